@@ -42,3 +42,13 @@ function(korvel_test name)
     set_tests_properties(${name} PROPERTIES LABELS "${K_LABELS}")
   endif()
 endfunction()
+
+# korvel_bench(name SOURCES ... LIBS ...): a benchmark program in <build>/bench.
+function(korvel_bench name)
+  cmake_parse_arguments(K "" "" "SOURCES;LIBS" ${ARGN})
+  add_executable(${name} ${K_SOURCES})
+  target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR})
+  target_link_libraries(${name} PRIVATE ${K_LIBS})
+  set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/bench)
+  target_compile_definitions(${name} PRIVATE KORVEL_TREE="${KORVEL_TREE}" KORVEL_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
+endfunction()
