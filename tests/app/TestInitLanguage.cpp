@@ -1,0 +1,194 @@
+#include <QtTest>
+#include <QTemporaryDir>
+
+#include "app/CIniFile.h"
+#include "app/CInitLanguage.h"
+
+namespace {
+void writeFile(const QString &path, const QByteArray &bytes)
+{
+    QDir().mkpath(QFileInfo(path).path());
+    QFile f(path);
+    QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    f.write(bytes);
+}
+
+QByteArray languageFile(const QByteArray &name, const QByteArray &strings)
+{
+    return "[Info]\nLanguage=" + name + "\nAuthor=tester\n[String]\n" + strings;
+}
+}
+
+// A tree like the installed one: bin/, Language/, Organization/Config.ini.
+class LanguageTree
+{
+public:
+    LanguageTree() { QDir(dir.path()).mkpath("bin"); }
+    QString bin() const { return dir.path() + "/bin"; }
+    QString config() const { return bin() + "/../Organization/Config.ini"; }
+    void addLanguage(const QString &file, const QByteArray &bytes) { writeFile(dir.path() + "/Language/" + file, bytes); }
+    void chooseLanguage(const QByteArray &name) { writeFile(dir.path() + "/Organization/Config.ini", "[System]\nLanguage=" + name + "\n"); }
+    QTemporaryDir dir;
+};
+
+class TestInitLanguage : public QObject
+{
+    Q_OBJECT
+private slots:
+    void parsingRules_data()
+    {
+        QTest::addColumn<QByteArray>("text");
+        QTest::addColumn<QString>("fullKey");
+        QTest::addColumn<QString>("value");
+        QTest::newRow("plain") << QByteArray("[String]\nA.b=c\n") << "String/A.b" << "c";
+        QTest::newRow("blank before =") << QByteArray("[String]\nA.b =c\n") << "String/A.b " << "c";
+        QTest::newRow("blank after =") << QByteArray("[String]\nA.b= c\n") << "String/A.b" << " c";
+        QTest::newRow("two =") << QByteArray("[String]\nk=one=two\n") << "String/k" << "one";
+        QTest::newRow("ends at =") << QByteArray("[String]\nk=\n") << "String/k" << "";
+        QTest::newRow("later wins") << QByteArray("[String]\nk=1\nk=2\n") << "String/k" << "2";
+        QTest::newRow("blanks in header") << QByteArray("[ String ]\nk=v\n") << " String /k" << "v";
+        QTest::newRow("before any header") << QByteArray("k=v\n[String]\n") << "/k" << "v";
+        QTest::newRow("brackets in a value line") << QByteArray("[String]\nx=[a]\nk=v\n") << "x=a/k" << "v";
+        QTest::newRow("CR LF") << QByteArray("[String]\r\nk=v\r\n") << "String/k" << "v";
+        QTest::newRow("byte-order mark") << QByteArray("\xEF\xBB\xBF[String]\nk=v\n") << "String/k" << "v";
+        QTest::newRow("UTF-8 without mark") << QByteArray("[String]\nk=\xE4\xB8\xAD\n") << "String/k" << QString::fromUtf8("\xE4\xB8\xAD");
+        QTest::newRow("comment ignored") << QByteArray("[String]\n; note\nk=v\n") << "String/; note" << "";
+    }
+    void parsingRules()
+    {
+        QFETCH(QByteArray, text);
+        QFETCH(QString, fullKey);
+        QFETCH(QString, value);
+        QTemporaryDir dir;
+        writeFile(dir.filePath("x.ini"), text);
+        CIniFile ini(dir.filePath("x.ini"));
+        QCOMPARE(ini.get(fullKey), value);
+    }
+
+    void missingFileGivesEmptyTable()
+    {
+        CIniFile none("/no/such/file.ini");
+        QCOMPARE(none.get("String/k"), QString());
+        CIniFile empty{QString()};
+        QCOMPARE(empty.get("/"), QString());
+    }
+
+    void translatesAndFallsBackToKey()
+    {
+        LanguageTree tree;
+        tree.addLanguage("English.ini", languageFile("English", "MyCtrl.OK=OK\ntoolFuction.Success!=Done\nEmpty.Key=\n"));
+        tree.chooseLanguage("English");
+        CInitLanguage lang;
+        QVERIFY(lang.translate("MyCtrl.OK") == "MyCtrl.OK"); // nothing loaded yet
+        QVERIFY(lang.refreshLists(tree.bin()));
+        QVERIFY(lang.init(tree.config()));
+        QCOMPARE(lang.translate("toolFuction.Success!"), QString("Done"));
+        QCOMPARE(lang.translate("MyCtrl.OK"), QString("OK"));
+        QCOMPARE(lang.translate("Missing.Key"), QString("Missing.Key"));
+        QCOMPARE(lang.translate("Empty.Key"), QString("Empty.Key"));
+        QCOMPARE(lang.translate("MyCtrl.OK "), QString("MyCtrl.OK "));
+        QCOMPARE(lang.currentLanguage(), tree.bin() + "/../Language/English.ini");
+        QCOMPARE(lang.currentLanguageLabel(), lang.currentLanguage());
+        QCOMPARE(lang.localeForLanguage(), QLocale(QLocale::English, QLocale::UnitedStates));
+    }
+
+    void letterCaseOfTheNameMatters()
+    {
+        LanguageTree tree;
+        tree.addLanguage("a.ini", languageFile("Chinese", "k=v\n"));
+        tree.addLanguage("b.ini", languageFile("English", "k=w\n"));
+        tree.chooseLanguage("english");
+        CInitLanguage lang;
+        lang.refreshLists(tree.bin());
+        QVERIFY(!lang.init(tree.config()));
+        QCOMPARE(lang.currentLanguage(), QString());
+        QCOMPARE(lang.currentLanguageLabel(), QString());
+        QCOMPARE(lang.currentLanguageIndex(), 0);
+        QCOMPARE(lang.translate("k"), QString("k"));
+        QCOMPARE(lang.localeForLanguage(), QLocale(QLocale::English, QLocale::UnitedStates));
+    }
+
+    void listingRules()
+    {
+        LanguageTree tree;
+        tree.addLanguage("a.ini", languageFile("Russian", "k=first\n"));
+        tree.addLanguage("b.INI", languageFile("Russian", "k=second\n"));
+        tree.addLanguage("c_ini", languageFile("Chinese", "k=third\n")); // ends in the letters ini
+        tree.addLanguage("d.ini", "[Info]\nAuthor=nobody\n");            // no language name: skipped
+        tree.addLanguage("e.txt", languageFile("Spanish", ""));
+        tree.chooseLanguage("Chinese");
+        CInitLanguage lang;
+        lang.refreshLists(tree.bin());
+        QCOMPARE(lang.languageCount(), 3);
+        QCOMPARE(lang.languageNameAt(0), QString("Russian"));
+        QCOMPARE(lang.languageNameAt(2), QString("Chinese"));
+        QCOMPARE(lang.languageNameAt(3), QString());
+        QCOMPARE(lang.languageNameAt(-1), QString());
+        QVERIFY(lang.init(tree.config()));
+        QCOMPARE(lang.currentLanguageIndex(), 2);
+        QCOMPARE(lang.translate("k"), QString("third"));
+        QCOMPARE(lang.localeForLanguage(), QLocale(QLocale::Chinese, QLocale::China));
+    }
+
+    void firstOfTwoSameNamesIsChosen()
+    {
+        LanguageTree tree;
+        tree.addLanguage("a.ini", languageFile("Russian", "k=first\n"));
+        tree.addLanguage("b.ini", languageFile("Russian", "k=second\n"));
+        tree.chooseLanguage("Russian");
+        CInitLanguage lang;
+        lang.refreshLists(tree.bin());
+        QVERIFY(lang.init(tree.config()));
+        QCOMPARE(lang.translate("k"), QString("first"));
+    }
+
+    void missingFolderAndConfig()
+    {
+        QTemporaryDir dir;
+        CInitLanguage lang;
+        QVERIFY(lang.refreshLists(dir.path()));
+        QCOMPARE(lang.languageCount(), 0);
+        QVERIFY(!lang.init(dir.filePath("../Organization/Config.ini")));
+        QCOMPARE(lang.translate("a.b"), QString("a.b"));
+    }
+
+    void skinListIsNeverSelected()
+    {
+        QTemporaryDir dir;
+        QDir(dir.path()).mkpath("skin/blue");
+        CInitLanguage lang;
+        lang.refreshLists(dir.path());
+        QCOMPARE(lang.baseDir(), dir.path());
+        QCOMPARE(lang.currentSkinName(), QString());
+        QCOMPARE(lang.currentSkinFolder(), QString());
+    }
+
+    void concurrentLookups()
+    {
+        LanguageTree tree;
+        tree.addLanguage("English.ini", languageFile("English", "k=v\n"));
+        tree.chooseLanguage("English");
+        CInitLanguage lang;
+        lang.refreshLists(tree.bin());
+        lang.init(tree.config());
+        QAtomicInt wrong;
+        QList<QThread *> threads;
+        for (int t = 0; t < 4; ++t) {
+            threads << QThread::create([&] {
+                for (int i = 0; i < 2000; ++i) {
+                    if (lang.translate("k") != "v" || lang.translate("none") != "none")
+                        wrong.ref();
+                }
+            });
+            threads.last()->start();
+        }
+        for (QThread *t : threads) {
+            QVERIFY(t->wait(120000));
+            delete t;
+        }
+        QCOMPARE(wrong.loadRelaxed(), 0);
+    }
+};
+
+QTEST_GUILESS_MAIN(TestInitLanguage)
+#include "TestInitLanguage.moc"
