@@ -1,0 +1,335 @@
+#include "app/ToolFunctions.h"
+
+#include "app/CInitLanguage.h"
+#include "engine/InnerMsg.h"
+#include "platform/os/OsDiskSpace.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <cmath>
+#include <cstdarg>
+#include <cstdio>
+#include <cstring>
+#include <ctime>
+
+namespace {
+QString tr(const char *key)
+{
+    return CInitLanguage::GetInstance()->translate(QString::fromUtf8(key));
+}
+
+const char *const kProcessCommands[] = {
+    "qprocess::start\n", "qprocess::pause\n", "qprocess::resum\n",
+    "qprocess::quite\n", "qprocess::restart\n", "qprocess::status\n",
+};
+
+QString programDir()
+{
+    return QCoreApplication::instance() ? QCoreApplication::applicationDirPath() : QDir::currentPath();
+}
+
+int sequenceLength(unsigned char lead)
+{
+    if (lead < 0x80)
+        return 1;
+    if (lead >= 0xC0 && lead <= 0xDF)
+        return 2;
+    if (lead >= 0xE0 && lead <= 0xEF)
+        return 3;
+    if (lead >= 0xF0 && lead <= 0xF7)
+        return 4;
+    if (lead >= 0xF8 && lead <= 0xFB)
+        return 5;
+    if (lead >= 0xFC && lead <= 0xFD)
+        return 6;
+    return 0;
+}
+} // namespace
+
+QString GetOperationErrorText(const Inner_Msg_t &msg)
+{
+    switch (msg.msgId) {
+    case 16:
+        switch (msg.result) {
+        case -8: return tr("toolFuction.Capture error:No power!");
+        case -7: return tr("toolFuction.Capture error:The device is removed!");
+        case -6: return tr("toolFuction.Capture error:Login device failed!");
+        case -2: return tr("toolFuction.Capture error:Disk full!");
+        default: return tr("toolFuction.Capture error:Unknown error!");
+        }
+    case 403:
+        switch (msg.result) {
+        case -10: return tr("toolFuction.The channel is opened!");
+        case -9: return tr("toolFuction.Open file failed!");
+        case -8: return tr("toolFuction.No power!");
+        case -7: return tr("toolFuction.The device is removed!");
+        default: return tr("toolFuction.Unknown error!");
+        }
+    case 9:
+        return tr("toolFuction.Playback or download error!");
+    case 3:
+        return GetOpenChannelErrorText(msg);
+    case 6:
+        return msg.param[1] == -1 ? tr("toolFuction.Rtsp error!") : tr("toolFuction.Unknown error!");
+    default:
+        return QString();
+    }
+}
+
+QString GetOpenChannelErrorText(const Inner_Msg_t &msg)
+{
+    switch (msg.param[1]) {
+    case 0: return tr("toolFuction.Success!");
+    case -3: return tr("toolFuction.The device is not online!");
+    case -5: return tr("toolFuction.Network time out");
+    case -7: return tr("toolFuction.Can't find the device!");
+    case -11: return tr("toolFuction.Error Happens When Open Channel");
+    case -12: return tr("toolFuction.Connect Camera Failed!");
+    case -13: return tr("toolFuction.The digi channel has not connected!");
+    case -14: return tr("toolFuction.Camera Is Opened");
+    default: return tr("toolFuction.Unknown error!");
+    }
+}
+
+void GetProcessCommandText(unsigned code, QString &text)
+{
+    if (code < sizeof(kProcessCommands) / sizeof(kProcessCommands[0]))
+        text = QString::fromLatin1(kProcessCommands[code]);
+}
+
+void ParseProcessCommand(const QString &text, int &code)
+{
+    for (int i = 0; i < int(sizeof(kProcessCommands) / sizeof(kProcessCommands[0])); ++i) {
+        if (text == QLatin1String(kProcessCommands[i])) {
+            code = i;
+            return;
+        }
+    }
+}
+
+int SplitPair(const QString &text, QString &left, QString &right)
+{
+    const int colon = text.indexOf(QLatin1Char(':'));
+    if (colon <= 0)
+        return -1;
+    left = text.left(colon);
+    right = text.mid(colon + 1);
+    return 0;
+}
+
+QString GetKeyPrefixLower(const QString &text)
+{
+    const int colon = text.indexOf(QLatin1Char(':'));
+    return colon < 0 ? QString() : text.left(colon).toLower();
+}
+
+void ParseResolution(const QString &text, int &width, int &height)
+{
+    QString s = text;
+    s.remove(QLatin1Char(' '));
+    const int star = s.indexOf(QLatin1Char('*'));
+    if (star > 0 && !s.isEmpty()) {
+        width = s.left(star).toInt();
+        height = s.mid(star + 1).toInt();
+    }
+}
+
+void TimeToFields(TimeFields &out, int64_t seconds)
+{
+    const time_t t = static_cast<time_t>(static_cast<uint32_t>(seconds));
+    struct tm tmv {};
+    localtime_r(&t, &tmv);
+    out.year = tmv.tm_year + 1900;
+    out.month = tmv.tm_mon + 1;
+    out.day = tmv.tm_mday;
+    out.hour = tmv.tm_hour;
+    out.minute = tmv.tm_min;
+    out.second = tmv.tm_sec;
+}
+
+int64_t FieldsToTime(const TimeFields &fields)
+{
+    struct tm tmv {};
+    tmv.tm_year = fields.year - 1900;
+    tmv.tm_mon = fields.month - 1;
+    tmv.tm_mday = fields.day;
+    tmv.tm_hour = fields.hour;
+    tmv.tm_min = fields.minute;
+    tmv.tm_sec = fields.second;
+    tmv.tm_isdst = -1;
+    return static_cast<int64_t>(static_cast<uint32_t>(mktime(&tmv)));
+}
+
+int NextDayFields(const TimeFields &in, TimeFields &out)
+{
+    TimeToFields(out, FieldsToTime(in) + 86400);
+    return 0;
+}
+
+bool GetDiskSpace(unsigned &value, const char *path, int unit)
+{
+    value = 0;
+    if (!path || !*path)
+        return false;
+    // The folder may not exist yet: its file system is the one of its nearest existing ancestor.
+    QString folder = QDir::cleanPath(QDir(programDir()).absoluteFilePath(QString::fromUtf8(path)));
+    while (!QFileInfo::exists(folder) && !QDir(folder).isRoot())
+        folder = QFileInfo(folder).path();
+    OsDiskSpaceInfo info;
+    if (!OsDiskSpace::Query(folder.toUtf8().constData(), &info))
+        return false;
+    if (unit == 0)
+        value = static_cast<unsigned>(info.totalBytes / 1073741824ull);
+    else if (unit == 1)
+        value = static_cast<unsigned>(info.freeBytes / 1048576ull);
+    return true;
+}
+
+int CheckDiskFreeSpace(const QString &path, unsigned minimum)
+{
+    unsigned freeMiB = 0;
+    if (!GetDiskSpace(freeMiB, path.toUtf8().constData(), 1))
+        return -1;
+    return freeMiB > minimum ? 0 : -2;
+}
+
+const char *Utf8ToAnsi(const char *in, char *out, size_t outSize)
+{
+    if (!in)
+        return in;
+    if (!out || outSize == 0)
+        return in;
+    size_t used = 0;
+    const unsigned char *p = reinterpret_cast<const unsigned char *>(in);
+    while (*p) {
+        const int len = sequenceLength(*p);
+        if (len == 0) {
+            ++p; // stray continuation byte or invalid lead byte
+            continue;
+        }
+        int have = 1;
+        while (have < len && p[have] != 0)
+            ++have;
+        if (have < len)
+            break; // the terminating zero cuts the sequence short: nothing is appended for it
+        bool wellFormed = true;
+        for (int i = 1; i < len; ++i)
+            wellFormed = wellFormed && (p[i] & 0xC0) == 0x80;
+        const size_t add = wellFormed ? size_t(len) : 1;
+        if (used + add + 1 > outSize)
+            break;
+        if (wellFormed)
+            std::memcpy(out + used, p, size_t(len));
+        else
+            out[used] = '?';
+        used += add;
+        p += len;
+    }
+    out[used] = 0;
+    return reinterpret_cast<const char *>(p);
+}
+
+QString AnsiToText(const char *text)
+{
+    return text ? QString::fromUtf8(text) : QString();
+}
+
+int CopyToCharBuffer(const QString &text, char *area, int size)
+{
+    if (!area || size < 1)
+        return 0;
+    const QByteArray bytes = text.toLocal8Bit();
+    const int length = int(qstrnlen(bytes.constData(), uint(bytes.size())));
+    const int copy = length > size - 1 ? size - 1 : length;
+    std::memcpy(area, bytes.constData(), size_t(copy));
+    area[copy] = 0;
+    return copy;
+}
+
+void MapSdkError(int code, int &result)
+{
+    switch (code) {
+    case 0: result = 0; break;
+    case -11200: result = -11; break;
+    case -11202: result = -12; break;
+    case -11204: result = -13; break;
+    case -10005: result = -5; break;
+    default: result = -1; break;
+    }
+}
+
+void ClassifyResultCode(int code, int &result)
+{
+    result = (code >= 1 && code <= 6) ? -1 : -2;
+}
+
+void IndexToTypeCode(unsigned index, int &code, bool flag)
+{
+    static const int kFlagged[] = {11, 12, 17, 16};
+    static const int kPlain[] = {1, 2};
+    if (flag && index < 4)
+        code = kFlagged[index];
+    else if (!flag && index < 2)
+        code = kPlain[index];
+}
+
+void TypeCodeToIndex(unsigned code, int &index)
+{
+    switch (code) {
+    case 1: case 11: index = 0; break;
+    case 2: case 12: index = 1; break;
+    case 17: index = 2; break;
+    case 16: index = 3; break;
+    default: break;
+    }
+}
+
+QString ToRelativePath(const QString &path)
+{
+    const QString parent = QDir::cleanPath(programDir() + QStringLiteral("/.."));
+    QString rest = path;
+    rest.remove(parent, Qt::CaseSensitive);
+    return QStringLiteral("..") + rest;
+}
+
+void SplitPath(const QString &path, QString &dir, QString &name)
+{
+    const int slash = path.lastIndexOf(QLatin1Char('/'));
+    dir = path.left(slash + 1);
+    name = path.mid(slash + 1);
+}
+
+void BuildDirectionOctagon(int r, int out[16])
+{
+    const double bf = r / 1.5;
+    const int b = static_cast<int>(bf);
+    const int d = static_cast<int>(std::sqrt(double(r) * r - bf * bf));
+    const int pts[16] = {-b, -d, 0, -r, b, -d, r, 0, b, d, 0, r, -b, d, -r, 0};
+    std::memcpy(out, pts, sizeof(pts));
+}
+
+void BuildOctagonSector(int member, int r, int c, int out[8])
+{
+    if (member < 0 || member > 3)
+        return;
+    int oct[16];
+    BuildDirectionOctagon(r, oct);
+    out[0] = c;
+    out[1] = c;
+    for (int i = 0; i < 3; ++i) {
+        const int point = (member * 2 + i) % 8;
+        out[2 + 2 * i] = oct[2 * point] + c;
+        out[3 + 2 * i] = oct[2 * point + 1] + c;
+    }
+}
+
+int DebugPrintf(const char *format, ...)
+{
+    char text[256];
+    va_list args;
+    va_start(args, format);
+    std::vsnprintf(text, sizeof(text), format, args); // longer results are cut at 255 characters
+    va_end(args);
+    std::fputs(text, stderr);
+    return 0;
+}
