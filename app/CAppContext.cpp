@@ -1,0 +1,369 @@
+#include "app/CAppContext.h"
+
+#include "app/BuiltInAdmin.h"
+#include "app/CInitLanguage.h"
+#include "app/CloudErrorTexts.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QPainter>
+#include <QSettings>
+#include <cstdlib>
+
+CAppContext *CAppContext::s_instance = nullptr;
+
+namespace {
+// Directory reached from `from` by `relative`, absolute; empty when it does not exist.
+QString changedInto(const QString &from, const QString &relative)
+{
+    QDir dir(from);
+    return dir.cd(relative) ? dir.absolutePath() : QString();
+}
+
+bool readBool(const QSettings &s, const char *key)
+{
+    return s.value(QLatin1String(key)).toString() == QLatin1String("true");
+}
+
+int readDecimal(const QSettings &s, const char *key)
+{
+    return s.value(QLatin1String(key)).toString().toInt(nullptr, 10);
+}
+
+int readLeadingDigits(const QSettings &s, const char *key)
+{
+    return std::atoi(s.value(QLatin1String(key)).toString().toUtf8().constData());
+}
+
+QString readText(const QSettings &s, const char *key)
+{
+    return s.value(QLatin1String(key)).toString();
+}
+} // namespace
+
+CAppContext *CAppContext::GetInstance()
+{
+    if (!s_instance)
+        s_instance = new CAppContext;
+    return s_instance;
+}
+
+void CAppContext::release()
+{
+    delete s_instance;
+    s_instance = nullptr;
+}
+
+CAppContext::CAppContext(const QString &programDir)
+{
+    for (auto &row : m_nTreeIconIndex) {
+        for (int &cell : row)
+            cell = -1;
+    }
+
+    const QString program = programDir.isEmpty() ? QCoreApplication::applicationDirPath() : programDir;
+    m_strDataDir = changedInto(program, QStringLiteral("../Organization/"));
+
+    QSettings style(configPath(), QSettings::IniFormat);
+    style.setIniCodec("UTF-8");
+    const int skin = style.value(QStringLiteral("style/style")).toInt();
+    QString folder;
+    if (skin == 1 || skin == 2) {
+        m_nStyle = skin;
+        folder = skin == 1 ? QStringLiteral("ResourcesBlank") : QStringLiteral("ResourcesWhite");
+    }
+    m_strResourceDir = changedInto(program, QStringLiteral("../") + folder + QStringLiteral("/"));
+    m_strQssDir = changedInto(program, QStringLiteral("../") + folder + QStringLiteral("/Qss/"));
+
+    m_strUserInfoPath = m_strDataDir + QStringLiteral("/userinfo.xml");
+    m_strRoleInfoPath = m_strDataDir + QStringLiteral("/roleinfo.xml");
+    m_strViewInfoPath = m_strDataDir + QStringLiteral("/viewinfo.xml");
+
+    ReadConfig();
+    readPainterColors();
+}
+
+CAppContext::~CAppContext()
+{
+    qDeleteAll(m_listTreeIcons);
+}
+
+void CAppContext::ReadConfig()
+{
+    QSettings s(configPath(), QSettings::IniFormat);
+    s.setIniCodec("UTF-8");
+
+    s.beginGroup(QStringLiteral("Login"));
+    m_bAutoLogin = readBool(s, "AutoLogin");
+    s.endGroup();
+
+    s.beginGroup(QStringLiteral("Basic"));
+    m_nInitMode = readDecimal(s, "Init");
+    m_nScale = readDecimal(s, "Scale");
+    m_bAutoPower = readBool(s, "AutoPower");
+    m_bStartRecordPlan = readBool(s, "StartRecordPlan");
+    m_bRecoverPreview = readBool(s, "RecoverPreview");
+    m_nReplayTime = readDecimal(s, "ReplayTime");
+    m_bDisableLtCloud = readBool(s, "Disableltcloud");
+    m_bDisableHsCloud = readBool(s, "Disablehscloud");
+    s.endGroup();
+
+    s.beginGroup(QStringLiteral("Alarm"));
+    m_bPopDialog = readBool(s, "PopDialog");
+    m_bPopEmap = readBool(s, "PopEmap");
+    m_bAcceptAll = readBool(s, "AcceptAll");
+    m_bEventDialog = readBool(s, "EventDialog");
+    // Indexed by alarm type code; code 9 has no key.
+    static const char *const kSoundKeys[13] = {
+        "Alarm_Alarm", "Alarm_Motion", "Alarm_Shelter", "Alarm_Lost", "Alarm_DiskFul", "Alarm_DiskError",
+        "Alarm_SoundDetect", "Alarm_Disconnect", "Alarm_Analyze", nullptr, "Alarm_Sys", "Alarm_VideoFace",
+        "Alarm_VideoHuman"};
+    for (int i = 0; i < 13; ++i) {
+        if (kSoundKeys[i])
+            m_strAlarmSound[i] = readText(s, kSoundKeys[i]);
+    }
+    s.endGroup();
+
+    s.beginGroup(QStringLiteral("Device"));
+    m_bDeviceAutoFill = readBool(s, "AutoFill");
+    m_strDevicePort = readText(s, "Port");
+    m_strDeviceUser = readText(s, "UserName");
+    m_strDevicePassword = readText(s, "PassWord");
+    s.endGroup();
+
+    s.beginGroup(QStringLiteral("System"));
+    m_bMaxType = readBool(s, "Maxtype");
+    m_strLanguage = readText(s, "Language");
+    m_bTimeSync = readBool(s, "isCheck");
+    m_nTimeSyncDay = readLeadingDigits(s, "CheckDate");
+    m_strTimeSyncTime = readText(s, "CheckTime");
+    s.endGroup();
+
+    s.beginGroup(QStringLiteral("Storage"));
+    m_strPicturePath = readText(s, "PicturePath");
+    m_strHandleRecordPath = readText(s, "HandleRecordPath");
+    m_strRemoteRecordPath = readText(s, "RemoteRecordPath");
+    m_strBackupRecordPath = readText(s, "BackupRecordPath");
+    m_nPictureFormat = readDecimal(s, "Picture");
+    m_nRecordFormat = readDecimal(s, "Record");
+    m_nMinFreeSpace = readLeadingDigits(s, "MiniLimitSpace");
+    m_nHandlePackInterval = readLeadingDigits(s, "HandlePackInterval");
+    m_nTimePackInterval = readLeadingDigits(s, "TimePackInterval");
+    m_bOverwrite = readBool(s, "isCover");
+    s.endGroup();
+
+    s.beginGroup(QStringLiteral("Logs"));
+    m_nAlarmLogSaveTime = readLeadingDigits(s, "AlarmLogSaveTime");
+    m_nSystemLogSaveTime = readLeadingDigits(s, "SystemLogSaveTime");
+    s.endGroup();
+
+    s.beginGroup(QStringLiteral("vveye"));
+    m_strP2pServerIp = readText(s, "ServerIP");
+    m_nP2pServerPort = readLeadingDigits(s, "ServerPort");
+    m_strP2pLoginName = readText(s, "LoginName");
+    m_strP2pLoginPwd = readText(s, "LoginPwd");
+    m_nP2pType = readLeadingDigits(s, "type");
+    s.endGroup();
+
+    m_nP2p = s.value(QStringLiteral("P2P/p2p")).toInt();
+
+    s.beginGroup(QStringLiteral("About"));
+    m_strAboutName = readText(s, "Name");
+    m_strAboutVersion = readText(s, "Version");
+    m_strAboutReleaseDate = readText(s, "RealseData");
+    m_strAboutEmail = readText(s, "Email");
+    m_strAboutHome = readText(s, "Home");
+    m_strAboutContact = readText(s, "Contact");
+    s.endGroup();
+}
+
+void CAppContext::readPainterColors()
+{
+    QSettings s(m_strQssDir + QStringLiteral("/QPainterColor.ini"), QSettings::IniFormat);
+    s.setIniCodec("UTF-8");
+    const int text = s.value(QStringLiteral("PTBQFont1")).toInt();
+    for (int &c : m_nTabTextColor)
+        c = text;
+    m_nTabBgColor[0] = s.value(QStringLiteral("PTBBG1")).toInt();
+    m_nTabBgColor[1] = s.value(QStringLiteral("PTBBG2")).toInt();
+    m_nTabBgColor[2] = s.value(QStringLiteral("PTBBG3")).toInt();
+    m_nTabHeight = s.value(QStringLiteral("TabHight")).toInt();
+    m_nTabTop = s.value(QStringLiteral("top")).toInt();
+}
+
+int CAppContext::PushGuiMessage(const Inner_Msg_t *msg)
+{
+    const int key = m_seqGuiInbox.Next();
+    QMutexLocker lock(&m_mutexGuiInbox);
+    m_mapGuiInbox.insert(key, *msg);
+    return key;
+}
+
+int CAppContext::PopGuiMessage(Inner_Msg_t *out)
+{
+    QMutexLocker lock(&m_mutexGuiInbox);
+    if (m_mapGuiInbox.isEmpty())
+        return -1;
+    auto it = m_mapGuiInbox.begin();
+    *out = it.value();
+    m_mapGuiInbox.erase(it);
+    return 0;
+}
+
+int CAppContext::TakeGuiMessage(int key, Inner_Msg_t *out)
+{
+    QMutexLocker lock(&m_mutexGuiInbox);
+    auto it = m_mapGuiInbox.find(key);
+    if (it == m_mapGuiInbox.end())
+        return -1;
+    *out = it.value();
+    m_mapGuiInbox.erase(it);
+    return 0;
+}
+
+void CAppContext::AddPendingRequest(Inner_Msg_t *msg)
+{
+    QMutexLocker lock(&m_mutexPending);
+    msg->seq = NextSequence();
+    m_mapPendingRequests.insert(msg->seq, *msg);
+}
+
+int CAppContext::TakePendingRequest(int seq, Inner_Msg_t *out)
+{
+    QMutexLocker lock(&m_mutexPending);
+    auto it = m_mapPendingRequests.find(seq);
+    if (it == m_mapPendingRequests.end())
+        return -1;
+    *out = it.value();
+    m_mapPendingRequests.erase(it);
+    return 0;
+}
+
+int CAppContext::NextSequence()
+{
+    return m_seqRequest.Next();
+}
+
+void CAppContext::BuildDeviceRights()
+{
+    const QString admin = QString::fromLatin1(kBuiltInAdminName);
+    if (m_strUserName == admin) {
+        m_mapDeviceRights.insert(admin, admin);
+        return;
+    }
+    for (auto it = m_mapChannelRights.constBegin(); it != m_mapChannelRights.constEnd(); ++it) {
+        const QString &key = it.key();
+        const int colon = key.indexOf(QLatin1Char(':'));
+        const QString device = colon < 0 ? QString() : key.left(colon);
+        auto found = m_mapDeviceRights.find(device);
+        if (found != m_mapDeviceRights.end())
+            found.value() = QString::number(found.value().toLongLong(nullptr, 10) & it.value().toLongLong(nullptr, 10));
+        else
+            m_mapDeviceRights.insert(device, it.value());
+    }
+}
+
+int CAppContext::GetFreePreviewPage() const
+{
+    for (int i = 0; i < 4; ++i) {
+        if (!m_bLivePageUsed[i])
+            return i;
+    }
+    return -1;
+}
+
+void CAppContext::LoadImages()
+{
+    // The old icon objects stay alive: pages may still hold pointers to them.
+    m_listTreeIcons.clear();
+    struct Cell { int type; int state; const char *name; };
+    static const Cell kCells[] = {
+        {0, 0, "Group"}, {1, 0, "DVROnline"}, {1, 1, "DVROffline"},
+        {2, 0, "CameraMonitor"}, {2, 1, "CameraOnline"}, {2, 2, "CameraMonitor"}, {2, 3, "CameraPlayback"},
+        {3, 0, "IPCOnline"}, {3, 1, "IPCOffline"}, {3, 2, "IPCMonitor"}, {3, 3, "IPCPlayback"},
+        {4, 1, "AlarmOut"}, {4, 0, "AlarmIn"}, {5, 0, "AlarmOut"},
+    };
+    for (const Cell &cell : kCells) {
+        m_nTreeIconIndex[cell.type][cell.state] = m_listTreeIcons.size();
+        m_listTreeIcons.append(new QIcon(GetTreeIconPath(QString::fromLatin1(cell.name))));
+    }
+    m_nTreeIconIndex[5][1] = m_nTreeIconIndex[5][0];
+
+    struct Tab { QImage CAppContext::*image; const char *file; };
+    static const Tab kTabs[] = {
+        {&CAppContext::m_imgAddTab, "addtab.png"}, {&CAppContext::m_imgAddTabPass, "addtab_pass.png"},
+        {&CAppContext::m_imgTabList, "tab_list.png"}, {&CAppContext::m_imgTabListPass, "tab_list_pass.png"},
+        {&CAppContext::m_imgTitle, "title.png"}, {&CAppContext::m_imgBlank, "blank.png"},
+        {&CAppContext::m_imgClose, "close.png"}, {&CAppContext::m_imgClosePass, "close_pass.png"},
+        {&CAppContext::m_imgMin, "min.png"}, {&CAppContext::m_imgMinPass, "min_pass.png"},
+        {&CAppContext::m_imgMax, "max.png"}, {&CAppContext::m_imgMaxPass, "max_pass.png"},
+        {&CAppContext::m_imgReinstate, "reinstate.png"}, {&CAppContext::m_imgReinstatePass, "reinstate_pass.png"},
+        {&CAppContext::m_imgUser, "user.png"}, {&CAppContext::m_imgUserPass, "user_pass.png"},
+        {&CAppContext::m_imgSetting, "setting.png"}, {&CAppContext::m_imgSettingPass, "setting_pass.png"},
+        {&CAppContext::m_imgCpu, "cpu.png"}, {&CAppContext::m_imgCpuRed, "cpu_red.png"},
+        {&CAppContext::m_imgAlarmVoiceOn, "alarm_voice_on.png"}, {&CAppContext::m_imgAlarmVoiceOff, "alarm_voice_off.png"},
+        {&CAppContext::m_imgAlarmWarning, "alarm_warning.png"},
+    };
+    for (const Tab &tab : kTabs)
+        (this->*tab.image).load(m_strResourceDir + QStringLiteral("/TabImages/") + QString::fromLatin1(tab.file));
+}
+
+QString CAppContext::GetTreeIconPath(const QString &name) const
+{
+    return m_strResourceDir + QStringLiteral("/TreeIcon/") + name + QStringLiteral(".png");
+}
+
+QIcon *CAppContext::GetTreeIcon(int type, int state) const
+{
+    if (type < 0 || type >= 6 || state < 0 || state >= 4)
+        return nullptr;
+    const int index = m_nTreeIconIndex[type][state];
+    return index >= 0 && index < m_listTreeIcons.size() ? m_listTreeIcons.at(index) : nullptr;
+}
+
+QPixmap CAppContext::GetStripPixmap(const QString &path, int count, int index)
+{
+    if (path.isEmpty() || count <= 0)
+        return QPixmap();
+    QPixmap strip(path);
+    if (strip.isNull())
+        return QPixmap();
+    const int width = strip.width() / count;
+    return strip.copy(width * index, 0, width, strip.height());
+}
+
+QPixmap CAppContext::GetStripPixmapV(const QString &path, int count, int index)
+{
+    if (path.isEmpty() || count <= 0)
+        return QPixmap();
+    QPixmap strip(path);
+    if (strip.isNull())
+        return QPixmap();
+    const int height = strip.height() / count;
+    return strip.copy(0, height * index, strip.width(), height);
+}
+
+QPixmap CAppContext::MakeTabPixmap(const QString &imagePath, const QString &caption)
+{
+    QPixmap tile = QPixmap(imagePath).scaled(100, 64, Qt::KeepAspectRatio, Qt::FastTransformation);
+    if (tile.isNull())
+        return tile;
+    QPainter painter(&tile);
+    painter.setFont(TabCaptionFont());
+    painter.drawText(QRect(0, 44, 100, 20), Qt::AlignCenter, caption);
+    return tile;
+}
+
+QFont CAppContext::TabCaptionFont()
+{
+    const bool first = CInitLanguage::GetInstance()->currentLanguageIndex() == 0;
+    return QFont(first ? QString::fromUtf8("\xE5\xAE\x8B\xE4\xBD\x93") : QStringLiteral("Arial"), 10);
+}
+
+QString CAppContext::GetCloudErrorText(int code) const
+{
+    CInitLanguage *lang = CInitLanguage::GetInstance();
+    if (const char *text = CloudErrorEnglishText(code))
+        return lang->translate(QString::fromUtf8(text));
+    return QStringLiteral("%1(%2)").arg(lang->translate(QStringLiteral("Unknow error"))).arg(code);
+}

@@ -1,0 +1,193 @@
+#include <QtTest>
+#include <QThread>
+#include <climits>
+
+#include "AppTree.h"
+#include "app/CAppContext.h"
+
+namespace {
+Inner_Msg_t message(int id)
+{
+    Inner_Msg_t m;
+    m.msgId = id;
+    m.kind = MSG_KIND_NOTIFY;
+    m.param[6] = id * 10;
+    std::snprintf(m.text[0], sizeof m.text[0], "msg %d", id);
+    return m;
+}
+}
+
+class TestGuiInbox : public QObject
+{
+    Q_OBJECT
+    AppTree m_tree;
+
+private slots:
+    void firstKeyAndSequenceAreOne()
+    {
+        CAppContext ctx(m_tree.bin());
+        Inner_Msg_t m = message(1);
+        QCOMPARE(ctx.PushGuiMessage(&m), 1);
+        QCOMPARE(m.seq, 0); // the key is not written into the message
+        Inner_Msg_t req = message(2);
+        ctx.AddPendingRequest(&req);
+        QCOMPARE(req.seq, 1);
+    }
+
+    void emptyInboxLeavesOutputUntouched()
+    {
+        CAppContext ctx(m_tree.bin());
+        Inner_Msg_t out = message(99);
+        QCOMPARE(ctx.PopGuiMessage(&out), -1);
+        QCOMPARE(ctx.TakeGuiMessage(1, &out), -1);
+        QCOMPARE(out.msgId, 99);
+    }
+
+    void popsInKeyOrderAndCopiesWhole()
+    {
+        CAppContext ctx(m_tree.bin());
+        for (int id = 1; id <= 3; ++id) {
+            Inner_Msg_t m = message(id);
+            ctx.PushGuiMessage(&m);
+            m.msgId = 1000; // the inbox holds its own copy
+        }
+        for (int id = 1; id <= 3; ++id) {
+            Inner_Msg_t out;
+            QCOMPARE(ctx.PopGuiMessage(&out), 0);
+            QCOMPARE(out.msgId, id);
+            QCOMPARE(out.param[6], intptr_t(id * 10));
+            QCOMPARE(QByteArray(out.text[0]), QByteArray("msg ") + QByteArray::number(id));
+        }
+        Inner_Msg_t out;
+        QCOMPARE(ctx.PopGuiMessage(&out), -1);
+    }
+
+    void takeByKey()
+    {
+        CAppContext ctx(m_tree.bin());
+        Inner_Msg_t a = message(5), b = message(6);
+        ctx.PushGuiMessage(&a);
+        const int key = ctx.PushGuiMessage(&b);
+        Inner_Msg_t out;
+        QCOMPARE(ctx.TakeGuiMessage(key, &out), 0);
+        QCOMPARE(out.msgId, 6);
+        QCOMPARE(ctx.TakeGuiMessage(key, &out), -1);
+        QCOMPARE(ctx.PopGuiMessage(&out), 0);
+        QCOMPARE(out.msgId, 5);
+    }
+
+    void orderAcrossThreads()
+    {
+        // Producers on several threads record the key they drew; the pump takes keys in rising order.
+        CAppContext ctx(m_tree.bin());
+        const int perThread = 500;
+        QList<QThread *> threads;
+        for (int t = 0; t < 4; ++t) {
+            threads << QThread::create([&ctx, t, perThread] {
+                for (int i = 0; i < perThread; ++i) {
+                    Inner_Msg_t m = message(t * perThread + i);
+                    ctx.PushGuiMessage(&m);
+                }
+            });
+        }
+        for (QThread *t : threads)
+            t->start();
+        for (QThread *t : threads) {
+            QVERIFY(t->wait(120000));
+            delete t;
+        }
+        QVector<int> lastOfThread(4, -1);
+        int count = 0;
+        Inner_Msg_t out;
+        while (ctx.PopGuiMessage(&out) == 0) {
+            const int thread = out.msgId / perThread;
+            QVERIFY(out.msgId > lastOfThread[thread]); // each producer's messages keep their order
+            lastOfThread[thread] = out.msgId;
+            ++count;
+        }
+        QCOMPARE(count, 4 * perThread);
+    }
+
+    void threePushesFromThreadsPopInKeyOrder()
+    {
+        CAppContext ctx(m_tree.bin());
+        int keys[3] = {};
+        QList<QThread *> threads;
+        for (int t = 0; t < 3; ++t) {
+            threads << QThread::create([&ctx, &keys, t] {
+                Inner_Msg_t m = message(t);
+                keys[t] = ctx.PushGuiMessage(&m);
+            });
+            threads.last()->start();
+        }
+        for (QThread *t : threads) {
+            QVERIFY(t->wait(120000));
+            delete t;
+        }
+        QMap<int, int> idByKey;
+        for (int t = 0; t < 3; ++t)
+            idByKey.insert(keys[t], t);
+        QCOMPARE(idByKey.keys(), QList<int>({1, 2, 3}));
+        for (int id : idByKey.values()) {
+            Inner_Msg_t out;
+            QCOMPARE(ctx.PopGuiMessage(&out), 0);
+            QCOMPARE(out.msgId, id);
+        }
+    }
+
+    void pendingRequests()
+    {
+        CAppContext ctx(m_tree.bin());
+        Inner_Msg_t req = message(40);
+        req.kind = MSG_KIND_REQUEST;
+        req.seq = 12345; // overwritten
+        ctx.AddPendingRequest(&req);
+        QCOMPARE(req.seq, 1);
+        QCOMPARE(ctx.NextSequence(), 2); // one counter for both
+        Inner_Msg_t req2 = message(41);
+        ctx.AddPendingRequest(&req2);
+        QCOMPARE(req2.seq, 3);
+
+        Inner_Msg_t out = message(99);
+        QCOMPARE(ctx.TakePendingRequest(2, &out), -1); // drawn by NextSequence, never pending
+        QCOMPARE(ctx.TakePendingRequest(777, &out), -1);
+        QCOMPARE(out.msgId, 99);
+        QCOMPARE(ctx.TakePendingRequest(1, &out), 0);
+        QCOMPARE(out.msgId, 40);
+        QCOMPARE(out.seq, 1);
+        QCOMPARE(ctx.TakePendingRequest(1, &out), -1); // already taken
+        QCOMPARE(ctx.TakePendingRequest(3, &out), 0);
+        QCOMPARE(out.msgId, 41);
+    }
+
+    void pendingNumbersAreUniqueAcrossThreads()
+    {
+        CAppContext ctx(m_tree.bin());
+        QList<QThread *> threads;
+        for (int t = 0; t < 4; ++t) {
+            threads << QThread::create([&ctx] {
+                for (int i = 0; i < 300; ++i) {
+                    Inner_Msg_t m = message(i);
+                    if (i % 3 == 0)
+                        ctx.NextSequence();
+                    else
+                        ctx.AddPendingRequest(&m);
+                }
+            });
+            threads.last()->start();
+        }
+        for (QThread *t : threads) {
+            QVERIFY(t->wait(120000));
+            delete t;
+        }
+        int pending = 0;
+        Inner_Msg_t out;
+        for (int seq = 1; seq <= 1200; ++seq)
+            pending += ctx.TakePendingRequest(seq, &out) == 0 ? 1 : 0;
+        QCOMPARE(pending, 4 * 200);
+        QCOMPARE(ctx.NextSequence(), 1201);
+    }
+};
+
+QTEST_GUILESS_MAIN(TestGuiInbox)
+#include "TestGuiInbox.moc"
