@@ -39,6 +39,22 @@ QString readText(const QSettings &s, const char *key)
 {
     return s.value(QLatin1String(key)).toString();
 }
+
+// Frame `index` of a strip of `count` equal frames side by side or stacked.
+QPixmap stripFrame(const QString &path, int count, int index, Qt::Orientation orientation)
+{
+    if (path.isEmpty() || count <= 0)
+        return QPixmap();
+    const QPixmap strip(path);
+    if (strip.isNull())
+        return QPixmap();
+    if (orientation == Qt::Horizontal) {
+        const int width = strip.width() / count;
+        return strip.copy(width * index, 0, width, strip.height());
+    }
+    const int height = strip.height() / count;
+    return strip.copy(0, height * index, strip.width(), height);
+}
 } // namespace
 
 CAppContext *CAppContext::GetInstance()
@@ -86,6 +102,7 @@ CAppContext::CAppContext(const QString &programDir)
 CAppContext::~CAppContext()
 {
     qDeleteAll(m_listTreeIcons);
+    qDeleteAll(m_listRetiredIcons);
 }
 
 void CAppContext::ReadConfig()
@@ -274,7 +291,8 @@ int CAppContext::GetFreePreviewPage() const
 
 void CAppContext::LoadImages()
 {
-    // The old icon objects stay alive: pages may still hold pointers to them.
+    // The old icon objects stay alive until the context goes: pages may still hold pointers to them.
+    m_listRetiredIcons += m_listTreeIcons;
     m_listTreeIcons.clear();
     struct Cell { int type; int state; const char *name; };
     static const Cell kCells[] = {
@@ -323,24 +341,12 @@ QIcon *CAppContext::GetTreeIcon(int type, int state) const
 
 QPixmap CAppContext::GetStripPixmap(const QString &path, int count, int index)
 {
-    if (path.isEmpty() || count <= 0)
-        return QPixmap();
-    QPixmap strip(path);
-    if (strip.isNull())
-        return QPixmap();
-    const int width = strip.width() / count;
-    return strip.copy(width * index, 0, width, strip.height());
+    return stripFrame(path, count, index, Qt::Horizontal);
 }
 
 QPixmap CAppContext::GetStripPixmapV(const QString &path, int count, int index)
 {
-    if (path.isEmpty() || count <= 0)
-        return QPixmap();
-    QPixmap strip(path);
-    if (strip.isNull())
-        return QPixmap();
-    const int height = strip.height() / count;
-    return strip.copy(0, height * index, strip.width(), height);
+    return stripFrame(path, count, index, Qt::Vertical);
 }
 
 QPixmap CAppContext::MakeTabPixmap(const QString &imagePath, const QString &caption)

@@ -181,5 +181,7 @@ private:
     QString configPath() const { return m_strDataDir + QStringLiteral("/Config.ini"); }
     void readPainterColors();
 
+    QList<QIcon *> m_listRetiredIcons;
+
     static CAppContext *s_instance;
 };
