@@ -1,7 +1,37 @@
+#include "app/AppMetaTypes.h"
+#include "app/AppStartup.h"
+#include "app/CAppContext.h"
+#include "app/CInitLanguage.h"
+#include "platform/os/OsCrashHandler.h"
+
 #include <QApplication>
+#include <QTextCodec>
 
 int main(int argc, char *argv[])
 {
     QApplication app(argc, argv);
+    const QString title = AppStartup::WindowTitleFromPath(QCoreApplication::applicationFilePath());
+    const QString programDir = QCoreApplication::applicationDirPath();
+
+    OsCrashHandler::Install(programDir.toUtf8().constData());
+
+    CInitLanguage *language = CInitLanguage::GetInstance();
+    language->refreshLists(programDir);
+    language->init(QStringLiteral("%1%2").arg(programDir, QStringLiteral("/../Organization/Config.ini")));
+
+    RegisterAppMetaTypes();
+    QTextCodec::setCodecForLocale(QTextCodec::codecForName("UTF-8"));
+
+    CAppContext *context = CAppContext::GetInstance();
+    const QString styleSheet = AppStartup::LoadStyleSheet(context->m_strQssDir, context->m_strResourceDir);
+    app.setStyleSheet(styleSheet);
+
+    const bool firstRun = AppStartup::IsFirstRun(context->m_strDataDir);
+    qInfo("%s: data \"%s\", language \"%s\", style sheet %d characters, %s",
+          qUtf8Printable(title), qUtf8Printable(context->m_strDataDir), qUtf8Printable(language->currentLanguage()),
+          styleSheet.size(), firstRun ? "first run" : "login");
+
+    // The first-run dialog, the login dialog and the main window start here once they exist;
+    // until then the program ends cleanly where they would take over.
     return 0;
 }

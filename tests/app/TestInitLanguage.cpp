@@ -1,6 +1,7 @@
 #include <QtTest>
 #include <QTemporaryDir>
 
+#include "AppTree.h"
 #include "app/CIniFile.h"
 #include "app/CInitLanguage.h"
 
@@ -19,16 +20,12 @@ QByteArray languageFile(const QByteArray &name, const QByteArray &strings)
 }
 }
 
-// A tree like the installed one: bin/, Language/, Organization/Config.ini.
-class LanguageTree
+class LanguageTree : public AppTree
 {
 public:
-    LanguageTree() { QDir(dir.path()).mkpath("bin"); }
-    QString bin() const { return dir.path() + "/bin"; }
     QString config() const { return bin() + "/../Organization/Config.ini"; }
-    void addLanguage(const QString &file, const QByteArray &bytes) { writeFile(dir.path() + "/Language/" + file, bytes); }
-    void chooseLanguage(const QByteArray &name) { writeFile(dir.path() + "/Organization/Config.ini", "[System]\nLanguage=" + name + "\n"); }
-    QTemporaryDir dir;
+    void addLanguage(const QString &file, const QByteArray &bytes) { QVERIFY(write("Language/" + file, bytes)); }
+    void chooseLanguage(const QByteArray &name) { QVERIFY(write("Organization/Config.ini", "[System]\nLanguage=" + name + "\n")); }
 };
 
 class TestInitLanguage : public QObject

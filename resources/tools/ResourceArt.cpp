@@ -1,0 +1,299 @@
+// Draws the program's images and alarm sounds into a runnable tree: korvel_resgen <tree>.
+// Everything is drawn here, so the tree carries no artwork from elsewhere.
+#include <QDir>
+#include <QFile>
+#include <QImage>
+#include <QPainter>
+#include <QPainterPath>
+#include <QtEndian>
+#include <cmath>
+#include <cstdio>
+
+namespace {
+
+struct Palette
+{
+    QColor frame, fill, accent, text, background, hover;
+};
+
+const Palette kBlank = {QColor(90, 96, 110), QColor(44, 48, 58), QColor(56, 160, 230), QColor(225, 228, 235),
+                        QColor(30, 33, 40), QColor(70, 78, 96)};
+const Palette kWhite = {QColor(120, 130, 145), QColor(238, 241, 246), QColor(30, 120, 200), QColor(40, 44, 52),
+                        QColor(250, 251, 253), QColor(210, 222, 238)};
+
+bool save(const QImage &img, const QString &path)
+{
+    QDir().mkpath(QFileInfo(path).path());
+    if (!img.save(path, "PNG")) {
+        std::fprintf(stderr, "cannot write %s\n", qPrintable(path));
+        return false;
+    }
+    return true;
+}
+
+QImage canvas(int w, int h)
+{
+    QImage img(w, h, QImage::Format_ARGB32_Premultiplied);
+    img.fill(Qt::transparent);
+    return img;
+}
+
+void led(QPainter &p, const QColor &c)
+{
+    p.setPen(Qt::NoPen);
+    p.setBrush(c);
+    p.drawEllipse(QRectF(11, 11, 5, 5));
+}
+
+// Tree icons, 18 x 18.
+QImage treeIcon(const QString &name, const Palette &pal)
+{
+    QImage img = canvas(18, 18);
+    QPainter p(&img);
+    p.setRenderHint(QPainter::Antialiasing);
+    const QColor online(60, 190, 90), offline(150, 150, 150), monitor(56, 160, 230), playback(230, 160, 40);
+    p.setPen(QPen(pal.frame, 1));
+    if (name == "Group") {
+        p.setBrush(QColor(230, 190, 80));
+        QPainterPath path;
+        path.moveTo(1, 4); path.lineTo(7, 4); path.lineTo(8, 6); path.lineTo(17, 6);
+        path.lineTo(17, 15); path.lineTo(1, 15); path.closeSubpath();
+        p.drawPath(path);
+    } else if (name.startsWith("DVR")) {
+        p.setBrush(pal.fill);
+        p.drawRoundedRect(QRectF(1, 5, 16, 8), 2, 2);
+        for (int i = 0; i < 3; ++i)
+            p.drawLine(QPointF(3 + 3 * i, 9), QPointF(4 + 3 * i, 9));
+        led(p, name.endsWith("Online") ? online : offline);
+    } else if (name.startsWith("Camera")) {
+        p.setBrush(pal.fill);
+        p.drawRect(QRectF(1, 5, 11, 8));
+        QPolygonF lens;
+        lens << QPointF(12, 8) << QPointF(17, 5) << QPointF(17, 13) << QPointF(12, 10);
+        p.drawPolygon(lens);
+        led(p, name.endsWith("Online") ? online : name.endsWith("Monitor") ? monitor : playback);
+    } else if (name.startsWith("IPC")) {
+        p.setBrush(pal.fill);
+        p.drawEllipse(QRectF(2, 2, 12, 12));
+        p.setBrush(pal.frame);
+        p.drawEllipse(QRectF(6, 6, 4, 4));
+        led(p, name.endsWith("Online") ? online : name.endsWith("Offline") ? offline
+             : name.endsWith("Monitor") ? monitor : playback);
+    } else if (name == "AlarmIn" || name == "AlarmOut") {
+        p.setBrush(name == "AlarmIn" ? QColor(220, 70, 60) : QColor(230, 150, 40));
+        QPainterPath bell;
+        bell.moveTo(9, 2); bell.cubicTo(3, 3, 4, 10, 2, 13); bell.lineTo(16, 13);
+        bell.cubicTo(14, 10, 15, 3, 9, 2);
+        p.drawPath(bell);
+        p.drawEllipse(QRectF(7.5, 13.5, 3, 3));
+    }
+    return img;
+}
+
+// One tab-bar glyph on a 26 x 26 button; the "_pass" look has a hover background.
+QImage tabGlyph(const QString &base, bool hover, const Palette &pal)
+{
+    QImage img = canvas(26, 26);
+    QPainter p(&img);
+    p.setRenderHint(QPainter::Antialiasing);
+    if (hover) {
+        p.setPen(Qt::NoPen);
+        p.setBrush(base == "close" ? QColor(210, 60, 50) : pal.hover);
+        p.drawRoundedRect(QRectF(1, 1, 24, 24), 4, 4);
+    }
+    const QColor ink = hover && base == "close" ? QColor(Qt::white) : pal.text;
+    p.setPen(QPen(ink, 2, Qt::SolidLine, Qt::RoundCap));
+    p.setBrush(Qt::NoBrush);
+    if (base == "addtab") {
+        p.drawLine(QPointF(13, 7), QPointF(13, 19));
+        p.drawLine(QPointF(7, 13), QPointF(19, 13));
+    } else if (base == "tab_list") {
+        for (int y : {8, 13, 18})
+            p.drawLine(QPointF(7, y), QPointF(19, y));
+    } else if (base == "close") {
+        p.drawLine(QPointF(8, 8), QPointF(18, 18));
+        p.drawLine(QPointF(18, 8), QPointF(8, 18));
+    } else if (base == "min") {
+        p.drawLine(QPointF(8, 17), QPointF(18, 17));
+    } else if (base == "max") {
+        p.drawRect(QRectF(8, 8, 10, 10));
+    } else if (base == "reinstate") {
+        p.drawRect(QRectF(7, 10, 9, 9));
+        p.drawPolyline(QPolygonF() << QPointF(10, 10) << QPointF(10, 7) << QPointF(19, 7) << QPointF(19, 16) << QPointF(16, 16));
+    } else if (base == "user") {
+        p.drawEllipse(QRectF(10, 5, 6, 6));
+        p.drawArc(QRectF(6, 13, 14, 12), 0, 180 * 16);
+    } else if (base == "setting") {
+        p.drawEllipse(QRectF(9, 9, 8, 8));
+        for (int i = 0; i < 8; ++i) {
+            const double a = i * M_PI / 4;
+            p.drawLine(QPointF(13 + 5 * std::cos(a), 13 + 5 * std::sin(a)), QPointF(13 + 8 * std::cos(a), 13 + 8 * std::sin(a)));
+        }
+    }
+    return img;
+}
+
+QImage cpuGauge(bool red, const Palette &pal)
+{
+    QImage img = canvas(26, 26);
+    QPainter p(&img);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(QPen(pal.frame, 1.5));
+    p.setBrush(red ? QColor(210, 60, 50) : pal.accent);
+    p.drawRect(QRectF(7, 7, 12, 12));
+    for (int i = 0; i < 3; ++i) {
+        const double x = 9.5 + 3.5 * i;
+        p.drawLine(QPointF(x, 3), QPointF(x, 7));
+        p.drawLine(QPointF(x, 19), QPointF(x, 23));
+        p.drawLine(QPointF(3, x), QPointF(7, x));
+        p.drawLine(QPointF(19, x), QPointF(23, x));
+    }
+    return img;
+}
+
+QImage speaker(int look, const Palette &pal) // 0 on, 1 off, 2 warning
+{
+    QImage img = canvas(26, 26);
+    QPainter p(&img);
+    p.setRenderHint(QPainter::Antialiasing);
+    if (look == 2) {
+        p.setPen(Qt::NoPen);
+        p.setBrush(QColor(230, 160, 30));
+        p.drawPolygon(QPolygonF() << QPointF(13, 3) << QPointF(24, 22) << QPointF(2, 22));
+        p.setPen(QPen(Qt::white, 2.2, Qt::SolidLine, Qt::RoundCap));
+        p.drawLine(QPointF(13, 9), QPointF(13, 15));
+        p.drawPoint(QPointF(13, 19));
+        return img;
+    }
+    p.setPen(QPen(pal.text, 1.5));
+    p.setBrush(pal.text);
+    p.drawPolygon(QPolygonF() << QPointF(4, 10) << QPointF(8, 10) << QPointF(13, 5) << QPointF(13, 21) << QPointF(8, 16) << QPointF(4, 16));
+    p.setBrush(Qt::NoBrush);
+    if (look == 0) {
+        p.drawArc(QRectF(10, 8, 8, 10), -60 * 16, 120 * 16);
+        p.drawArc(QRectF(10, 5, 13, 16), -60 * 16, 120 * 16);
+    } else {
+        p.setPen(QPen(QColor(210, 60, 50), 2, Qt::SolidLine, Qt::RoundCap));
+        p.drawLine(QPointF(16, 9), QPointF(23, 17));
+        p.drawLine(QPointF(23, 9), QPointF(16, 17));
+    }
+    return img;
+}
+
+QImage titleBar(int w, int h, const Palette &pal, bool withMark)
+{
+    QImage img(w, h, QImage::Format_ARGB32_Premultiplied);
+    QPainter p(&img);
+    QLinearGradient g(0, 0, 0, h);
+    g.setColorAt(0, pal.fill.lighter(115));
+    g.setColorAt(1, pal.background);
+    p.fillRect(img.rect(), g);
+    if (withMark) {
+        p.setRenderHint(QPainter::Antialiasing);
+        p.setPen(Qt::NoPen);
+        p.setBrush(pal.accent);
+        p.drawEllipse(QRectF(8, h / 2.0 - 8, 16, 16));
+        p.setBrush(pal.background);
+        p.drawEllipse(QRectF(12, h / 2.0 - 4, 8, 8));
+    }
+    return img;
+}
+
+// A button strip of four looks side by side: normal, hover, pressed, disabled.
+QImage buttonStrip(const Palette &pal)
+{
+    const int w = 80, h = 28;
+    QImage img = canvas(4 * w, h);
+    QPainter p(&img);
+    p.setRenderHint(QPainter::Antialiasing);
+    const QColor fills[4] = {pal.fill, pal.hover, pal.accent, pal.background};
+    for (int i = 0; i < 4; ++i) {
+        p.setPen(QPen(pal.frame, 1));
+        p.setBrush(fills[i]);
+        p.drawRoundedRect(QRectF(i * w + 0.5, 0.5, w - 1, h - 1), 4, 4);
+    }
+    return img;
+}
+
+bool drawSkin(const QString &root, const Palette &pal)
+{
+    bool ok = true;
+    for (const char *name : {"Group", "DVROnline", "DVROffline", "CameraMonitor", "CameraOnline", "CameraPlayback",
+                             "IPCOnline", "IPCOffline", "IPCMonitor", "IPCPlayback", "AlarmIn", "AlarmOut"})
+        ok = save(treeIcon(name, pal), root + "/TreeIcon/" + name + ".png") && ok;
+    for (const char *base : {"addtab", "tab_list", "close", "min", "max", "reinstate", "user", "setting"}) {
+        ok = save(tabGlyph(base, false, pal), root + "/TabImages/" + base + ".png") && ok;
+        ok = save(tabGlyph(base, true, pal), root + "/TabImages/" + base + "_pass.png") && ok;
+    }
+    ok = save(titleBar(240, 36, pal, true), root + "/TabImages/title.png") && ok;
+    ok = save(titleBar(8, 36, pal, false), root + "/TabImages/blank.png") && ok;
+    ok = save(cpuGauge(false, pal), root + "/TabImages/cpu.png") && ok;
+    ok = save(cpuGauge(true, pal), root + "/TabImages/cpu_red.png") && ok;
+    ok = save(speaker(0, pal), root + "/TabImages/alarm_voice_on.png") && ok;
+    ok = save(speaker(1, pal), root + "/TabImages/alarm_voice_off.png") && ok;
+    ok = save(speaker(2, pal), root + "/TabImages/alarm_warning.png") && ok;
+    ok = save(buttonStrip(pal), root + "/Qss/images/button.png") && ok;
+    return ok;
+}
+
+// 16-bit mono PCM at 8 kHz: `beeps` short tones of `freq` Hz.
+bool writeTone(const QString &path, double freq, int beeps)
+{
+    const int rate = 8000, beepLen = rate / 5, gapLen = rate / 10;
+    QByteArray pcm;
+    for (int b = 0; b < beeps; ++b) {
+        for (int i = 0; i < beepLen + gapLen; ++i) {
+            double v = 0;
+            if (i < beepLen) {
+                const double fade = std::min(1.0, std::min(i, beepLen - i) / 200.0);
+                v = 0.4 * fade * std::sin(2 * M_PI * freq * i / rate);
+            }
+            qint16 s = qToLittleEndian(static_cast<qint16>(v * 32767));
+            pcm.append(reinterpret_cast<const char *>(&s), 2);
+        }
+    }
+    QByteArray wav;
+    auto u32 = [&wav](quint32 v) { v = qToLittleEndian(v); wav.append(reinterpret_cast<const char *>(&v), 4); };
+    auto u16 = [&wav](quint16 v) { v = qToLittleEndian(v); wav.append(reinterpret_cast<const char *>(&v), 2); };
+    wav.append("RIFF");
+    u32(36 + pcm.size());
+    wav.append("WAVEfmt ");
+    u32(16); u16(1); u16(1); u32(rate); u32(rate * 2); u16(2); u16(16);
+    wav.append("data");
+    u32(pcm.size());
+    wav.append(pcm);
+    QDir().mkpath(QFileInfo(path).path());
+    QFile f(path);
+    return f.open(QIODevice::WriteOnly | QIODevice::Truncate) && f.write(wav) == wav.size();
+}
+
+bool writeSounds(const QString &soundRoot)
+{
+    struct Tone { const char *file; double freq; int beeps; };
+    const Tone tones[] = {
+        {"alarm sensor.wav", 880, 3}, {"motion detect.wav", 660, 2}, {"video shelter.wav", 520, 2},
+        {"video lost.wav", 440, 3}, {"analyze.wav", 740, 2}, {"face.wav", 990, 1}, {"human.wav", 590, 1},
+        {"diskfull.wav", 330, 3}, {"disk error.wav", 300, 4}, {"disconnect.wav", 390, 2},
+    };
+    bool ok = true;
+    for (const char *lang : {"en", "zh_cn"}) {
+        for (const Tone &t : tones)
+            ok = writeTone(soundRoot + "/" + lang + "/" + t.file, t.freq, t.beeps) && ok;
+    }
+    return writeTone(soundRoot + "/else/alarm sensor.wav", 880, 3) && ok;
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    if (argc != 2) {
+        std::fprintf(stderr, "usage: korvel_resgen <tree>\n");
+        return 2;
+    }
+    const QString tree = QString::fromLocal8Bit(argv[1]);
+    bool ok = drawSkin(tree + "/ResourcesBlank", kBlank);
+    ok = drawSkin(tree + "/ResourcesWhite", kWhite) && ok;
+    ok = writeSounds(tree + "/sound") && ok;
+    return ok ? 0 : 1;
+}

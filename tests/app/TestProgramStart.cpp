@@ -1,0 +1,154 @@
+#include <QtTest>
+#include <QProcess>
+
+#include "AppTree.h"
+#include "app/AppMetaTypes.h"
+#include "app/AppStartup.h"
+
+namespace {
+const QString kProgram = QStringLiteral(KORVEL_TREE "/bin/Korvel VMS");
+
+struct Run
+{
+    int exitCode = -1;
+    QByteArray output;
+};
+
+Run runProgram(const QString &program)
+{
+    QProcess p;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("QT_QPA_PLATFORM", "offscreen");
+    p.setProcessEnvironment(env);
+    p.setProcessChannelMode(QProcess::MergedChannels);
+    p.setWorkingDirectory(QDir::tempPath()); // the program must not depend on it
+    p.start(program, QStringList());
+    Run r;
+    if (!p.waitForFinished(120000))
+        return r;
+    r.exitCode = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -2;
+    r.output = p.readAll();
+    return r;
+}
+}
+
+class Receiver : public QObject
+{
+    Q_OBJECT
+public slots:
+    void take(const LOGININFO &info) { port = info.nPort; name = info.szUserName; }
+public:
+    int port = 0;
+    QByteArray name;
+};
+
+class Sender : public QObject
+{
+    Q_OBJECT
+signals:
+    void send(const LOGININFO &info);
+};
+
+class TestProgramStart : public QObject
+{
+    Q_OBJECT
+private slots:
+    void windowTitle_data()
+    {
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<QString>("title");
+        QTest::newRow("extension") << "/opt/app/Korvel VMS.exe" << "Korvel VMS";
+        QTest::newRow("no extension") << "/opt/app/Korvel VMS" << "Korvel VMS";
+        QTest::newRow("dot in folder only") << "/opt/app.d/Korvel VMS" << "Korvel VMS";
+        QTest::newRow("two dots") << "/x/a.b.c" << "a.b";
+    }
+    void windowTitle()
+    {
+        QFETCH(QString, path);
+        QFETCH(QString, title);
+        QCOMPARE(AppStartup::WindowTitleFromPath(path), title);
+    }
+
+    void styleSheetMarkerReplacedEverywhere()
+    {
+        AppTree tree;
+        QVERIFY(tree.write("Qss/mystylesheet.qss",
+                           "A { image: url(.*?/a.png); }\nB { image: url(.*?/b.png); } /* .*? */\nC { x: .*; }\n"));
+        const QString sheet = AppStartup::LoadStyleSheet(tree.path("Qss"), "/res");
+        QCOMPARE(sheet, QString("A { image: url(/res/a.png); }\nB { image: url(/res/b.png); } /* /res */\nC { x: .*; }\n"));
+        QCOMPARE(AppStartup::LoadStyleSheet(tree.path("none"), "/res"), QString());
+    }
+
+    void firstRunNeedsExactTrue_data()
+    {
+        QTest::addColumn<QByteArray>("ini");
+        QTest::addColumn<bool>("first");
+        QTest::newRow("true") << QByteArray("[Login]\nFirst=true\n") << true;
+        QTest::newRow("True") << QByteArray("[Login]\nFirst=True\n") << false;
+        QTest::newRow("missing key") << QByteArray("[Login]\nUser=a\n") << false;
+    }
+    void firstRunNeedsExactTrue()
+    {
+        QFETCH(QByteArray, ini);
+        QFETCH(bool, first);
+        AppTree tree;
+        QVERIFY(tree.write("Organization/Config.ini", ini));
+        QCOMPARE(AppStartup::IsFirstRun(tree.path("Organization")), first);
+        QVERIFY(!AppStartup::IsFirstRun(tree.path("nowhere")));
+    }
+
+    void metaTypesTravelQueued()
+    {
+        RegisterAppMetaTypes();
+        for (const char *name : {"Inner_Msg_t", "Inner_Msg_t&", "VG_Record_Result_Info", "VG_Record_Result_Info&",
+                                 "LOGININFO", "LOGININFO&", "VG_NET_CONFIGURE", "VG_NET_CONFIGURE&",
+                                 "VG_CONFIG_NET_COMMON", "VG_CONFIG_NET_COMMON&"})
+            QVERIFY2(QMetaType::type(name) != QMetaType::UnknownType, name);
+
+        Receiver receiver;
+        Sender sender;
+        QThread thread;
+        sender.moveToThread(&thread);
+        connect(&sender, &Sender::send, &receiver, &Receiver::take, Qt::QueuedConnection);
+        thread.start();
+        QMetaObject::invokeMethod(&sender, [&sender] {
+            LOGININFO info{};
+            info.nPort = 8000;
+            qstrncpy(info.szUserName, "operator", sizeof info.szUserName);
+            emit sender.send(info);
+        });
+        QTRY_COMPARE_WITH_TIMEOUT(receiver.port, 8000, 60000);
+        QCOMPARE(receiver.name, QByteArray("operator"));
+        thread.quit();
+        QVERIFY(thread.wait(60000));
+    }
+
+    void installedTreeStartsAndEndsCleanly()
+    {
+        const Run r = runProgram(kProgram);
+        QVERIFY2(r.exitCode == 0, r.output.constData());
+        QVERIFY2(r.output.contains("Korvel VMS: data \"" KORVEL_TREE "/Organization\""), r.output.constData());
+        QVERIFY2(r.output.contains("/Language/English.ini\""), r.output.constData());
+        QVERIFY2(!r.output.contains("style sheet 0 characters"), r.output.constData());
+    }
+
+    void readsItsOwnTreeBesideTheProgram()
+    {
+        // A copy of the program in a tree of its own: skin 2, another language, login instead of first run.
+        AppTree tree;
+        QVERIFY(QFile::copy(kProgram, tree.path("bin/Korvel VMS")));
+        QVERIFY(QFile::setPermissions(tree.path("bin/Korvel VMS"), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+        QVERIFY(tree.write("Organization/Config.ini", "[Login]\nFirst=True\n[System]\nLanguage=Testish\n[style]\nstyle=2\n"));
+        QVERIFY(tree.write("Language/t.ini", "[Info]\nLanguage=Testish\n[String]\nk=v\n"));
+        QVERIFY(tree.write("ResourcesWhite/Qss/mystylesheet.qss", "QWidget { image: url(.*?/x.png); }"));
+        const Run r = runProgram(tree.path("bin/Korvel VMS"));
+        QVERIFY2(r.exitCode == 0, r.output.constData());
+        QVERIFY2(r.output.contains("/Language/t.ini\""), r.output.constData());
+        const int expected = QString("QWidget { image: url(%1/x.png); }").arg(tree.path("ResourcesWhite")).size();
+        QVERIFY2(r.output.contains(QString("style sheet %1 characters, login").arg(expected).toUtf8()), r.output.constData());
+        QVERIFY(!QFile::exists(tree.path("bin/Test.dmp")));
+    }
+};
+
+QTEST_MAIN(TestProgramStart)
+#include "TestProgramStart.moc"
