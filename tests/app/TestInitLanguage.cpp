@@ -160,6 +160,43 @@ private slots:
         QCOMPARE(lang.currentSkinFolder(), QString());
     }
 
+    void installedEnglishFileIsWhole()
+    {
+        // Both readers agree on the shipped file: the list reader finds its name, and every value
+        // line lands in section String (no line of it is taken for a section header).
+        const QString source = KORVEL_SOURCE_DIR "/resources/Language/English.ini";
+        QFile file(source);
+        QVERIFY(file.open(QIODevice::ReadOnly | QIODevice::Text));
+        QMap<QString, QString> lines;
+        bool inStrings = false;
+        while (!file.atEnd()) {
+            const QString line = QString::fromUtf8(file.readLine()).chopped(1);
+            if (line == "[String]")
+                inStrings = true;
+            else if (inStrings)
+                lines.insert(line.section('=', 0, 0), line.section('=', 1, 1));
+        }
+        QVERIFY(lines.size() > 900);
+
+        LanguageTree tree;
+        tree.mkdir("Language");
+        QVERIFY(QFile::copy(source, tree.path("Language/English.ini")));
+        tree.chooseLanguage("English");
+        CInitLanguage lang;
+        lang.refreshLists(tree.bin());
+        QCOMPARE(lang.languageNameAt(0), QString("English"));
+        QVERIFY(lang.init(tree.config()));
+        for (auto it = lines.constBegin(); it != lines.constEnd(); ++it) {
+            QVERIFY2(!it.value().isEmpty(), qPrintable(it.key()));
+            QCOMPARE(lang.translate(it.key()), it.value());
+        }
+        for (const char *key : {"toolFuction.Unknown error!", "toolFuction.Capture error:Disk full!", "MyCtrl.OK",
+                                "TourTask.Executing TourPlan cannot be deleted!"})
+            QVERIFY2(lang.translate(key) != key, key);
+        QCOMPARE(lang.translate("Unknow error"), QString("Unknow error"));
+        QCOMPARE(lang.translate("toolFuction.Network time out"), QString("Network time out"));
+    }
+
     void concurrentLookups()
     {
         LanguageTree tree;
