@@ -12,8 +12,8 @@ int main(int argc, char **argv)
         return 2;
     if (std::strcmp(argv[2], "segv") == 0) {
         // A low non-null address: a real fault the sanitizers do not intercept first.
-        volatile int *p = reinterpret_cast<volatile int *>(uintptr_t(16));
-        *p = 1;
+        volatile uintptr_t address = 16;
+        *reinterpret_cast<volatile int *>(address) = 1;
     } else if (std::strcmp(argv[2], "abort") == 0) {
         std::abort();
     }
