@@ -211,14 +211,14 @@ void CAppContext::readPainterColors()
 int CAppContext::PushGuiMessage(const Inner_Msg_t *msg)
 {
     const int key = m_seqGuiInbox.Next();
-    QMutexLocker lock(&m_mutexGuiInbox);
+    std::lock_guard<std::mutex> lock(m_mutexGuiInbox);
     m_mapGuiInbox.insert(key, *msg);
     return key;
 }
 
 int CAppContext::PopGuiMessage(Inner_Msg_t *out)
 {
-    QMutexLocker lock(&m_mutexGuiInbox);
+    std::lock_guard<std::mutex> lock(m_mutexGuiInbox);
     if (m_mapGuiInbox.isEmpty())
         return -1;
     auto it = m_mapGuiInbox.begin();
@@ -229,7 +229,7 @@ int CAppContext::PopGuiMessage(Inner_Msg_t *out)
 
 int CAppContext::TakeGuiMessage(int key, Inner_Msg_t *out)
 {
-    QMutexLocker lock(&m_mutexGuiInbox);
+    std::lock_guard<std::mutex> lock(m_mutexGuiInbox);
     auto it = m_mapGuiInbox.find(key);
     if (it == m_mapGuiInbox.end())
         return -1;
@@ -240,14 +240,14 @@ int CAppContext::TakeGuiMessage(int key, Inner_Msg_t *out)
 
 void CAppContext::AddPendingRequest(Inner_Msg_t *msg)
 {
-    QMutexLocker lock(&m_mutexPending);
+    std::lock_guard<std::mutex> lock(m_mutexPending);
     msg->seq = NextSequence();
     m_mapPendingRequests.insert(msg->seq, *msg);
 }
 
 int CAppContext::TakePendingRequest(int seq, Inner_Msg_t *out)
 {
-    QMutexLocker lock(&m_mutexPending);
+    std::lock_guard<std::mutex> lock(m_mutexPending);
     auto it = m_mapPendingRequests.find(seq);
     if (it == m_mapPendingRequests.end())
         return -1;

@@ -8,10 +8,10 @@
 #include <QImage>
 #include <QList>
 #include <QMap>
-#include <QMutex>
 #include <QPixmap>
 #include <QString>
 #include <cstdint>
+#include <mutex>
 #include <string>
 
 // The process-wide settings and shared state: "Config.ini" values, directories, the current user and
@@ -57,10 +57,10 @@ public:
 
 private:
     QMap<int, Inner_Msg_t> m_mapGuiInbox;
-    QMutex m_mutexGuiInbox;
+    std::mutex m_mutexGuiInbox; // a standard mutex: visible to the thread sanitizer
     CSeqCounter m_seqGuiInbox;
     QMap<int, Inner_Msg_t> m_mapPendingRequests;
-    QMutex m_mutexPending;
+    std::mutex m_mutexPending;
     CSeqCounter m_seqRequest;
 
 public:

@@ -1,6 +1,7 @@
 #include <QtTest>
-#include <QThread>
 #include <climits>
+#include <thread>
+#include <vector>
 
 #include "AppTree.h"
 #include "app/CAppContext.h"
@@ -81,21 +82,17 @@ private slots:
         // Producers on several threads record the key they drew; the pump takes keys in rising order.
         CAppContext ctx(m_tree.bin());
         const int perThread = 500;
-        QList<QThread *> threads;
+        std::vector<std::thread> threads;
         for (int t = 0; t < 4; ++t) {
-            threads << QThread::create([&ctx, t, perThread] {
+            threads.emplace_back([&ctx, t, perThread] {
                 for (int i = 0; i < perThread; ++i) {
                     Inner_Msg_t m = message(t * perThread + i);
                     ctx.PushGuiMessage(&m);
                 }
             });
         }
-        for (QThread *t : threads)
-            t->start();
-        for (QThread *t : threads) {
-            QVERIFY(t->wait(120000));
-            delete t;
-        }
+        for (std::thread &t : threads)
+            t.join();
         QVector<int> lastOfThread(4, -1);
         int count = 0;
         Inner_Msg_t out;
@@ -112,18 +109,15 @@ private slots:
     {
         CAppContext ctx(m_tree.bin());
         int keys[3] = {};
-        QList<QThread *> threads;
+        std::vector<std::thread> threads;
         for (int t = 0; t < 3; ++t) {
-            threads << QThread::create([&ctx, &keys, t] {
+            threads.emplace_back([&ctx, &keys, t] {
                 Inner_Msg_t m = message(t);
                 keys[t] = ctx.PushGuiMessage(&m);
             });
-            threads.last()->start();
         }
-        for (QThread *t : threads) {
-            QVERIFY(t->wait(120000));
-            delete t;
-        }
+        for (std::thread &t : threads)
+            t.join();
         QMap<int, int> idByKey;
         for (int t = 0; t < 3; ++t)
             idByKey.insert(keys[t], t);
@@ -163,9 +157,9 @@ private slots:
     void pendingNumbersAreUniqueAcrossThreads()
     {
         CAppContext ctx(m_tree.bin());
-        QList<QThread *> threads;
+        std::vector<std::thread> threads;
         for (int t = 0; t < 4; ++t) {
-            threads << QThread::create([&ctx] {
+            threads.emplace_back([&ctx] {
                 for (int i = 0; i < 300; ++i) {
                     Inner_Msg_t m = message(i);
                     if (i % 3 == 0)
@@ -174,12 +168,9 @@ private slots:
                         ctx.AddPendingRequest(&m);
                 }
             });
-            threads.last()->start();
         }
-        for (QThread *t : threads) {
-            QVERIFY(t->wait(120000));
-            delete t;
-        }
+        for (std::thread &t : threads)
+            t.join();
         int pending = 0;
         Inner_Msg_t out;
         for (int seq = 1; seq <= 1200; ++seq)

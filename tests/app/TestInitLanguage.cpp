@@ -1,5 +1,8 @@
 #include <QtTest>
 #include <QTemporaryDir>
+#include <atomic>
+#include <thread>
+#include <vector>
 
 #include "AppTree.h"
 #include "app/CIniFile.h"
@@ -205,22 +208,19 @@ private slots:
         CInitLanguage lang;
         lang.refreshLists(tree.bin());
         lang.init(tree.config());
-        QAtomicInt wrong;
-        QList<QThread *> threads;
+        std::atomic<int> wrong{0};
+        std::vector<std::thread> threads;
         for (int t = 0; t < 4; ++t) {
-            threads << QThread::create([&] {
+            threads.emplace_back([&] {
                 for (int i = 0; i < 2000; ++i) {
                     if (lang.translate("k") != "v" || lang.translate("none") != "none")
-                        wrong.ref();
+                        ++wrong;
                 }
             });
-            threads.last()->start();
         }
-        for (QThread *t : threads) {
-            QVERIFY(t->wait(120000));
-            delete t;
-        }
-        QCOMPARE(wrong.loadRelaxed(), 0);
+        for (std::thread &t : threads)
+            t.join();
+        QCOMPARE(wrong.load(), 0);
     }
 };
 
