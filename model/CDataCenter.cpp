@@ -407,7 +407,7 @@ void CDataCenter::SaveDevice(int deviceId)
 
 int CDataCenter::SaveDeviceXml()
 {
-    for (int groupId : {m_nVennGroupId, m_nOlvarGroupId})
+    for (int groupId : {VennGroupId, OlvarGroupId})
         if (groupId > 0)
             m_xmlDevices.DeleteOrgNode(groupId, true);
     return m_xmlDevices.Save();
@@ -825,6 +825,12 @@ void CDataCenter::SetDeviceStreamStates(int deviceId, int isOpen, int streamType
     QMutexLocker lock(&m_streamStateMutex);
     for (auto it = m_streamStates.lower_bound(prefix); it != m_streamStates.end() && it->first.compare(0, prefix.size(), prefix) == 0; ++it)
         it->second = ChannelStreamState{isOpen, streamType, windowKinds, openIdle, autoStream, switchIdle};
+}
+
+void CDataCenter::SetDeviceStreamStates(int deviceId, const ChannelStreamState &state)
+{
+    SetDeviceStreamStates(deviceId, state.isOpen, state.streamType, state.windowKinds, state.openIdle, state.autoStream,
+                          state.switchIdle);
 }
 
 int CDataCenter::SetTalkAudioTable(int deviceId, const TalkAudioTable *table)

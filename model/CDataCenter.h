@@ -101,6 +101,7 @@ public:
     void SetChannelStreamState(const std::string &key, ChannelStreamState state);
     void SetDeviceStreamStates(int deviceId, int isOpen, int streamType, int windowKinds, int openIdle,
                                int autoStream, int switchIdle);
+    void SetDeviceStreamStates(int deviceId, const ChannelStreamState &state);
     int SetTalkAudioTable(int deviceId, const TalkAudioTable *table);
     int GetTalkAudioTable(int deviceId, TalkAudioTable *out);
     int FindTalkAudioFormat(int deviceId, int audioType, VG_TALK_PARAM *out);
@@ -136,9 +137,9 @@ public:
     // Members read and written directly by other subsystems.
     QString m_strCurrentUser;
     bool m_bSuppressStateNotice = false;
-    QString m_strSearchInterface;
-    int m_nVennGroupId = 0;
-    int m_nOlvarGroupId = 0;
+    QString searchLocalAddress; // interface chosen for the LAN search, empty for all
+    int VennGroupId = 0;        // groups of the devices imported from the two cloud accounts
+    int OlvarGroupId = 0;
 
 private:
     DEVICE_INFO *findDeviceLocked(bool (*match)(const DEVICE_INFO *, const void *), const void *arg);

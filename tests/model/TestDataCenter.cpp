@@ -456,6 +456,37 @@ private slots:
         QCOMPARE(mine, (QList<int>{1, 3, 4, 5}));
     }
 
+    void shutdownSavesPendingChanges()
+    {
+        XMLDeviceInfo::SetCycleIntervalMs(60000);
+        start();
+        DEVICE_INFO d = makeDevice("10.0.0.1", 80);
+        m_dc->AddDevice(&d, 1);
+        m_dc->SaveDevicesNow();
+        m_dc->DeleteDevice(d.ID); // a deferred change, not due for 30 cycles
+        addGroup("late", 0);
+        m_dc.reset();
+        const StoredFile file(path());
+        QVERIFY(file.deviceIds().isEmpty());
+        QCOMPARE(file.orgIds().size(), 2);
+        XMLDeviceInfo::SetCycleIntervalMs(10);
+    }
+
+    void saveWithoutCloudGroupsKeepsThemInMemory()
+    {
+        start();
+        const int cloud = addGroup("vennel-import", 0);
+        DEVICE_INFO d = makeDevice("CLOUD-1", 80, cloud, 9);
+        m_dc->AddDevice(&d, 1);
+        m_dc->VennGroupId = cloud;
+        QCOMPARE(m_dc->SaveDeviceXml(), 0);
+        const StoredFile file(path());
+        QCOMPARE(file.orgIds(), QStringList{"0"});
+        QVERIFY(file.deviceIds().isEmpty());
+        QCOMPARE(m_dc->GetGroupOrg(cloud, nullptr), 0);
+        QCOMPARE(deviceIds(), QList<int>{d.ID});
+    }
+
     void releaseAndCreateAgain()
     {
         CDataCenter *a = CDataCenter::GetInstance();
