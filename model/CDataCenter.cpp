@@ -5,7 +5,7 @@
 
 #include <QCoreApplication>
 #include <QDir>
-#include <QMutexLocker>
+#include <mutex>
 #include <QSet>
 #include <QStringList>
 #include <cstring>
@@ -135,14 +135,14 @@ int CDataCenter::GetDecodeScreenDiv(int deviceId)
 {
     if (GetDeviceLoginState(deviceId) != 2)
         return 0;
-    QMutexLocker lock(&m_decodeScreenMutex);
+    std::unique_lock lock(m_decodeScreenMutex);
     auto it = m_decodeScreenDiv.find(deviceId);
     return it == m_decodeScreenDiv.end() ? 0 : it->second;
 }
 
 void CDataCenter::SetDecodeScreenDiv(int deviceId, int division)
 {
-    QMutexLocker lock(&m_decodeScreenMutex);
+    std::unique_lock lock(m_decodeScreenMutex);
     m_decodeScreenDiv[deviceId] = division;
 }
 
@@ -166,7 +166,7 @@ DEVICE_INFO *CDataCenter::findDeviceLocked(bool (*match)(const DEVICE_INFO *, co
 
 DEVICE_INFO *CDataCenter::FindDevice(int deviceId)
 {
-    QMutexLocker lock(&m_deviceMutex);
+    std::unique_lock lock(m_deviceMutex);
     auto it = m_devices.find(deviceId);
     if (it == m_devices.end())
         return nullptr;
@@ -179,7 +179,7 @@ DEVICE_INFO *CDataCenter::FindDeviceByAddressPort(const char *addressPort)
     if (!addressPort)
         return nullptr;
     const QString wanted = QString::fromUtf8(addressPort);
-    QMutexLocker lock(&m_deviceMutex);
+    std::unique_lock lock(m_deviceMutex);
     return findDeviceLocked([](const DEVICE_INFO *d, const void *arg) {
         return QStringLiteral("%1:%2").arg(QString::fromUtf8(d->Adress)).arg(d->Port) == *static_cast<const QString *>(arg);
     }, &wanted);
@@ -187,7 +187,7 @@ DEVICE_INFO *CDataCenter::FindDeviceByAddressPort(const char *addressPort)
 
 DEVICE_INFO *CDataCenter::FindDeviceByLoginHandle(int handle)
 {
-    QMutexLocker lock(&m_deviceMutex);
+    std::unique_lock lock(m_deviceMutex);
     return findDeviceLocked([](const DEVICE_INFO *d, const void *arg) {
         return d->loginHandle == *static_cast<const int *>(arg);
     }, &handle);
@@ -195,7 +195,7 @@ DEVICE_INFO *CDataCenter::FindDeviceByLoginHandle(int handle)
 
 DEVICE_INFO *CDataCenter::FindDeviceByAuxHandle(int handle)
 {
-    QMutexLocker lock(&m_deviceMutex);
+    std::unique_lock lock(m_deviceMutex);
     return findDeviceLocked([](const DEVICE_INFO *d, const void *arg) {
         return d->auxHandle == *static_cast<const int *>(arg);
     }, &handle);
@@ -204,7 +204,7 @@ DEVICE_INFO *CDataCenter::FindDeviceByAuxHandle(int handle)
 DEVICE_INFO *CDataCenter::FindDeviceByP2PId(const char *p2pId)
 {
     const QByteArray wanted = head(p2pId, 32);
-    QMutexLocker lock(&m_deviceMutex);
+    std::unique_lock lock(m_deviceMutex);
     return findDeviceLocked([](const DEVICE_INFO *d, const void *arg) {
         return d->bIp == 2 && *static_cast<const QByteArray *>(arg) == d->MAC;
     }, &wanted);
@@ -213,7 +213,7 @@ DEVICE_INFO *CDataCenter::FindDeviceByP2PId(const char *p2pId)
 DEVICE_INFO *CDataCenter::FindDeviceByIdString(const char *idString)
 {
     const QByteArray wanted = head(idString, 32);
-    QMutexLocker lock(&m_deviceMutex);
+    std::unique_lock lock(m_deviceMutex);
     return findDeviceLocked([](const DEVICE_INFO *d, const void *arg) {
         return d->bIp == 3 && *static_cast<const QByteArray *>(arg) == d->Adress;
     }, &wanted);
@@ -223,20 +223,20 @@ int CDataCenter::GetDeviceIdByAddress(const char *address)
 {
     if (!address)
         return 0;
-    QMutexLocker lock(&m_deviceMutex);
+    std::unique_lock lock(m_deviceMutex);
     return m_addressMap.value(QString::fromUtf8(address), 0);
 }
 
 const char *CDataCenter::GetDeviceAddress(int deviceId)
 {
-    QMutexLocker lock(&m_deviceMutex);
+    std::unique_lock lock(m_deviceMutex);
     auto it = m_devices.find(deviceId);
     return it == m_devices.end() ? nullptr : it->second->Adress;
 }
 
 DEVICE_INFO *CDataCenter::GetFirstDevice()
 {
-    QMutexLocker lock(&m_deviceMutex);
+    std::unique_lock lock(m_deviceMutex);
     auto it = firstOf(m_devices, m_deviceCursor);
     if (it == m_devices.end())
         return nullptr;
@@ -246,7 +246,7 @@ DEVICE_INFO *CDataCenter::GetFirstDevice()
 
 DEVICE_INFO *CDataCenter::GetNextDevice()
 {
-    QMutexLocker lock(&m_deviceMutex);
+    std::unique_lock lock(m_deviceMutex);
     auto it = nextAfter(m_devices, m_deviceCursor);
     if (it == m_devices.end())
         return nullptr;
@@ -260,7 +260,7 @@ int CDataCenter::AddDevice(DEVICE_INFO *info, int)
         return -1;
     GroupOrgRecord group;
     // Held across check and add, so two threads never both add the same device.
-    QMutexLocker lock(&m_deviceMutex);
+    std::unique_lock lock(m_deviceMutex);
     if (GetGroupOrg(info->OrgID, &group) != 0)
         return -1;
     DEVICE_INFO local;
@@ -301,7 +301,7 @@ int CDataCenter::ModifyDevice(int deviceId, DEVICE_INFO *info)
     values.Assign(*info);
     values.TerminateTexts();
     {
-        QMutexLocker lock(&m_deviceMutex);
+        std::unique_lock lock(m_deviceMutex);
         DEVICE_INFO *other = nullptr;
         if (values.bIp == 0 || values.bIp == 1) {
             other = FindDeviceByAddressPort(QStringLiteral("%1:%2").arg(QString::fromUtf8(values.Adress))
@@ -362,7 +362,7 @@ int CDataCenter::CompareDEVICE_INFOs(DEVICE_INFO proposed, DEVICE_INFO stored)
 void CDataCenter::DeleteDevice(int deviceId)
 {
     {
-        QMutexLocker lock(&m_deviceMutex);
+        std::unique_lock lock(m_deviceMutex);
         auto it = m_devices.find(deviceId);
         if (it != m_devices.end()) {
             it->second->treeItem = nullptr;
@@ -378,7 +378,7 @@ void CDataCenter::DeleteGroupDevices(int groupId)
 {
     QList<int> removed;
     {
-        QMutexLocker lock(&m_deviceMutex);
+        std::unique_lock lock(m_deviceMutex);
         for (auto it = m_devices.begin(); it != m_devices.end();) {
             if (it->second->OrgID == groupId) {
                 removed.append(it->first);
@@ -422,11 +422,11 @@ void CDataCenter::RemoveDeviceRuntimeTables(int deviceId)
 {
     EraseDeviceLoginState(deviceId);
     {
-        QMutexLocker lock(&m_talkAudioMutex);
+        std::unique_lock lock(m_talkAudioMutex);
         m_talkAudio.erase(deviceId);
     }
     {
-        QMutexLocker lock(&m_channelNameMutex);
+        std::unique_lock lock(m_channelNameMutex);
         m_channelNames.erase(deviceId);
     }
     eraseStreamStatesOf(deviceId);
@@ -435,7 +435,7 @@ void CDataCenter::RemoveDeviceRuntimeTables(int deviceId)
 void CDataCenter::eraseStreamStatesOf(int deviceId)
 {
     const std::string prefix = std::to_string(deviceId) + ":";
-    QMutexLocker lock(&m_streamStateMutex);
+    std::unique_lock lock(m_streamStateMutex);
     for (auto it = m_streamStates.lower_bound(prefix); it != m_streamStates.end() && it->first.compare(0, prefix.size(), prefix) == 0;)
         it = m_streamStates.erase(it);
 }
@@ -453,7 +453,7 @@ void CDataCenter::LoadDevices()
             dev->Clear();
             dev->Assign(local);
             dev->AddRef();
-            QMutexLocker lock(&m_deviceMutex);
+            std::unique_lock lock(m_deviceMutex);
             if (!m_devices.emplace(dev->ID, dev).second)
                 dev->Release();
             else if (!m_addressMap.contains(QString::fromUtf8(dev->Adress)))
@@ -467,7 +467,7 @@ void CDataCenter::LoadDevices()
 
 int CDataCenter::GetGroupDeviceIds(int groupId, QList<int> *ids)
 {
-    QMutexLocker lock(&m_deviceMutex);
+    std::unique_lock lock(m_deviceMutex);
     bool any = false;
     for (const auto &entry : m_devices) {
         if (entry.second->OrgID == groupId) {
@@ -480,7 +480,7 @@ int CDataCenter::GetGroupDeviceIds(int groupId, QList<int> *ids)
 
 int CDataCenter::CollectGroupDevices(int groupId, QList<GroupDeviceEntry> *out)
 {
-    QMutexLocker lock(&m_deviceMutex);
+    std::unique_lock lock(m_deviceMutex);
     if (m_groups.find(groupId) == m_groups.end())
         return -1;
     collectGroupDevicesLocked(groupId, out);
@@ -511,8 +511,8 @@ void CDataCenter::collectGroupDevicesLocked(int groupId, QList<GroupDeviceEntry>
             out->append(e);
         }
         // Depth first in child-list order.
-        QList<int> children = g->second.childIds;
-        for (int i = children.size() - 1; i >= 0; --i)
+        const std::vector<int> children = g->second.childIds;
+        for (int i = static_cast<int>(children.size()) - 1; i >= 0; --i)
             order.prepend(children.at(i));
     }
 }
@@ -535,7 +535,7 @@ int CDataCenter::ConnectTypeToLoginMode(int connectType)
 
 int CDataCenter::GetGroupOrg(int groupId, GroupOrgRecord *org)
 {
-    QMutexLocker lock(&m_deviceMutex);
+    std::unique_lock lock(m_deviceMutex);
     auto it = m_groups.find(groupId);
     if (it == m_groups.end())
         return -1;
@@ -546,13 +546,13 @@ int CDataCenter::GetGroupOrg(int groupId, GroupOrgRecord *org)
 
 int CDataCenter::GetFirstGroupOrg(GroupOrgRecord *org)
 {
-    QMutexLocker lock(&m_deviceMutex);
+    std::unique_lock lock(m_deviceMutex);
     return copyWalkStep(m_groups, m_groupCursor, true, org);
 }
 
 int CDataCenter::GetNextGroupOrg(GroupOrgRecord *org)
 {
-    QMutexLocker lock(&m_deviceMutex);
+    std::unique_lock lock(m_deviceMutex);
     return copyWalkStep(m_groups, m_groupCursor, false, org);
 }
 
@@ -560,7 +560,7 @@ int CDataCenter::FindGroupOrgIdByName(const char *name)
 {
     if (!name)
         return 0;
-    QMutexLocker lock(&m_deviceMutex);
+    std::unique_lock lock(m_deviceMutex);
     for (const auto &entry : m_groups)
         if (std::strcmp(entry.second.szName, name) == 0)
             return entry.first;
@@ -572,13 +572,13 @@ int CDataCenter::AddGroupOrg(GroupOrgRecord *org)
     if (!org)
         return -1;
     ModelText::TerminateField(org->szName, sizeof(org->szName));
-    QMutexLocker lock(&m_deviceMutex);
+    std::unique_lock lock(m_deviceMutex);
     if (!m_xmlDevices.AddOrgNode(org))
         return -1;
     if (org->nParentId != org->nId) {
         auto parent = m_groups.find(org->nParentId);
         if (parent != m_groups.end())
-            parent->second.childIds.append(org->nId);
+            parent->second.childIds.push_back(org->nId);
     }
     m_groups[org->nId] = *org;
     return org->nId;
@@ -587,7 +587,7 @@ int CDataCenter::AddGroupOrg(GroupOrgRecord *org)
 int CDataCenter::ModifyGroupOrg(GroupOrgRecord org)
 {
     ModelText::TerminateField(org.szName, sizeof(org.szName));
-    QMutexLocker lock(&m_deviceMutex);
+    std::unique_lock lock(m_deviceMutex);
     auto it = m_groups.find(org.nId);
     if (it == m_groups.end())
         return 0;
@@ -608,7 +608,7 @@ int CDataCenter::ModifyGroupOrg(GroupOrgRecord org)
 
 int CDataCenter::DeleteGroupOrg(int groupId, bool removeFromDocument)
 {
-    QMutexLocker lock(&m_deviceMutex);
+    std::unique_lock lock(m_deviceMutex);
     if (removeFromDocument)
         m_xmlDevices.DeleteOrgNode(groupId, groupId != 0);
     QSet<int> visited;
@@ -621,8 +621,8 @@ int CDataCenter::DeleteGroupOrg(int groupId, bool removeFromDocument)
         visited.insert(id);
         auto it = m_groups.find(id);
         if (it != m_groups.end()) {
-            const QList<int> children = it->second.childIds;
-            for (int i = children.size() - 1; i >= 0; --i)
+            const std::vector<int> children = it->second.childIds;
+            for (int i = static_cast<int>(children.size()) - 1; i >= 0; --i)
                 pending.prepend(children.at(i));
             DeleteGroupDevices(id);
             if (id != 0)
@@ -640,18 +640,18 @@ void CDataCenter::LoadGroupOrgs()
     GroupOrgRecord root;
     if (m_xmlDevices.GetFirstOrg(&root) != 0)
         return;
-    QMutexLocker lock(&m_deviceMutex);
+    std::unique_lock lock(m_deviceMutex);
     m_groups.clear();
     m_groups[root.nId] = root; // placed first so that a nested copy of it is not loaded again
     LoadChildGroupOrgs(root.nId, &root.childIds);
     m_groups[root.nId] = root;
 }
 
-void CDataCenter::LoadChildGroupOrgs(int parentId, QList<int> *childIds)
+void CDataCenter::LoadChildGroupOrgs(int parentId, std::vector<int> *childIds)
 {
     QList<GroupOrgRecord> children;
     m_xmlDevices.CollectChildOrgs(parentId, &children, false);
-    QMutexLocker lock(&m_deviceMutex);
+    std::unique_lock lock(m_deviceMutex);
     for (GroupOrgRecord child : children) {
         // A repeated id would lead the lookup by id back here and never end.
         if (m_groups.find(child.nId) != m_groups.end())
@@ -659,13 +659,13 @@ void CDataCenter::LoadChildGroupOrgs(int parentId, QList<int> *childIds)
         m_groups[child.nId] = child;
         LoadChildGroupOrgs(child.nId, &child.childIds);
         m_groups[child.nId] = child;
-        childIds->append(child.nId);
+        childIds->push_back(child.nId);
     }
 }
 
 bool CDataCenter::FindTypedGroupByName(GroupOrgRecord *org)
 {
-    QMutexLocker lock(&m_deviceMutex);
+    std::unique_lock lock(m_deviceMutex);
     for (const auto &entry : m_groups) {
         if (entry.second.nType == 1 && std::strncmp(entry.second.szName, org->szName, sizeof(org->szName)) == 0) {
             org->nId = entry.first;
@@ -685,7 +685,7 @@ void CDataCenter::LoadGroupChannels()
         if (r == XMLDeviceInfo::OK && GetGroupOrg(entry.nGroupId, nullptr) == 0) {
             if (DEVICE_INFO *dev = FindDevice(entry.nDeviceId)) {
                 dev->Release();
-                QMutexLocker lock(&m_groupChannelMutex);
+                std::unique_lock lock(m_groupChannelMutex);
                 m_groupChannels[entry.nGroupId].append(entry);
             }
         }
@@ -712,7 +712,7 @@ int CDataCenter::addGroupChannel(const GroupChannelEntry &entry, const GroupChan
     if (!m_xmlDevices.AddVideoChannelNode(&entry, after, after != nullptr))
         return 0;
     {
-        QMutexLocker lock(&m_groupChannelMutex);
+        std::unique_lock lock(m_groupChannelMutex);
         m_groupChannels[entry.nGroupId].append(entry);
     }
     m_xmlDevices.RequestSave();
@@ -722,7 +722,7 @@ int CDataCenter::addGroupChannel(const GroupChannelEntry &entry, const GroupChan
 void CDataCenter::RemoveGroupChannel(int deviceId, int groupId, int channel)
 {
     {
-        QMutexLocker lock(&m_groupChannelMutex);
+        std::unique_lock lock(m_groupChannelMutex);
         auto it = m_groupChannels.find(groupId);
         if (it != m_groupChannels.end())
             it->second.removeOne(GroupChannelEntry{deviceId, groupId, channel});
@@ -734,7 +734,7 @@ int CDataCenter::RemoveGroupChannels(int groupId)
 {
     QList<GroupChannelEntry> entries;
     {
-        QMutexLocker lock(&m_groupChannelMutex);
+        std::unique_lock lock(m_groupChannelMutex);
         auto it = m_groupChannels.find(groupId);
         if (it != m_groupChannels.end())
             entries = it->second;
@@ -748,7 +748,7 @@ int CDataCenter::RemoveDeviceGroupChannels(int deviceId)
 {
     QList<GroupChannelEntry> entries;
     {
-        QMutexLocker lock(&m_groupChannelMutex);
+        std::unique_lock lock(m_groupChannelMutex);
         for (const auto &group : m_groupChannels)
             for (const GroupChannelEntry &e : group.second)
                 if (e.nDeviceId == deviceId)
@@ -761,7 +761,7 @@ int CDataCenter::RemoveDeviceGroupChannels(int deviceId)
 
 int CDataCenter::GetFirstGroupChannels(int *groupId, QList<GroupChannelEntry> *entries)
 {
-    QMutexLocker lock(&m_groupChannelMutex);
+    std::unique_lock lock(m_groupChannelMutex);
     auto it = firstOf(m_groupChannels, m_groupChannelCursor);
     if (it == m_groupChannels.end())
         return -1;
@@ -772,7 +772,7 @@ int CDataCenter::GetFirstGroupChannels(int *groupId, QList<GroupChannelEntry> *e
 
 int CDataCenter::GetNextGroupChannels(int *groupId, QList<GroupChannelEntry> *entries)
 {
-    QMutexLocker lock(&m_groupChannelMutex);
+    std::unique_lock lock(m_groupChannelMutex);
     auto it = nextAfter(m_groupChannels, m_groupChannelCursor);
     if (it == m_groupChannels.end())
         return -1;
@@ -785,26 +785,26 @@ int CDataCenter::GetNextGroupChannels(int *groupId, QList<GroupChannelEntry> *en
 
 int CDataCenter::GetDeviceLoginState(int deviceId)
 {
-    QMutexLocker lock(&m_loginStateMutex);
+    std::unique_lock lock(m_loginStateMutex);
     auto it = m_loginStates.find(deviceId);
     return it == m_loginStates.end() ? 0 : it->second;
 }
 
 void CDataCenter::SetDeviceLoginState(int deviceId, int state)
 {
-    QMutexLocker lock(&m_loginStateMutex);
+    std::unique_lock lock(m_loginStateMutex);
     m_loginStates[deviceId] = state;
 }
 
 void CDataCenter::EraseDeviceLoginState(int deviceId)
 {
-    QMutexLocker lock(&m_loginStateMutex);
+    std::unique_lock lock(m_loginStateMutex);
     m_loginStates.erase(deviceId);
 }
 
 bool CDataCenter::GetChannelStreamState(const std::string &key, ChannelStreamState *out)
 {
-    QMutexLocker lock(&m_streamStateMutex);
+    std::unique_lock lock(m_streamStateMutex);
     auto it = m_streamStates.find(key);
     if (it == m_streamStates.end())
         return false;
@@ -814,7 +814,7 @@ bool CDataCenter::GetChannelStreamState(const std::string &key, ChannelStreamSta
 
 void CDataCenter::SetChannelStreamState(const std::string &key, ChannelStreamState state)
 {
-    QMutexLocker lock(&m_streamStateMutex);
+    std::unique_lock lock(m_streamStateMutex);
     m_streamStates[key] = state;
 }
 
@@ -822,7 +822,7 @@ void CDataCenter::SetDeviceStreamStates(int deviceId, int isOpen, int streamType
                                         int autoStream, int switchIdle)
 {
     const std::string prefix = std::to_string(deviceId) + ":";
-    QMutexLocker lock(&m_streamStateMutex);
+    std::unique_lock lock(m_streamStateMutex);
     for (auto it = m_streamStates.lower_bound(prefix); it != m_streamStates.end() && it->first.compare(0, prefix.size(), prefix) == 0; ++it)
         it->second = ChannelStreamState{isOpen, streamType, windowKinds, openIdle, autoStream, switchIdle};
 }
@@ -837,14 +837,14 @@ int CDataCenter::SetTalkAudioTable(int deviceId, const TalkAudioTable *table)
 {
     if (!table)
         return -1;
-    QMutexLocker lock(&m_talkAudioMutex);
+    std::unique_lock lock(m_talkAudioMutex);
     m_talkAudio[deviceId] = *table;
     return 0;
 }
 
 int CDataCenter::GetTalkAudioTable(int deviceId, TalkAudioTable *out)
 {
-    QMutexLocker lock(&m_talkAudioMutex);
+    std::unique_lock lock(m_talkAudioMutex);
     auto it = m_talkAudio.find(deviceId);
     if (it == m_talkAudio.end())
         return -1;
@@ -854,7 +854,7 @@ int CDataCenter::GetTalkAudioTable(int deviceId, TalkAudioTable *out)
 
 int CDataCenter::FindTalkAudioFormat(int deviceId, int audioType, VG_TALK_PARAM *out)
 {
-    QMutexLocker lock(&m_talkAudioMutex);
+    std::unique_lock lock(m_talkAudioMutex);
     auto it = m_talkAudio.find(deviceId);
     if (it == m_talkAudio.end())
         return -1;
@@ -877,7 +877,7 @@ int CDataCenter::SetChannelNames(int deviceId, const VG_CHANNELNAME_CFG *names)
 {
     if (!names)
         return -1;
-    QMutexLocker lock(&m_channelNameMutex);
+    std::unique_lock lock(m_channelNameMutex);
     VG_CHANNELNAME_CFG &stored = m_channelNames[deviceId];
     stored = *names;
     for (VG_CHANNELNAME_ENTRY &e : stored.entries)
@@ -887,7 +887,7 @@ int CDataCenter::SetChannelNames(int deviceId, const VG_CHANNELNAME_CFG *names)
 
 int CDataCenter::GetChannelNames(int deviceId, VG_CHANNELNAME_CFG *out)
 {
-    QMutexLocker lock(&m_channelNameMutex);
+    std::unique_lock lock(m_channelNameMutex);
     auto it = m_channelNames.find(deviceId);
     if (it == m_channelNames.end())
         return -1;
@@ -899,7 +899,7 @@ QString CDataCenter::GetChannelName(int deviceId, int channel)
 {
     QString name;
     if (channel >= 0 && channel < CHANNEL_NAME_COUNT) {
-        QMutexLocker lock(&m_channelNameMutex);
+        std::unique_lock lock(m_channelNameMutex);
         auto it = m_channelNames.find(deviceId);
         if (it != m_channelNames.end())
             name = QString::fromUtf8(it->second.entries[channel].szName);
@@ -931,21 +931,21 @@ bool CDataCenter::IsExtraChannel(int deviceId, int channel)
 
 uint8_t CDataCenter::IsInstantReplayOn(const std::string &key)
 {
-    QMutexLocker lock(&m_instantReplayMutex);
+    std::unique_lock lock(m_instantReplayMutex);
     auto it = m_instantReplay.find(key);
     return it == m_instantReplay.end() ? 0 : it->second.on;
 }
 
 int CDataCenter::GetInstantReplayValue(const std::string &key)
 {
-    QMutexLocker lock(&m_instantReplayMutex);
+    std::unique_lock lock(m_instantReplayMutex);
     auto it = m_instantReplay.find(key);
     return it == m_instantReplay.end() ? 0 : it->second.windowId;
 }
 
 int CDataCenter::SetInstantReplayState(const std::string &key, uint8_t on, int windowId)
 {
-    QMutexLocker lock(&m_instantReplayMutex);
+    std::unique_lock lock(m_instantReplayMutex);
     InstantReplayEntry &entry = m_instantReplay[key];
     entry.on = on;
     if (windowId != 0)
@@ -955,21 +955,21 @@ int CDataCenter::SetInstantReplayState(const std::string &key, uint8_t on, int w
 
 uint8_t CDataCenter::IsChannelRecording(const std::string &key)
 {
-    QMutexLocker lock(&m_recordingMutex);
+    std::unique_lock lock(m_recordingMutex);
     auto it = m_recording.find(key);
     return it == m_recording.end() ? 0 : it->second;
 }
 
 int CDataCenter::SetChannelRecording(const std::string &key, uint8_t flag)
 {
-    QMutexLocker lock(&m_recordingMutex);
+    std::unique_lock lock(m_recordingMutex);
     m_recording[key] = flag;
     return 0;
 }
 
 int CDataCenter::GetFirstRecordingChannel(uint8_t *flag, std::string *key)
 {
-    QMutexLocker lock(&m_recordingMutex);
+    std::unique_lock lock(m_recordingMutex);
     auto it = firstOf(m_recording, m_recordingCursor);
     if (it == m_recording.end())
         return -1;
@@ -980,7 +980,7 @@ int CDataCenter::GetFirstRecordingChannel(uint8_t *flag, std::string *key)
 
 int CDataCenter::GetNextRecordingChannel(uint8_t *flag, std::string *key)
 {
-    QMutexLocker lock(&m_recordingMutex);
+    std::unique_lock lock(m_recordingMutex);
     auto it = nextAfter(m_recording, m_recordingCursor);
     if (it == m_recording.end())
         return -1;
@@ -998,7 +998,7 @@ static bool sameAddress(const VG_SEARCH_DEVICE_INFO &a, const char *address)
 
 void CDataCenter::ClearSearchResults()
 {
-    QMutexLocker lock(&m_searchMutex);
+    std::unique_lock lock(m_searchMutex);
     m_searchResults.clear();
 }
 
@@ -1011,7 +1011,7 @@ void CDataCenter::AddSearchResult(VG_SEARCH_DEVICE_INFO record)
     ModelText::TerminateField(record.szPassWord, sizeof(record.szPassWord));
     ModelText::TerminateField(record.szMac, sizeof(record.szMac));
     const int id = static_cast<int>(record.devcFac);
-    QMutexLocker lock(&m_searchMutex);
+    std::unique_lock lock(m_searchMutex);
     if (id == 1) {
         for (const auto &list : m_searchResults)
             for (const VG_SEARCH_DEVICE_INFO &r : list.second)
@@ -1040,7 +1040,7 @@ void CDataCenter::AddSearchResult(VG_SEARCH_DEVICE_INFO record)
 
 int CDataCenter::GetFirstSearchResult(VG_SEARCH_DEVICE_INFO *out, int adapterId)
 {
-    QMutexLocker lock(&m_searchMutex);
+    std::unique_lock lock(m_searchMutex);
     auto it = m_searchResults.find(adapterId);
     if (it == m_searchResults.end() || it->second.isEmpty()) {
         m_searchCursor.End();
@@ -1053,7 +1053,7 @@ int CDataCenter::GetFirstSearchResult(VG_SEARCH_DEVICE_INFO *out, int adapterId)
 
 int CDataCenter::GetNextSearchResult(VG_SEARCH_DEVICE_INFO *out, int adapterId)
 {
-    QMutexLocker lock(&m_searchMutex);
+    std::unique_lock lock(m_searchMutex);
     auto it = m_searchResults.find(adapterId);
     int index = 0;
     if (it == m_searchResults.end() || !m_searchCursor.Get(&index))
@@ -1081,7 +1081,7 @@ int CDataCenter::FillDeviceFromSearchResult(DEVICE_INFO *device)
 {
     if (!device)
         return -1;
-    QMutexLocker lock(&m_searchMutex);
+    std::unique_lock lock(m_searchMutex);
     const VG_SEARCH_DEVICE_INFO *r = findSearchResultLocked(device->Adress);
     if (!r)
         return -1;
@@ -1100,7 +1100,7 @@ int CDataCenter::FindSearchResultByAddress(VG_SEARCH_DEVICE_INFO *record)
 {
     if (!record)
         return -1;
-    QMutexLocker lock(&m_searchMutex);
+    std::unique_lock lock(m_searchMutex);
     const VG_SEARCH_DEVICE_INFO *r = findSearchResultLocked(record->szDevIP);
     if (!r)
         return -1;
@@ -1113,7 +1113,7 @@ int CDataCenter::ApplyNetConfigToSearchResult(const char *oldAddress, VG_NET_CON
     if (!oldAddress)
         return -1;
     const QByteArray address(config.szIp, static_cast<int>(strnlen(config.szIp, 20)));
-    QMutexLocker lock(&m_searchMutex);
+    std::unique_lock lock(m_searchMutex);
     VG_SEARCH_DEVICE_INFO *r = findSearchResultLocked(oldAddress);
     if (!r)
         return -1;
@@ -1139,7 +1139,7 @@ int CDataCenter::ApplyNetCommonToSearchResult(const char *oldAddress, const VG_C
 {
     if (!oldAddress || !block)
         return -1;
-    QMutexLocker lock(&m_searchMutex);
+    std::unique_lock lock(m_searchMutex);
     VG_SEARCH_DEVICE_INFO *r = findSearchResultLocked(oldAddress);
     if (!r)
         return -1;
@@ -1154,13 +1154,13 @@ int CDataCenter::ApplyNetCommonToSearchResult(const char *oldAddress, const VG_C
 void CDataCenter::SetSdkInfo(int fac, SdkInfo info)
 {
     ModelText::TerminateField(info.info, sizeof(info.info));
-    QMutexLocker lock(&m_sdkMutex);
+    std::unique_lock lock(m_sdkMutex);
     m_sdkInfos[fac] = info;
 }
 
 int CDataCenter::GetSdkInfo(int fac, SdkInfo *out)
 {
-    QMutexLocker lock(&m_sdkMutex);
+    std::unique_lock lock(m_sdkMutex);
     auto it = m_sdkInfos.find(fac);
     if (it == m_sdkInfos.end())
         return -1;
@@ -1170,12 +1170,12 @@ int CDataCenter::GetSdkInfo(int fac, SdkInfo *out)
 
 int CDataCenter::GetFirstSdkInfo(SdkInfo *out)
 {
-    QMutexLocker lock(&m_sdkMutex);
+    std::unique_lock lock(m_sdkMutex);
     return copyWalkStep(m_sdkInfos, m_sdkCursor, true, out);
 }
 
 int CDataCenter::GetNextSdkInfo(SdkInfo *out)
 {
-    QMutexLocker lock(&m_sdkMutex);
+    std::unique_lock lock(m_sdkMutex);
     return copyWalkStep(m_sdkInfos, m_sdkCursor, false, out);
 }

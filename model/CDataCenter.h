@@ -14,8 +14,7 @@
 
 #include <QList>
 #include <QMap>
-#include <QMutex>
-#include <QRecursiveMutex>
+#include <mutex>
 #include <QString>
 #include <map>
 #include <string>
@@ -80,7 +79,7 @@ public:
     int ModifyGroupOrg(GroupOrgRecord org);
     int DeleteGroupOrg(int groupId, bool removeFromDocument);
     void LoadGroupOrgs();
-    void LoadChildGroupOrgs(int parentId, QList<int> *childIds);
+    void LoadChildGroupOrgs(int parentId, std::vector<int> *childIds);
     bool FindTypedGroupByName(GroupOrgRecord *org);
 
     // Group channels
@@ -151,34 +150,34 @@ private:
 
     std::map<int, DEVICE_INFO *> m_devices;
     QMap<QString, int> m_addressMap;
-    QMutex m_groupChannelMutex;
+    std::mutex m_groupChannelMutex;
     std::map<int, QList<GroupChannelEntry>> m_groupChannels;
-    QRecursiveMutex m_deviceMutex;
+    std::recursive_mutex m_deviceMutex;
     CWalkCursor<int> m_deviceCursor;
     CWalkCursor<int> m_groupCursor;
     std::map<int, GroupOrgRecord> m_groups;
     std::map<int, TalkAudioTable> m_talkAudio;
-    QMutex m_talkAudioMutex;
+    std::mutex m_talkAudioMutex;
     std::map<int, VG_CHANNELNAME_CFG> m_channelNames;
-    QMutex m_channelNameMutex;
+    std::mutex m_channelNameMutex;
     std::map<int, int> m_loginStates;
-    QMutex m_loginStateMutex;
+    std::mutex m_loginStateMutex;
     std::map<std::string, ChannelStreamState> m_streamStates;
-    QMutex m_streamStateMutex;
+    std::mutex m_streamStateMutex;
     std::map<std::string, uint8_t> m_recording;
-    QMutex m_recordingMutex;
+    std::mutex m_recordingMutex;
     CWalkCursor<std::string> m_recordingCursor;
     std::map<std::string, InstantReplayEntry> m_instantReplay;
-    QMutex m_instantReplayMutex;
+    std::mutex m_instantReplayMutex;
     std::map<int, QList<VG_SEARCH_DEVICE_INFO>> m_searchResults;
-    QMutex m_searchMutex;
+    std::mutex m_searchMutex;
     CWalkCursor<int> m_searchCursor;
     XMLDeviceInfo m_xmlDevices;
     QString m_strOrgDir;
     std::map<int, int> m_decodeScreenDiv;
-    QMutex m_decodeScreenMutex;
+    std::mutex m_decodeScreenMutex;
     std::map<int, SdkInfo> m_sdkInfos;
-    QMutex m_sdkMutex;
+    std::mutex m_sdkMutex;
     CWalkCursor<int> m_sdkCursor;
     CWalkCursor<int> m_groupChannelCursor;
 };

@@ -1,6 +1,6 @@
 #pragma once
 
-#include <QList>
+#include <vector>
 
 // One organisation group. Leaves the data center only as a copy.
 struct GroupOrgRecord
@@ -11,6 +11,6 @@ struct GroupOrgRecord
     int nId = 0;
     void *treeItem = nullptr;
     char szName[NAME_LEN] = {};
-    QList<int> childIds;
+    std::vector<int> childIds; // deep copies: records are copied across threads
     int nType = 0;
 };

@@ -4,7 +4,8 @@
 #include "model/XmlFileWriter.h"
 
 #include <QFile>
-#include <QMutexLocker>
+#include <mutex>
+#include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <tinyxml.h>
@@ -108,7 +109,7 @@ int XMLDeviceInfo::Open(const char *path)
 {
     if (!path)
         return NO_DOCUMENT;
-    QMutexLocker lock(&m_docMutex);
+    std::unique_lock lock(m_docMutex);
     m_path = path;
     if (!m_doc)
         m_doc = new TiXmlDocument;
@@ -146,12 +147,12 @@ int XMLDeviceInfo::Open(const char *path)
 
 int XMLDeviceInfo::Save()
 {
-    QMutexLocker saveLock(&m_saveMutex);
+    std::unique_lock saveLock(m_saveMutex);
     QString path;
     QByteArray text;
     uint64_t snapshot = 0;
     {
-        QMutexLocker lock(&m_docMutex);
+        std::unique_lock lock(m_docMutex);
         if (m_path.empty() || !m_doc)
             return NO_DOCUMENT;
         path = QString::fromStdString(m_path);
@@ -160,7 +161,7 @@ int XMLDeviceInfo::Save()
     }
     if (!XmlFileWriter::Write(path, text))
         return FILE_ERROR;
-    QMutexLocker lock(&m_docMutex);
+    std::unique_lock lock(m_docMutex);
     if (m_changeCount == snapshot) {
         m_changed = false;
         m_saveNow = false;
@@ -171,7 +172,7 @@ int XMLDeviceInfo::Save()
 int XMLDeviceInfo::SaveCycle()
 {
     {
-        QMutexLocker lock(&m_docMutex);
+        std::unique_lock lock(m_docMutex);
         if (!m_changed)
             return 1;
         if (m_saveNow) {
@@ -193,23 +194,25 @@ void XMLDeviceInfo::run()
         if (SaveCycle() != 0)
             waitOneCycle();
     }
+    // Hands the thread's last steps to Stop through a lock that race checkers can see.
+    std::lock_guard<std::mutex> lock(m_wakeMutex);
 }
 
 void XMLDeviceInfo::waitOneCycle()
 {
-    QMutexLocker lock(&m_wakeMutex);
-    if (!m_stop.load())
-        m_wake.wait(&m_wakeMutex, static_cast<unsigned long>(s_cycleMs.load()));
+    std::unique_lock lock(m_wakeMutex);
+    m_wake.wait_for(lock, std::chrono::milliseconds(s_cycleMs.load()), [this] { return m_stop.load(); });
 }
 
 int XMLDeviceInfo::Stop()
 {
     {
-        QMutexLocker lock(&m_wakeMutex);
+        std::unique_lock lock(m_wakeMutex);
         m_stop.store(true);
-        m_wake.wakeAll();
     }
+    m_wake.notify_all();
     wait();
+    { std::lock_guard<std::mutex> handOver(m_wakeMutex); }
     // Changes still waiting for their deferred save are written now, not lost.
     if (IsChanged())
         Save();
@@ -218,14 +221,14 @@ int XMLDeviceInfo::Stop()
 
 void XMLDeviceInfo::RequestSave()
 {
-    QMutexLocker lock(&m_docMutex);
+    std::unique_lock lock(m_docMutex);
     m_changed = true;
     m_saveNow = true;
 }
 
 void XMLDeviceInfo::Clear()
 {
-    QMutexLocker lock(&m_docMutex);
+    std::unique_lock lock(m_docMutex);
     if (m_doc)
         m_doc->Clear();
     m_elementCursor = nullptr;
@@ -234,13 +237,13 @@ void XMLDeviceInfo::Clear()
 
 bool XMLDeviceInfo::IsChanged() const
 {
-    QMutexLocker lock(&m_docMutex);
+    std::unique_lock lock(m_docMutex);
     return m_changed;
 }
 
 int XMLDeviceInfo::CycleCount() const
 {
-    QMutexLocker lock(&m_docMutex);
+    std::unique_lock lock(m_docMutex);
     return m_cycles;
 }
 
@@ -341,7 +344,7 @@ int walkStep(TiXmlElement *&cursor, const char *name, int (*read)(const TiXmlEle
 
 int XMLDeviceInfo::GetFirstOrg(GroupOrgRecord *org)
 {
-    QMutexLocker lock(&m_docMutex);
+    std::unique_lock lock(m_docMutex);
     TiXmlElement *info = orgInfo();
     m_groupCursor = info ? info->FirstChildElement("Org") : nullptr;
     return walkStep(m_groupCursor, "Org", &ReadOrg, org);
@@ -349,7 +352,7 @@ int XMLDeviceInfo::GetFirstOrg(GroupOrgRecord *org)
 
 int XMLDeviceInfo::GetNextOrg(GroupOrgRecord *org)
 {
-    QMutexLocker lock(&m_docMutex);
+    std::unique_lock lock(m_docMutex);
     return walkStep(m_groupCursor, "Org", &ReadOrg, org);
 }
 
@@ -363,27 +366,27 @@ int XMLDeviceInfo::firstOfLocked(const char *containerName, const char *elementN
 
 int XMLDeviceInfo::GetFirstDevice(DEVICE_INFO *info)
 {
-    QMutexLocker lock(&m_docMutex);
+    std::unique_lock lock(m_docMutex);
     firstOfLocked(kDeviceInfo, "Device");
     return walkStep(m_elementCursor, "Device", &ReadDevice, info);
 }
 
 int XMLDeviceInfo::GetNextDevice(DEVICE_INFO *info)
 {
-    QMutexLocker lock(&m_docMutex);
+    std::unique_lock lock(m_docMutex);
     return walkStep(m_elementCursor, "Device", &ReadDevice, info);
 }
 
 int XMLDeviceInfo::GetFirstVideoChannel(GroupChannelEntry *entry)
 {
-    QMutexLocker lock(&m_docMutex);
+    std::unique_lock lock(m_docMutex);
     firstOfLocked(kVideoInfo, "Video");
     return walkStep(m_elementCursor, "Video", &ReadVideoChannel, entry);
 }
 
 int XMLDeviceInfo::GetNextVideoChannel(GroupChannelEntry *entry)
 {
-    QMutexLocker lock(&m_docMutex);
+    std::unique_lock lock(m_docMutex);
     return walkStep(m_elementCursor, "Video", &ReadVideoChannel, entry);
 }
 
@@ -391,7 +394,7 @@ int XMLDeviceInfo::GetNextVideoChannel(GroupChannelEntry *entry)
 
 int XMLDeviceInfo::ReadGlobalId(int *id)
 {
-    QMutexLocker lock(&m_docMutex);
+    std::unique_lock lock(m_docMutex);
     TiXmlElement *global = m_doc ? m_doc->FirstChildElement(kGlobalId) : nullptr;
     if (!global)
         return NOT_FOUND;
@@ -424,7 +427,7 @@ int XMLDeviceInfo::ReadGlobalId(int *id)
 
 void XMLDeviceInfo::SetGlobalId(int id)
 {
-    QMutexLocker lock(&m_docMutex);
+    std::unique_lock lock(m_docMutex);
     ensureDocument(false);
     setGlobalIdLocked(id);
 }
@@ -441,7 +444,7 @@ void XMLDeviceInfo::setGlobalIdLocked(int id)
 
 int XMLDeviceInfo::NextFreeId() const
 {
-    QMutexLocker lock(&m_docMutex);
+    std::unique_lock lock(m_docMutex);
     return m_nextId;
 }
 
@@ -518,13 +521,13 @@ int XMLDeviceInfo::findOrgIdByNameUnder(const TiXmlElement *parent, const char *
 
 bool XMLDeviceInfo::HasOrgNode(int groupId) const
 {
-    QMutexLocker lock(&m_docMutex);
+    std::unique_lock lock(m_docMutex);
     return findOrgNode(groupId) != nullptr;
 }
 
 int XMLDeviceInfo::FindOrgIdByName(const char *name) const
 {
-    QMutexLocker lock(&m_docMutex);
+    std::unique_lock lock(m_docMutex);
     return findOrgIdByNameUnder(orgInfo(), name);
 }
 
@@ -539,7 +542,7 @@ TiXmlElement *XMLDeviceInfo::findDeviceNode(int deviceId) const
 
 bool XMLDeviceInfo::HasDeviceNode(int deviceId) const
 {
-    QMutexLocker lock(&m_docMutex);
+    std::unique_lock lock(m_docMutex);
     return findDeviceNode(deviceId) != nullptr;
 }
 
@@ -562,7 +565,7 @@ bool XMLDeviceInfo::HasVideoChannelNode(int deviceId, int groupId, int channel) 
 
 bool XMLDeviceInfo::VideoChannelExists(int deviceId, int groupId, int channel) const
 {
-    QMutexLocker lock(&m_docMutex);
+    std::unique_lock lock(m_docMutex);
     return findVideoChannelNode(deviceId, groupId, channel) != nullptr;
 }
 
@@ -579,19 +582,19 @@ bool anyDevice(const TiXmlElement *box, Match match)
 
 bool XMLDeviceInfo::HasDeviceNodeByAddress(const char *address) const
 {
-    QMutexLocker lock(&m_docMutex);
+    std::unique_lock lock(m_docMutex);
     return anyDevice(container(kDeviceInfo), [&](const TiXmlElement *e) { return textEquals(e, "Adress", address); });
 }
 
 bool XMLDeviceInfo::DeviceNameExists(const char *name) const
 {
-    QMutexLocker lock(&m_docMutex);
+    std::unique_lock lock(m_docMutex);
     return anyDevice(container(kDeviceInfo), [&](const TiXmlElement *e) { return textEquals(e, "DevName", name); });
 }
 
 bool XMLDeviceInfo::AddressPortExists(const char *address, int port) const
 {
-    QMutexLocker lock(&m_docMutex);
+    std::unique_lock lock(m_docMutex);
     return anyDevice(container(kDeviceInfo), [&](const TiXmlElement *e) {
         return textEquals(e, "Adress", address) && idEquals(e, "Port", port);
     });
@@ -599,7 +602,7 @@ bool XMLDeviceInfo::AddressPortExists(const char *address, int port) const
 
 bool XMLDeviceInfo::P2PIdExists(const char *p2pId) const
 {
-    QMutexLocker lock(&m_docMutex);
+    std::unique_lock lock(m_docMutex);
     return anyDevice(container(kDeviceInfo), [&](const TiXmlElement *e) { return textEquals(e, "MAC", p2pId); });
 }
 
@@ -617,7 +620,7 @@ void XMLDeviceInfo::collectChildOrgsLocked(TiXmlElement *parent, QList<GroupOrgR
 
 int XMLDeviceInfo::CollectChildOrgs(int parentId, QList<GroupOrgRecord> *out, bool allDescendants) const
 {
-    QMutexLocker lock(&m_docMutex);
+    std::unique_lock lock(m_docMutex);
     if (TiXmlElement *parent = findOrgNode(parentId))
         collectChildOrgsLocked(parent, out, allDescendants);
     return OK;
@@ -627,7 +630,7 @@ int XMLDeviceInfo::CollectChildOrgs(int parentId, QList<GroupOrgRecord> *out, bo
 
 bool XMLDeviceInfo::AddOrgNode(GroupOrgRecord *org)
 {
-    QMutexLocker lock(&m_docMutex);
+    std::unique_lock lock(m_docMutex);
     ensureDocument(false);
     if (org->nId == 0)
         org->nId = m_nextId++;
@@ -648,7 +651,7 @@ bool XMLDeviceInfo::AddOrgNode(GroupOrgRecord *org)
 
 bool XMLDeviceInfo::ModifyOrgNode(const GroupOrgRecord *org)
 {
-    QMutexLocker lock(&m_docMutex);
+    std::unique_lock lock(m_docMutex);
     TiXmlElement *e = findOrgNode(org->nId);
     if (!e)
         return false;
@@ -659,7 +662,7 @@ bool XMLDeviceInfo::ModifyOrgNode(const GroupOrgRecord *org)
 
 bool XMLDeviceInfo::AddDeviceNode(DEVICE_INFO *info)
 {
-    QMutexLocker lock(&m_docMutex);
+    std::unique_lock lock(m_docMutex);
     ensureDocument(true);
     if (info->ID == 0)
         info->ID = m_nextId++;
@@ -674,7 +677,7 @@ bool XMLDeviceInfo::AddDeviceNode(DEVICE_INFO *info)
 bool XMLDeviceInfo::ModifyDeviceNode(int deviceId, const DEVICE_INFO *info)
 {
     {
-        QMutexLocker lock(&m_docMutex);
+        std::unique_lock lock(m_docMutex);
         TiXmlElement *e = findDeviceNode(deviceId);
         if (!e)
             return false;
@@ -687,7 +690,7 @@ bool XMLDeviceInfo::ModifyDeviceNode(int deviceId, const DEVICE_INFO *info)
 
 int XMLDeviceInfo::DeleteDeviceNode(int deviceId)
 {
-    QMutexLocker lock(&m_docMutex);
+    std::unique_lock lock(m_docMutex);
     TiXmlElement *box = container(kDeviceInfo);
     TiXmlElement *e = box ? findDeviceNode(deviceId) : nullptr;
     if (!e)
@@ -716,7 +719,7 @@ void XMLDeviceInfo::deleteGroupDeviceNodesLocked(int groupId)
 
 void XMLDeviceInfo::DeleteGroupDeviceNodes(int groupId)
 {
-    QMutexLocker lock(&m_docMutex);
+    std::unique_lock lock(m_docMutex);
     deleteGroupDeviceNodesLocked(groupId);
 }
 
@@ -750,13 +753,13 @@ int XMLDeviceInfo::deleteOrgNodeLocked(int groupId, bool wholeNode)
 
 int XMLDeviceInfo::DeleteOrgNode(int groupId, bool wholeNode)
 {
-    QMutexLocker lock(&m_docMutex);
+    std::unique_lock lock(m_docMutex);
     return deleteOrgNodeLocked(groupId, wholeNode);
 }
 
 bool XMLDeviceInfo::AddVideoChannelNode(const GroupChannelEntry *entry, const GroupChannelEntry *anchor, bool afterAnchor)
 {
-    QMutexLocker lock(&m_docMutex);
+    std::unique_lock lock(m_docMutex);
     ensureDocument(true);
     TiXmlElement *box = ensureContainer(kVideoInfo);
     TiXmlElement e("Video");
@@ -779,7 +782,7 @@ bool XMLDeviceInfo::AddVideoChannelNode(const GroupChannelEntry *entry, const Gr
 
 int XMLDeviceInfo::DeleteVideoChannelNode(int deviceId, int groupId, int channel)
 {
-    QMutexLocker lock(&m_docMutex);
+    std::unique_lock lock(m_docMutex);
     TiXmlElement *box = container(kVideoInfo);
     TiXmlElement *e = box ? findVideoChannelNode(deviceId, groupId, channel) : nullptr;
     if (!e)

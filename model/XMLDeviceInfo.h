@@ -5,10 +5,10 @@
 #include "model/GroupOrgRecord.h"
 
 #include <QList>
-#include <QMutex>
+#include <mutex>
 #include <QThread>
-#include <QWaitCondition>
 #include <atomic>
+#include <condition_variable>
 #include <cstdint>
 #include <string>
 
@@ -114,8 +114,8 @@ private:
     bool m_saveNow = false;
     uint64_t m_changeCount = 0; // lets a save clear the flags only when nothing changed meanwhile
     int m_cycles = 0;
-    mutable QMutex m_docMutex;
-    QMutex m_saveMutex;    // keeps saves in order
-    QMutex m_wakeMutex;
-    QWaitCondition m_wake; // ends a cycle's pause early at stop
+    mutable std::mutex m_docMutex;
+    std::mutex m_saveMutex;    // keeps saves in order
+    std::mutex m_wakeMutex;
+    std::condition_variable m_wake; // ends a cycle's pause early at stop
 };

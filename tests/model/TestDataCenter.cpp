@@ -85,7 +85,7 @@ private slots:
         GroupOrgRecord root;
         QCOMPARE(m_dc->GetGroupOrg(0, &root), 0);
         QCOMPARE(QByteArray(root.szName), QByteArray("DeviceGroud"));
-        QVERIFY(root.childIds.isEmpty());
+        QVERIFY(root.childIds.empty());
         QCOMPARE(m_dc->FindGroupOrgIdByName("DeviceGroud"), 0);
         QVERIFY(!m_dc->GetFirstDevice());
     }
@@ -261,7 +261,7 @@ private slots:
         QCOMPARE(door, 2);
         GroupOrgRecord g;
         QCOMPARE(m_dc->GetGroupOrg(hall, &g), 0);
-        QCOMPARE(g.childIds, QList<int>{door});
+        QVERIFY(g.childIds == std::vector<int>{door});
         QCOMPARE(m_dc->FindGroupOrgIdByName("door"), door);
         QCOMPARE(saved().orgIds(), (QStringList{"0", "1", "2"}));
         // The nesting of the file brings the tree back.
@@ -269,7 +269,7 @@ private slots:
         m_dc->SetOrgDir(m_dir->path());
         m_dc->LoadAll();
         QCOMPARE(m_dc->GetGroupOrg(hall, &g), 0);
-        QCOMPARE(g.childIds, QList<int>{door});
+        QVERIFY(g.childIds == std::vector<int>{door});
     }
 
     void groupWithUnknownParentIsWrittenBesideTheTree()

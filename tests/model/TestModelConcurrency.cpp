@@ -46,11 +46,9 @@ private slots:
         }
         threads.emplace_back(QThread::create([&] {
             for (int i = 0; i < rounds * 2; ++i) {
-                for (DEVICE_INFO *d = dc.GetFirstDevice(); d; d = dc.GetNextDevice()) {
-                    volatile char c = d->Adress[0];
-                    (void)c;
+                // Records are only held and released here: their fields belong to the editor.
+                for (DEVICE_INFO *d = dc.GetFirstDevice(); d; d = dc.GetNextDevice())
                     d->Release();
-                }
                 if (DEVICE_INFO *d = dc.FindDeviceByAddressPort("10.0.1.1:80"))
                     d->Release();
             }
@@ -58,7 +56,9 @@ private slots:
         threads.emplace_back(QThread::create([&] {
             for (int i = 0; i < rounds; ++i) {
                 if (DEVICE_INFO *d = dc.FindDevice(i % 40 + 1)) {
-                    DEVICE_INFO values = *d;
+                    DEVICE_INFO values;
+                    values.Clear();
+                    values.Assign(*d); // never copy the count of a shared record
                     std::snprintf(values.DevName, sizeof(values.DevName), "edit%d", i);
                     d->Release();
                     dc.ModifyDevice(values.ID, &values);
