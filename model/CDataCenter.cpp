@@ -227,11 +227,11 @@ int CDataCenter::GetDeviceIdByAddress(const char *address)
     return m_addressMap.value(QString::fromUtf8(address), 0);
 }
 
-const char *CDataCenter::GetDeviceAddress(int deviceId)
+QByteArray CDataCenter::GetDeviceAddress(int deviceId)
 {
     std::unique_lock lock(m_deviceMutex);
     auto it = m_devices.find(deviceId);
-    return it == m_devices.end() ? nullptr : it->second->Adress;
+    return it == m_devices.end() ? QByteArray() : QByteArray(it->second->Adress);
 }
 
 DEVICE_INFO *CDataCenter::GetFirstDevice()

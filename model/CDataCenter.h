@@ -53,7 +53,8 @@ public:
     DEVICE_INFO *FindDeviceByP2PId(const char *p2pId);
     DEVICE_INFO *FindDeviceByIdString(const char *idString);
     int GetDeviceIdByAddress(const char *address);
-    const char *GetDeviceAddress(int deviceId);
+    // A copy: a pointer into the record would dangle once the device is deleted.
+    QByteArray GetDeviceAddress(int deviceId);
     DEVICE_INFO *GetFirstDevice();
     DEVICE_INFO *GetNextDevice();
     int AddDevice(DEVICE_INFO *info, int reserved);

@@ -3,6 +3,7 @@
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
 #include <cstdio>
@@ -27,33 +28,32 @@ int main(int argc, char **argv)
     QElapsedTimer timer;
     timer.start();
     {
-        XMLDeviceInfo store;
-        store.Open(path.toUtf8().constData());
-        int next = 0;
-        store.ReadGlobalId(&next);
-        QList<int> groupIds;
-        for (int g = 0; g < groups; ++g) {
-            GroupOrgRecord org;
-            org.nParentId = g < 50 ? 0 : groupIds.at(g % 50); // two levels below the root
-            std::snprintf(org.szName, sizeof(org.szName), "Group %d", g);
-            store.AddOrgNode(&org);
-            groupIds << org.nId;
+        // Written as plain text so that building the file does not raise the peak measured below.
+        QByteArray xml = "<?xml version=\"1.0\" encoding=\"utf-8\" ?>\n<GlobalID ID=\"" + QByteArray::number(groups + devices + 1)
+                         + "\" />\n<OrgInfo>\n<Org ID=\"0\" OrgName=\"Root\" OrgID=\"0\" OrgType=\"0\">\n";
+        // 50 groups below the root, each holding 9 more: 500 groups on two levels.
+        for (int top = 0; top < 50; ++top) {
+            const int topId = 1 + top * 10;
+            xml += "<Org ID=\"" + QByteArray::number(topId) + "\" OrgID=\"0\" OrgName=\"Group " + QByteArray::number(topId)
+                   + "\" OrgType=\"0\">\n";
+            for (int sub = 1; sub < 10; ++sub)
+                xml += "<Org ID=\"" + QByteArray::number(topId + sub) + "\" OrgID=\"" + QByteArray::number(topId)
+                       + "\" OrgName=\"Group " + QByteArray::number(topId + sub) + "\" OrgType=\"0\" />\n";
+            xml += "</Org>\n";
         }
+        xml += "</Org>\n</OrgInfo>\n<DeviceInfo>\n";
         for (int d = 0; d < devices; ++d) {
-            DEVICE_INFO dev;
-            dev.Clear();
-            std::snprintf(dev.DevName, sizeof(dev.DevName), "Camera %d", d);
-            std::snprintf(dev.Adress, sizeof(dev.Adress), "10.%d.%d.%d", d / 65536, (d / 256) % 256, d % 256);
-            std::strcpy(dev.UserName, "admin");
-            std::strcpy(dev.PassWord, "secret");
-            dev.Port = 8000;
-            dev.TotalChannel = 16;
-            dev.DevFac = 5;
-            dev.DevType = 4;
-            dev.OrgID = groupIds.at(d % groups);
-            store.AddDeviceNode(&dev);
+            const int id = groups + 1 + d;
+            xml += "<Device ID=\"" + QByteArray::number(id) + "\" bIp=\"0\" MAC=\"\" DevName=\"Camera " + QByteArray::number(d)
+                   + "\" Adress=\"10." + QByteArray::number(d / 65536) + "." + QByteArray::number((d / 256) % 256) + "."
+                   + QByteArray::number(d % 256) + "\" Port=\"8000\" UserName=\"admin\" PassWord=\"secret\" TotalChannel=\"16\""
+                   " DigitChannel=\"0\" AlarmChannel=\"4\" DevFac=\"5\" DevType=\"4\" OrgID=\"" + QByteArray::number(1 + d % groups)
+                   + "\" />\n";
         }
-        store.Save();
+        xml += "</DeviceInfo>\n";
+        QFile file(path);
+        file.open(QIODevice::WriteOnly);
+        file.write(xml);
     }
     const qint64 buildMs = timer.elapsed();
     std::printf("file: %d devices in %d groups, %.1f MiB, built in %lld ms\n", devices, groups,
