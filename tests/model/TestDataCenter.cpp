@@ -401,6 +401,8 @@ private slots:
                           "</Org></Org></Org></OrgInfo>") << QList<int>{} << QList<int>{0, 1};
         QTest::newRow("root without ids") << QByteArray("<OrgInfo><Org OrgName=\"r\" /></OrgInfo><DeviceInfo>") + device(2) + "</DeviceInfo>"
                                           << QList<int>{2} << QList<int>{};
+        QTest::newRow("nesting deep enough to exhaust the stack")
+            << head + QByteArray("<Extra>").repeated(200000) + QByteArray("</Extra>").repeated(200000) << QList<int>{} << QList<int>{0, 1};
         QTest::newRow("no containers") << QByteArray("<Other />") << QList<int>{} << QList<int>{};
         QTest::newRow("long texts") << head + "<DeviceInfo>" + device(2, ("Port=\"1\" UserName=\"" + QByteArray(500, 'u') + "\"").constData())
                                                + "</DeviceInfo>" << QList<int>{2} << QList<int>{0, 1};
