@@ -1,0 +1,40 @@
+#pragma once
+
+#include "app/CPlayWndInfo.h"
+
+#include <cstdint>
+
+class QWidget;
+
+// The state records of every video window, created once and never freed while the registry
+// lives: 4 live pages of 75, 75 alarm windows, 1 configuration, 2 e-map and 9 playback windows.
+class CPlayWndRegistry
+{
+public:
+    enum { PREVIEW_PAGES = 4, PREVIEW_WINDOWS = 75, ALARM_WINDOWS = 75, EMAP_WINDOWS = 2, PLAYBACK_WINDOWS = 9 };
+
+    CPlayWndRegistry();
+    ~CPlayWndRegistry();
+    CPlayWndRegistry(const CPlayWndRegistry &) = delete;
+    CPlayWndRegistry &operator=(const CPlayWndRegistry &) = delete;
+
+    CPlayWndInfo *GetPreviewWnd(int page, int index);
+    void SetPreviewWndWidget(QWidget *widget, intptr_t handle, int index, int page);
+    CPlayWndInfo *FindOpenPreviewWnd(int deviceId, int channel);
+    CPlayWndInfo *GetPlaybackWnd(int index);
+    void SetPlaybackWndWidget(QWidget *widget, intptr_t handle, int index);
+    CPlayWndInfo *FindBusyPlaybackWnd(int deviceId, int channel);
+    CPlayWndInfo *GetAlarmWnd(int index);
+    void SetAlarmWndWidget(QWidget *widget, intptr_t handle, int index);
+    CPlayWndInfo *GetConfigWnd();
+    void SetConfigWndWidget(QWidget *widget, intptr_t handle);
+    CPlayWndInfo *GetEmapWnd(int index);
+    void SetEmapWndWidget(QWidget *widget, intptr_t handle, int index);
+
+private:
+    CPlayWndInfo *m_pPreviewWnd[PREVIEW_PAGES][PREVIEW_WINDOWS];
+    CPlayWndInfo *m_pAlarmWnd[ALARM_WINDOWS];
+    CPlayWndInfo *m_pConfigWnd;
+    CPlayWndInfo *m_pEmapWnd[EMAP_WINDOWS];
+    CPlayWndInfo *m_pPlaybackWnd[PLAYBACK_WINDOWS];
+};

@@ -1,0 +1,95 @@
+// Loads and saves a "data.xml" of 10,000 devices in 500 groups; prints times and peak memory.
+#include "model/CDataCenter.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
+#include <cstdio>
+#include <cstring>
+#include <sys/resource.h>
+
+static long peakKiB()
+{
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_maxrss;
+}
+
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    const int groups = 500, devices = 10000;
+    QTemporaryDir dir;
+    XMLDeviceInfo::CreateDefaultFile(dir.path());
+    const QString path = dir.path() + "/data.xml";
+
+    QElapsedTimer timer;
+    timer.start();
+    {
+        // Written as plain text so that building the file does not raise the peak measured below.
+        QByteArray xml = "<?xml version=\"1.0\" encoding=\"utf-8\" ?>\n<GlobalID ID=\"" + QByteArray::number(groups + devices + 1)
+                         + "\" />\n<OrgInfo>\n<Org ID=\"0\" OrgName=\"Root\" OrgID=\"0\" OrgType=\"0\">\n";
+        // 50 groups below the root, each holding 9 more: 500 groups on two levels.
+        for (int top = 0; top < 50; ++top) {
+            const int topId = 1 + top * 10;
+            xml += "<Org ID=\"" + QByteArray::number(topId) + "\" OrgID=\"0\" OrgName=\"Group " + QByteArray::number(topId)
+                   + "\" OrgType=\"0\">\n";
+            for (int sub = 1; sub < 10; ++sub)
+                xml += "<Org ID=\"" + QByteArray::number(topId + sub) + "\" OrgID=\"" + QByteArray::number(topId)
+                       + "\" OrgName=\"Group " + QByteArray::number(topId + sub) + "\" OrgType=\"0\" />\n";
+            xml += "</Org>\n";
+        }
+        xml += "</Org>\n</OrgInfo>\n<DeviceInfo>\n";
+        for (int d = 0; d < devices; ++d) {
+            const int id = groups + 1 + d;
+            xml += "<Device ID=\"" + QByteArray::number(id) + "\" bIp=\"0\" MAC=\"\" DevName=\"Camera " + QByteArray::number(d)
+                   + "\" Adress=\"10." + QByteArray::number(d / 65536) + "." + QByteArray::number((d / 256) % 256) + "."
+                   + QByteArray::number(d % 256) + "\" Port=\"8000\" UserName=\"admin\" PassWord=\"secret\" TotalChannel=\"16\""
+                   " DigitChannel=\"0\" AlarmChannel=\"4\" DevFac=\"5\" DevType=\"4\" OrgID=\"" + QByteArray::number(1 + d % groups)
+                   + "\" />\n";
+        }
+        xml += "</DeviceInfo>\n";
+        QFile file(path);
+        file.open(QIODevice::WriteOnly);
+        file.write(xml);
+    }
+    const qint64 buildMs = timer.elapsed();
+    std::printf("file: %d devices in %d groups, %.1f MiB, built in %lld ms\n", devices, groups,
+                QFileInfo(path).size() / 1048576.0, static_cast<long long>(buildMs));
+    const long baseKiB = peakKiB();
+
+    CDataCenter dc;
+    dc.SetOrgDir(dir.path());
+    timer.restart();
+    dc.LoadAll();
+    const qint64 loadMs = timer.elapsed();
+    int loaded = 0;
+    for (DEVICE_INFO *d = dc.GetFirstDevice(); d; d = dc.GetNextDevice()) {
+        ++loaded;
+        d->Release();
+    }
+    int loadedGroups = 0;
+    GroupOrgRecord g;
+    for (int r = dc.GetFirstGroupOrg(&g); r == 0; r = dc.GetNextGroupOrg(&g))
+        ++loadedGroups;
+
+    timer.restart();
+    const int saveResult = dc.SaveDevicesNow();
+    const qint64 saveMs = timer.elapsed();
+
+    timer.restart();
+    DEVICE_INFO added;
+    added.Clear();
+    std::strcpy(added.Adress, "192.168.200.1");
+    added.Port = 80;
+    dc.AddDevice(&added, 1); // the duplicate check walks the whole document
+    const qint64 addMs = timer.elapsed();
+
+    std::printf("load (LoadAll): %lld ms, %d devices, %d groups\n", static_cast<long long>(loadMs), loaded, loadedGroups);
+    std::printf("save (whole file, temporary + rename): %lld ms, result %d\n", static_cast<long long>(saveMs), saveResult);
+    std::printf("one AddDevice on the full store: %lld ms\n", static_cast<long long>(addMs));
+    std::printf("peak memory: %ld KiB (%ld KiB before the load)\n", peakKiB(), baseKiB);
+    return 0;
+}

@@ -1,0 +1,184 @@
+#pragma once
+
+#include "SDK/common/QuvoSdk.h"
+#include "model/ChannelStreamState.h"
+#include "model/CWalkCursor.h"
+#include "model/DEVICE_INFO.h"
+#include "model/GroupChannelEntry.h"
+#include "model/GroupDeviceEntry.h"
+#include "model/GroupOrgRecord.h"
+#include "model/InstantReplayEntry.h"
+#include "model/SdkInfo.h"
+#include "model/TalkAudioTable.h"
+#include "model/XMLDeviceInfo.h"
+
+#include <QList>
+#include <QMap>
+#include <mutex>
+#include <QString>
+#include <map>
+#include <string>
+
+// The in-memory model: devices, groups, group channels, runtime tables, search results and
+// adapters, with the "data.xml" store. Created on first use, released at shut-down.
+// Walks keep one position per thread (CWalkCursor), so walks on different threads do not
+// disturb each other.
+class CDataCenter
+{
+public:
+    static CDataCenter *GetInstance();
+    static void ReleaseInstance();
+
+    CDataCenter();
+    ~CDataCenter();
+    CDataCenter(const CDataCenter &) = delete;
+    CDataCenter &operator=(const CDataCenter &) = delete;
+
+    // The data directory; set from the program's folder at construction, replaceable by the context.
+    void SetOrgDir(const QString &dir);
+    QString GetOrgDir() const;
+    QString DataFilePath() const;
+
+    void LoadAll();
+    bool LoadReserved();
+    int GetDecodeScreenDiv(int deviceId);
+    void SetDecodeScreenDiv(int deviceId, int division);
+    XMLDeviceInfo *GetDeviceStore() { return &m_xmlDevices; }
+
+    // Devices
+    DEVICE_INFO *FindDevice(int deviceId);
+    DEVICE_INFO *FindDeviceByAddressPort(const char *addressPort);
+    DEVICE_INFO *FindDeviceByLoginHandle(int handle);
+    DEVICE_INFO *FindDeviceByAuxHandle(int handle);
+    DEVICE_INFO *FindDeviceByP2PId(const char *p2pId);
+    DEVICE_INFO *FindDeviceByIdString(const char *idString);
+    int GetDeviceIdByAddress(const char *address);
+    // A copy: a pointer into the record would dangle once the device is deleted.
+    QByteArray GetDeviceAddress(int deviceId);
+    DEVICE_INFO *GetFirstDevice();
+    DEVICE_INFO *GetNextDevice();
+    int AddDevice(DEVICE_INFO *info, int reserved);
+    int ModifyDevice(int deviceId, DEVICE_INFO *info);
+    static int CompareDEVICE_INFOs(DEVICE_INFO proposed, DEVICE_INFO stored);
+    void DeleteDevice(int deviceId);
+    void DeleteGroupDevices(int groupId);
+    void SaveDevice(int deviceId);
+    int SaveDeviceXml();
+    int SaveDevicesNow();
+    void RemoveDeviceRuntimeTables(int deviceId);
+    void LoadDevices();
+    int GetGroupDeviceIds(int groupId, QList<int> *ids);
+    int CollectGroupDevices(int groupId, QList<GroupDeviceEntry> *out);
+    static int ConnectTypeToLoginMode(int connectType);
+
+    // Groups
+    int GetGroupOrg(int groupId, GroupOrgRecord *org);
+    int GetFirstGroupOrg(GroupOrgRecord *org);
+    int GetNextGroupOrg(GroupOrgRecord *org);
+    int FindGroupOrgIdByName(const char *name);
+    int AddGroupOrg(GroupOrgRecord *org);
+    int ModifyGroupOrg(GroupOrgRecord org);
+    int DeleteGroupOrg(int groupId, bool removeFromDocument);
+    void LoadGroupOrgs();
+    void LoadChildGroupOrgs(int parentId, std::vector<int> *childIds);
+    bool FindTypedGroupByName(GroupOrgRecord *org);
+
+    // Group channels
+    void LoadGroupChannels();
+    int AddGroupChannel(GroupChannelEntry entry);
+    int InsertGroupChannel(GroupChannelEntry entry, GroupChannelEntry after);
+    void RemoveGroupChannel(int deviceId, int groupId, int channel);
+    int RemoveGroupChannels(int groupId);
+    int RemoveDeviceGroupChannels(int deviceId);
+    int GetFirstGroupChannels(int *groupId, QList<GroupChannelEntry> *entries);
+    int GetNextGroupChannels(int *groupId, QList<GroupChannelEntry> *entries);
+
+    // Runtime tables
+    int GetDeviceLoginState(int deviceId);
+    void SetDeviceLoginState(int deviceId, int state);
+    void EraseDeviceLoginState(int deviceId);
+    bool GetChannelStreamState(const std::string &key, ChannelStreamState *out);
+    void SetChannelStreamState(const std::string &key, ChannelStreamState state);
+    void SetDeviceStreamStates(int deviceId, int isOpen, int streamType, int windowKinds, int openIdle,
+                               int autoStream, int switchIdle);
+    void SetDeviceStreamStates(int deviceId, const ChannelStreamState &state);
+    int SetTalkAudioTable(int deviceId, const TalkAudioTable *table);
+    int GetTalkAudioTable(int deviceId, TalkAudioTable *out);
+    int FindTalkAudioFormat(int deviceId, int audioType, VG_TALK_PARAM *out);
+    int SetChannelNames(int deviceId, const VG_CHANNELNAME_CFG *names);
+    int GetChannelNames(int deviceId, VG_CHANNELNAME_CFG *out);
+    QString GetChannelName(int deviceId, int channel);
+    QString GetChannelDisplayName(int deviceId, int channel);
+    bool IsExtraChannel(int deviceId, int channel);
+    uint8_t IsInstantReplayOn(const std::string &key);
+    int GetInstantReplayValue(const std::string &key);
+    int SetInstantReplayState(const std::string &key, uint8_t on, int windowId);
+    uint8_t IsChannelRecording(const std::string &key);
+    int SetChannelRecording(const std::string &key, uint8_t flag);
+    int GetFirstRecordingChannel(uint8_t *flag, std::string *key);
+    int GetNextRecordingChannel(uint8_t *flag, std::string *key);
+
+    // Search results and adapters
+    void ClearSearchResults();
+    void AddSearchResult(VG_SEARCH_DEVICE_INFO record);
+    int GetFirstSearchResult(VG_SEARCH_DEVICE_INFO *out, int adapterId);
+    int GetNextSearchResult(VG_SEARCH_DEVICE_INFO *out, int adapterId);
+    int FillDeviceFromSearchResult(DEVICE_INFO *device);
+    int FindSearchResultByAddress(VG_SEARCH_DEVICE_INFO *record);
+    int ApplyNetConfigToSearchResult(const char *oldAddress, VG_NET_CONFIGURE config);
+    int ApplyNetCommonToSearchResult(const char *oldAddress, const VG_CONFIG_NET_COMMON *block);
+    void SetSdkInfo(int fac, SdkInfo info);
+    int GetSdkInfo(int fac, SdkInfo *out);
+    int GetFirstSdkInfo(SdkInfo *out);
+    int GetNextSdkInfo(SdkInfo *out);
+
+    static std::string ChannelKey(int deviceId, int channel);
+
+    // Members read and written directly by other subsystems.
+    QString m_strCurrentUser;
+    bool m_bSuppressStateNotice = false;
+    QString searchLocalAddress; // interface chosen for the LAN search, empty for all
+    int VennGroupId = 0;        // groups of the devices imported from the two cloud accounts
+    int OlvarGroupId = 0;
+
+private:
+    DEVICE_INFO *findDeviceLocked(bool (*match)(const DEVICE_INFO *, const void *), const void *arg);
+    VG_SEARCH_DEVICE_INFO *findSearchResultLocked(const char *address);
+    void collectGroupDevicesLocked(int groupId, QList<GroupDeviceEntry> *out);
+    int deleteGroupOrgLocked(int groupId, bool removeFromDocument);
+    void eraseStreamStatesOf(int deviceId);
+    int addGroupChannel(const GroupChannelEntry &entry, const GroupChannelEntry *after);
+
+    std::map<int, DEVICE_INFO *> m_devices;
+    QMap<QString, int> m_addressMap;
+    std::mutex m_groupChannelMutex;
+    std::map<int, QList<GroupChannelEntry>> m_groupChannels;
+    std::recursive_mutex m_deviceMutex;
+    CWalkCursor<int> m_deviceCursor;
+    CWalkCursor<int> m_groupCursor;
+    std::map<int, GroupOrgRecord> m_groups;
+    std::map<int, TalkAudioTable> m_talkAudio;
+    std::mutex m_talkAudioMutex;
+    std::map<int, VG_CHANNELNAME_CFG> m_channelNames;
+    std::mutex m_channelNameMutex;
+    std::map<int, int> m_loginStates;
+    std::mutex m_loginStateMutex;
+    std::map<std::string, ChannelStreamState> m_streamStates;
+    std::mutex m_streamStateMutex;
+    std::map<std::string, uint8_t> m_recording;
+    std::mutex m_recordingMutex;
+    CWalkCursor<std::string> m_recordingCursor;
+    std::map<std::string, InstantReplayEntry> m_instantReplay;
+    std::mutex m_instantReplayMutex;
+    std::map<int, QList<VG_SEARCH_DEVICE_INFO>> m_searchResults;
+    std::mutex m_searchMutex;
+    CWalkCursor<int> m_searchCursor;
+    XMLDeviceInfo m_xmlDevices;
+    QString m_strOrgDir;
+    std::map<int, int> m_decodeScreenDiv;
+    std::mutex m_decodeScreenMutex;
+    std::map<int, SdkInfo> m_sdkInfos;
+    std::mutex m_sdkMutex;
+    CWalkCursor<int> m_sdkCursor;
+    CWalkCursor<int> m_groupChannelCursor;
+};

@@ -1,0 +1,49 @@
+#include "model/DEVICE_INFO.h"
+
+#include "model/ModelText.h"
+
+#include <cstddef>
+#include <cstring>
+#include <type_traits>
+
+static_assert(std::is_trivially_copyable<DEVICE_INFO>::value, "DEVICE_INFO is copied whole");
+
+int DEVICE_INFO::AddRef()
+{
+    return __atomic_add_fetch(&refCount, 1, __ATOMIC_ACQ_REL);
+}
+
+int DEVICE_INFO::Release()
+{
+    const int left = __atomic_sub_fetch(&refCount, 1, __ATOMIC_ACQ_REL);
+    if (left <= 0)
+        delete this;
+    return left;
+}
+
+void DEVICE_INFO::Assign(const DEVICE_INFO &other)
+{
+    if (&other == this)
+        return;
+    // Copy around the count so that holders on other threads never lose a reference.
+    const size_t countAt = offsetof(DEVICE_INFO, refCount);
+    const size_t afterCount = countAt + sizeof(refCount);
+    char *dst = reinterpret_cast<char *>(this);
+    const char *src = reinterpret_cast<const char *>(&other);
+    std::memcpy(dst, src, countAt);
+    std::memcpy(dst + afterCount, src + afterCount, sizeof(DEVICE_INFO) - afterCount);
+}
+
+void DEVICE_INFO::Clear()
+{
+    std::memset(static_cast<void *>(this), 0, sizeof(DEVICE_INFO));
+}
+
+void DEVICE_INFO::TerminateTexts()
+{
+    ModelText::TerminateField(DevName, NAME_LEN);
+    ModelText::TerminateField(Adress, ADDRESS_LEN);
+    ModelText::TerminateField(UserName, USER_LEN);
+    ModelText::TerminateField(PassWord, PASSWORD_LEN);
+    ModelText::TerminateField(MAC, P2PID_LEN);
+}

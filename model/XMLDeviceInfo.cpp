@@ -1,0 +1,819 @@
+#include "model/XMLDeviceInfo.h"
+
+#include "model/ModelText.h"
+#include "model/XmlFileWriter.h"
+
+#include <QFile>
+#include <mutex>
+#include <chrono>
+#include <cstdlib>
+#include <cstring>
+#include <tinyxml.h>
+
+namespace {
+
+std::atomic<int> s_cycleMs{1000};
+
+const char *const kGlobalId = "GlobalID";
+const char *const kOrgInfo = "OrgInfo";
+const char *const kDeviceInfo = "DeviceInfo";
+const char *const kVideoInfo = "VideoChannelInfo";
+
+// A plain decimal conversion that keeps 32 bits, so "4294967295" reads back as -1.
+bool readInt(const TiXmlElement *e, const char *name, int *out)
+{
+    const char *v = e->Attribute(name);
+    if (!v)
+        return false;
+    *out = static_cast<int>(static_cast<uint32_t>(std::strtoll(v, nullptr, 10)));
+    return true;
+}
+
+void readText(const TiXmlElement *e, const char *name, char *dst, size_t size)
+{
+    const char *v = e->Attribute(name);
+    ModelText::CopyBounded(dst, size, v ? v : "");
+}
+
+void setUnsigned(TiXmlElement *e, const char *name, int value)
+{
+    e->SetAttribute(name, QByteArray::number(static_cast<uint32_t>(value)).constData());
+}
+
+void setSigned(TiXmlElement *e, const char *name, int value)
+{
+    e->SetAttribute(name, QByteArray::number(value).constData());
+}
+
+bool textEquals(const TiXmlElement *e, const char *name, const char *text)
+{
+    const char *v = e->Attribute(name);
+    return v && text && std::strcmp(v, text) == 0;
+}
+
+bool idEquals(const TiXmlElement *e, const char *name, int id)
+{
+    int v = 0;
+    return readInt(e, name, &v) && v == id;
+}
+
+// The parser recurses once per nesting level: text nested deeper than any store needs is cut
+// where it passes the limit, so a hostile or broken file cannot exhaust the stack.
+const int kMaxNesting = 256;
+
+int cutAtNestingLimit(const QByteArray &text)
+{
+    int depth = 0;
+    const int n = text.size();
+    for (int i = 0; i < n; ++i) {
+        const char c = text.at(i);
+        if (c == '<' && i + 1 < n) {
+            const char next = text.at(i + 1);
+            if (next == '/')
+                --depth;
+            else if (next != '?' && next != '!' && ++depth > kMaxNesting)
+                return i;
+        } else if (c == '/' && i + 1 < n && text.at(i + 1) == '>') {
+            --depth;
+        }
+    }
+    return n;
+}
+
+QByteArray render(const TiXmlDocument &doc)
+{
+    TiXmlPrinter printer;
+    printer.SetIndent("\t");
+    doc.Accept(&printer);
+    return QByteArray(printer.CStr(), static_cast<int>(printer.Size()));
+}
+
+} // namespace
+
+XMLDeviceInfo::XMLDeviceInfo() = default;
+
+XMLDeviceInfo::~XMLDeviceInfo()
+{
+    if (isRunning())
+        Stop();
+    delete m_doc;
+}
+
+void XMLDeviceInfo::SetCycleIntervalMs(int ms)
+{
+    s_cycleMs.store(ms > 0 ? ms : 1);
+}
+
+int XMLDeviceInfo::CycleIntervalMs()
+{
+    return s_cycleMs.load();
+}
+
+int XMLDeviceInfo::CreateDefaultFile(const QString &dataDir)
+{
+    TiXmlDocument doc;
+    doc.LinkEndChild(new TiXmlDeclaration("1.0", "utf-8", ""));
+    auto *global = new TiXmlElement(kGlobalId);
+    global->SetAttribute("ID", "1");
+    doc.LinkEndChild(global);
+    auto *orgInfo = new TiXmlElement(kOrgInfo);
+    auto *root = new TiXmlElement("Org");
+    root->SetAttribute("ID", "0");
+    root->SetAttribute("OrgName", ModelText::Translate("DeviceGroud").toUtf8().constData());
+    root->SetAttribute("OrgID", "0");
+    root->SetAttribute("OrgType", "0");
+    orgInfo->LinkEndChild(root);
+    doc.LinkEndChild(orgInfo);
+    doc.LinkEndChild(new TiXmlElement(kDeviceInfo));
+    return XmlFileWriter::Write(dataDir + QStringLiteral("/data.xml"), render(doc)) ? OK : FILE_ERROR;
+}
+
+int XMLDeviceInfo::Open(const char *path)
+{
+    if (!path)
+        return NO_DOCUMENT;
+    std::unique_lock lock(m_docMutex);
+    m_path = path;
+    if (!m_doc)
+        m_doc = new TiXmlDocument;
+    m_doc->Clear();
+    m_elementCursor = nullptr;
+    m_groupCursor = nullptr;
+
+    QFile file(QString::fromUtf8(path));
+    if (!file.open(QIODevice::ReadOnly))
+        return FILE_ERROR;
+    QByteArray data = file.readAll();
+    file.close();
+    if (data.isEmpty())
+        return FILE_ERROR;
+    data.truncate(cutAtNestingLimit(data));
+    m_doc->Parse(data.constData(), nullptr, TIXML_ENCODING_UTF8);
+    if (m_doc->Error()) {
+        // A damaged file: keep the elements read before the damage and a copy of the file,
+        // since the next save replaces it.
+        QFile::remove(QString::fromUtf8(path) + QStringLiteral(".damaged"));
+        QFile::copy(QString::fromUtf8(path), QString::fromUtf8(path) + QStringLiteral(".damaged"));
+        m_doc->ClearError();
+        if (!m_doc->RootElement()) {
+            m_doc->Clear();
+            return FILE_ERROR;
+        }
+    }
+
+    // The cloud accounts' groups are imported again after their login.
+    for (const char *key : {"vennel", "OlvarCloud"}) {
+        const QByteArray name = ModelText::Translate(key).toUtf8();
+        deleteOrgNodeLocked(findOrgIdByNameUnder(orgInfo(), name.constData()), true);
+    }
+    return OK;
+}
+
+int XMLDeviceInfo::Save()
+{
+    std::unique_lock saveLock(m_saveMutex);
+    QString path;
+    QByteArray text;
+    uint64_t snapshot = 0;
+    {
+        std::unique_lock lock(m_docMutex);
+        if (m_path.empty() || !m_doc)
+            return NO_DOCUMENT;
+        path = QString::fromStdString(m_path);
+        text = render(*m_doc);
+        snapshot = m_changeCount;
+    }
+    if (!XmlFileWriter::Write(path, text))
+        return FILE_ERROR;
+    std::unique_lock lock(m_docMutex);
+    if (m_changeCount == snapshot) {
+        m_changed = false;
+        m_saveNow = false;
+    }
+    return OK;
+}
+
+int XMLDeviceInfo::SaveCycle()
+{
+    {
+        std::unique_lock lock(m_docMutex);
+        if (!m_changed)
+            return 1;
+        if (m_saveNow) {
+            m_cycles = 0;
+            lock.unlock();
+            Save();
+            return 1;
+        }
+        if (++m_cycles < SAVE_CYCLES)
+            return 1;
+        m_cycles = 0;
+    }
+    return Save();
+}
+
+void XMLDeviceInfo::run()
+{
+    while (!m_stop.load()) {
+        if (SaveCycle() != 0)
+            waitOneCycle();
+    }
+    // Hands the thread's last steps to Stop through a lock that race checkers can see.
+    std::lock_guard<std::mutex> lock(m_wakeMutex);
+}
+
+void XMLDeviceInfo::waitOneCycle()
+{
+    std::unique_lock lock(m_wakeMutex);
+    m_wake.wait_for(lock, std::chrono::milliseconds(s_cycleMs.load()), [this] { return m_stop.load(); });
+}
+
+int XMLDeviceInfo::Stop()
+{
+    {
+        std::unique_lock lock(m_wakeMutex);
+        m_stop.store(true);
+    }
+    m_wake.notify_all();
+    wait();
+    { std::lock_guard<std::mutex> handOver(m_wakeMutex); }
+    // Changes still waiting for their deferred save are written now, not lost.
+    if (IsChanged())
+        Save();
+    return OK;
+}
+
+void XMLDeviceInfo::RequestSave()
+{
+    std::unique_lock lock(m_docMutex);
+    m_changed = true;
+    m_saveNow = true;
+}
+
+void XMLDeviceInfo::Clear()
+{
+    std::unique_lock lock(m_docMutex);
+    if (m_doc)
+        m_doc->Clear();
+    m_elementCursor = nullptr;
+    m_groupCursor = nullptr;
+}
+
+bool XMLDeviceInfo::IsChanged() const
+{
+    std::unique_lock lock(m_docMutex);
+    return m_changed;
+}
+
+int XMLDeviceInfo::CycleCount() const
+{
+    std::unique_lock lock(m_docMutex);
+    return m_cycles;
+}
+
+void XMLDeviceInfo::markChanged()
+{
+    m_changed = true;
+    ++m_changeCount;
+}
+
+// ---- one element ----
+
+int XMLDeviceInfo::ReadDevice(const TiXmlElement *e, DEVICE_INFO *info)
+{
+    if (!readInt(e, "ID", &info->ID) || !readInt(e, "bIp", &info->bIp))
+        return ATTRIBUTE_MISSING;
+    readText(e, "MAC", info->MAC, sizeof(info->MAC));
+    readText(e, "DevName", info->DevName, sizeof(info->DevName));
+    readText(e, "Adress", info->Adress, sizeof(info->Adress));
+    if (!readInt(e, "Port", &info->Port))
+        return ATTRIBUTE_MISSING;
+    readText(e, "UserName", info->UserName, sizeof(info->UserName));
+    readText(e, "PassWord", info->PassWord, sizeof(info->PassWord));
+    if (!readInt(e, "TotalChannel", &info->TotalChannel) || !readInt(e, "DigitChannel", &info->DigitChannel)
+        || !readInt(e, "AlarmChannel", &info->AlarmChannel) || !readInt(e, "DevFac", &info->DevFac)
+        || !readInt(e, "DevType", &info->DevType) || !readInt(e, "OrgID", &info->OrgID))
+        return ATTRIBUTE_MISSING;
+    return OK;
+}
+
+int XMLDeviceInfo::WriteDevice(TiXmlElement *e, const DEVICE_INFO *info)
+{
+    setUnsigned(e, "ID", info->ID);
+    setSigned(e, "bIp", info->bIp);
+    e->SetAttribute("MAC", info->MAC);
+    e->SetAttribute("DevName", info->DevName);
+    e->SetAttribute("Adress", info->Adress);
+    setUnsigned(e, "Port", info->Port);
+    e->SetAttribute("UserName", info->UserName);
+    e->SetAttribute("PassWord", info->PassWord);
+    setSigned(e, "TotalChannel", info->TotalChannel);
+    setSigned(e, "DigitChannel", info->DigitChannel);
+    setSigned(e, "AlarmChannel", info->AlarmChannel);
+    setSigned(e, "DevFac", info->DevFac);
+    setSigned(e, "DevType", info->DevType);
+    setUnsigned(e, "OrgID", info->OrgID);
+    return OK;
+}
+
+int XMLDeviceInfo::ReadOrg(const TiXmlElement *e, GroupOrgRecord *org)
+{
+    if (!readInt(e, "ID", &org->nId) || !readInt(e, "OrgID", &org->nParentId))
+        return ATTRIBUTE_MISSING;
+    readText(e, "OrgName", org->szName, sizeof(org->szName));
+    org->nType = 0;
+    readInt(e, "OrgType", &org->nType);
+    return OK;
+}
+
+int XMLDeviceInfo::WriteOrg(TiXmlElement *e, const GroupOrgRecord *org)
+{
+    setUnsigned(e, "ID", org->nId);
+    setUnsigned(e, "OrgID", org->nParentId);
+    e->SetAttribute("OrgName", org->szName);
+    setSigned(e, "OrgType", org->nType);
+    return OK;
+}
+
+int XMLDeviceInfo::ReadVideoChannel(const TiXmlElement *e, GroupChannelEntry *entry)
+{
+    if (!readInt(e, "ID", &entry->nDeviceId) || !readInt(e, "ChannelNo", &entry->nChannel)
+        || !readInt(e, "OrgID", &entry->nGroupId))
+        return ATTRIBUTE_MISSING;
+    return OK;
+}
+
+int XMLDeviceInfo::WriteVideoChannel(TiXmlElement *e, const GroupChannelEntry *entry)
+{
+    setUnsigned(e, "ID", entry->nDeviceId);
+    setSigned(e, "ChannelNo", entry->nChannel);
+    setUnsigned(e, "OrgID", entry->nGroupId);
+    return OK;
+}
+
+// ---- walks ----
+
+namespace {
+// One step of an element walk: reads the element under the cursor and moves the cursor on.
+template <typename Record>
+int walkStep(TiXmlElement *&cursor, const char *name, int (*read)(const TiXmlElement *, Record *), Record *out)
+{
+    TiXmlElement *e = cursor;
+    if (!e)
+        return XMLDeviceInfo::NOT_FOUND;
+    cursor = e->NextSiblingElement(name);
+    return read(e, out);
+}
+} // namespace
+
+int XMLDeviceInfo::GetFirstOrg(GroupOrgRecord *org)
+{
+    std::unique_lock lock(m_docMutex);
+    TiXmlElement *info = orgInfo();
+    m_groupCursor = info ? info->FirstChildElement("Org") : nullptr;
+    return walkStep(m_groupCursor, "Org", &ReadOrg, org);
+}
+
+int XMLDeviceInfo::GetNextOrg(GroupOrgRecord *org)
+{
+    std::unique_lock lock(m_docMutex);
+    return walkStep(m_groupCursor, "Org", &ReadOrg, org);
+}
+
+int XMLDeviceInfo::firstOfLocked(const char *containerName, const char *elementName)
+{
+    TiXmlElement *c = container(containerName);
+    m_elementCursor = c ? c->FirstChildElement(elementName) : nullptr;
+    return m_elementCursor ? OK : NOT_FOUND;
+}
+
+
+int XMLDeviceInfo::GetFirstDevice(DEVICE_INFO *info)
+{
+    std::unique_lock lock(m_docMutex);
+    firstOfLocked(kDeviceInfo, "Device");
+    return walkStep(m_elementCursor, "Device", &ReadDevice, info);
+}
+
+int XMLDeviceInfo::GetNextDevice(DEVICE_INFO *info)
+{
+    std::unique_lock lock(m_docMutex);
+    return walkStep(m_elementCursor, "Device", &ReadDevice, info);
+}
+
+int XMLDeviceInfo::GetFirstVideoChannel(GroupChannelEntry *entry)
+{
+    std::unique_lock lock(m_docMutex);
+    firstOfLocked(kVideoInfo, "Video");
+    return walkStep(m_elementCursor, "Video", &ReadVideoChannel, entry);
+}
+
+int XMLDeviceInfo::GetNextVideoChannel(GroupChannelEntry *entry)
+{
+    std::unique_lock lock(m_docMutex);
+    return walkStep(m_elementCursor, "Video", &ReadVideoChannel, entry);
+}
+
+// ---- id counter ----
+
+int XMLDeviceInfo::ReadGlobalId(int *id)
+{
+    std::unique_lock lock(m_docMutex);
+    TiXmlElement *global = m_doc ? m_doc->FirstChildElement(kGlobalId) : nullptr;
+    if (!global)
+        return NOT_FOUND;
+    int value = 0;
+    if (!readInt(global, "ID", &value))
+        return ATTRIBUTE_MISSING;
+    // A counter behind the ids in use would hand out an id twice.
+    int highest = 0;
+    for (const char *c : {kOrgInfo, kDeviceInfo}) {
+        TiXmlElement *box = container(c);
+        if (!box)
+            continue;
+        QList<TiXmlElement *> stack{box};
+        while (!stack.isEmpty()) {
+            TiXmlElement *cur = stack.takeLast();
+            for (TiXmlElement *e = cur->FirstChildElement(); e; e = e->NextSiblingElement()) {
+                int v = 0;
+                if (readInt(e, "ID", &v) && v > highest && v < INT32_MAX)
+                    highest = v;
+                stack.append(e);
+            }
+        }
+    }
+    if (value <= highest)
+        value = highest + 1;
+    m_nextId = value;
+    *id = value;
+    return OK;
+}
+
+void XMLDeviceInfo::SetGlobalId(int id)
+{
+    std::unique_lock lock(m_docMutex);
+    ensureDocument(false);
+    setGlobalIdLocked(id);
+}
+
+void XMLDeviceInfo::setGlobalIdLocked(int id)
+{
+    TiXmlElement *global = m_doc->FirstChildElement(kGlobalId);
+    if (!global) {
+        global = new TiXmlElement(kGlobalId);
+        m_doc->LinkEndChild(global);
+    }
+    setSigned(global, "ID", id);
+}
+
+int XMLDeviceInfo::NextFreeId() const
+{
+    std::unique_lock lock(m_docMutex);
+    return m_nextId;
+}
+
+void XMLDeviceInfo::ensureDocument(bool withGlobalId)
+{
+    if (!m_doc)
+        m_doc = new TiXmlDocument;
+    if (!m_doc->FirstChild()) {
+        m_doc->LinkEndChild(new TiXmlDeclaration("1.0", "UTF-8", ""));
+        if (withGlobalId)
+            setGlobalIdLocked(m_nextId);
+    }
+}
+
+// ---- lookups ----
+
+TiXmlElement *XMLDeviceInfo::container(const char *name) const
+{
+    return m_doc ? m_doc->FirstChildElement(name) : nullptr;
+}
+
+TiXmlElement *XMLDeviceInfo::ensureContainer(const char *name)
+{
+    TiXmlElement *c = container(name);
+    if (!c) {
+        c = new TiXmlElement(name);
+        m_doc->LinkEndChild(c);
+    }
+    return c;
+}
+
+TiXmlElement *XMLDeviceInfo::orgInfo() const
+{
+    return container(kOrgInfo);
+}
+
+TiXmlElement *XMLDeviceInfo::findOrgNodeUnder(TiXmlElement *parent, int groupId)
+{
+    if (!parent)
+        return nullptr;
+    for (TiXmlElement *e = parent->FirstChildElement("Org"); e; e = e->NextSiblingElement("Org")) {
+        GroupOrgRecord org;
+        if (ReadOrg(e, &org) != OK)
+            continue; // unreadable: skipped with its descendants
+        if (org.nId == groupId)
+            return e;
+        if (TiXmlElement *found = findOrgNodeUnder(e, groupId))
+            return found;
+    }
+    return nullptr;
+}
+
+TiXmlElement *XMLDeviceInfo::findOrgNode(int groupId) const
+{
+    return findOrgNodeUnder(orgInfo(), groupId);
+}
+
+int XMLDeviceInfo::findOrgIdByNameUnder(const TiXmlElement *parent, const char *name)
+{
+    if (!parent || !name)
+        return NOT_FOUND;
+    for (const TiXmlElement *e = parent->FirstChildElement("Org"); e; e = e->NextSiblingElement("Org")) {
+        GroupOrgRecord org;
+        if (ReadOrg(e, &org) != OK)
+            continue;
+        if (textEquals(e, "OrgName", name))
+            return org.nId;
+        const int found = findOrgIdByNameUnder(e, name);
+        if (found != NOT_FOUND)
+            return found;
+    }
+    return NOT_FOUND;
+}
+
+bool XMLDeviceInfo::HasOrgNode(int groupId) const
+{
+    std::unique_lock lock(m_docMutex);
+    return findOrgNode(groupId) != nullptr;
+}
+
+int XMLDeviceInfo::FindOrgIdByName(const char *name) const
+{
+    std::unique_lock lock(m_docMutex);
+    return findOrgIdByNameUnder(orgInfo(), name);
+}
+
+TiXmlElement *XMLDeviceInfo::findDeviceNode(int deviceId) const
+{
+    TiXmlElement *box = container(kDeviceInfo);
+    for (TiXmlElement *e = box ? box->FirstChildElement("Device") : nullptr; e; e = e->NextSiblingElement("Device"))
+        if (idEquals(e, "ID", deviceId))
+            return e;
+    return nullptr;
+}
+
+bool XMLDeviceInfo::HasDeviceNode(int deviceId) const
+{
+    std::unique_lock lock(m_docMutex);
+    return findDeviceNode(deviceId) != nullptr;
+}
+
+TiXmlElement *XMLDeviceInfo::findVideoChannelNode(int deviceId, int groupId, int channel) const
+{
+    TiXmlElement *box = container(kVideoInfo);
+    for (TiXmlElement *e = box ? box->FirstChildElement("Video") : nullptr; e; e = e->NextSiblingElement("Video")) {
+        GroupChannelEntry entry;
+        if (ReadVideoChannel(e, &entry) == OK && entry.nDeviceId == deviceId && entry.nGroupId == groupId
+            && entry.nChannel == channel)
+            return e;
+    }
+    return nullptr;
+}
+
+bool XMLDeviceInfo::HasVideoChannelNode(int deviceId, int groupId, int channel) const
+{
+    return VideoChannelExists(deviceId, groupId, channel);
+}
+
+bool XMLDeviceInfo::VideoChannelExists(int deviceId, int groupId, int channel) const
+{
+    std::unique_lock lock(m_docMutex);
+    return findVideoChannelNode(deviceId, groupId, channel) != nullptr;
+}
+
+namespace {
+template <typename Match>
+bool anyDevice(const TiXmlElement *box, Match match)
+{
+    for (const TiXmlElement *e = box ? box->FirstChildElement("Device") : nullptr; e; e = e->NextSiblingElement("Device"))
+        if (match(e))
+            return true;
+    return false;
+}
+} // namespace
+
+bool XMLDeviceInfo::HasDeviceNodeByAddress(const char *address) const
+{
+    std::unique_lock lock(m_docMutex);
+    return anyDevice(container(kDeviceInfo), [&](const TiXmlElement *e) { return textEquals(e, "Adress", address); });
+}
+
+bool XMLDeviceInfo::DeviceNameExists(const char *name) const
+{
+    std::unique_lock lock(m_docMutex);
+    return anyDevice(container(kDeviceInfo), [&](const TiXmlElement *e) { return textEquals(e, "DevName", name); });
+}
+
+bool XMLDeviceInfo::AddressPortExists(const char *address, int port) const
+{
+    std::unique_lock lock(m_docMutex);
+    return anyDevice(container(kDeviceInfo), [&](const TiXmlElement *e) {
+        return textEquals(e, "Adress", address) && idEquals(e, "Port", port);
+    });
+}
+
+bool XMLDeviceInfo::P2PIdExists(const char *p2pId) const
+{
+    std::unique_lock lock(m_docMutex);
+    return anyDevice(container(kDeviceInfo), [&](const TiXmlElement *e) { return textEquals(e, "MAC", p2pId); });
+}
+
+void XMLDeviceInfo::collectChildOrgsLocked(TiXmlElement *parent, QList<GroupOrgRecord> *out, bool all) const
+{
+    for (TiXmlElement *e = parent->FirstChildElement("Org"); e; e = e->NextSiblingElement("Org")) {
+        GroupOrgRecord org;
+        if (ReadOrg(e, &org) != OK)
+            continue; // a group without its ids cannot be placed: skipped with what is inside
+        out->append(org);
+        if (all)
+            collectChildOrgsLocked(e, out, all);
+    }
+}
+
+int XMLDeviceInfo::CollectChildOrgs(int parentId, QList<GroupOrgRecord> *out, bool allDescendants) const
+{
+    std::unique_lock lock(m_docMutex);
+    if (TiXmlElement *parent = findOrgNode(parentId))
+        collectChildOrgsLocked(parent, out, allDescendants);
+    return OK;
+}
+
+// ---- changes ----
+
+bool XMLDeviceInfo::AddOrgNode(GroupOrgRecord *org)
+{
+    std::unique_lock lock(m_docMutex);
+    ensureDocument(false);
+    if (org->nId == 0)
+        org->nId = m_nextId++;
+    TiXmlElement *info = orgInfo();
+    const bool newInfo = !info;
+    if (newInfo)
+        info = new TiXmlElement(kOrgInfo);
+    TiXmlElement *parent = findOrgNodeUnder(info, org->nParentId);
+    auto *e = new TiXmlElement("Org");
+    WriteOrg(e, org);
+    (parent ? parent : info)->LinkEndChild(e);
+    if (newInfo)
+        m_doc->LinkEndChild(info);
+    setGlobalIdLocked(m_nextId);
+    markChanged();
+    return true;
+}
+
+bool XMLDeviceInfo::ModifyOrgNode(const GroupOrgRecord *org)
+{
+    std::unique_lock lock(m_docMutex);
+    TiXmlElement *e = findOrgNode(org->nId);
+    if (!e)
+        return false;
+    WriteOrg(e, org);
+    markChanged();
+    return true;
+}
+
+bool XMLDeviceInfo::AddDeviceNode(DEVICE_INFO *info)
+{
+    std::unique_lock lock(m_docMutex);
+    ensureDocument(true);
+    if (info->ID == 0)
+        info->ID = m_nextId++;
+    auto *e = new TiXmlElement("Device");
+    WriteDevice(e, info);
+    ensureContainer(kDeviceInfo)->LinkEndChild(e);
+    setGlobalIdLocked(m_nextId);
+    markChanged();
+    return true;
+}
+
+bool XMLDeviceInfo::ModifyDeviceNode(int deviceId, const DEVICE_INFO *info)
+{
+    {
+        std::unique_lock lock(m_docMutex);
+        TiXmlElement *e = findDeviceNode(deviceId);
+        if (!e)
+            return false;
+        WriteDevice(e, info);
+        markChanged();
+    }
+    Save();
+    return true;
+}
+
+int XMLDeviceInfo::DeleteDeviceNode(int deviceId)
+{
+    std::unique_lock lock(m_docMutex);
+    TiXmlElement *box = container(kDeviceInfo);
+    TiXmlElement *e = box ? findDeviceNode(deviceId) : nullptr;
+    if (!e)
+        return NOT_FOUND;
+    if (m_elementCursor == e)
+        m_elementCursor = e->NextSiblingElement("Device");
+    box->RemoveChild(e);
+    markChanged();
+    return OK;
+}
+
+void XMLDeviceInfo::deleteGroupDeviceNodesLocked(int groupId)
+{
+    TiXmlElement *box = container(kDeviceInfo);
+    TiXmlElement *e = box ? box->FirstChildElement("Device") : nullptr;
+    while (e) {
+        TiXmlElement *next = e->NextSiblingElement("Device");
+        if (idEquals(e, "OrgID", groupId)) {
+            if (m_elementCursor == e)
+                m_elementCursor = next;
+            box->RemoveChild(e);
+        }
+        e = next;
+    }
+}
+
+void XMLDeviceInfo::DeleteGroupDeviceNodes(int groupId)
+{
+    std::unique_lock lock(m_docMutex);
+    deleteGroupDeviceNodesLocked(groupId);
+}
+
+int XMLDeviceInfo::deleteOrgNodeLocked(int groupId, bool wholeNode)
+{
+    TiXmlElement *info = orgInfo();
+    if (!info)
+        return OK;
+    QList<GroupOrgRecord> descendants;
+    TiXmlElement *e = findOrgNodeUnder(info, groupId);
+    if (e) {
+        collectChildOrgsLocked(e, &descendants, true);
+        m_groupCursor = nullptr;
+        if (wholeNode) {
+            e->Parent()->RemoveChild(e);
+        } else {
+            TiXmlElement *child = e->FirstChildElement("Org");
+            while (child) {
+                TiXmlElement *next = child->NextSiblingElement("Org");
+                e->RemoveChild(child);
+                child = next;
+            }
+        }
+    }
+    deleteGroupDeviceNodesLocked(groupId);
+    for (const GroupOrgRecord &org : descendants)
+        deleteGroupDeviceNodesLocked(org.nId);
+    markChanged();
+    return OK;
+}
+
+int XMLDeviceInfo::DeleteOrgNode(int groupId, bool wholeNode)
+{
+    std::unique_lock lock(m_docMutex);
+    return deleteOrgNodeLocked(groupId, wholeNode);
+}
+
+bool XMLDeviceInfo::AddVideoChannelNode(const GroupChannelEntry *entry, const GroupChannelEntry *anchor, bool afterAnchor)
+{
+    std::unique_lock lock(m_docMutex);
+    ensureDocument(true);
+    TiXmlElement *box = ensureContainer(kVideoInfo);
+    TiXmlElement e("Video");
+    WriteVideoChannel(&e, entry);
+    if (afterAnchor && anchor) {
+        TiXmlElement *at = anchor->nDeviceId == -1
+            ? nullptr : findVideoChannelNode(anchor->nDeviceId, anchor->nGroupId, anchor->nChannel);
+        if (at)
+            box->InsertAfterChild(at, e);
+        else if (TiXmlElement *first = box->FirstChildElement("Video"))
+            box->InsertBeforeChild(first, e);
+        else
+            box->InsertEndChild(e);
+    } else {
+        box->InsertEndChild(e);
+    }
+    markChanged();
+    return true;
+}
+
+int XMLDeviceInfo::DeleteVideoChannelNode(int deviceId, int groupId, int channel)
+{
+    std::unique_lock lock(m_docMutex);
+    TiXmlElement *box = container(kVideoInfo);
+    TiXmlElement *e = box ? findVideoChannelNode(deviceId, groupId, channel) : nullptr;
+    if (!e)
+        return NOT_FOUND;
+    if (m_elementCursor == e)
+        m_elementCursor = e->NextSiblingElement("Video");
+    box->RemoveChild(e);
+    markChanged();
+    return OK;
+}

@@ -1,0 +1,121 @@
+#pragma once
+
+#include "model/DEVICE_INFO.h"
+#include "model/GroupChannelEntry.h"
+#include "model/GroupOrgRecord.h"
+
+#include <QList>
+#include <mutex>
+#include <QThread>
+#include <atomic>
+#include <condition_variable>
+#include <cstdint>
+#include <string>
+
+class TiXmlDocument;
+class TiXmlElement;
+
+// The "data.xml" store: the parsed document in memory, its lookups and changes, and the
+// writer thread that saves changes. Every access to the document, the save included, runs
+// under the document mutex; elements never leave the object.
+class XMLDeviceInfo : public QThread
+{
+public:
+    enum Result { OK = 0, NOT_FOUND = -1, NO_DOCUMENT = -101, FILE_ERROR = -102, ATTRIBUTE_MISSING = -401 };
+    enum { SAVE_CYCLES = 30 };
+
+    XMLDeviceInfo();
+    ~XMLDeviceInfo() override;
+
+    // Writes a fresh "data.xml" into the data directory, replacing any file there.
+    static int CreateDefaultFile(const QString &dataDir);
+    // Length of one writer cycle; tests shorten it.
+    static void SetCycleIntervalMs(int ms);
+    static int CycleIntervalMs();
+
+    int Open(const char *path);
+    int Save();
+    int SaveCycle();
+    int Stop();
+    void RequestSave();
+    void Clear();
+    bool IsChanged() const;
+    int CycleCount() const;
+
+    static int ReadDevice(const TiXmlElement *e, DEVICE_INFO *info);
+    static int WriteDevice(TiXmlElement *e, const DEVICE_INFO *info);
+    static int ReadOrg(const TiXmlElement *e, GroupOrgRecord *org);
+    static int WriteOrg(TiXmlElement *e, const GroupOrgRecord *org);
+    static int ReadVideoChannel(const TiXmlElement *e, GroupChannelEntry *entry);
+    static int WriteVideoChannel(TiXmlElement *e, const GroupChannelEntry *entry);
+
+    // Walks: -1 at the end; otherwise the result of reading the element (0 or -401), so a
+    // loader can skip an element that lacks a required attribute and go on.
+    int GetFirstOrg(GroupOrgRecord *org);
+    int GetNextOrg(GroupOrgRecord *org);
+    int GetFirstDevice(DEVICE_INFO *info);
+    int GetNextDevice(DEVICE_INFO *info);
+    int GetFirstVideoChannel(GroupChannelEntry *entry);
+    int GetNextVideoChannel(GroupChannelEntry *entry);
+
+    int ReadGlobalId(int *id);
+    void SetGlobalId(int id);
+    int NextFreeId() const;
+
+    bool HasOrgNode(int groupId) const;
+    int FindOrgIdByName(const char *name) const;
+    bool HasDeviceNode(int deviceId) const;
+    bool HasDeviceNodeByAddress(const char *address) const;
+    bool HasVideoChannelNode(int deviceId, int groupId, int channel) const;
+    bool DeviceNameExists(const char *name) const;
+    bool AddressPortExists(const char *address, int port) const;
+    bool P2PIdExists(const char *p2pId) const;
+    bool VideoChannelExists(int deviceId, int groupId, int channel) const;
+    int CollectChildOrgs(int parentId, QList<GroupOrgRecord> *out, bool allDescendants) const;
+
+    bool AddOrgNode(GroupOrgRecord *org);
+    bool ModifyOrgNode(const GroupOrgRecord *org);
+    bool AddDeviceNode(DEVICE_INFO *info);
+    bool ModifyDeviceNode(int deviceId, const DEVICE_INFO *info);
+    int DeleteDeviceNode(int deviceId);
+    void DeleteGroupDeviceNodes(int groupId);
+    int DeleteOrgNode(int groupId, bool wholeNode);
+    bool AddVideoChannelNode(const GroupChannelEntry *entry, const GroupChannelEntry *anchor, bool afterAnchor);
+    int DeleteVideoChannelNode(int deviceId, int groupId, int channel);
+
+protected:
+    void run() override;
+
+private:
+    TiXmlElement *orgInfo() const;
+    TiXmlElement *findOrgNode(int groupId) const;
+    static TiXmlElement *findOrgNodeUnder(TiXmlElement *parent, int groupId);
+    static int findOrgIdByNameUnder(const TiXmlElement *parent, const char *name);
+    TiXmlElement *findDeviceNode(int deviceId) const;
+    TiXmlElement *findVideoChannelNode(int deviceId, int groupId, int channel) const;
+    TiXmlElement *container(const char *name) const;
+    TiXmlElement *ensureContainer(const char *name);
+    void ensureDocument(bool withGlobalId);
+    void setGlobalIdLocked(int id);
+    void collectChildOrgsLocked(TiXmlElement *parent, QList<GroupOrgRecord> *out, bool all) const;
+    void deleteGroupDeviceNodesLocked(int groupId);
+    int deleteOrgNodeLocked(int groupId, bool wholeNode);
+    int firstOfLocked(const char *containerName, const char *elementName);
+    void markChanged();
+    void waitOneCycle();
+
+    std::string m_path;
+    int m_nextId = 1;
+    TiXmlDocument *m_doc = nullptr;
+    TiXmlElement *m_elementCursor = nullptr;
+    TiXmlElement *m_groupCursor = nullptr;
+    std::atomic<bool> m_stop{false};
+    bool m_changed = false;
+    bool m_saveNow = false;
+    uint64_t m_changeCount = 0; // lets a save clear the flags only when nothing changed meanwhile
+    int m_cycles = 0;
+    mutable std::mutex m_docMutex;
+    std::mutex m_saveMutex;    // keeps saves in order
+    std::mutex m_wakeMutex;
+    std::condition_variable m_wake; // ends a cycle's pause early at stop
+};

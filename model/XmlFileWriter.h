@@ -1,0 +1,12 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+
+// Replaces a file in one step: the text goes to a temporary file beside it, which is
+// flushed and renamed over the old one, so a crash or a full disk never leaves half a file.
+class XmlFileWriter
+{
+public:
+    static bool Write(const QString &path, const QByteArray &text);
+};

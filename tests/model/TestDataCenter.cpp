@@ -1,0 +1,506 @@
+#include "ModelFixture.h"
+#include "model/CDataCenter.h"
+
+#include <QThread>
+#include <QtTest>
+#include <memory>
+
+struct DevSpec
+{
+    QByteArray address;
+    int port = 80;
+    int group = 0;
+    int connectType = 0;
+    QByteArray p2p;
+
+    DEVICE_INFO make() const { return makeDevice(address.constData(), port, group, connectType, p2p.constData()); }
+};
+Q_DECLARE_METATYPE(DevSpec)
+Q_DECLARE_METATYPE(QList<DevSpec>)
+
+class TestDataCenter : public QObject
+{
+    Q_OBJECT
+
+private:
+    std::unique_ptr<QTemporaryDir> m_dir;
+    std::unique_ptr<CDataCenter> m_dc;
+
+    QString path() const { return m_dir->path() + "/data.xml"; }
+
+    // A data center on a fresh data directory, loaded as after first-run set-up.
+    void start(const QByteArray &fileText = QByteArray())
+    {
+        m_dc.reset();
+        m_dir.reset(new QTemporaryDir);
+        if (fileText.isNull())
+            XMLDeviceInfo::CreateDefaultFile(m_dir->path());
+        else
+            writeFile(path(), fileText);
+        m_dc.reset(new CDataCenter);
+        m_dc->SetOrgDir(m_dir->path());
+        m_dc->LoadAll();
+    }
+
+    StoredFile saved()
+    {
+        m_dc->SaveDevicesNow();
+        return StoredFile(path());
+    }
+
+    int addGroup(const char *name, int parent)
+    {
+        GroupOrgRecord g;
+        g.nParentId = parent;
+        std::strcpy(g.szName, name);
+        return m_dc->AddGroupOrg(&g);
+    }
+
+    QList<int> deviceIds()
+    {
+        QList<int> ids;
+        for (DEVICE_INFO *d = m_dc->GetFirstDevice(); d; d = m_dc->GetNextDevice()) {
+            ids << d->ID;
+            d->Release();
+        }
+        return ids;
+    }
+
+    QList<int> groupIds()
+    {
+        QList<int> ids;
+        GroupOrgRecord g;
+        for (int r = m_dc->GetFirstGroupOrg(&g); r == 0; r = m_dc->GetNextGroupOrg(&g))
+            ids << g.nId;
+        return ids;
+    }
+
+private slots:
+    void initTestCase() { XMLDeviceInfo::SetCycleIntervalMs(10); }
+    void cleanup() { m_dc.reset(); }
+
+    void freshDirectoryLoadsRootGroup()
+    {
+        start();
+        GroupOrgRecord root;
+        QCOMPARE(m_dc->GetGroupOrg(0, &root), 0);
+        QCOMPARE(QByteArray(root.szName), QByteArray("DeviceGroud"));
+        QVERIFY(root.childIds.empty());
+        QCOMPARE(m_dc->FindGroupOrgIdByName("DeviceGroud"), 0);
+        QVERIFY(!m_dc->GetFirstDevice());
+    }
+
+    void addDevice_data()
+    {
+        QTest::addColumn<QList<DevSpec>>("existing");
+        QTest::addColumn<DevSpec>("added");
+        QTest::addColumn<int>("result"); // 1 = a new id
+        QTest::addColumn<int>("devicesInFile");
+
+        const DevSpec a{"10.0.0.1", 80, 0, 0, ""};
+        QTest::newRow("new address") << QList<DevSpec>{} << a << 1 << 1;
+        QTest::newRow("same address and port") << QList<DevSpec>{a} << a << 0 << 1;
+        QTest::newRow("same address, other port") << QList<DevSpec>{a} << DevSpec{"10.0.0.1", 81, 0, 0, ""} << 1 << 2;
+        QTest::newRow("unknown group") << QList<DevSpec>{} << DevSpec{"10.0.0.2", 80, 99, 0, ""} << -1 << 0;
+        QTest::newRow("ddns: only the p2p id decides")
+            << QList<DevSpec>{DevSpec{"10.0.0.1", 80, 0, 2, "P2P-A"}} << DevSpec{"10.0.0.1", 80, 0, 2, "P2P-B"} << 1 << 2;
+        QTest::newRow("ddns: same p2p id")
+            << QList<DevSpec>{DevSpec{"10.0.0.1", 80, 0, 2, "P2P-A"}} << DevSpec{"10.0.0.9", 81, 0, 2, "P2P-A"} << 0 << 1;
+        QTest::newRow("ip: same p2p id")
+            << QList<DevSpec>{DevSpec{"10.0.0.1", 80, 0, 0, "SER"}} << DevSpec{"10.0.0.9", 81, 0, 0, "SER"} << 0 << 1;
+        QTest::newRow("empty p2p ids never collide")
+            << QList<DevSpec>{DevSpec{"10.0.0.1", 80, 0, 0, ""}} << DevSpec{"10.0.0.2", 80, 0, 0, ""} << 1 << 2;
+    }
+
+    void addDevice()
+    {
+        QFETCH(QList<DevSpec>, existing);
+        QFETCH(DevSpec, added);
+        QFETCH(int, result);
+        QFETCH(int, devicesInFile);
+        start();
+        for (const DevSpec &s : existing) {
+            DEVICE_INFO d = s.make();
+            QVERIFY(m_dc->AddDevice(&d, 1) > 0);
+        }
+        DEVICE_INFO d = added.make();
+        const int got = m_dc->AddDevice(&d, 1);
+        if (result == 1) {
+            QVERIFY(got > 0);
+            QCOMPARE(d.ID, got);
+            DEVICE_INFO *stored = m_dc->FindDevice(got);
+            QVERIFY(stored);
+            QCOMPARE(QByteArray(stored->Adress), added.address);
+            QCOMPARE(stored->refCount, 2);
+            stored->Release();
+        } else {
+            QCOMPARE(got, result);
+            QCOMPARE(d.ID, 0);
+        }
+        QCOMPARE(saved().deviceIds().size(), devicesInFile);
+    }
+
+    void addedDeviceReachesFileWithinACycle()
+    {
+        start();
+        DEVICE_INFO d = makeDevice("10.1.1.1", 80);
+        QCOMPARE(m_dc->AddDevice(&d, 1), 1);
+        QTRY_VERIFY_WITH_TIMEOUT(StoredFile(path()).deviceIds() == QStringList{"1"}, 20000);
+        QCOMPARE(StoredFile(path()).globalId(), QString("2"));
+        QCOMPARE(addGroup("next", 0), 2);
+    }
+
+    void modifyDevice_data()
+    {
+        QTest::addColumn<int>("target");      // index into the four devices below
+        QTest::addColumn<DevSpec>("values");
+        QTest::addColumn<int>("result");
+
+        // 0: 10.0.0.1:80 ip, 1: 10.0.0.2:80 ip, 2: 10.0.0.3:80 cloud id, 3: ddns P2P-D, 4: cloud id CLOUD-E
+        QTest::newRow("rename only") << 0 << DevSpec{"10.0.0.1", 80, 0, 0, ""} << 0;
+        QTest::newRow("to another ip device's address") << 0 << DevSpec{"10.0.0.2", 80, 0, 0, ""} << -1;
+        QTest::newRow("to a cloud device's address") << 0 << DevSpec{"10.0.0.3", 80, 0, 0, ""} << 0;
+        QTest::newRow("ddns to a used p2p id") << 3 << DevSpec{"x", 80, 0, 2, "P2P-D"} << 0;
+        QTest::newRow("cloud id of another device") << 2 << DevSpec{"CLOUD-E", 80, 0, 3, ""} << -1;
+    }
+
+    void modifyDevice()
+    {
+        QFETCH(int, target);
+        QFETCH(DevSpec, values);
+        QFETCH(int, result);
+        start();
+        const QList<DevSpec> devices{{"10.0.0.1", 80, 0, 0, ""}, {"10.0.0.2", 80, 0, 0, ""}, {"10.0.0.3", 80, 0, 3, ""},
+                                     {"10.0.0.4", 80, 0, 2, "P2P-D"}, {"CLOUD-E", 80, 0, 3, ""}};
+        QList<int> ids;
+        for (const DevSpec &s : devices) {
+            DEVICE_INFO d = s.make();
+            ids << m_dc->AddDevice(&d, 1);
+        }
+        m_dc->SaveDevicesNow();
+        DEVICE_INFO v = values.make();
+        v.ID = ids.at(target);
+        std::strcpy(v.DevName, "edited");
+        QCOMPARE(m_dc->ModifyDevice(ids.at(target), &v), result);
+        // The rewrite is saved at once.
+        StoredFile file(path());
+        const TiXmlElement *e = file.device(QByteArray::number(ids.at(target)).constData());
+        QVERIFY(e);
+        DEVICE_INFO *stored = m_dc->FindDevice(ids.at(target));
+        if (result == 0) {
+            QCOMPARE(QByteArray(e->Attribute("DevName")), QByteArray("edited"));
+            QCOMPARE(QByteArray(e->Attribute("Adress")), values.address);
+            QCOMPARE(QByteArray(stored->DevName), QByteArray("edited"));
+        } else {
+            QCOMPARE(QByteArray(e->Attribute("DevName")), QByteArray("cam"));
+            QCOMPARE(QByteArray(stored->DevName), QByteArray("cam"));
+        }
+        stored->Release();
+    }
+
+    void compareRecords_data()
+    {
+        QTest::addColumn<int>("change");
+        QTest::addColumn<int>("result");
+        QTest::newRow("name only") << 0 << 0;
+        QTest::newRow("port") << 1 << 1;
+        QTest::newRow("port and adapter") << 2 << 2;
+        QTest::newRow("password") << 3 << 1;
+    }
+
+    void compareRecords()
+    {
+        QFETCH(int, change);
+        QFETCH(int, result);
+        DEVICE_INFO stored = makeDevice("10.0.0.1", 80);
+        DEVICE_INFO proposed = stored;
+        std::strcpy(proposed.DevName, "other");
+        if (change == 1 || change == 2)
+            proposed.Port = 81;
+        if (change == 2)
+            proposed.DevFac = 9;
+        if (change == 3)
+            std::strcpy(proposed.PassWord, "new");
+        QCOMPARE(CDataCenter::CompareDEVICE_INFOs(proposed, stored), result);
+    }
+
+    void deleteDeviceDropsRecordRuntimeTablesAndElement()
+    {
+        start();
+        DEVICE_INFO d = makeDevice("10.0.0.1", 80);
+        const int id = m_dc->AddDevice(&d, 1);
+        QCOMPARE(id, 1);
+        for (int i = 2; i <= 12; ++i) {
+            DEVICE_INFO other = makeDevice(qPrintable(QString("10.0.1.%1").arg(i)), 80);
+            m_dc->AddDevice(&other, 1);
+        }
+        m_dc->SetChannelStreamState("1:0", ChannelStreamState());
+        m_dc->SetChannelStreamState("1:15", ChannelStreamState());
+        m_dc->SetChannelStreamState("12:0", ChannelStreamState());
+        m_dc->SetDeviceLoginState(1, 2);
+        DEVICE_INFO *held = m_dc->FindDevice(1);
+        m_dc->DeleteDevice(1);
+        QVERIFY(!m_dc->FindDevice(1));
+        QCOMPARE(QByteArray(held->Adress), QByteArray("10.0.0.1")); // still readable for its holder
+        held->Release();
+        ChannelStreamState s;
+        QVERIFY(!m_dc->GetChannelStreamState("1:0", &s));
+        QVERIFY(!m_dc->GetChannelStreamState("1:15", &s));
+        QVERIFY(m_dc->GetChannelStreamState("12:0", &s));
+        QCOMPARE(m_dc->GetDeviceLoginState(1), 0);
+        QCOMPARE(m_dc->GetDeviceIdByAddress("10.0.0.1"), 1);
+        QVERIFY(!saved().deviceIds().contains("1"));
+    }
+
+    void addGroupUnderParent()
+    {
+        start();
+        const int hall = addGroup("hall", 0);
+        const int door = addGroup("door", hall);
+        QCOMPARE(hall, 1);
+        QCOMPARE(door, 2);
+        GroupOrgRecord g;
+        QCOMPARE(m_dc->GetGroupOrg(hall, &g), 0);
+        QVERIFY(g.childIds == std::vector<int>{door});
+        QCOMPARE(m_dc->FindGroupOrgIdByName("door"), door);
+        QCOMPARE(saved().orgIds(), (QStringList{"0", "1", "2"}));
+        // The nesting of the file brings the tree back.
+        m_dc.reset(new CDataCenter);
+        m_dc->SetOrgDir(m_dir->path());
+        m_dc->LoadAll();
+        QCOMPARE(m_dc->GetGroupOrg(hall, &g), 0);
+        QVERIFY(g.childIds == std::vector<int>{door});
+    }
+
+    void groupWithUnknownParentIsWrittenBesideTheTree()
+    {
+        start();
+        const int lost = addGroup("lost", 77);
+        QVERIFY(lost > 0);
+        const StoredFile file = saved();
+        const TiXmlElement *info = file.doc.FirstChildElement("OrgInfo");
+        QCOMPARE(StoredFile::ids(info, "Org", false), (QStringList{"0", QString::number(lost)}));
+        m_dc.reset(new CDataCenter);
+        m_dc->SetOrgDir(m_dir->path());
+        m_dc->LoadAll();
+        QCOMPARE(m_dc->GetGroupOrg(lost, nullptr), -1);
+    }
+
+    void modifyGroupRenames()
+    {
+        start();
+        GroupOrgRecord g;
+        g.nParentId = 0;
+        std::strcpy(g.szName, "old");
+        m_dc->AddGroupOrg(&g);
+        std::strcpy(g.szName, "new");
+        QCOMPARE(m_dc->ModifyGroupOrg(g), 0);
+        QCOMPARE(m_dc->FindGroupOrgIdByName("new"), g.nId);
+        QVERIFY(QByteArray(saved().doc.FirstChildElement("OrgInfo")->FirstChildElement("Org")->FirstChildElement("Org")->Attribute("OrgName")) == "new");
+    }
+
+    void deleteGroupTakesSubtreeAndDevices()
+    {
+        start();
+        const int a = addGroup("a", 0);
+        const int b = addGroup("b", a);
+        const int c = addGroup("c", 0);
+        DEVICE_INFO inA = makeDevice("10.0.0.1", 80, a), inB = makeDevice("10.0.0.2", 80, b), inC = makeDevice("10.0.0.3", 80, c);
+        m_dc->AddDevice(&inA, 1);
+        m_dc->AddDevice(&inB, 1);
+        m_dc->AddDevice(&inC, 1);
+        QList<GroupDeviceEntry> collected;
+        QCOMPARE(m_dc->CollectGroupDevices(a, &collected), 0);
+        QCOMPARE(collected.size(), 2);
+        QCOMPARE(m_dc->DeleteGroupOrg(a, true), 0);
+        QCOMPARE(groupIds(), (QList<int>{0, c}));
+        QCOMPARE(deviceIds(), QList<int>{inC.ID});
+        const StoredFile file = saved();
+        QCOMPARE(file.orgIds(), (QStringList{"0", QString::number(c)}));
+        QCOMPARE(file.deviceIds(), QStringList{QString::number(inC.ID)});
+        QCOMPARE(m_dc->CollectGroupDevices(a, &collected), -1);
+    }
+
+    void deleteRootEmptiesTreeButKeepsRoot()
+    {
+        start();
+        const int a = addGroup("a", 0);
+        DEVICE_INFO inRoot = makeDevice("10.0.0.1", 80, 0);
+        m_dc->AddDevice(&inRoot, 1);
+        m_dc->DeleteGroupOrg(0, true);
+        QCOMPARE(groupIds(), QList<int>{0});
+        QCOMPARE(m_dc->GetGroupOrg(a, nullptr), -1);
+        QVERIFY(deviceIds().isEmpty());
+        const StoredFile file = saved();
+        QCOMPARE(file.orgIds(), QStringList{"0"});
+        QVERIFY(file.deviceIds().isEmpty());
+    }
+
+    void cloudGroupsAreDroppedAtOpen()
+    {
+        start("<?xml version=\"1.0\" encoding=\"utf-8\" ?><GlobalID ID=\"9\" /><OrgInfo><Org ID=\"0\" OrgName=\"r\" OrgID=\"0\">"
+              "<Org ID=\"3\" OrgName=\"vennel\" OrgID=\"0\" /><Org ID=\"4\" OrgName=\"keep\" OrgID=\"0\" /></Org></OrgInfo><DeviceInfo>"
+              "<Device ID=\"5\" bIp=\"9\" Adress=\"CLOUD\" Port=\"1\" TotalChannel=\"1\" DigitChannel=\"0\" AlarmChannel=\"0\" DevFac=\"0\" DevType=\"0\" OrgID=\"3\" />"
+              "<Device ID=\"6\" bIp=\"0\" Adress=\"10.0.0.6\" Port=\"1\" TotalChannel=\"1\" DigitChannel=\"0\" AlarmChannel=\"0\" DevFac=\"0\" DevType=\"0\" OrgID=\"4\" />"
+              "</DeviceInfo>");
+        QCOMPARE(groupIds(), (QList<int>{0, 4}));
+        QCOMPARE(deviceIds(), QList<int>{6});
+        QCOMPARE(addGroup("next", 0), 9);
+    }
+
+    void groupChannels()
+    {
+        start("<GlobalID ID=\"9\" /><OrgInfo><Org ID=\"0\" OrgName=\"r\" OrgID=\"0\"><Org ID=\"2\" OrgName=\"g\" OrgID=\"0\" /></Org></OrgInfo><DeviceInfo>"
+              "<Device ID=\"1\" bIp=\"0\" Adress=\"a\" Port=\"1\" TotalChannel=\"4\" DigitChannel=\"0\" AlarmChannel=\"0\" DevFac=\"0\" DevType=\"0\" OrgID=\"0\" />"
+              "</DeviceInfo><VideoChannelInfo><Video ID=\"1\" ChannelNo=\"0\" OrgID=\"2\" /><Video ID=\"8\" ChannelNo=\"0\" OrgID=\"2\" />"
+              "<Video ID=\"1\" ChannelNo=\"1\" OrgID=\"5\" /></VideoChannelInfo>");
+        int group = -1;
+        QList<GroupChannelEntry> entries;
+        QCOMPARE(m_dc->GetFirstGroupChannels(&group, &entries), 0);
+        QCOMPARE(group, 2);
+        QCOMPARE(entries.size(), 1);
+        QCOMPARE(m_dc->GetNextGroupChannels(&group, &entries), -1);
+        QCOMPARE(m_dc->AddGroupChannel(GroupChannelEntry{1, 5, 2}), -1); // unknown group
+        QCOMPARE(m_dc->AddGroupChannel(GroupChannelEntry{1, 2, 0}), -1); // already in the file
+        QCOMPARE(m_dc->AddGroupChannel(GroupChannelEntry{1, 2, 3}), 0);
+        QCOMPARE(m_dc->InsertGroupChannel(GroupChannelEntry{1, 0, 1}, GroupChannelEntry{-1, 0, 0}), 0);
+        StoredFile file = saved();
+        const TiXmlElement *first = file.doc.FirstChildElement("VideoChannelInfo")->FirstChildElement("Video");
+        QCOMPARE(QByteArray(first->Attribute("ChannelNo")), QByteArray("1")); // placed first
+        m_dc->DeleteGroupOrg(2, true);
+        file = saved();
+        int videos = 0;
+        for (const TiXmlElement *e = file.doc.FirstChildElement("VideoChannelInfo")->FirstChildElement("Video"); e; e = e->NextSiblingElement("Video"))
+            ++videos;
+        QCOMPARE(videos, 3); // the group's two entries went, the unloaded ones stay
+    }
+
+    void malformedFiles_data()
+    {
+        QTest::addColumn<QByteArray>("text");
+        QTest::addColumn<QList<int>>("devices");
+        QTest::addColumn<QList<int>>("groups");
+
+        const QByteArray head = "<GlobalID ID=\"50\" /><OrgInfo><Org ID=\"0\" OrgName=\"r\" OrgID=\"0\"><Org ID=\"1\" OrgName=\"g\" OrgID=\"0\" /></Org></OrgInfo>";
+        auto device = [](int id, const char *extra = "Port=\"1\"") {
+            return QByteArray("<Device ID=\"") + QByteArray::number(id) + "\" bIp=\"0\" Adress=\"10.0.0." + QByteArray::number(id)
+                + "\" DevName=\"dev" + QByteArray::number(id) + "\" " + extra
+                + " TotalChannel=\"1\" DigitChannel=\"0\" AlarmChannel=\"0\" DevFac=\"0\" DevType=\"0\" OrgID=\"0\" />";
+        };
+        QTest::newRow("empty file") << QByteArray("") << QList<int>{} << QList<int>{};
+        QTest::newRow("not xml") << QByteArray("\x01\x02 garbage <<<") << QList<int>{} << QList<int>{};
+        QTest::newRow("device without port is skipped")
+            << head + "<DeviceInfo>" + device(2) + device(3, "") + device(4) + "</DeviceInfo>" << QList<int>{2, 4} << QList<int>{0, 1};
+        QTest::newRow("truncated inside a device")
+            << head + "<DeviceInfo>" + device(2) + device(3).left(40) << QList<int>{2} << QList<int>{0, 1};
+        QTest::newRow("group without id is skipped")
+            << QByteArray("<OrgInfo><Org ID=\"0\" OrgName=\"r\" OrgID=\"0\"><Org OrgName=\"x\" OrgID=\"0\"><Org ID=\"6\" OrgID=\"5\" /></Org>"
+                          "<Org ID=\"7\" OrgID=\"0\" /></Org></OrgInfo>") << QList<int>{} << QList<int>{0, 7};
+        QTest::newRow("repeated group ids")
+            << QByteArray("<OrgInfo><Org ID=\"0\" OrgName=\"r\" OrgID=\"0\"><Org ID=\"1\" OrgID=\"0\"><Org ID=\"1\" OrgID=\"1\"><Org ID=\"0\" OrgID=\"1\" />"
+                          "</Org></Org></Org></OrgInfo>") << QList<int>{} << QList<int>{0, 1};
+        QTest::newRow("root without ids") << QByteArray("<OrgInfo><Org OrgName=\"r\" /></OrgInfo><DeviceInfo>") + device(2) + "</DeviceInfo>"
+                                          << QList<int>{2} << QList<int>{};
+        QTest::newRow("nesting deep enough to exhaust the stack")
+            << head + QByteArray("<Extra>").repeated(200000) + QByteArray("</Extra>").repeated(200000) << QList<int>{} << QList<int>{0, 1};
+        QTest::newRow("no containers") << QByteArray("<Other />") << QList<int>{} << QList<int>{};
+        QTest::newRow("long texts") << head + "<DeviceInfo>" + device(2, ("Port=\"1\" UserName=\"" + QByteArray(500, 'u') + "\"").constData())
+                                               + "</DeviceInfo>" << QList<int>{2} << QList<int>{0, 1};
+    }
+
+    void malformedFiles()
+    {
+        QFETCH(QByteArray, text);
+        QFETCH(QList<int>, devices);
+        QFETCH(QList<int>, groups);
+        start(text);
+        QCOMPARE(deviceIds(), devices);
+        QCOMPARE(groupIds(), groups);
+        for (int id : devices) {
+            DEVICE_INFO *d = m_dc->FindDevice(id);
+            QCOMPARE(QByteArray(d->DevName), "dev" + QByteArray::number(id)); // nothing carried over
+            QVERIFY(strnlen(d->UserName, sizeof(d->UserName)) < sizeof(d->UserName));
+            d->Release();
+        }
+        // A change after a broken load still writes a sound file.
+        DEVICE_INFO d = makeDevice("10.9.9.9", 80, groups.isEmpty() ? 0 : groups.first());
+        if (!groups.isEmpty())
+            QVERIFY(m_dc->AddDevice(&d, 1) > 0);
+        QVERIFY(saved().ok || groups.isEmpty());
+    }
+
+    void walksOnTwoThreadsKeepTheirOwnPlace()
+    {
+        start();
+        for (int i = 1; i <= 5; ++i) {
+            DEVICE_INFO d = makeDevice(qPrintable(QString("10.0.0.%1").arg(i)), 80);
+            m_dc->AddDevice(&d, 1);
+        }
+        QList<int> mine;
+        DEVICE_INFO *d = m_dc->GetFirstDevice();
+        mine << d->ID;
+        d->Release();
+        QList<int> theirs;
+        std::unique_ptr<QThread> other(QThread::create([&] {
+            for (DEVICE_INFO *x = m_dc->GetFirstDevice(); x; x = m_dc->GetNextDevice()) {
+                theirs << x->ID;
+                x->Release();
+            }
+        }));
+        other->start();
+        other->wait();
+        m_dc->DeleteDevice(2); // the record after our position goes while we walk
+        while ((d = m_dc->GetNextDevice())) {
+            mine << d->ID;
+            d->Release();
+        }
+        QCOMPARE(theirs, (QList<int>{1, 2, 3, 4, 5}));
+        QCOMPARE(mine, (QList<int>{1, 3, 4, 5}));
+    }
+
+    void shutdownSavesPendingChanges()
+    {
+        XMLDeviceInfo::SetCycleIntervalMs(60000);
+        start();
+        DEVICE_INFO d = makeDevice("10.0.0.1", 80);
+        m_dc->AddDevice(&d, 1);
+        m_dc->SaveDevicesNow();
+        m_dc->DeleteDevice(d.ID); // a deferred change, not due for 30 cycles
+        addGroup("late", 0);
+        m_dc.reset();
+        const StoredFile file(path());
+        QVERIFY(file.deviceIds().isEmpty());
+        QCOMPARE(file.orgIds().size(), 2);
+        XMLDeviceInfo::SetCycleIntervalMs(10);
+    }
+
+    void saveWithoutCloudGroupsKeepsThemInMemory()
+    {
+        start();
+        const int cloud = addGroup("vennel-import", 0);
+        DEVICE_INFO d = makeDevice("CLOUD-1", 80, cloud, 9);
+        m_dc->AddDevice(&d, 1);
+        m_dc->VennGroupId = cloud;
+        QCOMPARE(m_dc->SaveDeviceXml(), 0);
+        const StoredFile file(path());
+        QCOMPARE(file.orgIds(), QStringList{"0"});
+        QVERIFY(file.deviceIds().isEmpty());
+        QCOMPARE(m_dc->GetGroupOrg(cloud, nullptr), 0);
+        QCOMPARE(deviceIds(), QList<int>{d.ID});
+    }
+
+    void releaseAndCreateAgain()
+    {
+        CDataCenter *a = CDataCenter::GetInstance();
+        QCOMPARE(CDataCenter::GetInstance(), a);
+        CDataCenter::ReleaseInstance();
+        CDataCenter::ReleaseInstance();
+        CDataCenter *b = CDataCenter::GetInstance();
+        QVERIFY(b);
+        QVERIFY(!b->GetFirstDevice());
+        CDataCenter::ReleaseInstance();
+    }
+};
+
+QTEST_GUILESS_MAIN(TestDataCenter)
+#include "TestDataCenter.moc"

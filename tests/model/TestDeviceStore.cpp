@@ -1,0 +1,229 @@
+#include "ModelFixture.h"
+#include "model/ModelText.h"
+#include "model/XMLDeviceInfo.h"
+
+#include <QDir>
+#include <QtTest>
+
+class TestDeviceStore : public QObject
+{
+    Q_OBJECT
+
+private:
+    QTemporaryDir m_dir;
+    QString path() const { return m_dir.path() + "/data.xml"; }
+    QByteArray fileText() const
+    {
+        QFile f(path());
+        f.open(QIODevice::ReadOnly);
+        return f.readAll();
+    }
+    void freshStore(XMLDeviceInfo &store)
+    {
+        QCOMPARE(XMLDeviceInfo::CreateDefaultFile(m_dir.path()), 0);
+        QCOMPARE(store.Open(path().toUtf8().constData()), 0);
+        int id = 0;
+        QCOMPARE(store.ReadGlobalId(&id), 0);
+        QCOMPARE(store.Save(), 0); // the open marks the cloud-group removal as a change
+    }
+
+private slots:
+    void init() { QFile::remove(path()); QFile::remove(path() + ".damaged"); }
+
+    void freshFileHasDeclarationCounterAndRootGroup()
+    {
+        QCOMPARE(XMLDeviceInfo::CreateDefaultFile(m_dir.path()), 0);
+        const QByteArray text = fileText();
+        QVERIFY(text.startsWith("<?xml version=\"1.0\" encoding=\"utf-8\" ?>"));
+        QVERIFY(text.contains("<GlobalID ID=\"1\" />"));
+        QVERIFY(text.contains("<Org ID=\"0\" OrgName=\"DeviceGroud\" OrgID=\"0\" OrgType=\"0\" />"));
+        QVERIFY(text.contains("<DeviceInfo />"));
+        QVERIFY(!text.contains("VideoChannelInfo"));
+        const int globalAt = text.indexOf("GlobalID"), orgAt = text.indexOf("OrgInfo"), devAt = text.indexOf("DeviceInfo");
+        QVERIFY(globalAt < orgAt && orgAt < devAt);
+    }
+
+    void idsComeFromOneCounter()
+    {
+        XMLDeviceInfo store;
+        freshStore(store);
+        DEVICE_INFO dev = makeDevice("10.0.0.1", 8000);
+        QVERIFY(store.AddDeviceNode(&dev));
+        QCOMPARE(dev.ID, 1);
+        GroupOrgRecord group;
+        std::strcpy(group.szName, "hall");
+        QVERIFY(store.AddOrgNode(&group));
+        QCOMPARE(group.nId, 2);
+        QCOMPARE(store.Save(), 0);
+        StoredFile file(path());
+        QVERIFY(file.ok);
+        QCOMPARE(file.globalId(), QString("3"));
+        QCOMPARE(file.deviceIds(), QStringList{"1"});
+        QCOMPARE(file.orgIds(), (QStringList{"0", "2"}));
+    }
+
+    void counterBehindIdsInUseIsRaised()
+    {
+        writeFile(path(), "<GlobalID ID=\"2\" /><OrgInfo><Org ID=\"0\" OrgID=\"0\" OrgName=\"r\"><Org ID=\"7\" OrgID=\"0\" /></Org></OrgInfo>"
+                          "<DeviceInfo><Device ID=\"5\" bIp=\"0\" Port=\"1\" TotalChannel=\"1\" DigitChannel=\"0\" AlarmChannel=\"0\" DevFac=\"0\" DevType=\"0\" OrgID=\"0\" /></DeviceInfo>");
+        XMLDeviceInfo store;
+        QCOMPARE(store.Open(path().toUtf8().constData()), 0);
+        int id = 0;
+        QCOMPARE(store.ReadGlobalId(&id), 0);
+        QCOMPARE(id, 8);
+    }
+
+    void changeIsSavedOnThirtiethCycle()
+    {
+        XMLDeviceInfo store;
+        freshStore(store);
+        GroupOrgRecord group;
+        std::strcpy(group.szName, "late");
+        store.AddOrgNode(&group);
+        for (int i = 1; i < XMLDeviceInfo::SAVE_CYCLES; ++i) {
+            QCOMPARE(store.SaveCycle(), 1);
+            QVERIFY2(!fileText().contains("late"), qPrintable(QString("saved on cycle %1").arg(i)));
+        }
+        QCOMPARE(store.SaveCycle(), 0);
+        QVERIFY(fileText().contains("late"));
+        QVERIFY(!store.IsChanged());
+        QCOMPARE(store.SaveCycle(), 1); // nothing to do
+    }
+
+    void requestedSaveIsWrittenInNextCycle()
+    {
+        XMLDeviceInfo store;
+        freshStore(store);
+        DEVICE_INFO dev = makeDevice("10.0.0.9", 80);
+        store.AddDeviceNode(&dev);
+        store.RequestSave();
+        QCOMPARE(store.SaveCycle(), 1);
+        QVERIFY(fileText().contains("10.0.0.9"));
+        QCOMPARE(store.CycleCount(), 0);
+    }
+
+    void rewrittenDeviceIsSavedAtOnce()
+    {
+        XMLDeviceInfo store;
+        freshStore(store);
+        DEVICE_INFO dev = makeDevice("10.0.0.9", 80);
+        store.AddDeviceNode(&dev);
+        std::strcpy(dev.DevName, "renamed");
+        QVERIFY(store.ModifyDeviceNode(dev.ID, &dev));
+        QVERIFY(fileText().contains("DevName=\"renamed\""));
+    }
+
+    void stopSavesPendingChanges()
+    {
+        XMLDeviceInfo::SetCycleIntervalMs(60000);
+        XMLDeviceInfo store;
+        freshStore(store);
+        store.start();
+        GroupOrgRecord group;
+        std::strcpy(group.szName, "pending");
+        store.AddOrgNode(&group);
+        QCOMPARE(store.Stop(), 0);
+        QVERIFY(store.isFinished());
+        QVERIFY(fileText().contains("pending"));
+        XMLDeviceInfo::SetCycleIntervalMs(1000);
+    }
+
+    void failedSaveKeepsChangesMarked()
+    {
+        XMLDeviceInfo store;
+        QDir(m_dir.path()).mkpath("blocked/data.xml");
+        const QByteArray blocked = (m_dir.path() + "/blocked/data.xml").toUtf8();
+        QCOMPARE(store.Open(blocked.constData()), -102);
+        DEVICE_INFO dev = makeDevice("10.0.0.3", 80);
+        store.AddDeviceNode(&dev);
+        QCOMPARE(store.Save(), -102);
+        QVERIFY(store.IsChanged());
+    }
+
+    void saveLeavesNoTemporaryFiles()
+    {
+        XMLDeviceInfo store;
+        freshStore(store);
+        DEVICE_INFO dev = makeDevice("10.0.0.4", 80);
+        store.AddDeviceNode(&dev);
+        QCOMPARE(store.Save(), 0);
+        QCOMPARE(QDir(m_dir.path()).entryList(QStringList{"data.xml*"}, QDir::Files), QStringList{"data.xml"});
+    }
+
+    void deviceWithoutPortReadsAsMissingAttribute()
+    {
+        TiXmlElement e("Device");
+        e.SetAttribute("ID", "3");
+        e.SetAttribute("bIp", "0");
+        DEVICE_INFO dev;
+        dev.Clear();
+        QCOMPARE(XMLDeviceInfo::ReadDevice(&e, &dev), -401);
+    }
+
+    void negativeIdIsWrittenUnsigned()
+    {
+        XMLDeviceInfo store;
+        freshStore(store);
+        GroupChannelEntry entry{-1, 0, 2};
+        QVERIFY(store.AddVideoChannelNode(&entry, nullptr, false));
+        QCOMPARE(store.Save(), 0);
+        QVERIFY(fileText().contains("<Video ID=\"4294967295\" ChannelNo=\"2\" OrgID=\"0\" />"));
+        XMLDeviceInfo again;
+        QCOMPARE(again.Open(path().toUtf8().constData()), 0);
+        GroupChannelEntry read;
+        QCOMPARE(again.GetFirstVideoChannel(&read), 0);
+        QCOMPARE(read.nDeviceId, -1);
+    }
+
+    void cloudGroupsAreRemovedAtOpen()
+    {
+        writeFile(path(),
+                  "<?xml version=\"1.0\" encoding=\"utf-8\" ?><GlobalID ID=\"20\" /><OrgInfo>"
+                  "<Org ID=\"0\" OrgName=\"root\" OrgID=\"0\" OrgType=\"0\"><Org ID=\"1\" OrgName=\"a\" OrgID=\"0\">"
+                  "<Org ID=\"2\" OrgName=\"b\" OrgID=\"1\"><Org ID=\"3\" OrgName=\"vennel\" OrgID=\"2\">"
+                  "<Org ID=\"4\" OrgName=\"sub\" OrgID=\"3\" /></Org></Org></Org>"
+                  "<Org ID=\"5\" OrgName=\"OlvarCloud\" OrgID=\"0\" /></Org></OrgInfo><DeviceInfo>"
+                  "<Device ID=\"10\" bIp=\"9\" Port=\"1\" TotalChannel=\"1\" DigitChannel=\"0\" AlarmChannel=\"0\" DevFac=\"0\" DevType=\"0\" OrgID=\"3\" />"
+                  "<Device ID=\"11\" bIp=\"9\" Port=\"1\" TotalChannel=\"1\" DigitChannel=\"0\" AlarmChannel=\"0\" DevFac=\"0\" DevType=\"0\" OrgID=\"4\" />"
+                  "<Device ID=\"12\" bIp=\"16\" Port=\"1\" TotalChannel=\"1\" DigitChannel=\"0\" AlarmChannel=\"0\" DevFac=\"0\" DevType=\"0\" OrgID=\"5\" />"
+                  "<Device ID=\"13\" bIp=\"0\" Port=\"1\" TotalChannel=\"1\" DigitChannel=\"0\" AlarmChannel=\"0\" DevFac=\"0\" DevType=\"0\" OrgID=\"2\" />"
+                  "</DeviceInfo>");
+        XMLDeviceInfo store;
+        QCOMPARE(store.Open(path().toUtf8().constData()), 0);
+        QVERIFY(store.IsChanged());
+        QCOMPARE(store.Save(), 0);
+        StoredFile file(path());
+        QCOMPARE(file.orgIds(), (QStringList{"0", "1", "2"}));
+        QCOMPARE(file.deviceIds(), QStringList{"13"});
+    }
+
+    void damagedFileKeepsWhatWasReadAndACopy()
+    {
+        const QByteArray whole =
+            "<?xml version=\"1.0\" encoding=\"utf-8\" ?><GlobalID ID=\"9\" /><OrgInfo><Org ID=\"0\" OrgName=\"r\" OrgID=\"0\" /></OrgInfo>"
+            "<DeviceInfo><Device ID=\"1\" bIp=\"0\" Port=\"1\" TotalChannel=\"1\" DigitChannel=\"0\" AlarmChannel=\"0\" DevFac=\"0\" DevType=\"0\" OrgID=\"0\" />"
+            "<Device ID=\"2\" bIp=\"0\" Port=\"1\" TotalCh";
+        writeFile(path(), whole);
+        XMLDeviceInfo store;
+        store.Open(path().toUtf8().constData());
+        QVERIFY(QFile::exists(path() + ".damaged"));
+        GroupOrgRecord root;
+        QCOMPARE(store.GetFirstOrg(&root), 0);
+        QCOMPARE(QByteArray(root.szName), QByteArray("r"));
+    }
+
+    void longTextsAreCutInsideTheirFields()
+    {
+        TiXmlElement e("Org");
+        e.SetAttribute("ID", "4");
+        e.SetAttribute("OrgID", "0");
+        const QByteArray name = QByteArray(62, 'a') + "\xc3\xa9" + "tail"; // the accent would straddle the end
+        e.SetAttribute("OrgName", name.constData());
+        GroupOrgRecord org;
+        QCOMPARE(XMLDeviceInfo::ReadOrg(&e, &org), 0);
+        QCOMPARE(QByteArray(org.szName), QByteArray(62, 'a'));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestDeviceStore)
+#include "TestDeviceStore.moc"

@@ -1,0 +1,8 @@
+// Qt's own thread and wait-condition internals synchronise through its uninstrumented mutex,
+// which ThreadSanitizer cannot see; only those reports are silenced.
+extern "C" const char *__tsan_default_suppressions()
+{
+    return "race:QWaitCondition::~QWaitCondition\n"
+           "race:QThread::~QThread\n"
+           "race:QThreadPrivate::finish\n";
+}
