@@ -1,5 +1,6 @@
 #include "engine/CSdkInfoReader.h"
 
+#include <QFile>
 #include <QFileInfo>
 #include <cstdlib>
 #include <cstring>
@@ -57,8 +58,14 @@ void CSdkInfoReader::Read()
     m_netSdks.clear();
     if (m_path.isEmpty())
         return;
+    // Read through QFile: TinyXML's own loader trusts the file size, which a folder does not have.
+    QFile file(m_path);
+    if (!QFileInfo(m_path).isFile() || !file.open(QIODevice::ReadOnly))
+        return;
+    const QByteArray content = file.readAll();
     TiXmlDocument doc;
-    if (!doc.LoadFile(QFile::encodeName(m_path).constData()))
+    doc.Parse(content.constData(), nullptr, TIXML_ENCODING_UTF8);
+    if (doc.Error())
         return;
     const TiXmlElement *net = doc.FirstChildElement("NetSDK");
     const TiXmlElement *play = doc.FirstChildElement("PlaySDK");
