@@ -46,6 +46,8 @@ CLogicMdl::~CLogicMdl()
 
 void CLogicMdl::SetGuiCallback(GuiMsgCallback callback, void *user)
 {
+    // Under the GUI mutex so that a running router never sees a callback with another's user value.
+    QMutexLocker lock(&m_guiMutex);
     m_pfnGuiCallback = callback;
     m_pGuiUser = user;
 }
