@@ -47,7 +47,7 @@ CLogicMdl::~CLogicMdl()
 void CLogicMdl::SetGuiCallback(GuiMsgCallback callback, void *user)
 {
     // Under the GUI mutex so that a running router never sees a callback with another's user value.
-    QMutexLocker lock(&m_guiMutex);
+    std::lock_guard<std::mutex> lock(m_guiMutex);
     m_pfnGuiCallback = callback;
     m_pGuiUser = user;
 }
@@ -104,7 +104,7 @@ int CLogicMdl::OnRawMessage(const Inner_Msg_Envelope_t *envelope)
         return 0;
     }
     if (envelope->dstModule == MODULE_GUI) {
-        QMutexLocker lock(&m_guiMutex);
+        std::lock_guard<std::mutex> lock(m_guiMutex);
         if (m_pfnGuiCallback)
             m_pfnGuiCallback(envelope, m_pGuiUser);
         return 0;

@@ -47,6 +47,6 @@ private:
     CDevTalkMdl *m_pDevTalkMdl = nullptr;
     CPlayBackMdl *m_pPlayBackMdl = nullptr;
     GuiMsgCallback m_pfnGuiCallback = nullptr;
-    QMutex m_guiMutex;
+    std::mutex m_guiMutex;
     void *m_pGuiUser = nullptr;
 };

@@ -7,9 +7,9 @@
 namespace {
 const unsigned long kIdleSleepMs = 10;
 
-int TakeFrom(QMutex &mutex, std::map<int32_t, Inner_Msg_Envelope_t> &map, int key, Inner_Msg_Envelope_t *out)
+int TakeFrom(std::mutex &mutex, std::map<int32_t, Inner_Msg_Envelope_t> &map, int key, Inner_Msg_Envelope_t *out)
 {
-    QMutexLocker lock(&mutex);
+    std::lock_guard<std::mutex> lock(mutex);
     auto it = map.find(key);
     if (it == map.end())
         return -1;
@@ -27,15 +27,15 @@ CProcessBase::CProcessBase(CLogicMdl *router, bool rawMode)
 CProcessBase::~CProcessBase()
 {
     {
-        QMutexLocker lock(&m_queueMutex);
+        std::lock_guard<std::mutex> lock(m_queueMutex);
         m_msgQueue.clear();
     }
     {
-        QMutexLocker lock(&m_pendingMutex);
+        std::lock_guard<std::mutex> lock(m_pendingMutex);
         m_pendingMap.clear();
     }
     {
-        QMutexLocker lock(&m_parkedMutex);
+        std::lock_guard<std::mutex> lock(m_parkedMutex);
         m_parkedMap.clear();
     }
 }
@@ -53,7 +53,7 @@ bool CProcessBase::Stop(int timeout)
 
 int CProcessBase::PostMessage(const Inner_Msg_Envelope_t *envelope)
 {
-    QMutexLocker lock(&m_queueMutex);
+    std::lock_guard<std::mutex> lock(m_queueMutex);
     m_msgQueue.push_back(*envelope);
     return 0;
 }
@@ -78,7 +78,7 @@ int CProcessBase::NextSequence()
 
 int CProcessBase::AddPending(const Inner_Msg_Envelope_t *envelope)
 {
-    QMutexLocker lock(&m_pendingMutex);
+    std::lock_guard<std::mutex> lock(m_pendingMutex);
     m_pendingMap[envelope->msg.seq] = *envelope;
     return 0;
 }
@@ -90,7 +90,7 @@ int CProcessBase::TakePending(int seq, Inner_Msg_Envelope_t *out)
 
 int CProcessBase::ParkRequest(const Inner_Msg_Envelope_t *envelope)
 {
-    QMutexLocker lock(&m_parkedMutex);
+    std::lock_guard<std::mutex> lock(m_parkedMutex);
     int key = m_parkCounter.Next();
     m_parkedMap[key] = *envelope;
     return key;
@@ -114,7 +114,7 @@ void CProcessBase::MakeReply(const Inner_Msg_Envelope_t *request, Inner_Msg_Enve
 
 int CProcessBase::QueuedCount()
 {
-    QMutexLocker lock(&m_queueMutex);
+    std::lock_guard<std::mutex> lock(m_queueMutex);
     return static_cast<int>(m_msgQueue.size());
 }
 
@@ -130,7 +130,7 @@ int CProcessBase::ProcessOne()
 {
     Inner_Msg_Envelope_t env;
     {
-        QMutexLocker lock(&m_queueMutex);
+        std::lock_guard<std::mutex> lock(m_queueMutex);
         if (m_msgQueue.empty())
             return 1;
         env = m_msgQueue.front();

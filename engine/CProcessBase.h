@@ -3,11 +3,11 @@
 // Requests it sends are kept by sequence number until their reply arrives;
 // requests it cannot serve yet can be parked under a key.
 
-#include <QMutex>
 #include <QThread>
 #include <atomic>
 #include <list>
 #include <map>
+#include <mutex>
 
 #include "app/CSeqCounter.h"
 #include "engine/InnerMsg.h"
@@ -56,11 +56,11 @@ private:
     CLogicMdl *m_pRouter;
     bool m_bRawMode;
     std::list<Inner_Msg_Envelope_t> m_msgQueue;
-    QMutex m_queueMutex;
+    std::mutex m_queueMutex;
     std::map<int32_t, Inner_Msg_Envelope_t> m_pendingMap;
-    QMutex m_pendingMutex;
+    std::mutex m_pendingMutex;
     CSeqCounter m_seqCounter;
     std::map<int32_t, Inner_Msg_Envelope_t> m_parkedMap;
-    QMutex m_parkedMutex;
+    std::mutex m_parkedMutex;
     CSeqCounter m_parkCounter;
 };

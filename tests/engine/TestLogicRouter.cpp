@@ -1,4 +1,5 @@
 #include <QtTest>
+#include <mutex>
 #include <vector>
 
 #include "engine/CConfigureMdl.h"
@@ -24,7 +25,7 @@ struct Seen
 // What every module and the GUI callback saw, and how the test modules answer.
 struct Recorder
 {
-    QMutex mutex;
+    std::mutex mutex;
     std::vector<Seen> seen;
     int requestResult = 0;     // result of requests the modules do not treat specially
     int loginResult = 0;       // result of the login module's answer to 202
@@ -33,12 +34,12 @@ struct Recorder
 
     void Add(int module, char how, const Inner_Msg_Envelope_t *env)
     {
-        QMutexLocker lock(&mutex);
+        std::lock_guard<std::mutex> lock(mutex);
         seen.push_back({module, how, *env});
     }
     std::vector<Seen> Matching(int module, int msgId)
     {
-        QMutexLocker lock(&mutex);
+        std::lock_guard<std::mutex> lock(mutex);
         std::vector<Seen> out;
         for (const Seen &s : seen)
             if ((module < 0 || s.module == module) && (msgId < 0 || s.env.msg.msgId == msgId))
@@ -147,7 +148,7 @@ class TestLogicRouter : public QObject
             s.param[1] = SENTINEL_MARK;
             router->PostGuiMessage(&s);
             QTRY_VERIFY_WITH_TIMEOUT(rec->SentinelArrived(), kWaitMs);
-            QMutexLocker lock(&rec->mutex);
+            std::lock_guard<std::mutex> lock(rec->mutex);
             for (auto it = rec->seen.begin(); it != rec->seen.end();)
                 it = (it->env.msg.param[1] == SENTINEL_MARK) ? rec->seen.erase(it) : it + 1;
         }
