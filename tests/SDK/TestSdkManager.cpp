@@ -1,4 +1,5 @@
 #include <QtTest>
+#include <cstring>
 #include <dlfcn.h>
 #include <fcntl.h>
 #include <unistd.h>
@@ -6,6 +7,7 @@
 #include "engine/CNetSdkWrapper.h"
 #include "engine/CPlaySdkWrapper.h"
 #include "engine/CSdkManager.h"
+#include "SDK/common/QuvoSdkMetaTypes.h"
 
 namespace {
 // A program folder with SDK/SDKInfo.xml and copies of the probe plug-in.
@@ -172,6 +174,16 @@ private slots:
         QCOMPARE(play->OpenStream(7, nullptr, 0, 1024000), false);
         QCOMPARE(play->GetPlayPos(7), 0.0f);
         QCOMPARE(play->StopSound(), false);
+    }
+
+    void networkRecordsTravelInQueuedSignals()
+    {
+        LOGININFO login = {};
+        login.nFac = 4;
+        std::strcpy(login.szAddress, "127.0.0.1");
+        const QVariant v = QVariant::fromValue(login);
+        QCOMPARE(v.value<LOGININFO>().nFac, 4);
+        QCOMPARE(QByteArray(v.value<LOGININFO>().szAddress), QByteArray("127.0.0.1"));
     }
 
     void wrapperWithoutLibraryCallsNothing()
