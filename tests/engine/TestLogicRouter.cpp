@@ -31,6 +31,7 @@ struct Recorder
     int loginResult = 0;       // result of the login module's answer to 202
     bool loggedIn = false;     // the device state the configuration module checks
     int reRunResult = 3;       // result of 261 once the device is logged in
+    std::vector<int> deleted;  // module ids in the order of deletion, negative when something still ran
 
     void Add(int module, char how, const Inner_Msg_Envelope_t *env)
     {
@@ -61,6 +62,18 @@ class Probe : public Base
 {
 public:
     Probe(CLogicMdl *router, Recorder *rec, int id) : Base(router), m_rec(rec), m_id(id) {}
+    ~Probe() override
+    {
+        CLogicMdl *r = this->Router();
+        const bool allStopped = r->isFinished() && this->isFinished() &&
+                                (!r->RealPlayMdl() || r->RealPlayMdl()->isFinished()) &&
+                                (!r->LoginDeviceMdl() || r->LoginDeviceMdl()->isFinished()) &&
+                                (!r->ConfigureMdl() || r->ConfigureMdl()->isFinished()) &&
+                                (!r->DevTalkMdl() || r->DevTalkMdl()->isFinished()) &&
+                                (!r->PlayBackMdl() || r->PlayBackMdl()->isFinished());
+        std::lock_guard<std::mutex> lock(m_rec->mutex);
+        m_rec->deleted.push_back(allStopped ? m_id : -m_id);
+    }
 
 protected:
     int OnRequest(const Inner_Msg_Envelope_t *env) override
@@ -166,6 +179,7 @@ private slots:
     void cleanup()
     {
         delete router;
+        router = nullptr;
         delete factory;
         delete rec;
     }
@@ -371,6 +385,15 @@ private slots:
         QCOMPARE(replies[0].env.srcModule, int(MODULE_CONFIGURE));
         // Run again after a successful login: the handler saw the request twice.
         QCOMPARE(rec->Count(MODULE_CONFIGURE, MSG_PTZ_FUNCTION), expected == -1 ? 1 : 2);
+    }
+
+    void deletingStopsEverythingThenDeletesLoginLast()
+    {
+        delete router;
+        router = nullptr;
+        const std::vector<int> expected = {MODULE_REALPLAY, MODULE_CONFIGURE, MODULE_TALK, MODULE_PLAYBACK,
+                                           MODULE_LOGIN_DEVICE};
+        QCOMPARE(rec->deleted, expected);
     }
 
     void noGuiCallbackDropsQuietly()
