@@ -34,6 +34,8 @@ struct LoginResultBlock
     int32_t nLoginInfo44;    // 44
 };
 static_assert(sizeof(LoginResultBlock) == 48, "LoginResultBlock layout");
+static_assert(offsetof(LoginResultBlock, nDevType) == 28, "nDevType at 28");
+static_assert(offsetof(LoginResultBlock, bLoginInfo32) == 32, "bLoginInfo32 at 32");
 
 // Login parameters of a device for the requests that change its network settings.
 struct LOGININFO
@@ -47,6 +49,7 @@ struct LOGININFO
     char szPassword[64];      // 100
 };
 static_assert(sizeof(LOGININFO) == 164, "LOGININFO layout");
+static_assert(offsetof(LOGININFO, nPort) == 32 && offsetof(LOGININFO, szPassword) == 100, "LOGININFO fields");
 
 // A device's network settings as a LAN search finds them; sent without login.
 struct VG_CONFIG_NET_COMMON
@@ -117,6 +120,8 @@ struct RecordQueryInfo
 };
 static_assert(sizeof(RecordQueryInfo) == 300, "RecordQueryInfo layout");
 static_assert(offsetof(RecordQueryInfo, nStreamType) == 296, "nStreamType at 296");
+static_assert(offsetof(RecordQueryInfo, nLoginHandle) == 8 && offsetof(RecordQueryInfo, nPageSize) == 32,
+              "RecordQueryInfo fields");
 enum { RECORD_QUERY_ADAPTER_BYTES = 296 };
 
 // One recording or snapshot file; passed back unchanged to play or download it.
@@ -137,6 +142,8 @@ struct VG_Record_File_Info
 };
 static_assert(sizeof(VG_Record_File_Info) == 552, "VG_Record_File_Info layout");
 static_assert(offsetof(VG_Record_File_Info, dwFileSize) == 276, "dwFileSize at 276");
+static_assert(offsetof(VG_Record_File_Info, tStart) == 12 && offsetof(VG_Record_File_Info, szFileName) == 20,
+              "VG_Record_File_Info fields");
 
 // One entry of the device's talk-audio table.
 struct VG_TALK_PARAM

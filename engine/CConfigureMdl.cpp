@@ -1,0 +1,8 @@
+#include "engine/CConfigureMdl.h"
+
+CConfigureMdl::CConfigureMdl(CLogicMdl *router)
+    : CProcessBase(router, false)
+{
+}
+
+CConfigureMdl::~CConfigureMdl() = default;

@@ -1,0 +1,8 @@
+#include "engine/CLoginDeviceMdl.h"
+
+CLoginDeviceMdl::CLoginDeviceMdl(CLogicMdl *router)
+    : CProcessBase(router, false)
+{
+}
+
+CLoginDeviceMdl::~CLoginDeviceMdl() = default;

@@ -1,0 +1,66 @@
+#pragma once
+// A worker thread with a first-in first-out inbox of logic messages.
+// Requests it sends are kept by sequence number until their reply arrives;
+// requests it cannot serve yet can be parked under a key.
+
+#include <QThread>
+#include <atomic>
+#include <list>
+#include <map>
+#include <mutex>
+
+#include "app/CSeqCounter.h"
+#include "engine/InnerMsg.h"
+
+class CLogicMdl;
+
+class CProcessBase : public QThread
+{
+public:
+    CProcessBase(CLogicMdl *router, bool rawMode);
+    ~CProcessBase() override;
+
+    virtual void Start(int priority);
+    virtual bool Stop(int timeout);
+
+    int PostMessage(const Inner_Msg_Envelope_t *envelope);
+    int SendMessage(Inner_Msg_Envelope_t *envelope, CProcessBase *target = nullptr);
+    int NextSequence();
+    int AddPending(const Inner_Msg_Envelope_t *envelope);
+    int TakePending(int seq, Inner_Msg_Envelope_t *out);
+    int ParkRequest(const Inner_Msg_Envelope_t *envelope);
+    int TakeParked(int key, Inner_Msg_Envelope_t *out);
+    static void MakeReply(const Inner_Msg_Envelope_t *request, Inner_Msg_Envelope_t *reply, int result);
+    int ProcessOne();
+
+    // Login first: parks the request and sends 202 for its device (param[6]) to the login module.
+    int ParkForLogin(const Inner_Msg_Envelope_t *request, int ownModule);
+    // Called from OnReply with the reply to such a 202: answers or re-runs the parked request.
+    void ReleaseParkedAfterLogin(const Inner_Msg_Envelope_t *loginReply);
+
+    int QueuedCount();
+    CLogicMdl *Router() const { return m_pRouter; }
+
+protected:
+    void run() override;
+    virtual int OnRawMessage(const Inner_Msg_Envelope_t *envelope);
+    virtual int OnRequest(const Inner_Msg_Envelope_t *envelope);
+    virtual int OnNotify(const Inner_Msg_Envelope_t *envelope);
+    virtual int OnReply(const Inner_Msg_Envelope_t *reply, const Inner_Msg_Envelope_t *request);
+
+private:
+    void HandleRequest(const Inner_Msg_Envelope_t *request);
+    void PostToRouter(const Inner_Msg_Envelope_t *envelope);
+
+    std::atomic<bool> m_bStop{false};
+    CLogicMdl *m_pRouter;
+    bool m_bRawMode;
+    std::list<Inner_Msg_Envelope_t> m_msgQueue;
+    std::mutex m_queueMutex;
+    std::map<int32_t, Inner_Msg_Envelope_t> m_pendingMap;
+    std::mutex m_pendingMutex;
+    CSeqCounter m_seqCounter;
+    std::map<int32_t, Inner_Msg_Envelope_t> m_parkedMap;
+    std::mutex m_parkedMutex;
+    CSeqCounter m_parkCounter;
+};

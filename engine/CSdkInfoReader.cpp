@@ -1,0 +1,136 @@
+#include "engine/CSdkInfoReader.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <cstdlib>
+#include <cstring>
+#include <tinyxml.h>
+
+#include "engine/CSdkLibraryLoader.h"
+
+namespace {
+CSdkInfoReader::SdkInfoSink g_sink = nullptr;
+
+void CopyText(char (&out)[SDK_TEXT_LEN], const char *text)
+{
+    std::strncpy(out, text, SDK_TEXT_LEN - 1);
+    out[SDK_TEXT_LEN - 1] = '\0';
+}
+
+// Leading decimal digits (with a sign); text without them reads as 0.
+int ReadNumber(const char *text)
+{
+    return static_cast<int>(std::strtol(text, nullptr, 10));
+}
+
+// The first entry of a section's Total element and how many entries to read; null without a Number.
+const TiXmlElement *FirstEntry(const TiXmlElement *section, const char *name, int *count)
+{
+    const TiXmlElement *total = section->FirstChildElement("Total");
+    const char *number = total ? total->Attribute("Number") : nullptr;
+    if (!number)
+        return nullptr;
+    *count = ReadNumber(number);
+    return total->FirstChildElement(name);
+}
+
+// The attributes every entry needs; null when one is missing.
+struct EntryTexts
+{
+    const char *path = nullptr, *fac = nullptr, *dirpath = nullptr;
+    bool Read(const TiXmlElement *e)
+    {
+        path = e->Attribute("path");
+        fac = e->Attribute("fac");
+        dirpath = e->Attribute("Dirpath");
+        return path && fac && dirpath;
+    }
+};
+}
+
+void CSdkInfoReader::SetSdkInfoSink(SdkInfoSink sink)
+{
+    g_sink = sink;
+}
+
+void CSdkInfoReader::Read()
+{
+    m_netSdks.clear();
+    if (m_path.isEmpty())
+        return;
+    // Read through QFile: TinyXML's own loader trusts the file size, which a folder does not have.
+    QFile file(m_path);
+    if (!QFileInfo(m_path).isFile() || !file.open(QIODevice::ReadOnly))
+        return;
+    const QByteArray content = file.readAll();
+    TiXmlDocument doc;
+    doc.Parse(content.constData(), nullptr, TIXML_ENCODING_UTF8);
+    if (doc.Error())
+        return;
+    const TiXmlElement *net = doc.FirstChildElement("NetSDK");
+    const TiXmlElement *play = doc.FirstChildElement("PlaySDK");
+    if (!net || !play)
+        return;
+    const QString sdkDir = QFileInfo(m_path).path();
+    ReadNetSdks(net, sdkDir);
+    ReadPlaySdks(play, sdkDir);
+    ReportEntries();
+}
+
+void CSdkInfoReader::ReportEntries() const
+{
+    if (!g_sink)
+        return;
+    for (const auto &item : m_netSdks)
+        g_sink(item.first, item.second.Info);
+}
+
+bool CSdkInfoReader::ExtraFilesExist(const TiXmlElement *entry, const QString &sdkDir) const
+{
+    const QString library = sdkDir + QLatin1Char('/') + QString::fromUtf8(entry->Attribute("path"));
+    // A missing library stays listed: its load fails later and says so.
+    if (CSdkLibraryLoader::FindFile(library).isEmpty())
+        return true;
+    for (const TiXmlElement *f = entry->FirstChildElement("Filepath"); f; f = f->NextSiblingElement("Filepath")) {
+        const char *path = f->Attribute("path");
+        if (!path || CSdkLibraryLoader::FindFile(sdkDir + QLatin1Char('/') + QString::fromUtf8(path)).isEmpty())
+            return false;
+    }
+    return true;
+}
+
+void CSdkInfoReader::ReadNetSdks(const TiXmlElement *section, const QString &sdkDir)
+{
+    int left = 0;
+    for (const TiXmlElement *e = FirstEntry(section, "NetSDKName", &left); e && left > 0;
+         e = e->NextSiblingElement("NetSDKName"), --left) {
+        EntryTexts t;
+        const char *info = e->Attribute("Info");
+        const char *decode = e->Attribute("decode");
+        if (!t.Read(e) || !info || !decode || !ExtraFilesExist(e, sdkDir))
+            continue;
+        NetSdkInfo entry;
+        entry.fac = ReadNumber(t.fac);
+        entry.decode = ReadNumber(decode);
+        CopyText(entry.path, t.path);
+        CopyText(entry.Dirpath, t.dirpath);
+        CopyText(entry.Info, info);
+        m_netSdks[entry.fac] = entry;
+    }
+}
+
+void CSdkInfoReader::ReadPlaySdks(const TiXmlElement *section, const QString &sdkDir)
+{
+    int left = 0;
+    for (const TiXmlElement *e = FirstEntry(section, "PlaySDKName", &left); e && left > 0;
+         e = e->NextSiblingElement("PlaySDKName"), --left) {
+        EntryTexts t;
+        if (!t.Read(e) || !ExtraFilesExist(e, sdkDir))
+            continue;
+        PlaySdkInfo entry;
+        entry.fac = ReadNumber(t.fac);
+        CopyText(entry.path, t.path);
+        CopyText(entry.Dirpath, t.dirpath);
+        m_playSdks[entry.fac] = entry;
+    }
+}
