@@ -17,6 +17,8 @@ extern "C" {
 namespace {
 
 const int DefaultBufferSize = 8 * 1024 * 1024;
+// A live picture waits at most this many frames (two seconds at 25 fps) before older ones go.
+const int LiveQueueFrames = 50;
 const int FrameTypeI420 = 3;
 const int SoundRate = 8000;
 
@@ -173,7 +175,8 @@ bool CPlayPort::InputData(const uint8_t *data, int length, int)
             std::lock_guard<std::mutex> pic(m_picMutex);
             m_recorder->Write(frame, m_lastWidth, m_lastHeight);
         }
-        if (m_live && m_queueBytes + int64_t(frame.payload.size()) > m_bufferSize) {
+        if (m_live && (m_queueBytes + int64_t(frame.payload.size()) > m_bufferSize ||
+                       int(m_queue.size()) >= std::max(m_displayBuf, LiveQueueFrames))) {
             // The decoder cannot keep up: drop what waits and go on from the next key frame.
             ClearQueue();
             m_queueWaitKey = true;

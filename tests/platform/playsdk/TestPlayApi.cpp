@@ -116,6 +116,7 @@ private slots:
     void recordAndPlayBack();
     void colourVolumeAndTime();
     void pacedStreamKeepsItsBuffer();
+    void liveStreamDropsToNextKeyFrame();
     void talkAudioPort();
     void microphoneCapture();
 
@@ -531,6 +532,25 @@ void TestPlayApi::pacedStreamKeepsItsBuffer()
     QCOMPARE(PlayApi_GetSourceBufferRemain(port), 0);
     QVERIFY(PlayApi_CloseStream(port));
     QCOMPARE(sink.frames.load(), 0);
+}
+
+void TestPlayApi::liveStreamDropsToNextKeyFrame()
+{
+    const int port = 11;
+    Sink sink;
+    QVERIFY(PlayApi_OpenStreamEx(port, 7680000, PLAYAPI_STREAM_LIVE, OnFrame, 1, &sink));
+    // Nothing is decoded before the start, so the queue overflows.
+    const auto bytes = CTestEncoder::Frame(m_h264, 25, W, H, m_stamp);
+    for (int i = 0; i < 3; ++i)
+        Feed(port, bytes, 10000);
+    const int queued = PlayApi_GetBufferValue(port, PLAYAPI_BUF_DECODED);
+    QVERIFY2(queued > 0 && queued <= 50, qPrintable(QString::number(queued)));
+    QVERIFY(PlayApi_StartPlay(port, nullptr));
+    // What is left starts at a key frame and decodes whole.
+    QTRY_COMPARE_WITH_TIMEOUT(sink.frames.load(), queued, 60000);
+    QVERIFY(PlayApi_StopPlay(port));
+    QVERIFY(PlayApi_CloseStream(port));
+    QCOMPARE(sink.badLayout, 0);
 }
 
 void TestPlayApi::talkAudioPort()
