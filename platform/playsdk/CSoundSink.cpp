@@ -15,9 +15,14 @@ CSoundSink &CSoundSink::Instance()
 CSoundSink::~CSoundSink()
 {
     if (m_thread) {
+        // The output belongs to the sound thread: it goes there, before the thread ends.
+        QMetaObject::invokeMethod(m_context, [this]() {
+            delete m_output;
+            m_output = nullptr;
+            m_io = nullptr;
+        }, Qt::BlockingQueuedConnection);
         m_thread->quit();
         m_thread->wait();
-        delete m_output;
         delete m_context;
         delete m_thread;
     }

@@ -106,6 +106,7 @@ private slots:
     void portsAreBoundsChecked_data();
     void portsAreBoundsChecked();
     void noCallbackAfterStopPlay();
+    void stopFromInsideTheCallback();
     void openFeedCloseFromManyThreads();
     void filePlayback_data();
     void filePlayback();
@@ -249,6 +250,37 @@ void TestPlayApi::noCallbackAfterStopPlay()
         QCOMPARE(sink->frames.load(), before);
         delete sink;
     }
+}
+
+namespace {
+
+// Stops its own port from inside the first picture; a close there is refused.
+void StopOnFirstFrame(int port, const char *buf, int size, int width, int height, int stamp, int type, void *user)
+{
+    Sink *s = static_cast<Sink *>(user);
+    if (s->frames == 0) {
+        if (PlayApi_CloseStream(port))
+            ++s->late;
+        PlayApi_StopPlay(port);
+    }
+    OnFrame(port, buf, size, width, height, stamp, type, user);
+}
+
+} // namespace
+
+void TestPlayApi::stopFromInsideTheCallback()
+{
+    const int port = 12;
+    Sink sink;
+    QVERIFY(PlayApi_OpenStreamEx(port, 7680000, 0, StopOnFirstFrame, 1, &sink));
+    QVERIFY(PlayApi_StartPlay(port, nullptr));
+    Feed(port, CTestEncoder::Frame(m_h264, 25, W, H, m_stamp), 65536);
+    QTRY_COMPARE_WITH_TIMEOUT(sink.frames.load(), 1, 60000);
+    // Stopped after the first frame: the rest stays queued and nothing more is delivered.
+    QCOMPARE(PlayApi_GetBufferValue(port, PLAYAPI_BUF_DECODED), int(m_h264.size()) - 1);
+    QVERIFY(PlayApi_CloseStream(port));
+    QCOMPARE(sink.frames.load(), 1);
+    QCOMPARE(sink.late.load(), 0);
 }
 
 void TestPlayApi::openFeedCloseFromManyThreads()

@@ -4,6 +4,8 @@
 
 #include "platform/playsdk/CColorAdjust.h"
 #include "platform/playsdk/CG711.h"
+#include "platform/playsdk/CPlayPort.h"
+#include "platform/playsdk/CSoundSink.h"
 #include "platform/playsdk/CStreamFramer.h"
 #include "platform/playsdk/CVideoDecoder.h"
 
@@ -43,6 +45,7 @@ private slots:
     void framerReadsKeyHeaderFields();
     void g711();
     void colourAdjust();
+    void soundGoesToTheSink();
     void decodesToTightI420_data();
     void decodesToTightI420();
 
@@ -191,6 +194,28 @@ void TestPlaySdkUnits::colourAdjust()
     c.Get(b, ct, s, hu);
     QCOMPARE(b, 100);
     QCOMPARE(s, 0);
+}
+
+void TestPlaySdkUnits::soundGoesToTheSink()
+{
+    // A talk-audio port: no pictures, the device's audio to the sound out.
+    CPlayPort port(99);
+    QVERIFY(port.OpenStream(1024000, PLAYAPI_STREAM_LIVE, nullptr, nullptr));
+    QVERIFY(port.StartPlay());
+    QVERIFY(port.SetSound(true));
+    QVERIFY(port.SetVolume(0x8000));
+    const uint64_t before = CSoundSink::Instance().SamplesWritten();
+    std::vector<uint8_t> bytes;
+    for (auto [codec, length] : {std::pair<uint8_t, uint16_t>{14, 480}, {10, 320}, {12, 200}}) {
+        const auto h = CTestEncoder::AudioHeader(codec, length);
+        bytes.insert(bytes.end(), h.begin(), h.end());
+        bytes.insert(bytes.end(), length, 0x55);
+    }
+    QVERIFY(port.InputData(bytes.data(), int(bytes.size()), 10));
+    // 480 A-law and 320 mu-law codes, 100 16-bit samples.
+    QTRY_COMPARE_WITH_TIMEOUT(CSoundSink::Instance().SamplesWritten(), before + 900, 30000);
+    QVERIFY(port.Close());
+    QVERIFY(!port.SetSound(true));
 }
 
 void TestPlaySdkUnits::decodesToTightI420_data()
