@@ -23,7 +23,7 @@ const int FrameTypeI420 = 3;
 const int SoundRate = 8000;
 
 // Audio header byte 4 (talk tags and the adapters' codec bytes).
-enum { AudioPcm8 = 7, AudioMuLaw = 10, AudioPcm16 = 12, AudioALaw = 14 };
+enum { AudioPcm8 = 7, AudioMuLaw = PLAYAPI_AUDIO_MULAW, AudioPcm16 = 12, AudioALaw = PLAYAPI_AUDIO_ALAW };
 
 } // namespace
 
@@ -93,6 +93,8 @@ bool CPlayPort::Begin(std::unique_ptr<IPlaySource> source, bool live, int buffer
             return false;
         m_open = true;
         m_live = live;
+        m_audioOnly = !cb && !source;
+        m_rawAudioCodec = PLAYAPI_AUDIO_ALAW;
         m_source = std::move(source);
         m_bufferSize = bufferSize > 0 ? bufferSize : DefaultBufferSize;
         m_playing = m_paused = m_fileEnded = m_refresh = m_interrupt = m_flush = m_queueWaitKey = false;
@@ -167,6 +169,17 @@ bool CPlayPort::InputData(const uint8_t *data, int length, int)
     // A paced stream keeps its bytes: the caller feeds them again when the buffer has room.
     if (!m_live && m_queueBytes + int64_t(m_framer.Pending()) + length > m_bufferSize)
         return false;
+    if (m_audioOnly && m_framer.Pending() == 0 && !(length >= 3 && data[0] == 0 && data[1] == 0 && data[2] == 1)) {
+        // A port without pictures (talk audio) also takes bare G.711 as the device sends it.
+        PlayFrame audio;
+        audio.kind = PlayFrame::Audio;
+        audio.audioCodec = m_rawAudioCodec;
+        audio.payload.assign(data, data + length);
+        m_queueBytes += length;
+        m_queue.push_back(std::move(audio));
+        m_cv.notify_all();
+        return true;
+    }
     m_framer.Push(data, size_t(length));
     PlayFrame frame;
     bool added = false;
@@ -455,9 +468,14 @@ bool CPlayPort::StopRecord()
     return true;
 }
 
-bool CPlayPort::SetParam(int, int)
+bool CPlayPort::SetParam(int param, int value)
 {
-    return WhenOpen([] {});
+    if (param == PLAYAPI_PARAM_RAW_AUDIO_CODEC && value != PLAYAPI_AUDIO_ALAW && value != PLAYAPI_AUDIO_MULAW)
+        return false;
+    return WhenOpen([&] {
+        if (param == PLAYAPI_PARAM_RAW_AUDIO_CODEC)
+            m_rawAudioCodec = value;
+    });
 }
 
 bool CPlayPort::HasWork() const

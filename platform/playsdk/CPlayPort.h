@@ -139,6 +139,8 @@ private:
     std::unique_ptr<CDataRecorder> m_recorder;
     CColorAdjust m_color;
     bool m_sound = false;
+    bool m_audioOnly = false;  // opened without a picture callback
+    int m_rawAudioCodec = PLAYAPI_AUDIO_ALAW;
     int m_volume = 0xFFFF;
     uint32_t m_lastStamp = 0;
     bool m_haveStamp = false;

@@ -34,6 +34,11 @@ enum { PLAYAPI_QUERY_TIME = 1 };
 // PlayApi_GetBufferValue / PlayApi_ResetBuffer buffer types.
 enum { PLAYAPI_BUF_SOURCE = 1, PLAYAPI_BUF_DECODED = 3 };
 
+// PlayApi_SetParam: the G.711 law of bare audio bytes fed to a port opened without a picture
+// callback (talk audio); bytes that begin with a frame header are read as framed.
+enum { PLAYAPI_PARAM_RAW_AUDIO_CODEC = 1 };
+enum { PLAYAPI_AUDIO_MULAW = 10, PLAYAPI_AUDIO_ALAW = 14 };
+
 // Colour values of PlayApi_SetColor: 0 .. 128, 64 leaves the picture unchanged.
 enum { PLAYAPI_COLOR_MAX = 128, PLAYAPI_COLOR_NEUTRAL = 64 };
 

@@ -214,6 +214,12 @@ void TestPlaySdkUnits::soundGoesToTheSink()
     QVERIFY(port.InputData(bytes.data(), int(bytes.size()), 10));
     // 480 A-law and 320 mu-law codes, 100 16-bit samples.
     QTRY_COMPARE_WITH_TIMEOUT(CSoundSink::Instance().SamplesWritten(), before + 900, 30000);
+    // Bare G.711 without a header, in the law set for the port.
+    QVERIFY(!port.SetParam(PLAYAPI_PARAM_RAW_AUDIO_CODEC, 12));
+    QVERIFY(port.SetParam(PLAYAPI_PARAM_RAW_AUDIO_CODEC, PLAYAPI_AUDIO_MULAW));
+    const std::vector<uint8_t> bare(160, 0xFF);
+    QVERIFY(port.InputData(bare.data(), int(bare.size()), 10));
+    QTRY_COMPARE_WITH_TIMEOUT(CSoundSink::Instance().SamplesWritten(), before + 1060, 30000);
     QVERIFY(port.Close());
     QVERIFY(!port.SetSound(true));
 }
