@@ -112,5 +112,38 @@ int main()
         printf("%2d channel(s): %ld delivered, %ld dropped, %.3f ms CPU per frame (%.2fx bare), %.0f frames/s\n",
                channels, got, expected - got, perFrame * 1000, bare > 0 ? perFrame / bare : 0, double(got) / wall);
     }
+    // Live pace: every channel gets one frame each 40 ms from one feeder, as from devices.
+    const int pacedFrames = 100;
+    for (int channels : {16, 64}) {
+        g_delivered = 0;
+        for (int p = 0; p < channels; ++p) {
+            PlayApi_OpenStreamEx(p, 7680000, PLAYAPI_STREAM_LIVE, OnFrame, 1, nullptr);
+            PlayApi_StartPlay(p, nullptr);
+        }
+        const double cpu0 = CpuSeconds();
+        auto due = std::chrono::steady_clock::now();
+        size_t pos = 0;
+        for (int f = 0; f < pacedFrames; ++f) {
+            const size_t len = (units[size_t(f)].key ? 16 : 8) + units[size_t(f)].data.size();
+            for (int p = 0; p < channels; ++p)
+                PlayApi_InputData(p, bytes.data() + pos, int(len), 3);
+            pos += len;
+            due += std::chrono::milliseconds(40);
+            std::this_thread::sleep_until(due);
+        }
+        const long expected = long(channels) * pacedFrames;
+        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while (g_delivered < expected && std::chrono::steady_clock::now() < end)
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        const double cpu = CpuSeconds() - cpu0;
+        for (int p = 0; p < channels; ++p) {
+            PlayApi_StopPlay(p);
+            PlayApi_CloseStream(p);
+        }
+        const long got = g_delivered;
+        const double perFrame = got ? cpu / double(got) : 0;
+        printf("%2d channel(s) at 25 fps: %ld delivered, %ld dropped, %.3f ms CPU per frame (%.2fx bare)\n", channels,
+               got, expected - got, perFrame * 1000, bare > 0 ? perFrame / bare : 0);
+    }
     return 0;
 }
