@@ -76,6 +76,9 @@ bool CDataRecorder::StartContainer(const PlayFrame &key, int width, int height)
     par->width = width;
     par->height = height;
     par->format = AV_PIX_FMT_YUV420P;
+    // The AVI muxer has no default tag for H.265 that readers map back to it.
+    if (m_type == PLAYAPI_RECORD_AVI && codecId == AV_CODEC_ID_HEVC)
+        par->codec_tag = MKTAG('H', 'E', 'V', 'C');
     const size_t extra = ParameterSetLength(key.payload, codecId);
     if (extra > 0) {
         par->extradata = static_cast<uint8_t *>(av_mallocz(extra + AV_INPUT_BUFFER_PADDING_SIZE));

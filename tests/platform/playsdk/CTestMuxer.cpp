@@ -18,6 +18,8 @@ bool CTestMuxer::Write(const std::string &path, int codecId, int width, int heig
     st->codecpar->codec_id = AVCodecID(codecId);
     st->codecpar->width = width;
     st->codecpar->height = height;
+    if (codecId == AV_CODEC_ID_HEVC && path.size() > 4 && path.compare(path.size() - 4, 4, ".avi") == 0)
+        st->codecpar->codec_tag = MKTAG('H', 'E', 'V', 'C');
     bool ok = avio_open(&fmt->pb, path.c_str(), AVIO_FLAG_WRITE) >= 0 && avformat_write_header(fmt, nullptr) >= 0;
     AVPacket *pkt = av_packet_alloc();
     for (size_t i = 0; ok && i < units.size(); ++i) {

@@ -67,6 +67,13 @@ void OnFrame(int, const char *buf, int size, int width, int height, int stamp, i
     ++s->frames;
 }
 
+// Closes the port when a test returns early, before the sink on its stack goes.
+struct PortCloser
+{
+    int port;
+    ~PortCloser() { PlayApi_CloseStream(port); }
+};
+
 void OnEnd(int, void *user)
 {
     ++static_cast<Sink *>(user)->ends;
@@ -157,6 +164,7 @@ void TestPlayApi::liveStreamDecodes()
     const auto &units = h265 ? m_h265 : m_h264;
     const int port = 3;
     Sink sink;
+    const PortCloser closer{port};
     QVERIFY(PlayApi_SetStreamOpenMode(port, 0));
     QVERIFY(PlayApi_OpenStreamEx(port, 7680000, PLAYAPI_STREAM_LIVE, OnFrame, 1, &sink));
     QVERIFY(!PlayApi_OpenStreamEx(port, 7680000, PLAYAPI_STREAM_LIVE, OnFrame, 1, &sink));
@@ -272,6 +280,7 @@ void TestPlayApi::stopFromInsideTheCallback()
 {
     const int port = 12;
     Sink sink;
+    const PortCloser closer{port};
     QVERIFY(PlayApi_OpenStreamEx(port, 7680000, 0, StopOnFirstFrame, 1, &sink));
     QVERIFY(PlayApi_StartPlay(port, nullptr));
     Feed(port, CTestEncoder::Frame(m_h264, 25, W, H, m_stamp), 65536);
@@ -344,6 +353,7 @@ void TestPlayApi::filePlayback_data()
     QTest::newRow("mp4 H.264") << "a264.mp4" << false;
     QTest::newRow("mp4 H.265") << "a265.mp4" << true;
     QTest::newRow("avi H.264") << "a264.avi" << false;
+    QTest::newRow("avi H.265") << "a265.avi" << true;
     QTest::newRow("framed H.264") << "02_Gate_1_20201210_075510.h264" << false;
     QTest::newRow("framed H.265") << "02_Gate_1_20201210_075510.h265" << true;
 }
@@ -364,6 +374,7 @@ void TestPlayApi::filePlayback()
     }
     const int port = 76;
     Sink sink;
+    const PortCloser closer{port};
     QVERIFY(!PlayApi_OpenFileEx(port, m_dir.filePath("missing.mp4").toUtf8().constData(), OnEnd, OnFrame, &sink));
     QVERIFY(PlayApi_OpenFileEx(port, path.toUtf8().constData(), OnEnd, OnFrame, &sink));
     for (int i = 0; i < 4; ++i)
@@ -387,6 +398,7 @@ void TestPlayApi::pauseStepAndSeek()
     QVERIFY(CTestMuxer::Write(path.toStdString(), AV_CODEC_ID_H264, W, H, m_h264));
     const int port = 77;
     Sink sink;
+    const PortCloser closer{port};
     QVERIFY(PlayApi_OpenFileEx(port, path.toUtf8().constData(), OnEnd, OnFrame, &sink));
     QVERIFY(PlayApi_PlayPause(port, 1));
     QVERIFY(PlayApi_PlayOneByOneForhead(port));
@@ -437,6 +449,7 @@ void TestPlayApi::snapshot()
     const int port = 7;
     const QByteArray path = m_dir.filePath(name).toUtf8();
     Sink sink;
+    const PortCloser closer{port};
     QVERIFY(PlayApi_OpenStreamEx(port, 7680000, 0, OnFrame, 1, &sink));
     QVERIFY(!PlayApi_CatchPic(port, path.constData(), type)); // no picture yet
     QVERIFY(PlayApi_StartPlay(port, nullptr));
@@ -463,7 +476,8 @@ void TestPlayApi::recordAndPlayBack_data()
     QTest::addColumn<bool>("h265");
     QTest::newRow("raw H.264") << int(PLAYAPI_RECORD_RAW) << "rec.h264" << false;
     QTest::newRow("raw H.265") << int(PLAYAPI_RECORD_RAW) << "rec.h265" << true;
-    QTest::newRow("AVI") << int(PLAYAPI_RECORD_AVI) << "rec.avi" << false;
+    QTest::newRow("AVI H.264") << int(PLAYAPI_RECORD_AVI) << "rec264.avi" << false;
+    QTest::newRow("AVI H.265") << int(PLAYAPI_RECORD_AVI) << "rec265.avi" << true;
     QTest::newRow("MP4 H.264") << int(PLAYAPI_RECORD_MP4) << "rec264.mp4" << false;
     QTest::newRow("MP4 H.265") << int(PLAYAPI_RECORD_MP4) << "rec265.mp4" << true;
 }
@@ -477,6 +491,7 @@ void TestPlayApi::recordAndPlayBack()
     const QByteArray path = m_dir.filePath(name).toUtf8();
     const int port = 8;
     Sink live;
+    const PortCloser closerLive{port};
     QVERIFY(PlayApi_OpenStreamEx(port, 7680000, 0, OnFrame, 1, &live));
     QVERIFY(PlayApi_StartPlay(port, nullptr));
     // A stray non-key frame first: the recording starts at the key frame.
@@ -490,6 +505,7 @@ void TestPlayApi::recordAndPlayBack()
     QVERIFY(PlayApi_CloseStream(port));
 
     Sink played;
+    const PortCloser closerPlayed{port};
     QVERIFY(PlayApi_OpenFileEx(port, path.constData(), OnEnd, OnFrame, &played));
     for (int i = 0; i < 4; ++i)
         PlayApi_PlayFast(port);
@@ -506,6 +522,7 @@ void TestPlayApi::colourVolumeAndTime()
 {
     const int port = 9;
     Sink sink;
+    const PortCloser closer{port};
     QVERIFY(PlayApi_OpenStreamEx(port, 7680000, 0, OnFrame, 1, &sink));
     QVERIFY(PlayApi_StartPlay(port, nullptr));
     char buf[24];
@@ -551,6 +568,7 @@ void TestPlayApi::pacedStreamKeepsItsBuffer()
 {
     const int port = 78;
     Sink sink;
+    const PortCloser closer{port};
     QVERIFY(PlayApi_OpenStreamEx(port, 5000, PLAYAPI_STREAM_FILE, OnFrame, 1, &sink));
     const auto bytes = CTestEncoder::Frame(m_h264, 25, W, H, m_stamp);
     QVERIFY(bytes.size() > 5000);
@@ -570,6 +588,7 @@ void TestPlayApi::liveStreamDropsToNextKeyFrame()
 {
     const int port = 11;
     Sink sink;
+    const PortCloser closer{port};
     QVERIFY(PlayApi_OpenStreamEx(port, 7680000, PLAYAPI_STREAM_LIVE, OnFrame, 1, &sink));
     // Nothing is decoded before the start, so the queue overflows.
     const auto bytes = CTestEncoder::Frame(m_h264, 25, W, H, m_stamp);
