@@ -1,0 +1,60 @@
+#pragma once
+// H.264 / H.265 decoding to tightly packed I420 (Y, then U, then V, no row padding).
+
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+struct AVCodecContext;
+struct AVFrame;
+struct AVPacket;
+struct SwsContext;
+
+class CVideoDecoder
+{
+public:
+    CVideoDecoder();
+    ~CVideoDecoder();
+    CVideoDecoder(const CVideoDecoder &) = delete;
+    CVideoDecoder &operator=(const CVideoDecoder &) = delete;
+
+    // AV_CODEC_ID_H264 or AV_CODEC_ID_HEVC when the Annex B bytes show parameter sets of
+    // one of them, else 0.
+    static int DetectCodec(const uint8_t *data, size_t length);
+
+    // Opens (or re-opens on a change) the decoder for codecId; extradata is optional.
+    bool Open(int codecId, const uint8_t *extradata = nullptr, int extradataSize = 0);
+    void Close();
+    int CodecId() const { return m_codecId; }
+
+    // Feeds one access unit; each picture that comes out is converted into 'out' and
+    // handed to onPicture(width, height, ptsMs). Returns false on a decoder error.
+    template <typename F> bool Decode(const uint8_t *data, int length, int64_t ptsMs, std::vector<uint8_t> &out,
+                                      F onPicture);
+    // Drops pictures held inside the decoder (after a seek).
+    void Flush();
+
+private:
+    bool Send(const uint8_t *data, int length, int64_t ptsMs);
+    // Next picture into 'out'; false when none is ready.
+    bool Receive(std::vector<uint8_t> &out, int &width, int &height, int64_t &ptsMs);
+    bool ToI420(const AVFrame *frame, std::vector<uint8_t> &out);
+
+    AVCodecContext *m_ctx = nullptr;
+    AVFrame *m_frame = nullptr;
+    AVPacket *m_packet = nullptr;
+    SwsContext *m_sws = nullptr;
+    int m_codecId = 0;
+};
+
+template <typename F>
+bool CVideoDecoder::Decode(const uint8_t *data, int length, int64_t ptsMs, std::vector<uint8_t> &out, F onPicture)
+{
+    if (!Send(data, length, ptsMs))
+        return false;
+    int w = 0, h = 0;
+    int64_t pts = -1;
+    while (Receive(out, w, h, pts))
+        onPicture(w, h, pts);
+    return true;
+}

@@ -1,0 +1,260 @@
+// The play library's parts on their own: framing, G.711, colour and decoding to I420.
+
+#include "CTestEncoder.h"
+
+#include "platform/playsdk/CColorAdjust.h"
+#include "platform/playsdk/CG711.h"
+#include "platform/playsdk/CPlayPort.h"
+#include "platform/playsdk/CSoundSink.h"
+#include "platform/playsdk/CStreamFramer.h"
+#include "platform/playsdk/CVideoDecoder.h"
+
+extern "C" {
+#include <libavcodec/avcodec.h>
+}
+
+#include <QtTest>
+
+namespace {
+
+struct Expected
+{
+    PlayFrame::Kind kind;
+    std::vector<uint8_t> payload;
+};
+
+double Mean(const uint8_t *p, size_t n)
+{
+    double s = 0;
+    for (size_t i = 0; i < n; ++i)
+        s += p[i];
+    return n ? s / double(n) : 0;
+}
+
+} // namespace
+
+class TestPlaySdkUnits : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void framerSplits_data();
+    void framerSplits();
+    void framerSkipsGarbageAndBadLengths();
+    void framerReadsKeyHeaderFields();
+    void g711();
+    void colourAdjust();
+    void soundGoesToTheSink();
+    void decodesToTightI420_data();
+    void decodesToTightI420();
+
+private:
+    std::vector<uint8_t> m_stream;
+    std::vector<Expected> m_expected;
+};
+
+void TestPlaySdkUnits::initTestCase()
+{
+    const auto units = CTestEncoder::Encode(AV_CODEC_ID_H264, 64, 48, 8, 4);
+    QCOMPARE(int(units.size()), 8);
+    for (size_t i = 0; i < units.size(); ++i) {
+        const auto &au = units[i];
+        const auto h = au.key ? CTestEncoder::KeyHeader(25, 64, 48, 0, uint32_t(au.data.size()))
+                              : CTestEncoder::OtherHeader(uint32_t(au.data.size()));
+        m_stream.insert(m_stream.end(), h.begin(), h.end());
+        m_stream.insert(m_stream.end(), au.data.begin(), au.data.end());
+        m_expected.push_back({au.key ? PlayFrame::VideoKey : PlayFrame::VideoOther, au.data});
+        if (i == 2) {
+            std::vector<uint8_t> audio(160, 0xD5);
+            const auto ah = CTestEncoder::AudioHeader(14, 160);
+            m_stream.insert(m_stream.end(), ah.begin(), ah.end());
+            m_stream.insert(m_stream.end(), audio.begin(), audio.end());
+            m_expected.push_back({PlayFrame::Audio, audio});
+        }
+    }
+}
+
+void TestPlaySdkUnits::framerSplits_data()
+{
+    QTest::addColumn<QVector<int>>("chunks"); // sizes used in turn; 0 = header and payload apart
+    QTest::newRow("whole stream") << QVector<int>{1 << 30};
+    QTest::newRow("header apart from frame") << QVector<int>{0};
+    QTest::newRow("one byte at a time") << QVector<int>{1};
+    QTest::newRow("odd sizes") << QVector<int>{3, 7, 13, 2, 17};
+    for (int cut = 1; cut < 16; cut += 2)
+        QTest::newRow(qPrintable(QString("cut %1 into each header").arg(cut))) << QVector<int>{-cut};
+}
+
+void TestPlaySdkUnits::framerSplits()
+{
+    QFETCH(QVector<int>, chunks);
+    // Turn the chunk rule into cut points over the stream.
+    std::vector<size_t> cuts;
+    if (chunks[0] <= 0) {
+        size_t pos = 0;
+        for (const Expected &e : m_expected) {
+            const size_t hs = e.kind == PlayFrame::VideoKey ? 16 : 8;
+            cuts.push_back(pos + (chunks[0] == 0 ? hs : size_t(std::min<int>(-chunks[0], int(hs) - 1))));
+            pos += hs + e.payload.size();
+            cuts.push_back(pos);
+        }
+    } else {
+        size_t pos = 0;
+        for (int i = 0; pos < m_stream.size(); ++i) {
+            pos = std::min(m_stream.size(), pos + size_t(chunks[i % chunks.size()]));
+            cuts.push_back(pos);
+        }
+    }
+    CStreamFramer framer;
+    std::vector<PlayFrame> got;
+    size_t from = 0;
+    for (size_t cut : cuts) {
+        cut = std::min(cut, m_stream.size());
+        if (cut <= from)
+            continue;
+        framer.Push(m_stream.data() + from, cut - from);
+        from = cut;
+        PlayFrame f;
+        while (framer.Next(f))
+            got.push_back(f);
+    }
+    QCOMPARE(from, m_stream.size());
+    QCOMPARE(got.size(), m_expected.size());
+    for (size_t i = 0; i < got.size(); ++i) {
+        QCOMPARE(got[i].kind, m_expected[i].kind);
+        QVERIFY(got[i].payload == m_expected[i].payload);
+    }
+    QCOMPARE(framer.Pending(), size_t(0));
+    QCOMPARE(framer.SkippedBytes(), uint64_t(0));
+}
+
+void TestPlaySdkUnits::framerSkipsGarbageAndBadLengths()
+{
+    std::vector<uint8_t> bytes = {1, 2, 3, 0, 0, 1};              // noise, a partial marker
+    const auto bad = CTestEncoder::OtherHeader(0x7FFFFFFF);       // a length nobody sends
+    bytes.insert(bytes.end(), bad.begin(), bad.end());
+    bytes.insert(bytes.end(), m_stream.begin(), m_stream.end());
+    CStreamFramer framer;
+    framer.Push(bytes.data(), bytes.size());
+    std::vector<PlayFrame> got;
+    PlayFrame f;
+    while (framer.Next(f))
+        got.push_back(f);
+    QCOMPARE(got.size(), m_expected.size());
+    QVERIFY(got.front().payload == m_expected.front().payload);
+    QVERIFY(framer.SkippedBytes() > 0);
+}
+
+void TestPlaySdkUnits::framerReadsKeyHeaderFields()
+{
+    const uint32_t stamp = CTestEncoder::PackTime(2024, 5, 6, 7, 8, 9);
+    std::vector<uint8_t> bytes = CTestEncoder::KeyHeader(25, 2560, 1080, stamp, 4);
+    bytes.insert(bytes.end(), {0, 0, 0, 1});
+    CStreamFramer framer;
+    framer.Push(bytes.data(), bytes.size());
+    PlayFrame f;
+    QVERIFY(framer.Next(f));
+    QCOMPARE(f.kind, PlayFrame::VideoKey);
+    QCOMPARE(f.width, 2560);
+    QCOMPARE(f.height, 1080);
+    QCOMPARE(f.frameRate, 25);
+    QCOMPARE(f.stamp, stamp);
+    QCOMPARE(int(f.header.size()), 16);
+}
+
+void TestPlaySdkUnits::g711()
+{
+    QCOMPARE(int(CG711::ALawToLinear(0xD5)), 8);
+    QCOMPARE(int(CG711::ALawToLinear(0x55)), -8);
+    QCOMPARE(int(CG711::ALawToLinear(0xAA)), 32256);
+    QCOMPARE(int(CG711::ALawToLinear(0x2A)), -32256);
+    QCOMPARE(int(CG711::MuLawToLinear(0xFF)), 0);
+    QCOMPARE(int(CG711::MuLawToLinear(0x80)), 32124);
+    QCOMPARE(int(CG711::MuLawToLinear(0x00)), -32124);
+}
+
+void TestPlaySdkUnits::colourAdjust()
+{
+    const int w = 4, h = 2;
+    std::vector<uint8_t> pic = {100, 100, 100, 100, 100, 100, 100, 100, 64, 64, 192, 192};
+    const std::vector<uint8_t> original = pic;
+    CColorAdjust c;
+    QVERIFY(c.IsNeutral());
+    c.Apply(pic.data(), w, h);
+    QVERIFY(pic == original);
+    QVERIFY(!c.Set(129, 64, 64, 64));
+    QVERIFY(!c.Set(64, -1, 64, 64));
+    QVERIFY(c.Set(100, 64, 0, 64)); // brighter, no colour
+    c.Apply(pic.data(), w, h);
+    QVERIFY(pic[0] > 100);
+    QCOMPARE(int(pic[8]), 128);
+    QCOMPARE(int(pic[10]), 128);
+    int b, ct, s, hu;
+    c.Get(b, ct, s, hu);
+    QCOMPARE(b, 100);
+    QCOMPARE(s, 0);
+}
+
+void TestPlaySdkUnits::soundGoesToTheSink()
+{
+    // A talk-audio port: no pictures, the device's audio to the sound out.
+    CPlayPort port(99);
+    QVERIFY(port.OpenStream(1024000, PLAYAPI_STREAM_LIVE, nullptr, nullptr));
+    QVERIFY(port.StartPlay());
+    QVERIFY(port.SetSound(true));
+    QVERIFY(port.SetVolume(0x8000));
+    const uint64_t before = CSoundSink::Instance().SamplesWritten();
+    std::vector<uint8_t> bytes;
+    for (auto [codec, length] : {std::pair<uint8_t, uint16_t>{14, 480}, {10, 320}, {12, 200}}) {
+        const auto h = CTestEncoder::AudioHeader(codec, length);
+        bytes.insert(bytes.end(), h.begin(), h.end());
+        bytes.insert(bytes.end(), length, 0x55);
+    }
+    QVERIFY(port.InputData(bytes.data(), int(bytes.size()), 10));
+    // 480 A-law and 320 mu-law codes, 100 16-bit samples.
+    QTRY_COMPARE_WITH_TIMEOUT(CSoundSink::Instance().SamplesWritten(), before + 900, 30000);
+    // Bare G.711 without a header, in the law set for the port.
+    QVERIFY(!port.SetParam(PLAYAPI_PARAM_RAW_AUDIO_CODEC, 12));
+    QVERIFY(port.SetParam(PLAYAPI_PARAM_RAW_AUDIO_CODEC, PLAYAPI_AUDIO_MULAW));
+    const std::vector<uint8_t> bare(160, 0xFF);
+    QVERIFY(port.InputData(bare.data(), int(bare.size()), 10));
+    QTRY_COMPARE_WITH_TIMEOUT(CSoundSink::Instance().SamplesWritten(), before + 1060, 30000);
+    QVERIFY(port.Close());
+    QVERIFY(!port.SetSound(true));
+}
+
+void TestPlaySdkUnits::decodesToTightI420_data()
+{
+    QTest::addColumn<int>("codec");
+    QTest::newRow("H.264") << int(AV_CODEC_ID_H264);
+    QTest::newRow("H.265") << int(AV_CODEC_ID_HEVC);
+}
+
+void TestPlaySdkUnits::decodesToTightI420()
+{
+    QFETCH(int, codec);
+    const int w = 200, h = 120; // rows narrower than the decoder's aligned strides
+    const auto units = CTestEncoder::Encode(codec, w, h, 6, 3);
+    QCOMPARE(int(units.size()), 6);
+    QCOMPARE(CVideoDecoder::DetectCodec(units[0].data.data(), units[0].data.size()), codec);
+    CVideoDecoder dec;
+    QVERIFY(dec.Open(codec));
+    std::vector<uint8_t> out;
+    int pictures = 0;
+    for (const auto &au : units) {
+        QVERIFY(dec.Decode(au.data.data(), int(au.data.size()), -1, out, [&](int pw, int ph, int64_t) {
+            ++pictures;
+            QCOMPARE(pw, w);
+            QCOMPARE(ph, h);
+            QCOMPARE(out.size(), size_t(w * h * 3 / 2));
+            const size_t y = size_t(w) * h, c = y / 4;
+            QVERIFY(qAbs(Mean(out.data() + y, c) - 64) < 3);
+            QVERIFY(qAbs(Mean(out.data() + y + c, c) - 192) < 3);
+        }));
+    }
+    QCOMPARE(pictures, 6);
+}
+
+QTEST_APPLESS_MAIN(TestPlaySdkUnits)
+#include "TestPlaySdkUnits.moc"
