@@ -1,4 +1,5 @@
 #include "app/CAppContext.h"
+#include "engine/CLogicMdl.h"
 
 #include "app/BuiltInAdmin.h"
 #include "app/CInitLanguage.h"
@@ -101,8 +102,22 @@ CAppContext::CAppContext(const QString &programDir)
 
 CAppContext::~CAppContext()
 {
+    ReleaseLogicMdl();
     qDeleteAll(m_listTreeIcons);
     qDeleteAll(m_listRetiredIcons);
+}
+
+CLogicMdl *CAppContext::GetLogicMdl()
+{
+    if (!m_pLogicMdl)
+        m_pLogicMdl = new CLogicMdl();
+    return m_pLogicMdl;
+}
+
+void CAppContext::ReleaseLogicMdl()
+{
+    delete m_pLogicMdl;
+    m_pLogicMdl = nullptr;
 }
 
 void CAppContext::ReadConfig()

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/CPlayWndRegistry.h"
 #include "app/CSeqCounter.h"
 #include "engine/InnerMsg.h"
 
@@ -15,10 +16,13 @@
 #include <string>
 
 // The process-wide settings and shared state: "Config.ini" values, directories, the current user and
-// rights, the GUI inbox and pending-request map, shared page state, tree icons and tab images.
+// rights, the GUI inbox and pending-request map, the video-window records, shared page state,
+// tree icons and tab images.
 // Created by the first GetInstance() in main before any other thread, never released.
 // Fields other than the maps (each with its mutex) and the counters are GUI/pump-thread state.
-class CAppContext
+class CLogicMdl;
+
+class CAppContext : public CPlayWndRegistry
 {
 public:
     static CAppContext *GetInstance();
@@ -31,6 +35,10 @@ public:
     CAppContext &operator=(const CAppContext &) = delete;
 
     void ReadConfig();
+
+    // The router of the logic layer, created on first use; released by the main window's shut-down.
+    CLogicMdl *GetLogicMdl();
+    void ReleaseLogicMdl();
 
     // GUI inbox, pending requests and sequence numbers.
     int PushGuiMessage(const Inner_Msg_t *msg);
@@ -56,6 +64,7 @@ public:
     QString GetCloudErrorText(int code) const;
 
 private:
+    CLogicMdl *m_pLogicMdl = nullptr;
     QMap<int, Inner_Msg_t> m_mapGuiInbox;
     std::mutex m_mutexGuiInbox; // a standard mutex: visible to the thread sanitizer
     CSeqCounter m_seqGuiInbox;

@@ -238,12 +238,39 @@ int CopyToCharBuffer(const QString &text, char *area, int size)
 {
     if (!area || size < 1)
         return 0;
-    const QByteArray bytes = text.toLocal8Bit();
-    const int length = int(qstrnlen(bytes.constData(), uint(bytes.size())));
-    const int copy = length > size - 1 ? size - 1 : length;
-    std::memcpy(area, bytes.constData(), size_t(copy));
-    area[copy] = 0;
-    return copy;
+    CopyBounded(area, size_t(size), text.toLocal8Bit().constData());
+    return int(std::strlen(area));
+}
+
+void CopyBounded(char *dst, size_t size, const char *src)
+{
+    if (!dst || size == 0)
+        return;
+    if (!src) {
+        dst[0] = 0;
+        return;
+    }
+    size_t n = strnlen(src, size - 1);
+    if (n == size - 1 && src[n] != 0) {
+        // Cut: step back over UTF-8 continuation bytes so no half character remains.
+        while (n > 0 && (static_cast<unsigned char>(src[n]) & 0xC0) == 0x80)
+            --n;
+    }
+    std::memmove(dst, src, n);
+    dst[n] = 0;
+}
+
+void CopyBounded(char *dst, size_t size, const QString &src)
+{
+    CopyBounded(dst, size, src.toUtf8().constData());
+}
+
+void TerminateField(char *field, size_t size)
+{
+    if (!field || size == 0 || strnlen(field, size) < size)
+        return;
+    // The field is full: cutting in place is a copy onto itself (memmove).
+    CopyBounded(field, size, QByteArray(field, int(size)).constData());
 }
 
 void MapSdkError(int code, int &result)

@@ -50,6 +50,12 @@ QString AnsiToText(const char *text);
 // Copies the 8-bit form up to its first zero byte, at most size - 1 bytes, then a terminating zero.
 // Returns the bytes copied; an area size below 1 gets nothing and gives 0.
 int CopyToCharBuffer(const QString &text, char *area, int size);
+// Copies at most size - 1 bytes of a zero-terminated text and always terminates; a cut never
+// splits a UTF-8 sequence. A null source gives an empty field.
+void CopyBounded(char *dst, size_t size, const char *src);
+void CopyBounded(char *dst, size_t size, const QString &src);
+// Makes a fixed field that may be full end in a zero, cut the same way.
+void TerminateField(char *field, size_t size);
 
 void MapSdkError(int code, int &result);
 void ClassifyResultCode(int code, int &result);

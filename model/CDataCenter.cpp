@@ -1,7 +1,8 @@
 #include "model/CDataCenter.h"
 
 #include "app/CPlayWndInfo.h"
-#include "model/ModelText.h"
+#include "app/ToolFunctions.h"
+#include "app/CInitLanguage.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -571,7 +572,7 @@ int CDataCenter::AddGroupOrg(GroupOrgRecord *org)
 {
     if (!org)
         return -1;
-    ModelText::TerminateField(org->szName, sizeof(org->szName));
+    TerminateField(org->szName, sizeof(org->szName));
     std::unique_lock lock(m_deviceMutex);
     if (!m_xmlDevices.AddOrgNode(org))
         return -1;
@@ -586,7 +587,7 @@ int CDataCenter::AddGroupOrg(GroupOrgRecord *org)
 
 int CDataCenter::ModifyGroupOrg(GroupOrgRecord org)
 {
-    ModelText::TerminateField(org.szName, sizeof(org.szName));
+    TerminateField(org.szName, sizeof(org.szName));
     std::unique_lock lock(m_deviceMutex);
     auto it = m_groups.find(org.nId);
     if (it == m_groups.end())
@@ -881,7 +882,7 @@ int CDataCenter::SetChannelNames(int deviceId, const VG_CHANNELNAME_CFG *names)
     VG_CHANNELNAME_CFG &stored = m_channelNames[deviceId];
     stored = *names;
     for (VG_CHANNELNAME_ENTRY &e : stored.entries)
-        ModelText::TerminateField(e.szName, sizeof(e.szName));
+        TerminateField(e.szName, sizeof(e.szName));
     return 0;
 }
 
@@ -905,7 +906,7 @@ QString CDataCenter::GetChannelName(int deviceId, int channel)
             name = QString::fromUtf8(it->second.entries[channel].szName);
     }
     if (name.isEmpty())
-        name = QStringLiteral("%1%2").arg(ModelText::Translate("Channel")).arg(channel + 1);
+        name = QStringLiteral("%1%2").arg(CInitLanguage::GetInstance()->translate(QStringLiteral("Channel"))).arg(channel + 1);
     return name;
 }
 
@@ -1005,11 +1006,11 @@ void CDataCenter::ClearSearchResults()
 void CDataCenter::AddSearchResult(VG_SEARCH_DEVICE_INFO record)
 {
     // Texts from the network end inside their fields.
-    ModelText::TerminateField(record.szDevName, sizeof(record.szDevName));
-    ModelText::TerminateField(record.szDevIP, sizeof(record.szDevIP));
-    ModelText::TerminateField(record.szUserName, sizeof(record.szUserName));
-    ModelText::TerminateField(record.szPassWord, sizeof(record.szPassWord));
-    ModelText::TerminateField(record.szMac, sizeof(record.szMac));
+    TerminateField(record.szDevName, sizeof(record.szDevName));
+    TerminateField(record.szDevIP, sizeof(record.szDevIP));
+    TerminateField(record.szUserName, sizeof(record.szUserName));
+    TerminateField(record.szPassWord, sizeof(record.szPassWord));
+    TerminateField(record.szMac, sizeof(record.szMac));
     const int id = static_cast<int>(record.devcFac);
     std::unique_lock lock(m_searchMutex);
     if (id == 1) {
@@ -1085,11 +1086,11 @@ int CDataCenter::FillDeviceFromSearchResult(DEVICE_INFO *device)
     const VG_SEARCH_DEVICE_INFO *r = findSearchResultLocked(device->Adress);
     if (!r)
         return -1;
-    ModelText::CopyBounded(device->DevName, sizeof(device->DevName), r->szDevName);
-    ModelText::CopyBounded(device->Adress, sizeof(device->Adress), r->szDevIP);
-    ModelText::CopyBounded(device->MAC, sizeof(device->MAC), r->szMac);
-    ModelText::CopyBounded(device->UserName, sizeof(device->UserName), r->szUserName);
-    ModelText::CopyBounded(device->PassWord, sizeof(device->PassWord), r->szPassWord);
+    CopyBounded(device->DevName, sizeof(device->DevName), r->szDevName);
+    CopyBounded(device->Adress, sizeof(device->Adress), r->szDevIP);
+    CopyBounded(device->MAC, sizeof(device->MAC), r->szMac);
+    CopyBounded(device->UserName, sizeof(device->UserName), r->szUserName);
+    CopyBounded(device->PassWord, sizeof(device->PassWord), r->szPassWord);
     device->Port = static_cast<int>(r->dwPort);
     device->DevFac = static_cast<int>(r->devcFac);
     device->DevType = static_cast<int>(r->devcType);
@@ -1117,7 +1118,7 @@ int CDataCenter::ApplyNetConfigToSearchResult(const char *oldAddress, VG_NET_CON
     VG_SEARCH_DEVICE_INFO *r = findSearchResultLocked(oldAddress);
     if (!r)
         return -1;
-    ModelText::CopyBounded(r->szDevIP, sizeof(r->szDevIP), address.constData());
+    CopyBounded(r->szDevIP, sizeof(r->szDevIP), address.constData());
     r->dwPort = config.dwPort;
     r->netCommon.dwPort = config.dwPort;
     // Four numbers at the first three dots, the first number in the first byte.
@@ -1146,14 +1147,14 @@ int CDataCenter::ApplyNetCommonToSearchResult(const char *oldAddress, const VG_C
     uint8_t bytes[4];
     std::memcpy(bytes, &block->dwIp, sizeof(bytes));
     const QByteArray dotted = QStringLiteral("%1.%2.%3.%4").arg(bytes[0]).arg(bytes[1]).arg(bytes[2]).arg(bytes[3]).toLatin1();
-    ModelText::CopyBounded(r->szDevIP, sizeof(r->szDevIP), dotted.constData());
+    CopyBounded(r->szDevIP, sizeof(r->szDevIP), dotted.constData());
     r->netCommon = *block;
     return 0;
 }
 
 void CDataCenter::SetSdkInfo(int fac, SdkInfo info)
 {
-    ModelText::TerminateField(info.info, sizeof(info.info));
+    TerminateField(info.info, sizeof(info.info));
     std::unique_lock lock(m_sdkMutex);
     m_sdkInfos[fac] = info;
 }

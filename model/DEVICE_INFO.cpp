@@ -1,6 +1,6 @@
 #include "model/DEVICE_INFO.h"
 
-#include "model/ModelText.h"
+#include "app/ToolFunctions.h"
 
 #include <cstddef>
 #include <cstring>
@@ -41,9 +41,9 @@ void DEVICE_INFO::Clear()
 
 void DEVICE_INFO::TerminateTexts()
 {
-    ModelText::TerminateField(DevName, NAME_LEN);
-    ModelText::TerminateField(Adress, ADDRESS_LEN);
-    ModelText::TerminateField(UserName, USER_LEN);
-    ModelText::TerminateField(PassWord, PASSWORD_LEN);
-    ModelText::TerminateField(MAC, P2PID_LEN);
+    TerminateField(DevName, NAME_LEN);
+    TerminateField(Adress, ADDRESS_LEN);
+    TerminateField(UserName, USER_LEN);
+    TerminateField(PassWord, PASSWORD_LEN);
+    TerminateField(MAC, P2PID_LEN);
 }

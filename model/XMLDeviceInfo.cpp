@@ -1,6 +1,7 @@
 #include "model/XMLDeviceInfo.h"
 
-#include "model/ModelText.h"
+#include "app/ToolFunctions.h"
+#include "app/CInitLanguage.h"
 #include "model/XmlFileWriter.h"
 
 #include <QFile>
@@ -32,7 +33,7 @@ bool readInt(const TiXmlElement *e, const char *name, int *out)
 void readText(const TiXmlElement *e, const char *name, char *dst, size_t size)
 {
     const char *v = e->Attribute(name);
-    ModelText::CopyBounded(dst, size, v ? v : "");
+    CopyBounded(dst, size, v ? v : "");
 }
 
 void setUnsigned(TiXmlElement *e, const char *name, int value)
@@ -119,7 +120,7 @@ int XMLDeviceInfo::CreateDefaultFile(const QString &dataDir)
     auto *orgInfo = new TiXmlElement(kOrgInfo);
     auto *root = new TiXmlElement("Org");
     root->SetAttribute("ID", "0");
-    root->SetAttribute("OrgName", ModelText::Translate("DeviceGroud").toUtf8().constData());
+    root->SetAttribute("OrgName", CInitLanguage::GetInstance()->translate(QStringLiteral("DeviceGroud")).toUtf8().constData());
     root->SetAttribute("OrgID", "0");
     root->SetAttribute("OrgType", "0");
     orgInfo->LinkEndChild(root);
@@ -163,7 +164,7 @@ int XMLDeviceInfo::Open(const char *path)
 
     // The cloud accounts' groups are imported again after their login.
     for (const char *key : {"vennel", "OlvarCloud"}) {
-        const QByteArray name = ModelText::Translate(key).toUtf8();
+        const QByteArray name = CInitLanguage::GetInstance()->translate(QString::fromUtf8(key)).toUtf8();
         deleteOrgNodeLocked(findOrgIdByNameUnder(orgInfo(), name.constData()), true);
     }
     return OK;

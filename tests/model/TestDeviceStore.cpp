@@ -1,5 +1,4 @@
 #include "ModelFixture.h"
-#include "model/ModelText.h"
 #include "model/XMLDeviceInfo.h"
 
 #include <QDir>
