@@ -62,7 +62,7 @@ void FrameWindow::showEvent(QShowEvent *event)
     QWidget::showEvent(event);
     // A moved top-level window moves this one without a move event of its own.
     QWidget *top = window();
-    if (top != this && top != m_watchedTop) {
+    if (top != m_watchedTop) {
         if (m_watchedTop)
             m_watchedTop->removeEventFilter(this);
         m_watchedTop = top;
@@ -79,12 +79,14 @@ void FrameWindow::hideEvent(QHideEvent *event)
 
 bool FrameWindow::eventFilter(QObject *watched, QEvent *event)
 {
-    if (watched == m_watchedTop && event->type() == QEvent::Move)
+    if (watched == m_watchedTop
+        && (event->type() == QEvent::Move || event->type() == QEvent::WindowStateChange))
         PublishGeometry();
     return QWidget::eventFilter(watched, event);
 }
 
 void FrameWindow::PublishGeometry()
 {
-    m_target->SetGeometry(QRect(mapToGlobal(QPoint(0, 0)), size()), isVisible());
+    // A minimised window keeps its visibility but shows nothing: drop its pictures.
+    m_target->SetGeometry(QRect(mapToGlobal(QPoint(0, 0)), size()), isVisible() && !window()->isMinimized());
 }

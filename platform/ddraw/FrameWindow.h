@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QImage>
+#include <QPointer>
 #include <QWidget>
 #include <cstdint>
 #include <memory>
@@ -34,5 +35,5 @@ private:
     void PublishGeometry();
 
     std::shared_ptr<FrameTarget> m_target;
-    QWidget *m_watchedTop = nullptr;
+    QPointer<QWidget> m_watchedTop;
 };
