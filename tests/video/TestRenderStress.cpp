@@ -17,6 +17,14 @@
 namespace {
 void noOverlay(void *, long) {}
 
+// What a decode channel does with each decoded picture.
+void deliver(NewPlayer &p, DecodeWndRef *ref, int w, int h, int frame)
+{
+    const auto bytes = SyntheticI420::Make(w, h, frame);
+    if (p.ResizeWindow(ref, w, h) == 0)
+        p.InputFrame(ref, bytes.data(), int(bytes.size()));
+}
+
 // Window slots that the GUI thread opens and closes while decode threads feed whatever is there.
 struct Slots
 {
@@ -47,17 +55,38 @@ private slots:
         std::atomic<bool> stop{false};
         std::atomic<int> delivered{0};
         const QSize sizes[3] = {{352, 288}, {176, 144}, {704, 576}};
+        // Windows that live through the test, added and removed by the decode threads themselves
+        // (their signals reach the GUI thread queued).
+        std::vector<std::unique_ptr<FrameWindow>> steady;
+        std::vector<DecodeWndRef *> steadyRefs;
+        for (int i = 0; i < 3; ++i) {
+            steady.emplace_back(new FrameWindow);
+            steady.back()->resize(160, 120);
+            steady.back()->show();
+            steadyRefs.push_back(DecodeWndRef::Create(steady.back().get(), 1));
+        }
         std::vector<std::thread> decoders;
         for (int t = 0; t < 4; ++t) {
             decoders.emplace_back([&, t] {
                 QRandomGenerator rng(quint32(t + 1));
                 for (int frame = 0; !stop; ++frame) {
+                    if (rng.bounded(8) == 0) {
+                        DecodeWndRef *own = steadyRefs[rng.bounded(int(steadyRefs.size()))];
+                        if (rng.bounded(2)) {
+                            player.EmitAddWindow(own);
+                            player.EmitPlayWindow(own);
+                        } else {
+                            player.StopWindow(own);
+                            player.EmitRemoveWindow(own);
+                        }
+                        deliver(player, own, 352, 288, frame);
+                        continue;
+                    }
                     const int i = rng.bounded(Slots::kCount);
                     DecodeWndRef *ref = pool.Take(i);
                     if (!ref)
                         continue;
                     const QSize s = sizes[(frame / 7 + t) % 3];
-                    const auto bytes = SyntheticI420::Make(s.width(), s.height(), frame);
                     switch (rng.bounded(12)) {
                     case 0: player.EmitPauseWindow(ref); break;
                     case 1: player.SetDrawRect(ref, QPoint(1, 1), QPoint(30, 20)); break;
@@ -65,8 +94,7 @@ private slots:
                     case 3: player.EmitSetDrawBack(ref, reinterpret_cast<void *>(&noOverlay), 0); break;
                     case 4: player.StopWindow(ref); break;
                     default:
-                        if (player.ResizeWindow(ref, s.width(), s.height()) == 0)
-                            player.InputFrame(ref, bytes.data(), int(bytes.size()));
+                        deliver(player, ref, s.width(), s.height(), frame);
                         ++delivered;
                     }
                     DecodeWndRef::Release(ref);
@@ -120,8 +148,14 @@ private slots:
                 delete pool.windows[i];
             }
         }
+        QCoreApplication::processEvents(); // late adds from the decode threads land first
+        for (DecodeWndRef *ref : steadyRefs) {
+            player.EmitRemoveWindow(ref);
+            DecodeWndRef::Release(ref);
+        }
         // Queued signals still hold their records; let them run so every record is freed.
         QCoreApplication::processEvents();
+        steady.clear();
         QTRY_COMPARE_WITH_TIMEOUT(FrameWindowTable::Count(), 0, 30000);
     }
 };
