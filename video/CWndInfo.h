@@ -3,6 +3,7 @@
 #include <QMutex>
 #include <QObject>
 #include <QPoint>
+#include <cstdint>
 #include <memory>
 
 #include "video/DisplayRegion.h"

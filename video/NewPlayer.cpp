@@ -1,5 +1,6 @@
 #include "video/NewPlayer.h"
 
+#include <QCoreApplication>
 #include <QMutexLocker>
 #include <QTimer>
 #include <QtDebug>
@@ -44,7 +45,13 @@ NewPlayer::~NewPlayer()
 
 NewPlayer *NewPlayer::GetInstance()
 {
-    static NewPlayer *player = new NewPlayer;
+    static NewPlayer *player = [] {
+        auto *p = new NewPlayer;
+        // Its slots must run in the GUI thread, whoever asks first.
+        if (QCoreApplication::instance())
+            p->moveToThread(QCoreApplication::instance()->thread());
+        return p;
+    }();
     return player;
 }
 

@@ -72,6 +72,14 @@ private slots:
         NewPlayer::SetHoldIntervalMs(1000);
     }
 
+    void sharedPlayerLivesInGuiThread()
+    {
+        NewPlayer *shared = nullptr;
+        std::thread([&] { shared = NewPlayer::GetInstance(); }).join();
+        QCOMPARE(shared->thread(), qApp->thread());
+        QCOMPARE(NewPlayer::GetInstance(), shared);
+    }
+
     void framesFromSeveralThreadsReachTheirWindows()
     {
         NewPlayer player;
