@@ -1,0 +1,98 @@
+#include "platform/ddraw/FrameTarget.h"
+
+#include <QMutexLocker>
+#include <QPainter>
+#include <QPen>
+#include <QWidget>
+
+#include "platform/ddraw/I420Converter.h"
+#include "platform/ddraw/I420Picture.h"
+
+FrameTarget::FrameTarget(intptr_t handle) : m_handle(handle) {}
+
+void FrameTarget::SetGeometry(const QRect &global, bool visible)
+{
+    QMutexLocker lock(&m_mutex);
+    m_geometry = global;
+    m_shown = visible;
+}
+
+QRect FrameTarget::Geometry() const
+{
+    QMutexLocker lock(&m_mutex);
+    return m_geometry;
+}
+
+bool FrameTarget::IsShown() const
+{
+    QMutexLocker lock(&m_mutex);
+    return m_shown && m_window;
+}
+
+void FrameTarget::Attach(QWidget *window)
+{
+    QMutexLocker lock(&m_mutex);
+    m_window = window;
+    if (!window)
+        m_shown = false;
+}
+
+bool FrameTarget::Store(I420Converter &converter, const I420Picture &picture, const QRect &source,
+                        const FrameOverlay &overlay)
+{
+    QMutexLocker lock(&m_mutex);
+    if (!m_window || !m_shown || m_geometry.isEmpty() || !picture.IsValid())
+        return false;
+    if (m_frame.size() != m_geometry.size())
+        m_frame = QImage(m_geometry.size(), QImage::Format_RGB32);
+    if (m_frame.isNull() || !converter.Convert(picture, source, m_frame))
+        return false;
+    m_overlay = overlay;
+    ++m_frames;
+    RequestRepaint();
+    return true;
+}
+
+// Called under m_mutex: the window cannot be destroyed meanwhile, since it detaches under it first.
+void FrameTarget::RequestRepaint()
+{
+    if (m_repaintPending.exchange(true))
+        return;
+    QMetaObject::invokeMethod(m_window, [this] {
+        m_repaintPending = false;
+        QMutexLocker lock(&m_mutex);
+        if (m_window)
+            m_window->update();
+    }, Qt::QueuedConnection);
+}
+
+void FrameTarget::Paint(QPainter &painter, const QRect &area)
+{
+    QMutexLocker lock(&m_mutex);
+    if (m_frame.isNull())
+        return;
+    painter.drawImage(area, m_frame);
+    if (m_overlay.drawBack)
+        m_overlay.drawBack(&painter, m_overlay.drawBackUser);
+    if (m_overlay.drawRect) {
+        painter.save();
+        painter.setPen(QPen(QColor(0x00, 0xFF, 0x00), 1));
+        painter.setBrush(Qt::NoBrush);
+        const QPoint from = m_overlay.rectFrom, to = m_overlay.rectTo;
+        const QPoint corners[5] = {from, QPoint(from.x(), to.y()), to, QPoint(to.x(), from.y()), from};
+        painter.drawPolyline(corners, 5);
+        painter.restore();
+    }
+}
+
+QImage FrameTarget::Frame() const
+{
+    QMutexLocker lock(&m_mutex);
+    return m_frame.copy();
+}
+
+quint64 FrameTarget::FrameCount() const
+{
+    QMutexLocker lock(&m_mutex);
+    return m_frames;
+}
