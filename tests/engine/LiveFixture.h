@@ -1,0 +1,237 @@
+#pragma once
+// A program folder whose "SDKInfo.xml" lists the fake live adapter (fac 1) and the play library,
+// a data center with one logged-in device of that adapter and one of an adapter that is not
+// loaded, the decode channels and a router whose GUI callback keeps every message.
+
+#include <QDir>
+#include <QFile>
+#include <QList>
+#include <QTemporaryDir>
+#include <QTest>
+#include <functional>
+#include <mutex>
+
+#include "engine/CLogicMdl.h"
+#include "engine/CNetSdkWrapper.h"
+#include "engine/CRealPlayMdl.h"
+#include "engine/CSdkManager.h"
+#include "engine/LogicMsgIds.h"
+#include "model/CDataCenter.h"
+#include "model/XMLDeviceInfo.h"
+#include "platform/ddraw/FrameTarget.h"
+#include "platform/ddraw/FrameWindowTable.h"
+#include "video/CDecodeChannelMgr.h"
+#include "video/NewPlayer.h"
+#include "LiveTestWindow.h"
+
+class LiveFixture
+{
+public:
+    enum { AdapterFac = 1, AbsentFac = 5, LoginHandle = 7 };
+
+    int device = 0;       // logged in, adapter loaded
+    int offDevice = 0;    // not logged in
+    int orphanDevice = 0; // logged in, adapter not loaded
+    CLogicMdl *router = nullptr;
+
+    bool Setup()
+    {
+        if (!m_dir.isValid())
+            return false;
+        QDir root(m_dir.path());
+        root.mkpath("bin/SDK");
+        const QString sdk = root.filePath("bin/SDK");
+        QFile::link(QStringLiteral(KORVEL_TREE "/bin/SDK/PlaySDK"), sdk + "/PlaySDK");
+        QFile::link(QStringLiteral(FAKE_LIVE_DIR), sdk + "/FakeLive");
+        QFile list(sdk + "/SDKInfo.xml");
+        if (!list.open(QIODevice::WriteOnly))
+            return false;
+        list.write("<?xml version=\"1.0\"?>\n<NetSDK><Total Number=\"1\">"
+                   "<NetSDKName path=\"FakeLive/FakeLive.dll\" fac=\"1\" Dirpath=\"FakeLive\" Info=\"Fake\" decode=\"1\"/>"
+                   "</Total></NetSDK>\n<PlaySDK><Total Number=\"1\">"
+                   "<PlaySDKName path=\"PlaySDK/PlaySDK.dll\" fac=\"1\" Dirpath=\"PlaySDK\"/>"
+                   "</Total></PlaySDK>\n");
+        list.close();
+        CSdkManager::GetInstance()->LoadAll(root.filePath("bin"));
+        if (!Adapter())
+            return false;
+        CDecodeChannelMgr::GetInstance()->CreateChannels(CDecodeChannelMgr::MaxChannels);
+
+        root.mkpath("Organization");
+        XMLDeviceInfo::SetCycleIntervalMs(10);
+        XMLDeviceInfo::CreateDefaultFile(root.filePath("Organization"));
+        CDataCenter *center = CDataCenter::GetInstance();
+        center->SetOrgDir(root.filePath("Organization"));
+        center->LoadAll();
+        device = AddDevice("127.0.0.1", 9001, AdapterFac, true);
+        offDevice = AddDevice("127.0.0.1", 9002, AdapterFac, false);
+        orphanDevice = AddDevice("127.0.0.1", 9003, AbsentFac, true);
+        NewPlayer::GetInstance();
+        router = new CLogicMdl();
+        router->SetGuiCallback(&LiveFixture::OnGuiMessage, this);
+        return device > 0 && offDevice > 0 && orphanDevice > 0;
+    }
+
+    void Teardown()
+    {
+        delete router;
+        router = nullptr;
+        CDecodeChannelMgr::ReleaseInstance();
+        CDataCenter::ReleaseInstance();
+    }
+
+    CNetSdkWrapper *Adapter() const { return CSdkManager::GetInstance()->GetNetSdk(AdapterFac); }
+
+    template <class Fn>
+    Fn Control(const char *name) const
+    {
+        return reinterpret_cast<Fn>(Adapter()->Resolve(name));
+    }
+    int StartCalls() const { return Control<int (*)()>("FakeLive_StartCalls")(); }
+    int OpenStreams() const { return Control<int (*)()>("FakeLive_OpenStreams")(); }
+    void Refuse(int code) const { Control<void (*)(int)>("FakeLive_Refuse")(code); }
+
+    // Posts a message as the GUI does.
+    void Post(int msgId, int kind, std::function<void(Inner_Msg_t &)> fill)
+    {
+        Inner_Msg_t msg;
+        msg.msgId = msgId;
+        msg.kind = kind;
+        msg.seq = kind == MSG_KIND_REQUEST ? ++m_seq : 0;
+        fill(msg);
+        router->PostGuiMessage(&msg);
+    }
+
+    static void FillOpen(Inner_Msg_t &m, int deviceId, int channel, int streamType, int windowKind,
+                         LiveTestWindow *window, int windowId)
+    {
+        m.param[0] = channel;
+        m.param[1] = streamType;
+        m.param[2] = windowKind;
+        m.param[4] = reinterpret_cast<intptr_t>(window);
+        m.param[5] = window ? window->Handle() : 0;
+        m.param[MSG_PARAM_DEVICE] = deviceId;
+        m.param[8] = windowId;
+    }
+
+    void Open(int deviceId, int channel, int streamType, int windowKind, LiveTestWindow *window, int windowId)
+    {
+        Post(MSG_REALPLAY_OPEN, MSG_KIND_NOTIFY,
+             [&](Inner_Msg_t &m) { FillOpen(m, deviceId, channel, streamType, windowKind, window, windowId); });
+    }
+
+    // Request 152; returns its sequence number.
+    int CloseWindow(int deviceId, int channel, int windowKind, LiveTestWindow *window)
+    {
+        Post(MSG_REALPLAY_CLOSE, MSG_KIND_REQUEST, [&](Inner_Msg_t &m) {
+            m.param[0] = channel;
+            m.param[3] = windowKind;
+            m.param[4] = reinterpret_cast<intptr_t>(window);
+            m.param[5] = window ? window->Handle() : 0;
+            m.param[MSG_PARAM_DEVICE] = deviceId;
+        });
+        return m_seq;
+    }
+
+    int Request(int msgId, int deviceId, int channel)
+    {
+        Post(msgId, MSG_KIND_REQUEST, [&](Inner_Msg_t &m) {
+            m.param[0] = channel;
+            m.param[MSG_PARAM_DEVICE] = deviceId;
+        });
+        return m_seq;
+    }
+
+    // The first message that `match` accepts, taken out of the kept ones.
+    bool Take(std::function<bool(const Inner_Msg_t &)> match, Inner_Msg_t *out)
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        for (int i = 0; i < m_messages.size(); ++i) {
+            if (match(m_messages[i])) {
+                if (out)
+                    *out = m_messages[i];
+                m_messages.removeAt(i);
+                return true;
+            }
+        }
+        return false;
+    }
+
+    // Waits for notification 3 of a window; its result.
+    int OpenResult(int windowId, int timeoutMs = 30000)
+    {
+        Inner_Msg_t m;
+        auto match = [&](const Inner_Msg_t &x) {
+            return x.msgId == MSG_NTF_OPEN_RESULT && x.kind == MSG_KIND_NOTIFY && x.param[3] == windowId;
+        };
+        if (!QTest::qWaitFor([&] { return Take(match, &m); }, timeoutMs))
+            return 1;
+        return int(m.param[1]);
+    }
+
+    // Waits for the reply to a request; its result (1 when none came).
+    int ReplyResult(int seq, int timeoutMs = 30000)
+    {
+        Inner_Msg_t m;
+        auto match = [&](const Inner_Msg_t &x) { return x.kind == MSG_KIND_REPLY && x.seq == seq; };
+        if (!QTest::qWaitFor([&] { return Take(match, &m); }, timeoutMs))
+            return 1;
+        return int(m.result);
+    }
+
+    int CountOf(int msgId)
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        int n = 0;
+        for (const Inner_Msg_t &m : m_messages)
+            n += m.msgId == msgId;
+        return n;
+    }
+
+    void Clear()
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_messages.clear();
+    }
+
+    static quint64 Frames(LiveTestWindow *window)
+    {
+        const auto target = FrameWindowTable::Find(window->Handle());
+        return target ? target->FrameCount() : 0;
+    }
+
+private:
+    int AddDevice(const char *address, int port, int fac, bool loggedIn)
+    {
+        DEVICE_INFO d;
+        d.Clear();
+        qstrncpy(d.DevName, "Live", sizeof d.DevName);
+        qstrncpy(d.Adress, address, sizeof d.Adress);
+        d.Port = port;
+        d.DevFac = fac;
+        d.TotalChannel = 4;
+        CDataCenter *center = CDataCenter::GetInstance();
+        const int id = center->AddDevice(&d, 1);
+        if (id <= 0)
+            return id;
+        if (DEVICE_INFO *stored = center->FindDevice(id)) {
+            stored->loginHandle = LoginHandle;
+            stored->Release();
+        }
+        center->SetDeviceLoginState(id, loggedIn ? 2 : 3);
+        return id;
+    }
+
+    static int OnGuiMessage(const Inner_Msg_Envelope_t *envelope, void *user)
+    {
+        auto *self = static_cast<LiveFixture *>(user);
+        std::lock_guard<std::mutex> lock(self->m_mutex);
+        self->m_messages.append(envelope->msg);
+        return 0;
+    }
+
+    QTemporaryDir m_dir;
+    std::mutex m_mutex;
+    QList<Inner_Msg_t> m_messages;
+    int m_seq = 0;
+};

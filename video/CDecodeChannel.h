@@ -1,0 +1,94 @@
+#pragma once
+
+#include <QMutex>
+#include <QObject>
+#include <QPoint>
+#include <atomic>
+#include <map>
+
+struct DecodeWndRef;
+struct DrawBackPair;
+
+// One port of a play library: takes a compressed stream, has it decoded and hands every picture
+// to NewPlayer for each window that shows the channel.
+//
+// Locking: `mutex` guards `windows` and is held while a picture is handed on, so a window that
+// leaves the channel is never drawn into afterwards.
+class CDecodeChannel : public QObject
+{
+    Q_OBJECT
+public:
+    explicit CDecodeChannel(int port);
+    ~CDecodeChannel() override;
+
+    // Window operations.
+    virtual void AddWindow(QObject *window, intptr_t handle, int kind);
+    virtual int RemoveWindow(QObject *window, int unused);
+    virtual void RemoveAllWindows();
+    virtual bool HasWindow(QObject *window);
+    virtual int GetWindowCount();
+    virtual void SetDrawRect(QObject *window, QPoint from, QPoint to);
+    virtual void SetDrawBack(QObject *window, DrawBackPair *pair);
+    virtual void SetDisplayRegion(QObject *window, QPoint topLeft, QPoint bottomRight, bool enable);
+
+    // Play operations; most take a leading reserved int that nothing reads.
+    virtual bool OpenStream(int reserved, int adapterFac, bool live) = 0;
+    virtual bool CloseStream(int reserved) = 0;
+    virtual bool OpenFile(int reserved, int ignored, const char *fileName) = 0;
+    virtual bool CloseFile(int reserved) = 0;
+    virtual bool StartPlay(intptr_t windowHandle) = 0;
+    virtual bool StopPlay(int reserved, int unused) = 0;
+    virtual bool InputData(int reserved, const unsigned char *data, int length, int dataType) = 0;
+    virtual bool PlaySound(int reserved) = 0;
+    virtual bool StopSoundShare(int reserved) = 0;
+    virtual bool CatchPic(int reserved, const char *fileName, int picType) = 0;
+    virtual bool SetColor(int reserved, int brightness, int contrast, int saturation, int hue) = 0;
+    virtual bool GetColor(int reserved, int *brightness, int *contrast, int *saturation, int *hue) = 0;
+    virtual bool PlayFast(int reserved) = 0;
+    virtual bool PlaySlow(int reserved) = 0;
+    virtual bool Pause(int reserved, bool pause) = 0;
+    virtual bool SetPlayPos(int reserved, float position) = 0;
+    virtual float GetPlayPos(int reserved) = 0;
+    virtual bool OneByOne(int reserved) = 0;
+    virtual bool OneByOneBack(int reserved) = 0;
+    virtual int GetBufferValue(int reserved, int bufferType) = 0;
+    virtual int GetSourceBufferRemain(int reserved) = 0;
+    virtual bool ResetSourceBuffer(int reserved) = 0;
+    virtual bool ResetBuffer(int reserved) = 0;
+    virtual bool RefreshPlay(int reserved) = 0;
+    virtual bool QueryInfo(int reserved, int command, char *buffer, int size, int *length) = 0;
+    virtual bool GetH265() = 0;
+    virtual bool StartDataRecord(int reserved, const char *fileName, int type) = 0;
+    virtual bool StopDataRecord(int reserved) = 0;
+    virtual bool SetVolume(int reserved, int volume) = 0;
+    virtual int GetVolume(int reserved) = 0;
+    virtual bool SetParam(int reserved, int param, int value) = 0;
+    virtual bool SetFileEndCallBack(int reserved, void *callback, void *user) = 0;
+    virtual bool SetNeedDecodePasswordCallbackFun(int reserved, void *callback, void *user) = 0;
+
+    // Play-library thread: one decoded I420 picture.
+    void OnDecodedFrame(const uint8_t *bytes, int count, int width, int height);
+
+    bool IsOpen() const { return isOpen; }
+    int PlayFac() const { return playFac; }
+    int Port() const { return port; }
+
+signals:
+    void sig_VideoResize(int width, int height);
+
+protected:
+    // Under `mutex`: emits a NewPlayer signal for every window.
+    void EmitForAllWindows(void (*emitFor)(DecodeWndRef *));
+    // Under `mutex`: aims sig_VideoResize at the window alone and emits the size.
+    void TellWindowSize(DecodeWndRef *ref, int width, int height);
+    // Under `mutex`: takes the window off the channel; the caller erases the entry.
+    void LeaveWindow(DecodeWndRef *ref);
+
+    std::atomic<bool> isOpen{false};
+    std::atomic<int> playFac{0};
+    int lastWidth = 0;
+    int lastHeight = 0;
+    const int port;
+    QMutex mutex;
+    std::map<QObject *, DecodeWndRef *> windows;
+};
