@@ -1,5 +1,7 @@
 #include "platform/devsim/client/DevsimClient.h"
 
+#include "platform/devsim/client/DevsimWire.h"
+
 #include <arpa/inet.h>
 #include <cerrno>
 #include <chrono>
@@ -15,12 +17,6 @@
 namespace devsim {
 
 namespace {
-
-void putU16(char* p, uint16_t v) { p[0] = char(v & 0xff); p[1] = char(v >> 8); }
-void putU32(char* p, uint32_t v) { for (int i = 0; i < 4; ++i) p[i] = char((v >> (8 * i)) & 0xff); }
-uint16_t getU16(const uint8_t* p) { return uint16_t(p[0] | (p[1] << 8)); }
-uint32_t getU32(const uint8_t* p) { return uint32_t(p[0]) | (uint32_t(p[1]) << 8) | (uint32_t(p[2]) << 16) | (uint32_t(p[3]) << 24); }
-uint64_t getU64(const uint8_t* p) { return uint64_t(getU32(p)) | (uint64_t(getU32(p + 4)) << 32); }
 
 bool readAll(int fd, char* buf, size_t len)
 {
@@ -128,14 +124,15 @@ bool DevsimClient::isConnected() const
 
 bool DevsimClient::sendFrame(uint16_t type, uint32_t seq, const std::string& payload)
 {
-    char header[kHeaderSize];
-    std::memcpy(header, kMagic, 4);
-    putU16(header + 4, type);
-    putU16(header + 6, 0);
-    putU32(header + 8, seq);
-    putU32(header + 12, uint32_t(payload.size()));
+    uint8_t header[kHeaderSize];
+    DevsimHeader h;
+    h.type = type;
+    h.seq = seq;
+    h.length = uint32_t(payload.size());
+    encodeHeader(header, h);
     std::lock_guard<std::mutex> lock(m_writeMutex);
-    return writeAll(m_fd, header, sizeof header) && writeAll(m_fd, payload.data(), payload.size());
+    return writeAll(m_fd, reinterpret_cast<const char*>(header), sizeof header)
+        && writeAll(m_fd, payload.data(), payload.size());
 }
 
 int DevsimClient::request(uint16_t type, const DevsimFields& fields, DevsimFields* reply)
@@ -191,14 +188,13 @@ void DevsimClient::readLoop()
         uint8_t header[kHeaderSize];
         if (!readAll(m_fd, reinterpret_cast<char*>(header), sizeof header))
             break;
-        if (std::memcmp(header, kMagic, 4) != 0)
+        DevsimHeader h;
+        if (!decodeHeader(header, &h))
             break;
-        const uint16_t type = getU16(header + 4);
-        const int16_t status = int16_t(getU16(header + 6));
-        const uint32_t seq = getU32(header + 8);
-        const uint32_t len = getU32(header + 12);
-        if (len > kMaxPayload)
-            break;
+        const uint16_t type = h.type;
+        const int status = h.status;
+        const uint32_t seq = h.seq;
+        const uint32_t len = h.length;
         payload.resize(len);
         if (len && !readAll(m_fd, &payload[0], len))
             break;
@@ -247,21 +243,9 @@ void DevsimClient::readLoop()
 
 void DevsimClient::dispatchFrame(const std::string& payload)
 {
-    if (payload.size() < kFrameHeaderSize)
-        return;
-    const uint8_t* p = reinterpret_cast<const uint8_t*>(payload.data());
     DevsimFrame fr;
-    fr.stream = int32_t(getU32(p));
-    fr.kind = p[4];
-    fr.codec = p[5];
-    fr.keyFrame = (p[6] & 1) != 0;
-    fr.width = getU16(p + 8);
-    fr.height = getU16(p + 10);
-    fr.number = getU32(p + 12);
-    fr.timeMs = int64_t(getU64(p + 16));
-    fr.position = getU64(p + 24);
-    fr.data = p + kFrameHeaderSize;
-    fr.size = payload.size() - kFrameHeaderSize;
+    if (!decodeFrame(reinterpret_cast<const uint8_t*>(payload.data()), payload.size(), &fr))
+        return;
     std::lock_guard<std::recursive_mutex> lock(m_callbackMutex);
     auto it = m_frameCallbacks.find(fr.stream);
     if (it != m_frameCallbacks.end() && it->second) {
