@@ -57,7 +57,7 @@ bool DevsimEncodedLoop::encode(const QString& codec, int width, int height, int 
     av_opt_set(ctx->priv_data, "tune", "zerolatency", 0);
     av_opt_set_int(ctx->priv_data, "forced-idr", 1, 0);
     if (m_h265)
-        av_opt_set(ctx->priv_data, "x265-params", "log-level=none:repeat-headers=1", 0);
+        av_opt_set(ctx->priv_data, "x265-params", "log-level=none:repeat-headers=1:pools=none:frame-threads=1", 0);
     if (avcodec_open2(ctx.get(), enc, nullptr) < 0) {
         *error = QStringLiteral("cannot open the %1 encoder").arg(codec);
         return false;

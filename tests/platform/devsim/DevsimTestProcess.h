@@ -1,11 +1,12 @@
 #pragma once
 // Starts bin/devsim from a catalogue written by the test, on free loopback ports.
 // Devices are given as <device .../> attribute text without port; ports are assigned.
+#include <QFile>
+#include <QHostAddress>
 #include <QProcess>
 #include <QStringList>
 #include <QTcpServer>
 #include <QTemporaryDir>
-#include <QTest>
 #include <QVector>
 
 class DevsimTestProcess
