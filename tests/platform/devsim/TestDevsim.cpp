@@ -256,6 +256,7 @@ void TestDevsim::playAndDownload()
     Sink events;
     Sink dl;
     Sink play;
+    Sink file;
     DevsimClient c;
     QVERIFY(logIn(c, Cam));
     c.setEventCallback(events.eventCb());
@@ -296,6 +297,30 @@ void TestDevsim::playAndDownload()
     QCOMPARE(speed, 1);
     QCOMPARE(c.playControl(pinfo.stream, "bogus"), int(StBadRequest));
     QCOMPARE(c.stopPlay(pinfo.stream), int(StOk));
+
+    // File playback pauses, and resumes at a seek point on a key frame.
+    DevsimStreamInfo finfo;
+    QCOMPARE(c.playFile(recs[1].file, file.frameCb(), &finfo), int(StOk));
+    QCOMPARE(finfo.start, recs[1].start);
+    QCOMPARE(finfo.size, recs[1].size);
+    QTRY_VERIFY_WITH_TIMEOUT(file.frameCount() >= 1, 30000);
+    QCOMPARE(c.playControl(finfo.stream, "pause"), int(StOk));
+    QCOMPARE(c.ping(), int(StOk));
+    const int pausedAt = file.frameCount();
+    for (int i = 0; i < 10; ++i)
+        QCOMPARE(c.ping(), int(StOk));
+    QTest::qWait(200);
+    QCOMPARE(file.frameCount(), pausedAt);
+    QCOMPARE(c.playControl(finfo.stream, "seek", 500), int(StOk));
+    QCOMPARE(c.playControl(finfo.stream, "resume"), int(StOk));
+    QTRY_VERIFY_WITH_TIMEOUT(file.frameCount() > pausedAt, 30000);
+    {
+        std::lock_guard<std::mutex> lock(file.mutex);
+        const DevsimFrame& f = file.frames[size_t(pausedAt)];
+        QVERIFY(f.keyFrame);
+        QCOMPARE(f.timeMs, (recs[1].start + 2) * 1000);
+    }
+    QCOMPARE(c.stopPlay(finfo.stream), int(StOk));
 
     QCOMPARE(c.playFile("cam_ch01_19990101000000.h264", nullptr), int(StNoRecord));
     QCOMPARE(c.playTime(0, hour + 7200, hour + 9000, nullptr), int(StNoRecord));
