@@ -52,6 +52,20 @@ struct Sink
     }
 };
 
+// After a ping answered, every frame sent before the request that stopped the stream
+// has been delivered; then several more frame periods bring nothing.
+bool staysQuiet(DevsimClient& c, Sink& sink, int* count)
+{
+    if (c.ping() != StOk)
+        return false;
+    *count = sink.frameCount();
+    for (int i = 0; i < 10; ++i)
+        if (c.ping() != StOk)
+            return false;
+    QTest::qWait(200);
+    return sink.frameCount() == *count;
+}
+
 // Decodes one key frame; returns its size or an invalid size.
 QSize decodeKeyFrame(const QByteArray& data, bool h265)
 {
@@ -305,12 +319,8 @@ void TestDevsim::playAndDownload()
     QCOMPARE(finfo.size, recs[1].size);
     QTRY_VERIFY_WITH_TIMEOUT(file.frameCount() >= 1, 30000);
     QCOMPARE(c.playControl(finfo.stream, "pause"), int(StOk));
-    QCOMPARE(c.ping(), int(StOk));
-    const int pausedAt = file.frameCount();
-    for (int i = 0; i < 10; ++i)
-        QCOMPARE(c.ping(), int(StOk));
-    QTest::qWait(200);
-    QCOMPARE(file.frameCount(), pausedAt);
+    int pausedAt = 0;
+    QVERIFY(staysQuiet(c, file, &pausedAt));
     QCOMPARE(c.playControl(finfo.stream, "seek", 500), int(StOk));
     QCOMPARE(c.playControl(finfo.stream, "resume"), int(StOk));
     QTRY_VERIFY_WITH_TIMEOUT(file.frameCount() > pausedAt, 30000);
@@ -363,13 +373,8 @@ void TestDevsim::alarmAndStall()
     QCOMPARE(c.openStream(1, true, live.frameCb(), &info), int(StOk));
     QTRY_VERIFY_WITH_TIMEOUT(live.frameCount() >= 1, 30000);
     QCOMPARE(DevsimClient::controlOnce("stall device=nvr channel=1 state=1", nullptr, m_sim.servicePort), int(StOk));
-    QCOMPARE(c.ping(), int(StOk));
-    const int stalledAt = live.frameCount();
-    // A ping round trip per frame period: no frame arrives while stalled.
-    for (int i = 0; i < 10; ++i)
-        QCOMPARE(c.ping(), int(StOk));
-    QTest::qWait(200);
-    QCOMPARE(live.frameCount(), stalledAt);
+    int stalledAt = 0;
+    QVERIFY(staysQuiet(c, live, &stalledAt));
     QCOMPARE(DevsimClient::controlOnce("stall device=nvr channel=1 state=0", nullptr, m_sim.servicePort), int(StOk));
     QTRY_VERIFY_WITH_TIMEOUT(live.frameCount() > stalledAt, 30000);
     std::lock_guard<std::mutex> lock(live.mutex);
