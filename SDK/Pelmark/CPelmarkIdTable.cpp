@@ -4,7 +4,7 @@
 
 int CPelmarkIdTable::Allocate()
 {
-    QMutexLocker lock(&m_slotMutex);
+    std::lock_guard<std::mutex> lock(m_slotMutex);
     for (int i = 0; i < SLOT_COUNT; ++i) {
         if (!m_used[i]) {
             m_used[i] = true;
@@ -18,10 +18,10 @@ int CPelmarkIdTable::Allocate()
 void CPelmarkIdTable::Register(int adapterId, int vendorHandle)
 {
     {
-        QMutexLocker lock(&m_vendorToAdapterMutex);
+        std::lock_guard<std::mutex> lock(m_vendorToAdapterMutex);
         m_vendorToAdapter[vendorHandle] = adapterId;
     }
-    QMutexLocker lock(&m_adapterToVendorMutex);
+    std::lock_guard<std::mutex> lock(m_adapterToVendorMutex);
     m_adapterToVendor[adapterId] = vendorHandle;
 }
 
@@ -29,7 +29,7 @@ void CPelmarkIdTable::Release(int adapterId)
 {
     int vendorHandle = -1;
     {
-        QMutexLocker lock(&m_adapterToVendorMutex);
+        std::lock_guard<std::mutex> lock(m_adapterToVendorMutex);
         auto it = m_adapterToVendor.find(adapterId);
         if (it != m_adapterToVendor.end()) {
             vendorHandle = it->second;
@@ -37,28 +37,28 @@ void CPelmarkIdTable::Release(int adapterId)
         }
     }
     {
-        QMutexLocker lock(&m_vendorToAdapterMutex);
+        std::lock_guard<std::mutex> lock(m_vendorToAdapterMutex);
         auto it = m_vendorToAdapter.find(vendorHandle);
         if (it != m_vendorToAdapter.end() && it->second == adapterId)
             m_vendorToAdapter.erase(it);
     }
     const int slot = adapterId - FIRST_ID;
     if (slot >= 0 && slot < SLOT_COUNT) {
-        QMutexLocker lock(&m_slotMutex);
+        std::lock_guard<std::mutex> lock(m_slotMutex);
         m_used[slot] = false;
     }
 }
 
 int CPelmarkIdTable::ToVendor(int adapterId) const
 {
-    QMutexLocker lock(&m_adapterToVendorMutex);
+    std::lock_guard<std::mutex> lock(m_adapterToVendorMutex);
     auto it = m_adapterToVendor.find(adapterId);
     return it == m_adapterToVendor.end() ? -1 : it->second;
 }
 
 int CPelmarkIdTable::ToAdapter(int vendorHandle) const
 {
-    QMutexLocker lock(&m_vendorToAdapterMutex);
+    std::lock_guard<std::mutex> lock(m_vendorToAdapterMutex);
     auto it = m_vendorToAdapter.find(vendorHandle);
     return it == m_vendorToAdapter.end() ? -1 : it->second;
 }

@@ -1,6 +1,6 @@
 #pragma once
 
-#include <QMutex>
+#include <mutex>
 #include <map>
 
 // Adapter ids 3000..3999 handed to the program for logins and live streams, each paired with
@@ -17,10 +17,10 @@ public:
     int ToAdapter(int vendorHandle) const; // -1 when absent
 
 private:
-    QMutex m_slotMutex;
+    std::mutex m_slotMutex;
     bool m_used[SLOT_COUNT] = {};
-    mutable QMutex m_vendorToAdapterMutex;
+    mutable std::mutex m_vendorToAdapterMutex;
     std::map<int, int> m_vendorToAdapter;
-    mutable QMutex m_adapterToVendorMutex;
+    mutable std::mutex m_adapterToVendorMutex;
     std::map<int, int> m_adapterToVendor;
 };

@@ -151,7 +151,7 @@ int CPelmarkSdk::StartRealPlay(int loginHandle, int channel, int streamType, int
     }
     m_ids.Register(id, vendorStream);
     {
-        QMutexLocker lock(&m_streamMutex);
+        std::lock_guard<std::mutex> lock(m_streamMutex);
         m_liveTable[vendorStream] = PelmarkLiveEntry{cb, user, id};
     }
     GT_SetDataEntry(vendorStream, &CPelmarkSdk::OnStreamData, this, 0);
@@ -166,7 +166,7 @@ int CPelmarkSdk::StopRealPlay(int streamHandle)
     const int ok = GT_CloseStream(vendorStream);
     if (ok) {
         {
-            QMutexLocker lock(&m_streamMutex);
+            std::lock_guard<std::mutex> lock(m_streamMutex);
             m_liveTable.erase(vendorStream);
         }
         m_ids.Release(streamHandle);
@@ -179,7 +179,7 @@ void CPelmarkSdk::OnStreamData(int handle, int dataType, const char *data, int l
     auto *self = static_cast<CPelmarkSdk *>(user);
     PelmarkLiveEntry entry;
     {
-        QMutexLocker lock(&self->m_streamMutex);
+        std::lock_guard<std::mutex> lock(self->m_streamMutex);
         auto it = self->m_liveTable.find(handle);
         if (it == self->m_liveTable.end())
             return;
@@ -204,7 +204,7 @@ bool CPelmarkSdk::StopTalk(int talkHandle)
 
 int CPelmarkSdk::QueryRecordFile(const RecordQueryInfo *query, RecordQueryCallback cb, void *user)
 {
-    QMutexLocker lock(&m_threadMutex);
+    std::lock_guard<std::mutex> lock(m_threadMutex);
     if (m_searchRunning || !query)
         return -1;
     m_searchQuery = RecordQueryInfo{};
@@ -268,7 +268,7 @@ void CPelmarkSdk::RunSearch()
             cb(entries.data(), count, user);
         GT_Close(find);
     }
-    QMutexLocker lock(&m_threadMutex);
+    std::lock_guard<std::mutex> lock(m_threadMutex);
     m_searchRunning = false;
 }
 
@@ -276,7 +276,7 @@ int CPelmarkSdk::OpenPlayback(int vendorHandle, PelmarkPlayEntry entry)
 {
     entry.reportedHandle = vendorHandle + 1;
     {
-        QMutexLocker lock(&m_streamMutex);
+        std::lock_guard<std::mutex> lock(m_streamMutex);
         m_playTable[vendorHandle] = entry;
     }
     if (entry.kind != PelmarkPlayEntry::DOWNLOAD)
@@ -294,7 +294,7 @@ int CPelmarkSdk::OpenPlayback(int vendorHandle, PelmarkPlayEntry entry)
 
 bool CPelmarkSdk::FindPlayEntry(int vendorHandle, PelmarkPlayEntry *out)
 {
-    QMutexLocker lock(&m_streamMutex);
+    std::lock_guard<std::mutex> lock(m_streamMutex);
     auto it = m_playTable.find(vendorHandle);
     if (it == m_playTable.end())
         return false;
@@ -305,7 +305,7 @@ bool CPelmarkSdk::FindPlayEntry(int vendorHandle, PelmarkPlayEntry *out)
 
 void CPelmarkSdk::RemovePlayEntry(int vendorHandle)
 {
-    QMutexLocker lock(&m_streamMutex);
+    std::lock_guard<std::mutex> lock(m_streamMutex);
     m_playTable.erase(vendorHandle);
 }
 
@@ -380,7 +380,7 @@ void CPelmarkSdk::OnPlayPos(int handle, int total, int position, void *user)
 
 void CPelmarkSdk::StartProgressThread()
 {
-    QMutexLocker lock(&m_threadMutex);
+    std::lock_guard<std::mutex> lock(m_threadMutex);
     if (m_progressRunning)
         return;
     m_progressRunning = true;
@@ -405,8 +405,8 @@ bool CPelmarkSdk::PollDownloads()
 {
     std::vector<int> handles;
     {
-        QMutexLocker threadLock(&m_threadMutex);
-        QMutexLocker lock(&m_streamMutex);
+        std::lock_guard<std::mutex> threadLock(m_threadMutex);
+        std::lock_guard<std::mutex> lock(m_streamMutex);
         for (const auto &item : m_playTable) {
             if (item.second.kind == PelmarkPlayEntry::DOWNLOAD && !item.second.finished)
                 handles.push_back(item.first);
@@ -421,10 +421,10 @@ bool CPelmarkSdk::PollDownloads()
         int position = 0;
         if (!GT_GetDownloadPos(vendorHandle, &total, &position))
             continue;
-        QMutexLocker callLock(&m_progressCallMutex);
+        std::lock_guard<std::mutex> callLock(m_progressCallMutex);
         PelmarkPlayEntry entry;
         {
-            QMutexLocker lock(&m_streamMutex);
+            std::lock_guard<std::mutex> lock(m_streamMutex);
             auto it = m_playTable.find(vendorHandle);
             if (it == m_playTable.end() || it->second.finished)
                 continue;
@@ -442,7 +442,7 @@ bool CPelmarkSdk::PlaybackControl(int playHandle, int direction, int level)
     const int vendorHandle = playHandle - 1;
     int current = 0;
     {
-        QMutexLocker lock(&m_streamMutex);
+        std::lock_guard<std::mutex> lock(m_streamMutex);
         auto it = m_playTable.find(vendorHandle);
         if (it == m_playTable.end() || it->second.kind == PelmarkPlayEntry::DOWNLOAD)
             return false;
@@ -541,7 +541,7 @@ void CPelmarkSdk::SetMessageCallback(int type, void *callback, void *user)
     if (type == MSG_CALLBACK_ALARM) {
         bool remove = false;
         {
-            QMutexLocker lock(&m_messageMutex);
+            std::lock_guard<std::mutex> lock(m_messageMutex);
             m_messageCallback = reinterpret_cast<AlarmMessageCallback>(callback);
             m_messageUser = user;
             remove = !callback && !m_messageEntryRemoved;
@@ -565,7 +565,7 @@ void CPelmarkSdk::OnMessage(int command, int loginHandle, const GtAlarmEvent *ev
     AlarmMessageCallback cb = nullptr;
     void *cbUser = nullptr;
     {
-        QMutexLocker lock(&self->m_messageMutex);
+        std::lock_guard<std::mutex> lock(self->m_messageMutex);
         cb = self->m_messageCallback;
         cbUser = self->m_messageUser;
     }

@@ -7,7 +7,7 @@
 #include "app/CMyThread.h"
 #include "platform/vendor/gtnetsdk/GtNetSdk.h"
 
-#include <QMutex>
+#include <mutex>
 #include <atomic>
 #include <map>
 
@@ -69,7 +69,7 @@ private:
     void *m_messageUser = nullptr;
     std::map<int, PelmarkLiveEntry> m_liveTable;
     std::map<int, PelmarkPlayEntry> m_playTable;
-    QMutex m_streamMutex;
+    std::mutex m_streamMutex;
     CMyThread m_searchThread;
     CMyThread m_progressThread;
     DisconnectCallback m_disconnectCallback = nullptr;
@@ -79,13 +79,13 @@ private:
     int m_adapterId = 9;
     CPelmarkIdTable m_ids;
 
-    QMutex m_threadMutex; // guards the two running flags and the search copy
+    std::mutex m_threadMutex; // guards the two running flags and the search copy
     bool m_searchRunning = false;
     bool m_progressRunning = false;
     RecordQueryInfo m_searchQuery = {};
     int m_searchVendorLogin = -1;
-    QMutex m_progressCallMutex; // held while a download progress report runs
-    QMutex m_messageMutex;
+    std::mutex m_progressCallMutex; // held while a download progress report runs
+    std::mutex m_messageMutex;
     bool m_messageEntryRemoved = false;
     std::atomic<bool> m_stopping{false};
 };

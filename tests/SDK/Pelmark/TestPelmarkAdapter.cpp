@@ -5,7 +5,7 @@
 
 #include <QFile>
 #include <QScopeGuard>
-#include <QMutex>
+#include <mutex>
 #include <QTemporaryDir>
 #include <QtTest>
 #include <atomic>
@@ -20,7 +20,7 @@ const int kFac = 7;
 // What the callbacks of one stream, playback or download saw.
 struct Sink
 {
-    QMutex mutex;
+    std::mutex mutex;
     std::vector<QByteArray> blocks;
     std::vector<int> handles;
     std::vector<int> positions;
@@ -35,7 +35,7 @@ struct Sink
         auto *self = static_cast<Sink *>(user);
         if (self->stopped)
             ++self->afterStop;
-        QMutexLocker lock(&self->mutex);
+        std::unique_lock<std::mutex> lock(self->mutex);
         if (self->blocks.size() < 50)
             self->blocks.emplace_back(data, length);
         self->handles.push_back(handle);
@@ -46,7 +46,7 @@ struct Sink
         auto *self = static_cast<Sink *>(user);
         if (self->stopped)
             ++self->afterStop;
-        QMutexLocker lock(&self->mutex);
+        std::unique_lock<std::mutex> lock(self->mutex);
         self->handles.push_back(handle);
         self->positions.push_back(position);
         self->lastTotal = total;
@@ -55,12 +55,12 @@ struct Sink
     }
     QByteArray block(size_t i)
     {
-        QMutexLocker lock(&mutex);
+        std::unique_lock<std::mutex> lock(mutex);
         return i < blocks.size() ? blocks[i] : QByteArray();
     }
     bool allHandlesAre(int handle)
     {
-        QMutexLocker lock(&mutex);
+        std::unique_lock<std::mutex> lock(mutex);
         for (int h : handles)
             if (h != handle)
                 return false;
@@ -70,14 +70,14 @@ struct Sink
 
 struct SearchAnswer
 {
-    QMutex mutex;
+    std::mutex mutex;
     std::vector<VG_Record_File_Info> entries;
     std::atomic<int> count{-2};
 
     static void OnAnswer(VG_Record_File_Info *entries, int count, void *user)
     {
         auto *self = static_cast<SearchAnswer *>(user);
-        QMutexLocker lock(&self->mutex);
+        std::unique_lock<std::mutex> lock(self->mutex);
         if (count > 0)
             self->entries.assign(entries, entries + count);
         self->count = count;
@@ -86,20 +86,20 @@ struct SearchAnswer
 
 struct AlarmLog
 {
-    QMutex mutex;
+    std::mutex mutex;
     std::vector<std::pair<int, QByteArray>> messages;
     std::atomic<int> loginHandle{0};
 
     static void OnAlarm(int login, int type, const char *states, int length, void *user)
     {
         auto *self = static_cast<AlarmLog *>(user);
-        QMutexLocker lock(&self->mutex);
+        std::unique_lock<std::mutex> lock(self->mutex);
         self->loginHandle = login;
         self->messages.emplace_back(type, QByteArray(states, length));
     }
     int size()
     {
-        QMutexLocker lock(&mutex);
+        std::unique_lock<std::mutex> lock(mutex);
         return static_cast<int>(messages.size());
     }
 };
@@ -364,7 +364,7 @@ std::vector<VG_Record_File_Info> TestPelmarkAdapter::Search(int login, int type,
         return {};
     if (!QTest::qWaitFor([&] { return answer.count != -2; }, 60000))
         return {};
-    QMutexLocker lock(&answer.mutex);
+    std::unique_lock<std::mutex> lock(answer.mutex);
     return answer.entries;
 }
 
@@ -533,7 +533,7 @@ void TestPelmarkAdapter::reportsAlarms()
     QCOMPARE(devsim::DevsimClient::controlOnce("alarm device=pel-a kind=0 index=1 state=1", nullptr, port), 0);
     QTRY_COMPARE_WITH_TIMEOUT(log.size(), 3, 60000);
     QCOMPARE(log.loginHandle.load(), m_login);
-    QMutexLocker lock(&log.mutex);
+    std::unique_lock<std::mutex> lock(log.mutex);
     QCOMPARE(log.messages[0].first, int(ALARM_TYPE_MOTION));
     QCOMPARE(log.messages[0].second, QByteArray("\0\1", 2) + QByteArray(30, '\0'));
     QCOMPARE(log.messages[1].first, int(ALARM_TYPE_VIDEO_LOSS));
