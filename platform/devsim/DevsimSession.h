@@ -21,7 +21,7 @@ public:
     // Closes the connection (an injected disconnect).
     void drop();
 
-    static constexpr int kMaxStreams = 64;
+    static constexpr int kMaxStreams = 512; // main and sub of a 256-channel recorder
 
 signals:
     void finished();
