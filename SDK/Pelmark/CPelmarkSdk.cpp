@@ -6,7 +6,7 @@
 #include <vector>
 
 std::atomic<int> CPelmarkSdk::s_progressIntervalMs{20};
-std::atomic<int> CPelmarkSdk::s_notReadyLimit{2000}; // 2000 x 5 ms: ten seconds of "not ready"
+std::atomic<int> CPelmarkSdk::s_notReadyLimit{2000}; // 2000 x 5 ms: ten seconds of "not ready" in a row
 
 namespace {
 
@@ -254,6 +254,7 @@ void CPelmarkSdk::RunSearch()
             }
             if (answer != GT_FIND_FOUND)
                 break;
+            notReady = 0;
             VG_Record_File_Info &e = entries[count++];
             e.dwDeviceId = query.dwDeviceId;
             e.bChannel = static_cast<uint8_t>(query.nChannel);
