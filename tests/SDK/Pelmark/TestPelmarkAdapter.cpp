@@ -133,6 +133,7 @@ private slots:
     void failedPlaybacksReturnZero();
     void downloadsTwoRecordingsAtOnce();
     void reportsAlarms();
+    void talksWithTheDevice();
 
 private:
     template <typename F> F Fn(const char *name)
@@ -542,6 +543,45 @@ void TestPelmarkAdapter::reportsAlarms()
     QCOMPARE(log.messages[2].second, QByteArray("\0\1", 2) + QByteArray(30, '\0'));
     lock.unlock();
     setCallback(0, nullptr, nullptr);
+}
+
+namespace {
+struct Talk
+{
+    std::atomic<int> frames{0};
+    std::atomic<int> handle{0};
+    std::atomic<int> flag{-1};
+    std::atomic<bool> stopped{false};
+    std::atomic<int> afterStop{0};
+    static void OnAudio(int talkHandle, const char *, int length, unsigned char flag, void *user)
+    {
+        auto *self = static_cast<Talk *>(user);
+        if (self->stopped)
+            ++self->afterStop;
+        self->handle = talkHandle;
+        self->flag = flag;
+        if (length > 0)
+            ++self->frames;
+    }
+};
+} // namespace
+
+void TestPelmarkAdapter::talksWithTheDevice()
+{
+    Talk talk;
+    VG_TALK_PARAM param = {};
+    const int handle = Fn<PFN_Quvo_StartTalk>("Quvo_StartTalk")(m_login, &param, &Talk::OnAudio, &talk);
+    QVERIFY(handle != 0);
+    auto stop = qScopeGuard([&] { Fn<PFN_Quvo_StopTalk>("Quvo_StopTalk")(handle, 0); });
+    QTRY_VERIFY_WITH_TIMEOUT(talk.frames >= 2, 60000);
+    QCOMPARE(talk.handle.load(), handle);
+    QCOMPARE(talk.flag.load(), 0);
+    QCOMPARE(Fn<PFN_Quvo_SendTalkData>("Quvo_SendTalkData")(handle, "12345678", 8), 0);
+    QVERIFY(Fn<PFN_Quvo_StopTalk>("Quvo_StopTalk")(handle, 0));
+    talk.stopped = true;
+    QVERIFY(!Fn<PFN_Quvo_StopTalk>("Quvo_StopTalk")(handle, 0));
+    QCOMPARE(talk.afterStop.load(), 0);
+    QCOMPARE(Fn<PFN_Quvo_StartTalk>("Quvo_StartTalk")(4999, &param, &Talk::OnAudio, &talk), 0);
 }
 
 QTEST_GUILESS_MAIN(TestPelmarkAdapter)
