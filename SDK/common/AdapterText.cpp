@@ -1,4 +1,4 @@
-#include "SDK/Pelmark/AdapterText.h"
+#include "SDK/common/AdapterText.h"
 
 #include <cerrno>
 #include <cstring>
