@@ -1,7 +1,9 @@
 #pragma once
-// A program folder whose "SDKInfo.xml" lists the fake live adapter (fac 1) and the play library,
-// a data center with one logged-in device of that adapter and one of an adapter that is not
-// loaded, the decode channels and a router whose GUI callback keeps every message.
+// The device simulator with one Pelmark device; a program folder whose "SDKInfo.xml" lists the
+// Pelmark adapter, a stand-in adapter that counts its calls and the play library; a data center
+// with the simulator's device logged in through the adapter, the same device not logged in, a
+// logged-in device of the stand-in and one of an adapter that is not loaded; the decode channels
+// and a router whose GUI callback keeps every message.
 
 #include <QDir>
 #include <QFile>
@@ -23,37 +25,50 @@
 #include "video/CDecodeChannelMgr.h"
 #include "video/NewPlayer.h"
 #include "LiveTestWindow.h"
+#include "platform/devsim/DevsimTestProcess.h"
 
 class LiveFixture
 {
 public:
-    enum { AdapterFac = 1, AbsentFac = 5, LoginHandle = 7 };
+    enum { SimFac = 9, AdapterFac = 1, AbsentFac = 5, LoginHandle = 7 };
+    enum { MainWidth = 352, MainHeight = 288, SubWidth = 176, SubHeight = 144 };
 
-    int device = 0;       // logged in, adapter loaded
-    int offDevice = 0;    // not logged in
+    int device = 0;       // the simulator's device, logged in
+    int offDevice = 0;    // the simulator's device, not logged in
+    int fakeDevice = 0;   // the stand-in adapter's device, logged in
     int orphanDevice = 0; // logged in, adapter not loaded
     CLogicMdl *router = nullptr;
 
-    bool Setup()
+    // channels: of the simulator's device; more devices of the same kind with `devices`.
+    bool Setup(int channels = 4, int devices = 1)
     {
         if (!m_dir.isValid())
+            return false;
+        QStringList sims;
+        for (int i = 0; i < devices; ++i)
+            sims << QStringLiteral("name=\"live-%1\" family=\"Pelmark\" channels=\"%2\" width=\"%3\" height=\"%4\" "
+                                   "subWidth=\"%5\" subHeight=\"%6\"")
+                        .arg(i).arg(channels).arg(m_mainWidth).arg(m_mainHeight).arg(SubWidth).arg(SubHeight);
+        if (!m_sim.start(sims))
             return false;
         QDir root(m_dir.path());
         root.mkpath("bin/SDK");
         const QString sdk = root.filePath("bin/SDK");
         QFile::link(QStringLiteral(KORVEL_TREE "/bin/SDK/PlaySDK"), sdk + "/PlaySDK");
         QFile::link(QStringLiteral(FAKE_LIVE_DIR), sdk + "/FakeLive");
+        QFile::link(QStringLiteral(KORVEL_TREE "/bin/SDK/Pelmark"), sdk + "/Pelmark");
         QFile list(sdk + "/SDKInfo.xml");
         if (!list.open(QIODevice::WriteOnly))
             return false;
-        list.write("<?xml version=\"1.0\"?>\n<NetSDK><Total Number=\"1\">"
-                   "<NetSDKName path=\"FakeLive/FakeLive.dll\" fac=\"1\" Dirpath=\"FakeLive\" Info=\"Fake\" decode=\"1\"/>"
+        list.write("<?xml version=\"1.0\"?>\n<NetSDK><Total Number=\"2\">"
+                   "<NetSDKName path=\"Pelmark/Pelmark.dll\" fac=\"9\" Dirpath=\"Pelmark\" Info=\"Pelmark\" decode=\"9\"/>"
+                   "<NetSDKName path=\"FakeLive/FakeLive.dll\" fac=\"1\" Dirpath=\"FakeLive\" Info=\"Fake\" decode=\"9\"/>"
                    "</Total></NetSDK>\n<PlaySDK><Total Number=\"1\">"
-                   "<PlaySDKName path=\"PlaySDK/PlaySDK.dll\" fac=\"1\" Dirpath=\"PlaySDK\"/>"
+                   "<PlaySDKName path=\"PlaySDK/PlaySDK.dll\" fac=\"9\" Dirpath=\"PlaySDK\"/>"
                    "</Total></PlaySDK>\n");
         list.close();
         CSdkManager::GetInstance()->LoadAll(root.filePath("bin"));
-        if (!Adapter())
+        if (!Adapter() || !Sim())
             return false;
         CDecodeChannelMgr::GetInstance()->CreateChannels(CDecodeChannelMgr::MaxChannels);
 
@@ -63,24 +78,56 @@ public:
         CDataCenter *center = CDataCenter::GetInstance();
         center->SetOrgDir(root.filePath("Organization"));
         center->LoadAll();
-        device = AddDevice("127.0.0.1", 9001, AdapterFac, true);
-        offDevice = AddDevice("127.0.0.1", 9002, AdapterFac, false);
-        orphanDevice = AddDevice("127.0.0.1", 9003, AbsentFac, true);
+        for (int i = 0; i < devices; ++i) {
+            const int handle = SimLogin(m_sim.ports.at(i));
+            if (handle <= 0)
+                return false;
+            simDevices << AddDevice("127.0.0.1", m_sim.ports.at(i), SimFac, handle);
+        }
+        device = simDevices.value(0);
+        offDevice = AddDevice("127.0.0.1", m_sim.ports.at(0) + 100000, SimFac, 0);
+        fakeDevice = AddDevice("127.0.0.1", 9002, AdapterFac, LoginHandle);
+        orphanDevice = AddDevice("127.0.0.1", 9003, AbsentFac, LoginHandle);
         NewPlayer::GetInstance();
         router = new CLogicMdl();
         router->SetGuiCallback(&LiveFixture::OnGuiMessage, this);
-        return device > 0 && offDevice > 0 && orphanDevice > 0;
+        return device > 0 && offDevice > 0 && fakeDevice > 0 && orphanDevice > 0 && !simDevices.contains(0);
     }
+
+    // Picture size of the simulator's main stream; before Setup.
+    void SetMainSize(int width, int height)
+    {
+        m_mainWidth = width;
+        m_mainHeight = height;
+    }
+
+    QList<int> simDevices;
 
     void Teardown()
     {
         delete router;
         router = nullptr;
+        for (int id : simDevices) {
+            if (DEVICE_INFO *d = CDataCenter::GetInstance()->FindDevice(id)) {
+                Sim()->Logout(d->loginHandle);
+                d->Release();
+            }
+        }
+        m_sim.stop();
         CDecodeChannelMgr::ReleaseInstance();
         CDataCenter::ReleaseInstance();
     }
 
     CNetSdkWrapper *Adapter() const { return CSdkManager::GetInstance()->GetNetSdk(AdapterFac); }
+    CNetSdkWrapper *Sim() const { return CSdkManager::GetInstance()->GetNetSdk(SimFac); }
+
+    static int LivePortsInUse()
+    {
+        int n = 0;
+        for (int i = 0; i < CDecodeChannelMgr::LivePorts; ++i)
+            n += !CDecodeChannelMgr::GetInstance()->IsPortFree(i);
+        return n;
+    }
 
     template <class Fn>
     Fn Control(const char *name) const
@@ -201,7 +248,16 @@ public:
     }
 
 private:
-    int AddDevice(const char *address, int port, int fac, bool loggedIn)
+    // The adapter's login handle for the simulator's device, 0 when the login failed.
+    int SimLogin(int port)
+    {
+        LoginResultBlock info = {};
+        int error = 0;
+        const int handle = Sim()->LoginDevice("127.0.0.1", port, "admin", "admin", &info, &error, 0);
+        return handle > 0 ? handle : 0;
+    }
+
+    int AddDevice(const char *address, int port, int fac, int loginHandle)
     {
         DEVICE_INFO d;
         d.Clear();
@@ -215,10 +271,10 @@ private:
         if (id <= 0)
             return id;
         if (DEVICE_INFO *stored = center->FindDevice(id)) {
-            stored->loginHandle = LoginHandle;
+            stored->loginHandle = loginHandle;
             stored->Release();
         }
-        center->SetDeviceLoginState(id, loggedIn ? 2 : 3);
+        center->SetDeviceLoginState(id, loginHandle > 0 ? 2 : 3);
         return id;
     }
 
@@ -230,6 +286,9 @@ private:
         return 0;
     }
 
+    DevsimTestProcess m_sim;
+    int m_mainWidth = MainWidth;
+    int m_mainHeight = MainHeight;
     QTemporaryDir m_dir;
     std::mutex m_mutex;
     QList<Inner_Msg_t> m_messages;

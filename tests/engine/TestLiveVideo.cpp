@@ -67,6 +67,7 @@ private slots:
     {
         fx.Refuse(0);
         QTRY_COMPARE_WITH_TIMEOUT(fx.OpenStreams(), 0, 30000);
+        QCOMPARE(LiveFixture::LivePortsInUse(), 0);
         QCOMPARE(Module()->SessionCount(), 0);
         fx.Clear();
     }
@@ -79,7 +80,7 @@ private slots:
         QCOMPARE(OpenIn(fx.device, 0, Main, KindLive, &window, id), 0);
         QVERIFY(PictureMoves(&window));
         QTRY_VERIFY(!sizes.isEmpty());
-        QCOMPARE(sizes.last(), (QList<QVariant>{352, 288}));
+        QCOMPARE(sizes.last(), (QList<QVariant>{LiveFixture::MainWidth, LiveFixture::MainHeight}));
         QCOMPARE(window.CurrentFrame().size(), window.size());
         const ChannelStreamState s = State(fx.device, 0);
         QCOMPARE(s.isOpen, 1);
@@ -89,7 +90,6 @@ private slots:
         QVERIFY(!CDecodeChannelMgr::GetInstance()->IsPortFree(port));
 
         CloseAndWait(fx.device, 0, KindLive, &window);
-        QCOMPARE(fx.OpenStreams(), 0);
         QVERIFY(CDecodeChannelMgr::GetInstance()->IsPortFree(port));
         QCOMPARE(State(fx.device, 0).isOpen, 0);
         // The window is told it shows nothing any more.
@@ -105,10 +105,10 @@ private slots:
         QTest::addColumn<bool>("sessionLeft");
         QTest::newRow("not logged in") << 1 << 0 << KindLive << -3 << false;
         QTest::newRow("unknown device") << 3 << 0 << KindLive << -7 << false;
-        QTest::newRow("negative channel") << 0 << -1 << KindLive << -1 << false;
-        QTest::newRow("channel beyond any device") << 0 << 1 << 1 << -1 << false;
-        QTest::newRow("window kind 0") << 0 << 0 << 0 << -1 << false;
-        QTest::newRow("window kind 40") << 0 << 0 << 40 << -1 << false;
+        QTest::newRow("negative channel") << 4 << -1 << KindLive << -1 << false;
+        QTest::newRow("channel beyond any device") << 4 << 1 << 1 << -1 << false;
+        QTest::newRow("window kind 0") << 4 << 0 << 0 << -1 << false;
+        QTest::newRow("window kind 40") << 4 << 0 << 40 << -1 << false;
         QTest::newRow("adapter not loaded") << 2 << 0 << KindLive << -1 << true;
     }
     void refusedOpens()
@@ -118,7 +118,7 @@ private slots:
         QFETCH(int, kind);
         QFETCH(int, result);
         QFETCH(bool, sessionLeft);
-        const int devices[] = {fx.device, fx.offDevice, fx.orphanDevice, 99999};
+        const int devices[] = {fx.device, fx.offDevice, fx.orphanDevice, 99999, fx.fakeDevice};
         const int device = devices[which];
         if (QByteArray(QTest::currentDataTag()) == "channel beyond any device")
             channel = CRealPlayMdl::MaxDeviceChannel;
@@ -127,6 +127,7 @@ private slots:
         const int id = ++g_windowId;
         QCOMPARE(OpenIn(device, channel, Main, kind, &window, id), result);
         QCOMPARE(fx.StartCalls(), calls);
+        QCOMPARE(LiveFixture::LivePortsInUse(), 0);
         QVERIFY(!InAnyChannel(&window));
         // A session made for the attempt stays, without a stream; closing it ends it.
         QCOMPARE(Session(device, channel) != nullptr, sessionLeft);
@@ -153,15 +154,15 @@ private slots:
         fx.Refuse(code);
         LiveTestWindow window;
         const int id = ++g_windowId;
-        QCOMPARE(OpenIn(fx.device, 1, Main, KindLive, &window, id), result);
+        QCOMPARE(OpenIn(fx.fakeDevice, 1, Main, KindLive, &window, id), result);
         QVERIFY(!InAnyChannel(&window));
         QVERIFY(!CDecodeChannelMgr::GetInstance()->GetChannel(0)->IsOpen());
         int port = -1;
         QCOMPARE(CDecodeChannelMgr::GetInstance()->GetFreePort(&port), 0);
         QCOMPARE(port, 0);
-        QCOMPARE(State(fx.device, 1).isOpen, 0);
+        QCOMPARE(State(fx.fakeDevice, 1).isOpen, 0);
         fx.Refuse(0);
-        QCOMPARE(fx.ReplyResult(fx.CloseWindow(fx.device, 1, KindLive, &window)), 0);
+        QCOMPARE(fx.ReplyResult(fx.CloseWindow(fx.fakeDevice, 1, KindLive, &window)), 0);
     }
 
     void everyLivePortBusyFailsWithoutTheAdapter()
@@ -172,14 +173,14 @@ private slots:
         LiveTestWindow window;
         const int calls = fx.StartCalls();
         const int id = ++g_windowId;
-        fx.Open(fx.device, 2, Main, KindLive, &window, id);
+        fx.Open(fx.fakeDevice, 2, Main, KindLive, &window, id);
         const int result = fx.OpenResult(id);
         for (int i = 0; i < CDecodeChannelMgr::LivePorts; ++i)
             manager->SetPortFree(i, 1);
         QCOMPARE(result, -1);
         QCOMPARE(fx.StartCalls(), calls);
         QVERIFY(!InAnyChannel(&window));
-        QCOMPARE(fx.ReplyResult(fx.CloseWindow(fx.device, 2, KindLive, &window)), 0);
+        QCOMPARE(fx.ReplyResult(fx.CloseWindow(fx.fakeDevice, 2, KindLive, &window)), 0);
     }
 
     void twoWindowsShareOneStream()
@@ -188,13 +189,13 @@ private slots:
         const int liveId = ++g_windowId, alarmId = ++g_windowId;
         QCOMPARE(OpenIn(fx.device, 0, Main, KindLive, &live, liveId), 0);
         QCOMPARE(OpenIn(fx.device, 0, Main, KindAlarm, &alarm, alarmId), 0);
-        QCOMPARE(fx.OpenStreams(), 1);
+        QCOMPARE(LiveFixture::LivePortsInUse(), 1);
         QCOMPARE(State(fx.device, 0).windowKinds, 3);
         QVERIFY(PictureMoves(&live));
         QVERIFY(PictureMoves(&alarm));
 
         CloseAndWait(fx.device, 0, KindLive, &live);
-        QCOMPARE(fx.OpenStreams(), 1);
+        QCOMPARE(LiveFixture::LivePortsInUse(), 1);
         QCOMPARE(State(fx.device, 0).windowKinds, 2);
         QCOMPARE(Session(fx.device, 0)->GetWindowCount(), 1);
         const quint64 liveFrames = LiveFixture::Frames(&live);
@@ -202,7 +203,7 @@ private slots:
         QCOMPARE(LiveFixture::Frames(&live), liveFrames);
 
         CloseAndWait(fx.device, 0, KindAlarm, &alarm);
-        QCOMPARE(fx.OpenStreams(), 0);
+        QCOMPARE(LiveFixture::LivePortsInUse(), 0);
         QVERIFY(!Session(fx.device, 0));
     }
 
@@ -211,11 +212,10 @@ private slots:
         LiveTestWindow first, second;
         const int firstId = ++g_windowId, secondId = ++g_windowId;
         QCOMPARE(OpenIn(fx.device, 0, Main, KindLive, &first, firstId), 0);
-        const int calls = fx.StartCalls();
-        QCOMPARE(OpenIn(fx.device, 0, Main, KindLive, &second, secondId), int(CRealPlayMdl::ResultAlreadyShown));
+                QCOMPARE(OpenIn(fx.device, 0, Main, KindLive, &second, secondId), int(CRealPlayMdl::ResultAlreadyShown));
         // The other stream type joins the running stream, but a live window is there already.
         QCOMPARE(OpenIn(fx.device, 0, Sub, KindLive, &second, secondId), int(CRealPlayMdl::ResultAlreadyShown));
-        QCOMPARE(fx.StartCalls(), calls);
+        QCOMPARE(LiveFixture::LivePortsInUse(), 1);
         QVERIFY(!InAnyChannel(&second));
         CloseAndWait(fx.device, 0, KindLive, &first);
     }
@@ -226,15 +226,15 @@ private slots:
         QSignalSpy sizes(&window, &LiveTestWindow::sig_VideoResize);
         const int id = ++g_windowId;
         QCOMPARE(OpenIn(fx.device, 3, Main, KindLive, &window, id), 0);
-        QTRY_VERIFY_WITH_TIMEOUT(!sizes.isEmpty() && sizes.last() == (QList<QVariant>{352, 288}), 30000);
+        QTRY_VERIFY_WITH_TIMEOUT(!sizes.isEmpty() && sizes.last() == (QList<QVariant>{LiveFixture::MainWidth, LiveFixture::MainHeight}), 30000);
         const int port = Session(fx.device, 3)->DecodeIndex();
 
         QCOMPARE(fx.ReplyResult(fx.Request(MSG_REALPLAY_SWITCH_STREAM, fx.device, 3)), 0);
-        QCOMPARE(fx.OpenStreams(), 1);
+        QCOMPARE(LiveFixture::LivePortsInUse(), 1);
         QCOMPARE(Session(fx.device, 3)->StreamType(), Sub);
         QCOMPARE(Session(fx.device, 3)->DecodeIndex(), port);
         QCOMPARE(State(fx.device, 3).streamType, Sub);
-        QTRY_VERIFY_WITH_TIMEOUT(sizes.last() == (QList<QVariant>{176, 144}), 30000);
+        QTRY_VERIFY_WITH_TIMEOUT(sizes.last() == (QList<QVariant>{LiveFixture::SubWidth, LiveFixture::SubHeight}), 30000);
         QVERIFY(PictureMoves(&window));
 
         QCOMPARE(fx.ReplyResult(fx.Request(MSG_REALPLAY_SWITCH_STREAM, fx.device, 3)), 0);
@@ -246,11 +246,11 @@ private slots:
     {
         LiveTestWindow window;
         const int id = ++g_windowId;
-        QCOMPARE(OpenIn(fx.device, 0, Main, KindLive, &window, id), 0);
+        QCOMPARE(OpenIn(fx.fakeDevice, 0, Main, KindLive, &window, id), 0);
         fx.Refuse(-11202);
-        QCOMPARE(fx.ReplyResult(fx.Request(MSG_REALPLAY_SWITCH_STREAM, fx.device, 0)), -11202);
-        QVERIFY(!Session(fx.device, 0));
-        QCOMPARE(State(fx.device, 0).isOpen, 0);
+        QCOMPARE(fx.ReplyResult(fx.Request(MSG_REALPLAY_SWITCH_STREAM, fx.fakeDevice, 0)), -11202);
+        QVERIFY(!Session(fx.fakeDevice, 0));
+        QCOMPARE(State(fx.fakeDevice, 0).isOpen, 0);
         QVERIFY(!InAnyChannel(&window));
         QVERIFY(CDecodeChannelMgr::GetInstance()->IsPortFree(0));
     }
@@ -289,10 +289,10 @@ private slots:
         const int idA = ++g_windowId, idB = ++g_windowId;
         QCOMPARE(OpenIn(fx.device, 0, Main, KindLive, &a, idA), 0);
         QCOMPARE(OpenIn(fx.device, 1, Main, KindLive, &b, idB), 0);
-        QCOMPARE(fx.OpenStreams(), 2);
+        QCOMPARE(LiveFixture::LivePortsInUse(), 2);
 
         QCOMPARE(fx.ReplyResult(fx.Request(MSG_REALPLAY_CLOSE_CHANNEL, fx.device, 0)), 0);
-        QCOMPARE(fx.OpenStreams(), 1);
+        QCOMPARE(LiveFixture::LivePortsInUse(), 1);
         QVERIFY(Session(fx.device, 0));
         QCOMPARE(Session(fx.device, 0)->DecodeIndex(), -1);
         QVERIFY(!InAnyChannel(&a));
@@ -302,7 +302,7 @@ private slots:
         QVERIFY(PictureMoves(&a));
 
         QCOMPARE(fx.ReplyResult(fx.Request(MSG_REALPLAY_CLOSE_DEVICE, fx.device, 0)), 0);
-        QCOMPARE(fx.OpenStreams(), 0);
+        QCOMPARE(LiveFixture::LivePortsInUse(), 0);
         QCOMPARE(Module()->SessionCount(), 0);
         QCOMPARE(State(fx.device, 1).isOpen, 0);
     }
@@ -314,7 +314,7 @@ private slots:
         QCOMPARE(OpenIn(fx.device, 2, Main, KindLive, &window, id), 0);
         fx.Post(MSG_DEVICE_OFFLINE, MSG_KIND_NOTIFY, [&](Inner_Msg_t &m) { m.param[MSG_PARAM_DEVICE] = fx.device; });
         QTRY_COMPARE_WITH_TIMEOUT(Module()->SessionCount(), 0, 30000);
-        QCOMPARE(fx.OpenStreams(), 0);
+        QCOMPARE(LiveFixture::LivePortsInUse(), 0);
         // The stream state is left for the controller to read.
         QCOMPARE(State(fx.device, 2).isOpen, 1);
         CDataCenter::GetInstance()->SetChannelStreamState(CDataCenter::ChannelKey(fx.device, 2), ChannelStreamState());
