@@ -23,6 +23,7 @@
 #include "platform/ddraw/FrameTarget.h"
 #include "platform/ddraw/FrameWindowTable.h"
 #include "video/CDecodeChannelMgr.h"
+#include "video/DrawBackPair.h"
 #include "video/NewPlayer.h"
 #include "LiveTestWindow.h"
 #include "platform/devsim/DevsimTestProcess.h"
@@ -150,8 +151,9 @@ public:
     }
 
     static void FillOpen(Inner_Msg_t &m, int deviceId, int channel, int streamType, int windowKind,
-                         LiveTestWindow *window, int windowId)
+                         LiveTestWindow *window, int windowId, DrawBackPair *drawBack = nullptr)
     {
+        m.param[10] = reinterpret_cast<intptr_t>(drawBack);
         m.param[0] = channel;
         m.param[1] = streamType;
         m.param[2] = windowKind;
@@ -161,10 +163,13 @@ public:
         m.param[8] = windowId;
     }
 
-    void Open(int deviceId, int channel, int streamType, int windowKind, LiveTestWindow *window, int windowId)
+    // A draw-back pair given is the module's to free, whatever becomes of the open.
+    void Open(int deviceId, int channel, int streamType, int windowKind, LiveTestWindow *window, int windowId,
+              DrawBackPair *drawBack = nullptr)
     {
-        Post(MSG_REALPLAY_OPEN, MSG_KIND_NOTIFY,
-             [&](Inner_Msg_t &m) { FillOpen(m, deviceId, channel, streamType, windowKind, window, windowId); });
+        Post(MSG_REALPLAY_OPEN, MSG_KIND_NOTIFY, [&](Inner_Msg_t &m) {
+            FillOpen(m, deviceId, channel, streamType, windowKind, window, windowId, drawBack);
+        });
     }
 
     // Request 152; returns its sequence number.

@@ -46,9 +46,10 @@ class TestLiveVideo : public QObject
         return QTest::qWaitFor([&] { return window->CurrentFrame() != first; }, 30000);
     }
     // Opens and waits for the result of notification 3.
-    int OpenIn(int device, int channel, int streamType, int kind, LiveTestWindow *window, int windowId)
+    int OpenIn(int device, int channel, int streamType, int kind, LiveTestWindow *window, int windowId,
+               DrawBackPair *drawBack = nullptr)
     {
-        fx.Open(device, channel, streamType, kind, window, windowId);
+        fx.Open(device, channel, streamType, kind, window, windowId, drawBack);
         return fx.OpenResult(windowId);
     }
     void CloseAndWait(int device, int channel, int kind, LiveTestWindow *window)
@@ -77,7 +78,7 @@ private slots:
         LiveTestWindow window;
         QSignalSpy sizes(&window, &LiveTestWindow::sig_VideoResize);
         const int id = ++g_windowId;
-        QCOMPARE(OpenIn(fx.device, 0, Main, KindLive, &window, id), 0);
+        QCOMPARE(OpenIn(fx.device, 0, Main, KindLive, &window, id, new DrawBackPair{0, 0}), 0);
         QVERIFY(PictureMoves(&window));
         QTRY_VERIFY(!sizes.isEmpty());
         QCOMPARE(sizes.last(), (QList<QVariant>{LiveFixture::MainWidth, LiveFixture::MainHeight}));
@@ -125,7 +126,7 @@ private slots:
         LiveTestWindow window;
         const int calls = fx.StartCalls();
         const int id = ++g_windowId;
-        QCOMPARE(OpenIn(device, channel, Main, kind, &window, id), result);
+        QCOMPARE(OpenIn(device, channel, Main, kind, &window, id, new DrawBackPair{0, 0}), result);
         QCOMPARE(fx.StartCalls(), calls);
         QCOMPARE(LiveFixture::LivePortsInUse(), 0);
         QVERIFY(!InAnyChannel(&window));
@@ -173,7 +174,7 @@ private slots:
         LiveTestWindow window;
         const int calls = fx.StartCalls();
         const int id = ++g_windowId;
-        fx.Open(fx.fakeDevice, 2, Main, KindLive, &window, id);
+        fx.Open(fx.fakeDevice, 2, Main, KindLive, &window, id, new DrawBackPair{0, 0});
         const int result = fx.OpenResult(id);
         for (int i = 0; i < CDecodeChannelMgr::LivePorts; ++i)
             manager->SetPortFree(i, 1);
