@@ -204,7 +204,6 @@ void CRealPlayMdl::OpenChannel(const Inner_Msg_t &msg)
     const int streamType = int(msg.param[1]);
     const int kind = int(msg.param[2]);
     QObject *window = WindowOf(msg.param[4]);
-    const intptr_t windowHandle = msg.param[5];
     const int deviceId = int(msg.param[MSG_PARAM_DEVICE]);
     const int windowId = int(msg.param[8]);
     auto *drawBack = reinterpret_cast<DrawBackPair *>(msg.param[10]);
@@ -239,7 +238,6 @@ void CRealPlayMdl::OpenChannel(const Inner_Msg_t &msg)
         else
             delete drawBack;
     }
-    (void)windowHandle;
 }
 
 int CRealPlayMdl::OpenStream(const Inner_Msg_t &msg, const std::string &key, int kind)
@@ -276,7 +274,7 @@ int CRealPlayMdl::OpenStream(const Inner_Msg_t &msg, const std::string &key, int
             center->SetChannelStreamState(key, state);
         }
         int mapped = -1;
-        MapSdkError(started == CRealPlaySession::StartFailed ? -10009 : started, mapped);
+        MapSdkError(started, mapped);
         return mapped;
     }
     ChannelStreamState state = ReadState(key);
