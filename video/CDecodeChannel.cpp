@@ -1,7 +1,6 @@
 #include "video/CDecodeChannel.h"
 
 #include <QMetaMethod>
-#include <QMutexLocker>
 
 #include "platform/ddraw/FrameOverlay.h"
 #include "video/DecodeWndRef.h"
@@ -24,7 +23,7 @@ CDecodeChannel::CDecodeChannel(int port) : port(port)
 
 CDecodeChannel::~CDecodeChannel()
 {
-    QMutexLocker lock(&mutex);
+    std::lock_guard<std::mutex> lock(mutex);
     for (auto &item : windows)
         DecodeWndRef::Release(item.second);
     windows.clear();
@@ -32,7 +31,7 @@ CDecodeChannel::~CDecodeChannel()
 
 void CDecodeChannel::AddWindow(QObject *window, intptr_t, int kind)
 {
-    QMutexLocker lock(&mutex);
+    std::lock_guard<std::mutex> lock(mutex);
     if (windows.count(window))
         return;
     DecodeWndRef *ref = DecodeWndRef::Create(window, kind);
@@ -64,7 +63,7 @@ void CDecodeChannel::LeaveWindow(DecodeWndRef *ref)
 
 int CDecodeChannel::RemoveWindow(QObject *window, int)
 {
-    QMutexLocker lock(&mutex);
+    std::lock_guard<std::mutex> lock(mutex);
     auto it = windows.find(window);
     if (it != windows.end()) {
         DecodeWndRef *ref = it->second;
@@ -76,7 +75,7 @@ int CDecodeChannel::RemoveWindow(QObject *window, int)
 
 void CDecodeChannel::RemoveAllWindows()
 {
-    QMutexLocker lock(&mutex);
+    std::lock_guard<std::mutex> lock(mutex);
     for (auto &item : windows)
         LeaveWindow(item.second);
     windows.clear();
@@ -84,19 +83,19 @@ void CDecodeChannel::RemoveAllWindows()
 
 bool CDecodeChannel::HasWindow(QObject *window)
 {
-    QMutexLocker lock(&mutex);
+    std::lock_guard<std::mutex> lock(mutex);
     return windows.count(window) != 0;
 }
 
 int CDecodeChannel::GetWindowCount()
 {
-    QMutexLocker lock(&mutex);
+    std::lock_guard<std::mutex> lock(mutex);
     return int(windows.size());
 }
 
 void CDecodeChannel::SetDrawRect(QObject *window, QPoint from, QPoint to)
 {
-    QMutexLocker lock(&mutex);
+    std::lock_guard<std::mutex> lock(mutex);
     auto it = windows.find(window);
     if (it != windows.end())
         NewPlayer::GetInstance()->SetDrawRect(it->second, from, to);
@@ -107,7 +106,7 @@ void CDecodeChannel::SetDrawBack(QObject *window, DrawBackPair *pair)
     if (!pair)
         return;
     {
-        QMutexLocker lock(&mutex);
+        std::lock_guard<std::mutex> lock(mutex);
         auto it = windows.find(window);
         if (it != windows.end())
             NewPlayer::GetInstance()->EmitSetDrawBack(it->second, reinterpret_cast<void *>(pair->callback),
@@ -118,7 +117,7 @@ void CDecodeChannel::SetDrawBack(QObject *window, DrawBackPair *pair)
 
 void CDecodeChannel::SetDisplayRegion(QObject *window, QPoint topLeft, QPoint bottomRight, bool enable)
 {
-    QMutexLocker lock(&mutex);
+    std::lock_guard<std::mutex> lock(mutex);
     auto it = windows.find(window);
     if (it != windows.end())
         NewPlayer::GetInstance()->SetDisplayRegion(it->second, topLeft, bottomRight, enable);
@@ -126,7 +125,7 @@ void CDecodeChannel::SetDisplayRegion(QObject *window, QPoint topLeft, QPoint bo
 
 void CDecodeChannel::EmitForAllWindows(void (*emitFor)(DecodeWndRef *))
 {
-    QMutexLocker lock(&mutex);
+    std::lock_guard<std::mutex> lock(mutex);
     for (auto &item : windows)
         emitFor(item.second);
 }
@@ -134,7 +133,7 @@ void CDecodeChannel::EmitForAllWindows(void (*emitFor)(DecodeWndRef *))
 void CDecodeChannel::OnDecodedFrame(const uint8_t *bytes, int count, int width, int height)
 {
     NewPlayer *player = NewPlayer::GetInstance();
-    QMutexLocker lock(&mutex);
+    std::lock_guard<std::mutex> lock(mutex);
     for (auto &item : windows) {
         DecodeWndRef *ref = item.second;
         const int resized = player->ResizeWindow(ref, width, height);

@@ -1,10 +1,10 @@
 #pragma once
 
-#include <QMutex>
 #include <QObject>
 #include <QPoint>
 #include <atomic>
 #include <map>
+#include <mutex>
 
 struct DecodeWndRef;
 struct DrawBackPair;
@@ -89,6 +89,6 @@ protected:
     int lastWidth = 0;
     int lastHeight = 0;
     const int port;
-    QMutex mutex;
+    std::mutex mutex; // a standard mutex: visible to the thread sanitizer
     std::map<QObject *, DecodeWndRef *> windows;
 };

@@ -151,7 +151,7 @@ bool CDecodeSoftChannel::StartPlay(intptr_t windowHandle)
     if (!sdk->StartPlay(port, window))
         return false;
     {
-        QMutexLocker lock(&mutex);
+        std::lock_guard<std::mutex> lock(mutex);
         lastWidth = lastHeight = 0;
     }
     EmitForAllWindows(EmitPlay);
@@ -165,7 +165,7 @@ bool CDecodeSoftChannel::StopPlay(int, int)
         return false;
     const bool ok = sdk->StopPlay(port);
     {
-        QMutexLocker lock(&mutex);
+        std::lock_guard<std::mutex> lock(mutex);
         lastWidth = lastHeight = 0;
     }
     RemoveAllWindows();
