@@ -4,6 +4,7 @@
 #include <QHostAddress>
 #include <QHostInfo>
 #include <algorithm>
+#include <chrono>
 #include <cstring>
 #include <ctime>
 
@@ -117,7 +118,11 @@ void CLoginDeviceMdl::RegisterCallbacks(bool on)
 
 void CLoginDeviceMdl::StopLoginThread()
 {
-    m_bStopLogin = true;
+    {
+        std::lock_guard<std::mutex> lock(m_stopMutex);
+        m_bStopLogin = true;
+    }
+    m_stopWake.notify_all();
     m_loginThread.wait();
 }
 
@@ -353,7 +358,10 @@ void CLoginDeviceMdl::LoginThread()
 {
     while (!m_bStopLogin) {
         const int attempted = LoginPass();
-        CMyThread::msleep(static_cast<unsigned long>(attempted ? AttemptGapMs() : IdlePassMs()));
+        // A stop ends the pause at once, so shutting down never waits out an idle second.
+        std::unique_lock<std::mutex> lock(m_stopMutex);
+        m_stopWake.wait_for(lock, std::chrono::milliseconds(attempted ? AttemptGapMs() : IdlePassMs()),
+                            [this] { return m_bStopLogin.load(); });
     }
 }
 

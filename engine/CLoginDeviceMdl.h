@@ -2,6 +2,8 @@
 
 #include <QMutex>
 #include <atomic>
+#include <condition_variable>
+#include <mutex>
 #include <list>
 
 #include "app/CMyThread.h"
@@ -99,4 +101,6 @@ private:
     std::list<LoginRetryItem> m_retryList;
     QMutex m_retryMutex;
     std::atomic<bool> m_bStopLogin{false};
+    std::mutex m_stopMutex;
+    std::condition_variable m_stopWake;
 };
