@@ -17,6 +17,8 @@ function(korvel_plugin name)
     LIBRARY_OUTPUT_DIRECTORY ${K_OUTDIR}
     BUILD_RPATH "$ORIGIN" INSTALL_RPATH "$ORIGIN"
     CXX_VISIBILITY_PRESET hidden C_VISIBILITY_PRESET hidden)
+  # Static libraries bring their whole link interface; keep only the shared libraries really used.
+  target_link_options(${name} PRIVATE -Wl,--as-needed)
   if(K_OUTPUT_NAME)
     set_target_properties(${name} PROPERTIES OUTPUT_NAME ${K_OUTPUT_NAME})
   endif()

@@ -123,6 +123,18 @@ class TestSdkManager : public QObject
 {
     Q_OBJECT
 private slots:
+    void shippedListLoadsTheAdapterAndPlayLibrary()
+    {
+        // The runnable tree's own list: every adapter and the play library of its fac load.
+        const QString programDir = QStringLiteral(KORVEL_TREE "/bin");
+        CSdkManager m(programDir);
+        m.LoadAll(programDir);
+        QVERIFY(m.GetNetSdk(9) != nullptr);
+        QCOMPARE(m.GetDecodeFac(9), 9);
+        QVERIFY(m.GetPlaySdk(9) != nullptr);
+        QCOMPARE(m.NetSdkCount(), 1);
+    }
+
     void initTestCase()
     {
         P2PServerSettings p2p;

@@ -1,0 +1,118 @@
+#include "platform/devsim/DevsimCatalogue.h"
+
+#include <QFile>
+#include <QSet>
+#include <tinyxml.h>
+
+namespace {
+
+QString attr(const TiXmlElement* e, const char* name, const QString& def)
+{
+    const char* v = e->Attribute(name);
+    return v ? QString::fromUtf8(v) : def;
+}
+
+int intAttr(const TiXmlElement* e, const char* name, int def)
+{
+    const char* v = e->Attribute(name);
+    if (!v)
+        return def;
+    bool ok = false;
+    const int n = QString::fromUtf8(v).toInt(&ok);
+    return ok ? n : def;
+}
+
+bool validCodec(const QString& c)
+{
+    return c == QLatin1String("h264") || c == QLatin1String("h265");
+}
+
+} // namespace
+
+bool DevsimCatalogue::load(const QString& path, QString* error)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly)) {
+        *error = QStringLiteral("cannot read %1").arg(path);
+        return false;
+    }
+    return parse(f.readAll(), error);
+}
+
+bool DevsimCatalogue::parse(const QByteArray& xml, QString* error)
+{
+    m_devices.clear();
+    TiXmlDocument doc;
+    doc.Parse(xml.constData(), nullptr, TIXML_ENCODING_UTF8);
+    if (doc.Error()) {
+        *error = QStringLiteral("catalogue: %1").arg(QString::fromUtf8(doc.ErrorDesc()));
+        return false;
+    }
+    const TiXmlElement* root = doc.RootElement();
+    if (!root || std::string(root->Value()) != "devsim") {
+        *error = QStringLiteral("catalogue: root element must be <devsim>");
+        return false;
+    }
+    m_servicePort = intAttr(root, "service", 37800);
+    QSet<int> ports;
+    QSet<QString> names;
+    for (const TiXmlElement* e = root->FirstChildElement("device"); e; e = e->NextSiblingElement("device")) {
+        DevsimDeviceSpec d;
+        d.name = attr(e, "name", QString());
+        d.family = attr(e, "family", QString());
+        d.address = attr(e, "address", d.address);
+        d.port = intAttr(e, "port", 0);
+        d.user = attr(e, "user", d.user);
+        d.password = attr(e, "password", d.password);
+        d.kind = attr(e, "kind", d.kind);
+        d.channels = intAttr(e, "channels", d.channels);
+        d.alarmIn = intAttr(e, "alarmIn", d.alarmIn);
+        d.alarmOut = intAttr(e, "alarmOut", d.alarmOut);
+        d.mac = attr(e, "mac", d.mac);
+        d.serial = attr(e, "serial", d.serial);
+        d.ddns = attr(e, "ddns", d.ddns);
+        d.codec = attr(e, "codec", d.codec);
+        d.subCodec = attr(e, "subCodec", d.subCodec);
+        d.width = intAttr(e, "width", d.width);
+        d.height = intAttr(e, "height", d.height);
+        d.subWidth = intAttr(e, "subWidth", d.subWidth);
+        d.subHeight = intAttr(e, "subHeight", d.subHeight);
+        d.fps = intAttr(e, "fps", d.fps);
+        d.recordDays = intAttr(e, "recordDays", d.recordDays);
+        d.recordSeconds = intAttr(e, "recordSeconds", d.recordSeconds);
+        d.state = attr(e, "state", d.state);
+        d.locked = intAttr(e, "locked", 0) != 0;
+        d.searchable = intAttr(e, "searchable", 1) != 0;
+
+        const QString where = QStringLiteral("catalogue: device '%1': ").arg(d.name);
+        QString bad;
+        if (d.name.isEmpty() || d.family.isEmpty())
+            bad = QStringLiteral("name and family are required");
+        else if (d.address != QLatin1String("127.0.0.1"))
+            bad = QStringLiteral("address must be 127.0.0.1");
+        else if (d.port <= 0 || d.port > 65535 || ports.contains(d.port) || d.port == m_servicePort)
+            bad = QStringLiteral("port missing, out of range or used twice");
+        else if (names.contains(d.name))
+            bad = QStringLiteral("name used twice");
+        else if (d.channels < 1 || d.channels > 256 || d.alarmIn < 0 || d.alarmOut < 0)
+            bad = QStringLiteral("bad channel or alarm counts");
+        else if (!validCodec(d.codec) || !validCodec(d.subCodec))
+            bad = QStringLiteral("codec must be h264 or h265");
+        else if (d.width < 16 || d.height < 16 || d.subWidth < 16 || d.subHeight < 16 || d.width > 4096
+                 || d.height > 4096 || d.subWidth > 4096 || d.subHeight > 4096 || (d.width | d.height | d.subWidth | d.subHeight) & 1)
+            bad = QStringLiteral("bad picture size");
+        else if (d.fps < 1 || d.fps > 60 || d.recordDays < 0 || d.recordSeconds < 1 || d.recordSeconds > 3600)
+            bad = QStringLiteral("bad fps or recording settings");
+        else if (d.state != QLatin1String("online") && d.state != QLatin1String("refuse")
+                 && d.state != QLatin1String("unreachable"))
+            bad = QStringLiteral("state must be online, refuse or unreachable");
+        if (!bad.isEmpty()) {
+            *error = where + bad;
+            return false;
+        }
+        ports.insert(d.port);
+        names.insert(d.name);
+        m_devices.append(d);
+    }
+    return true;
+}

@@ -1,0 +1,111 @@
+#include "platform/devsim/DevsimDevice.h"
+
+#include "platform/devsim/DevsimConnection.h"
+#include "platform/devsim/DevsimSession.h"
+
+#include <QHostAddress>
+
+DevsimDevice::DevsimDevice(const DevsimDeviceSpec& spec, QObject* parent)
+    : QObject(parent), m_spec(spec), m_calendar(spec.name, spec.recordDays, spec.recordSeconds)
+{
+    m_unreachable = spec.state == QLatin1String("unreachable");
+    connect(&m_server, &QTcpServer::newConnection, this, &DevsimDevice::onNewConnection);
+}
+
+DevsimDevice::~DevsimDevice()
+{
+    for (DevsimSession* s : qAsConst(m_sessions))
+        disconnect(s, nullptr, this, nullptr);
+}
+
+bool DevsimDevice::start(QString* error)
+{
+    if (m_spec.state == QLatin1String("refuse"))
+        return true;
+    return setOnline(true, error);
+}
+
+bool DevsimDevice::setOnline(bool online, QString* error)
+{
+    if (!online) {
+        m_server.close();
+        return true;
+    }
+    if (m_server.isListening())
+        return true;
+    if (!m_server.listen(QHostAddress::LocalHost, quint16(m_spec.port))) {
+        *error = QStringLiteral("device '%1': cannot listen on 127.0.0.1:%2: %3")
+                     .arg(m_spec.name).arg(m_spec.port).arg(m_server.errorString());
+        return false;
+    }
+    return true;
+}
+
+void DevsimDevice::onNewConnection()
+{
+    while (QTcpSocket* socket = m_server.nextPendingConnection()) {
+        auto* conn = new DevsimConnection(socket);
+        conn->setMute(m_unreachable);
+        auto* session = new DevsimSession(this, conn, this);
+        m_sessions.insert(session);
+        connect(session, &DevsimSession::finished, this, [this, session] {
+            m_sessions.remove(session);
+            session->deleteLater();
+        });
+    }
+}
+
+void DevsimDevice::setStalled(int channel, bool stalled)
+{
+    if (channel < 0) {
+        m_stallAll = stalled;
+        if (!stalled)
+            m_stalled.clear();
+    } else if (stalled) {
+        m_stalled.insert(channel);
+    } else {
+        m_stalled.remove(channel);
+    }
+}
+
+bool DevsimDevice::isStalled(int channel) const
+{
+    return m_stallAll || m_stalled.contains(channel);
+}
+
+void DevsimDevice::disconnectAll()
+{
+    const QSet<DevsimSession*> sessions = m_sessions;
+    for (DevsimSession* s : sessions)
+        s->drop();
+}
+
+void DevsimDevice::raiseAlarm(int kind, int index, int state)
+{
+    for (DevsimSession* s : qAsConst(m_sessions))
+        s->sendAlarm(kind, index, state);
+}
+
+QString DevsimDevice::stateText() const
+{
+    if (!m_server.isListening())
+        return QStringLiteral("refuse");
+    return m_unreachable ? QStringLiteral("unreachable") : QStringLiteral("online");
+}
+
+std::shared_ptr<const DevsimEncodedLoop> DevsimDevice::loop(int channel, bool sub, QString* error)
+{
+    const int key = channel * 2 + (sub ? 1 : 0);
+    auto it = m_loops.find(key);
+    if (it != m_loops.end())
+        return it.value();
+    auto l = std::make_shared<DevsimEncodedLoop>();
+    const bool ok = sub ? l->encode(m_spec.subCodec, m_spec.subWidth, m_spec.subHeight, m_spec.fps, m_spec.port,
+                                    channel, true, error)
+                        : l->encode(m_spec.codec, m_spec.width, m_spec.height, m_spec.fps, m_spec.port, channel,
+                                    false, error);
+    if (!ok)
+        return nullptr;
+    m_loops.insert(key, l);
+    return l;
+}

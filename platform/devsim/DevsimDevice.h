@@ -1,0 +1,57 @@
+#pragma once
+// One simulated device: its port, its sessions, its encoded loops and the states
+// injected by control commands.
+#include "platform/devsim/DevsimDeviceSpec.h"
+#include "platform/devsim/DevsimEncodedLoop.h"
+#include "platform/devsim/DevsimRecordCalendar.h"
+
+#include <QHash>
+#include <QObject>
+#include <QSet>
+#include <QTcpServer>
+#include <memory>
+
+class DevsimSession;
+
+class DevsimDevice : public QObject
+{
+    Q_OBJECT
+public:
+    explicit DevsimDevice(const DevsimDeviceSpec& spec, QObject* parent = nullptr);
+    ~DevsimDevice() override;
+
+    const DevsimDeviceSpec& spec() const { return m_spec; }
+    const DevsimRecordCalendar& calendar() const { return m_calendar; }
+
+    // Listens unless the catalogue says "refuse". False with a message when the port is taken.
+    bool start(QString* error);
+    bool setOnline(bool online, QString* error);
+    bool isListening() const { return m_server.isListening(); }
+
+    void setLocked(bool locked) { m_spec.locked = locked; }
+    void setUnreachable(bool on) { m_unreachable = on; }
+    // channel -1: every channel.
+    void setStalled(int channel, bool stalled);
+    bool isStalled(int channel) const;
+    void disconnectAll();
+    void raiseAlarm(int kind, int index, int state);
+    int sessionCount() const { return m_sessions.size(); }
+    QString stateText() const;
+
+    // Encoded on first use and kept; null with a message when encoding failed.
+    std::shared_ptr<const DevsimEncodedLoop> loop(int channel, bool sub, QString* error);
+    int32_t nextStreamId() { return m_nextStream++; }
+
+private:
+    void onNewConnection();
+
+    DevsimDeviceSpec m_spec;
+    DevsimRecordCalendar m_calendar;
+    QTcpServer m_server;
+    QSet<DevsimSession*> m_sessions;
+    QHash<int, std::shared_ptr<const DevsimEncodedLoop>> m_loops; // key channel * 2 + sub
+    QSet<int> m_stalled;
+    bool m_stallAll = false;
+    bool m_unreachable = false;
+    int32_t m_nextStream = 1;
+};

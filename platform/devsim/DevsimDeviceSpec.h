@@ -1,0 +1,32 @@
+#pragma once
+// One device of the catalogue.
+#include <QString>
+
+struct DevsimDeviceSpec
+{
+    QString name;
+    QString family;
+    QString address = QStringLiteral("127.0.0.1");
+    int port = 0;
+    QString user = QStringLiteral("admin");
+    QString password = QStringLiteral("admin");
+    QString kind = QStringLiteral("IPC");
+    int channels = 1;
+    int alarmIn = 0;
+    int alarmOut = 0;
+    QString mac;
+    QString serial;
+    QString ddns;
+    QString codec = QStringLiteral("h264");
+    QString subCodec = QStringLiteral("h264");
+    int width = 704;
+    int height = 576;
+    int subWidth = 352;
+    int subHeight = 288;
+    int fps = 25;
+    int recordDays = 3;
+    int recordSeconds = 300;
+    QString state = QStringLiteral("online"); // online, refuse, unreachable
+    bool locked = false;
+    bool searchable = true;
+};

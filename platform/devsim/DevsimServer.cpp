@@ -1,0 +1,174 @@
+#include "platform/devsim/DevsimServer.h"
+
+#include "platform/devsim/DevsimConnection.h"
+#include "platform/devsim/DevsimDevice.h"
+#include "platform/devsim/client/DevsimProtocol.h"
+
+#include <QDateTime>
+#include <QHash>
+#include <QHostAddress>
+#include <QTimer>
+
+using namespace devsim;
+
+DevsimServer::DevsimServer(QObject* parent) : QObject(parent)
+{
+    connect(&m_service, &QTcpServer::newConnection, this, &DevsimServer::onNewConnection);
+}
+
+DevsimServer::~DevsimServer()
+{
+    qDeleteAll(m_devices);
+}
+
+bool DevsimServer::start(const DevsimCatalogue& catalogue, int servicePort, QString* error)
+{
+    const int port = servicePort < 0 ? catalogue.servicePort() : servicePort;
+    if (!m_service.listen(QHostAddress::LocalHost, quint16(port))) {
+        *error = QStringLiteral("cannot listen on 127.0.0.1:%1: %2").arg(port).arg(m_service.errorString());
+        return false;
+    }
+    for (const DevsimDeviceSpec& spec : catalogue.devices()) {
+        if (spec.port == m_service.serverPort()) {
+            *error = QStringLiteral("device '%1' uses the service port").arg(spec.name);
+            return false;
+        }
+        auto* d = new DevsimDevice(spec);
+        m_devices.append(d);
+        if (!d->start(error))
+            return false;
+    }
+    return true;
+}
+
+void DevsimServer::onNewConnection()
+{
+    while (QTcpSocket* socket = m_service.nextPendingConnection()) {
+        auto* conn = new DevsimConnection(socket, this);
+        connect(conn, &DevsimConnection::request, this,
+                [this, conn](uint16_t type, uint32_t seq, const DevsimFields& f) { onRequest(conn, type, seq, f); });
+        connect(conn, &DevsimConnection::closed, conn, &QObject::deleteLater);
+    }
+}
+
+void DevsimServer::onRequest(DevsimConnection* conn, uint16_t type, uint32_t seq, const DevsimFields& f)
+{
+    DevsimFields out;
+    int st = StOk;
+    switch (type) {
+    case MsgPing:
+        out.add("time", QDateTime::currentSecsSinceEpoch());
+        break;
+    case MsgLanSearch: {
+        const QString family = QString::fromStdString(f.value("family"));
+        QVector<DevsimDevice*> hits;
+        for (DevsimDevice* d : qAsConst(m_devices)) {
+            const DevsimDeviceSpec& s = d->spec();
+            if (s.searchable && (family.isEmpty() || family.compare(s.family, Qt::CaseInsensitive) == 0))
+                hits.append(d);
+        }
+        out.add("count", hits.size());
+        for (DevsimDevice* d : qAsConst(hits)) {
+            const DevsimDeviceSpec& s = d->spec();
+            out.add("device", QStringLiteral("%1|%2|%3|%4|%5|%6|%7|%8")
+                                  .arg(s.name, s.family, s.address).arg(s.port)
+                                  .arg(s.mac, s.kind).arg(s.channels).arg(s.serial).toStdString());
+        }
+        break;
+    }
+    case MsgDdnsQuery: {
+        const QString id = QString::fromStdString(f.value("id"));
+        st = StNotFound;
+        for (DevsimDevice* d : qAsConst(m_devices)) {
+            if (!id.isEmpty() && d->spec().ddns == id) {
+                out.add("address", d->spec().address.toStdString()).add("port", d->spec().port);
+                st = StOk;
+                break;
+            }
+        }
+        break;
+    }
+    case MsgControl: {
+        QString text;
+        st = execute(QString::fromStdString(f.value("command")), &text);
+        out.add("text", text.toStdString());
+        break;
+    }
+    default:
+        st = StBadRequest;
+        break;
+    }
+    conn->reply(type, seq, st, out);
+    if (type == MsgControl && f.value("command") == "quit") {
+        conn->flush(1000);
+        emit quitRequested();
+    }
+}
+
+DevsimDevice* DevsimServer::findDevice(const QString& nameOrPort) const
+{
+    for (DevsimDevice* d : m_devices)
+        if (d->spec().name == nameOrPort || QString::number(d->spec().port) == nameOrPort)
+            return d;
+    return nullptr;
+}
+
+int DevsimServer::execute(const QString& command, QString* text)
+{
+    const QStringList words = command.split(QLatin1Char(' '), Qt::SkipEmptyParts);
+    if (words.isEmpty()) {
+        *text = QStringLiteral("empty command");
+        return StBadRequest;
+    }
+    const QString verb = words.first();
+    QHash<QString, QString> args;
+    for (int i = 1; i < words.size(); ++i) {
+        const int eq = words.at(i).indexOf(QLatin1Char('='));
+        if (eq > 0)
+            args.insert(words.at(i).left(eq), words.at(i).mid(eq + 1));
+    }
+    if (verb == QLatin1String("quit")) {
+        *text = QStringLiteral("bye");
+        return StOk;
+    }
+    if (verb == QLatin1String("list")) {
+        QStringList lines;
+        for (DevsimDevice* d : qAsConst(m_devices))
+            lines << QStringLiteral("%1 %2 %3 %4").arg(d->spec().name).arg(d->spec().port).arg(d->stateText()).arg(d->sessionCount());
+        *text = lines.join(QLatin1String("; "));
+        return StOk;
+    }
+    DevsimDevice* d = findDevice(args.value(QStringLiteral("device")));
+    if (!d) {
+        *text = QStringLiteral("unknown device");
+        return StNotFound;
+    }
+    auto number = [&](const char* key, int def) {
+        bool ok = false;
+        const int v = args.value(QLatin1String(key)).toInt(&ok);
+        return ok ? v : def;
+    };
+    const bool on = number("state", 1) != 0;
+    QString error;
+    if (verb == QLatin1String("alarm")) {
+        d->raiseAlarm(number("kind", 0), number("index", 0), number("state", 1));
+    } else if (verb == QLatin1String("disconnect")) {
+        d->disconnectAll();
+    } else if (verb == QLatin1String("stall")) {
+        d->setStalled(number("channel", -1), on);
+    } else if (verb == QLatin1String("offline") || verb == QLatin1String("online")) {
+        if (!d->setOnline(verb == QLatin1String("online"), &error)) {
+            *text = error;
+            return StBusy;
+        }
+    } else if (verb == QLatin1String("lock")) {
+        d->setLocked(on);
+    } else if (verb == QLatin1String("unreachable")) {
+        d->setUnreachable(on);
+    } else {
+        *text = QStringLiteral("unknown command");
+        return StBadRequest;
+    }
+    *text = QStringLiteral("ok");
+    return StOk;
+}

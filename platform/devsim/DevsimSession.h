@@ -1,0 +1,48 @@
+#pragma once
+// One connection to a device: login state, its streams, and the requests of the
+// device port.
+#include "platform/devsim/client/DevsimFields.h"
+
+#include <QMap>
+#include <QObject>
+
+class DevsimConnection;
+class DevsimDevice;
+class DevsimMediaStream;
+
+class DevsimSession : public QObject
+{
+    Q_OBJECT
+public:
+    DevsimSession(DevsimDevice* device, DevsimConnection* conn, QObject* parent = nullptr);
+    ~DevsimSession() override;
+
+    void sendAlarm(int kind, int index, int state);
+    // Closes the connection (an injected disconnect).
+    void drop();
+
+    static constexpr int kMaxStreams = 512; // main and sub of a 256-channel recorder
+
+signals:
+    void finished();
+
+private:
+    void onRequest(uint16_t type, uint32_t seq, const devsim::DevsimFields& f);
+    void onClosed();
+    int login(const devsim::DevsimFields& f, devsim::DevsimFields* out);
+    int openLive(const devsim::DevsimFields& f, devsim::DevsimFields* out);
+    int searchRecords(const devsim::DevsimFields& f, devsim::DevsimFields* out);
+    int openRecorded(uint16_t type, const devsim::DevsimFields& f, devsim::DevsimFields* out);
+    int playControl(const devsim::DevsimFields& f, devsim::DevsimFields* out);
+    int openTalk(devsim::DevsimFields* out);
+    int closeStream(const devsim::DevsimFields& f);
+    void addStream(DevsimMediaStream* s);
+    static void describe(const DevsimMediaStream* s, devsim::DevsimFields* out);
+
+    DevsimDevice* m_device;
+    DevsimConnection* m_conn;
+    QMap<int32_t, DevsimMediaStream*> m_streams;
+    bool m_loggedIn = false;
+    bool m_finished = false;
+    static int s_nextSession;
+};

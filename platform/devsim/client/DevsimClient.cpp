@@ -1,0 +1,496 @@
+#include "platform/devsim/client/DevsimClient.h"
+
+#include "platform/devsim/client/DevsimWire.h"
+
+#include <arpa/inet.h>
+#include <cerrno>
+#include <chrono>
+#include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+namespace devsim {
+
+namespace {
+
+bool readAll(int fd, char* buf, size_t len)
+{
+    while (len > 0) {
+        const ssize_t n = ::recv(fd, buf, len, 0);
+        if (n == 0)
+            return false;
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            return false;
+        }
+        buf += n;
+        len -= size_t(n);
+    }
+    return true;
+}
+
+bool writeAll(int fd, const char* buf, size_t len)
+{
+    while (len > 0) {
+        const ssize_t n = ::send(fd, buf, len, MSG_NOSIGNAL);
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            return false;
+        }
+        buf += n;
+        len -= size_t(n);
+    }
+    return true;
+}
+
+} // namespace
+
+DevsimClient::DevsimClient() = default;
+
+DevsimClient::~DevsimClient()
+{
+    close();
+}
+
+int DevsimClient::connect(const std::string& host, int port, int timeoutMs)
+{
+    close();
+    if (host != "127.0.0.1" || port <= 0 || port > 65535)
+        return StConnectFailed;
+    const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (fd < 0)
+        return StConnectFailed;
+    sockaddr_in addr{};
+    addr.sin_family = AF_INET;
+    addr.sin_port = htons(uint16_t(port));
+    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+
+    const int flags = ::fcntl(fd, F_GETFL, 0);
+    ::fcntl(fd, F_SETFL, flags | O_NONBLOCK);
+    int rc = ::connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr);
+    if (rc < 0 && errno == EINPROGRESS) {
+        pollfd p{fd, POLLOUT, 0};
+        rc = ::poll(&p, 1, timeoutMs);
+        if (rc == 0) {
+            ::close(fd);
+            return StTimeout;
+        }
+        int err = 0;
+        socklen_t len = sizeof err;
+        ::getsockopt(fd, SOL_SOCKET, SO_ERROR, &err, &len);
+        rc = (rc > 0 && err == 0) ? 0 : -1;
+    }
+    if (rc < 0) {
+        ::close(fd);
+        return StConnectFailed;
+    }
+    ::fcntl(fd, F_SETFL, flags);
+    const int one = 1;
+    ::setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
+    m_fd = fd;
+    m_connected = true;
+    m_reader = std::thread(&DevsimClient::readLoop, this);
+    return StOk;
+}
+
+void DevsimClient::close()
+{
+    if (m_fd >= 0)
+        ::shutdown(m_fd, SHUT_RDWR);
+    if (m_reader.joinable() && m_reader.get_id() == std::this_thread::get_id())
+        return; // from a callback: the loop ends by itself, the destructor joins it
+    if (m_reader.joinable())
+        m_reader.join();
+    if (m_fd >= 0) {
+        ::close(m_fd);
+        m_fd = -1;
+    }
+    m_connected = false;
+    std::lock_guard<std::recursive_mutex> lock(m_callbackMutex);
+    m_frameCallbacks.clear();
+}
+
+bool DevsimClient::isConnected() const
+{
+    return m_connected;
+}
+
+bool DevsimClient::sendFrame(uint16_t type, uint32_t seq, const std::string& payload)
+{
+    uint8_t header[kHeaderSize];
+    DevsimHeader h;
+    h.type = type;
+    h.seq = seq;
+    h.length = uint32_t(payload.size());
+    encodeHeader(header, h);
+    std::lock_guard<std::mutex> lock(m_writeMutex);
+    return writeAll(m_fd, reinterpret_cast<const char*>(header), sizeof header)
+        && writeAll(m_fd, payload.data(), payload.size());
+}
+
+int DevsimClient::request(uint16_t type, const DevsimFields& fields, DevsimFields* reply)
+{
+    return exchange(type, fields, reply, nullptr);
+}
+
+int DevsimClient::exchange(uint16_t type, const DevsimFields& fields, DevsimFields* reply, FrameCallback media)
+{
+    if (!m_connected)
+        return StConnectionLost;
+    uint32_t seq;
+    {
+        std::lock_guard<std::mutex> lock(m_pendingMutex);
+        seq = m_nextSeq++;
+        if (m_nextSeq == 0)
+            m_nextSeq = 1;
+        m_pending[seq].media = std::move(media);
+    }
+    if (!sendFrame(type, seq, fields.serialize())) {
+        std::lock_guard<std::mutex> lock(m_pendingMutex);
+        m_pending.erase(seq);
+        return StConnectionLost;
+    }
+    std::unique_lock<std::mutex> lock(m_pendingMutex);
+    const bool done = m_pendingCv.wait_for(lock, std::chrono::milliseconds(m_timeoutMs.load()),
+                                           [&] { return m_pending[seq].done; });
+    Pending p = std::move(m_pending[seq]);
+    m_pending.erase(seq);
+    if (!done)
+        return StTimeout;
+    if (reply)
+        *reply = DevsimFields::parse(p.payload);
+    return p.status;
+}
+
+void DevsimClient::failPending()
+{
+    std::lock_guard<std::mutex> lock(m_pendingMutex);
+    for (auto& kv : m_pending) {
+        if (!kv.second.done) {
+            kv.second.done = true;
+            kv.second.status = StConnectionLost;
+        }
+    }
+    m_pendingCv.notify_all();
+}
+
+void DevsimClient::readLoop()
+{
+    std::string payload;
+    for (;;) {
+        uint8_t header[kHeaderSize];
+        if (!readAll(m_fd, reinterpret_cast<char*>(header), sizeof header))
+            break;
+        DevsimHeader h;
+        if (!decodeHeader(header, &h))
+            break;
+        const uint16_t type = h.type;
+        const int status = h.status;
+        const uint32_t seq = h.seq;
+        const uint32_t len = h.length;
+        payload.resize(len);
+        if (len && !readAll(m_fd, &payload[0], len))
+            break;
+
+        if (type & kReplyBit) {
+            std::lock_guard<std::mutex> lock(m_pendingMutex);
+            auto it = m_pending.find(seq);
+            if (it == m_pending.end())
+                continue; // the waiter gave up
+            if (status == StOk && it->second.media) {
+                const int32_t stream = int32_t(DevsimFields::parse(payload).number("stream", 0));
+                std::lock_guard<std::recursive_mutex> cbLock(m_callbackMutex);
+                m_frameCallbacks[stream] = std::move(it->second.media);
+            }
+            it->second.done = true;
+            it->second.status = status;
+            it->second.payload = payload;
+            m_pendingCv.notify_all();
+        } else if (type == EvFrame) {
+            dispatchFrame(payload);
+        } else if (type == EvAlarm || type == EvStreamEnd) {
+            const DevsimFields f = DevsimFields::parse(payload);
+            DevsimEvent ev;
+            if (type == EvAlarm) {
+                ev.type = DevsimEvent::Alarm;
+                ev.alarmKind = int(f.number("kind"));
+                ev.index = int(f.number("index"));
+                ev.state = int(f.number("state"));
+                ev.time = f.number("time");
+            } else {
+                ev.type = DevsimEvent::StreamEnd;
+                ev.stream = int32_t(f.number("stream"));
+                ev.reason = f.value("reason");
+            }
+            dispatchEvent(ev);
+        }
+    }
+    const bool wasConnected = m_connected.exchange(false);
+    failPending();
+    if (wasConnected) {
+        DevsimEvent ev;
+        ev.type = DevsimEvent::Disconnected;
+        dispatchEvent(ev);
+    }
+}
+
+void DevsimClient::dispatchFrame(const std::string& payload)
+{
+    DevsimFrame fr;
+    if (!decodeFrame(reinterpret_cast<const uint8_t*>(payload.data()), payload.size(), &fr))
+        return;
+    std::lock_guard<std::recursive_mutex> lock(m_callbackMutex);
+    auto it = m_frameCallbacks.find(fr.stream);
+    if (it != m_frameCallbacks.end() && it->second) {
+        FrameCallback cb = it->second; // the callback may remove itself
+        cb(fr);
+    }
+}
+
+void DevsimClient::dispatchEvent(const DevsimEvent& ev)
+{
+    std::lock_guard<std::recursive_mutex> lock(m_callbackMutex);
+    if (m_eventCallback) {
+        EventCallback cb = m_eventCallback;
+        cb(ev);
+    }
+}
+
+void DevsimClient::setEventCallback(EventCallback cb)
+{
+    std::lock_guard<std::recursive_mutex> lock(m_callbackMutex);
+    m_eventCallback = std::move(cb);
+}
+
+int DevsimClient::login(const std::string& user, const std::string& password, DevsimLoginInfo* info)
+{
+    DevsimFields reply;
+    const int st = request(MsgLogin, DevsimFields().add("user", user).add("password", password), &reply);
+    if (st == StOk && info) {
+        info->session = reply.value("session");
+        info->name = reply.value("name");
+        info->family = reply.value("family");
+        info->kind = reply.value("kind");
+        info->serial = reply.value("serial");
+        info->mac = reply.value("mac");
+        info->channels = int(reply.number("channels"));
+        info->alarmIn = int(reply.number("alarmIn"));
+        info->alarmOut = int(reply.number("alarmOut"));
+    }
+    return st;
+}
+
+int DevsimClient::logout()
+{
+    return request(MsgLogout, DevsimFields());
+}
+
+int DevsimClient::openMedia(uint16_t type, const DevsimFields& f, FrameCallback cb, DevsimStreamInfo* info)
+{
+    DevsimFields reply;
+    if (!cb)
+        cb = [](const DevsimFrame&) {};
+    const int st = exchange(type, f, &reply, std::move(cb));
+    if (st == StOk && info) {
+        info->stream = int32_t(reply.number("stream"));
+        info->codec = reply.value("codec");
+        info->width = int(reply.number("width"));
+        info->height = int(reply.number("height"));
+        info->fps = int(reply.number("fps"));
+        info->start = reply.number("start");
+        info->end = reply.number("end");
+        info->size = reply.number("size");
+    }
+    return st;
+}
+
+int DevsimClient::removeStream(uint16_t type, int32_t stream)
+{
+    {
+        std::lock_guard<std::recursive_mutex> lock(m_callbackMutex);
+        m_frameCallbacks.erase(stream);
+    }
+    return request(type, DevsimFields().add("stream", stream));
+}
+
+int DevsimClient::openStream(int channel, bool sub, FrameCallback cb, DevsimStreamInfo* info)
+{
+    return openMedia(MsgStreamOpen, DevsimFields().add("channel", channel).add("sub", sub ? 1 : 0), std::move(cb), info);
+}
+
+int DevsimClient::closeStream(int32_t stream)
+{
+    return removeStream(MsgStreamClose, stream);
+}
+
+int DevsimClient::searchRecords(int channel, int type, int64_t start, int64_t end, std::vector<DevsimRecord>* out,
+                                int max)
+{
+    DevsimFields reply;
+    const int st = request(MsgRecordSearch,
+                           DevsimFields().add("channel", channel).add("type", type).add("start", start)
+                               .add("end", end).add("max", max),
+                           &reply);
+    if (st == StOk && out) {
+        out->clear();
+        for (const std::string& rec : reply.values("record")) {
+            const std::vector<std::string> p = splitBar(rec);
+            if (p.size() < 6)
+                continue;
+            DevsimRecord r;
+            r.file = p[0];
+            r.channel = std::atoi(p[1].c_str());
+            r.start = std::atoll(p[2].c_str());
+            r.end = std::atoll(p[3].c_str());
+            r.type = std::atoi(p[4].c_str());
+            r.size = std::atoll(p[5].c_str());
+            out->push_back(r);
+        }
+    }
+    return st;
+}
+
+int DevsimClient::playFile(const std::string& file, FrameCallback cb, DevsimStreamInfo* info)
+{
+    return openMedia(MsgPlayFile, DevsimFields().add("file", file), std::move(cb), info);
+}
+
+int DevsimClient::playTime(int channel, int64_t start, int64_t end, FrameCallback cb, DevsimStreamInfo* info)
+{
+    return openMedia(MsgPlayTime, DevsimFields().add("channel", channel).add("start", start).add("end", end),
+                     std::move(cb), info);
+}
+
+int DevsimClient::downloadFile(const std::string& file, FrameCallback cb, DevsimStreamInfo* info)
+{
+    return openMedia(MsgDownload, DevsimFields().add("file", file), std::move(cb), info);
+}
+
+int DevsimClient::downloadTime(int channel, int64_t start, int64_t end, FrameCallback cb, DevsimStreamInfo* info)
+{
+    return openMedia(MsgDownload, DevsimFields().add("channel", channel).add("start", start).add("end", end),
+                     std::move(cb), info);
+}
+
+int DevsimClient::playControl(int32_t stream, const std::string& op, int value, int* speed)
+{
+    DevsimFields reply;
+    const int st = request(MsgPlayControl, DevsimFields().add("stream", stream).add("op", op).add("value", value), &reply);
+    if (st == StOk && speed)
+        *speed = int(reply.number("speed"));
+    return st;
+}
+
+int DevsimClient::stopPlay(int32_t stream)
+{
+    return removeStream(MsgPlayStop, stream);
+}
+
+int DevsimClient::openTalk(FrameCallback cb, int32_t* stream)
+{
+    DevsimStreamInfo info;
+    const int st = openMedia(MsgTalkOpen, DevsimFields(), std::move(cb), &info);
+    if (st == StOk && stream)
+        *stream = info.stream;
+    return st;
+}
+
+int DevsimClient::closeTalk(int32_t stream)
+{
+    return removeStream(MsgTalkClose, stream);
+}
+
+int DevsimClient::ping()
+{
+    return request(MsgPing, DevsimFields());
+}
+
+int DevsimClient::lanSearch(const std::string& family, std::vector<DevsimSearchEntry>* out)
+{
+    DevsimFields f;
+    if (!family.empty())
+        f.add("family", family);
+    DevsimFields reply;
+    const int st = request(MsgLanSearch, f, &reply);
+    if (st == StOk && out) {
+        out->clear();
+        for (const std::string& dev : reply.values("device")) {
+            const std::vector<std::string> p = splitBar(dev);
+            if (p.size() < 8)
+                continue;
+            DevsimSearchEntry e;
+            e.name = p[0];
+            e.family = p[1];
+            e.address = p[2];
+            e.port = std::atoi(p[3].c_str());
+            e.mac = p[4];
+            e.kind = p[5];
+            e.channels = std::atoi(p[6].c_str());
+            e.serial = p[7];
+            out->push_back(e);
+        }
+    }
+    return st;
+}
+
+int DevsimClient::ddnsQuery(const std::string& id, DevsimDdnsAnswer* out)
+{
+    DevsimFields reply;
+    const int st = request(MsgDdnsQuery, DevsimFields().add("id", id), &reply);
+    if (st == StOk && out) {
+        out->address = reply.value("address");
+        out->port = int(reply.number("port"));
+    }
+    return st;
+}
+
+int DevsimClient::control(const std::string& command, std::string* text)
+{
+    DevsimFields reply;
+    const int st = request(MsgControl, DevsimFields().add("command", command), &reply);
+    if (text)
+        *text = reply.value("text");
+    return st;
+}
+
+int DevsimClient::servicePort()
+{
+    const char* env = std::getenv("KORVEL_DEVSIM_SERVICE");
+    if (env && *env) {
+        const char* colon = std::strrchr(env, ':');
+        const int port = std::atoi(colon ? colon + 1 : env);
+        if (port > 0 && port <= 65535)
+            return port;
+    }
+    return kDefaultServicePort;
+}
+
+int DevsimClient::lanSearchOnce(const std::string& family, std::vector<DevsimSearchEntry>* out, int port)
+{
+    DevsimClient c;
+    const int st = c.connect("127.0.0.1", port > 0 ? port : servicePort());
+    return st == StOk ? c.lanSearch(family, out) : st;
+}
+
+int DevsimClient::ddnsQueryOnce(const std::string& id, DevsimDdnsAnswer* out, int port)
+{
+    DevsimClient c;
+    const int st = c.connect("127.0.0.1", port > 0 ? port : servicePort());
+    return st == StOk ? c.ddnsQuery(id, out) : st;
+}
+
+int DevsimClient::controlOnce(const std::string& command, std::string* text, int port)
+{
+    DevsimClient c;
+    const int st = c.connect("127.0.0.1", port > 0 ? port : servicePort());
+    return st == StOk ? c.control(command, text) : st;
+}
+
+} // namespace devsim

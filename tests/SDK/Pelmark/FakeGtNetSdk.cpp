@@ -1,0 +1,80 @@
+#include "FakeGtNetSdk.h"
+
+#include <algorithm>
+#include <cstring>
+
+FakeGtNetSdk &FakeGtNetSdk::Get()
+{
+    static FakeGtNetSdk fake;
+    return fake;
+}
+
+void FakeGtNetSdk::Reset()
+{
+    loginResult = 11;
+    lastError = GT_OK;
+    openStreamResult = 21;
+    playResult = 0;
+    findAnswers.clear();
+    findAfter = GT_FIND_NOMORE;
+    searchEntries.clear();
+    searchResult = -2;
+    findNextCalls = closeCalls = closeStreamCalls = fastCalls = slowCalls = setMessageEntryCalls = 0;
+    lastSeek = lastStopped = -1;
+}
+
+namespace {
+FakeGtNetSdk &F()
+{
+    return FakeGtNetSdk::Get();
+}
+} // namespace
+
+GTNET_API int GT_Init() { return 1; }
+GTNET_API void GT_Cleanup() {}
+GTNET_API int GT_GetLastError() { return F().lastError; }
+GTNET_API void GT_SetMessageEntry(GtMessageEntry entry, void *user)
+{
+    ++F().setMessageEntryCalls;
+    F().messageEntry = entry;
+    F().messageUser = user;
+}
+GTNET_API int GT_Login(const char *, uint16_t, const char *, const char *, GtDeviceInfo *, int *) { return F().loginResult; }
+GTNET_API int GT_StartAlarmWatch(int) { return 1; }
+GTNET_API int GT_StopAlarmWatch(int) { return 1; }
+GTNET_API int GT_Logout(int) { return 1; }
+GTNET_API int GT_OpenStream(int, int, int, int) { return F().openStreamResult; }
+GTNET_API int GT_SetDataEntry(int, GtDataEntry, void *, int) { return 1; }
+GTNET_API int GT_CloseStream(int) { return ++F().closeStreamCalls, 1; }
+GTNET_API int GT_OpenTalk(int, GtTalkEntry, void *, int, unsigned char) { return 0; }
+GTNET_API int GT_CloseTalk(int) { return 0; }
+GTNET_API int GT_SearchDevice(void *buffer, int size, const char *)
+{
+    const size_t n = std::min(F().searchEntries.size(), size_t(size) / sizeof(GtSearchEntry));
+    memcpy(buffer, F().searchEntries.data(), n * sizeof(GtSearchEntry));
+    return F().searchResult == -2 ? int(n) : F().searchResult;
+}
+GTNET_API int GT_FindFile(int, int, int, int, const GtTime *, const GtTime *, int, int) { return 5; }
+GTNET_API int GT_FindNextFile(int, GtFileInfo *out)
+{
+    const int i = F().findNextCalls++;
+    if (i < int(F().findAnswers.size())) {
+        *out = GtFileInfo{};
+        strcpy(out->fileName, "rec.h264");
+        out->recordType = GT_RECORD_MOTION;
+        return F().findAnswers[size_t(i)];
+    }
+    return F().findAfter;
+}
+GTNET_API int GT_Close(int) { return ++F().closeCalls, 1; }
+GTNET_API int GT_PlayByFile(int, const void *, int) { return F().playResult; }
+GTNET_API int GT_DownloadByFile(int, const void *, const char *) { return F().playResult; }
+GTNET_API int GT_PlayByTime(int, int, const GtTime *, const GtTime *, int) { return F().playResult; }
+GTNET_API int GT_SetPlayEntry(int, GtDataEntry, GtPosEntry, void *) { return 1; }
+GTNET_API int GT_PlayStart(int) { return 1; }
+GTNET_API int GT_PlayStop(int h) { return F().lastStopped = h, 1; }
+GTNET_API int GT_GetDownloadPos(int, int *total, int *position) { return *total = 100, *position = 100, 1; }
+GTNET_API int GT_PlayPause(int, int) { return 1; }
+GTNET_API int GT_PlayFast(int) { return ++F().fastCalls, 1; }
+GTNET_API int GT_PlaySlow(int) { return ++F().slowCalls, 1; }
+GTNET_API int GT_PlaySeek(int, int perMille) { return F().lastSeek = perMille, 1; }

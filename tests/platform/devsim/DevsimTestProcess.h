@@ -1,0 +1,74 @@
+#pragma once
+// Starts bin/devsim from a catalogue written by the test, on free loopback ports.
+// Devices are given as <device .../> attribute text without port; ports are assigned.
+#include <QFile>
+#include <QHostAddress>
+#include <QProcess>
+#include <QStringList>
+#include <QTcpServer>
+#include <QTemporaryDir>
+#include <QVector>
+
+class DevsimTestProcess
+{
+public:
+    ~DevsimTestProcess() { stop(); }
+
+    // Each entry: attributes of one <device>, e.g. "name=\"a\" family=\"Pelmark\" channels=\"2\"".
+    bool start(const QStringList& devices)
+    {
+        QVector<QTcpServer*> holders;
+        for (int i = 0; i < devices.size(); ++i) {
+            auto* s = new QTcpServer;
+            if (!s->listen(QHostAddress::LocalHost, 0))
+                return false;
+            holders.append(s);
+        }
+        QByteArray xml = "<devsim>\n";
+        ports.clear();
+        for (int i = 0; i < devices.size(); ++i) {
+            ports.append(holders.at(i)->serverPort());
+            xml += QStringLiteral("  <device %1 port=\"%2\"/>\n").arg(devices.at(i)).arg(ports.last()).toUtf8();
+        }
+        xml += "</devsim>\n";
+        qDeleteAll(holders);
+        const QString path = dir.filePath(QStringLiteral("catalogue.xml"));
+        QFile f(path);
+        if (!f.open(QIODevice::WriteOnly) || f.write(xml) != xml.size())
+            return false;
+        f.close();
+        process.setProgram(QStringLiteral(KORVEL_TREE "/bin/devsim"));
+        process.setArguments({QStringLiteral("--catalogue"), path, QStringLiteral("--service"), QStringLiteral("0"),
+                               QStringLiteral("--exit-with-parent")});
+        process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        process.start();
+        if (!process.waitForStarted(30000))
+            return false;
+        // The first line names the service port.
+        while (!process.canReadLine())
+            if (!process.waitForReadyRead(60000))
+                return false;
+        const QByteArray line = process.readLine().trimmed();
+        const int at = line.indexOf("service=");
+        if (!line.startsWith("devsim ready") || at < 0)
+            return false;
+        servicePort = line.mid(at + 8).split(' ').first().toInt();
+        return servicePort > 0;
+    }
+
+    void stop()
+    {
+        if (process.state() == QProcess::NotRunning)
+            return;
+        process.terminate();
+        if (!process.waitForFinished(30000)) {
+            process.kill();
+            process.waitForFinished(30000);
+        }
+    }
+
+    QTemporaryDir dir;
+    QProcess process;
+    QVector<int> ports;
+    int servicePort = 0;
+};

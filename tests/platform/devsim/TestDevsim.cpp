@@ -1,0 +1,438 @@
+#include "platform/devsim/DevsimTestProcess.h"
+#include "platform/devsim/client/DevsimClient.h"
+
+#include <QDateTime>
+#include <QtTest>
+#include <atomic>
+#include <csignal>
+#include <mutex>
+
+extern "C" {
+#include <libavcodec/avcodec.h>
+}
+
+using namespace devsim;
+
+namespace {
+
+const char* kPel = "family=\"Pelmark\" user=\"admin\" password=\"secret\"";
+
+// Collects frames and events from the client's reader thread.
+struct Sink
+{
+    std::mutex mutex;
+    std::vector<DevsimFrame> frames;  // data not kept
+    QByteArray firstData;
+    qint64 bytes = 0;
+    std::vector<DevsimEvent> events;
+
+    DevsimClient::FrameCallback frameCb()
+    {
+        return [this](const DevsimFrame& f) {
+            std::lock_guard<std::mutex> lock(mutex);
+            if (frames.empty())
+                firstData = QByteArray(reinterpret_cast<const char*>(f.data), int(f.size));
+            frames.push_back(f);
+            frames.back().data = nullptr;
+            bytes += qint64(f.size);
+        };
+    }
+    DevsimClient::EventCallback eventCb()
+    {
+        return [this](const DevsimEvent& e) {
+            std::lock_guard<std::mutex> lock(mutex);
+            events.push_back(e);
+        };
+    }
+    int frameCount() { std::lock_guard<std::mutex> lock(mutex); return int(frames.size()); }
+    int eventCount(DevsimEvent::Type t)
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        return int(std::count_if(events.begin(), events.end(), [t](const DevsimEvent& e) { return e.type == t; }));
+    }
+};
+
+// After a ping answered, every frame sent before the request that stopped the stream
+// has been delivered; then several more frame periods bring nothing.
+bool staysQuiet(DevsimClient& c, Sink& sink, int* count)
+{
+    if (c.ping() != StOk)
+        return false;
+    *count = sink.frameCount();
+    for (int i = 0; i < 10; ++i)
+        if (c.ping() != StOk)
+            return false;
+    QTest::qWait(200);
+    return sink.frameCount() == *count;
+}
+
+// Decodes one key frame; returns its size or an invalid size.
+QSize decodeKeyFrame(const QByteArray& data, bool h265)
+{
+    const AVCodec* dec = avcodec_find_decoder(h265 ? AV_CODEC_ID_HEVC : AV_CODEC_ID_H264);
+    if (!dec)
+        return {};
+    AVCodecContext* ctx = avcodec_alloc_context3(dec);
+    AVPacket* pkt = av_packet_alloc();
+    AVFrame* frame = av_frame_alloc();
+    QSize size;
+    if (avcodec_open2(ctx, dec, nullptr) == 0 && av_new_packet(pkt, data.size()) == 0) {
+        memcpy(pkt->data, data.constData(), size_t(data.size()));
+        if (avcodec_send_packet(ctx, pkt) == 0) {
+            avcodec_send_packet(ctx, nullptr);
+            if (avcodec_receive_frame(ctx, frame) == 0)
+                size = QSize(frame->width, frame->height);
+        }
+    }
+    av_frame_free(&frame);
+    av_packet_free(&pkt);
+    avcodec_free_context(&ctx);
+    return size;
+}
+
+} // namespace
+
+class TestDevsim : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void login_data();
+    void login();
+    void refusedAndUnreachable();
+    void liveKeyFrame_data();
+    void liveKeyFrame();
+    void recordSearch();
+    void playAndDownload();
+    void injectedDisconnect();
+    void alarmAndStall();
+    void lanSearchAndDdns();
+    void stopsOnCommand();
+    void stopsOnSignal_data();
+    void stopsOnSignal();
+
+private:
+    DevsimTestProcess m_sim;
+    int port(int device) const { return m_sim.ports.at(device); }
+    bool logIn(DevsimClient& c, int device)
+    {
+        c.setTimeout(60000); // the first stream of a channel encodes its loop
+        return c.connect("127.0.0.1", port(device)) == StOk && c.login("admin", "secret") == StOk;
+    }
+    enum { Cam, Nvr, Locked, Refuse, Unreachable, Hidden };
+};
+
+void TestDevsim::initTestCase()
+{
+    const QString pel = QString::fromLatin1(kPel);
+    QVERIFY(m_sim.start({
+        QStringLiteral("name=\"cam\" %1 channels=\"1\" alarmIn=\"2\" alarmOut=\"1\" mac=\"02:00:00:00:00:01\" ddns=\"cam-id\" "
+                       "codec=\"h264\" subCodec=\"h265\" width=\"320\" height=\"240\" subWidth=\"176\" subHeight=\"144\" "
+                       "recordSeconds=\"4\" recordDays=\"1\"").arg(pel),
+        QStringLiteral("name=\"nvr\" %1 kind=\"NVR\" channels=\"4\" codec=\"h265\" width=\"352\" height=\"288\" "
+                       "subWidth=\"176\" subHeight=\"144\"").arg(pel),
+        QStringLiteral("name=\"locked\" %1 locked=\"1\"").arg(pel),
+        QStringLiteral("name=\"gone\" %1 state=\"refuse\"").arg(pel),
+        QStringLiteral("name=\"mute\" %1 state=\"unreachable\"").arg(pel),
+        QStringLiteral("name=\"other\" family=\"Dorvane\" searchable=\"0\"")}));
+}
+
+void TestDevsim::login_data()
+{
+    QTest::addColumn<int>("device");
+    QTest::addColumn<QString>("user");
+    QTest::addColumn<QString>("password");
+    QTest::addColumn<int>("status");
+    QTest::newRow("ok") << int(Cam) << "admin" << "secret" << int(StOk);
+    QTest::newRow("wrong password") << int(Cam) << "admin" << "nope" << int(StWrongPassword);
+    QTest::newRow("unknown user") << int(Cam) << "guest" << "secret" << int(StUnknownUser);
+    QTest::newRow("locked") << int(Locked) << "admin" << "secret" << int(StLocked);
+    QTest::newRow("locked, unknown user") << int(Locked) << "root" << "secret" << int(StUnknownUser);
+}
+
+void TestDevsim::login()
+{
+    QFETCH(int, device);
+    QFETCH(QString, user);
+    QFETCH(QString, password);
+    QFETCH(int, status);
+    DevsimClient c;
+    QCOMPARE(c.connect("127.0.0.1", port(device)), int(StOk));
+    DevsimLoginInfo info;
+    QCOMPARE(c.login(user.toStdString(), password.toStdString(), &info), status);
+    if (status == StOk) {
+        QCOMPARE(info.channels, 1);
+        QCOMPARE(info.alarmIn, 2);
+        QCOMPARE(info.alarmOut, 1);
+        QCOMPARE(QString::fromStdString(info.family), QStringLiteral("Pelmark"));
+        QCOMPARE(c.logout(), int(StOk));
+    }
+    // Nothing but login works before a successful login.
+    QCOMPARE(c.openStream(0, false, nullptr), int(StNotLoggedIn));
+}
+
+void TestDevsim::refusedAndUnreachable()
+{
+    DevsimClient refused;
+    QCOMPARE(refused.connect("127.0.0.1", port(Refuse)), int(StConnectFailed));
+
+    DevsimClient mute;
+    QCOMPARE(mute.connect("127.0.0.1", port(Unreachable)), int(StOk));
+    mute.setTimeout(500);
+    QCOMPARE(mute.login("admin", "secret"), int(StTimeout));
+
+    // Injected: the refused device comes online, then goes away again.
+    QCOMPARE(DevsimClient::controlOnce("online device=gone", nullptr, m_sim.servicePort), int(StOk));
+    QCOMPARE(refused.connect("127.0.0.1", port(Refuse)), int(StOk));
+    QCOMPARE(refused.login("admin", "secret"), int(StOk));
+    QCOMPARE(DevsimClient::controlOnce("offline device=gone", nullptr, m_sim.servicePort), int(StOk));
+    DevsimClient again;
+    QCOMPARE(again.connect("127.0.0.1", port(Refuse)), int(StConnectFailed));
+}
+
+void TestDevsim::liveKeyFrame_data()
+{
+    QTest::addColumn<int>("device");
+    QTest::addColumn<int>("channel");
+    QTest::addColumn<bool>("sub");
+    QTest::addColumn<bool>("h265");
+    QTest::addColumn<QSize>("size");
+    QTest::newRow("cam main h264") << int(Cam) << 0 << false << false << QSize(320, 240);
+    QTest::newRow("cam sub h265") << int(Cam) << 0 << true << true << QSize(176, 144);
+    QTest::newRow("nvr ch4 main h265") << int(Nvr) << 3 << false << true << QSize(352, 288);
+}
+
+void TestDevsim::liveKeyFrame()
+{
+    QFETCH(int, device);
+    QFETCH(int, channel);
+    QFETCH(bool, sub);
+    QFETCH(bool, h265);
+    QFETCH(QSize, size);
+    Sink sink;
+    DevsimClient c;
+    QVERIFY(logIn(c, device));
+    DevsimStreamInfo info;
+    QCOMPARE(c.openStream(channel, sub, sink.frameCb(), &info), int(StOk));
+    QCOMPARE(info.codec, std::string(h265 ? "h265" : "h264"));
+    QTRY_VERIFY_WITH_TIMEOUT(sink.frameCount() >= 3, 30000);
+    {
+        std::lock_guard<std::mutex> lock(sink.mutex);
+        const DevsimFrame& first = sink.frames.front();
+        QVERIFY(first.keyFrame);
+        QCOMPARE(first.stream, info.stream);
+        QCOMPARE(int(first.codec), int(h265 ? CodecH265 : CodecH264));
+        QCOMPARE(QSize(first.width, first.height), size);
+        QVERIFY(qAbs(first.timeMs - QDateTime::currentMSecsSinceEpoch()) < 600000);
+        QCOMPARE(decodeKeyFrame(sink.firstData, h265), size);
+    }
+    QCOMPARE(c.closeStream(info.stream), int(StOk));
+    const int after = sink.frameCount();
+    QCOMPARE(c.ping(), int(StOk)); // the close has been handled
+    QCOMPARE(sink.frameCount(), after);
+    QCOMPARE(c.closeStream(info.stream), int(StNoStream));
+    QCOMPARE(c.openStream(1, false, nullptr), device == Cam ? int(StNoChannel) : int(StOk));
+}
+
+void TestDevsim::recordSearch()
+{
+    DevsimClient c;
+    QVERIFY(logIn(c, Cam));
+    const qint64 now = QDateTime::currentSecsSinceEpoch();
+    const qint64 hour = now / 3600 * 3600;
+    std::vector<DevsimRecord> all;
+    // Last 12 complete hours: one recording at the start of each.
+    QCOMPARE(c.searchRecords(0, 255, hour - 12 * 3600, hour - 1, &all), int(StOk));
+    QCOMPARE(int(all.size()), 12);
+    for (size_t i = 0; i < all.size(); ++i) {
+        QCOMPARE(all[i].start, hour - 12 * 3600 + qint64(i) * 3600);
+        QCOMPARE(all[i].end - all[i].start, qint64(4));
+        QVERIFY(all[i].size > 0);
+        QCOMPARE(all[i].channel, 0);
+    }
+    std::vector<DevsimRecord> motion;
+    QCOMPARE(c.searchRecords(0, 3, hour - 12 * 3600, hour - 1, &motion), int(StOk));
+    QCOMPARE(int(motion.size()), 3);
+    for (const DevsimRecord& r : motion)
+        QCOMPARE(r.type, 3);
+    std::vector<DevsimRecord> capped;
+    QCOMPARE(c.searchRecords(0, 255, hour - 12 * 3600, hour - 1, &capped, 5), int(StOk));
+    QCOMPARE(int(capped.size()), 5);
+    std::vector<DevsimRecord> none;
+    QCOMPARE(c.searchRecords(0, 255, now + 3600, now + 7200, &none), int(StOk));
+    QCOMPARE(int(none.size()), 0);
+    QCOMPARE(c.searchRecords(1, 255, hour - 3600, hour, &none), int(StNoChannel));
+}
+
+void TestDevsim::playAndDownload()
+{
+    Sink events;
+    Sink dl;
+    Sink play;
+    Sink file;
+    DevsimClient c;
+    QVERIFY(logIn(c, Cam));
+    c.setEventCallback(events.eventCb());
+    const qint64 hour = QDateTime::currentSecsSinceEpoch() / 3600 * 3600;
+    std::vector<DevsimRecord> recs;
+    QCOMPARE(c.searchRecords(0, 255, hour - 2 * 3600, hour - 1, &recs), int(StOk));
+    QCOMPARE(int(recs.size()), 2);
+
+    // A download brings exactly the recording's bytes, then its end.
+    DevsimStreamInfo info;
+    QCOMPARE(c.downloadFile(recs[0].file, dl.frameCb(), &info), int(StOk));
+    QCOMPARE(info.size, recs[0].size);
+    QTRY_COMPARE_WITH_TIMEOUT(events.eventCount(DevsimEvent::StreamEnd), 1, 60000);
+    {
+        std::lock_guard<std::mutex> lock(dl.mutex);
+        QCOMPARE(dl.bytes, recs[0].size);
+        QCOMPARE(int(dl.frames.size()), 4 * 25);
+        QVERIFY(dl.frames.front().keyFrame);
+        QCOMPARE(dl.frames.front().timeMs, recs[0].start * 1000);
+        // Positions are byte offsets within the recording.
+        QCOMPARE(dl.frames.front().position, uint64_t(0));
+        QCOMPARE(qint64(dl.frames.back().position + dl.frames.back().size), dl.bytes);
+    }
+    QCOMPARE(c.stopPlay(info.stream), int(StOk));
+
+    // Time playback over both recordings starts at the first and is paced.
+    DevsimStreamInfo pinfo;
+    QCOMPARE(c.playTime(0, hour - 2 * 3600 + 2, hour - 1, play.frameCb(), &pinfo), int(StOk));
+    QCOMPARE(pinfo.start, hour - 2 * 3600 + 2);
+    QTRY_VERIFY_WITH_TIMEOUT(play.frameCount() >= 2, 30000);
+    {
+        std::lock_guard<std::mutex> lock(play.mutex);
+        QVERIFY(play.frames.front().keyFrame);
+        QCOMPARE(play.frames.front().timeMs, (hour - 2 * 3600 + 2) * 1000);
+    }
+    int speed = 0;
+    QCOMPARE(c.playControl(pinfo.stream, "faster", 0, &speed), int(StOk));
+    QCOMPARE(speed, 1);
+    QCOMPARE(c.playControl(pinfo.stream, "bogus"), int(StBadRequest));
+    QCOMPARE(c.stopPlay(pinfo.stream), int(StOk));
+
+    // File playback pauses, and resumes at a seek point on a key frame.
+    DevsimStreamInfo finfo;
+    QCOMPARE(c.playFile(recs[1].file, file.frameCb(), &finfo), int(StOk));
+    QCOMPARE(finfo.start, recs[1].start);
+    QCOMPARE(finfo.size, recs[1].size);
+    QTRY_VERIFY_WITH_TIMEOUT(file.frameCount() >= 1, 30000);
+    QCOMPARE(c.playControl(finfo.stream, "pause"), int(StOk));
+    int pausedAt = 0;
+    QVERIFY(staysQuiet(c, file, &pausedAt));
+    QCOMPARE(c.playControl(finfo.stream, "seek", 500), int(StOk));
+    QCOMPARE(c.playControl(finfo.stream, "resume"), int(StOk));
+    QTRY_VERIFY_WITH_TIMEOUT(file.frameCount() > pausedAt, 30000);
+    {
+        std::lock_guard<std::mutex> lock(file.mutex);
+        const DevsimFrame& f = file.frames[size_t(pausedAt)];
+        QVERIFY(f.keyFrame);
+        QCOMPARE(f.timeMs, (recs[1].start + 2) * 1000);
+    }
+    QCOMPARE(c.stopPlay(finfo.stream), int(StOk));
+
+    QCOMPARE(c.playFile("cam_ch01_19990101000000.h264", nullptr), int(StNoRecord));
+    QCOMPARE(c.playTime(0, hour + 7200, hour + 9000, nullptr), int(StNoRecord));
+}
+
+void TestDevsim::injectedDisconnect()
+{
+    Sink sink;
+    DevsimClient c;
+    QVERIFY(logIn(c, Cam));
+    c.setEventCallback(sink.eventCb());
+    std::string text;
+    QCOMPARE(DevsimClient::controlOnce("disconnect device=cam", &text, m_sim.servicePort), int(StOk));
+    QTRY_COMPARE_WITH_TIMEOUT(sink.eventCount(DevsimEvent::Disconnected), 1, 30000);
+    QVERIFY(!c.isConnected());
+    QCOMPARE(c.ping(), int(StConnectionLost));
+    // The device stays reachable.
+    QVERIFY(logIn(c, Cam));
+    QCOMPARE(DevsimClient::controlOnce("disconnect device=nosuch", nullptr, m_sim.servicePort), int(StNotFound));
+}
+
+void TestDevsim::alarmAndStall()
+{
+    Sink sink;
+    Sink live;
+    DevsimClient c;
+    QVERIFY(logIn(c, Nvr));
+    c.setEventCallback(sink.eventCb());
+    QCOMPARE(DevsimClient::controlOnce(QStringLiteral("alarm device=%1 kind=1 index=2 state=1").arg(port(Nvr)).toStdString(),
+                                       nullptr, m_sim.servicePort), int(StOk));
+    QTRY_COMPARE_WITH_TIMEOUT(sink.eventCount(DevsimEvent::Alarm), 1, 30000);
+    {
+        std::lock_guard<std::mutex> lock(sink.mutex);
+        QCOMPARE(sink.events[0].alarmKind, 1);
+        QCOMPARE(sink.events[0].index, 2);
+        QCOMPARE(sink.events[0].state, 1);
+    }
+
+    DevsimStreamInfo info;
+    QCOMPARE(c.openStream(1, true, live.frameCb(), &info), int(StOk));
+    QTRY_VERIFY_WITH_TIMEOUT(live.frameCount() >= 1, 30000);
+    QCOMPARE(DevsimClient::controlOnce("stall device=nvr channel=1 state=1", nullptr, m_sim.servicePort), int(StOk));
+    int stalledAt = 0;
+    QVERIFY(staysQuiet(c, live, &stalledAt));
+    QCOMPARE(DevsimClient::controlOnce("stall device=nvr channel=1 state=0", nullptr, m_sim.servicePort), int(StOk));
+    QTRY_VERIFY_WITH_TIMEOUT(live.frameCount() > stalledAt, 30000);
+    std::lock_guard<std::mutex> lock(live.mutex);
+    QVERIFY(live.frames[size_t(stalledAt)].keyFrame); // resumes on a key frame
+}
+
+void TestDevsim::lanSearchAndDdns()
+{
+    std::vector<DevsimSearchEntry> found;
+    QCOMPARE(DevsimClient::lanSearchOnce("Pelmark", &found, m_sim.servicePort), int(StOk));
+    QCOMPARE(int(found.size()), 5);
+    QCOMPARE(QString::fromStdString(found[0].name), QStringLiteral("cam"));
+    QCOMPARE(found[0].port, port(Cam));
+    QCOMPARE(QString::fromStdString(found[0].address), QStringLiteral("127.0.0.1"));
+    QCOMPARE(QString::fromStdString(found[0].mac), QStringLiteral("02:00:00:00:00:01"));
+    QCOMPARE(DevsimClient::lanSearchOnce("Dorvane", &found, m_sim.servicePort), int(StOk));
+    QCOMPARE(int(found.size()), 0); // not searchable
+
+    DevsimDdnsAnswer answer;
+    QCOMPARE(DevsimClient::ddnsQueryOnce("cam-id", &answer, m_sim.servicePort), int(StOk));
+    QCOMPARE(QString::fromStdString(answer.address), QStringLiteral("127.0.0.1"));
+    QCOMPARE(answer.port, port(Cam));
+    QCOMPARE(DevsimClient::ddnsQueryOnce("nobody", &answer, m_sim.servicePort), int(StNotFound));
+}
+
+void TestDevsim::stopsOnCommand()
+{
+    DevsimTestProcess sim;
+    QVERIFY(sim.start({QStringLiteral("name=\"a\" %1").arg(QString::fromLatin1(kPel))}));
+    std::string text;
+    QCOMPARE(DevsimClient::controlOnce("quit", &text, sim.servicePort), int(StOk));
+    QVERIFY(sim.process.waitForFinished(30000));
+    QCOMPARE(sim.process.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(sim.process.exitCode(), 0);
+    QVERIFY(sim.process.readAll().contains("devsim stopped"));
+}
+
+void TestDevsim::stopsOnSignal_data()
+{
+    QTest::addColumn<int>("signal");
+    QTest::newRow("SIGTERM") << int(SIGTERM);
+    QTest::newRow("SIGINT") << int(SIGINT);
+}
+
+void TestDevsim::stopsOnSignal()
+{
+    QFETCH(int, signal);
+    DevsimTestProcess sim;
+    QVERIFY(sim.start({QStringLiteral("name=\"a\" %1").arg(QString::fromLatin1(kPel))}));
+    DevsimClient c;
+    QCOMPARE(c.connect("127.0.0.1", sim.ports.at(0)), int(StOk));
+    QCOMPARE(c.login("admin", "secret"), int(StOk));
+    QCOMPARE(::kill(pid_t(sim.process.processId()), signal), 0);
+    QVERIFY(sim.process.waitForFinished(30000));
+    QCOMPARE(sim.process.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(sim.process.exitCode(), 0);
+    QVERIFY(sim.process.readAll().contains("devsim stopped"));
+}
+
+QTEST_GUILESS_MAIN(TestDevsim)
+#include "TestDevsim.moc"

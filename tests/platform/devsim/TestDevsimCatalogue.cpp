@@ -1,0 +1,76 @@
+#include "platform/devsim/DevsimCatalogue.h"
+
+#include <QtTest>
+
+class TestDevsimCatalogue : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void defaults();
+    void rejects_data();
+    void rejects();
+};
+
+void TestDevsimCatalogue::defaults()
+{
+    DevsimCatalogue cat;
+    QString error;
+    QVERIFY2(cat.parse("<devsim service=\"40000\"><device name=\"a\" family=\"Pelmark\" port=\"40001\"/>"
+                       "<device name=\"b\" family=\"Pelmark\" port=\"40002\" channels=\"16\" codec=\"h265\"/></devsim>",
+                       &error),
+             qPrintable(error));
+    QCOMPARE(cat.servicePort(), 40000);
+    QCOMPARE(cat.devices().size(), 2);
+    const DevsimDeviceSpec& a = cat.devices().at(0);
+    QCOMPARE(a.address, QStringLiteral("127.0.0.1"));
+    QCOMPARE(a.channels, 1);
+    QCOMPARE(a.codec, QStringLiteral("h264"));
+    QCOMPARE(a.state, QStringLiteral("online"));
+    QCOMPARE(cat.devices().at(1).channels, 16);
+    QCOMPARE(cat.devices().at(1).codec, QStringLiteral("h265"));
+}
+
+void TestDevsimCatalogue::rejects_data()
+{
+    QTest::addColumn<QByteArray>("xml");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("malformed") << QByteArray("<devsim><device") << "catalogue:";
+    QTest::newRow("wrong root") << QByteArray("<devices/>") << "root element";
+    QTest::newRow("other address")
+        << QByteArray("<devsim><device name=\"a\" family=\"P\" port=\"40001\" address=\"192.168.1.10\"/></devsim>")
+        << "127.0.0.1";
+    QTest::newRow("any address")
+        << QByteArray("<devsim><device name=\"a\" family=\"P\" port=\"40001\" address=\"0.0.0.0\"/></devsim>")
+        << "127.0.0.1";
+    QTest::newRow("port twice") << QByteArray("<devsim><device name=\"a\" family=\"P\" port=\"40001\"/>"
+                                              "<device name=\"b\" family=\"P\" port=\"40001\"/></devsim>")
+                                << "port";
+    QTest::newRow("service port") << QByteArray("<devsim service=\"40001\"><device name=\"a\" family=\"P\" port=\"40001\"/></devsim>")
+                                  << "port";
+    QTest::newRow("name twice") << QByteArray("<devsim><device name=\"a\" family=\"P\" port=\"40001\"/>"
+                                              "<device name=\"a\" family=\"P\" port=\"40002\"/></devsim>")
+                                << "name";
+    QTest::newRow("no family") << QByteArray("<devsim><device name=\"a\" port=\"40001\"/></devsim>") << "family";
+    QTest::newRow("no channels")
+        << QByteArray("<devsim><device name=\"a\" family=\"P\" port=\"40001\" channels=\"0\"/></devsim>") << "channel";
+    QTest::newRow("codec") << QByteArray("<devsim><device name=\"a\" family=\"P\" port=\"40001\" codec=\"mjpeg\"/></devsim>")
+                           << "codec";
+    QTest::newRow("odd width")
+        << QByteArray("<devsim><device name=\"a\" family=\"P\" port=\"40001\" width=\"703\"/></devsim>") << "size";
+    QTest::newRow("state") << QByteArray("<devsim><device name=\"a\" family=\"P\" port=\"40001\" state=\"asleep\"/></devsim>")
+                           << "state";
+}
+
+void TestDevsimCatalogue::rejects()
+{
+    QFETCH(QByteArray, xml);
+    QFETCH(QString, message);
+    DevsimCatalogue cat;
+    QString error;
+    QVERIFY(!cat.parse(xml, &error));
+    QVERIFY2(error.contains(message), qPrintable(error));
+}
+
+QTEST_GUILESS_MAIN(TestDevsimCatalogue)
+#include "TestDevsimCatalogue.moc"
