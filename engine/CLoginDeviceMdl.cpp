@@ -9,15 +9,12 @@
 #include <ctime>
 
 #include "app/ToolFunctions.h"
+#include "engine/CDdnsClient.h"
 #include "engine/CNetSdkWrapper.h"
 #include "engine/CSdkManager.h"
 #include "engine/LogicMsgIds.h"
 #include "model/CDataCenter.h"
 
-#if __has_include("engine/CDdnsClient.h")
-#include "engine/CDdnsClient.h"
-#define KORVEL_HAS_DDNS_CLIENT 1
-#endif
 
 namespace {
 std::atomic<int> s_attemptGapMs{5};
@@ -157,7 +154,6 @@ bool CLoginDeviceMdl::CheckChannelCounts(const LoginResultBlock &block, const DE
 
 bool CLoginDeviceMdl::ResolveDdns(DEVICE_INFO *device)
 {
-#ifdef KORVEL_HAS_DDNS_CLIENT
     char ddnsId[sizeof device->MAC + 1] = {};
     CopyBounded(ddnsId, sizeof ddnsId, device->MAC);
     DdnsAnswer answer;
@@ -173,10 +169,6 @@ bool CLoginDeviceMdl::ResolveDdns(DEVICE_INFO *device)
     else
         device->Port = answer.nPort144;
     return true;
-#else
-    Q_UNUSED(device);
-    return false;
-#endif
 }
 
 void CLoginDeviceMdl::ReadDeviceConfig(DEVICE_INFO *device, CNetSdkWrapper *sdk, int handle)

@@ -9,6 +9,7 @@
 #include <list>
 #include <mutex>
 
+#include "SDK/common/QuvoSdk.h"
 #include "engine/CLogicMdl.h"
 #include "engine/CLoginDeviceMdl.h"
 #include "engine/CSdkManager.h"
@@ -183,6 +184,54 @@ public:
                 return true;
             }
         return false;
+    }
+
+    // A device logged in by its first request: on line, with the notifications in their order
+    // (its counts differ from the record's, so the save request comes between).
+    void CheckFirstLogin(int deviceId)
+    {
+        const DEVICE_INFO d = Device(deviceId);
+        QVERIFY(d.loginHandle != 0);
+        QCOMPARE(d.loginState, int(CLoginDeviceMdl::STATE_ONLINE));
+        QCOMPARE(DcState(deviceId), int(CLoginDeviceMdl::DC_LOGGED_IN));
+        QTRY_COMPARE_WITH_TIMEOUT(inbox.NotifyIds(deviceId),
+                                  (QList<int>{MSG_NTF_DEVICE_UPDATED, MSG_NTF_SAVE_DEVICE, MSG_NTF_DEVICE_DISCONNECT}),
+                                  30000);
+        QCOMPARE(inbox.Of(MSG_NTF_DEVICE_DISCONNECT, deviceId).first().param[7], intptr_t(0));
+    }
+
+    // After CheckFirstLogin and one lost connection of `handle`.
+    void CheckDisconnectReported(int deviceId, int handle)
+    {
+        QTRY_COMPARE_WITH_TIMEOUT(inbox.Of(MSG_NTF_DEVICE_DISCONNECT, deviceId).size(), 2, 30000);
+        QCOMPARE(DcState(deviceId), int(CLoginDeviceMdl::DC_CONNECTION_LOST));
+        const QList<Inner_Msg_t> alarms = inbox.Of(MSG_NTF_DEVICE_ALARM, deviceId);
+        QCOMPARE(alarms.size(), 1);
+        QCOMPARE(alarms.first().param[0], intptr_t(0));
+        QCOMPARE(alarms.first().param[1], intptr_t(ALARM_TYPE_DISCONNECT));
+        QCOMPARE(alarms.first().param[2], intptr_t(1));
+        QVERIFY(alarms.first().param[7] > 0);
+        QCOMPARE(inbox.NotifyIds(deviceId).mid(3), (QList<int>{MSG_NTF_DEVICE_ALARM, MSG_NTF_DEVICE_DISCONNECT}));
+        QCOMPARE(inbox.Of(MSG_NTF_DEVICE_DISCONNECT, deviceId).last().param[7], intptr_t(handle));
+        // The record keeps its handle until the GUI releases it.
+        QCOMPARE(Device(deviceId).loginHandle, handle);
+    }
+
+    // A device refused for its password is logged in by the worker, on short pauses, once the
+    // password is right.
+    void CheckWorkerLogsIn(int fac, const char *address, int port, const char *wrong, const char *right)
+    {
+        StopRouter();
+        CLoginDeviceMdl::SetWorkerIntervals(1, 2);
+        StartRouter();
+        const int id = AddDevice(fac, address, port, "admin", wrong);
+        QCOMPARE(RequestLogin(id), -2);
+        QCOMPARE(Device(id).loginState, int(CLoginDeviceMdl::STATE_WRONG_PASSWORD));
+        SetPassword(id, right);
+        QTRY_COMPARE_WITH_TIMEOUT(inbox.Of(MSG_NTF_DEVICE_DISCONNECT, id).size(), 1, 60000);
+        QCOMPARE(Device(id).loginState, int(CLoginDeviceMdl::STATE_ONLINE));
+        QCOMPARE(DcState(id), int(CLoginDeviceMdl::DC_LOGGED_IN));
+        QVERIFY(Module()->RetryItems().empty());
     }
 
     GuiInbox inbox;

@@ -99,14 +99,8 @@ private slots:
         QCOMPARE(d.LoginInfo44, 44);
         QCOMPARE(d.ResolutionWidth, 1920);
         QCOMPARE(d.ResolutionHeight, 1080);
-        QVERIFY(d.loginHandle != 0);
-        QCOMPARE(d.loginState, int(CLoginDeviceMdl::STATE_ONLINE));
-        QCOMPARE(LoginFixture::DcState(id), int(CLoginDeviceMdl::DC_LOGGED_IN));
-        // 8 channels became 16: the state change is told before the save request, then the login.
-        QTRY_COMPARE_WITH_TIMEOUT(m_fx->inbox.NotifyIds(id),
-                                  (QList<int>{MSG_NTF_DEVICE_UPDATED, MSG_NTF_SAVE_DEVICE, MSG_NTF_DEVICE_DISCONNECT}),
-                                  30000);
-        QCOMPARE(m_fx->inbox.Of(MSG_NTF_DEVICE_DISCONNECT, id).first().param[7], intptr_t(0));
+        // 8 channels became 16.
+        m_fx->CheckFirstLogin(id);
         QVERIFY(m_fx->Module()->RetryItems().empty());
     }
 
@@ -214,17 +208,7 @@ private slots:
 
     void workerLogsInOnceThePasswordIsRight()
     {
-        m_fx->StopRouter();
-        CLoginDeviceMdl::SetWorkerIntervals(1, 2);
-        m_fx->StartRouter();
-        const int id = m_fx->AddDevice(kFac, "127.0.0.1", 9000, "admin", "err:-11301");
-        QCOMPARE(m_fx->RequestLogin(id), -2);
-        QCOMPARE(LoginFixture::Device(id).loginState, int(CLoginDeviceMdl::STATE_WRONG_PASSWORD));
-        LoginFixture::SetPassword(id, "pw");
-        QTRY_COMPARE_WITH_TIMEOUT(m_fx->inbox.Of(MSG_NTF_DEVICE_DISCONNECT, id).size(), 1, 60000);
-        QCOMPARE(LoginFixture::Device(id).loginState, int(CLoginDeviceMdl::STATE_ONLINE));
-        QCOMPARE(LoginFixture::DcState(id), int(CLoginDeviceMdl::DC_LOGGED_IN));
-        QVERIFY(m_fx->Module()->RetryItems().empty());
+        m_fx->CheckWorkerLogsIn(kFac, "127.0.0.1", 9000, "err:-11301", "pw");
     }
 
     void disconnectThenLostLogout()
@@ -234,18 +218,7 @@ private slots:
         const int handle = LoginFixture::Device(id).loginHandle;
         std::thread adapterThread([&] { m_fake.disconnect(handle); });
         adapterThread.join();
-        QCOMPARE(LoginFixture::DcState(id), int(CLoginDeviceMdl::DC_CONNECTION_LOST));
-        QTRY_COMPARE_WITH_TIMEOUT(m_fx->inbox.Of(MSG_NTF_DEVICE_DISCONNECT, id).size(), 2, 30000);
-        const QList<Inner_Msg_t> alarms = m_fx->inbox.Of(MSG_NTF_DEVICE_ALARM, id);
-        QCOMPARE(alarms.size(), 1);
-        QCOMPARE(alarms.first().param[0], intptr_t(0));
-        QCOMPARE(alarms.first().param[1], intptr_t(ALARM_TYPE_DISCONNECT));
-        QCOMPARE(alarms.first().param[2], intptr_t(1));
-        QVERIFY(alarms.first().param[7] > 0);
-        QCOMPARE(m_fx->inbox.NotifyIds(id).mid(3), (QList<int>{MSG_NTF_DEVICE_ALARM, MSG_NTF_DEVICE_DISCONNECT}));
-        QCOMPARE(m_fx->inbox.Of(MSG_NTF_DEVICE_DISCONNECT, id).last().param[7], intptr_t(handle));
-        // The record keeps its handle until the GUI releases it.
-        QCOMPARE(LoginFixture::Device(id).loginHandle, handle);
+        m_fx->CheckDisconnectReported(id, handle);
 
         m_fx->Module()->StopLoginThread();
         m_fx->PostGui(MSG_LOGOUT_DEVICE, MSG_KIND_NOTIFY, id, CLoginDeviceMdl::LOGOUT_MODE_LOST, handle);
