@@ -23,6 +23,7 @@ int g_lastMode = -1;
 DisconnectCallback g_disconnect = nullptr;
 void *g_disconnectUser = nullptr;
 AlarmMessageCallback g_alarm = nullptr;
+std::atomic<int> g_resolutionIndex{1};
 }
 
 extern "C" {
@@ -82,7 +83,7 @@ QUVO_EXPORT QUVO_BOOL Quvo_GetDevConfig(int, int command, int, int, void *buffer
     std::strcpy(cfg->szResolution[0], "704*576");
     std::strcpy(cfg->szResolution[1], "1920*1080");
     cfg->nCount = 2;
-    cfg->nCurrent = 1;
+    cfg->nCurrent = g_resolutionIndex;
     return 1;
 }
 
@@ -119,6 +120,12 @@ QUVO_EXPORT int FakeLogin_Registered()
 {
     std::lock_guard<std::mutex> lock(g_mutex);
     return (g_disconnect ? 1 : 0) + (g_alarm ? 2 : 0);
+}
+
+// The current-entry index that configuration 7 answers (the table holds two entries).
+QUVO_EXPORT void FakeLogin_SetResolutionIndex(int index)
+{
+    g_resolutionIndex = index;
 }
 
 // Reports a lost connection as the vendor SDK would, on the calling thread.

@@ -18,7 +18,8 @@ struct FakeAdapter
         lastCall = reinterpret_cast<void (*)(char *, int, int *, int *)>(dlsym(h, "FakeLogin_LastCall"));
         registered = reinterpret_cast<int (*)()>(dlsym(h, "FakeLogin_Registered"));
         disconnect = reinterpret_cast<void (*)(int)>(dlsym(h, "FakeLogin_Disconnect"));
-        QVERIFY(counts && lastCall && registered && disconnect);
+        resolutionIndex = reinterpret_cast<void (*)(int)>(dlsym(h, "FakeLogin_SetResolutionIndex"));
+        QVERIFY(counts && lastCall && registered && disconnect && resolutionIndex);
     }
     int Logins() const
     {
@@ -34,11 +35,13 @@ struct FakeAdapter
             *lastHandle = h;
         return o;
     }
-    QByteArray LastAddress() const
+    QByteArray LastAddress(int *mode = nullptr) const
     {
         char buf[512];
-        int port, mode;
-        lastCall(buf, sizeof buf, &port, &mode);
+        int port, lastMode;
+        lastCall(buf, sizeof buf, &port, &lastMode);
+        if (mode)
+            *mode = lastMode;
         return buf;
     }
 
@@ -46,6 +49,7 @@ struct FakeAdapter
     void (*lastCall)(char *, int, int *, int *) = nullptr;
     int (*registered)() = nullptr;
     void (*disconnect)(int) = nullptr;
+    void (*resolutionIndex)(int) = nullptr;
 };
 }
 
@@ -257,6 +261,37 @@ private slots:
         QCOMPARE(m_fx->Module()->LoginDevice(id, &changed), -2);
         QVERIFY(!changed);
         QCOMPARE(m_fake.LastAddress(), longAddress.left(63));
+    }
+
+    void loginModeFromConnectType()
+    {
+        const int id = m_fx->AddDevice(kFac, "127.0.0.1", 9000, "admin", "pw", 16);
+        bool changed = false;
+        QCOMPARE(m_fx->Module()->LoginDevice(id, &changed), 0);
+        QVERIFY(changed);
+        int mode = -1;
+        QCOMPARE(m_fake.LastAddress(&mode), QByteArray("127.0.0.1"));
+        QCOMPARE(mode, CDataCenter::ConnectTypeToLoginMode(16));
+    }
+
+    void resolutionIndexOutsideTableIsIgnored_data()
+    {
+        QTest::addColumn<int>("index");
+        QTest::newRow("negative") << -1;
+        QTest::newRow("past the table") << 99;
+    }
+
+    void resolutionIndexOutsideTableIsIgnored()
+    {
+        QFETCH(int, index);
+        m_fake.resolutionIndex(index);
+        const int id = m_fx->AddDevice(kFac, "127.0.0.1", 9000, "admin", "pw");
+        bool changed = false;
+        const int result = m_fx->Module()->LoginDevice(id, &changed);
+        m_fake.resolutionIndex(1);
+        QCOMPARE(result, 0);
+        QCOMPARE(LoginFixture::Device(id).ResolutionWidth, 0);
+        QCOMPARE(LoginFixture::Device(id).ResolutionHeight, 0);
     }
 
     void plainLogout()
