@@ -1,8 +1,531 @@
 #include "engine/CLoginDeviceMdl.h"
 
+#include <QDebug>
+#include <QHostAddress>
+#include <QHostInfo>
+#include <algorithm>
+#include <chrono>
+#include <cstring>
+#include <ctime>
+
+#include "app/ToolFunctions.h"
+#include "engine/CDdnsClient.h"
+#include "engine/CNetSdkWrapper.h"
+#include "engine/CSdkManager.h"
+#include "engine/LogicMsgIds.h"
+#include "model/CDataCenter.h"
+
+
+namespace {
+std::atomic<int> s_attemptGapMs{5};
+std::atomic<int> s_idlePassMs{1000};
+
+// Releases a device record taken from the data center on every path.
+class DeviceRef
+{
+public:
+    explicit DeviceRef(DEVICE_INFO *device) : m_device(device) {}
+    ~DeviceRef()
+    {
+        if (m_device)
+            m_device->Release();
+    }
+    DeviceRef(const DeviceRef &) = delete;
+    DeviceRef &operator=(const DeviceRef &) = delete;
+    DEVICE_INFO *operator->() const { return m_device; }
+    DEVICE_INFO *get() const { return m_device; }
+    explicit operator bool() const { return m_device != nullptr; }
+
+private:
+    DEVICE_INFO *m_device;
+};
+
+CNetSdkWrapper *AdapterFor(int fac)
+{
+    return CSdkManager::GetInstance()->GetNetSdk(fac);
+}
+}
+
 CLoginDeviceMdl::CLoginDeviceMdl(CLogicMdl *router)
     : CProcessBase(router, false)
 {
+    RegisterCallbacks(true);
+    m_bStopLogin = false;
+    m_loginThread.setCallback(&CLoginDeviceMdl::LoginThreadProc, reinterpret_cast<intptr_t>(this));
+    m_loginThread.start(QThread::InheritPriority);
+    m_bCloudThreadIdle = true;
 }
 
-CLoginDeviceMdl::~CLoginDeviceMdl() = default;
+CLoginDeviceMdl::~CLoginDeviceMdl()
+{
+    RegisterCallbacks(false);
+    if (!m_bCloudThreadIdle) {
+        m_bCloudThreadIdle = true;
+        m_cloudStateThread.quitThread();
+    }
+    StopLoginThread();
+    LogoutAll();
+}
+
+void CLoginDeviceMdl::SetWorkerIntervals(int attemptGapMs, int idlePassMs)
+{
+    s_attemptGapMs = attemptGapMs;
+    s_idlePassMs = idlePassMs;
+}
+
+int CLoginDeviceMdl::AttemptGapMs()
+{
+    return s_attemptGapMs;
+}
+
+int CLoginDeviceMdl::IdlePassMs()
+{
+    return s_idlePassMs;
+}
+
+int CLoginDeviceMdl::StateCodeForError(int adapterError)
+{
+    switch (adapterError) {
+    case LOGIN_ERROR_PRESET: return STATE_OFFLINE;
+    case 0: return STATE_NET_ERROR;
+    case -11307: return STATE_HOST_NOT_FOUND;
+    case -11301: return STATE_WRONG_PASSWORD;
+    case -11302: return STATE_NO_USER;
+    case -10005: return STATE_TIMEOUT;
+    case -11305: return STATE_IN_USE;
+    case -11303: return STATE_LOCKED;
+    case -11304: return STATE_BLACK_LIST;
+    case 7: return STATE_BUSY;
+    default: return STATE_UNKNOWN_ERROR;
+    }
+}
+
+void CLoginDeviceMdl::RegisterCallbacks(bool on)
+{
+    CSdkManager *manager = CSdkManager::GetInstance();
+    for (CNetSdkWrapper *sdk = manager->FirstNetSdk(); sdk; sdk = manager->NextNetSdk()) {
+        sdk->SetMessageCallback(MSG_CALLBACK_DISCONNECT,
+                                on ? reinterpret_cast<void *>(&CLoginDeviceMdl::DisconnectProc) : nullptr,
+                                on ? this : nullptr);
+        sdk->SetMessageCallback(MSG_CALLBACK_ALARM,
+                                on ? reinterpret_cast<void *>(&CLoginDeviceMdl::AlarmMessageProc) : nullptr,
+                                on ? this : nullptr);
+    }
+}
+
+void CLoginDeviceMdl::StopLoginThread()
+{
+    {
+        std::lock_guard<std::mutex> lock(m_stopMutex);
+        m_bStopLogin = true;
+    }
+    m_stopWake.notify_all();
+    m_loginThread.wait();
+}
+
+void CLoginDeviceMdl::LogoutAll()
+{
+    CDataCenter *dc = CDataCenter::GetInstance();
+    for (DEVICE_INFO *d = dc->GetFirstDevice(); d; d = dc->GetNextDevice()) {
+        if (d->loginHandle != 0) {
+            if (CNetSdkWrapper *sdk = AdapterFor(d->DevFac))
+                sdk->Logout(d->loginHandle);
+        }
+        d->Release();
+    }
+}
+
+void CLoginDeviceMdl::SendGuiNotify(int msgId, int deviceId, intptr_t param7)
+{
+    Inner_Msg_Envelope_t env;
+    env.msg.msgId = msgId;
+    env.msg.kind = MSG_KIND_NOTIFY;
+    env.msg.param[MSG_PARAM_DEVICE] = deviceId;
+    env.msg.param[7] = param7;
+    env.srcModule = MODULE_LOGIN_DEVICE;
+    env.dstModule = MODULE_GUI;
+    SendMessage(&env);
+}
+
+bool CLoginDeviceMdl::CheckChannelCounts(const LoginResultBlock &block, const DEVICE_INFO &device)
+{
+    return block.nChannelCount != device.TotalChannel || block.nAlarmInCount != device.AlarmChannel;
+}
+
+bool CLoginDeviceMdl::ResolveDdns(DEVICE_INFO *device)
+{
+    char ddnsId[sizeof device->MAC + 1] = {};
+    CopyBounded(ddnsId, sizeof ddnsId, device->MAC);
+    DdnsAnswer answer;
+    std::memset(&answer, 0, sizeof answer);
+    int error = 0;
+    if (!CDdnsClient::QueryDeviceAddress(CDdnsClient::GetSettings(), ddnsId, &answer, &error))
+        return false;
+    char address[sizeof answer.szAddress + 1] = {};
+    std::memcpy(address, answer.szAddress, sizeof answer.szAddress);
+    CopyBounded(device->Adress, sizeof device->Adress, address);
+    if (answer.nPort144 == 0 && answer.nPort140 == 0 && answer.nPort148 == 0)
+        device->Port = answer.nPort132;
+    else
+        device->Port = answer.nPort144;
+    return true;
+}
+
+void CLoginDeviceMdl::ReadDeviceConfig(DEVICE_INFO *device, CNetSdkWrapper *sdk, int handle)
+{
+    CDataCenter *dc = CDataCenter::GetInstance();
+    {
+        VG_CHANNELNAME_CFG names;
+        std::memset(&names, 0, sizeof names);
+        if (sdk->GetDevConfig(handle, 1, -1, 0, &names, -1, 0, 0))
+            dc->SetChannelNames(device->ID, &names);
+    }
+    {
+        TalkAudioTable table;
+        std::memset(&table, 0, sizeof table);
+        if (sdk->GetDevConfig(handle, 2, -1, 0, &table, 1000, 0, 0))
+            dc->SetTalkAudioTable(device->ID, &table);
+    }
+    {
+        VG_RESOLUTION_CFG resolutions;
+        std::memset(&resolutions, 0, sizeof resolutions);
+        // An index outside the table would read beyond the block.
+        if (sdk->GetDevConfig(handle, 7, -1, 0, &resolutions, 1000, 0, 0) && resolutions.nCurrent >= 0
+            && resolutions.nCurrent < RESOLUTION_TEXT_COUNT) {
+            const char *text = resolutions.szResolution[resolutions.nCurrent];
+            ParseResolution(QString::fromLatin1(text, int(strnlen(text, sizeof resolutions.szResolution[0]))),
+                            device->ResolutionWidth, device->ResolutionHeight);
+        }
+    }
+}
+
+int CLoginDeviceMdl::LoginDevice(int deviceId, bool *countsChanged)
+{
+    bool changed = false;
+    if (countsChanged)
+        *countsChanged = false;
+    CDataCenter *dc = CDataCenter::GetInstance();
+    int result = -2;
+    {
+        DeviceRef device(dc->FindDevice(deviceId));
+        if (!device)
+            return -1;
+        const int loginMode = CDataCenter::ConnectTypeToLoginMode(device->bIp);
+        if (device->bIp == 2 && !ResolveDdns(device.get()))
+            return -2;
+        CNetSdkWrapper *sdk = AdapterFor(device->DevFac);
+        if (!sdk)
+            return -1;
+        if (dc->GetDeviceLoginState(deviceId) == DC_LOGGED_IN)
+            return 1;
+
+        // The adapter takes at most 63 characters: a longer address is cut, never overrun.
+        char address[ADDRESS_BUFFER_SIZE] = {};
+        if (device->bIp == 1) {
+            const QList<QHostAddress> found =
+                QHostInfo::fromName(QString::fromUtf8(device->Adress, int(strnlen(device->Adress, sizeof device->Adress))))
+                    .addresses();
+            if (!found.isEmpty())
+                CopyBounded(address, sizeof address, found.first().toString());
+        } else {
+            char full[sizeof device->Adress + 1] = {};
+            std::memcpy(full, device->Adress, sizeof device->Adress);
+            CopyBounded(address, sizeof address, full);
+        }
+
+        LoginResultBlock block;
+        std::memset(&block, 0, sizeof block);
+        block.nChannelCount = device->TotalChannel;
+        block.nAlarmInCount = device->AlarmChannel;
+        block.nLoginInfo08 = device->LoginInfo08;
+        block.nDigitChannel = device->DigitChannel;
+        block.nDevType = device->DevType;
+        block.bLoginInfo32 = device->LoginInfo32;
+        int error = LOGIN_ERROR_PRESET;
+        const int handle = sdk->LoginDevice(address, device->Port, device->UserName, device->PassWord, &block, &error,
+                                            loginMode);
+        int stateCode;
+        if (handle != 0) {
+            qDebug() << "lLoginID" << handle;
+            changed = CheckChannelCounts(block, *device.get());
+            device->TotalChannel = block.nChannelCount;
+            device->AlarmChannel = block.nAlarmInCount;
+            device->LoginInfo08 = block.nLoginInfo08;
+            device->LoginInfo12 = block.nLoginInfo12;
+            device->DigitChannel = block.nDigitChannel;
+            device->LoginInfo20 = block.nLoginInfo20;
+            device->DevType = block.nDevType;
+            device->LoginInfo32 = block.bLoginInfo32;
+            device->LoginInfo36 = block.nLoginInfo36;
+            device->LoginInfo40 = block.nLoginInfo40;
+            device->LoginInfo44 = block.nLoginInfo44;
+            stateCode = STATE_ONLINE;
+            ReadDeviceConfig(device.get(), sdk, handle);
+            device->loginHandle = handle;
+            dc->SetDeviceLoginState(deviceId, DC_LOGGED_IN);
+            ResetAlarmState(deviceId);
+            result = 0;
+        } else {
+            stateCode = StateCodeForError(error);
+            result = -2;
+        }
+        if (stateCode != device->loginState) {
+            device->loginState = stateCode;
+            SendGuiNotify(MSG_NTF_DEVICE_UPDATED, deviceId, 0);
+        }
+    }
+    if (changed)
+        SendGuiNotify(MSG_NTF_SAVE_DEVICE, deviceId, 0);
+    if (countsChanged)
+        *countsChanged = changed;
+    return result;
+}
+
+std::list<LoginRetryItem>::iterator CLoginDeviceMdl::FindItem(int deviceId)
+{
+    return std::find(m_retryList.begin(), m_retryList.end(), LoginRetryItem(deviceId));
+}
+
+void CLoginDeviceMdl::AppendItemLocked(const LoginRetryItem &item)
+{
+    if (FindItem(item.deviceId) == m_retryList.end())
+        m_retryList.push_back(item);
+}
+
+int CLoginDeviceMdl::LoginRequest(const Inner_Msg_Envelope_t *envelope)
+{
+    const int deviceId = int(envelope->msg.param[MSG_PARAM_DEVICE]);
+    int result;
+    {
+        QMutexLocker lock(&m_retryMutex);
+        bool changed = false;
+        auto it = FindItem(deviceId);
+        if (it != m_retryList.end()) {
+            LoginRetryItem item = *it;
+            m_retryList.erase(it);
+            result = LoginDevice(deviceId, &changed);
+            if (result < 0) {
+                item.Bump();
+                m_retryList.push_back(item);
+            }
+        } else {
+            result = LoginDevice(deviceId, &changed);
+            if (result != 0 && result != 1 && result != -1)
+                m_retryList.push_back(LoginRetryItem(deviceId));
+        }
+    }
+    if (result != 0 && result != 1)
+        return result;
+    Inner_Msg_Envelope_t reply;
+    MakeReply(envelope, &reply, result);
+    SendMessage(&reply);
+    SendGuiNotify(MSG_NTF_DEVICE_DISCONNECT, deviceId, 0);
+    return 0;
+}
+
+int CLoginDeviceMdl::LoginPass()
+{
+    QMutexLocker lock(&m_retryMutex);
+    if (m_retryList.empty())
+        return 0;
+    LoginRetryItem item = m_retryList.front();
+    m_retryList.pop_front();
+    if (!item.IsDue()) {
+        item.Bump();
+        m_retryList.push_back(item);
+        return 0;
+    }
+    bool changed = false;
+    const int result = LoginDevice(item.deviceId, &changed);
+    if (result == 0 || result == 1) {
+        SendGuiNotify(MSG_NTF_DEVICE_DISCONNECT, item.deviceId, 0);
+    } else if (result != -1) {
+        item.Bump();
+        m_retryList.push_back(item);
+    }
+    return 1;
+}
+
+void CLoginDeviceMdl::LoginThread()
+{
+    while (!m_bStopLogin) {
+        const int attempted = LoginPass();
+        // A stop ends the pause at once, so shutting down never waits out an idle second.
+        std::unique_lock<std::mutex> lock(m_stopMutex);
+        m_stopWake.wait_for(lock, std::chrono::milliseconds(attempted ? AttemptGapMs() : IdlePassMs()),
+                            [this] { return m_bStopLogin.load(); });
+    }
+}
+
+void CLoginDeviceMdl::LoginThreadProc(intptr_t module)
+{
+    if (module)
+        reinterpret_cast<CLoginDeviceMdl *>(module)->LoginThread();
+}
+
+void CLoginDeviceMdl::AddAutoLogin(int deviceId)
+{
+    QMutexLocker lock(&m_retryMutex);
+    AppendItemLocked(LoginRetryItem(deviceId));
+}
+
+void CLoginDeviceMdl::RemoveAutoLogin(int deviceId)
+{
+    QMutexLocker lock(&m_retryMutex);
+    auto it = FindItem(deviceId);
+    if (it != m_retryList.end())
+        m_retryList.erase(it);
+}
+
+void CLoginDeviceMdl::RefreshAutoLogin(int deviceId)
+{
+    QMutexLocker lock(&m_retryMutex);
+    if (FindItem(deviceId) != m_retryList.end())
+        return;
+    CDataCenter *dc = CDataCenter::GetInstance();
+    DeviceRef device(dc->FindDevice(deviceId));
+    if (!device || device->loginHandle == 0)
+        return;
+    dc->SetDeviceLoginState(deviceId, DC_CONNECTION_LOST);
+    SendGuiNotify(MSG_NTF_DEVICE_DISCONNECT, deviceId, device->loginHandle);
+}
+
+std::list<LoginRetryItem> CLoginDeviceMdl::RetryItems()
+{
+    QMutexLocker lock(&m_retryMutex);
+    return m_retryList;
+}
+
+int CLoginDeviceMdl::LogoutDevice(int deviceId, int handle, int mode)
+{
+    if (handle != 0 && mode != LOGOUT_MODE_LOST) {
+        // A device being deleted: the mode names its adapter and the record is left alone.
+        CNetSdkWrapper *sdk = AdapterFor(mode);
+        if (!sdk)
+            return -1;
+        sdk->Logout(handle);
+        EraseAlarmState(deviceId);
+        return 0;
+    }
+    if (handle == 0)
+        qDebug() << "lLogOutID11111111111:" << deviceId;
+    CDataCenter *dc = CDataCenter::GetInstance();
+    if (dc->GetDeviceLoginState(deviceId) == DC_LOGGED_OUT)
+        return 0;
+    DeviceRef device(dc->FindDevice(deviceId));
+    if (!device)
+        return -1;
+    CNetSdkWrapper *sdk = AdapterFor(device->DevFac);
+    if (!sdk)
+        return -1;
+    if (handle == 0) {
+        qDebug() << "lLogOutID" << device->loginHandle;
+        sdk->Logout(device->loginHandle);
+        device->loginHandle = 0;
+        device->loginState = STATE_OFFLINE;
+        dc->SetDeviceLoginState(deviceId, DC_LOGGED_OUT);
+        SendGuiNotify(MSG_NTF_DEVICE_DISCONNECT, deviceId, 0);
+        ResetAlarmState(deviceId);
+        return 0;
+    }
+    // The connection was lost: release the old handle and let the worker log the device in again.
+    if (device->loginHandle == 0)
+        return -1;
+    sdk->Logout(handle);
+    device->loginHandle = 0;
+    dc->SetDeviceLoginState(deviceId, DC_CONNECTION_LOST);
+    dc->SetDeviceStreamStates(deviceId, ChannelStreamState());
+    qDebug() << "my loginout";
+    {
+        QMutexLocker lock(&m_retryMutex);
+        AppendItemLocked(LoginRetryItem(deviceId));
+    }
+    ResetAlarmState(deviceId);
+    return 0;
+}
+
+void CLoginDeviceMdl::OnDisconnect(int loginHandle)
+{
+    qDebug() << "DisConnect lLoginID:" << loginHandle;
+    // Handle 0 is what every logged-out device holds: it names no connection.
+    if (loginHandle == 0)
+        return;
+    CDataCenter *dc = CDataCenter::GetInstance();
+    DeviceRef device(dc->FindDeviceByLoginHandle(loginHandle));
+    if (!device)
+        return;
+    const int deviceId = device->ID;
+    dc->SetDeviceLoginState(deviceId, DC_CONNECTION_LOST);
+    Inner_Msg_Envelope_t alarm;
+    alarm.msg.msgId = MSG_NTF_DEVICE_ALARM;
+    alarm.msg.kind = MSG_KIND_NOTIFY;
+    alarm.msg.param[MSG_PARAM_CHANNEL] = 0;
+    alarm.msg.param[1] = ALARM_TYPE_DISCONNECT;
+    alarm.msg.param[2] = 1;
+    alarm.msg.param[MSG_PARAM_DEVICE] = deviceId;
+    alarm.msg.param[7] = static_cast<intptr_t>(std::time(nullptr));
+    alarm.srcModule = MODULE_LOGIN_DEVICE;
+    alarm.dstModule = MODULE_GUI;
+    SendMessage(&alarm);
+    SendGuiNotify(MSG_NTF_DEVICE_DISCONNECT, deviceId, loginHandle);
+}
+
+void CLoginDeviceMdl::ResetAlarmState(int)
+{
+}
+
+void CLoginDeviceMdl::EraseAlarmState(int)
+{
+}
+
+void CLoginDeviceMdl::OnDeviceMessage(int, int, const char *, int)
+{
+}
+
+void CLoginDeviceMdl::AlarmMessageProc(int loginHandle, int messageType, const char *data, int length, void *user)
+{
+    if (user)
+        static_cast<CLoginDeviceMdl *>(user)->OnDeviceMessage(loginHandle, messageType, data, length);
+}
+
+void CLoginDeviceMdl::DisconnectProc(int loginHandle, int, int, void *user)
+{
+    if (user)
+        static_cast<CLoginDeviceMdl *>(user)->OnDisconnect(loginHandle);
+}
+
+void CLoginDeviceMdl::OnCloudNotify(const Inner_Msg_Envelope_t *)
+{
+}
+
+int CLoginDeviceMdl::OnRequest(const Inner_Msg_Envelope_t *envelope)
+{
+    if (envelope->msg.msgId == MSG_LOGIN_DEVICE)
+        return LoginRequest(envelope);
+    return -1;
+}
+
+int CLoginDeviceMdl::OnNotify(const Inner_Msg_Envelope_t *envelope)
+{
+    const Inner_Msg_t &msg = envelope->msg;
+    const int deviceId = int(msg.param[MSG_PARAM_DEVICE]);
+    switch (msg.msgId) {
+    case MSG_AUTOLOGIN_ADD:
+        AddAutoLogin(deviceId);
+        break;
+    case MSG_AUTOLOGIN_REMOVE:
+        RemoveAutoLogin(deviceId);
+        break;
+    case MSG_AUTOLOGIN_REFRESH:
+        RefreshAutoLogin(deviceId);
+        break;
+    case MSG_LOGOUT_DEVICE:
+        LogoutDevice(deviceId, int(msg.param[7]), int(msg.param[1]));
+        break;
+    default:
+        if (msg.msgId >= MSG_VENN_LOGIN && msg.msgId <= MSG_OLVAR_LOGIN)
+            OnCloudNotify(envelope);
+        break;
+    }
+    return 0;
+}

@@ -1,12 +1,106 @@
 #pragma once
 
-#include "engine/CProcessBase.h"
+#include <QMutex>
+#include <atomic>
+#include <condition_variable>
+#include <mutex>
+#include <list>
 
-// Worker module MODULE_LOGIN_DEVICE: device login, alarms and cloud accounts.
+#include "app/CMyThread.h"
+#include "engine/CProcessBase.h"
+#include "engine/LoginRetryItem.h"
+
+struct DEVICE_INFO;
+
+// Worker module MODULE_LOGIN_DEVICE: logs devices in and out through their adapter, keeps the
+// devices that must be logged in again on a retry list served by its own worker thread, and
+// hears lost connections and alarm states from every loaded adapter.
 class CLoginDeviceMdl : public CProcessBase
 {
 public:
     enum { ModuleId = MODULE_LOGIN_DEVICE };
+
+    // Login state codes of the device record (loginState).
+    enum LoginStateCode {
+        STATE_OFFLINE = 0,
+        STATE_NET_ERROR = 1,
+        STATE_HOST_NOT_FOUND = 2,
+        STATE_WRONG_PASSWORD = 3,
+        STATE_NO_USER = 4,
+        STATE_TIMEOUT = 5,
+        STATE_IN_USE = 6,
+        STATE_LOCKED = 7,
+        STATE_BLACK_LIST = 8,
+        STATE_BUSY = 9,
+        STATE_UNKNOWN_ERROR = 10,
+        STATE_ONLINE = 11,
+        STATE_ONLINE_NOT_LOGGED_IN = 12,
+    };
+    // The data center's own login state of a device.
+    enum { DC_LOGGED_OUT = 0, DC_LOGGED_IN = 2, DC_CONNECTION_LOST = 3 };
+    // Mode of notification 206 for a lost connection.
+    enum { LOGOUT_MODE_LOST = 16 };
+    enum { LOGIN_ERROR_PRESET = 32, ADDRESS_BUFFER_SIZE = 64 };
+
     explicit CLoginDeviceMdl(CLogicMdl *router);
     ~CLoginDeviceMdl() override;
+
+    // Pauses of the login worker: after an attempt and after an idle pass (tests shorten them).
+    static void SetWorkerIntervals(int attemptGapMs, int idlePassMs);
+    static int AttemptGapMs();
+    static int IdlePassMs();
+
+    static int StateCodeForError(int adapterError);
+
+    int LoginDevice(int deviceId, bool *countsChanged);
+    int LogoutDevice(int deviceId, int handle, int mode);
+    void OnDisconnect(int loginHandle);
+    // One pass of the login worker; 1 when an attempt was made.
+    int LoginPass();
+    void StopLoginThread();
+
+    void AddAutoLogin(int deviceId);
+    void RemoveAutoLogin(int deviceId);
+    void RefreshAutoLogin(int deviceId);
+    // Copy of the retry list, in order.
+    std::list<LoginRetryItem> RetryItems();
+
+    // Alarm-state work; filled by the alarm-state part of the module.
+    void ResetAlarmState(int deviceId);
+    void EraseAlarmState(int deviceId);
+    void OnDeviceMessage(int loginHandle, int messageType, const char *data, int length);
+
+    static void AlarmMessageProc(int loginHandle, int messageType, const char *data, int length, void *user);
+    static void DisconnectProc(int loginHandle, int reserved1, int reserved2, void *user);
+    static void LoginThreadProc(intptr_t module);
+
+protected:
+    int OnRequest(const Inner_Msg_Envelope_t *envelope) override;
+    int OnNotify(const Inner_Msg_Envelope_t *envelope) override;
+
+private:
+    int LoginRequest(const Inner_Msg_Envelope_t *envelope);
+    void LoginThread();
+    // Cloud-account notifications 207 to 218; served by the cloud-account part of the module.
+    void OnCloudNotify(const Inner_Msg_Envelope_t *envelope);
+    bool ResolveDdns(DEVICE_INFO *device);
+    void ReadDeviceConfig(DEVICE_INFO *device, class CNetSdkWrapper *sdk, int handle);
+    void RegisterCallbacks(bool on);
+    void LogoutAll();
+    void SendGuiNotify(int msgId, int deviceId, intptr_t param7);
+    // m_retryMutex held.
+    std::list<LoginRetryItem>::iterator FindItem(int deviceId);
+    void AppendItemLocked(const LoginRetryItem &item);
+
+    static bool CheckChannelCounts(const struct LoginResultBlock &block, const DEVICE_INFO &device);
+
+    CMyThread m_cloudStateThread;
+    QMutex m_cloudMutex;
+    bool m_bCloudThreadIdle = false;
+    CMyThread m_loginThread;
+    std::list<LoginRetryItem> m_retryList;
+    QMutex m_retryMutex;
+    std::atomic<bool> m_bStopLogin{false};
+    std::mutex m_stopMutex;
+    std::condition_variable m_stopWake;
 };

@@ -152,6 +152,11 @@ void TestGtNetSdk::alarmsOnlyWhileWatched()
     QVERIFY(login > 0);
     const int port = m_sim.servicePort;
     QCOMPARE(devsim::DevsimClient::controlOnce("alarm device=gt kind=1 index=2 state=1", nullptr, port), 0);
+    // The alarm travels on the login's own connection: a reply there comes after it, so once the
+    // stream is open the unwatched alarm has been handled and cannot arrive after the watch starts.
+    const int sync = GT_OpenStream(login, 0, 0, 1);
+    QVERIFY(sync > 0);
+    GT_CloseStream(sync);
     QCOMPARE(GT_StartAlarmWatch(login), 1);
     QCOMPARE(devsim::DevsimClient::controlOnce("alarm device=gt kind=3 index=1 state=1", nullptr, port), 0);
     QTRY_COMPARE_WITH_TIMEOUT(events.count(), 1, 60000);
