@@ -35,7 +35,7 @@ public:
     enum { MainWidth = 352, MainHeight = 288, SubWidth = 176, SubHeight = 144 };
 
     int device = 0;       // the simulator's device, logged in
-    int offDevice = 0;    // the simulator's device, not logged in
+    int offDevice = 0;    // another device of the simulator, not logged in
     int fakeDevice = 0;   // the stand-in adapter's device, logged in
     int orphanDevice = 0; // logged in, adapter not loaded
     CLogicMdl *router = nullptr;
@@ -46,7 +46,8 @@ public:
         if (!m_dir.isValid())
             return false;
         QStringList sims;
-        for (int i = 0; i < devices; ++i)
+        // One more, left logged out.
+        for (int i = 0; i <= devices; ++i)
             sims << QStringLiteral("name=\"live-%1\" family=\"Pelmark\" channels=\"%2\" width=\"%3\" height=\"%4\" "
                                    "subWidth=\"%5\" subHeight=\"%6\"")
                         .arg(i).arg(channels).arg(m_mainWidth).arg(m_mainHeight).arg(SubWidth).arg(SubHeight);
@@ -86,7 +87,7 @@ public:
             simDevices << AddDevice("127.0.0.1", m_sim.ports.at(i), SimFac, handle);
         }
         device = simDevices.value(0);
-        offDevice = AddDevice("127.0.0.1", m_sim.ports.at(0) + 100000, SimFac, 0);
+        offDevice = AddDevice("127.0.0.1", m_sim.ports.at(devices), SimFac, 0);
         fakeDevice = AddDevice("127.0.0.1", 9002, AdapterFac, LoginHandle);
         orphanDevice = AddDevice("127.0.0.1", 9003, AbsentFac, LoginHandle);
         NewPlayer::GetInstance();
@@ -108,9 +109,10 @@ public:
     {
         delete router;
         router = nullptr;
-        for (int id : simDevices) {
+        for (int id : simDevices + QList<int>{offDevice}) {
             if (DEVICE_INFO *d = CDataCenter::GetInstance()->FindDevice(id)) {
-                Sim()->Logout(d->loginHandle);
+                if (d->loginHandle > 0)
+                    Sim()->Logout(d->loginHandle);
                 d->Release();
             }
         }
@@ -267,6 +269,8 @@ private:
         DEVICE_INFO d;
         d.Clear();
         qstrncpy(d.DevName, "Live", sizeof d.DevName);
+        qstrncpy(d.UserName, "admin", sizeof d.UserName);
+        qstrncpy(d.PassWord, "admin", sizeof d.PassWord);
         qstrncpy(d.Adress, address, sizeof d.Adress);
         d.Port = port;
         d.DevFac = fac;

@@ -138,6 +138,19 @@ private slots:
         }
     }
 
+    void loginThroughTheLoginModuleThenOpen()
+    {
+        LiveTestWindow window;
+        const int id = ++g_windowId;
+        QCOMPARE(OpenIn(fx.offDevice, 0, Main, KindLive, &window, id), int(CRealPlayMdl::ResultNotLoggedIn));
+        QCOMPARE(fx.ReplyResult(fx.Request(MSG_LOGIN_DEVICE, fx.offDevice, 0)), 0);
+        QCOMPARE(OpenIn(fx.offDevice, 0, Main, KindLive, &window, id), 0);
+        QVERIFY(PictureMoves(&window));
+        CloseAndWait(fx.offDevice, 0, KindLive, &window);
+        fx.Post(MSG_LOGOUT_DEVICE, MSG_KIND_NOTIFY, [&](Inner_Msg_t &m) { m.param[MSG_PARAM_DEVICE] = fx.offDevice; });
+        QTRY_VERIFY_WITH_TIMEOUT(CDataCenter::GetInstance()->GetDeviceLoginState(fx.offDevice) != 2, 30000);
+    }
+
     void adapterRefusalIsMappedAndUndone_data()
     {
         QTest::addColumn<int>("code");
