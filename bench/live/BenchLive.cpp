@@ -18,6 +18,7 @@
 #include "engine/LiveFixture.h"
 #include "engine/CRealPlaySession.h"
 #include "platform/ddraw/FrameSnapshot.h"
+#include "platform/devsim/client/DevsimClient.h"
 #include "platform/playsdk/CStreamFramer.h"
 #include "video/CWndInfo.h"
 
@@ -141,6 +142,14 @@ double BareDecodeAndConvert(const std::vector<PlayFrame> &frames, int streams, i
     return *pictures ? cpu / *pictures : 0;
 }
 
+// Stops or resumes the frames of every simulated device's live streams.
+void StallAll(LiveFixture &fx, bool stall)
+{
+    for (int i = 0; i < Devices; ++i)
+        devsim::DevsimClient::controlOnce("stall device=live-" + std::to_string(i) + " state=" + (stall ? "1" : "0"),
+                                          nullptr, fx.SimServicePort());
+}
+
 struct Run
 {
     double cpuPerFrame = 0;
@@ -175,25 +184,31 @@ Run RunChannels(LiveFixture &fx, std::vector<std::unique_ptr<LiveTestWindow>> &w
         return fx.router->RealPlayMdl()->FindSession(
             CDataCenter::ChannelKey(fx.simDevices.at(i / ChannelsPerDevice), i % ChannelsPerDevice));
     };
-    // Pictures are counted a little later than the data that carries them, so that the ones still
-    // on their way at either end are not taken for dropped.
-    const int pipelineMs = 300;
-    std::vector<quint64> shown0(static_cast<size_t>(channels)), received0(static_cast<size_t>(channels));
-    for (int i = 0; i < channels; ++i)
-        received0[size_t(i)] = quint64(session(i)->DataCount());
+    // The sources are held still while counting, so that no picture is on its way at either end.
+    const int drainMs = 500;
+    auto sample = [&](std::vector<quint64> &shown, std::vector<long> &received) {
+        StallAll(fx, true);
+        QTest::qWait(drainMs);
+        for (int i = 0; i < channels; ++i) {
+            shown[size_t(i)] = LiveFixture::Frames(windows[size_t(i)].get());
+            received[size_t(i)] = long(session(i)->DataCount());
+        }
+    };
+    std::vector<quint64> shown0(static_cast<size_t>(channels)), shown1(static_cast<size_t>(channels));
+    std::vector<long> received0(static_cast<size_t>(channels)), received1(static_cast<size_t>(channels));
+    sample(shown0, received0);
     const double cpu0 = CpuSeconds();
-    QTest::qWait(pipelineMs);
-    for (int i = 0; i < channels; ++i)
-        shown0[size_t(i)] = LiveFixture::Frames(windows[size_t(i)].get());
-    QTest::qWait(seconds * 1000 - pipelineMs);
+    StallAll(fx, false);
+    QTest::qWait(seconds * 1000);
+    sample(shown1, received1);
+    const double cpu = CpuSeconds() - cpu0;
+    StallAll(fx, false);
     std::vector<long> received(static_cast<size_t>(channels));
     for (int i = 0; i < channels; ++i)
-        received[size_t(i)] = long(quint64(session(i)->DataCount()) - received0[size_t(i)]);
-    const double cpu = CpuSeconds() - cpu0;
-    QTest::qWait(pipelineMs);
+        received[size_t(i)] = received1[size_t(i)] - received0[size_t(i)];
     printf("%2d channel(s), %d s:\n", channels, seconds);
     for (int i = 0; i < channels; ++i) {
-        const long shown = long(LiveFixture::Frames(windows[size_t(i)].get()) - shown0[size_t(i)]);
+        const long shown = long(shown1[size_t(i)] - shown0[size_t(i)]);
         const long dropped = received[size_t(i)] > shown ? received[size_t(i)] - shown : 0;
         run.shown += shown;
         run.dropped += dropped;

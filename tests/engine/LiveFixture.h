@@ -104,6 +104,7 @@ public:
     }
 
     QList<int> simDevices;
+    int SimServicePort() const { return m_sim.servicePort; }
 
     void Teardown()
     {
