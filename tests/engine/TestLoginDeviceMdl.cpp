@@ -155,6 +155,8 @@ private slots:
         QFETCH(int, result);
         QFETCH(int, state);
         const int id = m_fx->AddDevice(kFac, "127.0.0.1", 9000, "admin", password.constData());
+        // The worker would retry the listed item before it is read.
+        m_fx->Module()->StopLoginThread();
         // A stale code shows whether the new one is stored and told.
         if (DEVICE_INFO *d = CDataCenter::GetInstance()->FindDevice(id)) {
             d->loginState = 12;
