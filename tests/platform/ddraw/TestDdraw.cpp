@@ -204,6 +204,51 @@ private slots:
         QVERIFY(SyntheticI420::Near(w.CurrentFrame().pixel(20, 80), Qt::white));
     }
 
+    void windowShowsBlackOrScaledFrameUntilNextPicture()
+    {
+        FrameWindow w;
+        w.resize(64, 64);
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        // No picture yet: black.
+        QCOMPARE(QColor(w.grab().toImage().pixel(32, 32)), QColor(Qt::black));
+        auto target = FrameWindowTable::Find(w.Handle());
+        QVERIFY(storeFromThread(*target, SyntheticI420::Make(64, 64, 0, false), 64, 64));
+        // Grown before the next picture: the last frame is stretched over all of it.
+        w.resize(128, 128);
+        const QImage shown = w.grab().toImage();
+        QCOMPARE(shown.size(), QSize(128, 128));
+        QVERIFY(SyntheticI420::Near(shown.pixel(10, 120), Qt::white));
+        QVERIFY(SyntheticI420::Near(shown.pixel(120, 120), Qt::blue));
+    }
+
+    void picturesFromTwoThreadsAtOnceAreAllKept()
+    {
+        FrameWindow w;
+        w.resize(160, 120);
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        auto target = FrameWindowTable::Find(w.Handle());
+        const auto bytes = SyntheticI420::Make(352, 288, 0);
+        const int perThread = 50;
+        std::atomic<int> stored{0};
+        auto feed = [&] {
+            I420Converter converter;
+            for (int i = 0; i < perThread; ++i)
+                stored += target->Store(converter, I420Picture::FromPacked(bytes.data(), 352, 288), QRect(),
+                                        FrameOverlay()) ? 1 : 0;
+        };
+        std::thread a(feed), b(feed);
+        for (int i = 0; i < 20; ++i)
+            w.grab();
+        a.join();
+        b.join();
+        QCOMPARE(stored.load(), 2 * perThread);
+        QCOMPARE(target->FrameCount(), quint64(2 * perThread));
+        QCOMPARE(w.CurrentFrame().size(), QSize(160, 120));
+        QVERIFY(SyntheticI420::Near(w.CurrentFrame().pixel(100, 30), Qt::green));
+    }
+
     void repaintRequestedAfterStore()
     {
         FrameWindow w;
