@@ -1,7 +1,5 @@
 #include "video/CMonitorManager.h"
 
-#include <QMutexLocker>
-
 #include "platform/ddraw/FrameTarget.h"
 #include "platform/ddraw/FrameWindowTable.h"
 #include "platform/ddraw/ScreenList.h"
@@ -16,7 +14,7 @@ int CMonitorManager::Enumerate()
 {
     if (enumerated.load(std::memory_order_acquire))
         return 0;
-    QMutexLocker lock(&mutex);
+    std::lock_guard<std::mutex> lock(mutex);
     if (enumerated.load(std::memory_order_relaxed))
         return 0;
     QVector<MonitorDevice> found;

@@ -1,9 +1,9 @@
 #pragma once
 
-#include <QMutex>
 #include <QVector>
 #include <atomic>
 #include <cstdint>
+#include <mutex>
 
 #include "platform/ddraw/MonitorDevice.h"
 
@@ -25,6 +25,6 @@ private:
     CMonitorManager() = default;
 
     QVector<MonitorDevice> devices;
-    QMutex mutex;
+    std::mutex mutex;
     std::atomic<int> enumerated{0};
 };

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cstring>
+#include <mutex>
 #include <new>
 
 #include "platform/ddraw/I420Picture.h"
@@ -33,7 +34,7 @@ CWndInfo::CWndInfo(DecodeWndRef *windowRef, QObject *parent)
 
 CWndInfo::~CWndInfo()
 {
-    QMutexLocker lock(&mutex);
+    std::lock_guard<std::mutex> lock(mutex);
     if (timerId)
         killTimer(timerId);
     lastFrame.reset();
@@ -109,7 +110,7 @@ void CWndInfo::Start()
 
 void CWndInfo::RetryRenderer()
 {
-    QMutexLocker lock(&mutex);
+    std::lock_guard<std::mutex> lock(mutex);
     retryPending = false;
     if (m_videoRender)
         return;
@@ -162,7 +163,7 @@ void CWndInfo::SetDisplayRegion(int x1, int y1, int x2, int y2)
 
 void CWndInfo::Slot_StartTimer()
 {
-    QMutexLocker lock(&mutex);
+    std::lock_guard<std::mutex> lock(mutex);
     if (timerId)
         killTimer(timerId);
     timerId = startTimer(g_redrawIntervalMs.load());
@@ -170,7 +171,7 @@ void CWndInfo::Slot_StartTimer()
 
 void CWndInfo::Slot_StopTimer()
 {
-    QMutexLocker lock(&mutex);
+    std::lock_guard<std::mutex> lock(mutex);
     if (timerId)
         killTimer(timerId);
     timerId = 0;
@@ -178,7 +179,7 @@ void CWndInfo::Slot_StopTimer()
 
 void CWndInfo::timerEvent(QTimerEvent *event)
 {
-    QMutexLocker lock(&mutex);
+    std::lock_guard<std::mutex> lock(mutex);
     if (event->timerId() == timerId && timerId)
         Draw(lastFrame.get(), frameSize);
 }

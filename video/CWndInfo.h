@@ -1,10 +1,10 @@
 #pragma once
 
-#include <QMutex>
 #include <QObject>
 #include <QPoint>
 #include <cstdint>
 #include <memory>
+#include <mutex>
 
 #include "video/DisplayRegion.h"
 
@@ -25,7 +25,7 @@ public:
     explicit CWndInfo(DecodeWndRef *windowRef, QObject *parent = nullptr);
     ~CWndInfo() override;
 
-    QMutex *Mutex() { return &mutex; }
+    std::mutex *Mutex() { return &mutex; }
 
     // locked:
     int InputFrame(const uint8_t *bytes, int count);
@@ -70,7 +70,7 @@ private:
     int width = 352;
     int height = 288;
     int frameSize = 352 * 288 * 3 / 2;
-    QMutex mutex;
+    std::mutex mutex;
     DecodeWndRef *windowRef;
     std::unique_ptr<uint8_t[]> lastFrame;
     int state = Stopped;

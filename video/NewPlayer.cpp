@@ -1,11 +1,11 @@
 #include "video/NewPlayer.h"
 
 #include <QCoreApplication>
-#include <QMutexLocker>
 #include <QTimer>
 #include <QtDebug>
 #include <algorithm>
 #include <atomic>
+#include <mutex>
 
 #include "video/CWndInfo.h"
 #include "video/DecodeWndRef.h"
@@ -36,7 +36,7 @@ NewPlayer::NewPlayer()
 
 NewPlayer::~NewPlayer()
 {
-    QMutexLocker lock(&mutex);
+    std::unique_lock<std::mutex> lock(mutex);
     const auto all = windows.values();
     windows.clear();
     lock.unlock();
@@ -58,11 +58,11 @@ NewPlayer *NewPlayer::GetInstance()
 template <class Fn, class R>
 R NewPlayer::WithWindow(DecodeWndRef *hwnd, R absent, Fn fn)
 {
-    QMutexLocker mapLock(&mutex);
+    std::unique_lock<std::mutex> mapLock(mutex);
     CWndInfo *info = windows.value(hwnd);
     if (!info)
         return absent;
-    QMutexLocker infoLock(info->Mutex());
+    std::lock_guard<std::mutex> infoLock(*info->Mutex());
     mapLock.unlock();
     return fn(info);
 }
@@ -70,9 +70,9 @@ R NewPlayer::WithWindow(DecodeWndRef *hwnd, R absent, Fn fn)
 template <class Fn>
 void NewPlayer::ForEachWindow(Fn fn)
 {
-    QMutexLocker mapLock(&mutex);
+    std::lock_guard<std::mutex> mapLock(mutex);
     for (CWndInfo *info : qAsConst(windows)) {
-        QMutexLocker infoLock(info->Mutex());
+        std::lock_guard<std::mutex> infoLock(*info->Mutex());
         fn(info);
     }
 }
@@ -160,7 +160,7 @@ void NewPlayer::slot_AddWindow(void *hwnd)
     SignalRef held{ref};
     if (!ref)
         return;
-    QMutexLocker lock(&mutex);
+    std::lock_guard<std::mutex> lock(mutex);
     if (!windows.contains(ref))
         windows.insert(ref, new CWndInfo(ref, this));
 }
@@ -169,7 +169,7 @@ void NewPlayer::slot_RemWindow(void *hwnd)
 {
     auto *ref = static_cast<DecodeWndRef *>(hwnd);
     SignalRef held{ref};
-    QMutexLocker lock(&mutex);
+    std::unique_lock<std::mutex> lock(mutex);
     CWndInfo *info = windows.take(ref);
     lock.unlock();
     // Whoever still draws into it holds its mutex, taken before the map was let go; the

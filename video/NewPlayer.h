@@ -1,10 +1,10 @@
 #pragma once
 
 #include <QMap>
-#include <QMutex>
 #include <QObject>
 #include <QPoint>
 #include <cstdint>
+#include <mutex>
 
 #include "platform/ddraw/I420Picture.h"
 
@@ -72,6 +72,6 @@ private:
     void EmitHolding(void (NewPlayer::*signal)(void *, Args...), DecodeWndRef *hwnd, Args... args);
     void ResumeHeldWindows();
 
-    QMutex mutex;
+    std::mutex mutex;
     QMap<DecodeWndRef *, CWndInfo *> windows;
 };

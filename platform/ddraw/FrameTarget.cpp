@@ -1,6 +1,5 @@
 #include "platform/ddraw/FrameTarget.h"
 
-#include <QMutexLocker>
 #include <QPainter>
 #include <QPen>
 #include <QWidget>
@@ -8,30 +7,32 @@
 #include "platform/ddraw/I420Converter.h"
 #include "platform/ddraw/I420Picture.h"
 
+using Lock = std::lock_guard<std::mutex>;
+
 FrameTarget::FrameTarget(intptr_t handle) : m_handle(handle) {}
 
 void FrameTarget::SetGeometry(const QRect &global, bool visible)
 {
-    QMutexLocker lock(&m_mutex);
+    Lock lock(m_mutex);
     m_geometry = global;
     m_shown = visible;
 }
 
 QRect FrameTarget::Geometry() const
 {
-    QMutexLocker lock(&m_mutex);
+    Lock lock(m_mutex);
     return m_geometry;
 }
 
 bool FrameTarget::IsShown() const
 {
-    QMutexLocker lock(&m_mutex);
+    Lock lock(m_mutex);
     return m_shown && m_window;
 }
 
 void FrameTarget::Attach(QWidget *window)
 {
-    QMutexLocker lock(&m_mutex);
+    Lock lock(m_mutex);
     m_window = window;
     if (!window)
         m_shown = false;
@@ -40,13 +41,25 @@ void FrameTarget::Attach(QWidget *window)
 bool FrameTarget::Store(I420Converter &converter, const I420Picture &picture, const QRect &source,
                         const FrameOverlay &overlay)
 {
-    QMutexLocker lock(&m_mutex);
-    if (!m_window || !m_shown || m_geometry.isEmpty() || !picture.IsValid())
+    QImage buffer;
+    QSize size;
+    {
+        Lock lock(m_mutex);
+        if (!m_window || !m_shown || m_geometry.isEmpty() || !picture.IsValid())
+            return false;
+        size = m_geometry.size();
+        buffer = std::move(m_spare);
+    }
+    // Converted without the lock, so that painting and the other callers do not wait for it.
+    if (buffer.size() != size)
+        buffer = QImage(size, QImage::Format_RGB32);
+    if (buffer.isNull() || !converter.Convert(picture, source, buffer))
         return false;
-    if (m_frame.size() != m_geometry.size())
-        m_frame = QImage(m_geometry.size(), QImage::Format_RGB32);
-    if (m_frame.isNull() || !converter.Convert(picture, source, m_frame))
+    Lock lock(m_mutex);
+    if (!m_window || !m_shown)
         return false;
+    m_frame.swap(buffer);
+    m_spare = std::move(buffer);
     m_overlay = overlay;
     ++m_frames;
     RequestRepaint();
@@ -60,7 +73,7 @@ void FrameTarget::RequestRepaint()
         return;
     QMetaObject::invokeMethod(m_window, [this] {
         m_repaintPending = false;
-        QMutexLocker lock(&m_mutex);
+        Lock lock(m_mutex);
         if (m_window)
             m_window->update();
     }, Qt::QueuedConnection);
@@ -68,10 +81,15 @@ void FrameTarget::RequestRepaint()
 
 void FrameTarget::Paint(QPainter &painter, const QRect &area)
 {
-    QMutexLocker lock(&m_mutex);
-    if (m_frame.isNull())
-        return;
-    painter.drawImage(area, m_frame);
+    Lock lock(m_mutex);
+    if (m_frame.size() == area.size()) {
+        painter.drawImage(area.topLeft(), m_frame);
+    } else {
+        painter.fillRect(area, Qt::black);
+        if (m_frame.isNull())
+            return;
+        painter.drawImage(area, m_frame);
+    }
     if (m_overlay.drawBack)
         m_overlay.drawBack(&painter, m_overlay.drawBackUser);
     if (m_overlay.drawRect) {
@@ -87,12 +105,12 @@ void FrameTarget::Paint(QPainter &painter, const QRect &area)
 
 QImage FrameTarget::Frame() const
 {
-    QMutexLocker lock(&m_mutex);
+    Lock lock(m_mutex);
     return m_frame.copy();
 }
 
 quint64 FrameTarget::FrameCount() const
 {
-    QMutexLocker lock(&m_mutex);
+    Lock lock(m_mutex);
     return m_frames;
 }

@@ -1,10 +1,10 @@
 #pragma once
 
 #include <QImage>
-#include <QMutex>
 #include <QRect>
 #include <atomic>
 #include <cstdint>
+#include <mutex>
 
 #include "platform/ddraw/FrameOverlay.h"
 
@@ -38,7 +38,8 @@ public:
     bool Store(I420Converter &converter, const I420Picture &picture, const QRect &source,
                const FrameOverlay &overlay);
 
-    // GUI thread: the newest frame scaled to `area`, then the overlay.
+    // GUI thread: the newest frame in `area` (copied as it is when the sizes agree, else scaled;
+    // black where there is none), then the overlay.
     void Paint(QPainter &painter, const QRect &area);
 
     QImage Frame() const;
@@ -48,8 +49,10 @@ private:
     void RequestRepaint();
 
     const intptr_t m_handle;
-    mutable QMutex m_mutex;
+    mutable std::mutex m_mutex;
     QImage m_frame;
+    // The previous frame's buffer, converted into outside the lock and then swapped with m_frame.
+    QImage m_spare;
     FrameOverlay m_overlay;
     QRect m_geometry;
     bool m_shown = false;

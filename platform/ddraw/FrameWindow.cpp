@@ -40,8 +40,8 @@ FrameWindow *FrameWindow::FromObject(QObject *object)
 
 void FrameWindow::paintEvent(QPaintEvent *)
 {
+    // The target fills what its frame does not cover, so a full frame is copied once.
     QPainter painter(this);
-    painter.fillRect(rect(), Qt::black);
     m_target->Paint(painter, rect());
 }
 

@@ -1,15 +1,14 @@
 #include "platform/ddraw/FrameWindowTable.h"
 
 #include <QHash>
-#include <QMutex>
-#include <QMutexLocker>
+#include <mutex>
 
 #include "platform/ddraw/FrameTarget.h"
 
 namespace {
 struct Table
 {
-    QMutex mutex;
+    std::mutex mutex;
     QHash<intptr_t, std::shared_ptr<FrameTarget>> targets;
     intptr_t lastHandle = 0;
 };
@@ -24,7 +23,7 @@ Table &table()
 std::shared_ptr<FrameTarget> FrameWindowTable::Create()
 {
     Table &t = table();
-    QMutexLocker lock(&t.mutex);
+    std::lock_guard<std::mutex> lock(t.mutex);
     auto target = std::make_shared<FrameTarget>(++t.lastHandle);
     t.targets.insert(target->Handle(), target);
     return target;
@@ -34,7 +33,7 @@ void FrameWindowTable::Remove(intptr_t handle)
 {
     std::shared_ptr<FrameTarget> gone;
     Table &t = table();
-    QMutexLocker lock(&t.mutex);
+    std::unique_lock<std::mutex> lock(t.mutex);
     gone = t.targets.take(handle);
     lock.unlock();
 }
@@ -42,13 +41,13 @@ void FrameWindowTable::Remove(intptr_t handle)
 std::shared_ptr<FrameTarget> FrameWindowTable::Find(intptr_t handle)
 {
     Table &t = table();
-    QMutexLocker lock(&t.mutex);
+    std::lock_guard<std::mutex> lock(t.mutex);
     return t.targets.value(handle);
 }
 
 int FrameWindowTable::Count()
 {
     Table &t = table();
-    QMutexLocker lock(&t.mutex);
+    std::lock_guard<std::mutex> lock(t.mutex);
     return t.targets.size();
 }

@@ -13,6 +13,7 @@ extern "C" {
 
 #include <algorithm>
 #include <cstring>
+#include <optional>
 
 namespace {
 
@@ -612,7 +613,8 @@ void CPlayPort::Pace(const PlayFrame &frame)
 
 void CPlayPort::DeliverPicture(int width, int height, int64_t ptsMs)
 {
-    CColorAdjust color;
+    // Copied only when it changes the picture: building a neutral one costs a table per frame.
+    std::optional<CColorAdjust> color;
     uint32_t stamp = 0;
     {
         std::lock_guard<std::mutex> lock(m_mutex);
@@ -621,12 +623,14 @@ void CPlayPort::DeliverPicture(int width, int height, int64_t ptsMs)
                 return;
             m_skipBeforeMs = -1;
         }
-        color = m_color;
+        if (!m_color.IsNeutral())
+            color = m_color;
         if (ptsMs >= 0)
             m_lastPtsMs = ptsMs;
         stamp = ptsMs >= 0 ? uint32_t(ptsMs) : m_lastStamp;
     }
-    color.Apply(m_work.data(), width, height);
+    if (color)
+        color->Apply(m_work.data(), width, height);
     {
         std::lock_guard<std::mutex> lock(m_cbMutex);
         if (m_deliver && m_cb)

@@ -39,6 +39,15 @@ bool storeFromThread(FrameTarget &target, const std::vector<uint8_t> &bytes, int
     t.join();
     return stored;
 }
+// Shows the window at this size and returns its frame buffer; null when it never got exposed.
+std::shared_ptr<FrameTarget> showWindow(FrameWindow &w, int width, int height)
+{
+    w.resize(width, height);
+    w.show();
+    if (!QTest::qWaitForWindowExposed(&w))
+        return nullptr;
+    return FrameWindowTable::Find(w.Handle());
+}
 }
 
 class TestDdraw : public QObject
@@ -153,10 +162,7 @@ private slots:
     void frameFromThreadIsPaintedAtWindowSize()
     {
         FrameWindow w;
-        w.resize(320, 240);
-        w.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&w));
-        auto target = FrameWindowTable::Find(w.Handle());
+        const auto target = showWindow(w, 320, 240);
         QVERIFY(target);
         const auto bytes = SyntheticI420::Make(352, 288, 0);
         QVERIFY(storeFromThread(*target, bytes, 352, 288));
@@ -180,10 +186,8 @@ private slots:
     void overlaysPaintedInGuiThread()
     {
         FrameWindow w;
-        w.resize(320, 240);
-        w.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&w));
-        auto target = FrameWindowTable::Find(w.Handle());
+        const auto target = showWindow(w, 320, 240);
+        QVERIFY(target);
         FrameOverlay overlay;
         overlay.drawRect = true;
         overlay.rectFrom = QPoint(20, 30);
@@ -204,13 +208,52 @@ private slots:
         QVERIFY(SyntheticI420::Near(w.CurrentFrame().pixel(20, 80), Qt::white));
     }
 
+    void windowShowsBlackOrScaledFrameUntilNextPicture()
+    {
+        FrameWindow w;
+        const auto target = showWindow(w, 64, 64);
+        QVERIFY(target);
+        // No picture yet: black.
+        QCOMPARE(QColor(w.grab().toImage().pixel(32, 32)), QColor(Qt::black));
+        QVERIFY(storeFromThread(*target, SyntheticI420::Make(64, 64, 0, false), 64, 64));
+        // Grown before the next picture: the last frame is stretched over all of it.
+        w.resize(128, 128);
+        const QImage shown = w.grab().toImage();
+        QCOMPARE(shown.size(), QSize(128, 128));
+        QVERIFY(SyntheticI420::Near(shown.pixel(10, 120), Qt::white));
+        QVERIFY(SyntheticI420::Near(shown.pixel(120, 120), Qt::blue));
+    }
+
+    void picturesFromTwoThreadsAtOnceAreAllKept()
+    {
+        FrameWindow w;
+        const auto target = showWindow(w, 160, 120);
+        QVERIFY(target);
+        const auto bytes = SyntheticI420::Make(352, 288, 0);
+        const int perThread = 50;
+        std::atomic<int> stored{0};
+        auto feed = [&] {
+            I420Converter converter;
+            for (int i = 0; i < perThread; ++i)
+                stored += target->Store(converter, I420Picture::FromPacked(bytes.data(), 352, 288), QRect(),
+                                        FrameOverlay()) ? 1 : 0;
+        };
+        std::thread a(feed), b(feed);
+        for (int i = 0; i < 20; ++i)
+            w.grab();
+        a.join();
+        b.join();
+        QCOMPARE(stored.load(), 2 * perThread);
+        QCOMPARE(target->FrameCount(), quint64(2 * perThread));
+        QCOMPARE(w.CurrentFrame().size(), QSize(160, 120));
+        QVERIFY(SyntheticI420::Near(w.CurrentFrame().pixel(100, 30), Qt::green));
+    }
+
     void repaintRequestedAfterStore()
     {
         FrameWindow w;
-        w.resize(64, 64);
-        w.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&w));
-        auto target = FrameWindowTable::Find(w.Handle());
+        const auto target = showWindow(w, 64, 64);
+        QVERIFY(target);
         QVERIFY(storeFromThread(*target, SyntheticI420::Make(64, 64, 0, false), 64, 64));
         // The posted request reaches the window through the event loop.
         QTRY_VERIFY_WITH_TIMEOUT(SyntheticI420::Near(w.grab().toImage().pixel(4, 4), Qt::white), 10000);
