@@ -539,8 +539,10 @@ void CPlayPort::Run()
             }
             m_interrupt = false;
         }
-        if (ended)
+        if (ended) {
+            m_decoder->Drain(m_work, [this](int w, int h, int64_t pts) { DeliverPicture(w, h, pts); });
             EndOfFile();
+        }
         else if (refresh)
             DeliverLast();
         else

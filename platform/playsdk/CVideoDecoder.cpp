@@ -79,6 +79,11 @@ void CVideoDecoder::Flush()
         avcodec_flush_buffers(m_ctx);
 }
 
+bool CVideoDecoder::SendEnd()
+{
+    return m_ctx && avcodec_send_packet(m_ctx, nullptr) >= 0;
+}
+
 bool CVideoDecoder::Send(const uint8_t *data, int length, int64_t ptsMs)
 {
     if (!m_ctx || !data || length <= 0)

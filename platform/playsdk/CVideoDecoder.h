@@ -33,8 +33,12 @@ public:
                                       F onPicture);
     // Drops pictures held inside the decoder (after a seek).
     void Flush();
+    // At the end of a file: hands out the pictures the decoder still holds (reordered frames),
+    // then makes it ready for new input.
+    template <typename F> void Drain(std::vector<uint8_t> &out, F onPicture);
 
 private:
+    bool SendEnd();
     bool Send(const uint8_t *data, int length, int64_t ptsMs);
     // Next picture into 'out'; false when none is ready.
     bool Receive(std::vector<uint8_t> &out, int &width, int &height, int64_t &ptsMs);
@@ -57,4 +61,16 @@ bool CVideoDecoder::Decode(const uint8_t *data, int length, int64_t ptsMs, std::
     while (Receive(out, w, h, pts))
         onPicture(w, h, pts);
     return true;
+}
+
+template <typename F>
+void CVideoDecoder::Drain(std::vector<uint8_t> &out, F onPicture)
+{
+    if (!SendEnd())
+        return;
+    int w = 0, h = 0;
+    int64_t pts = -1;
+    while (Receive(out, w, h, pts))
+        onPicture(w, h, pts);
+    Flush();
 }

@@ -5,7 +5,8 @@ extern "C" {
 #include <libavutil/opt.h>
 }
 
-std::vector<TestAccessUnit> CTestEncoder::Encode(int codecId, int width, int height, int frames, int gop)
+std::vector<TestAccessUnit> CTestEncoder::Encode(int codecId, int width, int height, int frames, int gop,
+                                                int bFrames)
 {
     std::vector<TestAccessUnit> out;
     av_log_set_level(AV_LOG_ERROR);
@@ -19,10 +20,11 @@ std::vector<TestAccessUnit> CTestEncoder::Encode(int codecId, int width, int hei
     ctx->time_base = AVRational{1, 25};
     ctx->framerate = AVRational{25, 1};
     ctx->gop_size = gop;
-    ctx->max_b_frames = 0;
+    ctx->max_b_frames = bFrames;
     ctx->thread_count = 1;
-    av_opt_set(ctx->priv_data, "preset", "ultrafast", 0);
-    av_opt_set(ctx->priv_data, "tune", "zerolatency", 0);
+    av_opt_set(ctx->priv_data, "preset", bFrames ? "medium" : "ultrafast", 0);
+    if (!bFrames)
+        av_opt_set(ctx->priv_data, "tune", "zerolatency", 0);
     if (codecId == AV_CODEC_ID_HEVC)
         av_opt_set(ctx->priv_data, "x265-params", "log-level=none:repeat-headers=1", 0);
     if (avcodec_open2(ctx, codec, nullptr) < 0) {

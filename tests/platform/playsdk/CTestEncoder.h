@@ -15,8 +15,10 @@ class CTestEncoder
 {
 public:
     // codecId: AV_CODEC_ID_H264 or AV_CODEC_ID_HEVC. The U plane is 64 and the V plane 192
-    // everywhere, the Y plane a gradient that moves with the frame number.
-    static std::vector<TestAccessUnit> Encode(int codecId, int width, int height, int frames, int gop);
+    // everywhere, the Y plane a gradient that moves with the frame number. With bFrames the
+    // stream is reordered, so a decoder holds pictures back until its input ends.
+    static std::vector<TestAccessUnit> Encode(int codecId, int width, int height, int frames, int gop,
+                                              int bFrames = 0);
 
     // 16-byte key header (rate, size, packed stamp) or 8-byte other header, then the unit.
     static std::vector<uint8_t> KeyHeader(int frameRate, int width, int height, uint32_t stamp, uint32_t length);

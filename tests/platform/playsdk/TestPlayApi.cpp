@@ -117,6 +117,7 @@ private slots:
     void openFeedCloseFromManyThreads();
     void filePlayback_data();
     void filePlayback();
+    void reorderedFileShowsItsLastPictures();
     void pauseStepAndSeek();
     void snapshot_data();
     void snapshot();
@@ -390,6 +391,31 @@ void TestPlayApi::filePlayback()
     QCOMPARE(sink.height, H);
     QCOMPARE(sink.badLayout, 0);
     QVERIFY(sink.first != sink.last);
+}
+
+void TestPlayApi::reorderedFileShowsItsLastPictures()
+{
+    // B-frames make the decoder hold pictures back: the end of the file must bring them out
+    // before the end notice.
+    const auto units = CTestEncoder::Encode(AV_CODEC_ID_H264, W, H, 24, 12, 2);
+    QVERIFY(units.size() == 24);
+    const QString path = m_dir.filePath("reordered.h264");
+    {
+        QFile f(path);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        const auto bytes = CTestEncoder::Frame(units, 25, W, H, m_stamp);
+        f.write(reinterpret_cast<const char *>(bytes.data()), qint64(bytes.size()));
+    }
+    const int port = 77;
+    Sink sink;
+    const PortCloser closer{port};
+    QVERIFY(PlayApi_OpenFileEx(port, path.toUtf8().constData(), OnEnd, OnFrame, &sink));
+    for (int i = 0; i < 4; ++i)
+        PlayApi_PlayFast(port);
+    QVERIFY(PlayApi_StartPlay(port, nullptr));
+    QTRY_COMPARE_WITH_TIMEOUT(sink.ends.load(), 1, 60000);
+    QCOMPARE(sink.frames.load(), int(units.size()));
+    QVERIFY(PlayApi_CloseFile(port));
 }
 
 void TestPlayApi::pauseStepAndSeek()
