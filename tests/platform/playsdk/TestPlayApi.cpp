@@ -102,6 +102,16 @@ void Feed(int port, const std::vector<uint8_t> &bytes, size_t chunk)
 
 } // namespace
 
+// A raw recording: the units in the adapters' framing, one after the other.
+bool WriteFramedFile(const QString &path, const std::vector<TestAccessUnit> &units, uint32_t stamp)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::WriteOnly))
+        return false;
+    const auto bytes = CTestEncoder::Frame(units, 25, W, H, stamp);
+    return f.write(reinterpret_cast<const char *>(bytes.data()), qint64(bytes.size())) == qint64(bytes.size());
+}
+
 class TestPlayApi : public QObject
 {
     Q_OBJECT
@@ -368,10 +378,7 @@ void TestPlayApi::filePlayback()
     if (name.endsWith(".mp4") || name.endsWith(".avi")) {
         QVERIFY(CTestMuxer::Write(path.toStdString(), h265 ? AV_CODEC_ID_HEVC : AV_CODEC_ID_H264, W, H, units));
     } else {
-        QFile f(path);
-        QVERIFY(f.open(QIODevice::WriteOnly));
-        const auto bytes = CTestEncoder::Frame(units, 25, W, H, m_stamp);
-        f.write(reinterpret_cast<const char *>(bytes.data()), qint64(bytes.size()));
+        QVERIFY(WriteFramedFile(path, units, m_stamp));
     }
     const int port = 76;
     Sink sink;
@@ -400,12 +407,7 @@ void TestPlayApi::reorderedFileShowsItsLastPictures()
     const auto units = CTestEncoder::Encode(AV_CODEC_ID_H264, W, H, 24, 12, 2);
     QVERIFY(units.size() == 24);
     const QString path = m_dir.filePath("reordered.h264");
-    {
-        QFile f(path);
-        QVERIFY(f.open(QIODevice::WriteOnly));
-        const auto bytes = CTestEncoder::Frame(units, 25, W, H, m_stamp);
-        f.write(reinterpret_cast<const char *>(bytes.data()), qint64(bytes.size()));
-    }
+    QVERIFY(WriteFramedFile(path, units, m_stamp));
     const int port = 77;
     Sink sink;
     const PortCloser closer{port};
