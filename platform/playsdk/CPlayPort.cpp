@@ -227,6 +227,12 @@ bool CPlayPort::SetPlaying(bool on)
         std::lock_guard<std::mutex> lock(m_mutex);
         if (!m_open)
             return false;
+    }
+    // Pictures are let through before the decode thread is woken, or the first ones would be lost.
+    if (on)
+        UnderCallbackLock([this] { m_deliver = true; });
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
         // A pause or a step asked for before the start is kept.
         m_playing = on;
         if (!on) {
@@ -236,7 +242,8 @@ bool CPlayPort::SetPlaying(bool on)
     }
     m_cv.notify_all();
     // Stopping waits for a picture being handed over; no other follows.
-    UnderCallbackLock([this, on] { m_deliver = on; });
+    if (!on)
+        UnderCallbackLock([this] { m_deliver = false; });
     return true;
 }
 
