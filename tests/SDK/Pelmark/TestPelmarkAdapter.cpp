@@ -1,5 +1,7 @@
-// The Pelmark adapter as the program loads it, against a running device simulator.
+// The Pelmark adapter as the program loads it (the tree's "SDKInfo.xml"), against a running device simulator.
 #include "SDK/common/QuvoSdk.h"
+#include "engine/CNetSdkWrapper.h"
+#include "engine/CSdkManager.h"
 #include "platform/devsim/DevsimTestProcess.h"
 #include "platform/devsim/client/DevsimClient.h"
 
@@ -10,12 +12,11 @@
 #include <QtTest>
 #include <atomic>
 #include <ctime>
-#include <dlfcn.h>
 #include <vector>
 
 namespace {
 
-const int kFac = 7;
+const int kFac = 9; // Pelmark's entry in the runnable tree's "SDKInfo.xml"
 
 // What the callbacks of one stream, playback or download saw.
 struct Sink
@@ -138,7 +139,7 @@ private slots:
 private:
     template <typename F> F Fn(const char *name)
     {
-        void *sym = dlsym(m_lib, name);
+        void *sym = m_lib->Resolve(name);
         if (!sym)
             qFatal("missing export %s", name);
         return reinterpret_cast<F>(sym);
@@ -148,7 +149,8 @@ private:
 
     DevsimTestProcess m_sim;
     QTemporaryDir m_dir;
-    void *m_lib = nullptr;
+    CSdkManager *m_sdk = nullptr;
+    CNetSdkWrapper *m_lib = nullptr;
     int m_port = 0;
     int m_login = 0;
 };
@@ -164,9 +166,12 @@ void TestPelmarkAdapter::initTestCase()
     }));
     m_port = m_sim.ports.at(0);
     qputenv("KORVEL_DEVSIM_SERVICE", QByteArray::number(m_sim.servicePort));
-    m_lib = dlopen(KORVEL_TREE "/bin/SDK/Pelmark/libPelmark.so", RTLD_NOW | RTLD_LOCAL);
-    QVERIFY2(m_lib, dlerror());
-    QVERIFY(Fn<PFN_Quvo_InitSDK>("Quvo_InitSDK")(kFac));
+    // Loaded as the program loads it: through the SDK list, whose binding runs Quvo_InitSDK(fac).
+    const QString programDir = QStringLiteral(KORVEL_TREE "/bin");
+    m_sdk = new CSdkManager(programDir);
+    m_sdk->LoadAll(programDir);
+    m_lib = m_sdk->GetNetSdk(kFac);
+    QVERIFY(m_lib && m_lib->IsInitialised());
     m_login = Login();
     QVERIFY(m_login != 0);
 }
@@ -179,6 +184,9 @@ void TestPelmarkAdapter::cleanupTestCase()
         Fn<PFN_Quvo_Logout>("Quvo_Logout")(m_login);
     Fn<PFN_Quvo_SetMessageCallback>("Quvo_SetMessageCallback")(0, nullptr, nullptr);
     Fn<PFN_Quvo_UnInitSDK>("Quvo_UnInitSDK")();
+    delete m_sdk;
+    m_sdk = nullptr;
+    m_lib = nullptr;
     m_sim.stop();
 }
 
