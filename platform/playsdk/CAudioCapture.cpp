@@ -1,10 +1,8 @@
 #include "platform/playsdk/CAudioCapture.h"
 
 #include <QAudioDeviceInfo>
-#include <QAudioFormat>
 #include <QAudioInput>
 #include <QCoreApplication>
-#include <QThread>
 
 #include <chrono>
 #include <cmath>
@@ -50,24 +48,13 @@ bool CAudioCapture::Open(PlayApi_AudioCaptureCallback cb, int bitsPerSample, int
         m_synthetic = std::thread([this] { RunSynthetic(); });
         return true;
     }
-    m_thread = new QThread;
-    m_thread->setObjectName("PlaySDK capture");
-    m_context = new QObject;
-    m_context->moveToThread(m_thread);
-    m_thread->start();
-    QMetaObject::invokeMethod(m_context, [this]() {
-        QAudioFormat format;
-        format.setSampleRate(m_rate);
-        format.setChannelCount(1);
-        format.setSampleSize(m_bits);
-        format.setSampleType(m_bits == 8 ? QAudioFormat::UnSignedInt : QAudioFormat::SignedInt);
-        format.setByteOrder(QAudioFormat::LittleEndian);
-        format.setCodec("audio/pcm");
-        m_input = new QAudioInput(format);
+    m_thread = std::make_unique<CAudioThread>("PlaySDK capture");
+    m_thread->Post([this]() {
+        m_input = new QAudioInput(CAudioThread::PcmFormat(m_rate, m_bits));
         m_io = m_input->start();
         if (m_io)
-            QObject::connect(m_io, &QIODevice::readyRead, m_context, [this] { OnDeviceData(); });
-    }, Qt::QueuedConnection);
+            QObject::connect(m_io, &QIODevice::readyRead, m_thread->Context(), [this] { OnDeviceData(); });
+    });
     return true;
 }
 
@@ -91,19 +78,14 @@ bool CAudioCapture::Close()
         m_synthetic.join();
     }
     if (m_thread) {
-        QMetaObject::invokeMethod(m_context, [this]() {
+        m_thread->RunAndWait([this]() {
             if (m_input)
                 m_input->stop();
             delete m_input;
             m_input = nullptr;
             m_io = nullptr;
-        }, Qt::BlockingQueuedConnection);
-        m_thread->quit();
-        m_thread->wait();
-        delete m_context;
-        delete m_thread;
-        m_context = nullptr;
-        m_thread = nullptr;
+        });
+        m_thread.reset();
     }
     return true;
 }

@@ -3,17 +3,17 @@
 // own, from the default input device through Qt Multimedia, or from a synthetic tone when
 // the machine has no device. No block is delivered after Close has returned.
 
+#include "platform/playsdk/CAudioThread.h"
 #include "platform/playsdk/PlayApi.h"
 
 #include <condition_variable>
+#include <memory>
 #include <mutex>
 #include <thread>
 #include <vector>
 
 class QAudioInput;
 class QIODevice;
-class QObject;
-class QThread;
 
 class CAudioCapture
 {
@@ -45,8 +45,7 @@ private:
     int m_rate = 8000;
     int m_block = 1024;
     std::thread m_synthetic;
-    QThread *m_thread = nullptr;
-    QObject *m_context = nullptr;
+    std::unique_ptr<CAudioThread> m_thread; // owns the input
     QAudioInput *m_input = nullptr;
     QIODevice *m_io = nullptr;
     std::vector<char> m_pending;

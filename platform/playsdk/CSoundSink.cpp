@@ -1,10 +1,8 @@
 #include "platform/playsdk/CSoundSink.h"
 
 #include <QAudioDeviceInfo>
-#include <QAudioFormat>
 #include <QAudioOutput>
 #include <QCoreApplication>
-#include <QThread>
 
 CSoundSink &CSoundSink::Instance()
 {
@@ -16,15 +14,12 @@ CSoundSink::~CSoundSink()
 {
     if (m_thread) {
         // The output belongs to the sound thread: it goes there, before the thread ends.
-        QMetaObject::invokeMethod(m_context, [this]() {
+        m_thread->RunAndWait([this]() {
             delete m_output;
             m_output = nullptr;
             m_io = nullptr;
-        }, Qt::BlockingQueuedConnection);
-        m_thread->quit();
-        m_thread->wait();
-        delete m_context;
-        delete m_thread;
+        });
+        m_thread.reset();
     }
 }
 
@@ -42,11 +37,7 @@ bool CSoundSink::HasDevice()
 
 void CSoundSink::StartDevice()
 {
-    m_thread = new QThread;
-    m_thread->setObjectName("PlaySDK sound");
-    m_context = new QObject;
-    m_context->moveToThread(m_thread);
-    m_thread->start();
+    m_thread = std::make_unique<CAudioThread>("PlaySDK sound");
 }
 
 void CSoundSink::Write(const int16_t *samples, size_t count, int sampleRate)
@@ -57,22 +48,15 @@ void CSoundSink::Write(const int16_t *samples, size_t count, int sampleRate)
     if (!HasDevice())
         return;
     QByteArray bytes(reinterpret_cast<const char *>(samples), int(count * sizeof(int16_t)));
-    QMetaObject::invokeMethod(m_context, [this, bytes, sampleRate]() {
+    m_thread->Post([this, bytes, sampleRate]() {
         // Runs in the sound thread, which owns the output.
         if (!m_output || m_rate != sampleRate) {
             delete m_output;
-            QAudioFormat format;
-            format.setSampleRate(sampleRate);
-            format.setChannelCount(1);
-            format.setSampleSize(16);
-            format.setSampleType(QAudioFormat::SignedInt);
-            format.setByteOrder(QAudioFormat::LittleEndian);
-            format.setCodec("audio/pcm");
-            m_output = new QAudioOutput(format);
+            m_output = new QAudioOutput(CAudioThread::PcmFormat(sampleRate, 16));
             m_io = m_output->start();
             m_rate = sampleRate;
         }
         if (m_io)
             m_io->write(bytes);
-    }, Qt::QueuedConnection);
+    });
 }

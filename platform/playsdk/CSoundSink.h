@@ -2,15 +2,16 @@
 // Sound out for every port: 16-bit mono samples to the default output device through
 // Qt Multimedia, or to a silent sink that only counts them when the machine has no device.
 
+#include "platform/playsdk/CAudioThread.h"
+
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <mutex>
 
 class QAudioOutput;
 class QIODevice;
-class QObject;
-class QThread;
 
 class CSoundSink
 {
@@ -29,8 +30,7 @@ private:
     std::mutex m_mutex;
     bool m_checked = false;
     bool m_hasDevice = false;
-    QThread *m_thread = nullptr;
-    QObject *m_context = nullptr;   // lives in m_thread; owns the output
+    std::unique_ptr<CAudioThread> m_thread; // owns the output
     QAudioOutput *m_output = nullptr;
     QIODevice *m_io = nullptr;
     int m_rate = 0;
