@@ -1,5 +1,6 @@
 #include "engine/CDdnsClient.h"
 
+#include "app/ToolFunctions.h"
 #include "platform/ddns/DDNSClientApi.h"
 
 #include <QHostAddress>
@@ -11,13 +12,6 @@ namespace {
 
 DdnsSettings g_settings;
 QMutex g_settingsMutex;
-
-void CopyText(char (&dst)[256], const QByteArray &text)
-{
-    const int n = qMin(text.size(), static_cast<int>(sizeof dst) - 1);
-    memcpy(dst, text.constData(), static_cast<size_t>(n));
-    dst[n] = '\0';
-}
 
 } // namespace
 
@@ -31,16 +25,16 @@ bool CDdnsClient::QueryDeviceAddress(DdnsSettings *settings, const char *ddnsId,
 {
     char server[256] = {};
     if (!settings->m_bServerIsName) {
-        CopyText(server, QByteArray(settings->m_szServer, static_cast<int>(strnlen(settings->m_szServer, 256))));
+        CopyBounded(server, sizeof server, settings->m_szServer);
     } else if (settings->m_szResolved[0]) {
-        CopyText(server, QByteArray(settings->m_szResolved, static_cast<int>(strnlen(settings->m_szResolved, 256))));
+        CopyBounded(server, sizeof server, settings->m_szResolved);
     } else {
         const QHostInfo info = QHostInfo::fromName(
             QString::fromUtf8(settings->m_szServer, static_cast<int>(strnlen(settings->m_szServer, 256))));
         if (!info.addresses().isEmpty()) {
             const QByteArray text = info.addresses().first().toString().toUtf8();
-            CopyText(server, text);
-            CopyText(settings->m_szResolved, text);
+            CopyBounded(server, sizeof server, text.constData());
+            CopyBounded(settings->m_szResolved, sizeof settings->m_szResolved, text.constData());
         }
     }
 

@@ -6,16 +6,11 @@
 #include <cstring>
 #include <tinyxml.h>
 
+#include "app/ToolFunctions.h"
 #include "engine/CSdkLibraryLoader.h"
 
 namespace {
 CSdkInfoReader::SdkInfoSink g_sink = nullptr;
-
-void CopyText(char (&out)[SDK_TEXT_LEN], const char *text)
-{
-    std::strncpy(out, text, SDK_TEXT_LEN - 1);
-    out[SDK_TEXT_LEN - 1] = '\0';
-}
 
 // Leading decimal digits (with a sign); text without them reads as 0.
 int ReadNumber(const char *text)
@@ -112,9 +107,9 @@ void CSdkInfoReader::ReadNetSdks(const TiXmlElement *section, const QString &sdk
         NetSdkInfo entry;
         entry.fac = ReadNumber(t.fac);
         entry.decode = ReadNumber(decode);
-        CopyText(entry.path, t.path);
-        CopyText(entry.Dirpath, t.dirpath);
-        CopyText(entry.Info, info);
+        CopyBounded(entry.path, sizeof entry.path, t.path);
+        CopyBounded(entry.Dirpath, sizeof entry.Dirpath, t.dirpath);
+        CopyBounded(entry.Info, sizeof entry.Info, info);
         m_netSdks[entry.fac] = entry;
     }
 }
@@ -129,8 +124,8 @@ void CSdkInfoReader::ReadPlaySdks(const TiXmlElement *section, const QString &sd
             continue;
         PlaySdkInfo entry;
         entry.fac = ReadNumber(t.fac);
-        CopyText(entry.path, t.path);
-        CopyText(entry.Dirpath, t.dirpath);
+        CopyBounded(entry.path, sizeof entry.path, t.path);
+        CopyBounded(entry.Dirpath, sizeof entry.Dirpath, t.dirpath);
         m_playSdks[entry.fac] = entry;
     }
 }
