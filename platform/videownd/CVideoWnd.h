@@ -5,13 +5,13 @@
 #include <QWidget>
 #include <cstdint>
 
+#include "platform/ddraw/FrameWindow.h"
 #include "platform/videownd/VideoWndTypes.h"
 
 class CDayTimeBar;
 class CVideoSlider;
 class CVideoSubWnd;
 class CVideoToolStrip;
-class FrameWindow;
 class QMimeData;
 class QTreeWidgetItem;
 struct VideoWndSkin;
