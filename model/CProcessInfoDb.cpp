@@ -338,8 +338,8 @@ void CProcessInfoDb::PurgeLoop(intptr_t arg)
         self->m_purgeCount.fetch_add(1);
         lock.lock();
     }
-    lock.unlock();
-    // Closed here rather than at thread exit, so that StopPurge returns with the connection gone.
+    // Closed here rather than at thread exit, so that StopPurge returns with the connection gone; still
+    // under the lock, which StopPurge takes once the thread has ended.
     self->dropThreadConnection();
 }
 
@@ -351,6 +351,8 @@ void CProcessInfoDb::StopPurge()
     }
     m_purgeWake.notify_all();
     m_purgeThread.wait();
+    // QThread::wait orders nothing for the thread sanitizer; the loop's last unlock of this mutex does.
+    std::lock_guard<std::mutex> lock(m_purgeMutex);
 }
 
 void CProcessInfoDb::Close()
