@@ -22,7 +22,10 @@ bool lookupDeviceName(int deviceId, QString *name)
         DEVICE_INFO *dev = s_instance->FindDevice(deviceId);
         if (!dev)
             return false;
-        *name = dev->DevName[0] ? QString::fromUtf8(dev->DevName) : QString::fromUtf8(dev->Adress);
+        {
+            DEVICE_INFO::FieldLock fields(*dev);
+            *name = dev->DevName[0] ? QString::fromUtf8(dev->DevName) : QString::fromUtf8(dev->Adress);
+        }
         dev->Release();
         return true;
     }();
@@ -158,7 +161,12 @@ std::string CDataCenter::ChannelKey(int deviceId, int channel)
 DEVICE_INFO *CDataCenter::findDeviceLocked(bool (*match)(const DEVICE_INFO *, const void *), const void *arg)
 {
     for (auto &entry : m_devices) {
-        if (match(entry.second, arg)) {
+        bool found = false;
+        {
+            DEVICE_INFO::FieldLock fields(*entry.second);
+            found = match(entry.second, arg);
+        }
+        if (found) {
             entry.second->AddRef();
             return entry.second;
         }
@@ -233,7 +241,10 @@ QByteArray CDataCenter::GetDeviceAddress(int deviceId)
 {
     std::unique_lock lock(m_deviceMutex);
     auto it = m_devices.find(deviceId);
-    return it == m_devices.end() ? QByteArray() : QByteArray(it->second->Adress);
+    if (it == m_devices.end())
+        return QByteArray();
+    DEVICE_INFO::FieldLock fields(*it->second);
+    return QByteArray(it->second->Adress);
 }
 
 DEVICE_INFO *CDataCenter::GetFirstDevice()
@@ -330,7 +341,12 @@ int CDataCenter::ModifyDevice(int deviceId, DEVICE_INFO *info)
         if (values.bIp == 0 || values.bIp == 1) {
             other = FindDeviceByAddressPort(QStringLiteral("%1:%2").arg(QString::fromUtf8(values.Adress))
                                                 .arg(values.Port).toUtf8().constData());
-            if (other && !(other->bIp == 0 || other->bIp == 1)) {
+            int otherType = 0;
+            if (other) {
+                DEVICE_INFO::FieldLock fields(*other);
+                otherType = other->bIp;
+            }
+            if (other && !(otherType == 0 || otherType == 1)) {
                 other->Release();
                 other = nullptr;
             }
@@ -390,7 +406,10 @@ void CDataCenter::DeleteDevice(int deviceId)
         std::unique_lock lock(m_deviceMutex);
         auto it = m_devices.find(deviceId);
         if (it != m_devices.end()) {
-            it->second->treeItem = nullptr;
+            {
+                DEVICE_INFO::FieldLock fields(*it->second);
+                it->second->treeItem = nullptr;
+            }
             it->second->Release();
             m_devices.erase(it);
         }
@@ -405,7 +424,12 @@ void CDataCenter::DeleteGroupDevices(int groupId)
     {
         std::unique_lock lock(m_deviceMutex);
         for (auto it = m_devices.begin(); it != m_devices.end();) {
-            if (it->second->OrgID == groupId) {
+            int groupOf = 0;
+            {
+                DEVICE_INFO::FieldLock fields(*it->second);
+                groupOf = it->second->OrgID;
+            }
+            if (groupOf == groupId) {
                 removed.append(it->first);
                 it->second->Release();
                 it = m_devices.erase(it);
@@ -495,6 +519,7 @@ int CDataCenter::GetGroupDeviceIds(int groupId, QList<int> *ids)
     std::unique_lock lock(m_deviceMutex);
     bool any = false;
     for (const auto &entry : m_devices) {
+        DEVICE_INFO::FieldLock fields(*entry.second);
         if (entry.second->OrgID == groupId) {
             ids->append(entry.first);
             any = true;
@@ -525,14 +550,17 @@ void CDataCenter::collectGroupDevicesLocked(int groupId, QList<GroupDeviceEntry>
         visited.insert(id);
         for (const auto &entry : m_devices) {
             const DEVICE_INFO *d = entry.second;
-            if (d->OrgID != id)
-                continue;
             GroupDeviceEntry e;
-            e.nDeviceId = d->ID;
-            e.nGroupId = d->OrgID;
-            e.nLoginHandle = d->loginHandle;
-            e.nDevFac = d->DevFac;
-            e.nLoginState = GetDeviceLoginState(d->ID);
+            {
+                DEVICE_INFO::FieldLock fields(*d);
+                if (d->OrgID != id)
+                    continue;
+                e.nDeviceId = d->ID;
+                e.nGroupId = d->OrgID;
+                e.nLoginHandle = d->loginHandle;
+                e.nDevFac = d->DevFac;
+            }
+            e.nLoginState = GetDeviceLoginState(e.nDeviceId);
             out->append(e);
         }
         // Depth first in child-list order.
@@ -966,7 +994,11 @@ QString CDataCenter::GetChannelDisplayName(int deviceId, int channel)
     DEVICE_INFO *dev = FindDevice(deviceId);
     if (!dev)
         return QString();
-    const QString device = dev->DevName[0] ? QString::fromUtf8(dev->DevName) : QString::fromUtf8(dev->Adress);
+    QString device;
+    {
+        DEVICE_INFO::FieldLock fields(*dev);
+        device = dev->DevName[0] ? QString::fromUtf8(dev->DevName) : QString::fromUtf8(dev->Adress);
+    }
     dev->Release();
     return QStringLiteral("%1:%2").arg(device, GetChannelName(deviceId, channel));
 }
@@ -976,7 +1008,11 @@ bool CDataCenter::IsExtraChannel(int deviceId, int channel)
     DEVICE_INFO *dev = FindDevice(deviceId);
     if (!dev)
         return false;
-    const bool extra = channel == dev->TotalChannel;
+    bool extra = false;
+    {
+        DEVICE_INFO::FieldLock fields(*dev);
+        extra = channel == dev->TotalChannel;
+    }
     dev->Release();
     return extra;
 }
