@@ -7,13 +7,14 @@ CMyThread::CMyThread(QObject *parent)
 
 CMyThread::~CMyThread()
 {
-    m_callback = nullptr;
-    m_exitCallback = nullptr;
+    // Stop and wait first: the running thread still reads the callbacks (and Qt 5 aborts when
+    // a running QThread is destroyed). The owner has set its loop's stop flag before this.
     if (isRunning()) {
         exit(0);
-        // Qt 5 aborts when a running QThread is destroyed: the owner has set its stop flag, so wait.
         wait();
     }
+    m_callback = nullptr;
+    m_exitCallback = nullptr;
 }
 
 void CMyThread::setCallback(ThreadFunc callback, intptr_t arg)
