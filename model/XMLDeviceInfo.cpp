@@ -179,10 +179,9 @@ int XMLDeviceInfo::Open(const char *path)
     }
 
     // The cloud accounts' groups are imported again after their login.
-    for (const char *key : {"vennel", "OlvarCloud"}) {
-        const QByteArray name = CInitLanguage::GetInstance()->translate(QString::fromUtf8(key)).toUtf8();
-        deleteOrgNodeLocked(findOrgIdByNameUnder(orgInfo(), name.constData()), true);
-    }
+    const CInitLanguage *language = CInitLanguage::GetInstance();
+    for (const QString &name : {language->translate(QStringLiteral("vennel")), language->translate(QStringLiteral("OlvarCloud"))})
+        deleteOrgNodeLocked(findOrgIdByNameUnder(orgInfo(), name.toUtf8().constData()), true);
     return OK;
 }
 
