@@ -1,5 +1,7 @@
 #include "app/CMyThread.h"
 
+#include <mutex>
+
 CMyThread::CMyThread(QObject *parent)
     : QThread(parent)
 {
@@ -13,6 +15,7 @@ CMyThread::~CMyThread()
         exit(0);
         wait();
     }
+    { std::lock_guard<std::mutex> handOver(m_handOver); }
     m_callback = nullptr;
     m_exitCallback = nullptr;
 }
@@ -41,4 +44,7 @@ void CMyThread::run()
 {
     if (m_callback)
         m_callback(m_arg);
+    // Hands the thread's last steps to the destructor through a lock that race checkers can see
+    // (they cannot see inside QThread::wait).
+    std::lock_guard<std::mutex> handOver(m_handOver);
 }

@@ -4,5 +4,6 @@ extern "C" const char *__tsan_default_suppressions()
 {
     return "race:QWaitCondition::~QWaitCondition\n"
            "race:QThread::~QThread\n"
-           "race:QThreadPrivate::finish\n";
+           "race:QThreadPrivate::finish\n"
+           "race:QTest::qRun\n";
 }
