@@ -2,6 +2,7 @@
 #include "engine/CLogicMdl.h"
 
 #include "app/BuiltInAdmin.h"
+#include "app/CAlarmTypes.h"
 #include "app/CInitLanguage.h"
 #include "app/CloudErrorTexts.h"
 
@@ -179,13 +180,9 @@ void CAppContext::ReadConfig()
     m_bAcceptAll = readBool(s, "AcceptAll");
     m_bEventDialog = readBool(s, "EventDialog");
     // Indexed by alarm type code; code 9 has no key.
-    static const char *const kSoundKeys[13] = {
-        "Alarm_Alarm", "Alarm_Motion", "Alarm_Shelter", "Alarm_Lost", "Alarm_DiskFul", "Alarm_DiskError",
-        "Alarm_SoundDetect", "Alarm_Disconnect", "Alarm_Analyze", nullptr, "Alarm_Sys", "Alarm_VideoFace",
-        "Alarm_VideoHuman"};
-    for (int i = 0; i < 13; ++i) {
-        if (kSoundKeys[i])
-            m_strAlarmSound[i] = readText(s, kSoundKeys[i]);
+    for (int i = 0; i < CAlarmTypes::CODE_COUNT; ++i) {
+        if (const char *key = CAlarmTypes::SoundKey(i))
+            m_strAlarmSound[i] = readText(s, key);
     }
     s.endGroup();
 
