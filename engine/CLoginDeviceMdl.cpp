@@ -54,6 +54,10 @@ CLoginDeviceMdl::CLoginDeviceMdl(CLogicMdl *router)
     m_loginThread.setCallback(&CLoginDeviceMdl::LoginThreadProc, reinterpret_cast<intptr_t>(this));
     m_loginThread.start(QThread::InheritPriority);
     m_bCloudThreadIdle = true;
+    m_alarmThread.setCallback(&CLoginDeviceMdl::AlarmThreadProc, reinterpret_cast<intptr_t>(this));
+    m_alarmThread.start(QThread::InheritPriority);
+    m_expiryThread.setCallback(&CLoginDeviceMdl::ExpiryThreadProc, reinterpret_cast<intptr_t>(this));
+    m_expiryThread.start(QThread::InheritPriority);
 }
 
 CLoginDeviceMdl::~CLoginDeviceMdl()
@@ -64,6 +68,8 @@ CLoginDeviceMdl::~CLoginDeviceMdl()
         m_cloudStateThread.quitThread();
     }
     StopLoginThread();
+    StopAlarmThread();
+    StopExpiryThread();
     LogoutAll();
 }
 
@@ -113,14 +119,20 @@ void CLoginDeviceMdl::RegisterCallbacks(bool on)
     }
 }
 
-void CLoginDeviceMdl::StopLoginThread()
+void CLoginDeviceMdl::StopLoop(std::mutex &mutex, std::atomic<bool> &stop, std::condition_variable &wake,
+                               CMyThread &thread)
 {
     {
-        std::lock_guard<std::mutex> lock(m_stopMutex);
-        m_bStopLogin = true;
+        std::lock_guard<std::mutex> lock(mutex);
+        stop = true;
     }
-    m_stopWake.notify_all();
-    m_loginThread.wait();
+    wake.notify_all();
+    thread.wait();
+}
+
+void CLoginDeviceMdl::StopLoginThread()
+{
+    StopLoop(m_stopMutex, m_bStopLogin, m_stopWake, m_loginThread);
 }
 
 void CLoginDeviceMdl::LogoutAll()
@@ -468,18 +480,6 @@ void CLoginDeviceMdl::OnDisconnect(int loginHandle)
     alarm.dstModule = MODULE_GUI;
     SendMessage(&alarm);
     SendGuiNotify(MSG_NTF_DEVICE_DISCONNECT, deviceId, loginHandle);
-}
-
-void CLoginDeviceMdl::ResetAlarmState(int)
-{
-}
-
-void CLoginDeviceMdl::EraseAlarmState(int)
-{
-}
-
-void CLoginDeviceMdl::OnDeviceMessage(int, int, const char *, int)
-{
 }
 
 void CLoginDeviceMdl::AlarmMessageProc(int loginHandle, int messageType, const char *data, int length, void *user)
