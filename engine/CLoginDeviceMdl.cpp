@@ -128,6 +128,9 @@ void CLoginDeviceMdl::StopLoop(std::mutex &mutex, std::atomic<bool> &stop, std::
     }
     wake.notify_all();
     thread.wait();
+    // The loop's last step released the mutex: taking it shows the thread sanitizer (which cannot
+    // see Qt's wait) that the loop is done with the module.
+    std::lock_guard<std::mutex> done(mutex);
 }
 
 void CLoginDeviceMdl::StopLoginThread()
