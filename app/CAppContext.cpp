@@ -9,6 +9,8 @@
 #include <QDir>
 #include <QPainter>
 #include <QSettings>
+#include <algorithm>
+#include <chrono>
 #include <cstdlib>
 
 CAppContext *CAppContext::s_instance = nullptr;
@@ -226,15 +228,24 @@ void CAppContext::readPainterColors()
 int CAppContext::PushGuiMessage(const Inner_Msg_t *msg)
 {
     const int key = m_seqGuiInbox.Next();
-    std::lock_guard<std::mutex> lock(m_mutexGuiInbox);
-    m_mapGuiInbox.insert(key, *msg);
+    {
+        std::lock_guard<std::mutex> lock(m_mutexGuiInbox);
+        m_mapGuiInbox.insert(key, *msg);
+    }
+    m_wakeGuiInbox.notify_one();
     return key;
 }
 
 int CAppContext::PopGuiMessage(Inner_Msg_t *out)
 {
-    std::lock_guard<std::mutex> lock(m_mutexGuiInbox);
-    if (m_mapGuiInbox.isEmpty())
+    return WaitGuiMessage(out, 0);
+}
+
+int CAppContext::WaitGuiMessage(Inner_Msg_t *out, int timeoutMs)
+{
+    std::unique_lock<std::mutex> lock(m_mutexGuiInbox);
+    if (!m_wakeGuiInbox.wait_for(lock, std::chrono::milliseconds(std::max(timeoutMs, 0)),
+                                 [this] { return !m_mapGuiInbox.isEmpty(); }))
         return -1;
     auto it = m_mapGuiInbox.begin();
     *out = it.value();

@@ -11,6 +11,7 @@
 #include <QMap>
 #include <QPixmap>
 #include <QString>
+#include <condition_variable>
 #include <cstdint>
 #include <mutex>
 #include <string>
@@ -43,6 +44,9 @@ public:
     // GUI inbox, pending requests and sequence numbers.
     int PushGuiMessage(const Inner_Msg_t *msg);
     int PopGuiMessage(Inner_Msg_t *out);
+    // As PopGuiMessage, but waits up to timeoutMs for a message when the inbox is empty; a push
+    // wakes the waiter at once. The pump's wait.
+    int WaitGuiMessage(Inner_Msg_t *out, int timeoutMs);
     int TakeGuiMessage(int key, Inner_Msg_t *out);
     void AddPendingRequest(Inner_Msg_t *msg);
     int TakePendingRequest(int seq, Inner_Msg_t *out);
@@ -67,6 +71,7 @@ private:
     CLogicMdl *m_pLogicMdl = nullptr;
     QMap<int, Inner_Msg_t> m_mapGuiInbox;
     std::mutex m_mutexGuiInbox; // a standard mutex: visible to the thread sanitizer
+    std::condition_variable m_wakeGuiInbox; // signalled on every push
     CSeqCounter m_seqGuiInbox;
     QMap<int, Inner_Msg_t> m_mapPendingRequests;
     std::mutex m_mutexPending;
