@@ -1,5 +1,4 @@
 #include "app/CAppContext.h"
-#include "engine/CLogicMdl.h"
 
 #include "app/BuiltInAdmin.h"
 #include "app/CInitLanguage.h"
@@ -14,6 +13,7 @@
 #include <cstdlib>
 
 CAppContext *CAppContext::s_instance = nullptr;
+CAppContext::LogicRouterFactory CAppContext::s_logicRouterFactory = nullptr;
 
 namespace {
 // Directory reached from `from` by `relative`, absolute; empty when it does not exist.
@@ -109,10 +109,15 @@ CAppContext::~CAppContext()
     qDeleteAll(m_listRetiredIcons);
 }
 
-CLogicMdl *CAppContext::GetLogicMdl()
+void CAppContext::SetLogicRouterFactory(LogicRouterFactory factory)
 {
-    if (!m_pLogicMdl)
-        m_pLogicMdl = new CLogicMdl();
+    s_logicRouterFactory = factory;
+}
+
+ILogicRouter *CAppContext::GetLogicMdl()
+{
+    if (!m_pLogicMdl && s_logicRouterFactory)
+        m_pLogicMdl = s_logicRouterFactory();
     return m_pLogicMdl;
 }
 

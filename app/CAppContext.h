@@ -2,6 +2,7 @@
 
 #include "app/CPlayWndRegistry.h"
 #include "app/CSeqCounter.h"
+#include "app/ILogicRouter.h"
 #include "engine/InnerMsg.h"
 
 #include <QFont>
@@ -21,7 +22,6 @@
 // tree icons and tab images.
 // Created by the first GetInstance() in main before any other thread, never released.
 // Fields other than the maps (each with its mutex) and the counters are GUI/pump-thread state.
-class CLogicMdl;
 
 class CAppContext : public CPlayWndRegistry
 {
@@ -37,8 +37,12 @@ public:
 
     void ReadConfig();
 
-    // The router of the logic layer, created on first use; released by the main window's shut-down.
-    CLogicMdl *GetLogicMdl();
+    // How the router of the logic layer is made; the program sets it before the first GetLogicMdl.
+    typedef ILogicRouter *(*LogicRouterFactory)();
+    static void SetLogicRouterFactory(LogicRouterFactory factory);
+    // The router, created on first use (null while no factory is set); released by the main
+    // window's shut-down.
+    ILogicRouter *GetLogicMdl();
     void ReleaseLogicMdl();
 
     // GUI inbox, pending requests and sequence numbers.
@@ -68,7 +72,7 @@ public:
     QString GetCloudErrorText(int code) const;
 
 private:
-    CLogicMdl *m_pLogicMdl = nullptr;
+    ILogicRouter *m_pLogicMdl = nullptr;
     QMap<int, Inner_Msg_t> m_mapGuiInbox;
     std::mutex m_mutexGuiInbox; // a standard mutex: visible to the thread sanitizer
     std::condition_variable m_wakeGuiInbox; // signalled on every push
@@ -198,4 +202,5 @@ private:
     QList<QIcon *> m_listRetiredIcons;
 
     static CAppContext *s_instance;
+    static LogicRouterFactory s_logicRouterFactory;
 };
