@@ -2,6 +2,8 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <cerrno>
+#include <climits>
 #include <cstdlib>
 #include <cstring>
 #include <tinyxml.h>
@@ -12,20 +14,26 @@
 namespace {
 CSdkInfoReader::SdkInfoSink g_sink = nullptr;
 
-// Leading decimal digits (with a sign); text without them reads as 0.
-int ReadNumber(const char *text)
+// Leading decimal digits (with a sign); text without them reads as 0. False for a value outside
+// int: cut to int it would name another adapter or count.
+bool ReadNumber(const char *text, int *out)
 {
-    return static_cast<int>(std::strtol(text, nullptr, 10));
+    errno = 0;
+    const long long value = std::strtoll(text, nullptr, 10);
+    if (errno == ERANGE || value < INT_MIN || value > INT_MAX)
+        return false;
+    *out = static_cast<int>(value);
+    return true;
 }
 
-// The first entry of a section's Total element and how many entries to read; null without a Number.
+// The first entry of a section's Total element and how many entries to read; null without a
+// readable Number.
 const TiXmlElement *FirstEntry(const TiXmlElement *section, const char *name, int *count)
 {
     const TiXmlElement *total = section->FirstChildElement("Total");
     const char *number = total ? total->Attribute("Number") : nullptr;
-    if (!number)
+    if (!number || !ReadNumber(number, count))
         return nullptr;
-    *count = ReadNumber(number);
     return total->FirstChildElement(name);
 }
 
@@ -102,11 +110,10 @@ void CSdkInfoReader::ReadNetSdks(const TiXmlElement *section, const QString &sdk
         EntryTexts t;
         const char *info = e->Attribute("Info");
         const char *decode = e->Attribute("decode");
-        if (!t.Read(e) || !info || !decode || !ExtraFilesExist(e, sdkDir))
-            continue;
         NetSdkInfo entry;
-        entry.fac = ReadNumber(t.fac);
-        entry.decode = ReadNumber(decode);
+        if (!t.Read(e) || !info || !decode || !ReadNumber(t.fac, &entry.fac) || !ReadNumber(decode, &entry.decode)
+            || !ExtraFilesExist(e, sdkDir))
+            continue;
         CopyBounded(entry.path, sizeof entry.path, t.path);
         CopyBounded(entry.Dirpath, sizeof entry.Dirpath, t.dirpath);
         CopyBounded(entry.Info, sizeof entry.Info, info);
@@ -120,10 +127,9 @@ void CSdkInfoReader::ReadPlaySdks(const TiXmlElement *section, const QString &sd
     for (const TiXmlElement *e = FirstEntry(section, "PlaySDKName", &left); e && left > 0;
          e = e->NextSiblingElement("PlaySDKName"), --left) {
         EntryTexts t;
-        if (!t.Read(e) || !ExtraFilesExist(e, sdkDir))
-            continue;
         PlaySdkInfo entry;
-        entry.fac = ReadNumber(t.fac);
+        if (!t.Read(e) || !ReadNumber(t.fac, &entry.fac) || !ExtraFilesExist(e, sdkDir))
+            continue;
         CopyBounded(entry.path, sizeof entry.path, t.path);
         CopyBounded(entry.Dirpath, sizeof entry.Dirpath, t.dirpath);
         m_playSdks[entry.fac] = entry;
