@@ -12,6 +12,7 @@
 #include "engine/CDdnsClient.h"
 #include "engine/CNetSdkWrapper.h"
 #include "engine/CSdkManager.h"
+#include "engine/FieldText.h"
 #include "engine/LogicMsgIds.h"
 #include "model/CDataCenter.h"
 
@@ -154,16 +155,14 @@ bool CLoginDeviceMdl::CheckChannelCounts(const LoginResultBlock &block, const DE
 
 bool CLoginDeviceMdl::ResolveDdns(DEVICE_INFO *device)
 {
-    char ddnsId[sizeof device->MAC + 1] = {};
-    CopyBounded(ddnsId, sizeof ddnsId, device->MAC);
+    // The DDNS id may fill its field: it is read as the field's 40 bytes at most.
+    const QByteArray ddnsId = FieldText(device->MAC);
     DdnsAnswer answer;
     std::memset(&answer, 0, sizeof answer);
     int error = 0;
-    if (!CDdnsClient::QueryDeviceAddress(CDdnsClient::GetSettings(), ddnsId, &answer, &error))
+    if (!CDdnsClient::QueryDeviceAddress(CDdnsClient::GetSettings(), ddnsId.constData(), &answer, &error))
         return false;
-    char address[sizeof answer.szAddress + 1] = {};
-    std::memcpy(address, answer.szAddress, sizeof answer.szAddress);
-    CopyBounded(device->Adress, sizeof device->Adress, address);
+    CopyBounded(device->Adress, sizeof device->Adress, FieldText(answer.szAddress).constData());
     if (answer.nPort144 == 0 && answer.nPort140 == 0 && answer.nPort148 == 0)
         device->Port = answer.nPort132;
     else
@@ -223,14 +222,11 @@ int CLoginDeviceMdl::LoginDevice(int deviceId, bool *countsChanged)
         char address[ADDRESS_BUFFER_SIZE] = {};
         if (device->bIp == 1) {
             const QList<QHostAddress> found =
-                QHostInfo::fromName(QString::fromUtf8(device->Adress, int(strnlen(device->Adress, sizeof device->Adress))))
-                    .addresses();
+                QHostInfo::fromName(QString::fromUtf8(FieldText(device->Adress))).addresses();
             if (!found.isEmpty())
                 CopyBounded(address, sizeof address, found.first().toString());
         } else {
-            char full[sizeof device->Adress + 1] = {};
-            std::memcpy(full, device->Adress, sizeof device->Adress);
-            CopyBounded(address, sizeof address, full);
+            CopyBounded(address, sizeof address, FieldText(device->Adress).constData());
         }
 
         LoginResultBlock block;
