@@ -9,7 +9,7 @@
 #include <tinyxml.h>
 
 #include "app/ToolFunctions.h"
-#include "engine/CSdkLibraryLoader.h"
+#include "platform/os/OsLibrary.h"
 
 namespace {
 CSdkInfoReader::SdkInfoSink g_sink = nullptr;
@@ -35,6 +35,12 @@ const TiXmlElement *FirstEntry(const TiXmlElement *section, const char *name, in
     if (!number || !ReadNumber(number, count))
         return nullptr;
     return total->FirstChildElement(name);
+}
+
+// A listed library ("X.dll" stands for "libX.so" or "X.so") or file exists.
+bool ListedFileExists(const QString &listedPath)
+{
+    return !OsLibrary::FindFile(QFile::encodeName(listedPath).toStdString()).empty();
 }
 
 // The attributes every entry needs; null when one is missing.
@@ -92,11 +98,11 @@ bool CSdkInfoReader::ExtraFilesExist(const TiXmlElement *entry, const QString &s
 {
     const QString library = sdkDir + QLatin1Char('/') + QString::fromUtf8(entry->Attribute("path"));
     // A missing library stays listed: its load fails later and says so.
-    if (CSdkLibraryLoader::FindFile(library).isEmpty())
+    if (!ListedFileExists(library))
         return true;
     for (const TiXmlElement *f = entry->FirstChildElement("Filepath"); f; f = f->NextSiblingElement("Filepath")) {
         const char *path = f->Attribute("path");
-        if (!path || CSdkLibraryLoader::FindFile(sdkDir + QLatin1Char('/') + QString::fromUtf8(path)).isEmpty())
+        if (!path || !ListedFileExists(sdkDir + QLatin1Char('/') + QString::fromUtf8(path)))
             return false;
     }
     return true;
