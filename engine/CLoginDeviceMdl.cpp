@@ -122,6 +122,9 @@ void CLoginDeviceMdl::StopLoginThread()
     }
     m_stopWake.notify_all();
     m_loginThread.wait();
+    // The worker's last step released m_stopMutex: taking it shows the thread sanitizer (which
+    // cannot see Qt's wait) that the worker is done with the module.
+    std::lock_guard<std::mutex> done(m_stopMutex);
 }
 
 void CLoginDeviceMdl::LogoutAll()
@@ -293,7 +296,7 @@ int CLoginDeviceMdl::LoginRequest(const Inner_Msg_Envelope_t *envelope)
     const int deviceId = int(envelope->msg.param[MSG_PARAM_DEVICE]);
     int result;
     {
-        QMutexLocker lock(&m_retryMutex);
+        std::lock_guard<std::mutex> lock(m_retryMutex);
         bool changed = false;
         auto it = FindItem(deviceId);
         if (it != m_retryList.end()) {
@@ -321,7 +324,7 @@ int CLoginDeviceMdl::LoginRequest(const Inner_Msg_Envelope_t *envelope)
 
 int CLoginDeviceMdl::LoginPass()
 {
-    QMutexLocker lock(&m_retryMutex);
+    std::lock_guard<std::mutex> lock(m_retryMutex);
     if (m_retryList.empty())
         return 0;
     LoginRetryItem item = m_retryList.front();
@@ -344,10 +347,13 @@ int CLoginDeviceMdl::LoginPass()
 
 void CLoginDeviceMdl::LoginThread()
 {
+    // The stop flag is read under m_stopMutex, which the worker holds when it ends: see StopLoginThread.
+    std::unique_lock<std::mutex> lock(m_stopMutex);
     while (!m_bStopLogin) {
+        lock.unlock();
         const int attempted = LoginPass();
+        lock.lock();
         // A stop ends the pause at once, so shutting down never waits out an idle second.
-        std::unique_lock<std::mutex> lock(m_stopMutex);
         m_stopWake.wait_for(lock, std::chrono::milliseconds(attempted ? AttemptGapMs() : IdlePassMs()),
                             [this] { return m_bStopLogin.load(); });
     }
@@ -361,13 +367,13 @@ void CLoginDeviceMdl::LoginThreadProc(intptr_t module)
 
 void CLoginDeviceMdl::AddAutoLogin(int deviceId)
 {
-    QMutexLocker lock(&m_retryMutex);
+    std::lock_guard<std::mutex> lock(m_retryMutex);
     AppendItemLocked(LoginRetryItem(deviceId));
 }
 
 void CLoginDeviceMdl::RemoveAutoLogin(int deviceId)
 {
-    QMutexLocker lock(&m_retryMutex);
+    std::lock_guard<std::mutex> lock(m_retryMutex);
     auto it = FindItem(deviceId);
     if (it != m_retryList.end())
         m_retryList.erase(it);
@@ -375,7 +381,7 @@ void CLoginDeviceMdl::RemoveAutoLogin(int deviceId)
 
 void CLoginDeviceMdl::RefreshAutoLogin(int deviceId)
 {
-    QMutexLocker lock(&m_retryMutex);
+    std::lock_guard<std::mutex> lock(m_retryMutex);
     if (FindItem(deviceId) != m_retryList.end())
         return;
     CDataCenter *dc = CDataCenter::GetInstance();
@@ -388,7 +394,7 @@ void CLoginDeviceMdl::RefreshAutoLogin(int deviceId)
 
 std::list<LoginRetryItem> CLoginDeviceMdl::RetryItems()
 {
-    QMutexLocker lock(&m_retryMutex);
+    std::lock_guard<std::mutex> lock(m_retryMutex);
     return m_retryList;
 }
 
@@ -433,7 +439,7 @@ int CLoginDeviceMdl::LogoutDevice(int deviceId, int handle, int mode)
     dc->SetDeviceStreamStates(deviceId, ChannelStreamState());
     qDebug() << "my loginout";
     {
-        QMutexLocker lock(&m_retryMutex);
+        std::lock_guard<std::mutex> lock(m_retryMutex);
         AppendItemLocked(LoginRetryItem(deviceId));
     }
     ResetAlarmState(deviceId);

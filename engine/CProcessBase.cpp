@@ -60,7 +60,11 @@ bool CProcessBase::Stop(int timeout)
         m_bStop = true;
     }
     m_queueWake.notify_all();
-    return wait(timeout < 0 ? ULONG_MAX : static_cast<unsigned long>(timeout));
+    const bool ended = wait(timeout < 0 ? ULONG_MAX : static_cast<unsigned long>(timeout));
+    // Pairs with the loop's last store: all the loop did is seen here, so the module may now be
+    // destroyed (the value itself does not matter; a module never started has no loop).
+    (void)m_bLoopEnded.load(std::memory_order_acquire);
+    return ended;
 }
 
 int CProcessBase::PostMessage(const Inner_Msg_Envelope_t *envelope)
@@ -139,6 +143,9 @@ void CProcessBase::run()
         if (ProcessOne() == 1)
             WaitForMessage();
     }
+    // Published for Stop: QThread::wait orders the thread's end before the caller, but through
+    // Qt's own lock, which the thread sanitizer cannot see.
+    m_bLoopEnded.store(true, std::memory_order_release);
 }
 
 void CProcessBase::WaitForMessage()

@@ -60,6 +60,7 @@ private:
     void WaitForMessage();
 
     std::atomic<bool> m_bStop{false};
+    std::atomic<bool> m_bLoopEnded{false}; // set as the loop's last step
     CLogicMdl *m_pRouter;
     bool m_bRawMode;
     std::list<Inner_Msg_Envelope_t> m_msgQueue;
