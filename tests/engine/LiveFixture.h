@@ -1,5 +1,5 @@
 #pragma once
-// The device simulator with one Pelmark device; a program folder whose "SDKInfo.xml" lists the
+// The device simulator with one Pelmark device (H.264 main and H.265 sub streams); a program folder whose "SDKInfo.xml" lists the
 // Pelmark adapter, a stand-in adapter that counts its calls and the play library; a data center
 // with the simulator's device logged in through the adapter, the same device not logged in, a
 // logged-in device of the stand-in and one of an adapter that is not loaded; the decode channels
@@ -50,7 +50,7 @@ public:
         // One more, left logged out.
         for (int i = 0; i <= devices; ++i)
             sims << QStringLiteral("name=\"live-%1\" family=\"Pelmark\" channels=\"%2\" width=\"%3\" height=\"%4\" "
-                                   "subWidth=\"%5\" subHeight=\"%6\"")
+                                   "subWidth=\"%5\" subHeight=\"%6\" subCodec=\"h265\"")
                         .arg(i).arg(channels).arg(m_mainWidth).arg(m_mainHeight).arg(SubWidth).arg(SubHeight);
         if (!m_sim.start(sims))
             return false;
