@@ -1,5 +1,4 @@
 #include "app/CAppContext.h"
-#include "engine/CLogicMdl.h"
 
 #include "app/BuiltInAdmin.h"
 #include "app/CAlarmTypes.h"
@@ -12,9 +11,12 @@
 #include <QSettings>
 #include <cctype>
 #include <climits>
+#include <algorithm>
+#include <chrono>
 #include <cstdlib>
 
 CAppContext *CAppContext::s_instance = nullptr;
+CAppContext::LogicRouterFactory CAppContext::s_logicRouterFactory = nullptr;
 
 namespace {
 // Directory reached from `from` by `relative`, absolute; empty when it does not exist.
@@ -141,10 +143,15 @@ CAppContext::~CAppContext()
     qDeleteAll(m_listFreeEventRecords);
 }
 
-CLogicMdl *CAppContext::GetLogicMdl()
+void CAppContext::SetLogicRouterFactory(LogicRouterFactory factory)
 {
-    if (!m_pLogicMdl)
-        m_pLogicMdl = new CLogicMdl();
+    s_logicRouterFactory = factory;
+}
+
+ILogicRouter *CAppContext::GetLogicMdl()
+{
+    if (!m_pLogicMdl && s_logicRouterFactory)
+        m_pLogicMdl = s_logicRouterFactory();
     return m_pLogicMdl;
 }
 
@@ -256,15 +263,24 @@ void CAppContext::readPainterColors()
 int CAppContext::PushGuiMessage(const Inner_Msg_t *msg)
 {
     const int key = m_seqGuiInbox.Next();
-    std::lock_guard<std::mutex> lock(m_mutexGuiInbox);
-    m_mapGuiInbox.insert(key, *msg);
+    {
+        std::lock_guard<std::mutex> lock(m_mutexGuiInbox);
+        m_mapGuiInbox.insert(key, *msg);
+    }
+    m_wakeGuiInbox.notify_one();
     return key;
 }
 
 int CAppContext::PopGuiMessage(Inner_Msg_t *out)
 {
-    std::lock_guard<std::mutex> lock(m_mutexGuiInbox);
-    if (m_mapGuiInbox.isEmpty())
+    return WaitGuiMessage(out, 0);
+}
+
+int CAppContext::WaitGuiMessage(Inner_Msg_t *out, int timeoutMs)
+{
+    std::unique_lock<std::mutex> lock(m_mutexGuiInbox);
+    if (!m_wakeGuiInbox.wait_for(lock, std::chrono::milliseconds(std::max(timeoutMs, 0)),
+                                 [this] { return !m_mapGuiInbox.isEmpty(); }))
         return -1;
     auto it = m_mapGuiInbox.begin();
     *out = it.value();

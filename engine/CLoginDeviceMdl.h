@@ -1,6 +1,5 @@
 #pragma once
 
-#include <QMutex>
 #include <atomic>
 #include <condition_variable>
 #include <mutex>
@@ -121,11 +120,13 @@ private:
     static void StopLoop(std::mutex &mutex, std::atomic<bool> &stop, std::condition_variable &wake, CMyThread &thread);
 
     CMyThread m_cloudStateThread;
-    QMutex m_cloudMutex;
+    std::mutex m_cloudMutex;
     bool m_bCloudThreadIdle = false;
     CMyThread m_loginThread;
     std::list<LoginRetryItem> m_retryList;
-    QMutex m_retryMutex;
+    // Held for every change of the list and through every login attempt. A standard mutex:
+    // the thread sanitizer sees it, and the worker and the module thread share the list.
+    std::mutex m_retryMutex;
     std::atomic<bool> m_bStopLogin{false};
     std::mutex m_stopMutex;
     std::condition_variable m_stopWake;

@@ -84,6 +84,9 @@ CPelmarkSdk::~CPelmarkSdk()
     m_stopping = true;
     m_searchThread.wait();
     m_progressThread.wait();
+    // Both threads end with m_threadMutex released: taking it orders their last steps before the
+    // members go, in a way the thread sanitizer sees too (Qt's wait is hidden from it).
+    { std::lock_guard<std::mutex> done(m_threadMutex); }
     GT_Cleanup();
 }
 

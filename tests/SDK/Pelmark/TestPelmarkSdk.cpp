@@ -61,6 +61,7 @@ private slots:
     void cleanup();
     void notReadyAnswersAreBounded();
     void searchStopsAtSixty();
+    void secondSearchWhileOneRunsIsRefused();
     void alarmTable_data();
     void alarmTable();
     void channelEventsCarry32Channels_data();
@@ -120,6 +121,27 @@ void TestPelmarkSdk::searchStopsAtSixty()
     Answer answer;
     QCOMPARE(m_sdk->QueryRecordFile(&query, &Answer::OnAnswer, &answer), 0);
     QTRY_COMPARE_WITH_TIMEOUT(answer.count.load(), 60, 60000);
+}
+
+void TestPelmarkSdk::secondSearchWhileOneRunsIsRefused()
+{
+    // The device holds its answer, so the first search is still running for certain.
+    F().findAnswers = {GT_FIND_FOUND, GT_FIND_FOUND};
+    F().HoldSearch();
+    RecordQueryInfo query = {};
+    query.nLoginHandle = m_login;
+    Answer first, second;
+    QCOMPARE(m_sdk->QueryRecordFile(&query, &Answer::OnAnswer, &first), 0);
+    QCOMPARE(m_sdk->QueryRecordFile(&query, &Answer::OnAnswer, &second), -1);
+    F().ReleaseSearch();
+    QTRY_COMPARE_WITH_TIMEOUT(first.count.load(), 2, 60000);
+    QCOMPARE(second.count.load(), -2); // the refused search is never answered
+    QCOMPARE(F().findNextCalls.load(), 3); // one search asked the device
+    // Once the answer is out, the next search is taken.
+    F().findNextCalls = 0;
+    Answer third;
+    QVERIFY(QTest::qWaitFor([&] { return m_sdk->QueryRecordFile(&query, &Answer::OnAnswer, &third) == 0; }, 60000));
+    QTRY_COMPARE_WITH_TIMEOUT(third.count.load(), 2, 60000);
 }
 
 void TestPelmarkSdk::alarmTable_data()
