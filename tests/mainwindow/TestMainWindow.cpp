@@ -7,6 +7,7 @@
 #include "model/CDataCenter.h"
 #include "video/CDecodeChannelMgr.h"
 
+#include <atomic>
 #include <set>
 
 namespace {
@@ -81,7 +82,7 @@ private slots:
     {
         FatherTabWidget window;
         WindowRecorder recorder;
-        QThread *replyThread = nullptr;
+        std::atomic<QThread *> replyThread{nullptr};
         window.SetLogicRoutes(recorder.Routes([&replyThread](const Inner_Msg_t &, const Inner_Msg_t &) {
             replyThread = QThread::currentThread();
         }));
@@ -107,7 +108,7 @@ private slots:
         QCOMPARE(seen.at(0).msg.seq, close.seq);
         QCOMPARE(seen.at(0).msg.result, -1);
         QCOMPARE(seen.at(1).request.seq, later.seq);
-        QVERIFY(replyThread && replyThread != QThread::currentThread());
+        QVERIFY(replyThread.load() && replyThread.load() != QThread::currentThread());
         Inner_Msg_t gone;
         QCOMPARE(CAppContext::GetInstance()->TakePendingRequest(close.seq, &gone), -1);
 

@@ -7,9 +7,9 @@
 #include <QDir>
 #include <QFile>
 #include <QMetaMethod>
-#include <QMutex>
 #include <QVariantList>
 #include <functional>
+#include <mutex>
 
 // The test program's own tree: bin/ with the program, Organization/ beside it.
 inline QString WindowDataDir()
@@ -94,19 +94,19 @@ public:
 
     QList<Seen> Take()
     {
-        QMutexLocker lock(&m_mutex);
+        std::lock_guard<std::mutex> lock(m_mutex);
         QList<Seen> all = m_seen;
         m_seen.clear();
         return all;
     }
     int Count()
     {
-        QMutexLocker lock(&m_mutex);
+        std::lock_guard<std::mutex> lock(m_mutex);
         return m_seen.size();
     }
     void add(const Seen &seen)
     {
-        QMutexLocker lock(&m_mutex);
+        std::lock_guard<std::mutex> lock(m_mutex);
         m_seen.append(seen);
     }
 
@@ -142,7 +142,7 @@ private:
         WindowRecorder *m_recorder;
     };
 
-    QMutex m_mutex;
+    std::mutex m_mutex; // a standard mutex: visible to the thread sanitizer
     QList<Seen> m_seen;
     QList<SignalWatch *> m_spies;
 };
