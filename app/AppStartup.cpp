@@ -14,9 +14,9 @@ QString WindowTitleFromPath(const QString &filePath)
     return length < 0 ? filePath.mid(slash + 1) : filePath.mid(slash + 1, length);
 }
 
-QString LoadStyleSheet(const QString &qssDir, const QString &resourceDir)
+QString LoadSheet(const QString &qssDir, const QString &name, const QString &resourceDir)
 {
-    QFile file(qssDir + QStringLiteral("/mystylesheet.qss"));
+    QFile file(qssDir + name);
     if (!file.open(QIODevice::ReadOnly))
         return QString();
     QTextStream in(&file);
@@ -24,6 +24,11 @@ QString LoadStyleSheet(const QString &qssDir, const QString &resourceDir)
     QString sheet = in.readAll();
     sheet.replace(QStringLiteral(".*?"), resourceDir, Qt::CaseSensitive);
     return sheet;
+}
+
+QString LoadStyleSheet(const QString &qssDir, const QString &resourceDir)
+{
+    return LoadSheet(qssDir, QStringLiteral("/mystylesheet.qss"), resourceDir);
 }
 
 bool IsFirstRun(const QString &dataDir)

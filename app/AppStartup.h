@@ -9,8 +9,11 @@ namespace AppStartup {
 // "." follows it.
 QString WindowTitleFromPath(const QString &filePath);
 
-// "mystylesheet.qss" of the style-sheet folder with every ".*?" replaced by the resource folder;
-// empty when the file cannot be read.
+// A style sheet of the style-sheet folder, `name` beginning with "/" (for example "/dialogsheet.qss"),
+// read whole with every ".*?" replaced by the resource folder; empty when the file cannot be read.
+QString LoadSheet(const QString &qssDir, const QString &name, const QString &resourceDir);
+
+// The application's sheet "mystylesheet.qss", read as LoadSheet does.
 QString LoadStyleSheet(const QString &qssDir, const QString &resourceDir);
 
 // Login/First of "Config.ini" in the data folder is exactly "true".

@@ -97,6 +97,8 @@ public:
 
     // Main-window state.
     bool m_bTabBarButtonDown = false;
+    // Set and cleared only by the main window's maximise/restore button.
+    bool m_bFullScreen = false;
     int m_nOpenTabCount = 0;
     bool m_bAlarmSound = true;
     int m_nEventCount[3] = {0, 0, 0};

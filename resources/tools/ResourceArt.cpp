@@ -151,18 +151,25 @@ QImage cpuGauge(bool red, const Palette &pal)
     return img;
 }
 
+// An orange warning triangle with a white "!" filling a w x h picture.
+void warningSign(QPainter &p, double w, double h)
+{
+    const double cx = w / 2, sy = h / 26;
+    p.setPen(Qt::NoPen);
+    p.setBrush(QColor(230, 160, 30));
+    p.drawPolygon(QPolygonF() << QPointF(cx, 3 * sy) << QPointF(w - 2, 22 * sy) << QPointF(2, 22 * sy));
+    p.setPen(QPen(Qt::white, 2.2 * sy, Qt::SolidLine, Qt::RoundCap));
+    p.drawLine(QPointF(cx, 9 * sy), QPointF(cx, 15 * sy));
+    p.drawPoint(QPointF(cx, 19 * sy));
+}
+
 QImage speaker(int look, const Palette &pal) // 0 on, 1 off, 2 warning
 {
     QImage img = canvas(26, 26);
     QPainter p(&img);
     p.setRenderHint(QPainter::Antialiasing);
     if (look == 2) {
-        p.setPen(Qt::NoPen);
-        p.setBrush(QColor(230, 160, 30));
-        p.drawPolygon(QPolygonF() << QPointF(13, 3) << QPointF(24, 22) << QPointF(2, 22));
-        p.setPen(QPen(Qt::white, 2.2, Qt::SolidLine, Qt::RoundCap));
-        p.drawLine(QPointF(13, 9), QPointF(13, 15));
-        p.drawPoint(QPointF(13, 19));
+        warningSign(p, 26, 26);
         return img;
     }
     p.setPen(QPen(pal.text, 1.5));
@@ -215,6 +222,70 @@ QImage buttonStrip(const Palette &pal)
     return img;
 }
 
+// Pictures of the pop-up dialogs.
+
+QImage messageWarning()
+{
+    QImage img = canvas(34, 30);
+    QPainter p(&img);
+    p.setRenderHint(QPainter::Antialiasing);
+    warningSign(p, 34, 30);
+    return img;
+}
+
+// The title-bar close button of a dialog, 18 x 18; the hover look on a red square.
+QImage dialogClose(bool hover, const Palette &pal)
+{
+    QImage img = canvas(18, 18);
+    QPainter p(&img);
+    p.setRenderHint(QPainter::Antialiasing);
+    if (hover) {
+        p.setPen(Qt::NoPen);
+        p.setBrush(QColor(210, 60, 50));
+        p.drawRoundedRect(QRectF(0, 0, 18, 18), 3, 3);
+    }
+    p.setPen(QPen(hover ? QColor(Qt::white) : pal.text, 1.8, Qt::SolidLine, Qt::RoundCap));
+    p.drawLine(QPointF(5, 5), QPointF(13, 13));
+    p.drawLine(QPointF(13, 5), QPointF(5, 13));
+    return img;
+}
+
+// The toast's text icon: an "i" in a circle, three 16 x 16 looks stacked (normal, hover, pressed).
+QImage textTipStrip(const Palette &pal)
+{
+    QImage img = canvas(16, 48);
+    QPainter p(&img);
+    p.setRenderHint(QPainter::Antialiasing);
+    const QColor fills[3] = {pal.accent, pal.accent.lighter(125), pal.accent.darker(125)};
+    for (int i = 0; i < 3; ++i) {
+        const double top = 16.0 * i;
+        p.setPen(Qt::NoPen);
+        p.setBrush(fills[i]);
+        p.drawEllipse(QRectF(1, top + 1, 14, 14));
+        p.setPen(QPen(Qt::white, 2, Qt::SolidLine, Qt::RoundCap));
+        p.drawPoint(QPointF(8, top + 4.5));
+        p.drawLine(QPointF(8, top + 7.5), QPointF(8, top + 12));
+    }
+    return img;
+}
+
+// The toast's open-folder button, 23 x 23.
+QImage folderButton(const Palette &pal)
+{
+    QImage img = canvas(23, 23);
+    QPainter p(&img);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(QPen(pal.frame, 1));
+    p.setBrush(QColor(230, 190, 80));
+    QPainterPath back;
+    back.moveTo(2, 5); back.lineTo(9, 5); back.lineTo(11, 7); back.lineTo(20, 7);
+    back.lineTo(20, 18); back.lineTo(2, 18); back.closeSubpath();
+    p.drawPath(back);
+    p.setBrush(QColor(245, 210, 110));
+    p.drawPolygon(QPolygonF() << QPointF(2, 18) << QPointF(5, 10) << QPointF(22, 10) << QPointF(20, 18));
+    return img;
+}
+
 bool drawSkin(const QString &root, const Palette &pal)
 {
     bool ok = true;
@@ -233,6 +304,11 @@ bool drawSkin(const QString &root, const Palette &pal)
     ok = save(speaker(1, pal), root + "/TabImages/alarm_voice_off.png") && ok;
     ok = save(speaker(2, pal), root + "/TabImages/alarm_warning.png") && ok;
     ok = save(buttonStrip(pal), root + "/Qss/images/button.png") && ok;
+    ok = save(messageWarning(), root + "/Common/Warning_tip.png") && ok;
+    ok = save(dialogClose(false, pal), root + "/Dialog/close.png") && ok;
+    ok = save(dialogClose(true, pal), root + "/Dialog/close_hover.png") && ok;
+    ok = save(folderButton(pal), root + "/Dialog/file.png") && ok;
+    ok = save(textTipStrip(pal), root + "/TabImages/TextTip.png") && ok;
     return ok;
 }
 

@@ -1,0 +1,197 @@
+#include "widgets/CHintDialog.h"
+
+#include "app/AppStartup.h"
+#include "app/CAppContext.h"
+#include "app/CInitLanguage.h"
+
+#include <QDesktopServices>
+#include <QDir>
+#include <QGuiApplication>
+#include <QHBoxLayout>
+#include <QPropertyAnimation>
+#include <QPushButton>
+#include <QScreen>
+#include <QSpacerItem>
+#include <QTimer>
+#include <QUrl>
+#include <QVBoxLayout>
+
+namespace {
+
+CHintDialog::Times &times()
+{
+    static CHintDialog::Times t;
+    return t;
+}
+
+const char *const kDarkRow = "QFrame{background:#000000;}";
+const char *const kDarkText =
+    "QPushButton{padding-left:10px;text-align: left;background:#000000;border-image: url();background:#000000;"
+    "border:0px;}QPushButton:hover{border-image: url();color:#ffffff;}QPushButton:pressed{border-image: url();"
+    "color:#ffffff;}QPushButton:disabled{border-image: url();}";
+const char *const kLightRow = "QFrame{background:transparent;border:1px solid #898989;border-radius:2px;}";
+const char *const kLightText =
+    "QPushButton{padding-left:10px;text-align: left;border-image: url();border:0px solid ;}QPushButton:hover{"
+    "border-image: url();color:#000000;}QPushButton:pressed{border-image: url();color:#000000;}"
+    "QPushButton:disabled{border-image: url();}";
+// The light skin's toast sits flush in the corner: no rounded corners.
+const char *const kSquareCorners =
+    "QFrame#background{border-bottom-left-radius:0px; border-bottom-right-radius:0px;}"
+    "QFrame#titlebar{border-top-left-radius:0px; border-top-right-radius:0px;}";
+
+} // namespace
+
+void CHintDialog::SetTimes(const Times &t)
+{
+    times() = t;
+}
+
+CHintDialog::Times CHintDialog::CurrentTimes()
+{
+    return times();
+}
+
+CHintDialog::CHintDialog(QWidget *parent)
+    : CTitleDialog(parent, false)
+{
+    folder.clear();
+    context = CAppContext::GetInstance();
+
+    auto *container = new QDialog;
+    form.setupUi(container);
+    contentLayout->addWidget(container);
+
+    setTitle(CInitLanguage::GetInstance()->translate(QStringLiteral("MyCtrl.Hint")));
+    setTitleLeft();
+
+    stayTimer = new QTimer(this);
+    connect(stayTimer, &QTimer::timeout, this, &CHintDialog::myStay);
+    closeTimer = new QTimer(this);
+    connect(closeTimer, &QTimer::timeout, this, &CHintDialog::myClose);
+    fadeAnimation = new QPropertyAnimation(this, "windowOpacity", this);
+    slideAnimation = new QPropertyAnimation(this, "geometry", this);
+
+    startTimers();
+
+    rowLayout = new QVBoxLayout(form.Hintframe);
+    rowLayout->setContentsMargins(0, 0, 0, 0);
+}
+
+CHintDialog::~CHintDialog()
+{
+    delete stayTimer;
+    delete closeTimer;
+    delete fadeAnimation;
+    delete slideAnimation;
+}
+
+void CHintDialog::startTimers()
+{
+    stayTimer->start(times().stayMs);
+    closeTimer->start(times().closeMs);
+}
+
+QString CHintDialog::FolderOfPath(const QString &path)
+{
+    const int slash = path.lastIndexOf(QLatin1Char('/'));
+    const int backslash = path.lastIndexOf(QLatin1Char('\\'));
+    const int cut = slash > backslash ? slash : backslash;
+    return cut < 0 ? path : path.left(cut);
+}
+
+void CHintDialog::setContent(const QString &text, int type)
+{
+    const bool dark = context->m_nStyle == 1;
+    auto *row = new QFrame;
+    auto *rowItems = new QHBoxLayout(row);
+    rowItems->setContentsMargins(0, 0, 0, 0);
+    rowItems->setSpacing(6);
+    row->setStyleSheet(QLatin1String(dark ? kDarkRow : kLightRow));
+
+    auto *textButton = new QPushButton(text);
+    textButton->setToolTip(text);
+    textButton->setMinimumHeight(23);
+    textButton->setIcon(CAppContext::GetStripPixmapV(context->m_strResourceDir + QStringLiteral("/TabImages/TextTip.png"), 3, 0));
+    textButton->setStyleSheet(QLatin1String(dark ? kDarkText : kLightText));
+    rowItems->addWidget(textButton);
+
+    if (type == 1) {
+        auto *folderButton = new QPushButton;
+        folderButton->setObjectName(QStringLiteral("filebutton"));
+        folderButton->setMinimumSize(23, 23);
+        folderButton->setStyleSheet(QStringLiteral("border-image: url(") + context->m_strResourceDir +
+                                    QStringLiteral("/Dialog/file.png);border: 0px solid;padding:0px"));
+        rowItems->addWidget(folderButton);
+        connect(folderButton, &QPushButton::clicked, this, &CHintDialog::filebutton_click);
+        folder = FolderOfPath(text);
+    } else if (type == 2) {
+        auto *remindButton = new QPushButton(CInitLanguage::GetInstance()->translate(QStringLiteral("No longer remind")));
+        remindButton->setObjectName(QStringLiteral("remindbutton"));
+        remindButton->setMinimumHeight(23);
+        rowItems->addWidget(remindButton);
+        connect(remindButton, &QPushButton::clicked, this, &CHintDialog::sig_hintbutton_click);
+        connect(remindButton, &QPushButton::clicked, this, &CHintDialog::slot_Closewindow);
+    }
+
+    rowLayout->addWidget(row);
+    rowLayout->addItem(new QSpacerItem(20, 40, QSizePolicy::Minimum, QSizePolicy::Expanding));
+}
+
+void CHintDialog::showHint()
+{
+    qDebug("hint show");
+    startTimers();
+    show();
+
+    QScreen *screen = QGuiApplication::primaryScreen();
+    const QRect area = context->m_bMaxType && context->m_bFullScreen ? screen->geometry() : screen->availableGeometry();
+    const int x = area.right() - width();
+    const int endY = area.bottom() - height();
+    const int startY = area.bottom();
+
+    if (context->m_nStyle == 2) {
+        setStyleSheet(AppStartup::LoadSheet(context->m_strQssDir, QStringLiteral("/dialogsheet.qss"),
+                                            context->m_strResourceDir) +
+                      QLatin1String(kSquareCorners));
+    }
+
+    slideAnimation->setDuration(times().slideMs);
+    slideAnimation->setStartValue(QRect(x, startY, width(), height()));
+    slideAnimation->setEndValue(QRect(x, endY, width(), height()));
+    slideAnimation->setEasingCurve(QEasingCurve::Linear);
+    slideAnimation->start();
+}
+
+void CHintDialog::myStay()
+{
+    fadeAnimation->setDuration(times().fadeMs);
+    fadeAnimation->setStartValue(1.0);
+    fadeAnimation->setEndValue(0.0);
+    fadeAnimation->start();
+}
+
+void CHintDialog::myClose()
+{
+    close();
+    deleteLater();
+}
+
+void CHintDialog::enterEvent(QEvent *)
+{
+    stayTimer->stop();
+    closeTimer->stop();
+    fadeAnimation->stop();
+    setWindowOpacity(1.0);
+}
+
+void CHintDialog::leaveEvent(QEvent *)
+{
+    startTimers();
+}
+
+void CHintDialog::filebutton_click()
+{
+    // fromLocalFile gives "file:///" and the path on every system (a bare "file:///" + path would
+    // double the slash of an absolute Linux path).
+    QDesktopServices::openUrl(QUrl::fromLocalFile(QDir::toNativeSeparators(folder)));
+}

@@ -1,0 +1,24 @@
+#pragma once
+
+#include "widgets/CTitleDialog.h"
+#include "ui_CInformation.h"
+
+// The modal message box: warning picture, one text, OK and an optional Cancel.
+// exec() returns 1 after OK, 0 after Cancel or the title-bar close button. GUI thread only.
+class CInformation : public CTitleDialog
+{
+    Q_OBJECT
+public:
+    explicit CInformation(QWidget *parent = nullptr);
+    ~CInformation() override;
+
+    void setText(const QString &text);
+    void showCancelButton();
+
+private slots:
+    void btnOk_click();
+    void btnCancel_click();
+
+private:
+    Ui::CInformasionClass form;
+};

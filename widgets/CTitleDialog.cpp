@@ -1,0 +1,118 @@
+#include "widgets/CTitleDialog.h"
+
+#include "app/AppStartup.h"
+#include "app/CAppContext.h"
+#include "widgets/CDialogSeam.h"
+
+#include <QHBoxLayout>
+#include <QMouseEvent>
+#include <QVBoxLayout>
+
+namespace {
+// Presses above this line (title bar and the top of the content) start a drag.
+constexpr int kDragBandHeight = 50;
+}
+
+CTitleDialog::CTitleDialog(QWidget *parent, bool translucent)
+    : QDialog(parent)
+{
+    const CAppContext *context = CAppContext::GetInstance();
+    const QString sheet = AppStartup::LoadSheet(context->m_strQssDir, QStringLiteral("/dialogsheet.qss"),
+                                                context->m_strResourceDir);
+    setObjectName(QStringLiteral("CTitleDialog"));
+    setStyleSheet(sheet);
+    setWindowFlags(Qt::Tool | Qt::FramelessWindowHint);
+
+    m_dialogLayout = new QVBoxLayout(this);
+    m_dialogLayout->setContentsMargins(0, 0, 0, 0);
+    m_dialogLayout->setSpacing(0);
+    m_dialogLayout->setAlignment(Qt::AlignTop);
+    m_dialogLayout->addWidget(&m_titleBar);
+    auto *background = new QFrame(this);
+    background->setObjectName(QStringLiteral("background"));
+    m_dialogLayout->addWidget(background);
+    contentLayout = new QVBoxLayout(background);
+    contentLayout->setContentsMargins(0, 0, 0, 0);
+    contentLayout->setSpacing(0);
+
+    auto *barLayout = new QHBoxLayout(&m_titleBar);
+    barLayout->setContentsMargins(0, 0, 0, 0);
+    barLayout->setSpacing(0);
+    m_labTitle.setAlignment(Qt::AlignCenter);
+    m_titleBar.setFixedHeight(27);
+    m_titleBar.setObjectName(QStringLiteral("titlebar"));
+    barLayout->setContentsMargins(10, 4, 4, 15);
+    m_btnClose.setFixedSize(18, 18);
+    m_btnClose.setObjectName(QStringLiteral("close"));
+    barLayout->addWidget(&m_labTitle);
+    m_labTitle.setObjectName(QStringLiteral("labtitle"));
+    m_labTitle.setMinimumHeight(23);
+    barLayout->addWidget(&m_btnClose);
+
+    connect(&m_btnClose, &QToolButton::clicked, this, &CTitleDialog::slot_Closewindow);
+
+    m_bDragging = false;
+    if (translucent)
+        setAttribute(Qt::WA_TranslucentBackground);
+}
+
+CTitleDialog::~CTitleDialog() = default;
+
+void CTitleDialog::setTitle(const QString &text)
+{
+    m_labTitle.setText(text);
+}
+
+void CTitleDialog::setTitleLeft()
+{
+    m_labTitle.setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+}
+
+void CTitleDialog::setCloseVisible(bool visible)
+{
+    m_btnClose.setVisible(visible);
+}
+
+int CTitleDialog::exec()
+{
+    return CDialogSeam::exec(this);
+}
+
+void CTitleDialog::slot_Closewindow()
+{
+    close();
+}
+
+void CTitleDialog::slot_Close()
+{
+    close();
+}
+
+void CTitleDialog::mousePressEvent(QMouseEvent *event)
+{
+    if (event->button() != Qt::LeftButton)
+        return;
+    if (event->pos().y() < kDragBandHeight)
+        m_bDragging = true;
+    m_ptWindowAtPress = pos();
+    m_ptCursorAtPress = event->globalPos();
+}
+
+void CTitleDialog::mouseMoveEvent(QMouseEvent *event)
+{
+    if (m_bDragging)
+        move(m_ptWindowAtPress + (event->globalPos() - m_ptCursorAtPress));
+}
+
+void CTitleDialog::mouseReleaseEvent(QMouseEvent *event)
+{
+    if (event->button() != Qt::LeftButton)
+        return;
+    m_bDragging = false;
+    QWidget::mouseReleaseEvent(event);
+}
+
+void CTitleDialog::closeEvent(QCloseEvent *)
+{
+    // Hide only: QDialog would reject() here, which ends exec() with finished() and rejected().
+}

@@ -1,0 +1,52 @@
+#pragma once
+
+#include <QDialog>
+#include <QFrame>
+#include <QLabel>
+#include <QPoint>
+#include <QToolButton>
+
+class QVBoxLayout;
+
+// Base of every pop-up dialog: a frameless tool window with its own 27-px title bar (caption and
+// close button), dragged by its top 50 pixels, styled by "/dialogsheet.qss" of the skin.
+// Subclasses put one container with their form into contentLayout.
+//
+// Closing (close button, slot_Closewindow, slot_Close) only hides the dialog: closeEvent does not
+// reject, so a running exec() returns the result last set and no finished() is emitted.
+// exec() goes through CDialogSeam so that tests can answer modal runs. GUI thread only.
+class CTitleDialog : public QDialog
+{
+    Q_OBJECT
+public:
+    explicit CTitleDialog(QWidget *parent = nullptr, bool translucent = true);
+    ~CTitleDialog() override;
+
+    void setTitle(const QString &text);
+    void setTitleLeft();
+    void setCloseVisible(bool visible);
+
+    int exec() override;
+
+public slots:
+    virtual void slot_Closewindow();
+    void slot_Close();
+
+protected:
+    void mousePressEvent(QMouseEvent *event) override;
+    void mouseReleaseEvent(QMouseEvent *event) override;
+    void mouseMoveEvent(QMouseEvent *event) override;
+    void closeEvent(QCloseEvent *event) override;
+
+    QVBoxLayout *contentLayout = nullptr;
+
+private:
+    bool m_bDragging = false;
+    QPoint m_ptWindowAtPress;
+    QPoint m_ptCursorAtPress;
+    // Held by value and destroyed in reverse order (button, label, bar), before the QDialog base.
+    QFrame m_titleBar;
+    QLabel m_labTitle;
+    QToolButton m_btnClose;
+    QVBoxLayout *m_dialogLayout = nullptr;
+};
