@@ -10,8 +10,11 @@
 #include "engine/LogicMsgIds.h"
 #include "mainwindow/CLogicDispatcher.h"
 #include "model/CDataCenter.h"
+#include "platform/videownd/CVideoWnd.h"
 #include "video/CDecodeChannelMgr.h"
 #include "video/NewPlayer.h"
+#include "widgets/CHintDialog.h"
+#include "widgets/CInformation.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -57,6 +60,9 @@ FatherTabWidget::FatherTabWidget(QWidget *parent)
 {
     g_pFatherTabWidget = this;
     CAppContext *context = CAppContext::GetInstance();
+    // Before any grid of the pages exists.
+    CVideoWnd::SetLanguageFile(CInitLanguage::GetInstance()->currentLanguage());
+    CVideoWnd::SetSkin(context->m_nStyle);
     context->LoadImages();
     // Created here, in the GUI thread, before any decode thread can ask for it.
     m_pNewPlayer = NewPlayer::GetInstance();
@@ -173,9 +179,13 @@ void FatherTabWidget::SetLogicRoutes(const LogicMsgRoutes &routes)
 
 void FatherTabWidget::on_closeBtn_clicked(bool bExit, bool bShowTip)
 {
-    // The confirmation box ("Main.Are you sure to exit application?") is asked here once the
-    // message box exists.
-    (void)bShowTip;
+    if (bShowTip) {
+        CInformation box;
+        box.setText(CInitLanguage::GetInstance()->translate(QStringLiteral("Main.Are you sure to exit application?")));
+        box.showCancelButton();
+        if (box.exec() != 1)
+            return;
+    }
     CAppContext *context = CAppContext::GetInstance();
     context->m_bRecordProcQuit = bExit;
     StopAllLocalRecord();
@@ -299,8 +309,10 @@ void FatherTabWidget::showTipMessage(QString text, bool bShow, int type)
 
 void FatherTabWidget::slot_showTipMessage(QString text, int type)
 {
-    (void)text;
-    (void)type;
+    // A toast per call; it destroys itself. A text that is no translation key shows as it is.
+    auto *hint = new CHintDialog(this);
+    hint->setContent(CInitLanguage::GetInstance()->translate(text), type);
+    hint->showHint();
 }
 
 void FatherTabWidget::SetWndMessage(int nWnd, int nWndType, QString text)

@@ -6,6 +6,10 @@
 #include "engine/LogicMsgIds.h"
 #include "model/CDataCenter.h"
 #include "video/CDecodeChannelMgr.h"
+#include "widgets/CDialogSeam.h"
+#include "widgets/CHintDialog.h"
+
+#include <QPushButton>
 
 #include <atomic>
 #include <set>
@@ -164,9 +168,9 @@ private slots:
         center->SetChannelRecording("7:2", 1);
         center->SetChannelRecording("8:0", 0);
 
-        QEventLoop loop;
+        // The application's own loop: an ended loop leaves the thread's loops ended until it runs again.
         QTimer::singleShot(0, window, [window] { window->on_closeBtn_clicked(true, false); });
-        QCOMPARE(loop.exec(), int(FatherTabWidget::EXIT_CODE_USER));
+        QCOMPARE(QCoreApplication::exec(), int(FatherTabWidget::EXIT_CODE_USER));
         QVERIFY(!window->isVisible());
         // Both flagged channels were asked to stop, and the close waited until both had.
         QVERIFY(!center->IsChannelRecording("7:1"));
@@ -189,6 +193,86 @@ private slots:
         Inner_Msg_t back;
         QCOMPARE(CAppContext::GetInstance()->PopGuiMessage(&back), 0);
         QCOMPARE(back.msgId, int(MSG_NTF_DEVICE_UPDATED));
+    }
+
+    void closeAsksFirst_data()
+    {
+        QTest::addColumn<QString>("button");
+        QTest::addColumn<int>("loopResult");
+        QTest::addColumn<bool>("recording");
+        QTest::newRow("declined") << "btnCancel" << 1 << true;
+        QTest::newRow("accepted") << "btnOk" << int(FatherTabWidget::EXIT_CODE_USER) << false;
+    }
+    void closeAsksFirst()
+    {
+        QFETCH(QString, button);
+        QFETCH(int, loopResult);
+        QFETCH(bool, recording);
+        FatherTabWidget::SetStopRecordPasses(1, 1000);
+        CDataCenter *center = CDataCenter::GetInstance();
+        FatherTabWidget window;
+        WindowRecorder recorder;
+        window.SetLogicRoutes(recorder.Routes([center](const Inner_Msg_t &request, const Inner_Msg_t &) {
+            if (request.msgId == MSG_REALPLAY_STOP_RECORD)
+                center->SetChannelRecording(CDataCenter::ChannelKey(int(request.param[6]), int(request.param[0])), 0);
+        }));
+        window.show();
+        center->SetChannelRecording("5:0", 1);
+
+        CDialogSeam::Scope seam;
+        CDialogSeam::answerButton(button);
+        QTimer::singleShot(0, &window, [&window] {
+            QCoreApplication::exit(1); // the close's own exit code, when it ends the loop, comes after this one
+            window.on_closeBtn_clicked(true, true);
+        });
+        QCOMPARE(QCoreApplication::exec(), loopResult);
+        const QList<CDialogSeam::Shown> shown = CDialogSeam::takeShown();
+        QCOMPARE(shown.size(), 1);
+        QCOMPARE(shown.first().className, QString("CInformation"));
+        QCOMPARE(shown.first().text, QString("Main.Are you sure to exit application?"));
+        QVERIFY(shown.first().buttons.contains("btnCancel"));
+        QCOMPARE(window.isVisible(), recording);
+        QCOMPARE(center->IsChannelRecording("5:0") != 0, recording);
+
+        // Whatever was posted reaches the live worker before this marker: a declined close posted nothing.
+        Inner_Msg_t marker;
+        marker.msgId = MSG_REALPLAY_CLOSE;
+        marker.kind = MSG_KIND_REQUEST;
+        window.PostLogicMsg(&marker);
+        QList<WindowRecorder::Seen> seen;
+        QTRY_VERIFY_WITH_TIMEOUT((seen += recorder.Take(), !seen.isEmpty() && seen.last().request.seq == marker.seq), 60000);
+        QCOMPARE(StopRequestCount(seen) > 0, !recording);
+        center->SetChannelRecording("5:0", 0);
+    }
+
+    void tipsBecomeToasts()
+    {
+        CHintDialog::Times times;
+        times.slideMs = times.fadeMs = 1;
+        CHintDialog::SetTimes(times); // they stay up for the test, without animations to wait for
+        FatherTabWidget window;
+        window.showTipMessage("/rec/a.mp4", false, 1);
+        QCoreApplication::sendPostedEvents();
+        QCOMPARE(window.findChildren<CHintDialog *>().size(), 0);
+
+        window.showTipMessage("/rec/a.mp4", true, 1);
+        QCOMPARE(window.findChildren<CHintDialog *>().size(), 1);
+        QVERIFY(window.findChildren<CHintDialog *>().first()->isVisible());
+
+        // From the pump thread the toast is made in the GUI thread.
+        Inner_Msg_t noFile;
+        noFile.msgId = MSG_NTF_REPLAY_NO_FILE;
+        noFile.kind = MSG_KIND_NOTIFY;
+        CAppContext::GetInstance()->PushGuiMessage(&noFile);
+        QTRY_COMPARE_WITH_TIMEOUT(window.findChildren<CHintDialog *>().size(), 2, 60000);
+        QStringList texts;
+        for (const CHintDialog *hint : window.findChildren<CHintDialog *>()) {
+            QCOMPARE(hint->thread(), QThread::currentThread());
+            for (const QPushButton *b : hint->findChildren<QPushButton *>())
+                texts << b->text();
+        }
+        QVERIFY2(texts.contains("/rec/a.mp4") && texts.contains("Main.No video file"), qPrintable(texts.join('|')));
+        CHintDialog::SetTimes(CHintDialog::Times());
     }
 
     void recordingsThatNeverStopDoNotHoldTheClose()
