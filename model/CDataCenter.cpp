@@ -96,6 +96,8 @@ CDataCenter::CDataCenter()
 CDataCenter::~CDataCenter()
 {
     m_xmlDevices.Stop();
+    m_processInfoDb.StopPurge();
+    m_processInfoDb.Close();
     if (s_instance == this)
         CPlayWndInfo::SetDeviceNameLookup(nullptr);
     for (auto &entry : m_devices)
@@ -125,6 +127,10 @@ void CDataCenter::LoadAll()
     if (!m_xmlDevices.isRunning())
         m_xmlDevices.start(QThread::InheritPriority);
     LoadReserved();
+    m_processInfoDb.SetDataDir(m_strOrgDir);
+    m_processInfoDb.SetCurrentUser(m_strCurrentUser);
+    m_processInfoDb.Open();
+    m_processInfoDb.CreateTables();
 }
 
 bool CDataCenter::LoadReserved()

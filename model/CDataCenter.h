@@ -1,6 +1,7 @@
 #pragma once
 
 #include "SDK/common/QuvoSdk.h"
+#include "model/CProcessInfoDb.h"
 #include "model/ChannelStreamState.h"
 #include "model/CWalkCursor.h"
 #include "model/DEVICE_INFO.h"
@@ -44,6 +45,8 @@ public:
     int GetDecodeScreenDiv(int deviceId);
     void SetDecodeScreenDiv(int deviceId, int division);
     XMLDeviceInfo *GetDeviceStore() { return &m_xmlDevices; }
+    // The alarm and operation logs, opened by LoadAll for the current user.
+    CProcessInfoDb *GetProcessInfoDb() { return &m_processInfoDb; }
 
     // Devices
     DEVICE_INFO *FindDevice(int deviceId);
@@ -181,4 +184,5 @@ private:
     std::mutex m_sdkMutex;
     CWalkCursor<int> m_sdkCursor;
     CWalkCursor<int> m_groupChannelCursor;
+    CProcessInfoDb m_processInfoDb;
 };
