@@ -22,6 +22,7 @@
 #include <QTabBar>
 #include <QTimer>
 #include <QtDebug>
+#include <cstring>
 
 FatherTabWidget *g_pFatherTabWidget = nullptr;
 
@@ -291,14 +292,37 @@ void FatherTabWidget::SetStopRecordPasses(int intervalMs, int maxPasses)
 
 // ---- Services ----
 
+AlarmEventRecord *FatherTabWidget::NewEventRecord(const Inner_Msg_t &msg, bool alarm)
+{
+    // A pooled record may come back with an earlier event's contents: every field is set.
+    AlarmEventRecord *record = CAppContext::GetInstance()->NewEventRecord();
+    record->deviceId = static_cast<int32_t>(msg.param[MSG_PARAM_DEVICE]);
+    record->channel = static_cast<uint8_t>(msg.param[MSG_PARAM_CHANNEL]);
+    record->eventType = static_cast<uint8_t>(msg.param[1]);
+    record->isAlarm = alarm;
+    record->time = static_cast<int64_t>(msg.param[7]);
+    return record;
+}
+
 void FatherTabWidget::InsertAlarmInfo(Inner_Msg_t msg)
 {
-    (void)msg;
+    AlarmEventRecord *record = NewEventRecord(msg, true);
+    CDataCenter::GetInstance()->GetProcessInfoDb()->InsertAlarmLog(*record);
+    emit sig_InsertAlarmInfo(record->id);
 }
 
 void FatherTabWidget::InsertOperateInfo(Inner_Msg_t msg)
 {
-    (void)msg;
+    AlarmEventRecord *record = NewEventRecord(msg, false);
+    const QString text = QString::fromUtf8(msg.text[0], static_cast<int>(strnlen(msg.text[0], sizeof msg.text[0])));
+    if (record->eventType == OPERATION_RECORD) {
+        OperateLogRow row;
+        row.record = record;
+        // A longer text is cut at a character boundary to fit the row.
+        CopyBounded(row.description, sizeof row.description, text);
+        CDataCenter::GetInstance()->GetProcessInfoDb()->InsertOperateLog(row);
+    }
+    emit sig_InsertOperateInfo(record->id, text);
 }
 
 void FatherTabWidget::showTipMessage(QString text, bool bShow, int type)

@@ -11,6 +11,7 @@
 #include <memory>
 #include <mutex>
 
+struct AlarmEventRecord;
 class CLogicDispatcher;
 class CLogicMdl;
 class NewPlayer;
@@ -103,6 +104,7 @@ private slots:
     void TimerUpdate();
 
 private:
+    static AlarmEventRecord *NewEventRecord(const Inner_Msg_t &msg, bool alarm);
     static void StopAllLocalRecordProc(intptr_t arg);
     void StopAllLocalRecordPasses();
     void TraceRelease(const char *step);

@@ -51,6 +51,7 @@ private slots:
     {
         QVERIFY(PrepareDataDir(1));
         RegisterAppMetaTypes();
+        LogIn(QStringLiteral("operator"));
         m_window = new FatherTabWidget;
         m_window->SetLogicRoutes(m_recorder.Routes());
         m_recorder.WatchSignals(m_window);
@@ -245,6 +246,62 @@ private slots:
         QCOMPARE(seen.first().args, args);
         if (args.isEmpty()) // a route given the message itself
             QCOMPARE(seen.first().msg.param[6], intptr_t(106));
+    }
+
+    void logRecordGoesToItsLog_data()
+    {
+        QTest::addColumn<int>("type");
+        QTest::addColumn<QString>("receiver");
+        QTest::newRow("operation") << 10 << "sig_InsertOperateInfo";
+        QTest::newRow("motion alarm") << 1 << "sig_InsertAlarmInfo";
+        QTest::newRow("disconnect alarm") << 7 << "sig_InsertAlarmInfo";
+    }
+    void logRecordGoesToItsLog()
+    {
+        QFETCH(int, type);
+        QFETCH(QString, receiver);
+        const qint64 time = 1700000000 + type;
+        Inner_Msg_t msg = Message(MSG_NTF_LOG_RECORD, MSG_KIND_NOTIFY);
+        msg.param[0] = 3;
+        msg.param[1] = type;
+        msg.param[6] = 42;
+        msg.param[7] = time;
+        SetText(&msg, 0, "[operator]Add device 'Gate'");
+        const QList<WindowRecorder::Seen> seen = Dispatch(msg);
+        QCOMPARE(seen.size(), 1);
+        QCOMPARE(seen.first().receiver, receiver);
+        const int id = int(seen.first().args.at(0).value<long>());
+        const AlarmEventRecord *record = CAppContext::GetInstance()->GetEventRecord(id);
+        QVERIFY(record);
+        QCOMPARE(record->deviceId, 42);
+        QCOMPARE(int(record->channel), 3);
+        QCOMPARE(int(record->eventType), type);
+        QCOMPARE(record->time, time);
+
+        CProcessInfoDb *db = CDataCenter::GetInstance()->GetProcessInfoDb();
+        if (type == 10) {
+            QCOMPARE(seen.first().args.at(1).toString(), QString("[operator]Add device 'Gate'"));
+            AlarmLogRow stamp;
+            OperateLogRow row;
+            row.record = &stamp;
+            OperateLogQuery query;
+            query.startTime = time;
+            query.endTime = time + 1;
+            query.rows = &row;
+            query.limit = 1;
+            QCOMPARE(db->QueryOperateLogs(query), 1);
+            QCOMPARE(QString::fromUtf8(row.description), QString("[operator]Add device 'Gate'"));
+        } else {
+            AlarmLogRow rows[2];
+            AlarmLogQuery query;
+            query.startTime = time;
+            query.endTime = time + 1;
+            query.deviceId = 42;
+            query.alarmType = type;
+            query.limit = 2;
+            QCOMPARE(db->QueryAlarmLogs(query, rows), 1);
+            QCOMPARE(int(rows[0].channel), 3);
+        }
     }
 
     void otherKindsAreIgnored_data()

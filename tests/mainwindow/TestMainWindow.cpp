@@ -47,11 +47,18 @@ class TestMainWindow : public QObject
 private slots:
     void initTestCase()
     {
-        QVERIFY(PrepareDataDir(1, "[vveye]\nServerIP=127.0.0.1\nServerPort=7001\nLoginName=p2p-user\n"
-                                  "LoginPwd=p2p-pass\ntype=2\n"));
         RegisterAppMetaTypes();
         // Closing the window must not end the test's own event loops.
         QGuiApplication::setQuitOnLastWindowClosed(false);
+    }
+
+    // Each test starts on a fresh data folder and opens the window as the login dialog does:
+    // after the user's data is loaded.
+    void init()
+    {
+        QVERIFY(PrepareDataDir(1, "[vveye]\nServerIP=127.0.0.1\nServerPort=7001\nLoginName=p2p-user\n"
+                                  "LoginPwd=p2p-pass\ntype=2\n"));
+        LogIn(QStringLiteral("operator"));
     }
 
     // First: the adapters are bound once per process, with the P2P settings of that moment.
@@ -80,6 +87,25 @@ private slots:
         CDecodeChannelMgr *channels = CDecodeChannelMgr::GetInstance();
         QVERIFY(channels->GetChannel(0));
         QVERIFY(channels->GetChannel(89));
+    }
+
+    void loginIsInTheOperationLog()
+    {
+        const qint64 before = QDateTime::currentSecsSinceEpoch();
+        FatherTabWidget window;
+        const qint64 after = QDateTime::currentSecsSinceEpoch();
+        AlarmLogRow records[4];
+        OperateLogRow rows[4];
+        for (int i = 0; i < 4; ++i)
+            rows[i].record = &records[i];
+        OperateLogQuery query;
+        query.startTime = 0;
+        query.endTime = after + 1;
+        query.rows = rows;
+        query.limit = 4;
+        QCOMPARE(CDataCenter::GetInstance()->GetProcessInfoDb()->QueryOperateLogs(query), 1);
+        QCOMPARE(QString::fromUtf8(rows[0].description), QString("[operator]Login System"));
+        QVERIFY(records[0].time >= before && records[0].time <= after);
     }
 
     void requestComesBackThroughThePump()

@@ -3,6 +3,7 @@
 #include "app/AppMetaTypes.h"
 #include "app/CAppContext.h"
 #include "mainwindow/FatherTabWidget.h"
+#include "model/CDataCenter.h"
 
 #include <QDir>
 #include <QFile>
@@ -31,6 +32,16 @@ inline bool PrepareDataDir(int skin, const QByteArray &extraIni = QByteArray())
         return false;
     const QByteArray text = "[Login]\nFirst=false\n[style]\nstyle=" + QByteArray::number(skin) + "\n" + extraIni;
     return ini.write(text) == text.size();
+}
+
+// What the login dialog does before it opens the main window: the user's name, then the data
+// center loads everything (the log database among it).
+inline void LogIn(const QString &user)
+{
+    CDataCenter *center = CDataCenter::GetInstance();
+    center->m_strCurrentUser = user;
+    CAppContext::GetInstance()->m_strUserName = user;
+    center->LoadAll();
 }
 
 // What reached the controllers, pages and signals of the main window, from any thread.
