@@ -64,6 +64,8 @@ FatherTabWidget::FatherTabWidget(QWidget *parent)
     // Before any grid of the pages exists.
     CVideoWnd::SetLanguageFile(CInitLanguage::GetInstance()->currentLanguage());
     CVideoWnd::SetSkin(context->m_nStyle);
+    // Still to come here, once they exist: the e-map dialog before the images, the page registry
+    // (with the event page) after them.
     context->LoadImages();
     // Created here, in the GUI thread, before any decode thread can ask for it.
     m_pNewPlayer = NewPlayer::GetInstance();
@@ -72,6 +74,8 @@ FatherTabWidget::FatherTabWidget(QWidget *parent)
     m_strTime = QDateTime::currentDateTime().toString(QStringLiteral("hh:mm:ss"));
     setWindowFlags(Qt::Window | Qt::FramelessWindowHint | Qt::WindowSystemMenuHint | Qt::WindowMinMaxButtonsHint);
     setMouseTracking(true);
+    // The main tab bar with its tear-off replaces the base's bar here once it exists; tabs become
+    // closable with it, when a closed tab has somewhere to go.
     setUsesScrollButtons(false);
     setMovable(true);
     tabBar()->setShape(QTabBar::TriangularNorth);
@@ -85,6 +89,8 @@ FatherTabWidget::FatherTabWidget(QWidget *parent)
     m_pumpThread.setCallback(LogicMsgThreadProc, reinterpret_cast<intptr_t>(this));
     m_pumpThread.start(QThread::InheritPriority);
 
+    // Still to come here, once they exist: the alarm event dialog, the 17 detached windows, the
+    // resource gauge, the save of the preview at the application's end, and the storage index.
     connect(this, &FatherTabWidget::sig_showTipMessage, this, &FatherTabWidget::slot_showTipMessage);
 
     Inner_Msg_t login;
@@ -94,10 +100,14 @@ FatherTabWidget::FatherTabWidget(QWidget *parent)
                          + CInitLanguage::GetInstance()->translate(QStringLiteral("Login System"));
     CopyBounded(login.text[0], sizeof login.text[0], text);
     InsertOperateInfo(login);
+    // Still to come here, once they exist: the 60 s device time check, the alarm video dialog, the
+    // record program when record plans are on, and the connections to the e-map dialog.
 }
 
 FatherTabWidget::~FatherTabWidget()
 {
+    // The alarm video dialog, the clock label and the detached windows go first once they exist,
+    // the resource gauge after the release.
     StopAllLocalRecord();
     ReleaseAll();
 }
