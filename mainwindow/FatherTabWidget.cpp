@@ -3,7 +3,6 @@
 #include "app/CAppContext.h"
 #include "app/CInitLanguage.h"
 #include "app/ToolFunctions.h"
-#include "engine/CLogicMdl.h"
 #include "engine/CNetSdkWrapper.h"
 #include "engine/CSdkInfoReader.h"
 #include "engine/CSdkManager.h"
@@ -120,7 +119,7 @@ void FatherTabWidget::InitLogic()
     CSdkInfoReader::SetSdkInfoSink(ReportSdkInfo);
     CSdkManager::GetInstance()->LoadAll();
     CDecodeChannelMgr::GetInstance()->CreateChannels(DECODE_CHANNELS);
-    CLogicMdl *router = context->GetLogicMdl();
+    ILogicRouter *router = context->GetLogicMdl();
     if (router)
         router->SetGuiCallback(LogicMsgCallback, this);
     std::lock_guard<std::mutex> lock(m_routerMutex);
@@ -160,12 +159,11 @@ void FatherTabWidget::LogicMsgThreadProc(intptr_t arg)
 void FatherTabWidget::LogicMsgPump()
 {
     CAppContext *context = CAppContext::GetInstance();
+    // A message wakes the pump at once; the wait is bounded so that a stop is seen within 10 ms.
     while (!m_bPumpStop.load()) {
         Inner_Msg_t msg;
-        if (context->PopGuiMessage(&msg) == 0)
+        if (context->WaitGuiMessage(&msg, 10) == 0)
             DispatchLogicMsg(&msg);
-        else
-            CMyThread::msleep(10);
     }
 }
 
@@ -262,7 +260,7 @@ void FatherTabWidget::ReleaseAll()
     // The resource gauge, the alarm-linkage thread, the playback windows, the alarm pop-up timer
     // and a running tour are stopped here first, once they exist.
     TraceRelease("router");
-    CLogicMdl *router = nullptr;
+    ILogicRouter *router = nullptr;
     {
         std::lock_guard<std::mutex> lock(m_routerMutex);
         router = m_pRouter;

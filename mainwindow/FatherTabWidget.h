@@ -13,7 +13,7 @@
 
 struct AlarmEventRecord;
 class CLogicDispatcher;
-class CLogicMdl;
+class ILogicRouter;
 class NewPlayer;
 class QTimer;
 
@@ -115,7 +115,7 @@ private:
     std::unique_ptr<CLogicDispatcher> m_pDispatcher;
     // Lock order: m_routerMutex, then the context's pending map, then the router's queue.
     std::mutex m_routerMutex;
-    CLogicMdl *m_pRouter = nullptr; // null before InitLogic and after ReleaseAll
+    ILogicRouter *m_pRouter = nullptr; // null before InitLogic and after ReleaseAll
     // Threads last: they are waited for before the members they use go.
     CMyThread m_pumpThread;
     std::atomic<bool> m_bPumpStop{false};

@@ -70,7 +70,7 @@ int runSkin(int argc, char **argv, const QString &folder)
     CInitLanguage *language = CInitLanguage::GetInstance();
     language->refreshLists(programDir);
     language->init(programDir + QStringLiteral("/../Organization/Config.ini"));
-    RegisterAppMetaTypes();
+    PrepareProgram();
     CAppContext *context = CAppContext::GetInstance();
     app.setStyleSheet(AppStartup::LoadStyleSheet(context->m_strQssDir, context->m_strResourceDir));
     LogIn(QString::fromLatin1(kBuiltInAdminName));

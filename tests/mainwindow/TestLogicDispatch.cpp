@@ -50,7 +50,7 @@ private slots:
     void initTestCase()
     {
         QVERIFY(PrepareDataDir(1));
-        RegisterAppMetaTypes();
+        PrepareProgram();
         LogIn(QStringLiteral("operator"));
         m_window = new FatherTabWidget;
         m_window->SetLogicRoutes(m_recorder.Routes());

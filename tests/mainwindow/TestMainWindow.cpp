@@ -47,7 +47,7 @@ class TestMainWindow : public QObject
 private slots:
     void initTestCase()
     {
-        RegisterAppMetaTypes();
+        PrepareProgram();
         // Closing the window must not end the test's own event loops.
         QGuiApplication::setQuitOnLastWindowClosed(false);
     }

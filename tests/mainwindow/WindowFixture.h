@@ -2,6 +2,7 @@
 
 #include "app/AppMetaTypes.h"
 #include "app/CAppContext.h"
+#include "engine/CLogicMdl.h"
 #include "mainwindow/FatherTabWidget.h"
 #include "model/CDataCenter.h"
 
@@ -32,6 +33,14 @@ inline bool PrepareDataDir(int skin, const QByteArray &extraIni = QByteArray())
         return false;
     const QByteArray text = "[Login]\nFirst=false\n[style]\nstyle=" + QByteArray::number(skin) + "\n" + extraIni;
     return ini.write(text) == text.size();
+}
+
+// What the program does before its first window: the types of queued signals and the router the
+// context will make.
+inline void PrepareProgram()
+{
+    RegisterAppMetaTypes();
+    CAppContext::SetLogicRouterFactory(&CLogicMdl::CreateRouter);
 }
 
 // What the login dialog does before it opens the main window: the user's name, then the data
