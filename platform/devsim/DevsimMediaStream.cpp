@@ -55,6 +55,7 @@ void DevsimMediaStream::start()
     switch (m_mode) {
     case Live:
         m_clock.start();
+        m_startMs = QDateTime::currentMSecsSinceEpoch();
         connect(&m_timer, &QTimer::timeout, this, &DevsimMediaStream::liveTick);
         m_timer.start(1000 / m_loop->fps());
         liveTick();
@@ -150,7 +151,8 @@ void DevsimMediaStream::sendLive(bool late)
         return;
     }
     m_needKey = false;
-    sendVideo(p, QDateTime::currentMSecsSinceEpoch(), 0);
+    // Stamped when it was due, as a camera stamps when it takes the picture.
+    sendVideo(p, m_startMs + m_due * 1000 / m_loop->fps(), 0);
     ++m_counts.sent;
 }
 

@@ -89,7 +89,8 @@ private:
     qint64 LiveCounts::*m_gapCause = &LiveCounts::skipped;
     LiveCounts m_counts;
     QElapsedTimer m_clock;
-    qint64 m_due = 0; // live pictures handled so far
+    qint64 m_startMs = 0; // live: ms since the epoch at the start
+    qint64 m_due = 0;     // live pictures handled so far
     bool m_paused = false;
     bool m_done = false;
     int m_speed = 0;
