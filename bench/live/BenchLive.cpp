@@ -381,19 +381,22 @@ int main(int argc, char **argv)
     std::vector<Run> runs;
     for (int content : contents) {
         const std::vector<PlayFrame> stream = CaptureStream(fx, fx.simDevices.at(FirstDevice(content)), 250);
-        std::vector<double> bare;
-        for (int channels : counts) {
+        // Bare decoding is timed just before and just after each run and averaged, so that the load
+        // of a shared machine weighs on both sides of the ratio alike.
+        auto bare = [&](int channels) {
             int pictures = 0;
-            bare.push_back(BareDecodeAndConvert(stream, channels, &pictures));
+            const double ms = BareDecodeAndConvert(stream, channels, &pictures) * 1000;
             printf("%s: bare libavcodec decode + libswscale to %dx%d RGB32, %d stream(s) in turn: %.3f ms CPU per "
-                   "picture (%d pictures of %dx%d)\n", Contents[content], WindowWidth, WindowHeight, channels,
-                   bare.back() * 1000, pictures, Width, Height);
-        }
+                   "picture (%d pictures of %dx%d)\n", Contents[content], WindowWidth, WindowHeight, channels, ms,
+                   pictures, Width, Height);
+            return ms / 1000;
+        };
         for (size_t i = 0; i < counts.size(); ++i) {
             const bool last = content == contents.back() && i + 1 == counts.size();
+            const double before = bare(counts[i]);
             runs.push_back(RunChannels(fx, windows, devices, content, counts[i], seconds, last ? pngWindow : -1,
                                        last ? pngPath : QString()));
-            runs.back().bare = bare[i];
+            runs.back().bare = (before + bare(counts[i])) / 2;
         }
     }
 
