@@ -6,6 +6,7 @@
 #include <atomic>
 #include <condition_variable>
 #include <csignal>
+#include <memory>
 #include <mutex>
 
 extern "C" {
@@ -578,8 +579,17 @@ void TestDevsim::streamStatsCountSkips()
     std::mutex mutex;
     std::condition_variable cv;
     bool release = false;
+    auto unblock = [&] {
+        {
+            std::lock_guard<std::mutex> lock(mutex);
+            release = true;
+        }
+        cv.notify_all();
+    };
     std::atomic<int64_t> received{0};
     DevsimClient c;
+    // Declared after the client, so a failed check lets the reader go before the client closes.
+    const std::shared_ptr<void> letGo(nullptr, [&](void*) { unblock(); });
     QVERIFY(logIn(c, Heavy));
     DevsimStreamInfo info;
     // The reader thread waits in the callback, so nothing more is read from the socket.
@@ -591,11 +601,7 @@ void TestDevsim::streamStatsCountSkips()
     bool found = false;
     QTRY_VERIFY_WITH_TIMEOUT(statsOf(Heavy, info.stream, &found).skipped > 0, 120000);
     QCOMPARE(DevsimClient::controlOnce("stall device=heavy state=1", nullptr, m_sim.servicePort), int(StOk));
-    {
-        std::lock_guard<std::mutex> lock(mutex);
-        release = true;
-    }
-    cv.notify_all();
+    unblock();
     const DevsimStreamStats s = statsOf(Heavy, info.stream, &found);
     QVERIFY(found);
     QVERIFY(s.skipped > 0);
