@@ -1,18 +1,28 @@
 // Live video from the device simulator through the Pelmark adapter, the decode channels, the play
-// library and the renderers into offscreen windows, for 1, 16 and 64 channels of D1 H.264 at 25 fps;
+// library and the renderers into offscreen windows, for 1, 16 and 64 channels of D1 H.264 at 25 fps,
+// on the simulator's cheap test pattern and on camera-like content at a camera's bit rate (2 Mbit/s);
 // against the same stream decoded and converted with libavcodec and libswscale alone, in one thread,
 // by as many decoders as channels taking the frames in turn.
 //
-//   bench_live [--seconds S] [--channels N] [--png WINDOW FILE]
+// Pictures are counted against what the simulator had to send: a picture it sent that was not
+// shown, and one it skipped because the client fell behind or sent too late itself, are dropped.
+//
+//   bench_live [--seconds S] [--channels N] [--content pattern|camera] [--png WINDOW FILE]
 // --png writes the current frame of window WINDOW (0-based) of the largest run to FILE.
+// The last lines, one per run, are for scripts:
+//   live channels=64 content=camera sent=… shown=… dropped=… cpu_ms=… bare_ms=… ratio=… mib_per_channel=…
 
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QFile>
+#include <algorithm>
 #include <cstdio>
 #include <ctime>
+#include <malloc.h>
+#include <map>
 #include <mutex>
 #include <thread>
+#include <tuple>
 #include <vector>
 
 #include "engine/LiveFixture.h"
@@ -31,7 +41,9 @@ namespace {
 
 const int Width = 704, Height = 576, Fps = 25;
 const int WindowWidth = 352, WindowHeight = 288;
-const int ChannelsPerDevice = 16, Devices = 4;
+const int ChannelsPerDevice = 16, DevicesPerContent = 4;
+const char *const Contents[] = {"pattern", "camera"};
+const int ContentCount = 2;
 
 double CpuSeconds()
 {
@@ -51,25 +63,34 @@ long RssKb()
     return 0;
 }
 
+// Simulator devices live-<first> .. live-<first + DevicesPerContent - 1> serve one content.
+int FirstDevice(int content)
+{
+    return content * DevicesPerContent;
+}
+
+std::string DeviceName(int index)
+{
+    return "live-" + std::to_string(index);
+}
+
 // Framed bytes of one live stream, as the adapter hands them over.
 struct Capture
 {
     std::mutex mutex;
     std::vector<uint8_t> bytes;
-    size_t blocks = 0;
     static void OnData(int, int, const char *data, int length, void *user)
     {
         auto *self = static_cast<Capture *>(user);
         std::lock_guard<std::mutex> lock(self->mutex);
         self->bytes.insert(self->bytes.end(), data, data + length);
-        ++self->blocks;
     }
 };
 
-std::vector<PlayFrame> CaptureStream(LiveFixture &fx, int frames)
+std::vector<PlayFrame> CaptureStream(LiveFixture &fx, int deviceId, int frames)
 {
     Capture capture;
-    DEVICE_INFO *d = CDataCenter::GetInstance()->FindDevice(fx.device);
+    DEVICE_INFO *d = CDataCenter::GetInstance()->FindDevice(deviceId);
     const int login = d->loginHandle;
     d->Release();
     int error = 0;
@@ -142,89 +163,158 @@ double BareDecodeAndConvert(const std::vector<PlayFrame> &frames, int streams, i
     return *pictures ? cpu / *pictures : 0;
 }
 
-// Stops or resumes the frames of every simulated device's live streams.
-void StallAll(LiveFixture &fx, bool stall)
+// Encodes the loops of the channels the runs use before anything is timed: the simulator encodes
+// a loop on the first use of its channel and answers nothing meanwhile, longer than the adapter
+// waits for camera content.
+bool Prewarm(LiveFixture &fx, const std::vector<int> &contents, int channels)
 {
-    for (int i = 0; i < Devices; ++i)
-        devsim::DevsimClient::controlOnce("stall device=live-" + std::to_string(i) + " state=" + (stall ? "1" : "0"),
-                                          nullptr, fx.SimServicePort());
+    std::vector<devsim::DevsimSearchEntry> found;
+    if (devsim::DevsimClient::lanSearchOnce("Pelmark", &found, fx.SimServicePort()) != devsim::StOk)
+        return false;
+    for (int content : contents) {
+        for (int first = 0; first < channels; first += ChannelsPerDevice) {
+            const std::string name = DeviceName(FirstDevice(content) + first / ChannelsPerDevice);
+            const auto device = std::find_if(found.begin(), found.end(),
+                                             [&](const devsim::DevsimSearchEntry &e) { return e.name == name; });
+            devsim::DevsimClient c;
+            c.setTimeout(600000);
+            if (device == found.end() || c.connect("127.0.0.1", device->port) != devsim::StOk
+                || c.login("admin", "admin") != devsim::StOk)
+                return false;
+            for (int channel = 0; channel < std::min(ChannelsPerDevice, channels - first); ++channel) {
+                devsim::DevsimStreamInfo info;
+                if (c.openStream(channel, false, nullptr, &info) != devsim::StOk)
+                    return false;
+                c.closeStream(info.stream);
+            }
+        }
+    }
+    return true;
 }
+
+// Stops or resumes the frames of every simulated device's live streams.
+void StallAll(LiveFixture &fx, int devices, bool stall)
+{
+    for (int i = 0; i < devices; ++i)
+        devsim::DevsimClient::controlOnce("stall device=" + DeviceName(i) + " state=" + (stall ? "1" : "0"), nullptr,
+                                          fx.SimServicePort());
+}
+
+// Per window, at one moment: what the simulator did with its pictures, what the adapter handed
+// over, what the window showed.
+struct Counts
+{
+    long sent = 0, skipped = 0, late = 0, received = 0, shown = 0;
+};
 
 struct Run
 {
-    double cpuPerFrame = 0;
-    long shown = 0, dropped = 0;
+    int channels = 0;
+    int content = 0;
+    Counts total;
+    double cpuPerShown = 0;
+    double bare = 0;
     double rssPerChannelKb = 0;
+    long Dropped() const { return total.sent + total.skipped + total.late - total.shown; }
 };
 
-Run RunChannels(LiveFixture &fx, std::vector<std::unique_ptr<LiveTestWindow>> &windows, int channels, int seconds,
-                int pngWindow, const QString &pngPath)
+Run RunChannels(LiveFixture &fx, std::vector<std::unique_ptr<LiveTestWindow>> &windows, int devices, int content,
+                int channels, int seconds, int pngWindow, const QString &pngPath)
 {
     Run run;
+    run.channels = channels;
+    run.content = content;
+    auto deviceIndex = [&](int window) { return FirstDevice(content) + window / ChannelsPerDevice; };
+    auto deviceId = [&](int window) { return fx.simDevices.at(deviceIndex(window)); };
+    // Heap that earlier runs freed goes back to the system, so it is not reused unseen here.
+    malloc_trim(0);
     const long rss0 = RssKb();
-    for (int i = 0; i < channels; ++i) {
-        const int device = fx.simDevices.at(i / ChannelsPerDevice), channel = i % ChannelsPerDevice;
-        fx.Open(device, channel, 1, 1, windows[size_t(i)].get(), 5000 + i);
-    }
+    for (int i = 0; i < channels; ++i)
+        fx.Open(deviceId(i), i % ChannelsPerDevice, 1, 1, windows[size_t(i)].get(), 5000 + i);
     for (int i = 0; i < channels; ++i) {
         const int result = fx.OpenResult(5000 + i, 120000);
         if (result != 0)
             printf("window %d: open result %d\n", i, result);
     }
-    // Warm up: the simulator encodes each channel's loop on first use.
-    QTest::qWaitFor([&] {
-        for (int i = 0; i < channels; ++i)
-            if (LiveFixture::Frames(windows[size_t(i)].get()) < 25)
-                return false;
-        return true;
-    }, 300000);
+    if (!QTest::qWaitFor([&] {
+            for (int i = 0; i < channels; ++i)
+                if (LiveFixture::Frames(windows[size_t(i)].get()) < 25)
+                    return false;
+            return true;
+        }, 300000))
+        printf("not every window showed pictures before counting\n");
     QTest::qWait(1000);
     const long rss1 = RssKb();
     auto session = [&](int i) {
-        return fx.router->RealPlayMdl()->FindSession(
-            CDataCenter::ChannelKey(fx.simDevices.at(i / ChannelsPerDevice), i % ChannelsPerDevice));
+        return fx.router->RealPlayMdl()->FindSession(CDataCenter::ChannelKey(deviceId(i), i % ChannelsPerDevice));
     };
-    // The sources are held still while counting, so that no picture is on its way at either end.
-    const int drainMs = 500;
-    auto sample = [&](std::vector<quint64> &shown, std::vector<long> &received) {
-        StallAll(fx, true);
-        QTest::qWait(drainMs);
-        for (int i = 0; i < channels; ++i) {
-            shown[size_t(i)] = LiveFixture::Frames(windows[size_t(i)].get());
-            received[size_t(i)] = long(session(i)->DataCount());
+    // The sources are held still while counting, and the pictures on their way are let through
+    // until nothing moves, so that no picture is counted at one end only.
+    auto drain = [&] {
+        long last = -1;
+        for (int still = 0, waited = 0; still < 3 && waited < 10000; waited += 100) {
+            QTest::qWait(100);
+            long now = 0;
+            for (int i = 0; i < channels; ++i)
+                now += long(LiveFixture::Frames(windows[size_t(i)].get())) + long(session(i)->DataCount());
+            still = now == last ? still + 1 : 0;
+            last = now;
         }
     };
-    std::vector<quint64> shown0(static_cast<size_t>(channels)), shown1(static_cast<size_t>(channels));
-    std::vector<long> received0(static_cast<size_t>(channels)), received1(static_cast<size_t>(channels));
-    sample(shown0, received0);
+    auto sample = [&](std::vector<Counts> &at) {
+        StallAll(fx, devices, true);
+        drain();
+        std::vector<devsim::DevsimStreamStats> stats;
+        if (devsim::DevsimClient::streamStatsOnce("", &stats, fx.SimServicePort()) != devsim::StOk)
+            printf("the simulator gave no stream counts\n");
+        std::map<std::tuple<std::string, int>, const devsim::DevsimStreamStats *> byChannel;
+        for (const devsim::DevsimStreamStats &s : stats)
+            if (!s.sub)
+                byChannel[std::make_tuple(s.device, s.channel)] = &s;
+        for (int i = 0; i < channels; ++i) {
+            Counts &c = at[size_t(i)];
+            const auto it = byChannel.find(std::make_tuple(DeviceName(deviceIndex(i)), i % ChannelsPerDevice));
+            if (it != byChannel.end()) {
+                c.sent = long(it->second->sent);
+                c.skipped = long(it->second->skipped);
+                c.late = long(it->second->late);
+            }
+            c.shown = long(LiveFixture::Frames(windows[size_t(i)].get()));
+            c.received = long(session(i)->DataCount());
+        }
+    };
+    std::vector<Counts> before(static_cast<size_t>(channels)), after(static_cast<size_t>(channels));
+    sample(before);
     const double cpu0 = CpuSeconds();
-    StallAll(fx, false);
+    StallAll(fx, devices, false);
     QTest::qWait(seconds * 1000);
-    sample(shown1, received1);
+    sample(after);
     const double cpu = CpuSeconds() - cpu0;
-    StallAll(fx, false);
-    std::vector<long> received(static_cast<size_t>(channels));
-    for (int i = 0; i < channels; ++i)
-        received[size_t(i)] = received1[size_t(i)] - received0[size_t(i)];
-    printf("%2d channel(s), %d s:\n", channels, seconds);
+    StallAll(fx, devices, false);
+    printf("%2d channel(s) of %s, %d s:\n", channels, Contents[content], seconds);
     for (int i = 0; i < channels; ++i) {
-        const long shown = long(shown1[size_t(i)] - shown0[size_t(i)]);
-        const long dropped = received[size_t(i)] > shown ? received[size_t(i)] - shown : 0;
-        run.shown += shown;
-        run.dropped += dropped;
-        if (channels <= 16 || i % 8 == 0 || dropped > 0)
-            printf("   window %2d: %ld received, %ld shown, %ld dropped\n", i, received[size_t(i)], shown, dropped);
+        const Counts &a = after[size_t(i)], &b = before[size_t(i)];
+        const Counts d{a.sent - b.sent, a.skipped - b.skipped, a.late - b.late, a.received - b.received,
+                       a.shown - b.shown};
+        run.total.sent += d.sent;
+        run.total.skipped += d.skipped;
+        run.total.late += d.late;
+        run.total.received += d.received;
+        run.total.shown += d.shown;
+        const long dropped = d.sent + d.skipped + d.late - d.shown;
+        if (channels <= 16 || i % 8 == 0 || dropped != 0)
+            printf("   window %2d: %ld sent, %ld skipped, %ld late, %ld received, %ld shown, %ld dropped\n", i, d.sent,
+                   d.skipped, d.late, d.received, d.shown, dropped);
     }
-    run.cpuPerFrame = run.shown ? cpu / double(run.shown) : 0;
+    run.cpuPerShown = run.total.shown ? cpu / double(run.total.shown) : 0;
     run.rssPerChannelKb = double(rss1 - rss0) / channels;
     if (pngWindow >= 0 && pngWindow < channels && !pngPath.isEmpty())
         printf("   window %d written to %s: %s\n", pngWindow, qPrintable(pngPath),
                SaveFramePng(windows[size_t(pngWindow)]->Handle(), pngPath) ? "yes" : "FAILED");
-    for (int i = 0; i < channels; ++i) {
-        const int device = fx.simDevices.at(i / ChannelsPerDevice), channel = i % ChannelsPerDevice;
-        fx.CloseWindow(device, channel, 1, windows[size_t(i)].get());
-    }
-    QTest::qWaitFor([] { return LiveFixture::LivePortsInUse() == 0; }, 60000);
+    for (int i = 0; i < channels; ++i)
+        fx.CloseWindow(deviceId(i), i % ChannelsPerDevice, 1, windows[size_t(i)].get());
+    if (!QTest::qWaitFor([] { return LiveFixture::LivePortsInUse() == 0; }, 60000))
+        printf("play ports still in use after closing\n");
     fx.Clear();
     return run;
 }
@@ -237,13 +327,16 @@ int main(int argc, char **argv)
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     int seconds = 10, pngWindow = -1, only = 0;
+    std::vector<int> contents{0, 1};
     QString pngPath;
     const QStringList args = app.arguments();
     for (int i = 1; i < args.size(); ++i) {
         if (args[i] == "--seconds" && i + 1 < args.size())
             seconds = args[++i].toInt();
         else if (args[i] == "--channels" && i + 1 < args.size())
-            only = qBound(1, args[++i].toInt(), Devices * ChannelsPerDevice);
+            only = qBound(1, args[++i].toInt(), DevicesPerContent * ChannelsPerDevice);
+        else if (args[i] == "--content" && i + 1 < args.size())
+            contents = {args[++i] == "camera" ? 1 : 0};
         else if (args[i] == "--png" && i + 2 < args.size()) {
             pngWindow = args[++i].toInt();
             pngPath = args[++i];
@@ -254,14 +347,26 @@ int main(int argc, char **argv)
             fprintf(stderr, "%s\n", qPrintable(text));
     });
     CWndInfo::SetRetryIntervalMs(20);
+    const int devices = ContentCount * DevicesPerContent;
     LiveFixture fx;
     fx.SetMainSize(Width, Height);
-    if (!fx.Setup(ChannelsPerDevice, Devices)) {
+    for (int content = 0; content < ContentCount; ++content)
+        for (int i = 0; i < DevicesPerContent; ++i)
+            fx.SetDeviceAttributes(FirstDevice(content) + i, QStringLiteral("content=\"%1\"").arg(Contents[content]));
+    if (!fx.Setup(ChannelsPerDevice, devices)) {
         fprintf(stderr, "set-up failed (simulator, adapter or play library)\n");
         return 1;
     }
+    const std::vector<int> counts = only ? std::vector<int>{only} : std::vector<int>{1, 16, 64};
+    QElapsedTimer encoding;
+    encoding.start();
+    if (!Prewarm(fx, contents, counts.back())) {
+        fprintf(stderr, "the simulator did not encode its loops\n");
+        return 1;
+    }
+    printf("simulator loops encoded in %.1f s\n", encoding.elapsed() / 1000.0);
     std::vector<std::unique_ptr<LiveTestWindow>> windows;
-    for (int i = 0; i < Devices * ChannelsPerDevice; ++i) {
+    for (int i = 0; i < DevicesPerContent * ChannelsPerDevice; ++i) {
         windows.push_back(std::make_unique<LiveTestWindow>());
         windows.back()->resize(WindowWidth, WindowHeight);
     }
@@ -273,32 +378,49 @@ int main(int argc, char **argv)
     const double idlePerSecond = (CpuSeconds() - idle0) / 3;
     printf("idle process: %.2f ms CPU per second\n", idlePerSecond * 1000);
 
-    const std::vector<PlayFrame> stream = CaptureStream(fx, 250);
-    const std::vector<int> counts = only ? std::vector<int>{only} : std::vector<int>{1, 16, 64};
-    std::vector<double> bare;
-    for (int channels : counts) {
-        int pictures = 0;
-        bare.push_back(BareDecodeAndConvert(stream, channels, &pictures));
-        printf("bare libavcodec decode + libswscale to %dx%d RGB32, %d stream(s) in turn: %.3f ms CPU per frame "
-               "(%d frames of %dx%d)\n", WindowWidth, WindowHeight, channels, bare.back() * 1000, pictures, Width,
-               Height);
+    std::vector<Run> runs;
+    for (int content : contents) {
+        const std::vector<PlayFrame> stream = CaptureStream(fx, fx.simDevices.at(FirstDevice(content)), 250);
+        // Bare decoding is timed just before and just after each run and averaged, so that the load
+        // of a shared machine weighs on both sides of the ratio alike.
+        auto bare = [&](int channels) {
+            int pictures = 0;
+            const double ms = BareDecodeAndConvert(stream, channels, &pictures) * 1000;
+            printf("%s: bare libavcodec decode + libswscale to %dx%d RGB32, %d stream(s) in turn: %.3f ms CPU per "
+                   "picture (%d pictures of %dx%d)\n", Contents[content], WindowWidth, WindowHeight, channels, ms,
+                   pictures, Width, Height);
+            return ms / 1000;
+        };
+        for (size_t i = 0; i < counts.size(); ++i) {
+            const bool last = content == contents.back() && i + 1 == counts.size();
+            const double before = bare(counts[i]);
+            runs.push_back(RunChannels(fx, windows, devices, content, counts[i], seconds, last ? pngWindow : -1,
+                                       last ? pngPath : QString()));
+            runs.back().bare = (before + bare(counts[i])) / 2;
+        }
     }
 
-    std::vector<Run> runs;
-    for (int channels : counts) {
-        const bool last = channels == counts.back();
-        runs.push_back(RunChannels(fx, windows, channels, seconds, last ? pngWindow : -1, last ? pngPath : QString()));
-    }
-    printf("\nchannels  shown  dropped  CPU ms/frame  less idle  bare ms/frame  ratio  ratio less idle  "
-           "memory per channel\n");
-    for (size_t i = 0; i < runs.size(); ++i) {
-        const double perFrame = runs[i].cpuPerFrame;
-        const double lessIdle = perFrame - idlePerSecond / (double(counts[i]) * Fps);
-        printf("%8d %6ld %8ld %13.3f %10.3f %14.3f %6.2f %16.2f %13.0f KiB\n", counts[i], runs[i].shown,
-               runs[i].dropped, perFrame * 1000, lessIdle * 1000, bare[i] * 1000, bare[i] > 0 ? perFrame / bare[i] : 0,
-               bare[i] > 0 ? lessIdle / bare[i] : 0, runs[i].rssPerChannelKb);
+    printf("\nDropped: pictures the simulator had to send in the counted time (sent, skipped because the client\n"
+           "fell behind, or late from the simulator itself) that no window showed. CPU is the program's, per\n"
+           "shown picture; bare is decoding and converting alone, per picture.\n\n");
+    printf("channels  content     sent  skipped  late  received    shown  dropped  CPU ms  less idle  bare ms  "
+           "ratio  ratio less idle  MiB/channel\n");
+    for (const Run &r : runs) {
+        const double lessIdle = r.cpuPerShown - idlePerSecond / (double(r.channels) * Fps);
+        printf("%8d  %-7s %8ld %8ld %5ld %9ld %8ld %8ld %7.3f %10.3f %8.3f %6.2f %16.2f %12.2f\n", r.channels,
+               Contents[r.content], r.total.sent, r.total.skipped, r.total.late, r.total.received, r.total.shown,
+               r.Dropped(), r.cpuPerShown * 1000, lessIdle * 1000, r.bare * 1000,
+               r.bare > 0 ? r.cpuPerShown / r.bare : 0, r.bare > 0 ? lessIdle / r.bare : 0,
+               r.rssPerChannelKb / 1024);
     }
     windows.clear();
-    fx.Teardown();
+    fx.Teardown(); // the adapter prints as it logs out, so the lines for scripts come after
+    printf("\n");
+    for (const Run &r : runs)
+        printf("live channels=%d content=%s sent=%ld shown=%ld dropped=%ld cpu_ms=%.3f bare_ms=%.3f ratio=%.2f "
+               "mib_per_channel=%.2f\n", r.channels, Contents[r.content], r.total.sent, r.total.shown, r.Dropped(),
+               r.cpuPerShown * 1000, r.bare * 1000, r.bare > 0 ? r.cpuPerShown / r.bare : 0,
+               r.rssPerChannelKb / 1024);
+    fflush(stdout);
     return 0;
 }

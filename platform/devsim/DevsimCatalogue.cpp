@@ -27,6 +27,11 @@ bool validCodec(const QString& c)
     return c == QLatin1String("h264") || c == QLatin1String("h265");
 }
 
+int cameraKbps(int width, int height)
+{
+    return qMax(64, int(2000LL * width * height / (704 * 576)));
+}
+
 } // namespace
 
 bool DevsimCatalogue::load(const QString& path, QString* error)
@@ -78,6 +83,11 @@ bool DevsimCatalogue::parse(const QByteArray& xml, QString* error)
         d.subWidth = intAttr(e, "subWidth", d.subWidth);
         d.subHeight = intAttr(e, "subHeight", d.subHeight);
         d.fps = intAttr(e, "fps", d.fps);
+        d.content = attr(e, "content", d.content);
+        // Camera content defaults to a camera's rate: 2 Mbit/s for D1, in proportion to the picture.
+        const bool camera = d.content == QLatin1String("camera");
+        d.bitrate = intAttr(e, "bitrate", camera ? cameraKbps(d.width, d.height) : 0);
+        d.subBitrate = intAttr(e, "subBitrate", camera ? cameraKbps(d.subWidth, d.subHeight) : 0);
         d.recordDays = intAttr(e, "recordDays", d.recordDays);
         d.recordSeconds = intAttr(e, "recordSeconds", d.recordSeconds);
         d.state = attr(e, "state", d.state);
@@ -103,6 +113,10 @@ bool DevsimCatalogue::parse(const QByteArray& xml, QString* error)
             bad = QStringLiteral("bad picture size");
         else if (d.fps < 1 || d.fps > 60 || d.recordDays < 0 || d.recordSeconds < 1 || d.recordSeconds > 3600)
             bad = QStringLiteral("bad fps or recording settings");
+        else if (d.content != QLatin1String("pattern") && d.content != QLatin1String("camera"))
+            bad = QStringLiteral("content must be pattern or camera");
+        else if (d.bitrate < 0 || d.bitrate > 100000 || d.subBitrate < 0 || d.subBitrate > 100000)
+            bad = QStringLiteral("bitrate must be 0 to 100000 kbit/s");
         else if (d.state != QLatin1String("online") && d.state != QLatin1String("refuse")
                  && d.state != QLatin1String("unreachable"))
             bad = QStringLiteral("state must be online, refuse or unreachable");

@@ -1,9 +1,12 @@
 #include "platform/devsim/DevsimDevice.h"
 
 #include "platform/devsim/DevsimConnection.h"
+#include "platform/devsim/DevsimMediaStream.h"
 #include "platform/devsim/DevsimSession.h"
 
 #include <QHostAddress>
+#include <algorithm>
+#include <tuple>
 
 DevsimDevice::DevsimDevice(const DevsimDeviceSpec& spec, QObject* parent)
     : QObject(parent), m_spec(spec), m_calendar(spec.name, spec.recordDays, spec.recordSeconds)
@@ -86,6 +89,19 @@ void DevsimDevice::raiseAlarm(int kind, int index, int state)
         s->sendAlarm(kind, index, state);
 }
 
+QList<const DevsimMediaStream*> DevsimDevice::liveStreams() const
+{
+    QList<const DevsimMediaStream*> out;
+    for (const DevsimSession* s : m_sessions)
+        for (const DevsimMediaStream* m : s->streams())
+            if (m->mode() == DevsimMediaStream::Live)
+                out.append(m);
+    std::sort(out.begin(), out.end(), [](const DevsimMediaStream* a, const DevsimMediaStream* b) {
+        return std::make_tuple(a->channel(), a->isSub(), a->id()) < std::make_tuple(b->channel(), b->isSub(), b->id());
+    });
+    return out;
+}
+
 QString DevsimDevice::stateText() const
 {
     if (!m_server.isListening())
@@ -99,11 +115,15 @@ std::shared_ptr<const DevsimEncodedLoop> DevsimDevice::loop(int channel, bool su
     auto it = m_loops.find(key);
     if (it != m_loops.end())
         return it.value();
+    DevsimEncodedLoop::Source source;
+    source.codec = sub ? m_spec.subCodec : m_spec.codec;
+    source.width = sub ? m_spec.subWidth : m_spec.width;
+    source.height = sub ? m_spec.subHeight : m_spec.height;
+    source.fps = m_spec.fps;
+    source.content = m_spec.content;
+    source.bitrateKbps = sub ? m_spec.subBitrate : m_spec.bitrate;
     auto l = std::make_shared<DevsimEncodedLoop>();
-    const bool ok = sub ? l->encode(m_spec.subCodec, m_spec.subWidth, m_spec.subHeight, m_spec.fps, m_spec.port,
-                                    channel, true, error)
-                        : l->encode(m_spec.codec, m_spec.width, m_spec.height, m_spec.fps, m_spec.port, channel,
-                                    false, error);
+    const bool ok = l->encode(source, m_spec.port, channel, sub, error);
     if (!ok)
         return nullptr;
     m_loops.insert(key, l);

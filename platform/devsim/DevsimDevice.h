@@ -11,6 +11,7 @@
 #include <QTcpServer>
 #include <memory>
 
+class DevsimMediaStream;
 class DevsimSession;
 
 class DevsimDevice : public QObject
@@ -36,6 +37,8 @@ public:
     void disconnectAll();
     void raiseAlarm(int kind, int index, int state);
     int sessionCount() const { return m_sessions.size(); }
+    // The live streams of every session, by channel, main before sub, then by stream id.
+    QList<const DevsimMediaStream*> liveStreams() const;
     QString stateText() const;
 
     // Encoded on first use and kept; null with a message when encoding failed.

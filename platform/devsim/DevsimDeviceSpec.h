@@ -24,6 +24,9 @@ struct DevsimDeviceSpec
     int subWidth = 352;
     int subHeight = 288;
     int fps = 25;
+    QString content = QStringLiteral("pattern"); // or "camera": detail and motion of camera video
+    int bitrate = 0;    // kbit/s of the main stream; 0: the encoder's choice (camera: see the catalogue)
+    int subBitrate = 0; // likewise, the sub stream
     int recordDays = 3;
     int recordSeconds = 300;
     QString state = QStringLiteral("online"); // online, refuse, unreachable

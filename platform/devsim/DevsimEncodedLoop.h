@@ -1,6 +1,7 @@
 #pragma once
 // A short loop of encoded pictures (two seconds, a key frame every second), encoded
 // once and replayed with fresh time stamps, so that many channels cost little CPU.
+// The pictures are the cheap test pattern, or camera-like content at a camera's bit rate.
 #include <QByteArray>
 #include <QString>
 #include <QVector>
@@ -14,9 +15,16 @@ public:
         bool key = false;
     };
 
-    // codec "h264" or "h265". False with a message when no encoder works.
-    bool encode(const QString& codec, int width, int height, int fps, int port, int channel, bool sub,
-                QString* error);
+    struct Source
+    {
+        QString codec = QStringLiteral("h264"); // or "h265"
+        int width = 704, height = 576, fps = 25;
+        QString content = QStringLiteral("pattern"); // or "camera"
+        int bitrateKbps = 0; // 0: the encoder's own choice
+    };
+
+    // False with a message when no encoder works.
+    bool encode(const Source& source, int port, int channel, bool sub, QString* error);
 
     const QVector<Packet>& packets() const { return m_packets; }
     int count() const { return m_packets.size(); }

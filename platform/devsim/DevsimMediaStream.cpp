@@ -29,10 +29,11 @@ uint8_t muLaw(int16_t sample)
 
 } // namespace
 
-DevsimMediaStream::DevsimMediaStream(Mode mode, int32_t id, int channel, std::shared_ptr<const DevsimEncodedLoop> loop,
+DevsimMediaStream::DevsimMediaStream(Mode mode, int32_t id, int channel, bool sub,
+                                     std::shared_ptr<const DevsimEncodedLoop> loop,
                                      const QVector<DevsimRecording>& recordings, DevsimConnection* conn,
                                      qint64 clipStart, qint64 clipEnd, QObject* parent)
-    : QObject(parent), m_mode(mode), m_id(id), m_channel(channel), m_loop(std::move(loop)), m_conn(conn)
+    : QObject(parent), m_mode(mode), m_id(id), m_channel(channel), m_sub(sub), m_loop(std::move(loop)), m_conn(conn)
 {
     m_timer.setTimerType(Qt::PreciseTimer);
     if (m_loop) {
@@ -53,10 +54,16 @@ void DevsimMediaStream::start()
 {
     switch (m_mode) {
     case Live:
-    case Playback:
-        connect(&m_timer, &QTimer::timeout, this, &DevsimMediaStream::tick);
+        m_clock.start();
+        m_startMs = QDateTime::currentMSecsSinceEpoch();
+        connect(&m_timer, &QTimer::timeout, this, &DevsimMediaStream::liveTick);
         m_timer.start(1000 / m_loop->fps());
-        tick();
+        liveTick();
+        break;
+    case Playback:
+        connect(&m_timer, &QTimer::timeout, this, &DevsimMediaStream::playbackTick);
+        m_timer.start(1000 / m_loop->fps());
+        playbackTick();
         break;
     case Download:
         connect(m_conn, &DevsimConnection::bytesDrained, this, &DevsimMediaStream::pumpDownload);
@@ -96,24 +103,10 @@ qint64 DevsimMediaStream::lastTime() const
     return s.start + s.frames / m_loop->fps();
 }
 
-void DevsimMediaStream::tick()
+void DevsimMediaStream::playbackTick()
 {
     if (m_done)
         return;
-    if (m_mode == Live) {
-        const int n = m_loop->count();
-        const DevsimEncodedLoop::Packet& p = m_loop->packets().at(m_loopIndex);
-        m_loopIndex = (m_loopIndex + 1) % n;
-        if ((m_stalled && m_stalled(m_channel)) || m_conn->bytesPending() > kLiveBacklog) {
-            m_needKey = true; // the decoder restarts cleanly after the gap
-            return;
-        }
-        if (m_needKey && !p.key)
-            return;
-        m_needKey = false;
-        sendVideo(p, QDateTime::currentMSecsSinceEpoch(), 0);
-        return;
-    }
     if (m_paused)
         return;
     m_credit += std::pow(2.0, m_speed);
@@ -122,6 +115,45 @@ void DevsimMediaStream::tick()
         if (!sendRecorded())
             finish();
     }
+}
+
+void DevsimMediaStream::liveTick()
+{
+    // Pictures fall due by the clock, as a camera takes them; timer ticks come late or
+    // merge when the simulator is busy, and counting ticks would hide the pictures lost.
+    // Rounded to the nearest picture, so a tick a little early sends its picture.
+    const int fps = m_loop->fps();
+    const qint64 due = (m_clock.elapsed() * fps + 500) / 1000 + 1;
+    const qint64 lateBefore = due - qMax(1, fps / 2); // more than half a second old
+    for (; m_due < due; ++m_due)
+        sendLive(m_due < lateBefore);
+}
+
+void DevsimMediaStream::sendLive(bool late)
+{
+    const DevsimEncodedLoop::Packet& p = m_loop->packets().at(m_loopIndex);
+    m_loopIndex = (m_loopIndex + 1) % m_loop->count();
+    qint64 LiveCounts::*cause = nullptr;
+    if (late)
+        cause = &LiveCounts::late;
+    else if (m_stalled && m_stalled(m_channel))
+        cause = &LiveCounts::stalled;
+    else if (m_conn->bytesPending() > kLiveBacklog)
+        cause = &LiveCounts::skipped;
+    if (cause) {
+        m_needKey = true; // the decoder restarts cleanly after the gap
+        m_gapCause = cause;
+        ++(m_counts.*cause);
+        return;
+    }
+    if (m_needKey && !p.key) {
+        ++(m_counts.*m_gapCause);
+        return;
+    }
+    m_needKey = false;
+    // Stamped when it was due, as a camera stamps when it takes the picture.
+    sendVideo(p, m_startMs + m_due * 1000 / m_loop->fps(), 0);
+    ++m_counts.sent;
 }
 
 bool DevsimMediaStream::sendRecorded()

@@ -5,6 +5,7 @@
 #include "platform/devsim/DevsimEncodedLoop.h"
 #include "platform/devsim/DevsimRecordCalendar.h"
 
+#include <QElapsedTimer>
 #include <QObject>
 #include <QTimer>
 #include <functional>
@@ -20,13 +21,14 @@ public:
 
     // Live and talk: recordings empty. Playback and download: the recordings in order,
     // played from clipStart to clipEnd (seconds; 0 = whole recordings).
-    DevsimMediaStream(Mode mode, int32_t id, int channel, std::shared_ptr<const DevsimEncodedLoop> loop,
+    DevsimMediaStream(Mode mode, int32_t id, int channel, bool sub, std::shared_ptr<const DevsimEncodedLoop> loop,
                       const QVector<DevsimRecording>& recordings, DevsimConnection* conn, qint64 clipStart = 0,
                       qint64 clipEnd = 0, QObject* parent = nullptr);
 
     void start();
     int32_t id() const { return m_id; }
     int channel() const { return m_channel; }
+    bool isSub() const { return m_sub; }
     Mode mode() const { return m_mode; }
     qint64 totalBytes() const;
     qint64 firstTime() const;
@@ -37,6 +39,16 @@ public:
     // -4..4; returns the speed in effect.
     int changeSpeed(const QString& op);
     void seekPerMille(int value);
+
+    // What became of the pictures of a live stream that were due by the clock: sent, or
+    // not sent because the client fell behind, the stream was stalled on command, or the
+    // simulator itself came too late. Pictures held back until the next key frame after
+    // a gap count with the gap's cause.
+    struct LiveCounts
+    {
+        qint64 sent = 0, skipped = 0, stalled = 0, late = 0;
+    };
+    const LiveCounts& liveCounts() const { return m_counts; }
 
     static constexpr qint64 kLiveBacklog = 4 * 1024 * 1024;
     static constexpr qint64 kDownloadBacklog = 1024 * 1024;
@@ -49,7 +61,10 @@ private:
         int frames;       // frames of the recording
     };
 
-    void tick();
+    void playbackTick();
+    void liveTick();
+    // One due picture of the loop; late: due too long ago to be worth sending.
+    void sendLive(bool late);
     void pumpDownload();
     // Sends the frame g of the playback or download; false at the end.
     bool sendRecorded();
@@ -61,6 +76,7 @@ private:
     Mode m_mode;
     int32_t m_id;
     int m_channel;
+    bool m_sub;
     std::shared_ptr<const DevsimEncodedLoop> m_loop;
     DevsimConnection* m_conn;
     QVector<Segment> m_segments;
@@ -70,6 +86,11 @@ private:
     int m_loopIndex = 0;
     uint32_t m_number = 0;
     bool m_needKey = false;
+    qint64 LiveCounts::*m_gapCause = &LiveCounts::skipped;
+    LiveCounts m_counts;
+    QElapsedTimer m_clock;
+    qint64 m_startMs = 0; // live: ms since the epoch at the start
+    qint64 m_due = 0;     // live pictures handled so far
     bool m_paused = false;
     bool m_done = false;
     int m_speed = 0;

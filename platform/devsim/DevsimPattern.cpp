@@ -67,10 +67,16 @@ void DevsimPattern::draw(const Planes& p, int port, int channel, bool sub, int f
     const int phase = frame % std::max(1, fps);
     const int barX = (p.width - barW) * phase / std::max(1, fps - 1);
     fillRect(p, barX, 0, barW, p.height, 235);
-
     const int scale = std::max(1, p.height / 96);
+    fillRect(p, 0, 0, p.width, 22 * scale, 16);
+    drawLabel(p, port, channel, sub, frame, fps, scale);
+}
+
+void DevsimPattern::drawLabel(const Planes& p, int port, int channel, bool sub, int frame, int fps, int scale)
+{
+    const std::string text = label(port, channel, sub);
     const int lineH = 9 * scale;
-    fillRect(p, 0, 0, p.width, 2 * lineH + 4 * scale, 16);
+    fillRect(p, 0, 0, int(text.size() + 1) * 6 * scale, 2 * lineH + 4 * scale, 16);
     drawText(p, label(port, channel, sub), 2 * scale, 2 * scale, scale, 235);
     char t[32];
     std::snprintf(t, sizeof t, "T%d.%02d", frame / std::max(1, fps), (frame % std::max(1, fps)) * 100 / std::max(1, fps));

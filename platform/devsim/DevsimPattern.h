@@ -20,6 +20,9 @@ public:
     // label e.g. "P37810 C01 M"; frame and fps give the moving bar and "T1.24".
     static void draw(const Planes& p, int port, int channel, bool sub, int frame, int fps);
     static std::string label(int port, int channel, bool sub);
+    // The label and the time within the loop on a dark patch in the top left corner;
+    // glyphs are 5x7 times scale.
+    static void drawLabel(const Planes& p, int port, int channel, bool sub, int frame, int fps, int scale);
 
 private:
     static void drawText(const Planes& p, const std::string& text, int x, int y, int scale, uint8_t luma);

@@ -2,6 +2,7 @@
 
 #include "platform/devsim/DevsimConnection.h"
 #include "platform/devsim/DevsimDevice.h"
+#include "platform/devsim/DevsimMediaStream.h"
 #include "platform/devsim/client/DevsimProtocol.h"
 
 #include <QDateTime>
@@ -86,6 +87,29 @@ void DevsimServer::onRequest(DevsimConnection* conn, uint16_t type, uint32_t seq
                 break;
             }
         }
+        break;
+    }
+    case MsgStreamStats: {
+        const QString device = QString::fromStdString(f.value("device"));
+        DevsimDevice* only = device.isEmpty() ? nullptr : findDevice(device);
+        if (!device.isEmpty() && !only) {
+            st = StNotFound;
+            break;
+        }
+        QStringList lines;
+        for (const DevsimDevice* d : qAsConst(m_devices)) {
+            if (only && d != only)
+                continue;
+            for (const DevsimMediaStream* m : d->liveStreams()) {
+                const DevsimMediaStream::LiveCounts& c = m->liveCounts();
+                lines << QStringLiteral("%1|%2|%3|%4|%5|%6|%7|%8")
+                             .arg(d->spec().name).arg(m->channel()).arg(m->isSub() ? 1 : 0).arg(m->id())
+                             .arg(c.sent).arg(c.skipped).arg(c.stalled).arg(c.late);
+            }
+        }
+        out.add("count", lines.size());
+        for (const QString& line : qAsConst(lines))
+            out.add("stream", line.toStdString());
         break;
     }
     case MsgControl: {

@@ -46,6 +46,14 @@ void DevsimSession::onClosed()
     emit finished();
 }
 
+QList<const DevsimMediaStream*> DevsimSession::streams() const
+{
+    QList<const DevsimMediaStream*> out;
+    for (const DevsimMediaStream* m : m_streams)
+        out.append(m);
+    return out;
+}
+
 void DevsimSession::drop()
 {
     m_conn->abort();
@@ -141,7 +149,7 @@ int DevsimSession::openLive(const DevsimFields& f, DevsimFields* out)
         qWarning("devsim: %s", qPrintable(error));
         return StBusy;
     }
-    auto* m = new DevsimMediaStream(DevsimMediaStream::Live, m_device->nextStreamId(), channel, loop, {}, m_conn, 0, 0, this);
+    auto* m = new DevsimMediaStream(DevsimMediaStream::Live, m_device->nextStreamId(), channel, sub, loop, {}, m_conn, 0, 0, this);
     DevsimDevice* device = m_device;
     m->setStallCheck([device](int ch) { return device->isStalled(ch); });
     addStream(m);
@@ -203,7 +211,7 @@ int DevsimSession::openRecorded(uint16_t type, const DevsimFields& f, DevsimFiel
     if (!loop)
         return StNoRecord;
     const auto mode = type == MsgDownload ? DevsimMediaStream::Download : DevsimMediaStream::Playback;
-    auto* m = new DevsimMediaStream(mode, m_device->nextStreamId(), channel, loop, recs, m_conn, clipStart, clipEnd, this);
+    auto* m = new DevsimMediaStream(mode, m_device->nextStreamId(), channel, false, loop, recs, m_conn, clipStart, clipEnd, this);
     if (m->totalBytes() == 0) {
         delete m;
         return StNoRecord;
@@ -241,7 +249,7 @@ int DevsimSession::openTalk(DevsimFields* out)
 {
     if (m_streams.size() >= kMaxStreams)
         return StBusy;
-    auto* m = new DevsimMediaStream(DevsimMediaStream::Talk, m_device->nextStreamId(), 0, nullptr, {}, m_conn, 0, 0, this);
+    auto* m = new DevsimMediaStream(DevsimMediaStream::Talk, m_device->nextStreamId(), 0, false, nullptr, {}, m_conn, 0, 0, this);
     addStream(m);
     describe(m, out);
     return StOk;

@@ -3,6 +3,7 @@
 // device port.
 #include "platform/devsim/client/DevsimFields.h"
 
+#include <QList>
 #include <QMap>
 #include <QObject>
 
@@ -18,6 +19,7 @@ public:
     ~DevsimSession() override;
 
     void sendAlarm(int kind, int index, int state);
+    QList<const DevsimMediaStream*> streams() const;
     // Closes the connection (an injected disconnect).
     void drop();
 

@@ -7,6 +7,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QHash>
 #include <QList>
 #include <QTemporaryDir>
 #include <QTest>
@@ -51,7 +52,8 @@ public:
         for (int i = 0; i <= devices; ++i)
             sims << QStringLiteral("name=\"live-%1\" family=\"Pelmark\" channels=\"%2\" width=\"%3\" height=\"%4\" "
                                    "subWidth=\"%5\" subHeight=\"%6\" subCodec=\"h265\"")
-                        .arg(i).arg(channels).arg(m_mainWidth).arg(m_mainHeight).arg(SubWidth).arg(SubHeight);
+                        .arg(i).arg(channels).arg(m_mainWidth).arg(m_mainHeight).arg(SubWidth).arg(SubHeight)
+                    + ' ' + m_deviceAttributes.value(i);
         if (!m_sim.start(sims))
             return false;
         QDir root(m_dir.path());
@@ -103,6 +105,10 @@ public:
         m_mainWidth = width;
         m_mainHeight = height;
     }
+
+    // More <device> attributes for the simulator's device `index` (in Setup's order), e.g. its
+    // content; before Setup.
+    void SetDeviceAttributes(int index, const QString &attributes) { m_deviceAttributes[index] = attributes; }
 
     QList<int> simDevices;
     int SimServicePort() const { return m_sim.servicePort; }
@@ -299,6 +305,7 @@ private:
     DevsimTestProcess m_sim;
     int m_mainWidth = MainWidth;
     int m_mainHeight = MainHeight;
+    QHash<int, QString> m_deviceAttributes;
     QTemporaryDir m_dir;
     std::mutex m_mutex;
     QList<Inner_Msg_t> m_messages;

@@ -522,6 +522,34 @@ int DevsimClient::control(const std::string& command, std::string* text)
     return st;
 }
 
+int DevsimClient::streamStats(const std::string& device, std::vector<DevsimStreamStats>* out)
+{
+    DevsimFields f;
+    if (!device.empty())
+        f.add("device", device);
+    DevsimFields reply;
+    const int st = request(MsgStreamStats, f, &reply);
+    if (st == StOk && out) {
+        out->clear();
+        for (const std::string& line : reply.values("stream")) {
+            const std::vector<std::string> p = splitBar(line);
+            if (p.size() < 8)
+                continue;
+            DevsimStreamStats e;
+            e.device = p[0];
+            e.channel = std::atoi(p[1].c_str());
+            e.sub = p[2] == "1";
+            e.stream = int32_t(std::atoi(p[3].c_str()));
+            e.sent = std::atoll(p[4].c_str());
+            e.skipped = std::atoll(p[5].c_str());
+            e.stalled = std::atoll(p[6].c_str());
+            e.late = std::atoll(p[7].c_str());
+            out->push_back(e);
+        }
+    }
+    return st;
+}
+
 int DevsimClient::servicePort()
 {
     const char* env = std::getenv("KORVEL_DEVSIM_SERVICE");
@@ -553,6 +581,13 @@ int DevsimClient::controlOnce(const std::string& command, std::string* text, int
     DevsimClient c;
     const int st = c.connect("127.0.0.1", port > 0 ? port : servicePort());
     return st == StOk ? c.control(command, text) : st;
+}
+
+int DevsimClient::streamStatsOnce(const std::string& device, std::vector<DevsimStreamStats>* out, int port)
+{
+    DevsimClient c;
+    const int st = c.connect("127.0.0.1", port > 0 ? port : servicePort());
+    return st == StOk ? c.streamStats(device, out) : st;
 }
 
 } // namespace devsim

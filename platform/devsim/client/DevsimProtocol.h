@@ -29,6 +29,7 @@ enum MsgType : uint16_t {
     MsgLanSearch = 0x0020,
     MsgDdnsQuery = 0x0021,
     MsgControl = 0x0022,
+    MsgStreamStats = 0x0023,
     EvFrame = 0x4001,
     EvAlarm = 0x4002,
     EvStreamEnd = 0x4003,

@@ -60,6 +60,19 @@ struct DevsimDdnsAnswer
     int port = 0;
 };
 
+// What became of the pictures of one live stream since it opened (see STREAM_STATS).
+struct DevsimStreamStats
+{
+    std::string device;
+    int channel = 0;
+    bool sub = false;
+    int32_t stream = 0;
+    int64_t sent = 0;    // written to the connection
+    int64_t skipped = 0; // not sent: the client fell behind
+    int64_t stalled = 0; // not sent: stalled on command
+    int64_t late = 0;    // not sent: the simulator came too late
+};
+
 struct DevsimEvent
 {
     enum Type { Alarm, StreamEnd, Disconnected };

@@ -4,7 +4,9 @@
 #include <QDateTime>
 #include <QtTest>
 #include <atomic>
+#include <condition_variable>
 #include <csignal>
+#include <memory>
 #include <mutex>
 #include <thread>
 #include <vector>
@@ -27,6 +29,8 @@ struct Sink
     QByteArray firstData;
     qint64 bytes = 0;
     std::vector<DevsimEvent> events;
+    bool keepData = false;
+    std::vector<QByteArray> data; // with keepData
 
     DevsimClient::FrameCallback frameCb()
     {
@@ -34,6 +38,8 @@ struct Sink
             std::lock_guard<std::mutex> lock(mutex);
             if (frames.empty())
                 firstData = QByteArray(reinterpret_cast<const char*>(f.data), int(f.size));
+            if (keepData)
+                data.emplace_back(reinterpret_cast<const char*>(f.data), int(f.size));
             frames.push_back(f);
             frames.back().data = nullptr;
             bytes += qint64(f.size);
@@ -92,6 +98,82 @@ QSize decodeKeyFrame(const QByteArray& data, bool h265)
     return size;
 }
 
+// Decoded luma planes of a run of access units.
+struct Decoded
+{
+    QSize size;
+    std::vector<QByteArray> luma;
+};
+
+Decoded decodeAll(const std::vector<QByteArray>& units)
+{
+    Decoded out;
+    const AVCodec* dec = avcodec_find_decoder(AV_CODEC_ID_H264);
+    AVCodecContext* ctx = avcodec_alloc_context3(dec);
+    AVPacket* pkt = av_packet_alloc();
+    AVFrame* frame = av_frame_alloc();
+    auto receive = [&] {
+        while (avcodec_receive_frame(ctx, frame) == 0) {
+            out.size = QSize(frame->width, frame->height);
+            QByteArray y(frame->width * frame->height, '\0');
+            for (int row = 0; row < frame->height; ++row)
+                memcpy(y.data() + row * frame->width, frame->data[0] + row * frame->linesize[0], size_t(frame->width));
+            out.luma.push_back(y);
+            av_frame_unref(frame);
+        }
+    };
+    if (avcodec_open2(ctx, dec, nullptr) == 0) {
+        for (const QByteArray& u : units) {
+            if (av_new_packet(pkt, u.size()) != 0)
+                break;
+            memcpy(pkt->data, u.constData(), size_t(u.size()));
+            avcodec_send_packet(ctx, pkt);
+            av_packet_unref(pkt);
+            receive();
+        }
+        avcodec_send_packet(ctx, nullptr);
+        receive();
+    }
+    av_frame_free(&frame);
+    av_packet_free(&pkt);
+    avcodec_free_context(&ctx);
+    return out;
+}
+
+// Share of the 16x16 blocks of a picture for which sum(x, y) over the block's pixels exceeds
+// limit times the pixels summed.
+template <class Fn>
+double blockShare(QSize size, int limit, Fn sum)
+{
+    int blocks = 0, over = 0;
+    for (int by = 0; by + 16 <= size.height(); by += 16)
+        for (int bx = 0; bx + 16 <= size.width(); bx += 16) {
+            int total = 0;
+            for (int y = by; y < by + 16; ++y)
+                for (int x = bx; x < bx + 16; ++x)
+                    total += sum(x, y);
+            ++blocks;
+            over += total > limit * 256;
+        }
+    return blocks ? double(over) / blocks : 0;
+}
+
+// Blocks with fine detail: neighbours differ by more than 2 on average.
+double detailed(const QByteArray& y, QSize size)
+{
+    const int w = size.width();
+    return blockShare(size, 2, [&](int x, int row) {
+        return x + 1 < w ? qAbs(int(uchar(y[row * w + x + 1])) - int(uchar(y[row * w + x]))) : 0;
+    });
+}
+
+// Blocks that change between two pictures by more than 2 on average.
+double moving(const QByteArray& a, const QByteArray& b, QSize size)
+{
+    const int w = size.width();
+    return blockShare(size, 2, [&](int x, int y) { return qAbs(int(uchar(a[y * w + x])) - int(uchar(b[y * w + x]))); });
+}
+
 } // namespace
 
 class TestDevsim : public QObject
@@ -112,6 +194,10 @@ private slots:
     void destroyedFromItsOwnCallback();
     void closeWhileOthersSend();
     void alarmAndStall();
+    void liveContent_data();
+    void liveContent();
+    void streamStatsCountStalls();
+    void streamStatsCountSkips();
     void lanSearchAndDdns();
     void stopsOnCommand();
     void stopsOnSignal_data();
@@ -125,7 +211,8 @@ private:
         c.setTimeout(60000); // the first stream of a channel encodes its loop
         return c.connect("127.0.0.1", port(device)) == StOk && c.login("admin", "secret") == StOk;
     }
-    enum { Cam, Nvr, Locked, Refuse, Unreachable, Hidden };
+    enum { Cam, Nvr, Locked, Refuse, Unreachable, Hidden, CameraD1, CameraCif, Heavy };
+    DevsimStreamStats statsOf(int device, int32_t stream, bool* found);
 };
 
 void TestDevsim::initTestCase()
@@ -140,7 +227,11 @@ void TestDevsim::initTestCase()
         QStringLiteral("name=\"locked\" %1 locked=\"1\"").arg(pel),
         QStringLiteral("name=\"gone\" %1 state=\"refuse\"").arg(pel),
         QStringLiteral("name=\"mute\" %1 state=\"unreachable\"").arg(pel),
-        QStringLiteral("name=\"other\" family=\"Dorvane\" searchable=\"0\"")}));
+        QStringLiteral("name=\"other\" family=\"Dorvane\" searchable=\"0\""),
+        QStringLiteral("name=\"d1\" %1 content=\"camera\" searchable=\"0\"").arg(pel),
+        QStringLiteral("name=\"cif\" %1 content=\"camera\" width=\"352\" height=\"288\" bitrate=\"800\" "
+                       "searchable=\"0\"").arg(pel),
+        QStringLiteral("name=\"heavy\" %1 content=\"camera\" bitrate=\"20000\" searchable=\"0\"").arg(pel)}));
 }
 
 void TestDevsim::login_data()
@@ -446,6 +537,145 @@ void TestDevsim::alarmAndStall()
     QTRY_VERIFY_WITH_TIMEOUT(live.frameCount() > stalledAt, 30000);
     std::lock_guard<std::mutex> lock(live.mutex);
     QVERIFY(live.frames[size_t(stalledAt)].keyFrame); // resumes on a key frame
+}
+
+void TestDevsim::liveContent_data()
+{
+    QTest::addColumn<int>("device");
+    QTest::addColumn<QSize>("size");
+    QTest::addColumn<int>("kbps"); // 0: the encoder's choice, not checked
+    QTest::addColumn<bool>("camera");
+    QTest::newRow("pattern") << int(Cam) << QSize(320, 240) << 0 << false;
+    QTest::newRow("camera D1, default rate") << int(CameraD1) << QSize(704, 576) << 2000 << true;
+    QTest::newRow("camera CIF, given rate") << int(CameraCif) << QSize(352, 288) << 800 << true;
+}
+
+void TestDevsim::liveContent()
+{
+    QFETCH(int, device);
+    QFETCH(QSize, size);
+    QFETCH(int, kbps);
+    QFETCH(bool, camera);
+    const int fps = 25, loop = 2 * fps;
+    Sink sink;
+    sink.keepData = true;
+    DevsimClient c;
+    QVERIFY(logIn(c, device));
+    DevsimStreamInfo info;
+    QCOMPARE(c.openStream(0, false, sink.frameCb(), &info), int(StOk));
+    QCOMPARE(QSize(info.width, info.height), size);
+    QTRY_VERIFY_WITH_TIMEOUT(sink.frameCount() >= loop + 1, 60000);
+    QCOMPARE(c.closeStream(info.stream), int(StOk));
+    std::vector<QByteArray> units;
+    {
+        std::lock_guard<std::mutex> lock(sink.mutex);
+        units.assign(sink.data.begin(), sink.data.begin() + loop);
+    }
+    if (kbps > 0) {
+        // One whole loop is two seconds of the stream.
+        qint64 bytes = 0;
+        for (const QByteArray& u : units)
+            bytes += u.size();
+        const double rate = double(bytes) * 8 / 2 / 1000;
+        QVERIFY2(qAbs(rate - kbps) <= kbps * 0.15, qPrintable(QStringLiteral("%1 kbit/s").arg(rate)));
+    }
+    const Decoded d = decodeAll(units);
+    QCOMPARE(int(d.luma.size()), loop);
+    QCOMPARE(d.size, size);
+    // Camera video has fine detail everywhere and moves everywhere; the pattern has neither.
+    const double fine = detailed(d.luma[10], size);
+    const double changed = moving(d.luma[10], d.luma[11], size);
+    if (camera) {
+        QVERIFY2(fine > 0.8, qPrintable(QString::number(fine)));
+        QVERIFY2(changed > 0.8, qPrintable(QString::number(changed)));
+    } else {
+        QVERIFY2(fine < 0.3, qPrintable(QString::number(fine)));
+        QVERIFY2(changed < 0.25, qPrintable(QString::number(changed)));
+    }
+}
+
+DevsimStreamStats TestDevsim::statsOf(int device, int32_t stream, bool* found)
+{
+    std::vector<DevsimStreamStats> all;
+    *found = false;
+    if (DevsimClient::streamStatsOnce(std::to_string(port(device)), &all, m_sim.servicePort) != StOk)
+        return {};
+    for (const DevsimStreamStats& s : all)
+        if (s.stream == stream) {
+            *found = true;
+            return s;
+        }
+    return {};
+}
+
+// Every picture the simulator counts as sent arrives; pictures held by a stall are
+// counted as such and never sent.
+void TestDevsim::streamStatsCountStalls()
+{
+    Sink live;
+    DevsimClient c;
+    QVERIFY(logIn(c, Nvr));
+    DevsimStreamInfo info;
+    QCOMPARE(c.openStream(2, false, live.frameCb(), &info), int(StOk));
+    QTRY_VERIFY_WITH_TIMEOUT(live.frameCount() >= 3, 30000);
+    QCOMPARE(DevsimClient::controlOnce("stall device=nvr channel=2 state=1", nullptr, m_sim.servicePort), int(StOk));
+    bool found = false;
+    QTRY_VERIFY_WITH_TIMEOUT(statsOf(Nvr, info.stream, &found).stalled >= 2, 30000);
+    const DevsimStreamStats s = statsOf(Nvr, info.stream, &found);
+    QVERIFY(found);
+    QCOMPARE(s.device, std::string("nvr"));
+    QCOMPARE(s.channel, 2);
+    QVERIFY(!s.sub);
+    QCOMPARE(s.skipped, int64_t(0));
+    QCOMPARE(c.ping(), int(StOk)); // every frame sent before the answer has arrived
+    QCOMPARE(int64_t(live.frameCount()), s.sent);
+
+    QCOMPARE(DevsimClient::controlOnce("stall device=nvr channel=2 state=0", nullptr, m_sim.servicePort), int(StOk));
+    QTRY_VERIFY_WITH_TIMEOUT(statsOf(Nvr, info.stream, &found).sent > s.sent, 30000);
+    QCOMPARE(c.closeStream(info.stream), int(StOk));
+    statsOf(Nvr, info.stream, &found);
+    QVERIFY(!found);
+
+    std::vector<DevsimStreamStats> none;
+    QCOMPARE(DevsimClient::streamStatsOnce("nosuch", &none, m_sim.servicePort), int(StNotFound));
+}
+
+// A client that stops reading makes the simulator skip pictures, and says so.
+void TestDevsim::streamStatsCountSkips()
+{
+    std::mutex mutex;
+    std::condition_variable cv;
+    bool release = false;
+    auto unblock = [&] {
+        {
+            std::lock_guard<std::mutex> lock(mutex);
+            release = true;
+        }
+        cv.notify_all();
+    };
+    std::atomic<int64_t> received{0};
+    DevsimClient c;
+    // Declared after the client, so a failed check lets the reader go before the client closes.
+    const std::shared_ptr<void> letGo(nullptr, [&](void*) { unblock(); });
+    QVERIFY(logIn(c, Heavy));
+    DevsimStreamInfo info;
+    // The reader thread waits in the callback, so nothing more is read from the socket.
+    QCOMPARE(c.openStream(0, false, [&](const DevsimFrame&) {
+                 ++received;
+                 std::unique_lock<std::mutex> lock(mutex);
+                 cv.wait(lock, [&] { return release; });
+             }, &info), int(StOk));
+    bool found = false;
+    QTRY_VERIFY_WITH_TIMEOUT(statsOf(Heavy, info.stream, &found).skipped > 0, 120000);
+    QCOMPARE(DevsimClient::controlOnce("stall device=heavy state=1", nullptr, m_sim.servicePort), int(StOk));
+    unblock();
+    const DevsimStreamStats s = statsOf(Heavy, info.stream, &found);
+    QVERIFY(found);
+    QVERIFY(s.skipped > 0);
+    QCOMPARE(c.ping(), int(StOk));
+    QCOMPARE(received.load(), s.sent);
+    QCOMPARE(DevsimClient::controlOnce("stall device=heavy state=0", nullptr, m_sim.servicePort), int(StOk));
+    QCOMPARE(c.closeStream(info.stream), int(StOk));
 }
 
 void TestDevsim::lanSearchAndDdns()

@@ -8,6 +8,8 @@ class TestDevsimCatalogue : public QObject
 
 private slots:
     void defaults();
+    void contentRates_data();
+    void contentRates();
     void rejects_data();
     void rejects();
 };
@@ -29,6 +31,39 @@ void TestDevsimCatalogue::defaults()
     QCOMPARE(a.state, QStringLiteral("online"));
     QCOMPARE(cat.devices().at(1).channels, 16);
     QCOMPARE(cat.devices().at(1).codec, QStringLiteral("h265"));
+}
+
+void TestDevsimCatalogue::contentRates_data()
+{
+    QTest::addColumn<QByteArray>("attributes");
+    QTest::addColumn<QString>("content");
+    QTest::addColumn<int>("bitrate");
+    QTest::addColumn<int>("subBitrate");
+    QTest::newRow("pattern: the encoder's choice") << QByteArray("") << "pattern" << 0 << 0;
+    QTest::newRow("camera: 2 Mbit/s for D1, in proportion for the sub stream")
+        << QByteArray("content=\"camera\"") << "camera" << 2000 << 500;
+    QTest::newRow("camera: 1080p and a tiny sub stream")
+        << QByteArray("content=\"camera\" width=\"1920\" height=\"1080\" subWidth=\"176\" subHeight=\"144\"")
+        << "camera" << 10227 << 125;
+    QTest::newRow("camera: given rates") << QByteArray("content=\"camera\" bitrate=\"4000\" subBitrate=\"0\"")
+                                         << "camera" << 4000 << 0;
+    QTest::newRow("pattern: given rate") << QByteArray("bitrate=\"300\"") << "pattern" << 300 << 0;
+}
+
+void TestDevsimCatalogue::contentRates()
+{
+    QFETCH(QByteArray, attributes);
+    QFETCH(QString, content);
+    QFETCH(int, bitrate);
+    QFETCH(int, subBitrate);
+    DevsimCatalogue cat;
+    QString error;
+    QVERIFY2(cat.parse("<devsim><device name=\"a\" family=\"P\" port=\"40001\" " + attributes + "/></devsim>", &error),
+             qPrintable(error));
+    const DevsimDeviceSpec& d = cat.devices().at(0);
+    QCOMPARE(d.content, content);
+    QCOMPARE(d.bitrate, bitrate);
+    QCOMPARE(d.subBitrate, subBitrate);
 }
 
 void TestDevsimCatalogue::rejects_data()
@@ -58,6 +93,10 @@ void TestDevsimCatalogue::rejects_data()
                            << "codec";
     QTest::newRow("odd width")
         << QByteArray("<devsim><device name=\"a\" family=\"P\" port=\"40001\" width=\"703\"/></devsim>") << "size";
+    QTest::newRow("content") << QByteArray("<devsim><device name=\"a\" family=\"P\" port=\"40001\" content=\"film\"/></devsim>")
+                             << "content";
+    QTest::newRow("bitrate") << QByteArray("<devsim><device name=\"a\" family=\"P\" port=\"40001\" bitrate=\"-1\"/></devsim>")
+                             << "bitrate";
     QTest::newRow("state") << QByteArray("<devsim><device name=\"a\" family=\"P\" port=\"40001\" state=\"asleep\"/></devsim>")
                            << "state";
 }
