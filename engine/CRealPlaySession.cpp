@@ -302,8 +302,8 @@ bool CRealPlaySession::StartRecord(int format, const QByteArray &dir)
 {
     if (format != -1)
         recordFormat = format;
-    // The closed file is reported with its folder and name, each at most 255 bytes.
-    if (dir.isEmpty() || dir.size() > LocalFileNames::MAX_NAME_BYTES)
+    // The closed file is reported, and indexed, by a path of at most 255 bytes.
+    if (dir.isEmpty() || dir.size() >= LocalFileNames::MAX_NAME_BYTES)
         return false;
     recordDir = dir;
     QDir().mkpath(QString::fromUtf8(recordDir));
@@ -322,7 +322,7 @@ bool CRealPlaySession::StartRecord(int format, const QByteArray &dir)
     }
     const QByteArray name = LocalFileNames::RecordFileName(
         device->DevFac, QByteArray(device->DevName, int(qstrnlen(device->DevName, sizeof device->DevName))), channel,
-        started, extension);
+        started, extension, LocalFileNames::MAX_NAME_BYTES - dir.size() - 1);
     if (name.isEmpty())
         return false;
     recording = decode->StartDataRecord(0, (recordDir + '/' + name).constData(), libraryFormat);

@@ -43,7 +43,7 @@ public:
     bool CatchPic(const char *path, int format);
     // Records the stream into a new file in `dir` (created when missing); format -1 keeps the last
     // one: 1 AVI, 2 MP4, other the raw stream. False without a folder, device or decode channel, when
-    // the folder or the name is too long to be reported, or when the play library refuses.
+    // the path would be longer than the 255 bytes it is reported in, or when the play library refuses.
     bool StartRecord(int format, const QByteArray &dir);
     void StopRecord();
 
