@@ -418,7 +418,8 @@ private slots:
         Close(fx.device, 0, &window);
 
         const QByteArray path = QByteArray(closed.text[1]) + "/" + closed.text[0];
-        CPlaySdkWrapper *library = CSdkManager::GetInstance()->GetPlaySdk(LiveFixture::SimFac);
+        CSdkManager *sdk = CSdkManager::GetInstance();
+        CPlaySdkWrapper *library = sdk->GetPlaySdk(sdk->GetDecodeFac(LiveFixture::SimFac));
         QVERIFY(library);
         const int port = 80;
         PlayedFile played;
