@@ -89,7 +89,7 @@ private:
     void StartDiskWatch(const LocalStorageSettings &settings);
     static void DiskSpaceLoop(intptr_t self);
     // -1 when the record folder's file system has 1 MiB or less free, or cannot be asked.
-    static int CheckRecordDiskSpace(const QByteArray &dir);
+    static int CheckRecordDiskSpace(const std::string &dir);
     void PackRecords(const LocalStorageSettings &settings);
     void StopAllRecords(int reason);
     void NotifyDiskLow();

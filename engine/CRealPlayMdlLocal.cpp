@@ -41,7 +41,7 @@ int CRealPlayMdl::StartRecord(const Inner_Msg_Envelope_t *envelope)
     if (!session || session->IsRecording())
         return -1;
     const LocalStorageSettings settings = LocalStorageSettings::FromContext();
-    const bool started = session->StartRecord(int(msg.param[1]), settings.recordDir);
+    const bool started = session->StartRecord(int(msg.param[1]), QByteArray::fromStdString(settings.recordDir));
     CDataCenter::GetInstance()->SetChannelRecording(key, started ? 1 : 0);
     if (!started)
         return -1;
@@ -112,7 +112,7 @@ void CRealPlayMdl::CapturePicture(const Inner_Msg_t &msg)
     std::string key;
     if (CRealPlaySession *session = SessionOf(msg, &key)) {
         path = MakeCaptureFileName(deviceId, channel, captureType, format,
-                                   LocalStorageSettings::FromContext().pictureDir, &time);
+                                   QByteArray::fromStdString(LocalStorageSettings::FromContext().pictureDir), &time);
         if (!path.isEmpty() && session->CatchPic(path.constData(), format))
             result = 0;
     }
@@ -127,7 +127,8 @@ void CRealPlayMdl::SnapshotAfterOpen(const Inner_Msg_t &msg, const std::string &
     const LocalStorageSettings settings = LocalStorageSettings::FromContext();
     const int format = settings.pictureFormat != 0 ? 1 : 0;
     int32_t time = 0;
-    const QByteArray path = MakeCaptureFileName(deviceId, channel, captureType, format, settings.pictureDir, &time);
+    const QByteArray path = MakeCaptureFileName(deviceId, channel, captureType, format,
+                                                QByteArray::fromStdString(settings.pictureDir), &time);
     CRealPlaySession *session = FindSession(key);
     const bool saved = !path.isEmpty() && session && session->CatchPic(path.constData(), format);
     NotifySnapshot(saved ? 0 : -1, deviceId, channel, captureType, time, path);
@@ -145,10 +146,10 @@ void CRealPlayMdl::StartDiskWatch(const LocalStorageSettings &settings)
     m_diskThread.start(QThread::InheritPriority);
 }
 
-int CRealPlayMdl::CheckRecordDiskSpace(const QByteArray &dir)
+int CRealPlayMdl::CheckRecordDiskSpace(const std::string &dir)
 {
     unsigned freeMiB = 0;
-    if (!GetDiskSpace(freeMiB, dir.constData(), 1) || freeMiB <= kFullMiB)
+    if (!GetDiskSpace(freeMiB, dir.c_str(), 1) || freeMiB <= kFullMiB)
         return -1;
     return 0;
 }
@@ -203,7 +204,7 @@ void CRealPlayMdl::PackRecords(const LocalStorageSettings &settings)
         const QByteArray file = session->RecordFile(), dir = session->RecordDir();
         // A next file that cannot be started ends the recording: the closed file is then reported as
         // stopped, so that the window does not go on showing a recording.
-        const bool next = session->StartRecord(-1, settings.recordDir);
+        const bool next = session->StartRecord(-1, QByteArray::fromStdString(settings.recordDir));
         if (!next)
             CDataCenter::GetInstance()->SetChannelRecording(item.first, 0);
         NotifyRecordFile(session->DeviceId(), session->Channel(), next ? ReasonSplit : ReasonStopped, start, end, file,

@@ -6,11 +6,11 @@
 #include <QDir>
 
 namespace {
-QByteArray AbsoluteFolder(const QString &folder)
+std::string AbsoluteFolder(const QString &folder)
 {
     if (folder.isEmpty())
-        return QByteArray();
-    return QDir::cleanPath(QDir(QCoreApplication::applicationDirPath()).absoluteFilePath(folder)).toUtf8();
+        return std::string();
+    return QDir::cleanPath(QDir(QCoreApplication::applicationDirPath()).absoluteFilePath(folder)).toStdString();
 }
 } // namespace
 

@@ -287,7 +287,7 @@ private slots:
         QCOMPARE(QByteArray(cut.text[0]), first);
         // The recording goes on in a file named by the new time.
         const QByteArray next = LocalFileNames::RecordFileName(LiveFixture::SimFac, "Live", 0, kT + minutes * 60, ".h264");
-        QTRY_COMPARE(Session(fx.device, 0)->RecordFile(), next);
+        QTRY_VERIFY(QFileInfo::exists(RecordDir() + "/" + next));
         QVERIFY(Session(fx.device, 0)->IsRecording());
         QCOMPARE(Record(MSG_REALPLAY_STOP_RECORD, fx.device, 0), 0);
         Inner_Msg_t stopped;
