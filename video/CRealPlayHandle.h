@@ -70,7 +70,8 @@ public:
     // The live-video module names the file itself; `path` travels along for the record.
     bool CapturePicture(int wndId, const char *path, int pictureFormat);
 
-    // Sound, volume and colour; false when the window shows nothing.
+    // Sound, volume and colour: false without a record (and for the colour calls, a window that
+    // plays nothing); the answers to GetVolume and GetImageParam come back as notifications 14 and 18.
     bool OpenSound(CPlayWndInfo *wnd);
     bool CloseSound(CPlayWndInfo *wnd);
     bool SetVolume(CPlayWndInfo *wnd, int volume);
@@ -78,12 +79,10 @@ public:
     bool SetImageParam(int brightness, int contrast, int saturation, int hue);
     bool GetImageParam(CPlayWndInfo *wnd);
 
-    // Talk, the device's own screen and PTZ.
+    // Talk and the device's own screen (the channel after its last video channel).
     void StartTalk(int devId, int channel);
     void StopTalk(int devId);
     void SendMouseClick(int wndId, int nMousType, int nDownUp, QPoint point, int width, int height);
-    // speed 0: the page's PTZ speed.
-    void PtzControl(int page, int command, int flag, int speed);
 
     // Opens waiting for a device login, by parking key.
     int ParkRequest(Inner_Msg_t msg);
