@@ -392,6 +392,85 @@ private slots:
         Live(1)->Reset();
     }
 
+    void switchStreamByLayout_data()
+    {
+        QTest::addColumn<int>("autoStream");
+        QTest::addColumn<bool>("replay");
+        QTest::addColumn<int>("showMode");
+        QTest::addColumn<bool>("posted");
+        QTest::newRow("sub stream, large windows") << 1 << false << 2 << true;
+        QTest::newRow("already the stream the layout wants") << 1 << false << 5 << false;
+        QTest::newRow("opened without following the layout") << 0 << false << 2 << false;
+        QTest::newRow("instant replay on the channel") << 1 << true << 2 << false;
+    }
+    void switchStreamByLayout()
+    {
+        QFETCH(int, autoStream);
+        QFETCH(bool, replay);
+        QFETCH(int, showMode);
+        QFETCH(bool, posted);
+        host.router = nullptr;
+        CDataCenter *center = CDataCenter::GetInstance();
+        const std::string key = CDataCenter::ChannelKey(fx.device, 3);
+        ChannelStreamState state;
+        state.isOpen = 1;
+        state.streamType = 2;
+        state.autoStream = autoStream;
+        center->SetChannelStreamState(key, state);
+        center->SetInstantReplayState(key, replay ? 1 : 0, 0);
+        CAppContext::GetInstance()->m_nLiveShowMode = showMode;
+        CPlayWndInfo *wnd = CAppContext::GetInstance()->GetPreviewWnd(1, 4);
+        wnd->m_nMode = 1;
+        wnd->m_nDeviceId = fx.device;
+        wnd->m_nChannel = 3;
+        Handle()->SwitchStreamByLayout(1004);
+        QCOMPARE(host.Posted(MSG_REALPLAY_SWITCH_STREAM).size(), posted ? 1 : 0);
+        if (posted) {
+            QCOMPARE(int(host.posted.first().param[1]), 1004);
+            center->GetChannelStreamState(key, &state);
+            QCOMPARE(state.switchIdle, 0); // no second switch until the module has answered
+            Handle()->SwitchStreamByLayout(1004);
+            QCOMPARE(host.posted.size(), 1);
+        }
+        center->SetChannelStreamState(key, ChannelStreamState());
+        center->SetInstantReplayState(key, 0, 0);
+        wnd->Reset();
+    }
+
+    void imageParamsAndScreenClicks()
+    {
+        host.router = nullptr;
+        CAppContext *context = CAppContext::GetInstance();
+        context->m_nCurrentLivePage = 0;
+        context->m_nActiveWnd[0] = 1;
+        Live(1)->m_nPlayState = 1;
+        Live(1)->m_nMode = 1;
+        Live(1)->m_nDeviceId = fx.device;
+        Live(1)->m_nChannel = 4; // the channel after the device's four video channels: its screen
+        QVERIFY(Handle()->SetImageParam(64, 65, 66, 67));
+        const Inner_Msg_t colour = host.posted.last();
+        QCOMPARE(colour.msgId, int(MSG_REALPLAY_SET_COLOR));
+        QCOMPARE(int(colour.param[1]), 64);
+        QCOMPARE(int(colour.param[2]), 65);
+        QCOMPARE(colour.parkKey, 66);
+        QCOMPARE(colour.seq, 67);
+
+        DEVICE_INFO *d = CDataCenter::GetInstance()->FindDevice(fx.device);
+        d->ResolutionWidth = 1920;
+        d->ResolutionHeight = 1080;
+        d->Release();
+        host.Clear();
+        Handle()->SendMouseClick(1, 1, 0, QPoint(352, 288), 704, 576);
+        Handle()->SendMouseClick(1, 1, 0, QPoint(352, 288), 0, 576);
+        QCOMPARE(host.PostedIds(), QList<int>{MSG_MOUSE_CLICK});
+        QCOMPARE(int(host.posted.first().param[0]), 960);
+        QCOMPARE(int(host.posted.first().param[1]), 540);
+        Live(1)->m_nChannel = 2;
+        Handle()->SendMouseClick(1, 1, 0, QPoint(352, 288), 704, 576);
+        QCOMPARE(host.posted.size(), 1);
+        Live(1)->Reset();
+    }
+
     void closeDeviceReplyLogsOutWhateverWasOpen_data()
     {
         QTest::addColumn<int>("result");
