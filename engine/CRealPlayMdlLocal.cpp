@@ -7,6 +7,7 @@
 #include "app/ToolFunctions.h"
 #include "engine/CDeviceRef.h"
 #include "engine/CRealPlaySession.h"
+#include "engine/FieldText.h"
 #include "engine/LocalFileNames.h"
 #include "engine/LogicMsgIds.h"
 #include "model/CDataCenter.h"
@@ -15,11 +16,6 @@ namespace {
 const int kLoggedIn = 2;
 const unsigned kFullMiB = 1;
 std::atomic<int> s_diskCheckMs{5000};
-
-QByteArray TextOf(const char *field, size_t size)
-{
-    return QByteArray(field, int(qstrnlen(field, uint(size))));
-}
 } // namespace
 
 void CRealPlayMdl::SetDiskCheckIntervalMs(int ms)
@@ -71,9 +67,9 @@ QByteArray CRealPlayMdl::MakeCaptureFileName(int deviceId, int channel, int capt
     if (!device || dir.isEmpty())
         return QByteArray();
     QDir().mkpath(QString::fromUtf8(dir));
-    QByteArray label = TextOf(device->DevName, sizeof device->DevName);
+    QByteArray label = FieldText(device->DevName);
     if (label.isEmpty())
-        label = TextOf(device->Adress, sizeof device->Adress);
+        label = FieldText(device->Adress);
     const int32_t now = CRealPlaySession::Now();
     // The path travels in a 256-byte text area.
     const QByteArray name = LocalFileNames::CaptureFileName(label, channel, captureType, format != 0, now,

@@ -6,6 +6,7 @@
 #include "engine/CDeviceRef.h"
 #include "engine/CNetSdkWrapper.h"
 #include "engine/CSdkManager.h"
+#include "engine/FieldText.h"
 #include "engine/LocalFileNames.h"
 #include "video/CDecodeChannel.h"
 #include "video/CDecodeChannelMgr.h"
@@ -321,7 +322,7 @@ bool CRealPlaySession::StartRecord(int format, const QByteArray &dir)
         libraryFormat = 0;
     }
     const QByteArray name = LocalFileNames::RecordFileName(
-        device->DevFac, QByteArray(device->DevName, int(qstrnlen(device->DevName, sizeof device->DevName))), channel,
+        device->DevFac, FieldText(device->DevName), channel,
         started, extension, LocalFileNames::MAX_NAME_BYTES - dir.size() - 1);
     if (name.isEmpty())
         return false;

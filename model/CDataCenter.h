@@ -1,6 +1,7 @@
 #pragma once
 
 #include "SDK/common/QuvoSdk.h"
+#include "model/CAlarmLinkConfig.h"
 #include "model/CProcessInfoDb.h"
 #include "model/ChannelStreamState.h"
 #include "model/CWalkCursor.h"
@@ -139,6 +140,19 @@ public:
 
     static std::string ChannelKey(int deviceId, int channel);
 
+    // Alarm links ("alarmlink.xml"). The alarm-link mutex guards the live configuration: the
+    // alarm thread holds it from its lookup until it has cloned what it needs, and every change
+    // of the configuration is made holding it. Load and save return the store's result.
+    CAlarmLinkConfig *GetAlarmLinkConfig() { return &m_alarmLinks; }
+    bool HasAlarmLinkDevice(int devId, int channel, int channelType);
+    void LockAlarmLinks() { m_alarmLinkMutex.lock(); }
+    void UnlockAlarmLinks() { m_alarmLinkMutex.unlock(); }
+    void LockAlarmLink() { LockAlarmLinks(); }
+    void UnlockAlarmLink() { UnlockAlarmLinks(); }
+    QString AlarmLinkFilePath() const;
+    int LoadAlarmLinks();
+    int SaveAlarmLinks();
+
     // Members read and written directly by other subsystems.
     QString m_strCurrentUser;
     bool m_bSuppressStateNotice = false;
@@ -191,4 +205,6 @@ private:
     CWalkCursor<int> m_sdkCursor;
     CWalkCursor<int> m_groupChannelCursor;
     CProcessInfoDb m_processInfoDb;
+    CAlarmLinkConfig m_alarmLinks;
+    std::mutex m_alarmLinkMutex;
 };

@@ -2,6 +2,7 @@
 
 #include <QString>
 
+#include "app/AlarmPopupRecord.h"
 #include "engine/InnerMsg.h"
 
 // What the live-view controller asks of the main window: its message entry and the forwarders
@@ -40,6 +41,16 @@ public:
     virtual void InsertOperateInfo(const Inner_Msg_t & /*record*/) {}
     virtual void OnLogicMsgNotify(const Inner_Msg_t & /*msg*/) {}
 
-    // The e-map dialog, when the main window has one: every blinking mark of the device stops.
+    // The alarm pop-up video dialog, when the main window has one: brought up, and opening the video
+    // that an alarm's linkage names.
+    virtual bool HasAlarmVideoDlg() { return false; }
+    virtual void showAlarmVideoDlg() {}
+    virtual void ShowAlarmLinkVideo(const AlarmPopupRecord & /*record*/) {}
+    // The e-map dialog, when the main window has one: brought up; the mark of a device's channel
+    // (type 0 alarm input, 1 video channel) starts (status 1) or stops (0) blinking; every blinking
+    // mark of the device stops.
+    virtual bool HasEmapDlg() { return false; }
+    virtual void ShowEmap() {}
+    virtual void SendEmapAlarm(int /*devId*/, int /*channel*/, int /*type*/, int /*status*/) {}
     virtual void SendAllAlarmMiss(int /*devId*/) {}
 };

@@ -12,6 +12,7 @@
 #include "app/ToolFunctions.h"
 #include "engine/CDeviceRef.h"
 #include "engine/LogicMsgIds.h"
+#include "model/CAlarmLinkEvent.h"
 #include "model/CDataCenter.h"
 #include "model/CStorageIndex.h"
 #include "video/CLiveViewHost.h"
@@ -182,11 +183,26 @@ int CRealPlayHandle::OnOpenResult(const Inner_Msg_t &msg)
 
 int CRealPlayHandle::OnAlarmLink(const Inner_Msg_t &msg)
 {
+    CAppContext *context = CAppContext::GetInstance();
     AlarmPopupRecord record;
-    if (CAppContext::GetInstance()->TakeAlarmRecord(Param(msg, 0), &record) != 0)
+    if (context->TakeAlarmRecord(Param(msg, 0), &record) != 0)
         return -1;
-    // Carrying the linkage out (pop-up video, e-map marks) waits for the alarm-link model and the alarm
-    // pop-up video dialog; the linkage copy goes with the record.
+    // The linkage copy goes with `record`, whatever is done with it here.
+    const CAlarmLinkEvent *linkage = record.linkage.get();
+    CLiveViewHost *host = m_host.load();
+    if (!host || !linkage || !host->HasAlarmVideoDlg() || linkage->Open != 1)
+        return 0;
+    const int state = Param(msg, 2);
+    const bool start = state == 1;
+    if (start && context->m_bPopDialog && !linkage->IsPolicyListEmpty())
+        host->showAlarmVideoDlg();
+    if (start)
+        host->ShowAlarmLinkVideo(record);
+    if (host->HasEmapDlg() && linkage->Emap != 0) {
+        if (start && context->m_bPopEmap)
+            host->ShowEmap();
+        host->SendEmapAlarm(record.deviceId, record.channel, record.alarmType == 0 ? 0 : 1, state);
+    }
     return 0;
 }
 

@@ -7,6 +7,7 @@
 #include "app/ToolFunctions.h"
 #include "engine/LiveFixture.h"
 #include "engine/CRealPlaySession.h"
+#include "model/CAlarmLinkEvent.h"
 #include "model/CStorageIndex.h"
 #include "video/CLiveViewHost.h"
 #include "video/CRealPlayHandle.h"
@@ -45,6 +46,18 @@ public:
     }
     void showTipMessage(const QString &, bool, int) override { calls << QStringLiteral("showTipMessage"); }
     void InsertOperateInfo(const Inner_Msg_t &record) override { operateLogs << QString::fromUtf8(record.text[0]); }
+    bool HasAlarmVideoDlg() override { return true; }
+    void showAlarmVideoDlg() override { calls << QStringLiteral("showAlarmVideoDlg"); }
+    void ShowAlarmLinkVideo(const AlarmPopupRecord &record) override
+    {
+        calls << QStringLiteral("ShowAlarmLinkVideo %1 %2").arg(record.deviceId).arg(record.channel);
+    }
+    bool HasEmapDlg() override { return true; }
+    void ShowEmap() override { calls << QStringLiteral("ShowEmap"); }
+    void SendEmapAlarm(int devId, int channel, int type, int status) override
+    {
+        calls << QStringLiteral("SendEmapAlarm %1 %2 %3 %4").arg(devId).arg(channel).arg(type).arg(status);
+    }
 
     QList<Inner_Msg_t> Posted(int msgId) const
     {
@@ -469,6 +482,54 @@ private slots:
         Handle()->SendMouseClick(1, 1, 0, QPoint(352, 288), 704, 576);
         QCOMPARE(host.posted.size(), 1);
         Live(1)->Reset();
+    }
+
+    void alarmLinkage_data()
+    {
+        QTest::addColumn<int>("state");
+        QTest::addColumn<int>("open");
+        QTest::addColumn<int>("alarmType");
+        QTest::addColumn<QStringList>("calls");
+        QTest::newRow("motion starts") << 1 << 1 << 1
+                                       << QStringList{"showAlarmVideoDlg", "ShowAlarmLinkVideo 5 2", "ShowEmap",
+                                                      "SendEmapAlarm 5 2 1 1"};
+        QTest::newRow("alarm input ends") << 0 << 1 << 0 << QStringList{"SendEmapAlarm 5 2 0 0"};
+        QTest::newRow("linkage off") << 1 << 0 << 1 << QStringList();
+    }
+    void alarmLinkage()
+    {
+        QFETCH(int, state);
+        QFETCH(int, open);
+        QFETCH(int, alarmType);
+        QFETCH(QStringList, calls);
+        host.router = nullptr;
+        CAppContext *context = CAppContext::GetInstance();
+        context->m_bPopDialog = true;
+        context->m_bPopEmap = true;
+        auto linkage = std::make_shared<CAlarmLinkEvent>(alarmType);
+        linkage->Open = int16_t(open);
+        linkage->Emap = 1;
+        AlarmLinkPolicy policy;
+        policy.DevID = 5;
+        QCOMPARE(linkage->AddPolicy(policy), 0);
+        AlarmPopupRecord record;
+        record.deviceId = 5;
+        record.channel = 2;
+        record.alarmType = alarmType;
+        record.linkage = linkage;
+        Inner_Msg_t msg;
+        msg.msgId = MSG_NTF_ALARM_LINK;
+        msg.kind = MSG_KIND_NOTIFY;
+        msg.param[0] = context->AddAlarmRecord(&record);
+        msg.param[2] = state;
+        record.linkage.reset();
+        QCOMPARE(Handle()->OnLogicNotify(&msg), 0);
+        QCOMPARE(host.calls, calls);
+        QCOMPARE(linkage.use_count(), 1L); // the record's copy went with the handled alarm
+        // The record is taken once.
+        QCOMPARE(Handle()->OnLogicNotify(&msg), -1);
+        context->m_bPopDialog = false;
+        context->m_bPopEmap = false;
     }
 
     void closeDeviceReplyLogsOutWhateverWasOpen_data()
