@@ -681,9 +681,13 @@ void CRealPlayHandle::OnSwapReply(const Inner_Msg_t &request)
 void CRealPlayHandle::OnRecordReply(const Inner_Msg_t &request)
 {
     const int devId = Param(request, MSG_PARAM_DEVICE);
-    const bool recording =
-        CDataCenter::GetInstance()->IsChannelRecording(CDataCenter::ChannelKey(devId, Param(request, 0))) != 0;
+    const int channel = Param(request, 0);
+    const bool recording = CDataCenter::GetInstance()->IsChannelRecording(CDataCenter::ChannelKey(devId, channel)) != 0;
     CPlayWndInfo *wnd = WindowRecord(KIND_LIVE, request.parkKey);
+    // Requests that name no window (the main window's stop of every recording at close) leave the
+    // windows alone.
+    if (wnd && !wnd->IsSource(devId, channel))
+        wnd = nullptr;
     int icon = 0;
     if (wnd) {
         wnd->m_bRecording = recording;

@@ -1,11 +1,13 @@
 #include <QtTest>
 
 #include "WindowFixture.h"
+#include "app/CInitLanguage.h"
 #include "engine/CNetSdkWrapper.h"
 #include "engine/CSdkManager.h"
 #include "engine/LogicMsgIds.h"
 #include "model/CDataCenter.h"
 #include "video/CDecodeChannelMgr.h"
+#include "video/CRealPlayHandle.h"
 #include "widgets/CDialogSeam.h"
 #include "widgets/CHintDialog.h"
 
@@ -299,6 +301,43 @@ private slots:
         }
         QVERIFY2(texts.contains("/rec/a.mp4") && texts.contains("Main.No video file"), qPrintable(texts.join('|')));
         CHintDialog::SetTimes(CHintDialog::Times());
+    }
+
+    // The live-view controller posts through the window, hears its replies in the pump and writes the
+    // operation log through it: a login that fails comes back as a log entry.
+    void liveViewControllerIsWiredIn()
+    {
+        FatherTabWidget window;
+        CDataCenter *center = CDataCenter::GetInstance();
+        if (!QFile::exists(center->DataFilePath())) {
+            XMLDeviceInfo::CreateDefaultFile(center->GetOrgDir());
+            center->LoadAll();
+        }
+        GroupOrgRecord root;
+        QCOMPARE(center->GetFirstGroupOrg(&root), 0);
+        DEVICE_INFO d;
+        d.Clear();
+        d.OrgID = root.nId;
+        qstrncpy(d.DevName, "Gone", sizeof d.DevName);
+        qstrncpy(d.Adress, "127.0.0.1", sizeof d.Adress);
+        d.Port = 9;
+        d.DevFac = 77; // no adapter of that id: the login fails at once
+        const int id = center->AddDevice(&d, 1);
+        QVERIFY(id > 0);
+        CRealPlayHandle::GetInstance()->LoginDevice(id);
+        AlarmLogRow records[4];
+        OperateLogRow rows[4];
+        for (int i = 0; i < 4; ++i)
+            rows[i].record = &records[i];
+        OperateLogQuery query;
+        query.startTime = 0;
+        query.endTime = QDateTime::currentSecsSinceEpoch() + 3600;
+        query.rows = rows;
+        query.limit = 4;
+        QTRY_COMPARE_WITH_TIMEOUT(CDataCenter::GetInstance()->GetProcessInfoDb()->QueryOperateLogs(query), 2, 30000);
+        const QString text = QString::fromUtf8(rows[1].description);
+        QVERIFY2(text.contains("[Gone]") && text.endsWith(CInitLanguage::GetInstance()->translate("Tip.Login error")),
+                 qPrintable(text));
     }
 
     void recordingsThatNeverStopDoNotHoldTheClose()
