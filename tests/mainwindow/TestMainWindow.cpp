@@ -18,6 +18,26 @@
 
 namespace {
 QStringList g_releaseSteps;
+
+// The first operation-log rows of the current user.
+struct OperationLog
+{
+    AlarmLogRow records[4];
+    OperateLogRow rows[4];
+
+    // Rows stamped before `until`, at most four; -1 when the query fails.
+    int Read(qint64 until)
+    {
+        for (int i = 0; i < 4; ++i)
+            rows[i].record = &records[i];
+        OperateLogQuery query;
+        query.startTime = 0;
+        query.endTime = until;
+        query.rows = rows;
+        query.limit = 4;
+        return CDataCenter::GetInstance()->GetProcessInfoDb()->QueryOperateLogs(query);
+    }
+};
 void RecordRelease(const char *step)
 {
     g_releaseSteps << QString::fromLatin1(step);
@@ -96,18 +116,10 @@ private slots:
         const qint64 before = QDateTime::currentSecsSinceEpoch();
         FatherTabWidget window;
         const qint64 after = QDateTime::currentSecsSinceEpoch();
-        AlarmLogRow records[4];
-        OperateLogRow rows[4];
-        for (int i = 0; i < 4; ++i)
-            rows[i].record = &records[i];
-        OperateLogQuery query;
-        query.startTime = 0;
-        query.endTime = after + 1;
-        query.rows = rows;
-        query.limit = 4;
-        QCOMPARE(CDataCenter::GetInstance()->GetProcessInfoDb()->QueryOperateLogs(query), 1);
-        QCOMPARE(QString::fromUtf8(rows[0].description), QString("[operator]Login System"));
-        QVERIFY(records[0].time >= before && records[0].time <= after);
+        OperationLog log;
+        QCOMPARE(log.Read(after + 1), 1);
+        QCOMPARE(QString::fromUtf8(log.rows[0].description), QString("[operator]Login System"));
+        QVERIFY(log.records[0].time >= before && log.records[0].time <= after);
     }
 
     void requestComesBackThroughThePump()
@@ -325,17 +337,9 @@ private slots:
         const int id = center->AddDevice(&d, 1);
         QVERIFY(id > 0);
         CRealPlayHandle::GetInstance()->LoginDevice(id);
-        AlarmLogRow records[4];
-        OperateLogRow rows[4];
-        for (int i = 0; i < 4; ++i)
-            rows[i].record = &records[i];
-        OperateLogQuery query;
-        query.startTime = 0;
-        query.endTime = QDateTime::currentSecsSinceEpoch() + 3600;
-        query.rows = rows;
-        query.limit = 4;
-        QTRY_COMPARE_WITH_TIMEOUT(CDataCenter::GetInstance()->GetProcessInfoDb()->QueryOperateLogs(query), 2, 30000);
-        const QString text = QString::fromUtf8(rows[1].description);
+        OperationLog log;
+        QTRY_COMPARE_WITH_TIMEOUT(log.Read(QDateTime::currentSecsSinceEpoch() + 3600), 2, 30000);
+        const QString text = QString::fromUtf8(log.rows[1].description);
         QVERIFY2(text.contains("[Gone]") && text.endsWith(CInitLanguage::GetInstance()->translate("Tip.Login error")),
                  qPrintable(text));
     }
