@@ -6,6 +6,7 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <atomic>
 #include <cmath>
 #include <cstdarg>
 #include <cstdio>
@@ -150,6 +151,27 @@ int NextDayFields(const TimeFields &in, TimeFields &out)
     return 0;
 }
 
+namespace {
+std::atomic<DiskSpaceProbe> s_diskSpaceProbe{nullptr};
+
+bool QueryDiskSpace(const QString &folder, uint64_t *totalBytes, uint64_t *freeBytes)
+{
+    if (const DiskSpaceProbe probe = s_diskSpaceProbe.load())
+        return probe(folder, totalBytes, freeBytes);
+    OsDiskSpaceInfo info;
+    if (!OsDiskSpace::Query(folder.toUtf8().constData(), &info))
+        return false;
+    *totalBytes = info.totalBytes;
+    *freeBytes = info.freeBytes;
+    return true;
+}
+} // namespace
+
+void SetDiskSpaceProbe(DiskSpaceProbe probe)
+{
+    s_diskSpaceProbe.store(probe);
+}
+
 bool GetDiskSpace(unsigned &value, const char *path, int unit)
 {
     value = 0;
@@ -159,13 +181,13 @@ bool GetDiskSpace(unsigned &value, const char *path, int unit)
     QString folder = QDir::cleanPath(QDir(programDir()).absoluteFilePath(QString::fromUtf8(path)));
     while (!QFileInfo::exists(folder) && !QDir(folder).isRoot())
         folder = QFileInfo(folder).path();
-    OsDiskSpaceInfo info;
-    if (!OsDiskSpace::Query(folder.toUtf8().constData(), &info))
+    uint64_t totalBytes = 0, freeBytes = 0;
+    if (!QueryDiskSpace(folder, &totalBytes, &freeBytes))
         return false;
     if (unit == 0)
-        value = static_cast<unsigned>(info.totalBytes / 1073741824ull);
+        value = static_cast<unsigned>(totalBytes / 1073741824ull);
     else if (unit == 1)
-        value = static_cast<unsigned>(info.freeBytes / 1048576ull);
+        value = static_cast<unsigned>(freeBytes / 1048576ull);
     return true;
 }
 

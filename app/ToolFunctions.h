@@ -42,6 +42,10 @@ int NextDayFields(const TimeFields &in, TimeFields &out);
 bool GetDiskSpace(unsigned &value, const char *path, int unit);
 // 0 when free MiB > minimum, -2 when not, -1 when the query fails.
 int CheckDiskFreeSpace(const QString &path, unsigned minimum);
+// Test seam: answers the file-system query of GetDiskSpace in place of the system (the folder is the
+// absolute, existing folder asked about; false means the query failed). Null restores the system's.
+typedef bool (*DiskSpaceProbe)(const QString &folder, uint64_t *totalBytes, uint64_t *freeBytes);
+void SetDiskSpaceProbe(DiskSpaceProbe probe);
 
 // UTF-8 to the system's 8-bit code page (UTF-8 here, so well-formed sequences are copied).
 // Stray continuation bytes are dropped; stops at the input's terminating zero or when the next

@@ -15,7 +15,6 @@ namespace {
 enum {
     KindLive = 1, KindAlarm = 2, KindTour = 3, KindPreview = 4, KindEmap = 5,
     LoggedIn = 2,
-    ReasonStopped = 0, ReasonOffline = 3,
 };
 
 int KindBit(int kind)
@@ -71,6 +70,12 @@ CRealPlayMdl::CRealPlayMdl(CLogicMdl *router)
 
 CRealPlayMdl::~CRealPlayMdl()
 {
+    {
+        std::lock_guard<std::mutex> lock(m_diskMutex);
+        m_diskStop = true;
+    }
+    m_diskWake.notify_all();
+    m_diskThread.wait();
     DeleteAllSessions();
 }
 
@@ -116,11 +121,14 @@ void CRealPlayMdl::DeleteAllSessions()
 
 int CRealPlayMdl::OnRequest(const Inner_Msg_Envelope_t *envelope)
 {
+    std::lock_guard<std::mutex> lock(m_handlerMutex);
     switch (envelope->msg.msgId) {
     case MSG_REALPLAY_CLOSE: return CloseWindow(envelope);
     case MSG_REALPLAY_CLOSE_CHANNEL: return CloseChannel(envelope);
     case MSG_REALPLAY_CLOSE_DEVICE: return CloseDevice(envelope);
     case MSG_REALPLAY_SWAP_WINDOW: return SwapWindows(envelope);
+    case MSG_REALPLAY_START_RECORD: return StartRecord(envelope);
+    case MSG_REALPLAY_STOP_RECORD: return StopRecord(envelope);
     case MSG_REALPLAY_SWITCH_STREAM: return SwitchStream(envelope);
     default: return -1;
     }
@@ -128,10 +136,14 @@ int CRealPlayMdl::OnRequest(const Inner_Msg_Envelope_t *envelope)
 
 int CRealPlayMdl::OnNotify(const Inner_Msg_Envelope_t *envelope)
 {
+    std::lock_guard<std::mutex> lock(m_handlerMutex);
     const Inner_Msg_t &msg = envelope->msg;
     switch (msg.msgId) {
     case MSG_REALPLAY_OPEN:
         OpenChannel(msg);
+        break;
+    case MSG_REALPLAY_SNAPSHOT:
+        CapturePicture(msg);
         break;
     case MSG_REALPLAY_SOUND_ON:
     case MSG_REALPLAY_SOUND_OFF:
@@ -231,7 +243,8 @@ void CRealPlayMdl::OpenChannel(const Inner_Msg_t &msg)
         delete drawBack;
         return;
     }
-    // A snapshot after the open (param[7]) is taken by the local-recording service.
+    if (msg.param[7] != 0)
+        SnapshotAfterOpen(msg, key);
     if (drawBack) {
         if (CRealPlaySession *session = FindSession(key))
             session->SetDrawBack(window, drawBack);

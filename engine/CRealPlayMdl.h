@@ -1,16 +1,26 @@
 #pragma once
 
 #include <QByteArray>
+#include <atomic>
+#include <condition_variable>
 #include <map>
 #include <mutex>
 #include <string>
 
+#include "app/CMyThread.h"
 #include "engine/CProcessBase.h"
+#include "engine/LocalStorageSettings.h"
 
 class CRealPlaySession;
 
 // Worker module MODULE_REALPLAY: live video. One session per device channel, however many windows
-// show it; results and events go to the GUI as notifications.
+// show it; results and events go to the GUI as notifications. Local recordings of the streams are
+// watched by a disk-space thread, which cuts them at the pack interval and stops them when the drive
+// is full.
+//
+// Lock order: m_handlerMutex, then m_sessionsMutex, then m_diskMutex. The module's thread holds
+// m_handlerMutex while it serves a message and the disk-space thread while it cuts or stops
+// recordings, so a session's recording is never changed by both at once.
 class CRealPlayMdl : public CProcessBase
 {
 public:
@@ -26,6 +36,14 @@ public:
 
     CRealPlaySession *FindSession(const std::string &key);
     int SessionCount();
+
+    // Notification 12 reasons.
+    enum { ReasonStopped = 0, ReasonSplit = 1, ReasonDiskFull = 2, ReasonOffline = 3 };
+    // The disk-space thread's pause between two checks (5000 ms; tests shorten it).
+    static void SetDiskCheckIntervalMs(int ms);
+    bool DiskWatchRunning();
+    // Checks the disk-space thread has made so far (tests wait for passes with it).
+    int DiskCheckCount() const { return m_diskChecks.load(); }
 
 protected:
     int OnRequest(const Inner_Msg_Envelope_t *envelope) override;
@@ -58,6 +76,34 @@ private:
     // Stops the session's local recording, if any, and reports the closed file.
     void EndRecording(CRealPlaySession *session, int reason);
 
+    // Local recording and snapshots (under m_handlerMutex).
+    int StartRecord(const Inner_Msg_Envelope_t *envelope);
+    int StopRecord(const Inner_Msg_Envelope_t *envelope);
+    void CapturePicture(const Inner_Msg_t &msg);
+    // The snapshot a successful open asked for (param[7]).
+    void SnapshotAfterOpen(const Inner_Msg_t &msg, const std::string &key);
+    // Full path of a new snapshot of the device's channel and its time; empty when no name can be made.
+    QByteArray MakeCaptureFileName(int deviceId, int channel, int captureType, int format, const QByteArray &dir,
+                                   int32_t *captureTime);
+    void NotifySnapshot(int result, int deviceId, int channel, int captureType, int32_t time, const QByteArray &path);
+    void StartDiskWatch(const LocalStorageSettings &settings);
+    static void DiskSpaceLoop(intptr_t self);
+    // -1 when the record folder's file system has 1 MiB or less free, or cannot be asked.
+    static int CheckRecordDiskSpace(const std::string &dir);
+    void PackRecords(const LocalStorageSettings &settings);
+    void StopAllRecords(int reason);
+    void NotifyDiskLow();
+
     std::map<std::string, CRealPlaySession *> m_sessions;
     std::mutex m_sessionsMutex;
+    std::mutex m_handlerMutex;
+
+    // Disk-space thread; runs from a successful 157 until the drive is full without recycling.
+    CMyThread m_diskThread;
+    std::mutex m_diskMutex; // guards the three below
+    std::condition_variable m_diskWake;
+    bool m_diskStop = false;
+    bool m_diskActive = false;
+    LocalStorageSettings m_diskSettings; // taken by the last 157
+    std::atomic<int> m_diskChecks{0};
 };

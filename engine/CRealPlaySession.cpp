@@ -2,13 +2,12 @@
 
 #include <QDateTime>
 #include <QDir>
-#include <mutex>
 
-#include "app/CAppContext.h"
 #include "engine/CDeviceRef.h"
 #include "engine/CNetSdkWrapper.h"
 #include "engine/CSdkManager.h"
 #include "engine/FieldText.h"
+#include "engine/LocalFileNames.h"
 #include "video/CDecodeChannel.h"
 #include "video/CDecodeChannelMgr.h"
 #include "video/DrawBackPair.h"
@@ -16,10 +15,6 @@
 namespace {
 const int kVolumeStep = 6553;
 const int kCloudFac = 0;
-
-std::mutex g_settingsMutex;
-QByteArray g_recordDir;
-bool g_recordDirSet = false;
 
 int32_t SystemNow()
 {
@@ -33,28 +28,16 @@ void RealPlayDataCallback(int handle, int dataType, const char *data, int length
     if (session && !session->ReplayActive())
         session->InputData(handle, dataType, data, length);
 }
-
-QByteArray ManualRecordDir()
-{
-    {
-        std::lock_guard<std::mutex> lock(g_settingsMutex);
-        if (g_recordDirSet)
-            return g_recordDir;
-    }
-    return CAppContext::GetInstance()->m_strHandleRecordPath.toUtf8();
-}
-}
-
-void CRealPlaySession::SetRecordDir(const QByteArray &dir)
-{
-    std::lock_guard<std::mutex> lock(g_settingsMutex);
-    g_recordDir = dir;
-    g_recordDirSet = true;
 }
 
 void CRealPlaySession::SetClock(int32_t (*now)())
 {
     g_clock = now ? now : SystemNow;
+}
+
+int32_t CRealPlaySession::Now()
+{
+    return g_clock.load()();
 }
 
 CRealPlaySession::CRealPlaySession(int deviceId, int channel) : deviceId(deviceId), channel(channel)
@@ -190,7 +173,7 @@ int CRealPlaySession::SwitchStream()
         if (recording) {
             decode->StopDataRecord(0);
             recording = false;
-            recordEnd = g_clock.load()();
+            recordEnd = Now();
         }
         decode->CloseStream(0);
         decode->StopPlay(0, 1);
@@ -316,15 +299,16 @@ bool CRealPlaySession::CatchPic(const char *path, int format)
     return decode && decode->CatchPic(0, path, format);
 }
 
-bool CRealPlaySession::StartRecord(int format)
+bool CRealPlaySession::StartRecord(int format, const QByteArray &dir)
 {
     if (format != -1)
         recordFormat = format;
-    recordDir = ManualRecordDir();
+    // The closed file is reported, and indexed, by a path of at most 255 bytes.
+    if (dir.isEmpty() || dir.size() >= LocalFileNames::MAX_NAME_BYTES)
+        return false;
+    recordDir = dir;
     QDir().mkpath(QString::fromUtf8(recordDir));
-    const int32_t started = g_clock.load()();
-    const QDateTime local = QDateTime::fromSecsSinceEpoch(started);
-    const QByteArray stamp = local.toString(QStringLiteral("yyyyMMdd_HHmmss")).toUtf8();
+    const int32_t started = Now();
     CDeviceRef device(deviceId);
     if (!device)
         return false;
@@ -337,9 +321,11 @@ bool CRealPlaySession::StartRecord(int format)
         extension = ".h265";
         libraryFormat = 0;
     }
-    const QByteArray name = QByteArray::number(device->DevFac).rightJustified(2, '0') + '_' +
-                            FieldText(device->DevName) + '_' + QByteArray::number(channel + 1) + '_' + stamp +
-                            extension;
+    const QByteArray name = LocalFileNames::RecordFileName(
+        device->DevFac, FieldText(device->DevName), channel,
+        started, extension, LocalFileNames::MAX_NAME_BYTES - dir.size() - 1);
+    if (name.isEmpty())
+        return false;
     recording = decode->StartDataRecord(0, (recordDir + '/' + name).constData(), libraryFormat);
     if (recording) {
         recordFile = name;
@@ -354,7 +340,7 @@ void CRealPlaySession::StopRecord()
     if (!decode)
         return;
     recording = false;
-    recordEnd = g_clock.load()();
+    recordEnd = Now();
     decode->StopDataRecord(0);
 }
 

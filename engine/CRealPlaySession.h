@@ -10,8 +10,9 @@ class QObject;
 struct DrawBackPair;
 
 // The live stream of one device channel: the adapter stream, the decode channel it feeds and the
-// windows that show it. Called by the live-video module's thread; the adapter's stream thread only
-// reaches InputData.
+// windows that show it. Called by the live-video module's thread and, for its local recording, by the
+// module's disk-space thread, the two kept apart by the module's handler lock; the adapter's stream
+// thread only reaches InputData.
 class CRealPlaySession
 {
 public:
@@ -40,7 +41,10 @@ public:
     void SetDisplayRegion(QObject *window, int x1, int y1, int x2, int y2, bool enable);
     void SetDrawBack(QObject *window, DrawBackPair *pair);
     bool CatchPic(const char *path, int format);
-    bool StartRecord(int format);
+    // Records the stream into a new file in `dir` (created when missing); format -1 keeps the last
+    // one: 1 AVI, 2 MP4, other the raw stream. False without a folder, device or decode channel, when
+    // the path would be longer than the 255 bytes it is reported in, or when the play library refuses.
+    bool StartRecord(int format, const QByteArray &dir);
     void StopRecord();
 
     // Adapter stream thread.
@@ -60,9 +64,9 @@ public:
     int DataCount() const { return dataCount; }
     bool ReplayActive() const { return replayActive != 0; }
 
-    // The manual recording folder and the clock; tests set them.
-    static void SetRecordDir(const QByteArray &dir);
+    // The clock of recording times and file names (seconds since 1970); tests set it.
     static void SetClock(int32_t (*now)());
+    static int32_t Now();
 
 private:
     CDecodeChannel *Channel_() const;
@@ -75,7 +79,7 @@ private:
     std::atomic<int> streamHandle{0};
     int streamType = 0;
     std::atomic<int> decodeIndex{-1};
-    bool recording = false;
+    std::atomic<bool> recording{false};
     int32_t recordStart = 0;
     int32_t recordEnd = 0;
     QByteArray recordFile;

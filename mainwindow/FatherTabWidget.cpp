@@ -8,9 +8,12 @@
 #include "engine/CSdkManager.h"
 #include "engine/LogicMsgIds.h"
 #include "mainwindow/CLogicDispatcher.h"
+#include "mainwindow/CMainWindowLiveHost.h"
 #include "model/CDataCenter.h"
+#include "model/CStorageIndex.h"
 #include "platform/videownd/CVideoWnd.h"
 #include "video/CDecodeChannelMgr.h"
+#include "video/CRealPlayHandle.h"
 #include "video/NewPlayer.h"
 #include "widgets/CHintDialog.h"
 #include "widgets/CInformation.h"
@@ -83,13 +86,24 @@ FatherTabWidget::FatherTabWidget(QWidget *parent)
     connect(m_pClockTimer, &QTimer::timeout, this, &FatherTabWidget::TimerUpdate);
     m_pClockTimer->start(1000);
 
+    // The live-view controller posts through this window and hears its replies and notifications.
+    m_pLiveHost.reset(new CMainWindowLiveHost(this));
+    CRealPlayHandle::GetInstance()->SetHost(m_pLiveHost.get());
+    LogicMsgRoutes routes;
+    routes.liveReply = [](const Inner_Msg_t &request, const Inner_Msg_t &reply) {
+        CRealPlayHandle::GetInstance()->OnLogicReply(&request, &reply);
+    };
+    routes.liveNotify = [](const Inner_Msg_t &msg) { CRealPlayHandle::GetInstance()->OnLogicNotify(&msg); };
+    SetLogicRoutes(routes);
+
     // Messages that arrived since the callback was registered wait in the inbox until now.
     m_bPumpStop = false;
     m_pumpThread.setCallback(LogicMsgThreadProc, reinterpret_cast<intptr_t>(this));
     m_pumpThread.start(QThread::InheritPriority);
 
     // Still to come here, once they exist: the alarm event dialog, the 17 detached windows, the
-    // resource gauge, the save of the preview at the application's end, and the storage index.
+    // resource gauge and the save of the preview at the application's end.
+    CStorageIndex::GetInstance();
     connect(this, &FatherTabWidget::sig_showTipMessage, this, &FatherTabWidget::slot_showTipMessage);
 
     Inner_Msg_t login;
@@ -270,10 +284,12 @@ void FatherTabWidget::ReleaseAll()
         CAppContext::GetInstance()->ReleaseLogicMdl();
     TraceRelease("pump");
     StopLogicMsgPump();
-    // The playback and live-view controllers are released here, once they exist.
+    // The playback controller is released here too, once it exists.
+    CRealPlayHandle::ReleaseInstance();
     TraceRelease("decode channels");
     CDecodeChannelMgr::ReleaseInstance();
-    // The configuration controller and the storage index are released here, once they exist.
+    // The configuration controller is released here, once it exists.
+    CStorageIndex::ReleaseInstance();
     TraceRelease("data center");
     CSdkInfoReader::SetSdkInfoSink(nullptr);
     CDataCenter::ReleaseInstance();

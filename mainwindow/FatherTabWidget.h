@@ -12,6 +12,7 @@
 #include <mutex>
 
 struct AlarmEventRecord;
+class CLiveViewHost;
 class CLogicDispatcher;
 class ILogicRouter;
 class NewPlayer;
@@ -113,6 +114,7 @@ private:
     NewPlayer *m_pNewPlayer = nullptr;
     QTimer *m_pClockTimer = nullptr;
     std::unique_ptr<CLogicDispatcher> m_pDispatcher;
+    std::unique_ptr<CLiveViewHost> m_pLiveHost; // the live-view controller's entry into this window
     // Lock order: m_routerMutex, then the context's pending map, then the router's queue.
     std::mutex m_routerMutex;
     ILogicRouter *m_pRouter = nullptr; // null before InitLogic and after ReleaseAll

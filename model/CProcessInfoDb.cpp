@@ -10,7 +10,6 @@
 #include <QVariant>
 #include <chrono>
 #include <cstring>
-#include <map>
 
 namespace {
 const QString kTimeFormat = QStringLiteral("yyyy-MM-dd hh:mm:ss");
@@ -20,27 +19,11 @@ const int64_t kPurgeGapSeconds = 86400;
 const int64_t kSecondsPerDay = 86400;
 
 std::atomic<int> s_purgeTickMs{1000};
-std::atomic<int> s_nextInstance{0};
-std::atomic<int> s_nextThread{0};
 
-// The connections the current thread opened, by database object; closed when the thread ends.
-struct ThreadConnections
+bool run(QSqlQuery &query, const QString &sql, const QVariantList &values = QVariantList())
 {
-    struct Entry
-    {
-        QString name;
-        int generation;
-    };
-    std::map<int, Entry> entries;
-
-    ~ThreadConnections()
-    {
-        for (auto &entry : entries)
-            QSqlDatabase::removeDatabase(entry.second.name);
-    }
-};
-thread_local ThreadConnections t_connections;
-thread_local const int t_threadSerial = ++s_nextThread;
+    return CThreadSqlConnection::Run(query, sql, values);
+}
 
 QString quotedTable(const QString &name)
 {
@@ -55,19 +38,9 @@ bool isDeviceWideAlarm(int type)
     return type == 4 || type == 5 || type == 7;
 }
 
-// Runs `sql` on `query`'s connection with `values` bound in order.
-bool run(QSqlQuery &query, const QString &sql, const QVariantList &values = QVariantList())
-{
-    if (!query.prepare(sql))
-        return false;
-    for (const QVariant &value : values)
-        query.addBindValue(value);
-    return query.exec();
-}
 } // namespace
 
 CProcessInfoDb::CProcessInfoDb()
-    : m_instance(++s_nextInstance)
 {
     QDir dir(QCoreApplication::applicationDirPath());
     if (dir.cd(QStringLiteral("../Organization")))
@@ -130,53 +103,18 @@ QString CProcessInfoDb::table(const char *prefix, const QString &userName) const
     return quotedTable(QLatin1String(prefix) + (userName.isEmpty() ? CurrentUser() : userName));
 }
 
-QSqlDatabase CProcessInfoDb::connection()
-{
-    if (!m_bOpen.load()) {
-        dropThreadConnection();
-        return QSqlDatabase();
-    }
-    const int generation = m_generation.load();
-    auto it = t_connections.entries.find(m_instance);
-    if (it != t_connections.entries.end()) {
-        if (it->second.generation == generation)
-            return QSqlDatabase::database(it->second.name, false);
-        QSqlDatabase::removeDatabase(it->second.name);
-        t_connections.entries.erase(it);
-    }
-    const QString name = QStringLiteral("ProcessInfo-%1-%2").arg(m_instance).arg(t_threadSerial);
-    QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
-    db.setDatabaseName(DatabasePath());
-    // Writers on other threads hold the file only for one statement: wait for them.
-    db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=10000"));
-    db.open(); // a failure leaves the connection closed and every statement on it fails
-    t_connections.entries[m_instance] = ThreadConnections::Entry{name, generation};
-    return db;
-}
-
-void CProcessInfoDb::dropThreadConnection()
-{
-    auto it = t_connections.entries.find(m_instance);
-    if (it == t_connections.entries.end())
-        return;
-    QSqlDatabase::removeDatabase(it->second.name);
-    t_connections.entries.erase(it);
-}
-
 bool CProcessInfoDb::Open()
 {
     if (!m_pContext)
         m_pContext = CAppContext::GetInstance();
-    m_generation.fetch_add(1);
-    m_bOpen.store(true);
-    const bool opened = connection().isOpen();
+    const bool opened = m_db.Open(DatabasePath());
     StartPurge();
     return opened;
 }
 
 void CProcessInfoDb::CreateTables()
 {
-    QSqlQuery query(connection());
+    QSqlQuery query(m_db.Database());
     run(query, QStringLiteral("CREATE TABLE IF NOT EXISTS %1(id INTEGER PRIMARY KEY AUTOINCREMENT, devID INTEGER NOT NULL, "
                               "channelNo INTEGER NOT NULL, alarmType INTEGER NOT NULL, receiveTime datetime)")
                    .arg(table("alarm")));
@@ -187,7 +125,7 @@ void CProcessInfoDb::CreateTables()
 
 bool CProcessInfoDb::InsertAlarmLog(AlarmEventRecord record)
 {
-    QSqlQuery query(connection());
+    QSqlQuery query(m_db.Database());
     return run(query, QStringLiteral("INSERT INTO %1(devID,channelNo,alarmType,receiveTime)VALUES(?,?,?,?)").arg(table("alarm")),
                {record.deviceId, int(record.channel), int(record.eventType), TimeText(record.time)});
 }
@@ -197,7 +135,7 @@ bool CProcessInfoDb::InsertOperateLog(OperateLogRow row)
     if (!row.record)
         return false;
     const QString text = QString::fromUtf8(row.description, int(strnlen(row.description, sizeof row.description)));
-    QSqlQuery query(connection());
+    QSqlQuery query(m_db.Database());
     return run(query, QStringLiteral("INSERT INTO %1(receiveTime , description)VALUES(?,?)").arg(table("operater")),
                {TimeText(row.record->time), text});
 }
@@ -226,7 +164,7 @@ int CProcessInfoDb::QueryAlarmLogs(AlarmLogQuery q, AlarmLogRow *rows)
     sql += QStringLiteral(" ORDER BY id LIMIT ?");
     values << limit;
 
-    QSqlQuery query(connection());
+    QSqlQuery query(m_db.Database());
     query.setForwardOnly(true);
     if (!run(query, sql, values))
         return -1;
@@ -246,7 +184,7 @@ int CProcessInfoDb::QueryOperateLogs(OperateLogQuery q)
     if (!q.rows)
         return -1;
     const int limit = qMax(q.limit, 0);
-    QSqlQuery query(connection());
+    QSqlQuery query(m_db.Database());
     query.setForwardOnly(true);
     if (!run(query,
              QStringLiteral("SELECT receiveTime,description FROM %1 WHERE receiveTime>=? AND receiveTime<? ORDER BY id LIMIT ?")
@@ -265,20 +203,20 @@ int CProcessInfoDb::QueryOperateLogs(OperateLogQuery q)
 
 bool CProcessInfoDb::DeleteAlarmLogsOfDevice(int deviceId)
 {
-    QSqlQuery query(connection());
+    QSqlQuery query(m_db.Database());
     return run(query, QStringLiteral("DELETE FROM %1 WHERE devID=?").arg(table("alarm")), {deviceId});
 }
 
 void CProcessInfoDb::DropUserTables(const QString &userName)
 {
-    QSqlQuery query(connection());
+    QSqlQuery query(m_db.Database());
     run(query, QStringLiteral("DROP TABLE %1").arg(quotedTable(QStringLiteral("alarm") + userName)));
     run(query, QStringLiteral("DROP TABLE %1").arg(quotedTable(QStringLiteral("operater") + userName)));
 }
 
 bool CProcessInfoDb::DeleteAlarmLog(AlarmEventRecord record)
 {
-    QSqlQuery query(connection());
+    QSqlQuery query(m_db.Database());
     return run(query,
                QStringLiteral("DELETE FROM %1 WHERE devID=? AND channelNo=? AND alarmType=? AND receiveTime=?").arg(table("alarm")),
                {record.deviceId, int(record.channel), int(record.eventType), TimeText(record.time)});
@@ -286,13 +224,13 @@ bool CProcessInfoDb::DeleteAlarmLog(AlarmEventRecord record)
 
 bool CProcessInfoDb::DeleteOperateLog(int64_t time)
 {
-    QSqlQuery query(connection());
+    QSqlQuery query(m_db.Database());
     return run(query, QStringLiteral("DELETE FROM %1 WHERE receiveTime=?").arg(table("operater")), {TimeText(time)});
 }
 
 void CProcessInfoDb::PurgeExpired(int alarmDays, int systemDays, int64_t now)
 {
-    QSqlQuery query(connection());
+    QSqlQuery query(m_db.Database());
     const auto purge = [&](const char *prefix, int days) {
         if (days < 0)
             return; // no retention set: keep the log
@@ -340,7 +278,7 @@ void CProcessInfoDb::PurgeLoop(intptr_t arg)
     }
     // Closed here rather than at thread exit, so that StopPurge returns with the connection gone; still
     // under the lock, which StopPurge takes once the thread has ended.
-    self->dropThreadConnection();
+    self->m_db.DropThreadConnection();
 }
 
 void CProcessInfoDb::StopPurge()
@@ -357,7 +295,5 @@ void CProcessInfoDb::StopPurge()
 
 void CProcessInfoDb::Close()
 {
-    m_bOpen.store(false);
-    // Connections of other threads close at their next statement or when their thread ends.
-    dropThreadConnection();
+    m_db.Close();
 }

@@ -1,12 +1,12 @@
 #pragma once
 
 #include "app/CMyThread.h"
+#include "model/CThreadSqlConnection.h"
 #include "model/AlarmLogQuery.h"
 #include "model/AlarmLogRow.h"
 #include "model/OperateLogQuery.h"
 #include "model/OperateLogRow.h"
 
-#include <QSqlDatabase>
 #include <QString>
 #include <atomic>
 #include <condition_variable>
@@ -19,11 +19,9 @@ class CAppContext;
 // operation table ("operater" + user name) per user; every statement but the two queries addresses
 // the current user's tables. A purge thread deletes rows older than the retention settings once a day.
 //
-// Statements come from the GUI thread, the message pump and the purge thread. Qt allows a connection
-// to be used only by the thread that made it, so each thread gets its own connection to the file,
-// opened on its first statement and closed when the thread ends or the database is closed; SQLite
-// serialises the writers (busy timeout). Every value is bound and table names are quoted, so texts
-// and user names may hold apostrophes, blanks or any other character.
+// Statements come from the GUI thread, the message pump and the purge thread, each on its own
+// connection to the file (CThreadSqlConnection). Every value is bound and table names are quoted, so
+// texts and user names may hold apostrophes, blanks or any other character.
 class CProcessInfoDb
 {
 public:
@@ -75,16 +73,12 @@ public:
 private:
     static void PurgeLoop(intptr_t self);
     void StartPurge();
-    QSqlDatabase connection();
-    void dropThreadConnection();
     QString table(const char *prefix, const QString &userName = QString()) const;
 
-    const int m_instance; // never reused, so a thread's connection cache cannot mix two objects
     mutable std::mutex m_mutex; // guards the path and the user name
     QString m_strDataDir;
     QString m_strUser;
-    std::atomic<bool> m_bOpen{false};
-    std::atomic<int> m_generation{0}; // raised by every Open; older connections are replaced
+    CThreadSqlConnection m_db{QStringLiteral("ProcessInfo")};
 
     CMyThread m_purgeThread;
     std::mutex m_purgeMutex;

@@ -388,7 +388,6 @@ private slots:
         QFETCH(QByteArray, magic);
         QTemporaryDir dir;
         const QByteArray folder = dir.filePath("manual/records").toUtf8(); // made by the first start
-        CRealPlaySession::SetRecordDir(folder);
         CRealPlaySession::SetClock(&TestNow);
         g_now = LocalTime(2020, 12, 10, 7, 55, 10);
 
@@ -398,7 +397,7 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(LiveFixture::Frames(&window) > 0, 30000); // the stream's codec is known
         CRealPlaySession *session = Session(fx.device, 2);
         QVERIFY(session);
-        QVERIFY(session->StartRecord(format));
+        QVERIFY(session->StartRecord(format, folder));
         QVERIFY(session->IsRecording());
         // Adapter id in two digits, device name, channel counted from 1, local start time.
         const QByteArray name = "09_Live_3_20201210_075510" + extension;
@@ -434,16 +433,16 @@ private slots:
     void startRecordWithoutFormatKeepsTheLastOne()
     {
         QTemporaryDir dir;
-        CRealPlaySession::SetRecordDir(dir.path().toUtf8());
+        const QByteArray folder = dir.path().toUtf8();
         LiveTestWindow window;
         const int id = ++g_windowId;
         QCOMPARE(OpenIn(fx.device, 3, Main, KindLive, &window, id), 0);
         QTRY_VERIFY_WITH_TIMEOUT(LiveFixture::Frames(&window) > 0, 30000);
         CRealPlaySession *session = Session(fx.device, 3);
         QVERIFY(session);
-        QVERIFY(session->StartRecord(1));
+        QVERIFY(session->StartRecord(1, folder));
         session->StopRecord();
-        QVERIFY(session->StartRecord(-1)); // as the file splitting does
+        QVERIFY(session->StartRecord(-1, folder)); // as the file splitting does
         QVERIFY(session->RecordFile().endsWith(".avi"));
         session->StopRecord();
         CloseAndWait(fx.device, 3, KindLive, &window);

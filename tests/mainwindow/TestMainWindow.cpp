@@ -1,11 +1,13 @@
 #include <QtTest>
 
 #include "WindowFixture.h"
+#include "app/CInitLanguage.h"
 #include "engine/CNetSdkWrapper.h"
 #include "engine/CSdkManager.h"
 #include "engine/LogicMsgIds.h"
 #include "model/CDataCenter.h"
 #include "video/CDecodeChannelMgr.h"
+#include "video/CRealPlayHandle.h"
 #include "widgets/CDialogSeam.h"
 #include "widgets/CHintDialog.h"
 
@@ -16,6 +18,26 @@
 
 namespace {
 QStringList g_releaseSteps;
+
+// The first operation-log rows of the current user.
+struct OperationLog
+{
+    AlarmLogRow records[4];
+    OperateLogRow rows[4];
+
+    // Rows stamped before `until`, at most four; -1 when the query fails.
+    int Read(qint64 until)
+    {
+        for (int i = 0; i < 4; ++i)
+            rows[i].record = &records[i];
+        OperateLogQuery query;
+        query.startTime = 0;
+        query.endTime = until;
+        query.rows = rows;
+        query.limit = 4;
+        return CDataCenter::GetInstance()->GetProcessInfoDb()->QueryOperateLogs(query);
+    }
+};
 void RecordRelease(const char *step)
 {
     g_releaseSteps << QString::fromLatin1(step);
@@ -94,18 +116,10 @@ private slots:
         const qint64 before = QDateTime::currentSecsSinceEpoch();
         FatherTabWidget window;
         const qint64 after = QDateTime::currentSecsSinceEpoch();
-        AlarmLogRow records[4];
-        OperateLogRow rows[4];
-        for (int i = 0; i < 4; ++i)
-            rows[i].record = &records[i];
-        OperateLogQuery query;
-        query.startTime = 0;
-        query.endTime = after + 1;
-        query.rows = rows;
-        query.limit = 4;
-        QCOMPARE(CDataCenter::GetInstance()->GetProcessInfoDb()->QueryOperateLogs(query), 1);
-        QCOMPARE(QString::fromUtf8(rows[0].description), QString("[operator]Login System"));
-        QVERIFY(records[0].time >= before && records[0].time <= after);
+        OperationLog log;
+        QCOMPARE(log.Read(after + 1), 1);
+        QCOMPARE(QString::fromUtf8(log.rows[0].description), QString("[operator]Login System"));
+        QVERIFY(log.records[0].time >= before && log.records[0].time <= after);
     }
 
     void requestComesBackThroughThePump()
@@ -299,6 +313,35 @@ private slots:
         }
         QVERIFY2(texts.contains("/rec/a.mp4") && texts.contains("Main.No video file"), qPrintable(texts.join('|')));
         CHintDialog::SetTimes(CHintDialog::Times());
+    }
+
+    // The live-view controller posts through the window, hears its replies in the pump and writes the
+    // operation log through it: a login that fails comes back as a log entry.
+    void liveViewControllerIsWiredIn()
+    {
+        FatherTabWidget window;
+        CDataCenter *center = CDataCenter::GetInstance();
+        if (!QFile::exists(center->DataFilePath())) {
+            XMLDeviceInfo::CreateDefaultFile(center->GetOrgDir());
+            center->LoadAll();
+        }
+        GroupOrgRecord root;
+        QCOMPARE(center->GetFirstGroupOrg(&root), 0);
+        DEVICE_INFO d;
+        d.Clear();
+        d.OrgID = root.nId;
+        qstrncpy(d.DevName, "Gone", sizeof d.DevName);
+        qstrncpy(d.Adress, "127.0.0.1", sizeof d.Adress);
+        d.Port = 9;
+        d.DevFac = 77; // no adapter of that id: the login fails at once
+        const int id = center->AddDevice(&d, 1);
+        QVERIFY(id > 0);
+        CRealPlayHandle::GetInstance()->LoginDevice(id);
+        OperationLog log;
+        QTRY_COMPARE_WITH_TIMEOUT(log.Read(QDateTime::currentSecsSinceEpoch() + 3600), 2, 30000);
+        const QString text = QString::fromUtf8(log.rows[1].description);
+        QVERIFY2(text.contains("[Gone]") && text.endsWith(CInitLanguage::GetInstance()->translate("Tip.Login error")),
+                 qPrintable(text));
     }
 
     void recordingsThatNeverStopDoNotHoldTheClose()

@@ -1,0 +1,103 @@
+#include "model/CThreadSqlConnection.h"
+
+#include <QSqlQuery>
+#include <map>
+
+namespace {
+std::atomic<int> s_nextInstance{0};
+std::atomic<int> s_nextThread{0};
+
+// The connections the current thread opened, by object; closed when the thread ends.
+struct ThreadConnections
+{
+    struct Entry
+    {
+        QString name;
+        int generation;
+    };
+    std::map<int, Entry> entries;
+
+    ~ThreadConnections()
+    {
+        for (auto &entry : entries)
+            QSqlDatabase::removeDatabase(entry.second.name);
+    }
+};
+thread_local ThreadConnections t_connections;
+thread_local const int t_threadSerial = ++s_nextThread;
+} // namespace
+
+CThreadSqlConnection::CThreadSqlConnection(const QString &namePrefix)
+    : m_instance(++s_nextInstance), m_prefix(namePrefix)
+{
+}
+
+CThreadSqlConnection::~CThreadSqlConnection()
+{
+    Close();
+}
+
+bool CThreadSqlConnection::Open(const QString &path)
+{
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_path = path;
+    }
+    m_generation.fetch_add(1);
+    m_bOpen.store(true);
+    return Database().isOpen();
+}
+
+void CThreadSqlConnection::Close()
+{
+    m_bOpen.store(false);
+    DropThreadConnection();
+}
+
+QString CThreadSqlConnection::Path() const
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return m_path;
+}
+
+QSqlDatabase CThreadSqlConnection::Database()
+{
+    if (!m_bOpen.load()) {
+        DropThreadConnection();
+        return QSqlDatabase();
+    }
+    const int generation = m_generation.load();
+    auto it = t_connections.entries.find(m_instance);
+    if (it != t_connections.entries.end()) {
+        if (it->second.generation == generation)
+            return QSqlDatabase::database(it->second.name, false);
+        QSqlDatabase::removeDatabase(it->second.name);
+        t_connections.entries.erase(it);
+    }
+    const QString name = QStringLiteral("%1-%2-%3").arg(m_prefix).arg(m_instance).arg(t_threadSerial);
+    QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
+    db.setDatabaseName(Path());
+    // Writers on other threads hold the file only for one statement: wait for them.
+    db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=10000"));
+    db.open(); // a failure leaves the connection closed and every statement on it fails
+    t_connections.entries[m_instance] = ThreadConnections::Entry{name, generation};
+    return db;
+}
+
+void CThreadSqlConnection::DropThreadConnection()
+{
+    auto it = t_connections.entries.find(m_instance);
+    if (it == t_connections.entries.end())
+        return;
+    QSqlDatabase::removeDatabase(it->second.name);
+    t_connections.entries.erase(it);
+}
+
+bool CThreadSqlConnection::Run(QSqlQuery &query, const QString &sql, const QVariantList &values)
+{
+    if (!query.prepare(sql))
+        return false;
+    for (const QVariant &value : values)
+        query.addBindValue(value);
+    return query.exec();
+}

@@ -1,0 +1,674 @@
+#include <QtTest>
+#include <functional>
+
+#include "app/CAppContext.h"
+#include "app/CInitLanguage.h"
+#include "app/CPlayWndInfo.h"
+#include "app/ToolFunctions.h"
+#include "engine/LiveFixture.h"
+#include "engine/CRealPlaySession.h"
+#include "model/CAlarmLinkEvent.h"
+#include "model/CStorageIndex.h"
+#include "video/CLiveViewHost.h"
+#include "video/CRealPlayHandle.h"
+#include "video/CWndInfo.h"
+
+namespace {
+const int Main = 1, KindLive = 1, KindTour = 3;
+
+// The main window as the controller sees it: every post is kept and, with a router, sent on as the
+// main window's message entry does; every forwarder call is kept as a line of text.
+class TestHost : public CLiveViewHost
+{
+public:
+    CLogicMdl *router = nullptr;
+    QList<Inner_Msg_t> posted;
+    QStringList calls;
+    QStringList operateLogs;
+
+    int PostLogicMsg(Inner_Msg_t *msg) override
+    {
+        if (msg->kind == MSG_KIND_REQUEST)
+            CAppContext::GetInstance()->AddPendingRequest(msg);
+        posted << *msg;
+        if (router)
+            router->PostGuiMessage(msg);
+        return 0;
+    }
+    void ResetWnd(int wnd, int type) override { calls << QStringLiteral("ResetWnd %1 %2").arg(wnd).arg(type); }
+    void SetWndTitle(int wnd, int type, const QString &title) override
+    {
+        calls << QStringLiteral("SetWndTitle %1 %2 %3").arg(wnd).arg(type).arg(title);
+    }
+    void SetWndMessage(int wnd, int type, const QString &) override
+    {
+        calls << QStringLiteral("SetWndMessage %1 %2").arg(wnd).arg(type);
+    }
+    void showTipMessage(const QString &, bool, int) override { calls << QStringLiteral("showTipMessage"); }
+    void InsertOperateInfo(const Inner_Msg_t &record) override { operateLogs << QString::fromUtf8(record.text[0]); }
+    bool HasAlarmVideoDlg() override { return true; }
+    void showAlarmVideoDlg() override { calls << QStringLiteral("showAlarmVideoDlg"); }
+    void ShowAlarmLinkVideo(const AlarmPopupRecord &record) override
+    {
+        calls << QStringLiteral("ShowAlarmLinkVideo %1 %2").arg(record.deviceId).arg(record.channel);
+    }
+    bool HasEmapDlg() override { return true; }
+    void ShowEmap() override { calls << QStringLiteral("ShowEmap"); }
+    void SendEmapAlarm(int devId, int channel, int type, int status) override
+    {
+        calls << QStringLiteral("SendEmapAlarm %1 %2 %3 %4").arg(devId).arg(channel).arg(type).arg(status);
+    }
+
+    QList<Inner_Msg_t> Posted(int msgId) const
+    {
+        QList<Inner_Msg_t> out;
+        for (const Inner_Msg_t &m : posted)
+            if (m.msgId == msgId)
+                out << m;
+        return out;
+    }
+    QList<int> PostedIds() const
+    {
+        QList<int> ids;
+        for (const Inner_Msg_t &m : posted)
+            ids << m.msgId;
+        return ids;
+    }
+    void Clear()
+    {
+        posted.clear();
+        calls.clear();
+        operateLogs.clear();
+    }
+};
+
+std::atomic<bool> g_full{false};
+bool FakeSpace(const QString &, uint64_t *total, uint64_t *freeBytes)
+{
+    *total = 1ull << 40;
+    *freeBytes = g_full ? 0 : 1ull << 36;
+    return true;
+}
+
+int RouteToInbox(const Inner_Msg_Envelope_t *envelope, void *)
+{
+    CAppContext::GetInstance()->PushGuiMessage(&envelope->msg);
+    return 0;
+}
+
+RecordQueryInfo Query(int device, int channel, int type, int32_t from, int32_t to, bool picture = false)
+{
+    RecordQueryInfo q;
+    std::memset(&q, 0, sizeof q);
+    q.bPicture = picture ? 1 : 0;
+    q.dwDeviceId = uint32_t(device);
+    q.nChannel = channel;
+    q.tStart = from;
+    q.tEnd = to;
+    q.nRecordType = type;
+    q.nPageSize = 4;
+    return q;
+}
+
+bool WriteFile(const QString &path, int bytes)
+{
+    QFile f(path);
+    return f.open(QIODevice::WriteOnly) && f.write(QByteArray(bytes, 'x')) == bytes;
+}
+} // namespace
+
+class TestRealPlayHandle : public QObject
+{
+    Q_OBJECT
+
+    LiveFixture fx;
+    TestHost host;
+    QTemporaryDir m_dir;
+    LiveTestWindow m_windows[3];
+    QList<Inner_Msg_t> m_dispatched;
+
+    CRealPlayHandle *Handle() const { return CRealPlayHandle::GetInstance(); }
+    static CPlayWndInfo *Live(int index) { return CAppContext::GetInstance()->GetPreviewWnd(0, index); }
+
+    // Takes what the logic layer sent the GUI and hands it to the controller, as the main window's
+    // dispatcher does in its pump thread.
+    void Pump()
+    {
+        CAppContext *context = CAppContext::GetInstance();
+        Inner_Msg_t msg;
+        while (context->PopGuiMessage(&msg) == 0) {
+            m_dispatched << msg;
+            if (msg.kind == MSG_KIND_REPLY) {
+                Inner_Msg_t request;
+                if (context->TakePendingRequest(msg.seq, &request) == 0)
+                    Handle()->OnLogicReply(&request, &msg);
+            } else if (msg.kind == MSG_KIND_NOTIFY) {
+                Handle()->OnLogicNotify(&msg);
+            }
+        }
+    }
+    bool PumpUntil(const std::function<bool()> &done)
+    {
+        return QTest::qWaitFor([&] {
+            Pump();
+            return done();
+        }, 30000);
+    }
+    // The first dispatched message that `match` accepts.
+    bool Dispatched(const std::function<bool(const Inner_Msg_t &)> &match, Inner_Msg_t *out = nullptr)
+    {
+        for (const Inner_Msg_t &m : m_dispatched)
+            if (match(m)) {
+                if (out)
+                    *out = m;
+                return true;
+            }
+        return false;
+    }
+    bool WaitDispatched(int msgId, int kind, Inner_Msg_t *out = nullptr)
+    {
+        return PumpUntil([&] { return Dispatched([&](const Inner_Msg_t &m) { return m.msgId == msgId && m.kind == kind; }, out); });
+    }
+    bool OpenResultFor(int wndId, Inner_Msg_t *out = nullptr)
+    {
+        return PumpUntil([&] {
+            return Dispatched([&](const Inner_Msg_t &m) { return m.msgId == MSG_NTF_OPEN_RESULT && m.param[3] == wndId; }, out);
+        });
+    }
+    // Closes the window and waits for the module's answer.
+    void CloseLive(int index)
+    {
+        m_dispatched.clear();
+        Handle()->CloseWindow(index, KindLive);
+        QVERIFY(WaitDispatched(MSG_REALPLAY_CLOSE, MSG_KIND_REPLY));
+    }
+    int OpenDirect(int device, int channel, int index)
+    {
+        Handle()->OpenChannel(device, channel, Main, index, KindLive, 1, 0, 0, 0, 0);
+        Inner_Msg_t result;
+        if (!OpenResultFor(index, &result))
+            return 1;
+        return int(result.param[1]);
+    }
+    // A stored device of the simulator whose password no longer matches, logged out.
+    int DeviceWithWrongPassword()
+    {
+        const int id = fx.simDevices.value(1);
+        DEVICE_INFO *d = CDataCenter::GetInstance()->FindDevice(id);
+        if (!d)
+            return 0;
+        fx.Sim()->Logout(d->loginHandle);
+        d->loginHandle = 0;
+        qstrncpy(d->PassWord, "not-the-password", sizeof d->PassWord);
+        d->Release();
+        CDataCenter::GetInstance()->SetDeviceLoginState(id, 0);
+        return id;
+    }
+
+private slots:
+    void initTestCase()
+    {
+        QVERIFY(m_dir.isValid());
+        CWndInfo::SetRetryIntervalMs(20);
+        QVERIFY(fx.Setup(4, 2));
+        fx.router->SetGuiCallback(RouteToInbox, nullptr);
+        host.router = fx.router;
+        Handle()->SetHost(&host);
+        SetDiskSpaceProbe(FakeSpace);
+        CAppContext *context = CAppContext::GetInstance();
+        context->m_strHandleRecordPath = m_dir.filePath("records");
+        context->m_strPicturePath = m_dir.filePath("pictures");
+        for (int i = 0; i < 3; ++i)
+            context->SetPreviewWndWidget(&m_windows[i], m_windows[i].Handle(), i, 0);
+        CStorageIndex::GetInstance()->Open(m_dir.path());
+    }
+    void cleanupTestCase()
+    {
+        for (int i = 0; i < 3; ++i)
+            CAppContext::GetInstance()->SetPreviewWndWidget(nullptr, 0, i, 0);
+        fx.Teardown();
+        CRealPlayHandle::ReleaseInstance();
+        CStorageIndex::ReleaseInstance();
+        SetDiskSpaceProbe(nullptr);
+    }
+    void init()
+    {
+        g_full = false;
+        host.router = fx.router;
+        CAppContext::GetInstance()->m_bOverwrite = false;
+    }
+    void cleanup()
+    {
+        for (int i = 0; i < 3; ++i)
+            if (Live(i)->m_nMode == 1)
+                CloseLive(i);
+        QTRY_COMPARE_WITH_TIMEOUT(fx.router->RealPlayMdl()->SessionCount(), 0, 30000);
+        Pump();
+        host.Clear();
+        m_dispatched.clear();
+    }
+
+    void openOfALoggedOutDeviceLogsInFirst_data()
+    {
+        QTest::addColumn<int>("kind");
+        QTest::addColumn<int>("tourFlag");
+        QTest::newRow("live window") << KindLive << 0;
+        QTest::newRow("tour window") << KindTour << 1;
+    }
+    void openOfALoggedOutDeviceLogsInFirst()
+    {
+        QFETCH(int, kind);
+        QFETCH(int, tourFlag);
+        CDataCenter::GetInstance()->SetDeviceLoginState(fx.offDevice, 0);
+        Handle()->OpenChannel(fx.offDevice, 2, Main, 2, kind, 1, 0, 0, 0, 1);
+        QCOMPARE(host.PostedIds(), QList<int>{MSG_LOGIN_DEVICE});
+        const Inner_Msg_t login = host.posted.first();
+        QCOMPARE(int(login.param[0]), tourFlag);
+        QCOMPARE(int(login.param[MSG_PARAM_DEVICE]), fx.offDevice);
+        QVERIFY(login.parkKey > 0);
+        QCOMPARE(Live(2)->m_nMode, 0); // untouched while the login runs
+
+        Inner_Msg_t result;
+        QVERIFY(OpenResultFor(2, &result));
+        QCOMPARE(int(result.param[1]), 0);
+        QCOMPARE(host.PostedIds(), (QList<int>{MSG_LOGIN_DEVICE, MSG_REALPLAY_OPEN}));
+        const Inner_Msg_t open = host.posted.last();
+        QCOMPARE(int(open.param[0]), 2);
+        QCOMPARE(int(open.param[1]), Main);
+        QCOMPARE(int(open.param[2]), kind);
+        QCOMPARE(int(open.param[8]), 2);
+        QCOMPARE(int(open.param[9]), 1);
+        QCOMPARE(open.param[4], reinterpret_cast<intptr_t>(&m_windows[2]));
+        QCOMPARE(Handle()->TakeParked(login.parkKey, nullptr), -1);
+        QVERIFY(Live(2)->IsSource(fx.offDevice, 2));
+        QCOMPARE(Live(2)->m_nMode, 1);
+        QVERIFY(host.calls.contains(QStringLiteral("SetWndTitle 2 0 Live:") + CDataCenter::GetInstance()->GetChannelName(fx.offDevice, 2)));
+        QCOMPARE(host.operateLogs.size(), 1);
+        QVERIFY(host.operateLogs.first().endsWith(CInitLanguage::GetInstance()->translate("Tip.Login success")));
+        QVERIFY(QTest::qWaitFor([&] { return LiveFixture::Frames(&m_windows[2]) > 0; }, 30000));
+
+        CloseLive(2);
+        // Logged out again for the next row: no window is open, so the logout goes straight out.
+        host.Clear();
+        Handle()->LogoutDevice(fx.offDevice);
+        QCOMPARE(host.PostedIds(), (QList<int>{MSG_LOGOUT_DEVICE, MSG_TALK_STOP}));
+        QVERIFY(PumpUntil([&] { return CDataCenter::GetInstance()->GetDeviceLoginState(fx.offDevice) == 0; }));
+    }
+
+    void failedLoginDropsTheOpen()
+    {
+        const int wrong = DeviceWithWrongPassword();
+        QVERIFY(wrong > 0);
+        Handle()->OpenChannel(wrong, 0, Main, 1, KindLive, 1, 0, 0, 0, 0);
+        QCOMPARE(host.PostedIds(), QList<int>{MSG_LOGIN_DEVICE});
+        const int key = host.posted.first().parkKey;
+        Inner_Msg_t reply;
+        QVERIFY(WaitDispatched(MSG_LOGIN_DEVICE, MSG_KIND_REPLY, &reply));
+        QVERIFY(reply.result < 0);
+        QCOMPARE(host.PostedIds(), QList<int>{MSG_LOGIN_DEVICE});
+        QCOMPARE(Handle()->TakeParked(key, nullptr), -1);
+        QCOMPARE(Live(1)->m_nMode, 0);
+        QCOMPARE(host.operateLogs.size(), 1);
+        QVERIFY(host.operateLogs.first().endsWith(CInitLanguage::GetInstance()->translate("Tip.Login error")));
+    }
+
+    void staleOpenResultClosesTheStreamOnce()
+    {
+        Handle()->OpenChannel(fx.device, 0, Main, 0, KindLive, 1, 0, 0, 0, 0);
+        QCOMPARE(host.PostedIds(), QList<int>{MSG_REALPLAY_OPEN});
+        // The window is given another channel before the result comes.
+        Live(0)->m_nChannel = 3;
+        Inner_Msg_t result;
+        QVERIFY(OpenResultFor(0, &result));
+        QCOMPARE(int(result.param[1]), 0);
+        QCOMPARE(host.PostedIds(), (QList<int>{MSG_REALPLAY_OPEN, MSG_REALPLAY_CLOSE}));
+        const Inner_Msg_t close = host.posted.last();
+        QCOMPARE(int(close.param[0]), 0);
+        QCOMPARE(int(close.param[MSG_PARAM_DEVICE]), fx.device);
+        QCOMPARE(close.param[4], reinterpret_cast<intptr_t>(&m_windows[0]));
+        Inner_Msg_t closed;
+        QVERIFY(WaitDispatched(MSG_REALPLAY_CLOSE, MSG_KIND_REPLY, &closed));
+        QCOMPARE(closed.result, 0);
+        QCOMPARE(fx.router->RealPlayMdl()->SessionCount(), 0);
+        QCOMPARE(host.Posted(MSG_REALPLAY_CLOSE).size(), 1);
+        QVERIFY(host.calls.filter("SetWndTitle").isEmpty());
+        Live(0)->Reset();
+    }
+
+    void recordingsAndSnapshotsEnterTheIndex()
+    {
+        QCOMPARE(OpenDirect(fx.device, 1, 0), 0);
+        QCOMPARE(Handle()->ToggleRecord(0), 0);
+        QCOMPARE(host.Posted(MSG_REALPLAY_START_RECORD).size(), 1);
+        QVERIFY(WaitDispatched(MSG_REALPLAY_START_RECORD, MSG_KIND_REPLY));
+        QVERIFY(Live(0)->m_bRecording);
+        CRealPlaySession *session = fx.router->RealPlayMdl()->FindSession(CDataCenter::ChannelKey(fx.device, 1));
+        const QString file = QString::fromUtf8(session->RecordDir() + '/' + session->RecordFile());
+        QVERIFY(QTest::qWaitFor([&] { return QFileInfo(file).size() > 8192; }, 30000));
+        QCOMPARE(Handle()->ToggleRecord(0), 0);
+        QCOMPARE(host.Posted(MSG_REALPLAY_STOP_RECORD).size(), 1);
+        QVERIFY(WaitDispatched(MSG_NTF_RECORD_FILE, MSG_KIND_NOTIFY));
+        QVERIFY(!Live(0)->m_bRecording);
+
+        QVERIFY(Handle()->CapturePicture(0, "", 0));
+        Inner_Msg_t shot;
+        QVERIFY(WaitDispatched(MSG_NTF_SNAPSHOT, MSG_KIND_NOTIFY, &shot));
+        QCOMPARE(shot.result, 0);
+
+        RecordQueryInfo q = Query(fx.device, 1, 4, 0, INT32_MAX);
+        VG_Record_File_Info found[4];
+        QCOMPARE(CStorageIndex::GetInstance()->Search(q, found, 4), 1);
+        QCOMPARE(QString::fromUtf8(found[0].szFileName), file);
+        QCOMPARE(qint64(found[0].dwFileSize), QFileInfo(file).size() / 1024);
+        q.bPicture = 1;
+        q.nRecordType = CRealPlayHandle::MANUAL_CAPTURE;
+        QCOMPARE(CStorageIndex::GetInstance()->Search(q, found, 4), 1);
+        QCOMPARE(QByteArray(found[0].szFileName), QByteArray(shot.text[0]));
+        QCOMPARE(int(found[0].bPicture), 1);
+    }
+
+    // The cases below feed the controller's handlers directly; nothing goes to the router.
+    void toggleRecordRefusals_data()
+    {
+        QTest::addColumn<QString>("folder");
+        QTest::addColumn<bool>("full");
+        QTest::addColumn<bool>("overwrite");
+        QTest::addColumn<int>("result");
+        QTest::newRow("no folder") << QString() << false << false << int(CRealPlayHandle::RECORD_NO_FOLDER);
+        QTest::newRow("full drive") << "records" << true << false << int(CRealPlayHandle::RECORD_DISK_FULL);
+        QTest::newRow("full after recycling") << "records" << true << true << int(CRealPlayHandle::RECORD_DISK_FULL);
+    }
+    void toggleRecordRefusals()
+    {
+        QFETCH(QString, folder);
+        QFETCH(bool, full);
+        QFETCH(bool, overwrite);
+        QFETCH(int, result);
+        host.router = nullptr;
+        CAppContext *context = CAppContext::GetInstance();
+        const QString kept = context->m_strHandleRecordPath;
+        context->m_strHandleRecordPath = folder.isEmpty() ? QString() : m_dir.filePath(folder);
+        context->m_bOverwrite = overwrite;
+        g_full = full;
+        Live(1)->m_nMode = 1;
+        Live(1)->m_nDeviceId = fx.device;
+        Live(1)->m_nChannel = 3;
+        QCOMPARE(Handle()->ToggleRecord(1), result);
+        QCOMPARE(host.posted.size(), 0);
+        // A recording channel is stopped whatever the drive says.
+        CDataCenter::GetInstance()->SetChannelRecording(CDataCenter::ChannelKey(fx.device, 3), 1);
+        QCOMPARE(Handle()->ToggleRecord(1), 0);
+        QCOMPARE(host.PostedIds(), QList<int>{MSG_REALPLAY_STOP_RECORD});
+        QCOMPARE(host.posted.first().parkKey, 1);
+        CDataCenter::GetInstance()->SetChannelRecording(CDataCenter::ChannelKey(fx.device, 3), 0);
+        context->m_strHandleRecordPath = kept;
+        Live(1)->Reset();
+    }
+
+    void switchStreamByLayout_data()
+    {
+        QTest::addColumn<int>("autoStream");
+        QTest::addColumn<bool>("replay");
+        QTest::addColumn<int>("showMode");
+        QTest::addColumn<bool>("posted");
+        QTest::newRow("sub stream, large windows") << 1 << false << 2 << true;
+        QTest::newRow("already the stream the layout wants") << 1 << false << 5 << false;
+        QTest::newRow("opened without following the layout") << 0 << false << 2 << false;
+        QTest::newRow("instant replay on the channel") << 1 << true << 2 << false;
+    }
+    void switchStreamByLayout()
+    {
+        QFETCH(int, autoStream);
+        QFETCH(bool, replay);
+        QFETCH(int, showMode);
+        QFETCH(bool, posted);
+        host.router = nullptr;
+        CDataCenter *center = CDataCenter::GetInstance();
+        const std::string key = CDataCenter::ChannelKey(fx.device, 3);
+        ChannelStreamState state;
+        state.isOpen = 1;
+        state.streamType = 2;
+        state.autoStream = autoStream;
+        center->SetChannelStreamState(key, state);
+        center->SetInstantReplayState(key, replay ? 1 : 0, 0);
+        CAppContext::GetInstance()->m_nLiveShowMode = showMode;
+        CPlayWndInfo *wnd = CAppContext::GetInstance()->GetPreviewWnd(1, 4);
+        wnd->m_nMode = 1;
+        wnd->m_nDeviceId = fx.device;
+        wnd->m_nChannel = 3;
+        Handle()->SwitchStreamByLayout(1004);
+        QCOMPARE(host.Posted(MSG_REALPLAY_SWITCH_STREAM).size(), posted ? 1 : 0);
+        if (posted) {
+            QCOMPARE(int(host.posted.first().param[1]), 1004);
+            center->GetChannelStreamState(key, &state);
+            QCOMPARE(state.switchIdle, 0); // no second switch until the module has answered
+            Handle()->SwitchStreamByLayout(1004);
+            QCOMPARE(host.posted.size(), 1);
+        }
+        center->SetChannelStreamState(key, ChannelStreamState());
+        center->SetInstantReplayState(key, 0, 0);
+        wnd->Reset();
+    }
+
+    void imageParamsAndScreenClicks()
+    {
+        host.router = nullptr;
+        CAppContext *context = CAppContext::GetInstance();
+        context->m_nCurrentLivePage = 0;
+        context->m_nActiveWnd[0] = 1;
+        Live(1)->m_nPlayState = 1;
+        Live(1)->m_nMode = 1;
+        Live(1)->m_nDeviceId = fx.device;
+        Live(1)->m_nChannel = 4; // the channel after the device's four video channels: its screen
+        QVERIFY(Handle()->SetImageParam(64, 65, 66, 67));
+        const Inner_Msg_t colour = host.posted.last();
+        QCOMPARE(colour.msgId, int(MSG_REALPLAY_SET_COLOR));
+        QCOMPARE(int(colour.param[1]), 64);
+        QCOMPARE(int(colour.param[2]), 65);
+        QCOMPARE(colour.parkKey, 66);
+        QCOMPARE(colour.seq, 67);
+
+        DEVICE_INFO *d = CDataCenter::GetInstance()->FindDevice(fx.device);
+        d->ResolutionWidth = 1920;
+        d->ResolutionHeight = 1080;
+        d->Release();
+        host.Clear();
+        Handle()->SendMouseClick(1, 1, 0, QPoint(352, 288), 704, 576);
+        Handle()->SendMouseClick(1, 1, 0, QPoint(352, 288), 0, 576);
+        QCOMPARE(host.PostedIds(), QList<int>{MSG_MOUSE_CLICK});
+        QCOMPARE(int(host.posted.first().param[0]), 960);
+        QCOMPARE(int(host.posted.first().param[1]), 540);
+        Live(1)->m_nChannel = 2;
+        Handle()->SendMouseClick(1, 1, 0, QPoint(352, 288), 704, 576);
+        QCOMPARE(host.posted.size(), 1);
+        Live(1)->Reset();
+    }
+
+    void alarmLinkage_data()
+    {
+        QTest::addColumn<int>("state");
+        QTest::addColumn<int>("open");
+        QTest::addColumn<int>("alarmType");
+        QTest::addColumn<QStringList>("calls");
+        QTest::newRow("motion starts") << 1 << 1 << 1
+                                       << QStringList{"showAlarmVideoDlg", "ShowAlarmLinkVideo 5 2", "ShowEmap",
+                                                      "SendEmapAlarm 5 2 1 1"};
+        QTest::newRow("alarm input ends") << 0 << 1 << 0 << QStringList{"SendEmapAlarm 5 2 0 0"};
+        QTest::newRow("linkage off") << 1 << 0 << 1 << QStringList();
+    }
+    void alarmLinkage()
+    {
+        QFETCH(int, state);
+        QFETCH(int, open);
+        QFETCH(int, alarmType);
+        QFETCH(QStringList, calls);
+        host.router = nullptr;
+        CAppContext *context = CAppContext::GetInstance();
+        context->m_bPopDialog = true;
+        context->m_bPopEmap = true;
+        auto linkage = std::make_shared<CAlarmLinkEvent>(alarmType);
+        linkage->Open = int16_t(open);
+        linkage->Emap = 1;
+        AlarmLinkPolicy policy;
+        policy.DevID = 5;
+        QCOMPARE(linkage->AddPolicy(policy), 0);
+        AlarmPopupRecord record;
+        record.deviceId = 5;
+        record.channel = 2;
+        record.alarmType = alarmType;
+        record.linkage = linkage;
+        Inner_Msg_t msg;
+        msg.msgId = MSG_NTF_ALARM_LINK;
+        msg.kind = MSG_KIND_NOTIFY;
+        msg.param[0] = context->AddAlarmRecord(&record);
+        msg.param[2] = state;
+        record.linkage.reset();
+        QCOMPARE(Handle()->OnLogicNotify(&msg), 0);
+        QCOMPARE(host.calls, calls);
+        QCOMPARE(linkage.use_count(), 1L); // the record's copy went with the handled alarm
+        // The record is taken once.
+        QCOMPARE(Handle()->OnLogicNotify(&msg), -1);
+        context->m_bPopDialog = false;
+        context->m_bPopEmap = false;
+    }
+
+    void closeDeviceReplyLogsOutWhateverWasOpen_data()
+    {
+        QTest::addColumn<int>("result");
+        QTest::newRow("windows closed") << 0;
+        QTest::newRow("nothing was open any more") << -1;
+    }
+    void closeDeviceReplyLogsOutWhateverWasOpen()
+    {
+        QFETCH(int, result);
+        host.router = nullptr;
+        Inner_Msg_t request;
+        request.msgId = MSG_REALPLAY_CLOSE_DEVICE;
+        request.param[0] = 1;
+        request.param[1] = LiveFixture::SimFac;
+        request.param[MSG_PARAM_DEVICE] = fx.device;
+        request.param[7] = 77;
+        Inner_Msg_t reply = request;
+        reply.kind = MSG_KIND_REPLY;
+        reply.result = result;
+        Handle()->OnLogicReply(&request, &reply);
+        QCOMPARE(host.PostedIds(), QList<int>{MSG_LOGOUT_DEVICE});
+        const Inner_Msg_t logout = host.posted.first();
+        QCOMPARE(int(logout.param[1]), int(LiveFixture::SimFac));
+        QCOMPARE(int(logout.param[MSG_PARAM_DEVICE]), fx.device);
+        QCOMPARE(int(logout.param[7]), 77);
+    }
+
+    void alreadyShownOpenResult_data()
+    {
+        QTest::addColumn<bool>("otherShows");
+        QTest::newRow("another live window shows it") << true;
+        QTest::newRow("no other window shows it") << false;
+    }
+    void alreadyShownOpenResult()
+    {
+        QFETCH(bool, otherShows);
+        host.router = nullptr;
+        for (int i : {0, 1}) {
+            Live(i)->m_nMode = 1;
+            Live(i)->m_nDeviceId = fx.device;
+            Live(i)->m_nChannel = 2;
+            Live(i)->m_nStreamType = Main;
+        }
+        if (!otherShows)
+            Live(1)->m_nStreamType = 2;
+        Inner_Msg_t result;
+        result.msgId = MSG_NTF_OPEN_RESULT;
+        result.kind = MSG_KIND_NOTIFY;
+        result.param[0] = 2;
+        result.param[1] = -14;
+        result.param[3] = 0;
+        result.param[MSG_PARAM_DEVICE] = fx.device;
+        result.param[7] = KindLive;
+        Handle()->OnLogicNotify(&result);
+        QCOMPARE(Live(0)->m_nMode, otherShows ? 0 : 1);
+        QCOMPARE(host.calls, QStringList{"SetWndMessage 0 0"});
+        Live(0)->Reset();
+        Live(1)->Reset();
+    }
+
+    void closedRecordingFiles_data()
+    {
+        QTest::addColumn<int>("bytes");
+        QTest::addColumn<int>("reason");
+        QTest::addColumn<bool>("indexed");
+        QTest::addColumn<bool>("stillRecording");
+        QTest::newRow("a picture's worth") << 1025 << 1 << true << true;
+        QTest::newRow("no picture in it") << 1024 << 0 << false << false;
+        QTest::newRow("drive full") << 4096 << 2 << true << false;
+        QTest::newRow("device offline") << 4096 << 3 << true << false;
+    }
+    void closedRecordingFiles()
+    {
+        QFETCH(int, bytes);
+        QFETCH(int, reason);
+        QFETCH(bool, indexed);
+        QFETCH(bool, stillRecording);
+        host.router = nullptr;
+        const QString dir = m_dir.filePath(QStringLiteral("closed%1").arg(QTest::currentDataTag()).remove(' '));
+        QVERIFY(QDir().mkpath(dir));
+        const QString name = QStringLiteral("09_Live_3_20240101_000000.h264");
+        QVERIFY(WriteFile(dir + "/" + name, bytes));
+        Inner_Msg_t msg;
+        msg.msgId = MSG_NTF_RECORD_FILE;
+        msg.kind = MSG_KIND_NOTIFY;
+        msg.param[0] = 3;
+        msg.param[1] = reason;
+        msg.param[MSG_PARAM_DEVICE] = fx.device;
+        msg.param[7] = 5000;
+        msg.param[8] = 5100;
+        qstrncpy(msg.text[0], name.toUtf8().constData(), INNER_MSG_TEXT_LEN);
+        qstrncpy(msg.text[1], dir.toUtf8().constData(), INNER_MSG_TEXT_LEN);
+        Handle()->OnLogicNotify(&msg);
+        QCOMPARE(bool(CDataCenter::GetInstance()->IsChannelRecording(CDataCenter::ChannelKey(fx.device, 3))), stillRecording);
+        QCOMPARE(QFileInfo::exists(dir + "/" + name), indexed);
+        QCOMPARE(host.calls.contains("showTipMessage"), reason == 2);
+        const RecordQueryInfo q = Query(fx.device, 3, 4, 5050, 5050);
+        VG_Record_File_Info found[4];
+        QCOMPARE(CStorageIndex::GetInstance()->Search(q, found, 4), indexed ? 1 : 0);
+        if (indexed) {
+            QCOMPARE(int(found[0].dwFileSize), bytes / 1024);
+            QVERIFY(QFile::remove(dir + "/" + name));
+        }
+        CDataCenter::GetInstance()->SetChannelRecording(CDataCenter::ChannelKey(fx.device, 3), 0);
+    }
+
+    void snapshotTypesInTheIndex_data()
+    {
+        QTest::addColumn<int>("type");
+        QTest::addColumn<int>("indexedAs");
+        QTest::newRow("manual") << 14 << 14;
+        QTest::newRow("video loss") << 16 << 11;
+        QTest::newRow("shelter") << 17 << 11;
+    }
+    void snapshotTypesInTheIndex()
+    {
+        QFETCH(int, type);
+        QFETCH(int, indexedAs);
+        host.router = nullptr;
+        const QString path = m_dir.filePath(QStringLiteral("shot%1.jpg").arg(type));
+        QVERIFY(WriteFile(path, 3000));
+        Inner_Msg_t msg;
+        msg.msgId = MSG_NTF_SNAPSHOT;
+        msg.kind = MSG_KIND_NOTIFY;
+        msg.param[0] = 2;
+        msg.param[1] = type;
+        msg.param[MSG_PARAM_DEVICE] = fx.device;
+        msg.param[7] = 7000 + type;
+        qstrncpy(msg.text[0], path.toUtf8().constData(), INNER_MSG_TEXT_LEN);
+        Handle()->OnLogicNotify(&msg);
+        const RecordQueryInfo q = Query(fx.device, 2, indexedAs, 7000 + type, 7000 + type, true);
+        VG_Record_File_Info found[4];
+        QCOMPARE(CStorageIndex::GetInstance()->Search(q, found, 4), 1);
+        QCOMPARE(QString::fromUtf8(found[0].szFileName), path);
+        QCOMPARE(int(found[0].dwFileSize), 2);
+    }
+};
+
+QTEST_MAIN(TestRealPlayHandle)
+#include "TestRealPlayHandle.moc"

@@ -1,0 +1,328 @@
+// The live-view notifications of the logic layer, handled in the main window's pump thread.
+#include "video/CRealPlayHandle.h"
+
+#include <QDateTime>
+#include <QFile>
+#include <QFileInfo>
+#include <cstring>
+
+#include "app/CAppContext.h"
+#include "app/CInitLanguage.h"
+#include "app/CPlayWndInfo.h"
+#include "app/ToolFunctions.h"
+#include "engine/CDeviceRef.h"
+#include "engine/LogicMsgIds.h"
+#include "model/CAlarmLinkEvent.h"
+#include "model/CDataCenter.h"
+#include "model/CStorageIndex.h"
+#include "video/CLiveViewHost.h"
+#include "video/LiveWindowWalk.h"
+
+namespace {
+enum { LoggedIn = 2, OfflineLogout = 16, ManualRecordType = 4, AlarmCaptureType = 11, SmallestRecording = 1024 };
+enum { ReasonStopped = 0, ReasonDiskFull = 2, ReasonOffline = 3 };
+
+int Param(const Inner_Msg_t &msg, int index)
+{
+    return int(msg.param[index]);
+}
+
+QByteArray TextArea(const Inner_Msg_t &msg, int area)
+{
+    return QByteArray(msg.text[area], int(qstrnlen(msg.text[area], INNER_MSG_TEXT_LEN)));
+}
+
+// Another window of the kind shows the same source with the same stream type (for -14: the stream is
+// already shown in a window of this kind). The configuration preview and the e-map windows count as
+// their own other window.
+bool ShownElsewhere(const CPlayWndInfo *wnd, int wndKind, int wndId)
+{
+    bool found = false;
+    if (wndKind == CRealPlayHandle::KIND_ALARM) {
+        for (int i = 0; i < CPlayWndRegistry::ALARM_WINDOWS && !found; ++i) {
+            const CPlayWndInfo *other = CAppContext::GetInstance()->GetAlarmWnd(i);
+            found = i != wndId && other->IsSameSource(*wnd);
+        }
+    } else if (wndKind == CRealPlayHandle::KIND_PREVIEW || wndKind == CRealPlayHandle::KIND_EMAP) {
+        found = true;
+    } else {
+        LiveWindowWalk::Live([&](CPlayWndInfo *other, int) { found = found || (other != wnd && other->IsSameSource(*wnd)); });
+    }
+    return found;
+}
+} // namespace
+
+int CRealPlayHandle::OnLogicNotify(const Inner_Msg_t *msg)
+{
+    if (!msg)
+        return 0;
+    switch (msg->msgId) {
+    case MSG_NTF_DEVICE_DISCONNECT: return OnDeviceDisconnect(*msg);
+    case MSG_NTF_OPEN_RESULT: return OnOpenResult(*msg);
+    case MSG_NTF_ALARM_LINK: return OnAlarmLink(*msg);
+    case MSG_NTF_STREAM_EVENT: return OnStreamClosed(*msg);
+    case MSG_NTF_STREAM_STALLED: return OnStreamFlow(*msg, true);
+    case MSG_NTF_STREAM_RESUMED: return OnStreamFlow(*msg, false);
+    case MSG_NTF_RECORD_FILE: return OnRecordFileClosed(*msg);
+    case MSG_NTF_DISK_LOW: return OnDiskLow(*msg);
+    case MSG_NTF_SNAPSHOT: return OnSnapshotSaved(*msg);
+    default: return 0;
+    }
+}
+
+int CRealPlayHandle::OnDeviceDisconnect(const Inner_Msg_t &msg)
+{
+    const int devId = Param(msg, MSG_PARAM_DEVICE);
+    const int loginHandle = Param(msg, 7);
+    CLiveViewHost *host = m_host.load();
+    if (!host)
+        return 0;
+    if (CDataCenter::GetInstance()->GetDeviceLoginState(devId) == LoggedIn) {
+        // Logged in again already: the tree only shows it online.
+        host->LoginDevice(devId, 0);
+    } else {
+        bool known = false;
+        int groupId = 0;
+        {
+            CDeviceRef device(devId);
+            known = bool(device);
+            if (device)
+                groupId = device->OrgID;
+        }
+        if (known && loginHandle != 0) {
+            Inner_Msg_t logout;
+            logout.msgId = MSG_LOGOUT_DEVICE;
+            logout.kind = MSG_KIND_NOTIFY;
+            logout.param[1] = OfflineLogout;
+            logout.param[MSG_PARAM_DEVICE] = devId;
+            logout.param[7] = loginHandle;
+            Post(logout);
+            NotifyDeviceOffline(devId);
+            bool waiting = false;
+            LiveWindowWalk::Live([&](CPlayWndInfo *wnd, int id) {
+                if (wnd->m_nWndKind != KIND_LIVE || wnd->m_nDeviceId != devId)
+                    return;
+                host->EnableRefresWnd(id, true, TYPE_LIVE);
+                wnd->m_bReopen = true;
+                waiting = true;
+            });
+            if (waiting)
+                host->startReconnectTimer();
+        }
+        if (known) {
+            host->SendAllAlarmMiss(devId);
+            host->LogoutDevice(devId, groupId, true);
+        }
+    }
+    host->OnLogicMsgNotify(msg);
+    return 0;
+}
+
+int CRealPlayHandle::OnOpenResult(const Inner_Msg_t &msg)
+{
+    const int channel = Param(msg, 0);
+    const int result = Param(msg, 1);
+    const int wndId = Param(msg, 3);
+    const int devId = Param(msg, MSG_PARAM_DEVICE);
+    const int wndKind = Param(msg, 7);
+    CPlayWndInfo *wnd = WindowRecord(wndKind, wndId);
+    CDataCenter *center = CDataCenter::GetInstance();
+    const std::string key = CDataCenter::ChannelKey(devId, channel);
+    ChannelStreamState state;
+    if (center->GetChannelStreamState(key, &state)) {
+        state.openIdle = 1;
+        center->SetChannelStreamState(key, state);
+    }
+    if (wnd && !wnd->IsSource(devId, channel)) {
+        // The window was given another channel meanwhile: the stream just opened for it goes again.
+        if (result == 0) {
+            Inner_Msg_t close;
+            close.msgId = MSG_REALPLAY_CLOSE;
+            close.kind = MSG_KIND_REQUEST;
+            close.param[0] = channel;
+            close.param[1] = WindowIdOf(wnd);
+            close.param[3] = wndKind; // the kind the stream was opened for
+            close.param[4] = reinterpret_cast<intptr_t>(wnd->m_pWnd);
+            close.param[MSG_PARAM_DEVICE] = devId;
+            Post(close);
+        }
+        return 0;
+    }
+    CLiveViewHost *host = m_host.load();
+    const int type = WindowTypeOf(wndKind);
+    if (result != 0) {
+        if (result != -14) {
+            if (wnd && !wnd->m_bReopen)
+                wnd->Reset();
+        } else if (wnd && ShownElsewhere(wnd, wndKind, wndId)) {
+            wnd->Reset();
+        }
+        if (host)
+            host->SetWndMessage(wndId, type, GetOperationErrorText(msg));
+        return 0;
+    }
+    if (!wnd)
+        return 0;
+    wnd->m_bReopen = false;
+    if (wndKind == KIND_ALARM)
+        wnd->m_nOpenTime = int(QDateTime::currentSecsSinceEpoch());
+    CDeviceRef device(devId);
+    if (!host)
+        return 0;
+    if (device) {
+        const bool isIpc = LiveWindowWalk::IsIpc(device->DevType);
+        host->SetChannelImage(devId, wnd->m_nChannel, isIpc ? 2 : 0, isIpc, false);
+        wnd->m_strTitle = QStringLiteral("%1:%2").arg(LiveWindowWalk::DeviceLabel(device.operator->()),
+                                                      center->GetChannelName(devId, channel));
+        host->SetWndTitle(wndId, type, wnd->m_strTitle);
+    }
+    // Video is drawn into the window now: the grid stops painting it itself.
+    host->EnableRefresWnd(wndId, false, type);
+    return 0;
+}
+
+int CRealPlayHandle::OnAlarmLink(const Inner_Msg_t &msg)
+{
+    CAppContext *context = CAppContext::GetInstance();
+    AlarmPopupRecord record;
+    if (context->TakeAlarmRecord(Param(msg, 0), &record) != 0)
+        return -1;
+    // The linkage copy goes with `record`, whatever is done with it here.
+    const CAlarmLinkEvent *linkage = record.linkage.get();
+    CLiveViewHost *host = m_host.load();
+    if (!host || !linkage || !host->HasAlarmVideoDlg() || linkage->Open != 1)
+        return 0;
+    const int state = Param(msg, 2);
+    const bool start = state == 1;
+    if (start && context->m_bPopDialog && !linkage->IsPolicyListEmpty())
+        host->showAlarmVideoDlg();
+    if (start)
+        host->ShowAlarmLinkVideo(record);
+    if (host->HasEmapDlg() && linkage->Emap != 0) {
+        if (start && context->m_bPopEmap)
+            host->ShowEmap();
+        host->SendEmapAlarm(record.deviceId, record.channel, record.alarmType == 0 ? 0 : 1, state);
+    }
+    return 0;
+}
+
+int CRealPlayHandle::OnStreamClosed(const Inner_Msg_t &msg)
+{
+    const int devId = Param(msg, MSG_PARAM_DEVICE);
+    const int channel = Param(msg, 7);
+    ResetChannelWindows(devId, channel, GetOperationErrorText(msg));
+    ShowChannelIdle(devId, channel);
+    return 0;
+}
+
+int CRealPlayHandle::OnStreamFlow(const Inner_Msg_t &msg, bool stalled)
+{
+    const int devId = Param(msg, MSG_PARAM_DEVICE);
+    const int channel = Param(msg, 7);
+    CLiveViewHost *host = m_host.load();
+    if (!host)
+        return 0;
+    CAppContext *context = CAppContext::GetInstance();
+    const auto refresh = [&](const CPlayWndInfo *wnd, int id, int type) {
+        if (wnd && wnd->IsSource(devId, channel))
+            host->EnableRefresWnd(id, stalled, type);
+    };
+    if (Param(msg, 8) == 0) {
+        LiveWindowWalk::LiveAndAlarm(refresh);
+        refresh(context->GetConfigWnd(), context->GetConfigWnd()->m_nIndex, TYPE_PREVIEW);
+        for (int i = 0; i < CPlayWndRegistry::EMAP_WINDOWS; ++i)
+            refresh(context->GetEmapWnd(i), i, TYPE_EMAP);
+    } else if (Param(msg, 8) == 1) {
+        for (int i = 0; i < CPlayWndRegistry::PLAYBACK_WINDOWS; ++i)
+            refresh(context->GetPlaybackWnd(i), i, TYPE_PLAYBACK);
+    }
+    return 0;
+}
+
+int CRealPlayHandle::OnRecordFileClosed(const Inner_Msg_t &msg)
+{
+    const int channel = Param(msg, 0);
+    const int reason = Param(msg, 1);
+    const int devId = Param(msg, MSG_PARAM_DEVICE);
+    CPlayWndInfo *wnd = CAppContext::GetInstance()->FindOpenPreviewWnd(devId, channel);
+    CDeviceRef device(devId);
+    if (!device)
+        return 0;
+    // Reason 1: the recording goes on in a new file.
+    const bool recording = reason != ReasonStopped && reason != ReasonDiskFull && reason != ReasonOffline;
+    CDataCenter::GetInstance()->SetChannelRecording(CDataCenter::ChannelKey(devId, channel), recording ? 1 : 0);
+    int icon = 0;
+    if (wnd) {
+        wnd->m_bRecording = recording;
+        icon = wnd->m_nMode == 1 ? (recording ? 3 : 2) : 0;
+    }
+    CLiveViewHost *host = m_host.load();
+    if (reason == ReasonDiskFull && host)
+        host->showTipMessage(CInitLanguage::GetInstance()->translate(QStringLiteral(
+                                 "Tip.The disk is full,so all the handle record is stoped,please remove the files in the disk!")),
+                             true, 0);
+    const QByteArray name = TextArea(msg, 0);
+    const QByteArray path = TextArea(msg, 1) + '/' + name;
+    const QFileInfo file(QString::fromUtf8(path));
+    if (!name.isEmpty() && file.isFile()) {
+        // A file without a picture in it is not worth keeping.
+        if (file.size() > SmallestRecording)
+            IndexFile(devId, channel, ManualRecordType, false, int32_t(msg.param[7]), int32_t(msg.param[8]), path,
+                      file.size());
+        else
+            QFile::remove(file.filePath());
+    }
+    if (reason != ReasonOffline && host) {
+        if (LiveWindowWalk::IsIpc(device->DevType))
+            host->SetDevImage(devId, icon, true);
+        else
+            host->SetChannelImage(devId, channel, icon, false, false);
+    }
+    return 0;
+}
+
+int CRealPlayHandle::OnDiskLow(const Inner_Msg_t &)
+{
+    CStorageIndex::GetInstance()->StartRecycle(true, false);
+    return 0;
+}
+
+int CRealPlayHandle::OnSnapshotSaved(const Inner_Msg_t &msg)
+{
+    const int devId = Param(msg, MSG_PARAM_DEVICE);
+    const QByteArray path = TextArea(msg, 0);
+    const QFileInfo file(QString::fromUtf8(path));
+    if (msg.result != 0 || path.isEmpty() || !file.isFile())
+        return 0;
+    {
+        CDeviceRef device(devId);
+        if (!device)
+            return 0;
+    }
+    int type = Param(msg, 1);
+    if (type == 16 || type == 17)
+        type = AlarmCaptureType;
+    const int32_t time = int32_t(msg.param[7]);
+    IndexFile(devId, Param(msg, 0), type, true, time, time, path, file.size());
+    return 0;
+}
+
+void CRealPlayHandle::IndexFile(int devId, int channel, int recordType, bool picture, int32_t start, int32_t end,
+                                const QByteArray &path, qint64 size)
+{
+    VG_Record_File_Info entry;
+    std::memset(&entry, 0, sizeof entry);
+    // A longer path would not fit the entry whole and would name another file.
+    if (path.size() >= int(sizeof entry.szFileName))
+        return;
+    entry.dwDeviceId = uint32_t(devId);
+    entry.bPicture = picture ? 1 : 0;
+    entry.bRecordType = uint8_t(recordType);
+    entry.bChannel = uint8_t(channel);
+    entry.tStart = start;
+    entry.tEnd = end;
+    std::memcpy(entry.szFileName, path.constData(), size_t(path.size()));
+    entry.dwFileSize = uint32_t(size / 1024);
+    CopyBounded(entry.szDeviceAddress, sizeof entry.szDeviceAddress, CDataCenter::GetInstance()->GetDeviceAddress(devId).constData());
+    CStorageIndex::GetInstance()->Insert(entry);
+}
