@@ -3,6 +3,7 @@
 #include "app/CPlayWndInfo.h"
 #include "app/ToolFunctions.h"
 #include "app/CInitLanguage.h"
+#include "model/UserRights.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -124,7 +125,43 @@ void CDataCenter::LoadAll()
     LoadGroupChannels();
     if (!m_xmlDevices.isRunning())
         m_xmlDevices.start(QThread::InheritPriority);
+    LoadUserList();
     LoadReserved();
+}
+
+int CDataCenter::LoadUserList()
+{
+    m_userList.Load(m_strOrgDir.isEmpty() ? QString() : m_strOrgDir + QStringLiteral("/userlist.xml"));
+    return 0;
+}
+
+int CDataCenter::SaveUserList()
+{
+    m_userList.Save(m_strOrgDir.isEmpty() ? QString() : m_strOrgDir + QStringLiteral("/userlist.xml"));
+    return 0;
+}
+
+bool CDataCenter::IsSuperUser() const
+{
+    return m_strCurrentUser.toLower() == UserRights::AdminName();
+}
+
+int CDataCenter::DeleteAccountUser(int userId)
+{
+    UserListEntry entry;
+    if (m_userList.GetUser(userId, &entry) != CUserList::OK)
+        return CUserList::REFUSED;
+    // The user's log tables are dropped here once the log database is part of the data center.
+    return m_userList.DeleteUserById(userId);
+}
+
+void CDataCenter::GetUserRights(const QString &name, int *menuRights, QMap<QString, QString> *channelRights)
+{
+    *menuRights = UserRights::MenuMaskFromStored(XMLUserInfo::GetUserRight(name), name);
+    if (UserRights::IsAdmin(name))
+        channelRights->insert(UserRights::AdminName(), UserRights::AdminName());
+    else
+        XMLUserInfo::GetUserChannelRights(*channelRights, name);
 }
 
 bool CDataCenter::LoadReserved()

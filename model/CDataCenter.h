@@ -1,6 +1,7 @@
 #pragma once
 
 #include "SDK/common/QuvoSdk.h"
+#include "model/CUserList.h"
 #include "model/ChannelStreamState.h"
 #include "model/CWalkCursor.h"
 #include "model/DEVICE_INFO.h"
@@ -11,6 +12,7 @@
 #include "model/SdkInfo.h"
 #include "model/TalkAudioTable.h"
 #include "model/XMLDeviceInfo.h"
+#include "model/XMLUserInfo.h"
 
 #include <QList>
 #include <QMap>
@@ -134,6 +136,19 @@ public:
 
     static std::string ChannelKey(int deviceId, int channel);
 
+    // Users
+    int LoadUserList();
+    int SaveUserList();
+    CUserList *GetUserList() { return &m_userList; }
+    // What constructing the user store found: STORE_DAMAGED names the copy kept aside.
+    const XMLUserInfo &GetUserStore() const { return m_userStore; }
+    // The current user is the built-in administrator, letter case ignored.
+    bool IsSuperUser() const;
+    int DeleteAccountUser(int userId);
+    // The rights a login hands out: the user's deciphered menu mask, and its channel rights
+    // (the administrator's map for the built-in administrator, whatever its record holds).
+    static void GetUserRights(const QString &name, int *menuRights, QMap<QString, QString> *channelRights);
+
     // Members read and written directly by other subsystems.
     QString m_strCurrentUser;
     bool m_bSuppressStateNotice = false;
@@ -181,4 +196,6 @@ private:
     std::mutex m_sdkMutex;
     CWalkCursor<int> m_sdkCursor;
     CWalkCursor<int> m_groupChannelCursor;
+    CUserList m_userList;
+    XMLUserInfo m_userStore; // constructing it makes sure "userinfo.xml" exists
 };

@@ -2,6 +2,7 @@
 
 #include "app/ToolFunctions.h"
 #include "app/CInitLanguage.h"
+#include "model/XmlFileReader.h"
 #include "model/XmlFileWriter.h"
 
 #include <QFile>
@@ -58,35 +59,9 @@ bool idEquals(const TiXmlElement *e, const char *name, int id)
     return readInt(e, name, &v) && v == id;
 }
 
-// The parser recurses once per nesting level: text nested deeper than any store needs is cut
-// where it passes the limit, so a hostile or broken file cannot exhaust the stack.
-const int kMaxNesting = 256;
-
-int cutAtNestingLimit(const QByteArray &text)
-{
-    int depth = 0;
-    const int n = text.size();
-    for (int i = 0; i < n; ++i) {
-        const char c = text.at(i);
-        if (c == '<' && i + 1 < n) {
-            const char next = text.at(i + 1);
-            if (next == '/')
-                --depth;
-            else if (next != '?' && next != '!' && ++depth > kMaxNesting)
-                return i;
-        } else if (c == '/' && i + 1 < n && text.at(i + 1) == '>') {
-            --depth;
-        }
-    }
-    return n;
-}
-
 QByteArray render(const TiXmlDocument &doc)
 {
-    TiXmlPrinter printer;
-    printer.SetIndent("\t");
-    doc.Accept(&printer);
-    return QByteArray(printer.CStr(), static_cast<int>(printer.Size()));
+    return XmlFileWriter::Render(doc, "\t");
 }
 
 } // namespace
@@ -148,7 +123,7 @@ int XMLDeviceInfo::Open(const char *path)
     file.close();
     if (data.isEmpty())
         return FILE_ERROR;
-    data.truncate(cutAtNestingLimit(data));
+    data.truncate(XmlFileReader::CutAtNestingLimit(data));
     m_doc->Parse(data.constData(), nullptr, TIXML_ENCODING_UTF8);
     if (m_doc->Error()) {
         // A damaged file: keep the elements read before the damage and a copy of the file,
