@@ -9,6 +9,8 @@
 #include <QDir>
 #include <QPainter>
 #include <QSettings>
+#include <cctype>
+#include <climits>
 #include <cstdlib>
 
 CAppContext *CAppContext::s_instance = nullptr;
@@ -36,9 +38,37 @@ int readLeadingDigits(const QSettings &s, const char *key)
     return std::atoi(s.value(QLatin1String(key)).toString().toUtf8().constData());
 }
 
+// A log retention in days; -1 (keep every row) unless the key holds a number. An absent key must not
+// read as 0 days, which would empty the logs of a fresh installation.
+int readRetentionDays(const QSettings &s, const char *key)
+{
+    const QByteArray text = s.value(QLatin1String(key)).toString().toUtf8().trimmed();
+    int digits = 0;
+    while (digits < text.size() && std::isdigit(static_cast<unsigned char>(text[digits])))
+        ++digits;
+    if (digits == 0)
+        return -1;
+    bool ok = false;
+    const qlonglong days = text.left(digits).toLongLong(&ok);
+    return ok && days <= INT_MAX ? int(days) : INT_MAX;
+}
+
 QString readText(const QSettings &s, const char *key)
 {
     return s.value(QLatin1String(key)).toString();
+}
+
+// Moves the entry under `key` out of a map guarded by `mutex`: 0, or -1 when there is none.
+template <typename Map, typename Value>
+int takeUnderLock(std::mutex &mutex, Map &map, int key, Value *out)
+{
+    std::lock_guard<std::mutex> lock(mutex);
+    auto it = map.find(key);
+    if (it == map.end())
+        return -1;
+    *out = it.value();
+    map.erase(it);
+    return 0;
 }
 
 // Frame `index` of a strip of `count` equal frames side by side or stacked.
@@ -105,6 +135,9 @@ CAppContext::~CAppContext()
     ReleaseLogicMdl();
     qDeleteAll(m_listTreeIcons);
     qDeleteAll(m_listRetiredIcons);
+    // A record is either registered or in the free list, never both.
+    qDeleteAll(m_mapEventRecords);
+    qDeleteAll(m_listFreeEventRecords);
 }
 
 CLogicMdl *CAppContext::GetLogicMdl()
@@ -185,8 +218,8 @@ void CAppContext::ReadConfig()
     s.endGroup();
 
     s.beginGroup(QStringLiteral("Logs"));
-    m_nAlarmLogSaveTime = readLeadingDigits(s, "AlarmLogSaveTime");
-    m_nSystemLogSaveTime = readLeadingDigits(s, "SystemLogSaveTime");
+    m_nAlarmLogSaveTime = readRetentionDays(s, "AlarmLogSaveTime");
+    m_nSystemLogSaveTime = readRetentionDays(s, "SystemLogSaveTime");
     s.endGroup();
 
     s.beginGroup(QStringLiteral("vveye"));
@@ -244,13 +277,7 @@ int CAppContext::PopGuiMessage(Inner_Msg_t *out)
 
 int CAppContext::TakeGuiMessage(int key, Inner_Msg_t *out)
 {
-    std::lock_guard<std::mutex> lock(m_mutexGuiInbox);
-    auto it = m_mapGuiInbox.find(key);
-    if (it == m_mapGuiInbox.end())
-        return -1;
-    *out = it.value();
-    m_mapGuiInbox.erase(it);
-    return 0;
+    return takeUnderLock(m_mutexGuiInbox, m_mapGuiInbox, key, out);
 }
 
 void CAppContext::AddPendingRequest(Inner_Msg_t *msg)
@@ -262,13 +289,7 @@ void CAppContext::AddPendingRequest(Inner_Msg_t *msg)
 
 int CAppContext::TakePendingRequest(int seq, Inner_Msg_t *out)
 {
-    std::lock_guard<std::mutex> lock(m_mutexPending);
-    auto it = m_mapPendingRequests.find(seq);
-    if (it == m_mapPendingRequests.end())
-        return -1;
-    *out = it.value();
-    m_mapPendingRequests.erase(it);
-    return 0;
+    return takeUnderLock(m_mutexPending, m_mapPendingRequests, seq, out);
 }
 
 int CAppContext::NextSequence()
@@ -387,4 +408,59 @@ QString CAppContext::GetCloudErrorText(int code) const
     if (const char *text = CloudErrorEnglishText(code))
         return lang->translate(QString::fromUtf8(text));
     return QStringLiteral("%1(%2)").arg(lang->translate(QStringLiteral("Unknow error"))).arg(code);
+}
+
+int CAppContext::AddAlarmRecord(AlarmPopupRecord *record)
+{
+    const int key = m_seqAlarmPopups.Next();
+    std::lock_guard<std::mutex> lock(m_mutexAlarmPopups);
+    record->key = key;
+    m_mapAlarmPopups.insert(key, *record);
+    return key;
+}
+
+int CAppContext::TakeAlarmRecord(int key, AlarmPopupRecord *out)
+{
+    return takeUnderLock(m_mutexAlarmPopups, m_mapAlarmPopups, key, out);
+}
+
+void CAppContext::ClearAlarmRecords()
+{
+    QMap<int, AlarmPopupRecord> dropped;
+    {
+        std::lock_guard<std::mutex> lock(m_mutexAlarmPopups);
+        dropped.swap(m_mapAlarmPopups);
+    }
+    // The linkage copies go with the records, outside the lock.
+}
+
+AlarmEventRecord *CAppContext::NewEventRecord()
+{
+    std::lock_guard<std::mutex> lock(m_mutexEventRecords);
+    AlarmEventRecord *record;
+    if (m_listFreeEventRecords.isEmpty()) {
+        record = new AlarmEventRecord;
+        record->id = m_seqEventRecords.Next();
+    } else {
+        // Reused as it is, id and old contents included; the caller fills it.
+        record = m_listFreeEventRecords.takeFirst();
+    }
+    m_mapEventRecords.insert(record->id, record);
+    return record;
+}
+
+AlarmEventRecord *CAppContext::GetEventRecord(int id)
+{
+    std::lock_guard<std::mutex> lock(m_mutexEventRecords);
+    return m_mapEventRecords.value(id, nullptr);
+}
+
+void CAppContext::FreeEventRecord(int id)
+{
+    std::lock_guard<std::mutex> lock(m_mutexEventRecords);
+    AlarmEventRecord *record = m_mapEventRecords.take(id);
+    if (!record)
+        return;
+    record->isFree = true;
+    m_listFreeEventRecords.append(record);
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "app/AlarmEventRecord.h"
+#include "app/AlarmPopupRecord.h"
 #include "app/CPlayWndRegistry.h"
 #include "app/CSeqCounter.h"
 #include "engine/InnerMsg.h"
@@ -63,6 +65,18 @@ public:
 
     QString GetCloudErrorText(int code) const;
 
+    // Alarm pop-up records: put in by the alarm handler's thread, taken by key in the pump thread.
+    int AddAlarmRecord(AlarmPopupRecord *record);
+    int TakeAlarmRecord(int key, AlarmPopupRecord *out);
+    void ClearAlarmRecords();
+
+    // Event-record pool: records are made in the pump thread (and once in the GUI thread) and looked
+    // up in the GUI thread, so the map and the free list are locked. A record is filled by its maker
+    // before the id is signalled; the pool owns every record until the context is destroyed.
+    AlarmEventRecord *NewEventRecord();
+    AlarmEventRecord *GetEventRecord(int id);
+    void FreeEventRecord(int id);
+
 private:
     CLogicMdl *m_pLogicMdl = nullptr;
     QMap<int, Inner_Msg_t> m_mapGuiInbox;
@@ -71,6 +85,13 @@ private:
     QMap<int, Inner_Msg_t> m_mapPendingRequests;
     std::mutex m_mutexPending;
     CSeqCounter m_seqRequest;
+    QMap<int, AlarmPopupRecord> m_mapAlarmPopups;
+    std::mutex m_mutexAlarmPopups;
+    CSeqCounter m_seqAlarmPopups;
+    QMap<int, AlarmEventRecord *> m_mapEventRecords;
+    QList<AlarmEventRecord *> m_listFreeEventRecords;
+    std::mutex m_mutexEventRecords; // guards the map and the free list, not the records' fields
+    CSeqCounter m_seqEventRecords;
 
 public:
     // Shared live-view and run state.
@@ -159,8 +180,9 @@ public:
     int m_nHandlePackInterval = 0;
     int m_nTimePackInterval = 0;
     bool m_bOverwrite = false;
-    int m_nAlarmLogSaveTime = 0;
-    int m_nSystemLogSaveTime = 0;
+    // Days the log database keeps its rows; -1 when "Config.ini" has no such key: keep every row.
+    int m_nAlarmLogSaveTime = -1;
+    int m_nSystemLogSaveTime = -1;
     int m_nP2p = 0;
     QString m_strP2pServerIp;
     int m_nP2pServerPort = 0;

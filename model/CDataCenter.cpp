@@ -97,6 +97,8 @@ CDataCenter::CDataCenter()
 CDataCenter::~CDataCenter()
 {
     m_xmlDevices.Stop();
+    m_processInfoDb.StopPurge();
+    m_processInfoDb.Close();
     if (s_instance == this)
         CPlayWndInfo::SetDeviceNameLookup(nullptr);
     for (auto &entry : m_devices)
@@ -127,6 +129,10 @@ void CDataCenter::LoadAll()
         m_xmlDevices.start(QThread::InheritPriority);
     LoadUserList();
     LoadReserved();
+    m_processInfoDb.SetDataDir(m_strOrgDir);
+    m_processInfoDb.SetCurrentUser(m_strCurrentUser);
+    m_processInfoDb.Open();
+    m_processInfoDb.CreateTables();
 }
 
 int CDataCenter::LoadUserList()

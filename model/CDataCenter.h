@@ -2,6 +2,7 @@
 
 #include "SDK/common/QuvoSdk.h"
 #include "model/CUserList.h"
+#include "model/CProcessInfoDb.h"
 #include "model/ChannelStreamState.h"
 #include "model/CWalkCursor.h"
 #include "model/DEVICE_INFO.h"
@@ -46,6 +47,8 @@ public:
     int GetDecodeScreenDiv(int deviceId);
     void SetDecodeScreenDiv(int deviceId, int division);
     XMLDeviceInfo *GetDeviceStore() { return &m_xmlDevices; }
+    // The alarm and operation logs, opened by LoadAll for the current user.
+    CProcessInfoDb *GetProcessInfoDb() { return &m_processInfoDb; }
 
     // Devices
     DEVICE_INFO *FindDevice(int deviceId);
@@ -198,4 +201,5 @@ private:
     CWalkCursor<int> m_groupChannelCursor;
     CUserList m_userList;
     XMLUserInfo m_userStore; // constructing it makes sure "userinfo.xml" exists
+    CProcessInfoDb m_processInfoDb;
 };

@@ -61,6 +61,7 @@ bool FrameTarget::Store(I420Converter &converter, const I420Picture &picture, co
     m_frame.swap(buffer);
     m_spare = std::move(buffer);
     m_overlay = overlay;
+    m_sourceSize = I420Converter::SourceRect(picture, source).size();
     ++m_frames;
     RequestRepaint();
     return true;
@@ -113,4 +114,10 @@ quint64 FrameTarget::FrameCount() const
 {
     Lock lock(m_mutex);
     return m_frames;
+}
+
+QSize FrameTarget::SourceSize() const
+{
+    Lock lock(m_mutex);
+    return m_sourceSize;
 }

@@ -44,6 +44,8 @@ public:
 
     QImage Frame() const;
     quint64 FrameCount() const;
+    // The size of the picture part behind the newest frame, so a window can keep its proportions.
+    QSize SourceSize() const;
 
 private:
     void RequestRepaint();
@@ -54,6 +56,7 @@ private:
     // The previous frame's buffer, converted into outside the lock and then swapped with m_frame.
     QImage m_spare;
     FrameOverlay m_overlay;
+    QSize m_sourceSize;
     QRect m_geometry;
     bool m_shown = false;
     QWidget *m_window = nullptr;

@@ -1,0 +1,469 @@
+#include <QtTest>
+#include <QSqlDatabase>
+#include <QSqlQuery>
+#include <memory>
+#include <thread>
+#include <vector>
+
+#include "app/CAppContext.h"
+#include "model/CDataCenter.h"
+#include "model/CProcessInfoDb.h"
+
+namespace {
+// A fixed local noon in June: no clock change within the few days the tests go back.
+const int64_t kNow = QDateTime(QDate(2024, 6, 15), QTime(12, 0, 0)).toSecsSinceEpoch();
+const int64_t kDay = 86400;
+const int64_t kLastTime = 0xffffffffLL; // the last second a row's time can hold
+
+AlarmEventRecord alarm(int device, int channel, int type, int64_t time)
+{
+    AlarmEventRecord r;
+    r.deviceId = device;
+    r.channel = uint8_t(channel);
+    r.eventType = uint8_t(type);
+    r.time = time;
+    return r;
+}
+
+bool insertOperation(CProcessInfoDb &db, const QString &text, int64_t time)
+{
+    AlarmEventRecord timeRecord;
+    timeRecord.time = time;
+    OperateLogRow row;
+    row.record = &timeRecord;
+    qstrncpy(row.description, text.toUtf8().constData(), sizeof row.description);
+    return db.InsertOperateLog(row);
+}
+
+// Query results as the log page reads them.
+struct AlarmRows
+{
+    int count = -1;
+    std::vector<AlarmLogRow> rows;
+};
+
+AlarmRows queryAlarms(CProcessInfoDb &db, AlarmLogQuery q)
+{
+    AlarmRows out;
+    out.rows.resize(size_t(qMax(q.limit, 1)));
+    out.count = db.QueryAlarmLogs(q, out.rows.data());
+    out.rows.resize(size_t(qMax(out.count, 0)));
+    return out;
+}
+
+AlarmRows allAlarms(CProcessInfoDb &db, const QString &user = QString())
+{
+    AlarmLogQuery q;
+    q.userName = user;
+    q.alarmType = 13;
+    q.startTime = 0;
+    q.endTime = kLastTime;
+    q.limit = 1000;
+    return queryAlarms(db, q);
+}
+
+struct OperationRows
+{
+    int count = -1;
+    QStringList texts;
+    QList<int64_t> times;
+};
+
+OperationRows allOperations(CProcessInfoDb &db, const QString &user = QString())
+{
+    const int limit = 1000;
+    std::vector<AlarmLogRow> times(limit);
+    std::vector<OperateLogRow> rows(limit);
+    for (int i = 0; i < limit; ++i)
+        rows[size_t(i)].record = &times[size_t(i)];
+    OperateLogQuery q;
+    q.userName = user;
+    q.startTime = 0;
+    q.endTime = kLastTime;
+    q.rows = rows.data();
+    q.limit = limit;
+    OperationRows out;
+    out.count = db.QueryOperateLogs(q);
+    for (int i = 0; i < out.count; ++i) {
+        out.texts << QString::fromUtf8(rows[size_t(i)].description);
+        out.times << times[size_t(i)].time;
+    }
+    return out;
+}
+
+QStringList logConnections()
+{
+    return QSqlDatabase::connectionNames().filter(QRegularExpression("^ProcessInfo"));
+}
+} // namespace
+
+class TestProcessInfoDb : public QObject
+{
+    Q_OBJECT
+    std::unique_ptr<QTemporaryDir> m_dir;
+
+    std::unique_ptr<CProcessInfoDb> openDb(const QString &user)
+    {
+        auto db = std::make_unique<CProcessInfoDb>();
+        db->SetDataDir(m_dir->path());
+        db->SetCurrentUser(user);
+        if (!db->Open())
+            return nullptr;
+        db->CreateTables();
+        return db;
+    }
+
+private slots:
+    void initTestCase()
+    {
+        // The purge thread's first test comes after ten short passes; no test waits for a day.
+        CProcessInfoDb::SetPurgeTickMs(1);
+        // Retention of the process context stays unset unless a test sets it.
+        CAppContext::GetInstance()->m_nAlarmLogSaveTime = -1;
+        CAppContext::GetInstance()->m_nSystemLogSaveTime = -1;
+    }
+
+    void init() { m_dir = std::make_unique<QTemporaryDir>(); }
+
+    void rowsKeepApostrophesBlanksAndQuotes_data()
+    {
+        QTest::addColumn<QString>("user");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("plain") << "admin" << "Login System";
+        QTest::newRow("apostrophe") << "O'Brien" << "[O'Brien]Login System";
+        QTest::newRow("blank") << "Jo Ann" << "Device.Add device,Ip: 10.0.0.7 'north gate'";
+        QTest::newRow("double quote") << "say \"hi\"" << "a \"quoted\" text";
+        QTest::newRow("hyphen and dot") << "ops-team.2" << "x-y.z";
+        QTest::newRow("statement inside") << "x'); DROP TABLE alarmadmin; --" << "'); DELETE FROM operateradmin; --";
+        QTest::newRow("non-ascii") << QString::fromUtf8("Zoë Müller") << QString::fromUtf8("Gerät hinzugefügt: 北门");
+        QTest::newRow("no user") << "" << "before login";
+    }
+
+    void rowsKeepApostrophesBlanksAndQuotes()
+    {
+        QFETCH(QString, user);
+        QFETCH(QString, text);
+        auto db = openDb(user);
+        QVERIFY(db);
+        QVERIFY(db->InsertAlarmLog(alarm(12, 3, 7, kNow)));
+        QVERIFY(insertOperation(*db, text, kNow - 5));
+
+        const AlarmRows alarms = allAlarms(*db);
+        QCOMPARE(alarms.count, 1);
+        QCOMPARE(alarms.rows[0].deviceId, 12);
+        QCOMPARE(int(alarms.rows[0].channel), 3);
+        QCOMPARE(int(alarms.rows[0].eventType), 7);
+        QCOMPARE(alarms.rows[0].time, kNow);
+
+        const OperationRows ops = allOperations(*db);
+        QCOMPARE(ops.count, 1);
+        QCOMPARE(ops.texts[0], text);
+        QCOMPARE(ops.times[0], kNow - 5);
+
+        // Another user's page can name this user; the rows are the same.
+        db->SetCurrentUser(QStringLiteral("someone else"));
+        db->CreateTables();
+        QCOMPARE(allAlarms(*db).count, 0);
+        QCOMPARE(allAlarms(*db, user.isEmpty() ? QString() : user).count, user.isEmpty() ? 0 : 1);
+        if (!user.isEmpty())
+            QCOMPARE(allOperations(*db, user).texts, QStringList{text});
+    }
+
+    void eachUserHasOwnTables()
+    {
+        auto db = openDb(QStringLiteral("Jo Ann"));
+        QVERIFY(db->InsertAlarmLog(alarm(5, 0, 1, kNow - 3 * kDay)));
+        QVERIFY(insertOperation(*db, QStringLiteral("first"), kNow - 3 * kDay));
+
+        db->SetCurrentUser(QStringLiteral("O'Brien"));
+        db->CreateTables();
+        QVERIFY(db->InsertAlarmLog(alarm(5, 1, 1, kNow - 3 * kDay)));
+        QCOMPARE(allAlarms(*db).count, 1);
+        QVERIFY(db->DeleteAlarmLogsOfDevice(5));
+        db->PurgeExpired(0, 0, kNow);
+        QCOMPARE(allAlarms(*db).count, 0);
+
+        // The first user's rows are untouched by the second user's delete and purge.
+        QCOMPARE(allAlarms(*db, QStringLiteral("Jo Ann")).count, 1);
+        QCOMPARE(allOperations(*db, QStringLiteral("Jo Ann")).count, 1);
+
+        db->DropUserTables(QStringLiteral("Jo Ann"));
+        QCOMPARE(allAlarms(*db, QStringLiteral("Jo Ann")).count, -1);
+        QCOMPARE(allOperations(*db, QStringLiteral("Jo Ann")).count, -1);
+    }
+
+    void alarmQueryConditions_data()
+    {
+        QTest::addColumn<int>("device");
+        QTest::addColumn<int>("channel");
+        QTest::addColumn<int>("type");
+        QTest::addColumn<int>("from"); // offsets from the first row's time
+        QTest::addColumn<int>("to");
+        QTest::addColumn<int>("limit");
+        QTest::addColumn<QList<int>>("expected"); // fixture rows in query order; {-1} for a failure
+
+        // Fixture rows: 0 dev1 ch0 motion; 1 dev1 ch1 motion; 2 dev1 ch2 disconnect; 3 dev2 ch0 disk full;
+        // 4 dev2 ch1 video loss; 5 dev1 ch1 disk error. Row i is stamped at 10 * i.
+        QTest::newRow("everything") << 0 << -1 << 13 << 0 << 100 << 200 << QList<int>{0, 1, 2, 3, 4, 5};
+        QTest::newRow("device 0 ignores the channel") << 0 << 1 << 13 << 0 << 100 << 200 << QList<int>{0, 1, 2, 3, 4, 5};
+        QTest::newRow("type") << 0 << -1 << 1 << 0 << 100 << 200 << QList<int>{0, 1};
+        QTest::newRow("device") << 1 << -1 << 13 << 0 << 100 << 200 << QList<int>{0, 1, 2, 5};
+        QTest::newRow("device and type") << 1 << -1 << 1 << 0 << 100 << 200 << QList<int>{0, 1};
+        QTest::newRow("device, channel, type") << 1 << 1 << 1 << 0 << 100 << 200 << QList<int>{1};
+        QTest::newRow("disconnect ignores the channel") << 1 << 1 << 7 << 0 << 100 << 200 << QList<int>{2};
+        QTest::newRow("disk full ignores the channel") << 2 << 1 << 4 << 0 << 100 << 200 << QList<int>{3};
+        QTest::newRow("disk error ignores the channel") << 1 << 0 << 5 << 0 << 100 << 200 << QList<int>{5};
+        QTest::newRow("channel of every type") << 1 << 1 << 13 << 0 << 100 << 200 << QList<int>{1, 5};
+        QTest::newRow("start in, end out") << 0 << -1 << 13 << 10 << 40 << 200 << QList<int>{1, 2, 3};
+        QTest::newRow("limit") << 0 << -1 << 13 << 0 << 100 << 2 << QList<int>{0, 1};
+        QTest::newRow("limit 0") << 0 << -1 << 13 << 0 << 100 << 0 << QList<int>{};
+        QTest::newRow("negative limit") << 0 << -1 << 13 << 0 << 100 << -1 << QList<int>{};
+        QTest::newRow("negative device") << -1 << -1 << 13 << 0 << 100 << 200 << QList<int>{-1};
+    }
+
+    void alarmQueryConditions()
+    {
+        QFETCH(int, device);
+        QFETCH(int, channel);
+        QFETCH(int, type);
+        QFETCH(int, from);
+        QFETCH(int, to);
+        QFETCH(int, limit);
+        QFETCH(QList<int>, expected);
+        auto db = openDb(QStringLiteral("admin"));
+        const AlarmEventRecord fixture[] = {alarm(1, 0, 1, 0), alarm(1, 1, 1, 0), alarm(1, 2, 7, 0),
+                                            alarm(2, 0, 4, 0), alarm(2, 1, 3, 0), alarm(1, 1, 5, 0)};
+        const int64_t base = kNow - kDay;
+        for (int i = 0; i < 6; ++i) {
+            AlarmEventRecord r = fixture[i];
+            r.time = base + 10 * i;
+            QVERIFY(db->InsertAlarmLog(r));
+        }
+        AlarmLogQuery q;
+        q.deviceId = device;
+        q.channel = channel;
+        q.alarmType = type;
+        q.startTime = base + from;
+        q.endTime = base + to;
+        q.limit = limit;
+
+        // Entries past the rows written keep what the caller put there.
+        std::vector<AlarmLogRow> rows(8);
+        for (AlarmLogRow &r : rows)
+            r.id = -7;
+        const int count = db->QueryAlarmLogs(q, rows.data());
+        if (expected == QList<int>{-1}) {
+            QCOMPARE(count, -1);
+            return;
+        }
+        QList<int> got;
+        for (int i = 0; i < count; ++i) {
+            const int index = int((rows[size_t(i)].time - base) / 10);
+            QVERIFY(index >= 0 && index < 6);
+            QCOMPARE(rows[size_t(i)].deviceId, fixture[index].deviceId);
+            QCOMPARE(rows[size_t(i)].channel, fixture[index].channel);
+            QCOMPARE(rows[size_t(i)].eventType, fixture[index].eventType);
+            QCOMPARE(rows[size_t(i)].id, -7); // the row's id is left as it was
+            got << index;
+        }
+        QCOMPARE(got, expected);
+        QCOMPARE(rows[size_t(count)].time, int64_t(0));
+    }
+
+    void failuresAreReported()
+    {
+        CProcessInfoDb db;
+        db.SetDataDir(m_dir->path());
+        db.SetCurrentUser(QStringLiteral("admin"));
+        // Not open yet: every statement fails.
+        QVERIFY(!db.InsertAlarmLog(alarm(1, 0, 1, kNow)));
+        QCOMPARE(allAlarms(db).count, -1);
+
+        QVERIFY(db.Open());
+        db.CreateTables();
+        QVERIFY(db.InsertAlarmLog(alarm(1, 0, 1, kNow)));
+        AlarmLogQuery q;
+        q.alarmType = 13;
+        QCOMPARE(db.QueryAlarmLogs(q, nullptr), -1);
+        OperateLogQuery oq;
+        oq.limit = 10;
+        QCOMPARE(db.QueryOperateLogs(oq), -1);
+        OperateLogRow noTime;
+        QVERIFY(!db.InsertOperateLog(noTime));
+
+        db.Close();
+        QVERIFY(!db.InsertAlarmLog(alarm(1, 0, 1, kNow)));
+        QCOMPARE(allAlarms(db).count, -1);
+        QVERIFY(db.Open()); // opening again brings the rows back
+        QCOMPARE(allAlarms(db).count, 1);
+
+        CProcessInfoDb missing;
+        missing.SetDataDir(m_dir->path() + QStringLiteral("/no/such/folder"));
+        QVERIFY(!missing.Open());
+    }
+
+    void singleRowsDeleted()
+    {
+        auto db = openDb(QStringLiteral("admin"));
+        QVERIFY(db->InsertAlarmLog(alarm(1, 2, 3, kNow)));
+        QVERIFY(db->InsertAlarmLog(alarm(1, 2, 3, kNow + 1)));
+        QVERIFY(insertOperation(*db, QStringLiteral("a'b"), kNow));
+        QVERIFY(insertOperation(*db, QStringLiteral("c d"), kNow + 1));
+        QVERIFY(db->DeleteAlarmLog(alarm(1, 2, 3, kNow)));
+        QVERIFY(db->DeleteOperateLog(kNow + 1));
+        const AlarmRows alarms = allAlarms(*db);
+        QCOMPARE(alarms.count, 1);
+        QCOMPARE(alarms.rows[0].time, kNow + 1);
+        QCOMPARE(allOperations(*db).texts, QStringList{QStringLiteral("a'b")});
+    }
+
+    void longDescriptionStaysInItsField()
+    {
+        auto db = openDb(QStringLiteral("admin"));
+        // A text longer than the row's field, as another writer of the file may have left it.
+        const QString longText = QString(300, QChar(0x00e9));
+        {
+            QSqlDatabase raw = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("raw"));
+            raw.setDatabaseName(db->DatabasePath());
+            QVERIFY(raw.open());
+            QSqlQuery q(raw);
+            QVERIFY(q.prepare(QStringLiteral("INSERT INTO operateradmin(receiveTime,description)VALUES(?,?)")));
+            q.addBindValue(CProcessInfoDb::TimeText(kNow));
+            q.addBindValue(longText);
+            QVERIFY(q.exec());
+        }
+        QSqlDatabase::removeDatabase(QStringLiteral("raw"));
+
+        struct
+        {
+            OperateLogRow row;
+            char after[8];
+        } guarded;
+        std::memset(guarded.after, 'x', sizeof guarded.after);
+        AlarmLogRow time;
+        guarded.row.record = &time;
+        OperateLogQuery q;
+        q.startTime = 0;
+        q.endTime = kNow + 1;
+        q.rows = &guarded.row;
+        q.limit = 1;
+        QCOMPARE(db->QueryOperateLogs(q), 1);
+        const QByteArray stored(guarded.row.description);
+        QCOMPARE(stored.size(), 254); // 127 two-byte characters: no character is cut in half
+        QCOMPARE(QString::fromUtf8(stored), longText.left(127));
+        QCOMPARE(QByteArray(guarded.after, 8), QByteArray(8, 'x'));
+        QCOMPARE(time.time, kNow);
+    }
+
+    void retentionFromSettings_data()
+    {
+        QTest::addColumn<QString>("alarmKey"); // null: no such key in "Config.ini"
+        QTest::addColumn<QString>("systemKey");
+        QTest::addColumn<int>("alarmsLeft"); // of rows stamped now, 1, 3 and 5 days ago
+        QTest::addColumn<int>("operationsLeft");
+        QTest::newRow("absent keeps everything") << QString() << QString() << 4 << 4;
+        QTest::newRow("0 days empties both") << "0" << "0" << 0 << 0;
+        QTest::newRow("3 days, cut-off row goes") << "3" << QString() << 2 << 4;
+        QTest::newRow("system only") << QString() << "3" << 4 << 2;
+        QTest::newRow("1 day and a retention past 1970") << "1" << "99999" << 1 << 4;
+        QTest::newRow("empty and not a number keep") << "" << "soon" << 4 << 4;
+        QTest::newRow("leading digits, too many days") << "1 day" << "99999999999999999999" << 1 << 4;
+    }
+
+    void retentionFromSettings()
+    {
+        QFETCH(QString, alarmKey);
+        QFETCH(QString, systemKey);
+        QFETCH(int, alarmsLeft);
+        QFETCH(int, operationsLeft);
+        QDir(m_dir->path()).mkpath(QStringLiteral("bin"));
+        QDir(m_dir->path()).mkpath(QStringLiteral("Organization"));
+        {
+            QSettings ini(m_dir->path() + QStringLiteral("/Organization/Config.ini"), QSettings::IniFormat);
+            ini.setValue(QStringLiteral("Basic/Init"), 1);
+            if (!alarmKey.isNull())
+                ini.setValue(QStringLiteral("Logs/AlarmLogSaveTime"), alarmKey);
+            if (!systemKey.isNull())
+                ini.setValue(QStringLiteral("Logs/SystemLogSaveTime"), systemKey);
+        }
+        CAppContext ctx(m_dir->path() + QStringLiteral("/bin"));
+
+        auto db = openDb(QStringLiteral("Jo Ann"));
+        for (int64_t age : {int64_t(0), kDay, 3 * kDay, 5 * kDay}) {
+            QVERIFY(db->InsertAlarmLog(alarm(1, 0, 1, kNow - age)));
+            QVERIFY(insertOperation(*db, QStringLiteral("it's %1").arg(age), kNow - age));
+        }
+        db->PurgeExpired(ctx.m_nAlarmLogSaveTime, ctx.m_nSystemLogSaveTime, kNow);
+        QCOMPARE(allAlarms(*db).count, alarmsLeft);
+        QCOMPARE(allOperations(*db).count, operationsLeft);
+    }
+
+    void purgeThreadPurgesAfterOpen()
+    {
+        const int64_t now = QDateTime::currentSecsSinceEpoch();
+        {
+            auto writer = openDb(QStringLiteral("Jo Ann")); // retention unset: its purge keeps the rows
+            QVERIFY(writer->InsertAlarmLog(alarm(1, 0, 1, now - 10 * kDay)));
+            QVERIFY(writer->InsertAlarmLog(alarm(1, 0, 1, now - 60)));
+            QVERIFY(insertOperation(*writer, QStringLiteral("old"), now - 10 * kDay));
+            QVERIFY(insertOperation(*writer, QStringLiteral("new"), now - 60));
+        }
+        CAppContext *ctx = CAppContext::GetInstance();
+        ctx->m_nAlarmLogSaveTime = 2;
+        ctx->m_nSystemLogSaveTime = 2;
+        auto db = openDb(QStringLiteral("Jo Ann"));
+        QTRY_COMPARE(db->PurgeCount(), 1);
+        db->StopPurge();
+        ctx->m_nAlarmLogSaveTime = -1;
+        ctx->m_nSystemLogSaveTime = -1;
+        QCOMPARE(allAlarms(*db).count, 1);
+        QCOMPARE(allOperations(*db).texts, QStringList{QStringLiteral("new")});
+        QCOMPARE(logConnections().size(), 1); // the purge thread closed its own; this thread's is left
+    }
+
+    void twoThreadsWriteAtOnce()
+    {
+        auto db = openDb(QStringLiteral("O'Brien"));
+        const int perThread = 50;
+        std::atomic<int> failures{0};
+        auto writer = [&](int device) {
+            for (int i = 0; i < perThread; ++i) {
+                if (!db->InsertAlarmLog(alarm(device, i % 16, 1, kNow - i)))
+                    ++failures;
+                if (!insertOperation(*db, QStringLiteral("thread %1's row %2").arg(device).arg(i), kNow - i))
+                    ++failures;
+            }
+        };
+        std::thread pump(writer, 1);
+        std::thread gui(writer, 2);
+        pump.join();
+        gui.join();
+        QCOMPARE(failures.load(), 0);
+        QCOMPARE(allAlarms(*db).count, 2 * perThread);
+        const OperationRows ops = allOperations(*db);
+        QCOMPARE(ops.count, 2 * perThread);
+        QVERIFY(ops.texts.contains(QStringLiteral("thread 2's row 49")));
+
+        // The writers' connections closed with their threads, the purge thread's with its loop; this
+        // thread's closes with the database.
+        db->StopPurge();
+        QCOMPARE(logConnections().size(), 1);
+        db.reset();
+        QCOMPARE(logConnections().size(), 0);
+    }
+
+    void dataCenterOpensTheLogOfItsUser()
+    {
+        CDataCenter dc;
+        dc.SetOrgDir(m_dir->path());
+        dc.m_strCurrentUser = QStringLiteral("Jo Ann");
+        dc.LoadAll();
+        CProcessInfoDb *db = dc.GetProcessInfoDb();
+        QCOMPARE(db->DatabasePath(), m_dir->path() + QStringLiteral("/ProcessInfo.db"));
+        QVERIFY(insertOperation(*db, QStringLiteral("[Jo Ann]Login System"), kNow));
+        QCOMPARE(allOperations(*db, QStringLiteral("Jo Ann")).count, 1);
+    }
+};
+
+QTEST_GUILESS_MAIN(TestProcessInfoDb)
+#include "TestProcessInfoDb.moc"
