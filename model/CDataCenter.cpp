@@ -157,7 +157,7 @@ int CDataCenter::DeleteAccountUser(int userId)
     UserListEntry entry;
     if (m_userList.GetUser(userId, &entry) != CUserList::OK)
         return CUserList::REFUSED;
-    // The user's log tables are dropped here once the log database is part of the data center.
+    m_processInfoDb.DropUserTables(QString::fromUtf8(entry.UserName));
     return m_userList.DeleteUserById(userId);
 }
 

@@ -144,9 +144,24 @@ private slots:
         QVERIFY(data.exists("userinfo.xml")); // the user store's member makes sure the file is there
         center.LoadUserList();
         QCOMPARE(center.GetUserList()->Count(), 1);
+
+        // Removing an account drops its log tables.
+        CProcessInfoDb *logs = center.GetProcessInfoDb();
+        logs->SetDataDir(data.dir.path());
+        logs->SetCurrentUser(QStringLiteral("a"));
+        QVERIFY(logs->Open());
+        logs->CreateTables();
+        AlarmLogQuery query;
+        query.alarmType = 13;
+        query.endTime = 1LL << 40;
+        AlarmLogRow rows[100];
+        QCOMPARE(logs->QueryAlarmLogs(query, rows), 0);
         QCOMPARE(center.DeleteAccountUser(7), -1);
         QCOMPARE(center.DeleteAccountUser(2), 0);
         QCOMPARE(center.GetUserList()->Count(), 0);
+        QCOMPARE(logs->QueryAlarmLogs(query, rows), -1);
+        logs->StopPurge();
+        logs->Close();
 
         center.m_strCurrentUser = QStringLiteral("Admin");
         QVERIFY(center.IsSuperUser());
