@@ -32,6 +32,9 @@ CInitialization::CInitialization(QWidget *parent)
 {
     auto *host = new QDialog;
     form.setupUi(host);
+    // The form places its pages without a layout: the body is as large as the dialog is shown
+    // (568 x 376) less the title bar.
+    host->setMinimumSize(568, 376 - 27);
     contentLayout->addWidget(host);
 
     setTitle(LoginText("Login.Initialization"));
