@@ -1,5 +1,7 @@
 #include "app/CMyThread.h"
 
+#include <mutex>
+
 CMyThread::CMyThread(QObject *parent)
     : QThread(parent)
 {
@@ -7,13 +9,15 @@ CMyThread::CMyThread(QObject *parent)
 
 CMyThread::~CMyThread()
 {
-    m_callback = nullptr;
-    m_exitCallback = nullptr;
+    // Stop and wait first: the running thread still reads the callbacks (and Qt 5 aborts when
+    // a running QThread is destroyed). The owner has set its loop's stop flag before this.
     if (isRunning()) {
         exit(0);
-        // Qt 5 aborts when a running QThread is destroyed: the owner has set its stop flag, so wait.
         wait();
     }
+    { std::lock_guard<std::mutex> handOver(m_handOver); }
+    m_callback = nullptr;
+    m_exitCallback = nullptr;
 }
 
 void CMyThread::setCallback(ThreadFunc callback, intptr_t arg)
@@ -40,4 +44,7 @@ void CMyThread::run()
 {
     if (m_callback)
         m_callback(m_arg);
+    // Hands the thread's last steps to the destructor through a lock that race checkers can see
+    // (they cannot see inside QThread::wait).
+    std::lock_guard<std::mutex> handOver(m_handOver);
 }

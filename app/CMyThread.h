@@ -2,6 +2,7 @@
 
 #include <QThread>
 #include <cstdint>
+#include <mutex>
 
 // The one generic background thread: run() calls one stored plain function with one argument.
 // The owner stops its loop (its own flag) and the destructor waits for the thread to finish.
@@ -27,4 +28,5 @@ private:
     ThreadFunc m_callback = nullptr;
     intptr_t m_arg = 0;
     ThreadFunc m_exitCallback = nullptr;
+    std::mutex m_handOver;
 };

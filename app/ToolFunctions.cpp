@@ -28,22 +28,6 @@ QString programDir()
     return QCoreApplication::instance() ? QCoreApplication::applicationDirPath() : QDir::currentPath();
 }
 
-int sequenceLength(unsigned char lead)
-{
-    if (lead < 0x80)
-        return 1;
-    if (lead >= 0xC0 && lead <= 0xDF)
-        return 2;
-    if (lead >= 0xE0 && lead <= 0xEF)
-        return 3;
-    if (lead >= 0xF0 && lead <= 0xF7)
-        return 4;
-    if (lead >= 0xF8 && lead <= 0xFB)
-        return 5;
-    if (lead >= 0xFC && lead <= 0xFD)
-        return 6;
-    return 0;
-}
 } // namespace
 
 QString GetOperationErrorText(const Inner_Msg_t &msg)
@@ -202,7 +186,7 @@ const char *Utf8ToAnsi(const char *in, char *out, size_t outSize)
     size_t used = 0;
     const unsigned char *p = reinterpret_cast<const unsigned char *>(in);
     while (*p) {
-        const int len = sequenceLength(*p);
+        const int len = Utf8SequenceLength(*p);
         if (len == 0) {
             ++p; // stray continuation byte or invalid lead byte
             continue;
@@ -242,24 +226,6 @@ int CopyToCharBuffer(const QString &text, char *area, int size)
     return int(std::strlen(area));
 }
 
-void CopyBounded(char *dst, size_t size, const char *src)
-{
-    if (!dst || size == 0)
-        return;
-    if (!src) {
-        dst[0] = 0;
-        return;
-    }
-    size_t n = strnlen(src, size - 1);
-    if (n == size - 1 && src[n] != 0) {
-        // Cut: step back over UTF-8 continuation bytes so no half character remains.
-        while (n > 0 && (static_cast<unsigned char>(src[n]) & 0xC0) == 0x80)
-            --n;
-    }
-    std::memmove(dst, src, n);
-    dst[n] = 0;
-}
-
 void CopyBounded(char *dst, size_t size, const QString &src)
 {
     CopyBounded(dst, size, src.toUtf8().constData());
@@ -269,8 +235,8 @@ void TerminateField(char *field, size_t size)
 {
     if (!field || size == 0 || strnlen(field, size) < size)
         return;
-    // The field is full: cutting in place is a copy onto itself (memmove).
-    CopyBounded(field, size, QByteArray(field, int(size)).constData());
+    // The field is full: cutting in place is a copy onto itself.
+    CopyBounded(field, size, field, size);
 }
 
 void MapSdkError(int code, int &result)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/os/OsText.h"
+
 #include <QString>
 #include <cstddef>
 #include <cstdint>
@@ -50,9 +52,7 @@ QString AnsiToText(const char *text);
 // Copies the 8-bit form up to its first zero byte, at most size - 1 bytes, then a terminating zero.
 // Returns the bytes copied; an area size below 1 gets nothing and gives 0.
 int CopyToCharBuffer(const QString &text, char *area, int size);
-// Copies at most size - 1 bytes of a zero-terminated text and always terminates; a cut never
-// splits a UTF-8 sequence. A null source gives an empty field.
-void CopyBounded(char *dst, size_t size, const char *src);
+// CopyBounded of 8-bit texts comes from platform/os (OsText.h); this one takes the UTF-8 form.
 void CopyBounded(char *dst, size_t size, const QString &src);
 // Makes a fixed field that may be full end in a zero, cut the same way.
 void TerminateField(char *field, size_t size);

@@ -184,8 +184,8 @@ void CRealPlayMdl::NotifyRecordFile(int deviceId, int channel, int reason, int32
     msg.param[MSG_PARAM_DEVICE] = deviceId;
     msg.param[7] = start;
     msg.param[8] = end;
-    qstrncpy(msg.text[0], name.constData(), INNER_MSG_TEXT_LEN);
-    qstrncpy(msg.text[1], dir.constData(), INNER_MSG_TEXT_LEN);
+    CopyBounded(msg.text[0], INNER_MSG_TEXT_LEN, name.constData());
+    CopyBounded(msg.text[1], INNER_MSG_TEXT_LEN, dir.constData());
     SendToGui(msg);
 }
 

@@ -11,6 +11,7 @@
 #include <QSet>
 #include <QStringList>
 #include <cstring>
+#include <thread>
 
 namespace {
 
@@ -22,7 +23,10 @@ bool lookupDeviceName(int deviceId, QString *name)
         DEVICE_INFO *dev = s_instance->FindDevice(deviceId);
         if (!dev)
             return false;
-        *name = dev->DevName[0] ? QString::fromUtf8(dev->DevName) : QString::fromUtf8(dev->Adress);
+        {
+            DEVICE_INFO::FieldLock fields(*dev);
+            *name = dev->DevName[0] ? QString::fromUtf8(dev->DevName) : QString::fromUtf8(dev->Adress);
+        }
         dev->Release();
         return true;
     }();
@@ -200,7 +204,12 @@ std::string CDataCenter::ChannelKey(int deviceId, int channel)
 DEVICE_INFO *CDataCenter::findDeviceLocked(bool (*match)(const DEVICE_INFO *, const void *), const void *arg)
 {
     for (auto &entry : m_devices) {
-        if (match(entry.second, arg)) {
+        bool found = false;
+        {
+            DEVICE_INFO::FieldLock fields(*entry.second);
+            found = match(entry.second, arg);
+        }
+        if (found) {
             entry.second->AddRef();
             return entry.second;
         }
@@ -275,7 +284,10 @@ QByteArray CDataCenter::GetDeviceAddress(int deviceId)
 {
     std::unique_lock lock(m_deviceMutex);
     auto it = m_devices.find(deviceId);
-    return it == m_devices.end() ? QByteArray() : QByteArray(it->second->Adress);
+    if (it == m_devices.end())
+        return QByteArray();
+    DEVICE_INFO::FieldLock fields(*it->second);
+    return QByteArray(it->second->Adress);
 }
 
 DEVICE_INFO *CDataCenter::GetFirstDevice()
@@ -302,10 +314,10 @@ int CDataCenter::AddDevice(DEVICE_INFO *info, int)
 {
     if (!info)
         return -1;
-    GroupOrgRecord group;
-    // Held across check and add, so two threads never both add the same device.
-    std::unique_lock lock(m_deviceMutex);
-    if (GetGroupOrg(info->OrgID, &group) != 0)
+    // Check and add as one step, so two threads never both add the same device; the device
+    // mutex is not held meanwhile, so lookups never wait for the document.
+    std::unique_lock change(m_changeMutex);
+    if (GetGroupOrg(info->OrgID, nullptr) != 0)
         return -1;
     DEVICE_INFO local;
     local.Clear();
@@ -319,21 +331,41 @@ int CDataCenter::AddDevice(DEVICE_INFO *info, int)
     }
     if (exists)
         return 0;
+    if (local.ID == 0)
+        local.ID = m_xmlDevices.DrawId([this](int id) { return deviceOrGroupIdInUse(id); });
+    else if (deviceOrGroupIdInUse(local.ID))
+        return 0; // the id names a device or group already: adding would replace it
     if (!m_xmlDevices.AddDeviceNode(&local))
-        return info->ID;
+        return 0;
     info->ID = local.ID;
     auto *stored = new DEVICE_INFO;
     stored->Clear();
     stored->Assign(local);
     stored->AddRef();
-    auto old = m_devices.find(stored->ID);
-    if (old != m_devices.end())
-        old->second->Release();
-    m_devices[stored->ID] = stored;
-    m_addressMap.insert(QString::fromUtf8(stored->Adress), stored->ID);
-    lock.unlock();
+    {
+        std::unique_lock lock(m_deviceMutex);
+        m_devices.emplace(stored->ID, stored);
+        m_addressMap.insert(QString::fromUtf8(stored->Adress), stored->ID);
+    }
     m_xmlDevices.RequestSave();
     return info->ID;
+}
+
+bool CDataCenter::IsDeviceMutexHeld()
+{
+    bool held = false;
+    std::thread([&] {
+        held = !m_deviceMutex.try_lock();
+        if (!held)
+            m_deviceMutex.unlock();
+    }).join();
+    return held;
+}
+
+bool CDataCenter::deviceOrGroupIdInUse(int id)
+{
+    std::unique_lock lock(m_deviceMutex);
+    return m_devices.count(id) != 0 || m_groups.count(id) != 0;
 }
 
 int CDataCenter::ModifyDevice(int deviceId, DEVICE_INFO *info)
@@ -344,13 +376,20 @@ int CDataCenter::ModifyDevice(int deviceId, DEVICE_INFO *info)
     values.Clear();
     values.Assign(*info);
     values.TerminateTexts();
+    values.ID = deviceId; // the record keeps its key whatever the caller's copy says
+    std::unique_lock change(m_changeMutex);
     {
         std::unique_lock lock(m_deviceMutex);
         DEVICE_INFO *other = nullptr;
         if (values.bIp == 0 || values.bIp == 1) {
             other = FindDeviceByAddressPort(QStringLiteral("%1:%2").arg(QString::fromUtf8(values.Adress))
                                                 .arg(values.Port).toUtf8().constData());
-            if (other && !(other->bIp == 0 || other->bIp == 1)) {
+            int otherType = 0;
+            if (other) {
+                DEVICE_INFO::FieldLock fields(*other);
+                otherType = other->bIp;
+            }
+            if (other && !(otherType == 0 || otherType == 1)) {
                 other->Release();
                 other = nullptr;
             }
@@ -405,11 +444,15 @@ int CDataCenter::CompareDEVICE_INFOs(DEVICE_INFO proposed, DEVICE_INFO stored)
 
 void CDataCenter::DeleteDevice(int deviceId)
 {
+    std::unique_lock change(m_changeMutex);
     {
         std::unique_lock lock(m_deviceMutex);
         auto it = m_devices.find(deviceId);
         if (it != m_devices.end()) {
-            it->second->treeItem = nullptr;
+            {
+                DEVICE_INFO::FieldLock fields(*it->second);
+                it->second->treeItem = nullptr;
+            }
             it->second->Release();
             m_devices.erase(it);
         }
@@ -424,7 +467,12 @@ void CDataCenter::DeleteGroupDevices(int groupId)
     {
         std::unique_lock lock(m_deviceMutex);
         for (auto it = m_devices.begin(); it != m_devices.end();) {
-            if (it->second->OrgID == groupId) {
+            int groupOf = 0;
+            {
+                DEVICE_INFO::FieldLock fields(*it->second);
+                groupOf = it->second->OrgID;
+            }
+            if (groupOf == groupId) {
                 removed.append(it->first);
                 it->second->Release();
                 it = m_devices.erase(it);
@@ -514,6 +562,7 @@ int CDataCenter::GetGroupDeviceIds(int groupId, QList<int> *ids)
     std::unique_lock lock(m_deviceMutex);
     bool any = false;
     for (const auto &entry : m_devices) {
+        DEVICE_INFO::FieldLock fields(*entry.second);
         if (entry.second->OrgID == groupId) {
             ids->append(entry.first);
             any = true;
@@ -544,14 +593,17 @@ void CDataCenter::collectGroupDevicesLocked(int groupId, QList<GroupDeviceEntry>
         visited.insert(id);
         for (const auto &entry : m_devices) {
             const DEVICE_INFO *d = entry.second;
-            if (d->OrgID != id)
-                continue;
             GroupDeviceEntry e;
-            e.nDeviceId = d->ID;
-            e.nGroupId = d->OrgID;
-            e.nLoginHandle = d->loginHandle;
-            e.nDevFac = d->DevFac;
-            e.nLoginState = GetDeviceLoginState(d->ID);
+            {
+                DEVICE_INFO::FieldLock fields(*d);
+                if (d->OrgID != id)
+                    continue;
+                e.nDeviceId = d->ID;
+                e.nGroupId = d->OrgID;
+                e.nLoginHandle = d->loginHandle;
+                e.nDevFac = d->DevFac;
+            }
+            e.nLoginState = GetDeviceLoginState(e.nDeviceId);
             out->append(e);
         }
         // Depth first in child-list order.
@@ -616,9 +668,16 @@ int CDataCenter::AddGroupOrg(GroupOrgRecord *org)
     if (!org)
         return -1;
     TerminateField(org->szName, sizeof(org->szName));
-    std::unique_lock lock(m_deviceMutex);
-    if (!m_xmlDevices.AddOrgNode(org))
+    std::unique_lock change(m_changeMutex);
+    GroupOrgRecord record = *org;
+    if (record.nId == 0)
+        record.nId = m_xmlDevices.DrawId([this](int id) { return deviceOrGroupIdInUse(id); });
+    else if (GetGroupOrg(record.nId, nullptr) == 0)
+        return -1; // would replace the group and lose its children
+    if (!m_xmlDevices.AddOrgNode(&record))
         return -1;
+    org->nId = record.nId;
+    std::unique_lock lock(m_deviceMutex);
     if (org->nParentId != org->nId) {
         auto parent = m_groups.find(org->nParentId);
         if (parent != m_groups.end())
@@ -631,20 +690,23 @@ int CDataCenter::AddGroupOrg(GroupOrgRecord *org)
 int CDataCenter::ModifyGroupOrg(GroupOrgRecord org)
 {
     TerminateField(org.szName, sizeof(org.szName));
-    std::unique_lock lock(m_deviceMutex);
-    auto it = m_groups.find(org.nId);
-    if (it == m_groups.end())
-        return 0;
+    std::unique_lock change(m_changeMutex);
     bool changed = false;
-    if (std::strcmp(it->second.szName, org.szName) != 0) {
-        std::memcpy(it->second.szName, org.szName, sizeof(org.szName));
-        changed = true;
+    {
+        std::unique_lock lock(m_deviceMutex);
+        auto it = m_groups.find(org.nId);
+        if (it == m_groups.end())
+            return 0;
+        if (std::strcmp(it->second.szName, org.szName) != 0) {
+            std::memcpy(it->second.szName, org.szName, sizeof(org.szName));
+            changed = true;
+        }
+        if (it->second.nParentId != org.nParentId) {
+            it->second.nParentId = org.nParentId;
+            changed = true;
+        }
+        it->second.treeItem = org.treeItem;
     }
-    if (it->second.nParentId != org.nParentId) {
-        it->second.nParentId = org.nParentId;
-        changed = true;
-    }
-    it->second.treeItem = org.treeItem;
     if (changed)
         m_xmlDevices.ModifyOrgNode(&org);
     return 0;
@@ -652,26 +714,37 @@ int CDataCenter::ModifyGroupOrg(GroupOrgRecord org)
 
 int CDataCenter::DeleteGroupOrg(int groupId, bool removeFromDocument)
 {
-    std::unique_lock lock(m_deviceMutex);
+    std::unique_lock change(m_changeMutex);
     if (removeFromDocument)
         m_xmlDevices.DeleteOrgNode(groupId, groupId != 0);
-    QSet<int> visited;
-    QList<int> pending{groupId};
-    // Whole subtree, children in child-list order; a repeated id is deleted once.
-    while (!pending.isEmpty()) {
-        const int id = pending.takeFirst();
-        if (visited.contains(id))
-            continue;
-        visited.insert(id);
-        auto it = m_groups.find(id);
-        if (it != m_groups.end()) {
-            const std::vector<int> children = it->second.childIds;
-            for (int i = static_cast<int>(children.size()) - 1; i >= 0; --i)
-                pending.prepend(children.at(i));
-            DeleteGroupDevices(id);
-            if (id != 0)
-                m_groups.erase(id);
+    QList<int> deleted;
+    QList<int> hadRecord;
+    {
+        std::unique_lock lock(m_deviceMutex);
+        QSet<int> visited;
+        QList<int> pending{groupId};
+        // Whole subtree, children in child-list order; a repeated id is deleted once.
+        while (!pending.isEmpty()) {
+            const int id = pending.takeFirst();
+            if (visited.contains(id))
+                continue;
+            visited.insert(id);
+            deleted.append(id);
+            auto it = m_groups.find(id);
+            if (it != m_groups.end()) {
+                hadRecord.append(id);
+                const std::vector<int> children = it->second.childIds;
+                for (int i = static_cast<int>(children.size()) - 1; i >= 0; --i)
+                    pending.prepend(children.at(i));
+                if (id != 0)
+                    m_groups.erase(id);
+            }
         }
+    }
+    // The table and the document are changed outside the device mutex.
+    for (int id : deleted) {
+        if (hadRecord.contains(id))
+            DeleteGroupDevices(id);
         RemoveGroupChannels(id);
     }
     return 0;
@@ -684,10 +757,13 @@ void CDataCenter::LoadGroupOrgs()
     GroupOrgRecord root;
     if (m_xmlDevices.GetFirstOrg(&root) != 0)
         return;
-    std::unique_lock lock(m_deviceMutex);
-    m_groups.clear();
-    m_groups[root.nId] = root; // placed first so that a nested copy of it is not loaded again
+    {
+        std::unique_lock lock(m_deviceMutex);
+        m_groups.clear();
+        m_groups[root.nId] = root; // placed first so that a nested copy of it is not loaded again
+    }
     LoadChildGroupOrgs(root.nId, &root.childIds);
+    std::unique_lock lock(m_deviceMutex);
     m_groups[root.nId] = root;
 }
 
@@ -695,13 +771,16 @@ void CDataCenter::LoadChildGroupOrgs(int parentId, std::vector<int> *childIds)
 {
     QList<GroupOrgRecord> children;
     m_xmlDevices.CollectChildOrgs(parentId, &children, false);
-    std::unique_lock lock(m_deviceMutex);
     for (GroupOrgRecord child : children) {
-        // A repeated id would lead the lookup by id back here and never end.
-        if (m_groups.find(child.nId) != m_groups.end())
-            continue;
-        m_groups[child.nId] = child;
+        {
+            // A repeated id would lead the lookup by id back here and never end.
+            std::unique_lock lock(m_deviceMutex);
+            if (m_groups.find(child.nId) != m_groups.end())
+                continue;
+            m_groups[child.nId] = child;
+        }
         LoadChildGroupOrgs(child.nId, &child.childIds);
+        std::unique_lock lock(m_deviceMutex);
         m_groups[child.nId] = child;
         childIds->push_back(child.nId);
     }
@@ -958,7 +1037,11 @@ QString CDataCenter::GetChannelDisplayName(int deviceId, int channel)
     DEVICE_INFO *dev = FindDevice(deviceId);
     if (!dev)
         return QString();
-    const QString device = dev->DevName[0] ? QString::fromUtf8(dev->DevName) : QString::fromUtf8(dev->Adress);
+    QString device;
+    {
+        DEVICE_INFO::FieldLock fields(*dev);
+        device = dev->DevName[0] ? QString::fromUtf8(dev->DevName) : QString::fromUtf8(dev->Adress);
+    }
     dev->Release();
     return QStringLiteral("%1:%2").arg(device, GetChannelName(deviceId, channel));
 }
@@ -968,7 +1051,11 @@ bool CDataCenter::IsExtraChannel(int deviceId, int channel)
     DEVICE_INFO *dev = FindDevice(deviceId);
     if (!dev)
         return false;
-    const bool extra = channel == dev->TotalChannel;
+    bool extra = false;
+    {
+        DEVICE_INFO::FieldLock fields(*dev);
+        extra = channel == dev->TotalChannel;
+    }
     dev->Release();
     return extra;
 }

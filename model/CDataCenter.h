@@ -49,6 +49,8 @@ public:
     XMLDeviceInfo *GetDeviceStore() { return &m_xmlDevices; }
     // The alarm and operation logs, opened by LoadAll for the current user.
     CProcessInfoDb *GetProcessInfoDb() { return &m_processInfoDb; }
+    // Whether some thread holds the device mutex; tests check the lock order with it.
+    bool IsDeviceMutexHeld();
 
     // Devices
     DEVICE_INFO *FindDevice(int deviceId);
@@ -163,10 +165,14 @@ private:
     DEVICE_INFO *findDeviceLocked(bool (*match)(const DEVICE_INFO *, const void *), const void *arg);
     VG_SEARCH_DEVICE_INFO *findSearchResultLocked(const char *address);
     void collectGroupDevicesLocked(int groupId, QList<GroupDeviceEntry> *out);
-    int deleteGroupOrgLocked(int groupId, bool removeFromDocument);
+    bool deviceOrGroupIdInUse(int id);
     void eraseStreamStatesOf(int deviceId);
     int addGroupChannel(const GroupChannelEntry &entry, const GroupChannelEntry *after);
 
+    // Lock order: change mutex, then the device mutex or the store's document mutex, one at a
+    // time. The device mutex is never held while the document is used, so lookups never wait
+    // for a save.
+    std::mutex m_changeMutex; // one addition, edit or deletion of devices and groups at a time
     std::map<int, DEVICE_INFO *> m_devices;
     QMap<QString, int> m_addressMap;
     std::mutex m_groupChannelMutex;

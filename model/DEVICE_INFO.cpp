@@ -3,10 +3,33 @@
 #include "app/ToolFunctions.h"
 
 #include <cstddef>
+#include <cstdint>
 #include <cstring>
+#include <mutex>
 #include <type_traits>
 
 static_assert(std::is_trivially_copyable<DEVICE_INFO>::value, "DEVICE_INFO is copied whole");
+
+namespace {
+// The record keeps no mutex of its own (it stays trivially copyable): records share a small
+// pool of locks picked by address. A lock is held for one copy or one group of field writes.
+std::mutex &lockOf(const DEVICE_INFO *record)
+{
+    static std::mutex pool[64];
+    return pool[(reinterpret_cast<uintptr_t>(record) / alignof(DEVICE_INFO)) % 64];
+}
+} // namespace
+
+DEVICE_INFO::FieldLock::FieldLock(const DEVICE_INFO &record)
+    : m_record(record)
+{
+    lockOf(&m_record).lock();
+}
+
+DEVICE_INFO::FieldLock::~FieldLock()
+{
+    lockOf(&m_record).unlock();
+}
 
 int DEVICE_INFO::AddRef()
 {
@@ -25,6 +48,13 @@ void DEVICE_INFO::Assign(const DEVICE_INFO &other)
 {
     if (&other == this)
         return;
+    std::mutex &from = lockOf(&other);
+    std::mutex &to = lockOf(this);
+    std::unique_lock<std::mutex> first(from, std::defer_lock), second(to, std::defer_lock);
+    if (&from == &to)
+        first.lock();
+    else
+        std::lock(first, second);
     // Copy around the count so that holders on other threads never lose a reference.
     const size_t countAt = offsetof(DEVICE_INFO, refCount);
     const size_t afterCount = countAt + sizeof(refCount);

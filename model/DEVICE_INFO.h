@@ -4,8 +4,24 @@
 
 // One device of the data center. Shared by reference: lookups add a reference, holders release it.
 // The record stays trivially copyable (it is passed by value); the count is changed atomically.
+// Holders change fields of a shared record while others copy it: Assign and FieldLock hold the
+// record's lock, so a copy is always one whole version. Copy a shared record only with Assign.
 struct DEVICE_INFO
 {
+    // Held while a holder writes several fields of a shared record; Assign must not be called
+    // on the same record meanwhile (the lock is not recursive).
+    class FieldLock
+    {
+    public:
+        explicit FieldLock(const DEVICE_INFO &record);
+        ~FieldLock();
+        FieldLock(const FieldLock &) = delete;
+        FieldLock &operator=(const FieldLock &) = delete;
+
+    private:
+        const DEVICE_INFO &m_record;
+    };
+
     enum { NAME_LEN = 64, ADDRESS_LEN = 256, USER_LEN = 64, PASSWORD_LEN = 64, P2PID_LEN = 40 };
 
     int ID;
@@ -39,7 +55,9 @@ struct DEVICE_INFO
 
     int AddRef();
     int Release();
+    // Copies every field but the count, holding the locks of both records.
     void Assign(const DEVICE_INFO &other);
+    // For a record nobody else holds yet: zeroes every field, the count included.
     void Clear();
     // Puts a terminating zero at the end of every text field.
     void TerminateTexts();

@@ -6,6 +6,7 @@
 #include "model/XmlFileWriter.h"
 
 #include <QFile>
+#include <algorithm>
 #include <mutex>
 #include <chrono>
 #include <cstdlib>
@@ -15,6 +16,8 @@
 namespace {
 
 std::atomic<int> s_cycleMs{1000};
+std::atomic<XMLDeviceInfo::LockProbe> s_lockProbe{nullptr};
+std::atomic<void *> s_lockProbeContext{nullptr};
 
 const char *const kGlobalId = "GlobalID";
 const char *const kOrgInfo = "OrgInfo";
@@ -85,6 +88,19 @@ int XMLDeviceInfo::CycleIntervalMs()
     return s_cycleMs.load();
 }
 
+void XMLDeviceInfo::SetDocumentLockProbe(LockProbe probe, void *context)
+{
+    s_lockProbeContext.store(context);
+    s_lockProbe.store(probe);
+}
+
+std::unique_lock<std::mutex> XMLDeviceInfo::lockDocument() const
+{
+    if (LockProbe probe = s_lockProbe.load())
+        probe(s_lockProbeContext.load());
+    return std::unique_lock<std::mutex>(m_docMutex);
+}
+
 int XMLDeviceInfo::CreateDefaultFile(const QString &dataDir)
 {
     TiXmlDocument doc;
@@ -108,7 +124,7 @@ int XMLDeviceInfo::Open(const char *path)
 {
     if (!path)
         return NO_DOCUMENT;
-    std::unique_lock lock(m_docMutex);
+    auto lock = lockDocument();
     m_path = path;
     if (!m_doc)
         m_doc = new TiXmlDocument;
@@ -138,10 +154,9 @@ int XMLDeviceInfo::Open(const char *path)
     }
 
     // The cloud accounts' groups are imported again after their login.
-    for (const char *key : {"vennel", "OlvarCloud"}) {
-        const QByteArray name = CInitLanguage::GetInstance()->translate(QString::fromUtf8(key)).toUtf8();
-        deleteOrgNodeLocked(findOrgIdByNameUnder(orgInfo(), name.constData()), true);
-    }
+    const CInitLanguage *language = CInitLanguage::GetInstance();
+    for (const QString &name : {language->translate(QStringLiteral("vennel")), language->translate(QStringLiteral("OlvarCloud"))})
+        deleteOrgNodeLocked(findOrgIdByNameUnder(orgInfo(), name.toUtf8().constData()), true);
     return OK;
 }
 
@@ -152,7 +167,7 @@ int XMLDeviceInfo::Save()
     QByteArray text;
     uint64_t snapshot = 0;
     {
-        std::unique_lock lock(m_docMutex);
+        auto lock = lockDocument();
         if (m_path.empty() || !m_doc)
             return NO_DOCUMENT;
         path = QString::fromStdString(m_path);
@@ -161,7 +176,7 @@ int XMLDeviceInfo::Save()
     }
     if (!XmlFileWriter::Write(path, text))
         return FILE_ERROR;
-    std::unique_lock lock(m_docMutex);
+    auto lock = lockDocument();
     if (m_changeCount == snapshot) {
         m_changed = false;
         m_saveNow = false;
@@ -172,7 +187,7 @@ int XMLDeviceInfo::Save()
 int XMLDeviceInfo::SaveCycle()
 {
     {
-        std::unique_lock lock(m_docMutex);
+        auto lock = lockDocument();
         if (!m_changed)
             return 1;
         if (m_saveNow) {
@@ -221,14 +236,14 @@ int XMLDeviceInfo::Stop()
 
 void XMLDeviceInfo::RequestSave()
 {
-    std::unique_lock lock(m_docMutex);
+    auto lock = lockDocument();
     m_changed = true;
     m_saveNow = true;
 }
 
 void XMLDeviceInfo::Clear()
 {
-    std::unique_lock lock(m_docMutex);
+    auto lock = lockDocument();
     if (m_doc)
         m_doc->Clear();
     m_elementCursor = nullptr;
@@ -237,13 +252,13 @@ void XMLDeviceInfo::Clear()
 
 bool XMLDeviceInfo::IsChanged() const
 {
-    std::unique_lock lock(m_docMutex);
+    auto lock = lockDocument();
     return m_changed;
 }
 
 int XMLDeviceInfo::CycleCount() const
 {
-    std::unique_lock lock(m_docMutex);
+    auto lock = lockDocument();
     return m_cycles;
 }
 
@@ -344,7 +359,7 @@ int walkStep(TiXmlElement *&cursor, const char *name, int (*read)(const TiXmlEle
 
 int XMLDeviceInfo::GetFirstOrg(GroupOrgRecord *org)
 {
-    std::unique_lock lock(m_docMutex);
+    auto lock = lockDocument();
     TiXmlElement *info = orgInfo();
     m_groupCursor = info ? info->FirstChildElement("Org") : nullptr;
     return walkStep(m_groupCursor, "Org", &ReadOrg, org);
@@ -352,7 +367,7 @@ int XMLDeviceInfo::GetFirstOrg(GroupOrgRecord *org)
 
 int XMLDeviceInfo::GetNextOrg(GroupOrgRecord *org)
 {
-    std::unique_lock lock(m_docMutex);
+    auto lock = lockDocument();
     return walkStep(m_groupCursor, "Org", &ReadOrg, org);
 }
 
@@ -366,27 +381,27 @@ int XMLDeviceInfo::firstOfLocked(const char *containerName, const char *elementN
 
 int XMLDeviceInfo::GetFirstDevice(DEVICE_INFO *info)
 {
-    std::unique_lock lock(m_docMutex);
+    auto lock = lockDocument();
     firstOfLocked(kDeviceInfo, "Device");
     return walkStep(m_elementCursor, "Device", &ReadDevice, info);
 }
 
 int XMLDeviceInfo::GetNextDevice(DEVICE_INFO *info)
 {
-    std::unique_lock lock(m_docMutex);
+    auto lock = lockDocument();
     return walkStep(m_elementCursor, "Device", &ReadDevice, info);
 }
 
 int XMLDeviceInfo::GetFirstVideoChannel(GroupChannelEntry *entry)
 {
-    std::unique_lock lock(m_docMutex);
+    auto lock = lockDocument();
     firstOfLocked(kVideoInfo, "Video");
     return walkStep(m_elementCursor, "Video", &ReadVideoChannel, entry);
 }
 
 int XMLDeviceInfo::GetNextVideoChannel(GroupChannelEntry *entry)
 {
-    std::unique_lock lock(m_docMutex);
+    auto lock = lockDocument();
     return walkStep(m_elementCursor, "Video", &ReadVideoChannel, entry);
 }
 
@@ -394,14 +409,24 @@ int XMLDeviceInfo::GetNextVideoChannel(GroupChannelEntry *entry)
 
 int XMLDeviceInfo::ReadGlobalId(int *id)
 {
-    std::unique_lock lock(m_docMutex);
+    auto lock = lockDocument();
     TiXmlElement *global = m_doc ? m_doc->FirstChildElement(kGlobalId) : nullptr;
+    int value = 1;
+    int result = OK;
     if (!global)
-        return NOT_FOUND;
-    int value = 0;
-    if (!readInt(global, "ID", &value))
-        return ATTRIBUTE_MISSING;
-    // A counter behind the ids in use would hand out an id twice.
+        result = NOT_FOUND;
+    else if (!readInt(global, "ID", &value))
+        result = ATTRIBUTE_MISSING;
+    // Whatever "GlobalID" holds, a counter behind the ids in use would hand out an id twice.
+    value = std::max(value, highestIdLocked() + 1);
+    m_nextId = value;
+    if (id)
+        *id = value;
+    return result;
+}
+
+int XMLDeviceInfo::highestIdLocked() const
+{
     int highest = 0;
     for (const char *c : {kOrgInfo, kDeviceInfo}) {
         TiXmlElement *box = container(c);
@@ -418,16 +443,34 @@ int XMLDeviceInfo::ReadGlobalId(int *id)
             }
         }
     }
-    if (value <= highest)
-        value = highest + 1;
-    m_nextId = value;
-    *id = value;
-    return OK;
+    return highest;
+}
+
+bool XMLDeviceInfo::idInUseLocked(int id) const
+{
+    return findDeviceNode(id) || findOrgNode(id);
+}
+
+int XMLDeviceInfo::drawIdLocked(const std::function<bool(int)> &taken)
+{
+    ensureDocument(false);
+    int id = m_nextId++;
+    while (idInUseLocked(id) || (taken && taken(id)))
+        id = m_nextId++;
+    setGlobalIdLocked(m_nextId);
+    markChanged();
+    return id;
+}
+
+int XMLDeviceInfo::DrawId(const std::function<bool(int)> &taken)
+{
+    auto lock = lockDocument();
+    return drawIdLocked(taken);
 }
 
 void XMLDeviceInfo::SetGlobalId(int id)
 {
-    std::unique_lock lock(m_docMutex);
+    auto lock = lockDocument();
     ensureDocument(false);
     setGlobalIdLocked(id);
 }
@@ -444,7 +487,7 @@ void XMLDeviceInfo::setGlobalIdLocked(int id)
 
 int XMLDeviceInfo::NextFreeId() const
 {
-    std::unique_lock lock(m_docMutex);
+    auto lock = lockDocument();
     return m_nextId;
 }
 
@@ -521,13 +564,13 @@ int XMLDeviceInfo::findOrgIdByNameUnder(const TiXmlElement *parent, const char *
 
 bool XMLDeviceInfo::HasOrgNode(int groupId) const
 {
-    std::unique_lock lock(m_docMutex);
+    auto lock = lockDocument();
     return findOrgNode(groupId) != nullptr;
 }
 
 int XMLDeviceInfo::FindOrgIdByName(const char *name) const
 {
-    std::unique_lock lock(m_docMutex);
+    auto lock = lockDocument();
     return findOrgIdByNameUnder(orgInfo(), name);
 }
 
@@ -542,7 +585,7 @@ TiXmlElement *XMLDeviceInfo::findDeviceNode(int deviceId) const
 
 bool XMLDeviceInfo::HasDeviceNode(int deviceId) const
 {
-    std::unique_lock lock(m_docMutex);
+    auto lock = lockDocument();
     return findDeviceNode(deviceId) != nullptr;
 }
 
@@ -565,7 +608,7 @@ bool XMLDeviceInfo::HasVideoChannelNode(int deviceId, int groupId, int channel) 
 
 bool XMLDeviceInfo::VideoChannelExists(int deviceId, int groupId, int channel) const
 {
-    std::unique_lock lock(m_docMutex);
+    auto lock = lockDocument();
     return findVideoChannelNode(deviceId, groupId, channel) != nullptr;
 }
 
@@ -582,19 +625,19 @@ bool anyDevice(const TiXmlElement *box, Match match)
 
 bool XMLDeviceInfo::HasDeviceNodeByAddress(const char *address) const
 {
-    std::unique_lock lock(m_docMutex);
+    auto lock = lockDocument();
     return anyDevice(container(kDeviceInfo), [&](const TiXmlElement *e) { return textEquals(e, "Adress", address); });
 }
 
 bool XMLDeviceInfo::DeviceNameExists(const char *name) const
 {
-    std::unique_lock lock(m_docMutex);
+    auto lock = lockDocument();
     return anyDevice(container(kDeviceInfo), [&](const TiXmlElement *e) { return textEquals(e, "DevName", name); });
 }
 
 bool XMLDeviceInfo::AddressPortExists(const char *address, int port) const
 {
-    std::unique_lock lock(m_docMutex);
+    auto lock = lockDocument();
     return anyDevice(container(kDeviceInfo), [&](const TiXmlElement *e) {
         return textEquals(e, "Adress", address) && idEquals(e, "Port", port);
     });
@@ -602,7 +645,7 @@ bool XMLDeviceInfo::AddressPortExists(const char *address, int port) const
 
 bool XMLDeviceInfo::P2PIdExists(const char *p2pId) const
 {
-    std::unique_lock lock(m_docMutex);
+    auto lock = lockDocument();
     return anyDevice(container(kDeviceInfo), [&](const TiXmlElement *e) { return textEquals(e, "MAC", p2pId); });
 }
 
@@ -620,7 +663,7 @@ void XMLDeviceInfo::collectChildOrgsLocked(TiXmlElement *parent, QList<GroupOrgR
 
 int XMLDeviceInfo::CollectChildOrgs(int parentId, QList<GroupOrgRecord> *out, bool allDescendants) const
 {
-    std::unique_lock lock(m_docMutex);
+    auto lock = lockDocument();
     if (TiXmlElement *parent = findOrgNode(parentId))
         collectChildOrgsLocked(parent, out, allDescendants);
     return OK;
@@ -630,10 +673,12 @@ int XMLDeviceInfo::CollectChildOrgs(int parentId, QList<GroupOrgRecord> *out, bo
 
 bool XMLDeviceInfo::AddOrgNode(GroupOrgRecord *org)
 {
-    std::unique_lock lock(m_docMutex);
+    auto lock = lockDocument();
     ensureDocument(false);
     if (org->nId == 0)
-        org->nId = m_nextId++;
+        org->nId = drawIdLocked(nullptr);
+    else if (findOrgNode(org->nId))
+        return false; // a second element of that id would take the first one's place at the next start
     TiXmlElement *info = orgInfo();
     const bool newInfo = !info;
     if (newInfo)
@@ -651,7 +696,7 @@ bool XMLDeviceInfo::AddOrgNode(GroupOrgRecord *org)
 
 bool XMLDeviceInfo::ModifyOrgNode(const GroupOrgRecord *org)
 {
-    std::unique_lock lock(m_docMutex);
+    auto lock = lockDocument();
     TiXmlElement *e = findOrgNode(org->nId);
     if (!e)
         return false;
@@ -662,10 +707,12 @@ bool XMLDeviceInfo::ModifyOrgNode(const GroupOrgRecord *org)
 
 bool XMLDeviceInfo::AddDeviceNode(DEVICE_INFO *info)
 {
-    std::unique_lock lock(m_docMutex);
+    auto lock = lockDocument();
     ensureDocument(true);
     if (info->ID == 0)
-        info->ID = m_nextId++;
+        info->ID = drawIdLocked(nullptr);
+    else if (findDeviceNode(info->ID))
+        return false;
     auto *e = new TiXmlElement("Device");
     WriteDevice(e, info);
     ensureContainer(kDeviceInfo)->LinkEndChild(e);
@@ -677,7 +724,7 @@ bool XMLDeviceInfo::AddDeviceNode(DEVICE_INFO *info)
 bool XMLDeviceInfo::ModifyDeviceNode(int deviceId, const DEVICE_INFO *info)
 {
     {
-        std::unique_lock lock(m_docMutex);
+        auto lock = lockDocument();
         TiXmlElement *e = findDeviceNode(deviceId);
         if (!e)
             return false;
@@ -690,7 +737,7 @@ bool XMLDeviceInfo::ModifyDeviceNode(int deviceId, const DEVICE_INFO *info)
 
 int XMLDeviceInfo::DeleteDeviceNode(int deviceId)
 {
-    std::unique_lock lock(m_docMutex);
+    auto lock = lockDocument();
     TiXmlElement *box = container(kDeviceInfo);
     TiXmlElement *e = box ? findDeviceNode(deviceId) : nullptr;
     if (!e)
@@ -719,7 +766,7 @@ void XMLDeviceInfo::deleteGroupDeviceNodesLocked(int groupId)
 
 void XMLDeviceInfo::DeleteGroupDeviceNodes(int groupId)
 {
-    std::unique_lock lock(m_docMutex);
+    auto lock = lockDocument();
     deleteGroupDeviceNodesLocked(groupId);
 }
 
@@ -753,13 +800,13 @@ int XMLDeviceInfo::deleteOrgNodeLocked(int groupId, bool wholeNode)
 
 int XMLDeviceInfo::DeleteOrgNode(int groupId, bool wholeNode)
 {
-    std::unique_lock lock(m_docMutex);
+    auto lock = lockDocument();
     return deleteOrgNodeLocked(groupId, wholeNode);
 }
 
 bool XMLDeviceInfo::AddVideoChannelNode(const GroupChannelEntry *entry, const GroupChannelEntry *anchor, bool afterAnchor)
 {
-    std::unique_lock lock(m_docMutex);
+    auto lock = lockDocument();
     ensureDocument(true);
     TiXmlElement *box = ensureContainer(kVideoInfo);
     TiXmlElement e("Video");
@@ -782,7 +829,7 @@ bool XMLDeviceInfo::AddVideoChannelNode(const GroupChannelEntry *entry, const Gr
 
 int XMLDeviceInfo::DeleteVideoChannelNode(int deviceId, int groupId, int channel)
 {
-    std::unique_lock lock(m_docMutex);
+    auto lock = lockDocument();
     TiXmlElement *box = container(kVideoInfo);
     TiXmlElement *e = box ? findVideoChannelNode(deviceId, groupId, channel) : nullptr;
     if (!e)

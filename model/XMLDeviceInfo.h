@@ -10,6 +10,7 @@
 #include <atomic>
 #include <condition_variable>
 #include <cstdint>
+#include <functional>
 #include <string>
 
 class TiXmlDocument;
@@ -32,6 +33,10 @@ public:
     // Length of one writer cycle; tests shorten it.
     static void SetCycleIntervalMs(int ms);
     static int CycleIntervalMs();
+    // Called on every taking of the document mutex, before it is taken; tests check with it
+    // that no caller waits for the document while it holds a lock of its own.
+    typedef void (*LockProbe)(void *context);
+    static void SetDocumentLockProbe(LockProbe probe, void *context);
 
     int Open(const char *path);
     int Save();
@@ -58,9 +63,13 @@ public:
     int GetFirstVideoChannel(GroupChannelEntry *entry);
     int GetNextVideoChannel(GroupChannelEntry *entry);
 
+    // Raises the counter above every id in use, also when "GlobalID" or its "ID" is missing
+    // (then -1 or -401 is returned all the same).
     int ReadGlobalId(int *id);
     void SetGlobalId(int id);
     int NextFreeId() const;
+    // The next free id that neither the document nor taken(id) uses; the counter moves past it.
+    int DrawId(const std::function<bool(int)> &taken);
 
     bool HasOrgNode(int groupId) const;
     int FindOrgIdByName(const char *name) const;
@@ -73,6 +82,7 @@ public:
     bool VideoChannelExists(int deviceId, int groupId, int channel) const;
     int CollectChildOrgs(int parentId, QList<GroupOrgRecord> *out, bool allDescendants) const;
 
+    // An id of 0 draws a new one; an id given that an element already has is refused (false).
     bool AddOrgNode(GroupOrgRecord *org);
     bool ModifyOrgNode(const GroupOrgRecord *org);
     bool AddDeviceNode(DEVICE_INFO *info);
@@ -87,6 +97,10 @@ protected:
     void run() override;
 
 private:
+    std::unique_lock<std::mutex> lockDocument() const;
+    int highestIdLocked() const;
+    bool idInUseLocked(int id) const;
+    int drawIdLocked(const std::function<bool(int)> &taken);
     TiXmlElement *orgInfo() const;
     TiXmlElement *findOrgNode(int groupId) const;
     static TiXmlElement *findOrgNodeUnder(TiXmlElement *parent, int groupId);

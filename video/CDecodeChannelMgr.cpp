@@ -1,6 +1,7 @@
 #include "video/CDecodeChannelMgr.h"
 
 #include <QDateTime>
+#include <algorithm>
 #include <atomic>
 #include <cstring>
 
@@ -13,9 +14,6 @@
 namespace {
 const unsigned int kPasswordRepeatSeconds = 10;
 const int kTalkBufferSize = 1024000;
-
-std::mutex g_instanceMutex;
-CDecodeChannelMgr *g_instance = nullptr;
 
 unsigned int SystemNow()
 {
@@ -45,17 +43,14 @@ void CDecodeChannelMgr::SetClock(unsigned int (*now)())
 
 CDecodeChannelMgr *CDecodeChannelMgr::GetInstance()
 {
-    std::lock_guard<std::mutex> lock(g_instanceMutex);
-    if (!g_instance)
-        g_instance = new CDecodeChannelMgr;
-    return g_instance;
+    // Made once and never freed: after the first call this is a plain load.
+    static CDecodeChannelMgr *const instance = new CDecodeChannelMgr;
+    return instance;
 }
 
 void CDecodeChannelMgr::ReleaseInstance()
 {
-    std::lock_guard<std::mutex> lock(g_instanceMutex);
-    delete g_instance;
-    g_instance = nullptr;
+    GetInstance()->ReleaseChannels();
 }
 
 CDecodeChannelMgr::CDecodeChannelMgr()
@@ -63,31 +58,37 @@ CDecodeChannelMgr::CDecodeChannelMgr()
     std::memset(portFree, 1, sizeof(portFree));
 }
 
-CDecodeChannelMgr::~CDecodeChannelMgr()
+void CDecodeChannelMgr::ReleaseChannels()
 {
-    for (CDecodeChannel *&channel : channels) {
-        delete channel;
-        channel = nullptr;
-    }
+    std::lock_guard<std::mutex> lock(lifeMutex);
+    released = true;
+    // Lookups stop finding channels before any of them goes.
+    count.store(0, std::memory_order_release);
+    for (auto &slot : channels)
+        delete slot.exchange(nullptr, std::memory_order_acq_rel);
 }
 
 bool CDecodeChannelMgr::CreateChannels(int wanted)
 {
-    if (wanted > MaxChannels)
+    std::lock_guard<std::mutex> lock(lifeMutex);
+    if (wanted > MaxChannels || released)
         return false;
-    count = wanted;
     for (int i = 0; i < wanted; ++i) {
-        if (channels[i])
+        if (channels[i].load(std::memory_order_relaxed))
             continue;
-        channels[i] = new CDecodeSoftChannel(i);
-        channels[i]->SetNeedDecodePasswordCallbackFun(0, reinterpret_cast<void *>(NeedDecodePasswordCallback), this);
+        auto *channel = new CDecodeSoftChannel(i);
+        channel->SetNeedDecodePasswordCallbackFun(0, reinterpret_cast<void *>(NeedDecodePasswordCallback), this);
+        channels[i].store(channel, std::memory_order_release);
     }
+    count.store(std::max(wanted, 0), std::memory_order_release);
     return true;
 }
 
 CDecodeChannel *CDecodeChannelMgr::GetChannel(int index)
 {
-    return index >= 0 && index < count ? channels[index] : nullptr;
+    if (index < 0 || index >= count.load(std::memory_order_acquire))
+        return nullptr;
+    return channels[index].load(std::memory_order_acquire);
 }
 
 int CDecodeChannelMgr::GetFreePort(int *port)

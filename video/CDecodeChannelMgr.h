@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <mutex>
 
@@ -16,6 +17,11 @@ struct DecodePwdState
 
 // The process-wide owner of the decode channels: channel i serves play-library port i. Live
 // sessions take the first free channel of 0..63; playback window w uses channel 75 + w.
+//
+// Every stream data block looks its channel up, so lookups take no lock: the manager is made once
+// and never freed, and its channels are published through atomics. ReleaseInstance deletes the
+// channels for good; the manager stays behind without channels, so blocks arriving later find none
+// and are dropped instead of bringing a new manager to life.
 class CDecodeChannelMgr
 {
 public:
@@ -24,6 +30,7 @@ public:
     static CDecodeChannelMgr *GetInstance();
     static void ReleaseInstance();
 
+    // False for more than MaxChannels, and once the channels have been released.
     bool CreateChannels(int count);
     CDecodeChannel *GetChannel(int index);
     int GetFreePort(int *port);
@@ -45,10 +52,12 @@ public:
 
 private:
     CDecodeChannelMgr();
-    ~CDecodeChannelMgr();
+    void ReleaseChannels();
 
-    CDecodeChannel *channels[MaxChannels] = {};
-    int count = 0;
+    std::atomic<CDecodeChannel *> channels[MaxChannels] = {};
+    std::atomic<int> count{0};
+    std::atomic<bool> released{false};
+    std::mutex lifeMutex; // creation against release; never taken by lookups
     uint8_t portFree[LivePorts];
     std::mutex mutex;
     DecodePwdState pwdState[MaxChannels];

@@ -5,6 +5,7 @@
 #include <QtDebug>
 #include <cstring>
 
+#include "app/ToolFunctions.h"
 #include "engine/CPlaySdkWrapper.h"
 #include "engine/CSdkManager.h"
 #include "video/NewPlayer.h"
@@ -102,7 +103,7 @@ bool CDecodeSoftChannel::CloseStream(int)
 int CDecodeSoftChannel::FileFac(const char *fileName)
 {
     char name[kFileNameSize] = {};
-    std::strncpy(name, fileName, kFileNameSize - 1);
+    CopyBounded(name, kFileNameSize, fileName);
     const QString path = QString::fromUtf8(name);
     const QString base = path.mid(path.lastIndexOf(QLatin1Char('/')) + 1);
     const int dot = path.lastIndexOf(QLatin1Char('.'));

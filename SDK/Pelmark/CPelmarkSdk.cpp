@@ -1,5 +1,7 @@
 #include "SDK/Pelmark/CPelmarkSdk.h"
 
+#include "platform/os/OsText.h"
+
 #include <QThread>
 #include <algorithm>
 #include <cstring>
@@ -45,13 +47,6 @@ int ProgramLoginError(int vendorError)
     case GT_ERR_TIMEOUT: return -10005;
     default: return -11306;
     }
-}
-
-void CopyText(char *dst, size_t dstSize, const char *src, size_t srcSize)
-{
-    const size_t n = std::min(strnlen(src, srcSize), dstSize - 1);
-    memcpy(dst, src, n);
-    dst[n] = '\0';
 }
 
 uint8_t StateByte(int32_t value)
@@ -262,7 +257,7 @@ void CPelmarkSdk::RunSearch()
             e.bRecordType = ProgramRecordType(file.recordType);
             e.tStart = static_cast<quvo_time_t>(GtTimeToEpoch(file.start));
             e.tEnd = static_cast<quvo_time_t>(GtTimeToEpoch(file.end));
-            CopyText(e.szFileName, sizeof e.szFileName, file.fileName, sizeof file.fileName);
+            CopyBounded(e.szFileName, sizeof e.szFileName, file.fileName, sizeof file.fileName);
             e.dwFileSize = file.fileSize;
         }
         if (cb)
@@ -525,11 +520,11 @@ bool CPelmarkSdk::SearchDevice(VG_SEARCH_DEVICE_INFO *out, int *count)
         VG_SEARCH_DEVICE_INFO &r = out[written++];
         r.devcType = 2;
         r.devcFac = static_cast<uint32_t>(m_adapterId);
-        CopyText(r.szDevIP, sizeof r.szDevIP, e.address, sizeof e.address);
-        CopyText(r.szMac, sizeof r.szMac, e.mac, sizeof e.mac);
+        CopyBounded(r.szDevIP, sizeof r.szDevIP, e.address, sizeof e.address);
+        CopyBounded(r.szMac, sizeof r.szMac, e.mac, sizeof e.mac);
         r.dwPort = static_cast<uint32_t>(e.port);
         memset(r.szUserName, 0, sizeof r.szUserName);
-        CopyText(r.szUserName, sizeof r.szUserName, DefaultUserName(), strlen(DefaultUserName()));
+        CopyBounded(r.szUserName, sizeof r.szUserName, DefaultUserName());
         memset(r.szPassWord, 0, sizeof r.szPassWord);
     }
     if (count)

@@ -1,5 +1,7 @@
 #include "SDK/common/AdapterText.h"
 
+#include "platform/os/OsCodePage.h"
+
 #include <cerrno>
 #include <cstring>
 #include <iconv.h>
@@ -44,21 +46,7 @@ int ConvertChar(iconv_t cd, const char *source, size_t length, unsigned short *o
 
 int Utf8EncodeChar(char *out, unsigned short code)
 {
-    if (code == 0)
-        return -1;
-    if (code < 0x80) {
-        out[0] = static_cast<char>(code);
-        return 1;
-    }
-    if (code < 0x800) {
-        out[0] = static_cast<char>(0xC0 | (code >> 6));
-        out[1] = static_cast<char>(0x80 | (code & 0x3F));
-        return 2;
-    }
-    out[0] = static_cast<char>(0xE0 | (code >> 12));
-    out[1] = static_cast<char>(0x80 | ((code >> 6) & 0x3F));
-    out[2] = static_cast<char>(0x80 | (code & 0x3F));
-    return 3;
+    return code == 0 ? -1 : OsCodePage::EncodeCodePoint(code, out);
 }
 
 int DbcsCharToWide(const char *source, unsigned short *out)

@@ -16,5 +16,6 @@ char *AnsiToUtf8WithCodePage(const char *source, char *destination, const char *
 // units written to out (room for 2), or a negative errno value when they do not convert.
 int DbcsCharToWide(const char *source, unsigned short *out);
 
-// UTF-8 bytes of one UTF-16 unit: 1 to 3, or -1 for code 0.
+// UTF-8 bytes of one UTF-16 unit (OsCodePage's encoder): 1 to 3, or -1 for code 0; a lone
+// surrogate becomes '?'.
 int Utf8EncodeChar(char *out, unsigned short code);

@@ -1,6 +1,7 @@
 #include "platform/ddns/DDNSClientApi.h"
 
 #include "platform/devsim/client/DevsimClient.h"
+#include "platform/os/OsText.h"
 
 #include <algorithm>
 #include <cstring>
@@ -51,9 +52,8 @@ DDNSCLIENT_API int DDNSClientApi_QueryDevByID(int handle, const char *ddnsId, vo
     if (status != devsim::StOk)
         return status;
     DDNSClientApi_DevInfo info = {};
-    strncpy(info.szId, ddnsId, sizeof info.szId - 1);
-    const size_t n = std::min(found.address.size(), sizeof info.szAddress - 1);
-    memcpy(info.szAddress, found.address.data(), n);
+    CopyBounded(info.szId, sizeof info.szId, ddnsId);
+    CopyBounded(info.szAddress, sizeof info.szAddress, found.address.data(), found.address.size());
     info.status[0] = 1;
     info.nPort = found.port;
     info.nDevicePort = found.port;

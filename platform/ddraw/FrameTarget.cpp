@@ -68,21 +68,20 @@ bool FrameTarget::Store(I420Converter &converter, const I420Picture &picture, co
 }
 
 // Called under m_mutex: the window cannot be destroyed meanwhile, since it detaches under it first.
+// One request until the window paints. The call goes by name, so that nothing of this object travels
+// to the GUI thread inside Qt's event, where the thread sanitizer cannot follow it.
 void FrameTarget::RequestRepaint()
 {
     if (m_repaintPending.exchange(true))
         return;
-    QMetaObject::invokeMethod(m_window, [this] {
-        m_repaintPending = false;
-        Lock lock(m_mutex);
-        if (m_window)
-            m_window->update();
-    }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(m_window, "update", Qt::QueuedConnection);
 }
 
 void FrameTarget::Paint(QPainter &painter, const QRect &area)
 {
     Lock lock(m_mutex);
+    // Frames stored from here on ask for the next paint.
+    m_repaintPending = false;
     if (m_frame.size() == area.size()) {
         painter.drawImage(area.topLeft(), m_frame);
     } else {

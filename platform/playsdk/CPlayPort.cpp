@@ -1,7 +1,7 @@
 #include "platform/playsdk/CPlayPort.h"
 
+#include "platform/playsdk/CAudioDecoder.h"
 #include "platform/playsdk/CFramedFileSource.h"
-#include "platform/playsdk/CG711.h"
 #include "platform/playsdk/CMediaFileSource.h"
 #include "platform/playsdk/CSnapshotWriter.h"
 #include "platform/playsdk/CSoundSink.h"
@@ -22,9 +22,6 @@ const int DefaultBufferSize = 8 * 1024 * 1024;
 const int LiveQueueFrames = 50;
 const int FrameTypeI420 = 3;
 const int SoundRate = 8000;
-
-// Audio header byte 4 (talk tags and the adapters' codec bytes).
-enum { AudioPcm8 = 7, AudioMuLaw = PLAYAPI_AUDIO_MULAW, AudioPcm16 = 12, AudioALaw = PLAYAPI_AUDIO_ALAW };
 
 } // namespace
 
@@ -677,28 +674,7 @@ void CPlayPort::PlayAudio(const PlayFrame &frame)
             return;
         volume = m_volume;
     }
-    const std::vector<uint8_t> &in = frame.payload;
-    std::vector<int16_t> pcm;
-    switch (frame.audioCodec) {
-    case AudioPcm16:
-        pcm.resize(in.size() / 2);
-        memcpy(pcm.data(), in.data(), pcm.size() * 2);
-        break;
-    case AudioPcm8:
-        pcm.resize(in.size());
-        for (size_t i = 0; i < in.size(); ++i)
-            pcm[i] = int16_t(int8_t(in[i]) * 256);
-        break;
-    case AudioMuLaw:
-        pcm.resize(in.size());
-        CG711::DecodeMuLaw(in.data(), in.size(), pcm.data());
-        break;
-    default:
-        // A-law is what the devices send unless they say otherwise.
-        pcm.resize(in.size());
-        CG711::DecodeALaw(in.data(), in.size(), pcm.data());
-        break;
-    }
+    std::vector<int16_t> pcm = CAudioDecoder::Decode(frame.audioCodec, frame.payload.data(), frame.payload.size());
     for (int16_t &s : pcm)
         s = int16_t(int32_t(s) * volume / 0xFFFF);
     CSoundSink::Instance().Write(pcm.data(), pcm.size(), SoundRate);

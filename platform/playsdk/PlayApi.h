@@ -37,7 +37,9 @@ enum { PLAYAPI_BUF_SOURCE = 1, PLAYAPI_BUF_DECODED = 3 };
 // PlayApi_SetParam: the G.711 law of bare audio bytes fed to a port opened without a picture
 // callback (talk audio); bytes that begin with a frame header are read as framed.
 enum { PLAYAPI_PARAM_RAW_AUDIO_CODEC = 1 };
-enum { PLAYAPI_AUDIO_MULAW = 10, PLAYAPI_AUDIO_ALAW = 14 };
+// Audio codecs of a frame header: 8-bit unsigned PCM (128 is silence), 16-bit signed
+// little-endian PCM, G.711 mu-law and A-law, all mono.
+enum { PLAYAPI_AUDIO_PCM8 = 7, PLAYAPI_AUDIO_MULAW = 10, PLAYAPI_AUDIO_PCM16 = 12, PLAYAPI_AUDIO_ALAW = 14 };
 
 // Colour values of PlayApi_SetColor: 0 .. 128, 64 leaves the picture unchanged.
 enum { PLAYAPI_COLOR_MAX = 128, PLAYAPI_COLOR_NEUTRAL = 64 };

@@ -130,8 +130,8 @@ private slots:
         CSdkManager m(programDir);
         m.LoadAll(programDir);
         QVERIFY(m.GetNetSdk(9) != nullptr);
-        QCOMPARE(m.GetDecodeFac(9), 9);
-        QVERIFY(m.GetPlaySdk(9) != nullptr);
+        QCOMPARE(m.GetDecodeFac(9), 0);
+        QVERIFY(m.GetPlaySdk(0) != nullptr);
         QCOMPARE(m.NetSdkCount(), 1);
     }
 

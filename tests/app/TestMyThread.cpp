@@ -54,6 +54,21 @@ private slots:
         delete t; // must not abort while the loop winds down
     }
 
+    // A job that was started runs: destroying its thread right after the start waits for it
+    // instead of clearing the callback under the new thread's feet.
+    void destroyedRightAfterStartStillRunsTheJob()
+    {
+        std::atomic<int> runs{0};
+        for (int i = 0; i < 50; ++i) {
+            auto *t = new CMyThread;
+            t->setCallback([](intptr_t arg) { ++*reinterpret_cast<std::atomic<int> *>(arg); },
+                           reinterpret_cast<intptr_t>(&runs));
+            t->start();
+            delete t;
+        }
+        QCOMPARE(runs.load(), 50);
+    }
+
     void seqCounterStartsAtOneAndWraps()
     {
         CSeqCounter c;

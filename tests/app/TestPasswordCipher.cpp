@@ -50,6 +50,46 @@ private slots:
         QCOMPARE(back, p);
     }
 
+    // Stored texts under the product's key 5E0B9C27D461F83A, worked out apart from this code
+    // (a reference Blowfish in ECB over the zero-padded text + suffix): a stored password of an
+    // existing installation must keep deciphering, so any change of key or padding fails here.
+    void productKeyKnownAnswers_data()
+    {
+        QTest::addColumn<QByteArray>("text");
+        QTest::addColumn<QByteArray>("suffix");
+        QTest::addColumn<QByteArray>("stored");
+        QTest::newRow("empty") << QByteArray() << QByteArray() << QByteArray("3635602A27D77C1C");
+        QTest::newRow("password and owner") << QByteArray("secret") << QByteArray("admin")
+                                            << QByteArray("840F6281A4F12183303501C3DD96DD6B");
+        QTest::newRow("one whole block adds a zero block") << QByteArray("12345678") << QByteArray()
+                                                           << QByteArray("C9E2755783C8D6E93635602A27D77C1C");
+        QTest::newRow("rights of a role") << QByteArray("0xFFFF") << QByteArray("operator")
+                                          << QByteArray("4751E1FD768E99EEA27CE1F837F2B0AD");
+        QTest::newRow("two whole blocks") << QByteArray("Sommer2024!") << QByteArray("kasse")
+                                          << QByteArray("F56BED92CA73C2E5250385E9407905313635602A27D77C1C");
+        QTest::newRow("utf-8 text") << QByteArray("\xD0\xBF\xD0\xB0\xD1\x80\xD0\xBE\xD0\xBB\xD1\x8C" "1")
+                                    << QByteArray("admin") << QByteArray("63CFBDB99718E3F7B77F373A3E90C31FAB2E8DB7D3E42F0E");
+    }
+    void productKeyKnownAnswers()
+    {
+        QFETCH(QByteArray, text);
+        QFETCH(QByteArray, suffix);
+        QFETCH(QByteArray, stored);
+        char out[256] = {};
+        QVERIFY(EncryptString(text.constData(), out, suffix.constData()));
+        QCOMPARE(QByteArray(out), stored);
+        char back[256] = {};
+        QVERIFY(DecryptString(stored.constData(), back, suffix.constData()));
+        QCOMPARE(QByteArray(back), text);
+        if (suffix.isEmpty()) {
+            char plain[256] = {};
+            QVERIFY(EncryptText(text.constData(), plain));
+            QCOMPARE(QByteArray(plain), stored);
+            QVERIFY(DecryptText(stored.constData(), back));
+            QCOMPARE(QByteArray(back), text);
+        }
+    }
+
     void cbcVectorAndRoundTripOfEveryMode()
     {
         const QByteArray key = QByteArray::fromHex("0123456789ABCDEFF0E1D2C3B4A59687");

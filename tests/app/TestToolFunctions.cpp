@@ -1,6 +1,7 @@
 #include <QtTest>
 #include <QTemporaryDir>
 #include <cstring>
+#include <memory>
 
 #include "app/CInitLanguage.h"
 #include "app/ToolFunctions.h"
@@ -257,6 +258,45 @@ private slots:
         memset(area, '#', sizeof area);
         QCOMPARE(CopyToCharBuffer("abc", area, 0), 0);
         QCOMPARE(area[0], '#');
+    }
+
+    // The source is read no further than the bytes that can be kept, so a full fixed field
+    // without a terminating zero (here exactly as long as what fits) is copied safely.
+    void copyBounded_data()
+    {
+        QTest::addColumn<QByteArray>("source"); // placed in an area of exactly its own length
+        QTest::addColumn<int>("size");
+        QTest::addColumn<QByteArray>("copied");
+        QTest::newRow("fits") << QByteArray("abc", 4) << 8 << QByteArray("abc");
+        QTest::newRow("full field without zero") << QByteArray("abcdefg") << 8 << QByteArray("abcdefg");
+        QTest::newRow("longer, cut") << QByteArray("abcdefghijk") << 8 << QByteArray("abcdefg");
+        QTest::newRow("cut before a split character") << QByteArray("abcdef\xC3\xA9") << 8 << QByteArray("abcdef");
+        QTest::newRow("three-byte character ends the field") << QByteArray("abcd\xE4\xB8\xAD") << 8
+                                                              << QByteArray("abcd\xE4\xB8\xAD");
+        QTest::newRow("three-byte character cut") << QByteArray("abcde\xE4\xB8\xAD") << 8 << QByteArray("abcde");
+        QTest::newRow("size one") << QByteArray("abc") << 1 << QByteArray();
+    }
+    void copyBounded()
+    {
+        QFETCH(QByteArray, source);
+        QFETCH(int, size);
+        QFETCH(QByteArray, copied);
+        std::unique_ptr<char[]> exact(new char[size_t(source.size())]);
+        memcpy(exact.get(), source.constData(), size_t(source.size()));
+        char area[16];
+        memset(area, '#', sizeof area);
+        if (source.size() >= size - 1) // else the source must end in its zero, as it does
+            CopyBounded(area, size_t(size), exact.get());
+        else
+            CopyBounded(area, size_t(size), source.constData());
+        QCOMPARE(QByteArray(area), copied);
+        QCOMPARE(area[size], '#');
+        // A field of known width that need not end in a zero.
+        memset(area, '#', sizeof area);
+        CopyBounded(area, size_t(size), exact.get(), size_t(source.size()));
+        QCOMPARE(QByteArray(area), copied);
+        CopyBounded(area, sizeof area, nullptr);
+        QCOMPARE(area[0], '\0');
     }
 
     void codeMaps()

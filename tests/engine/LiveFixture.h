@@ -63,10 +63,10 @@ public:
         if (!list.open(QIODevice::WriteOnly))
             return false;
         list.write("<?xml version=\"1.0\"?>\n<NetSDK><Total Number=\"2\">"
-                   "<NetSDKName path=\"Pelmark/Pelmark.dll\" fac=\"9\" Dirpath=\"Pelmark\" Info=\"Pelmark\" decode=\"9\"/>"
-                   "<NetSDKName path=\"FakeLive/FakeLive.dll\" fac=\"1\" Dirpath=\"FakeLive\" Info=\"Fake\" decode=\"9\"/>"
+                   "<NetSDKName path=\"Pelmark/Pelmark.dll\" fac=\"9\" Dirpath=\"Pelmark\" Info=\"Pelmark\" decode=\"0\"/>"
+                   "<NetSDKName path=\"FakeLive/FakeLive.dll\" fac=\"1\" Dirpath=\"FakeLive\" Info=\"Fake\" decode=\"0\"/>"
                    "</Total></NetSDK>\n<PlaySDK><Total Number=\"1\">"
-                   "<PlaySDKName path=\"PlaySDK/PlaySDK.dll\" fac=\"9\" Dirpath=\"PlaySDK\"/>"
+                   "<PlaySDKName path=\"PlaySDK/PlaySDK.dll\" fac=\"0\" Dirpath=\"PlaySDK\"/>"
                    "</Total></PlaySDK>\n");
         list.close();
         CSdkManager::GetInstance()->LoadAll(root.filePath("bin"));

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/ToolFunctions.h"
 #include "model/DEVICE_INFO.h"
 #include "model/XMLDeviceInfo.h"
 
@@ -62,11 +63,11 @@ inline DEVICE_INFO makeDevice(const char *address, int port, int group = 0, int 
 {
     DEVICE_INFO d;
     d.Clear();
-    std::strncpy(d.DevName, "cam", sizeof(d.DevName) - 1);
-    std::strncpy(d.Adress, address, sizeof(d.Adress) - 1);
-    std::strncpy(d.UserName, "admin", sizeof(d.UserName) - 1);
-    std::strncpy(d.PassWord, "pw", sizeof(d.PassWord) - 1);
-    std::strncpy(d.MAC, p2p, sizeof(d.MAC) - 1);
+    CopyBounded(d.DevName, sizeof(d.DevName), "cam");
+    CopyBounded(d.Adress, sizeof(d.Adress), address);
+    CopyBounded(d.UserName, sizeof(d.UserName), "admin");
+    CopyBounded(d.PassWord, sizeof(d.PassWord), "pw");
+    CopyBounded(d.MAC, sizeof(d.MAC), p2p);
     d.Port = port;
     d.OrgID = group;
     d.bIp = connectType;

@@ -198,6 +198,146 @@ private slots:
         stored->Release();
     }
 
+    // The counter must end above every id in use, whatever "GlobalID" holds, or the next
+    // addition takes an id that is in use and replaces that device or group.
+    void counterIsRaisedAboveIdsInUse_data()
+    {
+        QTest::addColumn<QByteArray>("globalId");
+        QTest::newRow("no GlobalID") << QByteArray();
+        QTest::newRow("GlobalID without ID") << QByteArray("<GlobalID />");
+        QTest::newRow("GlobalID behind the ids") << QByteArray("<GlobalID ID=\"1\" />");
+    }
+
+    void counterIsRaisedAboveIdsInUse()
+    {
+        QFETCH(QByteArray, globalId);
+        auto device = [](int id) {
+            return "<Device ID=\"" + QByteArray::number(id) + "\" bIp=\"0\" DevName=\"old" + QByteArray::number(id)
+                + "\" Adress=\"10.0.0." + QByteArray::number(id)
+                + "\" Port=\"80\" TotalChannel=\"1\" DigitChannel=\"0\" AlarmChannel=\"0\" DevFac=\"0\" DevType=\"0\" OrgID=\"0\" />";
+        };
+        start("<?xml version=\"1.0\" encoding=\"utf-8\" ?>" + globalId
+              + "<OrgInfo><Org ID=\"0\" OrgName=\"r\" OrgID=\"0\"><Org ID=\"3\" OrgName=\"hall\" OrgID=\"0\" /></Org></OrgInfo>"
+              + "<DeviceInfo>" + device(1) + device(2) + "</DeviceInfo>");
+        DEVICE_INFO added = makeDevice("10.0.9.9", 80);
+        QCOMPARE(m_dc->AddDevice(&added, 1), 4);
+        QCOMPARE(addGroup("next", 0), 5);
+        for (int id : {1, 2}) {
+            DEVICE_INFO *d = m_dc->FindDevice(id);
+            QVERIFY(d);
+            QCOMPARE(QByteArray(d->DevName), "old" + QByteArray::number(id));
+            d->Release();
+        }
+        GroupOrgRecord hall;
+        QCOMPARE(m_dc->GetGroupOrg(3, &hall), 0);
+        QCOMPARE(QByteArray(hall.szName), QByteArray("hall"));
+        m_dc->SaveDevicesNow();
+        // The next start shows the old devices and the new one.
+        m_dc.reset(new CDataCenter);
+        m_dc->SetOrgDir(m_dir->path());
+        m_dc->LoadAll();
+        QCOMPARE(deviceIds(), (QList<int>{1, 2, 4}));
+        QCOMPARE(groupIds(), (QList<int>{0, 3, 5}));
+    }
+
+    void additionsRefuseIdsInUse()
+    {
+        start();
+        const int hall = addGroup("hall", 0);
+        const int door = addGroup("door", hall);
+        DEVICE_INFO first = makeDevice("10.0.0.1", 80);
+        const int id = m_dc->AddDevice(&first, 1);
+        QVERIFY(id > 0);
+
+        DEVICE_INFO clash = makeDevice("10.0.0.2", 80);
+        clash.ID = id;
+        QCOMPARE(m_dc->AddDevice(&clash, 1), 0);
+        DEVICE_INFO *stored = m_dc->FindDevice(id);
+        QCOMPARE(QByteArray(stored->Adress), QByteArray("10.0.0.1"));
+        stored->Release();
+
+        GroupOrgRecord again;
+        again.nId = hall;
+        again.nParentId = 0;
+        std::strcpy(again.szName, "again");
+        QCOMPARE(m_dc->AddGroupOrg(&again), -1);
+        GroupOrgRecord g;
+        QCOMPARE(m_dc->GetGroupOrg(hall, &g), 0);
+        QCOMPARE(QByteArray(g.szName), QByteArray("hall"));
+        QVERIFY(g.childIds == std::vector<int>{door});
+
+        const StoredFile file = saved();
+        QCOMPARE(file.deviceIds(), QStringList{QString::number(id)});
+        QCOMPARE(file.orgIds(), (QStringList{"0", QString::number(hall), QString::number(door)}));
+    }
+
+    void modifyKeepsTheStoredId()
+    {
+        start();
+        DEVICE_INFO a = makeDevice("10.0.0.1", 80), b = makeDevice("10.0.0.2", 80);
+        const int idA = m_dc->AddDevice(&a, 1);
+        const int idB = m_dc->AddDevice(&b, 1);
+        DEVICE_INFO values = makeDevice("10.0.0.7", 80);
+        values.ID = idB; // a record whose id names another device
+        QCOMPARE(m_dc->ModifyDevice(idA, &values), 0);
+        DEVICE_INFO *stored = m_dc->FindDevice(idA);
+        QCOMPARE(stored->ID, idA);
+        QCOMPARE(QByteArray(stored->Adress), QByteArray("10.0.0.7"));
+        stored->Release();
+        stored = m_dc->FindDevice(idB);
+        QCOMPARE(QByteArray(stored->Adress), QByteArray("10.0.0.2"));
+        stored->Release();
+        const StoredFile file = saved();
+        QCOMPARE(file.deviceIds(), (QStringList{QString::number(idA), QString::number(idB)}));
+        QCOMPARE(QByteArray(file.device(QByteArray::number(idA).constData())->Attribute("Adress")), QByteArray("10.0.0.7"));
+    }
+
+    // Lookups take only the device mutex: no change may hold it while it waits for the
+    // document, which a save holds while it takes the text to write.
+    void documentIsNeverAwaitedUnderTheDeviceMutex()
+    {
+        start();
+        struct Probe
+        {
+            CDataCenter *dc = nullptr;
+            QThread *thread = nullptr;
+            int calls = 0;
+            int underDeviceMutex = 0;
+        } probe{m_dc.get(), QThread::currentThread()};
+        XMLDeviceInfo::SetDocumentLockProbe([](void *context) {
+            auto *p = static_cast<Probe *>(context);
+            if (QThread::currentThread() != p->thread || !p->dc)
+                return; // the writer thread
+            ++p->calls;
+            if (p->dc->IsDeviceMutexHeld())
+                ++p->underDeviceMutex;
+        }, &probe);
+        const int hall = addGroup("hall", 0);
+        const int door = addGroup("door", hall);
+        DEVICE_INFO a = makeDevice("10.0.0.1", 80, door), b = makeDevice("10.0.0.2", 80, hall);
+        m_dc->AddDevice(&a, 1);
+        m_dc->AddDevice(&b, 1);
+        a.Port = 81;
+        m_dc->ModifyDevice(a.ID, &a);
+        m_dc->SaveDevice(b.ID);
+        GroupOrgRecord g;
+        m_dc->GetGroupOrg(door, &g);
+        std::strcpy(g.szName, "gate");
+        m_dc->ModifyGroupOrg(g);
+        m_dc->AddGroupChannel(GroupChannelEntry{a.ID, hall, 0});
+        m_dc->DeleteDevice(b.ID);
+        m_dc->DeleteGroupOrg(hall, true);
+        m_dc->SaveDeviceXml();
+        probe.dc = nullptr;
+        m_dc.reset(new CDataCenter);
+        probe.dc = m_dc.get();
+        m_dc->SetOrgDir(m_dir->path());
+        m_dc->LoadAll();
+        XMLDeviceInfo::SetDocumentLockProbe(nullptr, nullptr);
+        QVERIFY(probe.calls > 10);
+        QCOMPARE(probe.underDeviceMutex, 0);
+    }
+
     void compareRecords_data()
     {
         QTest::addColumn<int>("change");

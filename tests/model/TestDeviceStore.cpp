@@ -72,6 +72,42 @@ private slots:
         QCOMPARE(id, 8);
     }
 
+    void counterIsRaisedWithoutGlobalId_data()
+    {
+        QTest::addColumn<QByteArray>("globalId");
+        QTest::addColumn<int>("result");
+        QTest::newRow("no GlobalID") << QByteArray() << int(XMLDeviceInfo::NOT_FOUND);
+        QTest::newRow("GlobalID without ID") << QByteArray("<GlobalID />") << int(XMLDeviceInfo::ATTRIBUTE_MISSING);
+    }
+
+    void counterIsRaisedWithoutGlobalId()
+    {
+        QFETCH(QByteArray, globalId);
+        QFETCH(int, result);
+        writeFile(path(), globalId + "<OrgInfo><Org ID=\"0\" OrgID=\"0\" OrgName=\"r\"><Org ID=\"7\" OrgID=\"0\" /></Org></OrgInfo>"
+                          "<DeviceInfo><Device ID=\"5\" bIp=\"0\" Port=\"1\" TotalChannel=\"1\" DigitChannel=\"0\" AlarmChannel=\"0\" DevFac=\"0\" DevType=\"0\" OrgID=\"0\" /></DeviceInfo>");
+        XMLDeviceInfo store;
+        QCOMPARE(store.Open(path().toUtf8().constData()), 0);
+        int id = 0;
+        QCOMPARE(store.ReadGlobalId(&id), result);
+        QCOMPARE(store.NextFreeId(), 8);
+        DEVICE_INFO dev = makeDevice("10.0.0.1", 8000);
+        QVERIFY(store.AddDeviceNode(&dev));
+        QCOMPARE(dev.ID, 8);
+        // An id given by the caller that is in use is refused, for devices and groups alike.
+        DEVICE_INFO clash = makeDevice("10.0.0.2", 8000);
+        clash.ID = 5;
+        QVERIFY(!store.AddDeviceNode(&clash));
+        GroupOrgRecord group;
+        group.nId = 7;
+        QVERIFY(!store.AddOrgNode(&group));
+        QCOMPARE(store.Save(), 0);
+        StoredFile file(path());
+        QCOMPARE(file.deviceIds(), (QStringList{"5", "8"}));
+        QCOMPARE(file.orgIds(), (QStringList{"0", "7"}));
+        QCOMPARE(file.globalId(), QString("9"));
+    }
+
     void changeIsSavedOnThirtiethCycle()
     {
         XMLDeviceInfo store;

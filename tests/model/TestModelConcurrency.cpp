@@ -4,7 +4,9 @@
 #include <QThread>
 #include <QtTest>
 #include <atomic>
+#include <cstring>
 #include <memory>
+#include <thread>
 #include <vector>
 
 // Lookups, releases, walks, additions, edits, deletions and saves from several threads at
@@ -91,6 +93,60 @@ private slots:
         QStringList inFile = file.deviceIds();
         std::sort(inFile.begin(), inFile.end(), [](const QString &a, const QString &b) { return a.toInt() < b.toInt(); });
         QCOMPARE(inFile, expected);
+    }
+
+    // A holder copies a shared record (Assign) while another thread rewrites it and others
+    // add and drop references: every copy is one whole version, never a mix of two.
+    void copiesOfASharedRecordAreWhole()
+    {
+        auto filled = [](char c) {
+            DEVICE_INFO d;
+            d.Clear();
+            std::memset(d.DevName, c, sizeof(d.DevName) - 1);
+            std::memset(d.Adress, c, sizeof(d.Adress) - 1);
+            std::memset(d.PassWord, c, sizeof(d.PassWord) - 1);
+            d.Port = c;
+            d.loginState = c;
+            return d;
+        };
+        const DEVICE_INFO versions[2] = {filled('a'), filled('b')};
+        auto *shared = new DEVICE_INFO;
+        shared->Clear();
+        shared->Assign(versions[0]);
+        shared->AddRef();
+        const int rounds = 20000;
+        std::atomic<bool> done{false};
+        std::atomic<int> writes{0};
+        // Standard threads: their join is a hand-over that the race checker sees.
+        std::thread writer([&] {
+            for (int i = 0; !done; ++i) {
+                shared->Assign(versions[i % 2]);
+                ++writes;
+            }
+        });
+        std::thread holder([&] {
+            while (!done) {
+                shared->AddRef();
+                shared->Release();
+            }
+        });
+        int torn = 0;
+        // Copies go on until the writer has been busy for as many rewrites.
+        for (int i = 0; i < rounds || writes < rounds; ++i) {
+            DEVICE_INFO copy;
+            copy.Clear();
+            copy.Assign(*shared);
+            const char c = copy.DevName[0];
+            if ((c != 'a' && c != 'b') || copy.Adress[sizeof(copy.Adress) - 2] != c
+                || copy.PassWord[sizeof(copy.PassWord) - 2] != c || copy.Port != c || copy.loginState != c)
+                ++torn;
+        }
+        done = true;
+        writer.join();
+        holder.join();
+        QCOMPARE(shared->refCount, 1);
+        shared->Release();
+        QCOMPARE(torn, 0);
     }
 };
 

@@ -192,6 +192,20 @@ private slots:
         QCOMPARE(int(notices[2].param[6]), 0);
         CDecodeChannelMgr::SetClock(nullptr);
     }
+
+    // Last: the channels go for good.
+    void releaseDropsLateBlocksAndRecreatesNothing()
+    {
+        CDecodeChannelMgr *manager = Mgr();
+        QVERIFY(manager->GetChannel(84));
+        CDecodeChannelMgr::ReleaseInstance();
+        // A stream block arriving now finds no channel, and no fresh manager or channels come up.
+        QCOMPARE(Mgr(), manager);
+        QVERIFY(!Mgr()->GetChannel(84));
+        QVERIFY(!Mgr()->CreateChannels(CDecodeChannelMgr::MaxChannels));
+        QVERIFY(!Mgr()->GetChannel(0));
+        CDecodeChannelMgr::ReleaseInstance();
+    }
 };
 
 QTEST_MAIN(TestDecodeChannel)

@@ -1,8 +1,8 @@
 #include <QtTest>
-#include <QMutex>
 #include <QRandomGenerator>
 #include <atomic>
 #include <memory>
+#include <mutex>
 #include <thread>
 #include <vector>
 
@@ -29,13 +29,13 @@ void deliver(NewPlayer &p, DecodeWndRef *ref, int w, int h, int frame)
 struct Slots
 {
     static constexpr int kCount = 6;
-    QMutex mutex;
+    std::mutex mutex; // a standard mutex, so that the thread sanitizer sees it
     DecodeWndRef *refs[kCount] = {};
     FrameWindow *windows[kCount] = {};
 
     DecodeWndRef *Take(int i)
     {
-        QMutexLocker lock(&mutex);
+        std::lock_guard<std::mutex> lock(mutex);
         DecodeWndRef::AddRef(refs[i]);
         return refs[i];
     }
@@ -106,7 +106,7 @@ private slots:
         quint64 drawn = 0; // frames that reached windows, counted as they close
         for (int round = 0; round < 400 || (drawn < 20 && round < 200000); ++round) {
             const int i = rng.bounded(Slots::kCount);
-            QMutexLocker lock(&pool.mutex);
+            std::unique_lock<std::mutex> lock(pool.mutex);
             DecodeWndRef *ref = pool.refs[i];
             FrameWindow *window = pool.windows[i];
             pool.refs[i] = nullptr;
@@ -128,7 +128,7 @@ private slots:
                 ref = DecodeWndRef::Create(window, 1);
                 player.EmitAddWindow(ref);
                 player.EmitPlayWindow(ref);
-                lock.relock();
+                lock.lock();
                 pool.refs[i] = ref;
                 pool.windows[i] = window;
             }

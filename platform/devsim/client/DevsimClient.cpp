@@ -56,7 +56,20 @@ DevsimClient::DevsimClient() = default;
 
 DevsimClient::~DevsimClient()
 {
-    close();
+    if (!onReaderThread()) {
+        close();
+        return;
+    }
+    // Destroyed by one of its own callbacks: the reader thread is the one running here. It is let
+    // go, told not to touch this object again, and the socket goes so that nothing else arrives.
+    if (m_readerGone)
+        *m_readerGone = true;
+    m_reader.detach();
+    const int fd = m_fd.exchange(-1);
+    if (fd >= 0) {
+        ::shutdown(fd, SHUT_RDWR);
+        ::close(fd);
+    }
 }
 
 int DevsimClient::connect(const std::string& host, int port, int timeoutMs)
@@ -94,27 +107,44 @@ int DevsimClient::connect(const std::string& host, int port, int timeoutMs)
     ::fcntl(fd, F_SETFL, flags);
     const int one = 1;
     ::setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
+    std::lock_guard<std::mutex> closing(m_closeMutex);
     m_fd = fd;
     m_connected = true;
-    m_reader = std::thread(&DevsimClient::readLoop, this);
+    m_reader = std::thread(&DevsimClient::readLoop, this, fd);
     return StOk;
 }
 
 void DevsimClient::close()
 {
-    if (m_fd >= 0)
-        ::shutdown(m_fd, SHUT_RDWR);
-    if (m_reader.joinable() && m_reader.get_id() == std::this_thread::get_id())
-        return; // from a callback: the loop ends by itself, the destructor joins it
+    if (onReaderThread()) {
+        // From a callback: the loop ends by itself once the socket is shut; the destructor joins it.
+        const int fd = m_fd.load();
+        if (fd >= 0)
+            ::shutdown(fd, SHUT_RDWR);
+        return;
+    }
+    std::lock_guard<std::mutex> closing(m_closeMutex);
+    const int fd = m_fd.load();
+    // Shutting down wakes the reader and fails a sender blocked on the socket.
+    if (fd >= 0)
+        ::shutdown(fd, SHUT_RDWR);
     if (m_reader.joinable())
         m_reader.join();
-    if (m_fd >= 0) {
-        ::close(m_fd);
+    m_readerId = std::thread::id();
+    {
+        // A sender still writing finishes first: its bytes never reach a socket that reuses the number.
+        std::lock_guard<std::mutex> lock(m_writeMutex);
         m_fd = -1;
     }
+    if (fd >= 0)
+        ::close(fd);
     m_connected = false;
-    std::lock_guard<std::recursive_mutex> lock(m_callbackMutex);
-    m_frameCallbacks.clear();
+    changeCallbacks([this] { m_frameCallbacks.clear(); });
+}
+
+bool DevsimClient::onReaderThread() const
+{
+    return m_readerId.load() == std::this_thread::get_id();
 }
 
 bool DevsimClient::isConnected() const
@@ -131,8 +161,9 @@ bool DevsimClient::sendFrame(uint16_t type, uint32_t seq, const std::string& pay
     h.length = uint32_t(payload.size());
     encodeHeader(header, h);
     std::lock_guard<std::mutex> lock(m_writeMutex);
-    return writeAll(m_fd, reinterpret_cast<const char*>(header), sizeof header)
-        && writeAll(m_fd, payload.data(), payload.size());
+    const int fd = m_fd.load();
+    return fd >= 0 && writeAll(fd, reinterpret_cast<const char*>(header), sizeof header)
+        && writeAll(fd, payload.data(), payload.size());
 }
 
 int DevsimClient::request(uint16_t type, const DevsimFields& fields, DevsimFields* reply)
@@ -181,12 +212,13 @@ void DevsimClient::failPending()
     m_pendingCv.notify_all();
 }
 
-void DevsimClient::readLoop()
+void DevsimClient::readLoop(int fd)
 {
+    m_readerId = std::this_thread::get_id();
     std::string payload;
     for (;;) {
         uint8_t header[kHeaderSize];
-        if (!readAll(m_fd, reinterpret_cast<char*>(header), sizeof header))
+        if (!readAll(fd, reinterpret_cast<char*>(header), sizeof header))
             break;
         DevsimHeader h;
         if (!decodeHeader(header, &h))
@@ -196,7 +228,7 @@ void DevsimClient::readLoop()
         const uint32_t seq = h.seq;
         const uint32_t len = h.length;
         payload.resize(len);
-        if (len && !readAll(m_fd, &payload[0], len))
+        if (len && !readAll(fd, &payload[0], len))
             break;
 
         if (type & kReplyBit) {
@@ -206,7 +238,7 @@ void DevsimClient::readLoop()
                 continue; // the waiter gave up
             if (status == StOk && it->second.media) {
                 const int32_t stream = int32_t(DevsimFields::parse(payload).number("stream", 0));
-                std::lock_guard<std::recursive_mutex> cbLock(m_callbackMutex);
+                std::lock_guard<std::mutex> cbLock(m_callbackMutex);
                 m_frameCallbacks[stream] = std::move(it->second.media);
             }
             it->second.done = true;
@@ -214,7 +246,8 @@ void DevsimClient::readLoop()
             it->second.payload = payload;
             m_pendingCv.notify_all();
         } else if (type == EvFrame) {
-            dispatchFrame(payload);
+            if (!dispatchFrame(payload))
+                return;
         } else if (type == EvAlarm || type == EvStreamEnd) {
             const DevsimFields f = DevsimFields::parse(payload);
             DevsimEvent ev;
@@ -229,7 +262,8 @@ void DevsimClient::readLoop()
                 ev.stream = int32_t(f.number("stream"));
                 ev.reason = f.value("reason");
             }
-            dispatchEvent(ev);
+            if (!dispatchEvent(ev))
+                return;
         }
     }
     const bool wasConnected = m_connected.exchange(false);
@@ -241,32 +275,63 @@ void DevsimClient::readLoop()
     }
 }
 
-void DevsimClient::dispatchFrame(const std::string& payload)
+bool DevsimClient::runCallback(const std::function<void()>& call)
+{
+    // The callback may destroy the client; then this flag on the reader's own stack says so.
+    bool gone = false;
+    m_readerGone = &gone;
+    call();
+    if (gone)
+        return false;
+    m_readerGone = nullptr;
+    std::lock_guard<std::mutex> lock(m_callbackMutex);
+    m_inCallback = false;
+    m_callbackDone.notify_all();
+    return true;
+}
+
+bool DevsimClient::dispatchFrame(const std::string& payload)
 {
     DevsimFrame fr;
     if (!decodeFrame(reinterpret_cast<const uint8_t*>(payload.data()), payload.size(), &fr))
-        return;
-    std::lock_guard<std::recursive_mutex> lock(m_callbackMutex);
-    auto it = m_frameCallbacks.find(fr.stream);
-    if (it != m_frameCallbacks.end() && it->second) {
-        FrameCallback cb = it->second; // the callback may remove itself
-        cb(fr);
+        return true;
+    FrameCallback cb; // a copy: the callback may remove itself or destroy the client
+    {
+        std::lock_guard<std::mutex> lock(m_callbackMutex);
+        auto it = m_frameCallbacks.find(fr.stream);
+        if (it == m_frameCallbacks.end() || !it->second)
+            return true;
+        cb = it->second;
+        m_inCallback = true;
     }
+    return runCallback([&] { cb(fr); });
 }
 
-void DevsimClient::dispatchEvent(const DevsimEvent& ev)
+bool DevsimClient::dispatchEvent(const DevsimEvent& ev)
 {
-    std::lock_guard<std::recursive_mutex> lock(m_callbackMutex);
-    if (m_eventCallback) {
-        EventCallback cb = m_eventCallback;
-        cb(ev);
+    EventCallback cb;
+    {
+        std::lock_guard<std::mutex> lock(m_callbackMutex);
+        if (!m_eventCallback)
+            return true;
+        cb = m_eventCallback;
+        m_inCallback = true;
     }
+    return runCallback([&] { cb(ev); });
+}
+
+void DevsimClient::changeCallbacks(const std::function<void()>& change)
+{
+    std::unique_lock<std::mutex> lock(m_callbackMutex);
+    change();
+    // A callback changing them from the reader thread is the running one: nothing to wait for.
+    if (!onReaderThread())
+        m_callbackDone.wait(lock, [this] { return !m_inCallback; });
 }
 
 void DevsimClient::setEventCallback(EventCallback cb)
 {
-    std::lock_guard<std::recursive_mutex> lock(m_callbackMutex);
-    m_eventCallback = std::move(cb);
+    changeCallbacks([&] { m_eventCallback = std::move(cb); });
 }
 
 int DevsimClient::login(const std::string& user, const std::string& password, DevsimLoginInfo* info)
@@ -313,10 +378,7 @@ int DevsimClient::openMedia(uint16_t type, const DevsimFields& f, FrameCallback 
 
 int DevsimClient::removeStream(uint16_t type, int32_t stream)
 {
-    {
-        std::lock_guard<std::recursive_mutex> lock(m_callbackMutex);
-        m_frameCallbacks.erase(stream);
-    }
+    changeCallbacks([&] { m_frameCallbacks.erase(stream); });
     return request(type, DevsimFields().add("stream", stream));
 }
 

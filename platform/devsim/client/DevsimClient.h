@@ -4,7 +4,8 @@
 // frames and events; frame and event callbacks run on that thread. Once
 // closeStream()/stopPlay()/setEventCallback(nullptr)/close() has returned, the
 // callbacks it removed are never called again. Callbacks must not issue requests
-// on the same client (the reply would be read by the thread that waits for it).
+// on the same client (the reply would be read by the thread that waits for it),
+// but may close it or destroy it.
 #include "platform/devsim/client/DevsimFields.h"
 #include "platform/devsim/client/DevsimProtocol.h"
 #include "platform/devsim/client/DevsimTypes.h"
@@ -87,15 +88,25 @@ private:
     int openMedia(uint16_t type, const DevsimFields& f, FrameCallback cb, DevsimStreamInfo* info);
     int removeStream(uint16_t type, int32_t stream);
     bool sendFrame(uint16_t type, uint32_t seq, const std::string& payload);
-    void readLoop();
-    void dispatchFrame(const std::string& payload);
-    void dispatchEvent(const DevsimEvent& ev);
+    void readLoop(int fd);
+    // Reader thread; false when a callback destroyed the client.
+    bool dispatchFrame(const std::string& payload);
+    bool dispatchEvent(const DevsimEvent& ev);
+    bool runCallback(const std::function<void()>& call);
+    // Changes the callbacks, then waits until a callback that may still use the old ones is over.
+    void changeCallbacks(const std::function<void()>& change);
+    bool onReaderThread() const;
     void failPending();
 
-    int m_fd = -1;
+    // Lock order: m_closeMutex, then m_writeMutex; m_pendingMutex, then m_callbackMutex.
+    std::atomic<int> m_fd{-1};
     std::atomic<int> m_timeoutMs{5000};
+    std::mutex m_closeMutex; // one close at a time: the socket is shut and closed once
     std::thread m_reader;
+    std::atomic<std::thread::id> m_readerId{};
+    bool* m_readerGone = nullptr; // reader thread only: set while a callback runs
     std::atomic<bool> m_connected{false};
+    // Held while a frame goes out, so the socket is not closed (and its number reused) under it.
     std::mutex m_writeMutex;
 
     std::mutex m_pendingMutex;
@@ -103,8 +114,10 @@ private:
     std::map<uint32_t, Pending> m_pending;
     uint32_t m_nextSeq = 1;
 
-    // Held while a callback runs, so removal waits for a running callback.
-    std::recursive_mutex m_callbackMutex;
+    // Callbacks run without it; m_inCallback tells removal to wait for a running one.
+    std::mutex m_callbackMutex;
+    std::condition_variable m_callbackDone;
+    bool m_inCallback = false;
     std::map<int32_t, FrameCallback> m_frameCallbacks;
     EventCallback m_eventCallback;
 };

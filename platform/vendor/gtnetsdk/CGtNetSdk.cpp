@@ -1,6 +1,7 @@
 #include "platform/vendor/gtnetsdk/CGtNetSdk.h"
 
 #include "platform/vendor/gtnetsdk/GtFraming.h"
+#include "platform/os/OsText.h"
 
 #include <algorithm>
 #include <cstring>
@@ -49,13 +50,6 @@ int VendorRecordType(int simulatorType)
 {
     static const int types[] = {GT_RECORD_SCHEDULE, GT_RECORD_MANUAL, GT_RECORD_ALARM, GT_RECORD_MOTION};
     return simulatorType >= 0 && simulatorType < 4 ? types[simulatorType] : GT_RECORD_ALL;
-}
-
-void CopyText(char *dst, size_t dstSize, const std::string &src)
-{
-    const size_t n = std::min(src.size(), dstSize - 1);
-    memcpy(dst, src.data(), n);
-    dst[n] = '\0';
 }
 
 std::string RecordFileName(const void *fileRecord)
@@ -187,7 +181,7 @@ int CGtNetSdk::Login(const char *address, uint16_t port, const char *user, const
     }
     if (info) {
         *info = GtDeviceInfo{};
-        CopyText(info->serial, sizeof info->serial, device.serial);
+        CopyBounded(info->serial, sizeof info->serial, device.serial.data(), device.serial.size());
         info->channelCount = device.channels;
         info->alarmInCount = device.alarmIn;
         info->alarmOutCount = device.alarmOut;
@@ -485,11 +479,11 @@ int CGtNetSdk::SearchDevice(void *buffer, int size)
     for (size_t i = 0; i < count; ++i) {
         GtSearchEntry &e = entries[i];
         e = GtSearchEntry{};
-        CopyText(e.name, sizeof e.name, found[i].name);
+        CopyBounded(e.name, sizeof e.name, found[i].name.data(), found[i].name.size());
         e.deviceKind = found[i].kind == "DVR" ? 1 : found[i].kind == "NVR" ? 4 : 2;
         e.port = found[i].port;
-        CopyText(e.address, sizeof e.address, found[i].address);
-        CopyText(e.mac, sizeof e.mac, found[i].mac);
+        CopyBounded(e.address, sizeof e.address, found[i].address.data(), found[i].address.size());
+        CopyBounded(e.mac, sizeof e.mac, found[i].mac.data(), found[i].mac.size());
     }
     return static_cast<int>(count);
 }
@@ -517,7 +511,7 @@ int CGtNetSdk::FindFile(int loginHandle, int channel, int recordType, const GtTi
         find->failed = status != devsim::StOk && status != devsim::StNoRecord;
         for (const auto &r : records) {
             GtFileInfo file = {};
-            CopyText(file.fileName, sizeof file.fileName, r.file);
+            CopyBounded(file.fileName, sizeof file.fileName, r.file.data(), r.file.size());
             file.recordType = VendorRecordType(r.type);
             file.start = GtTimeFromEpoch(r.start);
             file.end = GtTimeFromEpoch(r.end);

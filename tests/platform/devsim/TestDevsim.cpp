@@ -6,6 +6,8 @@
 #include <atomic>
 #include <csignal>
 #include <mutex>
+#include <thread>
+#include <vector>
 
 extern "C" {
 #include <libavcodec/avcodec.h>
@@ -106,6 +108,9 @@ private slots:
     void recordSearch();
     void playAndDownload();
     void injectedDisconnect();
+    void destroyedFromItsOwnCallback_data();
+    void destroyedFromItsOwnCallback();
+    void closeWhileOthersSend();
     void alarmAndStall();
     void lanSearchAndDdns();
     void stopsOnCommand();
@@ -350,6 +355,68 @@ void TestDevsim::injectedDisconnect()
     // The device stays reachable.
     QVERIFY(logIn(c, Cam));
     QCOMPARE(DevsimClient::controlOnce("disconnect device=nosuch", nullptr, m_sim.servicePort), int(StNotFound));
+}
+
+void TestDevsim::destroyedFromItsOwnCallback_data()
+{
+    QTest::addColumn<bool>("onFrame");
+    QTest::newRow("on a frame") << true;
+    QTest::newRow("on the lost connection") << false;
+}
+
+void TestDevsim::destroyedFromItsOwnCallback()
+{
+    // The owner of a stream may let the client go from its callback, on the reader thread.
+    QFETCH(bool, onFrame);
+    auto* client = new DevsimClient;
+    QVERIFY(logIn(*client, Cam));
+    std::atomic<DevsimClient*> owned{nullptr};
+    std::atomic<bool> destroyed{false};
+    auto destroy = [&owned, &destroyed] {
+        if (DevsimClient* mine = owned.exchange(nullptr)) {
+            delete mine;
+            destroyed = true;
+        }
+    };
+    if (onFrame) {
+        QCOMPARE(client->openStream(0, true, [destroy](const DevsimFrame&) { destroy(); }), int(StOk));
+        owned = client; // from here on the callback owns it
+    } else {
+        client->setEventCallback([destroy](const DevsimEvent& e) {
+            if (e.type == DevsimEvent::Disconnected)
+                destroy();
+        });
+        owned = client;
+        QCOMPARE(DevsimClient::controlOnce("disconnect device=cam", nullptr, m_sim.servicePort), int(StOk));
+    }
+    QTRY_VERIFY_WITH_TIMEOUT(destroyed.load(), 30000);
+}
+
+void TestDevsim::closeWhileOthersSend()
+{
+    // Requests from other threads meet a close: each is answered or finds the connection gone.
+    DevsimClient c;
+    QVERIFY(logIn(c, Cam));
+    std::atomic<int> answered{0};
+    std::atomic<int> unexpected{0};
+    std::vector<std::thread> senders;
+    for (int i = 0; i < 4; ++i) {
+        senders.emplace_back([&] {
+            for (int n = 0; n < 300; ++n) {
+                const int status = c.ping();
+                if (status == StOk)
+                    ++answered;
+                else if (status != StConnectionLost)
+                    ++unexpected;
+            }
+        });
+    }
+    QTRY_VERIFY_WITH_TIMEOUT(answered.load() >= 20, 30000);
+    c.close();
+    for (std::thread& t : senders)
+        t.join();
+    QCOMPARE(unexpected.load(), 0);
+    QCOMPARE(c.ping(), int(StConnectionLost));
 }
 
 void TestDevsim::alarmAndStall()

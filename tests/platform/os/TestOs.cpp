@@ -68,6 +68,12 @@ private slots:
         OsCodePage::AppendUnit(u'\u00e9', &out);
         OsCodePage::AppendUnit(u'\u4e2d', &out);
         QCOMPARE(QString::fromUtf8(out.c_str()), QString::fromUtf8("A\xc3\xa9\xe4\xb8\xad"));
+        char bytes[4];
+        QCOMPARE(OsCodePage::EncodeCodePoint(0x1F600, bytes), 4);
+        QCOMPARE(QByteArray(bytes, 4), QByteArray("\xF0\x9F\x98\x80"));
+        QCOMPARE(OsCodePage::EncodeCodePoint(0xD800, bytes), 1); // a lone surrogate
+        QCOMPARE(bytes[0], '?');
+        QCOMPARE(OsCodePage::EncodeCodePoint(0x110000, bytes), 1);
     }
 
     void randomBytesDiffer()

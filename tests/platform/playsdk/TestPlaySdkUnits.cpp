@@ -2,6 +2,7 @@
 
 #include "CTestEncoder.h"
 
+#include "platform/playsdk/CAudioDecoder.h"
 #include "platform/playsdk/CColorAdjust.h"
 #include "platform/playsdk/CG711.h"
 #include "platform/playsdk/CPlayPort.h"
@@ -44,6 +45,8 @@ private slots:
     void framerSkipsGarbageAndBadLengths();
     void framerReadsKeyHeaderFields();
     void g711();
+    void audioSamples_data();
+    void audioSamples();
     void colourAdjust();
     void soundGoesToTheSink();
     void decodesToTightI420_data();
@@ -172,6 +175,31 @@ void TestPlaySdkUnits::g711()
     QCOMPARE(int(CG711::MuLawToLinear(0xFF)), 0);
     QCOMPARE(int(CG711::MuLawToLinear(0x80)), 32124);
     QCOMPARE(int(CG711::MuLawToLinear(0x00)), -32124);
+}
+
+void TestPlaySdkUnits::audioSamples_data()
+{
+    QTest::addColumn<int>("codec");
+    QTest::addColumn<QByteArray>("in");
+    QTest::addColumn<QVector<int>>("out");
+    // 8-bit PCM is unsigned: 128 is silence, 0 the lowest and 255 the highest level.
+    QTest::newRow("pcm8") << int(PLAYAPI_AUDIO_PCM8) << QByteArray("\x80\x00\xff\x7f\x81", 5)
+                          << QVector<int>{0, -32768, 32512, -256, 256};
+    QTest::newRow("pcm16") << int(PLAYAPI_AUDIO_PCM16) << QByteArray("\x00\x80\xff\x7f\x01", 5)
+                           << QVector<int>{-32768, 32767};
+    QTest::newRow("mu-law") << int(PLAYAPI_AUDIO_MULAW) << QByteArray("\xff\x80", 2) << QVector<int>{0, 32124};
+    QTest::newRow("a-law") << int(PLAYAPI_AUDIO_ALAW) << QByteArray("\xd5\x2a", 2) << QVector<int>{8, -32256};
+    QTest::newRow("unknown is a-law") << 99 << QByteArray("\xd5", 1) << QVector<int>{8};
+}
+
+void TestPlaySdkUnits::audioSamples()
+{
+    QFETCH(int, codec);
+    QFETCH(QByteArray, in);
+    QFETCH(QVector<int>, out);
+    const std::vector<int16_t> pcm =
+        CAudioDecoder::Decode(codec, reinterpret_cast<const uint8_t *>(in.constData()), size_t(in.size()));
+    QCOMPARE(QVector<int>(pcm.begin(), pcm.end()), out);
 }
 
 void TestPlaySdkUnits::colourAdjust()

@@ -1,0 +1,63 @@
+// The runnable tree's own "SDKInfo.xml": every adapter's streams go to a play library that hands
+// the decoded pictures back, so the program draws them and a pause reaches the windows.
+#include <QtTest>
+#include <QApplication>
+
+#include "engine/CNetSdkWrapper.h"
+#include "engine/CSdkManager.h"
+#include "platform/ddraw/FrameTarget.h"
+#include "platform/ddraw/FrameWindow.h"
+#include "platform/ddraw/FrameWindowTable.h"
+#include "video/CDecodeChannel.h"
+#include "video/CDecodeChannelMgr.h"
+#include "video/CWndInfo.h"
+#include "video/NewPlayer.h"
+
+class TestShippedDecode : public QObject
+{
+    Q_OBJECT
+private slots:
+    void initTestCase()
+    {
+        CWndInfo::SetRedrawIntervalMs(10);
+        CSdkManager::GetInstance()->LoadAll(QStringLiteral(KORVEL_TREE "/bin"));
+        QVERIFY(CSdkManager::GetInstance()->NetSdkCount() > 0);
+        NewPlayer::GetInstance();
+        QVERIFY(CDecodeChannelMgr::GetInstance()->CreateChannels(CDecodeChannelMgr::MaxChannels));
+    }
+    void cleanupTestCase() { CDecodeChannelMgr::ReleaseInstance(); }
+
+    void pauseReachesTheWindows_data()
+    {
+        QTest::addColumn<int>("fac");
+        CSdkManager *sdk = CSdkManager::GetInstance();
+        for (CNetSdkWrapper *adapter = sdk->FirstNetSdk(); adapter; adapter = sdk->NextNetSdk())
+            QTest::newRow(qPrintable(QStringLiteral("adapter %1").arg(adapter->Fac()))) << adapter->Fac();
+    }
+    void pauseReachesTheWindows()
+    {
+        QFETCH(int, fac);
+        CDecodeChannel *channel = CDecodeChannelMgr::GetInstance()->GetChannel(75);
+        FrameWindow window;
+        window.resize(64, 48);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        const auto target = FrameWindowTable::Find(window.Handle());
+        channel->AddWindow(&window, window.Handle(), 0);
+        QVERIFY(channel->OpenStream(0, fac, false));
+        QVERIFY(CSdkManager::GetInstance()->GetPlaySdk(channel->PlayFac()));
+        QVERIFY(channel->StartPlay(window.Handle()));
+        QCoreApplication::processEvents();
+        // Nothing is fed: only a paused window's redraw of its last picture draws.
+        const quint64 before = target->FrameCount();
+        QVERIFY(channel->Pause(0, true));
+        QTRY_VERIFY_WITH_TIMEOUT(target->FrameCount() >= before + 2, 30000);
+        QVERIFY(channel->Pause(0, false));
+        QVERIFY(channel->StopPlay(0, 1));
+        QVERIFY(channel->CloseStream(0));
+        QCoreApplication::processEvents();
+    }
+};
+
+QTEST_MAIN(TestShippedDecode)
+#include "TestShippedDecode.moc"
