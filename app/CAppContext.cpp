@@ -1,7 +1,7 @@
 #include "app/CAppContext.h"
-#include "engine/CLogicMdl.h"
 
 #include "app/BuiltInAdmin.h"
+#include "app/CAlarmTypes.h"
 #include "app/CInitLanguage.h"
 #include "app/CloudErrorTexts.h"
 
@@ -11,9 +11,12 @@
 #include <QSettings>
 #include <cctype>
 #include <climits>
+#include <algorithm>
+#include <chrono>
 #include <cstdlib>
 
 CAppContext *CAppContext::s_instance = nullptr;
+CAppContext::LogicRouterFactory CAppContext::s_logicRouterFactory = nullptr;
 
 namespace {
 // Directory reached from `from` by `relative`, absolute; empty when it does not exist.
@@ -140,10 +143,15 @@ CAppContext::~CAppContext()
     qDeleteAll(m_listFreeEventRecords);
 }
 
-CLogicMdl *CAppContext::GetLogicMdl()
+void CAppContext::SetLogicRouterFactory(LogicRouterFactory factory)
 {
-    if (!m_pLogicMdl)
-        m_pLogicMdl = new CLogicMdl();
+    s_logicRouterFactory = factory;
+}
+
+ILogicRouter *CAppContext::GetLogicMdl()
+{
+    if (!m_pLogicMdl && s_logicRouterFactory)
+        m_pLogicMdl = s_logicRouterFactory();
     return m_pLogicMdl;
 }
 
@@ -179,13 +187,9 @@ void CAppContext::ReadConfig()
     m_bAcceptAll = readBool(s, "AcceptAll");
     m_bEventDialog = readBool(s, "EventDialog");
     // Indexed by alarm type code; code 9 has no key.
-    static const char *const kSoundKeys[13] = {
-        "Alarm_Alarm", "Alarm_Motion", "Alarm_Shelter", "Alarm_Lost", "Alarm_DiskFul", "Alarm_DiskError",
-        "Alarm_SoundDetect", "Alarm_Disconnect", "Alarm_Analyze", nullptr, "Alarm_Sys", "Alarm_VideoFace",
-        "Alarm_VideoHuman"};
-    for (int i = 0; i < 13; ++i) {
-        if (kSoundKeys[i])
-            m_strAlarmSound[i] = readText(s, kSoundKeys[i]);
+    for (int i = 0; i < CAlarmTypes::CODE_COUNT; ++i) {
+        if (const char *key = CAlarmTypes::SoundKey(i))
+            m_strAlarmSound[i] = readText(s, key);
     }
     s.endGroup();
 
@@ -259,15 +263,24 @@ void CAppContext::readPainterColors()
 int CAppContext::PushGuiMessage(const Inner_Msg_t *msg)
 {
     const int key = m_seqGuiInbox.Next();
-    std::lock_guard<std::mutex> lock(m_mutexGuiInbox);
-    m_mapGuiInbox.insert(key, *msg);
+    {
+        std::lock_guard<std::mutex> lock(m_mutexGuiInbox);
+        m_mapGuiInbox.insert(key, *msg);
+    }
+    m_wakeGuiInbox.notify_one();
     return key;
 }
 
 int CAppContext::PopGuiMessage(Inner_Msg_t *out)
 {
-    std::lock_guard<std::mutex> lock(m_mutexGuiInbox);
-    if (m_mapGuiInbox.isEmpty())
+    return WaitGuiMessage(out, 0);
+}
+
+int CAppContext::WaitGuiMessage(Inner_Msg_t *out, int timeoutMs)
+{
+    std::unique_lock<std::mutex> lock(m_mutexGuiInbox);
+    if (!m_wakeGuiInbox.wait_for(lock, std::chrono::milliseconds(std::max(timeoutMs, 0)),
+                                 [this] { return !m_mapGuiInbox.isEmpty(); }))
         return -1;
     auto it = m_mapGuiInbox.begin();
     *out = it.value();

@@ -4,6 +4,7 @@
 #include "app/AlarmPopupRecord.h"
 #include "app/CPlayWndRegistry.h"
 #include "app/CSeqCounter.h"
+#include "app/ILogicRouter.h"
 #include "engine/InnerMsg.h"
 
 #include <QFont>
@@ -13,6 +14,7 @@
 #include <QMap>
 #include <QPixmap>
 #include <QString>
+#include <condition_variable>
 #include <cstdint>
 #include <mutex>
 #include <string>
@@ -22,7 +24,6 @@
 // tree icons and tab images.
 // Created by the first GetInstance() in main before any other thread, never released.
 // Fields other than the maps (each with its mutex) and the counters are GUI/pump-thread state.
-class CLogicMdl;
 
 class CAppContext : public CPlayWndRegistry
 {
@@ -38,13 +39,20 @@ public:
 
     void ReadConfig();
 
-    // The router of the logic layer, created on first use; released by the main window's shut-down.
-    CLogicMdl *GetLogicMdl();
+    // How the router of the logic layer is made; the program sets it before the first GetLogicMdl.
+    typedef ILogicRouter *(*LogicRouterFactory)();
+    static void SetLogicRouterFactory(LogicRouterFactory factory);
+    // The router, created on first use (null while no factory is set); released by the main
+    // window's shut-down.
+    ILogicRouter *GetLogicMdl();
     void ReleaseLogicMdl();
 
     // GUI inbox, pending requests and sequence numbers.
     int PushGuiMessage(const Inner_Msg_t *msg);
     int PopGuiMessage(Inner_Msg_t *out);
+    // As PopGuiMessage, but waits up to timeoutMs for a message when the inbox is empty; a push
+    // wakes the waiter at once. The pump's wait.
+    int WaitGuiMessage(Inner_Msg_t *out, int timeoutMs);
     int TakeGuiMessage(int key, Inner_Msg_t *out);
     void AddPendingRequest(Inner_Msg_t *msg);
     int TakePendingRequest(int seq, Inner_Msg_t *out);
@@ -78,9 +86,10 @@ public:
     void FreeEventRecord(int id);
 
 private:
-    CLogicMdl *m_pLogicMdl = nullptr;
+    ILogicRouter *m_pLogicMdl = nullptr;
     QMap<int, Inner_Msg_t> m_mapGuiInbox;
     std::mutex m_mutexGuiInbox; // a standard mutex: visible to the thread sanitizer
+    std::condition_variable m_wakeGuiInbox; // signalled on every push
     CSeqCounter m_seqGuiInbox;
     QMap<int, Inner_Msg_t> m_mapPendingRequests;
     std::mutex m_mutexPending;
@@ -217,4 +226,5 @@ private:
     QList<QIcon *> m_listRetiredIcons;
 
     static CAppContext *s_instance;
+    static LogicRouterFactory s_logicRouterFactory;
 };

@@ -2,6 +2,7 @@
 #include "app/AppStartup.h"
 #include "app/CAppContext.h"
 #include "app/CInitLanguage.h"
+#include "engine/CLogicMdl.h"
 #include "platform/os/OsCrashHandler.h"
 
 #include <QApplication>
@@ -20,6 +21,8 @@ int main(int argc, char *argv[])
     language->init(QStringLiteral("%1%2").arg(programDir, QStringLiteral("/../Organization/Config.ini")));
 
     RegisterAppMetaTypes();
+    // The context sits below the engine: it learns here how to make the router it will own.
+    CAppContext::SetLogicRouterFactory(&CLogicMdl::CreateRouter);
     QTextCodec::setCodecForLocale(QTextCodec::codecForName("UTF-8"));
 
     CAppContext *context = CAppContext::GetInstance();

@@ -6,3 +6,8 @@ CConfigureMdl::CConfigureMdl(CLogicMdl *router)
 }
 
 CConfigureMdl::~CConfigureMdl() = default;
+
+int CConfigureMdl::OnRequest(const Inner_Msg_Envelope_t *)
+{
+    return -1;
+}

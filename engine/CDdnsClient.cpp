@@ -1,6 +1,7 @@
 #include "engine/CDdnsClient.h"
 
 #include "app/ToolFunctions.h"
+#include "engine/FieldText.h"
 #include "platform/ddns/DDNSClientApi.h"
 
 #include <QHostAddress>
@@ -29,8 +30,7 @@ bool CDdnsClient::QueryDeviceAddress(DdnsSettings *settings, const char *ddnsId,
     } else if (settings->m_szResolved[0]) {
         CopyBounded(server, sizeof server, settings->m_szResolved);
     } else {
-        const QHostInfo info = QHostInfo::fromName(
-            QString::fromUtf8(settings->m_szServer, static_cast<int>(strnlen(settings->m_szServer, 256))));
+        const QHostInfo info = QHostInfo::fromName(QString::fromUtf8(FieldText(settings->m_szServer)));
         if (!info.addresses().isEmpty()) {
             const QByteArray text = info.addresses().first().toString().toUtf8();
             CopyBounded(server, sizeof server, text.constData());

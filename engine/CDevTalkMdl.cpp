@@ -6,3 +6,8 @@ CDevTalkMdl::CDevTalkMdl(CLogicMdl *router)
 }
 
 CDevTalkMdl::~CDevTalkMdl() = default;
+
+int CDevTalkMdl::OnRequest(const Inner_Msg_Envelope_t *)
+{
+    return -1;
+}

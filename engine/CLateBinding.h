@@ -2,9 +2,10 @@
 // Calls a function of a loaded library looked up by name at the moment of the call.
 // A missing library or name gives the zero value of the result and calls nothing.
 
-#include <dlfcn.h>
 #include <type_traits>
 #include <utility>
+
+#include "platform/os/OsLibrary.h"
 
 class CLateBinding
 {
@@ -13,12 +14,7 @@ public:
 
     void *Module() const { return m_module; }
 
-    void *Resolve(const char *name) const
-    {
-        if (!m_module)
-            return nullptr;
-        return dlsym(m_module, name);
-    }
+    void *Resolve(const char *name) const { return OsLibrary::Symbol(m_module, name); }
 
     template <typename Fn, typename... Args>
     auto Call(const char *name, Args... args) const

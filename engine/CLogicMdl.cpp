@@ -44,6 +44,11 @@ CLogicMdl::~CLogicMdl()
     m_pLoginDeviceMdl = nullptr;
 }
 
+ILogicRouter *CLogicMdl::CreateRouter()
+{
+    return new CLogicMdl();
+}
+
 void CLogicMdl::SetGuiCallback(GuiMsgCallback callback, void *user)
 {
     // Under the GUI mutex so that a running router never sees a callback with another's user value.

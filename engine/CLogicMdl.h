@@ -2,6 +2,7 @@
 // The router: the GUI's only entry into the logic layer, owner of the five worker modules,
 // and the hop every module message passes through.
 
+#include "app/ILogicRouter.h"
 #include "engine/CProcessBase.h"
 
 class CModuleFactory;
@@ -11,17 +12,17 @@ class CConfigureMdl;
 class CDevTalkMdl;
 class CPlayBackMdl;
 
-typedef int (*GuiMsgCallback)(const Inner_Msg_Envelope_t *envelope, void *user);
-
-class CLogicMdl : public CProcessBase
+class CLogicMdl : public CProcessBase, public ILogicRouter
 {
 public:
     // The factory is only used during construction; null means the real modules.
     explicit CLogicMdl(CModuleFactory *factory = nullptr);
     ~CLogicMdl() override;
+    // The program's router, for CAppContext::SetLogicRouterFactory.
+    static ILogicRouter *CreateRouter();
 
-    void SetGuiCallback(GuiMsgCallback callback, void *user);
-    void PostGuiMessage(const Inner_Msg_t *message);
+    void SetGuiCallback(GuiMsgCallback callback, void *user) override;
+    void PostGuiMessage(const Inner_Msg_t *message) override;
     void StopAll();
 
     static int ModuleForMessage(int msgId);

@@ -12,6 +12,7 @@
 #include "engine/CDdnsClient.h"
 #include "engine/CNetSdkWrapper.h"
 #include "engine/CSdkManager.h"
+#include "engine/FieldText.h"
 #include "engine/LogicMsgIds.h"
 #include "model/CDataCenter.h"
 
@@ -54,6 +55,10 @@ CLoginDeviceMdl::CLoginDeviceMdl(CLogicMdl *router)
     m_loginThread.setCallback(&CLoginDeviceMdl::LoginThreadProc, reinterpret_cast<intptr_t>(this));
     m_loginThread.start(QThread::InheritPriority);
     m_bCloudThreadIdle = true;
+    m_alarmThread.setCallback(&CLoginDeviceMdl::AlarmThreadProc, reinterpret_cast<intptr_t>(this));
+    m_alarmThread.start(QThread::InheritPriority);
+    m_expiryThread.setCallback(&CLoginDeviceMdl::ExpiryThreadProc, reinterpret_cast<intptr_t>(this));
+    m_expiryThread.start(QThread::InheritPriority);
 }
 
 CLoginDeviceMdl::~CLoginDeviceMdl()
@@ -64,6 +69,8 @@ CLoginDeviceMdl::~CLoginDeviceMdl()
         m_cloudStateThread.quitThread();
     }
     StopLoginThread();
+    StopAlarmThread();
+    StopExpiryThread();
     LogoutAll();
 }
 
@@ -113,14 +120,23 @@ void CLoginDeviceMdl::RegisterCallbacks(bool on)
     }
 }
 
-void CLoginDeviceMdl::StopLoginThread()
+void CLoginDeviceMdl::StopLoop(std::mutex &mutex, std::atomic<bool> &stop, std::condition_variable &wake,
+                               CMyThread &thread)
 {
     {
-        std::lock_guard<std::mutex> lock(m_stopMutex);
-        m_bStopLogin = true;
+        std::lock_guard<std::mutex> lock(mutex);
+        stop = true;
     }
-    m_stopWake.notify_all();
-    m_loginThread.wait();
+    wake.notify_all();
+    thread.wait();
+    // The loop's last step released the mutex: taking it shows the thread sanitizer (which cannot
+    // see Qt's wait) that the loop is done with the module.
+    std::lock_guard<std::mutex> done(mutex);
+}
+
+void CLoginDeviceMdl::StopLoginThread()
+{
+    StopLoop(m_stopMutex, m_bStopLogin, m_stopWake, m_loginThread);
 }
 
 void CLoginDeviceMdl::LogoutAll()
@@ -154,16 +170,14 @@ bool CLoginDeviceMdl::CheckChannelCounts(const LoginResultBlock &block, const DE
 
 bool CLoginDeviceMdl::ResolveDdns(DEVICE_INFO *device)
 {
-    char ddnsId[sizeof device->MAC + 1] = {};
-    CopyBounded(ddnsId, sizeof ddnsId, device->MAC);
+    // The DDNS id may fill its field: it is read as the field's 40 bytes at most.
+    const QByteArray ddnsId = FieldText(device->MAC);
     DdnsAnswer answer;
     std::memset(&answer, 0, sizeof answer);
     int error = 0;
-    if (!CDdnsClient::QueryDeviceAddress(CDdnsClient::GetSettings(), ddnsId, &answer, &error))
+    if (!CDdnsClient::QueryDeviceAddress(CDdnsClient::GetSettings(), ddnsId.constData(), &answer, &error))
         return false;
-    char address[sizeof answer.szAddress + 1] = {};
-    std::memcpy(address, answer.szAddress, sizeof answer.szAddress);
-    CopyBounded(device->Adress, sizeof device->Adress, address);
+    CopyBounded(device->Adress, sizeof device->Adress, FieldText(answer.szAddress).constData());
     if (answer.nPort144 == 0 && answer.nPort140 == 0 && answer.nPort148 == 0)
         device->Port = answer.nPort132;
     else
@@ -223,14 +237,11 @@ int CLoginDeviceMdl::LoginDevice(int deviceId, bool *countsChanged)
         char address[ADDRESS_BUFFER_SIZE] = {};
         if (device->bIp == 1) {
             const QList<QHostAddress> found =
-                QHostInfo::fromName(QString::fromUtf8(device->Adress, int(strnlen(device->Adress, sizeof device->Adress))))
-                    .addresses();
+                QHostInfo::fromName(QString::fromUtf8(FieldText(device->Adress))).addresses();
             if (!found.isEmpty())
                 CopyBounded(address, sizeof address, found.first().toString());
         } else {
-            char full[sizeof device->Adress + 1] = {};
-            std::memcpy(full, device->Adress, sizeof device->Adress);
-            CopyBounded(address, sizeof address, full);
+            CopyBounded(address, sizeof address, FieldText(device->Adress).constData());
         }
 
         LoginResultBlock block;
@@ -297,7 +308,7 @@ int CLoginDeviceMdl::LoginRequest(const Inner_Msg_Envelope_t *envelope)
     const int deviceId = int(envelope->msg.param[MSG_PARAM_DEVICE]);
     int result;
     {
-        QMutexLocker lock(&m_retryMutex);
+        std::lock_guard<std::mutex> lock(m_retryMutex);
         bool changed = false;
         auto it = FindItem(deviceId);
         if (it != m_retryList.end()) {
@@ -325,7 +336,7 @@ int CLoginDeviceMdl::LoginRequest(const Inner_Msg_Envelope_t *envelope)
 
 int CLoginDeviceMdl::LoginPass()
 {
-    QMutexLocker lock(&m_retryMutex);
+    std::lock_guard<std::mutex> lock(m_retryMutex);
     if (m_retryList.empty())
         return 0;
     LoginRetryItem item = m_retryList.front();
@@ -348,10 +359,13 @@ int CLoginDeviceMdl::LoginPass()
 
 void CLoginDeviceMdl::LoginThread()
 {
+    // The stop flag is read under m_stopMutex, which the worker holds when it ends: see StopLoginThread.
+    std::unique_lock<std::mutex> lock(m_stopMutex);
     while (!m_bStopLogin) {
+        lock.unlock();
         const int attempted = LoginPass();
+        lock.lock();
         // A stop ends the pause at once, so shutting down never waits out an idle second.
-        std::unique_lock<std::mutex> lock(m_stopMutex);
         m_stopWake.wait_for(lock, std::chrono::milliseconds(attempted ? AttemptGapMs() : IdlePassMs()),
                             [this] { return m_bStopLogin.load(); });
     }
@@ -365,13 +379,13 @@ void CLoginDeviceMdl::LoginThreadProc(intptr_t module)
 
 void CLoginDeviceMdl::AddAutoLogin(int deviceId)
 {
-    QMutexLocker lock(&m_retryMutex);
+    std::lock_guard<std::mutex> lock(m_retryMutex);
     AppendItemLocked(LoginRetryItem(deviceId));
 }
 
 void CLoginDeviceMdl::RemoveAutoLogin(int deviceId)
 {
-    QMutexLocker lock(&m_retryMutex);
+    std::lock_guard<std::mutex> lock(m_retryMutex);
     auto it = FindItem(deviceId);
     if (it != m_retryList.end())
         m_retryList.erase(it);
@@ -379,7 +393,7 @@ void CLoginDeviceMdl::RemoveAutoLogin(int deviceId)
 
 void CLoginDeviceMdl::RefreshAutoLogin(int deviceId)
 {
-    QMutexLocker lock(&m_retryMutex);
+    std::lock_guard<std::mutex> lock(m_retryMutex);
     if (FindItem(deviceId) != m_retryList.end())
         return;
     CDataCenter *dc = CDataCenter::GetInstance();
@@ -392,7 +406,7 @@ void CLoginDeviceMdl::RefreshAutoLogin(int deviceId)
 
 std::list<LoginRetryItem> CLoginDeviceMdl::RetryItems()
 {
-    QMutexLocker lock(&m_retryMutex);
+    std::lock_guard<std::mutex> lock(m_retryMutex);
     return m_retryList;
 }
 
@@ -437,7 +451,7 @@ int CLoginDeviceMdl::LogoutDevice(int deviceId, int handle, int mode)
     dc->SetDeviceStreamStates(deviceId, ChannelStreamState());
     qDebug() << "my loginout";
     {
-        QMutexLocker lock(&m_retryMutex);
+        std::lock_guard<std::mutex> lock(m_retryMutex);
         AppendItemLocked(LoginRetryItem(deviceId));
     }
     ResetAlarmState(deviceId);
@@ -468,18 +482,6 @@ void CLoginDeviceMdl::OnDisconnect(int loginHandle)
     alarm.dstModule = MODULE_GUI;
     SendMessage(&alarm);
     SendGuiNotify(MSG_NTF_DEVICE_DISCONNECT, deviceId, loginHandle);
-}
-
-void CLoginDeviceMdl::ResetAlarmState(int)
-{
-}
-
-void CLoginDeviceMdl::EraseAlarmState(int)
-{
-}
-
-void CLoginDeviceMdl::OnDeviceMessage(int, int, const char *, int)
-{
 }
 
 void CLoginDeviceMdl::AlarmMessageProc(int loginHandle, int messageType, const char *data, int length, void *user)

@@ -1,13 +1,14 @@
 #pragma once
 
-#include <QMutex>
 #include <atomic>
 #include <condition_variable>
 #include <mutex>
 #include <list>
+#include <map>
 
 #include "app/CMyThread.h"
 #include "engine/CProcessBase.h"
+#include "engine/DeviceAlarmState.h"
 #include "engine/LoginRetryItem.h"
 
 struct DEVICE_INFO;
@@ -65,10 +66,32 @@ public:
     // Copy of the retry list, in order.
     std::list<LoginRetryItem> RetryItems();
 
-    // Alarm-state work; filled by the alarm-state part of the module.
+    // Alarm states of the devices this module logged in (CLoginDeviceMdlAlarm.cpp): adapters'
+    // reports are queued on their threads; the alarm thread compares them with the stored states
+    // and sends notification 2 for each start and end; the expiry thread ends alarms that are
+    // older than the time-out and no longer reported.
+    // Time-out of an alarm and the pause of both alarm threads, from this one place (tests
+    // shorten them); the clock gives seconds since 1970 (tests may replace it, null restores it).
+    static void SetAlarmTiming(int timeoutSeconds, int passMs);
+    typedef uint32_t (*AlarmClock)();
+    static void SetAlarmClock(AlarmClock clock);
     void ResetAlarmState(int deviceId);
     void EraseAlarmState(int deviceId);
     void OnDeviceMessage(int loginHandle, int messageType, const char *data, int length);
+    // One pass of the alarm thread; 1 when the queue was empty, else 0.
+    int ProcessAlarmReport();
+    // m_alarmStateMutex held. Compares the first `count` bytes of the report with the entries.
+    void CompareAlarmState(const AlarmReport &report, ChannelAlarmState *entries, int count);
+    // One pass of the expiry thread.
+    void ExpireAlarms();
+    void GetAlarmTimeout(int deviceId, int alarmType, int *seconds) const;
+    void SendAlarmNotify(int deviceId, int alarmType, int channel, uint32_t time, int state);
+    // A copy of a device's states; false when the module keeps none for it.
+    bool GetAlarmState(int deviceId, DeviceAlarmState *out);
+    void StopAlarmThread();
+    void StopExpiryThread();
+    static void AlarmThreadProc(intptr_t module);
+    static void ExpiryThreadProc(intptr_t module);
 
     static void AlarmMessageProc(int loginHandle, int messageType, const char *data, int length, void *user);
     static void DisconnectProc(int loginHandle, int reserved1, int reserved2, void *user);
@@ -93,14 +116,34 @@ private:
     void AppendItemLocked(const LoginRetryItem &item);
 
     static bool CheckChannelCounts(const struct LoginResultBlock &block, const DEVICE_INFO &device);
+    // Sets a loop's stop flag under the mutex its pause waits with, wakes it and waits for its thread.
+    static void StopLoop(std::mutex &mutex, std::atomic<bool> &stop, std::condition_variable &wake, CMyThread &thread);
 
     CMyThread m_cloudStateThread;
-    QMutex m_cloudMutex;
+    std::mutex m_cloudMutex;
     bool m_bCloudThreadIdle = false;
     CMyThread m_loginThread;
     std::list<LoginRetryItem> m_retryList;
-    QMutex m_retryMutex;
+    // Held for every change of the list and through every login attempt. A standard mutex:
+    // the thread sanitizer sees it, and the worker and the module thread share the list.
+    std::mutex m_retryMutex;
     std::atomic<bool> m_bStopLogin{false};
     std::mutex m_stopMutex;
     std::condition_variable m_stopWake;
+
+    // Alarm states. Lock order: m_alarmStateMutex may be held while notifications go to the
+    // router; m_alarmQueueMutex is never held with it.
+    void AlarmThread();
+    void ExpiryThread();
+    CMyThread m_alarmThread;
+    std::list<AlarmReport> m_alarmQueue;
+    std::mutex m_alarmQueueMutex;
+    std::condition_variable m_alarmWake; // a queued report or the stop
+    std::atomic<bool> m_bStopAlarm{false};
+    std::mutex m_alarmStateMutex;
+    std::map<int, DeviceAlarmState> m_alarmStates;
+    std::atomic<bool> m_bStopExpiry{false};
+    std::mutex m_expiryStopMutex;
+    std::condition_variable m_expiryWake;
+    CMyThread m_expiryThread;
 };

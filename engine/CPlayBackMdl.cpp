@@ -6,3 +6,8 @@ CPlayBackMdl::CPlayBackMdl(CLogicMdl *router)
 }
 
 CPlayBackMdl::~CPlayBackMdl() = default;
+
+int CPlayBackMdl::OnRequest(const Inner_Msg_Envelope_t *)
+{
+    return -1;
+}

@@ -1,11 +1,13 @@
 #include "engine/CProcessBase.h"
 
+#include <chrono>
 
 #include "engine/CLogicMdl.h"
 #include "engine/LogicMsgIds.h"
 
 namespace {
-const unsigned long kIdleSleepMs = 10;
+// The longest an idle loop waits before it looks at its queue again; a post wakes it at once.
+std::atomic<int> s_idleWaitMs{10};
 
 int TakeFrom(std::mutex &mutex, std::map<int32_t, Inner_Msg_Envelope_t> &map, int key, Inner_Msg_Envelope_t *out)
 {
@@ -40,6 +42,11 @@ CProcessBase::~CProcessBase()
     }
 }
 
+void CProcessBase::SetIdleWaitMs(int ms)
+{
+    s_idleWaitMs = ms;
+}
+
 void CProcessBase::Start(int priority)
 {
     start(static_cast<QThread::Priority>(priority));
@@ -47,14 +54,26 @@ void CProcessBase::Start(int priority)
 
 bool CProcessBase::Stop(int timeout)
 {
-    m_bStop = true;
-    return wait(timeout < 0 ? ULONG_MAX : static_cast<unsigned long>(timeout));
+    {
+        // Under the queue mutex, so that the loop cannot miss the wake between its test and its wait.
+        std::lock_guard<std::mutex> lock(m_queueMutex);
+        m_bStop = true;
+    }
+    m_queueWake.notify_all();
+    const bool ended = wait(timeout < 0 ? ULONG_MAX : static_cast<unsigned long>(timeout));
+    // Pairs with the loop's last store: all the loop did is seen here, so the module may now be
+    // destroyed (the value itself does not matter; a module never started has no loop).
+    (void)m_bLoopEnded.load(std::memory_order_acquire);
+    return ended;
 }
 
 int CProcessBase::PostMessage(const Inner_Msg_Envelope_t *envelope)
 {
-    std::lock_guard<std::mutex> lock(m_queueMutex);
-    m_msgQueue.push_back(*envelope);
+    {
+        std::lock_guard<std::mutex> lock(m_queueMutex);
+        m_msgQueue.push_back(*envelope);
+    }
+    m_queueWake.notify_one();
     return 0;
 }
 
@@ -122,8 +141,18 @@ void CProcessBase::run()
 {
     while (!m_bStop) {
         if (ProcessOne() == 1)
-            QThread::msleep(kIdleSleepMs);
+            WaitForMessage();
     }
+    // Published for Stop: QThread::wait orders the thread's end before the caller, but through
+    // Qt's own lock, which the thread sanitizer cannot see.
+    m_bLoopEnded.store(true, std::memory_order_release);
+}
+
+void CProcessBase::WaitForMessage()
+{
+    std::unique_lock<std::mutex> lock(m_queueMutex);
+    m_queueWake.wait_for(lock, std::chrono::milliseconds(s_idleWaitMs.load()),
+                         [this] { return !m_msgQueue.empty() || m_bStop; });
 }
 
 int CProcessBase::ProcessOne()

@@ -5,6 +5,7 @@
 
 #include <QThread>
 #include <atomic>
+#include <condition_variable>
 #include <list>
 #include <map>
 #include <mutex>
@@ -19,6 +20,10 @@ class CProcessBase : public QThread
 public:
     CProcessBase(CLogicMdl *router, bool rawMode);
     ~CProcessBase() override;
+
+    // The longest an idle loop waits before it looks at its queue again (10 ms); tests lengthen it
+    // to show that a message is handled on arrival, not on the next look.
+    static void SetIdleWaitMs(int ms);
 
     virtual void Start(int priority);
     virtual bool Stop(int timeout);
@@ -51,12 +56,16 @@ protected:
 private:
     void HandleRequest(const Inner_Msg_Envelope_t *request);
     void PostToRouter(const Inner_Msg_Envelope_t *envelope);
+    // Idle loop: returns when a message is queued, a stop is asked for, or after the idle period.
+    void WaitForMessage();
 
     std::atomic<bool> m_bStop{false};
+    std::atomic<bool> m_bLoopEnded{false}; // set as the loop's last step
     CLogicMdl *m_pRouter;
     bool m_bRawMode;
     std::list<Inner_Msg_Envelope_t> m_msgQueue;
     std::mutex m_queueMutex;
+    std::condition_variable m_queueWake; // signalled on every post and on stop
     std::map<int32_t, Inner_Msg_Envelope_t> m_pendingMap;
     std::mutex m_pendingMutex;
     CSeqCounter m_seqCounter;

@@ -8,6 +8,7 @@
 #include "engine/CDeviceRef.h"
 #include "engine/CNetSdkWrapper.h"
 #include "engine/CSdkManager.h"
+#include "engine/FieldText.h"
 #include "video/CDecodeChannel.h"
 #include "video/CDecodeChannelMgr.h"
 #include "video/DrawBackPair.h"
@@ -337,8 +338,8 @@ bool CRealPlaySession::StartRecord(int format)
         libraryFormat = 0;
     }
     const QByteArray name = QByteArray::number(device->DevFac).rightJustified(2, '0') + '_' +
-                            QByteArray(device->DevName, int(qstrnlen(device->DevName, sizeof device->DevName))) +
-                            '_' + QByteArray::number(channel + 1) + '_' + stamp + extension;
+                            FieldText(device->DevName) + '_' + QByteArray::number(channel + 1) + '_' + stamp +
+                            extension;
     recording = decode->StartDataRecord(0, (recordDir + '/' + name).constData(), libraryFormat);
     if (recording) {
         recordFile = name;

@@ -2,31 +2,45 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <cerrno>
+#include <climits>
 #include <cstdlib>
 #include <cstring>
 #include <tinyxml.h>
 
 #include "app/ToolFunctions.h"
-#include "engine/CSdkLibraryLoader.h"
+#include "platform/os/OsLibrary.h"
 
 namespace {
 CSdkInfoReader::SdkInfoSink g_sink = nullptr;
 
-// Leading decimal digits (with a sign); text without them reads as 0.
-int ReadNumber(const char *text)
+// Leading decimal digits (with a sign); text without them reads as 0. False for a value outside
+// int: cut to int it would name another adapter or count.
+bool ReadNumber(const char *text, int *out)
 {
-    return static_cast<int>(std::strtol(text, nullptr, 10));
+    errno = 0;
+    const long long value = std::strtoll(text, nullptr, 10);
+    if (errno == ERANGE || value < INT_MIN || value > INT_MAX)
+        return false;
+    *out = static_cast<int>(value);
+    return true;
 }
 
-// The first entry of a section's Total element and how many entries to read; null without a Number.
+// The first entry of a section's Total element and how many entries to read; null without a
+// readable Number.
 const TiXmlElement *FirstEntry(const TiXmlElement *section, const char *name, int *count)
 {
     const TiXmlElement *total = section->FirstChildElement("Total");
     const char *number = total ? total->Attribute("Number") : nullptr;
-    if (!number)
+    if (!number || !ReadNumber(number, count))
         return nullptr;
-    *count = ReadNumber(number);
     return total->FirstChildElement(name);
+}
+
+// A listed library ("X.dll" stands for "libX.so" or "X.so") or file exists.
+bool ListedFileExists(const QString &listedPath)
+{
+    return !OsLibrary::FindFile(QFile::encodeName(listedPath).toStdString()).empty();
 }
 
 // The attributes every entry needs; null when one is missing.
@@ -84,11 +98,11 @@ bool CSdkInfoReader::ExtraFilesExist(const TiXmlElement *entry, const QString &s
 {
     const QString library = sdkDir + QLatin1Char('/') + QString::fromUtf8(entry->Attribute("path"));
     // A missing library stays listed: its load fails later and says so.
-    if (CSdkLibraryLoader::FindFile(library).isEmpty())
+    if (!ListedFileExists(library))
         return true;
     for (const TiXmlElement *f = entry->FirstChildElement("Filepath"); f; f = f->NextSiblingElement("Filepath")) {
         const char *path = f->Attribute("path");
-        if (!path || CSdkLibraryLoader::FindFile(sdkDir + QLatin1Char('/') + QString::fromUtf8(path)).isEmpty())
+        if (!path || !ListedFileExists(sdkDir + QLatin1Char('/') + QString::fromUtf8(path)))
             return false;
     }
     return true;
@@ -102,11 +116,10 @@ void CSdkInfoReader::ReadNetSdks(const TiXmlElement *section, const QString &sdk
         EntryTexts t;
         const char *info = e->Attribute("Info");
         const char *decode = e->Attribute("decode");
-        if (!t.Read(e) || !info || !decode || !ExtraFilesExist(e, sdkDir))
-            continue;
         NetSdkInfo entry;
-        entry.fac = ReadNumber(t.fac);
-        entry.decode = ReadNumber(decode);
+        if (!t.Read(e) || !info || !decode || !ReadNumber(t.fac, &entry.fac) || !ReadNumber(decode, &entry.decode)
+            || !ExtraFilesExist(e, sdkDir))
+            continue;
         CopyBounded(entry.path, sizeof entry.path, t.path);
         CopyBounded(entry.Dirpath, sizeof entry.Dirpath, t.dirpath);
         CopyBounded(entry.Info, sizeof entry.Info, info);
@@ -120,10 +133,9 @@ void CSdkInfoReader::ReadPlaySdks(const TiXmlElement *section, const QString &sd
     for (const TiXmlElement *e = FirstEntry(section, "PlaySDKName", &left); e && left > 0;
          e = e->NextSiblingElement("PlaySDKName"), --left) {
         EntryTexts t;
-        if (!t.Read(e) || !ExtraFilesExist(e, sdkDir))
-            continue;
         PlaySdkInfo entry;
-        entry.fac = ReadNumber(t.fac);
+        if (!t.Read(e) || !ReadNumber(t.fac, &entry.fac) || !ExtraFilesExist(e, sdkDir))
+            continue;
         CopyBounded(entry.path, sizeof entry.path, t.path);
         CopyBounded(entry.Dirpath, sizeof entry.Dirpath, t.dirpath);
         m_playSdks[entry.fac] = entry;

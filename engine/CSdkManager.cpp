@@ -3,10 +3,11 @@
 #include <QCoreApplication>
 #include <QDebug>
 #include <QDir>
+#include <QFile>
 
 #include "engine/CNetSdkWrapper.h"
 #include "engine/CPlaySdkWrapper.h"
-#include "engine/CSdkLibraryLoader.h"
+#include "platform/os/OsLibrary.h"
 
 namespace {
 // Built during static initialisation, like the rest of the program's singletons.
@@ -22,6 +23,20 @@ W *Find(const std::map<int, W *> &map, int fac)
 {
     auto it = map.find(fac);
     return it == map.end() ? nullptr : it->second;
+}
+
+// Loads the library that stands for a listed one; null (and a debug line "------" saying why) on failure.
+void *LoadListed(const QString &listedPath)
+{
+    const std::string file = OsLibrary::FindFile(QFile::encodeName(listedPath).toStdString());
+    if (file.empty()) {
+        qDebug() << "------" << "no library for" << listedPath;
+        return nullptr;
+    }
+    void *module = OsLibrary::Load(file);
+    if (!module)
+        qDebug() << "------" << OsLibrary::LastError().c_str();
+    return module;
 }
 
 template <typename W>
@@ -97,7 +112,7 @@ void CSdkManager::LoadAll(const QString &programDir)
             continue;
         const QString path = m_sdkDir + QLatin1Char('/') + QString::fromUtf8(info.path);
         qDebug() << "adapter" << path;
-        if (void *module = CSdkLibraryLoader::Load(path))
+        if (void *module = LoadListed(path))
             m_netSdks[info.fac] = new CNetSdkWrapper(info.fac, module);
     }
     for (const auto &item : m_reader.PlaySdks()) {
@@ -105,7 +120,7 @@ void CSdkManager::LoadAll(const QString &programDir)
         if (m_playSdks.count(info.fac))
             continue;
         const QString path = m_sdkDir + QLatin1Char('/') + QString::fromUtf8(info.path);
-        if (void *module = CSdkLibraryLoader::Load(path))
+        if (void *module = LoadListed(path))
             m_playSdks[info.fac] = new CPlaySdkWrapper(info.fac, module);
     }
     m_netCursor = m_netSdks.end();

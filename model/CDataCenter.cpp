@@ -7,6 +7,7 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <memory>
 #include <mutex>
 #include <QSet>
 #include <QStringList>
@@ -128,6 +129,7 @@ void CDataCenter::LoadAll()
 {
     LoadGroupOrgs();
     LoadDevices();
+    LoadAlarmLinks();
     LoadGroupChannels();
     if (!m_xmlDevices.isRunning())
         m_xmlDevices.start(QThread::InheritPriority);
@@ -192,6 +194,34 @@ void CDataCenter::SetDecodeScreenDiv(int deviceId, int division)
 {
     std::unique_lock lock(m_decodeScreenMutex);
     m_decodeScreenDiv[deviceId] = division;
+}
+
+QString CDataCenter::AlarmLinkFilePath() const
+{
+    return m_strOrgDir + QStringLiteral("/alarmlink.xml");
+}
+
+bool CDataCenter::HasAlarmLinkDevice(int devId, int channel, int channelType)
+{
+    return m_alarmLinks.HasDevice(devId, channel, channelType);
+}
+
+int CDataCenter::LoadAlarmLinks()
+{
+    const QByteArray path = AlarmLinkFilePath().toUtf8();
+    std::lock_guard<std::mutex> lock(m_alarmLinkMutex);
+    return m_alarmLinks.Load(path.constData());
+}
+
+int CDataCenter::SaveAlarmLinks()
+{
+    // A copy taken under the lock is written, so the alarm thread never waits for the disk.
+    std::unique_ptr<CAlarmLinkConfig> copy;
+    {
+        std::lock_guard<std::mutex> lock(m_alarmLinkMutex);
+        copy.reset(m_alarmLinks.Clone());
+    }
+    return copy->Save(AlarmLinkFilePath().toUtf8().constData());
 }
 
 std::string CDataCenter::ChannelKey(int deviceId, int channel)

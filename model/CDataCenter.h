@@ -2,6 +2,7 @@
 
 #include "SDK/common/QuvoSdk.h"
 #include "model/CUserList.h"
+#include "model/CAlarmLinkConfig.h"
 #include "model/CProcessInfoDb.h"
 #include "model/ChannelStreamState.h"
 #include "model/CWalkCursor.h"
@@ -153,6 +154,18 @@ public:
     // The rights a login hands out: the user's deciphered menu mask, and its channel rights
     // (the administrator's map for the built-in administrator, whatever its record holds).
     static void GetUserRights(const QString &name, int *menuRights, QMap<QString, QString> *channelRights);
+    // Alarm links ("alarmlink.xml"). The alarm-link mutex guards the live configuration: the
+    // alarm thread holds it from its lookup until it has cloned what it needs, and every change
+    // of the configuration is made holding it. Load and save return the store's result.
+    CAlarmLinkConfig *GetAlarmLinkConfig() { return &m_alarmLinks; }
+    bool HasAlarmLinkDevice(int devId, int channel, int channelType);
+    void LockAlarmLinks() { m_alarmLinkMutex.lock(); }
+    void UnlockAlarmLinks() { m_alarmLinkMutex.unlock(); }
+    void LockAlarmLink() { LockAlarmLinks(); }
+    void UnlockAlarmLink() { UnlockAlarmLinks(); }
+    QString AlarmLinkFilePath() const;
+    int LoadAlarmLinks();
+    int SaveAlarmLinks();
 
     // Members read and written directly by other subsystems.
     QString m_strCurrentUser;
@@ -208,4 +221,6 @@ private:
     CUserList m_userList;
     XMLUserInfo m_userStore; // constructing it makes sure "userinfo.xml" exists
     CProcessInfoDb m_processInfoDb;
+    CAlarmLinkConfig m_alarmLinks;
+    std::mutex m_alarmLinkMutex;
 };

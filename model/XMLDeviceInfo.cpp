@@ -2,7 +2,7 @@
 
 #include "app/ToolFunctions.h"
 #include "app/CInitLanguage.h"
-#include "model/XmlFileReader.h"
+#include "model/XmlDocumentFile.h"
 #include "model/XmlFileWriter.h"
 
 #include <QFile>
@@ -24,14 +24,9 @@ const char *const kOrgInfo = "OrgInfo";
 const char *const kDeviceInfo = "DeviceInfo";
 const char *const kVideoInfo = "VideoChannelInfo";
 
-// A plain decimal conversion that keeps 32 bits, so "4294967295" reads back as -1.
 bool readInt(const TiXmlElement *e, const char *name, int *out)
 {
-    const char *v = e->Attribute(name);
-    if (!v)
-        return false;
-    *out = static_cast<int>(static_cast<uint32_t>(std::strtoll(v, nullptr, 10)));
-    return true;
+    return XmlDocumentFile::ReadInt(e, name, out);
 }
 
 void readText(const TiXmlElement *e, const char *name, char *dst, size_t size)
@@ -60,11 +55,6 @@ bool idEquals(const TiXmlElement *e, const char *name, int id)
 {
     int v = 0;
     return readInt(e, name, &v) && v == id;
-}
-
-QByteArray render(const TiXmlDocument &doc)
-{
-    return XmlFileWriter::Render(doc, "\t");
 }
 
 } // namespace
@@ -117,7 +107,7 @@ int XMLDeviceInfo::CreateDefaultFile(const QString &dataDir)
     orgInfo->LinkEndChild(root);
     doc.LinkEndChild(orgInfo);
     doc.LinkEndChild(new TiXmlElement(kDeviceInfo));
-    return XmlFileWriter::Write(dataDir + QStringLiteral("/data.xml"), render(doc)) ? OK : FILE_ERROR;
+    return XmlFileWriter::Write(dataDir + QStringLiteral("/data.xml"), XmlDocumentFile::Render(doc)) ? OK : FILE_ERROR;
 }
 
 int XMLDeviceInfo::Open(const char *path)
@@ -128,30 +118,11 @@ int XMLDeviceInfo::Open(const char *path)
     m_path = path;
     if (!m_doc)
         m_doc = new TiXmlDocument;
-    m_doc->Clear();
     m_elementCursor = nullptr;
     m_groupCursor = nullptr;
 
-    QFile file(QString::fromUtf8(path));
-    if (!file.open(QIODevice::ReadOnly))
+    if (XmlDocumentFile::Load(QString::fromUtf8(path), m_doc) == XmlDocumentFile::NOT_LOADED)
         return FILE_ERROR;
-    QByteArray data = file.readAll();
-    file.close();
-    if (data.isEmpty())
-        return FILE_ERROR;
-    data.truncate(XmlFileReader::CutAtNestingLimit(data));
-    m_doc->Parse(data.constData(), nullptr, TIXML_ENCODING_UTF8);
-    if (m_doc->Error()) {
-        // A damaged file: keep the elements read before the damage and a copy of the file,
-        // since the next save replaces it.
-        QFile::remove(QString::fromUtf8(path) + QStringLiteral(".damaged"));
-        QFile::copy(QString::fromUtf8(path), QString::fromUtf8(path) + QStringLiteral(".damaged"));
-        m_doc->ClearError();
-        if (!m_doc->RootElement()) {
-            m_doc->Clear();
-            return FILE_ERROR;
-        }
-    }
 
     // The cloud accounts' groups are imported again after their login.
     const CInitLanguage *language = CInitLanguage::GetInstance();
@@ -171,7 +142,7 @@ int XMLDeviceInfo::Save()
         if (m_path.empty() || !m_doc)
             return NO_DOCUMENT;
         path = QString::fromStdString(m_path);
-        text = render(*m_doc);
+        text = XmlDocumentFile::Render(*m_doc);
         snapshot = m_changeCount;
     }
     if (!XmlFileWriter::Write(path, text))

@@ -54,6 +54,20 @@ uint8_t StateByte(int32_t value)
     return value < 0 || value > 255 ? 0 : static_cast<uint8_t>(value);
 }
 
+// Alarm type of a vendor event that carries channel states; -1 for the others.
+int ChannelEventType(int code)
+{
+    switch (code) {
+    case GT_EVENT_VIDEO_LOSS: return ALARM_TYPE_VIDEO_LOSS;
+    case GT_EVENT_MOTION: return ALARM_TYPE_MOTION;
+    case GT_EVENT_BLIND: return ALARM_TYPE_VIDEO_BLIND;
+    case GT_EVENT_ANALYSIS: return ALARM_TYPE_ANALYSIS;
+    case GT_EVENT_FACE: return ALARM_TYPE_FACE;
+    case GT_EVENT_HUMAN: return ALARM_TYPE_HUMAN;
+    default: return -1;
+    }
+}
+
 int ScaleToPerMille(int64_t part, int64_t whole)
 {
     if (whole <= 0)
@@ -70,6 +84,9 @@ CPelmarkSdk::~CPelmarkSdk()
     m_stopping = true;
     m_searchThread.wait();
     m_progressThread.wait();
+    // Both threads end with m_threadMutex released: taking it orders their last steps before the
+    // members go, in a way the thread sanitizer sees too (Qt's wait is hidden from it).
+    { std::lock_guard<std::mutex> done(m_threadMutex); }
     GT_Cleanup();
 }
 
@@ -577,21 +594,20 @@ void CPelmarkSdk::OnMessage(int command, int loginHandle, const GtAlarmEvent *ev
                 states[event->input] = 1;
             break;
         case GT_EVENT_DISK_FULL:
-            messageType = ALARM_TYPE_DISK_FULL;
+        case GT_EVENT_DISK_FAULT:
+            messageType = event->code == GT_EVENT_DISK_FULL ? ALARM_TYPE_DISK_FULL : ALARM_TYPE_DISK_ERROR;
             for (int i = 0; i < 16; ++i)
                 states[i] = static_cast<char>(StateByte(event->diskStates[i]));
             break;
-        case GT_EVENT_VIDEO_LOSS:
-        case GT_EVENT_MOTION:
-        case GT_EVENT_BLIND:
-            messageType = event->code == GT_EVENT_VIDEO_LOSS ? ALARM_TYPE_VIDEO_LOSS
-                : event->code == GT_EVENT_MOTION                ? ALARM_TYPE_MOTION
-                                                                : ALARM_TYPE_VIDEO_BLIND;
-            for (int i = 0; i < 16; ++i)
-                states[i] = static_cast<char>(StateByte(event->channelStates[i]));
-            break;
         default:
-            return;
+            messageType = ChannelEventType(event->code);
+            if (messageType < 0)
+                return;
+            for (int i = 0; i < 16; ++i) {
+                states[i] = static_cast<char>(StateByte(event->channelStates[i]));
+                states[16 + i] = static_cast<char>(StateByte(event->channelStatesHigh[i]));
+            }
+            break;
         }
     }
     cb(adapterLogin, messageType, states, ALARM_STATE_BYTES, cbUser);

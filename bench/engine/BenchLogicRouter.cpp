@@ -1,11 +1,17 @@
 // Round trip of a request and its reply through the router and one worker module,
-// and the rate at which requests and replies pass through them.
+// the rate at which requests and replies pass through them, and what the idle engine costs.
 #include <QCoreApplication>
+#include <QDir>
 #include <algorithm>
 #include <chrono>
 #include <condition_variable>
 #include <cstdio>
+#include <cstdlib>
+#include <ctime>
+#include <fstream>
 #include <mutex>
+#include <string>
+#include <thread>
 #include <vector>
 
 #include "engine/CLogicMdl.h"
@@ -56,14 +62,50 @@ double Ms(Clock::duration d)
 {
     return std::chrono::duration<double, std::milli>(d).count();
 }
+
+double ProcessCpuMs()
+{
+    timespec ts{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &ts);
+    return ts.tv_sec * 1000.0 + ts.tv_nsec / 1e6;
 }
 
-int main(int argc, char **argv)
+// Context switches of the threads alive now (each idle wake-up is at least one).
+long ContextSwitches()
 {
-    QCoreApplication app(argc, argv);
-    const int roundTrips = argc > 1 ? std::atoi(argv[1]) : 500;
-    const int burst = argc > 2 ? std::atoi(argv[2]) : 50000;
+    long total = 0;
+    const QStringList tasks = QDir(QStringLiteral("/proc/self/task")).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
+    for (const QString &task : tasks) {
+        std::ifstream status(("/proc/self/task/" + task + "/status").toStdString());
+        std::string line;
+        while (std::getline(status, line)) {
+            if (line.rfind("voluntary_ctxt_switches:", 0) == 0 || line.rfind("nonvoluntary_ctxt_switches:", 0) == 0)
+                total += std::atol(line.substr(line.find(':') + 1).c_str());
+        }
+    }
+    return total;
+}
 
+// The real router and its five modules with no device and no video: what they cost while nothing happens.
+void MeasureIdle(int seconds)
+{
+    CLogicMdl router;
+    std::this_thread::sleep_for(std::chrono::milliseconds(500)); // let every thread settle
+    const double cpu0 = ProcessCpuMs();
+    const long switches0 = ContextSwitches();
+    const auto t0 = Clock::now();
+    std::this_thread::sleep_for(std::chrono::seconds(seconds));
+    const double wall = Ms(Clock::now() - t0);
+    const double cpu = ProcessCpuMs() - cpu0;
+    const long switches = ContextSwitches() - switches0;
+    std::printf("idle engine (router and five modules, no device, no video), %d s:\n", seconds);
+    std::printf("  CPU %.2f ms per second (%.3f %% of one core), %.0f context switches per second\n",
+                cpu / (wall / 1000.0), 100.0 * cpu / wall, switches / (wall / 1000.0));
+}
+
+// One request at a time, then a burst posted at once, through a router whose playback module echoes.
+void MeasureRoundTrips(int roundTrips, int burst)
+{
     EchoFactory factory;
     Gui gui;
     CLogicMdl router(&factory);
@@ -98,5 +140,16 @@ int main(int argc, char **argv)
     const double ms = Ms(Clock::now() - t0);
     std::printf("throughput: %d requests posted at once, all replies in %.1f ms: %.0f round trips/s "
                 "(%.0f envelope hops/s, 4 hops each)\n", burst, ms, burst / (ms / 1000.0), 4 * burst / (ms / 1000.0));
+}
+}
+
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    const int roundTrips = argc > 1 ? std::atoi(argv[1]) : 500;
+    const int burst = argc > 2 ? std::atoi(argv[2]) : 50000;
+    const int idleSeconds = argc > 3 ? std::atoi(argv[3]) : 5;
+    MeasureRoundTrips(roundTrips, burst);
+    MeasureIdle(idleSeconds);
     return 0;
 }

@@ -2,6 +2,7 @@
 
 #include <dlfcn.h>
 #include <mutex>
+#include <sys/stat.h>
 
 namespace OsLibrary {
 namespace {
@@ -41,6 +42,19 @@ std::string CandidateNames(const std::string &path, std::string *second)
     return dir + "lib" + stem + ".so";
 }
 
+std::string FindFile(const std::string &path)
+{
+    auto isFile = [](const std::string &p) {
+        struct stat st;
+        return !p.empty() && stat(p.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+    };
+    std::string second;
+    const std::string first = CandidateNames(path, &second);
+    if (isFile(first))
+        return first;
+    return isFile(second) ? second : std::string();
+}
+
 void *Load(const std::string &path)
 {
     if (path.empty()) {
@@ -66,12 +80,6 @@ void *Symbol(void *handle, const char *name)
     if (!sym)
         keepError(dlerror());
     return sym;
-}
-
-void Free(void *handle)
-{
-    if (handle)
-        dlclose(handle);
 }
 
 std::string LastError()

@@ -234,6 +234,20 @@ private slots:
         QTest::newRow("extra file present")
             << List(Net(3, lib, "decode=\"1\" Info=\"P\"", "<Filepath path=\"Probe/extra.dat\"/>"), 1) << "3" << "3";
         QTest::newRow("X.so stands for X.dll") << List(Net(5, "Probe/Other.dll"), 1) << "5" << "5";
+        // Numbers beyond int would wrap into another adapter (2^32 + 3 into 3) or count: refused.
+        const QByteArray beyond = "<NetSDKName path=\"Probe/QuvoProbe.dll\" Dirpath=\"P\" Info=\"I\" ";
+        QTest::newRow("fac above int") << List(beyond + "fac=\"4294967299\" decode=\"1\"/>" + Net(4, lib), 2)
+                                       << "4" << "4";
+        QTest::newRow("fac below int") << List(beyond + "fac=\"-4294967293\" decode=\"1\"/>" + Net(4, lib), 2)
+                                       << "4" << "4";
+        QTest::newRow("fac far beyond long") << List(beyond + "fac=\"99999999999999999999\" decode=\"1\"/>", 1)
+                                             << "" << "";
+        QTest::newRow("decode above int") << List(beyond + "fac=\"3\" decode=\"4294967297\"/>" + Net(4, lib), 2)
+                                          << "4" << "4";
+        QTest::newRow("Number above int") << List(Net(3, lib), 1).replace("Number=\"1\"", "Number=\"4294967297\"")
+                                          << "" << "";
+        QTest::newRow("largest int fac") << List(beyond + "fac=\"2147483647\" decode=\"-1\"/>", 1)
+                                         << "2147483647" << "2147483647";
         QTest::newRow("not xml") << QByteArray("<NetSDK><Total Number=\"1\"") << "" << "";
         QTest::newRow("empty file") << QByteArray() << "" << "";
     }
@@ -252,6 +266,19 @@ private slots:
         QCOMPARE(Keys(m.Reader().NetSdks()), listed);
         m.LoadAll(fx.ProgramDir());
         QCOMPARE(LoadedFacs(m), loaded);
+    }
+
+    void playLibraryFacBeyondIntIsRefused()
+    {
+        Fixture fx;
+        fx.AddPlugin("Probe/libQuvoProbe.so");
+        fx.WriteList(List(Net(3, "Probe/QuvoProbe.dll"), 1,
+                          "<PlaySDKName path=\"Probe/QuvoProbe.dll\" fac=\"4294967297\" Dirpath=\"Probe\"/>"));
+        CSdkManager m(fx.ProgramDir());
+        m.LoadAll(fx.ProgramDir());
+        QVERIFY(m.GetNetSdk(3));
+        QVERIFY(m.Reader().PlaySdks().empty());
+        QVERIFY(!m.GetPlaySdk(1)); // 2^32 + 1 is not play library 1
     }
 
     void missingListFileLoadsNothing()

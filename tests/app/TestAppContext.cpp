@@ -7,6 +7,21 @@
 #include "app/CInitLanguage.h"
 #include "app/CloudErrorTexts.h"
 
+namespace {
+// A router that counts how many exist.
+class CountedRouter : public ILogicRouter
+{
+public:
+    static int alive;
+    CountedRouter() { ++alive; }
+    ~CountedRouter() override { --alive; }
+    void SetGuiCallback(GuiMsgCallback, void *) override {}
+    void PostGuiMessage(const Inner_Msg_t *) override {}
+    static ILogicRouter *Create() { return new CountedRouter; }
+};
+int CountedRouter::alive = 0;
+}
+
 class TestAppContext : public QObject
 {
     Q_OBJECT
@@ -160,6 +175,25 @@ private slots:
         QCOMPARE(ctx.GetFreePreviewPage(), 2);
         ctx.m_bLivePageUsed[2] = ctx.m_bLivePageUsed[3] = true;
         QCOMPARE(ctx.GetFreePreviewPage(), -1);
+    }
+
+    void routerComesFromTheFactoryOnceAndGoesWithTheContext()
+    {
+        AppTree tree;
+        {
+            CAppContext ctx(tree.bin());
+            QCOMPARE(ctx.GetLogicMdl(), static_cast<ILogicRouter *>(nullptr)); // no factory yet
+            CAppContext::SetLogicRouterFactory(&CountedRouter::Create);
+            ILogicRouter *router = ctx.GetLogicMdl();
+            QVERIFY(router);
+            QCOMPARE(ctx.GetLogicMdl(), router);
+            QCOMPARE(CountedRouter::alive, 1);
+            ctx.ReleaseLogicMdl();
+            QCOMPARE(CountedRouter::alive, 0);
+            QVERIFY(ctx.GetLogicMdl() != nullptr); // made again on the next use
+        }
+        QCOMPARE(CountedRouter::alive, 0); // the context's end releases it
+        CAppContext::SetLogicRouterFactory(nullptr);
     }
 
     void cloudTextTableIsSortedAndWhole()

@@ -1,5 +1,7 @@
 #include <QtTest>
 #include <climits>
+#include <condition_variable>
+#include <mutex>
 #include <thread>
 #include <vector>
 
@@ -61,6 +63,58 @@ private slots:
         }
         Inner_Msg_t out;
         QCOMPARE(ctx.PopGuiMessage(&out), -1);
+    }
+
+    void waitTakesTheOldestOrTimesOut()
+    {
+        CAppContext ctx(m_tree.bin());
+        Inner_Msg_t out = message(99);
+        QCOMPARE(ctx.WaitGuiMessage(&out, 0), -1);
+        QCOMPARE(ctx.WaitGuiMessage(&out, 20), -1);
+        QCOMPARE(out.msgId, 99);
+        Inner_Msg_t a = message(1), b = message(2);
+        ctx.PushGuiMessage(&a);
+        ctx.PushGuiMessage(&b);
+        QCOMPARE(ctx.WaitGuiMessage(&out, 3600 * 1000), 0);
+        QCOMPARE(out.msgId, 1);
+        QCOMPARE(ctx.WaitGuiMessage(&out, 0), 0);
+        QCOMPARE(out.msgId, 2);
+    }
+
+    void aPushWakesTheWaitingPump()
+    {
+        // The pump waits up to a minute each time; a push from another thread must end the wait,
+        // so each message is taken long before that.
+        CAppContext ctx(m_tree.bin());
+        const int count = 20;
+        std::mutex mutex;
+        std::condition_variable taken;
+        std::vector<int> ids;
+        std::thread pump([&] {
+            for (int i = 0; i < count; ++i) {
+                Inner_Msg_t out;
+                const int r = ctx.WaitGuiMessage(&out, 60 * 1000);
+                std::lock_guard<std::mutex> lock(mutex);
+                ids.push_back(r == 0 ? out.msgId : -1);
+                taken.notify_all();
+            }
+        });
+        int id = 1;
+        for (; id <= count; ++id) {
+            Inner_Msg_t m = message(id);
+            ctx.PushGuiMessage(&m); // the pump is waiting again after the one before
+            std::unique_lock<std::mutex> lock(mutex);
+            if (!taken.wait_for(lock, std::chrono::seconds(20), [&] { return int(ids.size()) == id; }))
+                break;
+        }
+        for (int rest = id + 1; rest <= count; ++rest) { // lets the pump end when a wake was missed
+            Inner_Msg_t m = message(rest);
+            ctx.PushGuiMessage(&m);
+        }
+        pump.join();
+        QVERIFY2(id > count, qPrintable(QString("message %1 waited for the end of the wait").arg(id)));
+        for (int i = 0; i < count; ++i)
+            QCOMPARE(ids[size_t(i)], i + 1);
     }
 
     void takeByKey()

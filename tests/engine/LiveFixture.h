@@ -1,5 +1,5 @@
 #pragma once
-// The device simulator with one Pelmark device; a program folder whose "SDKInfo.xml" lists the
+// The device simulator with one Pelmark device (H.264 main and H.265 sub streams); a program folder whose "SDKInfo.xml" lists the
 // Pelmark adapter, a stand-in adapter that counts its calls and the play library; a data center
 // with the simulator's device logged in through the adapter, the same device not logged in, a
 // logged-in device of the stand-in and one of an adapter that is not loaded; the decode channels
@@ -10,6 +10,7 @@
 #include <QList>
 #include <QTemporaryDir>
 #include <QTest>
+#include <atomic>
 #include <functional>
 #include <mutex>
 
@@ -49,7 +50,7 @@ public:
         // One more, left logged out.
         for (int i = 0; i <= devices; ++i)
             sims << QStringLiteral("name=\"live-%1\" family=\"Pelmark\" channels=\"%2\" width=\"%3\" height=\"%4\" "
-                                   "subWidth=\"%5\" subHeight=\"%6\"")
+                                   "subWidth=\"%5\" subHeight=\"%6\" subCodec=\"h265\"")
                         .arg(i).arg(channels).arg(m_mainWidth).arg(m_mainHeight).arg(SubWidth).arg(SubHeight);
         if (!m_sim.start(sims))
             return false;
@@ -142,8 +143,8 @@ public:
     int OpenStreams() const { return Control<int (*)()>("FakeLive_OpenStreams")(); }
     void Refuse(int code) const { Control<void (*)(int)>("FakeLive_Refuse")(code); }
 
-    // Posts a message as the GUI does.
-    void Post(int msgId, int kind, std::function<void(Inner_Msg_t &)> fill)
+    // Posts a message as the GUI does (from any thread); the sequence number given to it.
+    int Post(int msgId, int kind, std::function<void(Inner_Msg_t &)> fill)
     {
         Inner_Msg_t msg;
         msg.msgId = msgId;
@@ -151,6 +152,7 @@ public:
         msg.seq = kind == MSG_KIND_REQUEST ? ++m_seq : 0;
         fill(msg);
         router->PostGuiMessage(&msg);
+        return msg.seq;
     }
 
     static void FillOpen(Inner_Msg_t &m, int deviceId, int channel, int streamType, int windowKind,
@@ -178,23 +180,21 @@ public:
     // Request 152; returns its sequence number.
     int CloseWindow(int deviceId, int channel, int windowKind, LiveTestWindow *window)
     {
-        Post(MSG_REALPLAY_CLOSE, MSG_KIND_REQUEST, [&](Inner_Msg_t &m) {
+        return Post(MSG_REALPLAY_CLOSE, MSG_KIND_REQUEST, [&](Inner_Msg_t &m) {
             m.param[0] = channel;
             m.param[3] = windowKind;
             m.param[4] = reinterpret_cast<intptr_t>(window);
             m.param[5] = window ? window->Handle() : 0;
             m.param[MSG_PARAM_DEVICE] = deviceId;
         });
-        return m_seq;
     }
 
     int Request(int msgId, int deviceId, int channel)
     {
-        Post(msgId, MSG_KIND_REQUEST, [&](Inner_Msg_t &m) {
+        return Post(msgId, MSG_KIND_REQUEST, [&](Inner_Msg_t &m) {
             m.param[0] = channel;
             m.param[MSG_PARAM_DEVICE] = deviceId;
         });
-        return m_seq;
     }
 
     // The first message that `match` accepts, taken out of the kept ones.
@@ -302,5 +302,5 @@ private:
     QTemporaryDir m_dir;
     std::mutex m_mutex;
     QList<Inner_Msg_t> m_messages;
-    int m_seq = 0;
+    std::atomic<int> m_seq{0};
 };

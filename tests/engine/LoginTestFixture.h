@@ -227,7 +227,11 @@ public:
         const int id = AddDevice(fac, address, port, "admin", wrong);
         QCOMPARE(RequestLogin(id), -2);
         QCOMPARE(Device(id).loginState, int(CLoginDeviceMdl::STATE_WRONG_PASSWORD));
+        // The worker reads the record without a lock, as the module does everywhere: the record is
+        // changed while the device is off the list (taking it off waits for an attempt under way).
+        Module()->RemoveAutoLogin(id);
         SetPassword(id, right);
+        Module()->AddAutoLogin(id);
         QTRY_COMPARE_WITH_TIMEOUT(inbox.Of(MSG_NTF_DEVICE_DISCONNECT, id).size(), 1, 60000);
         QCOMPARE(Device(id).loginState, int(CLoginDeviceMdl::STATE_ONLINE));
         QCOMPARE(DcState(id), int(CLoginDeviceMdl::DC_LOGGED_IN));

@@ -1,5 +1,6 @@
 #include <QSignalSpy>
 #include <QtTest>
+#include <atomic>
 #include <memory>
 
 #include "LiveFixture.h"
@@ -11,6 +12,17 @@ namespace {
 const int KindLive = 1, KindAlarm = 2, Main = 1, Sub = 2;
 
 int g_windowId = 1000;
+
+// The clock the sessions read while a recording test runs.
+std::atomic<int32_t> g_now{0};
+int32_t TestNow()
+{
+    return g_now;
+}
+int32_t LocalTime(int year, int month, int day, int hour, int minute, int second)
+{
+    return int32_t(QDateTime(QDate(year, month, day), QTime(hour, minute, second)).toSecsSinceEpoch());
+}
 }
 
 class TestLiveVideo : public QObject
@@ -351,6 +363,90 @@ private slots:
         QVERIFY(!Session(fx.device, 0)->HasWindow(&a));
         QVERIFY(PictureMoves(&b));
         CloseAndWait(fx.device, 0, KindLive, &b);
+    }
+
+    void localRecordingNamesStartsAndStopsItsFile_data()
+    {
+        QTest::addColumn<int>("streamType");
+        QTest::addColumn<int>("format");
+        QTest::addColumn<QByteArray>("extension");
+        QTest::addColumn<int>("magicAt");
+        QTest::addColumn<QByteArray>("magic");
+        QTest::newRow("raw H.264") << Main << 0 << QByteArray(".h264") << -1 << QByteArray();
+        QTest::newRow("raw H.265") << Sub << 0 << QByteArray(".h265") << -1 << QByteArray();
+        QTest::newRow("AVI") << Main << 1 << QByteArray(".avi") << 0 << QByteArray("RIFF");
+        QTest::newRow("MP4") << Main << 2 << QByteArray(".mp4") << 4 << QByteArray("ftyp");
+        QTest::newRow("MP4 of H.265") << Sub << 2 << QByteArray(".mp4") << 4 << QByteArray("ftyp");
+        QTest::newRow("unknown format records raw") << Main << 7 << QByteArray(".h264") << -1 << QByteArray();
+    }
+    void localRecordingNamesStartsAndStopsItsFile()
+    {
+        QFETCH(int, streamType);
+        QFETCH(int, format);
+        QFETCH(QByteArray, extension);
+        QFETCH(int, magicAt);
+        QFETCH(QByteArray, magic);
+        QTemporaryDir dir;
+        const QByteArray folder = dir.filePath("manual/records").toUtf8(); // made by the first start
+        CRealPlaySession::SetRecordDir(folder);
+        CRealPlaySession::SetClock(&TestNow);
+        g_now = LocalTime(2020, 12, 10, 7, 55, 10);
+
+        LiveTestWindow window;
+        const int id = ++g_windowId;
+        QCOMPARE(OpenIn(fx.device, 2, streamType, KindLive, &window, id), 0);
+        QTRY_VERIFY_WITH_TIMEOUT(LiveFixture::Frames(&window) > 0, 30000); // the stream's codec is known
+        CRealPlaySession *session = Session(fx.device, 2);
+        QVERIFY(session);
+        QVERIFY(session->StartRecord(format));
+        QVERIFY(session->IsRecording());
+        // Adapter id in two digits, device name, channel counted from 1, local start time.
+        const QByteArray name = "09_Live_3_20201210_075510" + extension;
+        QCOMPARE(session->RecordFile(), name);
+        QCOMPARE(session->RecordDir(), folder);
+        QCOMPARE(session->RecordStart(), g_now.load());
+        const QString path = QString::fromUtf8(folder + '/' + name);
+        QVERIFY(QFileInfo::exists(path));
+        // Two seconds of pictures hold a key frame, which a container needs to begin.
+        const quint64 atStart = LiveFixture::Frames(&window);
+        QTRY_VERIFY_WITH_TIMEOUT(LiveFixture::Frames(&window) >= atStart + 50, 30000);
+
+        g_now = LocalTime(2020, 12, 10, 7, 56, 0);
+        session->StopRecord();
+        QVERIFY(!session->IsRecording());
+        QCOMPARE(session->RecordEnd(), g_now.load());
+        QCOMPARE(session->RecordFile(), name); // the last file stays named
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        const QByteArray written = file.readAll();
+        QVERIFY(!written.isEmpty());
+        if (magicAt >= 0)
+            QCOMPARE(written.mid(magicAt, magic.size()), magic);
+        // Closed: pictures that come after the stop are not added.
+        const quint64 shown = LiveFixture::Frames(&window);
+        QTRY_VERIFY_WITH_TIMEOUT(LiveFixture::Frames(&window) >= shown + 5, 30000);
+        QCOMPARE(QFileInfo(path).size(), qint64(written.size()));
+
+        CloseAndWait(fx.device, 2, KindLive, &window);
+        CRealPlaySession::SetClock(nullptr);
+    }
+
+    void startRecordWithoutFormatKeepsTheLastOne()
+    {
+        QTemporaryDir dir;
+        CRealPlaySession::SetRecordDir(dir.path().toUtf8());
+        LiveTestWindow window;
+        const int id = ++g_windowId;
+        QCOMPARE(OpenIn(fx.device, 3, Main, KindLive, &window, id), 0);
+        QTRY_VERIFY_WITH_TIMEOUT(LiveFixture::Frames(&window) > 0, 30000);
+        CRealPlaySession *session = Session(fx.device, 3);
+        QVERIFY(session);
+        QVERIFY(session->StartRecord(1));
+        session->StopRecord();
+        QVERIFY(session->StartRecord(-1)); // as the file splitting does
+        QVERIFY(session->RecordFile().endsWith(".avi"));
+        session->StopRecord();
+        CloseAndWait(fx.device, 3, KindLive, &window);
     }
 
     void volumeAndColourAreAnswered()

@@ -228,13 +228,14 @@ private slots:
 
         m_fx->Module()->StopLoginThread();
         m_fx->PostGui(MSG_LOGOUT_DEVICE, MSG_KIND_NOTIFY, id, CLoginDeviceMdl::LOGOUT_MODE_LOST, handle);
-        QTRY_COMPARE_WITH_TIMEOUT(LoginFixture::Device(id).loginHandle, 0, 30000);
+        // Listing the device again is the handler's last step.
+        QTRY_COMPARE_WITH_TIMEOUT(int(m_fx->Module()->RetryItems().size()), 1, 30000);
+        QCOMPARE(LoginFixture::Device(id).loginHandle, 0);
         int lastLogout = 0;
         m_fake.Logouts(&lastLogout);
         QCOMPARE(lastLogout, handle);
         QCOMPARE(LoginFixture::DcState(id), int(CLoginDeviceMdl::DC_CONNECTION_LOST));
         QCOMPARE(LoginFixture::Device(id).loginState, int(CLoginDeviceMdl::STATE_ONLINE));
-        QCOMPARE(int(m_fx->Module()->RetryItems().size()), 1);
         // The worker's next pass logs it in again.
         QCOMPARE(m_fx->Module()->LoginPass(), 1);
         QVERIFY(LoginFixture::Device(id).loginHandle != 0);

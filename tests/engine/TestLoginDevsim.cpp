@@ -9,6 +9,7 @@
 
 namespace {
 const int kFac = 9;
+const char kLongDdnsId[] = "long-ddns-id-0123456789-abcdefghijklmnop"; // fills the 40-byte field
 }
 
 class TestLoginDevsim : public QObject
@@ -45,6 +46,8 @@ private slots:
             "mac=\"02:00:00:00:02:02\"",
             "name=\"cam-dyn\" family=\"Pelmark\" user=\"admin\" password=\"secret\" channels=\"3\" alarmIn=\"1\" "
             "ddns=\"dyn-7\" mac=\"02:00:00:00:02:03\"",
+            "name=\"cam-dyn-long\" family=\"Pelmark\" user=\"admin\" password=\"secret\" ddns=\"" + QString(kLongDdnsId) +
+                "\" mac=\"02:00:00:00:02:04\"",
         }));
         qputenv("KORVEL_DEVSIM_SERVICE", QByteArray::number(m_sim.servicePort));
         // The tree's adapter folder (with its vendor library) is given to a program folder of our own.
@@ -147,6 +150,21 @@ private slots:
         QCOMPARE(d.Port, Port(2));
         QCOMPARE(d.TotalChannel, 1);
         QCOMPARE(d.loginState, int(CLoginDeviceMdl::STATE_ONLINE));
+    }
+
+    void ddnsIdFillingItsWholeFieldIsReadWhole()
+    {
+        // A 40-character id has no end mark in its field. The channel count that follows, 128,
+        // begins with a byte that continues a UTF-8 character: it must neither cut nor lengthen it.
+        const int id = m_fx->AddDevice(kFac, "", 0, "admin", "secret", 2, "");
+        DEVICE_INFO *d = CDataCenter::GetInstance()->FindDevice(id);
+        QVERIFY(d);
+        QCOMPARE(std::strlen(kLongDdnsId), sizeof d->MAC);
+        std::memcpy(d->MAC, kLongDdnsId, sizeof d->MAC);
+        d->TotalChannel = 128;
+        d->Release();
+        QCOMPARE(m_fx->RequestLogin(id), 0);
+        QCOMPARE(LoginFixture::Device(id).Port, Port(3));
     }
 
     void unknownDdnsIdFailsWithoutStateCode()

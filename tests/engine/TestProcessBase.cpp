@@ -1,4 +1,6 @@
 #include <QtTest>
+#include <condition_variable>
+#include <mutex>
 
 #include "engine/CProcessBase.h"
 #include "engine/LogicMsgIds.h"
@@ -15,6 +17,36 @@ protected:
     int OnRequest(const Inner_Msg_Envelope_t *) override { ++requests; return requestResult; }
     int OnNotify(const Inner_Msg_Envelope_t *) override { ++notifies; return 0; }
     int OnReply(const Inner_Msg_Envelope_t *, const Inner_Msg_Envelope_t *) override { ++replies; return 0; }
+};
+
+// A running module that tells the test of every notification it handled.
+class CountingModule : public CProcessBase
+{
+public:
+    CountingModule() : CProcessBase(nullptr, false) {}
+
+    // False when the count is not reached within the wait (which only a lost message exhausts).
+    bool WaitForCount(int count)
+    {
+        std::unique_lock<std::mutex> lock(m_mutex);
+        return m_handled.wait_for(lock, std::chrono::seconds(20), [&] { return m_count >= count; });
+    }
+
+protected:
+    int OnNotify(const Inner_Msg_Envelope_t *) override
+    {
+        {
+            std::lock_guard<std::mutex> lock(m_mutex);
+            ++m_count;
+        }
+        m_handled.notify_all();
+        return 0;
+    }
+
+private:
+    std::mutex m_mutex;
+    std::condition_variable m_handled;
+    int m_count = 0;
 };
 
 class TestProcessBase : public QObject
@@ -115,6 +147,29 @@ private slots:
         QCOMPARE(m.ProcessOne(), 0);
         QCOMPARE(m.ProcessOne(), 1);
         QCOMPARE(m.requests + m.notifies + m.replies, 0);
+    }
+
+    void anIdleModuleHandlesAMessageOnArrival()
+    {
+        // With an idle period of a minute, only a wake on arrival gets these handled in time.
+        struct LongIdle
+        {
+            CountingModule module;
+            LongIdle() { CProcessBase::SetIdleWaitMs(60 * 1000); }
+            ~LongIdle()
+            {
+                module.Stop(-1);
+                CProcessBase::SetIdleWaitMs(10);
+            }
+        } idle;
+        CountingModule &m = idle.module;
+        m.Start(QThread::InheritPriority);
+        Inner_Msg_Envelope_t env;
+        env.msg.kind = MSG_KIND_NOTIFY;
+        for (int i = 1; i <= 20; ++i) {
+            m.PostMessage(&env); // the module went idle after the one before
+            QVERIFY2(m.WaitForCount(i), qPrintable(QString("message %1 waited for the idle period").arg(i)));
+        }
     }
 
     void stopLeavesQueuedMessagesUnhandled()

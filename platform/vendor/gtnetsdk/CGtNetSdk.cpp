@@ -296,16 +296,26 @@ void CGtNetSdk::OnEvent(const std::shared_ptr<LoginState> &login, const DevsimEv
         deliver = login->alarmWatch;
         if (event.type == DevsimEvent::Disconnected) {
             record.code = GT_EVENT_DISCONNECT;
-        } else if (event.alarmKind >= 0 && event.alarmKind < 6) {
-            static const int codes[] = {GT_EVENT_ALARM_IN,  GT_EVENT_MOTION,    GT_EVENT_VIDEO_LOSS,
-                                        GT_EVENT_BLIND,     GT_EVENT_DISK_FULL, GT_EVENT_DISK_ERROR};
+        } else if (event.alarmKind >= 0 && event.alarmKind < 9) {
+            // Simulator kinds: 0 alarm input, 1 motion, 2 video loss, 3 blind, 4 disk full, 5 disk
+            // error, 6 analysis, 7 face, 8 human.
+            static const int codes[] = {GT_EVENT_ALARM_IN, GT_EVENT_MOTION,     GT_EVENT_VIDEO_LOSS,
+                                        GT_EVENT_BLIND,    GT_EVENT_DISK_FULL,  GT_EVENT_DISK_FAULT,
+                                        GT_EVENT_ANALYSIS, GT_EVENT_FACE,       GT_EVENT_HUMAN};
             GtAlarmEvent &state = login->states[event.alarmKind];
             state.code = codes[event.alarmKind];
             const int value = event.state ? 1 : 0;
+            const int index = event.index;
             if (event.alarmKind == 0)
-                state.input = value ? event.index : -1;
-            else if (event.index >= 0 && event.index < 16)
-                (event.alarmKind == 4 ? state.diskStates : state.channelStates)[event.index] = value;
+                state.input = value ? index : -1;
+            else if (event.alarmKind == 4 || event.alarmKind == 5) {
+                if (index >= 0 && index < 16)
+                    state.diskStates[index] = value;
+            } else if (index >= 0 && index < 16) {
+                state.channelStates[index] = value;
+            } else if (index >= 16 && index < 32) {
+                state.channelStatesHigh[index - 16] = value;
+            }
             record = state;
         } else {
             deliver = false;

@@ -66,9 +66,10 @@ struct GtAlarmEvent
 {
     int32_t code;             // 0   GtEventCode
     int32_t input;            // 4   alarm input index of GT_EVENT_ALARM_IN
-    uint8_t reserved8[80];    // 8
-    int32_t channelStates[16]; // 88  motion, video loss, blind
-    int32_t diskStates[16];   // 152 disk full
+    int32_t channelStatesHigh[16]; // 8 channels 16 to 31 of the channel events
+    uint8_t reserved72[16];   // 72
+    int32_t channelStates[16]; // 88  channels 0 to 15: motion, video loss, blind, analysis, face, human
+    int32_t diskStates[16];   // 152 disk full, disk fault
 };
 static_assert(sizeof(GtAlarmEvent) == 216, "GtAlarmEvent layout");
 
@@ -90,6 +91,11 @@ enum GtEventCode {
     GT_EVENT_DISK_ERROR = 4,
     GT_EVENT_DISCONNECT = 5,
     GT_EVENT_BLIND = 6,
+    GT_EVENT_ANALYSIS = 7,
+    GT_EVENT_FACE = 8,
+    GT_EVENT_HUMAN = 9,
+    // Disk errors with the state of each disk; GT_EVENT_DISK_ERROR is the older notice without them.
+    GT_EVENT_DISK_FAULT = 10,
 };
 
 enum GtFindResult { GT_FIND_FOUND = 2000, GT_FIND_NOMORE = 2001, GT_FIND_NOT_READY = 2002, GT_FIND_ERROR = 2003 };

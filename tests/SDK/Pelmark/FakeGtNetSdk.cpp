@@ -1,6 +1,7 @@
 #include "FakeGtNetSdk.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cstring>
 
 FakeGtNetSdk &FakeGtNetSdk::Get()
@@ -11,6 +12,7 @@ FakeGtNetSdk &FakeGtNetSdk::Get()
 
 void FakeGtNetSdk::Reset()
 {
+    ReleaseSearch();
     loginResult = 11;
     lastError = GT_OK;
     openStreamResult = 21;
@@ -21,6 +23,28 @@ void FakeGtNetSdk::Reset()
     searchResult = -2;
     findNextCalls = closeCalls = closeStreamCalls = fastCalls = slowCalls = setMessageEntryCalls = 0;
     lastSeek = lastStopped = -1;
+}
+
+void FakeGtNetSdk::HoldSearch()
+{
+    std::lock_guard<std::mutex> lock(m_holdMutex);
+    m_held = true;
+}
+
+void FakeGtNetSdk::ReleaseSearch()
+{
+    {
+        std::lock_guard<std::mutex> lock(m_holdMutex);
+        m_held = false;
+    }
+    m_released.notify_all();
+}
+
+void FakeGtNetSdk::WaitWhileHeld()
+{
+    // Bounded, so that an adapter that waits for its running search fails the test, not hangs it.
+    std::unique_lock<std::mutex> lock(m_holdMutex);
+    m_released.wait_for(lock, std::chrono::seconds(20), [this] { return !m_held; });
 }
 
 namespace {
@@ -57,6 +81,7 @@ GTNET_API int GT_SearchDevice(void *buffer, int size, const char *)
 GTNET_API int GT_FindFile(int, int, int, int, const GtTime *, const GtTime *, int, int) { return 5; }
 GTNET_API int GT_FindNextFile(int, GtFileInfo *out)
 {
+    F().WaitWhileHeld();
     const int i = F().findNextCalls++;
     if (i < int(F().findAnswers.size())) {
         *out = GtFileInfo{};

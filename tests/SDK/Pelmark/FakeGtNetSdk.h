@@ -3,6 +3,8 @@
 #include "platform/vendor/gtnetsdk/GtNetSdk.h"
 
 #include <atomic>
+#include <condition_variable>
+#include <mutex>
 #include <vector>
 
 struct FakeGtNetSdk
@@ -27,6 +29,16 @@ struct FakeGtNetSdk
     GtMessageEntry messageEntry = nullptr;
     void *messageUser = nullptr;
 
+    // While held (for 20 s at most), GT_FindNextFile waits: a record search stays running.
+    void HoldSearch();
+    void ReleaseSearch();
+    void WaitWhileHeld();
+
     static FakeGtNetSdk &Get();
     void Reset();
+
+private:
+    std::mutex m_holdMutex;
+    std::condition_variable m_released;
+    bool m_held = false;
 };

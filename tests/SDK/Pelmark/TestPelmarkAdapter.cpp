@@ -10,6 +10,7 @@
 #include <mutex>
 #include <QTemporaryDir>
 #include <QtTest>
+#include <csignal>
 #include <atomic>
 #include <ctime>
 #include <vector>
@@ -407,15 +408,19 @@ void TestPelmarkAdapter::secondSearchWhileRunningIsBusy()
     SearchAnswer first;
     SearchAnswer second;
     auto start = Fn<PFN_Quvo_QueryRecrodFile>("Quvo_QueryRecrodFile");
-    QCOMPARE(start(&query, &SearchAnswer::OnAnswer, &first), 0);
-    // The first answer cannot have come yet: the callback is still waiting for it.
-    const int again = start(&query, &SearchAnswer::OnAnswer, &second);
+    {
+        // The device cannot answer while its process is paused, so the first search is surely
+        // still running when the second one is asked for.
+        const pid_t simulator = pid_t(m_sim.process.processId());
+        QCOMPARE(kill(simulator, SIGSTOP), 0);
+        const auto resume = qScopeGuard([simulator] { kill(simulator, SIGCONT); });
+        // A search of an earlier test may still be winding up: it needs no device to end.
+        QVERIFY(QTest::qWaitFor([&] { return start(&query, &SearchAnswer::OnAnswer, &first) == 0; }, 60000));
+        QCOMPARE(start(&query, &SearchAnswer::OnAnswer, &second), -1);
+    }
     QTRY_VERIFY_WITH_TIMEOUT(first.count != -2, 60000);
     QVERIFY(first.count > 0);
-    if (again == -1)
-        QCOMPARE(second.count.load(), -2);
-    else
-        QTRY_VERIFY_WITH_TIMEOUT(second.count != -2, 60000);
+    QCOMPARE(second.count.load(), -2); // the refused search is never answered
     // An unknown login is answered through the callback as a failure.
     query.nLoginHandle = 4999;
     SearchAnswer failed;

@@ -61,8 +61,11 @@ private slots:
     void cleanup();
     void notReadyAnswersAreBounded();
     void searchStopsAtSixty();
+    void secondSearchWhileOneRunsIsRefused();
     void alarmTable_data();
     void alarmTable();
+    void channelEventsCarry32Channels_data();
+    void channelEventsCarry32Channels();
     void alarmsStayOffOnceRemoved();
     void searchDeviceSkipsEmptyMacsAndStopsAtHundred();
     void searchDeviceWithoutAnswerFails();
@@ -120,6 +123,27 @@ void TestPelmarkSdk::searchStopsAtSixty()
     QTRY_COMPARE_WITH_TIMEOUT(answer.count.load(), 60, 60000);
 }
 
+void TestPelmarkSdk::secondSearchWhileOneRunsIsRefused()
+{
+    // The device holds its answer, so the first search is still running for certain.
+    F().findAnswers = {GT_FIND_FOUND, GT_FIND_FOUND};
+    F().HoldSearch();
+    RecordQueryInfo query = {};
+    query.nLoginHandle = m_login;
+    Answer first, second;
+    QCOMPARE(m_sdk->QueryRecordFile(&query, &Answer::OnAnswer, &first), 0);
+    QCOMPARE(m_sdk->QueryRecordFile(&query, &Answer::OnAnswer, &second), -1);
+    F().ReleaseSearch();
+    QTRY_COMPARE_WITH_TIMEOUT(first.count.load(), 2, 60000);
+    QCOMPARE(second.count.load(), -2); // the refused search is never answered
+    QCOMPARE(F().findNextCalls.load(), 3); // one search asked the device
+    // Once the answer is out, the next search is taken.
+    F().findNextCalls = 0;
+    Answer third;
+    QVERIFY(QTest::qWaitFor([&] { return m_sdk->QueryRecordFile(&query, &Answer::OnAnswer, &third) == 0; }, 60000));
+    QTRY_COMPARE_WITH_TIMEOUT(third.count.load(), 2, 60000);
+}
+
 void TestPelmarkSdk::alarmTable_data()
 {
     QTest::addColumn<int>("code");
@@ -137,6 +161,10 @@ void TestPelmarkSdk::alarmTable_data()
     QTest::newRow("motion") << 3 << 0 << 1 << 0 << 1 << first16;
     QTest::newRow("blind") << 6 << 0 << 1 << 0 << 2 << first16;
     QTest::newRow("values above 255 become 0") << 3 << 0 << 256 << 0 << 1 << none;
+    QTest::newRow("analysis") << 7 << 0 << 1 << 0 << 8 << first16;
+    QTest::newRow("face") << 8 << 0 << 1 << 0 << 11 << first16;
+    QTest::newRow("human") << 9 << 0 << 1 << 0 << 12 << first16;
+    QTest::newRow("disk fault") << 10 << 0 << 1 << 1 << 5 << first16;
     QTest::newRow("disk error") << 4 << 0 << 1 << 1 << -1 << QByteArray();
     QTest::newRow("disconnect") << 5 << 0 << 1 << 1 << -1 << QByteArray();
 }
@@ -168,6 +196,37 @@ void TestPelmarkSdk::alarmTable()
     QCOMPARE(alarm.calls.load(), 1);
     QCOMPARE(alarm.type, type);
     QCOMPARE(alarm.states, states);
+}
+
+void TestPelmarkSdk::channelEventsCarry32Channels_data()
+{
+    QTest::addColumn<int>("code");
+    QTest::addColumn<int>("type");
+    QTest::newRow("video loss") << 2 << 3;
+    QTest::newRow("motion") << 3 << 1;
+    QTest::newRow("blind") << 6 << 2;
+    QTest::newRow("analysis") << 7 << 8;
+    QTest::newRow("face") << 8 << 11;
+    QTest::newRow("human") << 9 << 12;
+}
+
+void TestPelmarkSdk::channelEventsCarry32Channels()
+{
+    QFETCH(int, code);
+    QFETCH(int, type);
+    Alarm alarm;
+    m_sdk->SetMessageCallback(0, reinterpret_cast<void *>(&Alarm::OnAlarm), &alarm);
+    GtAlarmEvent event = {};
+    event.code = code;
+    event.channelStates[0] = 1;
+    event.channelStatesHigh[0] = 1;  // channel 16
+    event.channelStatesHigh[15] = 1; // channel 31
+    F().messageEntry(0, F().loginResult, &event, sizeof event, F().messageUser);
+    QCOMPARE(alarm.calls.load(), 1);
+    QCOMPARE(alarm.type, type);
+    QByteArray expected(32, '\0');
+    expected[0] = expected[16] = expected[31] = 1;
+    QCOMPARE(alarm.states, expected);
 }
 
 void TestPelmarkSdk::alarmsStayOffOnceRemoved()

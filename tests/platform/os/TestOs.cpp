@@ -40,7 +40,32 @@ private slots:
         QVERIFY(fn);
         QCOMPARE(fn(), 42);
         QVERIFY(!OsLibrary::Symbol(h, "NoSuchFunction"));
-        OsLibrary::Free(h);
+        QVERIFY(!OsLibrary::Symbol(nullptr, "OsTestAnswer"));
+    }
+
+    void findsTheFileThatStandsForTheListedOne_data()
+    {
+        QTest::addColumn<QString>("listed");
+        QTest::addColumn<QString>("found");
+        QTest::newRow("lib prefix first") << "A.dll" << "libA.so";
+        QTest::newRow("then without it") << "B.dll" << "B.so";
+        QTest::newRow("other files as listed") << "C.dat" << "C.dat";
+        QTest::newRow("none") << "D.dll" << "";
+        QTest::newRow("a folder is no file") << "E.dll" << "";
+        QTest::newRow("a folder listed as is") << "F" << "";
+    }
+    void findsTheFileThatStandsForTheListedOne()
+    {
+        QFETCH(QString, listed);
+        QFETCH(QString, found);
+        QTemporaryDir dir;
+        for (const char *name : {"libA.so", "A.so", "B.so", "C.dat"}) {
+            QFile f(dir.filePath(name));
+            QVERIFY(f.open(QIODevice::WriteOnly));
+        }
+        QVERIFY(QDir(dir.path()).mkdir("libE.so") && QDir(dir.path()).mkdir("F"));
+        const std::string result = OsLibrary::FindFile(dir.filePath(listed).toStdString());
+        QCOMPARE(QString::fromStdString(result), found.isEmpty() ? QString() : dir.filePath(found));
     }
 
     void missingLibraryGivesNullAndReason()

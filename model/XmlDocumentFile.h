@@ -1,0 +1,25 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+
+class TiXmlDocument;
+class TiXmlElement;
+
+// Whole-file reading and writing shared by the XML stores of the model.
+class XmlDocumentFile
+{
+public:
+    enum LoadResult { LOADED = 0, LOADED_DAMAGED = 1, NOT_LOADED = -1 };
+
+    // Reads and parses the file into doc (cleared first). A damaged file keeps what was read
+    // before the damage when that includes the root element, and leaves a copy "<path>.damaged"
+    // beside it, since the next save replaces the file. A missing or empty file, or a damaged one
+    // without a root element, gives NOT_LOADED with doc empty.
+    static LoadResult Load(const QString &path, TiXmlDocument *doc);
+    // The document as text, indented with tabs.
+    static QByteArray Render(const TiXmlDocument &doc);
+    // A number attribute as the stores read it: the leading decimal integer (0 without digits),
+    // kept to its low 32 bits, so "4294967295" reads back as -1. False when the attribute is absent.
+    static bool ReadInt(const TiXmlElement *e, const char *name, int *out);
+};
