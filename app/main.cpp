@@ -3,10 +3,13 @@
 #include "app/CAppContext.h"
 #include "app/CInitLanguage.h"
 #include "engine/CLogicMdl.h"
+#include "mainwindow/FatherTabWidget.h"
 #include "platform/os/OsCrashHandler.h"
 
 #include <QApplication>
+#include <QScreen>
 #include <QTextCodec>
+#include <QTimer>
 
 int main(int argc, char *argv[])
 {
@@ -34,7 +37,16 @@ int main(int argc, char *argv[])
           qUtf8Printable(title), qUtf8Printable(context->m_strDataDir), qUtf8Printable(language->currentLanguage()),
           styleSheet.size(), firstRun ? "first run" : "login");
 
-    // The first-run dialog, the login dialog and the main window start here once they exist;
-    // until then the program ends cleanly where they would take over.
-    return 0;
+    // The first-run dialog and the login dialog run here once they exist; until then the main
+    // window opens at once.
+    FatherTabWidget window;
+    window.setWindowTitle(title);
+    window.resize(1024, 768);
+    const QRect available = QGuiApplication::primaryScreen()->availableGeometry();
+    window.move((available.width() - window.width()) / 2, (available.height() - window.height()) / 2);
+    window.show();
+    // For tests of the whole program: the close button's close, right after the start.
+    if (qEnvironmentVariableIntValue("KORVEL_EXIT_AFTER_START") == 1)
+        QTimer::singleShot(0, &window, [&window] { window.on_closeBtn_clicked(true, false); });
+    return app.exec();
 }

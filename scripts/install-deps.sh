@@ -4,7 +4,7 @@ set -euo pipefail
 PACKAGES=(
   build-essential cmake ninja-build ccache pkg-config
   qtbase5-dev qtbase5-dev-tools libqt5sql5-sqlite qtmultimedia5-dev libqt5multimedia5-plugins
-  libtinyxml-dev
+  libtinyxml-dev libsingleapplication-dev
   libavcodec-dev libavformat-dev libavutil-dev libswscale-dev
   xvfb xauth
 )

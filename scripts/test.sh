@@ -1,12 +1,26 @@
 #!/usr/bin/env bash
-# Builds a Debug tree with AddressSanitizer and UndefinedBehaviorSanitizer and runs every test headless.
+# Builds a Debug tree with AddressSanitizer and UndefinedBehaviorSanitizer and runs every test headless,
+# then the same suite in a ThreadSanitizer tree (KORVEL_TSAN=0 leaves that out).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/install-deps.sh
+export QT_QPA_PLATFORM=offscreen
+
 BUILD=${BUILD_DIR:-build/debug}
 cmake -S . -B "$BUILD" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DKORVEL_SANITIZE=address
 cmake --build "$BUILD" -j "$(nproc)"
-export QT_QPA_PLATFORM=offscreen
-export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=1}
-export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
-cd "$BUILD" && ctest --output-on-failure -j "$(nproc)" "$@"
+(
+  export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=1}
+  export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
+  cd "$BUILD" && ctest --output-on-failure -j "$(nproc)" "$@"
+)
+
+if [ "${KORVEL_TSAN:-1}" != 0 ]; then
+  TSAN_BUILD=${TSAN_BUILD_DIR:-build/tsan}
+  cmake -S . -B "$TSAN_BUILD" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DKORVEL_SANITIZE=thread
+  cmake --build "$TSAN_BUILD" -j "$(nproc)"
+  (
+    export TSAN_OPTIONS=${TSAN_OPTIONS:-halt_on_error=1:second_deadlock_stack=1}
+    cd "$TSAN_BUILD" && ctest --output-on-failure -j "$(nproc)" "$@"
+  )
+fi

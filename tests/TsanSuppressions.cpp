@@ -32,5 +32,8 @@ extern "C" const char *__tsan_default_suppressions()
         "race:NewPlayer::WinMaxPause\n"
         "race:CDecodeChannel::TellWindowSize\n"
         "race:CWndInfo::Stop\n"
-        "race:FrameTarget::RequestRepaint\n";
+        "race:FrameTarget::RequestRepaint\n"
+        // The start-up test hands a functor to a worker thread with invokeMethod: the functor is
+        // built in the main thread and reaches the worker through Qt's event list.
+        "race:TestProgramStart::metaTypesTravelQueued\n";
 }

@@ -1,0 +1,272 @@
+#include "mainwindow/CLogicDispatcher.h"
+
+#include "app/CAppContext.h"
+#include "app/CInitLanguage.h"
+#include "engine/LogicMsgIds.h"
+#include "mainwindow/FatherTabWidget.h"
+#include "model/CDataCenter.h"
+
+#include <cstring>
+
+namespace {
+enum { LIVE_WINDOWS = 75, OPERATION_RECORD = 10 };
+
+// A text area as UTF-8, up to its first zero or its end.
+QString TextArea(const Inner_Msg_t &msg, int area)
+{
+    const char *text = msg.text[area];
+    return QString::fromUtf8(text, static_cast<int>(strnlen(text, INNER_MSG_TEXT_LEN)));
+}
+
+// A record carried in place of a text area.
+template <typename T>
+T RecordInArea(const Inner_Msg_t &msg, int area)
+{
+    static_assert(sizeof(T) <= INNER_MSG_TEXT_LEN, "the record fits its text area");
+    T record;
+    std::memcpy(&record, msg.text[area], sizeof record);
+    return record;
+}
+
+int Param(const Inner_Msg_t &msg, int index)
+{
+    return static_cast<int>(msg.param[index]);
+}
+
+QString Translate(const char *key)
+{
+    return CInitLanguage::GetInstance()->translate(QString::fromLatin1(key));
+}
+
+template <typename Route, typename... Args>
+void Call(const Route &route, Args &&...args)
+{
+    if (route)
+        route(std::forward<Args>(args)...);
+}
+
+bool IsLiveReply(int id)
+{
+    switch (id) {
+    case MSG_REALPLAY_CLOSE:
+    case MSG_REALPLAY_CLOSE_CHANNEL:
+    case MSG_REALPLAY_CLOSE_DEVICE:
+    case MSG_REALPLAY_SWAP_WINDOW:
+    case MSG_REALPLAY_START_RECORD:
+    case MSG_REALPLAY_STOP_RECORD:
+    case MSG_REALPLAY_SWITCH_STREAM:
+    case MSG_LOGIN_DEVICE:
+    case MSG_CFG_CHECK_BEFORE_OPEN:
+    case MSG_TALK_START:
+    case MSG_TALK_STOP:
+        return true;
+    default:
+        return false;
+    }
+}
+
+bool IsPtzReply(int id)
+{
+    return (id >= MSG_PTZ_GET_PRESET && id <= MSG_PTZ_UNUSED_257) || id == MSG_PTZ_MOVE || id == MSG_PTZ_LENS
+           || id == MSG_PTZ_FUNCTION;
+}
+
+bool IsConfigureReply(int id)
+{
+    return id == MSG_CFG_GET_CHANNEL_NAME || (id >= 266 && id <= MSG_CFG_SET_SCREEN_DIV) || id == MSG_CFG_IO_CONTROL;
+}
+} // namespace
+
+CLogicDispatcher::CLogicDispatcher(FatherTabWidget *window)
+    : m_window(window), m_routes(std::make_shared<const LogicMsgRoutes>())
+{
+}
+
+void CLogicDispatcher::SetRoutes(const LogicMsgRoutes &routes)
+{
+    auto fresh = std::make_shared<const LogicMsgRoutes>(routes);
+    std::lock_guard<std::mutex> lock(m_routesMutex);
+    m_routes = std::move(fresh);
+}
+
+std::shared_ptr<const LogicMsgRoutes> CLogicDispatcher::Routes() const
+{
+    std::lock_guard<std::mutex> lock(m_routesMutex);
+    return m_routes;
+}
+
+void CLogicDispatcher::Dispatch(const Inner_Msg_t &msg)
+{
+    const std::shared_ptr<const LogicMsgRoutes> routes = Routes();
+    if (msg.kind == MSG_KIND_REPLY)
+        DispatchReply(msg, *routes);
+    else if (msg.kind == MSG_KIND_NOTIFY)
+        DispatchNotify(msg, *routes);
+}
+
+void CLogicDispatcher::DispatchReply(const Inner_Msg_t &reply, const LogicMsgRoutes &routes)
+{
+    CAppContext *context = CAppContext::GetInstance();
+    Inner_Msg_t request;
+    if (!context || context->TakePendingRequest(reply.seq, &request) != 0)
+        return; // answered already, or never asked as a request
+
+    const int id = reply.msgId;
+    if (IsLiveReply(id)) {
+        Call(routes.liveReply, request, reply);
+    } else if (IsPtzReply(id)) {
+        Inner_Msg_t answer = reply;
+        emit m_window->sig_ptzOnLogicMsgAck(request, answer);
+    } else if (id == MSG_CFG_GET) {
+        Call(routes.remoteConfigGetAck, request.seq, reply.result);
+    } else if (id == MSG_CFG_SET) {
+        Call(routes.remoteConfigSetAck, request.seq, reply.result);
+    } else if (IsConfigureReply(id)) {
+        Call(routes.configureReply, request, reply);
+    } else if (id == MSG_CFG_SET_NET) {
+        // The configuration travels in the request; the reply brings only the result.
+        emit m_window->sig_ChangeDevInfoResult(reply.result, RecordInArea<LOGININFO>(request, 1),
+                                               RecordInArea<VG_NET_CONFIGURE>(request, 0));
+    } else if (id == MSG_CFG_SET_NET_OVER_NET) {
+        emit m_window->sig_ChangeOverNetDevInfoResult(reply.result, RecordInArea<LOGININFO>(request, 1),
+                                                      RecordInArea<VG_CONFIG_NET_COMMON>(request, 0));
+    } else if (id == MSG_UPGRADE) {
+        emit m_window->sig_UpgradeResult(reply.result);
+    } else if (id >= MSG_PB_QUERY_FILE && id <= MSG_PB_SEEK) {
+        Call(routes.playbackReply, request, reply);
+    }
+}
+
+void CLogicDispatcher::DispatchNotify(const Inner_Msg_t &msg, const LogicMsgRoutes &routes)
+{
+    switch (msg.msgId) {
+    case MSG_NTF_DEVICE_DISCONNECT:
+    case MSG_NTF_OPEN_RESULT:
+    case MSG_NTF_ALARM_LINK:
+    case MSG_NTF_STREAM_EVENT:
+    case MSG_NTF_STREAM_STALLED:
+    case MSG_NTF_STREAM_RESUMED:
+    case MSG_NTF_DISK_LOW:
+        Call(routes.liveNotify, msg);
+        break;
+    case MSG_NTF_RECORD_FILE:
+        Call(routes.liveNotify, msg);
+        if (msg.result == 0)
+            m_window->showTipMessage(TextArea(msg, 1) + QLatin1Char('/') + TextArea(msg, 0), true, 1);
+        break;
+    case MSG_NTF_SNAPSHOT:
+        Call(routes.liveNotify, msg);
+        if (msg.result == 0 && msg.text[0][0] != '\0')
+            m_window->showTipMessage(TextArea(msg, 0), true, 1);
+        break;
+    case MSG_NTF_DEVICE_ALARM:
+        Call(routes.alarmPush, msg);
+        break;
+    case MSG_NTF_LOG_RECORD:
+        if (Param(msg, 1) == OPERATION_RECORD)
+            m_window->InsertOperateInfo(msg);
+        else
+            m_window->InsertAlarmInfo(msg);
+        break;
+    case MSG_NTF_PLAYBACK:
+        Call(routes.playbackNotify, msg);
+        break;
+    case MSG_NTF_SAVE_DEVICE:
+        CDataCenter::GetInstance()->SaveDevice(Param(msg, MSG_PARAM_DEVICE));
+        break;
+    case MSG_NTF_SEARCH_RESULT:
+        emit m_window->sig_searchResult(msg.result, Param(msg, 0), Param(msg, 1));
+        break;
+    case MSG_NTF_VOLUME:
+        OnVolume(msg);
+        break;
+    case MSG_NTF_DECODE_PASSWORD:
+        OnDecodePassword(msg, routes);
+        break;
+    case MSG_NTF_DEVICE_UPDATED:
+        emit m_window->sig_UpdateDevice(static_cast<long>(msg.param[MSG_PARAM_DEVICE]));
+        break;
+    case MSG_NTF_COLOR:
+        OnColor(msg);
+        break;
+    case MSG_NTF_VENN_LOGIN:
+    case MSG_NTF_REGISTER_CODE:
+    case MSG_NTF_REGISTER:
+    case MSG_NTF_FORGET_CODE:
+    case MSG_NTF_FORGET:
+    case MSG_NTF_CLOUD_ADD:
+    case MSG_NTF_CLOUD_DEL:
+    case MSG_NTF_CLOUD_EDIT:
+    case MSG_NTF_CLOUD_SHARE:
+        emit m_window->sig_VennResult(msg.msgId, Param(msg, MSG_PARAM_DEVICE));
+        break;
+    case MSG_NTF_DEVICE_STATUS:
+        emit m_window->sig_DevStutasResult(Param(msg, MSG_PARAM_DEVICE));
+        break;
+    case MSG_NTF_REPLAY_START:
+    case MSG_NTF_REPLAY_END:
+    case MSG_NTF_REPLAY_POS:
+        OnInstantReplay(msg);
+        break;
+    case MSG_NTF_REPLAY_NO_FILE:
+        m_window->showTipMessage(Translate("Main.No video file"), true, 0);
+        break;
+    case MSG_NTF_QV_IMPORT:
+        m_window->showTipMessage(Translate(Param(msg, MSG_PARAM_DEVICE) == 0
+                                               ? "Device.Successfully to import device for P2P!"
+                                               : "Device.Failed to import device for P2P!"),
+                                 true, 0);
+        break;
+    case MSG_NTF_OLVAR_LOGIN:
+        emit m_window->sig_OlvarLoginResult(Param(msg, MSG_PARAM_DEVICE), Param(msg, 7));
+        break;
+    default:
+        break;
+    }
+}
+
+void CLogicDispatcher::OnVolume(const Inner_Msg_t &msg)
+{
+    CAppContext *context = CAppContext::GetInstance();
+    const CPlayWndInfo *wnd = context->FindOpenPreviewWnd(Param(msg, MSG_PARAM_DEVICE), Param(msg, MSG_PARAM_CHANNEL));
+    if (!wnd || !wnd->m_bSound || wnd->m_nPage < 0 || wnd->m_nPage >= CPlayWndRegistry::PREVIEW_PAGES)
+        return;
+    if (context->m_nActiveWnd[wnd->m_nPage] == wnd->m_nIndex)
+        emit m_window->sig_setVoice(Param(msg, 1));
+}
+
+void CLogicDispatcher::OnColor(const Inner_Msg_t &msg)
+{
+    CAppContext *context = CAppContext::GetInstance();
+    const int page = context->m_nCurrentLivePage;
+    if (page < 0 || page >= CPlayWndRegistry::PREVIEW_PAGES)
+        return;
+    const int active = context->m_nActiveWnd[page];
+    if (active < 0 || active >= CPlayWndRegistry::PREVIEW_WINDOWS)
+        return;
+    const CPlayWndInfo *wnd = context->GetPreviewWnd(page, active);
+    if (wnd->IsSource(Param(msg, MSG_PARAM_DEVICE), Param(msg, MSG_PARAM_CHANNEL)))
+        emit m_window->sig_setColor(Param(msg, 1), Param(msg, 2), Param(msg, 3), Param(msg, 7));
+}
+
+void CLogicDispatcher::OnDecodePassword(const Inner_Msg_t &msg, const LogicMsgRoutes &routes)
+{
+    const int wnd = Param(msg, 0);
+    const QString text = Translate("Main.Please input right decode password!");
+    if (wnd < LIVE_WINDOWS)
+        m_window->SetWndMessage(wnd, 0, text);
+    else
+        Call(routes.playbackWndMessage, wnd - LIVE_WINDOWS, text);
+}
+
+void CLogicDispatcher::OnInstantReplay(const Inner_Msg_t &msg)
+{
+    CDataCenter *center = CDataCenter::GetInstance();
+    const std::string key = CDataCenter::ChannelKey(Param(msg, MSG_PARAM_DEVICE), Param(msg, MSG_PARAM_CHANNEL));
+    const bool on = center->IsInstantReplayOn(key) != 0;
+    const int value = center->GetInstantReplayValue(key);
+    if (msg.msgId != MSG_NTF_REPLAY_POS)
+        emit m_window->sig_ReplayChange(value, on);
+    else if (on)
+        emit m_window->sig_ReplayPos(value, Param(msg, 1), static_cast<long>(msg.param[7]));
+}

@@ -1,0 +1,36 @@
+#pragma once
+
+#include "engine/InnerMsg.h"
+#include "mainwindow/LogicMsgRoutes.h"
+
+#include <memory>
+#include <mutex>
+
+class FatherTabWidget;
+
+// Routes every message that reaches the GUI: a reply goes with the request it answers (taken out
+// of the pending map by sequence number, dropped when there is none) to its controller, page or
+// main-window signal; a notification goes by its id. Runs in the pump thread and keeps no state
+// besides the routes.
+class CLogicDispatcher
+{
+public:
+    explicit CLogicDispatcher(FatherTabWidget *window);
+
+    // Any thread; a dispatch under way finishes with the routes it started with.
+    void SetRoutes(const LogicMsgRoutes &routes);
+    void Dispatch(const Inner_Msg_t &msg);
+
+private:
+    void DispatchReply(const Inner_Msg_t &reply, const LogicMsgRoutes &routes);
+    void DispatchNotify(const Inner_Msg_t &msg, const LogicMsgRoutes &routes);
+    void OnVolume(const Inner_Msg_t &msg);
+    void OnColor(const Inner_Msg_t &msg);
+    void OnDecodePassword(const Inner_Msg_t &msg, const LogicMsgRoutes &routes);
+    void OnInstantReplay(const Inner_Msg_t &msg);
+    std::shared_ptr<const LogicMsgRoutes> Routes() const;
+
+    FatherTabWidget *m_window;
+    mutable std::mutex m_routesMutex; // guards the pointer only; the routes themselves are immutable
+    std::shared_ptr<const LogicMsgRoutes> m_routes;
+};

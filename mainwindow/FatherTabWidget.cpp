@@ -1,0 +1,363 @@
+#include "mainwindow/FatherTabWidget.h"
+
+#include "app/CAppContext.h"
+#include "app/CInitLanguage.h"
+#include "app/ToolFunctions.h"
+#include "engine/CNetSdkWrapper.h"
+#include "engine/CSdkInfoReader.h"
+#include "engine/CSdkManager.h"
+#include "engine/LogicMsgIds.h"
+#include "mainwindow/CLogicDispatcher.h"
+#include "model/CDataCenter.h"
+#include "platform/videownd/CVideoWnd.h"
+#include "video/CDecodeChannelMgr.h"
+#include "video/NewPlayer.h"
+#include "widgets/CHintDialog.h"
+#include "widgets/CInformation.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QDateTime>
+#include <QTabBar>
+#include <QTimer>
+#include <QtDebug>
+#include <cstring>
+
+FatherTabWidget *g_pFatherTabWidget = nullptr;
+
+namespace {
+enum { DECODE_CHANNELS = 90, OPERATION_RECORD = 10 };
+
+std::atomic<FatherTabWidget::ReleaseTrace> g_releaseTrace{nullptr};
+std::atomic<int> g_stopRecordIntervalMs{1000};
+// Local recordings are stopped by the live-video worker; a worker that never clears a flag must
+// not hold the GUI thread for ever.
+std::atomic<int> g_stopRecordMaxPasses{30};
+
+// The adapter list of "SDKInfo.xml" goes into the data center's adapter table.
+void ReportSdkInfo(int fac, const char *text)
+{
+    SdkInfo info;
+    info.fac = fac;
+    CopyBounded(info.info, sizeof info.info, text);
+    CDataCenter::GetInstance()->SetSdkInfo(fac, info);
+}
+
+P2PServerSettings P2PSettingsOf(const CAppContext &context)
+{
+    P2PServerSettings p2p;
+    p2p.serverIp = context.m_strP2pServerIp.toUtf8();
+    p2p.serverPort = context.m_nP2pServerPort;
+    p2p.loginName = context.m_strP2pLoginName.toUtf8();
+    p2p.loginPwd = context.m_strP2pLoginPwd.toUtf8();
+    p2p.type = context.m_nP2pType;
+    return p2p;
+}
+} // namespace
+
+FatherTabWidget::FatherTabWidget(QWidget *parent)
+    : QTabWidget(parent), m_pDispatcher(new CLogicDispatcher(this))
+{
+    g_pFatherTabWidget = this;
+    CAppContext *context = CAppContext::GetInstance();
+    // Before any grid of the pages exists.
+    CVideoWnd::SetLanguageFile(CInitLanguage::GetInstance()->currentLanguage());
+    CVideoWnd::SetSkin(context->m_nStyle);
+    // Still to come here, once they exist: the e-map dialog before the images, the page registry
+    // (with the event page) after them.
+    context->LoadImages();
+    // Created here, in the GUI thread, before any decode thread can ask for it.
+    m_pNewPlayer = NewPlayer::GetInstance();
+    InitLogic();
+
+    m_strTime = QDateTime::currentDateTime().toString(QStringLiteral("hh:mm:ss"));
+    setWindowFlags(Qt::Window | Qt::FramelessWindowHint | Qt::WindowSystemMenuHint | Qt::WindowMinMaxButtonsHint);
+    setMouseTracking(true);
+    // The main tab bar with its tear-off replaces the base's bar here once it exists; tabs become
+    // closable with it, when a closed tab has somewhere to go.
+    setUsesScrollButtons(false);
+    setMovable(true);
+    tabBar()->setShape(QTabBar::TriangularNorth);
+
+    m_pClockTimer = new QTimer(this);
+    connect(m_pClockTimer, &QTimer::timeout, this, &FatherTabWidget::TimerUpdate);
+    m_pClockTimer->start(1000);
+
+    // Messages that arrived since the callback was registered wait in the inbox until now.
+    m_bPumpStop = false;
+    m_pumpThread.setCallback(LogicMsgThreadProc, reinterpret_cast<intptr_t>(this));
+    m_pumpThread.start(QThread::InheritPriority);
+
+    // Still to come here, once they exist: the alarm event dialog, the 17 detached windows, the
+    // resource gauge, the save of the preview at the application's end, and the storage index.
+    connect(this, &FatherTabWidget::sig_showTipMessage, this, &FatherTabWidget::slot_showTipMessage);
+
+    Inner_Msg_t login;
+    login.param[1] = OPERATION_RECORD;
+    login.param[7] = static_cast<intptr_t>(QDateTime::currentSecsSinceEpoch());
+    const QString text = QStringLiteral("[%1]").arg(CDataCenter::GetInstance()->m_strCurrentUser)
+                         + CInitLanguage::GetInstance()->translate(QStringLiteral("Login System"));
+    CopyBounded(login.text[0], sizeof login.text[0], text);
+    InsertOperateInfo(login);
+    // Still to come here, once they exist: the 60 s device time check, the alarm video dialog, the
+    // record program when record plans are on, and the connections to the e-map dialog.
+}
+
+FatherTabWidget::~FatherTabWidget()
+{
+    // The alarm video dialog, the clock label and the detached windows go first once they exist,
+    // the resource gauge after the release.
+    StopAllLocalRecord();
+    ReleaseAll();
+}
+
+void FatherTabWidget::InitLogic()
+{
+    CAppContext *context = CAppContext::GetInstance();
+    // Every adapter gets the P2P server when it is bound, so the settings go first.
+    CNetSdkWrapper::SetP2PServerSettings(P2PSettingsOf(*context));
+    CSdkInfoReader::SetSdkInfoSink(ReportSdkInfo);
+    CSdkManager::GetInstance()->LoadAll();
+    CDecodeChannelMgr::GetInstance()->CreateChannels(DECODE_CHANNELS);
+    ILogicRouter *router = context->GetLogicMdl();
+    if (router)
+        router->SetGuiCallback(LogicMsgCallback, this);
+    std::lock_guard<std::mutex> lock(m_routerMutex);
+    m_pRouter = router;
+}
+
+// ---- Logic-message hub ----
+
+int FatherTabWidget::PostLogicMsg(Inner_Msg_t *msg)
+{
+    CAppContext *context = CAppContext::GetInstance();
+    if (!context)
+        return 0;
+    if (msg->kind == MSG_KIND_REQUEST)
+        context->AddPendingRequest(msg);
+    // Held while the router queues the copy, so that the release never deletes it under a post.
+    std::lock_guard<std::mutex> lock(m_routerMutex);
+    if (m_pRouter)
+        m_pRouter->PostGuiMessage(msg);
+    return 0;
+}
+
+int FatherTabWidget::LogicMsgCallback(const Inner_Msg_Envelope_t *msg, void *user)
+{
+    // Router thread: only a copy into the inbox; the pump dispatches it.
+    if (user)
+        CAppContext::GetInstance()->PushGuiMessage(&msg->msg);
+    return 0;
+}
+
+void FatherTabWidget::LogicMsgThreadProc(intptr_t arg)
+{
+    if (auto *window = reinterpret_cast<FatherTabWidget *>(arg))
+        window->LogicMsgPump();
+}
+
+void FatherTabWidget::LogicMsgPump()
+{
+    CAppContext *context = CAppContext::GetInstance();
+    // A message wakes the pump at once; the wait is bounded so that a stop is seen within 10 ms.
+    while (!m_bPumpStop.load()) {
+        Inner_Msg_t msg;
+        if (context->WaitGuiMessage(&msg, 10) == 0)
+            DispatchLogicMsg(&msg);
+    }
+}
+
+void FatherTabWidget::StopLogicMsgPump()
+{
+    m_bPumpStop = true;
+    m_pumpThread.wait();
+}
+
+int FatherTabWidget::DispatchLogicMsg(Inner_Msg_t *msg)
+{
+    m_pDispatcher->Dispatch(*msg);
+    return 0;
+}
+
+void FatherTabWidget::SetLogicRoutes(const LogicMsgRoutes &routes)
+{
+    m_pDispatcher->SetRoutes(routes);
+}
+
+// ---- Close and shut-down ----
+
+void FatherTabWidget::on_closeBtn_clicked(bool bExit, bool bShowTip)
+{
+    if (bShowTip) {
+        CInformation box;
+        box.setText(CInitLanguage::GetInstance()->translate(QStringLiteral("Main.Are you sure to exit application?")));
+        box.showCancelButton();
+        if (box.exec() != 1)
+            return;
+    }
+    CAppContext *context = CAppContext::GetInstance();
+    context->m_bRecordProcQuit = bExit;
+    StopAllLocalRecord();
+    if (context->m_nRecordProcState != 0) {
+        // The record program runs: the close goes on once the record-program client has asked it
+        // to quit and it has ended.
+        context->m_bRecordProcClosing = true;
+    }
+    QApplication::closeAllWindows();
+    if (bExit)
+        QCoreApplication::exit(EXIT_CODE_USER);
+}
+
+void FatherTabWidget::closeEvent(QCloseEvent *event)
+{
+    QApplication::closeAllWindows();
+    event->accept();
+}
+
+void FatherTabWidget::StopAllLocalRecord()
+{
+    m_stopRecordThread.setCallback(StopAllLocalRecordProc, reinterpret_cast<intptr_t>(this));
+    m_stopRecordThread.start(QThread::InheritPriority);
+    m_stopRecordThread.wait();
+}
+
+void FatherTabWidget::StopAllLocalRecordProc(intptr_t arg)
+{
+    reinterpret_cast<FatherTabWidget *>(arg)->StopAllLocalRecordPasses();
+}
+
+void FatherTabWidget::StopAllLocalRecordPasses()
+{
+    CDataCenter *center = CDataCenter::GetInstance();
+    const int maxPasses = g_stopRecordMaxPasses.load();
+    for (int pass = 0; pass < maxPasses; ++pass) {
+        int posted = 0;
+        uint8_t flag = 0;
+        std::string key;
+        for (int r = center->GetFirstRecordingChannel(&flag, &key); r == 0;
+             r = center->GetNextRecordingChannel(&flag, &key)) {
+            QString device, channel;
+            if (!flag || SplitPair(QString::fromStdString(key), device, channel) != 0)
+                continue;
+            Inner_Msg_t stop;
+            stop.msgId = MSG_REALPLAY_STOP_RECORD;
+            stop.kind = MSG_KIND_REQUEST;
+            stop.param[MSG_PARAM_CHANNEL] = channel.toInt();
+            stop.param[MSG_PARAM_DEVICE] = device.toInt();
+            PostLogicMsg(&stop);
+            ++posted;
+        }
+        if (posted == 0)
+            return;
+        if (pass + 1 < maxPasses)
+            CMyThread::msleep(static_cast<unsigned long>(g_stopRecordIntervalMs.load()));
+    }
+    qWarning("local recordings still flagged after %d passes; closing without them", maxPasses);
+}
+
+void FatherTabWidget::ReleaseAll()
+{
+    // The resource gauge, the alarm-linkage thread, the playback windows, the alarm pop-up timer
+    // and a running tour are stopped here first, once they exist.
+    TraceRelease("router");
+    ILogicRouter *router = nullptr;
+    {
+        std::lock_guard<std::mutex> lock(m_routerMutex);
+        router = m_pRouter;
+        m_pRouter = nullptr; // later posts find no router instead of creating a new one
+    }
+    if (router)
+        CAppContext::GetInstance()->ReleaseLogicMdl();
+    TraceRelease("pump");
+    StopLogicMsgPump();
+    // The playback and live-view controllers are released here, once they exist.
+    TraceRelease("decode channels");
+    CDecodeChannelMgr::ReleaseInstance();
+    // The configuration controller and the storage index are released here, once they exist.
+    TraceRelease("data center");
+    CSdkInfoReader::SetSdkInfoSink(nullptr);
+    CDataCenter::ReleaseInstance();
+    TraceRelease("sdk manager");
+    CSdkManager::ReleaseInstance();
+}
+
+void FatherTabWidget::TraceRelease(const char *step)
+{
+    if (ReleaseTrace trace = g_releaseTrace.load())
+        trace(step);
+}
+
+void FatherTabWidget::SetReleaseTrace(ReleaseTrace trace)
+{
+    g_releaseTrace = trace;
+}
+
+void FatherTabWidget::SetStopRecordPasses(int intervalMs, int maxPasses)
+{
+    g_stopRecordIntervalMs = intervalMs;
+    g_stopRecordMaxPasses = maxPasses;
+}
+
+// ---- Services ----
+
+AlarmEventRecord *FatherTabWidget::NewEventRecord(const Inner_Msg_t &msg, bool alarm)
+{
+    // A pooled record may come back with an earlier event's contents: every field is set.
+    AlarmEventRecord *record = CAppContext::GetInstance()->NewEventRecord();
+    record->deviceId = static_cast<int32_t>(msg.param[MSG_PARAM_DEVICE]);
+    record->channel = static_cast<uint8_t>(msg.param[MSG_PARAM_CHANNEL]);
+    record->eventType = static_cast<uint8_t>(msg.param[1]);
+    record->isAlarm = alarm;
+    record->time = static_cast<int64_t>(msg.param[7]);
+    return record;
+}
+
+void FatherTabWidget::InsertAlarmInfo(Inner_Msg_t msg)
+{
+    AlarmEventRecord *record = NewEventRecord(msg, true);
+    CDataCenter::GetInstance()->GetProcessInfoDb()->InsertAlarmLog(*record);
+    emit sig_InsertAlarmInfo(record->id);
+}
+
+void FatherTabWidget::InsertOperateInfo(Inner_Msg_t msg)
+{
+    AlarmEventRecord *record = NewEventRecord(msg, false);
+    const QString text = QString::fromUtf8(msg.text[0], static_cast<int>(strnlen(msg.text[0], sizeof msg.text[0])));
+    if (record->eventType == OPERATION_RECORD) {
+        OperateLogRow row;
+        row.record = record;
+        // A longer text is cut at a character boundary to fit the row.
+        CopyBounded(row.description, sizeof row.description, text);
+        CDataCenter::GetInstance()->GetProcessInfoDb()->InsertOperateLog(row);
+    }
+    emit sig_InsertOperateInfo(record->id, text);
+}
+
+void FatherTabWidget::showTipMessage(QString text, bool bShow, int type)
+{
+    if (bShow)
+        emit sig_showTipMessage(text, type);
+}
+
+void FatherTabWidget::slot_showTipMessage(QString text, int type)
+{
+    // A toast per call; it destroys itself. A text that is no translation key shows as it is.
+    auto *hint = new CHintDialog(this);
+    hint->setContent(CInitLanguage::GetInstance()->translate(text), type);
+    hint->showHint();
+}
+
+void FatherTabWidget::SetWndMessage(int nWnd, int nWndType, QString text)
+{
+    emit sig_SetWndMessage(nWnd, nWndType, text);
+}
+
+void FatherTabWidget::SetWndTitle(int nWnd, int nWndType, QString title)
+{
+    emit sig_SetWndTitle(nWnd, nWndType, title);
+}
+
+void FatherTabWidget::TimerUpdate()
+{
+    m_strTime = QDateTime::currentDateTime().toString(QStringLiteral("hh:mm:ss"));
+}

@@ -1,0 +1,323 @@
+#include <QtTest>
+
+#include "WindowFixture.h"
+#include "engine/CNetSdkWrapper.h"
+#include "engine/CSdkManager.h"
+#include "engine/LogicMsgIds.h"
+#include "model/CDataCenter.h"
+#include "video/CDecodeChannelMgr.h"
+#include "widgets/CDialogSeam.h"
+#include "widgets/CHintDialog.h"
+
+#include <QPushButton>
+
+#include <atomic>
+#include <set>
+
+namespace {
+QStringList g_releaseSteps;
+void RecordRelease(const char *step)
+{
+    g_releaseSteps << QString::fromLatin1(step);
+}
+
+std::set<std::pair<int, int>> StopRequests(const QList<WindowRecorder::Seen> &seen)
+{
+    std::set<std::pair<int, int>> channels;
+    for (const WindowRecorder::Seen &s : seen) {
+        if (s.receiver == "liveReply" && s.request.msgId == MSG_REALPLAY_STOP_RECORD)
+            channels.insert({int(s.request.param[MSG_PARAM_DEVICE]), int(s.request.param[MSG_PARAM_CHANNEL])});
+    }
+    return channels;
+}
+
+int StopRequestCount(const QList<WindowRecorder::Seen> &seen)
+{
+    int n = 0;
+    for (const WindowRecorder::Seen &s : seen)
+        n += s.receiver == "liveReply" && s.request.msgId == MSG_REALPLAY_STOP_RECORD;
+    return n;
+}
+} // namespace
+
+// The main window with the real logic layer: start, the road of a message, close and release.
+class TestMainWindow : public QObject
+{
+    Q_OBJECT
+private slots:
+    void initTestCase()
+    {
+        PrepareProgram();
+        // Closing the window must not end the test's own event loops.
+        QGuiApplication::setQuitOnLastWindowClosed(false);
+    }
+
+    // Each test starts on a fresh data folder and opens the window as the login dialog does:
+    // after the user's data is loaded.
+    void init()
+    {
+        QVERIFY(PrepareDataDir(1, "[vveye]\nServerIP=127.0.0.1\nServerPort=7001\nLoginName=p2p-user\n"
+                                  "LoginPwd=p2p-pass\ntype=2\n"));
+        LogIn(QStringLiteral("operator"));
+    }
+
+    // First: the adapters are bound once per process, with the P2P settings of that moment.
+    void startsWithTheLogicLayer()
+    {
+        FatherTabWidget window;
+        QCOMPARE(g_pFatherTabWidget, &window);
+
+        const P2PServerSettings p2p = CNetSdkWrapper::GetP2PServerSettings();
+        QCOMPARE(p2p.serverIp, QByteArray("127.0.0.1"));
+        QCOMPARE(p2p.serverPort, 7001);
+        QCOMPARE(p2p.loginName, QByteArray("p2p-user"));
+        QCOMPARE(p2p.loginPwd, QByteArray("p2p-pass"));
+        QCOMPARE(p2p.type, 2);
+
+        // The adapters of the tree's list are bound, and the list is in the data center.
+        CSdkManager *sdk = CSdkManager::GetInstance();
+        QVERIFY(sdk->NetSdkCount() > 0);
+        QVERIFY(!sdk->Reader().NetSdks().empty());
+        for (const auto &entry : sdk->Reader().NetSdks()) {
+            SdkInfo info;
+            QCOMPARE(CDataCenter::GetInstance()->GetSdkInfo(entry.first, &info), 0);
+            QCOMPARE(info.fac, entry.first);
+        }
+
+        CDecodeChannelMgr *channels = CDecodeChannelMgr::GetInstance();
+        QVERIFY(channels->GetChannel(0));
+        QVERIFY(channels->GetChannel(89));
+    }
+
+    void loginIsInTheOperationLog()
+    {
+        const qint64 before = QDateTime::currentSecsSinceEpoch();
+        FatherTabWidget window;
+        const qint64 after = QDateTime::currentSecsSinceEpoch();
+        AlarmLogRow records[4];
+        OperateLogRow rows[4];
+        for (int i = 0; i < 4; ++i)
+            rows[i].record = &records[i];
+        OperateLogQuery query;
+        query.startTime = 0;
+        query.endTime = after + 1;
+        query.rows = rows;
+        query.limit = 4;
+        QCOMPARE(CDataCenter::GetInstance()->GetProcessInfoDb()->QueryOperateLogs(query), 1);
+        QCOMPARE(QString::fromUtf8(rows[0].description), QString("[operator]Login System"));
+        QVERIFY(records[0].time >= before && records[0].time <= after);
+    }
+
+    void requestComesBackThroughThePump()
+    {
+        FatherTabWidget window;
+        WindowRecorder recorder;
+        std::atomic<QThread *> replyThread{nullptr};
+        window.SetLogicRoutes(recorder.Routes([&replyThread](const Inner_Msg_t &, const Inner_Msg_t &) {
+            replyThread = QThread::currentThread();
+        }));
+
+        // A page closes a window that shows nothing: the live-video worker refuses it.
+        Inner_Msg_t close;
+        close.msgId = MSG_REALPLAY_CLOSE;
+        close.kind = MSG_KIND_REQUEST;
+        close.param[MSG_PARAM_CHANNEL] = 3;
+        close.param[MSG_PARAM_DEVICE] = 4242;
+        window.PostLogicMsg(&close);
+        QVERIFY(close.seq != 0);
+        Inner_Msg_t later = close;
+        window.PostLogicMsg(&later);
+        QVERIFY(later.seq > close.seq);
+
+        QTRY_COMPARE_WITH_TIMEOUT(recorder.Count(), 2, 60000);
+        const QList<WindowRecorder::Seen> seen = recorder.Take();
+        QCOMPARE(seen.at(0).receiver, QString("liveReply"));
+        QCOMPARE(seen.at(0).request.seq, close.seq);
+        QCOMPARE(seen.at(0).request.param[MSG_PARAM_DEVICE], intptr_t(4242));
+        QCOMPARE(seen.at(0).msg.kind, int(MSG_KIND_REPLY));
+        QCOMPARE(seen.at(0).msg.seq, close.seq);
+        QCOMPARE(seen.at(0).msg.result, -1);
+        QCOMPARE(seen.at(1).request.seq, later.seq);
+        QVERIFY(replyThread.load() && replyThread.load() != QThread::currentThread());
+        Inner_Msg_t gone;
+        QCOMPARE(CAppContext::GetInstance()->TakePendingRequest(close.seq, &gone), -1);
+
+        // A notification keeps its number and is not kept as pending.
+        Inner_Msg_t offline;
+        offline.msgId = MSG_DEVICE_OFFLINE;
+        offline.kind = MSG_KIND_NOTIFY;
+        offline.seq = -5;
+        window.PostLogicMsg(&offline);
+        QCOMPARE(offline.seq, -5);
+        QCOMPARE(CAppContext::GetInstance()->TakePendingRequest(-5, &gone), -1);
+    }
+
+    void inboxIsDispatchedInArrivalOrder()
+    {
+        FatherTabWidget window;
+        WindowRecorder recorder;
+        window.SetLogicRoutes(recorder.Routes());
+        recorder.WatchSignals(&window);
+        for (int i = 0; i < 20; ++i) {
+            Inner_Msg_t msg;
+            msg.msgId = i % 2 ? MSG_NTF_DEVICE_UPDATED : MSG_NTF_OPEN_RESULT;
+            msg.kind = MSG_KIND_NOTIFY;
+            msg.param[MSG_PARAM_DEVICE] = i;
+            CAppContext::GetInstance()->PushGuiMessage(&msg);
+        }
+        QTRY_COMPARE_WITH_TIMEOUT(recorder.Count(), 20, 60000);
+        const QList<WindowRecorder::Seen> seen = recorder.Take();
+        for (int i = 0; i < 20; ++i) {
+            if (i % 2) {
+                QCOMPARE(seen.at(i).receiver, QString("sig_UpdateDevice"));
+                QCOMPARE(seen.at(i).args.at(0).value<long>(), long(i));
+            } else {
+                QCOMPARE(seen.at(i).receiver, QString("liveNotify"));
+                QCOMPARE(seen.at(i).msg.param[MSG_PARAM_DEVICE], intptr_t(i));
+            }
+        }
+    }
+
+    void closeStopsRecordingsEndsTheLoopAndReleasesInOrder()
+    {
+        FatherTabWidget::SetStopRecordPasses(1, 1000);
+        CDataCenter *center = CDataCenter::GetInstance();
+        auto *window = new FatherTabWidget;
+        WindowRecorder recorder;
+        // Stands in for the live-video worker, which clears a channel's flag when it stops it.
+        window->SetLogicRoutes(recorder.Routes([center](const Inner_Msg_t &request, const Inner_Msg_t &) {
+            if (request.msgId == MSG_REALPLAY_STOP_RECORD)
+                center->SetChannelRecording(CDataCenter::ChannelKey(int(request.param[6]), int(request.param[0])), 0);
+        }));
+        window->show();
+        center->SetChannelRecording("7:1", 1);
+        center->SetChannelRecording("7:2", 1);
+        center->SetChannelRecording("8:0", 0);
+
+        // The application's own loop: an ended loop leaves the thread's loops ended until it runs again.
+        QTimer::singleShot(0, window, [window] { window->on_closeBtn_clicked(true, false); });
+        QCOMPARE(QCoreApplication::exec(), int(FatherTabWidget::EXIT_CODE_USER));
+        QVERIFY(!window->isVisible());
+        // Both flagged channels were asked to stop, and the close waited until both had.
+        QVERIFY(!center->IsChannelRecording("7:1"));
+        QVERIFY(!center->IsChannelRecording("7:2"));
+        const std::set<std::pair<int, int>> expected{{7, 1}, {7, 2}};
+        QCOMPARE(StopRequests(recorder.Take()), expected);
+
+        g_releaseSteps.clear();
+        FatherTabWidget::SetReleaseTrace(RecordRelease);
+        delete window;
+        FatherTabWidget::SetReleaseTrace(nullptr);
+        QCOMPARE(g_releaseSteps,
+                 QStringList({"router", "pump", "decode channels", "data center", "sdk manager"}));
+
+        // The pump has ended: a message pushed now stays in the inbox.
+        Inner_Msg_t late;
+        late.msgId = MSG_NTF_DEVICE_UPDATED;
+        late.kind = MSG_KIND_NOTIFY;
+        CAppContext::GetInstance()->PushGuiMessage(&late);
+        Inner_Msg_t back;
+        QCOMPARE(CAppContext::GetInstance()->PopGuiMessage(&back), 0);
+        QCOMPARE(back.msgId, int(MSG_NTF_DEVICE_UPDATED));
+    }
+
+    void closeAsksFirst_data()
+    {
+        QTest::addColumn<QString>("button");
+        QTest::addColumn<int>("loopResult");
+        QTest::addColumn<bool>("recording");
+        QTest::newRow("declined") << "btnCancel" << 1 << true;
+        QTest::newRow("accepted") << "btnOk" << int(FatherTabWidget::EXIT_CODE_USER) << false;
+    }
+    void closeAsksFirst()
+    {
+        QFETCH(QString, button);
+        QFETCH(int, loopResult);
+        QFETCH(bool, recording);
+        FatherTabWidget::SetStopRecordPasses(1, 1000);
+        CDataCenter *center = CDataCenter::GetInstance();
+        FatherTabWidget window;
+        WindowRecorder recorder;
+        window.SetLogicRoutes(recorder.Routes([center](const Inner_Msg_t &request, const Inner_Msg_t &) {
+            if (request.msgId == MSG_REALPLAY_STOP_RECORD)
+                center->SetChannelRecording(CDataCenter::ChannelKey(int(request.param[6]), int(request.param[0])), 0);
+        }));
+        window.show();
+        center->SetChannelRecording("5:0", 1);
+
+        CDialogSeam::Scope seam;
+        CDialogSeam::answerButton(button);
+        QTimer::singleShot(0, &window, [&window] {
+            QCoreApplication::exit(1); // the close's own exit code, when it ends the loop, comes after this one
+            window.on_closeBtn_clicked(true, true);
+        });
+        QCOMPARE(QCoreApplication::exec(), loopResult);
+        const QList<CDialogSeam::Shown> shown = CDialogSeam::takeShown();
+        QCOMPARE(shown.size(), 1);
+        QCOMPARE(shown.first().className, QString("CInformation"));
+        QCOMPARE(shown.first().text, QString("Main.Are you sure to exit application?"));
+        QVERIFY(shown.first().buttons.contains("btnCancel"));
+        QCOMPARE(window.isVisible(), recording);
+        QCOMPARE(center->IsChannelRecording("5:0") != 0, recording);
+
+        // Whatever was posted reaches the live worker before this marker: a declined close posted nothing.
+        Inner_Msg_t marker;
+        marker.msgId = MSG_REALPLAY_CLOSE;
+        marker.kind = MSG_KIND_REQUEST;
+        window.PostLogicMsg(&marker);
+        QList<WindowRecorder::Seen> seen;
+        QTRY_VERIFY_WITH_TIMEOUT((seen += recorder.Take(), !seen.isEmpty() && seen.last().request.seq == marker.seq), 60000);
+        QCOMPARE(StopRequestCount(seen) > 0, !recording);
+        center->SetChannelRecording("5:0", 0);
+    }
+
+    void tipsBecomeToasts()
+    {
+        CHintDialog::Times times;
+        times.slideMs = times.fadeMs = 1;
+        CHintDialog::SetTimes(times); // they stay up for the test, without animations to wait for
+        FatherTabWidget window;
+        window.showTipMessage("/rec/a.mp4", false, 1);
+        QCoreApplication::sendPostedEvents();
+        QCOMPARE(window.findChildren<CHintDialog *>().size(), 0);
+
+        window.showTipMessage("/rec/a.mp4", true, 1);
+        QCOMPARE(window.findChildren<CHintDialog *>().size(), 1);
+        QVERIFY(window.findChildren<CHintDialog *>().first()->isVisible());
+
+        // From the pump thread the toast is made in the GUI thread.
+        Inner_Msg_t noFile;
+        noFile.msgId = MSG_NTF_REPLAY_NO_FILE;
+        noFile.kind = MSG_KIND_NOTIFY;
+        CAppContext::GetInstance()->PushGuiMessage(&noFile);
+        QTRY_COMPARE_WITH_TIMEOUT(window.findChildren<CHintDialog *>().size(), 2, 60000);
+        QStringList texts;
+        for (const CHintDialog *hint : window.findChildren<CHintDialog *>()) {
+            QCOMPARE(hint->thread(), QThread::currentThread());
+            for (const QPushButton *b : hint->findChildren<QPushButton *>())
+                texts << b->text();
+        }
+        QVERIFY2(texts.contains("/rec/a.mp4") && texts.contains("Main.No video file"), qPrintable(texts.join('|')));
+        CHintDialog::SetTimes(CHintDialog::Times());
+    }
+
+    void recordingsThatNeverStopDoNotHoldTheClose()
+    {
+        FatherTabWidget::SetStopRecordPasses(1, 3);
+        FatherTabWidget window;
+        WindowRecorder recorder;
+        window.SetLogicRoutes(recorder.Routes());
+        CDataCenter *center = CDataCenter::GetInstance();
+        center->SetChannelRecording("9:0", 1);
+        center->SetChannelRecording("9:1", 1);
+        window.StopAllLocalRecord(); // returns although nothing clears the flags
+        int stops = 0;
+        QTRY_VERIFY_WITH_TIMEOUT((stops += StopRequestCount(recorder.Take())) == 6, 60000);
+        center->SetChannelRecording("9:0", 0);
+        center->SetChannelRecording("9:1", 0);
+        FatherTabWidget::SetStopRecordPasses(1000, 30);
+    }
+};
+
+QTEST_MAIN(TestMainWindow)
+#include "TestMainWindow.moc"

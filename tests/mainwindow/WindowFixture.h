@@ -1,0 +1,168 @@
+#pragma once
+
+#include "app/AppMetaTypes.h"
+#include "app/CAppContext.h"
+#include "engine/CLogicMdl.h"
+#include "mainwindow/FatherTabWidget.h"
+#include "model/CDataCenter.h"
+
+#include <QDir>
+#include <QFile>
+#include <QMetaMethod>
+#include <QVariantList>
+#include <functional>
+#include <mutex>
+
+// The test program's own tree: bin/ with the program, Organization/ beside it.
+inline QString WindowDataDir()
+{
+    return QStringLiteral(KORVEL_WINDOW_TREE "/Organization");
+}
+
+// A fresh data folder with a "Config.ini" of the given skin and extra lines; call it before the
+// first CAppContext::GetInstance().
+inline bool PrepareDataDir(int skin, const QByteArray &extraIni = QByteArray())
+{
+    QDir dir(WindowDataDir());
+    if (dir.exists() && !dir.removeRecursively())
+        return false;
+    if (!QDir().mkpath(WindowDataDir()))
+        return false;
+    QFile ini(WindowDataDir() + QStringLiteral("/Config.ini"));
+    if (!ini.open(QIODevice::WriteOnly))
+        return false;
+    const QByteArray text = "[Login]\nFirst=false\n[style]\nstyle=" + QByteArray::number(skin) + "\n" + extraIni;
+    return ini.write(text) == text.size();
+}
+
+// What the program does before its first window: the types of queued signals and the router the
+// context will make.
+inline void PrepareProgram()
+{
+    RegisterAppMetaTypes();
+    CAppContext::SetLogicRouterFactory(&CLogicMdl::CreateRouter);
+}
+
+// What the login dialog does before it opens the main window: the user's name, then the data
+// center loads everything (the log database among it).
+inline void LogIn(const QString &user)
+{
+    CDataCenter *center = CDataCenter::GetInstance();
+    center->m_strCurrentUser = user;
+    CAppContext::GetInstance()->m_strUserName = user;
+    center->LoadAll();
+}
+
+// What reached the controllers, pages and signals of the main window, from any thread.
+class WindowRecorder
+{
+public:
+    struct Seen
+    {
+        QString receiver;
+        Inner_Msg_t request; // zero for notifications and signals
+        Inner_Msg_t msg;     // the reply or notification
+        QVariantList args;   // signal arguments, or the values a route was given
+    };
+
+    // Routes that record; `onLiveReply` runs in the pump thread after the record.
+    LogicMsgRoutes Routes(std::function<void(const Inner_Msg_t &, const Inner_Msg_t &)> onLiveReply = nullptr)
+    {
+        LogicMsgRoutes r;
+        r.liveReply = [this, onLiveReply](const Inner_Msg_t &request, const Inner_Msg_t &reply) {
+            add({QStringLiteral("liveReply"), request, reply, {}});
+            if (onLiveReply)
+                onLiveReply(request, reply);
+        };
+        r.liveNotify = [this](const Inner_Msg_t &msg) { add({QStringLiteral("liveNotify"), {}, msg, {}}); };
+        r.configureReply = [this](const Inner_Msg_t &request, const Inner_Msg_t &reply) {
+            add({QStringLiteral("configureReply"), request, reply, {}});
+        };
+        r.alarmPush = [this](const Inner_Msg_t &msg) { add({QStringLiteral("alarmPush"), {}, msg, {}}); };
+        r.remoteConfigGetAck = [this](int seq, int result) {
+            add({QStringLiteral("remoteConfigGetAck"), {}, {}, {seq, result}});
+        };
+        r.remoteConfigSetAck = [this](int seq, int result) {
+            add({QStringLiteral("remoteConfigSetAck"), {}, {}, {seq, result}});
+        };
+        r.playbackReply = [this](const Inner_Msg_t &request, const Inner_Msg_t &reply) {
+            add({QStringLiteral("playbackReply"), request, reply, {}});
+        };
+        r.playbackNotify = [this](const Inner_Msg_t &msg) { add({QStringLiteral("playbackNotify"), {}, msg, {}}); };
+        r.playbackWndMessage = [this](int wnd, const QString &text) {
+            add({QStringLiteral("playbackWndMessage"), {}, {}, {wnd, text}});
+        };
+        return r;
+    }
+
+    // Records every signal of the window whose name begins with "sig_", with its arguments.
+    void WatchSignals(FatherTabWidget *window)
+    {
+        const QMetaObject *meta = window->metaObject();
+        for (int i = meta->methodOffset(); i < meta->methodCount(); ++i) {
+            const QMetaMethod method = meta->method(i);
+            if (method.methodType() == QMetaMethod::Signal && method.name().startsWith("sig_"))
+                m_spies.append(new SignalWatch(window, method, this));
+        }
+    }
+    void StopWatching()
+    {
+        qDeleteAll(m_spies);
+        m_spies.clear();
+    }
+    ~WindowRecorder() { StopWatching(); }
+
+    QList<Seen> Take()
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        QList<Seen> all = m_seen;
+        m_seen.clear();
+        return all;
+    }
+    int Count()
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        return m_seen.size();
+    }
+    void add(const Seen &seen)
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_seen.append(seen);
+    }
+
+private:
+    // A QSignalSpy would record too, but only in the thread that owns it; this one records
+    // wherever the signal is emitted, with the signal's name.
+    class SignalWatch : public QObject
+    {
+    public:
+        SignalWatch(QObject *sender, const QMetaMethod &signal, WindowRecorder *recorder)
+            : m_signal(signal), m_recorder(recorder)
+        {
+            // The one method past QObject's own is this watch's; qt_metacall receives it.
+            QMetaObject::connect(sender, signal.methodIndex(), this, metaObject()->methodCount(), Qt::DirectConnection);
+        }
+        int qt_metacall(QMetaObject::Call call, int id, void **argv) override
+        {
+            id = QObject::qt_metacall(call, id, argv);
+            if (id < 0 || call != QMetaObject::InvokeMetaMethod)
+                return id;
+            Seen seen;
+            seen.receiver = QString::fromLatin1(m_signal.name());
+            for (int i = 0; i < m_signal.parameterCount(); ++i) {
+                const int type = m_signal.parameterType(i);
+                seen.args << (type == QMetaType::UnknownType ? QVariant() : QVariant(type, argv[i + 1]));
+            }
+            m_recorder->add(seen);
+            return -1;
+        }
+
+    private:
+        QMetaMethod m_signal;
+        WindowRecorder *m_recorder;
+    };
+
+    std::mutex m_mutex; // a standard mutex: visible to the thread sanitizer
+    QList<Seen> m_seen;
+    QList<SignalWatch *> m_spies;
+};
