@@ -4,6 +4,7 @@
 #include "app/CInitLanguage.h"
 #include "engine/CLogicMdl.h"
 #include "mainwindow/FatherTabWidget.h"
+#include "pages/users/StartupLogin.h"
 #include "platform/os/OsCrashHandler.h"
 
 #include <QApplication>
@@ -37,16 +38,31 @@ int main(int argc, char *argv[])
           qUtf8Printable(title), qUtf8Printable(context->m_strDataDir), qUtf8Printable(language->currentLanguage()),
           styleSheet.size(), firstRun ? "first run" : "login");
 
-    // The first-run dialog and the login dialog run here once they exist; until then the main
-    // window opens at once.
+    // For tests of the whole program: every dialog closes as by its close button as soon as it
+    // shows, and the main window closes right after the start.
+    const bool exitAfterStart = qEnvironmentVariableIntValue("KORVEL_EXIT_AFTER_START") == 1;
+    QTimer closeDialogs;
+    if (exitAfterStart) {
+        QObject::connect(&closeDialogs, &QTimer::timeout, [] {
+            if (QWidget *dialog = QApplication::activeModalWidget())
+                dialog->close();
+        });
+        closeDialogs.start(50);
+    }
+
+    // The first-run set-up or the login; closed, they end the program without the main window.
+    if (!StartupLogin::Admit(firstRun, title))
+        return 0;
+    closeDialogs.stop();
+
     FatherTabWidget window;
     window.setWindowTitle(title);
     window.resize(1024, 768);
     const QRect available = QGuiApplication::primaryScreen()->availableGeometry();
     window.move((available.width() - window.width()) / 2, (available.height() - window.height()) / 2);
+    // The restore of the last pages comes here once the main window has it.
     window.show();
-    // For tests of the whole program: the close button's close, right after the start.
-    if (qEnvironmentVariableIntValue("KORVEL_EXIT_AFTER_START") == 1)
+    if (exitAfterStart)
         QTimer::singleShot(0, &window, [&window] { window.on_closeBtn_clicked(true, false); });
     return app.exec();
 }

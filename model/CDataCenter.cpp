@@ -3,6 +3,7 @@
 #include "app/CPlayWndInfo.h"
 #include "app/ToolFunctions.h"
 #include "app/CInitLanguage.h"
+#include "model/UserRights.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -132,11 +133,47 @@ void CDataCenter::LoadAll()
     LoadGroupChannels();
     if (!m_xmlDevices.isRunning())
         m_xmlDevices.start(QThread::InheritPriority);
+    LoadUserList();
     LoadReserved();
     m_processInfoDb.SetDataDir(m_strOrgDir);
     m_processInfoDb.SetCurrentUser(m_strCurrentUser);
     m_processInfoDb.Open();
     m_processInfoDb.CreateTables();
+}
+
+int CDataCenter::LoadUserList()
+{
+    m_userList.Load(m_strOrgDir.isEmpty() ? QString() : m_strOrgDir + QStringLiteral("/userlist.xml"));
+    return 0;
+}
+
+int CDataCenter::SaveUserList()
+{
+    m_userList.Save(m_strOrgDir.isEmpty() ? QString() : m_strOrgDir + QStringLiteral("/userlist.xml"));
+    return 0;
+}
+
+bool CDataCenter::IsSuperUser() const
+{
+    return m_strCurrentUser.toLower() == UserRights::AdminName();
+}
+
+int CDataCenter::DeleteAccountUser(int userId)
+{
+    UserListEntry entry;
+    if (m_userList.GetUser(userId, &entry) != CUserList::OK)
+        return CUserList::REFUSED;
+    m_processInfoDb.DropUserTables(QString::fromUtf8(entry.UserName));
+    return m_userList.DeleteUserById(userId);
+}
+
+void CDataCenter::GetUserRights(const QString &name, int *menuRights, QMap<QString, QString> *channelRights)
+{
+    *menuRights = UserRights::MenuMaskFromStored(XMLUserInfo::GetUserRight(name), name);
+    if (UserRights::IsAdmin(name))
+        channelRights->insert(UserRights::AdminName(), UserRights::AdminName());
+    else
+        XMLUserInfo::GetUserChannelRights(*channelRights, name);
 }
 
 bool CDataCenter::LoadReserved()

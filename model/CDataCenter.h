@@ -1,6 +1,7 @@
 #pragma once
 
 #include "SDK/common/QuvoSdk.h"
+#include "model/CUserList.h"
 #include "model/CAlarmLinkConfig.h"
 #include "model/CProcessInfoDb.h"
 #include "model/ChannelStreamState.h"
@@ -13,6 +14,7 @@
 #include "model/SdkInfo.h"
 #include "model/TalkAudioTable.h"
 #include "model/XMLDeviceInfo.h"
+#include "model/XMLUserInfo.h"
 
 #include <QList>
 #include <QMap>
@@ -140,6 +142,18 @@ public:
 
     static std::string ChannelKey(int deviceId, int channel);
 
+    // Users
+    int LoadUserList();
+    int SaveUserList();
+    CUserList *GetUserList() { return &m_userList; }
+    // What constructing the user store found: STORE_DAMAGED names the copy kept aside.
+    const XMLUserInfo &GetUserStore() const { return m_userStore; }
+    // The current user is the built-in administrator, letter case ignored.
+    bool IsSuperUser() const;
+    int DeleteAccountUser(int userId);
+    // The rights a login hands out: the user's deciphered menu mask, and its channel rights
+    // (the administrator's map for the built-in administrator, whatever its record holds).
+    static void GetUserRights(const QString &name, int *menuRights, QMap<QString, QString> *channelRights);
     // Alarm links ("alarmlink.xml"). The alarm-link mutex guards the live configuration: the
     // alarm thread holds it from its lookup until it has cloned what it needs, and every change
     // of the configuration is made holding it. Load and save return the store's result.
@@ -204,6 +218,8 @@ private:
     std::mutex m_sdkMutex;
     CWalkCursor<int> m_sdkCursor;
     CWalkCursor<int> m_groupChannelCursor;
+    CUserList m_userList;
+    XMLUserInfo m_userStore; // constructing it makes sure "userinfo.xml" exists
     CProcessInfoDb m_processInfoDb;
     CAlarmLinkConfig m_alarmLinks;
     std::mutex m_alarmLinkMutex;

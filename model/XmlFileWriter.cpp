@@ -1,6 +1,7 @@
 #include "model/XmlFileWriter.h"
 
 #include <QSaveFile>
+#include <tinyxml.h>
 
 bool XmlFileWriter::Write(const QString &path, const QByteArray &text)
 {
@@ -12,4 +13,12 @@ bool XmlFileWriter::Write(const QString &path, const QByteArray &text)
         return false;
     }
     return file.commit();
+}
+
+QByteArray XmlFileWriter::Render(const TiXmlDocument &doc, const char *indent)
+{
+    TiXmlPrinter printer;
+    printer.SetIndent(indent);
+    doc.Accept(&printer);
+    return QByteArray(printer.CStr(), static_cast<int>(printer.Size()));
 }

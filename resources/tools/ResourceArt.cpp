@@ -286,6 +286,124 @@ QImage folderButton(const Palette &pal)
     return img;
 }
 
+// The login dialog's background, 754 x 478: a rounded panel with a coloured head and the camera mark.
+QImage loginBackground(const Palette &pal)
+{
+    QImage img = canvas(754, 478);
+    QPainter p(&img);
+    p.setRenderHint(QPainter::Antialiasing);
+    QPainterPath panel;
+    panel.addRoundedRect(QRectF(0.5, 0.5, 753, 477), 10, 10);
+    p.setPen(QPen(pal.frame, 1));
+    p.setBrush(pal.background);
+    p.drawPath(panel);
+    p.setClipPath(panel);
+    QLinearGradient head(0, 0, 754, 110);
+    head.setColorAt(0, pal.accent.darker(140));
+    head.setColorAt(1, pal.accent);
+    p.fillRect(QRectF(0, 0, 754, 110), head);
+    p.setClipping(false);
+    // Camera mark in the head.
+    p.setPen(QPen(QColor(255, 255, 255, 230), 3, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+    p.setBrush(Qt::NoBrush);
+    p.drawRoundedRect(QRectF(337, 36, 56, 38), 6, 6);
+    p.drawEllipse(QPointF(365, 55), 11, 11);
+    p.drawPolygon(QPolygonF() << QPointF(393, 48) << QPointF(415, 38) << QPointF(415, 72) << QPointF(393, 62));
+    // The field rows' guide line under the check boxes.
+    p.setPen(QPen(pal.frame, 1));
+    p.drawLine(QPointF(260, 300), QPointF(501, 300));
+    return img;
+}
+
+// A strip of four 41 x 41 frames of the user or the lock glyph; frame 0 suits the dark skin, 3 the light one.
+QImage fieldGlyphStrip(bool lock)
+{
+    const QColor inks[4] = {QColor(225, 228, 235), QColor(56, 160, 230), QColor(150, 150, 150), QColor(70, 76, 88)};
+    QImage img = canvas(164, 41);
+    QPainter p(&img);
+    p.setRenderHint(QPainter::Antialiasing);
+    for (int f = 0; f < 4; ++f) {
+        p.save();
+        p.translate(41 * f, 0);
+        p.setPen(QPen(inks[f], 2, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+        p.setBrush(Qt::NoBrush);
+        if (lock) {
+            p.drawRoundedRect(QRectF(13, 19, 15, 12), 2, 2);
+            p.drawArc(QRectF(15, 11, 11, 14), 0, 180 * 16);
+        } else {
+            p.drawEllipse(QRectF(15, 10, 11, 11));
+            p.drawArc(QRectF(11, 22, 19, 16), 0, 180 * 16);
+        }
+        p.restore();
+    }
+    return img;
+}
+
+// The information mark, 23 x 23.
+QImage informationIcon(const Palette &pal)
+{
+    QImage img = canvas(23, 23);
+    QPainter p(&img);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(Qt::NoPen);
+    p.setBrush(pal.accent);
+    p.drawEllipse(QRectF(1, 1, 21, 21));
+    p.setBrush(Qt::white);
+    p.drawEllipse(QRectF(10, 5, 3, 3));
+    p.drawRoundedRect(QRectF(10, 10, 3, 8), 1, 1);
+    return img;
+}
+
+// One step of the first-run set-up's two-step bar, 325 x 41: an arrow, lit when it is the current step.
+QImage stepImage(bool first, bool current, const Palette &pal)
+{
+    QImage img = canvas(325, 41);
+    QPainter p(&img);
+    p.setRenderHint(QPainter::Antialiasing);
+    QPolygonF arrow;
+    if (first)
+        arrow << QPointF(0, 0) << QPointF(305, 0) << QPointF(324, 20.5) << QPointF(305, 41) << QPointF(0, 41);
+    else
+        arrow << QPointF(0, 0) << QPointF(305, 0) << QPointF(324, 20.5) << QPointF(305, 41) << QPointF(0, 41)
+              << QPointF(19, 20.5);
+    p.setPen(QPen(pal.frame, 1));
+    p.setBrush(current ? pal.accent : pal.fill);
+    p.drawPolygon(arrow);
+    return img;
+}
+
+// The login dialog's show-password button, 20 x 20: an eye.
+QImage eyeGlyph(const Palette &pal)
+{
+    QImage img = canvas(20, 20);
+    QPainter p(&img);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(QPen(pal.frame, 1.5));
+    p.setBrush(Qt::NoBrush);
+    QPainterPath eye;
+    eye.moveTo(2, 10);
+    eye.quadTo(10, 2, 18, 10);
+    eye.quadTo(10, 18, 2, 10);
+    p.drawPath(eye);
+    p.setBrush(pal.frame);
+    p.drawEllipse(QPointF(10, 10), 2.5, 2.5);
+    return img;
+}
+
+bool drawLoginArt(const QString &root, const Palette &pal)
+{
+    bool ok = save(loginBackground(pal), root + "/TabImages/bg.png");
+    ok = save(fieldGlyphStrip(false), root + "/TabImages/UserName.png") && ok;
+    ok = save(fieldGlyphStrip(true), root + "/TabImages/Password.png") && ok;
+    ok = save(informationIcon(pal), root + "/TabImages/Information.png") && ok;
+    ok = save(eyeGlyph(pal), root + "/TabImages/see.png") && ok;
+    ok = save(stepImage(true, true, pal), root + "/Dialog/step1_check.png") && ok;
+    ok = save(stepImage(true, false, pal), root + "/Dialog/step1_normal.png") && ok;
+    ok = save(stepImage(false, true, pal), root + "/Dialog/step2_check.png") && ok;
+    ok = save(stepImage(false, false, pal), root + "/Dialog/step2_normal.png") && ok;
+    return ok;
+}
+
 bool drawSkin(const QString &root, const Palette &pal)
 {
     bool ok = true;
@@ -309,6 +427,7 @@ bool drawSkin(const QString &root, const Palette &pal)
     ok = save(dialogClose(true, pal), root + "/Dialog/close_hover.png") && ok;
     ok = save(folderButton(pal), root + "/Dialog/file.png") && ok;
     ok = save(textTipStrip(pal), root + "/TabImages/TextTip.png") && ok;
+    ok = drawLoginArt(root, pal) && ok;
     return ok;
 }
 

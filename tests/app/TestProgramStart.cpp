@@ -6,8 +6,6 @@
 #include "app/AppStartup.h"
 
 namespace {
-// The user's exit, 773; a process status keeps its low eight bits only.
-const int kUserExit = 773 & 0xff;
 const QString kProgram = QStringLiteral(KORVEL_TREE "/bin/Korvel VMS");
 
 struct Run
@@ -21,7 +19,7 @@ Run runProgram(const QString &program)
     QProcess p;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert("QT_QPA_PLATFORM", "offscreen");
-    env.insert("KORVEL_EXIT_AFTER_START", "1"); // the main window closes as by its close button
+    env.insert("KORVEL_EXIT_AFTER_START", "1"); // dialogs and the main window close as by their close buttons
     p.setProcessEnvironment(env);
     p.setProcessChannelMode(QProcess::MergedChannels);
     p.setWorkingDirectory(QDir::tempPath()); // the program must not depend on it
@@ -126,10 +124,12 @@ private slots:
         QVERIFY(thread.wait(60000));
     }
 
+    // The installed tree asks for the first-run set-up; closed, it ends the program with 0.
     void installedTreeStartsAndEndsCleanly()
     {
         const Run r = runProgram(kProgram);
-        QVERIFY2(r.exitCode == kUserExit, r.output.constData());
+        QVERIFY2(r.exitCode == 0, r.output.constData());
+        QVERIFY2(r.output.contains(", first run"), r.output.constData());
         QVERIFY2(r.output.contains("Korvel VMS: data \"" KORVEL_TREE "/Organization\""), r.output.constData());
         QVERIFY2(r.output.contains("/Language/English.ini\""), r.output.constData());
         QVERIFY2(!r.output.contains("style sheet 0 characters"), r.output.constData());
@@ -145,7 +145,7 @@ private slots:
         QVERIFY(tree.write("Language/t.ini", "[Info]\nLanguage=Testish\n[String]\nk=v\n"));
         QVERIFY(tree.write("ResourcesWhite/Qss/mystylesheet.qss", "QWidget { image: url(.*?/x.png); }"));
         const Run r = runProgram(tree.path("bin/Korvel VMS"));
-        QVERIFY2(r.exitCode == kUserExit, r.output.constData());
+        QVERIFY2(r.exitCode == 0, r.output.constData()); // the login dialog, closed
         QVERIFY2(r.output.contains("/Language/t.ini\""), r.output.constData());
         const int expected = QString("QWidget { image: url(%1/x.png); }").arg(tree.path("ResourcesWhite")).size();
         QVERIFY2(r.output.contains(QString("style sheet %1 characters, login").arg(expected).toUtf8()), r.output.constData());

@@ -24,11 +24,12 @@ class TestTranslationKeys : public QObject
         return out;
     }
 
-    // Keys written as literals in translate(...) calls and in the tool functions' tr("...").
+    // Keys written as literals in translate(...) calls, the tool functions' tr("...") and the login
+    // screens' LoginText("...").
     static QMap<QString, QString> keysInSources()
     {
         const QRegularExpression call(
-            QStringLiteral("\\b(?:translate|tr)\\(\\s*(?:(?:QStringLiteral|QString::fromUtf8|QLatin1String|QString)\\s*\\(\\s*)?"
+            QStringLiteral("\\b(?:translate|tr|LoginText)\\(\\s*(?:(?:QStringLiteral|QString::fromUtf8|QLatin1String|QString)\\s*\\(\\s*)?"
                            "\"((?:[^\"\\\\]|\\\\.)*)\""));
         QMap<QString, QString> keys; // key -> where it was seen
         const QString root = QStringLiteral(KORVEL_SOURCE_DIR);

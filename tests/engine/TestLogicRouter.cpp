@@ -12,7 +12,12 @@
 #include "engine/LogicMsgIds.h"
 
 namespace {
-enum { SENTINEL_ID = MSG_REALPLAY_OPEN, SENTINEL_MARK = 424242 };
+enum { SENTINEL_MARK = 424242 };
+// One sentinel id in each module's range: a module that has seen its sentinel has handled everything
+// the router forwarded to it before.
+const struct { int module, msgId; } kSentinels[] = {{MODULE_REALPLAY, MSG_REALPLAY_OPEN}, {MODULE_LOGIN_DEVICE, 202},
+                                                    {MODULE_CONFIGURE, 252}, {MODULE_TALK, 352},
+                                                    {MODULE_PLAYBACK, 402}};
 const int kWaitMs = 20000;
 
 struct Seen
@@ -48,12 +53,16 @@ struct Recorder
         return out;
     }
     int Count(int module, int msgId) { return int(Matching(module, msgId).size()); }
-    bool SentinelArrived()
+    bool SentinelsArrived()
     {
-        for (const Seen &s : Matching(MODULE_REALPLAY, SENTINEL_ID))
-            if (s.env.msg.param[1] == SENTINEL_MARK)
-                return true;
-        return false;
+        for (const auto &sentinel : kSentinels) {
+            bool arrived = false;
+            for (const Seen &s : Matching(sentinel.module, sentinel.msgId))
+                arrived = arrived || s.env.msg.param[1] == SENTINEL_MARK;
+            if (!arrived)
+                return false;
+        }
+        return true;
     }
 };
 
@@ -152,15 +161,17 @@ class TestLogicRouter : public QObject
     ProbeFactory *factory = nullptr;
     CLogicMdl *router = nullptr;
 
-    // Everything the router took before the sentinel has been forwarded when the sentinel arrives,
-    // and the modules' answers to it have passed the router when a second sentinel comes back.
+    // Every module has handled what the router took before the sentinels when its sentinel arrives,
+    // and the modules' answers have passed the router when a second round comes back.
     void Drain()
     {
         for (int round = 0; round < 2; ++round) {
-            Inner_Msg_t s = Message(SENTINEL_ID, MSG_KIND_NOTIFY);
-            s.param[1] = SENTINEL_MARK;
-            router->PostGuiMessage(&s);
-            QTRY_VERIFY_WITH_TIMEOUT(rec->SentinelArrived(), kWaitMs);
+            for (const auto &sentinel : kSentinels) {
+                Inner_Msg_t s = Message(sentinel.msgId, MSG_KIND_NOTIFY);
+                s.param[1] = SENTINEL_MARK;
+                router->PostGuiMessage(&s);
+            }
+            QTRY_VERIFY_WITH_TIMEOUT(rec->SentinelsArrived(), kWaitMs);
             std::lock_guard<std::mutex> lock(rec->mutex);
             for (auto it = rec->seen.begin(); it != rec->seen.end();)
                 it = (it->env.msg.param[1] == SENTINEL_MARK) ? rec->seen.erase(it) : it + 1;

@@ -1,0 +1,175 @@
+#include "model/CUserList.h"
+
+#include "app/ToolFunctions.h"
+#include "model/XmlFileReader.h"
+#include "model/XmlFileWriter.h"
+
+#include <tinyxml.h>
+
+CUserList::CUserList() = default;
+
+int CUserList::Load(const QString &path)
+{
+    if (path.isEmpty())
+        return NO_PATH;
+    TiXmlDocument doc;
+    if (XmlFileReader::Load(path, &doc) != XmlFileReader::LOADED)
+        return FILE_ERROR;
+    m_entries.clear();
+    m_walking = false;
+    return Parse(doc);
+}
+
+int CUserList::Save(const QString &path) const
+{
+    if (path.isEmpty())
+        return NO_PATH;
+    TiXmlDocument doc;
+    Build(doc);
+    return XmlFileWriter::Write(path, XmlFileWriter::Render(doc)) ? OK : FILE_ERROR;
+}
+
+int CUserList::Parse(const TiXmlDocument &doc)
+{
+    const TiXmlElement *root = doc.FirstChildElement("Userinfo");
+    if (!root)
+        return NO_ROOT;
+    if (const TiXmlElement *global = root->FirstChildElement("GlobalID")) {
+        const char *id = global->Attribute("ID");
+        if (!id)
+            return ID_MISSING;
+        m_nextId = QByteArray(id).toInt();
+    }
+    for (const TiXmlElement *e = root->FirstChildElement("User"); e; e = e->NextSiblingElement("User")) {
+        UserListEntry entry;
+        const char *id = e->Attribute("UserID");
+        if (!id)
+            return ID_MISSING;
+        entry.UserID = QByteArray(id).toInt();
+        const char *name = e->Attribute("UserName");
+        if (!name)
+            return NAME_MISSING;
+        CopyBounded(entry.UserName, sizeof entry.UserName, name);
+        m_entries[entry.UserID] = entry;
+    }
+    m_walking = false;
+    return OK;
+}
+
+int CUserList::Build(TiXmlDocument &doc) const
+{
+    doc.LinkEndChild(new TiXmlDeclaration("1.0", "UTF-8", ""));
+    auto *root = new TiXmlElement("Userinfo");
+    auto *global = new TiXmlElement("GlobalID");
+    global->SetAttribute("ID", m_nextId);
+    root->LinkEndChild(global);
+    for (const auto &entry : m_entries) {
+        auto *user = new TiXmlElement("User");
+        user->SetAttribute("UserID", entry.second.UserID);
+        user->SetAttribute("UserName", entry.second.UserName);
+        root->LinkEndChild(user);
+    }
+    doc.LinkEndChild(root);
+    return OK;
+}
+
+bool CUserList::NameExists(const QString &name) const
+{
+    const QString wanted = name.toLower();
+    for (const auto &entry : m_entries) {
+        if (QString::fromUtf8(entry.second.UserName).toLower() == wanted)
+            return true;
+    }
+    return false;
+}
+
+int CUserList::AddUser(UserListEntry entry)
+{
+    if (NameExists(QString::fromUtf8(entry.UserName)))
+        return REFUSED;
+    // A file whose next id is not above its highest id must not make the new entry replace one.
+    while (m_entries.count(m_nextId))
+        ++m_nextId;
+    entry.UserID = m_nextId;
+    m_entries[m_nextId] = entry;
+    m_walking = false;
+    return m_nextId++;
+}
+
+int CUserList::DeleteUserByName(const QString &name)
+{
+    const QByteArray wanted = name.toUtf8();
+    for (auto it = m_entries.begin(); it != m_entries.end(); ++it) {
+        if (wanted == it->second.UserName) {
+            m_entries.erase(it);
+            m_walking = false;
+            return OK;
+        }
+    }
+    return REFUSED;
+}
+
+int CUserList::DeleteUserById(int id)
+{
+    if (!m_entries.erase(id))
+        return REFUSED;
+    m_walking = false;
+    return OK;
+}
+
+int CUserList::Clear()
+{
+    m_entries.clear();
+    m_walking = false;
+    return OK;
+}
+
+int CUserList::GetFirstUser(UserListEntry *out)
+{
+    m_walking = !m_entries.empty();
+    if (!m_walking)
+        return REFUSED;
+    m_cursor = m_entries.begin()->first;
+    *out = m_entries.begin()->second;
+    return OK;
+}
+
+int CUserList::GetNextUser(UserListEntry *out, bool erase)
+{
+    if (!m_walking)
+        return REFUSED;
+    auto next = m_entries.upper_bound(m_cursor);
+    if (erase)
+        m_entries.erase(m_cursor);
+    if (next == m_entries.end()) {
+        m_walking = false;
+        return REFUSED;
+    }
+    m_cursor = next->first;
+    *out = next->second;
+    return OK;
+}
+
+int CUserList::GetUser(int id, UserListEntry *out) const
+{
+    auto it = m_entries.find(id);
+    if (it == m_entries.end())
+        return REFUSED;
+    *out = it->second;
+    return OK;
+}
+
+int CUserList::CopyFrom(const CUserList &other)
+{
+    m_entries = other.m_entries;
+    m_nextId = other.m_nextId;
+    m_walking = false;
+    return OK;
+}
+
+CUserList *CUserList::Clone() const
+{
+    auto *copy = new CUserList;
+    copy->CopyFrom(*this);
+    return copy;
+}

@@ -1,0 +1,56 @@
+#pragma once
+
+#include "model/UserListEntry.h"
+
+#include <QString>
+#include <map>
+
+class TiXmlDocument;
+
+// The account user list "userlist.xml": id -> name, ascending id, and the id that the next added
+// entry gets. One walk at a time (GetFirstUser, GetNextUser); any other change restarts it.
+// No lock: the data center loads it on the GUI thread and nothing else touches it.
+class CUserList
+{
+public:
+    enum Result {
+        OK = 0,
+        REFUSED = -1,
+        NO_PATH = -101,
+        FILE_ERROR = -102,
+        NO_ROOT = -201,
+        ID_MISSING = -401,
+        NAME_MISSING = -402,
+    };
+
+    CUserList();
+
+    int Load(const QString &path);
+    int Save(const QString &path) const;
+    int Parse(const TiXmlDocument &doc);
+    int Build(TiXmlDocument &doc) const;
+
+    // Ignoring letter case.
+    bool NameExists(const QString &name) const;
+    // The new id, or REFUSED when the name exists.
+    int AddUser(UserListEntry entry);
+    // The first entry (by id) whose name is exactly `name`.
+    int DeleteUserByName(const QString &name);
+    int DeleteUserById(int id);
+    int Clear();
+    int GetFirstUser(UserListEntry *out);
+    int GetNextUser(UserListEntry *out, bool erase);
+    int GetUser(int id, UserListEntry *out) const;
+    int CopyFrom(const CUserList &other);
+    CUserList *Clone() const;
+    int Reserved(int) const { return OK; }
+
+    int NextId() const { return m_nextId; }
+    int Count() const { return static_cast<int>(m_entries.size()); }
+
+private:
+    std::map<int, UserListEntry> m_entries;
+    int m_cursor = 0;
+    bool m_walking = false;
+    int m_nextId = 1;
+};

@@ -1,0 +1,150 @@
+#include "model/XMLRoleInfo.h"
+
+#include "app/CAppContext.h"
+#include "model/StoreResult.h"
+#include "model/UserRights.h"
+#include "model/XMLUserInfo.h"
+#include "model/XmlRecordFile.h"
+
+namespace {
+struct RoleFile : XmlRecordFile
+{
+    RoleFile()
+        : XmlRecordFile(XMLRoleInfo::FilePath(), "RoleInfo", "Roles", "Role")
+    {
+    }
+};
+
+// A failed user change stops the role change; a user store that is simply not there does not.
+bool usersChanged(int result)
+{
+    return result == STORE_OK || result == STORE_NOT_LOADED;
+}
+} // namespace
+
+XMLRoleInfo::XMLRoleInfo()
+{
+    RoleFile file;
+    m_status = file.Ensure();
+    m_keptAs = file.KeptAs();
+}
+
+XMLRoleInfo::~XMLRoleInfo() = default;
+
+QString XMLRoleInfo::FilePath()
+{
+    return XmlRecordFile::InDataFolder(CAppContext::GetInstance()->m_strRoleInfoPath);
+}
+
+int XMLRoleInfo::Check(QString *keptAs)
+{
+    return RoleFile().Check(keptAs);
+}
+
+int XMLRoleInfo::CreateDefaultFile()
+{
+    return RoleFile().WriteDefault();
+}
+
+QString XMLRoleInfo::GetRoleNameById(const QString &id)
+{
+    return RoleFile().AttributeOf("id", id, "name");
+}
+
+QString XMLRoleInfo::GetRoleId(const QString &name)
+{
+    return RoleFile().AttributeOf("name", name, "id");
+}
+
+QString XMLRoleInfo::GetRoleRight(const QString &name)
+{
+    return RoleFile().AttributeOf("name", name, "right");
+}
+
+QString XMLRoleInfo::GetRoleDesc(const QString &name)
+{
+    return RoleFile().AttributeOf("name", name, "desc");
+}
+
+void XMLRoleInfo::GetRoleChannelRights(QMap<QString, QString> &map, const QString &name)
+{
+    RoleFile file;
+    if (file.Load() == STORE_OK)
+        XmlRecordFile::ReadChannels(file.Find("name", name), &map);
+}
+
+bool XMLRoleInfo::GetRoleList(QMap<QString, QString> &map)
+{
+    RoleFile file;
+    if (file.Load() != STORE_OK)
+        return false;
+    for (const auto &entry : file.ScanById())
+        map.insert(QString::number(entry.first), XmlRecordFile::Attribute(entry.second, "name"));
+    return true;
+}
+
+int XMLRoleInfo::AddRole(RoleInfoRecord record)
+{
+    RoleFile file;
+    const int loaded = file.LoadForAppend();
+    if (loaded != STORE_OK)
+        return loaded;
+    QString id;
+    if (TiXmlElement *role = file.AppendRecord(&id)) {
+        XmlRecordFile::SetAttribute(role, "name", record.name);
+        XmlRecordFile::SetAttribute(role, "right", record.right);
+        XmlRecordFile::SetAttribute(role, "desc", record.desc);
+        XmlRecordFile::AppendChannels(role, record.channelRights);
+    }
+    return file.Save();
+}
+
+int XMLRoleInfo::DeleteRole(const QString &name)
+{
+    RoleFile file;
+    const int loaded = file.LoadForEdit();
+    if (loaded != STORE_OK)
+        return loaded;
+    TiXmlElement *role = file.Find("name", name);
+    if (!role)
+        return STORE_NOT_FOUND;
+    const int users = XMLUserInfo::DeleteUsersOfRole(XmlRecordFile::Attribute(role, "id"));
+    if (!usersChanged(users))
+        return users;
+    file.Remove(role);
+    return file.Save();
+}
+
+int XMLRoleInfo::UpdateRole(const QString &id, const QString &name, const QString &desc, const QString &right,
+                            const QMap<QString, QString> &channelRights)
+{
+    RoleFile file;
+    const int loaded = file.LoadForEdit();
+    if (loaded != STORE_OK)
+        return loaded;
+    if (TiXmlElement *role = file.Find("id", id)) {
+        for (TiXmlAttribute *a = role->FirstAttribute(); a; a = a->Next()) {
+            const QByteArray attr(a->Name());
+            if (attr == "name") {
+                a->SetValue(name.toUtf8().constData());
+            } else if (attr == "desc") {
+                a->SetValue(desc.toUtf8().constData());
+            } else if (attr == "right") {
+                a->SetValue(right.toUtf8().constData());
+            } else if (attr == "id") {
+                // The role's users keep only the menu rights the role now has.
+                const int mask = UserRights::MenuMaskFromStored(right, name);
+                const int users = XMLUserInfo::IntersectRoleUsersRights(QString::fromUtf8(a->Value()), mask);
+                if (!usersChanged(users))
+                    return users;
+            }
+        }
+        XmlRecordFile::ReplaceChannels(role, channelRights);
+    }
+    return file.Save();
+}
+
+TiXmlElement *XMLRoleInfo::FindNode(TiXmlNode *start, const char *element, const char *attr, const char *value)
+{
+    return XmlRecordFile::FindNode(start, element, attr, value);
+}

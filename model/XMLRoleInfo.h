@@ -1,0 +1,45 @@
+#pragma once
+
+#include "model/RoleInfoRecord.h"
+
+#include <QMap>
+#include <QString>
+
+class TiXmlElement;
+class TiXmlNode;
+
+// The role store "roleinfo.xml" at the context's roleinfo path; it works like the user store
+// (XMLUserInfo): each call loads the file, a change writes it whole, a damaged file is kept
+// aside and never written over. Deleting a role and changing its menu mask change its users
+// first ("userinfo.xml" is written before "roleinfo.xml"); a change whose user part fails is
+// not made to the role either. No lock: GUI-thread callers, one call at a time.
+class XMLRoleInfo
+{
+public:
+    XMLRoleInfo();
+    virtual ~XMLRoleInfo();
+
+    int Status() const { return m_status; }
+    const QString &KeptAs() const { return m_keptAs; }
+
+    static QString FilePath();
+    static int Check(QString *keptAs = nullptr);
+
+    static int CreateDefaultFile();
+    static QString GetRoleNameById(const QString &id);
+    static QString GetRoleId(const QString &name);
+    static QString GetRoleRight(const QString &name);
+    static QString GetRoleDesc(const QString &name);
+    static void GetRoleChannelRights(QMap<QString, QString> &map, const QString &name);
+    static bool GetRoleList(QMap<QString, QString> &map);
+    static int AddRole(RoleInfoRecord record);
+    static int DeleteRole(const QString &name);
+    static int UpdateRole(const QString &id, const QString &name, const QString &desc, const QString &right,
+                          const QMap<QString, QString> &channelRights);
+
+    static TiXmlElement *FindNode(TiXmlNode *start, const char *element, const char *attr, const char *value);
+
+private:
+    int m_status = 0;
+    QString m_keptAs;
+};

@@ -1,0 +1,64 @@
+#pragma once
+
+#include "model/UserInfoRecord.h"
+
+#include <QMap>
+#include <QString>
+
+class TiXmlElement;
+class TiXmlNode;
+
+// The user store "userinfo.xml" at the context's userinfo path. Every operation loads the file
+// afresh and an editing operation writes it whole before it returns; nothing is kept between
+// calls. Passwords and menu masks come and go enciphered by the callers, except in
+// IntersectRoleUsersRights, which deciphers and enciphers the masks itself.
+//
+// Editing operations return a StoreResult. A file that is not well-formed is never written
+// over: it is kept aside (KeptAs) and every change is refused with STORE_DAMAGED.
+// No lock: GUI-thread callers, one call at a time.
+class XMLUserInfo
+{
+public:
+    // Makes sure the file exists: creates a new one when there is none; a damaged one is left
+    // in place and kept aside, and Status() says so.
+    XMLUserInfo();
+    virtual ~XMLUserInfo();
+
+    int Status() const { return m_status; }
+    const QString &KeptAs() const { return m_keptAs; }
+
+    static QString FilePath();
+    // STORE_OK when the file loads; STORE_DAMAGED with `keptAs` set; STORE_NOT_LOADED.
+    static int Check(QString *keptAs = nullptr);
+
+    static int CreateDefaultFile();
+    static bool UserExists(const QString &name);
+    static QString GetUserPassword(const QString &name);
+    static QString GetUserRoleId(const QString &name);
+    static QString GetUserId(const QString &name);
+    static QString GetUserRight(const QString &name);
+    static QString GetUserDesc(const QString &name);
+    static void GetUserChannelRights(QMap<QString, QString> &map, const QString &name);
+    static bool GetUsersOfRole(QMap<QString, QString> &map, const QString &roleId);
+    static int AddUser(UserInfoRecord record);
+    static int UpdateUser(const QString &id, const QString &name, int roleID, const QString &desc,
+                          const QString &right, const QMap<QString, QString> &channelRights);
+    static int UpdateUserWithPassword(const QString &id, const QString &name, int roleID, const QString &pwd,
+                                      const QString &desc, const QString &right,
+                                      const QMap<QString, QString> &channelRights);
+    static int SetUserPassword(const QString &name, const QString &pwd);
+    static int DeleteUser(const QString &name);
+    static int DeleteUsersOfRole(const QString &roleId);
+    static int IntersectRoleUsersRights(const QString &roleId, int roleMask);
+
+    static TiXmlElement *FindNode(TiXmlNode *start, const char *element, const char *attr, const char *value);
+    static QString GetAttribute(const TiXmlElement *element, const char *name);
+
+private:
+    static QString attributeOf(const QString &name, const char *attr);
+    static int update(const QString &id, const QString &name, int roleID, const QString *pwd, const QString &desc,
+                      const QString &right, const QMap<QString, QString> &channelRights);
+
+    int m_status = 0;
+    QString m_keptAs;
+};

@@ -1,0 +1,242 @@
+#include "model/XmlRecordFile.h"
+
+#include "app/CAppContext.h"
+#include "model/StoreResult.h"
+#include "model/XmlFileReader.h"
+#include "model/XmlFileWriter.h"
+
+#include <cstring>
+
+namespace {
+const char *const kMaxId = "MaxID";
+const char *const kChannel = "chnl";
+
+void collectRecords(TiXmlNode *node, const char *name, std::vector<TiXmlElement *> *out)
+{
+    for (TiXmlNode *child = node->FirstChild(); child; child = child->NextSibling()) {
+        TiXmlElement *e = child->ToElement();
+        if (!e)
+            continue;
+        if (std::strcmp(e->Value(), name) == 0)
+            out->push_back(e); // the finder does not look below a record
+        else
+            collectRecords(e, name, out);
+    }
+}
+} // namespace
+
+XmlRecordFile::XmlRecordFile(const QString &path, const char *rootName, const char *containerName,
+                             const char *recordName)
+    : m_path(path)
+    , m_rootName(rootName)
+    , m_containerName(containerName)
+    , m_recordName(recordName)
+{
+}
+
+int XmlRecordFile::Load()
+{
+    if (m_path.isEmpty()) {
+        m_doc.Clear();
+        return STORE_NOT_LOADED;
+    }
+    switch (XmlFileReader::Load(m_path, &m_doc)) {
+    case XmlFileReader::LOADED:
+        return STORE_OK;
+    case XmlFileReader::DAMAGED:
+        m_doc.Clear();
+        m_keptAs = XmlFileReader::KeepAside(m_path);
+        return STORE_DAMAGED;
+    default:
+        return STORE_NOT_LOADED;
+    }
+}
+
+int XmlRecordFile::LoadForEdit()
+{
+    const int result = Load();
+    return result == STORE_OK && !Root() ? STORE_NOT_LOADED : result;
+}
+
+int XmlRecordFile::LoadForAppend()
+{
+    const int result = LoadForEdit();
+    if (result == STORE_DAMAGED)
+        return result;
+    if (result != STORE_OK)
+        MakeDefault();
+    return STORE_OK;
+}
+
+int XmlRecordFile::Check(QString *keptAs)
+{
+    const int result = Load();
+    if (keptAs)
+        *keptAs = m_keptAs;
+    return result;
+}
+
+int XmlRecordFile::Ensure()
+{
+    const int result = Load();
+    return result == STORE_NOT_LOADED && !m_path.isEmpty() ? WriteDefault() : result;
+}
+
+QString XmlRecordFile::AttributeOf(const char *key, const QString &value, const char *attr)
+{
+    return Load() == STORE_OK ? Attribute(Find(key, value), attr) : QString();
+}
+
+QString XmlRecordFile::InDataFolder(const QString &contextPath)
+{
+    return CAppContext::GetInstance()->m_strDataDir.isEmpty() ? QString() : contextPath;
+}
+
+int XmlRecordFile::Save()
+{
+    if (m_path.isEmpty())
+        return STORE_NOT_LOADED;
+    return XmlFileWriter::Write(m_path, XmlFileWriter::Render(m_doc)) ? STORE_OK : STORE_WRITE_FAILED;
+}
+
+void XmlRecordFile::MakeDefault()
+{
+    m_doc.Clear();
+    m_doc.LinkEndChild(new TiXmlDeclaration("1.0", "utf-8", ""));
+    auto *root = new TiXmlElement(m_rootName);
+    auto *maxId = new TiXmlElement(kMaxId);
+    maxId->SetAttribute("value", "0");
+    root->LinkEndChild(maxId);
+    root->LinkEndChild(new TiXmlElement(m_containerName));
+    m_doc.LinkEndChild(root);
+}
+
+int XmlRecordFile::WriteDefault()
+{
+    if (m_path.isEmpty())
+        return STORE_NOT_LOADED;
+    Load(); // keeps a damaged file aside before it is replaced
+    MakeDefault();
+    return Save();
+}
+
+TiXmlElement *XmlRecordFile::Root() const
+{
+    return const_cast<TiXmlDocument &>(m_doc).FirstChildElement();
+}
+
+TiXmlElement *XmlRecordFile::Find(const char *attr, const QString &value) const
+{
+    TiXmlElement *root = Root();
+    const QByteArray v = value.toUtf8();
+    for (TiXmlElement *e = root ? root->FirstChildElement() : nullptr; e; e = e->NextSiblingElement()) {
+        if (TiXmlElement *found = FindNode(e, m_recordName, attr, v.constData()))
+            return found;
+    }
+    return nullptr;
+}
+
+int XmlRecordFile::ReadMaxId() const
+{
+    const TiXmlElement *maxId = FindNode(Root(), kMaxId, "", "");
+    return maxId ? Attribute(maxId, "value").toInt() : 0;
+}
+
+std::map<int, TiXmlElement *> XmlRecordFile::ScanById() const
+{
+    // Equal to trying every id from 1 to MaxID with the finder, without walking a huge MaxID.
+    std::map<int, TiXmlElement *> found;
+    TiXmlElement *root = Root();
+    if (!root)
+        return found;
+    const int maxId = ReadMaxId();
+    std::vector<TiXmlElement *> records;
+    if (std::strcmp(root->Value(), m_recordName) == 0)
+        records.push_back(root);
+    else
+        collectRecords(root, m_recordName, &records);
+    for (TiXmlElement *record : records) {
+        const char *text = record->Attribute("id");
+        bool ok = false;
+        const int id = text ? QByteArray(text).toInt(&ok) : 0;
+        if (!ok || id < 1 || id > maxId || QByteArray::number(id) != text)
+            continue;
+        found.emplace(id, record); // the first in document order wins, as the finder's
+    }
+    return found;
+}
+
+TiXmlElement *XmlRecordFile::AppendRecord(QString *id)
+{
+    TiXmlElement *root = Root();
+    TiXmlElement *container = root ? root->FirstChildElement(m_containerName) : nullptr;
+    if (!container)
+        return nullptr;
+    auto *record = static_cast<TiXmlElement *>(container->LinkEndChild(new TiXmlElement(m_recordName)));
+    *id = QStringLiteral("0");
+    if (TiXmlElement *maxId = FindNode(root, kMaxId, "", "")) {
+        if (maxId->Attribute("value")) {
+            *id = QString::number(Attribute(maxId, "value").toInt() + 1);
+            SetAttribute(maxId, "value", *id);
+        }
+    }
+    SetAttribute(record, "id", *id);
+    return record;
+}
+
+void XmlRecordFile::Remove(TiXmlElement *record)
+{
+    if (record && record->Parent())
+        record->Parent()->RemoveChild(record);
+}
+
+QString XmlRecordFile::Attribute(const TiXmlElement *element, const char *name)
+{
+    const char *v = element ? element->Attribute(name) : nullptr;
+    return v ? QString::fromUtf8(v) : QString();
+}
+
+void XmlRecordFile::SetAttribute(TiXmlElement *element, const char *name, const QString &value)
+{
+    element->SetAttribute(name, value.toUtf8().constData());
+}
+
+void XmlRecordFile::ReadChannels(const TiXmlElement *record, QMap<QString, QString> *map)
+{
+    for (const TiXmlElement *e = record ? record->FirstChildElement() : nullptr; e; e = e->NextSiblingElement())
+        map->insert(Attribute(e, "id"), Attribute(e, "right"));
+}
+
+void XmlRecordFile::AppendChannels(TiXmlElement *record, const QMap<QString, QString> &map)
+{
+    for (auto it = map.constBegin(); it != map.constEnd(); ++it) {
+        auto *channel = new TiXmlElement(kChannel);
+        SetAttribute(channel, "id", it.key());
+        SetAttribute(channel, "right", it.value());
+        record->LinkEndChild(channel);
+    }
+}
+
+void XmlRecordFile::ReplaceChannels(TiXmlElement *record, const QMap<QString, QString> &map)
+{
+    record->Clear();
+    AppendChannels(record, map);
+}
+
+TiXmlElement *XmlRecordFile::FindNode(TiXmlNode *start, const char *element, const char *attr, const char *value)
+{
+    TiXmlElement *e = start ? start->ToElement() : nullptr;
+    if (!e)
+        return nullptr;
+    if (std::strcmp(e->Value(), element) == 0) {
+        if (!attr || !*attr || !value || !*value)
+            return e;
+        const char *v = e->Attribute(attr);
+        return v && std::strcmp(v, value) == 0 ? e : nullptr;
+    }
+    for (TiXmlNode *child = e->FirstChild(); child; child = child->NextSibling()) {
+        if (TiXmlElement *found = FindNode(child, element, attr, value))
+            return found;
+    }
+    return nullptr;
+}

@@ -1,0 +1,79 @@
+#pragma once
+
+#include <QMap>
+#include <QString>
+#include <map>
+#include <tinyxml.h>
+
+// One file of the user or the role store, loaded for one operation: a root element holding a
+// MaxID element (the highest id given out) and a container of records (User or Role), each
+// record with `chnl` children (channel key -> right).
+//
+// Lookups follow the stores' element finder: an element of the record's name ends the search
+// below it, whether or not its attribute matches. Names and values compare exactly as UTF-8.
+class XmlRecordFile
+{
+public:
+    XmlRecordFile(const QString &path, const char *rootName, const char *containerName, const char *recordName);
+    XmlRecordFile(const XmlRecordFile &) = delete;
+    XmlRecordFile &operator=(const XmlRecordFile &) = delete;
+
+    // STORE_OK, STORE_NOT_LOADED (no path, no file or an empty one) or STORE_DAMAGED (not
+    // well-formed: a copy is kept aside, see KeptAs, and the document is left empty).
+    int Load();
+    // Load for a change: a file without a root element counts as not loaded.
+    int LoadForEdit();
+    // Load for an addition: a file that is not there (or has no root) starts as the default
+    // document; STORE_DAMAGED refuses.
+    int LoadForAppend();
+    // Load, telling where a damaged file was kept.
+    int Check(QString *keptAs);
+    // What a store's constructor does: a missing file is created; STORE_DAMAGED when the file
+    // is damaged (kept aside, left in place).
+    int Ensure();
+    // One attribute of the first record whose `key` is `value`; empty when not loaded or not found.
+    QString AttributeOf(const char *key, const QString &value, const char *attr);
+    // Writes the document in one step: STORE_OK, STORE_WRITE_FAILED or STORE_NOT_LOADED (no path).
+    int Save();
+    // The document of a new file: declaration, root, MaxID "0", empty container.
+    void MakeDefault();
+    // Replaces the file by a new one; a damaged file there is kept aside first.
+    int WriteDefault();
+
+    TiXmlElement *Root() const;
+    // The first record whose attribute `attr` is `value` (the first record at all when either is empty).
+    TiXmlElement *Find(const char *attr, const QString &value) const;
+    // MaxID's value; 0 when missing or not a number.
+    int ReadMaxId() const;
+    // The records that a walk over the ids 1 .. MaxID finds, by id: a record whose id is not
+    // plain decimal in that range is not visited.
+    std::map<int, TiXmlElement *> ScanById() const;
+    // Appends a record with the next id (raising MaxID) and its first attribute `id`; null when
+    // the root has no container. `id` receives the new id text ("0" without a MaxID).
+    TiXmlElement *AppendRecord(QString *id);
+    void Remove(TiXmlElement *record);
+
+    const QString &Path() const { return m_path; }
+    // A path of the context's data folder, empty when that folder is unknown: no file then,
+    // rather than one at the root of the file system.
+    static QString InDataFolder(const QString &contextPath);
+    const QString &KeptAs() const { return m_keptAs; }
+
+    static QString Attribute(const TiXmlElement *element, const char *name);
+    static void SetAttribute(TiXmlElement *element, const char *name, const QString &value);
+    // Adds the record's child entries (whatever their element name) to `map`, replacing equal keys.
+    static void ReadChannels(const TiXmlElement *record, QMap<QString, QString> *map);
+    // Appends one `chnl` per entry, ascending key.
+    static void AppendChannels(TiXmlElement *record, const QMap<QString, QString> &map);
+    // Removes every child node, then appends the map's entries.
+    static void ReplaceChannels(TiXmlElement *record, const QMap<QString, QString> &map);
+    static TiXmlElement *FindNode(TiXmlNode *start, const char *element, const char *attr, const char *value);
+
+private:
+    QString m_path;
+    const char *m_rootName;
+    const char *m_containerName;
+    const char *m_recordName;
+    QString m_keptAs;
+    TiXmlDocument m_doc;
+};

@@ -1,0 +1,174 @@
+#include <QtTest>
+
+#include "UserStoreFixture.h"
+#include "model/CDataCenter.h"
+#include "model/CUserList.h"
+#include "model/UserRights.h"
+
+#include <cstring>
+
+namespace {
+UserListEntry entry(const char *name)
+{
+    UserListEntry e;
+    std::strncpy(e.UserName, name, sizeof e.UserName - 1);
+    return e;
+}
+} // namespace
+
+class TestUserList : public QObject
+{
+    Q_OBJECT
+private slots:
+    void load_data()
+    {
+        QTest::addColumn<QByteArray>("file");
+        QTest::addColumn<int>("result");
+        QTest::addColumn<QList<int>>("ids");
+        QTest::addColumn<int>("nextId");
+        QTest::newRow("two users") << QByteArray("<Userinfo><GlobalID ID=\"5\"/><User UserID=\"1\" UserName=\"a\"/>"
+                                                 "<User UserID=\"3\" UserName=\"b\"/></Userinfo>")
+                                   << 0 << QList<int>{1, 3} << 5;
+        QTest::newRow("second without name") << QByteArray("<Userinfo><User UserID=\"1\" UserName=\"a\"/><User UserID=\"2\"/></Userinfo>")
+                                             << -402 << QList<int>{1} << 1;
+        QTest::newRow("same id twice") << QByteArray("<Userinfo><User UserID=\"2\" UserName=\"a\"/><User UserID=\"2\" UserName=\"b\"/></Userinfo>")
+                                       << 0 << QList<int>{2} << 1;
+        QTest::newRow("GlobalID without ID") << QByteArray("<Userinfo><GlobalID/></Userinfo>") << -401 << QList<int>{} << 1;
+        QTest::newRow("other root") << QByteArray("<UserInfo/>") << -201 << QList<int>{} << 1;
+        QTest::newRow("missing") << QByteArray() << -102 << QList<int>{} << 1;
+    }
+    void load()
+    {
+        QFETCH(QByteArray, file);
+        QFETCH(int, result);
+        QFETCH(QList<int>, ids);
+        QFETCH(int, nextId);
+        UserDataDir data;
+        if (!file.isEmpty())
+            QVERIFY(data.write("userlist.xml", file));
+        CUserList list;
+        QCOMPARE(list.Load(data.path("userlist.xml")), result);
+        QCOMPARE(list.Count(), ids.size());
+        UserListEntry e;
+        for (int id : ids)
+            QCOMPARE(list.GetUser(id, &e), 0);
+        QCOMPARE(list.NextId(), nextId);
+        if (QTest::currentDataTag() == QByteArray("same id twice")) {
+            list.GetUser(2, &e);
+            QCOMPARE(QByteArray(e.UserName), QByteArray("b"));
+        }
+    }
+
+    void addAndDeleteByName()
+    {
+        UserDataDir data;
+        QVERIFY(data.write("userlist.xml", "<Userinfo><GlobalID ID=\"5\"/><User UserID=\"1\" UserName=\"Ann\"/>"
+                                           "<User UserID=\"3\" UserName=\"b\"/></Userinfo>"));
+        CUserList list;
+        QCOMPARE(list.Load(data.path("userlist.xml")), 0);
+        QCOMPARE(list.AddUser(entry("cid")), 5);
+        QCOMPARE(list.NextId(), 6);
+        QCOMPARE(list.AddUser(entry("ANN")), -1);
+        QCOMPARE(list.DeleteUserByName("ANN"), -1);
+        QCOMPARE(list.DeleteUserByName("Ann"), 0);
+        QCOMPARE(list.Count(), 2);
+    }
+
+    void nextIdTakenIsSkipped()
+    {
+        UserDataDir data;
+        QVERIFY(data.write("userlist.xml", "<Userinfo><GlobalID ID=\"2\"/><User UserID=\"2\" UserName=\"a\"/>"
+                                           "<User UserID=\"3\" UserName=\"b\"/></Userinfo>"));
+        CUserList list;
+        QCOMPARE(list.Load(data.path("userlist.xml")), 0);
+        QCOMPARE(list.AddUser(entry("c")), 4);
+        UserListEntry e;
+        QCOMPARE(list.GetUser(2, &e), 0);
+        QCOMPARE(QByteArray(e.UserName), QByteArray("a"));
+    }
+
+    void longNameIsCut()
+    {
+        UserDataDir data;
+        const QByteArray name(300, 'n');
+        QVERIFY(data.write("userlist.xml", "<Userinfo><User UserID=\"1\" UserName=\"" + name + "\"/></Userinfo>"));
+        CUserList list;
+        QCOMPARE(list.Load(data.path("userlist.xml")), 0);
+        UserListEntry e;
+        QCOMPARE(list.GetUser(1, &e), 0);
+        QCOMPARE(QByteArray(e.UserName), name.left(255));
+    }
+
+    void walkThatErasesEverything()
+    {
+        CUserList list;
+        for (const char *name : {"a", "b", "c"})
+            list.AddUser(entry(name));
+        UserListEntry e;
+        QCOMPARE(list.GetFirstUser(&e), 0);
+        QCOMPARE(QByteArray(e.UserName), QByteArray("a"));
+        QCOMPARE(list.GetNextUser(&e, true), 0);
+        QCOMPARE(QByteArray(e.UserName), QByteArray("b"));
+        QCOMPARE(list.GetNextUser(&e, true), 0);
+        QCOMPARE(list.GetNextUser(&e, true), -1);
+        QCOMPARE(list.Count(), 0);
+        QCOMPARE(list.GetNextUser(&e, false), -1);
+    }
+
+    void saveAndCopy()
+    {
+        UserDataDir data;
+        CUserList list;
+        QCOMPARE(list.Save(data.path("userlist.xml")), 0);
+        QCOMPARE(data.read("userlist.xml"), QByteArray("<?xml version=\"1.0\" encoding=\"UTF-8\" ?>\n"
+                                                       "<Userinfo>\n    <GlobalID ID=\"1\" />\n</Userinfo>\n"));
+        list.AddUser(entry("a"));
+        list.AddUser(entry("b"));
+        QScopedPointer<CUserList> copy(list.Clone());
+        QCOMPARE(copy->Count(), 2);
+        QCOMPARE(copy->NextId(), 3);
+        QCOMPARE(list.Save(data.path("userlist.xml")), 0);
+        CUserList back;
+        QCOMPARE(back.Load(data.path("userlist.xml")), 0);
+        QCOMPARE(back.Count(), 2);
+        QCOMPARE(list.Save(QString()), -101);
+    }
+
+    void dataCenterUsers()
+    {
+        UserDataDir data;
+        QVERIFY(data.write("userlist.xml", "<Userinfo><GlobalID ID=\"3\"/><User UserID=\"2\" UserName=\"a\"/></Userinfo>"));
+        CDataCenter center;
+        center.SetOrgDir(data.dir.path());
+        QCOMPARE(center.GetUserStore().Status(), 0);
+        QVERIFY(data.exists("userinfo.xml")); // the user store's member makes sure the file is there
+        center.LoadUserList();
+        QCOMPARE(center.GetUserList()->Count(), 1);
+
+        // Removing an account drops its log tables.
+        CProcessInfoDb *logs = center.GetProcessInfoDb();
+        logs->SetDataDir(data.dir.path());
+        logs->SetCurrentUser(QStringLiteral("a"));
+        QVERIFY(logs->Open());
+        logs->CreateTables();
+        AlarmLogQuery query;
+        query.alarmType = 13;
+        query.endTime = 1LL << 40;
+        AlarmLogRow rows[100];
+        QCOMPARE(logs->QueryAlarmLogs(query, rows), 0);
+        QCOMPARE(center.DeleteAccountUser(7), -1);
+        QCOMPARE(center.DeleteAccountUser(2), 0);
+        QCOMPARE(center.GetUserList()->Count(), 0);
+        QCOMPARE(logs->QueryAlarmLogs(query, rows), -1);
+        logs->StopPurge();
+        logs->Close();
+
+        center.m_strCurrentUser = QStringLiteral("Admin");
+        QVERIFY(center.IsSuperUser());
+        center.m_strCurrentUser = QStringLiteral("operator");
+        QVERIFY(!center.IsSuperUser());
+    }
+};
+
+QTEST_MAIN(TestUserList)
+#include "TestUserList.moc"
