@@ -11,11 +11,9 @@ CMyThread::~CMyThread()
 {
     // Stop and wait first: the running thread still reads the callbacks (and Qt 5 aborts when
     // a running QThread is destroyed). The owner has set its loop's stop flag before this.
-    if (isRunning()) {
+    if (isRunning())
         exit(0);
-        wait();
-    }
-    { std::lock_guard<std::mutex> handOver(m_handOver); }
+    waitForEnd();
     m_callback = nullptr;
     m_exitCallback = nullptr;
 }
@@ -38,6 +36,12 @@ void CMyThread::quitThread()
     if (m_exitCallback)
         m_exitCallback(m_arg);
     quit();
+}
+
+void CMyThread::waitForEnd()
+{
+    wait();
+    std::lock_guard<std::mutex> handOver(m_handOver);
 }
 
 void CMyThread::run()

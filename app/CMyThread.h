@@ -18,6 +18,8 @@ public:
     void setCallback(ThreadFunc callback, intptr_t arg);
     void setCallbacks(ThreadFunc callback, intptr_t arg, ThreadFunc exitCallback);
     void quitThread();
+    // Waits for the thread to end; what it did is then seen by race checkers too.
+    void waitForEnd();
 
     static void msleep(unsigned long ms) { QThread::msleep(ms); }
 

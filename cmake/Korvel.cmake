@@ -28,7 +28,7 @@ endfunction()
 function(korvel_test name)
   cmake_parse_arguments(K "" "TIMEOUT" "SOURCES;LIBS;LABELS" ${ARGN})
   # Every test carries the thread sanitizer's settings for Qt's uninstrumented locking.
-  add_executable(${name} ${K_SOURCES} ${PROJECT_SOURCE_DIR}/tests/TsanSuppressions.cpp)
+  add_executable(${name} ${K_SOURCES} ${PROJECT_SOURCE_DIR}/cmake/TsanSuppressions.cpp)
   target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR} ${PROJECT_SOURCE_DIR}/tests)
   target_link_libraries(${name} PRIVATE Qt5::Test ${K_LIBS})
   set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)

@@ -184,7 +184,7 @@ void FatherTabWidget::LogicMsgPump()
 void FatherTabWidget::StopLogicMsgPump()
 {
     m_bPumpStop = true;
-    m_pumpThread.wait();
+    m_pumpThread.waitForEnd();
 }
 
 int FatherTabWidget::DispatchLogicMsg(Inner_Msg_t *msg)
@@ -232,7 +232,7 @@ void FatherTabWidget::StopAllLocalRecord()
 {
     m_stopRecordThread.setCallback(StopAllLocalRecordProc, reinterpret_cast<intptr_t>(this));
     m_stopRecordThread.start(QThread::InheritPriority);
-    m_stopRecordThread.wait();
+    m_stopRecordThread.waitForEnd();
 }
 
 void FatherTabWidget::StopAllLocalRecordProc(intptr_t arg)

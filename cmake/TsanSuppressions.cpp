@@ -1,4 +1,4 @@
-// Linked into every test by korvel_test; it only matters under the thread sanitizer.
+// Linked into every test and, in thread-sanitizer builds, into the program; it only matters there.
 //
 // Only the program is instrumented: inside Qt (and the other system libraries) the sanitizer sees
 // nothing but the calls that reach its interceptors, memmove and malloc on Qt's post-event list for
