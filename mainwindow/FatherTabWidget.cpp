@@ -7,8 +7,10 @@
 #include "engine/CSdkInfoReader.h"
 #include "engine/CSdkManager.h"
 #include "engine/LogicMsgIds.h"
+#include "mainwindow/CGuiCenter.h"
 #include "mainwindow/CLogicDispatcher.h"
 #include "mainwindow/CMainWindowLiveHost.h"
+#include "mainwindow/CTabFamily.h"
 #include "model/CDataCenter.h"
 #include "model/CStorageIndex.h"
 #include "platform/videownd/CVideoWnd.h"
@@ -59,16 +61,17 @@ P2PServerSettings P2PSettingsOf(const CAppContext &context)
 } // namespace
 
 FatherTabWidget::FatherTabWidget(QWidget *parent)
-    : QTabWidget(parent), m_pDispatcher(new CLogicDispatcher(this))
+    : CTabWindowBase(MAIN_WINDOW, parent), m_pDispatcher(new CLogicDispatcher(this))
 {
     g_pFatherTabWidget = this;
     CAppContext *context = CAppContext::GetInstance();
     // Before any grid of the pages exists.
     CVideoWnd::SetLanguageFile(CInitLanguage::GetInstance()->currentLanguage());
     CVideoWnd::SetSkin(context->m_nStyle);
-    // Still to come here, once they exist: the e-map dialog before the images, the page registry
-    // (with the event page) after them.
+    // Still to come here, once it exists: the e-map dialog before the images.
     context->LoadImages();
+    // Pages are made in this thread from now on.
+    CGuiCenter::GetInstance();
     // Created here, in the GUI thread, before any decode thread can ask for it.
     m_pNewPlayer = NewPlayer::GetInstance();
     InitLogic();
@@ -76,11 +79,6 @@ FatherTabWidget::FatherTabWidget(QWidget *parent)
     m_strTime = QDateTime::currentDateTime().toString(QStringLiteral("hh:mm:ss"));
     setWindowFlags(Qt::Window | Qt::FramelessWindowHint | Qt::WindowSystemMenuHint | Qt::WindowMinMaxButtonsHint);
     setMouseTracking(true);
-    // The main tab bar with its tear-off replaces the base's bar here once it exists; tabs become
-    // closable with it, when a closed tab has somewhere to go.
-    setUsesScrollButtons(false);
-    setMovable(true);
-    tabBar()->setShape(QTabBar::TriangularNorth);
 
     m_pClockTimer = new QTimer(this);
     connect(m_pClockTimer, &QTimer::timeout, this, &FatherTabWidget::TimerUpdate);
@@ -101,8 +99,9 @@ FatherTabWidget::FatherTabWidget(QWidget *parent)
     m_pumpThread.setCallback(LogicMsgThreadProc, reinterpret_cast<intptr_t>(this));
     m_pumpThread.start(QThread::InheritPriority);
 
-    // Still to come here, once they exist: the alarm event dialog, the 17 detached windows, the
-    // resource gauge and the save of the preview at the application's end.
+    m_pTabFamily.reset(new CTabFamily(this));
+    // Still to come here, once they exist: the alarm event dialog, the resource gauge and the save
+    // of the preview at the application's end.
     CStorageIndex::GetInstance();
     connect(this, &FatherTabWidget::sig_showTipMessage, this, &FatherTabWidget::slot_showTipMessage);
 
@@ -119,8 +118,9 @@ FatherTabWidget::FatherTabWidget(QWidget *parent)
 
 FatherTabWidget::~FatherTabWidget()
 {
-    // The alarm video dialog, the clock label and the detached windows go first once they exist,
-    // the resource gauge after the release.
+    // The alarm video dialog and the clock label go first once they exist, the resource gauge
+    // after the release.
+    m_pTabFamily.reset();
     StopAllLocalRecord();
     ReleaseAll();
 }

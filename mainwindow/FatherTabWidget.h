@@ -3,10 +3,10 @@
 #include "SDK/common/QuvoSdk.h"
 #include "app/CMyThread.h"
 #include "engine/InnerMsg.h"
+#include "mainwindow/CTabWindowBase.h"
 #include "mainwindow/LogicMsgRoutes.h"
 
 #include <QString>
-#include <QTabWidget>
 #include <atomic>
 #include <memory>
 #include <mutex>
@@ -14,6 +14,7 @@
 struct AlarmEventRecord;
 class CLiveViewHost;
 class CLogicDispatcher;
+class CTabFamily;
 class ILogicRouter;
 class NewPlayer;
 class QTimer;
@@ -25,7 +26,7 @@ class QTimer;
 // Threads: construction, close and destruction run in the GUI thread; the dispatcher runs in the
 // pump thread; PostLogicMsg is called from any thread. Signals emitted from the pump thread reach
 // the widgets queued.
-class FatherTabWidget : public QTabWidget
+class FatherTabWidget : public CTabWindowBase
 {
     Q_OBJECT
 public:
@@ -67,6 +68,9 @@ public:
     static void SetReleaseTrace(ReleaseTrace trace);
     static void SetStopRecordPasses(int intervalMs, int maxPasses);
     QString ClockText() const { return m_strTime; }
+
+    // The detached windows and the page look-up across all windows.
+    CTabFamily *TabFamily() const { return m_pTabFamily.get(); }
 
 public slots:
     // The close operation: the title bar's close button passes (true, true).
@@ -115,6 +119,7 @@ private:
     QTimer *m_pClockTimer = nullptr;
     std::unique_ptr<CLogicDispatcher> m_pDispatcher;
     std::unique_ptr<CLiveViewHost> m_pLiveHost; // the live-view controller's entry into this window
+    std::unique_ptr<CTabFamily> m_pTabFamily;
     // Lock order: m_routerMutex, then the context's pending map, then the router's queue.
     std::mutex m_routerMutex;
     ILogicRouter *m_pRouter = nullptr; // null before InitLogic and after ReleaseAll

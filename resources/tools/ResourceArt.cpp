@@ -404,6 +404,123 @@ bool drawLoginArt(const QString &root, const Palette &pal)
     return ok;
 }
 
+// A page's glyph in a square of side `size`: the start-page tiles and the picture tabs share it.
+void pageGlyph(QPainter &p, const QString &page, double size, const QColor &ink)
+{
+    const double u = size / 64.0;
+    p.save();
+    p.scale(u, u);
+    p.setPen(QPen(ink, 3.5, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+    p.setBrush(Qt::NoBrush);
+    if (page == "Monitor" || page == "LiveView" || page == "VideoWall") {
+        p.drawRoundedRect(QRectF(10, 14, 44, 30), 3, 3);
+        p.drawLine(QPointF(32, 44), QPointF(32, 52));
+        p.drawLine(QPointF(22, 52), QPointF(42, 52));
+        if (page == "VideoWall") {
+            p.drawLine(QPointF(32, 14), QPointF(32, 44));
+            p.drawLine(QPointF(10, 29), QPointF(54, 29));
+        } else {
+            p.setBrush(ink);
+            p.drawPolygon(QPolygonF() << QPointF(28, 22) << QPointF(38, 29) << QPointF(28, 36));
+        }
+    } else if (page == "AlarmInfo" || page == "Event" || page == "AlarmConfig" || page == "EventConfig") {
+        QPainterPath bell;
+        bell.moveTo(18, 44); bell.cubicTo(22, 38, 18, 16, 32, 14); bell.cubicTo(46, 16, 42, 38, 46, 44);
+        bell.closeSubpath();
+        p.drawPath(bell);
+        p.drawEllipse(QPointF(32, 49), 4, 4);
+        if (page.contains("Config"))
+            p.drawEllipse(QPointF(48, 18), 6, 6);
+    } else if (page == "playback" || page == "Playback") {
+        p.drawEllipse(QPointF(32, 32), 20, 20);
+        p.setBrush(ink);
+        p.drawPolygon(QPolygonF() << QPointF(27, 22) << QPointF(42, 32) << QPointF(27, 42));
+    } else if (page == "Map") {
+        QPainterPath pin;
+        pin.moveTo(32, 54); pin.cubicTo(16, 36, 18, 12, 32, 12); pin.cubicTo(46, 12, 48, 36, 32, 54);
+        p.drawPath(pin);
+        p.drawEllipse(QPointF(32, 27), 6, 6);
+    } else if (page == "VersionInfo" || page == "Log") {
+        p.drawRoundedRect(QRectF(16, 10, 32, 44), 3, 3);
+        for (int y : {22, 31, 40})
+            p.drawLine(QPointF(23, y), QPointF(41, y));
+    } else if (page == "UserManager" || page == "User2") {
+        p.drawEllipse(QPointF(32, 22), 9, 9);
+        p.drawArc(QRectF(14, 34, 36, 30), 0, 180 * 16);
+    } else if (page == "DeviceManager" || page == "Devices" || page == "DeviceConfig" || page == "DeviceCFG") {
+        for (int y : {14, 30}) {
+            p.drawRoundedRect(QRectF(12, y, 40, 12), 2, 2);
+            p.drawPoint(QPointF(45, y + 6));
+        }
+        if (page.contains("Config") || page.contains("CFG"))
+            p.drawEllipse(QPointF(44, 51), 6, 6);
+        else
+            p.drawLine(QPointF(32, 42), QPointF(32, 54));
+    } else if (page == "TourConfig" || page == "TourTask") {
+        p.drawArc(QRectF(14, 14, 36, 36), 30 * 16, 300 * 16);
+        p.setBrush(ink);
+        p.drawPolygon(QPolygonF() << QPointF(46, 12) << QPointF(50, 24) << QPointF(38, 22));
+    } else if (page == "RecordPlan") {
+        p.drawRoundedRect(QRectF(12, 14, 40, 38), 3, 3);
+        p.drawLine(QPointF(12, 24), QPointF(52, 24));
+        p.setBrush(QColor(210, 60, 50));
+        p.drawEllipse(QPointF(32, 38), 6, 6);
+    } else if (page == "Home") {
+        p.drawPolyline(QPolygonF() << QPointF(10, 32) << QPointF(32, 12) << QPointF(54, 32));
+        p.drawPolyline(QPolygonF() << QPointF(18, 26) << QPointF(18, 52) << QPointF(46, 52) << QPointF(46, 26));
+    } else if (page == "Intercom") {
+        p.drawRoundedRect(QRectF(24, 10, 16, 28), 8, 8);
+        p.drawArc(QRectF(16, 22, 32, 24), 180 * 16, 180 * 16);
+        p.drawLine(QPointF(32, 46), QPointF(32, 54));
+    } else if (page == "Access") {
+        p.drawRoundedRect(QRectF(16, 28, 32, 24), 3, 3);
+        p.drawArc(QRectF(22, 12, 20, 28), 0, 180 * 16);
+    } else if (page == "PeopleCounting") {
+        p.drawEllipse(QPointF(24, 24), 6, 6);
+        p.drawEllipse(QPointF(42, 24), 6, 6);
+        p.drawArc(QRectF(12, 34, 24, 22), 0, 180 * 16);
+        p.drawArc(QRectF(30, 34, 24, 22), 0, 180 * 16);
+    }
+    p.restore();
+}
+
+// A start-page tile picture, 70 x 70: the glyph on a rounded plate.
+QImage tilePicture(const QString &page, const Palette &pal)
+{
+    QImage img = canvas(70, 70);
+    QPainter p(&img);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(Qt::NoPen);
+    p.setBrush(pal.accent);
+    p.drawRoundedRect(QRectF(1, 1, 68, 68), 12, 12);
+    p.translate(3, 3);
+    pageGlyph(p, page, 64, Qt::white);
+    return img;
+}
+
+// A picture tab, 100 x 64: the glyph above the strip where the caption is written.
+QImage tabPicture(const QString &page, const Palette &pal)
+{
+    QImage img = canvas(100, 64);
+    QPainter p(&img);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.translate(31, 2);
+    pageGlyph(p, page, 40, pal.accent);
+    return img;
+}
+
+bool drawPageArt(const QString &root, const Palette &pal)
+{
+    bool ok = true;
+    for (const char *name : {"VideoWall", "LiveView", "Intercom", "Access", "Event", "PeopleCounting", "Playback", "Map",
+                             "Log", "DeviceCFG", "User2", "Devices", "TourTask", "EventConfig", "RecordPlan"})
+        ok = save(tilePicture(name, pal), root + "/Newtab/" + name + ".png") && ok;
+    for (const char *name : {"Monitor", "AlarmInfo", "playback", "Map", "VersionInfo", "UserManager", "DeviceManager",
+                             "TourConfig", "AlarmConfig", "RecordPlan", "DeviceConfig"})
+        ok = save(tabPicture(name, pal), root + "/TabImages/" + name + "_normal.png") && ok;
+    return save(tabPicture("Home", pal), root + "/TabImages/Home.png") && ok;
+}
+
 bool drawSkin(const QString &root, const Palette &pal)
 {
     bool ok = true;
@@ -428,6 +545,7 @@ bool drawSkin(const QString &root, const Palette &pal)
     ok = save(folderButton(pal), root + "/Dialog/file.png") && ok;
     ok = save(textTipStrip(pal), root + "/TabImages/TextTip.png") && ok;
     ok = drawLoginArt(root, pal) && ok;
+    ok = drawPageArt(root, pal) && ok;
     return ok;
 }
 

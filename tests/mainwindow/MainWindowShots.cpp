@@ -1,6 +1,6 @@
 // Saves screenshots of the main window holding a live grid: mainwindow_shots <folder>.
-// Layouts 1, 4, 9 and 16 with window captions and messages, in skin 1 ("ResourcesBlank") and skin 2
-// ("ResourcesWhite"). Captions and messages go the road the live page will take: the main window's
+// Layouts 1, 4, 9 and 16 with window captions and messages, then the start page, the tab bar with
+// several tabs and a detached window, in skin 1 ("ResourcesBlank") and skin 2 ("ResourcesWhite"). Captions and messages go the road the live page will take: the main window's
 // SetWndTitle / SetWndMessage signals, and for the decode-password message a notification pushed into
 // the GUI inbox and dispatched by the pump. Run it under a display, e.g. xvfb-run -a.
 // The skin is read once per process, so each skin runs in a child process of this program.
@@ -8,6 +8,7 @@
 #include <QDateTime>
 #include <QDir>
 #include <QGridLayout>
+#include <QLabel>
 #include <QProcess>
 #include <cstdio>
 
@@ -16,6 +17,10 @@
 #include "app/BuiltInAdmin.h"
 #include "app/CInitLanguage.h"
 #include "engine/LogicMsgIds.h"
+#include "mainwindow/CGuiCenter.h"
+#include "mainwindow/CTabFamily.h"
+#include "mainwindow/CTabPages.h"
+#include "mainwindow/ChildTabWidget.h"
 #include "platform/videownd/CVideoWnd.h"
 
 namespace {
@@ -63,6 +68,40 @@ bool shot(FatherTabWidget &window, CVideoWnd &grid, int layout, const QString &p
     return saved && arrived;
 }
 
+bool save(QWidget &widget, const QString &path)
+{
+    QApplication::processEvents();
+    const bool saved = widget.grab().save(path, "PNG");
+    std::printf("%s %s\n", saved ? "wrote" : "FAILED", qPrintable(path));
+    return saved;
+}
+
+// The start page, then several tabs in the main bar (more than fit), one of them torn off into a
+// detached window. The pages of later issues are stand-in labels here.
+bool tabShots(FatherTabWidget &window, const QString &folder, int skin)
+{
+    for (tab_type type : {TAB_EVENT, TAB_PLAYBACK, TAB_LOG, TAB_USER, TAB_DEVICES}) {
+        CGuiCenter::RegisterFactory(type, [](int) -> QWidget * {
+            auto *page = new QLabel(QStringLiteral("(stand-in page)"));
+            page->setAlignment(Qt::AlignCenter);
+            return page;
+        });
+    }
+    window.AddNewTab();
+    bool ok = save(window, QStringLiteral("%1/newtab_skin%2.png").arg(folder).arg(skin));
+    for (tab_type type : {TAB_EVENT, TAB_PLAYBACK, TAB_LOG, TAB_USER})
+        window.slot_TabOpen(type, 1);
+    window.AddNewTab();
+    window.slot_TabOpen(TAB_DEVICES, 1);
+    ok = save(window, QStringLiteral("%1/tabbar_skin%2.png").arg(folder).arg(skin)) && ok;
+    window.setCurrentIndex(window.FindTab(CTabPages::Title(TAB_PLAYBACK)));
+    window.TabFamily()->sloself_tabDrag(window.currentIndex(), QPoint(200, 150));
+    ChildTabWidget *detached = window.TabFamily()->Detached(0);
+    detached->AddNewTab();
+    ok = detached->isVisible() && save(*detached, QStringLiteral("%1/detached_skin%2.png").arg(folder).arg(skin)) && ok;
+    return ok;
+}
+
 int runSkin(int argc, char **argv, const QString &folder)
 {
     QApplication app(argc, argv);
@@ -74,6 +113,7 @@ int runSkin(int argc, char **argv, const QString &folder)
     CAppContext *context = CAppContext::GetInstance();
     app.setStyleSheet(AppStartup::LoadStyleSheet(context->m_strQssDir, context->m_strResourceDir));
     LogIn(QString::fromLatin1(kBuiltInAdminName));
+    context->m_nMenuRights = 0xFFFF; // the built-in administrator's rights, as the login sets them
 
     FatherTabWidget window;
     window.setWindowTitle(QStringLiteral("Korvel VMS"));
@@ -100,6 +140,7 @@ int runSkin(int argc, char **argv, const QString &folder)
     for (int n : {1, 4, 9, 16})
         ok = shot(window, *grid, n, QStringLiteral("%1/mainwindow_skin%2_%3.png").arg(folder).arg(context->m_nStyle).arg(n))
              && ok;
+    ok = tabShots(window, folder, context->m_nStyle) && ok;
     window.on_closeBtn_clicked(false, false);
     return ok ? 0 : 1;
 }

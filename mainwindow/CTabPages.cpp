@@ -1,0 +1,103 @@
+#include "mainwindow/CTabPages.h"
+
+#include "app/CAppContext.h"
+#include "app/CInitLanguage.h"
+#include "mainwindow/CGuiCenter.h"
+
+#include <QTabBar>
+
+namespace {
+struct PageKind
+{
+    tab_type type;
+    const char *key;
+    const char *image;
+};
+
+const PageKind kKinds[] = {
+    {TAB_NEWTAB, "Main.new Tab", "/TabImages/Home.png"},
+    {TAB_LIVEVIEW, "Main.Live View", "/TabImages/Monitor_normal.png"},
+    {TAB_EVENT, "Main.Event", "/TabImages/AlarmInfo_normal.png"},
+    {TAB_PLAYBACK, "Main.Playback", "/TabImages/playback_normal.png"},
+    {TAB_EMAP, "Main.E-Map", "/TabImages/Map_normal.png"},
+    {TAB_LOG, "Main.Log", "/TabImages/VersionInfo_normal.png"},
+    {TAB_DEVICECFG, "Main.Device CFG", "/TabImages/DeviceConfig_normal.png"},
+    {TAB_USER, "Main.User", "/TabImages/UserManager_normal.png"},
+    {TAB_DEVICES, "Main.Devices", "/TabImages/DeviceManager_normal.png"},
+    {TAB_TOURTASK, "Main.Tour & Task", "/TabImages/TourConfig_normal.png"},
+    {TAB_EVENTCFG, "Main.Event CFG", "/TabImages/AlarmConfig_normal.png"},
+    {TAB_RECORDPLAN, "Main.Record Plan", "/TabImages/RecordPlan_normal.png"},
+};
+
+const PageKind *kindOf(tab_type type)
+{
+    for (const PageKind &kind : kKinds) {
+        if (kind.type == type)
+            return &kind;
+    }
+    return nullptr;
+}
+
+QString tr(const char *key)
+{
+    return CInitLanguage::GetInstance()->translate(QString::fromUtf8(key));
+}
+} // namespace
+
+QString CTabPages::Title(tab_type type, int liveNumber)
+{
+    const PageKind *kind = kindOf(type);
+    if (!kind)
+        return QString();
+    if (type == TAB_LIVEVIEW)
+        return tr(kind->key) + QStringLiteral(" ") + QString::number(liveNumber);
+    return tr(kind->key);
+}
+
+QString CTabPages::StartTitle()
+{
+    return Title(TAB_NEWTAB);
+}
+
+QString CTabPages::LivePrefix()
+{
+    return tr("Main.Live View");
+}
+
+QString CTabPages::TabImage(const QString &title)
+{
+    if (title.isEmpty())
+        return QString();
+    for (const PageKind &kind : kKinds) {
+        bool match = false;
+        if (kind.type == TAB_LIVEVIEW) {
+            for (int n = 1; n <= CGuiCenter::LIVE_PAGES && !match; ++n)
+                match = title == Title(TAB_LIVEVIEW, n);
+        } else {
+            match = title == tr(kind.key);
+        }
+        if (match)
+            return CAppContext::GetInstance()->m_strResourceDir + QString::fromLatin1(kind.image);
+    }
+    return QString();
+}
+
+bool CTabPages::HasPage(tab_type type)
+{
+    return type != TAB_NEWTAB && kindOf(type);
+}
+
+QWidget *CTabPages::Page(tab_type type, int liveIndex)
+{
+    if (!HasPage(type))
+        return nullptr;
+    return CGuiCenter::GetInstance()->GetPage(type, type == TAB_LIVEVIEW ? liveIndex : 0);
+}
+
+QString CTabPages::PageName(const QTabBar *bar, int index)
+{
+    if (CAppContext::GetInstance()->m_nStyle == 1)
+        return bar->tabText(index);
+    const QString data = bar->tabData(index).toString();
+    return data.isEmpty() ? bar->tabText(index) : data;
+}
