@@ -44,6 +44,7 @@ void CPlayWndInfo::Reset()
     m_bPlaybackEnded = false;
     m_bRecording = false;
     m_bSound = false;
+    m_bVolumeAsked = false;
     m_bBelowChannelCount = false;
     m_nMouseMode = -1;
     m_bSeekPending = false;

@@ -54,6 +54,7 @@ public:
     bool m_bPlaybackEnded = false;
     bool m_bRecording = false;
     bool m_bSound = false;
+    bool m_bVolumeAsked = false;
     bool m_bBelowChannelCount = false;
     int m_nMouseMode = -1;
     bool m_bSeekPending = false;

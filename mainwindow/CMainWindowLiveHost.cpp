@@ -26,3 +26,65 @@ void CMainWindowLiveHost::InsertOperateInfo(const Inner_Msg_t &record)
 {
     m_window->InsertOperateInfo(record);
 }
+
+void CMainWindowLiveHost::ResetWnd(int wnd, int type)
+{
+    m_window->ResetWnd(wnd, type);
+}
+
+void CMainWindowLiveHost::EnableRefresWnd(int wnd, bool enable, int type)
+{
+    m_window->EnableRefresWnd(wnd, enable, type);
+}
+
+void CMainWindowLiveHost::SetFunctionParam(int wnd, int value)
+{
+    m_window->SetFunctionParam(wnd, value);
+}
+
+void CMainWindowLiveHost::setActiceWnd(int wnd)
+{
+    m_window->setActiceWnd(wnd);
+}
+
+void CMainWindowLiveHost::ChangeShowWnd(int count)
+{
+    m_window->ChangeShowWnd(count);
+}
+
+void CMainWindowLiveHost::startReconnectTimer()
+{
+    m_window->startReconnectTimer();
+}
+
+void CMainWindowLiveHost::SetChannelImage(int devId, int channel, int state, bool isIpc, bool alarm)
+{
+    m_window->SetChannelImage(devId, channel, state, isIpc, alarm);
+}
+
+void CMainWindowLiveHost::SetDevImage(int devId, int state, bool isIpc)
+{
+    m_window->SetDevImage(devId, state, isIpc);
+}
+
+void CMainWindowLiveHost::LoginDevice(int devId, int)
+{
+    m_window->LoginDevice(devId);
+}
+
+void CMainWindowLiveHost::LogoutDevice(int devId, int groupId, bool flag)
+{
+    m_window->LogoutDevice(devId, groupId, flag);
+}
+
+void CMainWindowLiveHost::CreateDevChannelItem(void *treeItem, int devId, int channels, int alarms, bool isIpc)
+{
+    m_window->CreateDevChannelItem(static_cast<QTreeWidgetItem *>(treeItem), devId, channels, alarms, isIpc);
+}
+
+void CMainWindowLiveHost::OnLogicMsgNotify(const Inner_Msg_t &msg)
+{
+    // The signal hands a reference on; the receivers get a copy of their own.
+    Inner_Msg_t copy = msg;
+    m_window->OnLogicMsgNotify(copy);
+}

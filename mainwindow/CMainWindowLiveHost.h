@@ -4,8 +4,8 @@
 
 class FatherTabWidget;
 
-// The live-view controller's way into the main window: its message entry and the forwarders the
-// main window has; the others stay without effect until the pages behind them exist.
+// The live-view controller's way into the main window: its message entry and its forwarders; the
+// alarm video and e-map dialogs stay without effect until they exist.
 class CMainWindowLiveHost : public CLiveViewHost
 {
 public:
@@ -16,6 +16,18 @@ public:
     void SetWndMessage(int wnd, int type, const QString &text) override;
     void showTipMessage(const QString &text, bool show, int type) override;
     void InsertOperateInfo(const Inner_Msg_t &record) override;
+    void ResetWnd(int wnd, int type) override;
+    void EnableRefresWnd(int wnd, bool enable, int type) override;
+    void SetFunctionParam(int wnd, int value) override;
+    void setActiceWnd(int wnd) override;
+    void ChangeShowWnd(int count) override;
+    void startReconnectTimer() override;
+    void SetChannelImage(int devId, int channel, int state, bool isIpc, bool alarm) override;
+    void SetDevImage(int devId, int state, bool isIpc) override;
+    void LoginDevice(int devId, int value) override;
+    void LogoutDevice(int devId, int groupId, bool flag) override;
+    void CreateDevChannelItem(void *treeItem, int devId, int channels, int alarms, bool isIpc) override;
+    void OnLogicMsgNotify(const Inner_Msg_t &msg) override;
 
 private:
     FatherTabWidget *m_window;

@@ -11,6 +11,7 @@
 #include "mainwindow/CLogicDispatcher.h"
 #include "mainwindow/CMainWindowLiveHost.h"
 #include "mainwindow/CTabFamily.h"
+#include "mainwindow/CMainWindowPageHost.h"
 #include "model/CDataCenter.h"
 #include "model/CStorageIndex.h"
 #include "platform/videownd/CVideoWnd.h"
@@ -104,6 +105,7 @@ FatherTabWidget::FatherTabWidget(QWidget *parent)
     // of the preview at the application's end.
     CStorageIndex::GetInstance();
     connect(this, &FatherTabWidget::sig_showTipMessage, this, &FatherTabWidget::slot_showTipMessage);
+    InitPageServices();
 
     Inner_Msg_t login;
     login.param[1] = OPERATION_RECORD;
@@ -112,7 +114,7 @@ FatherTabWidget::FatherTabWidget(QWidget *parent)
                          + CInitLanguage::GetInstance()->translate(QStringLiteral("Login System"));
     CopyBounded(login.text[0], sizeof login.text[0], text);
     InsertOperateInfo(login);
-    // Still to come here, once they exist: the 60 s device time check, the alarm video dialog, the
+    // Still to come here, once they exist: the alarm video dialog, the
     // record program when record plans are on, and the connections to the e-map dialog.
 }
 

@@ -1,18 +1,25 @@
 #pragma once
 
 #include "SDK/common/QuvoSdk.h"
+#include "app/CPlayWndInfo.h"
 #include "app/CMyThread.h"
 #include "engine/InnerMsg.h"
 #include "mainwindow/CTabWindowBase.h"
 #include "mainwindow/LogicMsgRoutes.h"
+#include "model/DEVICE_INFO.h"
+#include "model/GroupOrgRecord.h"
+#include "platform/videownd/VideoWndTypes.h"
 
 #include <QString>
+#include <QTreeWidgetItem>
 #include <atomic>
 #include <memory>
 #include <mutex>
 
 struct AlarmEventRecord;
+class CLivePageHost;
 class CLiveViewHost;
+class QDateTime;
 class CLogicDispatcher;
 class CTabFamily;
 class ILogicRouter;
@@ -61,6 +68,41 @@ public:
     void showTipMessage(QString text, bool bShow, int type);
     void SetWndMessage(int nWnd, int nWndType, QString text);
     void SetWndTitle(int nWnd, int nWndType, QString title);
+    // The forwarders, device and group operations and the time check (FatherTabWidgetServices.cpp).
+    void LoginDevice(long devId);
+    void LogoutDevice(long devId, long orgId, bool notify);
+    void DropDevice(long devId, long groupId);
+    void DropGroup(long childId, long fatherId);
+    void startReconnectTimer();
+    void OnLogicMsgNotify(Inner_Msg_t &msg);
+    void setActiceWnd(int nWnd);
+    void SetFunctionParam(int nWnd, int param);
+    void SetDevImage(long devId, int state, bool flag);
+    void SetChannelImage(long devId, int channel, int state, bool bIpc, bool bAlarm);
+    void CreateDevChannelItem(QTreeWidgetItem *item, long devId, int channel, int type, bool flag);
+    void ResetWnd(int nWnd, int nWndType);
+    void EnableRefresWnd(int nWnd, bool bEnable, int nWndType);
+    void ChangeShowWnd(int n);
+    void showAlarmVideoDlg();
+    void ShowEmap();
+    void SetToolBtnEnable(bool a, bool b);
+    void updateCmbTourPlan();
+    void updateView();
+    void freshRtMonitor(int value);
+    void RefreshWndBtnStatus(CPlayWndInfo *wnd);
+    void SetWndBtnState(int nWnd, Btn_type_EX type, int state);
+    // 0 on success, -1 (or the data center's failure value) otherwise.
+    int AddDevice(DEVICE_INFO info);
+    int DelDevice(DEVICE_INFO info);
+    int UpdateDevice(DEVICE_INFO info);
+    int AddGroupOrg(GroupOrgRecord *group);
+    int DelGroupOrg(GroupOrgRecord group);
+    int EditGroupOrg(GroupOrgRecord group);
+    void OpenDeviceConfigPage(long devId);
+    void RefreshAlarmCount();
+    // The 60 s timer's check: posts the time synchronisation to every logged-in device when `now`
+    // falls in the configured day and minute.
+    void CheckDeviceTime(const QDateTime &now);
 
     // Test seams. The release trace gets the name of each release step as it runs. The pass
     // interval and limit bound the stop-recordings job (1000 ms, 30 passes by default).
@@ -76,6 +118,11 @@ public slots:
     // The close operation: the title bar's close button passes (true, true).
     void on_closeBtn_clicked(bool bExit = false, bool bShowTip = true);
     void slot_showTipMessage(QString text, int type);
+    void slot_ShowRemoteConfigure(DEVICE_INFO *pInfo);
+    void slot_ShowAlarmvideoWnd(bool show);
+    void slot_ShowEmap();
+    void slot_CFGEnableRefresWnd(int nWnd, bool bEnable);
+    void slot_EmapEnableRefresWnd(int nWnd, bool bEnable);
 
 signals:
     // Replies and notifications of the dispatcher.
@@ -101,9 +148,44 @@ signals:
     void sig_SetWndTitle(int nWnd, int nWndType, QString title);
     void sig_InsertAlarmInfo(long recordId);
     void sig_InsertOperateInfo(long recordId, QString text);
+    void sig_LoginDevice(long devId);
+    void sig_LogoutDevice(long devId, long orgId);
+    void sig_DropDevice(long devId, long groupId);
+    void sig_DropGroup(long childId, long fatherId);
+    void sig_startReconnectTimer();
+    void sig_OnLogicMsgNotify(Inner_Msg_t &msg);
+    void sig_setActiceWnd(int nWnd);
+    void sig_SetFunctionParam(int nWnd, int param);
+    void sig_SetDevImage(long devId, int state, bool flag);
+    void sig_SetChannelImage(long devId, int channel, int state, bool bIpc, bool bAlarm);
+    void sig_CreateDevChannelItem(QTreeWidgetItem *item, long devId, int channel, int type, bool flag);
+    void sig_resetWnd(int nWnd);
+    void sig_resetAlarmWnd(int nWnd);
+    void sig_EnableRefresWnd(int nWnd, bool bEnable);
+    void sig_PlaybackEnableRefresWnd(int nWnd, bool bEnable);
+    void sig_CFGEnableRefresWnd(int nWnd, bool bEnable);
+    void sig_EmapEnableRefresWnd(int nWnd, bool bEnable);
+    void sig_ChangeShowWnd(int n);
+    void sig_showAlarmVideoDlg(bool show);
+    void sig_ShowEmap();
+    void sig_SetToolBtnEnable(bool a, bool b);
+    void sig_updateCmbTourPlan();
+    void sig_updateView();
+    void sig_freshRtMonitor(int value);
+    void sig_RefreshWndBtnStatus(CPlayWndInfo *wnd);
+    void sig_SetWndBtnState(int nWnd, Btn_type_EX type, int state);
+    void sig_changePageNo(int a, int b);
+    void sig_AddDevice(long devId);
+    void sig_DelDevTreeItem(long devId, bool flag);
+    void sig_DelDevice(long devId, long groupId);
+    void sig_AddGroupOrg(long groupId);
+    void sig_DelOrgItem(long groupId, bool flag);
+    void sig_DelGroupOrg(long groupId);
+    void sig_EditGroupOrg(long groupId);
 
 protected:
     void closeEvent(QCloseEvent *event) override;
+    void timerEvent(QTimerEvent *event) override;
 
 private slots:
     void TimerUpdate();
@@ -113,6 +195,8 @@ private:
     static void StopAllLocalRecordProc(intptr_t arg);
     void StopAllLocalRecordPasses();
     void TraceRelease(const char *step);
+    // Connections and the page host of the services (FatherTabWidgetServices.cpp).
+    void InitPageServices();
 
     QString m_strTime;
     NewPlayer *m_pNewPlayer = nullptr;
@@ -120,6 +204,8 @@ private:
     std::unique_ptr<CLogicDispatcher> m_pDispatcher;
     std::unique_ptr<CLiveViewHost> m_pLiveHost; // the live-view controller's entry into this window
     std::unique_ptr<CTabFamily> m_pTabFamily;
+    std::unique_ptr<CLivePageHost> m_pPageHost; // the live pages' way to this window
+    int m_nTimeCheckTimer = 0;
     // Lock order: m_routerMutex, then the context's pending map, then the router's queue.
     std::mutex m_routerMutex;
     ILogicRouter *m_pRouter = nullptr; // null before InitLogic and after ReleaseAll

@@ -1,5 +1,7 @@
 #!/usr/bin/env bash
 # Builds a Release tree and runs the program on the demo: the device simulator on loopback and the client.
+# The first time, the tree's data folder is set up with the demo's administrator password and lists
+# the simulator's demo devices: log in, double-click a camera and its live video shows.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/install-deps.sh
@@ -7,6 +9,9 @@ BUILD=${BUILD_DIR:-build/release}
 cmake -S . -B "$BUILD" -G Ninja -DCMAKE_BUILD_TYPE=Release
 cmake --build "$BUILD" -j "$(nproc)"
 TREE="$BUILD/tree"
+DEMO_PASSWORD=${DEMO_PASSWORD:-Demo#2026}
+"$TREE/bin/demo_datadir" "$TREE/demo/catalogue.xml" "$DEMO_PASSWORD"
+echo "Log in as admin with the password $DEMO_PASSWORD (set DEMO_PASSWORD for another on a fresh tree)." >&2
 SIM_PID=""
 if [ -x "$TREE/bin/devsim" ]; then
   "$TREE/bin/devsim" --catalogue "$TREE/demo/catalogue.xml" &

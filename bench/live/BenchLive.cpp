@@ -14,311 +14,13 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
-#include <QFile>
-#include <algorithm>
-#include <cstdio>
-#include <ctime>
-#include <malloc.h>
-#include <map>
-#include <mutex>
-#include <thread>
-#include <tuple>
-#include <vector>
 
-#include "engine/LiveFixture.h"
-#include "engine/CRealPlaySession.h"
+#include "bench/live/LiveBenchTools.h"
 #include "platform/ddraw/FrameSnapshot.h"
-#include "platform/devsim/client/DevsimClient.h"
-#include "platform/playsdk/CStreamFramer.h"
 #include "video/CWndInfo.h"
 
-extern "C" {
-#include <libavcodec/avcodec.h>
-#include <libswscale/swscale.h>
-}
-
 namespace {
-
-const int Width = 704, Height = 576, Fps = 25;
 const int WindowWidth = 352, WindowHeight = 288;
-const int ChannelsPerDevice = 16, DevicesPerContent = 4;
-const char *const Contents[] = {"pattern", "camera"};
-const int ContentCount = 2;
-
-double CpuSeconds()
-{
-    timespec ts{};
-    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &ts);
-    return double(ts.tv_sec) + double(ts.tv_nsec) / 1e9;
-}
-
-long RssKb()
-{
-    QFile status("/proc/self/status");
-    if (!status.open(QIODevice::ReadOnly))
-        return 0;
-    for (const QByteArray &line : status.readAll().split('\n'))
-        if (line.startsWith("VmRSS:"))
-            return line.mid(6).trimmed().split(' ').first().toLong();
-    return 0;
-}
-
-// Simulator devices live-<first> .. live-<first + DevicesPerContent - 1> serve one content.
-int FirstDevice(int content)
-{
-    return content * DevicesPerContent;
-}
-
-std::string DeviceName(int index)
-{
-    return "live-" + std::to_string(index);
-}
-
-// Framed bytes of one live stream, as the adapter hands them over.
-struct Capture
-{
-    std::mutex mutex;
-    std::vector<uint8_t> bytes;
-    static void OnData(int, int, const char *data, int length, void *user)
-    {
-        auto *self = static_cast<Capture *>(user);
-        std::lock_guard<std::mutex> lock(self->mutex);
-        self->bytes.insert(self->bytes.end(), data, data + length);
-    }
-};
-
-std::vector<PlayFrame> CaptureStream(LiveFixture &fx, int deviceId, int frames)
-{
-    Capture capture;
-    DEVICE_INFO *d = CDataCenter::GetInstance()->FindDevice(deviceId);
-    const int login = d->loginHandle;
-    d->Release();
-    int error = 0;
-    const int handle = fx.Sim()->StartRealPlay(login, 0, 1, 0, &Capture::OnData, &capture, &error);
-    CStreamFramer framer;
-    std::vector<PlayFrame> out;
-    QElapsedTimer timer;
-    timer.start();
-    while (handle && int(out.size()) < frames && timer.elapsed() < 120000) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-        std::lock_guard<std::mutex> lock(capture.mutex);
-        framer.Push(capture.bytes.data(), capture.bytes.size());
-        capture.bytes.clear();
-        PlayFrame f;
-        while (framer.Next(f))
-            if (f.kind != PlayFrame::Audio && (!out.empty() || f.kind == PlayFrame::VideoKey))
-                out.push_back(f);
-    }
-    if (handle)
-        fx.Sim()->StopRealPlay(handle, login, 0);
-    return out;
-}
-
-// CPU seconds per frame of decoding and converting to the window's RGB32 picture in one thread,
-// with `streams` decoders taking the frames in turn, as many channels side by side do.
-double BareDecodeAndConvert(const std::vector<PlayFrame> &frames, int streams, int *pictures)
-{
-    struct Lane
-    {
-        AVCodecContext *ctx = nullptr;
-        SwsContext *sws = nullptr;
-        std::vector<uint8_t> rgb = std::vector<uint8_t>(size_t(WindowWidth) * WindowHeight * 4);
-    };
-    std::vector<Lane> lanes(static_cast<size_t>(streams));
-    const AVCodec *codec = avcodec_find_decoder(AV_CODEC_ID_H264);
-    for (Lane &lane : lanes) {
-        lane.ctx = avcodec_alloc_context3(codec);
-        lane.ctx->thread_count = 1;
-        avcodec_open2(lane.ctx, codec, nullptr);
-    }
-    AVPacket *pkt = av_packet_alloc();
-    AVFrame *frame = av_frame_alloc();
-    *pictures = 0;
-    const double start = CpuSeconds();
-    for (const PlayFrame &f : frames) {
-        for (Lane &lane : lanes) {
-            av_new_packet(pkt, int(f.payload.size()));
-            memcpy(pkt->data, f.payload.data(), f.payload.size());
-            avcodec_send_packet(lane.ctx, pkt);
-            av_packet_unref(pkt);
-            while (avcodec_receive_frame(lane.ctx, frame) >= 0) {
-                lane.sws = sws_getCachedContext(lane.sws, frame->width, frame->height, AVPixelFormat(frame->format),
-                                                WindowWidth, WindowHeight, AV_PIX_FMT_BGRA, SWS_BILINEAR, nullptr,
-                                                nullptr, nullptr);
-                uint8_t *dst[4] = {lane.rgb.data(), nullptr, nullptr, nullptr};
-                int dstStride[4] = {WindowWidth * 4, 0, 0, 0};
-                sws_scale(lane.sws, frame->data, frame->linesize, 0, frame->height, dst, dstStride);
-                ++*pictures;
-                av_frame_unref(frame);
-            }
-        }
-    }
-    const double cpu = CpuSeconds() - start;
-    for (Lane &lane : lanes) {
-        sws_freeContext(lane.sws);
-        avcodec_free_context(&lane.ctx);
-    }
-    av_frame_free(&frame);
-    av_packet_free(&pkt);
-    return *pictures ? cpu / *pictures : 0;
-}
-
-// Encodes the loops of the channels the runs use before anything is timed: the simulator encodes
-// a loop on the first use of its channel and answers nothing meanwhile, longer than the adapter
-// waits for camera content.
-bool Prewarm(LiveFixture &fx, const std::vector<int> &contents, int channels)
-{
-    std::vector<devsim::DevsimSearchEntry> found;
-    if (devsim::DevsimClient::lanSearchOnce("Pelmark", &found, fx.SimServicePort()) != devsim::StOk)
-        return false;
-    for (int content : contents) {
-        for (int first = 0; first < channels; first += ChannelsPerDevice) {
-            const std::string name = DeviceName(FirstDevice(content) + first / ChannelsPerDevice);
-            const auto device = std::find_if(found.begin(), found.end(),
-                                             [&](const devsim::DevsimSearchEntry &e) { return e.name == name; });
-            devsim::DevsimClient c;
-            c.setTimeout(600000);
-            if (device == found.end() || c.connect("127.0.0.1", device->port) != devsim::StOk
-                || c.login("admin", "admin") != devsim::StOk)
-                return false;
-            for (int channel = 0; channel < std::min(ChannelsPerDevice, channels - first); ++channel) {
-                devsim::DevsimStreamInfo info;
-                if (c.openStream(channel, false, nullptr, &info) != devsim::StOk)
-                    return false;
-                c.closeStream(info.stream);
-            }
-        }
-    }
-    return true;
-}
-
-// Stops or resumes the frames of every simulated device's live streams.
-void StallAll(LiveFixture &fx, int devices, bool stall)
-{
-    for (int i = 0; i < devices; ++i)
-        devsim::DevsimClient::controlOnce("stall device=" + DeviceName(i) + " state=" + (stall ? "1" : "0"), nullptr,
-                                          fx.SimServicePort());
-}
-
-// Per window, at one moment: what the simulator did with its pictures, what the adapter handed
-// over, what the window showed.
-struct Counts
-{
-    long sent = 0, skipped = 0, late = 0, received = 0, shown = 0;
-};
-
-struct Run
-{
-    int channels = 0;
-    int content = 0;
-    Counts total;
-    double cpuPerShown = 0;
-    double bare = 0;
-    double rssPerChannelKb = 0;
-    long Dropped() const { return total.sent + total.skipped + total.late - total.shown; }
-};
-
-Run RunChannels(LiveFixture &fx, std::vector<std::unique_ptr<LiveTestWindow>> &windows, int devices, int content,
-                int channels, int seconds, int pngWindow, const QString &pngPath)
-{
-    Run run;
-    run.channels = channels;
-    run.content = content;
-    auto deviceIndex = [&](int window) { return FirstDevice(content) + window / ChannelsPerDevice; };
-    auto deviceId = [&](int window) { return fx.simDevices.at(deviceIndex(window)); };
-    // Heap that earlier runs freed goes back to the system, so it is not reused unseen here.
-    malloc_trim(0);
-    const long rss0 = RssKb();
-    for (int i = 0; i < channels; ++i)
-        fx.Open(deviceId(i), i % ChannelsPerDevice, 1, 1, windows[size_t(i)].get(), 5000 + i);
-    for (int i = 0; i < channels; ++i) {
-        const int result = fx.OpenResult(5000 + i, 120000);
-        if (result != 0)
-            printf("window %d: open result %d\n", i, result);
-    }
-    if (!QTest::qWaitFor([&] {
-            for (int i = 0; i < channels; ++i)
-                if (LiveFixture::Frames(windows[size_t(i)].get()) < 25)
-                    return false;
-            return true;
-        }, 300000))
-        printf("not every window showed pictures before counting\n");
-    QTest::qWait(1000);
-    const long rss1 = RssKb();
-    auto session = [&](int i) {
-        return fx.router->RealPlayMdl()->FindSession(CDataCenter::ChannelKey(deviceId(i), i % ChannelsPerDevice));
-    };
-    // The sources are held still while counting, and the pictures on their way are let through
-    // until nothing moves, so that no picture is counted at one end only.
-    auto drain = [&] {
-        long last = -1;
-        for (int still = 0, waited = 0; still < 3 && waited < 10000; waited += 100) {
-            QTest::qWait(100);
-            long now = 0;
-            for (int i = 0; i < channels; ++i)
-                now += long(LiveFixture::Frames(windows[size_t(i)].get())) + long(session(i)->DataCount());
-            still = now == last ? still + 1 : 0;
-            last = now;
-        }
-    };
-    auto sample = [&](std::vector<Counts> &at) {
-        StallAll(fx, devices, true);
-        drain();
-        std::vector<devsim::DevsimStreamStats> stats;
-        if (devsim::DevsimClient::streamStatsOnce("", &stats, fx.SimServicePort()) != devsim::StOk)
-            printf("the simulator gave no stream counts\n");
-        std::map<std::tuple<std::string, int>, const devsim::DevsimStreamStats *> byChannel;
-        for (const devsim::DevsimStreamStats &s : stats)
-            if (!s.sub)
-                byChannel[std::make_tuple(s.device, s.channel)] = &s;
-        for (int i = 0; i < channels; ++i) {
-            Counts &c = at[size_t(i)];
-            const auto it = byChannel.find(std::make_tuple(DeviceName(deviceIndex(i)), i % ChannelsPerDevice));
-            if (it != byChannel.end()) {
-                c.sent = long(it->second->sent);
-                c.skipped = long(it->second->skipped);
-                c.late = long(it->second->late);
-            }
-            c.shown = long(LiveFixture::Frames(windows[size_t(i)].get()));
-            c.received = long(session(i)->DataCount());
-        }
-    };
-    std::vector<Counts> before(static_cast<size_t>(channels)), after(static_cast<size_t>(channels));
-    sample(before);
-    const double cpu0 = CpuSeconds();
-    StallAll(fx, devices, false);
-    QTest::qWait(seconds * 1000);
-    sample(after);
-    const double cpu = CpuSeconds() - cpu0;
-    StallAll(fx, devices, false);
-    printf("%2d channel(s) of %s, %d s:\n", channels, Contents[content], seconds);
-    for (int i = 0; i < channels; ++i) {
-        const Counts &a = after[size_t(i)], &b = before[size_t(i)];
-        const Counts d{a.sent - b.sent, a.skipped - b.skipped, a.late - b.late, a.received - b.received,
-                       a.shown - b.shown};
-        run.total.sent += d.sent;
-        run.total.skipped += d.skipped;
-        run.total.late += d.late;
-        run.total.received += d.received;
-        run.total.shown += d.shown;
-        const long dropped = d.sent + d.skipped + d.late - d.shown;
-        if (channels <= 16 || i % 8 == 0 || dropped != 0)
-            printf("   window %2d: %ld sent, %ld skipped, %ld late, %ld received, %ld shown, %ld dropped\n", i, d.sent,
-                   d.skipped, d.late, d.received, d.shown, dropped);
-    }
-    run.cpuPerShown = run.total.shown ? cpu / double(run.total.shown) : 0;
-    run.rssPerChannelKb = double(rss1 - rss0) / channels;
-    if (pngWindow >= 0 && pngWindow < channels && !pngPath.isEmpty())
-        printf("   window %d written to %s: %s\n", pngWindow, qPrintable(pngPath),
-               SaveFramePng(windows[size_t(pngWindow)]->Handle(), pngPath) ? "yes" : "FAILED");
-    for (int i = 0; i < channels; ++i)
-        fx.CloseWindow(deviceId(i), i % ChannelsPerDevice, 1, windows[size_t(i)].get());
-    if (!QTest::qWaitFor([] { return LiveFixture::LivePortsInUse() == 0; }, 60000))
-        printf("play ports still in use after closing\n");
-    fx.Clear();
-    return run;
-}
-
 } // namespace
 
 int main(int argc, char **argv)
@@ -326,101 +28,33 @@ int main(int argc, char **argv)
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
-    int seconds = 10, pngWindow = -1, only = 0;
-    std::vector<int> contents{0, 1};
-    QString pngPath;
-    const QStringList args = app.arguments();
-    for (int i = 1; i < args.size(); ++i) {
-        if (args[i] == "--seconds" && i + 1 < args.size())
-            seconds = args[++i].toInt();
-        else if (args[i] == "--channels" && i + 1 < args.size())
-            only = qBound(1, args[++i].toInt(), DevicesPerContent * ChannelsPerDevice);
-        else if (args[i] == "--content" && i + 1 < args.size())
-            contents = {args[++i] == "camera" ? 1 : 0};
-        else if (args[i] == "--png" && i + 2 < args.size()) {
-            pngWindow = args[++i].toInt();
-            pngPath = args[++i];
-        }
-    }
-    qInstallMessageHandler([](QtMsgType type, const QMessageLogContext &, const QString &text) {
-        if (type != QtDebugMsg)
-            fprintf(stderr, "%s\n", qPrintable(text));
-    });
     CWndInfo::SetRetryIntervalMs(20);
-    const int devices = ContentCount * DevicesPerContent;
     LiveFixture fx;
-    fx.SetMainSize(Width, Height);
-    for (int content = 0; content < ContentCount; ++content)
-        for (int i = 0; i < DevicesPerContent; ++i)
-            fx.SetDeviceAttributes(FirstDevice(content) + i, QStringLiteral("content=\"%1\"").arg(Contents[content]));
-    if (!fx.Setup(ChannelsPerDevice, devices)) {
-        fprintf(stderr, "set-up failed (simulator, adapter or play library)\n");
-        return 1;
-    }
-    const std::vector<int> counts = only ? std::vector<int>{only} : std::vector<int>{1, 16, 64};
-    QElapsedTimer encoding;
-    encoding.start();
-    if (!Prewarm(fx, contents, counts.back())) {
-        fprintf(stderr, "the simulator did not encode its loops\n");
-        return 1;
-    }
-    printf("simulator loops encoded in %.1f s\n", encoding.elapsed() / 1000.0);
     std::vector<std::unique_ptr<LiveTestWindow>> windows;
-    for (int i = 0; i < DevicesPerContent * ChannelsPerDevice; ++i) {
-        windows.push_back(std::make_unique<LiveTestWindow>());
-        windows.back()->resize(WindowWidth, WindowHeight);
-    }
-    QTest::qWait(100);
-
-    // What the process spends with nothing open (worker modules polling, windows, timers).
-    const double idle0 = CpuSeconds();
-    QTest::qWait(3000);
-    const double idlePerSecond = (CpuSeconds() - idle0) / 3;
-    printf("idle process: %.2f ms CPU per second\n", idlePerSecond * 1000);
-
-    std::vector<Run> runs;
-    for (int content : contents) {
-        const std::vector<PlayFrame> stream = CaptureStream(fx, fx.simDevices.at(FirstDevice(content)), 250);
-        // Bare decoding is timed just before and just after each run and averaged, so that the load
-        // of a shared machine weighs on both sides of the ratio alike.
-        auto bare = [&](int channels) {
-            int pictures = 0;
-            const double ms = BareDecodeAndConvert(stream, channels, &pictures) * 1000;
-            printf("%s: bare libavcodec decode + libswscale to %dx%d RGB32, %d stream(s) in turn: %.3f ms CPU per "
-                   "picture (%d pictures of %dx%d)\n", Contents[content], WindowWidth, WindowHeight, channels, ms,
-                   pictures, Width, Height);
-            return ms / 1000;
-        };
-        for (size_t i = 0; i < counts.size(); ++i) {
-            const bool last = content == contents.back() && i + 1 == counts.size();
-            const double before = bare(counts[i]);
-            runs.push_back(RunChannels(fx, windows, devices, content, counts[i], seconds, last ? pngWindow : -1,
-                                       last ? pngPath : QString()));
-            runs.back().bare = (before + bare(counts[i])) / 2;
+    LiveBench::Target target;
+    target.setup = [&](int channels, int devices) { return fx.Setup(channels, devices); };
+    target.windows = [&](int count, int *width, int *height) {
+        for (int i = 0; i < count; ++i) {
+            windows.push_back(std::make_unique<LiveTestWindow>());
+            windows.back()->resize(WindowWidth, WindowHeight);
         }
-    }
-
-    printf("\nDropped: pictures the simulator had to send in the counted time (sent, skipped because the client\n"
-           "fell behind, or late from the simulator itself) that no window showed. CPU is the program's, per\n"
-           "shown picture; bare is decoding and converting alone, per picture.\n\n");
-    printf("channels  content     sent  skipped  late  received    shown  dropped  CPU ms  less idle  bare ms  "
-           "ratio  ratio less idle  MiB/channel\n");
-    for (const Run &r : runs) {
-        const double lessIdle = r.cpuPerShown - idlePerSecond / (double(r.channels) * Fps);
-        printf("%8d  %-7s %8ld %8ld %5ld %9ld %8ld %8ld %7.3f %10.3f %8.3f %6.2f %16.2f %12.2f\n", r.channels,
-               Contents[r.content], r.total.sent, r.total.skipped, r.total.late, r.total.received, r.total.shown,
-               r.Dropped(), r.cpuPerShown * 1000, lessIdle * 1000, r.bare * 1000,
-               r.bare > 0 ? r.cpuPerShown / r.bare : 0, r.bare > 0 ? lessIdle / r.bare : 0,
-               r.rssPerChannelKb / 1024);
-    }
-    windows.clear();
-    fx.Teardown(); // the adapter prints as it logs out, so the lines for scripts come after
-    printf("\n");
-    for (const Run &r : runs)
-        printf("live channels=%d content=%s sent=%ld shown=%ld dropped=%ld cpu_ms=%.3f bare_ms=%.3f ratio=%.2f "
-               "mib_per_channel=%.2f\n", r.channels, Contents[r.content], r.total.sent, r.total.shown, r.Dropped(),
-               r.cpuPerShown * 1000, r.bare * 1000, r.bare > 0 ? r.cpuPerShown / r.bare : 0,
-               r.rssPerChannelKb / 1024);
-    fflush(stdout);
-    return 0;
+        *width = WindowWidth;
+        *height = WindowHeight;
+        LiveBench::WindowOps ops;
+        ops.open = [&](int i, int device, int channel) {
+            fx.Open(device, channel, 1, 1, windows[size_t(i)].get(), 5000 + i);
+        };
+        ops.openResult = [&](int i) { return fx.OpenResult(5000 + i, 120000); };
+        ops.frames = [&](int i) { return LiveFixture::Frames(windows[size_t(i)].get()); };
+        ops.png = [&](int i, const QString &path) { return SaveFramePng(windows[size_t(i)]->Handle(), path); };
+        ops.close = [&](int i, int device, int channel) {
+            fx.CloseWindow(device, channel, 1, windows[size_t(i)].get());
+        };
+        return ops;
+    };
+    target.teardown = [&] {
+        windows.clear();
+        fx.Teardown();
+    };
+    return LiveBench::Main(app.arguments(), fx, target);
 }

@@ -3,6 +3,7 @@
 #include <mutex>
 
 #include "LiveFixture.h"
+#include "PlayedFile.h"
 #include "app/CAppContext.h"
 #include "app/CInitLanguage.h"
 #include "app/ToolFunctions.h"
@@ -32,20 +33,6 @@ bool FakeSpace(const QString &, uint64_t *total, uint64_t *freeBytes)
     return true;
 }
 
-// Frames a play library hands back while it plays a file.
-struct PlayedFile
-{
-    std::atomic<int> frames{0};
-    std::atomic<int> ends{0};
-    std::atomic<int> width{0};
-    static void OnFrame(int, const char *, int, int w, int, int, int, void *user)
-    {
-        auto *self = static_cast<PlayedFile *>(user);
-        self->width = w;
-        ++self->frames;
-    }
-    static void OnEnd(int, void *user) { ++static_cast<PlayedFile *>(user)->ends; }
-};
 } // namespace
 
 class TestLocalRecord : public QObject
@@ -418,19 +405,9 @@ private slots:
         Close(fx.device, 0, &window);
 
         const QByteArray path = QByteArray(closed.text[1]) + "/" + closed.text[0];
-        CSdkManager *sdk = CSdkManager::GetInstance();
-        CPlaySdkWrapper *library = sdk->GetPlaySdk(sdk->GetDecodeFac(LiveFixture::SimFac));
-        QVERIFY(library);
-        const int port = 80;
         PlayedFile played;
-        QVERIFY(library->OpenFileEx(port, path.constData(), PlayedFile::OnEnd, PlayedFile::OnFrame, &played));
-        for (int i = 0; i < 4; ++i)
-            library->PlayFast(port);
-        QVERIFY(library->StartPlay(port, nullptr));
-        QTRY_COMPARE_WITH_TIMEOUT(played.ends.load(), 1, 60000);
-        QVERIFY(library->CloseFile(port));
-        QVERIFY(played.frames.load() >= 25);
-        QCOMPARE(played.width.load(), int(LiveFixture::MainWidth));
+        played.PlayToEnd(LiveFixture::SimFac, path);
+        QVERIFY2(played.Whole(25, LiveFixture::MainWidth), played.Describe().constData());
     }
 };
 

@@ -1,0 +1,63 @@
+// The live-view page itself on the device simulator: its 64-window layout opened on D1 H.264
+// channels at 25 fps through the live-view controller, as the operator opens them, with the page's
+// grid windows as render targets; pictures shown against pictures the simulator sent, CPU per shown
+// picture beside bare decoding and converting to the same window size in the same run, and memory
+// per channel. Runs 1, 16 and 64 channels of the test pattern and of camera-like content.
+//
+//   bench_live_page [--seconds S] [--channels N] [--content pattern|camera] [--png WINDOW FILE]
+// The last lines, one per run, are for scripts:
+//   livepage channels=64 content=camera sent=… shown=… dropped=… cpu_ms=… bare_ms=… ratio=… mib_per_channel=…
+#include <QApplication>
+#include <QTemporaryDir>
+
+#include "bench/live/LiveBenchTools.h"
+#include "pages/liveview/LivePageRig.h"
+#include "platform/ddraw/FrameSnapshot.h"
+
+namespace {
+// A window of the 8 x 8 layout about the size of a CIF picture, as the bare conversion makes.
+const int PageWidth = 3040, PageHeight = 2400;
+} // namespace
+
+int main(int argc, char **argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    QTemporaryDir data;
+    LivePageRig rig;
+    LiveBench::Target target;
+    target.label = "livepage";
+    target.setup = [&](int channels, int devices) {
+        if (!rig.Setup(channels, devices, data.path()))
+            return false;
+        rig.page->resize(PageWidth, PageHeight);
+        rig.page->show();
+        rig.page->setPageNum(64);
+        return true;
+    };
+    target.windows = [&](int, int *width, int *height) {
+        QTest::qWait(100);
+        rig.page->Grid()->GetWindowRect(0, *width, *height);
+        printf("page of 64 windows, %d x %d pixels each\n", *width, *height);
+        LiveBench::WindowOps ops;
+        ops.open = [&](int i, int device, int channel) { rig.Open(device, channel, i); };
+        ops.openResult = [&](int i) {
+            Inner_Msg_t result;
+            const int wnd = rig.WindowId(i);
+            if (!rig.WaitDispatched([wnd](const Inner_Msg_t &m) {
+                    return m.msgId == MSG_NTF_OPEN_RESULT && m.param[3] == wnd;
+                }, &result, 120000))
+                return 1;
+            return int(result.param[1]);
+        };
+        ops.frames = [&](int i) { return rig.Frames(i); };
+        ops.png = [&](int i, const QString &path) { return SaveFramePng(rig.page->Grid()->GetWndHandle(i), path); };
+        ops.close = [&](int i, int, int) {
+            CRealPlayHandle::GetInstance()->CloseWindow(rig.WindowId(i), CRealPlayHandle::KIND_LIVE);
+        };
+        return ops;
+    };
+    target.teardown = [&] { rig.Teardown(); };
+    return LiveBench::Main(app.arguments(), rig.fx, target);
+}

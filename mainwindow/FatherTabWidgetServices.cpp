@@ -1,0 +1,335 @@
+// The main window's services to the pages: forwarders that emit one signal each, the device and group
+// operations, and the device time check of the 60 s timer.
+#include "mainwindow/FatherTabWidget.h"
+
+#include "app/CAppContext.h"
+#include "engine/LogicMsgIds.h"
+#include "mainwindow/CMainWindowPageHost.h"
+#include "model/CDataCenter.h"
+#include "model/GroupDeviceEntry.h"
+#include "pages/liveview/CLiveViewWidget.h"
+#include "video/CRealPlayHandle.h"
+
+#include <QDateTime>
+#include <QThread>
+#include <QTimerEvent>
+#include <QTreeWidgetItem>
+
+Q_DECLARE_METATYPE(QTreeWidgetItem *)
+Q_DECLARE_METATYPE(CPlayWndInfo *)
+
+namespace {
+enum { TIME_CHECK_MS = 60000 };
+}
+
+void FatherTabWidget::InitPageServices()
+{
+    // The controllers emit these from the pump thread.
+    qRegisterMetaType<QTreeWidgetItem *>("QTreeWidgetItem*");
+    qRegisterMetaType<CPlayWndInfo *>("CPlayWndInfo*");
+    qRegisterMetaType<Btn_type_EX>("Btn_type_EX");
+    m_pPageHost.reset(new CMainWindowPageHost(this));
+    CLiveViewWidget::SetPageHost(m_pPageHost.get());
+    connect(this, &FatherTabWidget::sig_showAlarmVideoDlg, this, &FatherTabWidget::slot_ShowAlarmvideoWnd);
+    connect(this, &FatherTabWidget::sig_ShowEmap, this, &FatherTabWidget::slot_ShowEmap);
+    connect(this, &FatherTabWidget::sig_CFGEnableRefresWnd, this, &FatherTabWidget::slot_CFGEnableRefresWnd);
+    connect(this, &FatherTabWidget::sig_EmapEnableRefresWnd, this, &FatherTabWidget::slot_EmapEnableRefresWnd);
+    m_nTimeCheckTimer = startTimer(TIME_CHECK_MS);
+}
+
+// ---- Forwarders ----
+
+void FatherTabWidget::LoginDevice(long devId)
+{
+    emit sig_LoginDevice(devId);
+}
+
+void FatherTabWidget::LogoutDevice(long devId, long orgId, bool notify)
+{
+    if (notify)
+        emit sig_LogoutDevice(devId, orgId);
+}
+
+void FatherTabWidget::DropDevice(long devId, long groupId)
+{
+    emit sig_DropDevice(devId, groupId);
+}
+
+void FatherTabWidget::DropGroup(long childId, long fatherId)
+{
+    emit sig_DropGroup(childId, fatherId);
+}
+
+void FatherTabWidget::startReconnectTimer()
+{
+    emit sig_startReconnectTimer();
+}
+
+void FatherTabWidget::OnLogicMsgNotify(Inner_Msg_t &msg)
+{
+    emit sig_OnLogicMsgNotify(msg);
+}
+
+void FatherTabWidget::setActiceWnd(int nWnd)
+{
+    emit sig_setActiceWnd(nWnd);
+}
+
+void FatherTabWidget::SetFunctionParam(int nWnd, int param)
+{
+    emit sig_SetFunctionParam(nWnd, param);
+}
+
+void FatherTabWidget::SetDevImage(long devId, int state, bool flag)
+{
+    emit sig_SetDevImage(devId, state, flag);
+}
+
+void FatherTabWidget::SetChannelImage(long devId, int channel, int state, bool bIpc, bool bAlarm)
+{
+    emit sig_SetChannelImage(devId, channel, state, bIpc, bAlarm);
+}
+
+void FatherTabWidget::CreateDevChannelItem(QTreeWidgetItem *item, long devId, int channel, int type, bool flag)
+{
+    emit sig_CreateDevChannelItem(item, devId, channel, type, flag);
+}
+
+void FatherTabWidget::ResetWnd(int nWnd, int nWndType)
+{
+    if (nWndType == CRealPlayHandle::TYPE_LIVE)
+        emit sig_resetWnd(nWnd);
+    else if (nWndType == CRealPlayHandle::TYPE_ALARM)
+        emit sig_resetAlarmWnd(nWnd);
+}
+
+void FatherTabWidget::EnableRefresWnd(int nWnd, bool bEnable, int nWndType)
+{
+    switch (nWndType) {
+    case CRealPlayHandle::TYPE_LIVE:
+        emit sig_EnableRefresWnd(nWnd, bEnable);
+        break;
+    case CRealPlayHandle::TYPE_PLAYBACK:
+        emit sig_PlaybackEnableRefresWnd(nWnd, bEnable);
+        break;
+    case CRealPlayHandle::TYPE_PREVIEW:
+        emit sig_CFGEnableRefresWnd(nWnd, bEnable);
+        break;
+    case CRealPlayHandle::TYPE_EMAP:
+        emit sig_EmapEnableRefresWnd(nWnd, bEnable);
+        break;
+    default:
+        break;
+    }
+}
+
+void FatherTabWidget::ChangeShowWnd(int n)
+{
+    emit sig_ChangeShowWnd(n);
+}
+
+void FatherTabWidget::showAlarmVideoDlg()
+{
+    emit sig_showAlarmVideoDlg(true);
+}
+
+void FatherTabWidget::ShowEmap()
+{
+    emit sig_ShowEmap();
+}
+
+void FatherTabWidget::SetToolBtnEnable(bool a, bool b)
+{
+    emit sig_SetToolBtnEnable(a, b);
+}
+
+void FatherTabWidget::updateCmbTourPlan()
+{
+    emit sig_updateCmbTourPlan();
+}
+
+void FatherTabWidget::updateView()
+{
+    emit sig_updateView();
+}
+
+void FatherTabWidget::freshRtMonitor(int value)
+{
+    emit sig_freshRtMonitor(value);
+}
+
+void FatherTabWidget::RefreshWndBtnStatus(CPlayWndInfo *wnd)
+{
+    emit sig_RefreshWndBtnStatus(wnd);
+}
+
+void FatherTabWidget::SetWndBtnState(int nWnd, Btn_type_EX type, int state)
+{
+    emit sig_SetWndBtnState(nWnd, type, state);
+}
+
+// ---- Devices and groups ----
+
+int FatherTabWidget::AddDevice(DEVICE_INFO info)
+{
+    const int id = CDataCenter::GetInstance()->AddDevice(&info, 0);
+    if (id <= 0)
+        return -1;
+    emit sig_AddDevice(id);
+    CRealPlayHandle::GetInstance()->AddAutoLogin(id);
+    return 0;
+}
+
+int FatherTabWidget::DelDevice(DEVICE_INFO info)
+{
+    CDataCenter *center = CDataCenter::GetInstance();
+    const int id = info.ID;
+    const int state = center->GetDeviceLoginState(id);
+    CRealPlayHandle *live = CRealPlayHandle::GetInstance();
+    if (info.loginHandle != 0 || state == 3)
+        live->CloseDeviceAndLogout(id, info.loginHandle, info.DevFac);
+    emit sig_DelDevTreeItem(id, true);
+    emit sig_DelDevice(id, info.OrgID);
+    live->RemoveAutoLogin(id);
+    QThread::msleep(5);
+    center->DeleteDevice(id);
+    return 0;
+}
+
+int FatherTabWidget::UpdateDevice(DEVICE_INFO info)
+{
+    CDataCenter *center = CDataCenter::GetInstance();
+    const int id = info.ID;
+    DEVICE_INFO *stored = center->FindDevice(id);
+    // An unknown device changes nothing and is a failure, not a success.
+    if (!stored)
+        return -1;
+    DEVICE_INFO before;
+    before.Clear();
+    before.Assign(*stored);
+    stored->Release();
+    const int change = CDataCenter::CompareDEVICE_INFOs(info, before);
+    const int result = center->ModifyDevice(id, &info);
+    if (result == 0)
+        emit sig_UpdateDevice(id);
+    // A refused change leaves the device as it was: no new login for it.
+    if (result == 0 && before.loginHandle != 0 && change == 1)
+        CRealPlayHandle::GetInstance()->ReloginDevice(id);
+    return result;
+}
+
+int FatherTabWidget::AddGroupOrg(GroupOrgRecord *group)
+{
+    CDataCenter *center = CDataCenter::GetInstance();
+    if (!group || center->FindGroupOrgIdByName(group->szName) != 0)
+        return -1;
+    const int id = center->AddGroupOrg(group);
+    if (id <= 0)
+        return -1;
+    emit sig_AddGroupOrg(id);
+    return 0;
+}
+
+int FatherTabWidget::DelGroupOrg(GroupOrgRecord group)
+{
+    CDataCenter *center = CDataCenter::GetInstance();
+    QList<GroupDeviceEntry> devices;
+    const int collected = center->CollectGroupDevices(group.nId, &devices);
+    center->DeleteGroupOrg(group.nId, true);
+    if (collected == 0)
+        for (const GroupDeviceEntry &device : devices)
+            if (device.nLoginHandle > 0 || device.nLoginState == 3)
+                CRealPlayHandle::GetInstance()->CloseDeviceAndLogout(device.nDeviceId, device.nLoginHandle,
+                                                                     device.nDevFac);
+    if (group.treeItem)
+        emit sig_DelOrgItem(group.nId, true);
+    emit sig_DelGroupOrg(group.nId);
+    return 0;
+}
+
+int FatherTabWidget::EditGroupOrg(GroupOrgRecord group)
+{
+    const int result = CDataCenter::GetInstance()->ModifyGroupOrg(group);
+    if (result == 0)
+        emit sig_EditGroupOrg(group.nId);
+    return result;
+}
+
+// ---- Further services ----
+
+void FatherTabWidget::slot_ShowRemoteConfigure(DEVICE_INFO *pInfo)
+{
+    if (pInfo)
+        OpenDeviceConfigPage(pInfo->ID);
+}
+
+void FatherTabWidget::OpenDeviceConfigPage(long)
+{
+    // The Device CFG tab opens on the device here once the tabs and the configuration page exist.
+}
+
+void FatherTabWidget::RefreshAlarmCount()
+{
+    // The alarm event dialog shows the count here once it exists; the title bar paints it.
+    update();
+}
+
+void FatherTabWidget::slot_ShowAlarmvideoWnd(bool)
+{
+    // Shows the alarm video dialog once it exists.
+}
+
+void FatherTabWidget::slot_ShowEmap()
+{
+    // Shows the e-map dialog once it exists.
+}
+
+void FatherTabWidget::slot_CFGEnableRefresWnd(int, bool bEnable)
+{
+    CPlayWndInfo *wnd = CAppContext::GetInstance()->GetConfigWnd();
+    if (wnd && wnd->m_pWnd)
+        wnd->m_pWnd->setUpdatesEnabled(bEnable);
+}
+
+void FatherTabWidget::slot_EmapEnableRefresWnd(int nWnd, bool bEnable)
+{
+    CPlayWndInfo *wnd = CAppContext::GetInstance()->GetEmapWnd(nWnd);
+    if (wnd && wnd->m_pWnd)
+        wnd->m_pWnd->setUpdatesEnabled(bEnable);
+}
+
+// ---- Device time check ----
+
+void FatherTabWidget::timerEvent(QTimerEvent *event)
+{
+    if (event->timerId() == m_nTimeCheckTimer)
+        CheckDeviceTime(QDateTime::currentDateTime());
+    else
+        QTabWidget::timerEvent(event);
+}
+
+void FatherTabWidget::CheckDeviceTime(const QDateTime &now)
+{
+    CAppContext *context = CAppContext::GetInstance();
+    if (!context->m_bTimeSync)
+        return;
+    const int day = context->m_nTimeSyncDay;
+    if (day != 0 && day != now.date().dayOfWeek())
+        return;
+    if (now.toString(QStringLiteral("hh:mm")) != context->m_strTimeSyncTime)
+        return;
+    CDataCenter *center = CDataCenter::GetInstance();
+    QList<int> loggedIn;
+    for (DEVICE_INFO *device = center->GetFirstDevice(); device; device = center->GetNextDevice()) {
+        if (device->loginHandle != 0)
+            loggedIn << device->ID;
+        device->Release();
+    }
+    for (int id : loggedIn) {
+        Inner_Msg_t msg;
+        msg.msgId = MSG_SYNC_TIME;
+        msg.kind = MSG_KIND_NOTIFY;
+        msg.param[MSG_PARAM_DEVICE] = id;
+        PostLogicMsg(&msg);
+    }
+}

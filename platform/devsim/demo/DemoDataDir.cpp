@@ -1,0 +1,110 @@
+// Makes the data folder of a runnable tree ready for the demo: the first-run set-up done with the
+// given administrator password (when it has not been done), then every unlocked device of the
+// simulator's catalogue listed, so that after the login its live video is one double-click away.
+//   demo_datadir <catalogue.xml> <administrator password>
+// It lives in the tree's bin/ and works on the data folder beside it, as the program does.
+#include <QCoreApplication>
+#include <QDir>
+#include <cstdio>
+#include <tinyxml.h>
+
+#include "app/AppStartup.h"
+#include "app/CAppContext.h"
+#include "app/CInitLanguage.h"
+#include "model/CDataCenter.h"
+#include "model/UserRights.h"
+#include "pages/users/FirstRunSetup.h"
+
+namespace {
+// The adapter id of each device family, from the tree's adapter list.
+QMap<QString, int> FamilyAdapters(const QString &programDir)
+{
+    QMap<QString, int> facs;
+    TiXmlDocument doc;
+    if (!doc.LoadFile((programDir + QStringLiteral("/SDK/SDKInfo.xml")).toUtf8().constData()))
+        return facs;
+    TiXmlElement *net = doc.FirstChildElement("NetSDK");
+    TiXmlElement *total = net ? net->FirstChildElement("Total") : nullptr;
+    for (TiXmlElement *e = total ? total->FirstChildElement("NetSDKName") : nullptr; e;
+         e = e->NextSiblingElement("NetSDKName")) {
+        int fac = 0;
+        if (e->Attribute("Info") && e->QueryIntAttribute("fac", &fac) == TIXML_SUCCESS)
+            facs[QString::fromUtf8(e->Attribute("Info"))] = fac;
+    }
+    return facs;
+}
+
+bool SetUp(const QString &password, const QString &programDir)
+{
+    const CInitLanguage *language = CInitLanguage::GetInstance();
+    FirstRunSetup::Input input;
+    input.password = password;
+    for (int i = 0; i < 3; ++i) {
+        input.questions[i] = language->translate(FirstRunSetup::QuestionKeys(i + 1).first());
+        input.answers[i] = QStringLiteral("demo");
+    }
+    const QStringList failed = FirstRunSetup::Apply(input, programDir);
+    for (const QString &file : failed)
+        fprintf(stderr, "demo: %s could not be written\n", qPrintable(file));
+    return failed.isEmpty();
+}
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    if (argc < 3) {
+        fprintf(stderr, "usage: demo_datadir <catalogue.xml> <administrator password>\n");
+        return 2;
+    }
+    const QString programDir = QCoreApplication::applicationDirPath();
+    CInitLanguage *language = CInitLanguage::GetInstance();
+    language->refreshLists(programDir);
+    language->init(programDir + QStringLiteral("/../Organization/Config.ini"));
+    CAppContext *context = CAppContext::GetInstance();
+    if (AppStartup::IsFirstRun(context->m_strDataDir)) {
+        if (!SetUp(QString::fromLocal8Bit(argv[2]), programDir))
+            return 1;
+        printf("demo: first-run set-up done, administrator \"%s\"\n", qPrintable(UserRights::AdminName()));
+    }
+
+    TiXmlDocument catalogue;
+    if (!catalogue.LoadFile(argv[1]) || !catalogue.FirstChildElement("devsim")) {
+        fprintf(stderr, "demo: cannot read %s\n", argv[1]);
+        return 1;
+    }
+    const QMap<QString, int> facs = FamilyAdapters(programDir);
+    CDataCenter *center = CDataCenter::GetInstance();
+    center->m_strCurrentUser = UserRights::AdminName();
+    center->LoadAll();
+    int listed = 0;
+    for (TiXmlElement *e = catalogue.FirstChildElement("devsim")->FirstChildElement("device"); e;
+         e = e->NextSiblingElement("device")) {
+        const char *family = e->Attribute("family");
+        int locked = 0, port = 0, channels = 1, alarms = 0;
+        e->QueryIntAttribute("locked", &locked);
+        if (locked || !family || !facs.contains(QString::fromUtf8(family))
+            || e->QueryIntAttribute("port", &port) != TIXML_SUCCESS)
+            continue;
+        e->QueryIntAttribute("channels", &channels);
+        e->QueryIntAttribute("alarmIn", &alarms);
+        DEVICE_INFO d;
+        d.Clear();
+        qstrncpy(d.DevName, e->Attribute("name") ? e->Attribute("name") : "", sizeof d.DevName);
+        qstrncpy(d.Adress, e->Attribute("address") ? e->Attribute("address") : "127.0.0.1", sizeof d.Adress);
+        qstrncpy(d.UserName, e->Attribute("user") ? e->Attribute("user") : "admin", sizeof d.UserName);
+        qstrncpy(d.PassWord, e->Attribute("password") ? e->Attribute("password") : "", sizeof d.PassWord);
+        d.Port = port;
+        d.DevFac = facs.value(QString::fromUtf8(family));
+        d.TotalChannel = channels;
+        d.AlarmChannel = alarms;
+        d.DevType = e->Attribute("kind") && QByteArray(e->Attribute("kind")) == "IPC" ? 2 : 0;
+        // 0: listed already.
+        if (center->AddDevice(&d, 0) > 0)
+            ++listed;
+    }
+    center->SaveDevicesNow();
+    CDataCenter::ReleaseInstance();
+    printf("demo: %d device(s) of the catalogue added to %s/data.xml\n", listed, qPrintable(context->m_strDataDir));
+    return 0;
+}

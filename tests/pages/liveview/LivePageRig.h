@@ -1,0 +1,166 @@
+#pragma once
+// A live-view page on the device simulator: the simulator's devices logged in through the Pelmark
+// adapter (LiveFixture), the live-view controller posting to the real router, and a pump in the GUI
+// thread that hands the replies and notifications to the controller as the main window's pump does.
+// The controller's window forwarders reach the page's slots as the main window's broadcasts would.
+// Used by the page's simulator test, its screenshot program and its benchmark.
+
+#include <QDir>
+#include <QTimer>
+#include <functional>
+
+#include "app/CAppContext.h"
+#include "engine/LiveFixture.h"
+#include "model/CStorageIndex.h"
+#include "pages/liveview/CLivePageHost.h"
+#include "pages/liveview/CLiveViewWidget.h"
+#include "platform/ddraw/FrameWindowTable.h"
+#include "platform/videownd/CVideoWnd.h"
+#include "video/CLiveViewHost.h"
+#include "video/CRealPlayHandle.h"
+#include "video/CWndInfo.h"
+
+class LivePageRig : public CLiveViewHost, public CLivePageHost
+{
+public:
+    LiveFixture fx;
+    CLiveViewWidget *page = nullptr;
+    // Every message the pump handed on, in order.
+    QList<Inner_Msg_t> dispatched;
+
+    // channels of each of `devices` simulated devices; the picture and record folders go under `dataDir`.
+    bool Setup(int channels, int devices, const QString &dataDir, int pageIndex = 0)
+    {
+        CWndInfo::SetRetryIntervalMs(20);
+        if (!fx.Setup(channels, devices))
+            return false;
+        fx.router->SetGuiCallback(&LivePageRig::RouteToInbox, nullptr);
+        CRealPlayHandle::GetInstance()->SetHost(this);
+        CLiveViewWidget::SetPageHost(this);
+        CAppContext *context = CAppContext::GetInstance();
+        context->m_strPicturePath = dataDir + QStringLiteral("/pictures");
+        context->m_strHandleRecordPath = dataDir + QStringLiteral("/records");
+        QDir().mkpath(context->m_strHandleRecordPath);
+        CStorageIndex::GetInstance()->Open(dataDir);
+        page = new CLiveViewWidget(pageIndex);
+        QObject::connect(&m_pump, &QTimer::timeout, [this] { Pump(); });
+        m_pump.start(5);
+        return true;
+    }
+
+    void Teardown()
+    {
+        m_pump.stop();
+        if (page) {
+            page->slot_closeAllWnd();
+            if (!QTest::qWaitFor([] { return LiveFixture::LivePortsInUse() == 0; }, 30000))
+                qWarning("play ports still in use after closing the page's windows");
+            Pump();
+        }
+        delete page;
+        page = nullptr;
+        CLiveViewWidget::SetPageHost(nullptr);
+        CRealPlayHandle::GetInstance()->SetHost(nullptr);
+        fx.Teardown();
+        CRealPlayHandle::ReleaseInstance();
+        CStorageIndex::ReleaseInstance();
+    }
+
+    int WindowId(int index) const { return page->PageIndex() * 1000 + index; }
+
+    // The operator's open of a channel in window `index` (as the device tree asks for it).
+    void Open(int device, int channel, int index, int stream = 1)
+    {
+        CRealPlayHandle::GetInstance()->OpenChannel(device, channel, stream, WindowId(index), CRealPlayHandle::KIND_LIVE,
+                                                    1, 0, 0, 0, 0);
+    }
+
+    quint64 Frames(int index) const
+    {
+        const auto target = FrameWindowTable::Find(page->Grid()->GetWndHandle(index));
+        return target ? target->FrameCount() : 0;
+    }
+
+    bool WaitFrames(int index, quint64 count, int timeoutMs = 60000)
+    {
+        return QTest::qWaitFor([&] { return Frames(index) >= count; }, timeoutMs);
+    }
+
+    // Waits until the pump handed on a message that `match` accepts, and takes it.
+    bool WaitDispatched(const std::function<bool(const Inner_Msg_t &)> &match, Inner_Msg_t *out = nullptr,
+                        int timeoutMs = 60000)
+    {
+        return QTest::qWaitFor([&] {
+            for (int i = 0; i < dispatched.size(); ++i) {
+                if (match(dispatched[i])) {
+                    if (out)
+                        *out = dispatched[i];
+                    dispatched.removeAt(i);
+                    return true;
+                }
+            }
+            return false;
+        }, timeoutMs);
+    }
+
+    // The main window's part.
+    int PostLogicMsg(Inner_Msg_t *msg) override
+    {
+        if (msg->kind == MSG_KIND_REQUEST)
+            CAppContext::GetInstance()->AddPendingRequest(msg);
+        fx.router->PostGuiMessage(msg);
+        return 0;
+    }
+    QObject *MainWindow() override { return nullptr; }
+    void updateView() override {}
+    void ResetWnd(int wnd, int type) override
+    {
+        if (type == 0 && page)
+            page->slot_resetWnd(wnd);
+    }
+    void EnableRefresWnd(int wnd, bool enable, int type) override
+    {
+        if (type == 0 && page)
+            page->slot_OnRefreshWnd(wnd, enable);
+    }
+    void SetWndTitle(int wnd, int type, const QString &title) override
+    {
+        if (page)
+            page->slot_SetWindTitle(wnd, type, title);
+    }
+    void SetFunctionParam(int wnd, int value) override
+    {
+        if (page)
+            page->slo_SetFunctionParam(wnd, value);
+    }
+    void setActiceWnd(int wnd) override
+    {
+        if (page)
+            page->slo_setActiceWnd(wnd);
+    }
+
+    void Pump()
+    {
+        CAppContext *context = CAppContext::GetInstance();
+        Inner_Msg_t msg;
+        while (context->PopGuiMessage(&msg) == 0) {
+            dispatched << msg;
+            if (msg.kind == MSG_KIND_REPLY) {
+                Inner_Msg_t request;
+                if (context->TakePendingRequest(msg.seq, &request) == 0)
+                    CRealPlayHandle::GetInstance()->OnLogicReply(&request, &msg);
+            } else if (msg.kind == MSG_KIND_NOTIFY) {
+                CRealPlayHandle::GetInstance()->OnLogicNotify(&msg);
+            }
+        }
+    }
+
+private:
+    static int RouteToInbox(const Inner_Msg_Envelope_t *envelope, void *)
+    {
+        CAppContext::GetInstance()->PushGuiMessage(&envelope->msg);
+        return 0;
+    }
+
+    QTimer m_pump;
+};

@@ -1,0 +1,704 @@
+// The live-view page driven offscreen: layouts and scales, broadcasts filtered by page, the side
+// panel, the one-sound rule, the window buttons, snapshots, saved views, swaps and the mouse. The
+// main window is a stand-in with the same signals; what the page and the controller post is kept.
+#include <QtTest>
+
+#include "app/CAppContext.h"
+#include "app/CInitLanguage.h"
+#include "app/CPlayWndInfo.h"
+#include "app/ToolFunctions.h"
+#include "engine/LogicMsgIds.h"
+#include "model/CDataCenter.h"
+#include "model/XMLDeviceInfo.h"
+#include "pages/liveview/CLivePageHost.h"
+#include "pages/liveview/CLiveViewRules.h"
+#include "pages/liveview/CLiveViewWidget.h"
+#include "pages/liveview/LiveViewPageFactory.h"
+#include "platform/videownd/CVideoWnd.h"
+#include "video/CLiveViewHost.h"
+#include "video/CRealPlayHandle.h"
+#include "widgets/CDialogSeam.h"
+
+#include <QComboBox>
+#include <QFrame>
+#include <QPushButton>
+
+namespace {
+std::atomic<bool> g_full{false};
+bool FakeSpace(const QString &, uint64_t *total, uint64_t *freeBytes)
+{
+    *total = 1ull << 40;
+    *freeBytes = g_full ? 0 : 1ull << 36;
+    return true;
+}
+} // namespace
+
+// The main window as the pages see it: its broadcasts, its entry and the view reload.
+class FakeMainWindow : public QObject, public CLivePageHost, public CLiveViewHost
+{
+    Q_OBJECT
+public:
+    QList<Inner_Msg_t> posted;
+    int viewReloads = 0;
+    int emapShown = 0;
+
+    QObject *MainWindow() override { return this; }
+    int PostLogicMsg(Inner_Msg_t *msg) override
+    {
+        posted << *msg;
+        return 0;
+    }
+    void updateView() override { ++viewReloads; }
+
+    QList<Inner_Msg_t> Take(int msgId)
+    {
+        QList<Inner_Msg_t> out, rest;
+        for (const Inner_Msg_t &m : posted)
+            (m.msgId == msgId ? out : rest) << m;
+        posted = rest;
+        return out;
+    }
+
+signals:
+    void sig_SetWndTitle(int nWnd, int nWndType, QString title);
+    void sig_setActiceWnd(int nWnd);
+    void sig_SetFunctionParam(int nWnd, int param);
+    void sig_resetWnd(int nWnd);
+    void sig_EnableRefresWnd(int nWnd, bool bEnable);
+    void sig_startReconnectTimer();
+    void sig_ChangeShowWnd(int n);
+    void sig_setVoice(int volume);
+    void sig_changePageNo(int a, int b);
+    void sig_updateCmbTourPlan();
+    void sig_ReplayChange(int value, bool on);
+    void sig_ReplayPos(int value, int pos, long time);
+
+public slots:
+    void slot_ShowEmap() { ++emapShown; }
+};
+
+// The PTZ panel's signals as the page connects them.
+class FakePtzPanel : public QWidget
+{
+    Q_OBJECT
+signals:
+    void sig_MoreFunctions();
+    void sig_btnMouse();
+};
+
+class TestLiveViewWidget : public QObject
+{
+    Q_OBJECT
+
+    QTemporaryDir m_dir;
+    FakeMainWindow m_window;
+    int m_gate = 0, m_nameless = 0, m_escaping = 0, m_pelmark = 0;
+
+    CAppContext *Context() { return CAppContext::GetInstance(); }
+    CPlayWndInfo *Wnd(int page, int index) { return Context()->GetPreviewWnd(page, index); }
+
+    int AddDevice(const char *name, int port, int fac)
+    {
+        DEVICE_INFO d;
+        d.Clear();
+        qstrncpy(d.DevName, name, sizeof d.DevName);
+        qstrncpy(d.Adress, "127.0.0.1", sizeof d.Adress);
+        d.Port = port;
+        d.DevFac = fac;
+        d.TotalChannel = 4;
+        // Channel 4 is the device's own screen.
+        d.ResolutionWidth = 1920;
+        d.ResolutionHeight = 1080;
+        return CDataCenter::GetInstance()->AddDevice(&d, 0);
+    }
+
+    // Window `index` of `page` shows channel `channel` of `device`, opened by the operator (kind 1)
+    // or by a tour (kind 3); its stream is open.
+    CPlayWndInfo *Show(int page, int index, int device, int channel, int kind = 1)
+    {
+        CPlayWndInfo *wnd = Wnd(page, index);
+        wnd->m_nPlayState = 1;
+        wnd->m_nMode = 1;
+        wnd->m_nWndKind = kind;
+        wnd->m_nStreamType = 1;
+        wnd->m_nDeviceId = device;
+        wnd->m_nChannel = channel;
+        wnd->m_nOpenParam = 1;
+        ChannelStreamState open;
+        open.isOpen = 1;
+        open.streamType = 1;
+        CDataCenter::GetInstance()->SetChannelStreamState(CDataCenter::ChannelKey(device, channel), open);
+        return wnd;
+    }
+
+    static int Param(const Inner_Msg_t &m, int i) { return int(m.param[i]); }
+
+private slots:
+    void initTestCase()
+    {
+        QVERIFY(m_dir.isValid());
+        QDir(m_dir.path()).mkpath("Organization");
+        XMLDeviceInfo::CreateDefaultFile(m_dir.filePath("Organization"));
+        CDataCenter *center = CDataCenter::GetInstance();
+        center->SetOrgDir(m_dir.filePath("Organization"));
+        center->LoadAll();
+        m_gate = AddDevice("Gate", 9001, 2);
+        m_nameless = AddDevice("", 9002, 2);
+        m_escaping = AddDevice("../../etc/x", 9003, 2);
+        m_pelmark = AddDevice("Pelmark", 9004, 9);
+        QVERIFY(m_gate > 0 && m_nameless > 0 && m_escaping > 0 && m_pelmark > 0);
+        CLiveViewWidget::SetPageHost(&m_window);
+        CRealPlayHandle::GetInstance()->SetHost(&m_window);
+        SetDiskSpaceProbe(FakeSpace);
+    }
+    void cleanupTestCase()
+    {
+        CRealPlayHandle::GetInstance()->SetHost(nullptr);
+        CRealPlayHandle::ReleaseInstance();
+        CLiveViewWidget::SetPageHost(nullptr);
+        SetDiskSpaceProbe(nullptr);
+        CDataCenter::ReleaseInstance();
+    }
+    void init()
+    {
+        for (int page = 0; page < 4; ++page)
+            for (int i = 0; i < CLiveViewRules::PAGE_WINDOWS; ++i)
+                Wnd(page, i)->Reset();
+        Context()->m_nTalkDevice = 0;
+        Context()->m_nScale = 0;
+        Context()->m_strPicturePath = m_dir.filePath("pictures");
+        Context()->m_strHandleRecordPath = m_dir.filePath("records");
+        Context()->m_nPictureFormat = 0;
+        for (int &active : Context()->m_nActiveWnd)
+            active = 0;
+        g_full = false;
+        m_window.posted.clear();
+        m_window.viewReloads = 0;
+        CLiveViewWidget::SetViewSaver(nullptr);
+        CLiveViewWidget::SetPtzControl(nullptr);
+    }
+
+    void layoutSizes_data()
+    {
+        QTest::addColumn<int>("asked");
+        QTest::addColumn<int>("shown");
+        const int table[][2] = {{0, 1}, {1, 1}, {2, 4}, {4, 4}, {5, 6}, {7, 8}, {9, 9}, {10, 16},
+                                {16, 16}, {17, 36}, {36, 36}, {37, 64}, {75, 64}};
+        for (const auto &row : table)
+            QTest::addRow("%d windows", row[0]) << row[0] << row[1];
+    }
+    void layoutSizes()
+    {
+        QFETCH(int, asked);
+        QFETCH(int, shown);
+        CLiveViewWidget page(0);
+        page.setPageNum(asked);
+        QCOMPARE(page.Grid()->ShowWndNo(), shown);
+        QCOMPARE(Context()->m_nLiveWndCount, shown);
+    }
+
+    void startsWithFourWindowsRegisteredAsRenderTargets()
+    {
+        std::unique_ptr<QWidget> made(CreateLiveViewPage(2));
+        auto *page = qobject_cast<CLiveViewWidget *>(made.get());
+        QVERIFY(page);
+        QCOMPARE(page->PageIndex(), 2);
+        QCOMPARE(page->Grid()->ShowWndNo(), 4);
+        QCOMPARE(page->Grid()->WndCount(), 75);
+        for (int i : {0, 74}) {
+            QCOMPARE(Wnd(2, i)->m_pWnd, static_cast<QWidget *>(page->Grid()->GetHWND(i)));
+            QCOMPARE(Wnd(2, i)->m_hWnd, page->Grid()->GetWndHandle(i));
+        }
+        // Tours run on the first page only.
+        QVERIFY(page->findChild<QPushButton *>("btnTourPlan")->isHidden());
+        QVERIFY(!CreateLiveViewPage(4));
+    }
+
+    void savedScaleIsAnIndexIntoTheList_data()
+    {
+        QTest::addColumn<int>("saved");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<int>("value");
+        QTest::newRow("original") << 0 << CInitLanguage::GetInstance()->translate("LiveView.Original") << 0;
+        QTest::newRow("4:3") << 2 << "4:3" << 3;
+        QTest::newRow("9:64") << 9 << "9:64" << 10;
+    }
+    void savedScaleIsAnIndexIntoTheList()
+    {
+        QFETCH(int, saved);
+        QFETCH(QString, text);
+        QFETCH(int, value);
+        Context()->m_nScale = saved;
+        CLiveViewWidget page(0);
+        auto *scale = page.findChild<QComboBox *>("cmbScale");
+        QCOMPARE(scale->count(), 10);
+        QCOMPARE(scale->currentText(), text);
+        for (int i : {0, 33, 74})
+            QCOMPARE(int(page.Grid()->getScaseType(i)), value);
+        scale->setCurrentIndex(1);
+        QCOMPARE(int(page.Grid()->getScaseType(60)), 1);
+    }
+
+    void broadcastsReachOnlyTheirPage()
+    {
+        CLiveViewWidget page0(0), page1(1);
+        emit m_window.sig_SetWndTitle(1005, 0, "Lobby");
+        emit m_window.sig_SetWndTitle(5, 0, "Gate");
+        emit m_window.sig_SetWndTitle(6, 1, "alarm window");
+        QCOMPARE(page1.Grid()->Title(5), QString("Lobby"));
+        QCOMPARE(page0.Grid()->Title(5), QString("Gate"));
+        QCOMPARE(page0.Grid()->Title(6), QString());
+
+        emit m_window.sig_setActiceWnd(1003);
+        QCOMPARE(page1.Grid()->activeWndNo(), 3);
+        QCOMPARE(page0.Grid()->activeWndNo(), 0);
+        const int before = page1.Grid()->FunctionParam(2);
+        emit m_window.sig_SetFunctionParam(2, 1);
+        QCOMPARE(page0.Grid()->FunctionParam(2), 1);
+        QCOMPARE(page1.Grid()->FunctionParam(2), before);
+
+        emit m_window.sig_ChangeShowWnd(9);
+        QCOMPARE(page0.Grid()->ShowWndNo(), 9);
+        QCOMPARE(page1.Grid()->ShowWndNo(), 4);
+        emit m_window.sig_setVoice(7);
+        QCOMPARE(page0.Grid()->VoiceValue(0), 7);
+        QCOMPARE(page1.Grid()->VoiceValue(0), 7);
+        emit m_window.sig_EnableRefresWnd(1001, false);
+        QVERIFY(!page1.Grid()->RefreshEnabled(1));
+        QVERIFY(page0.Grid()->RefreshEnabled(1));
+
+        QTest::mouseClick(page0.findChild<QPushButton *>("btnEmap"), Qt::LeftButton);
+        QCOMPARE(m_window.emapShown, 1);
+    }
+
+    void sidePanelSections()
+    {
+        CLiveViewWidget page(0);
+        page.show();
+        auto *organizations = page.findChild<QFrame *>("frameOrganizations");
+        auto *views = page.findChild<QFrame *>("frameView");
+        auto *ptz = page.findChild<QFrame *>("framePTZ");
+        QVERIFY(organizations->isVisible() && !views->isVisible() && !ptz->isVisible());
+        QTest::mouseClick(page.findChild<QPushButton *>("btnView"), Qt::LeftButton);
+        QVERIFY(!organizations->isVisible() && views->isVisible());
+        // The button of the section already shown flips too.
+        QTest::mouseClick(page.findChild<QPushButton *>("btnView"), Qt::LeftButton);
+        QVERIFY(organizations->isVisible() && !views->isVisible());
+        QTest::mouseClick(page.findChild<QPushButton *>("btnPTZ"), Qt::LeftButton);
+        QVERIFY(ptz->isVisible());
+        QCOMPARE(ptz->minimumHeight(), 280);
+
+        // The PTZ panel's call points: more functions, and a refresh for the active window.
+        QList<int> refreshed;
+        FakePtzPanel panel;
+        page.SetPtzPanel(&panel, [&](int w) { refreshed << w; }, nullptr);
+        emit panel.sig_MoreFunctions();
+        QCOMPARE(ptz->minimumHeight(), 320);
+        emit panel.sig_MoreFunctions();
+        QCOMPARE(ptz->minimumHeight(), 280);
+        page.Grid()->sig_activeWnd(2);
+        QCOMPARE(refreshed, QList<int>{2});
+        panel.setParent(nullptr);
+    }
+
+    void oneWindowPlaysSound()
+    {
+        CLiveViewWidget page(0);
+        CPlayWndInfo *other = Show(0, 1, m_gate, 1);
+        other->m_bSound = true;
+        page.Grid()->SetWndBtnState(1, Btn_Sound, 1);
+        CPlayWndInfo *wnd = Show(0, 3, m_gate, 3);
+        page.slot_OnWndBtnClick(3, Btn_Sound);
+        QVERIFY(wnd->m_bSound && wnd->m_bVolumeAsked);
+        QVERIFY(!other->m_bSound);
+        QCOMPARE(page.Grid()->GetWndBtnState(3, Btn_Sound), 1);
+        QCOMPARE(page.Grid()->GetWndBtnState(1, Btn_Sound), 0);
+        const QList<Inner_Msg_t> on = m_window.Take(MSG_REALPLAY_SOUND_ON);
+        QCOMPARE(on.size(), 1);
+        QCOMPARE(Param(on[0], 0), 3);
+
+        // Off again.
+        page.slot_OnWndBtnClick(3, Btn_Sound);
+        QVERIFY(!wnd->m_bSound && !wnd->m_bVolumeAsked);
+        QCOMPARE(m_window.Take(MSG_REALPLAY_SOUND_OFF).size(), 1);
+        QCOMPARE(page.Grid()->GetWndBtnState(3, Btn_Sound), 0);
+
+        // A two-way talk keeps every window quiet.
+        Context()->m_nTalkDevice = m_gate;
+        page.Grid()->SetWndBtnState(3, Btn_Sound, 1);
+        page.slot_OnWndBtnClick(3, Btn_Sound);
+        QVERIFY(!wnd->m_bSound);
+        QCOMPARE(page.Grid()->GetWndBtnState(3, Btn_Sound), 0);
+        QCOMPARE(m_window.Take(MSG_REALPLAY_SOUND_ON).size(), 0);
+    }
+
+    void activatingAWindowFollowsItsSound()
+    {
+        CLiveViewWidget page(0);
+        CPlayWndInfo *wnd = Show(0, 2, m_gate, 0);
+        wnd->m_bSound = true;
+        page.Grid()->sig_activeWnd(2);
+        QCOMPARE(Context()->m_nActiveWnd[0], 2);
+        QCOMPARE(m_window.Take(MSG_REALPLAY_SOUND_ON).size(), 1);
+        // The same window again starts nothing.
+        page.Grid()->sig_activeWnd(2);
+        QCOMPARE(m_window.Take(MSG_REALPLAY_SOUND_ON).size(), 0);
+    }
+
+    void buttonsNeedVideoButSaveView()
+    {
+        CLiveViewWidget page(0);
+        QList<QList<LiveViewWindowEntry>> saved;
+        CLiveViewWidget::SetViewSaver([&](int count, const QList<LiveViewWindowEntry> &windows) {
+            saved << windows;
+            return count == 4;
+        });
+        for (Btn_type_EX button : {Btn_Record, Btn_Snapshot, Btn_Sound, Btn_Replay, Btn_Zoom, Btn_Close})
+            page.slot_OnWndBtnClick(1, button);
+        QVERIFY(m_window.posted.isEmpty());
+        QCOMPARE(CDialogSeam::shown().size(), 0);
+        page.slot_OnWndBtnClick(1, Btn_SaveView);
+        QCOMPARE(saved.size(), 1);
+        QCOMPARE(m_window.viewReloads, 1);
+    }
+
+    void savedViewsKeepTheOperatorsWindows()
+    {
+        CLiveViewWidget page(0);
+        Show(0, 0, m_gate, 2);
+        Show(0, 1, m_gate, 1, 3); // a tour's
+        Show(0, 3, m_nameless, 0)->m_nStreamType = 2;
+        Show(0, 5, m_gate, 3); // outside the layout of 4
+        const QList<LiveViewWindowEntry> windows = page.ViewWindows();
+        QCOMPARE(windows.size(), 2);
+        QCOMPARE(windows[0].wndNo, 0);
+        QCOMPARE(windows[0].devId, m_gate);
+        QCOMPARE(windows[0].channelNo, 2);
+        QCOMPARE(windows[0].playStatus, 1);
+        QCOMPARE(windows[1].wndNo, 3);
+        QCOMPARE(windows[1].realPlayType, 2);
+        // Without a view store nothing is saved.
+        page.SaveView();
+        QCOMPARE(m_window.viewReloads, 0);
+    }
+
+    void snapshotNames_data()
+    {
+        QTest::addColumn<QString>("device");
+        QTest::addColumn<int>("format");
+        QTest::addColumn<QString>("name");
+        // "Channel" is the translation of "LiveView.Channel".
+        QTest::newRow("name, jpg") << "gate" << 0 << "Gate_Channel_2-*.jpg";
+        QTest::newRow("bmp") << "gate" << 1 << "Gate_Channel_2-*.bmp";
+        QTest::newRow("address when nameless") << "nameless" << 0 << "127.0.0.1_Channel_2-*.jpg";
+        QTest::newRow("separators stay inside") << "escaping" << 0 << ".._.._etc_x_Channel_2-*.jpg";
+    }
+    void snapshotNames()
+    {
+        QFETCH(QString, device);
+        QFETCH(int, format);
+        QFETCH(QString, name);
+        name.replace("Channel", CInitLanguage::GetInstance()->translate("LiveView.Channel"));
+        const int id = device == "gate" ? m_gate : device == "nameless" ? m_nameless : m_escaping;
+        Context()->m_nPictureFormat = format;
+        CLiveViewWidget page(0);
+        Show(0, 2, id, 1);
+        page.slot_OnWndBtnClick(2, Btn_Snapshot);
+        const QList<Inner_Msg_t> shots = m_window.Take(MSG_REALPLAY_SNAPSHOT);
+        QCOMPARE(shots.size(), 1);
+        QCOMPARE(Param(shots[0], 7), format);
+        const QFileInfo path(QString::fromUtf8(shots[0].text[0]));
+        QCOMPARE(path.absolutePath(), QDir(m_dir.filePath("pictures")).absolutePath());
+        QVERIFY2(QRegExp(name, Qt::CaseSensitive, QRegExp::Wildcard).exactMatch(path.fileName()),
+                 qPrintable(path.fileName()));
+        QVERIFY(QRegularExpression("-\\d{8}_\\d{6}\\.").match(path.fileName()).hasMatch());
+        // The folder is made when it is missing.
+        QVERIFY(QDir(m_dir.filePath("pictures")).exists());
+
+        // A device the data center does not know takes no picture.
+        Show(0, 3, 999999, 0);
+        page.slot_OnWndBtnClick(3, Btn_Snapshot);
+        QCOMPARE(m_window.Take(MSG_REALPLAY_SNAPSHOT).size(), 0);
+    }
+
+    void recordFailuresAreShown_data()
+    {
+        QTest::addColumn<QString>("folder");
+        QTest::addColumn<bool>("full");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("no folder") << "" << false << "LiveView.The directory is not exist!";
+        QTest::newRow("drive full") << "records" << true << "LiveView.There is no enough disk space!";
+    }
+    void recordFailuresAreShown()
+    {
+        QFETCH(QString, folder);
+        QFETCH(bool, full);
+        QFETCH(QString, text);
+        Context()->m_strHandleRecordPath = folder.isEmpty() ? QString() : m_dir.filePath(folder);
+        g_full = full;
+        CDialogSeam::Scope seam;
+        CLiveViewWidget page(0);
+        Show(0, 0, m_gate, 0);
+        page.slot_OnWndBtnClick(0, Btn_Record);
+        const QList<CDialogSeam::Shown> shown = CDialogSeam::takeShown();
+        QCOMPARE(shown.size(), 1);
+        QCOMPARE(shown[0].className, QString("CInformation"));
+        QCOMPARE(shown[0].text, CInitLanguage::GetInstance()->translate(text));
+        QCOMPARE(m_window.Take(MSG_REALPLAY_START_RECORD).size(), 0);
+    }
+
+    void recordingStartsWithoutABox()
+    {
+        CDialogSeam::Scope seam;
+        CLiveViewWidget page(0);
+        Show(0, 0, m_gate, 0);
+        page.slot_OnWndBtnClick(0, Btn_Record);
+        QCOMPARE(CDialogSeam::takeShown().size(), 0);
+        QCOMPARE(m_window.Take(MSG_REALPLAY_START_RECORD).size(), 1);
+    }
+
+    void closingARecordingWindowAsksFirst_data()
+    {
+        QTest::addColumn<int>("answer");
+        QTest::addColumn<int>("closes");
+        QTest::newRow("continue") << 1 << 1;
+        QTest::newRow("cancel keeps the video") << 0 << 0;
+    }
+    void closingARecordingWindowAsksFirst()
+    {
+        QFETCH(int, answer);
+        QFETCH(int, closes);
+        CDialogSeam::Scope seam;
+        CLiveViewWidget page(0);
+        CPlayWndInfo *wnd = Show(0, 4, m_gate, 0);
+        wnd->m_bRecording = true;
+        wnd->m_nMouseMode = 2;
+        CDialogSeam::answerResult(answer);
+        page.slot_OnWndBtnClick(4, Btn_Close);
+        const QList<CDialogSeam::Shown> shown = CDialogSeam::takeShown();
+        QCOMPARE(shown.size(), 1);
+        QVERIFY(shown[0].buttons.contains("btnCancel"));
+        int closed = 0;
+        for (const Inner_Msg_t &m : m_window.Take(MSG_REALPLAY_CLOSE))
+            closed += Param(m, MSG_PARAM_DEVICE) == m_gate;
+        QCOMPARE(closed, closes);
+        QCOMPARE(wnd->m_nMouseMode, -1);
+        QCOMPARE(page.Grid()->FunctionParam(4), -1);
+    }
+
+    void swaps_data()
+    {
+        QTest::addColumn<QString>("setup");
+        QTest::addColumn<bool>("swapped");
+        QTest::newRow("video onto an empty window") << "empty" << true;
+        QTest::newRow("two videos") << "two" << true;
+        QTest::newRow("onto a tour window") << "tour" << false;
+        QTest::newRow("in instant replay") << "replay" << false;
+        QTest::newRow("adapter that cannot swap") << "fac9" << false;
+        QTest::newRow("stream not open") << "closed" << false;
+        QTest::newRow("two empty windows") << "none" << false;
+    }
+    void swaps()
+    {
+        QFETCH(QString, setup);
+        QFETCH(bool, swapped);
+        CLiveViewWidget page(0);
+        CDataCenter *center = CDataCenter::GetInstance();
+        CPlayWndInfo *src = setup == "none" ? Wnd(0, 0) : Show(0, 0, setup == "fac9" ? m_pelmark : m_gate, 1);
+        if (setup == "two")
+            Show(0, 2, m_nameless, 0);
+        if (setup == "tour")
+            Show(0, 2, m_nameless, 0, 3);
+        if (setup == "replay")
+            center->SetInstantReplayState(CDataCenter::ChannelKey(m_gate, 1), 1, 0);
+        if (setup == "closed")
+            center->SetChannelStreamState(CDataCenter::ChannelKey(m_gate, 1), ChannelStreamState());
+        page.Grid()->setMousMsg(0, true);
+        page.Grid()->SetBtnCheck(0, Btn_Record, true);
+        src->m_nMouseMode = 2;
+        page.slot_ExchangeDisplay(0, 2);
+        center->SetInstantReplayState(CDataCenter::ChannelKey(m_gate, 1), 0, 0);
+        const QList<Inner_Msg_t> swaps = m_window.Take(MSG_REALPLAY_SWAP_WINDOW);
+        QCOMPARE(swaps.size(), swapped ? 1 : 0);
+        QCOMPARE(page.Grid()->mousMsg(2), swapped);
+        QCOMPARE(page.Grid()->btncheck(2, Btn_Record), swapped);
+        if (!swapped)
+            return;
+        const Inner_Msg_t &m = swaps[0];
+        QCOMPARE(m.kind, int(MSG_KIND_REQUEST));
+        QCOMPARE(Param(m, 0), m_gate);
+        QCOMPARE(Param(m, 2), 1);
+        QCOMPARE(m.param[4], reinterpret_cast<intptr_t>(Wnd(0, 0)->m_pWnd));
+        QCOMPARE(Param(m, 6), 0);
+        QCOMPARE(Param(m, 7), 2);
+        QCOMPARE(src->m_nMouseMode, 0);
+        QCOMPARE(page.Grid()->FunctionParam(0), 0);
+    }
+
+    void swapsUseWindowIdsOfThePage()
+    {
+        CLiveViewWidget page(3);
+        Show(3, 1, m_gate, 0);
+        page.slot_ExchangeDisplay(1, 0);
+        const QList<Inner_Msg_t> swaps = m_window.Take(MSG_REALPLAY_SWAP_WINDOW);
+        QCOMPARE(swaps.size(), 1);
+        QCOMPARE(Param(swaps[0], 6), 3001);
+        QCOMPARE(Param(swaps[0], 7), 3000);
+    }
+
+    void regionZoom()
+    {
+        CLiveViewWidget page(1);
+        CPlayWndInfo *wnd = Show(1, 2, m_gate, 3);
+        page.slot_OnWndBtnClick(2, Btn_Zoom);
+        QCOMPARE(wnd->m_nMouseMode, 2);
+        QCOMPARE(page.Grid()->FunctionParam(2), 2);
+        page.slot_RectanglePoint(2, QPoint(10, 20), QPoint(30, 40));
+        const QList<Inner_Msg_t> zoom = m_window.Take(MSG_REALPLAY_REGION_ZOOM);
+        QCOMPARE(zoom.size(), 1);
+        QCOMPARE(zoom[0].kind, int(MSG_KIND_NOTIFY));
+        QCOMPARE(Param(zoom[0], 0), 3);
+        QCOMPARE(Param(zoom[0], MSG_PARAM_DEVICE), m_gate);
+        QCOMPARE(Param(zoom[0], 8), 2);
+        QCOMPARE(Param(zoom[0], 9), 1);
+        int32_t points[2][2];
+        memcpy(points[0], zoom[0].text[0], sizeof points[0]);
+        memcpy(points[1], zoom[0].text[1], sizeof points[1]);
+        QCOMPARE(points[0][0], 10);
+        QCOMPARE(points[1][1], 40);
+
+        // Left to right zooms in; right to left, or two zero points, switch it off.
+        page.slot_RealRange(2, QPoint(10, 10), QPoint(50, 50));
+        page.slot_RealRange(2, QPoint(50, 10), QPoint(10, 50));
+        page.slot_RealRange(2, QPoint(50, 10), QPoint(50, 50));
+        page.slot_OnWndBtnClick(2, Btn_Zoom); // off: zero points
+        const QList<Inner_Msg_t> range = m_window.Take(MSG_REALPLAY_DISPLAY_RANGE);
+        QCOMPARE(range.size(), 4);
+        QCOMPARE(QList<int>({Param(range[0], 2), Param(range[1], 2), Param(range[2], 2), Param(range[3], 2)}),
+                 QList<int>({1, 0, 0, 0}));
+        QCOMPARE(Param(range[0], 8), 1002);
+        QCOMPARE(wnd->m_nMouseMode, 0);
+
+        // Nothing for a window without video.
+        page.slot_RectanglePoint(5, QPoint(1, 1), QPoint(9, 9));
+        page.slot_RealRange(5, QPoint(1, 1), QPoint(9, 9));
+        QVERIFY(m_window.posted.isEmpty());
+    }
+
+    void mousePtz()
+    {
+        CLiveViewWidget page(0);
+        int toggles = 0;
+        FakePtzPanel panel;
+        page.SetPtzPanel(&panel, nullptr, [&] { ++toggles; });
+        // A window that was never opened flips the panel's button back.
+        emit panel.sig_btnMouse();
+        QCOMPARE(toggles, 1);
+        CPlayWndInfo *wnd = Show(0, 0, m_gate, 0);
+        wnd->m_nMouseMode = 2;
+        page.Grid()->SetBtnCheck(0, Btn_Zoom, true);
+        page.slot_MousePtz();
+        QCOMPARE(wnd->m_nMouseMode, 1);
+        QCOMPARE(page.Grid()->FunctionParam(0), 1);
+        // The zoom ends first.
+        QCOMPARE(m_window.Take(MSG_REALPLAY_DISPLAY_RANGE).size(), 1);
+        QVERIFY(!page.Grid()->btncheck(0, Btn_Zoom));
+        page.slot_MousePtz();
+        QCOMPARE(wnd->m_nMouseMode, 0);
+        panel.setParent(nullptr);
+    }
+
+    void ptzPadCodes_data()
+    {
+        QTest::addColumn<int>("command");
+        QTest::addColumn<int>("code");
+        const int codes[] = {8, 0, 1, 2, 3, 32, 34, 33, 35, 4, 5};
+        for (int i = 0; i < 11; ++i)
+            QTest::addRow("pad %d", i) << i << codes[i];
+        QTest::newRow("pad 11") << 11 << -1;
+        QTest::newRow("pad -1") << -1 << -1;
+    }
+    void ptzPadCodes()
+    {
+        QFETCH(int, command);
+        QFETCH(int, code);
+        CLiveViewWidget page(2);
+        QList<QList<int>> sent;
+        CLiveViewWidget::SetPtzControl([&](int p, int c, int v, int s) { sent << QList<int>{p, c, v, s}; });
+        page.Grid()->sig_SendPtzCommand(7, command, 1);
+        QCOMPARE(sent, QList<QList<int>>{(QList<int>{2, code, 1, 0})});
+    }
+
+    // The device's own screen gets clicks of windows of the layout only.
+    void remoteControlClicks_data()
+    {
+        QTest::addColumn<int>("active");
+        QTest::addColumn<int>("clicks");
+        QTest::newRow("last window of the layout") << 3 << 1;
+        QTest::newRow("index equal to the window count") << 4 << 0;
+        QTest::newRow("beyond") << 9 << 0;
+        QTest::newRow("negative") << -1 << 0;
+    }
+    void remoteControlClicks()
+    {
+        QFETCH(int, active);
+        QFETCH(int, clicks);
+        CLiveViewWidget page(0);
+        page.resize(800, 600);
+        page.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&page));
+        for (int i = 0; i < 10; ++i)
+            Show(0, i, m_gate, 4);
+        Context()->m_nActiveWnd[0] = active;
+        page.slot_MouseMsg(1, 0, QPoint(5, 5));
+        QCOMPARE(m_window.Take(MSG_MOUSE_CLICK).size(), clicks);
+    }
+
+    void doubleClick()
+    {
+        CLiveViewWidget page(0);
+        CPlayWndInfo *wnd = Show(0, 1, m_gate, 0);
+        wnd->m_nMouseMode = 2;
+        page.Grid()->setMousMsg(1, true);
+        page.slot_DbClickWnd(1);
+        QCOMPARE(wnd->m_nMouseMode, 2);
+        QVERIFY(m_window.posted.isEmpty());
+        page.Grid()->setMousMsg(1, false);
+        page.Grid()->SetBtnCheck(1, Btn_Zoom, true);
+        page.slot_DbClickWnd(1);
+        QCOMPARE(wnd->m_nMouseMode, 0);
+        QVERIFY(!page.Grid()->btncheck(1, Btn_Zoom));
+        QCOMPARE(m_window.Take(MSG_REALPLAY_DISPLAY_RANGE).size(), 1);
+    }
+
+    void closeAllWindows()
+    {
+        CLiveViewWidget page(0);
+        Show(0, 0, m_gate, 0);
+        Show(0, 9, m_gate, 1)->m_nMouseMode = 1;
+        page.slot_closeAllWnd();
+        int closed = 0;
+        for (const Inner_Msg_t &m : m_window.Take(MSG_REALPLAY_CLOSE))
+            closed += Param(m, MSG_PARAM_DEVICE) == m_gate;
+        QCOMPARE(closed, 2);
+        QCOMPARE(Wnd(0, 0)->m_nPlayState, 0);
+        QCOMPARE(Wnd(0, 9)->m_nMouseMode, -1);
+        QCOMPARE(page.Grid()->FunctionParam(74), -1);
+    }
+
+    void toolButtonsFollowTheActiveWindow()
+    {
+        CLiveViewWidget page(0);
+        CPlayWndInfo *wnd = Show(0, 2, m_gate, 0);
+        wnd->m_bRecording = true;
+        wnd->m_bSound = true;
+        page.Grid()->SetMessage(2, "old");
+        page.Grid()->sig_activeWnd(2);
+        QCOMPARE(page.Grid()->GetWndBtnState(2, Btn_Record), 1);
+        QCOMPARE(page.Grid()->GetWndBtnState(2, Btn_Sound), 1);
+        QCOMPARE(page.Grid()->Message(2), QString());
+    }
+};
+
+QTEST_MAIN(TestLiveViewWidget)
+#include "TestLiveViewWidget.moc"
