@@ -66,14 +66,8 @@ bool shot(FatherTabWidget &window, CVideoWnd &grid, int layout, const QString &p
 int runSkin(int argc, char **argv, const QString &folder)
 {
     QApplication app(argc, argv);
-    const QString programDir = QCoreApplication::applicationDirPath();
+    CAppContext *context = StartAsAdministrator(app);
     CInitLanguage *language = CInitLanguage::GetInstance();
-    language->refreshLists(programDir);
-    language->init(programDir + QStringLiteral("/../Organization/Config.ini"));
-    PrepareProgram();
-    CAppContext *context = CAppContext::GetInstance();
-    app.setStyleSheet(AppStartup::LoadStyleSheet(context->m_strQssDir, context->m_strResourceDir));
-    LogIn(QString::fromLatin1(kBuiltInAdminName));
 
     FatherTabWidget window;
     window.setWindowTitle(QStringLiteral("Korvel VMS"));

@@ -106,15 +106,8 @@ bool hasVideo(CVideoWnd *grid, int i)
 int runSkin(int argc, char **argv, const QString &folder)
 {
     QApplication app(argc, argv);
-    const QString programDir = QCoreApplication::applicationDirPath();
-    CInitLanguage *language = CInitLanguage::GetInstance();
-    language->refreshLists(programDir);
-    language->init(programDir + QStringLiteral("/../Organization/Config.ini"));
-    PrepareProgram();
-    CAppContext *context = CAppContext::GetInstance();
-    app.setStyleSheet(AppStartup::LoadStyleSheet(context->m_strQssDir, context->m_strResourceDir));
+    CAppContext *context = StartAsAdministrator(app);
     context->LoadImages();
-    LogIn(QString::fromLatin1(kBuiltInAdminName));
 
     // The grid outlives the logic layer: the live module holds its windows until it is released.
     std::unique_ptr<QWidget> pageHolder(new QWidget);
