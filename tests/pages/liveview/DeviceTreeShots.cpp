@@ -43,36 +43,48 @@ bool waitFor(Done done, int ms = 30000)
 }
 
 // The controller's forwarders that the live page will take over: the tree's and the grid's,
-// carried into the GUI thread.
+// carried into the GUI thread by queued signals (Qt copies the arguments across).
+class ShotBridge : public QObject
+{
+    Q_OBJECT
+signals:
+    void channelImage(long devId, int channel, int state, bool isIpc, bool alarm);
+    void devImage(long devId, int state, bool isIpc);
+    void channels(long devId, int count, int alarms, bool isIpc);
+    void refresh(int index, bool enable);
+};
+
 class ShotHost : public CMainWindowLiveHost
 {
 public:
-    ShotHost(FatherTabWidget *window, COrganizationswnd *panel, CVideoWnd *grid)
-        : CMainWindowLiveHost(window), m_panel(panel), m_grid(grid) {}
+    ShotHost(FatherTabWidget *window, COrganizationswnd *panel, CVideoWnd *grid) : CMainWindowLiveHost(window)
+    {
+        CDeviceTreeBuilder *builder = panel->builder();
+        QObject::connect(&m_bridge, &ShotBridge::channelImage, builder, &CDeviceTreeBuilder::slot_SetChannelImage);
+        QObject::connect(&m_bridge, &ShotBridge::devImage, builder, &CDeviceTreeBuilder::slot_SetDevImage);
+        QObject::connect(&m_bridge, &ShotBridge::channels, builder, [builder](long devId, int count, int alarms, bool isIpc) {
+            builder->slot_CreateDevChannelItem(nullptr, devId, count, alarms, isIpc);
+        });
+        QObject::connect(&m_bridge, &ShotBridge::refresh, grid, &CVideoWnd::EnableRefresh);
+    }
 
     void SetChannelImage(int devId, int channel, int state, bool isIpc, bool alarm) override
     {
-        QMetaObject::invokeMethod(m_panel->builder(), [=] { m_panel->builder()->slot_SetChannelImage(devId, channel, state, isIpc, alarm); });
+        emit m_bridge.channelImage(devId, channel, state, isIpc, alarm);
     }
-    void SetDevImage(int devId, int state, bool isIpc) override
-    {
-        QMetaObject::invokeMethod(m_panel->builder(), [=] { m_panel->builder()->slot_SetDevImage(devId, state, isIpc); });
-    }
+    void SetDevImage(int devId, int state, bool isIpc) override { emit m_bridge.devImage(devId, state, isIpc); }
     void CreateDevChannelItem(void *, int devId, int channels, int alarms, bool isIpc) override
     {
-        QMetaObject::invokeMethod(m_panel->builder(), [=] {
-            m_panel->builder()->slot_CreateDevChannelItem(nullptr, devId, channels, alarms, isIpc);
-        });
+        emit m_bridge.channels(devId, channels, alarms, isIpc);
     }
     void EnableRefresWnd(int wnd, bool enable, int type) override
     {
         if (type == 0 && wnd / 1000 == 0)
-            QMetaObject::invokeMethod(m_grid, [=] { m_grid->EnableRefresh(wnd % 1000, enable); });
+            emit m_bridge.refresh(wnd % 1000, enable);
     }
 
 private:
-    COrganizationswnd *m_panel;
-    CVideoWnd *m_grid;
+    ShotBridge m_bridge;
 };
 
 QTreeWidgetItem *item(COrganizationswnd *panel, int devId)
@@ -222,3 +234,5 @@ int main(int argc, char **argv)
     }
     return ok ? 0 : 1;
 }
+
+#include "DeviceTreeShots.moc"
