@@ -7,6 +7,7 @@
 #include "pages/liveview/CDeviceTreeCommands.h"
 #include "pages/liveview/COrganizationswnd.h"
 #include "widgets/CDeviceTreeWidget.h"
+#include "widgets/CSearchEdit.h"
 
 using namespace TreeFixture;
 
@@ -251,6 +252,18 @@ private slots:
         for (int i = 0; i < recorder->childCount(); ++i)
             texts << recorder->child(i)->text(0);
         QCOMPARE(texts, (QStringList{"Gate", "Channel3", "RemoteControl", "Alarm output Channel1"}));
+    }
+
+    void searchLineFiltersThePanelsTree()
+    {
+        LogIn(Recorder, 0, 0);
+        COrganizationswnd panel(1);
+        panel.lineSearch()->setText(QStringLiteral("NVR"));
+        QStringList shown;
+        for (QTreeWidgetItemIterator it(panel.Devicetree()); *it; ++it)
+            if (!(*it)->isHidden())
+                shown << (*it)->text(0);
+        QCOMPARE(shown, (QStringList{"Root", "Site", "Floor", "NVR", "Channel1", "Channel2", "Channel3", "Channel4"}));
     }
 
     void everyWalkReleasesItsReferences()
