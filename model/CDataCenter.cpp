@@ -687,8 +687,9 @@ int CDataCenter::FindGroupOrgIdByName(const char *name)
     if (!name)
         return 0;
     std::unique_lock lock(m_deviceMutex);
+    // 0 answers "none": the root group (its own parent) is never a named group looked up here.
     for (const auto &entry : m_groups)
-        if (std::strcmp(entry.second.szName, name) == 0)
+        if (entry.second.nParentId != entry.first && std::strcmp(entry.second.szName, name) == 0)
             return entry.first;
     return 0;
 }
@@ -745,8 +746,15 @@ int CDataCenter::ModifyGroupOrg(GroupOrgRecord org)
 int CDataCenter::DeleteGroupOrg(int groupId, bool removeFromDocument)
 {
     std::unique_lock change(m_changeMutex);
+    // The root group (its own parent) loses its subtree but stays.
+    bool root = groupId == 0;
+    {
+        std::unique_lock lock(m_deviceMutex);
+        auto it = m_groups.find(groupId);
+        root = root || (it != m_groups.end() && it->second.nParentId == groupId);
+    }
     if (removeFromDocument)
-        m_xmlDevices.DeleteOrgNode(groupId, groupId != 0);
+        m_xmlDevices.DeleteOrgNode(groupId, !root);
     QList<int> deleted;
     QList<int> hadRecord;
     {
@@ -766,7 +774,7 @@ int CDataCenter::DeleteGroupOrg(int groupId, bool removeFromDocument)
                 const std::vector<int> children = it->second.childIds;
                 for (int i = static_cast<int>(children.size()) - 1; i >= 0; --i)
                     pending.prepend(children.at(i));
-                if (id != 0)
+                if (id != groupId || !root)
                     m_groups.erase(id);
             }
         }

@@ -105,14 +105,8 @@ bool tabShots(FatherTabWidget &window, const QString &folder, int skin)
 int runSkin(int argc, char **argv, const QString &folder)
 {
     QApplication app(argc, argv);
-    const QString programDir = QCoreApplication::applicationDirPath();
+    CAppContext *context = StartAsAdministrator(app);
     CInitLanguage *language = CInitLanguage::GetInstance();
-    language->refreshLists(programDir);
-    language->init(programDir + QStringLiteral("/../Organization/Config.ini"));
-    PrepareProgram();
-    CAppContext *context = CAppContext::GetInstance();
-    app.setStyleSheet(AppStartup::LoadStyleSheet(context->m_strQssDir, context->m_strResourceDir));
-    LogIn(QString::fromLatin1(kBuiltInAdminName));
     context->m_nMenuRights = 0xFFFF; // the built-in administrator's rights, as the login sets them
 
     FatherTabWidget window;

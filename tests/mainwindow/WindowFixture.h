@@ -1,11 +1,15 @@
 #pragma once
 
 #include "app/AppMetaTypes.h"
+#include "app/AppStartup.h"
+#include "app/BuiltInAdmin.h"
+#include "app/CInitLanguage.h"
 #include "app/CAppContext.h"
 #include "engine/CLogicMdl.h"
 #include "mainwindow/FatherTabWidget.h"
 #include "model/CDataCenter.h"
 
+#include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QMetaMethod>
@@ -51,6 +55,21 @@ inline void LogIn(const QString &user)
     center->m_strCurrentUser = user;
     CAppContext::GetInstance()->m_strUserName = user;
     center->LoadAll();
+}
+
+// The screenshot programs' start in their tree: the language of "Config.ini", the types and router,
+// the style sheet, and the built-in administrator logged in.
+inline CAppContext *StartAsAdministrator(QApplication &app)
+{
+    const QString programDir = QCoreApplication::applicationDirPath();
+    CInitLanguage *language = CInitLanguage::GetInstance();
+    language->refreshLists(programDir);
+    language->init(programDir + QStringLiteral("/../Organization/Config.ini"));
+    PrepareProgram();
+    CAppContext *context = CAppContext::GetInstance();
+    app.setStyleSheet(AppStartup::LoadStyleSheet(context->m_strQssDir, context->m_strResourceDir));
+    LogIn(QString::fromLatin1(kBuiltInAdminName));
+    return context;
 }
 
 // What reached the controllers, pages and signals of the main window, from any thread.

@@ -476,6 +476,26 @@ private slots:
         QVERIFY(file.deviceIds().isEmpty());
     }
 
+    // The name lookup answers 0 for "none", so it never names the root group; a root whose id is
+    // not 0 is still the root and is never deleted.
+    void rootGroupIsNeitherFoundByNameNorDeleted()
+    {
+        start("<?xml version=\"1.0\" encoding=\"utf-8\" ?><GlobalID ID=\"9\" /><OrgInfo><Org ID=\"5\" OrgName=\"top\" OrgID=\"5\">"
+              "<Org ID=\"6\" OrgName=\"site\" OrgID=\"5\" /></Org></OrgInfo><DeviceInfo>"
+              "<Device ID=\"7\" bIp=\"0\" Adress=\"10.0.0.7\" Port=\"1\" TotalChannel=\"1\" DigitChannel=\"0\" AlarmChannel=\"0\" DevFac=\"0\" DevType=\"0\" OrgID=\"5\" />"
+              "</DeviceInfo>");
+        QCOMPARE(m_dc->FindGroupOrgIdByName("top"), 0);
+        QCOMPARE(m_dc->FindGroupOrgIdByName("site"), 6);
+        const int cloud = addGroup("vennel", 5);
+        QCOMPARE(m_dc->FindGroupOrgIdByName("vennel"), cloud);
+
+        m_dc->DeleteGroupOrg(5, true);
+        QCOMPARE(groupIds(), QList<int>{5});
+        QVERIFY(deviceIds().isEmpty());
+        const StoredFile file = saved();
+        QCOMPARE(file.orgIds(), QStringList{"5"});
+    }
+
     void cloudGroupsAreDroppedAtOpen()
     {
         start("<?xml version=\"1.0\" encoding=\"utf-8\" ?><GlobalID ID=\"9\" /><OrgInfo><Org ID=\"0\" OrgName=\"r\" OrgID=\"0\">"
