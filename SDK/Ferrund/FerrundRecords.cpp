@@ -1,9 +1,9 @@
 #include "SDK/Ferrund/FerrundRecords.h"
 
+#include "app/ToolFunctions.h"
 #include "platform/os/OsText.h"
 
 #include <cstring>
-#include <ctime>
 
 namespace {
 // The vendor's ints at 184 and 188 and its byte at 194 travel in the reserved part of the entry.
@@ -12,23 +12,21 @@ enum { AT_536 = 536 - 344, AT_540 = 540 - 344, AT_548 = 548 - 344 };
 
 NsDateTime FerrundDateTime(quvo_time_t t)
 {
-    const time_t v = t;
-    struct tm local = {};
-    localtime_r(&v, &local);
-    return NsDateTime{local.tm_year + 1900, local.tm_mon + 1, local.tm_mday, local.tm_hour, local.tm_min, local.tm_sec};
+    TimeFields f;
+    TimeToFields(f, t);
+    return NsDateTime{f.year, f.month, f.day, f.hour, f.minute, f.second};
 }
 
 quvo_time_t FerrundEpoch(const NsDateTime &d)
 {
-    struct tm t = {};
-    t.tm_year = d.year - 1900;
-    t.tm_mon = d.month - 1;
-    t.tm_mday = d.day;
-    t.tm_hour = d.hour;
-    t.tm_min = d.minute;
-    t.tm_sec = d.second;
-    t.tm_isdst = -1;
-    return quvo_time_t(mktime(&t));
+    TimeFields f;
+    f.year = d.year;
+    f.month = d.month;
+    f.day = d.day;
+    f.hour = d.hour;
+    f.minute = d.minute;
+    f.second = d.second;
+    return quvo_time_t(FieldsToTime(f));
 }
 
 void FerrundFileEntry(const RecordQueryInfo &query, const NsFileEntry &vendor, VG_Record_File_Info *out)

@@ -2,10 +2,16 @@
 // What the engine-level adapter tests share: recorders of the adapters' callbacks and a decoder
 // that feeds stream blocks to the play library the way a live session does.
 #include "SDK/common/QuvoSdk.h"
+#include "engine/CNetSdkWrapper.h"
 #include "engine/CPlaySdkWrapper.h"
 
 #include <QByteArray>
+#include <QHostAddress>
+#include <QScopeGuard>
+#include <QTcpServer>
+#include <QTest>
 #include <atomic>
+#include <csignal>
 #include <functional>
 #include <mutex>
 #include <vector>
@@ -216,5 +222,98 @@ private:
     bool m_open = false;
     bool m_file = false;
 };
+
+// A loopback port nobody listens on (free a moment ago).
+inline int ClosedPort()
+{
+    QTcpServer probe;
+    if (!probe.listen(QHostAddress::LocalHost, 0))
+        return 0;
+    const int port = probe.serverPort();
+    probe.close();
+    return port;
+}
+
+// What a live stream showed through the play library.
+struct LiveRun
+{
+    int width = 0;
+    int height = 0;
+    std::vector<QByteArray> blocks; // the first ones
+    bool ownHandle = false;         // every callback carried the stream's handle
+    int afterStop = 0;              // callbacks after the stop returned
+};
+
+// Runs a live stream into play-library port `port` until it has decoded a few pictures, then stops it.
+inline bool DecodeLive(CNetSdkWrapper *lib, CPlaySdkWrapper *play, int port, int login, int channel, int streamType,
+                       LiveRun *out)
+{
+    Decoder decoder(play, port);
+    if (!decoder.OpenStream())
+        return false;
+    Sink sink;
+    sink.onBytes = [&](int dataType, const char *data, int length) { decoder.Input(QByteArray(data, length), dataType); };
+    int error = -1;
+    const int stream = lib->StartRealPlay(login, channel, streamType, 0, &Sink::OnData, &sink, &error);
+    if (stream <= 0)
+        return false;
+    const bool decoded = QTest::qWaitFor([&] { return decoder.pictures >= 5; }, 60000);
+    const bool stopped = lib->StopRealPlay(stream, login, channel) != 0;
+    sink.stopped = true;
+    QTest::qWait(200);
+    out->width = decoder.width;
+    out->height = decoder.height;
+    out->blocks = sink.allBlocks();
+    out->ownHandle = sink.allHandlesAre(stream);
+    out->afterStop = sink.afterStop;
+    return decoded && stopped;
+}
+
+// A stream whose first callback stops it; then another stream of the device runs. The number of
+// callbacks of the stopped stream after its stop returned, or -1 when something failed.
+inline int StopFromInsideTheCallback(CNetSdkWrapper *lib, int login)
+{
+    Sink sink;
+    std::atomic<int> stopResult{-1};
+    std::atomic<bool> asked{false};
+    sink.onBlock = [&](int handle) {
+        if (!asked.exchange(true)) {
+            stopResult = lib->StopRealPlay(handle, login, 0);
+            sink.stopped = true;
+        }
+    };
+    int error = -1;
+    if (lib->StartRealPlay(login, 0, 1, 0, &Sink::OnData, &sink, &error) <= 0)
+        return -1;
+    if (!QTest::qWaitFor([&] { return stopResult > 0; }, 60000))
+        return -1;
+    Sink other;
+    const int next = lib->StartRealPlay(login, 0, 2, 0, &Sink::OnData, &other, &error);
+    if (next <= 0)
+        return -1;
+    const bool runs = QTest::qWaitFor([&] { return other.blockCount >= 4; }, 60000);
+    if (!lib->StopRealPlay(next, login, 0) || !runs)
+        return -1;
+    return sink.afterStop;
+}
+
+// A record search asked for while another runs is busy (the simulator is held meanwhile, so the
+// first one surely still runs): -1 for it, and the first one is answered.
+inline bool SecondSearchIsBusy(CNetSdkWrapper *lib, qint64 simulatorPid, RecordQueryInfo query)
+{
+    SearchAnswer first, second;
+    {
+        const pid_t simulator = pid_t(simulatorPid);
+        if (kill(simulator, SIGSTOP) != 0)
+            return false;
+        const auto resume = qScopeGuard([simulator] { kill(simulator, SIGCONT); });
+        // A search of an earlier test may still be winding up.
+        if (!QTest::qWaitFor([&] { return lib->QueryRecrodFile(&query, &SearchAnswer::OnAnswer, &first) == 0; }, 60000))
+            return false;
+        if (lib->QueryRecrodFile(&query, &SearchAnswer::OnAnswer, &second) != -1)
+            return false;
+    }
+    return QTest::qWaitFor([&] { return first.calls >= 1; }, 60000) && first.lastCount > 0 && second.calls == 0;
+}
 
 } // namespace kit

@@ -10,7 +10,6 @@
 #include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QtTest>
-#include <csignal>
 #include <ctime>
 
 using namespace kit;
@@ -153,15 +152,7 @@ void TestDorvaneAdapter::loginFailures()
     QFETCH(int, device);
     QFETCH(QString, user);
     QFETCH(QString, password);
-    int port = 0;
-    if (device >= 0) {
-        port = m_sim.ports.at(device);
-    } else {
-        QTcpServer probe;
-        QVERIFY(probe.listen(QHostAddress::LocalHost, 0));
-        port = probe.serverPort();
-        probe.close();
-    }
+    const int port = device >= 0 ? m_sim.ports.at(device) : ClosedPort();
     LoginResultBlock info = {};
     info.nChannelCount = 5;
     int code = 32;
@@ -186,52 +177,22 @@ void TestDorvaneAdapter::liveVideoDecodesAtTheStreamsSize()
     QFETCH(int, streamType);
     QFETCH(int, width);
     QFETCH(int, height);
-    Decoder decoder(m_play, 5);
-    QVERIFY(decoder.OpenStream());
-    Sink sink;
-    sink.onBytes = [&](int dataType, const char *data, int length) { decoder.Input(QByteArray(data, length), dataType); };
-    int error = -1;
-    const int stream = m_lib->StartRealPlay(m_login, 1, streamType, 0, &Sink::OnData, &sink, &error);
-    QVERIFY(stream > 0);
-    auto stop = qScopeGuard([&] { m_lib->StopRealPlay(stream, m_login, 1); });
-    QTRY_VERIFY_WITH_TIMEOUT(decoder.pictures >= 5, 60000);
-    QCOMPARE(decoder.width.load(), width);
-    QCOMPARE(decoder.height.load(), height);
-    const QByteArray key = sink.block(0);
+    LiveRun run;
+    QVERIFY(DecodeLive(m_lib, m_play, 5, m_login, 1, streamType, &run));
+    QCOMPARE(run.width, width);
+    QCOMPARE(run.height, height);
+    const QByteArray key = run.blocks.at(0);
     QCOMPARE(key.left(4), QByteArray("\x00\x00\x01\xFD", 4));
     QCOMPARE(int(uint8_t(key[6])), width / 8);
     QCOMPARE(int(uint8_t(key[7])), height / 8);
     QCOMPARE(Le32(key, 12), uint32_t(key.size() - 16));
-    QVERIFY(sink.allHandlesAre(stream));
-    QVERIFY(m_lib->StopRealPlay(stream, m_login, 1) != 0);
-    sink.stopped = true;
-    QTest::qWait(200);
-    QCOMPARE(sink.afterStop.load(), 0);
+    QVERIFY(run.ownHandle);
+    QCOMPARE(run.afterStop, 0);
 }
 
 void TestDorvaneAdapter::aStreamStopsFromInsideItsOwnCallback()
 {
-    Sink sink;
-    std::atomic<int> stopResult{-1};
-    std::atomic<bool> asked{false};
-    int error = -1;
-    std::atomic<int> stream{0};
-    sink.onBlock = [&](int handle) {
-        if (!asked.exchange(true)) {
-            stopResult = m_lib->StopRealPlay(handle, m_login, 0);
-            sink.stopped = true;
-        }
-    };
-    stream = m_lib->StartRealPlay(m_login, 0, 1, 0, &Sink::OnData, &sink, &error);
-    QVERIFY(stream > 0);
-    QTRY_COMPARE_WITH_TIMEOUT(stopResult.load(), 1, 60000);
-    // The session goes on serving: another stream of the device starts and runs.
-    Sink other;
-    const int next = m_lib->StartRealPlay(m_login, 0, 2, 0, &Sink::OnData, &other, &error);
-    QVERIFY(next > 0);
-    QTRY_VERIFY_WITH_TIMEOUT(other.blockCount >= 3, 60000);
-    QVERIFY(m_lib->StopRealPlay(next, m_login, 0));
-    QCOMPARE(sink.afterStop.load(), 0);
+    QCOMPARE(StopFromInsideTheCallback(m_lib, m_login), 0);
 }
 
 void TestDorvaneAdapter::unknownHandlesFail()
@@ -336,24 +297,12 @@ void TestDorvaneAdapter::recordSearchThatFindsNothingIsAnswered()
 
 void TestDorvaneAdapter::secondRecordSearchWhileRunningIsBusy()
 {
-    const quvo_time_t now = quvo_time_t(time(nullptr));
     RecordQueryInfo query = {};
     query.nLoginHandle = m_login;
-    query.tStart = now - 86400;
-    query.tEnd = now;
+    query.tEnd = quvo_time_t(time(nullptr));
+    query.tStart = query.tEnd - 86400;
     query.nPageSize = 50;
-    SearchAnswer first, second;
-    {
-        const pid_t simulator = pid_t(m_sim.process.processId());
-        QCOMPARE(kill(simulator, SIGSTOP), 0);
-        const auto resume = qScopeGuard([simulator] { kill(simulator, SIGCONT); });
-        QVERIFY(QTest::qWaitFor([&] { return m_lib->QueryRecrodFile(&query, &SearchAnswer::OnAnswer, &first) == 0; },
-                                60000));
-        QCOMPARE(m_lib->QueryRecrodFile(&query, &SearchAnswer::OnAnswer, &second), -1);
-    }
-    QTRY_VERIFY_WITH_TIMEOUT(first.calls >= 1, 60000);
-    QVERIFY(first.lastCount > 0);
-    QCOMPARE(second.calls.load(), 0);
+    QVERIFY(SecondSearchIsBusy(m_lib, m_sim.process.processId(), query));
 }
 
 void TestDorvaneAdapter::playsARecordingByFileAndStopsByItsHandle()

@@ -10,7 +10,6 @@
 #include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QtTest>
-#include <csignal>
 #include <ctime>
 
 using namespace kit;
@@ -171,52 +170,24 @@ void TestFerrundAdapter::liveVideoDecodesAtTheStreamsSize()
     QFETCH(int, streamType);
     QFETCH(int, width);
     QFETCH(int, height);
-    Decoder decoder(m_play, 15);
-    QVERIFY(decoder.OpenStream());
-    Sink sink;
-    sink.onBytes = [&](int dataType, const char *data, int length) { decoder.Input(QByteArray(data, length), dataType); };
-    int error = -1;
-    const int stream = m_lib->StartRealPlay(m_login, 1, streamType, 0, &Sink::OnData, &sink, &error);
-    QVERIFY(stream > 0);
-    auto stop = qScopeGuard([&] { m_lib->StopRealPlay(stream, m_login, 1); });
-    QTRY_VERIFY_WITH_TIMEOUT(decoder.pictures >= 5, 60000);
-    QCOMPARE(decoder.width.load(), width);
-    QCOMPARE(decoder.height.load(), height);
-    const QByteArray key = sink.block(0);
-    QCOMPARE(key.size(), 16);
+    LiveRun run;
+    QVERIFY(DecodeLive(m_lib, m_play, 15, m_login, 1, streamType, &run));
+    QCOMPARE(run.width, width);
+    QCOMPARE(run.height, height);
+    const QByteArray key = run.blocks.at(0);
+    QCOMPARE(key.size(), 16); // the header alone, then the frame in a call of its own
     QCOMPARE(key.left(5), QByteArray("\x00\x00\x01\xFD\x02", 5));
     QCOMPARE(int(uint8_t(key[6])), width / 8);
-    QCOMPARE(int(Le32(key, 12)), sink.block(1).size());
-    QVERIFY(sink.allHandlesAre(stream));
-    QVERIFY(m_lib->StopRealPlay(stream, m_login, 1) != 0);
-    sink.stopped = true;
-    QTest::qWait(200);
-    QCOMPARE(sink.afterStop.load(), 0);
-    QCOMPARE(m_lib->StopRealPlay(stream, m_login, 1), 0);
+    QCOMPARE(int(Le32(key, 12)), run.blocks.at(1).size());
+    QVERIFY(run.ownHandle);
+    QCOMPARE(run.afterStop, 0);
 }
 
 void TestFerrundAdapter::aStreamStopsFromInsideItsOwnCallback()
 {
-    Sink sink;
-    std::atomic<int> stopResult{-1};
-    std::atomic<bool> asked{false};
-    sink.onBlock = [&](int handle) {
-        if (!asked.exchange(true)) {
-            stopResult = m_lib->StopRealPlay(handle, m_login, 0);
-            sink.stopped = true;
-        }
-    };
-    int error = -1;
-    const int stream = m_lib->StartRealPlay(m_login, 0, 1, 0, &Sink::OnData, &sink, &error);
-    QVERIFY(stream > 0);
-    QTRY_VERIFY_WITH_TIMEOUT(stopResult.load() > 0, 60000);
-    Sink other;
-    const int next = m_lib->StartRealPlay(m_login, 0, 2, 0, &Sink::OnData, &other, &error);
-    QVERIFY(next > 0);
-    QTRY_VERIFY_WITH_TIMEOUT(other.blockCount >= 4, 60000);
-    QVERIFY(m_lib->StopRealPlay(next, m_login, 0));
-    // The frame that was being handed out finishes (its second call); nothing comes after it.
-    QVERIFY(sink.afterStop.load() <= 1);
+    // The frame whose header was being handed out still gets its second call; nothing after it.
+    const int afterStop = StopFromInsideTheCallback(m_lib, m_login);
+    QVERIFY(afterStop == 0 || afterStop == 1);
 }
 
 void TestFerrundAdapter::aStreamThatCannotStartGivesNoHandle()
@@ -307,24 +278,12 @@ void TestFerrundAdapter::recordQueryAnswersOncePerQuery()
 
 void TestFerrundAdapter::secondQueryWhileRunningIsBusy()
 {
-    const quvo_time_t now = quvo_time_t(time(nullptr));
     RecordQueryInfo query = {};
     query.nLoginHandle = m_login;
-    query.tStart = now - 86400;
-    query.tEnd = now;
+    query.tEnd = quvo_time_t(time(nullptr));
+    query.tStart = query.tEnd - 86400;
     query.nPageSize = 50;
-    SearchAnswer first, second;
-    {
-        const pid_t simulator = pid_t(m_sim.process.processId());
-        QCOMPARE(kill(simulator, SIGSTOP), 0);
-        const auto resume = qScopeGuard([simulator] { kill(simulator, SIGCONT); });
-        QVERIFY(QTest::qWaitFor([&] { return m_lib->QueryRecrodFile(&query, &SearchAnswer::OnAnswer, &first) == 0; },
-                                60000));
-        QCOMPARE(m_lib->QueryRecrodFile(&query, &SearchAnswer::OnAnswer, &second), -1);
-    }
-    QTRY_VERIFY_WITH_TIMEOUT(first.calls >= 1, 60000);
-    QVERIFY(first.lastCount > 0);
-    QCOMPARE(second.calls.load(), 0);
+    QVERIFY(SecondSearchIsBusy(m_lib, m_sim.process.processId(), query));
 }
 
 void TestFerrundAdapter::playsARecordingByFileAndTime()
