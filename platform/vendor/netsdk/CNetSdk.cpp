@@ -113,6 +113,7 @@ void CNetSdk::Cleanup()
         StopSearch(id);
     for (int id : logins)
         Logout(id);
+    JoinClosers();
     std::lock_guard<std::recursive_mutex> lock(m_entryMutex);
     m_connection = nullptr;
     m_message = nullptr;
@@ -232,24 +233,35 @@ int CNetSdk::Logout(int id)
             m->out = nullptr;
         }
     }
-    std::vector<std::thread> closers;
-    {
-        std::lock_guard<std::mutex> lock(login->mutex);
-        closers.swap(login->closers);
-    }
     if (t_onReader) {
         auto client = login->client;
-        std::lock_guard<std::mutex> lock(login->mutex);
-        closers.emplace_back([client] { client->close(); });
-        login->closers.swap(closers);
+        AddCloser([client] { client->close(); });
         return 1;
     }
-    for (auto &t : closers)
-        t.join();
+    JoinClosers();
     login->client->setEventCallback(nullptr);
     login->client->logout();
     login->client->close();
     return 1;
+}
+
+// A close asked for on the simulator's reader thread runs on a thread of its own: the reader
+// cannot wait for the reply that only it would read.
+void CNetSdk::AddCloser(std::function<void()> close)
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_closers.emplace_back(std::move(close));
+}
+
+void CNetSdk::JoinClosers()
+{
+    std::vector<std::thread> closers;
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        closers.swap(m_closers);
+    }
+    for (auto &t : closers)
+        t.join();
 }
 
 int CNetSdk::SetListen(int id, bool on)
@@ -323,12 +335,10 @@ void CNetSdk::Stop(const std::shared_ptr<Media> &media)
         default: client->stopPlay(stream); break;
         }
     };
-    if (t_onReader) {
-        std::lock_guard<std::mutex> lock(login->mutex);
-        login->closers.emplace_back(close);
-    } else {
+    if (t_onReader)
+        AddCloser(close);
+    else
         close();
-    }
 }
 
 int CNetSdk::StopMedia(int handle, bool live)

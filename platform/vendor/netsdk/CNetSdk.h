@@ -6,6 +6,7 @@
 
 #include <atomic>
 #include <cstdio>
+#include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -82,7 +83,6 @@ private:
         bool listening = false;
         bool talkFormat = false;
         uint8_t states[9][32] = {}; // per simulator alarm kind
-        std::vector<std::thread> closers;
     };
     struct Search
     {
@@ -91,6 +91,7 @@ private:
     };
 
     CNetSdk() = default;
+    ~CNetSdk() { JoinClosers(); }
     std::shared_ptr<LoginState> FindLogin(int id);
     std::shared_ptr<Media> FindMedia(int handle);
     std::shared_ptr<Media> AddMedia(int login, Media::Kind kind);
@@ -102,6 +103,8 @@ private:
     int StartRecorded(const std::shared_ptr<LoginState> &login, const std::shared_ptr<Media> &media,
                       const std::string &file, int channel, int64_t start, int64_t end);
     devsim::DevsimClient::FrameCallback FrameEntry(const std::shared_ptr<Media> &media);
+    void AddCloser(std::function<void()> close);
+    void JoinClosers();
 
     std::mutex m_mutex;
     bool m_initialized = false;
@@ -109,6 +112,7 @@ private:
     std::map<int, std::shared_ptr<LoginState>> m_logins;
     std::map<int, std::shared_ptr<Media>> m_media;
     std::map<int, std::shared_ptr<Search>> m_searches;
+    std::vector<std::thread> m_closers; // closes asked for from inside a callback
     std::recursive_mutex m_entryMutex; // held while the connection or message entry runs
     NsConnectionProc m_connection = nullptr;
     void *m_connectionUser = nullptr;

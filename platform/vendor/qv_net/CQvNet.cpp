@@ -126,6 +126,7 @@ int CQvNet::DeInit()
     }
     for (int id : logins)
         Logout(id);
+    JoinClosers();
     return QV_OK;
 }
 
@@ -214,12 +215,20 @@ int CQvNet::Login(int *loginId, const char *userName, const char *password, cons
     return QV_OK;
 }
 
-void CQvNet::JoinClosers(const std::shared_ptr<LoginState> &login)
+// A close asked for on the simulator's reader thread runs on a thread of its own: the reader
+// cannot wait for the reply that only it would read.
+void CQvNet::AddCloser(std::function<void()> close)
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_closers.emplace_back(std::move(close));
+}
+
+void CQvNet::JoinClosers()
 {
     std::vector<std::thread> closers;
     {
-        std::lock_guard<std::mutex> lock(login->mutex);
-        closers.swap(login->closers);
+        std::lock_guard<std::mutex> lock(m_mutex);
+        closers.swap(m_closers);
     }
     for (auto &t : closers)
         t.join();
@@ -249,12 +258,10 @@ int CQvNet::Logout(int loginId)
     for (const auto &m : media)
         m->gate.Close();
     if (t_onReader) {
-        // From inside a callback of this login: its reader cannot wait for itself.
-        std::lock_guard<std::mutex> lock(login->mutex);
         auto client = login->client;
-        login->closers.emplace_back([client] { client->close(); });
+        AddCloser([client] { client->close(); });
     } else {
-        JoinClosers(login);
+        JoinClosers();
         login->client->setEventCallback(nullptr);
         login->client->logout();
         login->client->close();
@@ -297,12 +304,10 @@ void CQvNet::StopMedia(const std::shared_ptr<Media> &media)
         default: client->stopPlay(stream); break;
         }
     };
-    if (t_onReader) {
-        std::lock_guard<std::mutex> lock(login->mutex);
-        login->closers.emplace_back(close);
-    } else {
+    if (t_onReader)
+        AddCloser(close);
+    else
         close();
-    }
 }
 
 int CQvNet::StartStream(int *handle, int loginId, int channel, int mask, int selector, QvStreamDataProc data,

@@ -6,6 +6,7 @@
 
 #include <atomic>
 #include <cstdio>
+#include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -74,10 +75,10 @@ private:
         QvFileDataProc fileData = nullptr;
         void *fileUser = nullptr;
         std::vector<QvFileEntry *> lists; // handed out by SearchFiles until freed
-        std::vector<std::thread> closers;  // closes asked for from inside a callback
     };
 
     CQvNet() = default;
+    ~CQvNet() { JoinClosers(); }
     std::shared_ptr<LoginState> FindLogin(int id);
     std::shared_ptr<Media> FindMedia(int handle);
     std::shared_ptr<Media> AddMedia(int login, Media::Kind kind);
@@ -88,11 +89,13 @@ private:
     void OnFrame(const std::shared_ptr<Media> &media, const devsim::DevsimFrame &frame);
     void OnEvent(const std::shared_ptr<LoginState> &login, const devsim::DevsimEvent &event);
     void EndPlayback(const std::shared_ptr<Media> &media);
-    void JoinClosers(const std::shared_ptr<LoginState> &login);
+    void AddCloser(std::function<void()> close);
+    void JoinClosers();
 
     std::mutex m_mutex;
     bool m_initialized = false;
     int m_nextHandle = 1;
     std::map<int, std::shared_ptr<LoginState>> m_logins;
     std::map<int, std::shared_ptr<Media>> m_media;
+    std::vector<std::thread> m_closers; // closes asked for from inside a callback
 };
