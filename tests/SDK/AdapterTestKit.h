@@ -103,6 +103,9 @@ struct SearchAnswer
     std::atomic<int> calls{0};
     std::atomic<int> lastCount{-2};
 
+    // An answer still on its way out of the callback holds the lock: it is over before the record goes.
+    ~SearchAnswer() { std::lock_guard<std::mutex> lock(mutex); }
+
     static void OnAnswer(VG_Record_File_Info *entries, int count, void *user)
     {
         auto *self = static_cast<SearchAnswer *>(user);

@@ -273,7 +273,8 @@ void TestFerrundAdapter::recordQueryAnswersOncePerQuery()
     SearchAnswer refused;
     QVERIFY(QTest::qWaitFor([&] { return m_lib->QueryRecrodFile(&query, &SearchAnswer::OnAnswer, &refused) == 0; },
                             60000));
-    QTRY_COMPARE_WITH_TIMEOUT(refused.lastCount.load(), -1, 60000);
+    QTRY_COMPARE_WITH_TIMEOUT(refused.calls.load(), 1, 60000);
+    QCOMPARE(refused.lastCount.load(), -1);
 }
 
 void TestFerrundAdapter::secondQueryWhileRunningIsBusy()
