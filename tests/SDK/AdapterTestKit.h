@@ -226,6 +226,16 @@ private:
     bool m_file = false;
 };
 
+// The rows of a live test: the program's main and sub stream and the picture size of each.
+inline void LiveStreamRows()
+{
+    QTest::addColumn<int>("streamType");
+    QTest::addColumn<int>("width");
+    QTest::addColumn<int>("height");
+    QTest::newRow("main") << 1 << 704 << 576;
+    QTest::newRow("sub") << 2 << 352 << 288;
+}
+
 // A loopback port nobody listens on (free a moment ago).
 inline int ClosedPort()
 {

@@ -165,11 +165,7 @@ void TestDorvaneAdapter::loginFailures()
 
 void TestDorvaneAdapter::liveVideoDecodesAtTheStreamsSize_data()
 {
-    QTest::addColumn<int>("streamType");
-    QTest::addColumn<int>("width");
-    QTest::addColumn<int>("height");
-    QTest::newRow("main") << 1 << 704 << 576;
-    QTest::newRow("sub") << 2 << 352 << 288;
+    LiveStreamRows();
 }
 
 void TestDorvaneAdapter::liveVideoDecodesAtTheStreamsSize()
