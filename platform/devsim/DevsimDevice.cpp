@@ -9,7 +9,8 @@
 #include <tuple>
 
 DevsimDevice::DevsimDevice(const DevsimDeviceSpec& spec, QObject* parent)
-    : QObject(parent), m_spec(spec), m_calendar(spec.name, spec.recordDays, spec.recordSeconds)
+    : QObject(parent), m_spec(spec), m_calendar(spec.name, spec.recordDays, spec.recordSeconds),
+      m_family(DevsimFamilyServing::forFamily(spec))
 {
     m_unreachable = spec.state == QLatin1String("unreachable");
     connect(&m_server, &QTcpServer::newConnection, this, &DevsimDevice::onNewConnection);

@@ -3,6 +3,7 @@
 // injected by control commands.
 #include "platform/devsim/DevsimDeviceSpec.h"
 #include "platform/devsim/DevsimEncodedLoop.h"
+#include "platform/devsim/DevsimFamilyServing.h"
 #include "platform/devsim/DevsimRecordCalendar.h"
 
 #include <QHash>
@@ -44,6 +45,8 @@ public:
     // Encoded on first use and kept; null with a message when encoding failed.
     std::shared_ptr<const DevsimEncodedLoop> loop(int channel, bool sub, QString* error);
     int32_t nextStreamId() { return m_nextStream++; }
+    // The requests of the device's own family; null when the family has none.
+    DevsimFamilyServing* familyServing() const { return m_family.get(); }
 
 private:
     void onNewConnection();
@@ -57,4 +60,5 @@ private:
     bool m_stallAll = false;
     bool m_unreachable = false;
     int32_t m_nextStream = 1;
+    std::unique_ptr<DevsimFamilyServing> m_family;
 };

@@ -129,10 +129,12 @@ private slots:
         const QString programDir = QStringLiteral(KORVEL_TREE "/bin");
         CSdkManager m(programDir);
         m.LoadAll(programDir);
-        QVERIFY(m.GetNetSdk(9) != nullptr);
-        QCOMPARE(m.GetDecodeFac(9), 0);
+        for (int fac : {9, 4, 5}) {
+            QVERIFY(m.GetNetSdk(fac) != nullptr);
+            QCOMPARE(m.GetDecodeFac(fac), 0);
+        }
         QVERIFY(m.GetPlaySdk(0) != nullptr);
-        QCOMPARE(m.NetSdkCount(), 1);
+        QCOMPARE(m.NetSdkCount(), 3);
     }
 
     void initTestCase()

@@ -1,4 +1,5 @@
 // The Pelmark adapter as the program loads it (the tree's "SDKInfo.xml"), against a running device simulator.
+#include "SDK/AdapterTestKit.h"
 #include "SDK/common/QuvoSdk.h"
 #include "engine/CNetSdkWrapper.h"
 #include "engine/CSdkManager.h"
@@ -15,60 +16,12 @@
 #include <ctime>
 #include <vector>
 
+using kit::AlarmLog;
+using kit::Sink;
+
 namespace {
 
 const int kFac = 9; // Pelmark's entry in the runnable tree's "SDKInfo.xml"
-
-// What the callbacks of one stream, playback or download saw.
-struct Sink
-{
-    std::mutex mutex;
-    std::vector<QByteArray> blocks;
-    std::vector<int> handles;
-    std::vector<int> positions;
-    std::atomic<int> blockCount{0};
-    std::atomic<int> lastTotal{0};
-    std::atomic<bool> finished{false};
-    std::atomic<bool> stopped{false};
-    std::atomic<int> afterStop{0};
-
-    static void OnData(int handle, int dataType, const char *data, int length, void *user)
-    {
-        auto *self = static_cast<Sink *>(user);
-        if (self->stopped)
-            ++self->afterStop;
-        std::unique_lock<std::mutex> lock(self->mutex);
-        if (self->blocks.size() < 50)
-            self->blocks.emplace_back(data, length);
-        self->handles.push_back(handle);
-        ++self->blockCount;
-    }
-    static void OnPos(int handle, int total, int position, void *user)
-    {
-        auto *self = static_cast<Sink *>(user);
-        if (self->stopped)
-            ++self->afterStop;
-        std::unique_lock<std::mutex> lock(self->mutex);
-        self->handles.push_back(handle);
-        self->positions.push_back(position);
-        self->lastTotal = total;
-        if (position == -1)
-            self->finished = true;
-    }
-    QByteArray block(size_t i)
-    {
-        std::unique_lock<std::mutex> lock(mutex);
-        return i < blocks.size() ? blocks[i] : QByteArray();
-    }
-    bool allHandlesAre(int handle)
-    {
-        std::unique_lock<std::mutex> lock(mutex);
-        for (int h : handles)
-            if (h != handle)
-                return false;
-        return !handles.empty();
-    }
-};
 
 struct SearchAnswer
 {
@@ -85,32 +38,6 @@ struct SearchAnswer
         self->count = count;
     }
 };
-
-struct AlarmLog
-{
-    std::mutex mutex;
-    std::vector<std::pair<int, QByteArray>> messages;
-    std::atomic<int> loginHandle{0};
-
-    static void OnAlarm(int login, int type, const char *states, int length, void *user)
-    {
-        auto *self = static_cast<AlarmLog *>(user);
-        std::unique_lock<std::mutex> lock(self->mutex);
-        self->loginHandle = login;
-        self->messages.emplace_back(type, QByteArray(states, length));
-    }
-    int size()
-    {
-        std::unique_lock<std::mutex> lock(mutex);
-        return static_cast<int>(messages.size());
-    }
-};
-
-uint32_t U32(const QByteArray &b, int at)
-{
-    return static_cast<uint8_t>(b[at]) | static_cast<uint8_t>(b[at + 1]) << 8 | static_cast<uint8_t>(b[at + 2]) << 16
-        | static_cast<uint32_t>(static_cast<uint8_t>(b[at + 3])) << 24;
-}
 
 } // namespace
 
@@ -285,12 +212,12 @@ void TestPelmarkAdapter::liveStreamCarriesTheFraming()
     QCOMPARE(int(key[5]), 25);
     QCOMPARE(int(static_cast<uint8_t>(key[6])), width / 8);
     QCOMPARE(int(static_cast<uint8_t>(key[7])), height / 8);
-    QCOMPARE(U32(key, 12), uint32_t(key.size() - 16));
+    QCOMPARE(kit::Le32(key, 12), uint32_t(key.size() - 16));
     bool sawOther = false;
     for (size_t i = 1; i < 5; ++i) {
         const QByteArray b = sink.block(i);
         if (b.startsWith(QByteArray("\x00\x00\x01\xFC", 4))) {
-            QCOMPARE(U32(b, 4), uint32_t(b.size() - 8));
+            QCOMPARE(kit::Le32(b, 4), uint32_t(b.size() - 8));
             sawOther = true;
         } else {
             QVERIFY(b.startsWith(QByteArray("\x00\x00\x01\xFD", 4)));

@@ -1,0 +1,120 @@
+#include "SDK/Dorvane/CDorvaneStream.h"
+
+#include <cstring>
+#include <new>
+
+namespace {
+
+enum { NAL_SPS = 0x67, NAL_PPS = 0x68, NAL_IDR = 0x65, NAL_SLICE = 0x61 };
+
+void PutLe32(uint8_t *p, uint32_t v)
+{
+    for (int i = 0; i < 4; ++i)
+        p[i] = static_cast<uint8_t>(v >> (8 * i));
+}
+
+} // namespace
+
+CDorvaneStream::CDorvaneStream(int streamType, StreamDataCallback callback, void *user)
+    : m_streamType(streamType), m_callback(callback), m_user(user)
+{
+}
+
+void CDorvaneStream::EstimateFrameRate(uint64_t timestamp)
+{
+    // The unsigned difference also catches a time stamp that went backwards.
+    if (timestamp - uint64_t(m_windowStart) > 50000) {
+        m_windowStart = static_cast<uint32_t>(timestamp);
+        m_frameCount = 0;
+    }
+    ++m_frameCount;
+    if (timestamp - uint64_t(m_windowStart) > 4980) {
+        m_frameRate = m_frameCount / 5;
+        m_frameCount = 0;
+        m_windowStart = static_cast<uint32_t>(timestamp);
+    }
+}
+
+bool CDorvaneStream::Reserve(size_t size)
+{
+    if (m_frame.size() >= size)
+        return true;
+    try {
+        m_frame.resize(size);
+    } catch (const std::bad_alloc &) {
+        return false;
+    }
+    return true;
+}
+
+void CDorvaneStream::Deliver(int handle, size_t length)
+{
+    if (m_callback)
+        m_callback(handle, m_streamType, reinterpret_cast<const char *>(m_frame.data()), static_cast<int>(length),
+                   m_user);
+}
+
+void CDorvaneStream::OnVideoData(int handle, int dataType, const char *data, int length, const QvFrameInfo *info,
+                                 uint64_t timestamp)
+{
+    if (dataType != QV_DATA_VIDEO)
+        return;
+    EstimateFrameRate(timestamp);
+    if (!data || length <= 5)
+        return;
+    const auto *unit = reinterpret_cast<const uint8_t *>(data);
+    if (unit[0] != 0 || unit[1] != 0 || unit[2] != 0 || unit[3] != 1)
+        return;
+    const size_t size = static_cast<size_t>(length);
+    switch (unit[4]) {
+    case NAL_SPS: {
+        // A parameter set that does not fit leaves the stream without one until the next SPS.
+        m_parameterLength = 0;
+        if (KEY_HEADER + size > PARAMETER_AREA)
+            return;
+        const int width = info ? info->width : 0;
+        const int height = info ? info->height : 0;
+        uint8_t *h = m_parameters;
+        memset(h, 0, KEY_HEADER);
+        h[2] = 0x01;
+        h[3] = 0xFD;
+        h[4] = static_cast<uint8_t>(2 | ((width / 2048) % 4) << 4 | ((height / 2048) % 4) << 6);
+        h[5] = static_cast<uint8_t>(m_frameRate);
+        h[6] = static_cast<uint8_t>((width % 2048) / 8);
+        h[7] = static_cast<uint8_t>((height % 2048) / 8);
+        memcpy(m_parameters + KEY_HEADER, unit, size);
+        m_parameterLength = KEY_HEADER + size;
+        return;
+    }
+    case NAL_PPS:
+        if (m_parameterLength == 0 || m_parameterLength + size > PARAMETER_AREA)
+            return;
+        memcpy(m_parameters + m_parameterLength, unit, size);
+        m_parameterLength += size;
+        return;
+    case NAL_IDR: {
+        // A key slice without the parameter sets before it cannot be decoded: it is dropped.
+        if (m_parameterLength == 0 || !Reserve(m_parameterLength + size))
+            return;
+        memcpy(m_frame.data(), m_parameters, m_parameterLength);
+        memcpy(m_frame.data() + m_parameterLength, unit, size);
+        const size_t total = m_parameterLength + size;
+        PutLe32(m_frame.data() + 8, static_cast<uint32_t>(timestamp));
+        PutLe32(m_frame.data() + 12, static_cast<uint32_t>(total - KEY_HEADER));
+        Deliver(handle, total);
+        return;
+    }
+    case NAL_SLICE:
+        if (!Reserve(OTHER_HEADER + size))
+            return;
+        m_frame[0] = 0;
+        m_frame[1] = 0;
+        m_frame[2] = 0x01;
+        m_frame[3] = 0xFC;
+        PutLe32(m_frame.data() + 4, static_cast<uint32_t>(size));
+        memcpy(m_frame.data() + OTHER_HEADER, unit, size);
+        Deliver(handle, OTHER_HEADER + size);
+        return;
+    default: return;
+    }
+}

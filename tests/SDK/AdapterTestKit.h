@@ -1,0 +1,332 @@
+#pragma once
+// What the engine-level adapter tests share: recorders of the adapters' callbacks and a decoder
+// that feeds stream blocks to the play library the way a live session does.
+#include "SDK/common/QuvoSdk.h"
+#include "engine/CNetSdkWrapper.h"
+#include "engine/CPlaySdkWrapper.h"
+
+#include <QByteArray>
+#include <QHostAddress>
+#include <QScopeGuard>
+#include <QTcpServer>
+#include <QTest>
+#include <atomic>
+#include <csignal>
+#include <functional>
+#include <mutex>
+#include <vector>
+
+namespace kit {
+
+inline uint32_t Le32(const QByteArray &b, int at)
+{
+    return uint8_t(b[at]) | uint8_t(b[at + 1]) << 8 | uint8_t(b[at + 2]) << 16 | uint32_t(uint8_t(b[at + 3])) << 24;
+}
+
+// The blocks and positions of one stream, playback or download.
+struct Sink
+{
+    std::mutex mutex;
+    std::vector<QByteArray> blocks; // the first 50
+    std::vector<int> dataTypes;
+    std::vector<int> handles;
+    std::vector<int> positions;
+    std::atomic<int> blockCount{0};
+    std::atomic<int> lastTotal{0};
+    std::atomic<bool> finished{false};
+    std::atomic<bool> stopped{false};
+    std::atomic<int> afterStop{0};
+    std::function<void(int handle)> onBlock; // run inside the callback
+    std::function<void(int dataType, const char *data, int length)> onBytes; // likewise, with every block
+
+    static void OnData(int handle, int dataType, const char *data, int length, void *user)
+    {
+        auto *self = static_cast<Sink *>(user);
+        if (self->stopped)
+            ++self->afterStop;
+        {
+            std::unique_lock<std::mutex> lock(self->mutex);
+            if (self->blocks.size() < 50) {
+                self->blocks.emplace_back(data, length);
+                self->dataTypes.push_back(dataType);
+            }
+            self->handles.push_back(handle);
+        }
+        ++self->blockCount;
+        if (self->onBytes)
+            self->onBytes(dataType, data, length);
+        if (self->onBlock)
+            self->onBlock(handle);
+    }
+    static void OnPos(int handle, int total, int position, void *user)
+    {
+        auto *self = static_cast<Sink *>(user);
+        if (self->stopped)
+            ++self->afterStop;
+        std::unique_lock<std::mutex> lock(self->mutex);
+        self->handles.push_back(handle);
+        self->positions.push_back(position);
+        self->lastTotal = total;
+        if (position == -1)
+            self->finished = true;
+    }
+    QByteArray block(size_t i)
+    {
+        std::unique_lock<std::mutex> lock(mutex);
+        return i < blocks.size() ? blocks[i] : QByteArray();
+    }
+    std::vector<QByteArray> allBlocks()
+    {
+        std::unique_lock<std::mutex> lock(mutex);
+        return blocks;
+    }
+    std::vector<int> allPositions()
+    {
+        std::unique_lock<std::mutex> lock(mutex);
+        return positions;
+    }
+    bool allHandlesAre(int handle)
+    {
+        std::unique_lock<std::mutex> lock(mutex);
+        for (int h : handles)
+            if (h != handle)
+                return false;
+        return !handles.empty();
+    }
+};
+
+struct SearchAnswer
+{
+    std::mutex mutex;
+    std::vector<VG_Record_File_Info> entries;
+    std::vector<int> pages;
+    std::atomic<int> calls{0};
+    std::atomic<int> lastCount{-2};
+
+    // An answer still on its way out of the callback holds the lock: it is over before the record goes.
+    ~SearchAnswer() { std::lock_guard<std::mutex> lock(mutex); }
+
+    static void OnAnswer(VG_Record_File_Info *entries, int count, void *user)
+    {
+        auto *self = static_cast<SearchAnswer *>(user);
+        std::unique_lock<std::mutex> lock(self->mutex);
+        if (count > 0)
+            self->entries.insert(self->entries.end(), entries, entries + count);
+        self->pages.push_back(count);
+        self->lastCount = count;
+        ++self->calls;
+    }
+};
+
+struct AlarmLog
+{
+    std::mutex mutex;
+    std::vector<std::pair<int, QByteArray>> messages;
+    std::atomic<int> loginHandle{0};
+
+    static void OnAlarm(int login, int type, const char *states, int length, void *user)
+    {
+        auto *self = static_cast<AlarmLog *>(user);
+        std::unique_lock<std::mutex> lock(self->mutex);
+        self->loginHandle = login;
+        self->messages.emplace_back(type, QByteArray(states, length));
+    }
+    int size()
+    {
+        std::unique_lock<std::mutex> lock(mutex);
+        return static_cast<int>(messages.size());
+    }
+};
+
+struct DisconnectLog
+{
+    std::atomic<int> calls{0};
+    std::atomic<int> loginHandle{0};
+    static void OnDisconnect(int login, int, int, void *user)
+    {
+        auto *self = static_cast<DisconnectLog *>(user);
+        self->loginHandle = login;
+        ++self->calls;
+    }
+};
+
+struct TalkLog
+{
+    std::atomic<int> frames{0};
+    std::atomic<int> handle{0};
+    std::atomic<bool> stopped{false};
+    std::atomic<int> afterStop{0};
+    static void OnAudio(int talkHandle, const char *, int length, unsigned char, void *user)
+    {
+        auto *self = static_cast<TalkLog *>(user);
+        if (self->stopped)
+            ++self->afterStop;
+        self->handle = talkHandle;
+        if (length > 0)
+            ++self->frames;
+    }
+};
+
+// One play-library port decoding what it is given; the size of the pictures it made.
+class Decoder
+{
+public:
+    Decoder(CPlaySdkWrapper *play, int port) : m_play(play), m_port(port) {}
+    ~Decoder() { Close(); }
+
+    bool OpenStream()
+    {
+        m_open = m_play->OpenStreamEx(m_port, 7680000, 0, &Decoder::OnPicture, 1, this)
+            && m_play->StartPlay(m_port, nullptr);
+        return m_open;
+    }
+    bool OpenFile(const char *path)
+    {
+        m_file = m_play->OpenFileEx(m_port, path, nullptr, &Decoder::OnPicture, this)
+            && m_play->StartPlay(m_port, nullptr);
+        return m_file;
+    }
+    void Input(const QByteArray &block, int dataType)
+    {
+        m_play->InputData(m_port, reinterpret_cast<const unsigned char *>(block.constData()), block.size(),
+                          dataType);
+    }
+    void Close()
+    {
+        if (m_open || m_file)
+            m_play->StopPlay(m_port);
+        if (m_open)
+            m_play->CloseStream(m_port);
+        if (m_file)
+            m_play->CloseFile(m_port);
+        m_open = m_file = false;
+    }
+    std::atomic<int> pictures{0};
+    std::atomic<int> width{0};
+    std::atomic<int> height{0};
+
+    // A stream data callback that feeds the port.
+    static void Feed(int, int dataType, const char *data, int length, void *user)
+    {
+        static_cast<Decoder *>(user)->Input(QByteArray(data, length), dataType);
+    }
+
+private:
+    static void OnPicture(int, const char *, int, int w, int h, int, int, void *user)
+    {
+        auto *self = static_cast<Decoder *>(user);
+        self->width = w;
+        self->height = h;
+        ++self->pictures;
+    }
+
+    CPlaySdkWrapper *m_play;
+    int m_port;
+    bool m_open = false;
+    bool m_file = false;
+};
+
+// The rows of a live test: the program's main and sub stream and the picture size of each.
+inline void LiveStreamRows()
+{
+    QTest::addColumn<int>("streamType");
+    QTest::addColumn<int>("width");
+    QTest::addColumn<int>("height");
+    QTest::newRow("main") << 1 << 704 << 576;
+    QTest::newRow("sub") << 2 << 352 << 288;
+}
+
+// A loopback port nobody listens on (free a moment ago).
+inline int ClosedPort()
+{
+    QTcpServer probe;
+    if (!probe.listen(QHostAddress::LocalHost, 0))
+        return 0;
+    const int port = probe.serverPort();
+    probe.close();
+    return port;
+}
+
+// What a live stream showed through the play library.
+struct LiveRun
+{
+    int width = 0;
+    int height = 0;
+    std::vector<QByteArray> blocks; // the first ones
+    bool ownHandle = false;         // every callback carried the stream's handle
+    int afterStop = 0;              // callbacks after the stop returned
+};
+
+// Runs a live stream into play-library port `port` until it has decoded a few pictures, then stops it.
+inline bool DecodeLive(CNetSdkWrapper *lib, CPlaySdkWrapper *play, int port, int login, int channel, int streamType,
+                       LiveRun *out)
+{
+    Decoder decoder(play, port);
+    if (!decoder.OpenStream())
+        return false;
+    Sink sink;
+    sink.onBytes = [&](int dataType, const char *data, int length) { decoder.Input(QByteArray(data, length), dataType); };
+    int error = -1;
+    const int stream = lib->StartRealPlay(login, channel, streamType, 0, &Sink::OnData, &sink, &error);
+    if (stream <= 0)
+        return false;
+    const bool decoded = QTest::qWaitFor([&] { return decoder.pictures >= 5; }, 60000);
+    const bool stopped = lib->StopRealPlay(stream, login, channel) != 0;
+    sink.stopped = true;
+    QTest::qWait(200);
+    out->width = decoder.width;
+    out->height = decoder.height;
+    out->blocks = sink.allBlocks();
+    out->ownHandle = sink.allHandlesAre(stream);
+    out->afterStop = sink.afterStop;
+    return decoded && stopped;
+}
+
+// A stream whose first callback stops it; then another stream of the device runs. The number of
+// callbacks of the stopped stream after its stop returned, or -1 when something failed.
+inline int StopFromInsideTheCallback(CNetSdkWrapper *lib, int login)
+{
+    Sink sink;
+    std::atomic<int> stopResult{-1};
+    std::atomic<bool> asked{false};
+    sink.onBlock = [&](int handle) {
+        if (!asked.exchange(true)) {
+            stopResult = lib->StopRealPlay(handle, login, 0);
+            sink.stopped = true;
+        }
+    };
+    int error = -1;
+    if (lib->StartRealPlay(login, 0, 1, 0, &Sink::OnData, &sink, &error) <= 0)
+        return -1;
+    if (!QTest::qWaitFor([&] { return stopResult > 0; }, 60000))
+        return -1;
+    Sink other;
+    const int next = lib->StartRealPlay(login, 0, 2, 0, &Sink::OnData, &other, &error);
+    if (next <= 0)
+        return -1;
+    const bool runs = QTest::qWaitFor([&] { return other.blockCount >= 4; }, 60000);
+    if (!lib->StopRealPlay(next, login, 0) || !runs)
+        return -1;
+    return sink.afterStop;
+}
+
+// A record search asked for while another runs is busy (the simulator is held meanwhile, so the
+// first one surely still runs): -1 for it, and the first one is answered.
+inline bool SecondSearchIsBusy(CNetSdkWrapper *lib, qint64 simulatorPid, RecordQueryInfo query)
+{
+    SearchAnswer first, second;
+    {
+        const pid_t simulator = pid_t(simulatorPid);
+        if (kill(simulator, SIGSTOP) != 0)
+            return false;
+        const auto resume = qScopeGuard([simulator] { kill(simulator, SIGCONT); });
+        // A search of an earlier test may still be winding up.
+        if (!QTest::qWaitFor([&] { return lib->QueryRecrodFile(&query, &SearchAnswer::OnAnswer, &first) == 0; }, 60000))
+            return false;
+        if (lib->QueryRecrodFile(&query, &SearchAnswer::OnAnswer, &second) != -1)
+            return false;
+    }
+    return QTest::qWaitFor([&] { return first.calls >= 1; }, 60000) && first.lastCount > 0 && second.calls == 0;
+}
+
+} // namespace kit
