@@ -1,6 +1,7 @@
 #pragma once
 // One simulated device: its port, its sessions, its encoded loops and the states
 // injected by control commands.
+#include "platform/devsim/DevsimDeviceConfig.h"
 #include "platform/devsim/DevsimDeviceSpec.h"
 #include "platform/devsim/DevsimEncodedLoop.h"
 #include "platform/devsim/DevsimRecordCalendar.h"
@@ -44,6 +45,7 @@ public:
     // Encoded on first use and kept; null with a message when encoding failed.
     std::shared_ptr<const DevsimEncodedLoop> loop(int channel, bool sub, QString* error);
     int32_t nextStreamId() { return m_nextStream++; }
+    DevsimDeviceConfig& config() { return m_config; }
 
 private:
     void onNewConnection();
@@ -57,4 +59,5 @@ private:
     bool m_stallAll = false;
     bool m_unreachable = false;
     int32_t m_nextStream = 1;
+    DevsimDeviceConfig m_config{m_spec};
 };

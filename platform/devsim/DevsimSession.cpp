@@ -93,7 +93,11 @@ void DevsimSession::onRequest(uint16_t type, uint32_t seq, const DevsimFields& f
         case MsgStreamClose:
         case MsgPlayStop:
         case MsgTalkClose: st = closeStream(f); break;
-        default: st = StBadRequest; break;
+        default:
+            st = m_device->config().serve(type, f, &out);
+            if (st < 0)
+                st = StBadRequest;
+            break;
         }
     }
     m_conn->reply(type, seq, st, out);
