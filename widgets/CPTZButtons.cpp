@@ -81,14 +81,3 @@ CPushButton *CPTZButtons::MakeButton(const QPolygon &area, int command)
     button->setId(command);
     return button;
 }
-
-CPushButton *CPTZButtons::ButtonAt(const QPoint &point) const
-{
-    // A later button lies above an earlier one.
-    const QList<CPushButton *> order = {m_pBtnCenter, m_pBtnLeft, m_pBtnDownRight, m_pBtnDownLeft, m_pBtnDown,
-                                        m_pBtnRight, m_pBtnUpLeft, m_pBtnUpRight, m_pBtnUp};
-    for (CPushButton *button : order)
-        if (button->mask().contains(point))
-            return button;
-    return nullptr;
-}

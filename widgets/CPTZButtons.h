@@ -22,8 +22,6 @@ public:
     static QVector<QPoint> CirclePoints(int radius);
     // Corners of the sector button whose middle is point `middle` (0, 2, .. 14) of the circles.
     static QPolygon SectorPolygon(int middle);
-    // The button whose area holds the point, or null.
-    CPushButton *ButtonAt(const QPoint &point) const;
 
     CPushButton *m_pBtnUp = nullptr;
     CPushButton *m_pBtnUpRight = nullptr;

@@ -383,8 +383,9 @@ void CPTZwnd::slot_ptzOnLogicMsgAck(Inner_Msg_t request, Inner_Msg_t &reply)
 {
     const int id = request.msgId;
     if (id == MSG_PTZ_GET_PRESET || id == MSG_PTZ_SAVE_PRESET || id == MSG_PTZ_DELETE_PRESET) {
-        const CPlayWndInfo *wnd = Context()->FindOpenPreviewWnd(int(request.param[6]), int(request.param[0]));
-        if (wnd && wnd->m_nIndex == Context()->m_nActiveWnd[m_nPage] && wnd->m_nPage == m_nPage)
+        // The page's own active window, also when another page shows the same channel.
+        const CPlayWndInfo *wnd = LiveActiveWindow(m_nPage);
+        if (wnd && wnd->IsSource(int(request.param[6]), int(request.param[0])))
             RefreshPresetList(wnd->m_nIndex);
     } else if (id == MSG_PTZ_GET_TOUR || id == MSG_PTZ_SET_TOUR || id == MSG_PTZ_UNUSED_257) {
         m_pTourDialog->OnLogicMsgAck(request, reply);
