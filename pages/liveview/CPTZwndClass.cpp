@@ -168,7 +168,7 @@ void CPTZwndClass::setupUi(QWidget *panel)
     btnPrewsetLocate = SmallButton("btnPrewsetLocate", QStringLiteral(">"), pagePrewset);
     btnPrewsetSet = SmallButton("btnPrewsetSet", QStringLiteral("S"), pagePrewset);
     btnPrewsetBack = SmallButton("btnPrewsetBack", QStringLiteral("<"), pagePrewset);
-    btnPrewsetSave = SmallButton("btnPrewsetSave", QStringLiteral("OK"), pagePrewset);
+    btnPrewsetSave = SmallButton("btnPrewsetSave", QStringLiteral("\u2713"), pagePrewset);
     btnPrewsetDelete = SmallButton("btnPrewsetDelete", QStringLiteral("X"), pagePrewset);
     for (QPushButton *b : {btnPrewsetLocate, btnPrewsetSet, btnPrewsetBack, btnPrewsetSave, btnPrewsetDelete})
         presetButtons->addWidget(b);

@@ -393,6 +393,20 @@ private slots:
         QCOMPARE(Control("config block=division device=ptz"), before);
     }
 
+    // A device may keep more points than the tour block holds: the read keeps the first 64.
+    void longToursAreBounded()
+    {
+        Inner_Msg_t clear = Request(MSG_PTZ_CLEAR_TOUR);
+        clear.param[1] = 3;
+        QCOMPARE(Ask(clear), 0);
+        for (int i = 1; i <= PTZ_MAX_TOUR_POINTS + 6; ++i)
+            QCOMPARE(AddTourPoint(3, 5, i), 0);
+        CDataCenter::GetInstance()->FreePtzTours();
+        QCOMPARE(Ask(Request(MSG_PTZ_GET_TOUR)), 0);
+        QCOMPARE(CachedTour(3).size(), int(PTZ_MAX_TOUR_POINTS));
+        QCOMPARE(Ask(clear), 0);
+    }
+
     void presetNameIsCutBetweenCharacters()
     {
         // 20 two-byte characters: 40 bytes for a 31-byte field.
