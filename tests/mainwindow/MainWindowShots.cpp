@@ -11,7 +11,7 @@
 #include <QProcess>
 #include <cstdio>
 
-#include "WindowFixture.h"
+#include "ShotProgram.h"
 #include "app/AppStartup.h"
 #include "app/BuiltInAdmin.h"
 #include "app/CInitLanguage.h"
@@ -66,14 +66,9 @@ bool shot(FatherTabWidget &window, CVideoWnd &grid, int layout, const QString &p
 int runSkin(int argc, char **argv, const QString &folder)
 {
     QApplication app(argc, argv);
-    const QString programDir = QCoreApplication::applicationDirPath();
+    StartShotSkin(app);
     CInitLanguage *language = CInitLanguage::GetInstance();
-    language->refreshLists(programDir);
-    language->init(programDir + QStringLiteral("/../Organization/Config.ini"));
-    PrepareProgram();
     CAppContext *context = CAppContext::GetInstance();
-    app.setStyleSheet(AppStartup::LoadStyleSheet(context->m_strQssDir, context->m_strResourceDir));
-    LogIn(QString::fromLatin1(kBuiltInAdminName));
 
     FatherTabWidget window;
     window.setWindowTitle(QStringLiteral("Korvel VMS"));
@@ -113,16 +108,6 @@ int main(int argc, char **argv)
 
     QDir().mkpath(folder);
     QCoreApplication app(argc, argv);
-    bool ok = true;
-    for (int skin : {1, 2}) {
-        if (!PrepareDataDir(skin, "[System]\nLanguage=English\n")) {
-            std::printf("FAILED to prepare the data folder %s\n", qPrintable(WindowDataDir()));
-            return 1;
-        }
-        QProcess child;
-        child.setProcessChannelMode(QProcess::ForwardedChannels);
-        child.start(QCoreApplication::applicationFilePath(), {folder, QStringLiteral("--skin"), QString::number(skin)});
-        ok = child.waitForFinished(120000) && child.exitStatus() == QProcess::NormalExit && child.exitCode() == 0 && ok;
-    }
+    const bool ok = RunSkinChildren(folder);
     return ok ? 0 : 1;
 }

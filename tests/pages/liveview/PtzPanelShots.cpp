@@ -11,10 +11,7 @@
 #include <QRegularExpression>
 #include <cstdio>
 
-#include "mainwindow/WindowFixture.h"
-#include "app/AppStartup.h"
-#include "app/BuiltInAdmin.h"
-#include "app/CInitLanguage.h"
+#include "mainwindow/ShotProgram.h"
 #include "app/CPlayWndInfo.h"
 #include "pages/liveview/CPTZwnd.h"
 #include "platform/devsim/DevsimTestProcess.h"
@@ -51,15 +48,10 @@ QString headOfCamera()
 int runSkin(int argc, char **argv, const QString &folder, int port)
 {
     QApplication app(argc, argv);
-    const QString programDir = QCoreApplication::applicationDirPath();
-    CInitLanguage *language = CInitLanguage::GetInstance();
-    language->refreshLists(programDir);
-    language->init(programDir + QStringLiteral("/../Organization/Config.ini"));
-    PrepareProgram();
-    CAppContext *context = CAppContext::GetInstance();
-    app.setStyleSheet(AppStartup::LoadStyleSheet(context->m_strQssDir, context->m_strResourceDir));
     XMLDeviceInfo::CreateDefaultFile(WindowDataDir());
-    LogIn(QString::fromLatin1(kBuiltInAdminName));
+    StartShotSkin(app);
+    CInitLanguage *language = CInitLanguage::GetInstance();
+    CAppContext *context = CAppContext::GetInstance();
 
     FatherTabWidget window;
     window.setWindowTitle(QStringLiteral("Korvel VMS"));
@@ -103,13 +95,6 @@ int runSkin(int argc, char **argv, const QString &folder, int port)
     // Pictures decoded and drawn (the simulator encodes its camera loop first).
     const bool drawn = waitFor([&] { return !grid->GetHWND(0)->CurrentFrame().isNull(); }, 60000);
     settle(1500);
-    {
-        std::string list;
-        devsim::DevsimClient::controlOnce("list", &list);
-        const CPlayWndInfo *wnd = context->GetPreviewWnd(0, 0);
-        std::printf("device %d, window mode %d, state %d, title '%s'; simulator: %s\n", device, wnd->m_nMode,
-                    wnd->m_nPlayState, qPrintable(wnd->m_strTitle), list.c_str());
-    }
     panel->SyncToWindow(0);
 
     // Steer: a press and release on the pad's right sector and on zoom, then store preset 2.
@@ -157,17 +142,6 @@ int main(int argc, char **argv)
         return 1;
     }
     qputenv("KORVEL_DEVSIM_SERVICE", QByteArray::number(sim.servicePort));
-    bool ok = true;
-    for (int skin : {1, 2}) {
-        if (!PrepareDataDir(skin, "[System]\nLanguage=English\n")) {
-            std::printf("FAILED to prepare the data folder %s\n", qPrintable(WindowDataDir()));
-            return 1;
-        }
-        QProcess child;
-        child.setProcessChannelMode(QProcess::ForwardedChannels);
-        child.start(QCoreApplication::applicationFilePath(),
-                    {folder, QStringLiteral("--skin"), QString::number(skin), QString::number(sim.ports.at(0))});
-        ok = child.waitForFinished(180000) && child.exitStatus() == QProcess::NormalExit && child.exitCode() == 0 && ok;
-    }
+    const bool ok = RunSkinChildren(folder, {QString::number(sim.ports.at(0))});
     return ok ? 0 : 1;
 }
