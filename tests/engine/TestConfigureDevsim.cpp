@@ -393,6 +393,24 @@ private slots:
         QCOMPARE(Control("config block=division device=ptz"), before);
     }
 
+    // The digital-channel table has 64 entries: a channel beyond them never reaches the caller's table.
+    void digitalChannelBeyondTheTableIsRefused()
+    {
+        std::vector<char> table(DIGITAL_CHANNEL_CFG_SIZE, 'x');
+        Inner_Msg_t msg = Request(MSG_CFG_GET_DIGI_TOUR);
+        msg.param[7] = 64;
+        msg.param[4] = reinterpret_cast<intptr_t>(table.data());
+        QCOMPARE(Ask(msg), -1);
+        QCOMPARE(std::count(table.begin(), table.end(), 'x'), std::ptrdiff_t(table.size()));
+        msg.param[4] = 0; // no table at all
+        msg.param[7] = 0;
+        QCOMPARE(Ask(msg), -1);
+        Inner_Msg_t source = Request(MSG_CFG_SET_CHANNEL_SOURCE);
+        source.param[7] = 64;
+        source.param[8] = m_source;
+        QCOMPARE(Ask(source), -1);
+    }
+
     // A device may keep more points than the tour block holds: the read keeps the first 64.
     void longToursAreBounded()
     {
