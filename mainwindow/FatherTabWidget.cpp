@@ -15,6 +15,7 @@
 #include "model/CDataCenter.h"
 #include "model/CStorageIndex.h"
 #include "platform/videownd/CVideoWnd.h"
+#include "video/CConfigureHandle.h"
 #include "video/CDecodeChannelMgr.h"
 #include "video/CRealPlayHandle.h"
 #include "video/NewPlayer.h"
@@ -88,11 +89,15 @@ FatherTabWidget::FatherTabWidget(QWidget *parent)
     // The live-view controller posts through this window and hears its replies and notifications.
     m_pLiveHost.reset(new CMainWindowLiveHost(this));
     CRealPlayHandle::GetInstance()->SetHost(m_pLiveHost.get());
+    CConfigureHandle::GetInstance()->SetHost(m_pLiveHost.get());
     LogicMsgRoutes routes;
     routes.liveReply = [](const Inner_Msg_t &request, const Inner_Msg_t &reply) {
         CRealPlayHandle::GetInstance()->OnLogicReply(&request, &reply);
     };
     routes.liveNotify = [](const Inner_Msg_t &msg) { CRealPlayHandle::GetInstance()->OnLogicNotify(&msg); };
+    routes.configureReply = [](const Inner_Msg_t &request, const Inner_Msg_t &reply) {
+        CConfigureHandle::GetInstance()->OnLogicReply(&request, &reply);
+    };
     SetLogicRoutes(routes);
 
     // Messages that arrived since the callback was registered wait in the inbox until now.
@@ -290,7 +295,7 @@ void FatherTabWidget::ReleaseAll()
     CRealPlayHandle::ReleaseInstance();
     TraceRelease("decode channels");
     CDecodeChannelMgr::ReleaseInstance();
-    // The configuration controller is released here, once it exists.
+    CConfigureHandle::ReleaseInstance();
     CStorageIndex::ReleaseInstance();
     TraceRelease("data center");
     CSdkInfoReader::SetSdkInfoSink(nullptr);

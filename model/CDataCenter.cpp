@@ -108,6 +108,8 @@ CDataCenter::~CDataCenter()
         CPlayWndInfo::SetDeviceNameLookup(nullptr);
     for (auto &entry : m_devices)
         entry.second->Release();
+    FreePtzPresets();
+    FreePtzTours();
 }
 
 void CDataCenter::SetOrgDir(const QString &dir)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "SDK/common/PtzBlocks.h"
 #include "SDK/common/QuvoSdk.h"
 #include "model/CUserList.h"
 #include "model/CAlarmLinkConfig.h"
@@ -11,6 +12,7 @@
 #include "model/GroupDeviceEntry.h"
 #include "model/GroupOrgRecord.h"
 #include "model/InstantReplayEntry.h"
+#include "model/PtzState.h"
 #include "model/SdkInfo.h"
 #include "model/TalkAudioTable.h"
 #include "model/XMLDeviceInfo.h"
@@ -22,6 +24,7 @@
 #include <QString>
 #include <map>
 #include <string>
+#include <vector>
 
 // The in-memory model: devices, groups, group channels, runtime tables, search results and
 // adapters, with the "data.xml" store. Created on first use, released at shut-down.
@@ -167,6 +170,32 @@ public:
     int LoadAlarmLinks();
     int SaveAlarmLinks();
 
+    // PTZ presets, tours and run state per channel key "device:channel" (CDataCenterPtz.cpp). The
+    // configuration module writes them after the device took the command; readers get copies
+    // taken under the table's lock, so nothing they hold can be freed under them.
+    void SetPtzPresetList(const std::string &key, const PtzPresetList &list);
+    void SetPtzPreset(const std::string &key, const PtzPresetPoint *point);
+    void DeletePtzPreset(const std::string &key, const PtzPresetPoint *point);
+    bool FindPtzPreset(const std::string &key, int presetNo, PtzPresetPoint *out);
+    bool GetPtzPresetList(const std::string &key, PtzPresetList *out);
+    bool HasPtzPresets(const std::string &key);
+    void SetPtzPresetMotion(const std::string &key, const PtzPresetPoint *point);
+    void SetPtzTourList(const std::string &key, const PtzTourList *list);
+    void AddPtzTourPoint(const std::string &key, const PtzTourPointRecord *record);
+    void RemoveTourPoint(const std::string &key, const PtzTourPointRecord *record);
+    void DeletePtzTour(const std::string &key, int tourNo);
+    void RemovePresetFromTours(const std::string &key, const PtzPresetPoint *point);
+    void ClearPtzTours(const std::string &key);
+    // The tour's points in tour order; 0 (out untouched) when the key or the tour is absent.
+    int GetPtzTourPoints(const std::string &key, int tourNo, QList<PtzPresetPoint> *out);
+    bool HasPtzTours(const std::string &key);
+    void GetPtzTourEntry(const std::string &key, int tourNo, PtzTourEntry *out);
+    int GetPtzState(const std::string &key, PtzState *out);
+    int SetPtzState(const std::string &key, PtzState state);
+    void FreePtzPresets();
+    void FreePtzTours();
+    static std::string PtzKey(int deviceId, int channel);
+
     // Members read and written directly by other subsystems.
     QString m_strCurrentUser;
     bool m_bSuppressStateNotice = false;
@@ -223,4 +252,10 @@ private:
     CProcessInfoDb m_processInfoDb;
     CAlarmLinkConfig m_alarmLinks;
     std::mutex m_alarmLinkMutex;
+    std::map<std::string, std::vector<PtzPresetPoint>> m_ptzPresets;
+    std::mutex m_ptzPresetMutex;
+    std::map<std::string, std::map<int, std::vector<PtzPresetPoint>>> m_ptzTours;
+    std::mutex m_ptzTourMutex;
+    std::map<std::string, PtzState> m_ptzStates;
+    std::mutex m_ptzStateMutex;
 };

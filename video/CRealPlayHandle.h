@@ -84,6 +84,13 @@ public:
     void StopTalk(int devId);
     void SendMouseClick(int wndId, int nMousType, int nDownUp, QPoint point, int width, int height);
 
+    // PTZ of the active window of a live page (CRealPlayHandlePtz.cpp): picks request 259, 260 or 261
+    // for the command, completes speed and numbers from the context, turns a start into a stop when
+    // the channel's function runs. Nothing is posted without live video in that window.
+    void PtzControl(int page, int command, int flag, int speed);
+    // The main window's entry for the pages below it (the PTZ panel's preset and cruise requests).
+    void PostLogicMsg(Inner_Msg_t *msg);
+
     // Opens waiting for a device login, by parking key.
     int ParkRequest(Inner_Msg_t msg);
     int TakeParked(int key, Inner_Msg_t *out);

@@ -1,6 +1,7 @@
 #include "widgets/CPushButton.h"
 
-CPushButton::CPushButton(QWidget *parent) : QToolButton(parent)
+CPushButton::CPushButton(QWidget *parent)
+    : QToolButton(parent)
 {
     setFocusPolicy(Qt::NoFocus);
     connect(this, &CPushButton::sig_btnChecked, this, &CPushButton::setChecked);
@@ -19,17 +20,17 @@ void CPushButton::emitChecked(bool bcheck)
     emit sig_btnChecked(bcheck);
 }
 
+void CPushButton::setChecked(bool bcheck)
+{
+    setBold(bcheck);
+    QAbstractButton::setChecked(bcheck);
+}
+
 void CPushButton::setBold(bool bold)
 {
     QFont f = font();
     f.setBold(bold);
     setFont(f);
-}
-
-void CPushButton::setChecked(bool bcheck)
-{
-    setBold(bcheck);
-    QAbstractButton::setChecked(bcheck);
 }
 
 void CPushButton::mousePressEvent(QMouseEvent *event)

@@ -2,8 +2,8 @@
 
 #include <QToolButton>
 
-// A tool button that reports press and release with its id, its text bold while pressed or
-// checked (the buttons of the PTZ direction pad).
+// A tool button that reports its press and release with an id (the pads of the PTZ panel) and
+// shows its text bold while pressed or marked.
 class CPushButton : public QToolButton
 {
     Q_OBJECT
@@ -11,17 +11,19 @@ public:
     explicit CPushButton(QWidget *parent = nullptr);
     ~CPushButton() override;
 
-    // Press and release are signalled only once an id is set.
+    // Stores the id the press and release signals carry, and enables them.
     void setId(int id);
-    void emitChecked(bool bcheck);
+    int id() const { return m_nId; }
+    bool hasId() const { return m_bIdSet; }
     bool isHovered() const { return m_bHovered; }
+    // Marks the button through its own slot (bold text; the check state of a checkable button).
+    void emitChecked(bool bcheck);
 
 public slots:
     void setChecked(bool bcheck);
 
 signals:
-    // id, then 0 on press or 1 on release.
-    void sig_btnClick(int id, int action);
+    void sig_btnClick(int id, int stop);
     void sig_btnChecked(bool bcheck);
 
 protected:

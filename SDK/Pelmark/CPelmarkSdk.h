@@ -41,6 +41,8 @@ public:
     bool SeekPlayBack(int playHandle, int time, int offset);
     bool SearchDevice(VG_SEARCH_DEVICE_INFO *out, int *count);
     void SetMessageCallback(int type, void *callback, void *user);
+    // The vendor login a program login handle stands for; -1 when unknown.
+    int VendorLogin(int loginHandle) const { return m_ids.ToVendor(loginHandle); }
 
     // Test seams: the pause of the download poll and the bound of the "not ready" answers.
     static std::atomic<int> s_progressIntervalMs;

@@ -1,4 +1,5 @@
 // The plug-in exports: each forwards to the one adapter object.
+#include "SDK/Pelmark/CPelmarkControl.h"
 #include "SDK/Pelmark/CPelmarkSdk.h"
 
 #include <mutex>
@@ -75,13 +76,13 @@ QUVO_EXPORT int Quvo_SendTalkData(int talkHandle, const char *data, int length)
 QUVO_EXPORT QUVO_BOOL Quvo_GetDevConfig(int loginHandle, int command, int channel, int value1, void *buffer,
                                         int waitMs, int value2, unsigned char flag)
 {
-    return false;
+    return CPelmarkControl::GetDevConfig(Sdk()->VendorLogin(loginHandle), command, channel, buffer);
 }
 
 QUVO_EXPORT QUVO_BOOL Quvo_SetDevConfig(int loginHandle, int command, int channel, void *buffer, int size,
                                         unsigned char flag)
 {
-    return false;
+    return CPelmarkControl::SetDevConfig(Sdk()->VendorLogin(loginHandle), command, channel, buffer);
 }
 
 QUVO_EXPORT QUVO_BOOL Quvo_MakeKeyFrame(int loginHandle, int channel, int streamType)
@@ -92,7 +93,7 @@ QUVO_EXPORT QUVO_BOOL Quvo_MakeKeyFrame(int loginHandle, int channel, int stream
 QUVO_EXPORT QUVO_BOOL Quvo_SendPtzCtrl(int loginHandle, int channel, int command, VG_PTZ_PARAM *param, void *extra,
                                        int listFlag, unsigned char reserved)
 {
-    return false;
+    return CPelmarkControl::SendPtzCtrl(Sdk()->VendorLogin(loginHandle), channel, command, param, extra);
 }
 
 QUVO_EXPORT int Quvo_QueryRecrodFile(RecordQueryInfo *query, RecordQueryCallback cb, void *user)
@@ -156,15 +157,32 @@ QUVO_EXPORT void Quvo_SetMessageCallback(int type, void *callback, void *user)
 
 QUVO_EXPORT void Quvo_SynDeviceTime(int loginHandle)
 {
+    CPelmarkControl::SynDeviceTime(Sdk()->VendorLogin(loginHandle));
 }
 
 QUVO_EXPORT QUVO_BOOL Quvo_IoControl(int loginHandle, int ioType, void *buffer, int length)
 {
-    return false;
+    return CPelmarkControl::IoControl(Sdk()->VendorLogin(loginHandle), ioType, buffer, length);
 }
 
 QUVO_EXPORT QUVO_BOOL QUVO_InitP2PServerAddress(const char *server, int port, const char *user,
                                                 const char *password, int type)
 {
     return false;
+}
+
+// Firmware upgrade; the progress callback and its value (a, b) are not called by this family.
+QUVO_EXPORT QUVO_BOOL QUVO_Upgrade(int loginHandle, const char *firmwareFile, int r, int a, int b)
+{
+    return CPelmarkControl::Upgrade(Sdk()->VendorLogin(loginHandle), firmwareFile);
+}
+
+QUVO_EXPORT int QUVO_CheckUpgradeFromServer(int loginHandle, char *versionText, int timeoutMs)
+{
+    return CPelmarkControl::CheckUpgradeFromServer(Sdk()->VendorLogin(loginHandle), versionText);
+}
+
+QUVO_EXPORT int QUVO_StartUpgradeFromServer(int loginHandle, const char *version, int a, int b)
+{
+    return CPelmarkControl::StartUpgradeFromServer(Sdk()->VendorLogin(loginHandle), version);
 }

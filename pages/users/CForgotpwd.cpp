@@ -3,7 +3,7 @@
 #include "app/CAppContext.h"
 #include "pages/users/LoginText.h"
 #include "model/StoreResult.h"
-#include "pages/users/InformationBox.h"
+#include "widgets/InformationBox.h"
 #include "pages/users/LoginSettings.h"
 #include "pages/users/PasswordRecovery.h"
 

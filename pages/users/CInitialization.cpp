@@ -3,7 +3,7 @@
 #include "app/CAppContext.h"
 #include "pages/users/LoginText.h"
 #include "pages/users/FirstRunSetup.h"
-#include "pages/users/InformationBox.h"
+#include "widgets/InformationBox.h"
 
 #include <QCoreApplication>
 #include <QPixmap>

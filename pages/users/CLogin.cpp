@@ -5,7 +5,7 @@
 #include "pages/users/LoginText.h"
 #include "model/UserRights.h"
 #include "pages/users/CForgotpwd.h"
-#include "pages/users/InformationBox.h"
+#include "widgets/InformationBox.h"
 #include "pages/users/LoginSettings.h"
 #include "pages/users/UserLogin.h"
 #include "widgets/CDialogSeam.h"

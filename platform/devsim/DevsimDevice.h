@@ -1,6 +1,7 @@
 #pragma once
 // One simulated device: its port, its sessions, its encoded loops and the states
 // injected by control commands.
+#include "platform/devsim/DevsimDeviceConfig.h"
 #include "platform/devsim/DevsimDeviceSpec.h"
 #include "platform/devsim/DevsimEncodedLoop.h"
 #include "platform/devsim/DevsimFamilyServing.h"
@@ -47,6 +48,7 @@ public:
     int32_t nextStreamId() { return m_nextStream++; }
     // The requests of the device's own family; null when the family has none.
     DevsimFamilyServing* familyServing() const { return m_family.get(); }
+    DevsimDeviceConfig& config() { return m_config; }
 
 private:
     void onNewConnection();
@@ -61,4 +63,5 @@ private:
     bool m_unreachable = false;
     int32_t m_nextStream = 1;
     std::unique_ptr<DevsimFamilyServing> m_family;
+    DevsimDeviceConfig m_config{m_spec};
 };

@@ -189,6 +189,8 @@ int DevsimServer::execute(const QString& command, QString* text)
         d->setLocked(on);
     } else if (verb == QLatin1String("unreachable")) {
         d->setUnreachable(on);
+    } else if (int status = StOk; d->config().control(verb, args, text, &status)) {
+        return status;
     } else {
         *text = QStringLiteral("unknown command");
         return StBadRequest;

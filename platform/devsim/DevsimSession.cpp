@@ -94,7 +94,13 @@ void DevsimSession::onRequest(uint16_t type, uint32_t seq, const DevsimFields& f
         case MsgPlayStop:
         case MsgTalkClose: st = closeStream(f); break;
         default:
+            // A device's own family answers first; the PTZ and configuration blocks serve every device.
             st = m_device->familyServing() ? m_device->familyServing()->request(type, f, &out) : StBadRequest;
+            if (st == StBadRequest) {
+                const int config = m_device->config().serve(type, f, &out);
+                if (config >= 0)
+                    st = config;
+            }
             break;
         }
     }

@@ -521,6 +521,46 @@ bool drawPageArt(const QString &root, const Palette &pal)
     return save(tabPicture("Home", pal), root + "/TabImages/Home.png") && ok;
 }
 
+// The PTZ direction pad, 127 x 127: a ring of eight arrows around a centre disc; state 0 rest,
+// 1 hover, 2 pressed.
+QImage ptzPad(int state, const Palette &pal)
+{
+    QImage img = canvas(127, 127);
+    QPainter p(&img);
+    p.setRenderHint(QPainter::Antialiasing);
+    const QColor ring = state == 0 ? pal.fill : state == 1 ? pal.hover : pal.accent;
+    p.setPen(QPen(pal.frame, 1.5));
+    p.setBrush(ring);
+    p.drawEllipse(QPointF(62, 62), 61, 61);
+    p.setBrush(state == 2 ? pal.accent.darker(120) : pal.background);
+    p.drawEllipse(QPointF(62, 62), 25, 25);
+    p.setPen(Qt::NoPen);
+    p.setBrush(pal.text);
+    for (int i = 0; i < 8; ++i) {
+        p.save();
+        p.translate(62, 62);
+        p.rotate(45.0 * i);
+        const double size = i % 2 == 0 ? 7 : 5;
+        QPainterPath arrow;
+        arrow.moveTo(0, -52);
+        arrow.lineTo(size, -52 + size * 1.3);
+        arrow.lineTo(-size, -52 + size * 1.3);
+        arrow.closeSubpath();
+        p.drawPath(arrow);
+        p.restore();
+    }
+    p.setPen(QPen(pal.frame, 1));
+    for (int i = 0; i < 8; ++i) {
+        const double a = (22.5 + 45.0 * i) * M_PI / 180.0;
+        p.drawLine(QPointF(62 + 26 * std::sin(a), 62 - 26 * std::cos(a)),
+                   QPointF(62 + 60 * std::sin(a), 62 - 60 * std::cos(a)));
+    }
+    p.setBrush(pal.text);
+    p.setPen(Qt::NoPen);
+    p.drawEllipse(QPointF(62, 62), 4, 4);
+    return img;
+}
+
 bool drawSkin(const QString &root, const Palette &pal)
 {
     bool ok = true;
@@ -544,6 +584,9 @@ bool drawSkin(const QString &root, const Palette &pal)
     ok = save(dialogClose(true, pal), root + "/Dialog/close_hover.png") && ok;
     ok = save(folderButton(pal), root + "/Dialog/file.png") && ok;
     ok = save(textTipStrip(pal), root + "/TabImages/TextTip.png") && ok;
+    ok = save(ptzPad(0, pal), root + "/LiveView/1234567.png") && ok;
+    ok = save(ptzPad(1, pal), root + "/LiveView/12345678.png") && ok;
+    ok = save(ptzPad(2, pal), root + "/LiveView/123456789.png") && ok;
     ok = drawLoginArt(root, pal) && ok;
     ok = drawPageArt(root, pal) && ok;
     return ok;

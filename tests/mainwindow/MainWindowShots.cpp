@@ -12,7 +12,7 @@
 #include <QProcess>
 #include <cstdio>
 
-#include "WindowFixture.h"
+#include "ShotProgram.h"
 #include "app/AppStartup.h"
 #include "app/BuiltInAdmin.h"
 #include "app/CInitLanguage.h"
@@ -148,16 +148,6 @@ int main(int argc, char **argv)
 
     QDir().mkpath(folder);
     QCoreApplication app(argc, argv);
-    bool ok = true;
-    for (int skin : {1, 2}) {
-        if (!PrepareDataDir(skin, "[System]\nLanguage=English\n")) {
-            std::printf("FAILED to prepare the data folder %s\n", qPrintable(WindowDataDir()));
-            return 1;
-        }
-        QProcess child;
-        child.setProcessChannelMode(QProcess::ForwardedChannels);
-        child.start(QCoreApplication::applicationFilePath(), {folder, QStringLiteral("--skin"), QString::number(skin)});
-        ok = child.waitForFinished(120000) && child.exitStatus() == QProcess::NormalExit && child.exitCode() == 0 && ok;
-    }
+    const bool ok = RunSkinChildren(folder);
     return ok ? 0 : 1;
 }

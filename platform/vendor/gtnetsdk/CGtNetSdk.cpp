@@ -718,3 +718,18 @@ int CGtNetSdk::PlayControl(int playHandle, const char *op, int value)
         return Fail(ErrorOfStatus(status)), 0;
     return 1;
 }
+
+int CGtNetSdk::Request(int loginHandle, uint16_t type, const devsim::DevsimFields &in, devsim::DevsimFields *out)
+{
+    auto login = FindLogin(loginHandle);
+    if (!login)
+        return Fail(GT_ERR_HANDLE), 0;
+    devsim::DevsimFields reply;
+    const int status = login->client->request(type, in, &reply);
+    if (status != devsim::StOk)
+        return Fail(ErrorOfStatus(status)), 0;
+    if (out)
+        *out = reply;
+    t_lastError = GT_OK;
+    return 1;
+}

@@ -48,6 +48,9 @@ public:
     int GetDownloadPos(int handle, int *total, int *position);
     int PlayControl(int playHandle, const char *op, int value);
 
+    // One request of the login's simulator session (the PTZ and configuration calls): 1, or 0 with the error set.
+    int Request(int loginHandle, uint16_t type, const devsim::DevsimFields &in, devsim::DevsimFields *out);
+
 private:
     struct LoginState
     {

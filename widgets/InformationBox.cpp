@@ -1,4 +1,4 @@
-#include "pages/users/InformationBox.h"
+#include "widgets/InformationBox.h"
 
 #include "widgets/CInformation.h"
 

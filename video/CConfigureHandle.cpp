@@ -1,0 +1,162 @@
+#include "video/CConfigureHandle.h"
+
+#include <cstring>
+
+#include "engine/CDeviceRef.h"
+#include "engine/LogicMsgIds.h"
+#include "model/CDataCenter.h"
+#include "video/CLiveViewHost.h"
+
+namespace {
+CConfigureHandle *s_instance = nullptr;
+}
+
+CConfigureHandle *CConfigureHandle::GetInstance()
+{
+    if (!s_instance)
+        s_instance = new CConfigureHandle;
+    return s_instance;
+}
+
+void CConfigureHandle::ReleaseInstance()
+{
+    delete s_instance;
+    s_instance = nullptr;
+}
+
+void CConfigureHandle::SetHost(CLiveViewHost *host)
+{
+    m_host = host;
+}
+
+int CConfigureHandle::Post(Inner_Msg_t &msg)
+{
+    msg.kind = MSG_KIND_REQUEST;
+    CLiveViewHost *host = m_host.load();
+    if (!host)
+        return 0;
+    host->PostLogicMsg(&msg);
+    return msg.seq;
+}
+
+void CConfigureHandle::GetChannelName(long device)
+{
+    Inner_Msg_t msg;
+    msg.msgId = MSG_CFG_GET_CHANNEL_NAME;
+    msg.param[6] = device;
+    Post(msg);
+}
+
+void CConfigureHandle::SetChannelName(long device, VG_CHANNELNAME_CFG names)
+{
+    // Kept even when the device refuses them.
+    CDataCenter::GetInstance()->SetChannelNames(int(device), &names);
+    Inner_Msg_t msg;
+    msg.msgId = MSG_CFG_SET_CHANNEL_NAME;
+    msg.param[6] = device;
+    Post(msg);
+}
+
+void CConfigureHandle::SetChannelSource(long sourceDevice, int sourceChannel, long targetDevice, int targetChannel)
+{
+    Inner_Msg_t msg;
+    msg.msgId = MSG_CFG_SET_CHANNEL_SOURCE;
+    msg.param[6] = targetDevice;
+    msg.param[7] = targetChannel;
+    msg.param[8] = sourceDevice;
+    msg.param[9] = sourceChannel;
+    Post(msg);
+}
+
+int CConfigureHandle::GetDeviceConfig(long device, int channel, int command, int value, void *buffer, int value2)
+{
+    Inner_Msg_t msg;
+    msg.msgId = MSG_CFG_GET;
+    msg.param[6] = device;
+    msg.param[1] = channel;
+    msg.param[7] = command;
+    msg.param[5] = value;
+    msg.param[4] = reinterpret_cast<intptr_t>(buffer);
+    msg.param[0] = value2;
+    return Post(msg);
+}
+
+int CConfigureHandle::SetDeviceConfig(long device, int channel, int command, void *buffer, int value)
+{
+    Inner_Msg_t msg;
+    msg.msgId = MSG_CFG_SET;
+    msg.param[6] = device;
+    msg.param[1] = channel;
+    msg.param[7] = command;
+    msg.param[4] = reinterpret_cast<intptr_t>(buffer);
+    msg.param[0] = value;
+    return Post(msg);
+}
+
+int CConfigureHandle::IoControl(long device, int outputIndex, int outputType, bool on)
+{
+    Inner_Msg_t msg;
+    msg.msgId = MSG_CFG_IO_CONTROL;
+    msg.param[6] = device;
+    msg.param[1] = outputIndex;
+    msg.param[7] = outputType;
+    msg.param[0] = on ? 1 : 0;
+    Post(msg);
+    return 0;
+}
+
+void CConfigureHandle::SetNetConfigOverNet(VG_CONFIG_NET_COMMON config, LOGININFO info)
+{
+    Inner_Msg_t msg;
+    msg.msgId = MSG_CFG_SET_NET_OVER_NET;
+    std::memcpy(msg.text[0], &config, sizeof config);
+    std::memcpy(msg.text[1], &info, sizeof info);
+    Post(msg);
+}
+
+int CConfigureHandle::OnLogicReply(const Inner_Msg_t *request, const Inner_Msg_t *reply)
+{
+    if (!request || !reply)
+        return 0;
+    switch (reply->msgId) {
+    case MSG_CFG_GET_CHANNEL_NAME:
+        if (reply->result == 0)
+            emit sig_RefreshChannelName(long(request->param[6]));
+        else
+            emit sig_GetChannelNameResult(long(request->param[6]), -1);
+        break;
+    case MSG_CFG_SET_CHANNEL_NAME:
+        if (reply->result == 0)
+            emit sig_RefreshChannelName(long(request->param[6]));
+        break;
+    case MSG_CFG_GET_DIGI_TOUR:
+        emit updateDigiChTourCfg(reply->result != 0);
+        break;
+    case MSG_CFG_SET_DIGI_TOUR:
+        emit digiChTourSeted(reply->result != 0);
+        break;
+    case MSG_CFG_SET_CHANNEL_SOURCE:
+    case MSG_CFG_GET_SCREEN_DIV:
+        CDataCenter::GetInstance()->SetDecodeScreenDiv(int(reply->param[6]), reply->param[1] == 0 ? 1 : 4);
+        emit refreshDecodeScreenDiv(ulong(reply->param[6]));
+        break;
+    case MSG_CFG_IO_CONTROL: {
+        if (reply->result != 0)
+            break;
+        int devType = 0;
+        {
+            CDeviceRef device(int(reply->param[6]));
+            if (!device)
+                break;
+            devType = device->DevType;
+        }
+        if (CLiveViewHost *host = m_host.load())
+            host->SetChannelImage(int(reply->param[6]), int(reply->param[1]), request->param[0] != 0 ? 0 : 1,
+                                  devType == 2 || devType == 3, true);
+        break;
+    }
+    default:
+        break;
+    }
+    return 0;
+}
