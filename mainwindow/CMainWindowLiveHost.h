@@ -17,6 +17,13 @@ public:
     void showTipMessage(const QString &text, bool show, int type) override;
     void InsertOperateInfo(const Inner_Msg_t &record) override;
 
+    // The alarm video dialog.
+    void ResetWnd(int wnd, int type) override;
+    void EnableRefresWnd(int wnd, bool enable, int type) override;
+    bool HasAlarmVideoDlg() override;
+    void showAlarmVideoDlg() override;
+    void ShowAlarmLinkVideo(const AlarmPopupRecord &record) override;
+
 private:
     FatherTabWidget *m_window;
 };

@@ -12,6 +12,8 @@
 #include <mutex>
 
 struct AlarmEventRecord;
+class CAlarmEventDialog;
+class CAlarmVideoDlg;
 class CLiveViewHost;
 class CLogicDispatcher;
 class ILogicRouter;
@@ -60,6 +62,9 @@ public:
     void showTipMessage(QString text, bool bShow, int type);
     void SetWndMessage(int nWnd, int nWndType, QString text);
     void SetWndTitle(int nWnd, int nWndType, QString title);
+    void UpdateEventDialogVisible();
+    CAlarmEventDialog *AlarmEventDialog() const { return m_pAlarmEventDialog; }
+    CAlarmVideoDlg *AlarmVideoDlg() const { return m_pAlarmVideoDlg; }
 
     // Test seams. The release trace gets the name of each release step as it runs. The pass
     // interval and limit bound the stop-recordings job (1000 ms, 30 passes by default).
@@ -72,6 +77,9 @@ public slots:
     // The close operation: the title bar's close button passes (true, true).
     void on_closeBtn_clicked(bool bExit = false, bool bShowTip = true);
     void slot_showTipMessage(QString text, int type);
+    // The event page calls it after every row: the pop-up shows the new unhandled count.
+    void RefreshAlarmCount();
+    void slot_ShowAlarmvideoWnd();
 
 signals:
     // Replies and notifications of the dispatcher.
@@ -97,6 +105,9 @@ signals:
     void sig_SetWndTitle(int nWnd, int nWndType, QString title);
     void sig_InsertAlarmInfo(long recordId);
     void sig_InsertOperateInfo(long recordId, QString text);
+    void sig_resetAlarmWnd(int wnd);
+    void sig_AlarmEnableRefresWnd(int wnd, bool enable);
+    void sig_ShowAlarmvideoWnd();
 
 protected:
     void closeEvent(QCloseEvent *event) override;
@@ -106,6 +117,7 @@ private slots:
 
 private:
     static AlarmEventRecord *NewEventRecord(const Inner_Msg_t &msg, bool alarm);
+    void CreateAlarmVideoDlg();
     static void StopAllLocalRecordProc(intptr_t arg);
     void StopAllLocalRecordPasses();
     void TraceRelease(const char *step);
@@ -115,6 +127,8 @@ private:
     QTimer *m_pClockTimer = nullptr;
     std::unique_ptr<CLogicDispatcher> m_pDispatcher;
     std::unique_ptr<CLiveViewHost> m_pLiveHost; // the live-view controller's entry into this window
+    CAlarmEventDialog *m_pAlarmEventDialog = nullptr; // no parent: deleted by the destructor
+    CAlarmVideoDlg *m_pAlarmVideoDlg = nullptr;       // a child, deleted first by the destructor
     // Lock order: m_routerMutex, then the context's pending map, then the router's queue.
     std::mutex m_routerMutex;
     ILogicRouter *m_pRouter = nullptr; // null before InitLogic and after ReleaseAll

@@ -8,11 +8,9 @@
 #include <QDateTime>
 #include <QDir>
 #include <QGridLayout>
-#include <QProcess>
 #include <cstdio>
 
-#include "WindowFixture.h"
-#include "app/AppStartup.h"
+#include "ShotsProgram.h"
 #include "app/BuiltInAdmin.h"
 #include "app/CInitLanguage.h"
 #include "engine/LogicMsgIds.h"
@@ -66,13 +64,9 @@ bool shot(FatherTabWidget &window, CVideoWnd &grid, int layout, const QString &p
 int runSkin(int argc, char **argv, const QString &folder)
 {
     QApplication app(argc, argv);
-    const QString programDir = QCoreApplication::applicationDirPath();
+    PrepareShotsSkin(app);
     CInitLanguage *language = CInitLanguage::GetInstance();
-    language->refreshLists(programDir);
-    language->init(programDir + QStringLiteral("/../Organization/Config.ini"));
-    PrepareProgram();
     CAppContext *context = CAppContext::GetInstance();
-    app.setStyleSheet(AppStartup::LoadStyleSheet(context->m_strQssDir, context->m_strResourceDir));
     LogIn(QString::fromLatin1(kBuiltInAdminName));
 
     FatherTabWidget window;
@@ -107,22 +101,5 @@ int runSkin(int argc, char **argv, const QString &folder)
 
 int main(int argc, char **argv)
 {
-    const QString folder = QDir(argc > 1 ? QString::fromLocal8Bit(argv[1]) : QStringLiteral(".")).absolutePath();
-    if (argc > 3 && qstrcmp(argv[2], "--skin") == 0)
-        return runSkin(argc, argv, folder);
-
-    QDir().mkpath(folder);
-    QCoreApplication app(argc, argv);
-    bool ok = true;
-    for (int skin : {1, 2}) {
-        if (!PrepareDataDir(skin, "[System]\nLanguage=English\n")) {
-            std::printf("FAILED to prepare the data folder %s\n", qPrintable(WindowDataDir()));
-            return 1;
-        }
-        QProcess child;
-        child.setProcessChannelMode(QProcess::ForwardedChannels);
-        child.start(QCoreApplication::applicationFilePath(), {folder, QStringLiteral("--skin"), QString::number(skin)});
-        ok = child.waitForFinished(120000) && child.exitStatus() == QProcess::NormalExit && child.exitCode() == 0 && ok;
-    }
-    return ok ? 0 : 1;
+    return RunShotsForEachSkin(argc, argv, runSkin);
 }
