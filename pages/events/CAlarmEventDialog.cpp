@@ -12,7 +12,7 @@
 #include <QVBoxLayout>
 
 namespace {
-enum { TICK_MS = 1000, DRAG_BAND = 50 };
+enum { TICK_MS = 1000 };
 }
 
 CAlarmEventDialog::CAlarmEventDialog(QWidget *parent) : QDialog(parent)
@@ -82,24 +82,17 @@ void CAlarmEventDialog::timerEvent(QTimerEvent *event)
 
 void CAlarmEventDialog::mousePressEvent(QMouseEvent *event)
 {
-    if (event->button() != Qt::LeftButton)
-        return;
-    if (event->pos().y() < DRAG_BAND)
-        m_bDragging = true;
-    m_ptWindowAtPress = pos();
-    m_ptCursorAtPress = event->globalPos();
+    m_drag.Press(this, event);
 }
 
 void CAlarmEventDialog::mouseMoveEvent(QMouseEvent *event)
 {
-    if (m_bDragging)
-        move(m_ptWindowAtPress + event->globalPos() - m_ptCursorAtPress);
+    m_drag.Move(this, event);
 }
 
 void CAlarmEventDialog::mouseReleaseEvent(QMouseEvent *event)
 {
-    if (event->button() == Qt::LeftButton)
-        m_bDragging = false;
+    m_drag.Release(event);
 }
 
 void CAlarmEventDialog::mouseDoubleClickEvent(QMouseEvent *)

@@ -2,7 +2,8 @@
 
 #include <QDialog>
 #include <QPixmap>
-#include <QPoint>
+
+#include "widgets/CWindowDrag.h"
 
 class QLabel;
 class QSpacerItem;
@@ -28,7 +29,7 @@ public:
     void Tick();
     QLabel *CountLabel() const { return m_label; }
     bool Blink() const { return m_bBlink; }
-    bool Dragging() const { return m_bDragging; }
+    bool Dragging() const { return m_drag.Dragging(); }
 
 signals:
     void sig_TabOpen(int tabType, int value);
@@ -48,9 +49,7 @@ private:
 
     QLabel *m_label;
     bool m_bBlink = true;
-    bool m_bDragging = false;
-    QPoint m_ptWindowAtPress;
-    QPoint m_ptCursorAtPress;
+    CWindowDrag m_drag; // by the top 50 px
     QPixmap m_pixmap;
     int m_nTimer = 0;
 };

@@ -68,13 +68,13 @@ int runSkin(int argc, char **argv, const QString &folder)
         page->HandleRow(2);
         QApplication::processEvents();
         ok = save(dialog->grab(), QStringLiteral("%1/alarm_video_skin%2.png").arg(folder).arg(context->m_nStyle)) && ok;
-        // The main window on the event page with the pop-up drawn where it floats, top right.
+        // The main window on the event page, with the floating pop-up drawn into its corner.
         QPixmap shot = window.grab();
         {
             CAlarmEventDialog *popup = window.AlarmEventDialog();
             popup->Tick();
             QPainter painter(&shot);
-            painter.drawPixmap(shot.width() - popup->width() - 24, 48, popup->grab());
+            painter.drawPixmap(shot.width() - popup->width() - 40, shot.height() - popup->height() - 90, popup->grab());
         }
         ok = save(shot, QStringLiteral("%1/event_page_skin%2.png").arg(folder).arg(context->m_nStyle)) && ok;
         fx.Release();
