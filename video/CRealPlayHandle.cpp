@@ -273,6 +273,9 @@ void CRealPlayHandle::CloseWindow(int wndId, int wndKind)
         return;
     if (CLiveViewHost *host = m_host.load())
         host->EnableRefresWnd(wndId, true, WindowTypeOf(wndKind));
+    std::unique_lock<std::mutex> alarmLock(CAppContext::GetInstance()->AlarmWndMutex(), std::defer_lock);
+    if (wndKind == KIND_ALARM)
+        alarmLock.lock();
     PostCloseWindow(wnd);
 }
 
@@ -618,8 +621,11 @@ void CRealPlayHandle::OnLoginReply(const Inner_Msg_t &request, const Inner_Msg_t
 void CRealPlayHandle::OpenParkedAlarm(Inner_Msg_t open)
 {
     CPlayWndInfo *wnd = WindowRecord(KIND_ALARM, Param(open, 8));
+    if (!wnd)
+        return;
+    std::lock_guard<std::mutex> lock(CAppContext::GetInstance()->AlarmWndMutex());
     // A window that took another alarm's video while the login ran keeps it: that alarm is newer.
-    if (!wnd || wnd->m_nMode != 0)
+    if (wnd->m_nMode != 0)
         return;
     wnd->m_nDeviceId = Param(open, MSG_PARAM_DEVICE);
     wnd->m_nChannel = Param(open, 0);

@@ -149,13 +149,17 @@ CAlarmVideoDlg::CAlarmVideoDlg(QWidget *parent) : CTitleDialog(parent, false)
 CAlarmVideoDlg::~CAlarmVideoDlg()
 {
     CAppContext *context = CAppContext::GetInstance();
-    for (int i = 0; i < WINDOWS; ++i) {
-        const CPlayWndInfo *rec = context->GetAlarmWnd(i);
-        if (rec->m_nWndKind == WND_KIND_ALARM && rec->m_nOpenTime != 0)
-            CloseAlarmWnd(i);
+    {
+        std::lock_guard<std::mutex> lock(context->AlarmWndMutex());
+        for (int i = 0; i < WINDOWS; ++i) {
+            const CPlayWndInfo *rec = context->GetAlarmWnd(i);
+            if (rec->m_nWndKind == WND_KIND_ALARM && rec->m_nOpenTime != 0)
+                CloseAlarmWnd(i);
+        }
     }
     StopTimer();
     // The grid's windows go with the dialog: nothing may draw into them afterwards.
+    std::lock_guard<std::mutex> lock(context->AlarmWndMutex());
     for (int i = 0; i < WINDOWS; ++i)
         context->SetAlarmWndWidget(nullptr, 0, i);
 }
@@ -220,6 +224,7 @@ int CAlarmVideoDlg::ShowAlarmLinkVideo(int, int deviceId, int channel, int alarm
     const QString title = name + QLatin1Char(':') + typeText;
     const bool capture = linkage->Capture != 0;
 
+    std::lock_guard<std::mutex> lock(context->AlarmWndMutex());
     for (const AlarmLinkPolicy &policy : linkage->Policies()) {
         const int w = policy.window;
         if (CPlayWndInfo *rec = context->GetAlarmWnd(w)) {
@@ -334,6 +339,7 @@ void CAlarmVideoDlg::slot_timerOut()
 {
     const uint32_t now = uint32_t(Now());
     CAppContext *context = CAppContext::GetInstance();
+    std::lock_guard<std::mutex> lock(context->AlarmWndMutex());
     for (int i = 0; i < WINDOWS; ++i) {
         const CPlayWndInfo *rec = context->GetAlarmWnd(i);
         if (rec->m_nWndKind != WND_KIND_ALARM || rec->m_nOpenTime == 0)
@@ -356,8 +362,10 @@ void CAlarmVideoDlg::slot_resetWnd(int nWndIndex)
 
 void CAlarmVideoDlg::slot_OnWndBtnClicked(int nWndIndex, Btn_type_EX btnType)
 {
-    if (btnType == Btn_Stop)
+    if (btnType == Btn_Stop) {
+        std::lock_guard<std::mutex> lock(CAppContext::GetInstance()->AlarmWndMutex());
         CloseAlarmWnd(nWndIndex);
+    }
 }
 
 void CAlarmVideoDlg::slot_playSound(int nType)

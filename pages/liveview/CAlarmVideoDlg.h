@@ -89,6 +89,7 @@ private slots:
     void slot_refreshToggled(bool checked);
 
 private:
+    // The three below run with the context's alarm-record lock held.
     void OpenAlarmVideo(const AlarmLinkPolicy &policy, int wnd, bool capture, int alarmType);
     void CaptureAlarmPicture(const AlarmLinkPolicy &policy, int alarmType);
     int CloseAlarmWnd(int wnd);
