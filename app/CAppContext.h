@@ -14,6 +14,7 @@
 #include <QMap>
 #include <QPixmap>
 #include <QString>
+#include <atomic>
 #include <condition_variable>
 #include <cstdint>
 #include <mutex>
@@ -130,7 +131,8 @@ public:
     // Set and cleared only by the main window's maximise/restore button.
     bool m_bFullScreen = false;
     int m_nOpenTabCount = 0;
-    bool m_bAlarmSound = true;
+    // Switched in the GUI thread, read by the pump thread's alarm handling.
+    std::atomic<bool> m_bAlarmSound{true};
     int m_nEventCount[3] = {0, 0, 0};
     bool m_bLivePageUsed[4] = {false, false, false, false};
     bool m_bLivePageExtra = false;
@@ -165,7 +167,9 @@ public:
     bool m_bRecoverPreview = false;
     bool m_bDisableLtCloud = false;
     bool m_bDisableHsCloud = false;
-    bool m_bPopDialog = false;
+    // Whether alarms bring up their video dialog: the one truth behind the dialog's "Stop Popup" box,
+    // written in the GUI thread and read by the pump thread.
+    std::atomic<bool> m_bPopDialog{false};
     bool m_bPopEmap = false;
     bool m_bAcceptAll = false;
     bool m_bEventDialog = false;

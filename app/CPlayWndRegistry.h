@@ -3,6 +3,7 @@
 #include "app/CPlayWndInfo.h"
 
 #include <cstdint>
+#include <mutex>
 
 class QWidget;
 
@@ -26,6 +27,10 @@ public:
     CPlayWndInfo *FindBusyPlaybackWnd(int deviceId, int channel);
     CPlayWndInfo *GetAlarmWnd(int index);
     void SetAlarmWndWidget(QWidget *widget, intptr_t handle, int index);
+    // The alarm records are written by the pump thread (alarms, open results) and by the GUI
+    // thread (stay times, close buttons): both hold this while they read or write them. Not
+    // recursive; nothing that holds it waits for the other thread.
+    std::mutex &AlarmWndMutex() { return m_alarmWndMutex; }
     CPlayWndInfo *GetConfigWnd();
     void SetConfigWndWidget(QWidget *widget, intptr_t handle);
     CPlayWndInfo *GetEmapWnd(int index);
@@ -34,6 +39,7 @@ public:
 private:
     CPlayWndInfo *m_pPreviewWnd[PREVIEW_PAGES][PREVIEW_WINDOWS];
     CPlayWndInfo *m_pAlarmWnd[ALARM_WINDOWS];
+    std::mutex m_alarmWndMutex;
     CPlayWndInfo *m_pConfigWnd;
     CPlayWndInfo *m_pEmapWnd[EMAP_WINDOWS];
     CPlayWndInfo *m_pPlaybackWnd[PLAYBACK_WINDOWS];

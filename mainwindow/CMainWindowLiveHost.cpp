@@ -1,6 +1,8 @@
 #include "mainwindow/CMainWindowLiveHost.h"
 
 #include "mainwindow/FatherTabWidget.h"
+#include "pages/liveview/CAlarmVideoDlg.h"
+#include "video/CRealPlayHandle.h"
 
 int CMainWindowLiveHost::PostLogicMsg(Inner_Msg_t *msg)
 {
@@ -35,6 +37,23 @@ void CMainWindowLiveHost::ResetWnd(int wnd, int type)
 void CMainWindowLiveHost::EnableRefresWnd(int wnd, bool enable, int type)
 {
     m_window->EnableRefresWnd(wnd, enable, type);
+}
+
+bool CMainWindowLiveHost::HasAlarmVideoDlg()
+{
+    return m_window->AlarmVideoDlg() != nullptr;
+}
+
+void CMainWindowLiveHost::showAlarmVideoDlg()
+{
+    // Pump thread: the dialog is shown in the GUI thread.
+    m_window->showAlarmVideoDlg();
+}
+
+void CMainWindowLiveHost::ShowAlarmLinkVideo(const AlarmPopupRecord &record)
+{
+    if (CAlarmVideoDlg *dialog = m_window->AlarmVideoDlg())
+        dialog->ShowAlarmLinkVideo(record.key, record.deviceId, record.channel, record.alarmType, record.linkage.get());
 }
 
 void CMainWindowLiveHost::SetFunctionParam(int wnd, int value)

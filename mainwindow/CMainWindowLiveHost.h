@@ -29,6 +29,11 @@ public:
     void CreateDevChannelItem(void *treeItem, int devId, int channels, int alarms, bool isIpc) override;
     void OnLogicMsgNotify(const Inner_Msg_t &msg) override;
 
+    // The alarm video dialog.
+    bool HasAlarmVideoDlg() override;
+    void showAlarmVideoDlg() override;
+    void ShowAlarmLinkVideo(const AlarmPopupRecord &record) override;
+
 private:
     FatherTabWidget *m_window;
 };

@@ -14,8 +14,11 @@
 #include "mainwindow/CMainWindowPageHost.h"
 #include "model/CDataCenter.h"
 #include "model/CStorageIndex.h"
+#include "pages/events/CAlarmEventDialog.h"
+#include "pages/liveview/CAlarmVideoDlg.h"
 #include "platform/videownd/CVideoWnd.h"
 #include "video/CConfigureHandle.h"
+#include "video/CAlarmHandle.h"
 #include "video/CDecodeChannelMgr.h"
 #include "video/CRealPlayHandle.h"
 #include "video/NewPlayer.h"
@@ -98,7 +101,10 @@ FatherTabWidget::FatherTabWidget(QWidget *parent)
     routes.configureReply = [](const Inner_Msg_t &request, const Inner_Msg_t &reply) {
         CConfigureHandle::GetInstance()->OnLogicReply(&request, &reply);
     };
+    routes.alarmPush = [](const Inner_Msg_t &msg) { CAlarmHandle::GetInstance()->PushMessage(msg); };
     SetLogicRoutes(routes);
+    // Before the pump: the live controller hands it alarms from there.
+    CreateAlarmVideoDlg();
 
     // Messages that arrived since the callback was registered wait in the inbox until now.
     m_bPumpStop = false;
@@ -106,8 +112,11 @@ FatherTabWidget::FatherTabWidget(QWidget *parent)
     m_pumpThread.start(QThread::InheritPriority);
 
     m_pTabFamily.reset(new CTabFamily(this));
-    // Still to come here, once they exist: the alarm event dialog, the resource gauge and the save
-    // of the preview at the application's end.
+    // The pop-up's double click opens the event tab.
+    m_pAlarmEventDialog = new CAlarmEventDialog;
+    UpdateEventDialogVisible();
+    // Still to come here, once they exist: the resource gauge and the save of the preview at the
+    // application's end.
     CStorageIndex::GetInstance();
     connect(this, &FatherTabWidget::sig_showTipMessage, this, &FatherTabWidget::slot_showTipMessage);
     InitPageServices();
@@ -119,17 +128,63 @@ FatherTabWidget::FatherTabWidget(QWidget *parent)
                          + CInitLanguage::GetInstance()->translate(QStringLiteral("Login System"));
     CopyBounded(login.text[0], sizeof login.text[0], text);
     InsertOperateInfo(login);
-    // Still to come here, once they exist: the alarm video dialog, the
-    // record program when record plans are on, and the connections to the e-map dialog.
+    // Still to come here, once they exist: the record program when record plans are on, and the
+    // connections to the e-map dialog.
 }
 
 FatherTabWidget::~FatherTabWidget()
 {
-    // The alarm video dialog and the clock label go first once they exist, the resource gauge
-    // after the release.
+    // The clock label goes first too once it exists, the resource gauge after the release.
     m_pTabFamily.reset();
     StopAllLocalRecord();
     ReleaseAll();
+    // Its windows' videos were closed with the logic layer; the records forget its windows.
+    delete m_pAlarmVideoDlg;
+    m_pAlarmVideoDlg = nullptr;
+    delete m_pAlarmEventDialog;
+    m_pAlarmEventDialog = nullptr;
+}
+
+void FatherTabWidget::CreateAlarmVideoDlg()
+{
+    m_pAlarmVideoDlg = new CAlarmVideoDlg(this);
+    m_pAlarmVideoDlg->hide();
+    m_pAlarmVideoDlg->SetPoster([this](Inner_Msg_t *msg) { return PostLogicMsg(msg); });
+    connect(this, &FatherTabWidget::sig_SetWndMessage, m_pAlarmVideoDlg, &CAlarmVideoDlg::slot_SetMessage);
+    connect(this, &FatherTabWidget::sig_SetWndTitle, m_pAlarmVideoDlg, &CAlarmVideoDlg::slot_SetWindTitle);
+    connect(this, &FatherTabWidget::sig_resetAlarmWnd, m_pAlarmVideoDlg, &CAlarmVideoDlg::slot_resetWnd);
+    CVideoWnd *grid = m_pAlarmVideoDlg->Grid();
+    connect(this, &FatherTabWidget::sig_AlarmEnableRefresWnd, grid,
+            [grid](int wnd, bool enable) { grid->EnableRefresh(wnd, enable); });
+    }
+
+void FatherTabWidget::slot_ShowAlarmvideoWnd(bool show)
+{
+    if (!m_pAlarmVideoDlg)
+        return;
+    if (!show) {
+        m_pAlarmVideoDlg->hide();
+        return;
+    }
+    m_pAlarmVideoDlg->show();
+    m_pAlarmVideoDlg->raise();
+}
+
+void FatherTabWidget::RefreshAlarmCount()
+{
+    if (m_pAlarmEventDialog)
+        m_pAlarmEventDialog->UpdateAlarmCount();
+    update();
+}
+
+void FatherTabWidget::UpdateEventDialogVisible()
+{
+    if (!m_pAlarmEventDialog)
+        return;
+    if (CAppContext::GetInstance()->m_bEventDialog)
+        m_pAlarmEventDialog->show();
+    else
+        m_pAlarmEventDialog->hide();
 }
 
 void FatherTabWidget::InitLogic()
@@ -278,8 +333,10 @@ void FatherTabWidget::StopAllLocalRecordPasses()
 
 void FatherTabWidget::ReleaseAll()
 {
-    // The resource gauge, the alarm-linkage thread, the playback windows, the alarm pop-up timer
-    // and a running tour are stopped here first, once they exist.
+    // The resource gauge, the playback windows and a running tour are stopped here too, once they
+    // exist.
+    if (m_pAlarmVideoDlg)
+        m_pAlarmVideoDlg->StopTimer();
     TraceRelease("router");
     ILogicRouter *router = nullptr;
     {
@@ -291,6 +348,9 @@ void FatherTabWidget::ReleaseAll()
         CAppContext::GetInstance()->ReleaseLogicMdl();
     TraceRelease("pump");
     StopLogicMsgPump();
+    // The pump is the linkage thread's only feeder, so it goes once the pump has stopped.
+    TraceRelease("alarm handle");
+    CAlarmHandle::ReleaseInstance();
     // The playback controller is released here too, once it exists.
     CRealPlayHandle::ReleaseInstance();
     TraceRelease("decode channels");

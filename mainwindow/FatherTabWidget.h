@@ -18,6 +18,8 @@
 
 struct AlarmEventRecord;
 class CLivePageHost;
+class CAlarmEventDialog;
+class CAlarmVideoDlg;
 class CLiveViewHost;
 class QDateTime;
 class CLogicDispatcher;
@@ -99,10 +101,12 @@ public:
     int DelGroupOrg(GroupOrgRecord group);
     int EditGroupOrg(GroupOrgRecord group);
     void OpenDeviceConfigPage(long devId);
-    void RefreshAlarmCount();
     // The 60 s timer's check: posts the time synchronisation to every logged-in device when `now`
     // falls in the configured day and minute.
     void CheckDeviceTime(const QDateTime &now);
+    void UpdateEventDialogVisible();
+    CAlarmEventDialog *AlarmEventDialog() const { return m_pAlarmEventDialog; }
+    CAlarmVideoDlg *AlarmVideoDlg() const { return m_pAlarmVideoDlg; }
 
     // Test seams. The release trace gets the name of each release step as it runs. The pass
     // interval and limit bound the stop-recordings job (1000 ms, 30 passes by default).
@@ -123,6 +127,8 @@ public slots:
     void slot_ShowEmap();
     void slot_CFGEnableRefresWnd(int nWnd, bool bEnable);
     void slot_EmapEnableRefresWnd(int nWnd, bool bEnable);
+    // The event page calls it after every row: the pop-up shows the new unhandled count.
+    void RefreshAlarmCount();
 
 signals:
     // Replies and notifications of the dispatcher.
@@ -182,6 +188,7 @@ signals:
     void sig_DelOrgItem(long groupId, bool flag);
     void sig_DelGroupOrg(long groupId);
     void sig_EditGroupOrg(long groupId);
+    void sig_AlarmEnableRefresWnd(int wnd, bool enable);
 
 protected:
     void closeEvent(QCloseEvent *event) override;
@@ -192,6 +199,7 @@ private slots:
 
 private:
     static AlarmEventRecord *NewEventRecord(const Inner_Msg_t &msg, bool alarm);
+    void CreateAlarmVideoDlg();
     static void StopAllLocalRecordProc(intptr_t arg);
     void StopAllLocalRecordPasses();
     void TraceRelease(const char *step);
@@ -206,6 +214,8 @@ private:
     std::unique_ptr<CTabFamily> m_pTabFamily;
     std::unique_ptr<CLivePageHost> m_pPageHost; // the live pages' way to this window
     int m_nTimeCheckTimer = 0;
+    CAlarmEventDialog *m_pAlarmEventDialog = nullptr; // no parent: deleted by the destructor
+    CAlarmVideoDlg *m_pAlarmVideoDlg = nullptr;       // a child, deleted first by the destructor
     // Lock order: m_routerMutex, then the context's pending map, then the router's queue.
     std::mutex m_routerMutex;
     ILogicRouter *m_pRouter = nullptr; // null before InitLogic and after ReleaseAll

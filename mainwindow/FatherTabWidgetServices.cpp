@@ -109,6 +109,10 @@ void FatherTabWidget::EnableRefresWnd(int nWnd, bool bEnable, int nWndType)
     case CRealPlayHandle::TYPE_LIVE:
         emit sig_EnableRefresWnd(nWnd, bEnable);
         break;
+    case CRealPlayHandle::TYPE_ALARM:
+        // Pictures are drawn by the window itself here, so the alarm grid stops painting over them.
+        emit sig_AlarmEnableRefresWnd(nWnd, bEnable);
+        break;
     case CRealPlayHandle::TYPE_PLAYBACK:
         emit sig_PlaybackEnableRefresWnd(nWnd, bEnable);
         break;
@@ -266,17 +270,6 @@ void FatherTabWidget::slot_ShowRemoteConfigure(DEVICE_INFO *pInfo)
 void FatherTabWidget::OpenDeviceConfigPage(long)
 {
     // The Device CFG tab opens on the device here once the tabs and the configuration page exist.
-}
-
-void FatherTabWidget::RefreshAlarmCount()
-{
-    // The alarm event dialog shows the count here once it exists; the title bar paints it.
-    update();
-}
-
-void FatherTabWidget::slot_ShowAlarmvideoWnd(bool)
-{
-    // Shows the alarm video dialog once it exists.
 }
 
 void FatherTabWidget::slot_ShowEmap()

@@ -273,6 +273,9 @@ void CRealPlayHandle::CloseWindow(int wndId, int wndKind)
         return;
     if (CLiveViewHost *host = m_host.load())
         host->EnableRefresWnd(wndId, true, WindowTypeOf(wndKind));
+    std::unique_lock<std::mutex> alarmLock(CAppContext::GetInstance()->AlarmWndMutex(), std::defer_lock);
+    if (wndKind == KIND_ALARM)
+        alarmLock.lock();
     PostCloseWindow(wnd);
 }
 
@@ -611,6 +614,31 @@ void CRealPlayHandle::OnLoginReply(const Inner_Msg_t &request, const Inner_Msg_t
     if (kind == KIND_LIVE || kind == KIND_TOUR)
         OpenChannel(Param(parked, MSG_PARAM_DEVICE), Param(parked, 0), Param(parked, 1), Param(parked, 8), kind, 0, 0, 0,
                     0, Param(parked, 9));
+    else if (kind == KIND_ALARM)
+        OpenParkedAlarm(parked);
+}
+
+void CRealPlayHandle::OpenParkedAlarm(Inner_Msg_t open)
+{
+    CPlayWndInfo *wnd = WindowRecord(KIND_ALARM, Param(open, 8));
+    if (!wnd)
+        return;
+    std::lock_guard<std::mutex> lock(CAppContext::GetInstance()->AlarmWndMutex());
+    // A window that took another alarm's video while the login ran keeps it: that alarm is newer.
+    if (wnd->m_nMode != 0)
+        return;
+    wnd->m_nDeviceId = Param(open, MSG_PARAM_DEVICE);
+    wnd->m_nChannel = Param(open, 0);
+    wnd->m_nStreamType = Param(open, 1);
+    wnd->m_nPlayState = 1;
+    wnd->m_nMode = 1;
+    wnd->m_nWndKind = KIND_ALARM;
+    wnd->m_nShowSeconds = Param(open, 9);
+    // The stay time rode along in the parked copy only; the module reads that field otherwise.
+    open.param[9] = 0;
+    if (Param(open, 7) != 0)
+        CStorageIndex::GetInstance()->StartRecycle(true, false);
+    Post(open);
 }
 
 void CRealPlayHandle::OnCloseWindowReply(const Inner_Msg_t &request)

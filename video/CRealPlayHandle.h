@@ -118,6 +118,9 @@ private:
 
     // Replies.
     void OnLoginReply(const Inner_Msg_t &request, const Inner_Msg_t &reply);
+    // An alarm pop-up window's open that waited for the login: the record is filled as for a device
+    // that was logged in, and the open goes out.
+    void OpenParkedAlarm(Inner_Msg_t open);
     void OnCloseWindowReply(const Inner_Msg_t &request);
     void OnCloseDeviceReply(const Inner_Msg_t &request, const Inner_Msg_t &reply);
     void OnSwapReply(const Inner_Msg_t &request);

@@ -133,6 +133,10 @@ int CRealPlayHandle::OnOpenResult(const Inner_Msg_t &msg)
         state.openIdle = 1;
         center->SetChannelStreamState(key, state);
     }
+    // The alarm video dialog reads and closes its records from the GUI thread.
+    std::unique_lock<std::mutex> alarmLock(CAppContext::GetInstance()->AlarmWndMutex(), std::defer_lock);
+    if (wndKind == KIND_ALARM)
+        alarmLock.lock();
     if (wnd && !wnd->IsSource(devId, channel)) {
         // The window was given another channel meanwhile: the stream just opened for it goes again.
         if (result == 0) {

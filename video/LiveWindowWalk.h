@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <mutex>
 
 #include "app/CAppContext.h"
 #include "model/DEVICE_INFO.h"
@@ -25,6 +26,7 @@ void LiveAndAlarm(Fn fn)
 {
     Live([&](CPlayWndInfo *wnd, int id) { fn(wnd, id, 0); });
     CAppContext *context = CAppContext::GetInstance();
+    std::lock_guard<std::mutex> lock(context->AlarmWndMutex());
     for (int index = 0; index < CPlayWndRegistry::ALARM_WINDOWS; ++index)
         fn(context->GetAlarmWnd(index), index, 1);
 }

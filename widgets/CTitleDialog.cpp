@@ -8,11 +8,6 @@
 #include <QMouseEvent>
 #include <QVBoxLayout>
 
-namespace {
-// Presses above this line (title bar and the top of the content) start a drag.
-constexpr int kDragBandHeight = 50;
-}
-
 CTitleDialog::CTitleDialog(QWidget *parent, bool translucent)
     : QDialog(parent)
 {
@@ -51,7 +46,6 @@ CTitleDialog::CTitleDialog(QWidget *parent, bool translucent)
 
     connect(&m_btnClose, &QToolButton::clicked, this, &CTitleDialog::slot_Closewindow);
 
-    m_bDragging = false;
     if (translucent)
         setAttribute(Qt::WA_TranslucentBackground);
 }
@@ -90,26 +84,18 @@ void CTitleDialog::slot_Close()
 
 void CTitleDialog::mousePressEvent(QMouseEvent *event)
 {
-    if (event->button() != Qt::LeftButton)
-        return;
-    if (event->pos().y() < kDragBandHeight)
-        m_bDragging = true;
-    m_ptWindowAtPress = pos();
-    m_ptCursorAtPress = event->globalPos();
+    m_drag.Press(this, event);
 }
 
 void CTitleDialog::mouseMoveEvent(QMouseEvent *event)
 {
-    if (m_bDragging)
-        move(m_ptWindowAtPress + (event->globalPos() - m_ptCursorAtPress));
+    m_drag.Move(this, event);
 }
 
 void CTitleDialog::mouseReleaseEvent(QMouseEvent *event)
 {
-    if (event->button() != Qt::LeftButton)
-        return;
-    m_bDragging = false;
-    QWidget::mouseReleaseEvent(event);
+    if (m_drag.Release(event))
+        QWidget::mouseReleaseEvent(event);
 }
 
 void CTitleDialog::closeEvent(QCloseEvent *)

@@ -6,6 +6,8 @@
 #include <QPoint>
 #include <QToolButton>
 
+#include "widgets/CWindowDrag.h"
+
 class QVBoxLayout;
 
 // Base of every pop-up dialog: a frameless tool window with its own 27-px title bar (caption and
@@ -41,9 +43,8 @@ protected:
     QVBoxLayout *contentLayout = nullptr;
 
 private:
-    bool m_bDragging = false;
-    QPoint m_ptWindowAtPress;
-    QPoint m_ptCursorAtPress;
+    // Presses above 50 px (title bar and the top of the content) start a drag.
+    CWindowDrag m_drag;
     // Held by value and destroyed in reverse order (button, label, bar), before the QDialog base.
     QFrame m_titleBar;
     QLabel m_labTitle;

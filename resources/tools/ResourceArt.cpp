@@ -390,6 +390,43 @@ QImage eyeGlyph(const Palette &pal)
     return img;
 }
 
+// The alarm pop-up: a round red badge with a bell, lit or dimmed (the blink's two pictures), 64 x 64.
+QImage alarmBadge(bool lit)
+{
+    QImage img = canvas(64, 64);
+    QPainter p(&img);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(QPen(QColor(255, 255, 255, lit ? 230 : 120), 2));
+    p.setBrush(lit ? QColor(214, 48, 40) : QColor(120, 40, 36));
+    p.drawEllipse(QRectF(3, 3, 58, 58));
+    p.setPen(Qt::NoPen);
+    p.setBrush(QColor(255, 255, 255, lit ? 110 : 60));
+    QPainterPath bell;
+    bell.moveTo(22, 24);
+    bell.quadTo(22, 10, 32, 10);
+    bell.quadTo(42, 10, 42, 24);
+    bell.lineTo(45, 30);
+    bell.lineTo(19, 30);
+    bell.closeSubpath();
+    p.drawPath(bell);
+    return img;
+}
+
+// The handling button of an event row, 16 x 16: a tick in a box, grey once handled.
+QImage doneButton(bool enabled, const Palette &pal)
+{
+    QImage img = canvas(16, 16);
+    QPainter p(&img);
+    p.setRenderHint(QPainter::Antialiasing);
+    const QColor c = enabled ? pal.accent : pal.frame;
+    p.setPen(QPen(c, 1.2));
+    p.setBrush(Qt::NoBrush);
+    p.drawRoundedRect(QRectF(1, 1, 14, 14), 3, 3);
+    p.setPen(QPen(c, 2, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+    p.drawPolyline(QPolygonF() << QPointF(4, 8) << QPointF(7, 11) << QPointF(12, 5));
+    return img;
+}
+
 bool drawLoginArt(const QString &root, const Palette &pal)
 {
     bool ok = save(loginBackground(pal), root + "/TabImages/bg.png");
@@ -587,6 +624,10 @@ bool drawSkin(const QString &root, const Palette &pal)
     ok = save(ptzPad(0, pal), root + "/LiveView/1234567.png") && ok;
     ok = save(ptzPad(1, pal), root + "/LiveView/12345678.png") && ok;
     ok = save(ptzPad(2, pal), root + "/LiveView/123456789.png") && ok;
+    ok = save(alarmBadge(true), root + "/TabImages/alarm_widget.png") && ok;
+    ok = save(alarmBadge(false), root + "/TabImages/alarm_widget_s.png") && ok;
+    ok = save(doneButton(true, pal), root + "/Qss/images/done.png") && ok;
+    ok = save(doneButton(false, pal), root + "/Qss/images/done_disable.png") && ok;
     ok = drawLoginArt(root, pal) && ok;
     ok = drawPageArt(root, pal) && ok;
     return ok;

@@ -12,7 +12,7 @@
 #include <QProcess>
 #include <cstdio>
 
-#include "ShotProgram.h"
+#include "ShotsProgram.h"
 #include "app/AppStartup.h"
 #include "app/BuiltInAdmin.h"
 #include "app/CInitLanguage.h"
@@ -142,12 +142,5 @@ int runSkin(int argc, char **argv, const QString &folder)
 
 int main(int argc, char **argv)
 {
-    const QString folder = QDir(argc > 1 ? QString::fromLocal8Bit(argv[1]) : QStringLiteral(".")).absolutePath();
-    if (argc > 3 && qstrcmp(argv[2], "--skin") == 0)
-        return runSkin(argc, argv, folder);
-
-    QDir().mkpath(folder);
-    QCoreApplication app(argc, argv);
-    const bool ok = RunSkinChildren(folder);
-    return ok ? 0 : 1;
+    return RunShotsForEachSkin(argc, argv, runSkin);
 }

@@ -59,7 +59,8 @@ inline void LogIn(const QString &user)
 
 // The screenshot programs' start in their tree: the language of "Config.ini", the types and router,
 // the style sheet, and the built-in administrator logged in.
-inline CAppContext *StartAsAdministrator(QApplication &app)
+// What the program prepares before its first window: language, message types, router, style sheet.
+inline CAppContext *PrepareSkin(QApplication &app)
 {
     const QString programDir = QCoreApplication::applicationDirPath();
     CInitLanguage *language = CInitLanguage::GetInstance();
@@ -68,6 +69,13 @@ inline CAppContext *StartAsAdministrator(QApplication &app)
     PrepareProgram();
     CAppContext *context = CAppContext::GetInstance();
     app.setStyleSheet(AppStartup::LoadStyleSheet(context->m_strQssDir, context->m_strResourceDir));
+    return context;
+}
+
+// The same, then the built-in administrator's login.
+inline CAppContext *StartAsAdministrator(QApplication &app)
+{
+    CAppContext *context = PrepareSkin(app);
     LogIn(QString::fromLatin1(kBuiltInAdminName));
     return context;
 }

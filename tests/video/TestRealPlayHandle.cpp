@@ -14,7 +14,7 @@
 #include "video/CWndInfo.h"
 
 namespace {
-const int Main = 1, KindLive = 1, KindTour = 3;
+const int Main = 1, Sub = 2, KindLive = 1, KindAlarm = 2, KindTour = 3;
 
 // The main window as the controller sees it: every post is kept and, with a router, sent on as the
 // main window's message entry does; every forwarder call is kept as a line of text.
@@ -125,6 +125,7 @@ class TestRealPlayHandle : public QObject
     TestHost host;
     QTemporaryDir m_dir;
     LiveTestWindow m_windows[3];
+    LiveTestWindow m_alarmWindow;
     QList<Inner_Msg_t> m_dispatched;
 
     CRealPlayHandle *Handle() const { return CRealPlayHandle::GetInstance(); }
@@ -220,12 +221,14 @@ private slots:
         context->m_strPicturePath = m_dir.filePath("pictures");
         for (int i = 0; i < 3; ++i)
             context->SetPreviewWndWidget(&m_windows[i], m_windows[i].Handle(), i, 0);
+        context->SetAlarmWndWidget(&m_alarmWindow, m_alarmWindow.Handle(), 4);
         CStorageIndex::GetInstance()->Open(m_dir.path());
     }
     void cleanupTestCase()
     {
         for (int i = 0; i < 3; ++i)
             CAppContext::GetInstance()->SetPreviewWndWidget(nullptr, 0, i, 0);
+        CAppContext::GetInstance()->SetAlarmWndWidget(nullptr, 0, 4);
         fx.Teardown();
         CRealPlayHandle::ReleaseInstance();
         CStorageIndex::ReleaseInstance();
@@ -292,6 +295,60 @@ private slots:
         host.Clear();
         Handle()->LogoutDevice(fx.offDevice);
         QCOMPARE(host.PostedIds(), (QList<int>{MSG_LOGOUT_DEVICE, MSG_TALK_STOP}));
+        QVERIFY(PumpUntil([&] { return CDataCenter::GetInstance()->GetDeviceLoginState(fx.offDevice) == 0; }));
+    }
+
+    // The alarm video dialog parks the open of a logged-out device's channel behind its login, with
+    // the stay time along; the login reply opens it in the alarm window.
+    void parkedAlarmOpenGoesOutAfterTheLogin()
+    {
+        CDataCenter::GetInstance()->SetDeviceLoginState(fx.offDevice, 0);
+        CPlayWndInfo *wnd = CAppContext::GetInstance()->GetAlarmWnd(4);
+        Inner_Msg_t open;
+        open.msgId = MSG_REALPLAY_OPEN;
+        open.kind = MSG_KIND_NOTIFY;
+        open.param[0] = 1;
+        open.param[1] = Sub;
+        open.param[2] = KindAlarm;
+        open.param[3] = 12;
+        open.param[4] = reinterpret_cast<intptr_t>(wnd->m_pWnd);
+        open.param[5] = wnd->m_hWnd;
+        open.param[MSG_PARAM_DEVICE] = fx.offDevice;
+        open.param[8] = 4;
+        open.param[9] = 30;
+        Inner_Msg_t login;
+        login.msgId = MSG_LOGIN_DEVICE;
+        login.kind = MSG_KIND_REQUEST;
+        login.param[MSG_PARAM_DEVICE] = fx.offDevice;
+        login.parkKey = Handle()->ParkRequest(open);
+        host.PostLogicMsg(&login);
+
+        Inner_Msg_t result;
+        QVERIFY(PumpUntil([&] {
+            return Dispatched([&](const Inner_Msg_t &m) {
+                return m.msgId == MSG_NTF_OPEN_RESULT && m.param[3] == 4 && m.param[7] == KindAlarm;
+            }, &result);
+        }));
+        QCOMPARE(int(result.param[1]), 0);
+        QCOMPARE(host.PostedIds(), (QList<int>{MSG_LOGIN_DEVICE, MSG_REALPLAY_OPEN}));
+        const Inner_Msg_t sent = host.posted.last();
+        QCOMPARE(int(sent.param[2]), KindAlarm);
+        QCOMPARE(int(sent.param[3]), 12);
+        QCOMPARE(int(sent.param[8]), 4);
+        QCOMPARE(int(sent.param[9]), 0);
+        QVERIFY(wnd->IsSource(fx.offDevice, 1));
+        QCOMPARE(wnd->m_nMode, 1);
+        QCOMPARE(wnd->m_nWndKind, KindAlarm);
+        QCOMPARE(wnd->m_nShowSeconds, 30);
+        QVERIFY(wnd->m_nOpenTime != 0);
+        QVERIFY(QTest::qWaitFor([&] { return LiveFixture::Frames(&m_alarmWindow) > 0; }, 30000));
+
+        m_dispatched.clear();
+        Handle()->CloseWindow(4, KindAlarm);
+        QVERIFY(WaitDispatched(MSG_REALPLAY_CLOSE, MSG_KIND_REPLY));
+        QCOMPARE(wnd->m_nMode, 0);
+        host.Clear();
+        Handle()->LogoutDevice(fx.offDevice);
         QVERIFY(PumpUntil([&] { return CDataCenter::GetInstance()->GetDeviceLoginState(fx.offDevice) == 0; }));
     }
 

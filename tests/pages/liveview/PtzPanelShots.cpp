@@ -11,7 +11,7 @@
 #include <QRegularExpression>
 #include <cstdio>
 
-#include "mainwindow/ShotProgram.h"
+#include "mainwindow/ShotsProgram.h"
 #include "app/CPlayWndInfo.h"
 #include "pages/liveview/CPTZwnd.h"
 #include "platform/devsim/DevsimTestProcess.h"
@@ -49,7 +49,7 @@ int runSkin(int argc, char **argv, const QString &folder, int port)
 {
     QApplication app(argc, argv);
     XMLDeviceInfo::CreateDefaultFile(WindowDataDir());
-    StartShotSkin(app);
+    StartAsAdministrator(app);
     CInitLanguage *language = CInitLanguage::GetInstance();
     CAppContext *context = CAppContext::GetInstance();
 
@@ -129,19 +129,18 @@ int runSkin(int argc, char **argv, const QString &folder, int port)
 
 int main(int argc, char **argv)
 {
-    const QString folder = QDir(argc > 1 ? QString::fromLocal8Bit(argv[1]) : QStringLiteral(".")).absolutePath();
-    if (argc > 4 && qstrcmp(argv[2], "--skin") == 0)
-        return runSkin(argc, argv, folder, QByteArray(argv[4]).toInt());
-
-    QDir().mkpath(folder);
-    QCoreApplication app(argc, argv);
+    // One simulator for both skins' children: its device port travels as the children's extra argument.
     DevsimTestProcess sim;
-    if (!sim.start({"name=\"dome\" family=\"Pelmark\" user=\"admin\" password=\"admin\" channels=\"1\" "
-                    "content=\"camera\" width=\"704\" height=\"576\" alarmOut=\"1\""})) {
-        std::printf("FAILED to start the device simulator\n");
-        return 1;
-    }
-    qputenv("KORVEL_DEVSIM_SERVICE", QByteArray::number(sim.servicePort));
-    const bool ok = RunSkinChildren(folder, {QString::number(sim.ports.at(0))});
-    return ok ? 0 : 1;
+    return RunShotsForEachSkin(argc, argv, [](int n, char **v, const QString &folder) {
+        return runSkin(n, v, folder, n > 4 ? QByteArray(v[4]).toInt() : 0);
+    }, 180000, [&sim](QStringList *extra) {
+        if (!sim.start({"name=\"dome\" family=\"Pelmark\" user=\"admin\" password=\"admin\" channels=\"1\" "
+                        "content=\"camera\" width=\"704\" height=\"576\" alarmOut=\"1\""})) {
+            std::printf("FAILED to start the device simulator\n");
+            return false;
+        }
+        qputenv("KORVEL_DEVSIM_SERVICE", QByteArray::number(sim.servicePort));
+        *extra << QString::number(sim.ports.at(0));
+        return true;
+    });
 }

@@ -1,0 +1,269 @@
+#include "pages/events/CEventWidget.h"
+
+#include "app/AppStartup.h"
+#include "app/CAlarmTypes.h"
+#include "app/CAppContext.h"
+#include "app/CInitLanguage.h"
+#include "model/CDataCenter.h"
+#include "video/LiveWindowWalk.h"
+#include "widgets/CCheckBoxHeaderView.h"
+#include "widgets/CPortTable.h"
+#include "widgets/CTurePageWidget.h"
+
+#include <QCheckBox>
+#include <QDateTime>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QPushButton>
+#include <QSpacerItem>
+#include <QVBoxLayout>
+
+namespace {
+const char *const kTimeFormat = "yyyy-MM-dd hh:mm:ss";
+
+QString Tr(const char *key)
+{
+    return CInitLanguage::GetInstance()->translate(QString::fromLatin1(key));
+}
+
+QTableWidgetItem *CentredItem(const QString &text)
+{
+    auto *item = new QTableWidgetItem(text);
+    item->setTextAlignment(Qt::AlignCenter);
+    return item;
+}
+} // namespace
+
+CEventWidget::CEventWidget(QWidget *parent) : QWidget(parent)
+{
+    const CAppContext *context = CAppContext::GetInstance();
+    setStyleSheet(AppStartup::LoadSheet(context->m_strQssDir, QStringLiteral("/logsheet.qss"), context->m_strResourceDir));
+    setObjectName(QStringLiteral("CEventWidgetClass"));
+    resize(800, 600);
+
+    auto *outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    outer->setSpacing(0);
+    auto *grid = new QGridLayout;
+    grid->setContentsMargins(9, 9, 9, 9);
+    outer->addLayout(grid);
+    auto *row = new QHBoxLayout;
+    row->setSpacing(25);
+    row->setContentsMargins(10, 10, 10, 10);
+    m_btnHandel = new QPushButton(Tr("Event.Handel"), this);
+    m_btnHandel->setObjectName(QStringLiteral("btnHandel"));
+    m_btnHandel->setMinimumSize(75, 23);
+    m_labHandlenum = new QLabel(this);
+    m_labHandlenum->setObjectName(QStringLiteral("labHandlenum"));
+    m_ckbStopRefresh = new QCheckBox(Tr("Event.Stop Refresh"), this);
+    m_ckbStopRefresh->setObjectName(QStringLiteral("ckbStopRefresh"));
+    row->addWidget(m_btnHandel);
+    row->addWidget(m_labHandlenum);
+    row->addItem(new QSpacerItem(40, 20, QSizePolicy::Expanding, QSizePolicy::Minimum));
+    row->addWidget(m_ckbStopRefresh);
+    grid->addLayout(row, 0, 0);
+    m_tableEvent = new CPortTable(this);
+    m_tableEvent->setObjectName(QStringLiteral("tableEvent"));
+    grid->addWidget(m_tableEvent, 1, 0);
+    m_pager = new CTurePageWidget(this);
+    m_pager->setObjectName(QStringLiteral("widget"));
+    grid->addWidget(m_pager, 2, 0);
+
+    RefreshCounters();
+    m_pager->setView(m_tableEvent);
+
+    m_tableEvent->setColumnCount(COLUMNS);
+    const char *const headers[COLUMNS] = {"Event.Check All",      "Event.Occur Time",    "Event.Event Type",
+                                          "Event.Device Name",    "Event.Channel Name",  "Event.Handing Preson",
+                                          "Event.Handing Time",   "Event.Handing Remake", "Event.Handing Status"};
+    QStringList labels;
+    for (const char *key : headers)
+        labels << Tr(key);
+    m_tableEvent->setHorizontalHeaderLabels(labels);
+    m_header = new CCheckBoxHeaderView(COL_CHECK, Qt::Horizontal, m_tableEvent);
+    m_tableEvent->setHorizontalHeader(m_header);
+    m_tableEvent->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    m_tableEvent->setSelectionBehavior(QAbstractItemView::SelectRows);
+    m_tableEvent->setSelectionMode(QAbstractItemView::SingleSelection);
+    m_tableEvent->setRowNumbers();
+
+    connect(m_header, &CCheckBoxHeaderView::sig_HeardCheck, m_tableEvent, &CPortTable::slot_setAllChecked);
+    connect(m_tableEvent, &QTableWidget::cellChanged, this, &CEventWidget::slot_setHeardCheck);
+    connect(m_btnHandel, &QPushButton::clicked, this, &CEventWidget::slot_btnHandelclick);
+    connect(m_ckbStopRefresh, &QCheckBox::stateChanged, this, &CEventWidget::slot_ckbStopChange);
+}
+
+CEventWidget::~CEventWidget() = default;
+
+QPushButton *CEventWidget::RowButton(int row) const
+{
+    const QTableWidgetItem *item = m_tableEvent->item(row, COL_TIME);
+    return item ? reinterpret_cast<QPushButton *>(item->data(ROLE_BUTTON).toLongLong()) : nullptr;
+}
+
+void CEventWidget::slot_InsertAlarmInfo(long eventId)
+{
+    if (m_ckbStopRefresh->isChecked()) {
+        m_heldIds.append(eventId);
+        return;
+    }
+    InsertAlarmRow(eventId);
+}
+
+void CEventWidget::slot_ckbStopChange(int)
+{
+    if (m_ckbStopRefresh->isChecked())
+        return;
+    while (!m_heldIds.isEmpty())
+        InsertAlarmRow(m_heldIds.takeFirst());
+}
+
+void CEventWidget::InsertAlarmRow(long eventId)
+{
+    CAppContext *context = CAppContext::GetInstance();
+    const AlarmEventRecord *record = context->GetEventRecord(int(eventId));
+    if (!record)
+        return;
+    const QString time =
+        QDateTime::fromSecsSinceEpoch(qint64(uint32_t(record->time))).toLocalTime().toString(QLatin1String(kTimeFormat));
+    DEVICE_INFO *device = CDataCenter::GetInstance()->FindDevice(record->deviceId);
+    if (!device)
+        return;
+    const QString deviceName = LiveWindowWalk::DeviceLabel(device);
+    device->Release();
+
+    m_tableEvent->insertRow(0);
+    auto *check = CentredItem(QString());
+    check->setCheckState(Qt::Unchecked);
+    check->setFlags(check->flags() & ~Qt::ItemIsEditable);
+    auto *timeItem = CentredItem(time);
+    timeItem->setData(ROLE_HANDLED, false);
+    timeItem->setData(ROLE_EVENT_ID, qint64(record->id));
+    const QString cells[] = {CAlarmTypes::EventText(record->eventType), deviceName,
+                             Tr("Event.Channel") + QLatin1Char(' ') + QString::number(int(record->channel) + 1),
+                             QStringLiteral("N/A"), QStringLiteral("N/A")};
+    // The page's own writes must not count as the operator's check marks.
+    const bool blocked = m_tableEvent->blockSignals(true);
+    m_tableEvent->setItem(0, COL_CHECK, check);
+    m_tableEvent->setItem(0, COL_TIME, timeItem);
+    for (int i = 0; i < 5; ++i) {
+        auto *item = CentredItem(cells[i]);
+        item->setFlags(item->flags() & ~Qt::ItemIsEditable);
+        m_tableEvent->setItem(0, COL_TYPE + i, item);
+    }
+    timeItem->setFlags(timeItem->flags() & ~Qt::ItemIsEditable);
+    m_tableEvent->setItem(0, COL_REMARK, CentredItem(QString()));
+
+    auto *cell = new QWidget(m_tableEvent);
+    auto *layout = new QHBoxLayout(cell);
+    layout->setSpacing(10);
+    layout->setContentsMargins(0, 0, 0, 0);
+    auto *button = new QPushButton(cell);
+    button->setObjectName(QStringLiteral("btndone"));
+    button->setMinimumSize(16, 16);
+    button->setMaximumSize(16, 16);
+    layout->addItem(new QSpacerItem(40, 20, QSizePolicy::Expanding, QSizePolicy::Minimum));
+    layout->addWidget(button);
+    layout->addItem(new QSpacerItem(40, 20, QSizePolicy::Expanding, QSizePolicy::Minimum));
+    timeItem->setData(ROLE_BUTTON, qint64(reinterpret_cast<intptr_t>(button)));
+    m_tableEvent->setCellWidget(0, COL_STATUS, cell);
+    m_tableEvent->writeRowNumbers();
+    m_tableEvent->blockSignals(blocked);
+    slot_setHeardCheck(0, COL_CHECK);
+
+    ++context->m_nEventCount[1];
+    ++context->m_nEventCount[0];
+    RefreshCounters();
+    connect(button, &QPushButton::clicked, this, &CEventWidget::slot_btndoneclick);
+    // Lets the view lay the new row out before the pager measures it.
+    m_tableEvent->insertRow(m_tableEvent->rowCount());
+    m_tableEvent->removeRow(m_tableEvent->rowCount() - 1);
+    m_pager->updatePageInfo();
+    emit sig_RefreshAlarmCount();
+}
+
+void CEventWidget::HandleRow(int row)
+{
+    QTableWidgetItem *timeItem = m_tableEvent->item(row, COL_TIME);
+    if (!timeItem || timeItem->data(ROLE_HANDLED).toBool())
+        return;
+    timeItem->setData(ROLE_HANDLED, true);
+    if (QPushButton *button = RowButton(row))
+        button->setEnabled(false);
+    if (QTableWidgetItem *item = m_tableEvent->item(row, COL_HANDLER))
+        item->setText(CDataCenter::GetInstance()->m_strCurrentUser);
+    if (QTableWidgetItem *item = m_tableEvent->item(row, COL_HANDLE_TIME))
+        item->setText(QDateTime::currentDateTime().toString(QLatin1String(kTimeFormat)) + QLatin1Char(' '));
+    if (QTableWidgetItem *item = m_tableEvent->item(row, COL_REMARK))
+        item->setFlags(item->flags() & ~Qt::ItemIsEditable);
+    CAppContext *context = CAppContext::GetInstance();
+    ++context->m_nEventCount[2];
+    --context->m_nEventCount[1];
+    RefreshCounters();
+}
+
+void CEventWidget::slot_btndoneclick()
+{
+    auto *button = qobject_cast<QWidget *>(sender());
+    if (!button || !button->parentWidget())
+        return;
+    const QPoint at = button->parentWidget()->mapTo(m_tableEvent->viewport(), QPoint(0, 0));
+    const int row = m_tableEvent->indexAt(at).row();
+    if (row < 0)
+        return;
+    m_tableEvent->selectRow(row);
+    HandleRow(row);
+}
+
+void CEventWidget::slot_btnHandelclick()
+{
+    for (int row = 0; row < m_tableEvent->rowCount(); ++row) {
+        const QTableWidgetItem *check = m_tableEvent->item(row, COL_CHECK);
+        if (check && check->checkState() == Qt::Checked && m_tableEvent->item(row, COL_TIME))
+            HandleRow(row);
+    }
+}
+
+void CEventWidget::slot_setHeardCheck(int, int column)
+{
+    if (column != COL_CHECK)
+        return;
+    bool anyChecked = false, anyUnchecked = false;
+    for (int row = 0; row < m_tableEvent->rowCount(); ++row) {
+        const QTableWidgetItem *item = m_tableEvent->item(row, COL_CHECK);
+        if (!item)
+            continue;
+        (item->checkState() == Qt::Checked ? anyChecked : anyUnchecked) = true;
+    }
+    m_header->setChecked(anyChecked ? (anyUnchecked ? Qt::PartiallyChecked : Qt::Checked) : Qt::Unchecked);
+}
+
+void CEventWidget::RefreshCounters()
+{
+    const CAppContext *context = CAppContext::GetInstance();
+    m_labHandlenum->setText(Tr("Event.Total") + QLatin1Char(' ') + QString::number(context->m_nEventCount[0])
+                            + QLatin1Char(' ') + Tr("Event.records.") + QLatin1Char(' ') + Tr("Event.Handled:")
+                            + QLatin1Char(' ') + QString::number(context->m_nEventCount[2]) + QStringLiteral(", ")
+                            + Tr("Event.Unhandled:") + QLatin1Char(' ') + QString::number(context->m_nEventCount[1]));
+}
+
+void CEventWidget::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    const int w = width() - 10;
+    const double shares[COLUMNS] = {0.12, 0.15, 0.10, 0.10, 0.09, 0.08, 0.15, 0.12, 0.10};
+    for (int i = 0; i < COLUMNS; ++i)
+        m_tableEvent->setColumnWidth(i, int(w * shares[i]));
+}
+
+CEventWidget *CreateEventWidget(QObject *mainWindow)
+{
+    auto *page = new CEventWidget;
+    if (mainWindow) {
+        QObject::connect(mainWindow, SIGNAL(sig_InsertAlarmInfo(long)), page, SLOT(slot_InsertAlarmInfo(long)));
+        QObject::connect(page, SIGNAL(sig_RefreshAlarmCount()), mainWindow, SLOT(RefreshAlarmCount()));
+    }
+    return page;
+}

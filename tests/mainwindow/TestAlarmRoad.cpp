@@ -1,0 +1,87 @@
+// An alarm of a simulated camera through the whole program: the login module reports it, the
+// linkage thread finds its linkage, the main window's pump brings up the alarm video dialog with
+// live video of the linked channels (one of them after its device's login) and the alarm's sound,
+// the event page lists it and the pop-up counts it; the videos stop when their stay time is over.
+#include <QCheckBox>
+#include <QLabel>
+#include <QtTest>
+
+#include "AlarmFixture.h"
+#include "app/CInitLanguage.h"
+#include "pages/events/CAlarmEventDialog.h"
+#include "widgets/CPortTable.h"
+
+namespace {
+std::atomic<int64_t> s_now{0};
+int64_t TestClock()
+{
+    return s_now.load();
+}
+} // namespace
+
+class TestAlarmRoad : public QObject
+{
+    Q_OBJECT
+    AlarmFixture fx;
+
+private slots:
+    void initTestCase()
+    {
+        PrepareProgram();
+        QGuiApplication::setQuitOnLastWindowClosed(false);
+        QVERIFY(fx.StartSimulator());
+        QVERIFY(PrepareDataDir(1, "[System]\nLanguage=English\n"));
+        CInitLanguage *language = CInitLanguage::GetInstance();
+        language->refreshLists(QCoreApplication::applicationDirPath());
+        QVERIFY(language->init(WindowDataDir() + QStringLiteral("/Config.ini")));
+        LogIn(QStringLiteral("operator"));
+    }
+    void cleanupTestCase()
+    {
+        fx.Release();
+        fx.StopSimulator();
+    }
+
+    void linkedAlarmShowsLiveVideoAndPlaysItsSound()
+    {
+        FatherTabWidget window;
+        QVERIFY(fx.Prepare());
+        CEventWidget *page = CreateEventWidget(&window);
+        CAlarmVideoDlg *dialog = window.AlarmVideoDlg();
+        QVERIFY(dialog && !dialog->isVisible());
+        fx.LogInCamera();
+        QTRY_VERIFY_WITH_TIMEOUT(fx.CameraLoggedIn(), 30000);
+
+        QVERIFY(fx.RaiseMotion(1));
+        QTRY_VERIFY_WITH_TIMEOUT(dialog->isVisible(), 30000);
+        QTRY_VERIFY_WITH_TIMEOUT(AlarmFixture::Frames(dialog, 0) > 0, 30000);
+        // The yard's channel waited for its device's login.
+        QTRY_VERIFY_WITH_TIMEOUT(AlarmFixture::Frames(dialog, 1) > 0, 30000);
+        // The grid leaves both windows to the pictures.
+        QTRY_VERIFY_WITH_TIMEOUT(!dialog->Grid()->RefreshEnabled(0) && !dialog->Grid()->RefreshEnabled(1), 30000);
+        QVERIFY(!dialog->StopPopupBox()->isChecked());
+        CPlayWndInfo *yardWnd = CAppContext::GetInstance()->GetAlarmWnd(1);
+        QVERIFY(yardWnd->IsSource(fx.yard, 1));
+        QCOMPARE(dialog->AlarmStrLabel()->text(), QStringLiteral("Gate camera/1"));
+        QCOMPARE(dialog->AlarmTypeLabel()->text(), QStringLiteral("[Motion]"));
+        QCOMPARE(fx.Sounds(), QStringList{QStringLiteral(KORVEL_TREE "/sound/en/motion detect.wav")});
+
+        QTRY_COMPARE_WITH_TIMEOUT(page->Table()->rowCount(), 1, 30000);
+        QCOMPARE(page->Table()->item(0, 2)->text(), QStringLiteral("Motion"));
+        QCOMPARE(page->Table()->item(0, 3)->text(), QStringLiteral("Gate camera"));
+        QCOMPARE(window.AlarmEventDialog()->CountLabel()->text(), QStringLiteral("1"));
+
+        // Stay times over: both windows close.
+        s_now = QDateTime::currentSecsSinceEpoch() + 61;
+        CAlarmVideoDlg::SetClock(&TestClock);
+        QTRY_COMPARE_WITH_TIMEOUT(CAppContext::GetInstance()->GetAlarmWnd(0)->m_nMode, 0, 30000);
+        QCOMPARE(yardWnd->m_nMode, 0);
+        CAlarmVideoDlg::SetClock(nullptr);
+        QCOMPARE(fx.Sounds().size(), 1);
+        delete page;
+        window.on_closeBtn_clicked(false, false);
+    }
+};
+
+QTEST_MAIN(TestAlarmRoad)
+#include "TestAlarmRoad.moc"

@@ -1,0 +1,220 @@
+// The event page: rows of the alarms that reach it, held while refresh is stopped, handled one by
+// one or all checked at once, and the counters the alarm pop-up shows.
+#include <QCheckBox>
+#include <QDateTime>
+#include <QLabel>
+#include <QPushButton>
+#include <QtTest>
+#include <thread>
+
+#include "app/CAppContext.h"
+#include "model/CDataCenter.h"
+#include "pages/events/CEventWidget.h"
+#include "widgets/CCheckBoxHeaderView.h"
+#include "widgets/CPortTable.h"
+#include "widgets/WidgetSkin.h"
+#include "pages/PageDevices.h"
+
+// Stands in for the main window: its alarm signal and the count refresh the page asks for.
+class FakeMainWindow : public QObject
+{
+    Q_OBJECT
+public:
+    int refreshes = 0;
+signals:
+    void sig_InsertAlarmInfo(long recordId);
+public slots:
+    void RefreshAlarmCount() { ++refreshes; }
+};
+
+namespace {
+const int64_t kTime = 1718000000;
+
+// A record as the main window makes it for an alarm.
+long Alarm(int device, int channel, int type, int64_t time = kTime)
+{
+    AlarmEventRecord *r = CAppContext::GetInstance()->NewEventRecord();
+    r->deviceId = device;
+    r->channel = uint8_t(channel);
+    r->eventType = uint8_t(type);
+    r->isAlarm = true;
+    r->time = time;
+    return r->id;
+}
+} // namespace
+
+class TestEventWidget : public QObject
+{
+    Q_OBJECT
+
+    PageDevices m_devices;
+    FakeMainWindow m_main;
+    CEventWidget *m_page = nullptr;
+    int m_gate = 0, m_noName = 0;
+
+    CPortTable *Table() const { return m_page->Table(); }
+    QString Cell(int row, int column) const
+    {
+        const QTableWidgetItem *item = Table()->item(row, column);
+        return item ? item->text() : QStringLiteral("<none>");
+    }
+    const int *Counts() const { return CAppContext::GetInstance()->m_nEventCount; }
+    void Arrive(long id) { emit m_main.sig_InsertAlarmInfo(id); }
+    void Check(int row, bool on) { Table()->item(row, 0)->setCheckState(on ? Qt::Checked : Qt::Unchecked); }
+
+private slots:
+    void initTestCase()
+    {
+        QVERIFY(WidgetSkin::Setup(1));
+        CDataCenter::GetInstance()->m_strCurrentUser = QStringLiteral("operator");
+        QVERIFY(m_devices.Open());
+        m_gate = m_devices.Add("Gate", "127.0.0.1");
+        m_noName = m_devices.Add("", "192.0.2.9");
+        QVERIFY(m_gate > 0 && m_noName > 0);
+    }
+    void cleanupTestCase() { CDataCenter::ReleaseInstance(); }
+    void init()
+    {
+        int *counts = CAppContext::GetInstance()->m_nEventCount;
+        counts[0] = counts[1] = counts[2] = 0;
+        m_main.refreshes = 0;
+        m_page = CreateEventWidget(&m_main);
+        m_page->resize(1000, 400);
+        m_page->show();
+        QVERIFY(QTest::qWaitForWindowExposed(m_page));
+    }
+    void cleanup()
+    {
+        delete m_page;
+        m_page = nullptr;
+    }
+
+    void rowShowsTheAlarm_data()
+    {
+        QTest::addColumn<int>("device");
+        QTest::addColumn<int>("channel");
+        QTest::addColumn<int>("type");
+        QTest::addColumn<QString>("typeText");
+        QTest::addColumn<QString>("deviceText");
+        QTest::addColumn<QString>("channelText");
+        QTest::newRow("motion on channel 1") << 1 << 0 << 1 << "Motion" << "Gate" << "Channel 1";
+        QTest::newRow("disk full") << 1 << 0 << 4 << "DiskFul" << "Gate" << "Channel 1";
+        QTest::newRow("face, no device name") << 2 << 15 << 11 << "Face" << "192.0.2.9" << "Channel 16";
+        QTest::newRow("code 9 has no text") << 1 << 2 << 9 << "" << "Gate" << "Channel 3";
+        QTest::newRow("code 10 has no text") << 1 << 2 << 10 << "" << "Gate" << "Channel 3";
+        QTest::newRow("code above 12") << 1 << 2 << 40 << "" << "Gate" << "Channel 3";
+    }
+    void rowShowsTheAlarm()
+    {
+        QFETCH(int, device);
+        QFETCH(int, channel);
+        QFETCH(int, type);
+        QFETCH(QString, typeText);
+        QFETCH(QString, deviceText);
+        QFETCH(QString, channelText);
+        Arrive(Alarm(device == 1 ? m_gate : m_noName, channel, type));
+        QCOMPARE(Table()->rowCount(), 1);
+        QCOMPARE(Cell(0, 1), QDateTime::fromSecsSinceEpoch(kTime).toString(QStringLiteral("yyyy-MM-dd hh:mm:ss")));
+        QCOMPARE(Cell(0, 2), typeText);
+        QCOMPARE(Cell(0, 3), deviceText);
+        QCOMPARE(Cell(0, 4), channelText);
+        QCOMPARE(Cell(0, 5), QStringLiteral("N/A"));
+        QCOMPARE(Cell(0, 6), QStringLiteral("N/A"));
+        QCOMPARE(Cell(0, 0), QStringLiteral("1"));
+        QCOMPARE(Table()->item(0, 0)->checkState(), Qt::Unchecked);
+        QVERIFY(m_page->RowButton(0) && m_page->RowButton(0)->isEnabled());
+        QCOMPARE(m_main.refreshes, 1);
+    }
+
+    void newestOnTopAndUnknownOnesDropped()
+    {
+        Arrive(Alarm(m_gate, 0, 1, kTime));
+        Arrive(Alarm(m_gate, 1, 3, kTime + 60));
+        Arrive(12345);                     // no such record
+        Arrive(Alarm(777, 0, 1, kTime));   // the device is gone
+        QCOMPARE(Table()->rowCount(), 2);
+        QCOMPARE(Cell(0, 4), QStringLiteral("Channel 2"));
+        QCOMPARE(Cell(1, 4), QStringLiteral("Channel 1"));
+        QCOMPARE(Counts()[0], 2);
+        QCOMPARE(Counts()[1], 2);
+        QCOMPARE(m_main.refreshes, 2);
+    }
+
+    void heldWhileRefreshIsStopped()
+    {
+        m_page->StopRefreshBox()->setChecked(true);
+        for (int ch = 0; ch < 3; ++ch)
+            Arrive(Alarm(m_gate, ch, 1));
+        QCOMPARE(Table()->rowCount(), 0);
+        QCOMPARE(Counts()[0], 0);
+        QCOMPARE(m_page->HeldCount(), 3);
+        m_page->StopRefreshBox()->setChecked(false);
+        QCOMPARE(Table()->rowCount(), 3);
+        QCOMPARE(Cell(0, 4), QStringLiteral("Channel 3"));
+        QCOMPARE(Cell(2, 4), QStringLiteral("Channel 1"));
+        QCOMPARE(Counts()[1], 3);
+        QCOMPARE(m_page->HeldCount(), 0);
+    }
+
+    void handledOnceWhicheverWay()
+    {
+        Arrive(Alarm(m_gate, 0, 1));
+        Arrive(Alarm(m_gate, 1, 1));
+        Arrive(Alarm(m_gate, 2, 1));
+        Table()->item(1, 7)->setText(QStringLiteral("checked the gate"));
+        QVERIFY(Table()->item(1, 7)->flags() & Qt::ItemIsEditable);
+        QTest::mouseClick(m_page->RowButton(1), Qt::LeftButton); // needs the page laid out
+        QVERIFY(!m_page->RowButton(1)->isEnabled());
+        QCOMPARE(Table()->currentRow(), 1);
+        Check(1, true);
+        m_page->HandleButton()->click();
+        QCOMPARE(Counts()[2], 1);
+        QCOMPARE(Counts()[1], 2);
+        QCOMPARE(Cell(1, 5), QStringLiteral("operator"));
+        QVERIFY(Cell(1, 6).endsWith(' '));
+        QVERIFY(!(Table()->item(1, 7)->flags() & Qt::ItemIsEditable));
+        QCOMPARE(Cell(1, 7), QStringLiteral("checked the gate"));
+        QCOMPARE(Cell(0, 5), QStringLiteral("N/A"));
+        QCOMPARE(m_page->CountersLabel()->text(), QStringLiteral("Total 3 records. Handled: 1, Unhandled: 2"));
+    }
+
+    void checkAllThenHandleAll()
+    {
+        for (int ch = 0; ch < 3; ++ch)
+            Arrive(Alarm(m_gate, ch, 1));
+        m_page->HandleRow(2);
+        QCOMPARE(m_page->Header()->checkState(), int(Qt::Unchecked));
+        // The header's box: a press on column 0's section.
+        QTest::mousePress(m_page->Header()->viewport(), Qt::LeftButton, Qt::NoModifier,
+                          QPoint(m_page->Header()->sectionPosition(0) + 5, 5));
+        QCOMPARE(m_page->Header()->checkState(), int(Qt::Checked));
+        for (int row = 0; row < 3; ++row)
+            QCOMPARE(Table()->item(row, 0)->checkState(), Qt::Checked);
+        m_page->HandleButton()->click();
+        QCOMPARE(Counts()[2], 3);
+        QCOMPARE(Counts()[1], 0);
+        QCOMPARE(Table()->item(0, 0)->checkState(), Qt::Checked); // the marks stay
+        Check(1, false);
+        QCOMPARE(m_page->Header()->checkState(), int(Qt::PartiallyChecked));
+        Check(0, false);
+        Check(2, false);
+        QCOMPARE(m_page->Header()->checkState(), int(Qt::Unchecked));
+        // A new, unchecked row after check-all leaves the header partly checked.
+        QTest::mousePress(m_page->Header()->viewport(), Qt::LeftButton, Qt::NoModifier, QPoint(5, 5));
+        Arrive(Alarm(m_gate, 3, 1));
+        QCOMPARE(m_page->Header()->checkState(), int(Qt::PartiallyChecked));
+    }
+
+    void alarmsFromThePumpArriveQueued()
+    {
+        const long id = Alarm(m_gate, 0, 2);
+        std::thread pump([&] { emit m_main.sig_InsertAlarmInfo(id); });
+        pump.join();
+        QCOMPARE(Table()->rowCount(), 0);
+        QTRY_COMPARE(Table()->rowCount(), 1);
+        QCOMPARE(Cell(0, 2), QStringLiteral("Shelter"));
+    }
+};
+
+QTEST_MAIN(TestEventWidget)
+#include "TestEventWidget.moc"

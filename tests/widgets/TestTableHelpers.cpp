@@ -1,0 +1,106 @@
+// The check-list table with its check-all header, and the pager under it.
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QScrollBar>
+#include <QtTest>
+
+#include "WidgetSkin.h"
+#include "widgets/CCheckBoxHeaderView.h"
+#include "widgets/CDialogSeam.h"
+#include "widgets/CPortTable.h"
+#include "widgets/CTurePageWidget.h"
+
+class TestTableHelpers : public QObject
+{
+    Q_OBJECT
+
+    // A numbered table of `rows` rows 25 px high, 300 px high, with its header and pager.
+    struct Setup
+    {
+        CPortTable table;
+        CCheckBoxHeaderView *header;
+        CTurePageWidget pager;
+        explicit Setup(int rows) : header(new CCheckBoxHeaderView(0, Qt::Horizontal, &table))
+        {
+            table.setColumnCount(2);
+            table.setHorizontalHeader(header);
+            table.verticalHeader()->setDefaultSectionSize(25);
+            table.verticalHeader()->setMinimumSectionSize(25);
+            table.setRowNumbers();
+            QObject::connect(header, &CCheckBoxHeaderView::sig_HeardCheck, &table, &CPortTable::slot_setAllChecked);
+            for (int r = 0; r < rows; ++r) {
+                table.insertRow(r);
+                auto *check = new QTableWidgetItem;
+                check->setCheckState(Qt::Unchecked);
+                table.setItem(r, 0, check);
+                table.setItem(r, 1, new QTableWidgetItem(QString::number(rows - r)));
+            }
+            table.resize(400, 300);
+            table.show();
+            pager.setView(&table);
+            pager.updatePageInfo();
+        }
+        QString Label(const char *name) const { return pager.findChild<QLabel *>(QLatin1String(name))->text(); }
+    };
+
+private slots:
+    void initTestCase() { QVERIFY(WidgetSkin::Setup(1)); }
+
+    void pagesOfATable()
+    {
+        Setup s(30);
+        QVERIFY(QTest::qWaitForWindowExposed(&s.table));
+        s.pager.updatePageInfo();
+        QCOMPARE(s.pager.RowsPerPage(), 11);
+        QCOMPARE(s.pager.PageCount(), 3);
+        QCOMPARE(s.Label("labPage"), QStringLiteral("1/3"));
+        s.table.verticalScrollBar()->setValue(1);
+        QCOMPARE(s.Label("labPage"), QStringLiteral("2/3"));
+        s.pager.slot_btnLastclick();
+        QCOMPARE(s.Label("labPage"), QStringLiteral("3/3"));
+        s.pager.slot_btnFirstclick();
+        QCOMPARE(s.table.verticalScrollBar()->value(), 0);
+
+        CDialogSeam::Scope seam;
+        CDialogSeam::answerResult(1);
+        s.pager.findChild<QLineEdit *>(QStringLiteral("lineEdit"))->setText(QStringLiteral("4"));
+        s.pager.slot_btnJumpclick();
+        QCOMPARE(CDialogSeam::shown().size(), 1);
+        QCOMPARE(CDialogSeam::shown().first().text, QStringLiteral("Page out of range!"));
+        QCOMPARE(s.table.verticalScrollBar()->value(), 0);
+    }
+
+    void emptyTable()
+    {
+        Setup s(0);
+        QCOMPARE(s.Label("labPageRowCount"), QStringLiteral("0"));
+        QCOMPARE(s.Label("labPage"), QStringLiteral("1/1"));
+    }
+
+    void headerChecksAllAndNumbersFollowASort()
+    {
+        Setup s(3);
+        QVERIFY(QTest::qWaitForWindowExposed(&s.table));
+        QSignalSpy checks(s.header, &CCheckBoxHeaderView::sig_HeardCheck);
+        s.header->setChecked(Qt::PartiallyChecked);
+        QTest::mousePress(s.header->viewport(), Qt::LeftButton, Qt::NoModifier, QPoint(5, 5));
+        QCOMPARE(s.header->checkState(), int(Qt::Checked));
+        for (int r = 0; r < 3; ++r)
+            QCOMPARE(s.table.item(r, 0)->checkState(), Qt::Checked);
+        QTest::mousePress(s.header->viewport(), Qt::LeftButton, Qt::NoModifier, QPoint(5, 5));
+        QCOMPARE(s.header->checkState(), int(Qt::Unchecked));
+        QCOMPARE(checks.size(), 2);
+        QCOMPARE(checks.at(0).at(0).toBool(), true);
+        QCOMPARE(checks.at(1).at(0).toBool(), false);
+
+        s.table.sortItems(1, Qt::AscendingOrder);
+        s.table.writeRowNumbers();
+        QCOMPARE(s.table.item(0, 1)->text(), QStringLiteral("1"));
+        for (int r = 0; r < 3; ++r)
+            QCOMPARE(s.table.item(r, 0)->text(), QString::number(r + 1));
+    }
+};
+
+QTEST_MAIN(TestTableHelpers)
+#include "TestTableHelpers.moc"
