@@ -214,6 +214,13 @@ bool CPelmarkSdk::StopTalk(int talkHandle)
     return GT_CloseTalk(talkHandle) != 0;
 }
 
+int CPelmarkSdk::SendTalkData(int talkHandle, const char *data, int length)
+{
+    if (!data || length <= 0)
+        return 0;
+    return GT_SendTalk(talkHandle, data, length) ? length : 0;
+}
+
 int CPelmarkSdk::QueryRecordFile(const RecordQueryInfo *query, RecordQueryCallback cb, void *user)
 {
     std::lock_guard<std::mutex> lock(m_threadMutex);
