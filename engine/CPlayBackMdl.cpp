@@ -4,7 +4,7 @@
 #include <cstring>
 
 #include "engine/CDeviceRef.h"
-#include "engine/CLiveObjects.h"
+#include "engine/CCallbackTickets.h"
 #include "engine/CNetSdkWrapper.h"
 #include "engine/CPlaybackSession.h"
 #include "engine/CSdkManager.h"
@@ -18,24 +18,20 @@ std::atomic<int> g_pollIntervalMs{5000};
 std::atomic<int> g_queryTimeoutMs{30000};
 const int kTickMs = 200; // how often waiting searches are looked at
 
-// An answer arriving after its module has gone is dropped.
-CLiveObjects<CPlayBackMdl> g_live;
-
 struct RecordQueryContext
 {
     int parkKey;
     CPlayBackMdl *module;
 };
 
+// A search given up on, or whose module has gone, is dropped when its answer comes late.
+CCallbackTickets<RecordQueryContext> g_queries;
+
 void RecordQueryTrampoline(VG_Record_File_Info *entries, int count, void *user)
 {
-    auto *context = static_cast<RecordQueryContext *>(user);
-    if (!context)
-        return;
-    g_live.IfAlive(context->module, [&](CPlayBackMdl *module) {
-        module->OnRecordQueryResult(context->parkKey, count < 1 ? nullptr : entries, count < 0 ? -1 : count);
+    g_queries.Redeem(user, [&](const RecordQueryContext &context) {
+        context.module->OnRecordQueryResult(context.parkKey, count < 1 ? nullptr : entries, count < 0 ? -1 : count);
     });
-    delete context;
 }
 
 bool IsTimeMode(intptr_t mode)
@@ -57,13 +53,12 @@ void CPlayBackMdl::SetQueryTimeoutMs(int ms)
 CPlayBackMdl::CPlayBackMdl(CLogicMdl *router)
     : CProcessBase(router, false)
 {
-    g_live.Add(this);
     m_pollThread.Start(&CPlayBackMdl::PollMain, reinterpret_cast<intptr_t>(this));
 }
 
 CPlayBackMdl::~CPlayBackMdl()
 {
-    g_live.Remove(this);
+    g_queries.DropIf([this](const RecordQueryContext &c) { return c.module == this; });
     m_pollThread.Stop();
     std::lock_guard<std::mutex> lock(m_sessionsMutex);
     for (auto &item : m_sessions)
@@ -129,11 +124,11 @@ int CPlayBackMdl::QueryRecordFile(const Inner_Msg_Envelope_t *envelope)
         std::lock_guard<std::mutex> lock(m_queryMutex);
         m_queryDeadlines[key] = std::chrono::steady_clock::now() + std::chrono::milliseconds(g_queryTimeoutMs.load());
     }
-    auto *context = new RecordQueryContext{key, this};
-    const int result = wrapper->QueryRecrodFile(&query, RecordQueryTrampoline, context);
+    void *ticket = g_queries.Issue(RecordQueryContext{key, this});
+    const int result = wrapper->QueryRecrodFile(&query, RecordQueryTrampoline, ticket);
     if (result != 0) {
         // Refused at once: the adapter keeps nothing and calls nothing back.
-        delete context;
+        g_queries.Drop(ticket);
         Inner_Msg_Envelope_t parked;
         TakeParked(key, &parked);
         std::lock_guard<std::mutex> lock(m_queryMutex);
@@ -178,6 +173,7 @@ void CPlayBackMdl::ExpireQueries()
         }
     }
     for (int key : expired) {
+        g_queries.DropIf([key, this](const RecordQueryContext &c) { return c.module == this && c.parkKey == key; });
         Inner_Msg_Envelope_t request;
         if (TakeParked(key, &request) != 0)
             continue;

@@ -416,6 +416,7 @@ void CPlaybackSession::ProgressLoop()
         bool reported = false;
         const int32_t now = Now();
         if (handle && listener && now != lastReportTime) {
+            ++progressPasses;
             const int32_t last = lastCallbackTime;
             const int totalValue = total;
             // A silent download has ended one way or the other: said once, not on every pass.

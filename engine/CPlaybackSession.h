@@ -48,6 +48,8 @@ public:
     int Channel() const { return channel; }
     int Total() const { return total; }
     bool IsPaused() const { return paused; }
+    // Passes of the progress thread that looked at a running stream (tests wait for them).
+    int ProgressPasses() const { return progressPasses; }
 
     // Adapter threads.
     void OnPlayPos(int totalValue, int currentValue);
@@ -103,5 +105,5 @@ private:
     uint8_t dataStalled = 0;
     std::atomic<int> dataCount{0};
     int lastDataCount = 0;
-    std::mutex reportMutex; // one report at a time, none after a stop has returned
+    std::atomic<int> progressPasses{0};
 };

@@ -7,6 +7,7 @@
 #include "app/ToolFunctions.h"
 #include "app/CAppContext.h"
 #include "engine/CDeviceRef.h"
+#include "engine/CCallbackTickets.h"
 #include "engine/CLiveObjects.h"
 #include "engine/CNetSdkWrapper.h"
 #include "engine/CRealPlaySession.h"
@@ -68,14 +69,11 @@ struct ReplayQueryContext
     Inner_Msg_Envelope_t request;
 };
 
+CCallbackTickets<ReplayQueryContext> g_replayQueries;
+
 void ReplayQueryCallback(VG_Record_File_Info *, int count, void *user)
 {
-    auto *context = static_cast<ReplayQueryContext *>(user);
-    if (!context)
-        return;
-    g_liveModules.IfAlive(context->module,
-                          [&](CRealPlayMdl *module) { module->OnReplayQueryAnswer(context->request, count); });
-    delete context;
+    g_replayQueries.Redeem(user, [&](const ReplayQueryContext &c) { c.module->OnReplayQueryAnswer(c.request, count); });
 }
 
 void RealPlayStreamEventCallback(int streamHandle, int event, void *user)
@@ -115,6 +113,7 @@ CRealPlayMdl::CRealPlayMdl(CLogicMdl *router)
 CRealPlayMdl::~CRealPlayMdl()
 {
     g_liveModules.Remove(this);
+    g_replayQueries.DropIf([this](const ReplayQueryContext &c) { return c.module == this; });
     m_watchdogThread.Stop();
     {
         std::lock_guard<std::mutex> lock(m_diskMutex);
@@ -600,11 +599,11 @@ void CRealPlayMdl::StartInstantReplay(const Inner_Msg_Envelope_t &envelope)
     query.tEnd = now;
     query.nRecordType = int32_t(msg.param[3]);
     query.nPageSize = 50;
-    auto *context = new ReplayQueryContext{this, envelope};
     // A search the adapter refuses (busy, unsupported) is answered as one that found nothing, so
     // that the window does not wait for a replay that will never come.
-    if (!wrapper || wrapper->QueryRecrodFile(&query, ReplayQueryCallback, context) != 0) {
-        delete context;
+    void *ticket = wrapper ? g_replayQueries.Issue(ReplayQueryContext{this, envelope}) : nullptr;
+    if (!wrapper || wrapper->QueryRecrodFile(&query, ReplayQueryCallback, ticket) != 0) {
+        g_replayQueries.Drop(ticket);
         NotifyReplay(MSG_NTF_REPLAY_NO_FILE, deviceId, channel, int(msg.param[8]));
     }
 }

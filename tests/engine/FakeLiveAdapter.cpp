@@ -124,7 +124,31 @@ QUVO_EXPORT int Quvo_StopRealPlay(int streamHandle, int, int)
     return 0;
 }
 
+// A download that reports its progress once, when it starts, and then falls silent.
+std::atomic<int> g_downloadPos{0};
+std::atomic<int> g_downloads{0};
+
+QUVO_EXPORT int Quvo_DownLoadByRecordFile(int loginHandle, int, VG_Record_File_Info *file, const char *localPath,
+                                          PlayPosCallback posCb, void *user)
+{
+    if (loginHandle <= 0 || !file || !localPath || !posCb)
+        return 0;
+    const int handle = 5000 + ++g_downloads;
+    posCb(handle, 100, g_downloadPos, user);
+    return handle;
+}
+
+QUVO_EXPORT QUVO_BOOL Quvo_StopDownLoad(int, int, int)
+{
+    return 1;
+}
+
 // Test controls.
+QUVO_EXPORT void FakeLive_SetDownloadPos(int percent)
+{
+    g_downloadPos = percent;
+}
+
 QUVO_EXPORT int FakeLive_StartCalls()
 {
     return g_startCalls;
