@@ -6,6 +6,8 @@
 
 #include "PlaybackFixture.h"
 #include "app/CAppContext.h"
+#include "app/CPlayWndInfo.h"
+#include "video/CRealPlayHandle.h"
 #include "engine/CDevTalkMdl.h"
 #include "engine/CRealPlaySession.h"
 
@@ -83,6 +85,7 @@ private slots:
     void cleanupTestCase()
     {
         fx.Teardown();
+        CRealPlayHandle::ReleaseInstance();
         CRealPlayMdl::SetWatchdogIntervalMs(5000);
     }
 
@@ -196,6 +199,15 @@ private slots:
         ChannelStreamState state;
         CDataCenter::GetInstance()->GetChannelStreamState(CDataCenter::ChannelKey(fx.fakeDevice, 0), &state);
         QCOMPARE(state.isOpen, 0);
+        // The notice reaches the live-view controller, which takes the channel off its windows.
+        CPlayWndInfo *wnd = CAppContext::GetInstance()->GetPreviewWnd(0, 5);
+        wnd->m_nMode = 1;
+        wnd->m_nPlayState = 1;
+        wnd->m_nDeviceId = fx.fakeDevice;
+        wnd->m_nChannel = 0;
+        CRealPlayHandle::GetInstance()->OnLogicNotify(&closed);
+        QCOMPARE(wnd->m_nMode, 0);
+        QCOMPARE(wnd->m_nDeviceId, 0);
         QCOMPARE(fx.ReplyResult(fx.CloseWindow(fx.fakeDevice, 0, 1, &window)), 0);
     }
 
