@@ -48,6 +48,26 @@ private slots:
 
     void init() { fx.Clear(); }
 
+    // A start for a device that has gone is a failed start (0), never a handle the module would keep.
+    void sessionStartOfAnUnknownDevice()
+    {
+        CPlaybackSession session(nullptr);
+        Series_Play_Info_t file;
+        file.deviceId = 987654;
+        file.files.resize(1);
+        std::memset(file.files.data(), 0, sizeof(VG_Record_File_Info));
+        TimePlaybackInfo time;
+        time.deviceId = 987654;
+        for (bool download : {false, true}) {
+            QCOMPARE(session.StartByFile(download, file, false, 0), 0);
+            QCOMPARE(session.StartByTime(download, time), 0);
+            QCOMPARE(session.Handle(), 0);
+        }
+        QVERIFY(!session.TogglePause());
+        QVERIFY(!session.SetSpeed(1, 1));
+        QVERIFY(session.Stop());
+    }
+
     // A day of channel 1 holds every type; a search by type finds just that type's recordings.
     void searchByDayAndType_data()
     {

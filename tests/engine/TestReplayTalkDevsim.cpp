@@ -90,6 +90,12 @@ private slots:
     }
 
     void init() { fx.Clear(); }
+    // A failed case leaves no talk behind for the next one.
+    void cleanup()
+    {
+        if (const int talking = fx.router->DevTalkMdl()->TalkingDevice())
+            Talk(MSG_TALK_STOP, talking);
+    }
 
     // The replay of the last two hours plays the device's recordings in the live window; at their end
     // the live picture comes back. A second request at once keeps its own window and channel.
