@@ -387,7 +387,14 @@ bool CPlaybackHandle::StartLocalPlayback(Series_Play_Info_t info, bool store)
 
 void CPlaybackHandle::OnLocalFileEnd(int channelIndex)
 {
+    // The port cannot be closed and opened again inside its own callback: the next file starts in
+    // the controller's thread.
     const int window = channelIndex - ChannelBase;
+    QMetaObject::invokeMethod(this, [this, window] { PlayNextLocalFile(window); }, Qt::QueuedConnection);
+}
+
+void CPlaybackHandle::PlayNextLocalFile(int window)
+{
     CPlayWndInfo *wnd = Window(window);
     if (!wnd || wnd->m_nMode == StatusIdle)
         return;

@@ -84,6 +84,7 @@ private:
     void OnStopReply(const Inner_Msg_t &request);
     void ShowActive(int window);
     bool ChangeSpeed(int window, bool faster);
+    void PlayNextLocalFile(int window);
 
     std::atomic<CPlaybackHost *> m_host{nullptr};
 };

@@ -1,5 +1,6 @@
 // The playback controller: its requests, the replies it handles, speed and sound rules, the time bar,
 // and a file playback through the playback module and the device simulator.
+#include <QFile>
 #include <QTemporaryDir>
 #include <QtTest>
 #include <map>
@@ -296,6 +297,45 @@ private slots:
         CPlaybackStore::GetInstance()->RemoveFilePlayback(info.sessionId);
         // A path that does not fit the request is refused rather than cut.
         QVERIFY(!Handle()->StartFileDownload(&info, QString(300, QLatin1Char('x'))));
+    }
+
+    // Local files play in the window one after the other; the end of the last one closes it.
+    void localFilesPlayInTurn()
+    {
+        QTemporaryDir dir;
+        const int queryId = 5001;
+        QCOMPARE(fx.Search(queryId, fx.device, 1, 0), 0);
+        RecordResultCopy found;
+        QCOMPARE(CPlaybackStore::GetInstance()->GetRecordResult(queryId, &found), 0);
+        QVERIFY(found.total > 0);
+        // A recording of the simulator, downloaded as the download page would.
+        const QByteArray path = QFile::encodeName(dir.filePath("09_local.h264"));
+        const int download = fx.StoreFile(6000, found, found.total - 1);
+        QCOMPARE(fx.ReplyResult(fx.Request(MSG_PB_START, download, 2, 0, 0, 0, path)), 0);
+        QVERIFY(fx.TakePlayback(download, [](const Inner_Msg_t &m) { return m.param[7] == 10000; }));
+        QCOMPARE(fx.ReplyResult(fx.Request(MSG_PB_STOP, download, 2, 0)), 0);
+        Series_Play_Info_t info;
+        info.windowIndex = 1;
+        info.files.resize(2);
+        std::memset(info.files.data(), 0, 2 * sizeof(VG_Record_File_Info));
+        qstrncpy(info.files[0].szFileName, path.constData(), sizeof info.files[0].szFileName);
+        qstrncpy(info.files[1].szFileName, path.constData(), sizeof info.files[1].szFileName);
+        QVERIFY(Handle()->StartLocalPlayback(info, true));
+        QCOMPARE(Wnd(1)->m_nMode, int(CPlaybackHandle::StatusLocal));
+        const int session = Wnd(1)->m_nPlaybackId;
+        QTRY_VERIFY_WITH_TIMEOUT(LiveFixture::Frames(&windows[1]) > 0, 30000);
+        // The first file's end starts the second, whose end leaves the window idle.
+        QTRY_VERIFY_WITH_TIMEOUT(host.calls.contains(QStringLiteral("buttons 1")), 30000);
+        QTRY_COMPARE_WITH_TIMEOUT(Wnd(1)->m_nMode, 0, 30000);
+        QCOMPARE(host.calls.count(QStringLiteral("buttons 1")), 2);
+        Series_Play_Info_t stored;
+        QVERIFY(CPlaybackStore::GetInstance()->GetFilePlayback(session, &stored));
+        QCOMPARE(stored.currentFile, 2);
+        CPlaybackStore::GetInstance()->RemoveFilePlayback(session);
+        // A file that is not there does not start.
+        qstrncpy(info.files[0].szFileName, "/nonexistent/09_x.h264", sizeof info.files[0].szFileName);
+        QVERIFY(!Handle()->StartLocalPlayback(info, false));
+        QCOMPARE(Wnd(1)->m_nMode, 0);
     }
 
     // Through the module and the simulator: the window plays, the volume steps, the stop reply
