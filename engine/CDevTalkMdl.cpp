@@ -1,13 +1,93 @@
 #include "engine/CDevTalkMdl.h"
 
+#include "engine/CDevTalkSession.h"
+#include "engine/CDeviceRef.h"
+#include "engine/LogicMsgIds.h"
+
 CDevTalkMdl::CDevTalkMdl(CLogicMdl *router)
     : CProcessBase(router, false)
 {
 }
 
-CDevTalkMdl::~CDevTalkMdl() = default;
-
-int CDevTalkMdl::OnRequest(const Inner_Msg_Envelope_t *)
+CDevTalkMdl::~CDevTalkMdl()
 {
-    return -1;
+    EndSession();
+}
+
+int CDevTalkMdl::TalkingDevice() const
+{
+    return m_talkingDevice;
+}
+
+void CDevTalkMdl::EndSession()
+{
+    if (!m_session)
+        return;
+    m_session->Stop();
+    delete m_session;
+    m_session = nullptr;
+    m_talkingDevice = 0;
+}
+
+int CDevTalkMdl::OnRequest(const Inner_Msg_Envelope_t *envelope)
+{
+    switch (envelope->msg.msgId) {
+    case MSG_TALK_START: return StartTalk(envelope);
+    case MSG_TALK_STOP: return StopTalk(envelope);
+    default: return -1;
+    }
+}
+
+int CDevTalkMdl::OnNotify(const Inner_Msg_Envelope_t *envelope)
+{
+    switch (envelope->msg.msgId) {
+    case MSG_TALK_STOP:
+        StopTalk(envelope);
+        break;
+    case MSG_TALK_DEVICE_OFFLINE:
+        OnDeviceOffline(int(envelope->msg.param[MSG_PARAM_DEVICE]));
+        break;
+    default:
+        break;
+    }
+    return 0;
+}
+
+int CDevTalkMdl::OnReply(const Inner_Msg_Envelope_t *, const Inner_Msg_Envelope_t *)
+{
+    return 0;
+}
+
+int CDevTalkMdl::StartTalk(const Inner_Msg_Envelope_t *envelope)
+{
+    if (m_session)
+        return ResultBusy;
+    const int deviceId = int(envelope->msg.param[MSG_PARAM_DEVICE]);
+    {
+        CDeviceRef device(deviceId);
+        if (!device)
+            return -1;
+    }
+    auto *session = new CDevTalkSession(deviceId, int(envelope->msg.param[0]));
+    if (!session->Start()) {
+        delete session;
+        return ResultStartFailed;
+    }
+    m_session = session;
+    m_talkingDevice = deviceId;
+    return ReplyOk(envelope);
+}
+
+int CDevTalkMdl::StopTalk(const Inner_Msg_Envelope_t *envelope)
+{
+    if (m_session && m_session->DeviceId() != int(envelope->msg.param[MSG_PARAM_DEVICE]))
+        return -1;
+    EndSession();
+    return ReplyOk(envelope);
+}
+
+void CDevTalkMdl::OnDeviceOffline(int deviceId)
+{
+    if (m_session && m_session->DeviceId() == deviceId)
+        EndSession();
 }

@@ -1,13 +1,357 @@
 #include "engine/CPlayBackMdl.h"
 
+#include <atomic>
+#include <cstring>
+
+#include "engine/CDeviceRef.h"
+#include "engine/CCallbackTickets.h"
+#include "engine/CNetSdkWrapper.h"
+#include "engine/CPlaybackSession.h"
+#include "engine/CSdkManager.h"
+#include "engine/LogicMsgIds.h"
+#include "engine/StreamFlowNotice.h"
+#include "model/CDataCenter.h"
+#include "model/CPlaybackStore.h"
+
+namespace {
+std::atomic<int> g_pollIntervalMs{5000};
+std::atomic<int> g_queryTimeoutMs{30000};
+const int kTickMs = 200; // how often waiting searches are looked at
+
+struct RecordQueryContext
+{
+    int parkKey;
+    CPlayBackMdl *module;
+};
+
+// A search given up on, or whose module has gone, is dropped when its answer comes late.
+CCallbackTickets<RecordQueryContext> g_queries;
+
+void RecordQueryTrampoline(VG_Record_File_Info *entries, int count, void *user)
+{
+    g_queries.Redeem(user, [&](const RecordQueryContext &context) {
+        context.module->OnRecordQueryResult(context.parkKey, count < 1 ? nullptr : entries, count < 0 ? -1 : count);
+    });
+}
+
+bool IsTimeMode(intptr_t mode)
+{
+    return mode == 1 || mode == 3;
+}
+}
+
+void CPlayBackMdl::SetPollIntervalMs(int ms)
+{
+    g_pollIntervalMs = ms;
+}
+
+void CPlayBackMdl::SetQueryTimeoutMs(int ms)
+{
+    g_queryTimeoutMs = ms;
+}
+
 CPlayBackMdl::CPlayBackMdl(CLogicMdl *router)
     : CProcessBase(router, false)
 {
+    m_pollThread.Start(&CPlayBackMdl::PollMain, reinterpret_cast<intptr_t>(this));
 }
 
-CPlayBackMdl::~CPlayBackMdl() = default;
+CPlayBackMdl::~CPlayBackMdl()
+{
+    g_queries.DropIf([this](const RecordQueryContext &c) { return c.module == this; });
+    m_pollThread.Stop();
+    std::lock_guard<std::mutex> lock(m_sessionsMutex);
+    for (auto &item : m_sessions)
+        delete item.second;
+    m_sessions.clear();
+}
 
-int CPlayBackMdl::OnRequest(const Inner_Msg_Envelope_t *)
+int CPlayBackMdl::SessionCount()
+{
+    std::lock_guard<std::mutex> lock(m_sessionsMutex);
+    return int(m_sessions.size());
+}
+
+CPlaybackSession *CPlayBackMdl::FindSession(const std::string &key)
+{
+    std::lock_guard<std::mutex> lock(m_sessionsMutex);
+    auto it = m_sessions.find(key);
+    return it == m_sessions.end() ? nullptr : it->second;
+}
+
+int CPlayBackMdl::OnRequest(const Inner_Msg_Envelope_t *envelope)
+{
+    switch (envelope->msg.msgId) {
+    case MSG_PB_QUERY_FILE: return QueryRecordFile(envelope);
+    case MSG_PB_START: return StartPlayback(envelope);
+    case MSG_PB_STOP: return StopSession(envelope);
+    case MSG_PB_PAUSE:
+    case MSG_PB_SEEK:
+    case MSG_PB_SPEED: return Control(envelope);
+    default: return -1;
+    }
+}
+
+int CPlayBackMdl::OnNotify(const Inner_Msg_Envelope_t *)
 {
     return -1;
+}
+
+int CPlayBackMdl::OnReply(const Inner_Msg_Envelope_t *, const Inner_Msg_Envelope_t *)
+{
+    return -1;
+}
+
+int CPlayBackMdl::QueryRecordFile(const Inner_Msg_Envelope_t *envelope)
+{
+    CPlaybackStore *store = CPlaybackStore::GetInstance();
+    RecordQueryInfo query;
+    if (store->GetRecordQuery(int(envelope->msg.param[0]), &query) != 0)
+        return -1;
+    CNetSdkWrapper *wrapper = nullptr;
+    {
+        CDeviceRef device(int(query.dwDeviceId));
+        if (!device || device->loginHandle == 0)
+            return -1;
+        wrapper = CSdkManager::GetInstance()->GetNetSdk(device->DevFac);
+        query.nLoginHandle = device->loginHandle;
+    }
+    if (!wrapper)
+        return -1;
+    query.nStreamType = store->playbackStream;
+    const int key = ParkRequest(envelope);
+    {
+        std::lock_guard<std::mutex> lock(m_queryMutex);
+        m_queryDeadlines[key] = std::chrono::steady_clock::now() + std::chrono::milliseconds(g_queryTimeoutMs.load());
+    }
+    void *ticket = g_queries.Issue(RecordQueryContext{key, this});
+    const int result = wrapper->QueryRecrodFile(&query, RecordQueryTrampoline, ticket);
+    if (result != 0) {
+        // Refused at once: the adapter keeps nothing and calls nothing back.
+        g_queries.Drop(ticket);
+        Inner_Msg_Envelope_t parked;
+        TakeParked(key, &parked);
+        std::lock_guard<std::mutex> lock(m_queryMutex);
+        m_queryDeadlines.erase(key);
+    }
+    return result;
+}
+
+void CPlayBackMdl::OnRecordQueryResult(int parkKey, VG_Record_File_Info *entries, int count)
+{
+    {
+        std::lock_guard<std::mutex> lock(m_queryMutex);
+        m_queryDeadlines.erase(parkKey);
+    }
+    Inner_Msg_Envelope_t request;
+    // Already answered -1 when the search gave up waiting: the late answer changes nothing.
+    if (TakeParked(parkKey, &request) != 0)
+        return;
+    int result = -1;
+    if (count >= 0) {
+        CPlaybackStore::GetInstance()->AppendRecordResult(int(request.msg.param[0]), entries, count);
+        result = 0;
+    }
+    Inner_Msg_Envelope_t reply;
+    MakeReply(&request, &reply, result);
+    SendMessage(&reply);
+}
+
+void CPlayBackMdl::ExpireQueries()
+{
+    std::vector<int> expired;
+    {
+        const auto now = std::chrono::steady_clock::now();
+        std::lock_guard<std::mutex> lock(m_queryMutex);
+        for (auto it = m_queryDeadlines.begin(); it != m_queryDeadlines.end();) {
+            if (it->second <= now) {
+                expired.push_back(it->first);
+                it = m_queryDeadlines.erase(it);
+            } else {
+                ++it;
+            }
+        }
+    }
+    for (int key : expired) {
+        g_queries.DropIf([key, this](const RecordQueryContext &c) { return c.module == this && c.parkKey == key; });
+        Inner_Msg_Envelope_t request;
+        if (TakeParked(key, &request) != 0)
+            continue;
+        Inner_Msg_Envelope_t reply;
+        MakeReply(&request, &reply, -1);
+        SendMessage(&reply);
+    }
+}
+
+int CPlayBackMdl::StartPlayback(const Inner_Msg_Envelope_t *envelope)
+{
+    const Inner_Msg_t &msg = envelope->msg;
+    const int id = int(msg.param[0]);
+    const int mode = int(msg.param[1]);
+    if (mode < 0 || mode > 3)
+        return -1;
+    CPlaybackStore *store = CPlaybackStore::GetInstance();
+    Series_Play_Info_t file;
+    TimePlaybackInfo time;
+    int deviceId = 0, channel = 0;
+    if (IsTimeMode(mode)) {
+        if (!store->GetTimePlayback(id, &time))
+            return -1;
+        deviceId = time.deviceId;
+        channel = time.channel;
+    } else {
+        if (!store->GetFilePlayback(id, &file))
+            return -1;
+        deviceId = file.deviceId;
+        channel = file.channel;
+    }
+    {
+        CDeviceRef device(deviceId);
+        if (!device)
+            return ResultNoDevice;
+    }
+    const std::string key = CDataCenter::ChannelKey(deviceId, channel);
+    CPlaybackSession *session = nullptr;
+    {
+        std::lock_guard<std::mutex> lock(m_sessionsMutex);
+        auto it = m_sessions.find(key);
+        if (it == m_sessions.end())
+            it = m_sessions.emplace(key, new CPlaybackSession(this)).first;
+        session = it->second;
+    }
+    if (session->Handle())
+        return ResultBusy;
+    if (mode == CPlaybackSession::DownloadFile)
+        session->SetOpenAfterStop(file.openAfterDownload != 0);
+    if (mode == CPlaybackSession::DownloadFile || mode == CPlaybackSession::DownloadTime)
+        session->SetLocalPath(QByteArray(msg.text[0], int(strnlen(msg.text[0], INNER_MSG_TEXT_LEN))));
+    const int handle = IsTimeMode(mode)
+        ? session->StartByTime(mode == CPlaybackSession::DownloadTime, time)
+        : session->StartByFile(mode == CPlaybackSession::DownloadFile, file, msg.param[6] != 0, 0);
+    if (handle == 0)
+        return -1;
+    return ReplyOk(envelope);
+}
+
+CPlaybackSession *CPlayBackMdl::SessionOfRecord(int sessionId, bool timeRecord, std::string *key)
+{
+    CPlaybackStore *store = CPlaybackStore::GetInstance();
+    int deviceId = 0, channel = 0;
+    if (timeRecord) {
+        TimePlaybackInfo time;
+        if (!store->GetTimePlayback(sessionId, &time))
+            return nullptr;
+        deviceId = time.deviceId;
+        channel = time.channel;
+    } else {
+        Series_Play_Info_t file;
+        if (!store->GetFilePlayback(sessionId, &file))
+            return nullptr;
+        deviceId = file.deviceId;
+        channel = file.channel;
+    }
+    *key = CDataCenter::ChannelKey(deviceId, channel);
+    return FindSession(*key);
+}
+
+int CPlayBackMdl::StopSession(const Inner_Msg_Envelope_t *envelope)
+{
+    std::string key;
+    CPlaybackSession *session = SessionOfRecord(int(envelope->msg.param[0]), IsTimeMode(envelope->msg.param[1]), &key);
+    if (!session)
+        return -1;
+    session->Stop();
+    {
+        std::lock_guard<std::mutex> lock(m_sessionsMutex);
+        m_sessions.erase(key);
+        delete session;
+    }
+    return ReplyOk(envelope);
+}
+
+int CPlayBackMdl::Control(const Inner_Msg_Envelope_t *envelope)
+{
+    const Inner_Msg_t &msg = envelope->msg;
+    const int id = int(msg.param[0]);
+    const bool timeRecord = msg.msgId == MSG_PB_SPEED ? msg.param[1] != 0 : IsTimeMode(msg.param[1]);
+    std::string key;
+    CPlaybackSession *session = SessionOfRecord(id, timeRecord, &key);
+    if (!session)
+        return -1;
+    bool done = false;
+    switch (msg.msgId) {
+    case MSG_PB_PAUSE:
+        if (!session->TogglePause())
+            return ResultRefused;
+        return ReplyOk(envelope);
+    case MSG_PB_SEEK: {
+        CPlaybackStore *store = CPlaybackStore::GetInstance();
+        const bool restart = msg.param[6] != 0;
+        if (timeRecord) {
+            TimePlaybackInfo time;
+            done = store->GetTimePlayback(id, &time) && session->SeekTime(time, restart);
+        } else {
+            Series_Play_Info_t file;
+            done = store->GetFilePlayback(id, &file) && session->SeekFile(int(msg.param[7]), file, restart);
+        }
+        break;
+    }
+    default:
+        done = session->SetSpeed(int(msg.param[2]), int(msg.param[7]));
+        break;
+    }
+    return done ? ReplyOk(envelope) : -1;
+}
+
+void CPlayBackMdl::SendToGui(const Inner_Msg_t &msg)
+{
+    Inner_Msg_Envelope_t env = MakeNotify(msg, MODULE_PLAYBACK, MODULE_GUI);
+    SendMessage(&env);
+}
+
+void CPlayBackMdl::OnPlaybackEvent(int event, CPlaybackSession *session, int value)
+{
+    if (!session)
+        return;
+    Inner_Msg_t msg;
+    msg.msgId = MSG_NTF_PLAYBACK;
+    msg.param[0] = event;
+    msg.param[1] = session->GetMode();
+    msg.param[6] = session->SessionId();
+    if (event == CPlaybackSession::EventPosition) {
+        msg.param[7] = value;
+        msg.param[8] = session->Total();
+    }
+    SendToGui(msg);
+}
+
+void CPlayBackMdl::PollMain(intptr_t self)
+{
+    reinterpret_cast<CPlayBackMdl *>(self)->PollLoop();
+}
+
+void CPlayBackMdl::PollLoop()
+{
+    auto nextPoll = std::chrono::steady_clock::now();
+    do {
+        ExpireQueries();
+        if (std::chrono::steady_clock::now() >= nextPoll) {
+            PollSessions();
+            nextPoll = std::chrono::steady_clock::now() + std::chrono::milliseconds(g_pollIntervalMs.load());
+        }
+    } while (m_pollThread.Wait(kTickMs));
+}
+
+void CPlayBackMdl::PollSessions()
+{
+    std::lock_guard<std::mutex> lock(m_sessionsMutex);
+    for (auto &item : m_sessions) {
+        CPlaybackSession *session = item.second;
+        // A session left idle by a failed start has no stream to watch.
+        if (!session->Handle())
+            continue;
+        Inner_Msg_t msg;
+        if (MakeStreamFlowNotice(session->PollStall(), session->DeviceId(), session->Channel(), 1, &msg))
+            SendToGui(msg);
+    }
 }

@@ -131,6 +131,24 @@ void CProcessBase::MakeReply(const Inner_Msg_Envelope_t *request, Inner_Msg_Enve
     *reply = out;
 }
 
+Inner_Msg_Envelope_t CProcessBase::MakeNotify(const Inner_Msg_t &msg, int src, int dst)
+{
+    Inner_Msg_Envelope_t env;
+    env.msg = msg;
+    env.msg.kind = MSG_KIND_NOTIFY;
+    env.srcModule = src;
+    env.dstModule = dst;
+    return env;
+}
+
+int CProcessBase::ReplyOk(const Inner_Msg_Envelope_t *request)
+{
+    Inner_Msg_Envelope_t reply;
+    MakeReply(request, &reply, 0);
+    SendMessage(&reply);
+    return 0;
+}
+
 int CProcessBase::QueuedCount()
 {
     std::lock_guard<std::mutex> lock(m_queueMutex);

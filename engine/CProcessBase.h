@@ -46,7 +46,13 @@ public:
     int QueuedCount();
     CLogicMdl *Router() const { return m_pRouter; }
 
+    // A notification from module `src` to module `dst`.
+    static Inner_Msg_Envelope_t MakeNotify(const Inner_Msg_t &msg, int src, int dst);
+
 protected:
+    // Answers a request with result 0; a handler that did so returns 0.
+    int ReplyOk(const Inner_Msg_Envelope_t *request);
+
     void run() override;
     virtual int OnRawMessage(const Inner_Msg_Envelope_t *envelope);
     virtual int OnRequest(const Inner_Msg_Envelope_t *envelope);

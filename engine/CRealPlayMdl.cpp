@@ -5,8 +5,14 @@
 #include <cstring>
 
 #include "app/ToolFunctions.h"
+#include "app/CAppContext.h"
 #include "engine/CDeviceRef.h"
+#include "engine/CCallbackTickets.h"
+#include "engine/CLiveObjects.h"
+#include "engine/CNetSdkWrapper.h"
 #include "engine/CRealPlaySession.h"
+#include "engine/CSdkManager.h"
+#include "engine/StreamFlowNotice.h"
 #include "engine/LogicMsgIds.h"
 #include "model/CDataCenter.h"
 #include "video/DrawBackPair.h"
@@ -51,6 +57,31 @@ void WriteClosedState(const std::string &key)
     CDataCenter::GetInstance()->SetChannelStreamState(key, ChannelStreamState());
 }
 
+std::atomic<int> g_watchdogIntervalMs{5000};
+
+// Callbacks that come after their module has gone are dropped.
+CLiveObjects<CRealPlayMdl> g_liveModules;
+
+// Each replay request has its own copy of its envelope: a second request does not take it over.
+struct ReplayQueryContext
+{
+    CRealPlayMdl *module;
+    Inner_Msg_Envelope_t request;
+};
+
+CCallbackTickets<ReplayQueryContext> g_replayQueries;
+
+void ReplayQueryCallback(VG_Record_File_Info *, int count, void *user)
+{
+    g_replayQueries.Redeem(user, [&](const ReplayQueryContext &c) { c.module->OnReplayQueryAnswer(c.request, count); });
+}
+
+void RealPlayStreamEventCallback(int streamHandle, int event, void *user)
+{
+    g_liveModules.IfAlive(static_cast<CRealPlayMdl *>(user),
+                          [&](CRealPlayMdl *module) { module->QueueStreamEvent(streamHandle, event); });
+}
+
 // The window-kind bits a closing window of `kind` keeps.
 int KeptKinds(int kind)
 {
@@ -63,13 +94,27 @@ int KeptKinds(int kind)
 }
 }
 
+void CRealPlayMdl::SetWatchdogIntervalMs(int ms)
+{
+    g_watchdogIntervalMs = ms;
+}
+
 CRealPlayMdl::CRealPlayMdl(CLogicMdl *router)
     : CProcessBase(router, false)
 {
+    g_liveModules.Add(this);
+    CSdkManager *manager = CSdkManager::GetInstance();
+    for (CNetSdkWrapper *wrapper = manager->FirstNetSdk(); wrapper; wrapper = manager->NextNetSdk())
+        wrapper->SetMessageCallback(MSG_CALLBACK_STREAM_EVENT, reinterpret_cast<void *>(&RealPlayStreamEventCallback),
+                                    this);
+    m_watchdogThread.Start(&CRealPlayMdl::WatchdogMain, reinterpret_cast<intptr_t>(this));
 }
 
 CRealPlayMdl::~CRealPlayMdl()
 {
+    g_liveModules.Remove(this);
+    g_replayQueries.DropIf([this](const ReplayQueryContext &c) { return c.module == this; });
+    m_watchdogThread.Stop();
     {
         std::lock_guard<std::mutex> lock(m_diskMutex);
         m_diskStop = true;
@@ -158,6 +203,21 @@ int CRealPlayMdl::OnNotify(const Inner_Msg_Envelope_t *envelope)
     case MSG_REALPLAY_DEVICE_OFFLINE:
         CloseDeviceSessions(int(msg.param[MSG_PARAM_DEVICE]), ReasonOffline, false);
         break;
+    case MSG_REPLAY_START:
+        StartInstantReplay(*envelope);
+        break;
+    case MSG_REPLAY_FOUND:
+        StartFoundReplay(msg);
+        break;
+    case MSG_REPLAY_CLOSE:
+    case MSG_REPLAY_ENDED:
+    case MSG_REPLAY_PAUSE:
+    case MSG_REPLAY_SEEK:
+        ReplayControl(msg);
+        break;
+    case MSG_STREAM_EVENT_CLOSE:
+        CloseOnStreamEvent(msg);
+        break;
     default:
         break;
     }
@@ -166,11 +226,7 @@ int CRealPlayMdl::OnNotify(const Inner_Msg_Envelope_t *envelope)
 
 void CRealPlayMdl::SendToGui(Inner_Msg_t &msg)
 {
-    Inner_Msg_Envelope_t env;
-    msg.kind = MSG_KIND_NOTIFY;
-    env.msg = msg;
-    env.srcModule = MODULE_REALPLAY;
-    env.dstModule = MODULE_GUI;
+    Inner_Msg_Envelope_t env = MakeNotify(msg, MODULE_REALPLAY, MODULE_GUI);
     SendMessage(&env);
 }
 
@@ -299,14 +355,6 @@ int CRealPlayMdl::OpenStream(const Inner_Msg_t &msg, const std::string &key, int
     return 0;
 }
 
-int CRealPlayMdl::ReplyOk(const Inner_Msg_Envelope_t *request)
-{
-    Inner_Msg_Envelope_t reply;
-    MakeReply(request, &reply, 0);
-    SendMessage(&reply);
-    return 0;
-}
-
 CRealPlaySession *CRealPlayMdl::SessionOf(const Inner_Msg_t &msg, std::string *key)
 {
     if (!ValidChannel(msg.param[0]))
@@ -327,6 +375,7 @@ int CRealPlayMdl::CloseWindow(const Inner_Msg_Envelope_t *envelope)
     const bool lastWindow = session->GetWindowCount() == 1 && session->HasWindow(window);
     if (msg.param[2] != 0 || lastWindow)
         EndRecording(session, ReasonStopped);
+    CloseReplayOf(session, key);
     session->Stop(window, msg.param[5]);
     if (session->StreamHandle()) {
         ChannelStreamState state = ReadState(key);
@@ -347,6 +396,7 @@ int CRealPlayMdl::CloseChannel(const Inner_Msg_Envelope_t *envelope)
         return -1;
     if (session->DecodeIndex() != -1) {
         EndRecording(session, ReasonStopped);
+        CloseReplayOf(session, key);
         session->Stop(nullptr, 0);
         WriteClosedState(key);
     }
@@ -364,6 +414,12 @@ int CRealPlayMdl::CloseDeviceSessions(int deviceId, int reason, bool writeClosed
             continue;
         }
         EndRecording(session, reason);
+        if (session->ReplayActive()) {
+            // Its live stream is not brought back: the device's streams all end.
+            session->CloseReplay(false);
+            CDataCenter::GetInstance()->SetInstantReplayState(it->first, 0, 0);
+            NotifyReplay(MSG_NTF_REPLAY_END, session->DeviceId(), session->Channel(), 0);
+        }
         session->Stop(nullptr, 0);
         if (writeClosedState)
             WriteClosedState(it->first);
@@ -497,5 +553,212 @@ void CRealPlayMdl::WindowControl(const Inner_Msg_t &msg)
         break;
     default:
         break;
+    }
+}
+
+// ---- Instant replay ----
+
+void CRealPlayMdl::PostToSelf(Inner_Msg_t msg)
+{
+    Inner_Msg_Envelope_t env = MakeNotify(msg, MODULE_REALPLAY, MODULE_REALPLAY);
+    PostMessage(&env);
+}
+
+void CRealPlayMdl::NotifyReplay(int msgId, int deviceId, int channel, int value, int32_t time)
+{
+    Inner_Msg_t msg;
+    msg.msgId = msgId;
+    msg.param[0] = channel;
+    msg.param[1] = value;
+    msg.param[MSG_PARAM_DEVICE] = deviceId;
+    msg.param[7] = time;
+    SendToGui(msg);
+}
+
+void CRealPlayMdl::StartInstantReplay(const Inner_Msg_Envelope_t &envelope)
+{
+    const Inner_Msg_t &msg = envelope.msg;
+    const int deviceId = int(msg.param[MSG_PARAM_DEVICE]);
+    const int channel = int(msg.param[0]);
+    if (!ValidChannel(channel))
+        return;
+    RecordQueryInfo query;
+    std::memset(&query, 0, sizeof query);
+    CNetSdkWrapper *wrapper = nullptr;
+    {
+        CDeviceRef device(deviceId);
+        if (!device)
+            return;
+        query.nLoginHandle = device->loginHandle;
+        query.dwDeviceId = uint32_t(deviceId);
+        wrapper = CSdkManager::GetInstance()->GetNetSdk(device->DevFac);
+    }
+    const int32_t now = CRealPlaySession::Now();
+    query.nChannel = channel;
+    query.tStart = now - CAppContext::GetInstance()->m_nReplayTime * 60;
+    query.tEnd = now;
+    query.nRecordType = int32_t(msg.param[3]);
+    query.nPageSize = 50;
+    // A search the adapter refuses (busy, unsupported) is answered as one that found nothing, so
+    // that the window does not wait for a replay that will never come.
+    void *ticket = wrapper ? g_replayQueries.Issue(ReplayQueryContext{this, envelope}) : nullptr;
+    if (!wrapper || wrapper->QueryRecrodFile(&query, ReplayQueryCallback, ticket) != 0) {
+        g_replayQueries.Drop(ticket);
+        NotifyReplay(MSG_NTF_REPLAY_NO_FILE, deviceId, channel, int(msg.param[8]));
+    }
+}
+
+void CRealPlayMdl::OnReplayQueryAnswer(const Inner_Msg_Envelope_t &request, int count)
+{
+    Inner_Msg_t msg = request.msg;
+    msg.msgId = MSG_REPLAY_FOUND;
+    msg.param[2] = count;
+    PostToSelf(msg);
+}
+
+void CRealPlayMdl::StartFoundReplay(const Inner_Msg_t &msg)
+{
+    const int deviceId = int(msg.param[MSG_PARAM_DEVICE]);
+    const int channel = int(msg.param[0]);
+    const int windowId = int(msg.param[8]);
+    if (msg.param[2] <= 0) {
+        NotifyReplay(MSG_NTF_REPLAY_NO_FILE, deviceId, channel, windowId);
+        return;
+    }
+    {
+        CDeviceRef device(deviceId);
+        if (!device)
+            return;
+    }
+    const std::string key = CDataCenter::ChannelKey(deviceId, channel);
+    CRealPlaySession *session = FindSession(key);
+    if (!session) {
+        session = new CRealPlaySession(deviceId, channel);
+        AddSession(key, session);
+    }
+    if (session->ReplayActive())
+        CloseReplayOf(session, key);
+    if (session->StartReplay(WindowOf(msg.param[4]), msg.param[5], this) > 0) {
+        CDataCenter::GetInstance()->SetInstantReplayState(key, 1, windowId);
+        NotifyReplay(MSG_NTF_REPLAY_START, deviceId, channel, windowId);
+    }
+}
+
+void CRealPlayMdl::CloseReplayOf(CRealPlaySession *session, const std::string &key)
+{
+    if (!session->ReplayActive())
+        return;
+    // The live picture is back whether or not the adapter confirmed the stop: so is the state.
+    session->CloseReplay();
+    CDataCenter::GetInstance()->SetInstantReplayState(key, 0, 0);
+    NotifyReplay(MSG_NTF_REPLAY_END, session->DeviceId(), session->Channel(), 0);
+}
+
+void CRealPlayMdl::OnReplayEnded(int deviceId, int channel, int handle)
+{
+    Inner_Msg_t msg;
+    msg.msgId = MSG_REPLAY_ENDED;
+    msg.param[0] = channel;
+    msg.param[3] = handle;
+    msg.param[MSG_PARAM_DEVICE] = deviceId;
+    PostToSelf(msg);
+}
+
+void CRealPlayMdl::OnReplayPosition(int deviceId, int channel, int permille, int32_t time)
+{
+    NotifyReplay(MSG_NTF_REPLAY_POS, deviceId, channel, permille, time);
+}
+
+void CRealPlayMdl::ReplayControl(const Inner_Msg_t &msg)
+{
+    {
+        CDeviceRef device(int(msg.param[MSG_PARAM_DEVICE]));
+        if (!device)
+            return;
+    }
+    std::string key;
+    CRealPlaySession *session = SessionOf(msg, &key);
+    if (!session)
+        return;
+    switch (msg.msgId) {
+    case MSG_REPLAY_CLOSE:
+        CloseReplayOf(session, key);
+        break;
+    case MSG_REPLAY_ENDED:
+        // Only the replay that ended: another one may have started since.
+        if (session->StreamHandle() == int(msg.param[3]))
+            CloseReplayOf(session, key);
+        break;
+    case MSG_REPLAY_PAUSE:
+        session->PauseReplay(msg.param[1] != 0);
+        break;
+    default:
+        session->SeekReplay(int(qBound<intptr_t>(0, msg.param[1], 1000)));
+        break;
+    }
+}
+
+// ---- Stream events and the stall watchdog ----
+
+void CRealPlayMdl::QueueStreamEvent(int handle, int event)
+{
+    // Events 1 to 6 close with -1, 0 and 8 with -2; others are dropped.
+    if (event < 0 || (event > 6 && event != 8))
+        return;
+    Inner_Msg_t msg;
+    msg.msgId = MSG_STREAM_EVENT_CLOSE;
+    msg.param[1] = (event == 0 || event == 8) ? -2 : -1;
+    msg.param[3] = handle;
+    PostToSelf(msg);
+}
+
+void CRealPlayMdl::CloseOnStreamEvent(const Inner_Msg_t &msg)
+{
+    const int handle = int(msg.param[3]);
+    if (handle == 0)
+        return;
+    std::string key;
+    CRealPlaySession *session = nullptr;
+    {
+        std::lock_guard<std::mutex> lock(m_sessionsMutex);
+        for (auto &item : m_sessions)
+            if (item.second->StreamHandle() == handle && !item.second->ReplayActive()) {
+                key = item.first;
+                session = item.second;
+                break;
+            }
+    }
+    if (!session)
+        return;
+    // The recording ends with its stream, and is reported like any closed file.
+    EndRecording(session, ReasonStopped);
+    session->Stop(nullptr, 0);
+    WriteClosedState(key);
+    Inner_Msg_t out;
+    out.msgId = MSG_NTF_STREAM_EVENT;
+    out.param[0] = 1;
+    out.param[1] = msg.param[1];
+    out.param[MSG_PARAM_DEVICE] = session->DeviceId();
+    out.param[7] = session->Channel();
+    SendToGui(out);
+}
+
+void CRealPlayMdl::WatchdogMain(intptr_t self)
+{
+    reinterpret_cast<CRealPlayMdl *>(self)->WatchdogLoop();
+}
+
+void CRealPlayMdl::WatchdogLoop()
+{
+    while (m_watchdogThread.Wait(g_watchdogIntervalMs.load())) {
+        {
+            std::lock_guard<std::mutex> lock(m_sessionsMutex);
+            for (auto &item : m_sessions) {
+                CRealPlaySession *session = item.second;
+                Inner_Msg_t msg;
+                if (MakeStreamFlowNotice(session->CheckStall(), session->DeviceId(), session->Channel(), 0, &msg))
+                    SendToGui(msg);
+            }
+        }
     }
 }

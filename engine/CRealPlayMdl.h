@@ -9,6 +9,7 @@
 
 #include "app/CMyThread.h"
 #include "engine/CProcessBase.h"
+#include "engine/CTickThread.h"
 #include "engine/LocalStorageSettings.h"
 
 class CRealPlaySession;
@@ -45,6 +46,15 @@ public:
     // Checks the disk-space thread has made so far (tests wait for passes with it).
     int DiskCheckCount() const { return m_diskChecks.load(); }
 
+    // Instant replay, from adapter and position threads: handed to the module's thread or sent on.
+    void OnReplayQueryAnswer(const Inner_Msg_Envelope_t &request, int count);
+    void OnReplayEnded(int deviceId, int channel, int handle);
+    void OnReplayPosition(int deviceId, int channel, int permille, int32_t time);
+    // An adapter's stream event (message callback type 10).
+    void QueueStreamEvent(int handle, int event);
+    // The stall watchdog's pause between two checks (5000 ms); tests shorten it.
+    static void SetWatchdogIntervalMs(int ms);
+
 protected:
     int OnRequest(const Inner_Msg_Envelope_t *envelope) override;
     int OnNotify(const Inner_Msg_Envelope_t *envelope) override;
@@ -54,7 +64,6 @@ private:
     void RemoveSession(const std::string &key);
     void DeleteAllSessions();
 
-    int ReplyOk(const Inner_Msg_Envelope_t *request);
     // The session of the message's device and channel; null for a channel out of range.
     CRealPlaySession *SessionOf(const Inner_Msg_t &msg, std::string *key);
 
@@ -86,6 +95,18 @@ private:
     QByteArray MakeCaptureFileName(int deviceId, int channel, int captureType, int format, const QByteArray &dir,
                                    int32_t *captureTime);
     void NotifySnapshot(int result, int deviceId, int channel, int captureType, int32_t time, const QByteArray &path);
+    // Instant replay and stream events (under m_handlerMutex).
+    void StartInstantReplay(const Inner_Msg_Envelope_t &envelope);
+    void StartFoundReplay(const Inner_Msg_t &msg);
+    void CloseReplayOf(CRealPlaySession *session, const std::string &key);
+    void ReplayControl(const Inner_Msg_t &msg);
+    void NotifyReplay(int msgId, int deviceId, int channel, int value, int32_t time = 0);
+    void CloseOnStreamEvent(const Inner_Msg_t &msg);
+    // Posts to the module's own queue, as a notification.
+    void PostToSelf(Inner_Msg_t msg);
+    static void WatchdogMain(intptr_t self);
+    void WatchdogLoop();
+
     void StartDiskWatch(const LocalStorageSettings &settings);
     static void DiskSpaceLoop(intptr_t self);
     // -1 when the record folder's file system has 1 MiB or less free, or cannot be asked.
@@ -106,4 +127,7 @@ private:
     bool m_diskActive = false;
     LocalStorageSettings m_diskSettings; // taken by the last 157
     std::atomic<int> m_diskChecks{0};
+
+    // Stall watchdog; runs from construction to destruction.
+    CTickThread m_watchdogThread;
 };

@@ -3,11 +3,14 @@
 #include <QDateTime>
 #include <QDir>
 
+#include "app/CAppContext.h"
 #include "engine/CDeviceRef.h"
+#include "engine/CRealPlayMdl.h"
 #include "engine/CNetSdkWrapper.h"
 #include "engine/CSdkManager.h"
 #include "engine/FieldText.h"
 #include "engine/LocalFileNames.h"
+#include "engine/PictureTime.h"
 #include "video/CDecodeChannel.h"
 #include "video/CDecodeChannelMgr.h"
 #include "video/DrawBackPair.h"
@@ -28,6 +31,22 @@ void RealPlayDataCallback(int handle, int dataType, const char *data, int length
     if (session && !session->ReplayActive())
         session->InputData(handle, dataType, data, length);
 }
+
+void RealPlayReplayDataCallback(int handle, int dataType, const char *data, int length, void *user)
+{
+    auto *session = static_cast<CRealPlaySession *>(user);
+    if (session && session->ReplayActive())
+        session->InputData(handle, dataType, data, length);
+}
+
+void RealPlayReplayPosCallback(int handle, int, int position, void *user)
+{
+    auto *session = static_cast<CRealPlaySession *>(user);
+    if (session && position == -1)
+        session->OnReplayEnded(handle);
+}
+
+enum { PosIntervalMs = 1000 };
 }
 
 void CRealPlaySession::SetClock(int32_t (*now)())
@@ -48,6 +67,7 @@ CRealPlaySession::~CRealPlaySession()
 {
     if (streamHandle)
         Stop(nullptr, 0);
+    posThread.Stop();
 }
 
 CDecodeChannel *CRealPlaySession::Channel_() const
@@ -69,7 +89,7 @@ void CRealPlaySession::Reset()
     loginHandle = 0;
     fac = 0;
     dataCount = 0;
-    stalled = 0;
+    stalled = false;
     lastDataCount = 0;
 }
 
@@ -121,7 +141,7 @@ int CRealPlaySession::Start(QObject *window, intptr_t windowHandle, int, int win
     const int handle = wrapper->StartRealPlay(loginHandle, channel, streamType, 0, RealPlayDataCallback, this, &error);
     if (!handle)
         return undo(true, error);
-    graceCheck = 1;
+    graceCheck = true;
     streamHandle = handle;
     manager->SetPortFree(decodeIndex, 0);
     return 0;
@@ -351,4 +371,179 @@ int CRealPlaySession::InputData(int, int dataType, const char *data, int length)
         return 1;
     ++dataCount;
     return decode->InputData(0, reinterpret_cast<const unsigned char *>(data), length, dataType);
+}
+
+int CRealPlaySession::CheckStall()
+{
+    const int count = dataCount;
+    int result = 0;
+    if (!stalled) {
+        if (count == lastDataCount) {
+            // The first empty period after a start is forgiven: the stream may still be coming up.
+            if (graceCheck)
+                graceCheck = false;
+            else {
+                stalled = true;
+                result = 1;
+            }
+        }
+    } else if (count != lastDataCount) {
+        stalled = false;
+        result = 2;
+    }
+    lastDataCount = count;
+    return result;
+}
+
+void CRealPlaySession::RestoreLive()
+{
+    replayActive = 0;
+    streamType = savedStreamType;
+    Start(savedWindow, savedWindowHandle, 1, 0);
+}
+
+int CRealPlaySession::StartReplay(QObject *window, intptr_t windowHandle, CRealPlayMdl *module)
+{
+    owner = module;
+    savedWindow = window;
+    savedWindowHandle = windowHandle;
+    savedStreamType = streamType;
+    Stop(nullptr, 0);
+    CDecodeChannelMgr *manager = CDecodeChannelMgr::GetInstance();
+    int port = -1;
+    // Whatever keeps the replay from starting, the window gets its live picture back.
+    if (manager->GetFreePort(&port) != 0) {
+        RestoreLive();
+        return 0;
+    }
+    decodeIndex = port;
+    {
+        CDeviceRef device(deviceId);
+        if (device) {
+            fac = device->DevFac;
+            loginHandle = device->loginHandle;
+        }
+        if (!device || !Wrapper() || !Channel_()) {
+            decodeIndex = -1;
+            RestoreLive();
+            return 0;
+        }
+    }
+    CNetSdkWrapper *wrapper = Wrapper();
+    CDecodeChannel *decode = Channel_();
+    decode->AddWindow(window, windowHandle, 0);
+    const bool opened = decode->OpenStream(0, fac, false);
+    if (!opened || !decode->StartPlay(windowHandle)) {
+        if (opened)
+            decode->CloseStream(0);
+        decode->RemoveAllWindows();
+        decodeIndex = -1;
+        RestoreLive();
+        return 0;
+    }
+    const int32_t now = Now();
+    const int32_t from = now - CAppContext::GetInstance()->m_nReplayTime * 60;
+    replayStart = from;
+    replayEnd = now;
+    // Set before the call: the first pictures may come before it returns.
+    replayActive = 1;
+    const int handle = wrapper->PlaybackByTime(loginHandle, channel, from, now, RealPlayReplayPosCallback,
+                                               RealPlayReplayDataCallback, this, windowHandle, 0);
+    if (!handle) {
+        decode->StopPlay(0, 1);
+        decode->CloseStream(0);
+        decode->RemoveAllWindows();
+        decodeIndex = -1;
+        replayStart = 0;
+        replayEnd = 0;
+        RestoreLive();
+        return 0;
+    }
+    manager->SetPortFree(decodeIndex, 0);
+    streamHandle = handle;
+    graceCheck = true;
+    posThread.Start(&CRealPlaySession::PosMain, reinterpret_cast<intptr_t>(this));
+    return handle;
+}
+
+int CRealPlaySession::CloseReplay(bool restoreLive)
+{
+    if (!replayActive)
+        return 0;
+    CNetSdkWrapper *wrapper = Wrapper();
+    const bool stopped = wrapper && wrapper->StopPlayback(streamHandle, 0, 0);
+    if (CDecodeChannel *decode = Channel_()) {
+        decode->StopPlay(0, 1);
+        decode->CloseStream(0);
+        decode->RemoveAllWindows();
+    }
+    ReleasePort();
+    decodeIndex = -1;
+    streamHandle = 0;
+    replayStart = 0;
+    replayEnd = 0;
+    if (restoreLive) {
+        RestoreLive();
+    } else {
+        replayActive = 0;
+        Reset();
+    }
+    return stopped ? 1 : 0;
+}
+
+bool CRealPlaySession::PauseReplay(bool pause)
+{
+    CNetSdkWrapper *wrapper = Wrapper();
+    if (!replayActive || !streamHandle || !wrapper || !wrapper->PausePlayback(streamHandle, 0, 0, pause ? 1 : 0))
+        return false;
+    CDecodeChannel *decode = Channel_();
+    return decode && decode->Pause(0, pause);
+}
+
+bool CRealPlaySession::SeekReplay(int permille)
+{
+    CNetSdkWrapper *wrapper = Wrapper();
+    if (!replayActive || !streamHandle || !wrapper)
+        return false;
+    const uint32_t start = uint32_t(replayStart.load()), end = uint32_t(replayEnd.load());
+    const int32_t from = int32_t(start + uint32_t(permille) * (end - start) / 1000);
+    if (!wrapper->StopPlayback(streamHandle, 0, 0))
+        return false;
+    CDeviceRef device(deviceId);
+    if (!device)
+        return false;
+    const int handle = wrapper->PlaybackByTime(loginHandle, channel, from, int32_t(end), RealPlayReplayPosCallback,
+                                               RealPlayReplayDataCallback, this, 0, 0);
+    if (handle)
+        streamHandle = handle;
+    return false;
+}
+
+bool CRealPlaySession::GetPlayTime(int32_t *out)
+{
+    return ReadPictureTime(Channel_(), out);
+}
+
+void CRealPlaySession::OnReplayEnded(int handle)
+{
+    CRealPlayMdl *module = owner;
+    if (replayActive && module)
+        module->OnReplayEnded(deviceId, channel, handle);
+}
+
+void CRealPlaySession::PosMain(intptr_t self)
+{
+    reinterpret_cast<CRealPlaySession *>(self)->PosLoop();
+}
+
+void CRealPlaySession::PosLoop()
+{
+    while (posThread.Wait(PosIntervalMs)) {
+        const uint32_t start = uint32_t(replayStart.load()), end = uint32_t(replayEnd.load());
+        int32_t t = 0;
+        CRealPlayMdl *module = owner;
+        if (replayActive && module && start && end > start && GetPlayTime(&t) && uint32_t(t) > start
+            && uint32_t(t) < end)
+            module->OnReplayPosition(deviceId, channel, int((uint32_t(t) - start) * 1000u / (end - start)), t);
+    }
 }

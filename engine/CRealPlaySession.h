@@ -2,10 +2,15 @@
 
 #include <QByteArray>
 #include <atomic>
+#include <condition_variable>
 #include <cstdint>
+#include <mutex>
+
+#include "engine/CTickThread.h"
 
 class CDecodeChannel;
 class CNetSdkWrapper;
+class CRealPlayMdl;
 class QObject;
 struct DrawBackPair;
 
@@ -50,6 +55,21 @@ public:
     // Adapter stream thread.
     int InputData(int handle, int dataType, const char *data, int length);
 
+    // Instant replay: the device's recording of the last minutes in place of the live stream, on the
+    // same window. StartReplay gives the playback handle (0 when it could not start: the live stream
+    // is back then); CloseReplay 1 when the adapter confirmed the stop (live comes back either way).
+    int StartReplay(QObject *window, intptr_t windowHandle, CRealPlayMdl *owner);
+    int CloseReplay(bool restoreLive = true);
+    bool PauseReplay(bool pause);
+    bool SeekReplay(int permille);
+    // The time of the picture the decode channel shows.
+    bool GetPlayTime(int32_t *out);
+    // Adapter playback thread: the replay's position callback said it ended.
+    void OnReplayEnded(int handle);
+
+    // Stall watchdog: 0 nothing to report, 1 the stream has just stalled, 2 it delivers again.
+    int CheckStall();
+
     int DeviceId() const { return deviceId; }
     int Channel() const { return channel; }
     int StreamHandle() const { return streamHandle; }
@@ -63,6 +83,8 @@ public:
     QByteArray RecordDir() const { return recordDir; }
     int DataCount() const { return dataCount; }
     bool ReplayActive() const { return replayActive != 0; }
+    int32_t ReplayStart() const { return replayStart; }
+    int32_t ReplayEnd() const { return replayEnd; }
 
     // The clock of recording times and file names (seconds since 1970); tests set it.
     static void SetClock(int32_t (*now)());
@@ -73,6 +95,10 @@ private:
     CNetSdkWrapper *Wrapper() const;
     void ReleasePort();
     void Reset();
+    // The live stream again where the replay was, as it was.
+    void RestoreLive();
+    static void PosMain(intptr_t self);
+    void PosLoop();
 
     const int deviceId;
     const int channel;
@@ -87,9 +113,16 @@ private:
     int recordFormat = 0;
     int fac = 0;
     int loginHandle = 0;
-    uint8_t stalled = 0;
-    uint8_t graceCheck = 0;
+    std::atomic<bool> stalled{false};
+    std::atomic<bool> graceCheck{false};
     std::atomic<int> dataCount{0};
-    int lastDataCount = 0;
+    std::atomic<int> lastDataCount{0};
     std::atomic<int> replayActive{0};
+    std::atomic<CRealPlayMdl *> owner{nullptr};
+    CTickThread posThread; // replay positions, once a second; started by the first replay
+    std::atomic<int32_t> replayStart{0};
+    std::atomic<int32_t> replayEnd{0};
+    QObject *savedWindow = nullptr;
+    intptr_t savedWindowHandle = 0;
+    int savedStreamType = 0;
 };

@@ -36,6 +36,10 @@ enum LogicMsgId {
     MSG_REPLAY_CLOSE = 174,               // N GUI -> 1
     MSG_REPLAY_PAUSE = 175,               // N GUI -> 1
     MSG_REPLAY_SEEK = 176,                // N GUI -> 1
+    // The live-video module's own hand-overs from adapter threads to its thread (never from the GUI).
+    MSG_REPLAY_FOUND = 177,               // N 1 -> 1: the answer of a replay's record query, param[2] count
+    MSG_REPLAY_ENDED = 178,               // N 1 -> 1: a replay's playback ended, param[3] its handle
+    MSG_STREAM_EVENT_CLOSE = 179,         // N 1 -> 1: an adapter's stream event, param[1] code, param[3] handle
 
     MSG_LOGIN_DEVICE = 202,               // R GUI or a module -> 7; result 0 logged in, 1 already, <0 failed
     MSG_AUTOLOGIN_ADD = 203,              // N GUI -> 7

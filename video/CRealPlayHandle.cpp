@@ -481,9 +481,9 @@ bool CRealPlayHandle::GetImageParam(CPlayWndInfo *wnd)
 
 // ---- Talk and the device's screen ----
 
-void CRealPlayHandle::StartTalk(int devId, int channel)
+void CRealPlayHandle::StartTalk(int devId, int audioType)
 {
-    Post(MSG_TALK_START, MSG_KIND_REQUEST, channel, devId);
+    Post(MSG_TALK_START, MSG_KIND_REQUEST, audioType, devId);
     CAppContext::GetInstance()->m_nTalkDevice = devId;
 }
 

@@ -80,7 +80,8 @@ public:
     bool GetImageParam(CPlayWndInfo *wnd);
 
     // Talk and the device's own screen (the channel after its last video channel).
-    void StartTalk(int devId, int channel);
+    // audioType: the talk codec 0..4 of the device's talk-audio table, which the talk module reads.
+    void StartTalk(int devId, int audioType);
     void StopTalk(int devId);
     void SendMouseClick(int wndId, int nMousType, int nDownUp, QPoint point, int width, int height);
 

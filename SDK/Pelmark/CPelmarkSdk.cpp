@@ -214,10 +214,18 @@ bool CPelmarkSdk::StopTalk(int talkHandle)
     return GT_CloseTalk(talkHandle) != 0;
 }
 
+int CPelmarkSdk::SendTalkData(int talkHandle, const char *data, int length)
+{
+    if (!data || length <= 0)
+        return 0;
+    return GT_SendTalk(talkHandle, data, length) ? length : 0;
+}
+
 int CPelmarkSdk::QueryRecordFile(const RecordQueryInfo *query, RecordQueryCallback cb, void *user)
 {
     std::lock_guard<std::mutex> lock(m_threadMutex);
-    if (m_searchRunning || !query)
+    // From inside an answer the search thread cannot be started again: it is still the one running.
+    if (m_searchRunning || !query || QThread::currentThread() == &m_searchThread)
         return -1;
     m_searchQuery = RecordQueryInfo{};
     memcpy(&m_searchQuery, query, RECORD_QUERY_ADAPTER_BYTES);
@@ -248,11 +256,9 @@ void CPelmarkSdk::RunSearch()
     const int find = m_searchVendorLogin < 0 ? -1
         : GT_FindFile(m_searchVendorLogin, query.nChannel, VendorRecordType(query.nRecordType), 0, &start, &end, 0,
                       SEARCH_WAIT_MS);
-    if (find < 0) {
-        if (cb)
-            cb(entries.data(), -1, user);
-    } else {
-        int count = 0;
+    int count = -1;
+    if (find >= 0) {
+        count = 0;
         int notReady = 0;
         const int notReadyLimit = s_notReadyLimit;
         while (count < MAX_RECORD_ENTRIES && !m_stopping) {
@@ -277,12 +283,16 @@ void CPelmarkSdk::RunSearch()
             CopyBounded(e.szFileName, sizeof e.szFileName, file.fileName, sizeof file.fileName);
             e.dwFileSize = file.fileSize;
         }
-        if (cb)
-            cb(entries.data(), count, user);
         GT_Close(find);
     }
-    std::lock_guard<std::mutex> lock(m_threadMutex);
-    m_searchRunning = false;
+    // The search is over before its answer goes out: a caller that asks again on the answer (the
+    // next page of a long result) is not refused as busy.
+    {
+        std::lock_guard<std::mutex> lock(m_threadMutex);
+        m_searchRunning = false;
+    }
+    if (cb)
+        cb(entries.data(), count, user);
 }
 
 int CPelmarkSdk::OpenPlayback(int vendorHandle, PelmarkPlayEntry entry)

@@ -27,6 +27,8 @@ public:
     int StopRealPlay(int streamHandle);
     int StartTalk(int loginHandle, TalkDataCallback cb, void *user);
     bool StopTalk(int talkHandle);
+    // The bytes sent, 0 when the device did not take the frame.
+    int SendTalkData(int talkHandle, const char *data, int length);
     int QueryRecordFile(const RecordQueryInfo *query, RecordQueryCallback cb, void *user);
     int PlaybackByRecordFile(int loginHandle, const VG_Record_File_Info *file, PlayPosCallback posCb,
                              StreamDataCallback dataCb, void *user);

@@ -70,7 +70,7 @@ QUVO_EXPORT QUVO_BOOL Quvo_StopTalk(int talkHandle, int reserved)
 
 QUVO_EXPORT int Quvo_SendTalkData(int talkHandle, const char *data, int length)
 {
-    return 0;
+    return Sdk()->SendTalkData(talkHandle, data, length);
 }
 
 QUVO_EXPORT QUVO_BOOL Quvo_GetDevConfig(int loginHandle, int command, int channel, int value1, void *buffer,

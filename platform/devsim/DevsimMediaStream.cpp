@@ -107,7 +107,7 @@ void DevsimMediaStream::playbackTick()
 {
     if (m_done)
         return;
-    if (m_paused)
+    if (m_paused || (m_stalled && m_stalled(m_channel)))
         return;
     m_credit += std::pow(2.0, m_speed);
     while (m_credit >= 1.0 && !m_done) {
@@ -192,6 +192,11 @@ void DevsimMediaStream::sendVideo(const DevsimEncodedLoop::Packet& p, qint64 tim
 
 void DevsimMediaStream::pumpDownload()
 {
+    // A stalled device sends nothing; it looks again a little later.
+    if (!m_done && m_stalled && m_stalled(m_channel)) {
+        QTimer::singleShot(50, this, &DevsimMediaStream::pumpDownload);
+        return;
+    }
     while (!m_done && m_conn->bytesPending() < kDownloadBacklog)
         if (!sendRecorded())
             finish();

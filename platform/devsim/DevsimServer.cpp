@@ -3,6 +3,7 @@
 #include "platform/devsim/DevsimConnection.h"
 #include "platform/devsim/DevsimDevice.h"
 #include "platform/devsim/DevsimMediaStream.h"
+#include "platform/devsim/DevsimTalkLog.h"
 #include "platform/devsim/client/DevsimProtocol.h"
 
 #include <QDateTime>
@@ -189,6 +190,11 @@ int DevsimServer::execute(const QString& command, QString* text)
         d->setLocked(on);
     } else if (verb == QLatin1String("unreachable")) {
         d->setUnreachable(on);
+    } else if (verb == QLatin1String("talklog")) {
+        *text = DevsimTalkLog::report(d->spec().name);
+        if (number("clear", 0))
+            DevsimTalkLog::clear(d->spec().name);
+        return StOk;
     } else if (int status = StOk; d->config().control(verb, args, text, &status)) {
         return status;
     } else {

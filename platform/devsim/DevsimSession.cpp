@@ -3,6 +3,7 @@
 #include "platform/devsim/DevsimConnection.h"
 #include "platform/devsim/DevsimDevice.h"
 #include "platform/devsim/DevsimMediaStream.h"
+#include "platform/devsim/DevsimTalkLog.h"
 #include "platform/devsim/client/DevsimProtocol.h"
 
 #include <QDateTime>
@@ -90,6 +91,7 @@ void DevsimSession::onRequest(uint16_t type, uint32_t seq, const DevsimFields& f
         case MsgDownload: st = openRecorded(type, f, &out); break;
         case MsgPlayControl: st = playControl(f, &out); break;
         case MsgTalkOpen: st = openTalk(&out); break;
+        case MsgTalkSend: st = hearTalk(f); break;
         case MsgStreamClose:
         case MsgPlayStop:
         case MsgTalkClose: st = closeStream(f); break;
@@ -224,6 +226,8 @@ int DevsimSession::openRecorded(uint16_t type, const DevsimFields& f, DevsimFiel
         delete m;
         return StNoRecord;
     }
+    DevsimDevice* device = m_device;
+    m->setStallCheck([device](int ch) { return device->isStalled(ch); });
     addStream(m);
     describe(m, out);
     out->add("codec", std::string(loop->isH265() ? "h265" : "h264"))
@@ -261,6 +265,15 @@ int DevsimSession::openTalk(DevsimFields* out)
     addStream(m);
     describe(m, out);
     return StOk;
+}
+
+int DevsimSession::hearTalk(const DevsimFields& f)
+{
+    const int32_t id = int32_t(f.number("stream"));
+    const DevsimMediaStream* m = m_streams.value(id);
+    if (!m || m->mode() != DevsimMediaStream::Talk)
+        return StNoStream;
+    return DevsimTalkLog::hear(m_device->spec().name, id, QByteArray::fromHex(QByteArray::fromStdString(f.value("data"))));
 }
 
 int DevsimSession::closeStream(const DevsimFields& f)

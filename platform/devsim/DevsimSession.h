@@ -37,6 +37,7 @@ private:
     int openRecorded(uint16_t type, const devsim::DevsimFields& f, devsim::DevsimFields* out);
     int playControl(const devsim::DevsimFields& f, devsim::DevsimFields* out);
     int openTalk(devsim::DevsimFields* out);
+    int hearTalk(const devsim::DevsimFields& f);
     int closeStream(const devsim::DevsimFields& f);
     void addStream(DevsimMediaStream* s);
     static void describe(const DevsimMediaStream* s, devsim::DevsimFields* out);

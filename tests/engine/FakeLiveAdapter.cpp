@@ -78,8 +78,16 @@ QUVO_EXPORT QUVO_BOOL Quvo_InitSDK(int)
     return 1;
 }
 
-QUVO_EXPORT void Quvo_SetMessageCallback(int, void *, void *)
+// The stream-event callback (message type 10) and its user.
+std::atomic<StreamEventCallback> g_eventCallback{nullptr};
+std::atomic<void *> g_eventUser{nullptr};
+
+QUVO_EXPORT void Quvo_SetMessageCallback(int type, void *callback, void *user)
 {
+    if (type != MSG_CALLBACK_STREAM_EVENT)
+        return;
+    g_eventUser = user;
+    g_eventCallback = reinterpret_cast<StreamEventCallback>(callback);
 }
 
 QUVO_EXPORT int Quvo_StartRealPlay(int loginHandle, int channel, int streamType, int, StreamDataCallback cb,
@@ -124,7 +132,47 @@ QUVO_EXPORT int Quvo_StopRealPlay(int streamHandle, int, int)
     return 0;
 }
 
+// A download that reports its progress once, when it starts, and then falls silent.
+std::atomic<int> g_downloadPos{0};
+std::atomic<int> g_downloads{0};
+
+QUVO_EXPORT int Quvo_DownLoadByRecordFile(int loginHandle, int, VG_Record_File_Info *file, const char *localPath,
+                                          PlayPosCallback posCb, void *user)
+{
+    if (loginHandle <= 0 || !file || !localPath || !posCb)
+        return 0;
+    const int handle = 5000 + ++g_downloads;
+    posCb(handle, 100, g_downloadPos, user);
+    return handle;
+}
+
+QUVO_EXPORT QUVO_BOOL Quvo_StopDownLoad(int, int, int)
+{
+    return 1;
+}
+
 // Test controls.
+// Reports `event` for every open stream, as the vendor would on its own thread.
+QUVO_EXPORT void FakeLive_StreamEvent(int event)
+{
+    std::vector<int> handles;
+    {
+        std::lock_guard<std::mutex> lock(g_mutex);
+        for (const auto &item : g_streams)
+            handles.push_back(item.first);
+    }
+    std::thread([handles, event] {
+        if (StreamEventCallback cb = g_eventCallback)
+            for (int handle : handles)
+                cb(handle, event, g_eventUser);
+    }).join();
+}
+
+QUVO_EXPORT void FakeLive_SetDownloadPos(int percent)
+{
+    g_downloadPos = percent;
+}
+
 QUVO_EXPORT int FakeLive_StartCalls()
 {
     return g_startCalls;

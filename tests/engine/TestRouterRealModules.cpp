@@ -102,7 +102,7 @@ private slots:
         const int cases[][2] = {{MSG_PTZ_GET_PRESET, MODULE_CONFIGURE}, {MSG_PTZ_FUNCTION, MODULE_CONFIGURE},
                                 {MSG_CFG_GET, MODULE_CONFIGURE}, {MSG_UPGRADE, MODULE_CONFIGURE},
                                 {MSG_MOUSE_CLICK, MODULE_CONFIGURE}, {349, MODULE_CONFIGURE},
-                                {MSG_TALK_START, MODULE_TALK}, {MSG_TALK_STOP, MODULE_TALK}, {399, MODULE_TALK},
+                                {MSG_TALK_START, MODULE_TALK}, {399, MODULE_TALK},
                                 {MSG_PB_QUERY_FILE, MODULE_PLAYBACK}, {MSG_PB_START, MODULE_PLAYBACK},
                                 {MSG_PB_SPEED, MODULE_PLAYBACK}, {499, MODULE_PLAYBACK}};
         for (const auto &c : cases)
@@ -129,10 +129,31 @@ private slots:
         QCOMPARE(r.dstModule, int(MODULE_GUI));
     }
 
+    // Stopping a talk when none runs is done at once, as a request and as a notification alike.
+    void talkStopWithoutATalkIsAnsweredZero_data()
+    {
+        QTest::addColumn<int>("kind");
+        QTest::newRow("request") << int(MSG_KIND_REQUEST);
+        QTest::newRow("notification") << int(MSG_KIND_NOTIFY);
+    }
+
+    void talkStopWithoutATalkIsAnsweredZero()
+    {
+        QFETCH(int, kind);
+        Post(MSG_TALK_STOP, kind);
+        QVERIFY(DrainThrough(MSG_TALK_STOP));
+        const std::vector<Inner_Msg_Envelope_t> got = inbox.Take();
+        QCOMPARE(int(got.size()), 2);
+        QCOMPARE(got[0].msg.msgId, int(MSG_TALK_STOP));
+        QCOMPARE(got[0].msg.kind, int(MSG_KIND_REPLY));
+        QCOMPARE(got[0].msg.result, 0);
+        QCOMPARE(got[0].srcModule, int(MODULE_TALK));
+    }
+
     void notificationsToThemAreNotAnswered_data()
     {
         QTest::addColumn<int>("msgId");
-        for (int id : {int(MSG_SEARCH_DEVICE), int(MSG_SYNC_TIME), int(MSG_TALK_STOP), int(MSG_PB_STOP)})
+        for (int id : {int(MSG_SEARCH_DEVICE), int(MSG_SYNC_TIME), int(MSG_PB_STOP)})
             QTest::addRow("%d", id) << id;
     }
 

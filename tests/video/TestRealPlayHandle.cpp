@@ -507,6 +507,21 @@ private slots:
         wnd->Reset();
     }
 
+    // The talk module reads the codec from param[0]: the controller puts the audio type there.
+    void talkCarriesTheAudioType()
+    {
+        host.router = nullptr;
+        Handle()->StartTalk(fx.device, 4);
+        const QList<Inner_Msg_t> start = host.Posted(MSG_TALK_START);
+        QCOMPARE(start.size(), 1);
+        QCOMPARE(int(start.first().param[0]), 4);
+        QCOMPARE(int(start.first().param[MSG_PARAM_DEVICE]), fx.device);
+        QCOMPARE(CAppContext::GetInstance()->m_nTalkDevice, fx.device);
+        Handle()->StopTalk(fx.device);
+        QCOMPARE(CAppContext::GetInstance()->m_nTalkDevice, 0);
+        host.Clear();
+    }
+
     void imageParamsAndScreenClicks()
     {
         host.router = nullptr;

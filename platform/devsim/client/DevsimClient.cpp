@@ -464,6 +464,18 @@ int DevsimClient::openTalk(FrameCallback cb, int32_t* stream)
     return st;
 }
 
+int DevsimClient::sendTalk(int32_t stream, const std::string& frame)
+{
+    static const char kHex[] = "0123456789abcdef";
+    std::string hex;
+    hex.reserve(frame.size() * 2);
+    for (unsigned char c : frame) {
+        hex += kHex[c >> 4];
+        hex += kHex[c & 0x0F];
+    }
+    return request(MsgTalkSend, DevsimFields().add("stream", stream).add("data", hex));
+}
+
 int DevsimClient::closeTalk(int32_t stream)
 {
     return removeStream(MsgTalkClose, stream);

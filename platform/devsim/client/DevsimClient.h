@@ -57,6 +57,8 @@ public:
     int stopPlay(int32_t stream);
     int openTalk(FrameCallback cb, int32_t* stream);
     int closeTalk(int32_t stream);
+    // One talk frame (header and payload) to the device.
+    int sendTalk(int32_t stream, const std::string& frame);
     int ping();
 
     // Alarms, stream ends and the loss of the connection.

@@ -26,6 +26,7 @@ enum MsgType : uint16_t {
     MsgTalkOpen = 0x000b,
     MsgTalkClose = 0x000c,
     MsgPing = 0x000d,
+    MsgTalkSend = 0x0060,
     MsgLanSearch = 0x0020,
     MsgDdnsQuery = 0x0021,
     MsgControl = 0x0022,

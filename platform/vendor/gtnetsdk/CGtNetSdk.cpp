@@ -475,6 +475,20 @@ int CGtNetSdk::CloseTalk(int talkHandle)
     return StopMedia(media);
 }
 
+int CGtNetSdk::SendTalk(int talkHandle, const char *frame, int length)
+{
+    auto media = FindMedia(talkHandle);
+    if (!media || media->kind != GtMedia::TALK || !frame || length <= 0)
+        return Fail(GT_ERR_HANDLE), 0;
+    auto login = FindLogin(media->login);
+    if (!login)
+        return Fail(GT_ERR_HANDLE), 0;
+    const int status = login->client->sendTalk(media->devsimStream, std::string(frame, static_cast<size_t>(length)));
+    if (status != devsim::StOk)
+        return Fail(ErrorOfStatus(status)), 0;
+    return 1;
+}
+
 int CGtNetSdk::SearchDevice(void *buffer, int size)
 {
     if (!buffer || size < static_cast<int>(sizeof(GtSearchEntry)))

@@ -32,6 +32,7 @@ public:
     int CloseStream(int streamHandle);
     int OpenTalk(int loginHandle, GtTalkEntry entry, void *user);
     int CloseTalk(int talkHandle);
+    int SendTalk(int talkHandle, const char *frame, int length);
 
     int SearchDevice(void *buffer, int size);
 

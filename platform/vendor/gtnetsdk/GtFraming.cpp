@@ -12,6 +12,13 @@ void PutU32(std::string &out, size_t at, uint32_t value)
 
 } // namespace
 
+uint32_t GtPackedTime(int64_t timeMs)
+{
+    const GtTime t = GtTimeFromEpoch(timeMs / 1000);
+    return static_cast<uint32_t>(((t.year - 2000) & 0x3F) << 26 | (t.month & 0x0F) << 22 | (t.day & 0x1F) << 17
+                                 | (t.hour & 0x1F) << 12 | (t.minute & 0x3F) << 6 | (t.second & 0x3F));
+}
+
 std::string GtFrameBlock(const devsim::DevsimFrame &frame, int fps)
 {
     const size_t headerSize = frame.keyFrame ? GT_KEY_HEADER_SIZE : GT_FRAME_HEADER_SIZE;
@@ -24,7 +31,7 @@ std::string GtFrameBlock(const devsim::DevsimFrame &frame, int fps)
         block[5] = static_cast<char>(fps & 0xFF);
         block[6] = static_cast<char>((frame.width / 8) & 0xFF);
         block[7] = static_cast<char>((frame.height / 8) & 0xFF);
-        PutU32(block, 8, static_cast<uint32_t>(frame.timeMs));
+        PutU32(block, 8, GtPackedTime(static_cast<int64_t>(frame.timeMs)));
         PutU32(block, 12, length);
     } else {
         block[3] = static_cast<char>(0xFC);

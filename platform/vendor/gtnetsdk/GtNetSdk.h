@@ -125,7 +125,8 @@ typedef void (*GtMessageEntry)(int command, int loginHandle, const GtAlarmEvent 
 enum GtDataType { GT_DATA_VIDEO = 2, GT_DATA_AUDIO = 3 };
 
 // Framing of the data blocks (all integers little-endian):
-// key frame:   00 00 01 FD, 2, frame rate, width / 8, height / 8, time stamp (u32, ms), frame length (u32), frame
+// key frame:   00 00 01 FD, 2, frame rate, width / 8, height / 8, time stamp (u32, the picture's local date
+//              and time packed as GtPackedTime does), frame length (u32), frame
 // other frame: 00 00 01 FC, frame length (u32), frame
 // The frame is an Annex-B access unit (H.264 or H.265; the parameter sets travel with each key frame).
 enum { GT_KEY_HEADER_SIZE = 16, GT_FRAME_HEADER_SIZE = 8 };
@@ -151,6 +152,9 @@ GTNET_API int GT_CloseStream(int streamHandle);
 // Talk: 0 failure
 GTNET_API int GT_OpenTalk(int loginHandle, GtTalkEntry entry, void *user, int reserved, unsigned char flag);
 GTNET_API int GT_CloseTalk(int talkHandle);
+// One frame of the family's talk framing (00 00 01 F0, tag, 2, length u16, payload) to the device;
+// nonzero when the device took it.
+GTNET_API int GT_SendTalk(int talkHandle, const char *frame, int length);
 
 // LAN search: fills up to size / sizeof(GtSearchEntry) entries, returns the count (-1 failure).
 GTNET_API int GT_SearchDevice(void *buffer, int size, const char *bindAddress);

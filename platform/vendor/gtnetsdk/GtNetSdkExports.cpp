@@ -37,6 +37,10 @@ GTNET_API int GT_OpenTalk(int loginHandle, GtTalkEntry entry, void *user, int re
     return Sdk().OpenTalk(loginHandle, entry, user);
 }
 GTNET_API int GT_CloseTalk(int talkHandle) { return Sdk().CloseTalk(talkHandle); }
+GTNET_API int GT_SendTalk(int talkHandle, const char *frame, int length)
+{
+    return Sdk().SendTalk(talkHandle, frame, length);
+}
 
 GTNET_API int GT_SearchDevice(void *buffer, int size, const char *bindAddress) { return Sdk().SearchDevice(buffer, size); }
 

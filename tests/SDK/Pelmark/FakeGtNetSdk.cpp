@@ -72,6 +72,7 @@ GTNET_API int GT_SetDataEntry(int, GtDataEntry, void *, int) { return 1; }
 GTNET_API int GT_CloseStream(int) { return ++F().closeStreamCalls, 1; }
 GTNET_API int GT_OpenTalk(int, GtTalkEntry, void *, int, unsigned char) { return 0; }
 GTNET_API int GT_CloseTalk(int) { return 0; }
+GTNET_API int GT_SendTalk(int, const char *, int) { return 0; }
 GTNET_API int GT_SearchDevice(void *buffer, int size, const char *)
 {
     const size_t n = std::min(F().searchEntries.size(), size_t(size) / sizeof(GtSearchEntry));

@@ -517,6 +517,9 @@ void TestPelmarkAdapter::talksWithTheDevice()
     QCOMPARE(talk.handle.load(), handle);
     QCOMPARE(talk.flag.load(), 0);
     QCOMPARE(Fn<PFN_Quvo_SendTalkData>("Quvo_SendTalkData")(handle, "12345678", 8), 0);
+    // A frame of the family's talk framing reaches the device: 8-bit PCM, 4 bytes.
+    const char frame[12] = {0, 0, 1, char(0xF0), 7, 2, 4, 0, 10, 20, 30, 40};
+    QCOMPARE(Fn<PFN_Quvo_SendTalkData>("Quvo_SendTalkData")(handle, frame, 12), 12);
     QVERIFY(Fn<PFN_Quvo_StopTalk>("Quvo_StopTalk")(handle, 0));
     talk.stopped = true;
     QVERIFY(!Fn<PFN_Quvo_StopTalk>("Quvo_StopTalk")(handle, 0));

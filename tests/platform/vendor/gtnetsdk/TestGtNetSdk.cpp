@@ -76,9 +76,12 @@ void TestGtNetSdk::framesKeyAndOtherFrames_data()
 {
     QTest::addColumn<bool>("key");
     QTest::addColumn<QByteArray>("header");
-    // 704 x 576 at 25 fps, time stamp 0x01020304 ms, 5 bytes of frame.
-    QTest::newRow("key frame") << true
-                               << QByteArray("\x00\x00\x01\xFD\x02\x19\x58\x48\x04\x03\x02\x01\x05\x00\x00\x00", 16);
+    // 704 x 576 at 25 fps, 2026-03-04 05:06:07 local time packed, 5 bytes of frame.
+    const uint32_t packed = 26u << 26 | 3u << 22 | 4u << 17 | 5u << 12 | 6u << 6 | 7u;
+    QByteArray key("\x00\x00\x01\xFD\x02\x19\x58\x48\x00\x00\x00\x00\x05\x00\x00\x00", 16);
+    for (int i = 0; i < 4; ++i)
+        key[8 + i] = char((packed >> (8 * i)) & 0xFF);
+    QTest::newRow("key frame") << true << key;
     QTest::newRow("other frame") << false << QByteArray("\x00\x00\x01\xFC\x05\x00\x00\x00", 8);
 }
 
@@ -91,7 +94,7 @@ void TestGtNetSdk::framesKeyAndOtherFrames()
     frame.keyFrame = key;
     frame.width = 704;
     frame.height = 576;
-    frame.timeMs = 0x01020304;
+    frame.timeMs = int64_t(GtTimeToEpoch(GtTime{2026, 3, 4, 5, 6, 7})) * 1000 + 250;
     frame.data = data;
     frame.size = sizeof data;
     const std::string block = GtFrameBlock(frame, 25);

@@ -1,0 +1,32 @@
+#include "engine/CTickThread.h"
+
+#include <chrono>
+
+void CTickThread::Start(CMyThread::ThreadFunc loop, intptr_t arg)
+{
+    if (m_thread.isRunning())
+        return;
+    m_thread.waitForEnd();
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_stop = false;
+    }
+    m_thread.setCallback(loop, arg);
+    m_thread.start(QThread::InheritPriority);
+}
+
+bool CTickThread::Wait(int ms)
+{
+    std::unique_lock<std::mutex> lock(m_mutex);
+    return !m_wake.wait_for(lock, std::chrono::milliseconds(ms), [this] { return m_stop; });
+}
+
+void CTickThread::Stop()
+{
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_stop = true;
+    }
+    m_wake.notify_all();
+    m_thread.waitForEnd();
+}

@@ -1,0 +1,28 @@
+#pragma once
+
+#include <condition_variable>
+#include <mutex>
+
+#include "app/CMyThread.h"
+
+// A background loop that pauses between its passes and can be stopped at once, also mid-pause.
+// The loop function calls Wait between passes and returns when it answers false.
+class CTickThread
+{
+public:
+    ~CTickThread() { Stop(); }
+
+    // Starts the loop unless it runs.
+    void Start(CMyThread::ThreadFunc loop, intptr_t arg);
+    // Pauses up to `ms`; false once a stop was asked for.
+    bool Wait(int ms);
+    // Asks the loop to end and waits for it.
+    void Stop();
+    bool IsRunning() const { return m_thread.isRunning(); }
+
+private:
+    CMyThread m_thread;
+    std::mutex m_mutex;
+    std::condition_variable m_wake;
+    bool m_stop = false;
+};

@@ -1,0 +1,18 @@
+#pragma once
+
+#include "engine/InnerMsg.h"
+#include "engine/LogicMsgIds.h"
+
+// Notification 7 (state 1: the data stopped) or 8 (state 2: they flow again) of a device channel;
+// source 0 a live stream, 1 a playback. False for any other state: nothing to tell.
+inline bool MakeStreamFlowNotice(int state, int deviceId, int channel, int source, Inner_Msg_t *out)
+{
+    if (state != 1 && state != 2)
+        return false;
+    *out = Inner_Msg_t();
+    out->msgId = state == 1 ? MSG_NTF_STREAM_STALLED : MSG_NTF_STREAM_RESUMED;
+    out->param[MSG_PARAM_DEVICE] = deviceId;
+    out->param[7] = channel;
+    out->param[8] = source;
+    return true;
+}

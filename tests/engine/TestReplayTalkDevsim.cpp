@@ -1,0 +1,278 @@
+// Instant replay, the stall watchdog and stream events of the live-video module, and two-way talk,
+// against the device simulator (and the stand-in adapter for stream events).
+#include <QAudioDeviceInfo>
+#include <QRegularExpression>
+#include <QtTest>
+
+#include "PlaybackFixture.h"
+#include "app/CAppContext.h"
+#include "app/CPlayWndInfo.h"
+#include "video/CRealPlayHandle.h"
+#include "engine/CDevTalkMdl.h"
+#include "engine/CRealPlaySession.h"
+
+class TestReplayTalkDevsim : public QObject
+{
+    Q_OBJECT
+
+    PlaybackFixture fx;
+
+    bool TakeNotice(int msgId, std::function<bool(const Inner_Msg_t &)> match, Inner_Msg_t *out = nullptr,
+                    int timeoutMs = 30000)
+    {
+        auto pick = [&](const Inner_Msg_t &m) { return m.msgId == msgId && match(m); };
+        return QTest::qWaitFor([&] { return fx.Take(pick, out); }, timeoutMs);
+    }
+
+    static std::function<bool(const Inner_Msg_t &)> Channel(int deviceId, int channel, int channelParam = 0)
+    {
+        return [=](const Inner_Msg_t &m) {
+            return m.param[MSG_PARAM_DEVICE] == deviceId && m.param[channelParam] == channel;
+        };
+    }
+
+    void ReplayRequest(int msgId, int channel, LiveTestWindow *window = nullptr, int windowId = 0, int value = 0)
+    {
+        fx.Post(msgId, MSG_KIND_NOTIFY, [&](Inner_Msg_t &m) {
+            m.param[0] = channel;
+            m.param[1] = value;
+            m.param[4] = reinterpret_cast<intptr_t>(window);
+            m.param[5] = window ? window->Handle() : 0;
+            m.param[MSG_PARAM_DEVICE] = fx.device;
+            m.param[8] = windowId;
+        });
+    }
+
+    // What the simulator's device heard of the last talk: tag, payload length, level.
+    struct Heard
+    {
+        int frames = 0, tag = -1, length = 0, level = 0;
+    };
+    Heard TalkLog()
+    {
+        std::string text;
+        fx.SimControl("talklog device=live-0", &text);
+        Heard h;
+        const QStringList lines = QString::fromStdString(text).split('\n', Qt::SkipEmptyParts);
+        if (lines.isEmpty())
+            return h;
+        const QRegularExpression re("frames=(\\d+) bytes=\\d+ tag=(-?\\d+) length=(\\d+) level=(\\d+)");
+        const auto m = re.match(lines.last());
+        if (m.hasMatch()) {
+            h.frames = m.captured(1).toInt();
+            h.tag = m.captured(2).toInt();
+            h.length = m.captured(3).toInt();
+            h.level = m.captured(4).toInt();
+        }
+        return h;
+    }
+
+    int Talk(int msgId, int deviceId, int codec = 0)
+    {
+        return fx.ReplyResult(fx.Post(msgId, MSG_KIND_REQUEST, [&](Inner_Msg_t &m) {
+            m.param[0] = codec;
+            m.param[MSG_PARAM_DEVICE] = deviceId;
+        }));
+    }
+
+private slots:
+    void initTestCase()
+    {
+        CRealPlayMdl::SetWatchdogIntervalMs(200);
+        QVERIFY(fx.SetupPlayback());
+    }
+
+    void cleanupTestCase()
+    {
+        fx.Teardown();
+        CRealPlayHandle::ReleaseInstance();
+        CRealPlayMdl::SetWatchdogIntervalMs(5000);
+    }
+
+    void init() { fx.Clear(); }
+    // A failed case leaves no talk behind for the next one.
+    void cleanup()
+    {
+        if (const int talking = fx.router->DevTalkMdl()->TalkingDevice())
+            Talk(MSG_TALK_STOP, talking);
+    }
+
+    // The replay of the last two hours plays the device's recordings in the live window; at their end
+    // the live picture comes back. A second request at once keeps its own window and channel.
+    void replayStartsEndsAndGivesLiveBack()
+    {
+        CAppContext::GetInstance()->m_nReplayTime = 120;
+        LiveTestWindow first, second;
+        fx.Open(fx.device, 0, 1, 1, &first, 1001);
+        fx.Open(fx.device, 1, 1, 1, &second, 1002);
+        QCOMPARE(fx.OpenResult(1001), 0);
+        QCOMPARE(fx.OpenResult(1002), 0);
+        QTRY_VERIFY_WITH_TIMEOUT(LiveFixture::Frames(&first) > 0, 30000);
+        fx.Clear();
+        ReplayRequest(MSG_REPLAY_START, 0, &first, 1001);
+        ReplayRequest(MSG_REPLAY_START, 1, &second, 1002);
+        Inner_Msg_t started, refused;
+        QVERIFY(TakeNotice(MSG_NTF_REPLAY_START, Channel(fx.device, 0), &started));
+        QCOMPARE(int(started.param[1]), 1001);
+        // The adapter searches one query at a time: the second is told there is nothing to replay.
+        QVERIFY(TakeNotice(MSG_NTF_REPLAY_NO_FILE, Channel(fx.device, 1), &refused));
+        QCOMPARE(int(refused.param[1]), 1002);
+        const std::string key = CDataCenter::ChannelKey(fx.device, 0);
+        QCOMPARE(int(CDataCenter::GetInstance()->IsInstantReplayOn(key)), 1);
+        QCOMPARE(CDataCenter::GetInstance()->GetInstantReplayValue(key), 1001);
+        const quint64 replayed = LiveFixture::Frames(&first);
+        QTRY_VERIFY_WITH_TIMEOUT(LiveFixture::Frames(&first) > replayed, 30000);
+        // The end of the recordings closes the replay, on the module's thread.
+        QVERIFY(TakeNotice(MSG_NTF_REPLAY_END, Channel(fx.device, 0)));
+        QCOMPARE(int(CDataCenter::GetInstance()->IsInstantReplayOn(key)), 0);
+        CRealPlaySession *session = fx.router->RealPlayMdl()->FindSession(key);
+        QVERIFY(session && !session->ReplayActive() && session->StreamHandle() != 0);
+        const quint64 live = LiveFixture::Frames(&first);
+        QTRY_VERIFY_WITH_TIMEOUT(LiveFixture::Frames(&first) > live + 5, 30000);
+        QCOMPARE(fx.ReplyResult(fx.CloseWindow(fx.device, 0, 1, &first)), 0);
+        QCOMPARE(fx.ReplyResult(fx.CloseWindow(fx.device, 1, 1, &second)), 0);
+    }
+
+    // Closing a replay brings live back at once; a span without recordings is said so.
+    void replayClosedAndNothingToReplay()
+    {
+        CAppContext::GetInstance()->m_nReplayTime = 120;
+        LiveTestWindow window;
+        fx.Open(fx.device, 2, 1, 1, &window, 1003);
+        QCOMPARE(fx.OpenResult(1003), 0);
+        ReplayRequest(MSG_REPLAY_START, 2, &window, 1003);
+        QVERIFY(TakeNotice(MSG_NTF_REPLAY_START, Channel(fx.device, 2)));
+        ReplayRequest(MSG_REPLAY_PAUSE, 2, nullptr, 0, 1);
+        ReplayRequest(MSG_REPLAY_PAUSE, 2, nullptr, 0, 0);
+        ReplayRequest(MSG_REPLAY_CLOSE, 2);
+        QVERIFY(TakeNotice(MSG_NTF_REPLAY_END, Channel(fx.device, 2)));
+        const quint64 live = LiveFixture::Frames(&window);
+        QTRY_VERIFY_WITH_TIMEOUT(LiveFixture::Frames(&window) > live + 5, 30000);
+        // A second close has nothing to close.
+        ReplayRequest(MSG_REPLAY_CLOSE, 2);
+        CAppContext::GetInstance()->m_nReplayTime = 0;
+        ReplayRequest(MSG_REPLAY_START, 2, &window, 1003);
+        Inner_Msg_t none;
+        QVERIFY(TakeNotice(MSG_NTF_REPLAY_NO_FILE, Channel(fx.device, 2), &none));
+        QCOMPARE(int(none.param[1]), 1003);
+        QCOMPARE(fx.CountOf(MSG_NTF_REPLAY_END), 0);
+        QCOMPARE(fx.ReplyResult(fx.CloseWindow(fx.device, 2, 1, &window)), 0);
+    }
+
+    // A live stream the device stops sending is reported stalled once, and delivering when it resumes.
+    void stalledLiveStreamIsReported()
+    {
+        LiveTestWindow window;
+        fx.Open(fx.device, 3, 1, 1, &window, 1004);
+        QCOMPARE(fx.OpenResult(1004), 0);
+        QTRY_VERIFY_WITH_TIMEOUT(LiveFixture::Frames(&window) > 0, 30000);
+        fx.Clear();
+        QCOMPARE(fx.SimControl("stall device=live-0 channel=3 state=1"), 0);
+        Inner_Msg_t stalled;
+        QVERIFY(TakeNotice(MSG_NTF_STREAM_STALLED, Channel(fx.device, 3, 7), &stalled));
+        QCOMPARE(int(stalled.param[8]), 0);
+        QCOMPARE(fx.SimControl("stall device=live-0 channel=3 state=0"), 0);
+        QVERIFY(TakeNotice(MSG_NTF_STREAM_RESUMED, Channel(fx.device, 3, 7)));
+        QCOMPARE(fx.CountOf(MSG_NTF_STREAM_STALLED), 0);
+        QCOMPARE(fx.ReplyResult(fx.CloseWindow(fx.device, 3, 1, &window)), 0);
+    }
+
+    // An adapter's stream event closes the stream and is told with its code; unknown events are dropped.
+    void streamEventClosesTheStream_data()
+    {
+        QTest::addColumn<int>("event");
+        QTest::addColumn<int>("code");
+        QTest::newRow("3") << 3 << -1;
+        QTest::newRow("8") << 8 << -2;
+        QTest::newRow("0") << 0 << -2;
+    }
+    void streamEventClosesTheStream()
+    {
+        QFETCH(int, event);
+        QFETCH(int, code);
+        LiveTestWindow window;
+        fx.Open(fx.fakeDevice, 0, 1, 1, &window, 1005);
+        QCOMPARE(fx.OpenResult(1005), 0);
+        QCOMPARE(fx.OpenStreams(), 1);
+        fx.Control<void (*)(int)>("FakeLive_StreamEvent")(7); // not a closing event
+        fx.Control<void (*)(int)>("FakeLive_StreamEvent")(event);
+        Inner_Msg_t closed;
+        QVERIFY(TakeNotice(MSG_NTF_STREAM_EVENT, Channel(fx.fakeDevice, 0, 7), &closed));
+        QCOMPARE(int(closed.param[0]), 1);
+        QCOMPARE(int(closed.param[1]), code);
+        QCOMPARE(fx.CountOf(MSG_NTF_STREAM_EVENT), 0);
+        QTRY_COMPARE(fx.OpenStreams(), 0);
+        ChannelStreamState state;
+        CDataCenter::GetInstance()->GetChannelStreamState(CDataCenter::ChannelKey(fx.fakeDevice, 0), &state);
+        QCOMPARE(state.isOpen, 0);
+        // The notice reaches the live-view controller, which takes the channel off its windows.
+        CPlayWndInfo *wnd = CAppContext::GetInstance()->GetPreviewWnd(0, 5);
+        wnd->m_nMode = 1;
+        wnd->m_nPlayState = 1;
+        wnd->m_nDeviceId = fx.fakeDevice;
+        wnd->m_nChannel = 0;
+        CRealPlayHandle::GetInstance()->OnLogicNotify(&closed);
+        QCOMPARE(wnd->m_nMode, 0);
+        QCOMPARE(wnd->m_nDeviceId, 0);
+        QCOMPARE(fx.ReplyResult(fx.CloseWindow(fx.fakeDevice, 0, 1, &window)), 0);
+    }
+
+    // Each codec's frames reach the device with their tag and length, and the tone they carry is
+    // heard at its level; codec 3 has no encoder and is refused.
+    void talkInEachCodec_data()
+    {
+        QTest::addColumn<int>("codec");
+        QTest::addColumn<int>("tag");
+        QTest::addColumn<int>("length");
+        QTest::newRow("8-bit PCM") << 0 << 7 << 1024;
+        QTest::newRow("16-bit PCM") << 1 << 12 << 1024;
+        QTest::newRow("A-law") << 2 << 14 << 480;
+        QTest::newRow("mu-law") << 4 << 10 << 160;
+    }
+    void talkInEachCodec()
+    {
+        QFETCH(int, codec);
+        QFETCH(int, tag);
+        QFETCH(int, length);
+        TalkAudioTable table = {};
+        table.nCount = 5;
+        for (int i = 0; i < 5; ++i)
+            table.entries[i] = VG_TALK_PARAM{i, i == 0 ? 8 : 16, 8000, 0};
+        CDataCenter::GetInstance()->SetTalkAudioTable(fx.device, &table);
+        fx.SimControl("talklog device=live-0 clear=1");
+        QCOMPARE(Talk(MSG_TALK_START, fx.device, codec), 0);
+        QTRY_VERIFY_WITH_TIMEOUT(TalkLog().frames >= 3, 30000);
+        const Heard heard = TalkLog();
+        QCOMPARE(heard.tag, tag);
+        QCOMPARE(heard.length, length);
+        // The play library's stand-in microphone is a tone of a quarter of full scale.
+        if (QAudioDeviceInfo::defaultInputDevice().isNull())
+            QVERIFY2(heard.level > 4000 && heard.level < 6500, qPrintable(QString::number(heard.level)));
+        QCOMPARE(Talk(MSG_TALK_STOP, fx.device), 0);
+        QCOMPARE(fx.router->DevTalkMdl()->TalkingDevice(), 0);
+    }
+
+    void talkRefusals()
+    {
+        TalkAudioTable table = {};
+        table.nCount = 5;
+        for (int i = 0; i < 5; ++i)
+            table.entries[i] = VG_TALK_PARAM{i, 16, 8000, 0};
+        CDataCenter::GetInstance()->SetTalkAudioTable(fx.device, &table);
+        QCOMPARE(Talk(MSG_TALK_START, fx.device, 3), int(CDevTalkMdl::ResultStartFailed));
+        QCOMPARE(Talk(MSG_TALK_START, fx.offDevice, 2), int(CDevTalkMdl::ResultStartFailed));
+        QCOMPARE(Talk(MSG_TALK_START, 987654, 2), -1);
+        QCOMPARE(Talk(MSG_TALK_START, fx.device, 2), 0);
+        QCOMPARE(Talk(MSG_TALK_START, fx.offDevice, 2), int(CDevTalkMdl::ResultBusy));
+        QCOMPARE(Talk(MSG_TALK_STOP, fx.offDevice), -1);
+        // The offline notice of another device leaves the talk running; its own ends it.
+        fx.Post(MSG_DEVICE_OFFLINE, MSG_KIND_NOTIFY, [&](Inner_Msg_t &m) { m.param[MSG_PARAM_DEVICE] = fx.offDevice; });
+        QCOMPARE(Talk(MSG_TALK_START, fx.offDevice, 2), int(CDevTalkMdl::ResultBusy));
+        fx.Post(MSG_DEVICE_OFFLINE, MSG_KIND_NOTIFY, [&](Inner_Msg_t &m) { m.param[MSG_PARAM_DEVICE] = fx.device; });
+        QTRY_COMPARE(fx.router->DevTalkMdl()->TalkingDevice(), 0);
+        QCOMPARE(Talk(MSG_TALK_STOP, fx.device), 0);
+    }
+};
+
+QTEST_MAIN(TestReplayTalkDevsim)
+#include "TestReplayTalkDevsim.moc"

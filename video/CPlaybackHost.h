@@ -1,0 +1,25 @@
+#pragma once
+
+#include <QString>
+
+#include "engine/InnerMsg.h"
+
+// What the playback controller asks of the main window and the playback page: the message entry and
+// the forwarders through which it reaches their widgets. Calls come from the GUI thread, the pump
+// thread and the play library's thread, so an implementation reaches its widgets through queued
+// signals. Forwarders it has no use for may stay as they are.
+class CPlaybackHost
+{
+public:
+    virtual ~CPlaybackHost() = default;
+
+    // The GUI's message entry (a request gets its sequence number written into `msg`).
+    virtual int PostLogicMsg(Inner_Msg_t *msg) = 0;
+
+    virtual void EnableRefresWnd(int /*wnd*/, bool /*enable*/, int /*type*/) {}
+    virtual void SetToolBtnEnable(bool /*a*/, bool /*b*/) {}
+    virtual void showTipMessage(const QString & /*text*/, bool /*show*/, int /*type*/) {}
+    // The playback page: a download's status line, and a window's buttons back to idle.
+    virtual void FlushDownLoadStatus(int /*sessionId*/, int /*status*/, const QString & /*text*/) {}
+    virtual void ResetWndBtnStatus(int /*wnd*/) {}
+};
