@@ -165,6 +165,8 @@ public:
     bool m_bRecoverPreview = false;
     bool m_bDisableLtCloud = false;
     bool m_bDisableHsCloud = false;
+    // Set by the device list page once its Vennel account login succeeded; nothing clears it.
+    bool m_bCloudLogin = false;
     bool m_bPopDialog = false;
     bool m_bPopEmap = false;
     bool m_bAcceptAll = false;
