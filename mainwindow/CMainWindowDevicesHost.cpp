@@ -33,7 +33,10 @@ void CMainWindowDevicesHost::Install(FatherTabWidget *window)
     std::unique_ptr<CMainWindowDevicesHost> host(window ? new CMainWindowDevicesHost(window) : nullptr);
     CDevicesPageHost::Set(host.get());
     g_installed = std::move(host);
-    // Pages that outlive the window reach it no more.
+    // Pages that outlive the window reach it no more; a later window's host stays.
     if (window)
-        QObject::connect(window, &QObject::destroyed, [] { Install(nullptr); });
+        QObject::connect(window, &QObject::destroyed, [window] {
+            if (g_installed && g_installed->m_window == window)
+                Install(nullptr);
+        });
 }
