@@ -167,6 +167,8 @@ public:
     bool m_bRecoverPreview = false;
     bool m_bDisableLtCloud = false;
     bool m_bDisableHsCloud = false;
+    // Set by the device list page once its Vennel account login succeeded; nothing clears it.
+    bool m_bCloudLogin = false;
     // Whether alarms bring up their video dialog: the one truth behind the dialog's "Stop Popup" box,
     // written in the GUI thread and read by the pump thread.
     std::atomic<bool> m_bPopDialog{false};

@@ -598,6 +598,62 @@ QImage ptzPad(int state, const Palette &pal)
     return img;
 }
 
+// The device list's toolbar glyphs, strips of four 16 x 16 frames (rest on the dark skin, hover,
+// pressed, rest on the light skin), and its state strip of two (online, offline).
+QImage deviceToolStrip(const QString &name, const Palette &pal)
+{
+    QImage img = canvas(64, 16);
+    QPainter p(&img);
+    p.setRenderHint(QPainter::Antialiasing);
+    const QColor inks[] = {pal.text, pal.accent, pal.accent.darker(130), pal.text};
+    for (int frame = 0; frame < 4; ++frame) {
+        p.save();
+        p.translate(frame * 16, 0);
+        p.setPen(QPen(inks[frame], 2, Qt::SolidLine, Qt::RoundCap));
+        p.setBrush(Qt::NoBrush);
+        if (name == "Search") {
+            p.drawEllipse(QRectF(2, 2, 8, 8));
+            p.drawLine(QPointF(9.5, 9.5), QPointF(14, 14));
+        } else if (name == "Add") {
+            p.drawLine(QPointF(8, 2), QPointF(8, 14));
+            p.drawLine(QPointF(2, 8), QPointF(14, 8));
+        } else if (name == "Delete") {
+            p.drawLine(QPointF(3, 3), QPointF(13, 13));
+            p.drawLine(QPointF(13, 3), QPointF(3, 13));
+        } else {
+            // Import points down into the tray, export up out of it.
+            const bool in = name == "Import";
+            p.drawLine(QPointF(8, 2), QPointF(8, 10));
+            p.drawLine(QPointF(5, in ? 7 : 5), QPointF(8, in ? 10 : 2));
+            p.drawLine(QPointF(11, in ? 7 : 5), QPointF(8, in ? 10 : 2));
+            p.drawPolyline(QPolygonF({QPointF(2, 11), QPointF(2, 14), QPointF(14, 14), QPointF(14, 11)}));
+        }
+        p.restore();
+    }
+    return img;
+}
+
+QImage onlineStateStrip()
+{
+    QImage img = canvas(32, 16);
+    QPainter p(&img);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(Qt::NoPen);
+    p.setBrush(QColor(60, 190, 90));
+    p.drawEllipse(QRectF(3, 3, 10, 10));
+    p.setBrush(QColor(150, 150, 150));
+    p.drawEllipse(QRectF(19, 3, 10, 10));
+    return img;
+}
+
+bool drawDeviceListArt(const QString &root, const Palette &pal)
+{
+    bool ok = true;
+    for (const char *name : {"Search", "Add", "Delete", "Import", "export"})
+        ok = save(deviceToolStrip(name, pal), root + "/Devices/" + name + ".png") && ok;
+    return save(onlineStateStrip(), root + "/Devices/OnlineState.png") && ok;
+}
+
 bool drawSkin(const QString &root, const Palette &pal)
 {
     bool ok = true;
@@ -630,6 +686,7 @@ bool drawSkin(const QString &root, const Palette &pal)
     ok = save(doneButton(false, pal), root + "/Qss/images/done_disable.png") && ok;
     ok = drawLoginArt(root, pal) && ok;
     ok = drawPageArt(root, pal) && ok;
+    ok = drawDeviceListArt(root, pal) && ok;
     return ok;
 }
 

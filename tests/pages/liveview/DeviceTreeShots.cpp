@@ -23,6 +23,7 @@
 #include "pages/liveview/CDeviceTreeCommands.h"
 #include "pages/liveview/COrganizationswnd.h"
 #include "pages/liveview/COrgTreeItem.h"
+#include "pages/liveview/TreeShotHost.h"
 #include "platform/ddraw/FrameWindow.h"
 #include "platform/devsim/DevsimTestProcess.h"
 #include "platform/videownd/CVideoWnd.h"
@@ -33,50 +34,22 @@
 namespace {
 const int kGate = 7, kDock = 8;
 
-template <typename Done>
-bool waitFor(Done done, int ms = 30000)
-{
-    const qint64 end = QDateTime::currentMSecsSinceEpoch() + ms;
-    while (!done() && QDateTime::currentMSecsSinceEpoch() < end)
-        QApplication::processEvents(QEventLoop::AllEvents, 50);
-    return done();
-}
-
-// The controller's forwarders that the live page will take over: the tree's and the grid's,
-// carried into the GUI thread by queued signals (Qt copies the arguments across).
+// The grid's refresh beside the tree's forwarders.
 class ShotBridge : public QObject
 {
     Q_OBJECT
 signals:
-    void channelImage(long devId, int channel, int state, bool isIpc, bool alarm);
-    void devImage(long devId, int state, bool isIpc);
-    void channels(long devId, int count, int alarms, bool isIpc);
     void refresh(int index, bool enable);
 };
 
-class ShotHost : public CMainWindowLiveHost
+class ShotHost : public TreeShotHost
 {
 public:
-    ShotHost(FatherTabWidget *window, COrganizationswnd *panel, CVideoWnd *grid) : CMainWindowLiveHost(window)
+    ShotHost(FatherTabWidget *window, COrganizationswnd *panel, CVideoWnd *grid) : TreeShotHost(window, panel)
     {
-        CDeviceTreeBuilder *builder = panel->builder();
-        QObject::connect(&m_bridge, &ShotBridge::channelImage, builder, &CDeviceTreeBuilder::slot_SetChannelImage);
-        QObject::connect(&m_bridge, &ShotBridge::devImage, builder, &CDeviceTreeBuilder::slot_SetDevImage);
-        QObject::connect(&m_bridge, &ShotBridge::channels, builder, [builder](long devId, int count, int alarms, bool isIpc) {
-            builder->slot_CreateDevChannelItem(nullptr, devId, count, alarms, isIpc);
-        });
         QObject::connect(&m_bridge, &ShotBridge::refresh, grid, &CVideoWnd::EnableRefresh);
     }
 
-    void SetChannelImage(int devId, int channel, int state, bool isIpc, bool alarm) override
-    {
-        emit m_bridge.channelImage(devId, channel, state, isIpc, alarm);
-    }
-    void SetDevImage(int devId, int state, bool isIpc) override { emit m_bridge.devImage(devId, state, isIpc); }
-    void CreateDevChannelItem(void *, int devId, int channels, int alarms, bool isIpc) override
-    {
-        emit m_bridge.channels(devId, channels, alarms, isIpc);
-    }
     void EnableRefresWnd(int wnd, bool enable, int type) override
     {
         if (type == 0 && wnd / 1000 == 0)
@@ -157,7 +130,7 @@ int runSkin(int argc, char **argv, const QString &folder)
     bool ok = item(panel, kGate) && item(panel, kDock);
     if (ok) {
         doubleClick(panel, item(panel, kGate));
-        ok = waitFor([&] { return hasVideo(grid, 0); });
+        ok = ShotWaitFor([&] { return hasVideo(grid, 0); });
         std::printf("double-click on the logged-out camera: %s, active window now %d\n",
                     ok ? "logged in, video in window 0" : "FAILED", grid->activeWndNo());
     }
@@ -166,19 +139,19 @@ int runSkin(int argc, char **argv, const QString &folder)
         QTreeWidgetItem *dragged = item(panel, kDock);
         panel->Devicetree()->setCurrentItem(dragged);
         emit grid->sig_DragEvent(dragged, 3);
-        ok = waitFor([&] { return hasVideo(grid, 3); });
+        ok = ShotWaitFor([&] { return hasVideo(grid, 3); });
         std::printf("drop of the second camera on window 3: %s\n", ok ? "video in window 3" : "FAILED");
-        waitFor([&] { return !grid->Title(3).isEmpty() && !grid->Title(0).isEmpty(); }, 5000);
+        ShotWaitFor([&] { return !grid->Title(3).isEmpty() && !grid->Title(0).isEmpty(); }, 5000);
         // A few more pictures, so the capture shows running video.
         const qint64 until = QDateTime::currentMSecsSinceEpoch() + 1500;
-        waitFor([&] { return QDateTime::currentMSecsSinceEpoch() > until; });
+        ShotWaitFor([&] { return QDateTime::currentMSecsSinceEpoch() > until; });
     }
     const QString path = QStringLiteral("%1/devicetree_skin%2.png").arg(folder).arg(context->m_nStyle);
     const bool saved = page->grab().save(path, "PNG");
     std::printf("%s %s\n", saved ? "wrote" : "FAILED", qPrintable(path));
     for (int devId : {kGate, kDock})
         CRealPlayHandle::GetInstance()->CloseChannelWindows(devId, 0);
-    waitFor([&] { return context->FindOpenPreviewWnd(kGate, 0) == nullptr && context->FindOpenPreviewWnd(kDock, 0) == nullptr; }, 5000);
+    ShotWaitFor([&] { return context->FindOpenPreviewWnd(kGate, 0) == nullptr && context->FindOpenPreviewWnd(kDock, 0) == nullptr; }, 5000);
     CRealPlayHandle::GetInstance()->SetHost(nullptr);
     window.on_closeBtn_clicked(false, false);
     return ok && saved ? 0 : 1;

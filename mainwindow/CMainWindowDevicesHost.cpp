@@ -1,0 +1,42 @@
+#include "mainwindow/CMainWindowDevicesHost.h"
+
+#include "mainwindow/FatherTabWidget.h"
+
+#include <memory>
+
+namespace {
+std::unique_ptr<CMainWindowDevicesHost> g_installed;
+}
+
+QObject *CMainWindowDevicesHost::MainWindow()
+{
+    return m_window;
+}
+
+int CMainWindowDevicesHost::AddDevice(DEVICE_INFO info)
+{
+    return m_window->AddDevice(info);
+}
+
+int CMainWindowDevicesHost::UpdateDevice(DEVICE_INFO info)
+{
+    return m_window->UpdateDevice(info);
+}
+
+int CMainWindowDevicesHost::PostLogicMsg(Inner_Msg_t *msg)
+{
+    return m_window->PostLogicMsg(msg);
+}
+
+void CMainWindowDevicesHost::Install(FatherTabWidget *window)
+{
+    std::unique_ptr<CMainWindowDevicesHost> host(window ? new CMainWindowDevicesHost(window) : nullptr);
+    CDevicesPageHost::Set(host.get());
+    g_installed = std::move(host);
+    // Pages that outlive the window reach it no more; a later window's host stays.
+    if (window)
+        QObject::connect(window, &QObject::destroyed, [window] {
+            if (g_installed && g_installed->m_window == window)
+                Install(nullptr);
+        });
+}

@@ -1,0 +1,25 @@
+#pragma once
+
+#include "engine/InnerMsg.h"
+#include "model/DEVICE_INFO.h"
+
+class QObject;
+
+// What the device list page and its dialogs need of the main window: the window whose device
+// signals the page follows (connected by name, so that this library does not link the main
+// window's), its device operations and its message entry. The main window sets one before it
+// makes the page; without one the page follows nothing and every operation fails.
+class CDevicesPageHost
+{
+public:
+    virtual ~CDevicesPageHost() = default;
+
+    virtual QObject *MainWindow() = 0;
+    // 0 on success, -1 when refused (as FatherTabWidget::AddDevice and UpdateDevice).
+    virtual int AddDevice(DEVICE_INFO info) = 0;
+    virtual int UpdateDevice(DEVICE_INFO info) = 0;
+    virtual int PostLogicMsg(Inner_Msg_t *msg) = 0;
+
+    static void Set(CDevicesPageHost *host);
+    static CDevicesPageHost *Get();
+};

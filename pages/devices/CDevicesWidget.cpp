@@ -1,0 +1,686 @@
+#include "pages/devices/CDevicesWidget.h"
+
+#include "app/AppStartup.h"
+#include "app/CAppContext.h"
+#include "app/CInitLanguage.h"
+#include "model/CDataCenter.h"
+#include "pages/devices/CDeviceAddDialog.h"
+#include "pages/devices/CDeviceRowTexts.h"
+#include "pages/devices/CDevicesPageHost.h"
+#include "widgets/CCheckBoxHeaderView.h"
+#include "widgets/CIPTableWidgetItem.h"
+#include "widgets/CIconButton.h"
+#include "widgets/CPortTable.h"
+
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QPushButton>
+#include <QSpacerItem>
+#include <QStackedWidget>
+#include <QTabWidget>
+#include <QVBoxLayout>
+
+namespace {
+enum { MENU_RIGHT_DEVICE_CFG = 0x40, P2P_VENNEL_TAB = 0x10, P2P_OLVAR_TAB = 0x20 };
+const int kCellAlignment = Qt::AlignHCenter | Qt::AlignVCenter;
+const double kWidths[] = {0.10, 0.12, 0.12, 0.07, 0.07, 0.07, 0.15, 0.09, 0.10, 0.12};
+const double kOlvarWidths[] = {0.11, 0.14, 0.14, 0.09, 0.09, 0.09, 0.15, 0.10, 0.10};
+const char *const kHeaderKeys[] = {"Device.No.", "Device.Name", "Device.IP/Cloud ID", "Device.Device Model",
+                                   "Device.Device Type", "Device.Port", "Device.MAC/SN", "Device.Group Name",
+                                   "Device.Online Status", "Device.Operation"};
+
+QString translate(const char *key)
+{
+    return CInitLanguage::GetInstance()->translate(QString::fromUtf8(key));
+}
+
+QString fieldText(const char *field, size_t size)
+{
+    return QString::fromUtf8(field, int(qstrnlen(field, size)));
+}
+
+QString nameOrAddress(const DEVICE_INFO &device)
+{
+    const QString name = fieldText(device.DevName, sizeof device.DevName);
+    return name.isEmpty() ? fieldText(device.Adress, sizeof device.Adress) : name;
+}
+
+QTableWidgetItem *centred(QTableWidgetItem *item)
+{
+    item->setTextAlignment(kCellAlignment);
+    return item;
+}
+
+QTableWidgetItem *textItem(const QString &text)
+{
+    return centred(new QTableWidgetItem(text));
+}
+
+void setText(QTableWidget *table, int row, int column, const QString &text)
+{
+    if (QTableWidgetItem *item = table->item(row, column))
+        item->setText(text);
+}
+
+QPushButton *buttonAt(const QTableWidget *table, int row, int column, int role)
+{
+    const QTableWidgetItem *item = table->item(row, column);
+    return item ? reinterpret_cast<QPushButton *>(item->data(role).toLongLong()) : nullptr;
+}
+
+// Forces the view to lay its rows out again.
+void nudgeRows(QTableWidget *table)
+{
+    table->insertRow(table->rowCount());
+    table->removeRow(table->rowCount() - 1);
+}
+
+CPortTable *newTable(int columns, const QString &name)
+{
+    auto *table = new CPortTable;
+    table->setObjectName(name);
+    table->setColumnCount(columns);
+    table->horizontalHeader()->setStretchLastSection(false);
+    table->setSortingEnabled(false);
+    table->setAlternatingRowColors(true);
+    table->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    table->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    QStringList labels;
+    for (int i = 0; i < columns; ++i)
+        labels << translate(kHeaderKeys[i]);
+    table->setHorizontalHeaderLabels(labels);
+    table->setSelectionBehavior(QAbstractItemView::SelectRows);
+    table->setSelectionMode(QAbstractItemView::SingleSelection);
+    table->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    return table;
+}
+
+QWidget *tablePage(QWidget *content, const QString &name)
+{
+    auto *page = new QWidget;
+    page->setObjectName(name);
+    auto *layout = new QVBoxLayout(page);
+    layout->setSpacing(0);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(content);
+    return page;
+}
+
+// The login page of a cloud tab: the account's login widget centred. The widget comes with the
+// cloud accounts; until then its place stays empty.
+QWidget *loginPage(const QString &pageName, const QString &loginName)
+{
+    auto *page = new QWidget;
+    page->setObjectName(pageName);
+    auto *login = new QWidget;
+    login->setObjectName(loginName);
+    auto *column = new QVBoxLayout(page);
+    column->addItem(new QSpacerItem(20, 57, QSizePolicy::Minimum, QSizePolicy::Expanding));
+    auto *row = new QHBoxLayout;
+    row->addItem(new QSpacerItem(40, 20, QSizePolicy::Expanding, QSizePolicy::Minimum));
+    row->addWidget(login);
+    row->addItem(new QSpacerItem(40, 20, QSizePolicy::Expanding, QSizePolicy::Minimum));
+    column->addLayout(row);
+    column->addItem(new QSpacerItem(20, 56, QSizePolicy::Minimum, QSizePolicy::Expanding));
+    return page;
+}
+
+CIconButton *toolButton(const QString &name, const char *key, const char *icon, int width)
+{
+    auto *button = new CIconButton;
+    button->setObjectName(name);
+    button->setFixedSize(width, 23);
+    button->setText(translate(key));
+    button->setImage(CAppContext::GetInstance()->m_strResourceDir + QString::fromLatin1(icon));
+    return button;
+}
+} // namespace
+
+CDevicesWidget::CDevicesWidget(QWidget *parent) : QWidget(parent)
+{
+    BuildForm();
+    SetColumnWidths();
+    const CAppContext *context = CAppContext::GetInstance();
+    setStyleSheet(AppStartup::LoadSheet(context->m_strQssDir, QStringLiteral("/devicessheet.qss"),
+                                        context->m_strResourceDir));
+    m_pVennSwnd->setCurrentIndex(0);
+    m_pOlvarSwnd->setCurrentIndex(0);
+    updateLocalTableWidgetinfo();
+    // From the highest index down, so that the lower ones stay valid.
+    if (!(context->m_nP2p & P2P_OLVAR_TAB))
+        m_pTabs->removeTab(3);
+    if (!(context->m_nP2p & P2P_VENNEL_TAB))
+        m_pTabs->removeTab(2);
+    m_pTabs->removeTab(1);
+
+    connect(m_pBtnAutoSearch, &QPushButton::clicked, this, &CDevicesWidget::btnAutoSearch_click);
+    connect(m_pBtnAdd, &QPushButton::clicked, this, &CDevicesWidget::btnAdd_click);
+    connect(m_pBtnDelete, &QPushButton::clicked, this, &CDevicesWidget::btnCheckDelete_click);
+    connect(m_pBtnImport, &QPushButton::clicked, this, &CDevicesWidget::btnImport_click);
+    connect(m_pBtnBackup, &QPushButton::clicked, this, &CDevicesWidget::btnBackup_click);
+    connect(m_pHeader, &CCheckBoxHeaderView::sig_HeardCheck, m_pTableAll, &CPortTable::slot_setAllChecked);
+    connect(m_pTableAll, &QTableWidget::cellChanged, this, &CDevicesWidget::slot_setHeardCheck);
+    ConnectMainWindow();
+}
+
+CDevicesWidget::~CDevicesWidget() = default;
+
+void CDevicesWidget::BuildForm()
+{
+    setObjectName(QStringLiteral("CDevicesWidgetClass"));
+    resize(905, 572);
+    auto *pageLayout = new QVBoxLayout(this);
+    pageLayout->setObjectName(QStringLiteral("verticalLayout_2"));
+
+    auto *toolbar = new QWidget;
+    toolbar->setObjectName(QStringLiteral("centralWidget"));
+    toolbar->setMinimumSize(75, 23);
+    auto *tools = new QHBoxLayout(toolbar);
+    tools->setObjectName(QStringLiteral("horizontalLayout"));
+    tools->setContentsMargins(0, 0, 0, 0);
+    m_pBtnAutoSearch = toolButton(QStringLiteral("btnAutoSearch"), "Device.AutoSearch", "/Devices/Search.png", 100);
+    m_pBtnAutoSearch->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    m_pBtnAdd = toolButton(QStringLiteral("btnAdd"), "Device.Add", "/Devices/Add.png", 75);
+    m_pBtnDelete = toolButton(QStringLiteral("btnDelete"), "Device.Delete", "/Devices/Delete.png", 75);
+    m_pBtnImport = toolButton(QStringLiteral("btnImport"), "Device.Import", "/Devices/Import.png", 75);
+    m_pBtnBackup = toolButton(QStringLiteral("btnBackup"), "Device.Backup", "/Devices/export.png", 75);
+    for (QWidget *button : {m_pBtnAutoSearch, m_pBtnAdd, m_pBtnDelete, m_pBtnImport, m_pBtnBackup})
+        tools->addWidget(button);
+    tools->addItem(new QSpacerItem(418, 21, QSizePolicy::Expanding, QSizePolicy::Minimum));
+    auto *allCaption = new QLabel(translate("Device.All CDevices:"));
+    allCaption->setObjectName(QStringLiteral("AllCDevices"));
+    m_pNumAll = new QLabel(QStringLiteral("0"));
+    m_pNumAll->setObjectName(QStringLiteral("numAllCDevices"));
+    auto *onlineCaption = new QLabel(translate("Device.Online CDevices:"));
+    onlineCaption->setObjectName(QStringLiteral("OnlineCDevices"));
+    m_pNumOnline = new QLabel(QStringLiteral("0"));
+    m_pNumOnline->setObjectName(QStringLiteral("numOnlineCDevices"));
+    for (QWidget *label : {static_cast<QWidget *>(allCaption), static_cast<QWidget *>(m_pNumAll),
+                           static_cast<QWidget *>(onlineCaption), static_cast<QWidget *>(m_pNumOnline)})
+        tools->addWidget(label);
+    pageLayout->addWidget(toolbar);
+
+    m_pTabFrame = new QWidget;
+    m_pTabFrame->setObjectName(QStringLiteral("tabwidget"));
+    auto *grid = new QGridLayout(m_pTabFrame);
+    grid->setObjectName(QStringLiteral("gridLayout_2"));
+    grid->setSpacing(0);
+    grid->setContentsMargins(0, 0, 0, 0);
+    m_pTabs = new QTabWidget;
+    m_pTabs->setObjectName(QStringLiteral("widgetDevice"));
+    m_pTabs->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
+    grid->addWidget(m_pTabs);
+    pageLayout->addWidget(m_pTabFrame);
+
+    m_pTableAll = newTable(10, QStringLiteral("tableAll"));
+    m_pTableVenn = newTable(10, QStringLiteral("tableVenn"));
+    m_pTableOlvar = newTable(9, QStringLiteral("tableOlvar"));
+    for (QTableWidget *table : {m_pTableVenn, m_pTableOlvar})
+        table->horizontalHeader()->setHighlightSections(false);
+
+    m_pHeader = new CCheckBoxHeaderView(COL_NO, Qt::Horizontal, m_pTableAll);
+    m_pHeader->setSortIndicator(COL_NO, Qt::AscendingOrder);
+    m_pHeader->setSortIndicatorShown(true);
+    m_pHeader->setSectionsClickable(true);
+    for (int column = COL_NAME; column <= COL_STATE; ++column)
+        m_pHeader->sortableColumns.append(column);
+    connect(m_pHeader, &CCheckBoxHeaderView::sig_HeardCheck, this, &CDevicesWidget::slot_HeardCheck);
+    connect(m_pHeader, &QHeaderView::sectionClicked, m_pTableAll,
+            [this](int column) { m_pTableAll->sortByColumn(column, m_pHeader->sortIndicatorOrder()); });
+    m_pTableAll->setHorizontalHeader(m_pHeader);
+    m_pTableAll->setRowNumbers();
+
+    auto *encode = newTable(10, QStringLiteral("tableEncode"));
+    m_pVennSwnd = new QStackedWidget;
+    m_pVennSwnd->setObjectName(QStringLiteral("vennSwnd"));
+    m_pVennSwnd->addWidget(loginPage(QStringLiteral("Page1"), QStringLiteral("LoginVennel")));
+    m_pVennSwnd->addWidget(tablePage(m_pTableVenn, QStringLiteral("page")));
+    m_pOlvarSwnd = new QStackedWidget;
+    m_pOlvarSwnd->setObjectName(QStringLiteral("OlvarSwnd"));
+    m_pOlvarSwnd->addWidget(loginPage(QStringLiteral("Page1_2"), QStringLiteral("LoginOlvar")));
+    m_pOlvarSwnd->addWidget(tablePage(m_pTableOlvar, QStringLiteral("page_2")));
+    m_pTabs->addTab(tablePage(m_pTableAll, QStringLiteral("AllDevice")), translate("Device.All Device"));
+    m_pTabs->addTab(tablePage(encode, QStringLiteral("EncodeDevice")), translate("Device.Encode Device"));
+    m_pTabs->addTab(tablePage(m_pVennSwnd, QStringLiteral("tab")), translate("Device.Vennel"));
+    m_pTabs->addTab(tablePage(m_pOlvarSwnd, QStringLiteral("tab_2")), translate("Device.Olvar Cloud"));
+    m_pTabs->setCurrentIndex(0);
+}
+
+void CDevicesWidget::ConnectMainWindow()
+{
+    CDevicesPageHost *host = CDevicesPageHost::Get();
+    QObject *window = host ? host->MainWindow() : nullptr;
+    if (!window)
+        return;
+    connect(window, SIGNAL(sig_AddDevice(long)), this, SLOT(slot_AddDevice(long)));
+    connect(window, SIGNAL(sig_DelDevice(long,long)), this, SLOT(slot_DelDevice(long,long)));
+    connect(window, SIGNAL(sig_UpdateDevice(long)), this, SLOT(slot_UpdateDevice(long)));
+    connect(window, SIGNAL(sig_DelGroupOrg(long)), this, SLOT(updateLocalTableWidgetinfo()));
+    connect(window, SIGNAL(sig_LoginDevice(long)), this, SLOT(slot_LonginDevice(long)));
+    connect(window, SIGNAL(sig_LogoutDevice(long,long)), this, SLOT(slot_LongoutDevice(long,long)));
+    connect(window, SIGNAL(sig_EditGroupOrg(long)), this, SLOT(slot_EditGroupOrg(long)));
+}
+
+void CDevicesWidget::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    SetColumnWidths();
+}
+
+void CDevicesWidget::SetColumnWidths()
+{
+    const int base = m_pTabFrame->width();
+    for (int column = 0; column < 10; ++column) {
+        m_pTableAll->setColumnWidth(column, int(base * kWidths[column]));
+        m_pTableVenn->setColumnWidth(column, int(base * kWidths[column]));
+    }
+    for (int column = 0; column < 9; ++column)
+        m_pTableOlvar->setColumnWidth(column, int(base * kOlvarWidths[column]));
+}
+
+// ---- Check-all header ----
+
+void CDevicesWidget::slot_HeardCheck(bool checked)
+{
+    m_pTableAll->slot_setAllChecked(checked);
+}
+
+void CDevicesWidget::slot_setHeardCheck(int, int column)
+{
+    if (column != COL_NO)
+        return;
+    bool someChecked = false, someUnchecked = false;
+    for (int row = 0; row < m_pTableAll->rowCount(); ++row) {
+        const QTableWidgetItem *item = m_pTableAll->item(row, COL_NO);
+        if (item && item->checkState() == Qt::Checked)
+            someChecked = true;
+        else
+            someUnchecked = true;
+    }
+    m_pHeader->setChecked(someChecked && someUnchecked ? Qt::PartiallyChecked
+                          : someChecked                ? Qt::Checked
+                                                       : Qt::Unchecked);
+}
+
+// ---- Filling the tables ----
+
+bool CDevicesWidget::GroupName(int groupId, QString *name)
+{
+    GroupOrgRecord group;
+    if (CDataCenter::GetInstance()->GetGroupOrg(groupId, &group) != 0)
+        return false;
+    *name = fieldText(group.szName, sizeof group.szName);
+    return true;
+}
+
+void CDevicesWidget::ClearTables()
+{
+    for (QTableWidget *table : {m_pTableAll, m_pTableVenn, m_pTableOlvar}) {
+        if (table->rowCount() > 0) {
+            table->clearContents();
+            table->setRowCount(0);
+        }
+    }
+    m_pNumAll->setText(QString::number(m_pTableAll->rowCount()));
+}
+
+void CDevicesWidget::updateLocalTableWidgetinfo()
+{
+    ClearTables();
+    CDataCenter *center = CDataCenter::GetInstance();
+    int rows[3] = {0, 0, 0};
+    for (DEVICE_INFO *device = center->GetFirstDevice(); device; device = center->GetNextDevice()) {
+        int &row = rows[CDeviceRowTexts::TableOf(device->bIp)];
+        if (InsertDevice(device, row))
+            ++row;
+        device->Release();
+    }
+    for (QTableWidget *table : {m_pTableAll, m_pTableVenn, m_pTableOlvar})
+        nudgeRows(table);
+    RefreshAllCount();
+    m_pNumOnline->setText(QString::number(GetOnlineCount()));
+}
+
+// A device whose group does not exist gets no row.
+bool CDevicesWidget::InsertDevice(DEVICE_INFO *device, int row)
+{
+    QString groupName;
+    if (!GroupName(device->OrgID, &groupName))
+        return false;
+    switch (CDeviceRowTexts::TableOf(device->bIp)) {
+    case CDeviceRowTexts::TABLE_VENN:
+        InsertVennRow(row, device, groupName);
+        break;
+    case CDeviceRowTexts::TABLE_OLVAR:
+        InsertOlvarRow(row, device, groupName);
+        break;
+    default:
+        InsertAllRow(row, device, groupName);
+        break;
+    }
+    return true;
+}
+
+void CDevicesWidget::InsertAllRow(int row, DEVICE_INFO *device, const QString &groupName)
+{
+    InsertRow(m_pTableAll, row, device, groupName);
+}
+
+void CDevicesWidget::InsertVennRow(int row, DEVICE_INFO *device, const QString &groupName)
+{
+    InsertRow(m_pTableVenn, row, device, groupName);
+}
+
+void CDevicesWidget::InsertOlvarRow(int row, DEVICE_INFO *device, const QString &groupName)
+{
+    InsertRow(m_pTableOlvar, row, device, groupName);
+}
+
+QWidget *CDevicesWidget::OperationCell(CPortTable *table, const DEVICE_INFO &device, QPushButton **login,
+                                       QPushButton **config)
+{
+    auto *cell = new QWidget;
+    auto *layout = new QHBoxLayout(cell);
+    layout->setSpacing(10);
+    layout->setContentsMargins(0, 0, 0, 0);
+    auto addButton = [layout](const char *name, const QString &tip) {
+        auto *button = new QPushButton;
+        button->setObjectName(QString::fromLatin1(name));
+        button->setMinimumSize(18, 18);
+        button->setMaximumSize(18, 18);
+        button->setToolTip(tip);
+        layout->addWidget(button);
+        return button;
+    };
+    QPushButton *modify = addButton("btnModify", translate("Device.Modify"));
+    connect(modify, &QPushButton::clicked, this, &CDevicesWidget::btnModify_click);
+    *config = nullptr;
+    if (table == m_pTableAll) {
+        *config = addButton("btnConfig", translate("Device.Go to device config"));
+        (*config)->setEnabled(CDeviceRowTexts::CanConfigure(device));
+        (*config)->setVisible(CAppContext::GetInstance()->m_nMenuRights & MENU_RIGHT_DEVICE_CFG);
+        connect(*config, &QPushButton::clicked, this, &CDevicesWidget::btnConfig_click);
+    }
+    *login = addButton("btnLogin", QString());
+    (*login)->setCheckable(true);
+    connect(*login, &QPushButton::clicked, this, &CDevicesWidget::btnLogInOrOut_click);
+    QPushButton *remove = addButton("btndelete", translate("Device.Delete"));
+    connect(remove, &QPushButton::clicked, this, &CDevicesWidget::btnDelete_click);
+    layout->addItem(new QSpacerItem(40, 20, QSizePolicy::Expanding, QSizePolicy::Minimum));
+    return cell;
+}
+
+void CDevicesWidget::InsertRow(CPortTable *table, int row, DEVICE_INFO *device, const QString &groupName)
+{
+    const bool operations = table != m_pTableOlvar;
+    table->insertRow(row);
+    QPushButton *login = nullptr, *config = nullptr;
+    QWidget *cell = operations ? OperationCell(table, *device, &login, &config) : nullptr;
+    if (login) {
+        login->setChecked(device->loginHandle != 0);
+        login->setToolTip(translate(device->loginHandle != 0 ? "Device.LogOut" : "Device.Login"));
+    }
+
+    QTableWidgetItem *number = textItem(QString::number(row + 1));
+    if (table == m_pTableAll)
+        number->setCheckState(Qt::Unchecked);
+    if (login)
+        number->setData(ROLE_ID, qlonglong(reinterpret_cast<quintptr>(login)));
+    table->setItem(row, COL_NO, number);
+    QTableWidgetItem *name = textItem(nameOrAddress(*device));
+    name->setData(ROLE_ID, qlonglong(device->ID));
+    table->setItem(row, COL_NAME, name);
+    table->setItem(row, COL_ADDRESS, centred(new CIPTableWidgetItem(fieldText(device->Adress, sizeof device->Adress))));
+    table->setItem(row, COL_MODEL, textItem(CDeviceRowTexts::ModelText(device->DevFac)));
+    table->setItem(row, COL_TYPE, textItem(translate(CDeviceRowTexts::TypeKey(device->DevType))));
+    table->setItem(row, COL_PORT, textItem(QString::number(uint(device->Port))));
+    table->setItem(row, COL_MAC, textItem(fieldText(device->MAC, sizeof device->MAC)));
+    QTableWidgetItem *group = textItem(groupName);
+    group->setData(ROLE_ID, qlonglong(device->OrgID));
+    table->setItem(row, COL_GROUP, group);
+    table->setItem(row, COL_STATE, textItem(QString()));
+    SetStateCell(table, row, device->loginState, device->loginHandle, true);
+    if (cell) {
+        table->setCellWidget(row, COL_OPERATION, cell);
+        if (config)
+            table->item(row, COL_STATE)->setData(ROLE_CONFIG_BUTTON, qlonglong(reinterpret_cast<quintptr>(config)));
+    }
+}
+
+void CDevicesWidget::SetStateCell(QTableWidget *table, int row, int state, int loginHandle, bool built)
+{
+    const CDeviceRowTexts::Table kind = table == m_pTableAll    ? CDeviceRowTexts::TABLE_ALL
+                                        : table == m_pTableVenn ? CDeviceRowTexts::TABLE_VENN
+                                                                : CDeviceRowTexts::TABLE_OLVAR;
+    const CDeviceRowTexts::State shown = CDeviceRowTexts::StateOf(kind, state, loginHandle, built);
+    QTableWidgetItem *item = table->item(row, COL_STATE);
+    if (!item)
+        return;
+    item->setText(translate(shown.key));
+    item->setIcon(CAppContext::GetStripPixmap(CAppContext::GetInstance()->m_strResourceDir
+                                                  + QStringLiteral("/Devices/OnlineState.png"),
+                                              2, shown.online ? 0 : 1));
+}
+
+int CDevicesWidget::FindRow(const QTableWidget *table, long devId)
+{
+    for (int row = 0; row < table->rowCount(); ++row) {
+        const QTableWidgetItem *item = table->item(row, COL_NAME);
+        if (item && item->data(ROLE_ID).toLongLong() == devId)
+            return row;
+    }
+    return -1;
+}
+
+int CDevicesWidget::FindAllRow(long devId) const
+{
+    return FindRow(m_pTableAll, devId);
+}
+
+int CDevicesWidget::FindVennRow(long devId) const
+{
+    return FindRow(m_pTableVenn, devId);
+}
+
+int CDevicesWidget::FindOlvarRow(long devId) const
+{
+    return FindRow(m_pTableOlvar, devId);
+}
+
+int CDevicesWidget::GetOnlineCount() const
+{
+    CDataCenter *center = CDataCenter::GetInstance();
+    int count = 0;
+    for (int row = 0; row < m_pTableAll->rowCount(); ++row) {
+        const QTableWidgetItem *item = m_pTableAll->item(row, COL_NAME);
+        if (!item)
+            continue;
+        if (DEVICE_INFO *device = center->FindDevice(int(item->data(ROLE_ID).toLongLong()))) {
+            if (CDeviceRowTexts::CountsOnline(device->loginState))
+                ++count;
+            device->Release();
+        }
+    }
+    return count;
+}
+
+void CDevicesWidget::RefreshAllCount()
+{
+    m_pNumAll->setText(QString::number(m_pTableAll->rowCount()));
+}
+
+// ---- Following the model ----
+
+void CDevicesWidget::slot_AddDevice(long devId)
+{
+    if (DEVICE_INFO *device = CDataCenter::GetInstance()->FindDevice(int(devId))) {
+        const CDeviceRowTexts::Table kind = CDeviceRowTexts::TableOf(device->bIp);
+        const QTableWidget *table = kind == CDeviceRowTexts::TABLE_VENN    ? m_pTableVenn
+                                    : kind == CDeviceRowTexts::TABLE_OLVAR ? m_pTableOlvar
+                                                                           : m_pTableAll;
+        InsertDevice(device, table->rowCount());
+        device->Release();
+    }
+    nudgeRows(m_pTableAll);
+    RefreshAllCount();
+}
+
+void CDevicesWidget::slot_DelDevice(long devId, long)
+{
+    DEVICE_INFO *device = CDataCenter::GetInstance()->FindDevice(int(devId));
+    if (!device)
+        return;
+    const CDeviceRowTexts::Table kind = CDeviceRowTexts::TableOf(device->bIp);
+    QTableWidget *table = kind == CDeviceRowTexts::TABLE_VENN    ? m_pTableVenn
+                          : kind == CDeviceRowTexts::TABLE_OLVAR ? m_pTableOlvar
+                                                                 : m_pTableAll;
+    const int row = FindRow(table, devId);
+    if (row >= 0)
+        table->removeRow(row);
+    RefreshAllCount();
+    m_pNumOnline->setText(QString::number(GetOnlineCount()));
+    device->Release();
+}
+
+void CDevicesWidget::slot_UpdateDevice(long devId)
+{
+    if (DEVICE_INFO *found = CDataCenter::GetInstance()->FindDevice(int(devId))) {
+        DEVICE_INFO device;
+        device.Clear();
+        device.Assign(*found);
+        found->Release();
+        QString groupName;
+        GroupName(device.OrgID, &groupName);
+        for (QTableWidget *table : {static_cast<QTableWidget *>(m_pTableAll), static_cast<QTableWidget *>(m_pTableVenn),
+                                    static_cast<QTableWidget *>(m_pTableOlvar)}) {
+            for (int row = 0; row < table->rowCount() && table->item(row, COL_NAME); ++row) {
+                if (table->item(row, COL_NAME)->data(ROLE_ID).toLongLong() != devId)
+                    continue;
+                setText(table, row, COL_NAME, nameOrAddress(device));
+                setText(table, row, COL_ADDRESS, fieldText(device.Adress, sizeof device.Adress));
+                setText(table, row, COL_MODEL, CDeviceRowTexts::ModelText(device.DevFac));
+                setText(table, row, COL_TYPE, translate(CDeviceRowTexts::TypeKey(device.DevType)));
+                setText(table, row, COL_PORT, QString::number(uint(device.Port)));
+                setText(table, row, COL_MAC, fieldText(device.MAC, sizeof device.MAC));
+                setText(table, row, COL_GROUP, groupName);
+                SetStateCell(table, row, device.loginState, device.loginHandle, false);
+                if (QPushButton *config = buttonAt(table, row, COL_STATE, ROLE_CONFIG_BUTTON))
+                    config->setEnabled(CDeviceRowTexts::CanConfigure(device));
+                if (buttonAt(table, row, COL_NO, ROLE_ID))
+                    ShowLogin(table, row, device.loginHandle != 0);
+            }
+        }
+    }
+    m_pNumOnline->setText(QString::number(GetOnlineCount()));
+}
+
+void CDevicesWidget::ShowLogin(QTableWidget *table, int row, bool loggedIn)
+{
+    if (QPushButton *login = buttonAt(table, row, COL_NO, ROLE_ID)) {
+        login->setChecked(loggedIn);
+        login->setToolTip(translate(loggedIn ? "Device.LogOut" : "Device.Login"));
+    }
+}
+
+void CDevicesWidget::slot_LonginDevice(long devId)
+{
+    ShowLoginState(devId, true);
+}
+
+void CDevicesWidget::slot_LongoutDevice(long devId, long)
+{
+    ShowLoginState(devId, false);
+}
+
+// The first table that lists the device shows it logged in or out, whatever its state code.
+void CDevicesWidget::ShowLoginState(long devId, bool loggedIn)
+{
+    for (QTableWidget *table : {static_cast<QTableWidget *>(m_pTableAll), static_cast<QTableWidget *>(m_pTableVenn),
+                                static_cast<QTableWidget *>(m_pTableOlvar)}) {
+        const int row = FindRow(table, devId);
+        if (row < 0)
+            continue;
+        if (QPushButton *config = buttonAt(table, row, COL_STATE, ROLE_CONFIG_BUTTON))
+            config->setEnabled(loggedIn);
+        SetStateCell(table, row, loggedIn ? 11 : 0, loggedIn ? 1 : 0, true);
+        ShowLogin(table, row, loggedIn);
+        if (table == m_pTableAll)
+            m_pNumOnline->setText(QString::number(GetOnlineCount()));
+        return;
+    }
+}
+
+void CDevicesWidget::slot_EditGroupOrg(long)
+{
+    updateLocalTableWidgetinfo();
+}
+
+void CDevicesWidget::slot_LoginSuccess()
+{
+    m_pVennSwnd->setCurrentIndex(1);
+    CAppContext::GetInstance()->m_bCloudLogin = true;
+    updateLocalTableWidgetinfo();
+}
+
+void CDevicesWidget::slot_LoginOlvarSuccess()
+{
+    m_pOlvarSwnd->setCurrentIndex(1);
+    updateLocalTableWidgetinfo();
+}
+
+// ---- Commands ----
+
+bool CDevicesWidget::RowOfButton(QObject *button, CPortTable **table, int *row) const
+{
+    auto *widget = qobject_cast<QWidget *>(button);
+    if (!widget)
+        return false;
+    for (CPortTable *candidate : {m_pTableAll, m_pTableVenn}) {
+        for (int r = 0; r < candidate->rowCount(); ++r) {
+            QWidget *cell = candidate->cellWidget(r, COL_OPERATION);
+            if (cell && cell->isAncestorOf(widget)) {
+                *table = candidate;
+                *row = r;
+                return true;
+            }
+        }
+    }
+    return false;
+}
+
+void CDevicesWidget::btnAdd_click()
+{
+    CDeviceAddDialog dialog;
+    dialog.InitDevice(0, nullptr);
+    dialog.resize(468, 387);
+    dialog.exec();
+}
+
+void CDevicesWidget::btnModify_click()
+{
+    CPortTable *table = nullptr;
+    int row = -1;
+    if (!RowOfButton(sender(), &table, &row) || !table->item(row, COL_NAME))
+        return;
+    DEVICE_INFO *device = CDataCenter::GetInstance()->FindDevice(int(table->item(row, COL_NAME)->data(ROLE_ID).toLongLong()));
+    if (!device)
+        return;
+    CDeviceAddDialog dialog;
+    dialog.InitDevice(0, device);
+    dialog.resize(468, 387);
+    dialog.exec();
+    device->Release();
+}
+
+// The network search, the row commands, import and export come with their own dialogs; these are
+// their call points.
+void CDevicesWidget::btnAutoSearch_click() {}
+void CDevicesWidget::btnDelete_click() {}
+void CDevicesWidget::btnLogInOrOut_click() {}
+void CDevicesWidget::btnCheckDelete_click() {}
+void CDevicesWidget::btnImport_click() {}
+void CDevicesWidget::btnBackup_click() {}
+void CDevicesWidget::DeleteRow(int) {}
+void CDevicesWidget::btnConfig_click() {}

@@ -1,0 +1,109 @@
+#pragma once
+
+#include <QWidget>
+
+struct DEVICE_INFO;
+class CCheckBoxHeaderView;
+class CIconButton;
+class CPortTable;
+class QLabel;
+class QPushButton;
+class QStackedWidget;
+class QTabWidget;
+class QTableWidget;
+
+// The device list page (page kind 12): every device of the model in three tables (all devices,
+// the Vennel and the Olvar Cloud account's devices), the toolbar, the two counts, and the rows kept
+// in step with the main window's device signals. The cloud tabs show their login page until the
+// account login succeeds. GUI thread only.
+class CDevicesWidget : public QWidget
+{
+    Q_OBJECT
+public:
+    enum Column { COL_NO, COL_NAME, COL_ADDRESS, COL_MODEL, COL_TYPE, COL_PORT, COL_MAC, COL_GROUP, COL_STATE, COL_OPERATION };
+    // Item data roles that the row commands rely on.
+    enum { ROLE_ID = 5, ROLE_CONFIG_BUTTON = 6 };
+
+    explicit CDevicesWidget(QWidget *parent = nullptr);
+    ~CDevicesWidget() override;
+
+    QTabWidget *tabs() const { return m_pTabs; }
+    CPortTable *tableAll() const { return m_pTableAll; }
+    CPortTable *tableVenn() const { return m_pTableVenn; }
+    CPortTable *tableOlvar() const { return m_pTableOlvar; }
+    CCheckBoxHeaderView *checkHeader() const { return m_pHeader; }
+    QStackedWidget *vennPages() const { return m_pVennSwnd; }
+    QStackedWidget *olvarPages() const { return m_pOlvarSwnd; }
+    QLabel *allCount() const { return m_pNumAll; }
+    QLabel *onlineCount() const { return m_pNumOnline; }
+    QWidget *tabWidgetFrame() const { return m_pTabFrame; }
+    CIconButton *addButton() const { return m_pBtnAdd; }
+
+    int FindAllRow(long devId) const;
+    int FindVennRow(long devId) const;
+    int FindOlvarRow(long devId) const;
+    int GetOnlineCount() const;
+    void SetColumnWidths();
+
+public slots:
+    void updateLocalTableWidgetinfo();
+    void btnAutoSearch_click();
+    void btnAdd_click();
+    void btnDelete_click();
+    void btnLogInOrOut_click();
+    void btnCheckDelete_click();
+    void btnImport_click();
+    void btnBackup_click();
+    void slot_HeardCheck(bool checked);
+    void DeleteRow(int row);
+    void btnModify_click();
+    void btnConfig_click();
+    void slot_setHeardCheck(int row, int column);
+    void slot_UpdateDevice(long devId);
+    void slot_LonginDevice(long devId);
+    void slot_LongoutDevice(long devId, long groupId);
+    void slot_EditGroupOrg(long groupId);
+    void slot_LoginSuccess();
+    void slot_AddDevice(long devId);
+    void slot_DelDevice(long devId, long groupId);
+    void slot_LoginOlvarSuccess();
+
+protected:
+    void resizeEvent(QResizeEvent *event) override;
+
+private:
+    void BuildForm();
+    void ConnectMainWindow();
+    void InsertAllRow(int row, DEVICE_INFO *device, const QString &groupName);
+    void InsertVennRow(int row, DEVICE_INFO *device, const QString &groupName);
+    void InsertOlvarRow(int row, DEVICE_INFO *device, const QString &groupName);
+    void InsertRow(CPortTable *table, int row, DEVICE_INFO *device, const QString &groupName);
+    QWidget *OperationCell(CPortTable *table, const DEVICE_INFO &device, QPushButton **login, QPushButton **config);
+    void SetStateCell(QTableWidget *table, int row, int state, int loginHandle, bool built);
+    void ShowLogin(QTableWidget *table, int row, bool loggedIn);
+    void ShowLoginState(long devId, bool loggedIn);
+    bool InsertDevice(DEVICE_INFO *device, int row);
+    void ClearTables();
+    void RefreshAllCount();
+    static int FindRow(const QTableWidget *table, long devId);
+    static bool GroupName(int groupId, QString *name);
+    // The table and row whose operation cell holds `button`; false when none does.
+    bool RowOfButton(QObject *button, CPortTable **table, int *row) const;
+
+    int m_nGroupFilter = 0;
+    CCheckBoxHeaderView *m_pHeader = nullptr;
+    QTabWidget *m_pTabs = nullptr;
+    QWidget *m_pTabFrame = nullptr;
+    CPortTable *m_pTableAll = nullptr;
+    CPortTable *m_pTableVenn = nullptr;
+    CPortTable *m_pTableOlvar = nullptr;
+    QStackedWidget *m_pVennSwnd = nullptr;
+    QStackedWidget *m_pOlvarSwnd = nullptr;
+    QLabel *m_pNumAll = nullptr;
+    QLabel *m_pNumOnline = nullptr;
+    CIconButton *m_pBtnAutoSearch = nullptr;
+    CIconButton *m_pBtnAdd = nullptr;
+    CIconButton *m_pBtnDelete = nullptr;
+    CIconButton *m_pBtnImport = nullptr;
+    CIconButton *m_pBtnBackup = nullptr;
+};

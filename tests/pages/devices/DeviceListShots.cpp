@@ -1,0 +1,147 @@
+// End to end on the device simulator: the operator adds a simulated camera with the manual add
+// dialog, the main window logs it in by itself, its row on the device list shows it online and the
+// device tree of live page 0 shows it: devicelist_shots <folder>, under a display
+// (xvfb-run -a -s "-screen 0 1600x1000x24" .../devicelist_shots/bin/devicelist_shots /tmp/shots).
+// Two pictures per skin: the filled dialog, then the list beside the tree. Each skin runs in a
+// child process of this program.
+#include <QApplication>
+#include <QComboBox>
+#include <QDateTime>
+#include <QDir>
+#include <QHBoxLayout>
+#include <QLineEdit>
+#include <QProcess>
+#include <QPushButton>
+#include <QTest>
+#include <cstdio>
+#include <memory>
+
+#include "mainwindow/WindowFixture.h"
+#include "model/XMLDeviceInfo.h"
+#include "pages/devices/CDeviceAddDialog.h"
+#include "pages/devices/CDevicesWidget.h"
+#include "pages/liveview/CDeviceTreeBuilder.h"
+#include "pages/liveview/COrganizationswnd.h"
+#include "pages/liveview/COrgTreeItem.h"
+#include "pages/liveview/TreeShotHost.h"
+#include "platform/devsim/DevsimTestProcess.h"
+#include "video/CRealPlayHandle.h"
+#include "widgets/CDeviceTreeWidget.h"
+#include "widgets/CPortTable.h"
+
+namespace {
+const int kPelmark = 9;
+
+QTreeWidgetItem *treeItem(COrganizationswnd *panel, int devId)
+{
+    for (QTreeWidgetItemIterator it(panel->Devicetree()); *it; ++it) {
+        const OrgTreeNode *node = COrgTreeItem::NodeOf(*it);
+        if (node && node->nodeType == OrgTreeNode::Device && node->id == devId)
+            return *it;
+    }
+    return nullptr;
+}
+
+bool save(QWidget *widget, const QString &path)
+{
+    const bool saved = widget->grab().save(path, "PNG");
+    std::printf("%s %s\n", saved ? "wrote" : "FAILED", qPrintable(path));
+    return saved;
+}
+
+int runSkin(int argc, char **argv, const QString &folder, int port)
+{
+    QApplication app(argc, argv);
+    CAppContext *context = StartAsAdministrator(app);
+    context->LoadImages();
+    // What the login gives the built-in administrator.
+    context->m_nMenuRights = 0xFFFF;
+    FatherTabWidget window;
+
+    QWidget shown;
+    auto *layout = new QHBoxLayout(&shown);
+    auto *panel = new COrganizationswnd(0, &shown);
+    auto *page = new CDevicesWidget(&shown);
+    layout->addWidget(panel);
+    layout->addWidget(page, 1);
+    // What the live page does: its tree follows the main window's device signals.
+    CDeviceTreeBuilder *builder = panel->builder();
+    QObject::connect(&window, &FatherTabWidget::sig_AddDevice, builder, &CDeviceTreeBuilder::slot_AddDevice);
+    QObject::connect(&window, &FatherTabWidget::sig_UpdateDevice, builder, &CDeviceTreeBuilder::slot_UpdateDevice);
+    TreeShotHost host(&window, panel);
+    CRealPlayHandle::GetInstance()->SetHost(&host);
+    shown.resize(1400, 520);
+    shown.setWindowTitle(QStringLiteral("Device list and device tree"));
+    shown.show();
+
+    // The operator's entries in the add dialog.
+    CDeviceAddDialog dialog;
+    dialog.InitDevice(0, nullptr);
+    dialog.resize(468, 387);
+    const CDeviceAddDialog::Form &f = dialog.form();
+    QTest::keyClicks(f.lineDeviceName, QStringLiteral("Porch camera"));
+    f.cmbModel->setCurrentIndex(f.cmbModel->findData(kPelmark));
+    f.cmbType->setCurrentIndex(f.cmbType->findData(2));
+    QTest::keyClicks(f.lineIPDomain, QStringLiteral("127.0.0.1"));
+    f.linePort->clear();
+    QTest::keyClicks(f.linePort, QString::number(port));
+    f.lineUserName->clear();
+    QTest::keyClicks(f.lineUserName, QStringLiteral("admin"));
+    QTest::keyClicks(f.linePassword, QStringLiteral("admin"));
+    dialog.show();
+    bool ok = QTest::qWaitForWindowExposed(&dialog) && f.cmbModel->currentIndex() >= 0;
+    ok = save(&dialog, QStringLiteral("%1/devicelist_dialog_skin%2.png").arg(folder).arg(context->m_nStyle)) && ok;
+    QTest::mouseClick(f.btnadd, Qt::LeftButton);
+    std::printf("add: %s\n", dialog.isHidden() ? "dialog closed" : qPrintable("refused: " + dialog.shownHintText()));
+    ok = ok && dialog.isHidden();
+
+    CPortTable *table = page->tableAll();
+    const int row = table->rowCount() - 1;
+    const long devId = row >= 0 ? table->item(row, CDevicesWidget::COL_NAME)->data(CDevicesWidget::ROLE_ID).toLongLong() : 0;
+    ok = ok && row >= 0;
+    const QString online = CInitLanguage::GetInstance()->translate(QStringLiteral("Device.Online"));
+    ok = ok && ShotWaitFor([&] { return table->item(row, CDevicesWidget::COL_STATE)->text() == online; });
+    std::printf("row %d of the list: %s, online count %s\n", row + 1,
+                row >= 0 ? qPrintable(table->item(row, CDevicesWidget::COL_STATE)->text()) : "none",
+                qPrintable(page->onlineCount()->text()));
+    QTreeWidgetItem *item = treeItem(panel, int(devId));
+    ok = ok && item;
+    std::printf("device tree: %s\n", item ? qPrintable(item->text(0) + QStringLiteral(" under ") + item->parent()->text(0)) : "no item");
+    QApplication::processEvents();
+    ok = save(&shown, QStringLiteral("%1/devicelist_page_skin%2.png").arg(folder).arg(context->m_nStyle)) && ok;
+    CRealPlayHandle::GetInstance()->SetHost(nullptr);
+    window.on_closeBtn_clicked(false, false);
+    return ok ? 0 : 1;
+}
+} // namespace
+
+int main(int argc, char **argv)
+{
+    const QString folder = QDir(argc > 1 ? QString::fromLocal8Bit(argv[1]) : QStringLiteral(".")).absolutePath();
+    if (argc > 4 && qstrcmp(argv[2], "--skin") == 0)
+        return runSkin(argc, argv, folder, QString::fromLatin1(argv[4]).toInt());
+
+    QDir().mkpath(folder);
+    QCoreApplication app(argc, argv);
+    DevsimTestProcess sim;
+    if (!sim.start({QStringLiteral("family=\"Pelmark\" kind=\"IPC\" channels=\"1\" user=\"admin\" password=\"admin\" "
+                                   "width=\"352\" height=\"288\" name=\"porch\"")})) {
+        std::printf("FAILED to start the device simulator\n");
+        return 1;
+    }
+    bool ok = true;
+    for (int skin : {1, 2}) {
+        if (!PrepareDataDir(skin, "[System]\nLanguage=English\n")) {
+            std::printf("FAILED to prepare the data folder %s\n", qPrintable(WindowDataDir()));
+            return 1;
+        }
+        XMLDeviceInfo::CreateDefaultFile(WindowDataDir());
+        QProcess child;
+        child.setProcessChannelMode(QProcess::ForwardedChannels);
+        child.start(QCoreApplication::applicationFilePath(),
+                    {folder, QStringLiteral("--skin"), QString::number(skin), QString::number(sim.ports.at(0))});
+        ok = child.waitForFinished(180000) && child.exitStatus() == QProcess::NormalExit && child.exitCode() == 0 && ok;
+    }
+    return ok ? 0 : 1;
+}
+

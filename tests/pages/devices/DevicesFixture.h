@@ -1,0 +1,149 @@
+#pragma once
+// A model for the device list tests: root "Root" (0) > "Site" (2) > "Floor" (3); three devices of
+// the all-devices table, one Vennel and one Olvar Cloud device, and one in a group that does not
+// exist; adapters 3 "Pelmark" and 9 "Tamsel". A stand-in main window follows the device
+// operations with the signals the page follows. English texts, light skin.
+
+#include <QObject>
+#include <QFile>
+#include <QTemporaryDir>
+#include <memory>
+
+#include "app/CAppContext.h"
+#include "model/CDataCenter.h"
+#include "pages/devices/CDevicesPageHost.h"
+#include "pages/liveview/TreeFixture.h"
+
+namespace DevicesFixture {
+
+enum { Recorder = 10, Camera = 11, Dome = 12, Venn = 13, Olvar = 14, Orphan = 15, Site = 2, Floor = 3 };
+
+inline QByteArray DeviceXml(int id, const char *name, const char *address, int port, int fac, int type, int group,
+                            int connect = 0)
+{
+    return QStringLiteral("<Device ID=\"%1\" bIp=\"%7\" DevName=\"%2\" Adress=\"%8\" Port=\"%9\" UserName=\"admin\" "
+                          "PassWord=\"secret\" TotalChannel=\"1\" DigitChannel=\"0\" AlarmChannel=\"0\" DevFac=\"%3\" "
+                          "DevType=\"%4\" OrgID=\"%5\" MAC=\"%6\" />")
+        .arg(id).arg(QString::fromUtf8(name)).arg(fac).arg(type).arg(group).arg(QStringLiteral("SN%1").arg(id))
+        .arg(connect).arg(QString::fromUtf8(address)).arg(port)
+        .toUtf8();
+}
+
+inline QByteArray ModelXml()
+{
+    return "<?xml version=\"1.0\" encoding=\"utf-8\" ?><GlobalID ID=\"100\" /><OrgInfo>"
+           "<Org ID=\"0\" OrgName=\"Root\" OrgID=\"0\" OrgType=\"0\">"
+           "<Org ID=\"2\" OrgName=\"Site\" OrgID=\"0\" OrgType=\"0\"><Org ID=\"3\" OrgName=\"Floor\" OrgID=\"2\" OrgType=\"0\" /></Org>"
+           "</Org></OrgInfo><DeviceInfo>"
+           + DeviceXml(Recorder, "NVR", "192.168.1.20", 8000, 3, 4, Floor)
+           + DeviceXml(Camera, "", "10.0.0.3", 80, 9, 2, Site)
+           + DeviceXml(Dome, "Dome", "2.0.0.1", 81, 7, 5, 0)
+           + DeviceXml(Venn, "Cloud cam", "VN0001", 0, 3, 2, 0, 9)
+           + DeviceXml(Olvar, "Olvar cam", "OL0001", 0, 3, 2, 0, 16)
+           + DeviceXml(Orphan, "Lost", "10.9.9.9", 1, 3, 4, 99)
+           + "</DeviceInfo>";
+}
+
+inline bool SetupProcess()
+{
+    return TreeFixture::SetupProcess();
+}
+
+inline void AddAdapter(int fac, const char *name)
+{
+    SdkInfo info;
+    info.fac = fac;
+    qstrncpy(info.info, name, sizeof info.info);
+    CDataCenter::GetInstance()->SetSdkInfo(fac, info);
+}
+
+// A fresh data center on the model (the device tree tests' start); no P2P settings, the add
+// dialog's defaults, an empty GUI inbox.
+inline std::unique_ptr<QTemporaryDir> Start(const QByteArray &xml = ModelXml())
+{
+    auto dir = TreeFixture::Start(xml);
+    AddAdapter(3, "Pelmark");
+    AddAdapter(9, "Tamsel");
+    CAppContext *context = CAppContext::GetInstance();
+    context->m_nP2p = 0;
+    context->m_bCloudLogin = false;
+    context->m_bDisableLtCloud = false;
+    context->m_bDisableHsCloud = false;
+    context->m_bDeviceAutoFill = false;
+    context->m_strDevicePort = QStringLiteral("8000");
+    context->m_strDeviceUser = QStringLiteral("admin");
+    context->m_strDevicePassword = QStringLiteral("admin");
+    Inner_Msg_t drop;
+    while (context->PopGuiMessage(&drop) == 0) {
+    }
+    return dir;
+}
+
+using TreeFixture::EditDevice;
+
+inline DEVICE_INFO Stored(int id)
+{
+    DEVICE_INFO copy;
+    copy.Clear();
+    if (DEVICE_INFO *d = CDataCenter::GetInstance()->FindDevice(id)) {
+        copy.Assign(*d);
+        d->Release();
+    }
+    return copy;
+}
+
+// The operation-log entries the pages pushed into the GUI inbox, taken out.
+inline QStringList TakeLogTexts()
+{
+    QStringList texts;
+    Inner_Msg_t msg;
+    while (CAppContext::GetInstance()->PopGuiMessage(&msg) == 0)
+        if (msg.msgId == 5 && msg.kind == 2 && msg.param[1] == 10)
+            texts << QString::fromUtf8(msg.text[0]);
+    return texts;
+}
+
+// The main window's device operations and the signals that the pages follow.
+class FakeWindow : public QObject, public CDevicesPageHost
+{
+    Q_OBJECT
+public:
+    QList<Inner_Msg_t> posted;
+    int adds = 0;
+    int updates = 0;
+
+    QObject *MainWindow() override { return this; }
+    int AddDevice(DEVICE_INFO info) override
+    {
+        ++adds;
+        const int id = CDataCenter::GetInstance()->AddDevice(&info, 0);
+        if (id <= 0)
+            return -1;
+        emit sig_AddDevice(id);
+        return 0;
+    }
+    int UpdateDevice(DEVICE_INFO info) override
+    {
+        ++updates;
+        if (CDataCenter::GetInstance()->ModifyDevice(info.ID, &info) != 0)
+            return -1;
+        emit sig_UpdateDevice(info.ID);
+        return 0;
+    }
+    int PostLogicMsg(Inner_Msg_t *msg) override
+    {
+        posted << *msg;
+        return 0;
+    }
+
+signals:
+    void sig_AddDevice(long devId);
+    void sig_DelDevice(long devId, long groupId);
+    void sig_UpdateDevice(long devId);
+    void sig_DelGroupOrg(long groupId);
+    void sig_LoginDevice(long devId);
+    void sig_LogoutDevice(long devId, long groupId);
+    void sig_EditGroupOrg(long groupId);
+};
+
+} // namespace DevicesFixture

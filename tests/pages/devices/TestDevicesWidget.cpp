@@ -1,0 +1,293 @@
+#include <QLabel>
+#include <QMouseEvent>
+#include <QPushButton>
+#include <QStackedWidget>
+#include <QTabWidget>
+#include <QtTest>
+
+#include "DevicesFixture.h"
+#include "pages/devices/CDevicesWidget.h"
+#include "widgets/CCheckBoxHeaderView.h"
+#include "widgets/CPortTable.h"
+
+using namespace DevicesFixture;
+
+// The device list page: its tabs, its rows and counts following the model, the check-all header
+// and the sorting of its table.
+class TestDevicesWidget : public QObject
+{
+    Q_OBJECT
+
+    std::unique_ptr<QTemporaryDir> m_dir;
+    FakeWindow m_window;
+
+    static QStringList Column(const QTableWidget *table, int column)
+    {
+        QStringList texts;
+        for (int row = 0; row < table->rowCount(); ++row)
+            texts << (table->item(row, column) ? table->item(row, column)->text() : QStringLiteral("-"));
+        return texts;
+    }
+
+    static QString State(const QTableWidget *table, int row) { return table->item(row, CDevicesWidget::COL_STATE)->text(); }
+
+    static QPushButton *LoginButton(const QTableWidget *table, int row)
+    {
+        return table->cellWidget(row, CDevicesWidget::COL_OPERATION)->findChild<QPushButton *>(QStringLiteral("btnLogin"));
+    }
+    static QPushButton *ConfigButton(const QTableWidget *table, int row)
+    {
+        return table->cellWidget(row, CDevicesWidget::COL_OPERATION)->findChild<QPushButton *>(QStringLiteral("btnConfig"));
+    }
+
+    static void PressHeader(CDevicesWidget &page, int column)
+    {
+        CCheckBoxHeaderView *header = page.checkHeader();
+        const QPoint at(header->sectionViewportPosition(column) + 4, header->height() / 2);
+        QTest::mouseClick(header->viewport(), Qt::LeftButton, Qt::NoModifier, at);
+    }
+
+    static void Tick(QTableWidget *table, int row, bool on)
+    {
+        table->item(row, CDevicesWidget::COL_NO)->setCheckState(on ? Qt::Checked : Qt::Unchecked);
+    }
+
+private slots:
+    void initTestCase()
+    {
+        QVERIFY(SetupProcess());
+        CDevicesPageHost::Set(&m_window);
+    }
+    void init()
+    {
+        m_dir = Start();
+        QVERIFY(m_dir);
+    }
+    void cleanupTestCase() { CDevicesPageHost::Set(nullptr); }
+
+    void tabsFollowTheP2PMask_data()
+    {
+        QTest::addColumn<int>("mask");
+        QTest::addColumn<QStringList>("tabs");
+        const QString all = QStringLiteral("All Device"), venn = QStringLiteral("Vennel"), olvar = QStringLiteral("Olvar Cloud");
+        QTest::newRow("none") << 0 << QStringList{all};
+        QTest::newRow("Vennel") << 0x10 << QStringList{all, venn};
+        QTest::newRow("Olvar") << 0x20 << QStringList{all, olvar};
+        QTest::newRow("both") << 0x30 << QStringList{all, venn, olvar};
+        QTest::newRow("other bits only") << 0x0F << QStringList{all};
+        QTest::newRow("every bit") << 0xFF << QStringList{all, venn, olvar};
+    }
+    void tabsFollowTheP2PMask()
+    {
+        QFETCH(int, mask);
+        QFETCH(QStringList, tabs);
+        CAppContext::GetInstance()->m_nP2p = mask;
+        CDevicesWidget page;
+        QStringList shown;
+        for (int i = 0; i < page.tabs()->count(); ++i)
+            shown << page.tabs()->tabText(i);
+        QCOMPARE(shown, tabs);
+        QCOMPARE(page.tabs()->currentIndex(), 0);
+        // The cloud tabs open on their login page, not on the table.
+        QCOMPARE(page.vennPages()->currentIndex(), 0);
+        QCOMPARE(page.olvarPages()->currentIndex(), 0);
+    }
+
+    void rowsShowTheModelByTable()
+    {
+        CDevicesWidget page;
+        // The orphan (group 99) gets no row; cloud devices only in their own tables.
+        QCOMPARE(Column(page.tableAll(), CDevicesWidget::COL_NAME), (QStringList{"NVR", "10.0.0.3", "Dome"}));
+        QCOMPARE(Column(page.tableAll(), CDevicesWidget::COL_MODEL), (QStringList{"Pelmark", "Tamsel", "ZQ"}));
+        QCOMPARE(Column(page.tableAll(), CDevicesWidget::COL_TYPE), (QStringList{"NVR", "IPC", "HVR"}));
+        QCOMPARE(Column(page.tableAll(), CDevicesWidget::COL_GROUP), (QStringList{"Floor", "Site", "Root"}));
+        QCOMPARE(Column(page.tableAll(), CDevicesWidget::COL_PORT), (QStringList{"8000", "80", "81"}));
+        QCOMPARE(Column(page.tableAll(), CDevicesWidget::COL_MAC), (QStringList{"SN10", "SN11", "SN12"}));
+        QCOMPARE(Column(page.tableVenn(), CDevicesWidget::COL_NAME), QStringList{"Cloud cam"});
+        QCOMPARE(Column(page.tableOlvar(), CDevicesWidget::COL_NAME), QStringList{"Olvar cam"});
+        QCOMPARE(page.tableOlvar()->columnCount(), 9);
+        QVERIFY(!page.tableOlvar()->cellWidget(0, 8));
+        QCOMPARE(page.FindAllRow(Dome), 2);
+        QCOMPARE(page.FindAllRow(Venn), -1);
+        QCOMPARE(page.FindVennRow(Venn), 0);
+        QCOMPARE(page.allCount()->text(), QStringLiteral("3"));
+        QCOMPARE(page.onlineCount()->text(), QStringLiteral("0"));
+        QCOMPARE(State(page.tableAll(), 0), QStringLiteral("Offline"));
+        QCOMPARE(LoginButton(page.tableAll(), 0)->toolTip(), QStringLiteral("Login"));
+    }
+
+    void rowsAndCountsFollowTheMainWindow()
+    {
+        CDevicesWidget page;
+        CDataCenter *center = CDataCenter::GetInstance();
+        QTableWidget *all = page.tableAll();
+
+        // Added: one row at the end; the online count is left alone.
+        EditDevice(Dome, [](DEVICE_INFO &d) { d.loginState = 11; });
+        DEVICE_INFO added;
+        added.Clear();
+        qstrcpy(added.DevName, "Porch");
+        qstrcpy(added.Adress, "10.0.0.50");
+        added.Port = 554;
+        added.DevType = 2;
+        added.DevFac = 3;
+        QCOMPARE(m_window.AddDevice(added), 0);
+        QCOMPARE(Column(all, CDevicesWidget::COL_NAME), (QStringList{"NVR", "10.0.0.3", "Dome", "Porch"}));
+        QCOMPARE(page.allCount()->text(), QStringLiteral("4"));
+        QCOMPARE(page.onlineCount()->text(), QStringLiteral("0"));
+        const int porch = int(all->item(3, CDevicesWidget::COL_NAME)->data(CDevicesWidget::ROLE_ID).toLongLong());
+
+        // Logged in: the row shows online, the counts follow the state codes.
+        EditDevice(porch, [](DEVICE_INFO &d) { d.loginHandle = 7; d.loginState = 11; });
+        emit m_window.sig_LoginDevice(porch);
+        QCOMPARE(State(all, 3), QStringLiteral("Online"));
+        QVERIFY(LoginButton(all, 3)->isChecked());
+        QCOMPARE(LoginButton(all, 3)->toolTip(), QStringLiteral("LogOut"));
+        QVERIFY(ConfigButton(all, 3)->isEnabled());
+        QCOMPARE(page.onlineCount()->text(), QStringLiteral("2"));
+
+        // Updated in place: new texts, same row.
+        EditDevice(porch, [](DEVICE_INFO &d) { qstrcpy(d.DevName, "Front porch"); d.OrgID = 2; d.loginState = 3; });
+        emit m_window.sig_UpdateDevice(porch);
+        QCOMPARE(all->item(3, CDevicesWidget::COL_NAME)->text(), QStringLiteral("Front porch"));
+        QCOMPARE(all->item(3, CDevicesWidget::COL_GROUP)->text(), QStringLiteral("Site"));
+        // The login handle makes it online, but it counts by its state code only.
+        QCOMPARE(State(all, 3), QStringLiteral("Online"));
+        QCOMPARE(page.onlineCount()->text(), QStringLiteral("1"));
+
+        // Logged out.
+        EditDevice(porch, [](DEVICE_INFO &d) { d.loginHandle = 0; d.loginState = 0; });
+        emit m_window.sig_LogoutDevice(porch, 2);
+        QCOMPARE(State(all, 3), QStringLiteral("Offline"));
+        QVERIFY(!LoginButton(all, 3)->isChecked());
+        QVERIFY(!ConfigButton(all, 3)->isEnabled());
+
+        // Deleted: signalled before the data center lets it go.
+        emit m_window.sig_DelDevice(Recorder, Floor);
+        center->DeleteDevice(Recorder);
+        QCOMPARE(Column(all, CDevicesWidget::COL_NAME), (QStringList{"10.0.0.3", "Dome", "Front porch"}));
+        QCOMPARE(page.allCount()->text(), QStringLiteral("3"));
+        QCOMPARE(page.onlineCount()->text(), QStringLiteral("1"));
+
+        // A device that is gone changes no row.
+        emit m_window.sig_UpdateDevice(Recorder);
+        emit m_window.sig_DelDevice(Recorder, Floor);
+        emit m_window.sig_AddDevice(Recorder);
+        QCOMPARE(all->rowCount(), 3);
+
+        // A group change refills; row numbers run from 1 again.
+        emit m_window.sig_EditGroupOrg(2);
+        QCOMPARE(Column(all, CDevicesWidget::COL_NAME), (QStringList{"10.0.0.3", "Dome", "Front porch"}));
+        all->grab();
+        QCOMPARE(Column(all, CDevicesWidget::COL_NO), (QStringList{"1", "2", "3"}));
+    }
+
+    void stateTextsOfTheCloudTables()
+    {
+        // Built with state 10 and a login handle: online; after an update: the error text.
+        EditDevice(Venn, [](DEVICE_INFO &d) { d.loginState = 10; d.loginHandle = 5; });
+        EditDevice(Olvar, [](DEVICE_INFO &d) { d.loginState = 11; d.loginHandle = 0; });
+        CAppContext::GetInstance()->m_nP2p = 0x30;
+        CDevicesWidget page;
+        QCOMPARE(State(page.tableVenn(), 0), QStringLiteral("Online"));
+        QCOMPARE(State(page.tableOlvar(), 0), QStringLiteral("Offline"));
+        emit m_window.sig_UpdateDevice(Venn);
+        QCOMPARE(State(page.tableVenn(), 0), QStringLiteral("Offine(Unknow Error)"));
+        // Cloud rows are in neither count.
+        QCOMPARE(page.allCount()->text(), QStringLiteral("3"));
+        // The Vennel account login shows the table and lets the add dialog offer P2P_V6.
+        page.slot_LoginSuccess();
+        QCOMPARE(page.vennPages()->currentIndex(), 1);
+        QVERIFY(CAppContext::GetInstance()->m_bCloudLogin);
+    }
+
+    void configButtonFollowsItsRule()
+    {
+        // Logged in over P2P_V1 without the login flag: no configuration.
+        EditDevice(Recorder, [](DEVICE_INFO &d) { d.loginHandle = 3; d.bIp = 3; d.LoginInfo32 = 0; });
+        EditDevice(Camera, [](DEVICE_INFO &d) { d.loginHandle = 4; d.LoginInfo36 = 5; });
+        EditDevice(Dome, [](DEVICE_INFO &d) { d.loginHandle = 4; d.LoginInfo36 = 2; });
+        CDevicesWidget page;
+        QVERIFY(!ConfigButton(page.tableAll(), 0)->isEnabled());
+        QVERIFY(ConfigButton(page.tableAll(), 1)->isEnabled());
+        QVERIFY(!ConfigButton(page.tableAll(), 2)->isEnabled());
+        CAppContext::GetInstance()->m_nMenuRights = 0x80;
+        CDevicesWidget noRight;
+        QVERIFY(ConfigButton(noRight.tableAll(), 1)->isHidden());
+    }
+
+    void checkAllHeaderHasThreeStates()
+    {
+        CDevicesWidget page;
+        QTableWidget *all = page.tableAll();
+        CCheckBoxHeaderView *header = page.checkHeader();
+        page.resize(1000, 600);
+        page.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&page));
+        QCOMPARE(header->checkState(), int(Qt::Unchecked));
+        Tick(all, 0, true);
+        QCOMPARE(header->checkState(), int(Qt::PartiallyChecked));
+        Tick(all, 1, true);
+        Tick(all, 2, true);
+        QCOMPARE(header->checkState(), int(Qt::Checked));
+        for (int row = 0; row < 3; ++row)
+            Tick(all, row, false);
+        QCOMPARE(header->checkState(), int(Qt::Unchecked));
+        // A change in another column leaves it alone.
+        Tick(all, 1, true);
+        all->item(0, CDevicesWidget::COL_NAME)->setText(QStringLiteral("renamed"));
+        QCOMPARE(header->checkState(), int(Qt::PartiallyChecked));
+
+        // A press on the box from partly checked ticks every row, a second one unticks them.
+        PressHeader(page, CDevicesWidget::COL_NO);
+        QCOMPARE(header->checkState(), int(Qt::Checked));
+        for (int row = 0; row < 3; ++row)
+            QCOMPARE(all->item(row, 0)->checkState(), Qt::Checked);
+        PressHeader(page, CDevicesWidget::COL_NO);
+        QCOMPARE(header->checkState(), int(Qt::Unchecked));
+        for (int row = 0; row < 3; ++row)
+            QCOMPARE(all->item(row, 0)->checkState(), Qt::Unchecked);
+    }
+
+    void addressesSortNumerically()
+    {
+        CDevicesWidget page;
+        page.resize(1000, 600);
+        page.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&page));
+        QTableWidget *all = page.tableAll();
+        PressHeader(page, CDevicesWidget::COL_ADDRESS);
+        const QStringList first = Column(all, CDevicesWidget::COL_ADDRESS);
+        PressHeader(page, CDevicesWidget::COL_ADDRESS);
+        const QStringList second = Column(all, CDevicesWidget::COL_ADDRESS);
+        const QStringList ascending{"2.0.0.1", "10.0.0.3", "192.168.1.20"};
+        QStringList descending = ascending;
+        std::reverse(descending.begin(), descending.end());
+        // One click gives one order, the next the other.
+        QVERIFY2((first == ascending && second == descending) || (first == descending && second == ascending),
+                 qPrintable(first.join(',') + " / " + second.join(',')));
+        // The row numbers run from the top after a sort.
+        all->grab();
+        QCOMPARE(Column(all, CDevicesWidget::COL_NO), (QStringList{"1", "2", "3"}));
+        // The check column and the operation column do not sort.
+        const QStringList before = Column(all, CDevicesWidget::COL_NAME);
+        PressHeader(page, CDevicesWidget::COL_OPERATION);
+        QCOMPARE(Column(all, CDevicesWidget::COL_NAME), before);
+        QVERIFY(!page.checkHeader()->isSortIndicatorShown());
+    }
+
+    void columnsFollowThePageWidth()
+    {
+        CDevicesWidget page;
+        page.tabWidgetFrame()->resize(1000, 400);
+        page.SetColumnWidths();
+        QList<int> widths;
+        for (int column = 0; column < 10; ++column)
+            widths << page.tableAll()->columnWidth(column);
+        QCOMPARE(widths, (QList<int>{100, 120, 120, 70, 70, 70, 150, 90, 100, 120}));
+        QCOMPARE(page.tableOlvar()->columnWidth(1), 140);
+    }
+};
+
+QTEST_MAIN(TestDevicesWidget)
+#include "TestDevicesWidget.moc"
