@@ -5,6 +5,7 @@
 #include "app/CAppContext.h"
 #include "engine/LogicMsgIds.h"
 #include "mainwindow/CMainWindowPageHost.h"
+#include "mainwindow/MainWindowLivePages.h"
 #include "model/CDataCenter.h"
 #include "model/GroupDeviceEntry.h"
 #include "pages/liveview/CLiveViewWidget.h"
@@ -30,6 +31,7 @@ void FatherTabWidget::InitPageServices()
     qRegisterMetaType<Btn_type_EX>("Btn_type_EX");
     m_pPageHost.reset(new CMainWindowPageHost(this));
     CLiveViewWidget::SetPageHost(m_pPageHost.get());
+    RegisterMainWindowLivePages(this);
     connect(this, &FatherTabWidget::sig_showAlarmVideoDlg, this, &FatherTabWidget::slot_ShowAlarmvideoWnd);
     connect(this, &FatherTabWidget::sig_ShowEmap, this, &FatherTabWidget::slot_ShowEmap);
     connect(this, &FatherTabWidget::sig_CFGEnableRefresWnd, this, &FatherTabWidget::slot_CFGEnableRefresWnd);
