@@ -60,7 +60,9 @@ int main(int argc, char *argv[])
     window.resize(1024, 768);
     const QRect available = QGuiApplication::primaryScreen()->availableGeometry();
     window.move((available.width() - window.width()) / 2, (available.height() - window.height()) / 2);
-    // The restore of the last pages comes here once the main window has it.
+    // The restore of the last pages comes here once the main window has it; until then the
+    // window opens on the start page, from which the pages open.
+    window.AddNewTab();
     window.show();
     if (exitAfterStart)
         QTimer::singleShot(0, &window, [&window] { window.on_closeBtn_clicked(true, false); });

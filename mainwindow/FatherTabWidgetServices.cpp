@@ -6,6 +6,8 @@
 #include "engine/LogicMsgIds.h"
 #include "mainwindow/CMainWindowDevicesHost.h"
 #include "mainwindow/CMainWindowPageHost.h"
+#include "mainwindow/MainWindowLivePages.h"
+#include "mainwindow/MainWindowPages.h"
 #include "model/CDataCenter.h"
 #include "model/GroupDeviceEntry.h"
 #include "pages/liveview/CLiveViewWidget.h"
@@ -32,6 +34,8 @@ void FatherTabWidget::InitPageServices()
     m_pPageHost.reset(new CMainWindowPageHost(this));
     CLiveViewWidget::SetPageHost(m_pPageHost.get());
     CMainWindowDevicesHost::Install(this);
+    RegisterMainWindowLivePages(this);
+    RegisterMainWindowPages(this);
     connect(this, &FatherTabWidget::sig_showAlarmVideoDlg, this, &FatherTabWidget::slot_ShowAlarmvideoWnd);
     connect(this, &FatherTabWidget::sig_ShowEmap, this, &FatherTabWidget::slot_ShowEmap);
     connect(this, &FatherTabWidget::sig_CFGEnableRefresWnd, this, &FatherTabWidget::slot_CFGEnableRefresWnd);

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Builds a Release tree and runs the program on the demo: the device simulator on loopback and the client.
 # The first time, the tree's data folder is set up with the demo's administrator password and lists
-# the simulator's demo devices: log in, double-click a camera and its live video shows.
+# the simulator's demo devices: log in, open Live View on the start page, double-click a camera and
+# its live video shows.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/install-deps.sh
@@ -11,7 +12,8 @@ cmake --build "$BUILD" -j "$(nproc)"
 TREE="$BUILD/tree"
 DEMO_PASSWORD=${DEMO_PASSWORD:-Demo#2026}
 "$TREE/bin/demo_datadir" "$TREE/demo/catalogue.xml" "$DEMO_PASSWORD"
-echo "Log in as admin with the password $DEMO_PASSWORD (set DEMO_PASSWORD for another on a fresh tree)." >&2
+echo "Log in as admin with the password $DEMO_PASSWORD (set DEMO_PASSWORD for another on a fresh tree)," >&2
+echo "open Live View on the start page and double-click a camera in the tree." >&2
 SIM_PID=""
 if [ -x "$TREE/bin/devsim" ]; then
   "$TREE/bin/devsim" --catalogue "$TREE/demo/catalogue.xml" &

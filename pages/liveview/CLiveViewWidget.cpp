@@ -276,8 +276,8 @@ void CLiveViewWidget::SetSectionStyle(QPushButton *button, bool checked)
 
 void CLiveViewWidget::SetOrganizationPanel(QWidget *tree)
 {
+    // Its layout requests are connected by the page's maker, to the tree's command object.
     m_frameOrganizations->layout()->addWidget(tree);
-    ConnectByName(tree, SIGNAL(sig_ChangeWndNum(int)), this, SLOT(setPageNum(int)));
     ConnectByName(m_pVideoWnd, SIGNAL(sig_DragEvent(QTreeWidgetItem*,int)), tree,
                   SLOT(slot_DragEvent(QTreeWidgetItem*,int)));
 }

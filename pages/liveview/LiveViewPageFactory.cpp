@@ -1,10 +1,23 @@
 #include "pages/liveview/LiveViewPageFactory.h"
 
+#include "pages/liveview/CDeviceTreeCommands.h"
 #include "pages/liveview/CLiveViewWidget.h"
+#include "pages/liveview/COrganizationswnd.h"
 
 QWidget *CreateLiveViewPage(int pageIndex, QWidget *parent)
 {
     if (pageIndex < 0 || pageIndex > 3)
         return nullptr;
-    return new CLiveViewWidget(pageIndex, parent);
+    auto *page = new CLiveViewWidget(pageIndex, parent);
+    auto *tree = new COrganizationswnd(pageIndex, page);
+    page->SetOrganizationPanel(tree);
+    // Direct: "open all" reads the page's window count back right after asking for more windows.
+    QObject::connect(tree->commands(), &CDeviceTreeCommands::sig_ChangeWndNum, page, &CLiveViewWidget::setPageNum,
+                     Qt::DirectConnection);
+    return page;
+}
+
+COrganizationswnd *LiveViewPageTree(QWidget *page)
+{
+    return page ? page->findChild<COrganizationswnd *>() : nullptr;
 }

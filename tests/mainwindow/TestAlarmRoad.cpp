@@ -8,6 +8,7 @@
 
 #include "AlarmFixture.h"
 #include "app/CInitLanguage.h"
+#include "mainwindow/CGuiCenter.h"
 #include "pages/events/CAlarmEventDialog.h"
 #include "widgets/CPortTable.h"
 
@@ -46,7 +47,9 @@ private slots:
     {
         FatherTabWidget window;
         QVERIFY(fx.Prepare());
-        CEventWidget *page = CreateEventWidget(&window);
+        // The window's own event page, made at its start.
+        auto *page = qobject_cast<CEventWidget *>(CGuiCenter::GetInstance()->PeekPage(TAB_EVENT));
+        QVERIFY(page);
         CAlarmVideoDlg *dialog = window.AlarmVideoDlg();
         QVERIFY(dialog && !dialog->isVisible());
         fx.LogInCamera();
@@ -78,7 +81,6 @@ private slots:
         QCOMPARE(yardWnd->m_nMode, 0);
         CAlarmVideoDlg::SetClock(nullptr);
         QCOMPARE(fx.Sounds().size(), 1);
-        delete page;
         window.on_closeBtn_clicked(false, false);
     }
 };

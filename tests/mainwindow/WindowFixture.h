@@ -8,11 +8,14 @@
 #include "engine/CLogicMdl.h"
 #include "mainwindow/FatherTabWidget.h"
 #include "model/CDataCenter.h"
+#include "model/XMLDeviceInfo.h"
 
 #include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QMetaMethod>
+#include <QMouseEvent>
+#include <QTreeWidget>
 #include <QVariantList>
 #include <functional>
 #include <mutex>
@@ -37,6 +40,34 @@ inline bool PrepareDataDir(int skin, const QByteArray &extraIni = QByteArray())
         return false;
     const QByteArray text = "[Login]\nFirst=false\n[style]\nstyle=" + QByteArray::number(skin) + "\n" + extraIni;
     return ini.write(text) == text.size();
+}
+
+// A fresh "data.xml" in the data folder listing the given <Device .../> elements, with the next
+// free id `nextId`; call it before the data center loads.
+inline bool WriteDeviceList(const QByteArray &devices, int nextId)
+{
+    XMLDeviceInfo::CreateDefaultFile(WindowDataDir());
+    QFile file(WindowDataDir() + QStringLiteral("/data.xml"));
+    if (!file.open(QIODevice::ReadOnly))
+        return false;
+    QByteArray xml = file.readAll();
+    file.close();
+    xml.replace("<DeviceInfo />", "<DeviceInfo>" + devices + "</DeviceInfo>");
+    xml.replace("<GlobalID ID=\"1\" />", "<GlobalID ID=\"" + QByteArray::number(nextId) + "\" />");
+    return file.open(QIODevice::WriteOnly) && file.write(xml) == xml.size() && xml.contains(devices);
+}
+
+// The operator's double-click on a tree item: press, release and the double-click itself.
+inline void DoubleClickItem(QTreeWidget *tree, QTreeWidgetItem *target)
+{
+    tree->scrollToItem(target);
+    const QPoint at = tree->visualItemRect(target).center();
+    QMouseEvent press(QEvent::MouseButtonPress, at, Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(tree->viewport(), &press);
+    QMouseEvent release(QEvent::MouseButtonRelease, at, Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(tree->viewport(), &release);
+    QMouseEvent twice(QEvent::MouseButtonDblClick, at, Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(tree->viewport(), &twice);
 }
 
 // What the program does before its first window: the types of queued signals and the router the

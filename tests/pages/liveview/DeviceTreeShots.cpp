@@ -70,19 +70,6 @@ QTreeWidgetItem *item(COrganizationswnd *panel, int devId)
     return nullptr;
 }
 
-void doubleClick(COrganizationswnd *panel, QTreeWidgetItem *target)
-{
-    CDeviceTreeWidget *tree = panel->Devicetree();
-    tree->scrollToItem(target);
-    const QPoint at = tree->visualItemRect(target).center();
-    QMouseEvent press(QEvent::MouseButtonPress, at, Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
-    QApplication::sendEvent(tree->viewport(), &press);
-    QMouseEvent release(QEvent::MouseButtonRelease, at, Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
-    QApplication::sendEvent(tree->viewport(), &release);
-    QMouseEvent dbl(QEvent::MouseButtonDblClick, at, Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
-    QApplication::sendEvent(tree->viewport(), &dbl);
-}
-
 bool hasVideo(CVideoWnd *grid, int i)
 {
     return !grid->GetHWND(i)->CurrentFrame().isNull();
@@ -129,7 +116,7 @@ int runSkin(int argc, char **argv, const QString &folder)
 
     bool ok = item(panel, kGate) && item(panel, kDock);
     if (ok) {
-        doubleClick(panel, item(panel, kGate));
+        DoubleClickItem(panel->Devicetree(), item(panel, kGate));
         ok = ShotWaitFor([&] { return hasVideo(grid, 0); });
         std::printf("double-click on the logged-out camera: %s, active window now %d\n",
                     ok ? "logged in, video in window 0" : "FAILED", grid->activeWndNo());
@@ -159,12 +146,6 @@ int runSkin(int argc, char **argv, const QString &folder)
 
 bool writeDeviceList(const QVector<int> &ports)
 {
-    XMLDeviceInfo::CreateDefaultFile(WindowDataDir());
-    QFile file(WindowDataDir() + QStringLiteral("/data.xml"));
-    if (!file.open(QIODevice::ReadOnly))
-        return false;
-    QByteArray xml = file.readAll();
-    file.close();
     QByteArray devices;
     const char *names[] = {"Gate camera", "Dock camera"};
     for (int i = 0; i < 2; ++i)
@@ -172,9 +153,7 @@ bool writeDeviceList(const QVector<int> &ports)
                                   "UserName=\"admin\" PassWord=\"admin\" TotalChannel=\"1\" DigitChannel=\"0\" "
                                   "AlarmChannel=\"0\" DevFac=\"9\" DevType=\"2\" OrgID=\"0\" />")
                        .arg(i == 0 ? kGate : kDock).arg(QString::fromLatin1(names[i])).arg(ports.at(i)).toUtf8();
-    xml.replace("<DeviceInfo />", "<DeviceInfo>" + devices + "</DeviceInfo>");
-    xml.replace("<GlobalID ID=\"1\" />", "<GlobalID ID=\"20\" />");
-    return file.open(QIODevice::WriteOnly) && file.write(xml) == xml.size() && xml.contains(devices);
+    return WriteDeviceList(devices, 20);
 }
 } // namespace
 

@@ -13,6 +13,8 @@
 #include "pages/liveview/CLivePageHost.h"
 #include "pages/liveview/CLiveViewRules.h"
 #include "pages/liveview/CLiveViewWidget.h"
+#include "pages/liveview/CDeviceTreeCommands.h"
+#include "pages/liveview/COrganizationswnd.h"
 #include "pages/liveview/LiveViewPageFactory.h"
 #include "platform/videownd/CVideoWnd.h"
 #include "video/CLiveViewHost.h"
@@ -212,6 +214,21 @@ private slots:
         // Tours run on the first page only.
         QVERIFY(page->findChild<QPushButton *>("btnTourPlan")->isHidden());
         QVERIFY(!CreateLiveViewPage(4));
+    }
+
+    void madePageHoldsTheTreeOfItsPageInItsSidePanel()
+    {
+        std::unique_ptr<QWidget> made(CreateLiveViewPage(1));
+        auto *page = qobject_cast<CLiveViewWidget *>(made.get());
+        COrganizationswnd *tree = LiveViewPageTree(page);
+        QVERIFY(tree);
+        QCOMPARE(tree->page(), 1);
+        QCOMPARE(tree->parentWidget(), page->findChild<QFrame *>("frameOrganizations"));
+        QVERIFY(!LiveViewPageTree(nullptr));
+        // "Open all" reads the count back at once: the layout has changed when the request returns.
+        emit tree->commands()->sig_ChangeWndNum(9);
+        QCOMPARE(page->Grid()->ShowWndNo(), 9);
+        QCOMPARE(Context()->m_nLiveWndCount, 9);
     }
 
     void savedScaleIsAnIndexIntoTheList_data()

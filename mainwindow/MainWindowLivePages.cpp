@@ -1,0 +1,66 @@
+#include "mainwindow/MainWindowLivePages.h"
+
+#include "mainwindow/CGuiCenter.h"
+#include "mainwindow/FatherTabWidget.h"
+#include "pages/liveview/CDeviceTreeBuilder.h"
+#include "pages/liveview/CDeviceTreeCommands.h"
+#include "pages/liveview/COrganizationswnd.h"
+#include "pages/liveview/LiveViewPageFactory.h"
+
+#include <QPointer>
+
+namespace {
+// The model follows: the pump thread emits the login, icon and notification signals, so these
+// arrive queued; the device and group signals of the GUI thread arrive at once.
+void FollowModel(FatherTabWidget *window, CDeviceTreeBuilder *builder)
+{
+    using W = FatherTabWidget;
+    using B = CDeviceTreeBuilder;
+    QObject::connect(window, &W::sig_SetDevImage, builder, &B::slot_SetDevImage);
+    QObject::connect(window, &W::sig_SetChannelImage, builder, &B::slot_SetChannelImage);
+    QObject::connect(window, &W::sig_CreateDevChannelItem, builder, &B::slot_CreateDevChannelItem);
+    QObject::connect(window, &W::sig_OnLogicMsgNotify, builder, &B::slot_OnLogicMsgNotify);
+    QObject::connect(window, &W::sig_AddGroupOrg, builder, &B::slot_AddGroupOrg);
+    QObject::connect(window, &W::sig_EditGroupOrg, builder, &B::slot_EditGroup);
+    QObject::connect(window, &W::sig_DropGroup, builder, &B::slot_DropGroup);
+    QObject::connect(window, &W::sig_AddDevice, builder, &B::slot_AddDevice);
+    QObject::connect(window, &W::sig_UpdateDevice, builder, &B::slot_UpdateDevice);
+    QObject::connect(window, &W::sig_DropDevice, builder, &B::slot_DropDevice);
+    QObject::connect(window, &W::sig_DelDevTreeItem, builder,
+                     QOverload<long, bool>::of(&B::slot_DeleteDevTreeItem));
+    QObject::connect(window, &W::sig_DelOrgItem, builder, &B::slot_DeleteOrgItem);
+    // The configuration controller's channel-name signals reach slot_RefreshChannelName and
+    // slot_GetChannelNameRes here once it exists.
+}
+
+void CarryCommands(FatherTabWidget *window, CDeviceTreeCommands *commands)
+{
+    using C = CDeviceTreeCommands;
+    QObject::connect(commands, &C::sig_setActiceWnd, window, &FatherTabWidget::setActiceWnd);
+    QObject::connect(commands, &C::sig_PostLogicMsg, window, [window](Inner_Msg_t msg) { window->PostLogicMsg(&msg); });
+    QObject::connect(commands, &C::sig_ShowRemoteConfigure, window,
+                     [window](long devId) { window->OpenDeviceConfigPage(devId); });
+    // The alarm-output switch and the channel-name request go to the configuration controller, and
+    // the group entries to the group commands, once they exist.
+}
+} // namespace
+
+QWidget *CreateMainWindowLivePage(FatherTabWidget *window, int index)
+{
+    QWidget *page = CreateLiveViewPage(index);
+    COrganizationswnd *tree = LiveViewPageTree(page);
+    if (tree && window) {
+        FollowModel(window, tree->builder());
+        CarryCommands(window, tree->commands());
+    }
+    return page;
+}
+
+void RegisterMainWindowLivePages(FatherTabWidget *window)
+{
+    // A page asked for after the window has gone is made unwired.
+    QPointer<FatherTabWidget> guarded(window);
+    CGuiCenter::RegisterFactory(TAB_LIVEVIEW, [guarded](int index) {
+        return guarded ? CreateMainWindowLivePage(guarded, index) : CreateLiveViewPage(index);
+    });
+}

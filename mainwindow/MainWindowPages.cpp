@@ -1,0 +1,24 @@
+#include "mainwindow/MainWindowPages.h"
+
+#include "mainwindow/CGuiCenter.h"
+#include "mainwindow/FatherTabWidget.h"
+#include "pages/devices/DevicesPageFactory.h"
+#include "pages/events/CEventWidget.h"
+
+#include <QPointer>
+
+void RegisterMainWindowPages(FatherTabWidget *window)
+{
+    CGuiCenter::RegisterFactory(TAB_DEVICES, [](int index) { return CreateDevicesPage(index); });
+    // A page asked for after the window has gone follows no window.
+    QPointer<FatherTabWidget> guarded(window);
+    CGuiCenter::RegisterFactory(TAB_EVENT, [guarded](int) -> QWidget * {
+        if (!guarded)
+            return nullptr;
+        // The page follows this window only: it goes with it, and the next window makes its own.
+        QPointer<QWidget> page(CreateEventWidget(guarded.data()));
+        QObject::connect(guarded.data(), &QObject::destroyed, [page] { delete page.data(); });
+        return page.data();
+    });
+    CGuiCenter::GetInstance()->GetPage(TAB_EVENT);
+}

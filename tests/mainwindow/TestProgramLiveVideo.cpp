@@ -1,0 +1,223 @@
+// The program on the device simulator from end to end, as a newcomer meets it: the demo's
+// data-folder maker does the set-up and lists the simulator's devices in "data.xml", the operator
+// logs in, the main window opens as the program opens it, Live View opens from the start page, a
+// logged-out camera is double-clicked, a recorder is logged in from the tree, one of its channels
+// is double-clicked into the active window and the other dropped on window 3. With KORVEL_SHOTS
+// naming a folder (run under a display), the window is saved there as "program_live.png".
+#include <QtTest>
+
+#include "mainwindow/WindowFixture.h"
+#include "mainwindow/CGuiCenter.h"
+#include "mainwindow/CNewtab.h"
+#include "mainwindow/CTabPages.h"
+#include "model/UserRights.h"
+#include "pages/liveview/CLiveViewWidget.h"
+#include "pages/liveview/COrgTreeItem.h"
+#include "pages/liveview/COrganizationswnd.h"
+#include "pages/liveview/LiveViewPageFactory.h"
+#include "pages/users/FirstRunSetup.h"
+#include "pages/users/StartupLogin.h"
+#include "platform/ddraw/FrameWindow.h"
+#include "platform/devsim/DevsimTestProcess.h"
+#include "platform/videownd/CVideoWnd.h"
+#include "video/CRealPlayHandle.h"
+#include "widgets/CDeviceTreeWidget.h"
+#include "widgets/CDialogSeam.h"
+
+#include <QAbstractButton>
+#include <QDialog>
+#include <QLineEdit>
+#include <QProcess>
+#include <memory>
+
+namespace {
+const QString kPassword = QStringLiteral("Demo#2026");
+const int kWait = 60000;
+
+bool writeConfig(const QByteArray &text)
+{
+    QFile ini(WindowDataDir() + QStringLiteral("/Config.ini"));
+    return ini.open(QIODevice::WriteOnly) && ini.write(text) == text.size();
+}
+
+} // namespace
+
+class TestProgramLiveVideo : public QObject
+{
+    Q_OBJECT
+
+    DevsimTestProcess m_sim;
+    std::unique_ptr<FatherTabWidget> m_window;
+    CLiveViewWidget *m_page = nullptr;
+    COrganizationswnd *m_tree = nullptr;
+
+    QTreeWidgetItem *deviceItem(const QString &name = QStringLiteral("yard")) const
+    {
+        for (QTreeWidgetItemIterator it(m_tree->Devicetree()); *it; ++it) {
+            const OrgTreeNode *node = COrgTreeItem::NodeOf(*it);
+            if (node && node->nodeType == OrgTreeNode::Device && (*it)->text(0) == name)
+                return *it;
+        }
+        return nullptr;
+    }
+    int recorderId() const { return COrgTreeItem::NodeOf(deviceItem())->id; }
+    QTreeWidgetItem *channelItem(int channel) const
+    {
+        QTreeWidgetItem *device = deviceItem();
+        return device && channel < device->childCount() ? device->child(channel) : nullptr;
+    }
+    bool showsVideo(int window) const { return !m_page->Grid()->GetHWND(window)->CurrentFrame().isNull(); }
+    static CPlayWndInfo *record(int window) { return CAppContext::GetInstance()->GetPreviewWnd(0, window); }
+
+private slots:
+    void initTestCase()
+    {
+        QVERIFY(m_sim.start({QStringLiteral("name=\"yard\" family=\"Ferrund\" kind=\"NVR\" channels=\"2\" user=\"admin\" "
+                                            "password=\"admin\" width=\"352\" height=\"288\""),
+                             QStringLiteral("name=\"gate\" family=\"Pelmark\" kind=\"IPC\" channels=\"1\" user=\"admin\" "
+                                            "password=\"admin\" width=\"352\" height=\"288\"")}));
+        // A fresh installation that the demo's data-folder maker readies, as scripts/demo.sh does:
+        // the set-up done with the demo password and the simulator's devices listed.
+        QVERIFY(PrepareDataDir(1));
+        QVERIFY(writeConfig("[Login]\nFirst=true\n[style]\nstyle=1\n[System]\nLanguage=English\n"));
+        const QString programDir = QCoreApplication::applicationDirPath();
+        const QString maker = programDir + QStringLiteral("/demo_datadir");
+        QFile::remove(maker);
+        QVERIFY(QFile::copy(QStringLiteral(KORVEL_TREE "/bin/demo_datadir"), maker));
+        QProcess demo;
+        demo.setProcessChannelMode(QProcess::ForwardedChannels);
+        demo.start(maker, {m_sim.dir.filePath(QStringLiteral("catalogue.xml")), kPassword});
+        QVERIFY(demo.waitForFinished(kWait));
+        QCOMPARE(demo.exitCode(), 0);
+
+        // What the program does up to its login, in its own tree.
+        CInitLanguage *language = CInitLanguage::GetInstance();
+        language->refreshLists(programDir);
+        language->init(programDir + QStringLiteral("/../Organization/Config.ini"));
+        PrepareProgram();
+        CAppContext *context = CAppContext::GetInstance();
+        qApp->setStyleSheet(AppStartup::LoadStyleSheet(context->m_strQssDir, context->m_strResourceDir));
+
+        // The operator logs in.
+        {
+            CDialogSeam::Scope seam;
+            CDialogSeam::answerWith([](QDialog *dialog) {
+                dialog->findChild<QLineEdit *>(QStringLiteral("lineUserName"))->setText(UserRights::AdminName());
+                dialog->findChild<QLineEdit *>(QStringLiteral("linePassword"))->setText(kPassword);
+                dialog->findChild<QAbstractButton *>(QStringLiteral("butLogin"))->click();
+                return dialog->result();
+            });
+            QVERIFY(!AppStartup::IsFirstRun(context->m_strDataDir));
+            QVERIFY(StartupLogin::Admit(false, QStringLiteral("Korvel VMS")));
+        }
+
+        // The main window as the program opens it.
+        m_window.reset(new FatherTabWidget);
+        m_window->setWindowTitle(QStringLiteral("Korvel VMS"));
+        m_window->resize(1024, 768);
+        m_window->AddNewTab();
+        m_window->show();
+    }
+
+    void cleanupTestCase()
+    {
+        if (!m_window)
+            return;
+        const QString shots = qEnvironmentVariable("KORVEL_SHOTS");
+        if (!shots.isEmpty()) {
+            QDir().mkpath(shots);
+            const QString path = shots + QStringLiteral("/program_live.png");
+            qInfo("%s %s", m_window->grab().save(path, "PNG") ? "wrote" : "FAILED", qPrintable(path));
+        }
+        CAppContext *context = CAppContext::GetInstance();
+        QList<QPair<int, int>> open;
+        for (int i = 0; i < 75; ++i)
+            if (CPlayWndInfo *wnd = record(i))
+                if (wnd->m_nPlayState == 1)
+                    open << qMakePair(wnd->m_nDeviceId, wnd->m_nChannel);
+        for (const auto &channel : open)
+            CRealPlayHandle::GetInstance()->CloseChannelWindows(channel.first, channel.second);
+        for (const auto &channel : open)
+            QTRY_VERIFY_WITH_TIMEOUT(!context->FindOpenPreviewWnd(channel.first, channel.second), kWait);
+        m_window->on_closeBtn_clicked(false, false);
+        m_window.reset();
+    }
+
+    void opensOnTheStartPage()
+    {
+        QCOMPARE(m_window->count(), 1);
+        QVERIFY(qobject_cast<CNewtab *>(m_window->widget(0)));
+        QCOMPARE(m_window->tabText(0), CTabPages::StartTitle());
+    }
+
+    void liveViewOpensFromTheStartPageWithItsDeviceTree()
+    {
+        auto *tile = m_window->widget(0)->findChild<QAbstractButton *>(QStringLiteral("LiveView"));
+        QVERIFY(tile && tile->isVisibleTo(m_window->widget(0)));
+        tile->click();
+        // The live page took the start page's place.
+        QCOMPARE(m_window->count(), 1);
+        m_page = qobject_cast<CLiveViewWidget *>(m_window->currentWidget());
+        QVERIFY(m_page);
+        QCOMPARE(m_page->PageIndex(), 0);
+        QCOMPARE(m_page, CGuiCenter::GetInstance()->PeekPage(TAB_LIVEVIEW, 0));
+        QCOMPARE(m_window->tabText(0), CTabPages::Title(TAB_LIVEVIEW, 1));
+        m_tree = LiveViewPageTree(m_page);
+        QVERIFY(m_tree);
+        QCOMPARE(m_tree->page(), 0);
+        QVERIFY(m_tree->isVisible());
+        QVERIFY(deviceItem());
+    }
+
+    void loggedOutCameraShowsLiveVideoAfterOneDoubleClick()
+    {
+        QVERIFY(m_tree);
+        QTreeWidgetItem *camera = deviceItem(QStringLiteral("gate"));
+        QVERIFY(camera);
+        QCOMPARE(CAppContext::GetInstance()->m_nActiveWnd[0], 0);
+        DoubleClickItem(m_tree->Devicetree(), camera);
+        QTRY_VERIFY_WITH_TIMEOUT(showsVideo(0), kWait);
+        QCOMPARE(record(0)->m_nDeviceId, COrgTreeItem::NodeOf(camera)->id);
+        // The next window becomes the active one, through the main window's broadcast.
+        QTRY_COMPARE(CAppContext::GetInstance()->m_nActiveWnd[0], 1);
+        QTRY_VERIFY(!m_page->Grid()->Title(0).isEmpty());
+    }
+
+    void recorderLogsInFromItsTree()
+    {
+        QVERIFY(deviceItem());
+        QCOMPARE(deviceItem()->childCount(), 0); // logged out: no channels yet
+        DoubleClickItem(m_tree->Devicetree(), deviceItem());
+        // The login result reaches the tree through the main window: the channels are built once.
+        QTRY_COMPARE_WITH_TIMEOUT(deviceItem()->childCount(), 2, kWait);
+        QCOMPARE(COrgTreeItem::NodeOf(channelItem(1))->channel, 1);
+        QVERIFY(!showsVideo(1));
+    }
+
+    void doubleClickedChannelShowsInTheActiveWindow()
+    {
+        QVERIFY(channelItem(0));
+        QCOMPARE(CAppContext::GetInstance()->m_nActiveWnd[0], 1);
+        DoubleClickItem(m_tree->Devicetree(), channelItem(0));
+        QTRY_VERIFY_WITH_TIMEOUT(showsVideo(1), kWait);
+        QCOMPARE(record(1)->m_nDeviceId, recorderId());
+        QCOMPARE(record(1)->m_nChannel, 0);
+        QTRY_COMPARE(CAppContext::GetInstance()->m_nActiveWnd[0], 2);
+    }
+
+    void channelDroppedOnAnotherWindowOpensThere()
+    {
+        QVERIFY(channelItem(1));
+        // What the grid reports when the operator drops the tree's item on window 3.
+        m_tree->Devicetree()->setCurrentItem(channelItem(1));
+        emit m_page->Grid()->sig_DragEvent(channelItem(1), 3);
+        QTRY_VERIFY_WITH_TIMEOUT(showsVideo(3), kWait);
+        QCOMPARE(record(3)->m_nDeviceId, recorderId());
+        QCOMPARE(record(3)->m_nChannel, 1);
+        QVERIFY(!showsVideo(2));
+        QVERIFY(showsVideo(0) && showsVideo(1));
+    }
+};
+
+QTEST_MAIN(TestProgramLiveVideo)
+#include "TestProgramLiveVideo.moc"
