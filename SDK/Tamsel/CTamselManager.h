@@ -6,10 +6,9 @@
 #include "SDK/common/CAdapterCallbacks.h"
 #include "SDK/common/QuvoSdk.h"
 
-#include <QMutex>
-#include <QRecursiveMutex>
 #include <map>
 #include <memory>
+#include <mutex>
 
 struct YncVideoFrame;
 struct YncAudioFrame;
@@ -46,12 +45,12 @@ private:
     // Stops the session's stream without holding streamLock (a callback may be waiting for it).
     int StopSession(int session, int streamHandle);
 
-    QMutex m_searchLock;
+    std::mutex m_searchLock; // std locks: the thread sanitizer sees them
     int m_searchCount = 0;
     VG_SEARCH_DEVICE_INFO m_searchResults[SEARCH_DEVICE_MAX] = {};
     int m_adapterId = 0;
     CAdapterCallbacks m_callbacks;
-    QRecursiveMutex m_streamLock;
+    std::recursive_mutex m_streamLock;
     std::map<int, std::shared_ptr<CTamselStream>> m_streams;
     std::map<int, std::unique_ptr<CTamselDevice>> m_devices;
     int m_searchHandle = 0;
