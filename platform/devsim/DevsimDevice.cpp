@@ -31,6 +31,8 @@ bool DevsimDevice::start(QString* error)
 
 bool DevsimDevice::setOnline(bool online, QString* error)
 {
+    if (isRtspCamera())
+        return setRtspOnline(online, error);
     if (!online) {
         m_server.close();
         return true;
@@ -40,6 +42,33 @@ bool DevsimDevice::setOnline(bool online, QString* error)
     if (!m_server.listen(QHostAddress::LocalHost, quint16(m_spec.port))) {
         *error = QStringLiteral("device '%1': cannot listen on 127.0.0.1:%2: %3")
                      .arg(m_spec.name).arg(m_spec.port).arg(m_server.errorString());
+        return false;
+    }
+    return true;
+}
+
+bool DevsimDevice::isRtspCamera() const
+{
+    return m_spec.family.compare(QLatin1String("Tamsel"), Qt::CaseInsensitive) == 0;
+}
+
+bool DevsimDevice::setRtspOnline(bool online, QString* error)
+{
+    if (!online) {
+        m_rtsp.stop();
+        return true;
+    }
+    if (m_rtsp.isRunning())
+        return true;
+    std::vector<DevsimRtspService::Mount> mounts;
+    for (int sub = 0; sub < 2; ++sub) {
+        auto encoded = loop(0, sub != 0, error);
+        if (!encoded)
+            return false;
+        mounts.push_back({sub ? QStringLiteral("/stream.sdp2") : QStringLiteral("/stream.sdp1"), encoded});
+    }
+    if (!m_rtsp.start(m_spec.port, m_spec.user, m_spec.password, mounts, error)) {
+        *error = QStringLiteral("device '%1': %2").arg(m_spec.name, *error);
         return false;
     }
     return true;
@@ -79,6 +108,11 @@ bool DevsimDevice::isStalled(int channel) const
 
 void DevsimDevice::disconnectAll()
 {
+    if (m_rtsp.isRunning()) {
+        QString error;
+        m_rtsp.stop();
+        setRtspOnline(true, &error);
+    }
     const QSet<DevsimSession*> sessions = m_sessions;
     for (DevsimSession* s : sessions)
         s->drop();
@@ -105,7 +139,7 @@ QList<const DevsimMediaStream*> DevsimDevice::liveStreams() const
 
 QString DevsimDevice::stateText() const
 {
-    if (!m_server.isListening())
+    if (!isListening())
         return QStringLiteral("refuse");
     return m_unreachable ? QStringLiteral("unreachable") : QStringLiteral("online");
 }

@@ -6,6 +6,7 @@
 #include "platform/devsim/DevsimEncodedLoop.h"
 #include "platform/devsim/DevsimFamilyServing.h"
 #include "platform/devsim/DevsimRecordCalendar.h"
+#include "platform/devsim/DevsimRtspService.h"
 
 #include <QHash>
 #include <QObject>
@@ -29,7 +30,9 @@ public:
     // Listens unless the catalogue says "refuse". False with a message when the port is taken.
     bool start(QString* error);
     bool setOnline(bool online, QString* error);
-    bool isListening() const { return m_server.isListening(); }
+    bool isListening() const { return m_server.isListening() || m_rtsp.isRunning(); }
+    // RTSP cameras (Tamsel) are served by an RTSP service instead of the framed protocol.
+    bool isRtspCamera() const;
 
     void setLocked(bool locked) { m_spec.locked = locked; }
     void setUnreachable(bool on) { m_unreachable = on; }
@@ -52,6 +55,7 @@ public:
 
 private:
     void onNewConnection();
+    bool setRtspOnline(bool online, QString* error);
 
     DevsimDeviceSpec m_spec;
     DevsimRecordCalendar m_calendar;
@@ -64,4 +68,5 @@ private:
     int32_t m_nextStream = 1;
     std::unique_ptr<DevsimFamilyServing> m_family;
     DevsimDeviceConfig m_config{m_spec};
+    DevsimRtspService m_rtsp;
 };

@@ -18,7 +18,7 @@ extern "C" {
 // libx265 keeps a few buffers past encoder close; not ours to fix.
 extern "C" const char* __lsan_default_suppressions()
 {
-    return "leak:libx265\n";
+    return "leak:libx265\nleak:libgst\nleak:libglib\nleak:libgobject\n";
 }
 
 namespace {

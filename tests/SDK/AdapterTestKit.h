@@ -4,6 +4,7 @@
 #include "SDK/common/QuvoSdk.h"
 #include "engine/CNetSdkWrapper.h"
 #include "engine/CPlaySdkWrapper.h"
+#include "engine/CSdkManager.h"
 
 #include <QByteArray>
 #include <QHostAddress>
@@ -234,6 +235,18 @@ inline void LiveStreamRows()
     QTest::addColumn<int>("height");
     QTest::newRow("main") << 1 << 704 << 576;
     QTest::newRow("sub") << 2 << 352 << 288;
+}
+
+// The runnable tree's adapters loaded as the program loads them (the SDK list, whose binding runs
+// Quvo_InitSDK(fac)), asking the simulator of `servicePort`; the adapter of `fac`, or null.
+inline CNetSdkWrapper *LoadTreeAdapter(int servicePort, int fac, CSdkManager **sdk)
+{
+    qputenv("KORVEL_DEVSIM_SERVICE", QByteArray::number(servicePort));
+    const QString programDir = QStringLiteral(KORVEL_TREE "/bin");
+    *sdk = new CSdkManager(programDir);
+    (*sdk)->LoadAll(programDir);
+    CNetSdkWrapper *lib = (*sdk)->GetNetSdk(fac);
+    return lib && lib->IsInitialised() ? lib : nullptr;
 }
 
 // A loopback port nobody listens on (free a moment ago).

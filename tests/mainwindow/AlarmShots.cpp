@@ -9,6 +9,7 @@
 #include <cstdio>
 
 #include "AlarmFixture.h"
+#include "mainwindow/CGuiCenter.h"
 #include "ShotsProgram.h"
 #include "app/BuiltInAdmin.h"
 #include "app/CInitLanguage.h"
@@ -51,7 +52,7 @@ int runSkin(int argc, char **argv, const QString &folder)
         window.setWindowTitle(QStringLiteral("Korvel VMS"));
         window.resize(1024, 768);
         ok = fx.Prepare();
-        CEventWidget *page = CreateEventWidget(&window);
+        auto *page = qobject_cast<CEventWidget *>(CGuiCenter::GetInstance()->PeekPage(TAB_EVENT));
         window.addTab(page, language->translate(QStringLiteral("Main.Event")));
         window.UpdateEventDialogVisible();
         window.show();

@@ -79,12 +79,8 @@ void TestDorvaneAdapter::initTestCase()
         "name=\"dor-b\" family=\"Dorvane\" user=\"admin\" password=\"secret\" mac=\"02:00:00:00:00:1c\"",
         "name=\"pel\" family=\"Pelmark\" mac=\"02:00:00:00:00:1d\"",
     }));
-    qputenv("KORVEL_DEVSIM_SERVICE", QByteArray::number(m_sim.servicePort));
-    const QString programDir = QStringLiteral(KORVEL_TREE "/bin");
-    m_sdk = new CSdkManager(programDir);
-    m_sdk->LoadAll(programDir);
-    m_lib = m_sdk->GetNetSdk(kFac);
-    QVERIFY(m_lib && m_lib->IsInitialised());
+    m_lib = LoadTreeAdapter(m_sim.servicePort, kFac, &m_sdk);
+    QVERIFY(m_lib);
     QCOMPARE(m_sdk->GetDecodeFac(kFac), kPlayFac);
     m_play = m_sdk->GetPlaySdk(kPlayFac);
     QVERIFY(m_play);

@@ -70,12 +70,8 @@ void TestFerrundAdapter::initTestCase()
         "name=\"fer-ipc\" family=\"Ferrund\" user=\"admin\" password=\"secret\" kind=\"IPC\" mac=\"02:00:00:00:00:2c\"",
         "name=\"dor\" family=\"Dorvane\" mac=\"02:00:00:00:00:2d\"",
     }));
-    qputenv("KORVEL_DEVSIM_SERVICE", QByteArray::number(m_sim.servicePort));
-    const QString programDir = QStringLiteral(KORVEL_TREE "/bin");
-    m_sdk = new CSdkManager(programDir);
-    m_sdk->LoadAll(programDir);
-    m_lib = m_sdk->GetNetSdk(kFac);
-    QVERIFY(m_lib && m_lib->IsInitialised());
+    m_lib = LoadTreeAdapter(m_sim.servicePort, kFac, &m_sdk);
+    QVERIFY(m_lib);
     m_play = m_sdk->GetPlaySdk(m_sdk->GetDecodeFac(kFac));
     QVERIFY(m_play);
     m_login = Login();

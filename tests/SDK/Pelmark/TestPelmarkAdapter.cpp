@@ -93,13 +93,8 @@ void TestPelmarkAdapter::initTestCase()
         "name=\"other\" family=\"Dorvane\" mac=\"02:00:00:00:00:0c\"",
     }));
     m_port = m_sim.ports.at(0);
-    qputenv("KORVEL_DEVSIM_SERVICE", QByteArray::number(m_sim.servicePort));
-    // Loaded as the program loads it: through the SDK list, whose binding runs Quvo_InitSDK(fac).
-    const QString programDir = QStringLiteral(KORVEL_TREE "/bin");
-    m_sdk = new CSdkManager(programDir);
-    m_sdk->LoadAll(programDir);
-    m_lib = m_sdk->GetNetSdk(kFac);
-    QVERIFY(m_lib && m_lib->IsInitialised());
+    m_lib = kit::LoadTreeAdapter(m_sim.servicePort, kFac, &m_sdk);
+    QVERIFY(m_lib);
     m_login = Login();
     QVERIFY(m_login != 0);
 }
