@@ -5,6 +5,9 @@
 #include "pages/liveview/CDeviceTreeBuilder.h"
 #include "pages/liveview/CDeviceTreeCommands.h"
 #include "pages/liveview/COrganizationswnd.h"
+#include "pages/liveview/CLiveViewWidget.h"
+#include "pages/liveview/CPTZwnd.h"
+#include "video/CRealPlayHandle.h"
 #include "pages/liveview/LiveViewPageFactory.h"
 
 #include <QPointer>
@@ -53,6 +56,8 @@ QWidget *CreateMainWindowLivePage(FatherTabWidget *window, int index)
         FollowModel(window, tree->builder());
         CarryCommands(window, tree->commands());
     }
+    if (CPTZwnd *ptz = page && window ? page->findChild<CPTZwnd *>() : nullptr)
+        QObject::connect(window, &FatherTabWidget::sig_ptzOnLogicMsgAck, ptz, &CPTZwnd::slot_ptzOnLogicMsgAck);
     return page;
 }
 
@@ -60,6 +65,10 @@ void RegisterMainWindowLivePages(FatherTabWidget *window)
 {
     // A page asked for after the window has gone is made unwired.
     QPointer<FatherTabWidget> guarded(window);
+    // The pages' PTZ buttons and mouse steering go to the live-view controller.
+    CLiveViewWidget::SetPtzControl([](int page, int code, int value, int speed) {
+        CRealPlayHandle::GetInstance()->PtzControl(page, code, value, speed);
+    });
     CGuiCenter::RegisterFactory(TAB_LIVEVIEW, [guarded](int index) {
         return guarded ? CreateMainWindowLivePage(guarded, index) : CreateLiveViewPage(index);
     });

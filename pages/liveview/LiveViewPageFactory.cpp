@@ -1,6 +1,7 @@
 #include "pages/liveview/LiveViewPageFactory.h"
 
 #include "pages/liveview/CDeviceTreeCommands.h"
+#include "pages/liveview/CPTZwnd.h"
 #include "pages/liveview/CLiveViewWidget.h"
 #include "pages/liveview/COrganizationswnd.h"
 
@@ -11,6 +12,8 @@ QWidget *CreateLiveViewPage(int pageIndex, QWidget *parent)
     auto *page = new CLiveViewWidget(pageIndex, parent);
     auto *tree = new COrganizationswnd(pageIndex, page);
     page->SetOrganizationPanel(tree);
+    auto *ptz = new CPTZwnd(pageIndex, page);
+    page->SetPtzPanel(ptz, [ptz](int window) { ptz->SyncToWindow(window); }, [ptz] { ptz->ToggleMouseButton(); });
     // Direct: "open all" reads the page's window count back right after asking for more windows.
     QObject::connect(tree->commands(), &CDeviceTreeCommands::sig_ChangeWndNum, page, &CLiveViewWidget::setPageNum,
                      Qt::DirectConnection);
