@@ -2,7 +2,8 @@
 // data-folder maker does the set-up and lists the simulator's devices in "data.xml", the operator
 // logs in, the main window opens as the program opens it, Live View opens from the start page, a
 // logged-out camera is double-clicked, a recorder is logged in from the tree, one of its channels
-// is double-clicked into the active window and the other dropped on window 3. With KORVEL_SHOTS
+// is double-clicked into the active window and the other dropped on window 3; a Dorvane and a Tamsel
+// camera come up beside them. With KORVEL_SHOTS
 // naming a folder (run under a display), the window is saved there as "program_live.png".
 #include <QtTest>
 
@@ -75,6 +76,10 @@ private slots:
         QVERIFY(m_sim.start({QStringLiteral("name=\"yard\" family=\"Ferrund\" kind=\"NVR\" channels=\"2\" user=\"admin\" "
                                             "password=\"admin\" width=\"352\" height=\"288\""),
                              QStringLiteral("name=\"gate\" family=\"Pelmark\" kind=\"IPC\" channels=\"1\" user=\"admin\" "
+                                            "password=\"admin\" width=\"352\" height=\"288\""),
+                             QStringLiteral("name=\"door\" family=\"Dorvane\" kind=\"IPC\" channels=\"1\" user=\"admin\" "
+                                            "password=\"admin\" width=\"352\" height=\"288\""),
+                             QStringLiteral("name=\"street\" family=\"Tamsel\" kind=\"IPC\" channels=\"1\" user=\"admin\" "
                                             "password=\"admin\" width=\"352\" height=\"288\"")}));
         // A fresh installation that the demo's data-folder maker readies, as scripts/demo.sh does:
         // the set-up done with the demo password and the simulator's devices listed.
@@ -216,6 +221,24 @@ private slots:
         QCOMPARE(record(3)->m_nChannel, 1);
         QVERIFY(!showsVideo(2));
         QVERIFY(showsVideo(0) && showsVideo(1));
+    }
+
+    // The other families' cameras come up the same way, beside the Pelmark and Ferrund windows.
+    void everyFamilysCameraShowsLiveVideo()
+    {
+        m_page->setPageNum(9);
+        int window = 4;
+        for (const QString &name : {QStringLiteral("door"), QStringLiteral("street")}) {
+            QTreeWidgetItem *camera = deviceItem(name);
+            QVERIFY2(camera, qPrintable(name));
+            m_window->setActiceWnd(window);
+            QTRY_COMPARE(CAppContext::GetInstance()->m_nActiveWnd[0], window);
+            DoubleClickItem(m_tree->Devicetree(), camera);
+            QTRY_VERIFY2_WITH_TIMEOUT(showsVideo(window), qPrintable(name), kWait);
+            QCOMPARE(record(window)->m_nDeviceId, COrgTreeItem::NodeOf(camera)->id);
+            ++window;
+        }
+        QVERIFY(showsVideo(0) && showsVideo(1) && showsVideo(3));
     }
 };
 
