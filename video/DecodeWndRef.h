@@ -10,14 +10,24 @@ struct DecodeWndRef
     QObject *window = nullptr;
     int reserved = 0;
     int kind = 0;
-    std::atomic<int> refs{1};
+    // Set by Create with an atomic store: the record is made on a module thread and handed to the
+    // GUI thread through Qt's queue, which the race checker cannot see.
+    std::atomic<int> refs;
 
     static DecodeWndRef *Create(QObject *window, int kind)
     {
         auto *ref = new DecodeWndRef;
         ref->window = window;
         ref->kind = kind;
+        ref->refs.store(1, std::memory_order_release);
         return ref;
+    }
+    // The receiving thread's side of a hand-over: everything written before the sender's reference
+    // was taken is visible after this.
+    static void Acquire(DecodeWndRef *ref)
+    {
+        if (ref)
+            ref->refs.load(std::memory_order_acquire);
     }
     static void AddRef(DecodeWndRef *ref)
     {

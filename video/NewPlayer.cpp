@@ -14,11 +14,12 @@
 namespace {
 std::atomic<int> g_holdIntervalMs{1000};
 
-// Releases the reference a queued signal held, at the end of its slot.
+// Takes over the reference a queued signal held, and releases it at the end of its slot.
 struct SignalRef
 {
-    DecodeWndRef *ref;
+    explicit SignalRef(DecodeWndRef *held) : ref(held) { DecodeWndRef::Acquire(ref); }
     ~SignalRef() { DecodeWndRef::Release(ref); }
+    DecodeWndRef *ref;
 };
 }
 
@@ -157,7 +158,7 @@ void NewPlayer::EmitSetDrawBack(DecodeWndRef *hwnd, void *callback, long user)
 void NewPlayer::slot_AddWindow(void *hwnd)
 {
     auto *ref = static_cast<DecodeWndRef *>(hwnd);
-    SignalRef held{ref};
+    SignalRef held(ref);
     if (!ref)
         return;
     std::lock_guard<std::mutex> lock(mutex);
@@ -168,7 +169,7 @@ void NewPlayer::slot_AddWindow(void *hwnd)
 void NewPlayer::slot_RemWindow(void *hwnd)
 {
     auto *ref = static_cast<DecodeWndRef *>(hwnd);
-    SignalRef held{ref};
+    SignalRef held(ref);
     std::unique_lock<std::mutex> lock(mutex);
     CWndInfo *info = windows.take(ref);
     lock.unlock();
@@ -180,7 +181,7 @@ void NewPlayer::slot_RemWindow(void *hwnd)
 void NewPlayer::slot_PlayWnd(void *hwnd)
 {
     auto *ref = static_cast<DecodeWndRef *>(hwnd);
-    SignalRef held{ref};
+    SignalRef held(ref);
     WithWindow(ref, 0, [](CWndInfo *info) {
         if (info->GetState() != CWndInfo::Playing)
             info->Start();
@@ -191,7 +192,7 @@ void NewPlayer::slot_PlayWnd(void *hwnd)
 void NewPlayer::slot_PauseWnd(void *hwnd)
 {
     auto *ref = static_cast<DecodeWndRef *>(hwnd);
-    SignalRef held{ref};
+    SignalRef held(ref);
     WithWindow(ref, 0, [](CWndInfo *info) {
         if (info->GetState() == CWndInfo::Playing) {
             info->SetState(CWndInfo::Paused);
@@ -207,7 +208,7 @@ void NewPlayer::slot_PauseWnd(void *hwnd)
 void NewPlayer::slot_setDrawBack(void *hwnd, void *callback, long user)
 {
     auto *ref = static_cast<DecodeWndRef *>(hwnd);
-    SignalRef held{ref};
+    SignalRef held(ref);
     WithWindow(ref, 0, [&](CWndInfo *info) {
         if (info->GetState() != CWndInfo::Stopped && info->Renderer())
             info->Renderer()->SetDrawBack(reinterpret_cast<DrawBackCallback>(callback), user);
