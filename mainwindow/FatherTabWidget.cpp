@@ -125,6 +125,12 @@ FatherTabWidget::~FatherTabWidget()
     ReleaseAll();
 }
 
+void FatherTabWidget::ShowMainTabList()
+{
+    const int titleWidth = CAppContext::GetInstance()->m_imgTitle.width();
+    ShowTabListMenu(QPoint(x() + tabBar()->width() + titleWidth, y() + tabBar()->geometry().bottom() - 15));
+}
+
 void FatherTabWidget::InitLogic()
 {
     CAppContext *context = CAppContext::GetInstance();
