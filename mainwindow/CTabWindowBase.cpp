@@ -10,6 +10,7 @@
 #include "mainwindow/ChildTabBar.h"
 #include "mainwindow/FatherTabBar.h"
 
+#include <QCoreApplication>
 #include <QMenu>
 #include <QResizeEvent>
 
@@ -48,6 +49,9 @@ void CTabWindowBase::UpdateTabLayout()
     m_nTabCapacity = CTabRules::Capacity(width(), ReservedWidth());
     m_nVisibleTabs = CTabRules::VisibleCount(count(), m_nTabCapacity);
     m_pBar->SetShownCount(m_nVisibleTabs);
+    // The bar takes its new width now, not when the queued layout request comes.
+    QEvent relayout(QEvent::LayoutRequest);
+    QCoreApplication::sendEvent(this, &relayout);
     const QString name = m_role == MAIN_WINDOW
                              ? CTabRules::MainSheetName(count(), count() > 0 ? PageName(0) : QString(),
                                                         CTabPages::StartTitle())

@@ -187,6 +187,12 @@ void FatherTabWidget::UpdateEventDialogVisible()
         m_pAlarmEventDialog->hide();
 }
 
+void FatherTabWidget::ShowMainTabList()
+{
+    const int titleWidth = CAppContext::GetInstance()->m_imgTitle.width();
+    ShowTabListMenu(QPoint(x() + tabBar()->width() + titleWidth, y() + tabBar()->geometry().bottom() - 15));
+}
+
 void FatherTabWidget::InitLogic()
 {
     CAppContext *context = CAppContext::GetInstance();

@@ -117,6 +117,8 @@ public:
 
     // The detached windows and the page look-up across all windows.
     CTabFamily *TabFamily() const { return m_pTabFamily.get(); }
+    // The title bar's tab-list button: the tabs that do not fit, in a menu under the bar's end.
+    void ShowMainTabList();
 
 public slots:
     // The close operation: the title bar's close button passes (true, true).

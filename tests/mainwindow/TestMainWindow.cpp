@@ -5,6 +5,10 @@
 #include "engine/CNetSdkWrapper.h"
 #include "engine/CSdkManager.h"
 #include "engine/LogicMsgIds.h"
+#include "mainwindow/CGuiCenter.h"
+#include "mainwindow/CNewtab.h"
+#include "mainwindow/CTabFamily.h"
+#include "mainwindow/ChildTabWidget.h"
 #include "model/CDataCenter.h"
 #include "video/CDecodeChannelMgr.h"
 #include "video/CRealPlayHandle.h"
@@ -109,6 +113,21 @@ private slots:
         CDecodeChannelMgr *channels = CDecodeChannelMgr::GetInstance();
         QVERIFY(channels->GetChannel(0));
         QVERIFY(channels->GetChannel(89));
+    }
+
+    void keepsDetachedWindowsAndStartPages()
+    {
+        FatherTabWidget window;
+        CTabFamily *family = window.TabFamily();
+        QVERIFY(family);
+        QCOMPARE(family->DetachedCount(), 17);
+        for (int i = 0; i < family->DetachedCount(); ++i)
+            QVERIFY(!family->Detached(i)->isVisible() && !family->Detached(i)->parent());
+        QCOMPARE(CGuiCenter::GetInstance()->thread(), QThread::currentThread());
+        window.AddNewTab();
+        window.RemoveSubTabSlot(0); // the last tab: a fresh start page takes its place
+        QCOMPARE(window.count(), 1);
+        QVERIFY(qobject_cast<CNewtab *>(window.widget(0)));
     }
 
     void loginIsInTheOperationLog()

@@ -5,10 +5,12 @@
 #include "mainwindow/CNewtab.h"
 #include "mainwindow/CTabFamily.h"
 #include "mainwindow/CTabWindowBase.h"
+#include "mainwindow/CTearOffTabBar.h"
 #include "mainwindow/ChildTabWidget.h"
 #include "mainwindow/FatherTabBar.h"
 
 #include <QMenu>
+#include <QScreen>
 #include <QPointer>
 #include <memory>
 
@@ -49,12 +51,18 @@ class TestTabWindows : public QObject
     // A point on a window's tab strip.
     static QPoint onStrip(QWidget &window) { return window.geometry().topLeft() + QPoint(300, 10); }
 
+    // A move with the left button held (QTest's move of a widget only places the cursor).
+    static void dragTo(QWidget *widget, const QPoint &pos)
+    {
+        QMouseEvent move(QEvent::MouseMove, pos, widget->mapToGlobal(pos), Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(widget, &move);
+    }
     // Drags tab `index` of a bar out below it and releases it there, as the operator would.
     static void tearOff(QTabBar *bar, int index, const QPoint &globalDrop)
     {
         const QPoint from = bar->tabRect(index).center();
         QTest::mousePress(bar, Qt::LeftButton, Qt::NoModifier, from);
-        QTest::mouseMove(bar, QPoint(from.x(), bar->height() + 40));
+        dragTo(bar, QPoint(from.x(), bar->height() + 40));
         QTest::mouseRelease(bar, Qt::LeftButton, Qt::NoModifier, bar->mapFromGlobal(globalDrop));
     }
 
@@ -78,6 +86,7 @@ private slots:
     }
     void cleanup()
     {
+        WidgetSkin::Use(1);
         m_family.reset();
         m_main.reset();
         flushDeletes();
@@ -222,10 +231,25 @@ private slots:
 
     void startPageIsNeverTornOff()
     {
-        QSignalSpy drags(static_cast<FatherTabBar *>(main().tabBar()), &FatherTabBar::sig_tabDrag);
-        tearOff(main().tabBar(), 0, nowhere());
+        auto *bar = static_cast<FatherTabBar *>(main().tabBar());
+        QSignalSpy drags(bar, &FatherTabBar::sig_tabDrag);
+        const QPoint from = bar->tabRect(0).center();
+        QTest::mousePress(bar, Qt::LeftButton, Qt::NoModifier, from);
+        dragTo(bar, QPoint(from.x(), bar->height() + 40));
+        QVERIFY(!bar->PreviewWindow()->isVisible());
+        QTest::mouseRelease(bar, Qt::LeftButton, Qt::NoModifier, QPoint(from.x(), bar->height() + 40));
         QCOMPARE(drags.count(), 0);
         QCOMPARE(names(main()), QStringList({start()}));
+
+        // Any other page previews at most 300 wide while it is dragged.
+        main().slot_TabOpen(TAB_LOG, 1);
+        QTest::mousePress(bar, Qt::LeftButton, Qt::NoModifier, bar->tabRect(0).center());
+        dragTo(bar, QPoint(from.x(), -40));
+        QVERIFY(bar->PreviewWindow()->isVisible());
+        QVERIFY(bar->PreviewWindow()->width() <= 300);
+        QTest::mouseRelease(bar, Qt::LeftButton, Qt::NoModifier, QPoint(from.x(), bar->height() / 2));
+        QVERIFY(!bar->PreviewWindow()->isVisible());
+        QCOMPARE(drags.count(), 0); // released inside the band
     }
 
     void tearingOffTabNSelectsTheOneBefore()
@@ -357,6 +381,105 @@ private slots:
         main().slot_TabOpen(TAB_LOG, 1);
         QVERIFY(!main().tabBar()->styleSheet().contains(QStringLiteral("image: none")));
         QVERIFY(!main().tabBar()->styleSheet().contains(QStringLiteral(".*?")));
+    }
+
+    void barSizeFollowsTheVisibleCount()
+    {
+        context()->m_nTabHeight = 40;
+        auto *bar = static_cast<CTearOffTabBar *>(main().tabBar());
+        bar->SetShownCount(3);
+        QCOMPARE(bar->sizeHint(), QSize(300, 40));
+        context()->m_nTabHeight = 36;
+    }
+
+    void pictureStartPageShowsAPreviewButStays()
+    {
+        WidgetSkin::Use(2);
+        auto *bar = static_cast<CTearOffTabBar *>(main().tabBar());
+        bar->ConvertPictureTabs();
+        QCOMPARE(bar->tabText(0), QString());
+        QCOMPARE(bar->tabData(0).toString(), start());
+        QCOMPARE(main().PageName(0), start());
+        QSignalSpy drags(static_cast<FatherTabBar *>(bar), &FatherTabBar::sig_tabDrag);
+        const QPoint from(bar->tabRect(0).center().x(), bar->height() / 2);
+        QTest::mousePress(bar, Qt::LeftButton, Qt::NoModifier, from);
+        dragTo(bar, QPoint(from.x(), bar->height() + 40));
+        QVERIFY(bar->PreviewWindow()->isVisible()); // its text is empty, so the drag looks like any other
+        QTest::mouseRelease(bar, Qt::LeftButton, Qt::NoModifier, QPoint(from.x(), bar->height() + 40));
+        QVERIFY(!bar->PreviewWindow()->isVisible());
+        QCOMPARE(drags.count(), 0);
+        QCOMPARE(main().count(), 1);
+    }
+
+    void detachedCloseButtonEmptiesAndHides()
+    {
+        main().slot_TabOpen(TAB_LOG, 1);
+        m_family->sloself_tabDrag(0, nowhere());
+        ChildTabWidget &window = detached(0);
+        window.AddNewTab();
+        window.AddNewTab();
+        QCOMPARE(context()->m_nOpenTabCount, 4);
+        window.repaint();
+        const QPoint close(window.width() - context()->m_imgClose.width() / 2, context()->m_nTabTop + 2);
+        QCOMPARE(window.ElementAt(close), ChildTabWidget::CLOSE);
+        QTest::mouseClick(&window, Qt::LeftButton, Qt::NoModifier, close);
+        QVERIFY(!window.isVisible());
+        QCOMPARE(window.count(), 0);
+        QCOMPARE(context()->m_nOpenTabCount, 1);
+        // The page opens again from a start page.
+        main().slot_TabOpen(TAB_LOG, 0);
+        QCOMPARE(names(main()), QStringList({title(TAB_LOG)}));
+    }
+
+    void detachedButtonsSitFurtherLeftInSkinTwo()
+    {
+        main().slot_TabOpen(TAB_LOG, 1);
+        m_family->sloself_tabDrag(0, nowhere());
+        ChildTabWidget &window = detached(0);
+        const int y = context()->m_nTabTop + 2;
+        const QPoint lastPixel(window.width() - 3, y);
+        QCOMPARE(window.ElementAt(lastPixel), ChildTabWidget::CLOSE);
+        WidgetSkin::Use(2);
+        QCOMPARE(window.ElementAt(lastPixel), ChildTabWidget::NONE);
+        QCOMPARE(window.ElementAt(lastPixel - QPoint(10, 0)), ChildTabWidget::CLOSE);
+    }
+
+    void detachedMaximiseTogglesAndBlocksTheDrag()
+    {
+        main().slot_TabOpen(TAB_LOG, 1);
+        m_family->sloself_tabDrag(0, nowhere());
+        ChildTabWidget &window = detached(0);
+        const QRect normal = window.geometry();
+        const CAppContext *c = context();
+        const QPoint max(window.width() - c->m_imgClose.width() - c->m_imgMax.width() / 2, c->m_nTabTop + 2);
+        QCOMPARE(window.ElementAt(max), ChildTabWidget::MAXIMISE);
+        QTest::mouseClick(&window, Qt::LeftButton, Qt::NoModifier, max);
+        QVERIFY(window.IsMaximised());
+        QCOMPARE(window.geometry(), QGuiApplication::primaryScreen()->availableGeometry());
+        const QPoint restore(window.width() - c->m_imgClose.width() - c->m_imgReinstate.width() / 2, c->m_nTabTop + 2);
+        QCOMPARE(window.ElementAt(restore), ChildTabWidget::RESTORE);
+        QTest::mouseClick(&window, Qt::LeftButton, Qt::NoModifier, restore);
+        QVERIFY(!window.IsMaximised());
+        QCOMPARE(window.geometry(), normal);
+    }
+
+    void detachedAddTabButtonStopsAtTheCap()
+    {
+        main().slot_TabOpen(TAB_LOG, 1);
+        m_family->sloself_tabDrag(0, nowhere());
+        ChildTabWidget &window = detached(0);
+        while (main().RequestNewTab()) {
+        }
+        QCOMPARE(context()->m_nOpenTabCount, 18);
+        const CAppContext *c = context();
+        const QPoint add(window.tabBar()->width() + c->m_imgTitle.width() + c->m_imgAddTab.width() / 2 + 5, 4);
+        QCOMPARE(window.ElementAt(add), ChildTabWidget::ADD_TAB);
+        QTest::mouseClick(&window, Qt::LeftButton, Qt::NoModifier, add);
+        QCOMPARE(window.count(), 1);
+        main().RemoveSubTabSlot(0);
+        QTest::mouseClick(&window, Qt::LeftButton, Qt::NoModifier, add);
+        QCOMPARE(window.count(), 2);
+        QCOMPARE(context()->m_nOpenTabCount, 18);
     }
 
 private:
