@@ -355,6 +355,24 @@ QImage informationIcon(const Palette &pal)
 }
 
 // One step of the first-run set-up's two-step bar, 325 x 41: an arrow, lit when it is the current step.
+// A section button of the live page's side panel: the open section carries an accent line.
+QImage sectionButton(bool open, bool hover, const Palette &pal)
+{
+    const int w = 210, h = 40;
+    QImage img(w, h, QImage::Format_ARGB32_Premultiplied);
+    QPainter p(&img);
+    const QColor base = open ? (hover ? pal.hover.lighter(110) : pal.hover) : (hover ? pal.hover : pal.fill);
+    QLinearGradient g(0, 0, 0, h);
+    g.setColorAt(0, base.lighter(108));
+    g.setColorAt(1, base);
+    p.fillRect(img.rect(), g);
+    p.setPen(pal.frame);
+    p.drawLine(0, h - 1, w - 1, h - 1);
+    if (open)
+        p.fillRect(QRect(0, 0, 4, h), pal.accent);
+    return img;
+}
+
 QImage stepImage(bool first, bool current, const Palette &pal)
 {
     QImage img = canvas(325, 41);
@@ -684,6 +702,10 @@ bool drawSkin(const QString &root, const Palette &pal)
     ok = save(alarmBadge(false), root + "/TabImages/alarm_widget_s.png") && ok;
     ok = save(doneButton(true, pal), root + "/Qss/images/done.png") && ok;
     ok = save(doneButton(false, pal), root + "/Qss/images/done_disable.png") && ok;
+    ok = save(sectionButton(true, false, pal), root + "/LiveView/checkitem.png") && ok;
+    ok = save(sectionButton(true, true, pal), root + "/LiveView/checkitem_hover.png") && ok;
+    ok = save(sectionButton(false, false, pal), root + "/LiveView/uncheckitem.png") && ok;
+    ok = save(sectionButton(false, true, pal), root + "/LiveView/uncheckitem_hover.png") && ok;
     ok = drawLoginArt(root, pal) && ok;
     ok = drawPageArt(root, pal) && ok;
     ok = drawDeviceListArt(root, pal) && ok;
