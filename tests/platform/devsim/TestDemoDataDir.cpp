@@ -33,7 +33,7 @@ class TestDemoDataDir : public QObject
     {
         QProcess process;
         process.setProgram(m_tree.filePath("bin/demo_datadir"));
-        process.setArguments({kTree + "/demo/catalogue.xml", "Demo#2026"});
+        process.setArguments({m_tree.filePath("catalogue.xml"), "Demo#2026"});
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert("ASAN_OPTIONS", "detect_leaks=0");
         process.setProcessEnvironment(env);
@@ -55,6 +55,17 @@ private slots:
         QVERIFY(QFile::copy(QStringLiteral(KORVEL_SOURCE_DIR "/resources/Organization/Config.ini"),
                             m_tree.filePath("Organization/Config.ini")));
         QFile::setPermissions(m_tree.filePath("Organization/Config.ini"), QFile::ReadOwner | QFile::WriteOwner);
+        // Its own catalogue, so the demo's may grow: two families, one locked device, one family
+        // without an adapter.
+        QFile catalogue(m_tree.filePath("catalogue.xml"));
+        QVERIFY(catalogue.open(QIODevice::WriteOnly));
+        catalogue.write(R"(<devsim service="37800">
+  <device name="pm-1" family="Pelmark" address="127.0.0.1" port="37810" user="admin" password="admin"/>
+  <device name="pm-locked" family="Pelmark" address="127.0.0.1" port="37811" user="admin" password="admin" locked="1"/>
+  <device name="dv-1" family="Dorvane" address="127.0.0.1" port="37820" user="admin" password="admin"/>
+  <device name="nobody-1" family="Unheard" address="127.0.0.1" port="37890" user="admin" password="admin"/>
+</devsim>
+)");
     }
 
     void freshTreeIsSetUpWithTheDemoDevices()
@@ -63,9 +74,10 @@ private slots:
         QSettings config(m_tree.filePath("Organization/Config.ini"), QSettings::IniFormat);
         QCOMPARE(config.value("Login/First").toString(), QString("false"));
         QVERIFY(QFile::exists(m_tree.filePath("Organization/userinfo.xml")));
-        // The locked device is left out; the Pelmark family is adapter 9.
+        // The locked device and the family without an adapter are left out; Pelmark is adapter 9,
+        // Dorvane 4.
         QCOMPARE(DeviceNames(m_tree.filePath("Organization/data.xml")),
-                 (QStringList{"pelmark-ipc-1:37810:9", "pelmark-ipc-2:37811:9", "pelmark-ipc-3:37812:9"}));
+                 (QStringList{"pm-1:37810:9", "dv-1:37820:4"}));
     }
 
     void secondRunAddsNothing()
@@ -75,7 +87,7 @@ private slots:
             return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
         }();
         QCOMPARE(Run(), 0);
-        QCOMPARE(DeviceNames(m_tree.filePath("Organization/data.xml")).size(), 3);
+        QCOMPARE(DeviceNames(m_tree.filePath("Organization/data.xml")).size(), 2);
         QFile f(m_tree.filePath("Organization/userinfo.xml"));
         QVERIFY(f.open(QIODevice::ReadOnly));
         QCOMPARE(f.readAll(), users);
