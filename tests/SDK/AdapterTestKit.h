@@ -368,6 +368,18 @@ inline bool DecodeLive(CNetSdkWrapper *lib, CPlaySdkWrapper *play, int port, int
     return decoded && stopped;
 }
 
+// A live stream started, run until a few blocks came and stopped; false when any of that failed.
+inline bool StreamRuns(CNetSdkWrapper *lib, int login, int channel, int streamType)
+{
+    Sink sink;
+    int error = -1;
+    const int stream = lib->StartRealPlay(login, channel, streamType, 0, &Sink::OnData, &sink, &error);
+    if (stream <= 0)
+        return false;
+    const bool runs = QTest::qWaitFor([&] { return sink.blockCount >= 4; }, 60000);
+    return lib->StopRealPlay(stream, login, channel) != 0 && runs;
+}
+
 // A stream whose first callback stops it; then another stream of the device runs. The number of
 // callbacks of the stopped stream after its stop returned, or -1 when something failed.
 inline int StopFromInsideTheCallback(CNetSdkWrapper *lib, int login)
