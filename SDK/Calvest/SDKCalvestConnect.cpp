@@ -280,6 +280,7 @@ void SDKCalvestConnect::OnAlarm(int, NvdcAlarmRecord *record, void *user)
     auto *self = static_cast<SDKCalvestConnect *>(user);
     if (!self || !record)
         return;
+    qDebug("This is Alarm Call Back String!\n%d", record->state);
     const std::string endpoint = Field(record->address, sizeof record->address) + ":" + std::to_string(record->port);
     int messageType = 0;
     int group = 0;
@@ -307,10 +308,13 @@ void SDKCalvestConnect::OnAlarm(int, NvdcAlarmRecord *record, void *user)
     self->m_callbacks.Alarm(self->LoginOf(endpoint), messageType, message, sizeof message);
 }
 
-void SDKCalvestConnect::OnMessage(int, const char *, const char *deviceId, int messageId, void *user)
+void SDKCalvestConnect::OnMessage(int, const char *address, const char *deviceId, int messageId, void *user)
 {
     auto *self = static_cast<SDKCalvestConnect *>(user);
-    if (!self || !deviceId || messageId != NVDC_MSG_CONNECTION_LOST)
+    if (!self)
+        return;
+    qDebug("IP = %s   ID = %s   MessageID = %d  \n", address ? address : "", deviceId ? deviceId : "", messageId);
+    if (!deviceId || messageId != NVDC_MSG_CONNECTION_LOST)
         return;
     const std::string endpoint(deviceId);
     {

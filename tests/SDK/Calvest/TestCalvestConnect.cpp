@@ -1,4 +1,5 @@
-// The Calvest adapter object's discovery results, fed as the vendor's threads feed them.
+// The Calvest adapter object fed as the vendor's threads feed it: discovery results and alarms.
+#include "SDK/AdapterTestKit.h"
 #include "SDK/Calvest/SDKCalvestConnect.h"
 
 #include <QtTest>
@@ -52,6 +53,33 @@ private slots:
             QCOMPARE(out[i].devcFac, 4u); // no InitSDK yet
         }
         QCOMPARE(ports.size(), SEARCH_DEVICE_MAX);
+    }
+
+    void alarmsOfNoLoginAreReportedAsTheProgramsTypes()
+    {
+        SDKCalvestConnect connect;
+        kit::AlarmLog log;
+        connect.SetMessageCallback(MSG_CALLBACK_ALARM, reinterpret_cast<void *>(&kit::AlarmLog::OnAlarm), &log);
+        // Two cameras behind one address, none of them logged in: login handle 0.
+        auto alarm = [&](int port, int type, int state) {
+            NvdcAlarmRecord record = {};
+            memcpy(record.address, "127.0.0.1", 10);
+            record.port = static_cast<uint16_t>(port);
+            record.alarmType = type;
+            record.state = state;
+            SDKCalvestConnect::OnAlarm(1, &record, &connect);
+        };
+        alarm(554, NVDC_ALARM_MOTION, 1);
+        alarm(555, NVDC_ALARM_INPUT, 1);
+        alarm(555, NVDC_ALARM_VIDEO_LOSS, 1); // not one the program hears of
+        alarm(554, NVDC_ALARM_INPUT, 0);
+        alarm(555, NVDC_ALARM_INPUT, 2);      // only 1 is active
+        const QByteArray on = QByteArray("\1", 1) + QByteArray(31, '\0');
+        const QByteArray off(32, '\0');
+        QCOMPARE(log.messages, (std::vector<std::pair<int, QByteArray>>{
+                                   {ALARM_TYPE_MOTION, on}, {ALARM_TYPE_INPUT, on}, {ALARM_TYPE_INPUT, off},
+                                   {ALARM_TYPE_INPUT, off}}));
+        QCOMPARE(log.loginHandle.load(), 0);
     }
 
     void aNullRecordIsIgnored()
