@@ -71,7 +71,9 @@ private:
 
     std::mutex m_mutex;
     bool m_initialised = false;
-    int m_nextHandle = 1;
+    // The program tells devices apart by login handle whatever their family: this SDK's handles
+    // keep clear of the small numbers the other families' SDKs hand out.
+    int m_nextHandle = 7001;
     std::map<int, std::shared_ptr<LoginState>> m_logins;
     std::map<int, std::shared_ptr<Controller>> m_controllers;
     std::map<int, Ptz> m_ptz;
