@@ -207,14 +207,18 @@ DownloadTask *CDownloadDialog::FindTask(int id) const
     return m_tasks.value(id, nullptr);
 }
 
+DownloadTask *CDownloadDialog::TaskOfItem(const QTableWidgetItem *item) const
+{
+    return item ? FindTask(item->data(RoleTaskId).toInt()) : nullptr;
+}
+
 DownloadTask *CDownloadDialog::TaskAtRow(int row) const
 {
     if (row == -1)
         row = tablefile_1->currentRow();
     if (row < 0 || row >= tablefile_1->rowCount())
         return nullptr;
-    QTableWidgetItem *item = tablefile_1->item(row, 0);
-    return item ? FindTask(item->data(RoleTaskId).toInt()) : nullptr;
+    return TaskOfItem(tablefile_1->item(row, 0));
 }
 
 void CDownloadDialog::RemoveTask(int id)
@@ -321,7 +325,7 @@ void CDownloadDialog::StartNextTask()
     const int rows = tablefile_1->rowCount();
     for (int row = 0; row < rows; ++row) {
         QTableWidgetItem *item = tablefile_1->item(row, 0);
-        DownloadTask *task = item ? FindTask(item->data(RoleTaskId).toInt()) : nullptr;
+        DownloadTask *task = TaskOfItem(item);
         if (!task || task->nState != DownloadTask::Waiting)
             continue;
         CDeviceRef device(task->nDevID);
@@ -431,7 +435,7 @@ void CDownloadDialog::slot_DownLoadPose(ulong lPlayID, int nPose, ulong Total)
     if (!m_bBusy || m_nCurRow < 0)
         return;
     QTableWidgetItem *item = tablefile_1->item(m_nCurRow, 0);
-    DownloadTask *task = item ? FindTask(item->data(RoleTaskId).toInt()) : nullptr;
+    DownloadTask *task = TaskOfItem(item);
     if (!task || ulong(uint32_t(task->lPlayID)) != lPlayID)
         return;
     QProgressBar *bar = RowBar(m_nCurRow);
@@ -510,7 +514,7 @@ void CDownloadDialog::FlushDownLoadStatus(ulong lPlayID, int nType, QString)
     QMutexLocker lock(&m_mutex);
     for (int row = 0; row < tablefile_1->rowCount(); ++row) {
         QTableWidgetItem *item = tablefile_1->item(row, 0);
-        DownloadTask *task = item ? FindTask(item->data(RoleTaskId).toInt()) : nullptr;
+        DownloadTask *task = TaskOfItem(item);
         if (!task || ulong(uint32_t(task->lPlayID)) != lPlayID)
             continue;
         if (row == m_nCurRow) {
@@ -672,14 +676,21 @@ void CDownloadDialog::btnDelete1_click()
 
 // ---- finished files
 
+// The task of the finished row whose button was clicked, that row selected.
+DownloadTask *CDownloadDialog::FinishedTaskOf(QObject *button)
+{
+    const int row = RowOfButton(tablefile_2, button);
+    DownloadTask *task = TaskOfItem(tablefile_2->item(row, 0));
+    if (task)
+        tablefile_2->selectRow(row);
+    return task;
+}
+
 void CDownloadDialog::btnPlay_click()
 {
-    const int row = RowOfButton(tablefile_2, sender());
-    QTableWidgetItem *item = tablefile_2->item(row, 0);
-    DownloadTask *task = item ? FindTask(item->data(RoleTaskId).toInt()) : nullptr;
+    DownloadTask *task = FinishedTaskOf(sender());
     if (!task)
         return;
-    tablefile_2->selectRow(row);
     const QFileInfo file(task->strLocalPath);
     if (!file.exists() || file.size() == 0)
         task->strLocalPath.replace(QStringLiteral(".avi"), QStringLiteral(".h265"));
@@ -688,12 +699,9 @@ void CDownloadDialog::btnPlay_click()
 
 void CDownloadDialog::btnOpen_click()
 {
-    const int row = RowOfButton(tablefile_2, sender());
-    QTableWidgetItem *item = tablefile_2->item(row, 0);
-    DownloadTask *task = item ? FindTask(item->data(RoleTaskId).toInt()) : nullptr;
+    DownloadTask *task = FinishedTaskOf(sender());
     if (!task)
         return;
-    tablefile_2->selectRow(row);
     const QString folder = CHintDialog::FolderOfPath(task->strLocalPath);
     QDesktopServices::openUrl(QUrl(QStringLiteral("file:///") + QDir::toNativeSeparators(folder)));
 }

@@ -15,6 +15,7 @@ class QProgressBar;
 class QPushButton;
 class QTabWidget;
 class QTableWidget;
+class QTableWidgetItem;
 
 // The download list: the tasks that wait, run, are paused or failed (Exporting) and the finished
 // ones (Exported). A 1000 ms timer starts the first waiting task whose device is logged in and
@@ -78,6 +79,8 @@ protected:
 private:
     void buildForm();
     int InsertTask(DownloadTask *task);
+    DownloadTask *TaskOfItem(const QTableWidgetItem *item) const;
+    DownloadTask *FinishedTaskOf(QObject *button);
     void RemoveTask(int id);
     void ClearTasks();
     void AddTaskRow(int id, const DownloadTask &task, const DEVICE_INFO &device);

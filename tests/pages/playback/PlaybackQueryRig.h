@@ -38,6 +38,8 @@ public:
         if (!fx.SetupPlayback())
             return false;
         CPlaybackHandle::GetInstance()->SetHost(this);
+        // The built-in administrator: every channel may be played back.
+        CAppContext::GetInstance()->m_mapChannelRights = {{QStringLiteral("qirnu"), QStringLiteral("qirnu")}};
         panel = new CPlaybackMenuwnd(&page, CPlaybackMenuwnd::ModeDevice);
         results = new CSeachResultsDialog(&page);
         results->SetQueryCursor(panel->GetQueryCursor());

@@ -104,6 +104,9 @@ private slots:
         CAppContext::GetInstance()->m_strRemoteRecordPath = folder.filePath(QStringLiteral("downloads"));
         CAppContext::GetInstance()->m_nRecordFormat = 0;
         SetDay(PlaybackQueryRig::SearchDay());
+        rig.panel->resize(281, 594);
+        rig.page.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&rig.page));
     }
     void cleanupTestCase() { rig.Teardown(); }
     void init() { rig.fx.Clear(); }
@@ -198,8 +201,9 @@ private slots:
         box->setCurrentIndex(2);
         QCOMPARE(int(rig.results->RowEntry(0)->bChannel), 2);
         // Clicking a checked channel in the tree brings its list back.
-        QTest::mouseClick(rig.panel->treeWidget()->viewport(), Qt::LeftButton, {},
-                          rig.panel->treeWidget()->visualItemRect(ChannelItem(rig.fx.device, 1)).center());
+        QTreeWidget *tree = rig.panel->treeWidget();
+        tree->scrollToItem(ChannelItem(rig.fx.device, 1));
+        QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, tree->visualItemRect(ChannelItem(rig.fx.device, 1)).center());
         QCOMPARE(box->currentIndex(), 1);
         QCOMPARE(int(rig.results->RowEntry(0)->bChannel), 1);
     }
@@ -322,6 +326,8 @@ private slots:
             device->loginHandle = 0;
         }
         QVERIFY(rig.PumpUntil([&] { return running->nState == DownloadTask::Failed; }));
+        QCOMPARE(rig.downloadFailures.size(), 1);
+        QCOMPARE(int(rig.downloadFailures.first().param[6]), running->lPlayID);
         QVERIFY(!rig.downloads->Busy());
         QVERIFY(rig.downloads->RowPauseButton(0)->isChecked());
         QVERIFY(exporting->item(0, 4));
