@@ -314,14 +314,15 @@ void CDownloadDialog::AddTaskRow(int id, const DownloadTask &task, const DEVICE_
 
 void CDownloadDialog::timerEvent(QTimerEvent *event)
 {
-    if (!m_bBusy)
-        StartNextTask();
+    StartNextTask();
     CTitleDialog::timerEvent(event);
 }
 
 void CDownloadDialog::StartNextTask()
 {
     QMutexLocker lock(&m_mutex);
+    if (m_bBusy)
+        return;
     const int rows = tablefile_1->rowCount();
     for (int row = 0; row < rows; ++row) {
         QTableWidgetItem *item = tablefile_1->item(row, 0);

@@ -37,7 +37,7 @@ public:
     // Type 4: the download of that play id failed.
     void FlushDownLoadStatus(ulong lPlayID, int nType, QString strinfo);
 
-    // The timer's step.
+    // The timer's step: starts the first task that can run, unless one runs.
     void StartNextTask();
 
     // The base name of a download file (no folder): device text and address never leave the folder.
