@@ -182,6 +182,8 @@ void CDownloadDialog::buildForm()
     for (CPortTable *table : {tablefile_1, tablefile_2}) {
         table->setColumnCount(6);
         table->verticalHeader()->setVisible(false);
+        // Tall enough for the progress bar between its cell's 15-pixel margins.
+        table->verticalHeader()->setDefaultSectionSize(46);
         table->setSelectionBehavior(QAbstractItemView::SelectRows);
     }
     Expordetab->addTab(exporting, QString());
