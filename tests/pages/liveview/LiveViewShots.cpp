@@ -8,6 +8,7 @@
 #include <cstdio>
 
 #include "LivePageRig.h"
+#include "ShotsSkin.h"
 #include "PlayedFile.h"
 #include "app/AppStartup.h"
 #include "app/CInitLanguage.h"
@@ -16,22 +17,11 @@
 int main(int argc, char **argv)
 {
     QApplication app(argc, argv);
-    if (argc < 2) {
-        fprintf(stderr, "usage: liveview_shots <folder> [skin]\n");
+    QString out;
+    int skin = 1;
+    if (!StartShots(app, argc, argv, "liveview_shots", &out, &skin))
         return 2;
-    }
-    const QString out = QString::fromLocal8Bit(argv[1]);
-    const int skin = argc > 2 ? atoi(argv[2]) : 1;
-    QDir().mkpath(out);
-    // The runnable tree's language and skin, as the program finds them beside its folder.
     CInitLanguage *language = CInitLanguage::GetInstance();
-    language->refreshLists(QStringLiteral(KORVEL_TREE "/bin"));
-    language->init(QStringLiteral(KORVEL_TREE "/Organization/Config.ini"));
-    CAppContext *context = CAppContext::GetInstance();
-    context->m_nStyle = skin;
-    context->m_strResourceDir = QStringLiteral(KORVEL_TREE) + (skin == 1 ? "/ResourcesBlank" : "/ResourcesWhite");
-    context->m_strQssDir = context->m_strResourceDir + QStringLiteral("/Qss");
-    app.setStyleSheet(AppStartup::LoadStyleSheet(context->m_strQssDir, context->m_strResourceDir));
     CVideoWnd::SetLanguageFile(language->currentLanguage());
     CVideoWnd::SetSkin(skin);
     QTemporaryDir data;

@@ -14,6 +14,7 @@
 #include <cstdio>
 
 #include "PlaybackQueryRig.h"
+#include "ShotsSkin.h"
 #include "app/AppStartup.h"
 #include "app/CInitLanguage.h"
 #include "pages/playback/CPlaybackDeviceTree.h"
@@ -32,20 +33,11 @@ bool Save(QWidget *widget, const QString &path)
 int main(int argc, char **argv)
 {
     QApplication app(argc, argv);
-    if (argc < 2) {
-        fprintf(stderr, "usage: playback_query_shots <folder> [skin]\n");
+    QString out;
+    int skin = 1;
+    if (!StartShots(app, argc, argv, "playback_query_shots", &out, &skin))
         return 2;
-    }
-    const QString out = QString::fromLocal8Bit(argv[1]);
-    const int skin = argc > 2 ? atoi(argv[2]) : 1;
-    QDir().mkpath(out);
-    CInitLanguage *language = CInitLanguage::GetInstance();
-    language->refreshLists(QStringLiteral(KORVEL_TREE "/bin"));
-    language->init(QStringLiteral(KORVEL_TREE "/Organization/Config.ini"));
     CAppContext *context = CAppContext::GetInstance();
-    context->m_nStyle = skin;
-    context->m_strResourceDir = QStringLiteral(KORVEL_TREE) + (skin == 1 ? "/ResourcesBlank" : "/ResourcesWhite");
-    context->m_strQssDir = context->m_strResourceDir + QStringLiteral("/Qss");
     context->LoadImages();
     app.setStyleSheet(AppStartup::LoadStyleSheet(context->m_strQssDir, context->m_strResourceDir));
     QTemporaryDir downloads;
