@@ -6,6 +6,10 @@
 #include "app/CInitLanguage.h"
 #include "app/CPlayWndInfo.h"
 #include "model/CPlaybackStore.h"
+#include "model/DownloadTask.h"
+#include "pages/playback/CDownloadDialog.h"
+#include "pages/playback/CPlaybackMenuwnd.h"
+#include "pages/playback/CSeachResultsDialog.h"
 #include "model/RecordResultCopy.h"
 #include "model/TimePlaybackInfo.h"
 #include "pages/playback/CPlaybackPageRules.h"
@@ -60,6 +64,13 @@ CPlayBackWidget::CPlayBackWidget(QWidget *parent)
     m_pDeviceLayout->setContentsMargins(0, 0, 0, 0);
     m_pLocalLayout = new QGridLayout(ui.LocalPage);
     m_pLocalLayout->setContentsMargins(0, 0, 0, 0);
+    m_pDeviceMenu = new CPlaybackMenuwnd(this, CPlaybackMenuwnd::ModeDevice);
+    m_pDeviceLayout->addWidget(m_pDeviceMenu, 0, 0);
+    m_pLocalMenu = new CPlaybackMenuwnd(this, CPlaybackMenuwnd::ModeLocal);
+    m_pLocalLayout->addWidget(m_pLocalMenu, 0, 0);
+
+    m_pResultsDialog = new CSeachResultsDialog(this);
+    m_pResultsDialog->resize(600, 400);
 
     m_pGridLayout = new QGridLayout(ui.widget_2);
     m_pGridLayout->setContentsMargins(0, 0, 0, 0);
@@ -68,14 +79,20 @@ CPlayBackWidget::CPlayBackWidget(QWidget *parent)
     m_pVideoWnd = new CVideoWnd(this, WND_TYPE_PLAYBACK, CPlaybackPageRules::Windows);
     m_pGridLayout->addWidget(m_pVideoWnd, 0, 0);
     m_pVideoWnd->SetShowWndNo(CPlaybackPageRules::Windows);
+    connect(this, &CPlayBackWidget::sig_ShowwndNo, m_pDeviceMenu, &CPlaybackMenuwnd::slot_ShowWndNo);
     emit sig_ShowwndNo(CPlaybackPageRules::Windows);
 
     for (int i = 0; i < CPlaybackPageRules::Windows; ++i)
         if (QWidget *sub = m_pVideoWnd->GetHWND(i))
             m_pContext->SetPlaybackWndWidget(sub, m_pVideoWnd->GetWndHandle(i), i);
 
+    m_pDownloadDialog = new CDownloadDialog(nullptr);
+    m_pDownloadDialog->resize(750, 500);
+
     ClearTimeline();
     m_pVideoWnd->ResetWnd(0);
+    m_pResultsDialog->SetQueryCursor(m_pDeviceMenu->GetQueryCursor());
+    m_pResultsDialog->SetTaskReceiver([this](DownloadTask *task) { return AddDownloadTask(task); });
 
     CVideoWnd *grid = m_pVideoWnd;
     using P = CPlayBackWidget;
@@ -92,6 +109,29 @@ CPlayBackWidget::CPlayBackWidget(QWidget *parent)
 
     connect(ui.btnDevice, &QPushButton::clicked, this, &P::btnDeviceOrbtnLocal_click);
     connect(ui.btnLocal, &QPushButton::clicked, this, &P::btnDeviceOrbtnLocal_click);
+
+    using M = CPlaybackMenuwnd;
+    using D = CSeachResultsDialog;
+    CPlaybackMenuwnd *device = m_pDeviceMenu;
+    CPlaybackMenuwnd *local = m_pLocalMenu;
+    CSeachResultsDialog *results = m_pResultsDialog;
+    connect(device, &M::sig_Searched, results, &D::slot_onSearched);
+    connect(device, &M::sig_Searched, this, &P::slot_onSearched);
+    connect(device, &M::sig_ShowSearchResults, this, &P::slot_ShowSearchResult);
+    connect(device, &M::sig_MultiChecked, results, &D::slot_onMultiChecked);
+    connect(device, &M::sig_chanelListChange, results, &D::slot_chanelListChange);
+    connect(device, &M::sig_chanelListChange, this, &P::slot_chanelListChange);
+    connect(local, &M::sig_ShowSearchResults, this, &P::slot_ShowSearchResult);
+    connect(local, &M::sig_setWndPose, this, &P::slot_SetWndPose);
+    connect(local, &M::sig_ClearResult, this, &P::sig_ClearSearchResult);
+    connect(local, &M::sig_Searched, results, &D::slot_onSearched);
+    connect(local, &M::sig_InsertRecords, results, &D::slot_InsertRecords);
+    connect(results, &D::sig_startfilePlayback, this, &P::slot_StartFilePlayback, Qt::DirectConnection);
+    connect(results, &D::sig_ShowDevQueryResult, device, &M::slot_ShowLastQueryResult);
+    connect(results, &D::sig_btnDownload_click, this, &P::slo_btnDownload_click);
+    connect(m_pDownloadDialog, &CDownloadDialog::sig_OpenDownFile, this, &P::slot_OpenDownFile);
+    connect(this, &P::sig_ShowDevRecords, results, &D::slot_InsertRecords);
+    connect(this, &P::sig_ClearSearchResult, results, &D::slot_ClearResult);
 
     connect(this, &P::sig_btnDownload_click, this, &P::slo_btnDownload_click);
     connect(this, &P::sig_wndPose, this, &P::slot_SetWndPose);
@@ -297,7 +337,7 @@ void CPlayBackWidget::slot_onActiveWnd(int nIndex)
             m_pVideoWnd->SetToolBtnEnable(true, wnd->m_bBelowChannelCount);
             Series_Play_Info_t request;
             if (CPlaybackStore::GetInstance()->GetFilePlayback(wnd->m_nPlaybackId, &request)
-                && !CPlaybackPageRules::ClipOffered(request.playPort))
+                && !CPlaybackPageRules::ClipOffered(request.nFac))
                 SetWndButton(nIndex, Btn_Clip, -1);
         }
     }
@@ -315,8 +355,7 @@ void CPlayBackWidget::UpdateViewType()
                                             !bDeviceTab, &local);
     }
     m_pVideoWnd->ChangePlaybackViewType(type);
-    // The results dialog lists the local or the device source (SetRecordSource) with the panels.
-    Q_UNUSED(local);
+    m_pResultsDialog->SetRecordSource(local ? 1 : 0);
 }
 
 void CPlayBackWidget::ClearTimeline()
@@ -370,6 +409,7 @@ void CPlayBackWidget::slot_StartTimePlayback()
     m_pVideoWnd->GetSelectedTime(hour, minute, second, r1, r2, r3);
     std::vector<TimePlaybackInfo> records(CPlaybackPageRules::Windows);
     bool multi = false;
+    // The Device panel's checked channels at that time of its searched day.
     const int n = TimePlayList(records, hour, minute, second, &multi);
     if (n <= 0)
         return;
@@ -425,11 +465,11 @@ void CPlayBackWidget::slot_StartFilePlayback(Series_Play_Info_t playinfo)
         slot_Messagebox(Tr("PlayBack.Please select one Window!"));
         return;
     }
-    playinfo.window = reinterpret_cast<intptr_t>(wnd->m_pWnd);
-    playinfo.windowIndex = w;
-    playinfo.windowHandle = wnd->m_hWnd;
-    const bool local = playinfo.nReserved0 != 0;
-    const bool picture = playinfo.flag2 != 0;
+    playinfo.pWnd = wnd->m_pWnd;
+    playinfo.nWndNo = w;
+    playinfo.hWnd = wnd->m_hWnd;
+    const bool local = playinfo.bLocal != 0;
+    const bool picture = playinfo.bPicture != 0;
     if (!local && !picture) {
         m_pVideoWnd->ChangePlaybackViewType(PlaybackView_File);
         handle->StartFilePlayback(&playinfo);
@@ -439,8 +479,8 @@ void CPlayBackWidget::slot_StartFilePlayback(Series_Play_Info_t playinfo)
     } else if (!picture) {
         m_pVideoWnd->ChangePlaybackViewType(PlaybackView_File);
         handle->StartLocalPlayback(playinfo, true);
-    } else if (!playinfo.files.empty()) {
-        const VG_Record_File_Info &first = playinfo.files.front();
+    } else if (!playinfo.vecFiles.empty()) {
+        const VG_Record_File_Info &first = playinfo.vecFiles.front();
         const QString name = QString::fromUtf8(first.szFileName, int(qstrnlen(first.szFileName, sizeof first.szFileName)));
         lock.unlock();
         QDesktopServices::openUrl(QUrl::fromLocalFile(name));
@@ -457,11 +497,11 @@ void CPlayBackWidget::StartLocal(int nWndNo, const QString &path)
     std::memset(&entry, 0, sizeof entry);
     const QByteArray bytes = path.toUtf8();
     qstrncpy(entry.szFileName, bytes.constData(), sizeof entry.szFileName);
-    info.files.push_back(entry);
-    info.playPort = 0;
-    info.windowIndex = nWndNo;
-    info.window = reinterpret_cast<intptr_t>(wnd->m_pWnd);
-    info.windowHandle = wnd->m_hWnd;
+    info.vecFiles.push_back(entry);
+    info.nFac = 0;
+    info.nWndNo = nWndNo;
+    info.pWnd = wnd->m_pWnd;
+    info.hWnd = wnd->m_hWnd;
     Handle()->StartLocalPlayback(info, true);
 }
 
@@ -508,12 +548,8 @@ void CPlayBackWidget::ShowDeviceRecords(const RecordResultCopy &result)
         QMetaObject::invokeMethod(this, [this, result] { ShowDeviceRecords(result); }, Qt::QueuedConnection);
         return;
     }
-    VG_Record_Result_Info rows;
-    rows.nTotal = int32_t(result.files.size());
-    rows.nAdded = result.added;
-    rows.pFiles = result.files.empty() ? nullptr : const_cast<VG_Record_File_Info *>(result.files.data());
-    // The results dialog copies the rows it keeps: this copy goes when the call returns.
-    emit sig_ShowDevRecords(rows);
+    // The results dialog takes over a copy of its own: the stored list goes with the next search.
+    emit sig_ShowDevRecords(CSeachResultsDialog::HandOver(result.files));
     Lock lock(m_wndMutex);
     CPlayWndInfo *wnd = Wnd(ActiveWnd());
     const bool byTime = wnd && wnd->m_nMode == CPlaybackPageRules::KindDevice && wnd->m_bTimePlayback;
@@ -539,50 +575,67 @@ void CPlayBackWidget::slot_onSearched(long, int, QString, int)
 
 void CPlayBackWidget::slot_ShowSearchResult()
 {
+    const QRect g = geometry();
+    m_pResultsDialog->move(g.x() + g.width() / 2, g.y() + g.height() / 2 - 200);
+    m_pResultsDialog->show();
+    m_pResultsDialog->setWindowState(m_pResultsDialog->windowState() | Qt::WindowActive);
+    m_pResultsDialog->activateWindow();
 }
 
 void CPlayBackWidget::slo_btnDownload_click()
 {
+    m_pDownloadDialog->show();
+    m_pDownloadDialog->setWindowState(m_pDownloadDialog->windowState() | Qt::WindowActive);
+    m_pDownloadDialog->activateWindow();
 }
 
 void CPlayBackWidget::slot_FlushDownLoadStatus(ulong lPlayID, int nType, QString strinfo)
 {
-    Q_UNUSED(lPlayID);
-    Q_UNUSED(nType);
-    Q_UNUSED(strinfo);
+    m_pDownloadDialog->FlushDownLoadStatus(lPlayID, nType, strinfo);
 }
 
 // ---- The query panels and the download list ----
 
-bool CPlayBackWidget::IsCurrentDeviceQuery(int) const
+bool CPlayBackWidget::IsCurrentDeviceQuery(int id) const
 {
-    return true;
+    return m_pDeviceMenu->LastRequestId() == id;
 }
 
-bool CPlayBackWidget::IsFirstDeviceQuery(int) const
+bool CPlayBackWidget::IsFirstDeviceQuery(int id) const
 {
-    return true;
+    return m_pDeviceMenu->GetQueryRequestId(0, false) == id;
 }
 
 void CPlayBackWidget::EnableDeviceSearch()
 {
+    m_pDeviceMenu->EmitEnableSearch(true);
 }
 
 void CPlayBackWidget::QueryNextDevice()
 {
+    m_pDeviceMenu->QueryNext();
 }
 
-void CPlayBackWidget::DownloadPosition(int, int, int)
+void CPlayBackWidget::DownloadPosition(int playId, int position, int total)
 {
+    m_pDownloadDialog->DownLoadPose(ulong(playId), position, ulong(total));
 }
 
-int CPlayBackWidget::TimePlayList(std::vector<TimePlaybackInfo> &, int, int, int, bool *multi)
+int CPlayBackWidget::TimePlayList(std::vector<TimePlaybackInfo> &records, int hour, int minute, int second, bool *multi)
 {
-    *multi = false;
-    return 0;
+    return m_pDeviceMenu->GetTimePlayList(records.data(), hour, minute, second, multi);
 }
 
-bool CPlayBackWidget::AddTimeSpanTask(const VG_Record_File_Info &)
+bool CPlayBackWidget::AddDownloadTask(DownloadTask *task)
 {
+    return m_pDownloadDialog->AddDownloadTask(task);
+}
+
+bool CPlayBackWidget::AddTimeSpanTask(const VG_Record_File_Info &clip)
+{
+    DownloadTask *task = DownloadTask::FromEntry(clip, DownloadTask::KindTimeSpan);
+    if (AddDownloadTask(task))
+        return true;
+    delete task;
     return false;
 }

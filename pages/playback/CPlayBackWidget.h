@@ -17,11 +17,15 @@
 #include "ui_CPlayBackWidget.h"
 
 class CAppContext;
+class CDownloadDialog;
+class CPlaybackMenuwnd;
 class CPlayWndInfo;
+class CSeachResultsDialog;
 class CVideoWnd;
 class QAction;
 class QGridLayout;
 class QMenu;
+struct DownloadTask;
 
 // The playback page: nine playback windows in a grid with a day time bar, the Device and Local
 // query panels on the left, the search results dialog and the download list. It talks to no
@@ -40,6 +44,10 @@ public:
     ~CPlayBackWidget() override;
 
     CVideoWnd *Grid() const { return m_pVideoWnd; }
+    CPlaybackMenuwnd *DevicePanel() const { return m_pDeviceMenu; }
+    CPlaybackMenuwnd *LocalPanel() const { return m_pLocalMenu; }
+    CSeachResultsDialog *ResultsDialog() const { return m_pResultsDialog; }
+    CDownloadDialog *DownloadDialog() const { return m_pDownloadDialog; }
     bool DeviceTabShown() const { return bDeviceTab; }
     const unsigned int *Timeline() const { return timeline.data(); }
 
@@ -53,6 +61,8 @@ public:
 
     // The rows to the results dialog and the day timeline; from any thread (the work is done in the
     // GUI thread with the copy given).
+    // The download list takes the task on true; on false the caller deletes it.
+    bool AddDownloadTask(DownloadTask *task);
     void ShowDeviceRecords(const RecordResultCopy &result);
     void ClearTimeline();
     void SetWndButton(int nWndNo, Btn_type_EX type, int state);
@@ -146,6 +156,10 @@ private:
     QGridLayout *m_pGridLayout = nullptr;
     QGridLayout *m_pDeviceLayout = nullptr;
     QGridLayout *m_pLocalLayout = nullptr;
+    CPlaybackMenuwnd *m_pDeviceMenu = nullptr;
+    CPlaybackMenuwnd *m_pLocalMenu = nullptr;
+    CSeachResultsDialog *m_pResultsDialog = nullptr;
+    CDownloadDialog *m_pDownloadDialog = nullptr; // no parent: it lives for the process
     CAppContext *m_pContext = nullptr;
     bool bDeviceTab = true;
     int lLastDevID = 0;

@@ -33,20 +33,6 @@ int P(const Inner_Msg_t &msg, int i)
     return int(msg.param[i]);
 }
 
-// Fields of a stored query beyond what the adapters read: the local flag at 36, the device's
-// address at 40.
-bool IsLocalQuery(const RecordQueryInfo &query)
-{
-    int32_t local = 0;
-    std::memcpy(&local, query.reserved36, sizeof local);
-    return local != 0;
-}
-
-QString AddressOf(const RecordQueryInfo &query)
-{
-    const char *text = reinterpret_cast<const char *>(query.reserved36) + 4;
-    return QString::fromUtf8(text, int(qstrnlen(text, sizeof query.reserved36 - 4)));
-}
 } // namespace
 
 int CPlayBackWidget::OnLogicMsgAck(const Inner_Msg_t &request, const Inner_Msg_t &reply)
@@ -99,8 +85,10 @@ void CPlayBackWidget::OnRecordQueryAnswer(const Inner_Msg_t &request, const Inne
             lLastDevID = int(query.dwDeviceId);
             nLastChannel = query.nChannel;
         }
-        deviceSearch = !IsLocalQuery(query);
-        const QString where = AddressOf(query) + QLatin1Char(':') + QString::number(query.nChannel + 1);
+        deviceSearch = query.nLocal == 0;
+        const QString address = QString::fromUtf8(query.szDeviceAddress,
+                                                  int(qstrnlen(query.szDeviceAddress, sizeof query.szDeviceAddress)));
+        const QString where = address + QLatin1Char(':') + QString::number(query.nChannel + 1);
         if (deviceSearch && !IsCurrentDeviceQuery(id)) {
             // A late answer of a search the operator has left.
             store->RemoveRecordQuery(id);
@@ -149,14 +137,14 @@ void CPlayBackWidget::OnPlayFailure(const Inner_Msg_t &msg)
     case ModeFile: {
         Series_Play_Info_t info;
         if (store->GetFilePlayback(playId, &info))
-            handle->StopFilePlayback(info.sessionId, true);
+            handle->StopFilePlayback(info.lPlayID, true);
         break;
     }
     case ModeFileDownload: {
         Series_Play_Info_t info;
         if (store->GetFilePlayback(playId, &info)) {
-            FlushDownLoadStatus(ulong(info.sessionId), DownloadFailed, GetOperationErrorText(msg));
-            handle->StopFileDownload(info.sessionId);
+            FlushDownLoadStatus(ulong(info.lPlayID), DownloadFailed, GetOperationErrorText(msg));
+            handle->StopFileDownload(info.lPlayID);
         }
         break;
     }
@@ -189,7 +177,7 @@ void CPlayBackWidget::OnPlayPosition(const Inner_Msg_t &msg)
         Series_Play_Info_t info;
         if (!store->GetFilePlayback(playId, &info))
             return;
-        const int w = info.windowIndex;
+        const int w = info.nWndNo;
         CPlayWndInfo *wnd = Wnd(w);
         if (!wnd || wnd->m_nPlaybackId != playId)
             return;
@@ -199,7 +187,7 @@ void CPlayBackWidget::OnPlayPosition(const Inner_Msg_t &msg)
             emit sig_wndPose(w, ulong(position), false);
         }
         if (position == CPlaybackPageRules::FileEnd) {
-            const bool last = size_t(info.currentFile) + 1 >= info.files.size();
+            const bool last = size_t(info.nFileIndex) + 1 >= info.vecFiles.size();
             handle->StopFilePlayback(playId, last);
         }
         break;
@@ -208,7 +196,7 @@ void CPlayBackWidget::OnPlayPosition(const Inner_Msg_t &msg)
         Series_Play_Info_t info;
         if (!store->GetFilePlayback(playId, &info))
             return;
-        if (!info.openAfterDownload)
+        if (!info.bHideProgress)
             DownloadPosition(playId, position, P(msg, 8));
         else if (position == CPlaybackPageRules::FileEnd)
             handle->StopFileDownload(playId);

@@ -284,7 +284,7 @@ bool CPlayBackWidget::MakeMediaFileName(int kind, int nWndNo, QString &path, int
     int fileFac = -1;
     Series_Play_Info_t request;
     if (kind == CPlaybackPageRules::MediaClip && CPlaybackStore::GetInstance()->GetFilePlayback(wnd->m_nPlaybackId, &request))
-        fileFac = request.playPort;
+        fileFac = request.nFac;
     const QString folder = kind == CPlaybackPageRules::MediaSnapshot ? m_pContext->m_strPicturePath
                                                                      : m_pContext->m_strHandleRecordPath;
     QDir().mkpath(folder);

@@ -47,12 +47,12 @@ Inner_Msg_t LastPosted(int msgId)
 int PlayFile(int wnd, int device)
 {
     Series_Play_Info_t info;
-    info.deviceId = device;
-    info.windowIndex = wnd;
-    info.files.resize(1);
-    std::memset(info.files.data(), 0, sizeof(VG_Record_File_Info));
+    info.lDevID = device;
+    info.nWndNo = wnd;
+    info.vecFiles.resize(1);
+    std::memset(info.vecFiles.data(), 0, sizeof(VG_Record_File_Info));
     CPlaybackHandle::GetInstance()->StartFilePlayback(&info);
-    return info.sessionId;
+    return info.lPlayID;
 }
 } // namespace
 

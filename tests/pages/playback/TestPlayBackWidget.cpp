@@ -11,6 +11,8 @@
 #include "model/CPlaybackStore.h"
 #include "pages/PageDevices.h"
 #include "pages/playback/CPlayBackWidget.h"
+#include "pages/playback/CPlaybackMenuwnd.h"
+#include "pages/playback/CSeachResultsDialog.h"
 #include "platform/videownd/CVideoWnd.h"
 #include "video/CDecodeChannelMgr.h"
 #include "video/CPlaybackHandle.h"
@@ -18,6 +20,7 @@
 #include "widgets/CDialogSeam.h"
 
 #include <QAction>
+#include <QTableWidget>
 #include <QMenu>
 #include <cstring>
 
@@ -107,8 +110,8 @@ class TestPlayBackWidget : public QObject
     {
         Activate(wnd);
         Series_Play_Info_t info;
-        info.deviceId = device;
-        info.channel = 1;
+        info.lDevID = device;
+        info.nChannel = 1;
         for (int i = 0; i < files; ++i) {
             VG_Record_File_Info e;
             std::memset(&e, 0, sizeof e);
@@ -116,7 +119,7 @@ class TestPlayBackWidget : public QObject
             e.bChannel = 1;
             e.tStart = 1700000000 + i * 60;
             e.tEnd = e.tStart + 60;
-            info.files.push_back(e);
+            info.vecFiles.push_back(e);
         }
         m_page->slot_StartFilePlayback(info);
         const QList<Inner_Msg_t> starts = m_host.Take(MSG_PB_START);
@@ -296,7 +299,7 @@ private slots:
                 QCOMPARE(int(starts[0].param[0]), id);
                 Series_Play_Info_t stored;
                 QVERIFY(CPlaybackStore::GetInstance()->GetFilePlayback(id, &stored));
-                QCOMPARE(stored.currentFile, file);
+                QCOMPARE(stored.nFileIndex, file);
                 QCOMPARE(Record(1)->m_nPlaybackId, id);
             } else {
                 QCOMPARE(starts.size(), 0);
@@ -335,11 +338,11 @@ private slots:
         QCOMPARE(Record(1)->m_nMode, 0);
         QCOMPARE(m_host.Take(MSG_PB_STOP).size(), 2);
         Series_Play_Info_t download;
-        download.files.resize(1);
-        std::memset(download.files.data(), 0, sizeof(VG_Record_File_Info));
+        download.vecFiles.resize(1);
+        std::memset(download.vecFiles.data(), 0, sizeof(VG_Record_File_Info));
         QVERIFY(CPlaybackHandle::GetInstance()->StartFileDownload(&download, m_dir.filePath("d.h264")));
         QSignalSpy flushed(m_page, &CPlayBackWidget::sig_FlushDownLoadStatus);
-        m_page->OnLogicMsgNotify(Notify(Failure, FileDownload, download.sessionId, 0));
+        m_page->OnLogicMsgNotify(Notify(Failure, FileDownload, download.lPlayID, 0));
         QCOMPARE(flushed.size(), 1);
         QCOMPARE(flushed[0].at(1).toInt(), 4);
         QCOMPARE(m_host.Take(MSG_PB_STOP).size(), 1);
@@ -454,21 +457,24 @@ private slots:
         Grid()->setScaseType(before, 2);
     }
 
-    // Record-search answers: failures and empty lists are told with the device's address and channel.
+    // Record-search answers: failures and empty lists are told with the device's address and channel;
+    // the answer of a search the operator has left is dropped silently. (Answers of the panel's own
+    // searches are in TestPlaybackPageSim.)
     void searchAnswers()
     {
         CDialogSeam::Scope seam;
         CDialogSeam::answerResult(1);
         CDialogSeam::answerResult(1);
         CPlaybackStore *store = CPlaybackStore::GetInstance();
-        auto query = [&](int id, bool picture) {
+        auto query = [&](int id, bool picture, bool local) {
             RecordQueryInfo q;
             std::memset(&q, 0, sizeof q);
             q.bPicture = picture ? 1 : 0;
             q.nRequestId = id;
             q.dwDeviceId = uint32_t(m_door);
             q.nChannel = 1;
-            qstrncpy(reinterpret_cast<char *>(q.reserved36) + 4, "10.0.0.9", 64);
+            q.nLocal = local ? 1 : 0;
+            qstrncpy(q.szDeviceAddress, "10.0.0.9", sizeof q.szDeviceAddress);
             store->SetRecordQuery(id, &q);
             Inner_Msg_t request;
             request.msgId = MSG_PB_QUERY_FILE;
@@ -476,41 +482,58 @@ private slots:
             return request;
         };
         QSignalSpy box(m_page, &CPlayBackWidget::sig_Messagebox);
-        const Inner_Msg_t failed = query(9001, false);
+        QSignalSpy enabled(m_page->DevicePanel(), &CPlaybackMenuwnd::sig_EnableSearch);
+        RecordQueryInfo gone;
+
+        const Inner_Msg_t late = query(9000, false, false);
+        store->AppendRecordResult(9000, nullptr, 0);
+        m_page->OnLogicMsgAck(late, ReplyTo(late));
+        QCOMPARE(box.size(), 0);
+        QCOMPARE(enabled.size(), 1);
+        QVERIFY(enabled[0].at(0).toBool());
+        QCOMPARE(store->GetRecordQuery(9000, &gone), -1);
+        RecordResultCopy none;
+        QCOMPARE(store->GetRecordResult(9000, &none), -1);
+
+        const Inner_Msg_t failed = query(9001, false, true);
         m_page->OnLogicMsgAck(failed, ReplyTo(failed, -1));
         QCOMPARE(box.takeFirst().at(0).toString(), QStringLiteral("10.0.0.9:2PlayBack.Query Failed!"));
-        RecordQueryInfo gone;
         QCOMPARE(store->GetRecordQuery(9001, &gone), -1);
 
-        const Inner_Msg_t empty = query(9002, true);
+        const Inner_Msg_t empty = query(9002, true, true);
         store->AppendRecordResult(9002, nullptr, 0);
         m_page->OnLogicMsgAck(empty, ReplyTo(empty));
         QCOMPARE(box.takeFirst().at(0).toString(), QStringLiteral("10.0.0.9:2PlayBack.No Picture!"));
-
-        const Inner_Msg_t found = query(9003, false);
-        VG_Record_File_Info rows[2];
-        std::memset(rows, 0, sizeof rows);
-        const QDateTime noon(QDate::currentDate(), QTime(12, 0, 0));
-        for (int i = 0; i < 2; ++i) {
-            rows[i].dwDeviceId = uint32_t(m_door);
-            rows[i].bChannel = 1;
-            rows[i].bRecordType = 1;
-            rows[i].tStart = int32_t(noon.toSecsSinceEpoch()) + i * 600;
-            rows[i].tEnd = rows[i].tStart + 300;
-        }
-        store->AppendRecordResult(9003, rows, 2);
-        QSignalSpy shown(m_page, &CPlayBackWidget::sig_ShowDevRecords);
-        m_page->OnLogicMsgAck(found, ReplyTo(found));
-        QTRY_COMPARE(shown.size(), 1);
-        QCOMPARE(box.size(), 0);
-        // The day bar shows the recorded seconds from noon and nothing before.
-        QVERIFY(m_page->Timeline()[12 * 3600 + 10] >> 24 == 0xFF);
-        QVERIFY(m_page->Timeline()[11 * 3600] >> 24 != 0xFF);
-        // The stored rows are freed by the next search: the page showed its own copy.
-        store->RemoveRecordResult(9003);
+        QCOMPARE(CDialogSeam::takeShown().size(), 2);
         store->RemoveRecordResult(9002);
         store->RemoveRecordQuery(9002);
-        store->RemoveRecordQuery(9003);
+    }
+
+    // Rows handed to the results dialog are its own: the store's list may go at once.
+    void rowsAreTheDialogsOwn()
+    {
+        RecordResultCopy found;
+        const QDateTime noon(QDate::currentDate(), QTime(12, 0, 0));
+        for (int i = 0; i < 2; ++i) {
+            VG_Record_File_Info row;
+            std::memset(&row, 0, sizeof row);
+            row.dwDeviceId = uint32_t(m_door);
+            row.bChannel = 1;
+            row.bRecordType = 1;
+            row.tStart = int32_t(noon.toSecsSinceEpoch()) + i * 600;
+            row.tEnd = row.tStart + 300;
+            qstrncpy(row.szFileName, qPrintable(QStringLiteral("file%1").arg(i)), sizeof row.szFileName);
+            found.files.push_back(row);
+        }
+        found.total = 2;
+        std::thread pump([this, found] { m_page->ShowDeviceRecords(found); });
+        pump.join();
+        QTRY_COMPARE(m_page->ResultsDialog()->table()->rowCount(), 2);
+        QCOMPARE(QByteArray(m_page->ResultsDialog()->RowEntry(1)->szFileName), QByteArray("file1"));
+        // The day bar shows the recorded seconds from noon and nothing before.
+        QCOMPARE(m_page->Timeline()[12 * 3600 + 10] >> 24, 0xFFu);
+        QVERIFY(m_page->Timeline()[11 * 3600] >> 24 != 0xFFu);
+        m_page->ResultsDialog()->slot_ClearResult();
     }
 };
 

@@ -51,9 +51,9 @@ class TestPlaybackPageSim : public QObject
             return 0;
         Activate(wnd);
         Series_Play_Info_t info;
-        info.deviceId = rig.fx.device;
-        info.channel = channel;
-        info.files.assign(found.files.begin() + first, found.files.begin() + first + count);
+        info.lDevID = rig.fx.device;
+        info.nChannel = channel;
+        info.vecFiles.assign(found.files.begin() + first, found.files.begin() + first + count);
         rig.page->slot_StartFilePlayback(info);
         return Record(wnd)->m_nPlaybackId;
     }
