@@ -8,7 +8,6 @@
 #include <cstdio>
 
 #include "LivePageRig.h"
-#include "ShotsSkin.h"
 #include "PlayedFile.h"
 #include "app/AppStartup.h"
 #include "app/CInitLanguage.h"
@@ -17,13 +16,14 @@
 int main(int argc, char **argv)
 {
     QApplication app(argc, argv);
-    QString out;
-    int skin = 1;
-    if (!StartShots(app, argc, argv, "liveview_shots", &out, &skin))
+    if (argc < 2) {
+        fprintf(stderr, "usage: liveview_shots <folder> [skin]\n");
         return 2;
-    CInitLanguage *language = CInitLanguage::GetInstance();
-    CVideoWnd::SetLanguageFile(language->currentLanguage());
-    CVideoWnd::SetSkin(skin);
+    }
+    const QString out = QString::fromLocal8Bit(argv[1]);
+    const int skin = argc > 2 ? atoi(argv[2]) : 1;
+    QDir().mkpath(out);
+    PageRigTools::PrepareShotSkin(app, skin);
     QTemporaryDir data;
     LivePageRig rig;
     rig.fx.SetMainSize(704, 576);

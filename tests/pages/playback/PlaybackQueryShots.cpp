@@ -14,7 +14,7 @@
 #include <cstdio>
 
 #include "PlaybackQueryRig.h"
-#include "ShotsSkin.h"
+#include "pages/PageRigTools.h"
 #include "app/AppStartup.h"
 #include "app/CInitLanguage.h"
 #include "pages/playback/CPlaybackDeviceTree.h"
@@ -33,10 +33,14 @@ bool Save(QWidget *widget, const QString &path)
 int main(int argc, char **argv)
 {
     QApplication app(argc, argv);
-    QString out;
-    int skin = 1;
-    if (!StartShots(app, argc, argv, "playback_query_shots", &out, &skin))
+    if (argc < 2) {
+        fprintf(stderr, "usage: playback_query_shots <folder> [skin]\n");
         return 2;
+    }
+    const QString out = QString::fromLocal8Bit(argv[1]);
+    const int skin = argc > 2 ? atoi(argv[2]) : 1;
+    QDir().mkpath(out);
+    PageRigTools::PrepareShotSkin(app, skin);
     CAppContext *context = CAppContext::GetInstance();
     context->LoadImages();
     app.setStyleSheet(AppStartup::LoadStyleSheet(context->m_strQssDir, context->m_strResourceDir));
