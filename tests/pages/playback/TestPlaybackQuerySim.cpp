@@ -14,6 +14,7 @@
 #include <QtTest>
 
 #include "PlaybackQueryRig.h"
+#include "DecodedFile.h"
 #include "app/CInitLanguage.h"
 #include "app/CPlayWndInfo.h"
 #include "engine/CDeviceRef.h"
@@ -80,21 +81,6 @@ class TestPlaybackQuerySim : public QObject
         return ids;
     }
 
-    static bool PlaysInLibrary(const QString &path)
-    {
-        CDecodeChannel *decode = CDecodeChannelMgr::GetInstance()->GetChannel(80);
-        LiveTestWindow window;
-        const QByteArray name = QFile::encodeName(path);
-        if (!decode->OpenFile(0, 0, name.constData()))
-            return false;
-        decode->AddWindow(&window, window.Handle(), 0);
-        bool shown = decode->StartPlay(window.Handle())
-            && QTest::qWaitFor([&] { return LiveFixture::Frames(&window) > 0; }, 30000);
-        decode->StopPlay(0, 1);
-        decode->CloseFile(0);
-        decode->RemoveAllWindows();
-        return shown;
-    }
 
 private slots:
     void initTestCase()
