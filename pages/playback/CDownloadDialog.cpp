@@ -276,6 +276,9 @@ void CDownloadDialog::AddTaskRow(int id, const DownloadTask &task, const DEVICE_
     tablefile_1->insertRow(row);
 
     auto *barCell = new QWidget;
+    // Clear, so that the playing note under the cell can be read while the bar is hidden.
+    barCell->setObjectName(QStringLiteral("barCell"));
+    barCell->setStyleSheet(QStringLiteral("#barCell{background:transparent;}"));
     auto *barLayout = new QHBoxLayout(barCell);
     barLayout->setContentsMargins(0, 15, 10, 15);
     auto *bar = new QProgressBar(barCell);
@@ -448,8 +451,8 @@ void CDownloadDialog::slot_DownLoadPose(ulong lPlayID, int nPose, ulong Total)
             bar->setToolTip(QStringLiteral("%1%").arg(nPose / 10.0, 0, 'g', 6));
             const double percent = (bar->value() - bar->minimum()) * 100.0 / (bar->maximum() - bar->minimum());
             bar->setFormat(QStringLiteral("%1%").arg(percent, 0, 'f', 1));
-            bar->show();
         }
+        ShowBar(bar, true);
         delete tablefile_1->takeItem(m_nCurRow, 4);
         if (Total > 0 && tablefile_1->item(m_nCurRow, 3) && tablefile_1->item(m_nCurRow, 3)->text() != QString::number(Total)) {
             const QSignalBlocker block(tablefile_1);
@@ -545,19 +548,20 @@ void CDownloadDialog::MarkFailed(int row, DownloadTask *task)
     RefreshTable(tablefile_1);
 }
 
+void CDownloadDialog::ShowBar(QProgressBar *bar, bool show)
+{
+    if (bar)
+        bar->setVisible(show);
+}
+
 void CDownloadDialog::slot_playing(int row, bool playing)
 {
-    QProgressBar *bar = RowBar(row);
     const QSignalBlocker block(tablefile_1);
-    if (playing) {
+    if (playing)
         tablefile_1->setItem(row, 4, new QTableWidgetItem(Tr("Playback.It is playing and cannot be downloaded")));
-        if (bar)
-            bar->hide();
-    } else {
+    else
         delete tablefile_1->takeItem(row, 4);
-        if (bar)
-            bar->show();
-    }
+    ShowBar(RowBar(row), !playing);
 }
 
 // ---- pause, resume, delete

@@ -92,6 +92,7 @@ private:
     void StopDownload(const DownloadTask &task);
     void FinishCurrent();
     void RefreshTable(QTableWidget *table);
+    static void ShowBar(QProgressBar *bar, bool show);
     int RowOfButton(QTableWidget *table, QObject *button) const;
 
     CAppContext *m_context = nullptr;

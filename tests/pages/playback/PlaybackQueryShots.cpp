@@ -1,30 +1,33 @@
-// Screenshots of the record query panel with its calendar open, the search results and the download
-// list with a download under way, on the device simulator:
+// Screenshots of the playback page's record search on the device simulator: the page with its
+// Device panel after a search over two channels and the start field's calendar beside it, the
+// results dialog over the page with a result playing in the active window, and the download list
+// with one download done and one under way:
 //   playback_query_shots <folder> [skin 1|2]
 // Run it under a display (xvfb-run -a -s "-screen 0 1600x1000x24" ...). Writes
-// <folder>/playback-panel-skin<N>.png, playback-results-skin<N>.png and playback-downloads-skin<N>.png.
+// <folder>/playback-panel-skin<N>.png, playback-results-skin<N>.png, playback-downloads-skin<N>.png
+// and playback-exported-skin<N>.png.
 #include <QApplication>
-#include <QComboBox>
 #include <QPainter>
 #include <QPushButton>
-#include <QStyle>
+#include <QTabWidget>
 #include <QTableWidget>
 #include <QTemporaryDir>
 #include <QTreeWidget>
 #include <cstdio>
 
-#include "PlaybackQueryRig.h"
-#include "pages/PageRigTools.h"
-#include "app/AppStartup.h"
-#include "app/CInitLanguage.h"
+#include "PlaybackPageRig.h"
+#include "model/UserRights.h"
+#include "pages/playback/CDownloadDialog.h"
 #include "pages/playback/CPlaybackDeviceTree.h"
+#include "pages/playback/CPlaybackMenuwnd.h"
+#include "pages/playback/CSeachResultsDialog.h"
 #include "widgets/DefDateTimeEdit.h"
 #include "widgets/DefineCalendar.h"
 
 namespace {
-bool Save(QWidget *widget, const QString &path)
+bool Save(const QPixmap &picture, const QString &path)
 {
-    const bool saved = widget->grab().save(path, "PNG");
+    const bool saved = picture.save(path, "PNG");
     printf("%s %s\n", saved ? "wrote" : "could not write", qPrintable(path));
     return saved;
 }
@@ -43,82 +46,99 @@ int main(int argc, char **argv)
     PageRigTools::PrepareShotSkin(app, skin);
     CAppContext *context = CAppContext::GetInstance();
     context->LoadImages();
-    app.setStyleSheet(AppStartup::LoadStyleSheet(context->m_strQssDir, context->m_strResourceDir));
-    QTemporaryDir downloads;
-    context->m_strRemoteRecordPath = downloads.filePath(QStringLiteral("remote"));
-
-    PlaybackQueryRig rig;
-    if (!rig.Setup()) {
+    context->m_mapChannelRights = UserRights::AdminChannelMap();
+    QTemporaryDir data;
+    context->m_strRemoteRecordPath = data.filePath(QStringLiteral("remote"));
+    PlaybackPageRig rig;
+    rig.fx.SetMainSize(704, 576);
+    if (!rig.Setup(4, data.path())) {
         fprintf(stderr, "set-up failed (simulator, adapter or play library)\n");
         return 1;
     }
-    const QDate day = PlaybackQueryRig::SearchDay();
-    auto *start = rig.panel->findChild<DefDateTimeEdit *>(QStringLiteral("dateTimeEditStart"));
-    auto *finish = rig.panel->findChild<DefDateTimeEdit *>(QStringLiteral("dateTimeEditFinish"));
-    start->setDateTime(QDateTime(day, QTime(0, 0)));
-    finish->setDateTime(QDateTime(day, QTime(23, 59, 59)));
-    rig.panel->resize(281, 660);
-    rig.page.resize(281, 660);
-    rig.page.show();
-    QTest::qWaitForWindowExposed(&rig.page);
-    rig.panel->treeWidget()->expandAll();
-    for (int c : {1, 2})
-        for (QTreeWidgetItemIterator it(rig.panel->treeWidget()); *it; ++it)
-            if ((*it)->data(0, CPlaybackDeviceTree::TreeDeviceRole).toInt() == rig.fx.device
-                && (*it)->data(0, CPlaybackDeviceTree::TreeIdRole).toInt() == c
-                && (*it)->data(0, CPlaybackDeviceTree::TreeTypeRole).toInt() == CPlaybackDeviceTree::Channel)
-                (*it)->setCheckState(0, Qt::Checked);
-    QTest::mouseClick(rig.panel->searchButton(), Qt::LeftButton);
-    if (!rig.PumpUntil([&] { return rig.panel->searchButton()->isEnabled(); }))
-        fprintf(stderr, "the search did not end\n");
+    CPlayBackWidget *page = rig.page;
+    page->resize(1280, 760);
+    page->show();
+    QTest::qWaitForWindowExposed(page);
+    CPlaybackMenuwnd *panel = page->DevicePanel();
+    CSeachResultsDialog *results = page->ResultsDialog();
+    CDownloadDialog *downloads = page->DownloadDialog();
 
-    // The panel beside its start field's calendar, opened on the searched day.
+    // A search of channels 2 and 3 over the busier day of the last 24 hours.
+    const QDateTime now = QDateTime::currentDateTime();
+    const QDate day = now.time().hour() >= 12 ? now.date() : now.date().addDays(-1);
+    auto *start = panel->findChild<DefDateTimeEdit *>(QStringLiteral("dateTimeEditStart"));
+    start->setDateTime(QDateTime(day, QTime(0, 0)));
+    panel->findChild<DefDateTimeEdit *>(QStringLiteral("dateTimeEditFinish"))->setDateTime(QDateTime(day, QTime(23, 59, 59)));
+    panel->treeWidget()->expandAll();
+    for (QTreeWidgetItemIterator it(panel->treeWidget()); *it; ++it)
+        if ((*it)->data(0, CPlaybackDeviceTree::TreeDeviceRole).toInt() == rig.fx.device
+            && (*it)->data(0, CPlaybackDeviceTree::TreeTypeRole).toInt() == CPlaybackDeviceTree::Channel
+            && ((*it)->data(0, CPlaybackDeviceTree::TreeIdRole).toInt() == 1
+                || (*it)->data(0, CPlaybackDeviceTree::TreeIdRole).toInt() == 2))
+            (*it)->setCheckState(0, Qt::Checked);
+    QTest::mouseClick(panel->searchButton(), Qt::LeftButton);
+    if (!QTest::qWaitFor([&] { return panel->searchButton()->isEnabled() && results->table()->rowCount() > 0; }, 60000))
+        fprintf(stderr, "the search found nothing\n");
+    results->hide();
+
+    // The page beside the start field's calendar, opened on the searched day.
     DefineCalendar *calendar = start->calendar();
     calendar->setSelectedDate(day);
     calendar->setCurrentPage(day.year(), day.month());
     calendar->timeField()->setTime(QTime(8, 0));
     calendar->resize(calendar->sizeHint());
-    const QPixmap panel = rig.page.grab();
+    QTest::qWait(300);
+    const QPixmap shot = page->grab();
     const QPixmap popup = calendar->grab();
-    const int popupTop = qMax(0, qMin(start->mapTo(&rig.page, QPoint(0, start->height())).y(),
-                                      panel.height() - popup.height()));
-    QPixmap both(panel.width() + popup.width() + 8, qMax(panel.height(), popupTop + popup.height()));
+    const QPoint below = start->mapTo(page, QPoint(0, start->height()));
+    QPixmap both(shot.width() + popup.width() + 8, qMax(shot.height(), below.y() + popup.height()));
     both.fill(Qt::gray);
     {
         QPainter painter(&both);
-        painter.drawPixmap(0, 0, panel);
-        painter.drawPixmap(panel.width() + 8, popupTop, popup);
+        painter.drawPixmap(0, 0, shot);
+        painter.drawPixmap(shot.width() + 8, qMin(below.y(), both.height() - popup.height()), popup);
     }
-    const QString panelPng = out + QStringLiteral("/playback-panel-skin%1.png").arg(skin);
-    printf("%s %s\n", both.save(panelPng, "PNG") ? "wrote" : "could not write", qPrintable(panelPng));
+    Save(both, out + QStringLiteral("/playback-panel-skin%1.png").arg(skin));
 
-    rig.results->resize(600, 400);
-    rig.results->show();
-    QTest::qWaitForWindowExposed(rig.results);
+    // The results over the page, with the last recording of the list playing in window 1.
+    page->slot_ShowSearchResult();
+    QTest::qWaitForWindowExposed(results);
+    const int last = results->table()->rowCount() - 1;
+    if (last >= 0) {
+        QTest::mouseClick(results->table()->cellWidget(last, 3)->findChild<QPushButton *>(QStringLiteral("btnPlay")),
+                          Qt::LeftButton);
+        if (!rig.WaitFrames(0, 25, 60000))
+            fprintf(stderr, "window 1 shows no video\n");
+    }
+    page->slot_ShowSearchResult();
     for (int row : {0, 2, 3})
-        if (rig.results->table()->item(row, 0))
-            rig.results->table()->item(row, 0)->setCheckState(Qt::Checked);
-    Save(rig.results, out + QStringLiteral("/playback-results-skin%1.png").arg(skin));
+        if (results->table()->item(row, 0))
+            results->table()->item(row, 0)->setCheckState(Qt::Checked);
+    QTest::qWait(300);
+    QPixmap over = page->grab();
+    {
+        QPainter painter(&over);
+        painter.drawPixmap(results->mapToGlobal(QPoint()) - page->mapToGlobal(QPoint()), results->grab());
+    }
+    Save(over, out + QStringLiteral("/playback-results-skin%1.png").arg(skin));
 
-    // Three downloads: the first done, the second under way, the third waiting.
-    QTest::mouseClick(rig.results->findChild<QPushButton *>(QStringLiteral("btnDownSeleted")), Qt::LeftButton);
-    rig.downloads->resize(750, 500);
-    rig.downloads->show();
-    QTest::qWaitForWindowExposed(rig.downloads);
-    rig.downloads->StartNextTask();
-    if (!rig.PumpUntil([&] { return rig.downloads->exportedTable()->rowCount() == 1; }))
+    // Three downloads through the page: the first done, the second under way, the third waiting.
+    QTest::mouseClick(results->findChild<QPushButton *>(QStringLiteral("btnDownSeleted")), Qt::LeftButton);
+    QTest::qWaitForWindowExposed(downloads);
+    if (!QTest::qWaitFor([&] { return downloads->exportedTable()->rowCount() == 1; }, 60000))
         fprintf(stderr, "the first download did not end\n");
     rig.fx.SimControl("stall device=live-0 state=1");
-    rig.downloads->StartNextTask();
-    DownloadTask *running = rig.downloads->TaskAtRow(rig.downloads->CurrentRow());
+    if (!QTest::qWaitFor([&] { return downloads->Busy(); }, 60000))
+        fprintf(stderr, "the second download did not start\n");
+    // The stalled download's own first reports, then one as its progress half-way would bring it.
+    QTest::qWait(1000);
+    DownloadTask *running = downloads->TaskAtRow(downloads->CurrentRow());
     if (running)
-        rig.downloads->slot_DownLoadPose(ulong(running->lPlayID), 425, 1850);
-    QTest::qWait(200);
-    Save(rig.downloads, out + QStringLiteral("/playback-downloads-skin%1.png").arg(skin));
-    auto *tabs = rig.downloads->findChild<QTabWidget *>(QStringLiteral("Expordetab"));
-    tabs->setCurrentIndex(1);
+        downloads->DownLoadPose(ulong(running->lPlayID), 425, 0);
+    Save(downloads->grab(), out + QStringLiteral("/playback-downloads-skin%1.png").arg(skin));
+    downloads->findChild<QTabWidget *>(QStringLiteral("Expordetab"))->setCurrentIndex(1);
     QTest::qWait(100);
-    Save(rig.downloads, out + QStringLiteral("/playback-exported-skin%1.png").arg(skin));
+    Save(downloads->grab(), out + QStringLiteral("/playback-exported-skin%1.png").arg(skin));
     rig.fx.SimControl("stall device=live-0 state=0");
     rig.Teardown();
     return 0;
