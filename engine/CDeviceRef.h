@@ -20,6 +20,7 @@ public:
     CDeviceRef &operator=(const CDeviceRef &) = delete;
 
     DEVICE_INFO *operator->() const { return m_device; }
+    DEVICE_INFO *get() const { return m_device; }
     explicit operator bool() const { return m_device != nullptr; }
 
 private:

@@ -202,8 +202,8 @@ int CPlayBackMdl::StartPlayback(const Inner_Msg_Envelope_t *envelope)
     } else {
         if (!store->GetFilePlayback(id, &file))
             return -1;
-        deviceId = file.deviceId;
-        channel = file.channel;
+        deviceId = file.lDevID;
+        channel = file.nChannel;
     }
     {
         CDeviceRef device(deviceId);
@@ -222,7 +222,7 @@ int CPlayBackMdl::StartPlayback(const Inner_Msg_Envelope_t *envelope)
     if (session->Handle())
         return ResultBusy;
     if (mode == CPlaybackSession::DownloadFile)
-        session->SetOpenAfterStop(file.openAfterDownload != 0);
+        session->SetOpenAfterStop(file.bHideProgress != 0);
     if (mode == CPlaybackSession::DownloadFile || mode == CPlaybackSession::DownloadTime)
         session->SetLocalPath(QByteArray(msg.text[0], int(strnlen(msg.text[0], INNER_MSG_TEXT_LEN))));
     const int handle = IsTimeMode(mode)
@@ -247,8 +247,8 @@ CPlaybackSession *CPlayBackMdl::SessionOfRecord(int sessionId, bool timeRecord, 
         Series_Play_Info_t file;
         if (!store->GetFilePlayback(sessionId, &file))
             return nullptr;
-        deviceId = file.deviceId;
-        channel = file.channel;
+        deviceId = file.lDevID;
+        channel = file.nChannel;
     }
     *key = CDataCenter::ChannelKey(deviceId, channel);
     return FindSession(*key);

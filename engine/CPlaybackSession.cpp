@@ -160,7 +160,7 @@ int CPlaybackSession::StartByFile(bool download, const Series_Play_Info_t &info,
 {
     int loginHandle = 0;
     CNetSdkWrapper *wrapper
-        = BeginStart(download ? DownloadFile : PlayFile, info.deviceId, info.channel, info.sessionId, &loginHandle);
+        = BeginStart(download ? DownloadFile : PlayFile, info.lDevID, info.nChannel, info.lPlayID, &loginHandle);
     if (!wrapper)
         return 0;
     byTimeSpan = timeSpan;
@@ -188,8 +188,8 @@ int CPlaybackSession::StartByFile(bool download, const Series_Play_Info_t &info,
         StartProgress();
         return h;
     }
-    window = info.windowIndex;
-    if (!BindWindow(info.window, info.windowHandle) || !current) {
+    window = info.nWndNo;
+    if (!BindWindow(reinterpret_cast<intptr_t>(info.pWnd), info.hWnd) || !current) {
         ReleaseWindow();
         Reset();
         return 0;
@@ -201,7 +201,7 @@ int CPlaybackSession::StartByFile(bool download, const Series_Play_Info_t &info,
         if (entry.tEnd > entry.tStart)
             from = entry.tStart + quvo_time_t((entry.tEnd - entry.tStart) * (permille / 1000.0));
         h = wrapper->PlaybackByTime(loginHandle, channel, from, entry.tEnd, PlaybackPosCallback, PlaybackDataCallback,
-                                    this, info.windowHandle, 0);
+                                    this, info.hWnd, 0);
     } else {
         h = wrapper->PlaybackByRecordFile(loginHandle, channel, &entry, PlaybackPosCallback, PlaybackDataCallback,
                                           this);

@@ -52,6 +52,15 @@ QByteArray RecordFileName(int fac, const QByteArray &deviceName, int channel, in
                '_' + QByteArray::number(channel + 1) + '_' + Stamp(when) + extension, maxBytes);
 }
 
+QByteArray SpanFileName(const QByteArray &address, int channel, int32_t start, int32_t end, const QByteArray &extension,
+                        int maxBytes)
+{
+    const QByteArray until = QDateTime::fromSecsSinceEpoch(end).toString(QStringLiteral("HHmmss")).toUtf8();
+    return Fit("00_", SafeNamePart(address),
+               '_' + QByteArray::number(channel + 1).rightJustified(2, '0') + '_' + Stamp(start) + '-' + until + extension,
+               maxBytes);
+}
+
 QByteArray CaptureFileName(const QByteArray &label, int channel, int captureType, bool bmp, int32_t when, int maxBytes)
 {
     QByteArray kind;

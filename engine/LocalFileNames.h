@@ -16,6 +16,10 @@ QByteArray Stamp(int32_t when);
 // extension. Empty when it cannot fit.
 QByteArray RecordFileName(int fac, const QByteArray &deviceName, int channel, int32_t when, const QByteArray &extension,
                           int maxBytes = MAX_NAME_BYTES);
+// "00_192.168.1.9_03_20240305_090000-093000.avi": a span of a channel downloaded from a device,
+// named by its address, channel + 1 in two digits, start stamp and end time. Empty when it cannot fit.
+QByteArray SpanFileName(const QByteArray &address, int channel, int32_t start, int32_t end, const QByteArray &extension,
+                        int maxBytes = MAX_NAME_BYTES);
 // "[RealCapture][Gate_1]20201210_075510.jpg" for a manual snapshot (capture type 14), else the
 // translated alarm kind of the type in brackets; ".bmp" for a BMP picture. Empty when it cannot fit.
 QByteArray CaptureFileName(const QByteArray &label, int channel, int captureType, bool bmp, int32_t when,

@@ -10,6 +10,8 @@
 #include "mainwindow/CGuiCenter.h"
 #include "mainwindow/CLogicDispatcher.h"
 #include "mainwindow/CMainWindowLiveHost.h"
+#include "mainwindow/CMainWindowPlaybackHost.h"
+#include "mainwindow/MainWindowPlaybackPage.h"
 #include "mainwindow/CTabFamily.h"
 #include "mainwindow/CMainWindowPageHost.h"
 #include "model/CDataCenter.h"
@@ -20,6 +22,7 @@
 #include "video/CConfigureHandle.h"
 #include "video/CAlarmHandle.h"
 #include "video/CDecodeChannelMgr.h"
+#include "video/CPlaybackHandle.h"
 #include "video/CRealPlayHandle.h"
 #include "video/NewPlayer.h"
 #include "widgets/CHintDialog.h"
@@ -102,6 +105,10 @@ FatherTabWidget::FatherTabWidget(QWidget *parent)
         CConfigureHandle::GetInstance()->OnLogicReply(&request, &reply);
     };
     routes.alarmPush = [](const Inner_Msg_t &msg) { CAlarmHandle::GetInstance()->PushMessage(msg); };
+    // The playback controller posts through this window; its answers go to the playback page.
+    m_pPlaybackHost.reset(new CMainWindowPlaybackHost(this));
+    CPlaybackHandle::GetInstance()->SetHost(m_pPlaybackHost.get());
+    AddPlaybackRoutes(routes);
     SetLogicRoutes(routes);
     // Before the pump: the live controller hands it alarms from there.
     CreateAlarmVideoDlg();
@@ -339,8 +346,8 @@ void FatherTabWidget::StopAllLocalRecordPasses()
 
 void FatherTabWidget::ReleaseAll()
 {
-    // The resource gauge, the playback windows and a running tour are stopped here too, once they
-    // exist.
+    // The resource gauge and a running tour are stopped here too, once they exist.
+    CPlaybackHandle::GetInstance()->CloseAllWindows();
     if (m_pAlarmVideoDlg)
         m_pAlarmVideoDlg->StopTimer();
     TraceRelease("router");
@@ -357,7 +364,8 @@ void FatherTabWidget::ReleaseAll()
     // The pump is the linkage thread's only feeder, so it goes once the pump has stopped.
     TraceRelease("alarm handle");
     CAlarmHandle::ReleaseInstance();
-    // The playback controller is released here too, once it exists.
+    CPlaybackHandle::GetInstance()->SetHost(nullptr);
+    CPlaybackHandle::ReleaseInstance();
     CRealPlayHandle::ReleaseInstance();
     TraceRelease("decode channels");
     CDecodeChannelMgr::ReleaseInstance();

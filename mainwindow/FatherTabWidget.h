@@ -21,6 +21,7 @@ class CLivePageHost;
 class CAlarmEventDialog;
 class CAlarmVideoDlg;
 class CLiveViewHost;
+class CPlaybackHost;
 class QDateTime;
 class CLogicDispatcher;
 class CTabFamily;
@@ -213,6 +214,7 @@ private:
     QTimer *m_pClockTimer = nullptr;
     std::unique_ptr<CLogicDispatcher> m_pDispatcher;
     std::unique_ptr<CLiveViewHost> m_pLiveHost; // the live-view controller's entry into this window
+    std::unique_ptr<CPlaybackHost> m_pPlaybackHost; // the playback controller's
     std::unique_ptr<CTabFamily> m_pTabFamily;
     std::unique_ptr<CLivePageHost> m_pPageHost; // the live pages' way to this window
     int m_nTimeCheckTimer = 0;

@@ -8,6 +8,7 @@
 #include "mainwindow/CMainWindowPageHost.h"
 #include "mainwindow/MainWindowLivePages.h"
 #include "mainwindow/MainWindowPages.h"
+#include "mainwindow/MainWindowPlaybackPage.h"
 #include "model/CDataCenter.h"
 #include "model/GroupDeviceEntry.h"
 #include "pages/liveview/CLiveViewWidget.h"
@@ -36,6 +37,7 @@ void FatherTabWidget::InitPageServices()
     CMainWindowDevicesHost::Install(this);
     RegisterMainWindowLivePages(this);
     RegisterMainWindowPages(this);
+    RegisterMainWindowPlaybackPage(this);
     connect(this, &FatherTabWidget::sig_showAlarmVideoDlg, this, &FatherTabWidget::slot_ShowAlarmvideoWnd);
     connect(this, &FatherTabWidget::sig_ShowEmap, this, &FatherTabWidget::slot_ShowEmap);
     connect(this, &FatherTabWidget::sig_CFGEnableRefresWnd, this, &FatherTabWidget::slot_CFGEnableRefresWnd);

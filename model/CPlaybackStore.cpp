@@ -186,7 +186,7 @@ int CPlaybackStore::SetFilePlaybackField(int sessionId, int value)
     auto it = m_files.find(sessionId);
     if (it == m_files.end())
         return -1;
-    it->second.playPort = value;
+    it->second.nFac = value;
     return 0;
 }
 
@@ -196,7 +196,7 @@ bool CPlaybackStore::NextFilePlayback(int sessionId, Series_Play_Info_t *out)
     auto it = m_files.find(sessionId);
     if (it == m_files.end())
         return false;
-    ++it->second.currentFile;
+    ++it->second.nFileIndex;
     if (out)
         *out = it->second;
     return true;

@@ -43,6 +43,7 @@ public:
 
     int SetFilePlayback(int sessionId, const Series_Play_Info_t *info);
     bool GetFilePlayback(int sessionId, Series_Play_Info_t *out);
+    // The play library that decodes a local-file request.
     int SetFilePlaybackField(int sessionId, int value);
     // Moves the session to its next file; false when it is gone. `out` gets the session as it is now.
     bool NextFilePlayback(int sessionId, Series_Play_Info_t *out);

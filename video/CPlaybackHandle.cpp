@@ -120,24 +120,24 @@ void CPlaybackHandle::QueryRecordFile(int queryId)
 
 bool CPlaybackHandle::StartFilePlayback(Series_Play_Info_t *info)
 {
-    CPlayWndInfo *wnd = info ? Window(info->windowIndex) : nullptr;
+    CPlayWndInfo *wnd = info ? Window(info->nWndNo) : nullptr;
     if (!wnd)
         return false;
     int byTimeSpan = 1;
     bool tool = false;
     {
-        CDeviceRef device(info->deviceId);
+        CDeviceRef device(info->lDevID);
         if (device) {
             if (device->bIp == 3 && device->LoginInfo32 == 0)
                 byTimeSpan = 0;
-            tool = info->channel < device->LoginInfo12;
+            tool = info->nChannel < device->LoginInfo12;
         }
     }
-    CloseWindow(info->windowIndex);
-    info->sessionId = NewSessionId();
-    CPlaybackStore::GetInstance()->SetFilePlayback(info->sessionId, info);
-    wnd->m_nDeviceId = info->deviceId;
-    wnd->m_nChannel = info->channel;
+    CloseWindow(info->nWndNo);
+    info->lPlayID = NewSessionId();
+    CPlaybackStore::GetInstance()->SetFilePlayback(info->lPlayID, info);
+    wnd->m_nDeviceId = info->lDevID;
+    wnd->m_nChannel = info->nChannel;
     if (const VG_Record_File_Info *entry = info->Current()) {
         wnd->m_nFileSize = int(entry->dwFileSize);
         wnd->m_nRecordType = entry->bKeep;
@@ -145,12 +145,12 @@ bool CPlaybackHandle::StartFilePlayback(Series_Play_Info_t *info)
         wnd->m_nPlayTime = entry->tStart;
         wnd->m_nEndTime = entry->tEnd;
     }
-    wnd->m_nPlaybackId = info->sessionId;
+    wnd->m_nPlaybackId = info->lPlayID;
     wnd->m_nMode = StatusDevice;
     wnd->m_nPlayState = PlayPlaying;
     wnd->m_nPlaybackMode = ModeFile;
     wnd->m_bBelowChannelCount = tool;
-    Inner_Msg_t msg = Request(MSG_PB_START, info->sessionId, ModeFile);
+    Inner_Msg_t msg = Request(MSG_PB_START, info->lPlayID, ModeFile);
     msg.param[6] = byTimeSpan;
     Post(msg);
     return true;
@@ -175,9 +175,9 @@ bool CPlaybackHandle::StartFileDownload(Series_Play_Info_t *info, const QString 
     Inner_Msg_t msg = Request(MSG_PB_START, 0, ModeFileDownload);
     if (!PutPath(&msg, path))
         return false;
-    info->sessionId = NewSessionId();
-    CPlaybackStore::GetInstance()->SetFilePlayback(info->sessionId, info);
-    msg.param[0] = info->sessionId;
+    info->lPlayID = NewSessionId();
+    CPlaybackStore::GetInstance()->SetFilePlayback(info->lPlayID, info);
+    msg.param[0] = info->lPlayID;
     Post(msg);
     return true;
 }
@@ -188,13 +188,13 @@ bool CPlaybackHandle::StopFilePlayback(int sessionId, bool final)
     Series_Play_Info_t info;
     if (!store->GetFilePlayback(sessionId, &info))
         return false;
-    CPlayWndInfo *wnd = Window(info.windowIndex);
+    CPlayWndInfo *wnd = Window(info.nWndNo);
     if (!wnd || wnd->m_nPlaybackId != sessionId)
         return false;
     Inner_Msg_t stop = Request(MSG_PB_STOP, sessionId, ModeFile);
     stop.param[3] = -1;
     stop.param[6] = final ? 1 : 0;
-    stop.param[8] = info.windowIndex;
+    stop.param[8] = info.nWndNo;
     Post(stop);
     if (final) {
         wnd->Reset();
@@ -215,7 +215,7 @@ bool CPlaybackHandle::StopFilePlayback(int sessionId, bool final)
     wnd->m_nEndTime = entry->tEnd;
     int byTimeSpan = 1;
     {
-        CDeviceRef device(info.deviceId);
+        CDeviceRef device(info.lDevID);
         if (device && device->bIp == 3)
             byTimeSpan = 0;
     }
@@ -347,21 +347,21 @@ void CPlaybackHandle::CloseAllWindows()
 
 bool CPlaybackHandle::StartLocalPlayback(Series_Play_Info_t info, bool store)
 {
-    const int window = info.windowIndex;
+    const int window = info.nWndNo;
     CPlayWndInfo *wnd = Window(window);
     if (!wnd)
         return false;
     CPlaybackStore *records = CPlaybackStore::GetInstance();
     if (store) {
-        info.sessionId = NewSessionId();
-        records->SetFilePlayback(info.sessionId, &info);
+        info.lPlayID = NewSessionId();
+        records->SetFilePlayback(info.lPlayID, &info);
     }
     CloseWindow(window);
     CDecodeChannel *decode = Channel(window);
     const VG_Record_File_Info *entry = info.Current();
     bool started = false;
     if (decode && entry && decode->OpenFile(0, 0, entry->szFileName)) {
-        records->SetFilePlaybackField(info.sessionId, decode->Port());
+        records->SetFilePlaybackField(info.lPlayID, decode->PlayFac());
         decode->AddWindow(wnd->m_pWnd, wnd->m_hWnd, 0);
         started = decode->StartPlay(wnd->m_hWnd);
         if (!started) {
@@ -373,7 +373,7 @@ bool CPlaybackHandle::StartLocalPlayback(Series_Play_Info_t info, bool store)
         decode->SetFileEndCallBack(0, reinterpret_cast<void *>(&LocalFileEndCallback), this);
         wnd->m_bSound = true;
         wnd->m_nMode = StatusLocal;
-        wnd->m_nPlaybackId = info.sessionId;
+        wnd->m_nPlaybackId = info.lPlayID;
         wnd->m_nPlayState = PlayPlaying;
         wnd->m_bBelowChannelCount = true;
     }
@@ -645,7 +645,7 @@ void CPlaybackHandle::OnStartReply(const Inner_Msg_t &request, const Inner_Msg_t
         Series_Play_Info_t info;
         if (!store->GetFilePlayback(sessionId, &info))
             return;
-        window = info.windowIndex;
+        window = info.nWndNo;
     }
     CPlayWndInfo *wnd = Window(window);
     if (wnd && mode == ModeTime)

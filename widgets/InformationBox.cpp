@@ -4,13 +4,27 @@
 
 namespace InformationBox {
 
-int Show(const QString &text)
+namespace {
+int Run(const QString &text, bool cancel)
 {
     CInformation box;
     box.resize(325, 169);
     box.setModal(true);
     box.setText(text);
+    if (cancel)
+        box.showCancelButton();
     return box.exec();
+}
+} // namespace
+
+int Show(const QString &text)
+{
+    return Run(text, false);
+}
+
+int Ask(const QString &text)
+{
+    return Run(text, true);
 }
 
 } // namespace InformationBox

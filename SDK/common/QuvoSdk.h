@@ -106,7 +106,8 @@ static_assert(offsetof(VG_SEARCH_DEVICE_INFO, netCommon) == 276, "netCommon at 2
 struct RecordQueryInfo
 {
     uint8_t bPicture;         // 0  flag byte (non-zero asks for snapshots)
-    uint8_t reserved1[3];     // 1
+    uint8_t bLoginByte;       // 1  the byte the device kept from its login (searches over several channels)
+    uint8_t reserved2[2];     // 2
     int32_t nRequestId;       // 4  the program's request id (adapters ignore it)
     int32_t nLoginHandle;     // 8
     uint32_t dwDeviceId;      // 12
@@ -115,7 +116,8 @@ struct RecordQueryInfo
     quvo_time_t tEnd;         // 24
     int32_t nRecordType;      // 28 0 all, 1 time, 2 manual, 3 alarm, 4 motion
     int32_t nPageSize;        // 32
-    uint8_t reserved36[260];  // 36
+    int32_t nLocal;           // 36 the program's: 1 a search of the local recording index
+    char szDeviceAddress[256]; // 40 the program's: the device's address, for its messages
     int32_t nStreamType;      // 296 the program's own (not copied)
 };
 static_assert(sizeof(RecordQueryInfo) == 300, "RecordQueryInfo layout");

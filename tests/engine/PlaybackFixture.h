@@ -60,14 +60,14 @@ public:
     int StoreFile(int id, const RecordResultCopy &found, int index, LiveTestWindow *window = nullptr)
     {
         Series_Play_Info_t info;
-        info.sessionId = id;
-        info.deviceId = int(found.files.at(size_t(index)).dwDeviceId);
-        info.channel = found.files.at(size_t(index)).bChannel;
-        info.files = found.files;
-        info.currentFile = index;
-        info.windowIndex = window ? 0 : -1;
-        info.window = reinterpret_cast<intptr_t>(window);
-        info.windowHandle = window ? window->Handle() : 0;
+        info.lPlayID = id;
+        info.lDevID = int(found.files.at(size_t(index)).dwDeviceId);
+        info.nChannel = found.files.at(size_t(index)).bChannel;
+        info.vecFiles = found.files;
+        info.nFileIndex = index;
+        info.nWndNo = window ? 0 : -1;
+        info.pWnd = window;
+        info.hWnd = window ? window->Handle() : 0;
         Store()->SetFilePlayback(id, &info);
         return id;
     }

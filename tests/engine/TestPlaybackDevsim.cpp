@@ -53,9 +53,9 @@ private slots:
     {
         CPlaybackSession session(nullptr);
         Series_Play_Info_t file;
-        file.deviceId = 987654;
-        file.files.resize(1);
-        std::memset(file.files.data(), 0, sizeof(VG_Record_File_Info));
+        file.lDevID = 987654;
+        file.vecFiles.resize(1);
+        std::memset(file.vecFiles.data(), 0, sizeof(VG_Record_File_Info));
         TimePlaybackInfo time;
         time.deviceId = 987654;
         for (bool download : {false, true}) {

@@ -189,27 +189,27 @@ private slots:
         d->LoginInfo32 = uint8_t(loginFlag);
         d->Release();
         Series_Play_Info_t info;
-        info.deviceId = fx.fakeDevice;
-        info.windowIndex = 1;
-        info.files.resize(2);
-        std::memset(info.files.data(), 0, 2 * sizeof(VG_Record_File_Info));
-        info.files[0].dwFileSize = 1234;
-        info.files[0].tStart = 100;
-        info.files[0].tEnd = 200;
+        info.lDevID = fx.fakeDevice;
+        info.nWndNo = 1;
+        info.vecFiles.resize(2);
+        std::memset(info.vecFiles.data(), 0, 2 * sizeof(VG_Record_File_Info));
+        info.vecFiles[0].dwFileSize = 1234;
+        info.vecFiles[0].tStart = 100;
+        info.vecFiles[0].tEnd = 200;
         QVERIFY(Handle()->StartFilePlayback(&info));
         const Inner_Msg_t start = host.Last(MSG_PB_START);
-        QCOMPARE(int(start.param[0]), info.sessionId);
+        QCOMPARE(int(start.param[0]), info.lPlayID);
         QCOMPARE(int(start.param[6]), byTimeSpan);
-        QCOMPARE(Wnd(1)->m_nPlaybackId, info.sessionId);
+        QCOMPARE(Wnd(1)->m_nPlaybackId, info.lPlayID);
         QCOMPARE(Wnd(1)->m_nFileSize, 1234);
         QCOMPARE(Wnd(1)->m_nEndTime, 200);
         // The next file of the list looks at the connection method alone.
-        QVERIFY(Handle()->StopFilePlayback(info.sessionId, false));
+        QVERIFY(Handle()->StopFilePlayback(info.lPlayID, false));
         QCOMPARE(int(host.Last(MSG_PB_STOP).param[8]), 1);
         QCOMPARE(int(host.Last(MSG_PB_START).param[6]), method == 3 ? 0 : 1);
-        QVERIFY(Handle()->StopFilePlayback(info.sessionId, true));
+        QVERIFY(Handle()->StopFilePlayback(info.lPlayID, true));
         QCOMPARE(Wnd(1)->m_nMode, 0);
-        CPlaybackStore::GetInstance()->RemoveFilePlayback(info.sessionId);
+        CPlaybackStore::GetInstance()->RemoveFilePlayback(info.lPlayID);
     }
 
     void recordTagsAndColours_data()
@@ -282,7 +282,7 @@ private slots:
         QVERIFY(file.open(QIODevice::WriteOnly));
         file.close();
         Series_Play_Info_t info;
-        info.deviceId = fx.device;
+        info.lDevID = fx.device;
         QVERIFY(Handle()->StartFileDownload(&info, path));
         const Inner_Msg_t request = host.Last(MSG_PB_START);
         QCOMPARE(int(request.param[1]), 2);
@@ -291,10 +291,10 @@ private slots:
         reply.result = result;
         Handle()->OnLogicReply(&request, &reply);
         QCOMPARE(host.calls.size(), 1);
-        QVERIFY(host.calls.first().startsWith(QStringLiteral("download %1 %2").arg(info.sessionId).arg(status)));
+        QVERIFY(host.calls.first().startsWith(QStringLiteral("download %1 %2").arg(info.lPlayID).arg(status)));
         QCOMPARE(QFile::exists(path), fileKept);
-        QCOMPARE(CPlaybackStore::GetInstance()->GetFilePlayback(info.sessionId, nullptr), result == 0);
-        CPlaybackStore::GetInstance()->RemoveFilePlayback(info.sessionId);
+        QCOMPARE(CPlaybackStore::GetInstance()->GetFilePlayback(info.lPlayID, nullptr), result == 0);
+        CPlaybackStore::GetInstance()->RemoveFilePlayback(info.lPlayID);
         // A path that does not fit the request is refused rather than cut.
         QVERIFY(!Handle()->StartFileDownload(&info, QString(300, QLatin1Char('x'))));
     }
@@ -315,11 +315,11 @@ private slots:
         QVERIFY(fx.TakePlayback(download, [](const Inner_Msg_t &m) { return m.param[7] == 10000; }));
         QCOMPARE(fx.ReplyResult(fx.Request(MSG_PB_STOP, download, 2, 0)), 0);
         Series_Play_Info_t info;
-        info.windowIndex = 1;
-        info.files.resize(2);
-        std::memset(info.files.data(), 0, 2 * sizeof(VG_Record_File_Info));
-        qstrncpy(info.files[0].szFileName, path.constData(), sizeof info.files[0].szFileName);
-        qstrncpy(info.files[1].szFileName, path.constData(), sizeof info.files[1].szFileName);
+        info.nWndNo = 1;
+        info.vecFiles.resize(2);
+        std::memset(info.vecFiles.data(), 0, 2 * sizeof(VG_Record_File_Info));
+        qstrncpy(info.vecFiles[0].szFileName, path.constData(), sizeof info.vecFiles[0].szFileName);
+        qstrncpy(info.vecFiles[1].szFileName, path.constData(), sizeof info.vecFiles[1].szFileName);
         QVERIFY(Handle()->StartLocalPlayback(info, true));
         QCOMPARE(Wnd(1)->m_nMode, int(CPlaybackHandle::StatusLocal));
         const int session = Wnd(1)->m_nPlaybackId;
@@ -330,10 +330,10 @@ private slots:
         QCOMPARE(host.calls.count(QStringLiteral("buttons 1")), 2);
         Series_Play_Info_t stored;
         QVERIFY(CPlaybackStore::GetInstance()->GetFilePlayback(session, &stored));
-        QCOMPARE(stored.currentFile, 2);
+        QCOMPARE(stored.nFileIndex, 2);
         CPlaybackStore::GetInstance()->RemoveFilePlayback(session);
         // A file that is not there does not start.
-        qstrncpy(info.files[0].szFileName, "/nonexistent/09_x.h264", sizeof info.files[0].szFileName);
+        qstrncpy(info.vecFiles[0].szFileName, "/nonexistent/09_x.h264", sizeof info.vecFiles[0].szFileName);
         QVERIFY(!Handle()->StartLocalPlayback(info, false));
         QCOMPARE(Wnd(1)->m_nMode, 0);
     }
@@ -349,13 +349,13 @@ private slots:
         QCOMPARE(CPlaybackStore::GetInstance()->GetRecordResult(queryId, &found), 0);
         QVERIFY(found.total > 0);
         Series_Play_Info_t info;
-        info.deviceId = fx.device;
-        info.channel = 0;
-        info.windowIndex = 0;
-        info.window = reinterpret_cast<intptr_t>(&windows[0]);
-        info.windowHandle = windows[0].Handle();
-        info.files = found.files;
-        info.currentFile = found.total - 1;
+        info.lDevID = fx.device;
+        info.nChannel = 0;
+        info.nWndNo = 0;
+        info.pWnd = &windows[0];
+        info.hWnd = windows[0].Handle();
+        info.vecFiles = found.files;
+        info.nFileIndex = found.total - 1;
         QVERIFY(Handle()->StartFilePlayback(&info));
         QVERIFY(host.Answer(host.Last(MSG_PB_START).seq));
         QVERIFY(host.calls.contains(QStringLiteral("refresh 0 0 2")));
@@ -373,7 +373,7 @@ private slots:
         QCOMPARE(Wnd(0)->m_nMode, 0);
         QVERIFY(host.Answer(host.Last(MSG_PB_STOP).seq));
         QVERIFY(host.calls.contains(QStringLiteral("buttons 0")));
-        QVERIFY(!CPlaybackStore::GetInstance()->GetFilePlayback(info.sessionId, nullptr));
+        QVERIFY(!CPlaybackStore::GetInstance()->GetFilePlayback(info.lPlayID, nullptr));
     }
 };
 

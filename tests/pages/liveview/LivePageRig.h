@@ -11,6 +11,7 @@
 
 #include "app/CAppContext.h"
 #include "engine/LiveFixture.h"
+#include "pages/PageRigTools.h"
 #include "model/CStorageIndex.h"
 #include "pages/liveview/CLivePageHost.h"
 #include "pages/liveview/CLiveViewWidget.h"
@@ -75,32 +76,18 @@ public:
                                                     1, 0, 0, 0, 0);
     }
 
-    quint64 Frames(int index) const
-    {
-        const auto target = FrameWindowTable::Find(page->Grid()->GetWndHandle(index));
-        return target ? target->FrameCount() : 0;
-    }
+    quint64 Frames(int index) const { return PageRigTools::Frames(page->Grid(), index); }
 
     bool WaitFrames(int index, quint64 count, int timeoutMs = 60000)
     {
-        return QTest::qWaitFor([&] { return Frames(index) >= count; }, timeoutMs);
+        return PageRigTools::WaitFrames(page->Grid(), index, count, timeoutMs);
     }
 
     // Waits until the pump handed on a message that `match` accepts, and takes it.
     bool WaitDispatched(const std::function<bool(const Inner_Msg_t &)> &match, Inner_Msg_t *out = nullptr,
                         int timeoutMs = 60000)
     {
-        return QTest::qWaitFor([&] {
-            for (int i = 0; i < dispatched.size(); ++i) {
-                if (match(dispatched[i])) {
-                    if (out)
-                        *out = dispatched[i];
-                    dispatched.removeAt(i);
-                    return true;
-                }
-            }
-            return false;
-        }, timeoutMs);
+        return PageRigTools::TakeSeen(dispatched, match, out, timeoutMs);
     }
 
     // The main window's part.

@@ -23,17 +23,7 @@ int main(int argc, char **argv)
     const QString out = QString::fromLocal8Bit(argv[1]);
     const int skin = argc > 2 ? atoi(argv[2]) : 1;
     QDir().mkpath(out);
-    // The runnable tree's language and skin, as the program finds them beside its folder.
-    CInitLanguage *language = CInitLanguage::GetInstance();
-    language->refreshLists(QStringLiteral(KORVEL_TREE "/bin"));
-    language->init(QStringLiteral(KORVEL_TREE "/Organization/Config.ini"));
-    CAppContext *context = CAppContext::GetInstance();
-    context->m_nStyle = skin;
-    context->m_strResourceDir = QStringLiteral(KORVEL_TREE) + (skin == 1 ? "/ResourcesBlank" : "/ResourcesWhite");
-    context->m_strQssDir = context->m_strResourceDir + QStringLiteral("/Qss");
-    app.setStyleSheet(AppStartup::LoadStyleSheet(context->m_strQssDir, context->m_strResourceDir));
-    CVideoWnd::SetLanguageFile(language->currentLanguage());
-    CVideoWnd::SetSkin(skin);
+    PageRigTools::PrepareShotSkin(app, skin);
     QTemporaryDir data;
     LivePageRig rig;
     rig.fx.SetMainSize(704, 576);

@@ -1,0 +1,49 @@
+#include "mainwindow/MainWindowPlaybackPage.h"
+
+#include "mainwindow/CGuiCenter.h"
+#include "mainwindow/FatherTabWidget.h"
+#include "pages/playback/CPlayBackWidget.h"
+#include "pages/playback/CPlaybackMenuwnd.h"
+
+#include <QPointer>
+
+CPlayBackWidget *ExistingPlaybackPage()
+{
+    return qobject_cast<CPlayBackWidget *>(CGuiCenter::GetInstance()->PeekPage(TAB_PLAYBACK));
+}
+
+void AddPlaybackRoutes(LogicMsgRoutes &routes)
+{
+    routes.playbackReply = [](const Inner_Msg_t &request, const Inner_Msg_t &reply) {
+        if (CPlayBackWidget *page = ExistingPlaybackPage())
+            page->OnLogicMsgAck(request, reply);
+    };
+    routes.playbackNotify = [](const Inner_Msg_t &msg) {
+        if (CPlayBackWidget *page = ExistingPlaybackPage())
+            page->OnLogicMsgNotify(msg);
+    };
+    routes.playbackWndMessage = [](int wnd, const QString &text) {
+        if (CPlayBackWidget *page = ExistingPlaybackPage())
+            page->SetWndMessage(wnd, text);
+    };
+}
+
+void RegisterMainWindowPlaybackPage(FatherTabWidget *window)
+{
+    QPointer<FatherTabWidget> guarded(window);
+    CGuiCenter::RegisterFactory(TAB_PLAYBACK, [guarded](int) -> QWidget * {
+        auto *page = new CPlayBackWidget;
+        if (!guarded)
+            return page;
+        using W = FatherTabWidget;
+        using P = CPlayBackWidget;
+        // Emitted before the data center deletes the device: the page still finds its windows.
+        QObject::connect(guarded.data(), &W::sig_DelDevice, page, &P::DelDeviceFromDevWidget);
+        QObject::connect(guarded.data(), &W::sig_PlaybackEnableRefresWnd, page, &P::slot_OnRefreshWnd);
+        QObject::connect(guarded.data(), &W::sig_SetToolBtnEnable, page, &P::slot_SetToolBtnEnable);
+        // The panels' trees follow devices and groups as they come, go and log in or out.
+        page->DevicePanel()->FollowMainWindow(guarded.data());
+        page->LocalPanel()->FollowMainWindow(guarded.data());
+        return page;
+    });
+}

@@ -1,0 +1,258 @@
+// The playback page's side that the main window's pump thread calls: replies to the playback
+// requests, the playback notification and the decode-password notice. Widgets are reached only
+// through the page's signals, which arrive queued in the GUI thread.
+#include "pages/playback/CPlayBackWidget.h"
+
+#include "app/CAppContext.h"
+#include "app/CInitLanguage.h"
+#include "app/CPlayWndInfo.h"
+#include "app/ToolFunctions.h"
+#include "engine/LogicMsgIds.h"
+#include "model/CPlaybackStore.h"
+#include "model/TimePlaybackInfo.h"
+#include "pages/playback/CPlaybackPageRules.h"
+#include "platform/videownd/CVideoWnd.h"
+#include "video/CPlaybackHandle.h"
+
+#include <QDateTime>
+#include <QThread>
+#include <cstring>
+
+namespace {
+enum { EventPosition = 3, EventFailure = 7 };
+enum { ModeFile = 0, ModeTime = 1, ModeFileDownload = 2, ModeTimeDownload = 3 };
+enum { DownloadFailed = 4 };
+
+QString Tr(const char *key)
+{
+    return CInitLanguage::GetInstance()->translate(QString::fromLatin1(key));
+}
+
+int P(const Inner_Msg_t &msg, int i)
+{
+    return int(msg.param[i]);
+}
+
+} // namespace
+
+int CPlayBackWidget::OnLogicMsgAck(const Inner_Msg_t &request, const Inner_Msg_t &reply)
+{
+    switch (request.msgId) {
+    case MSG_PB_QUERY_FILE:
+        OnRecordQueryAnswer(request, reply);
+        break;
+    case MSG_PB_START:
+    case MSG_PB_STOP: {
+        Lock lock(m_wndMutex);
+        CPlaybackHandle::GetInstance()->OnLogicReply(&request, &reply);
+        break;
+    }
+    case MSG_PB_SEEK: {
+        // A seek always resumes normal-speed playing of the window.
+        Lock lock(m_wndMutex);
+        const int wnd = P(request, 8);
+        if (CPlayWndInfo *record = Wnd(wnd)) {
+            record->m_nSpeed = CPlaybackHandle::SpeedNormal;
+            record->m_nPlayState = 1;
+            record->m_bSeekPending = false;
+            emit sig_SetSpeedInfo(wnd, CPlaybackHandle::SpeedNormal);
+            emit sig_SetWndBtnStatus(wnd, Btn_Pause, 0);
+        }
+        const int second = P(request, 3);
+        if (CPlayWndInfo *record = Wnd(second)) {
+            record->m_nSpeed = CPlaybackHandle::SpeedNormal;
+            emit sig_SetSpeedInfo(second, CPlaybackHandle::SpeedNormal);
+        }
+        break;
+    }
+    default:
+        break;
+    }
+    return 0;
+}
+
+void CPlayBackWidget::OnRecordQueryAnswer(const Inner_Msg_t &request, const Inner_Msg_t &reply)
+{
+    CPlaybackStore *store = CPlaybackStore::GetInstance();
+    const int id = P(request, 0);
+    RecordQueryInfo query;
+    std::memset(&query, 0, sizeof query);
+    const bool stored = store->GetRecordQuery(id, &query) == 0;
+    bool deviceSearch = true;
+    if (stored) {
+        {
+            Lock lock(m_wndMutex);
+            lLastDevID = int(query.dwDeviceId);
+            nLastChannel = query.nChannel;
+        }
+        deviceSearch = query.nLocal == 0;
+        const QString address = QString::fromUtf8(query.szDeviceAddress,
+                                                  int(qstrnlen(query.szDeviceAddress, sizeof query.szDeviceAddress)));
+        const QString where = address + QLatin1Char(':') + QString::number(query.nChannel + 1);
+        if (deviceSearch && !IsCurrentDeviceQuery(id)) {
+            // A late answer of a search the operator has left.
+            store->RemoveRecordQuery(id);
+            store->RemoveRecordResult(id);
+            EnableDeviceSearch();
+            return;
+        }
+        RecordResultCopy found;
+        if (reply.result != 0) {
+            emit sig_Messagebox(where + Tr("PlayBack.Query Failed!"));
+            store->RemoveRecordQuery(id);
+            store->RemoveRecordResult(id);
+        } else if (store->GetRecordResult(id, &found) != 0) {
+            store->RemoveRecordQuery(id);
+            store->RemoveRecordResult(id);
+        } else if (!found.files.empty()) {
+            if (deviceSearch && IsFirstDeviceQuery(id))
+                ShowDeviceRecords(found);
+        } else {
+            emit sig_ClearSearchResult();
+            ClearTimeBar();
+            emit sig_Messagebox(where + Tr(query.bPicture ? "PlayBack.No Picture!" : "PlayBack.No record!"));
+        }
+    }
+    if (deviceSearch)
+        QueryNextDevice();
+}
+
+int CPlayBackWidget::OnLogicMsgNotify(const Inner_Msg_t &msg)
+{
+    if (P(msg, 0) == EventFailure)
+        OnPlayFailure(msg);
+    else if (P(msg, 0) == EventPosition)
+        OnPlayPosition(msg);
+    CPlaybackHandle::GetInstance()->OnLogicNotify(&msg);
+    return 0;
+}
+
+void CPlayBackWidget::OnPlayFailure(const Inner_Msg_t &msg)
+{
+    CPlaybackStore *store = CPlaybackStore::GetInstance();
+    CPlaybackHandle *handle = CPlaybackHandle::GetInstance();
+    const int playId = P(msg, 6);
+    Lock lock(m_wndMutex);
+    switch (P(msg, 1)) {
+    case ModeFile: {
+        Series_Play_Info_t info;
+        if (store->GetFilePlayback(playId, &info))
+            handle->StopFilePlayback(info.lPlayID, true);
+        break;
+    }
+    case ModeFileDownload: {
+        Series_Play_Info_t info;
+        if (store->GetFilePlayback(playId, &info)) {
+            FlushDownLoadStatus(ulong(info.lPlayID), DownloadFailed, GetOperationErrorText(msg));
+            handle->StopFileDownload(info.lPlayID);
+        }
+        break;
+    }
+    case ModeTime: {
+        TimePlaybackInfo info;
+        if (store->GetTimePlayback(playId, &info))
+            handle->StopTimePlayback(info.sessionId);
+        break;
+    }
+    case ModeTimeDownload: {
+        TimePlaybackInfo info;
+        if (store->GetTimePlayback(playId, &info))
+            FlushDownLoadStatus(ulong(info.sessionId), DownloadFailed, GetOperationErrorText(msg));
+        break;
+    }
+    default:
+        break;
+    }
+}
+
+void CPlayBackWidget::OnPlayPosition(const Inner_Msg_t &msg)
+{
+    CPlaybackStore *store = CPlaybackStore::GetInstance();
+    CPlaybackHandle *handle = CPlaybackHandle::GetInstance();
+    const int playId = P(msg, 6);
+    const int position = P(msg, 7);
+    Lock lock(m_wndMutex);
+    switch (P(msg, 1)) {
+    case ModeFile: {
+        Series_Play_Info_t info;
+        if (!store->GetFilePlayback(playId, &info))
+            return;
+        const int w = info.nWndNo;
+        CPlayWndInfo *wnd = Wnd(w);
+        if (!wnd || wnd->m_nPlaybackId != playId)
+            return;
+        if (CPlaybackPageRules::ShowFilePosition(w == ActiveWnd(), wnd->m_bSeekPending, wnd->m_nSeekTime,
+                                                 QDateTime::currentSecsSinceEpoch())) {
+            wnd->m_nSeekTime = 0;
+            emit sig_wndPose(w, ulong(position), false);
+        }
+        if (position == CPlaybackPageRules::FileEnd) {
+            const bool last = size_t(info.nFileIndex) + 1 >= info.vecFiles.size();
+            handle->StopFilePlayback(playId, last);
+        }
+        break;
+    }
+    case ModeFileDownload: {
+        Series_Play_Info_t info;
+        if (!store->GetFilePlayback(playId, &info))
+            return;
+        if (!info.bHideProgress)
+            DownloadPosition(playId, position, P(msg, 8));
+        else if (position == CPlaybackPageRules::FileEnd)
+            handle->StopFileDownload(playId);
+        break;
+    }
+    case ModeTime: {
+        TimePlaybackInfo info;
+        if (!store->GetTimePlayback(playId, &info))
+            return;
+        const int w = info.windowIndex;
+        CPlayWndInfo *wnd = Wnd(w);
+        if (!wnd || wnd->m_nPlaybackId != playId)
+            return;
+        if (w == ActiveWnd() && !wnd->m_bSeekPending && position != CPlaybackPageRules::FileEnd)
+            emit sig_wndPose(w, ulong(position), true);
+        if (CPlaybackPageRules::TimeSpanOver(position, info.rangeEnd))
+            handle->StopTimePlayback(playId);
+        break;
+    }
+    case ModeTimeDownload: {
+        TimePlaybackInfo info;
+        if (store->GetTimePlayback(playId, &info))
+            DownloadPosition(playId, position, P(msg, 8));
+        break;
+    }
+    default:
+        break;
+    }
+}
+
+void CPlayBackWidget::SetWndMessage(int nWndNo, QString text)
+{
+    bool busy = false;
+    {
+        Lock lock(m_wndMutex);
+        const CPlayWndInfo *wnd = Wnd(nWndNo);
+        busy = wnd && wnd->m_nMode != CPlaybackPageRules::KindFree;
+    }
+    emit sig_SetWndMessage(nWndNo, busy ? text : QString());
+}
+
+void CPlayBackWidget::ResetWndBtnStatus(int nWndNo)
+{
+    if (nWndNo >= 0 && nWndNo < CPlaybackPageRules::Windows)
+        emit sig_ResetWndBtnStatus(nWndNo);
+}
+
+void CPlayBackWidget::FlushDownLoadStatus(ulong lPlayID, int nType, QString strinfo)
+{
+    emit sig_FlushDownLoadStatus(lPlayID, nType, strinfo);
+}
+
+void CPlayBackWidget::ClearTimeBar()
+{
+    QMetaObject::invokeMethod(this, [this] {
+        ClearTimeline();
+        m_pVideoWnd->SetTimerPeriod(timeline.data());
+    }, Qt::AutoConnection);
+}

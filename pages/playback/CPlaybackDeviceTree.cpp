@@ -1,0 +1,374 @@
+#include "pages/playback/CPlaybackDeviceTree.h"
+
+#include <QMap>
+#include <QTreeWidget>
+#include <cstring>
+
+#include "app/CAppContext.h"
+#include "app/CInitLanguage.h"
+#include "engine/CDeviceRef.h"
+#include "model/CDataCenter.h"
+#include "model/DEVICE_INFO.h"
+#include "model/GroupOrgRecord.h"
+#include "model/UserRights.h"
+
+namespace {
+enum { MaxGroupDepth = 64 };
+
+QIcon TreeIcon(int type, int state)
+{
+    QIcon *icon = CAppContext::GetInstance()->GetTreeIcon(type, state);
+    return icon ? *icon : QIcon();
+}
+
+int ItemType(const QTreeWidgetItem *item)
+{
+    return item ? item->data(0, CPlaybackDeviceTree::TreeTypeRole).toInt() : -1;
+}
+
+int ItemId(const QTreeWidgetItem *item)
+{
+    return item->data(0, CPlaybackDeviceTree::TreeIdRole).toInt();
+}
+
+bool IsGroupItem(const QTreeWidgetItem *item)
+{
+    return item && item->data(0, CPlaybackDeviceTree::TreeTypeRole).isValid() && ItemType(item) == 0;
+}
+} // namespace
+
+CPlaybackDeviceTree::CPlaybackDeviceTree(QTreeWidget *tree, const Rules &rules, QObject *parent)
+    : QObject(parent), m_tree(tree), m_rules(rules)
+{
+    if (!m_rules.listed)
+        m_rules.listed = &CPlaybackDeviceTree::HasPlaybackRight;
+}
+
+CPlaybackDeviceTree::~CPlaybackDeviceTree() = default;
+
+QString CPlaybackDeviceTree::DeviceText(const DEVICE_INFO &device)
+{
+    const QString name = QString::fromUtf8(device.DevName, int(strnlen(device.DevName, sizeof device.DevName)));
+    return name.isEmpty() ? QString::fromUtf8(device.Adress, int(strnlen(device.Adress, sizeof device.Adress))) : name;
+}
+
+bool CPlaybackDeviceTree::HasPlaybackRight(const QString &key)
+{
+    return UserRights::HasChannelRight(CAppContext::GetInstance()->m_mapChannelRights, key, UserRights::PlaybackKind);
+}
+
+int CPlaybackDeviceTree::InitGroupTree()
+{
+    CDataCenter *center = CDataCenter::GetInstance();
+    GroupOrgRecord group;
+    for (int r = center->GetFirstGroupOrg(&group); r == 0; r = center->GetNextGroupOrg(&group))
+        InsertGroupItem(group);
+    return 0;
+}
+
+QTreeWidgetItem *CPlaybackDeviceTree::newGroupItem(const GroupOrgRecord &group) const
+{
+    auto *item = new QTreeWidgetItem;
+    const QString name = QString::fromUtf8(group.szName, int(strnlen(group.szName, sizeof group.szName)));
+    item->setText(0, name);
+    item->setToolTip(0, name);
+    item->setData(0, TreeTypeRole, int(Group));
+    item->setData(0, TreeIdRole, group.nId);
+    item->setIcon(0, TreeIcon(0, 0));
+    return item;
+}
+
+int CPlaybackDeviceTree::InsertGroupItem(GroupOrgRecord &group)
+{
+    return insertGroupItem(group, 0);
+}
+
+// A chain of parents that never reaches a root group is cut off rather than followed for ever.
+int CPlaybackDeviceTree::insertGroupItem(GroupOrgRecord &group, int depth)
+{
+    if (QTreeWidgetItem *found = FindGroupItem(m_root, group.nId)) {
+        group.treeItem = found;
+        return 0;
+    }
+    if (group.nParentId == group.nId) {
+        QTreeWidgetItem *item = newGroupItem(group);
+        m_tree->addTopLevelItem(item);
+        m_root = item;
+        group.treeItem = item;
+        return 0;
+    }
+    if (depth >= MaxGroupDepth)
+        return -1;
+    GroupOrgRecord parent;
+    if (CDataCenter::GetInstance()->GetGroupOrg(group.nParentId, &parent) != 0)
+        return -1;
+    if (insertGroupItem(parent, depth + 1) != 0 || !parent.treeItem)
+        return -1;
+    QTreeWidgetItem *item = newGroupItem(group);
+    static_cast<QTreeWidgetItem *>(parent.treeItem)->addChild(item);
+    group.treeItem = item;
+    return 0;
+}
+
+QTreeWidgetItem *CPlaybackDeviceTree::FindGroupItem(QTreeWidgetItem *start, int groupId) const
+{
+    if (!IsGroupItem(start))
+        return nullptr;
+    if (ItemId(start) == groupId)
+        return start;
+    for (int i = 0; i < start->childCount(); ++i)
+        if (QTreeWidgetItem *found = FindGroupItem(start->child(i), groupId))
+            return found;
+    return nullptr;
+}
+
+void CPlaybackDeviceTree::InsertDeviceItem(QTreeWidgetItem *groupItem, DEVICE_INFO *device)
+{
+    if (!groupItem || !device)
+        return;
+    auto *item = new QTreeWidgetItem;
+    const QString text = DeviceText(*device);
+    item->setText(0, text);
+    item->setToolTip(0, text);
+    item->setData(0, TreeIdRole, device->ID);
+    item->setData(0, TreeTypeRole, int(Device));
+    groupItem->addChild(item);
+    item->setIcon(0, TreeIcon(1, 0));
+    slot_refreshChannel(item);
+}
+
+QTreeWidgetItem *CPlaybackDeviceTree::FindDeviceItem(int devId, int groupId) const
+{
+    int group = groupId;
+    {
+        CDeviceRef device(devId);
+        if (device)
+            group = device->OrgID;
+    }
+    QTreeWidgetItem *groupItem = FindGroupItem(m_root, group);
+    if (!groupItem)
+        return nullptr;
+    for (int i = 0; i < groupItem->childCount(); ++i) {
+        QTreeWidgetItem *child = groupItem->child(i);
+        if (ItemType(child) == Device && ItemId(child) == devId)
+            return child;
+    }
+    return nullptr;
+}
+
+int CPlaybackDeviceTree::IsDeviceInGroup(int devId, int groupId) const
+{
+    QTreeWidgetItem *groupItem = FindGroupItem(m_root, groupId);
+    if (!groupItem)
+        return -1;
+    for (int i = 0; i < groupItem->childCount(); ++i) {
+        QTreeWidgetItem *child = groupItem->child(i);
+        if (ItemType(child) == Device && ItemId(child) == devId)
+            return 0;
+    }
+    return -1;
+}
+
+void CPlaybackDeviceTree::announceChannels(QTreeWidgetItem *item)
+{
+    if (ItemType(item) == Channel) {
+        emit sig_channelItemGoing(item);
+        return;
+    }
+    for (int i = 0; i < item->childCount(); ++i)
+        announceChannels(item->child(i));
+}
+
+void CPlaybackDeviceTree::DeleteTreeItem(QTreeWidgetItem *item, bool deleteSelf)
+{
+    if (!item)
+        return;
+    announceChannels(item);
+    const int children = item->childCount();
+    for (int i = 0; i < children && item->childCount() > 0; ++i)
+        DeleteTreeItem(item->child(0), true);
+    if (deleteSelf && item != m_root)
+        delete item;
+}
+
+void CPlaybackDeviceTree::FillAllDevices()
+{
+    CDataCenter *center = CDataCenter::GetInstance();
+    for (DEVICE_INFO *device = center->GetFirstDevice(); device; device = center->GetNextDevice()) {
+        GroupOrgRecord group;
+        if (center->GetGroupOrg(device->OrgID, &group) == 0) {
+            QTreeWidgetItem *groupItem = FindGroupItem(m_root, group.nId);
+            if (!groupItem && InsertGroupItem(group) == 0)
+                groupItem = static_cast<QTreeWidgetItem *>(group.treeItem);
+            InsertDeviceItem(groupItem, device);
+        }
+        device->Release();
+    }
+    m_tree->expandAll();
+}
+
+void CPlaybackDeviceTree::FillLoggedInDevices()
+{
+    CDataCenter *center = CDataCenter::GetInstance();
+    QList<int> online;
+    for (DEVICE_INFO *device = center->GetFirstDevice(); device; device = center->GetNextDevice()) {
+        if (device->loginHandle != 0)
+            online << device->ID;
+        device->Release();
+    }
+    for (int id : online)
+        slot_InsertDevice(id);
+}
+
+// Channel items are keyed by their channel number: a refresh keeps the items of channels that are
+// still there and listed (with their text and check state), deletes the others and makes the
+// missing ones in channel order, so no number ever gets two items.
+void CPlaybackDeviceTree::slot_refreshChannel(QTreeWidgetItem *deviceItem)
+{
+    if (ItemType(deviceItem) != Device)
+        return;
+    const int devId = ItemId(deviceItem);
+    CDeviceRef device(devId);
+    if (!device)
+        return;
+    const int count = qMax(0, device->TotalChannel);
+    auto listed = [&](int n) { return m_rules.listed(UserRights::ChannelKey(devId, n)); };
+
+    QMap<int, QTreeWidgetItem *> kept;
+    const QList<QTreeWidgetItem *> children = deviceItem->takeChildren();
+    for (QTreeWidgetItem *child : children) {
+        const int n = ItemId(child);
+        if (n >= 0 && n < count && !kept.contains(n) && listed(n)) {
+            child->setData(0, TreeDeviceRole, devId);
+            child->setData(0, TreeTypeRole, int(Channel));
+            kept.insert(n, child);
+        } else {
+            emit sig_channelItemGoing(child);
+            delete child;
+        }
+    }
+
+    VG_CHANNELNAME_CFG names;
+    const bool haveNames = kept.size() < count && CDataCenter::GetInstance()->GetChannelNames(devId, &names) == 0;
+    const QString defaultName = CInitLanguage::GetInstance()->translate(m_rules.channelKey);
+    for (int n = 0; n < count; ++n) {
+        QTreeWidgetItem *item = kept.value(n);
+        if (!item) {
+            if (!listed(n))
+                continue;
+            item = new QTreeWidgetItem(1);
+            if (haveNames && n < CHANNEL_NAME_COUNT)
+                item->setText(0, QString::fromUtf8(names.entries[n].szName,
+                                                   int(strnlen(names.entries[n].szName, CHANNEL_NAME_LEN))));
+            else
+                item->setText(0, QStringLiteral("%1%2").arg(defaultName).arg(n + 1));
+            item->setData(0, TreeIdRole, n);
+            item->setData(0, TreeDeviceRole, devId);
+            item->setData(0, TreeTypeRole, int(Channel));
+            item->setIcon(0, TreeIcon(2, 1));
+            if (m_rules.checkable)
+                item->setCheckState(0, Qt::Unchecked);
+        }
+        deviceItem->addChild(item);
+    }
+}
+
+void CPlaybackDeviceTree::slot_InsertDevice(long lDevID)
+{
+    CDeviceRef device(static_cast<int>(lDevID));
+    if (!device || IsDeviceInGroup(int(lDevID), device->OrgID) != -1)
+        return;
+    GroupOrgRecord group;
+    if (CDataCenter::GetInstance()->GetGroupOrg(device->OrgID, &group) != 0)
+        return;
+    if (InsertGroupItem(group) == 0)
+        InsertDeviceItem(static_cast<QTreeWidgetItem *>(group.treeItem), device.get());
+}
+
+void CPlaybackDeviceTree::slot_UpDateDevice(long lDevID)
+{
+    QString text;
+    int group = 0;
+    {
+        CDeviceRef device(static_cast<int>(lDevID));
+        if (!device)
+            return;
+        text = DeviceText(*device.get());
+        group = device->OrgID;
+    }
+    QTreeWidgetItem *item = FindDeviceItem(int(lDevID), group);
+    if (!item)
+        return;
+    if (item->text(0) != text) {
+        item->setText(0, text);
+        item->setToolTip(0, text);
+    }
+    slot_refreshChannel(item);
+}
+
+void CPlaybackDeviceTree::slot_DelDevice(long lDevID, long lOrgID)
+{
+    if (QTreeWidgetItem *item = FindDeviceItem(int(lDevID), int(lOrgID)))
+        DeleteTreeItem(item, true);
+}
+
+void CPlaybackDeviceTree::slot_DropDevice(long lDevID, long lOrgID)
+{
+    int group = 0;
+    {
+        CDeviceRef device(static_cast<int>(lDevID));
+        if (!device)
+            return;
+        group = device->OrgID;
+    }
+    QTreeWidgetItem *item = FindDeviceItem(int(lDevID), group);
+    QTreeWidgetItem *target = FindGroupItem(m_root, int(lOrgID));
+    if (!item || !target || !item->parent())
+        return;
+    item->parent()->removeChild(item);
+    target->addChild(item);
+}
+
+void CPlaybackDeviceTree::slot_AddGroupOrg(long lOrgID)
+{
+    GroupOrgRecord group;
+    if (CDataCenter::GetInstance()->GetGroupOrg(int(lOrgID), &group) == 0)
+        InsertGroupItem(group);
+}
+
+void CPlaybackDeviceTree::slot_UpDateGroup(long lOrgID)
+{
+    QTreeWidgetItem *item = FindGroupItem(m_root, int(lOrgID));
+    GroupOrgRecord group;
+    if (item && CDataCenter::GetInstance()->GetGroupOrg(int(lOrgID), &group) == 0)
+        item->setText(0, QString::fromUtf8(group.szName, int(strnlen(group.szName, sizeof group.szName))));
+}
+
+void CPlaybackDeviceTree::slot_DelGroup(long lOrgID)
+{
+    QTreeWidgetItem *item = FindGroupItem(m_root, int(lOrgID));
+    if (!item)
+        return;
+    const int top = m_tree->indexOfTopLevelItem(item);
+    if (top >= 0)
+        m_tree->takeTopLevelItem(top);
+    DeleteTreeItem(item, true);
+    // The root is off the tree now; nothing would ever free it.
+    if (item == m_root) {
+        m_root = nullptr;
+        delete item;
+    }
+}
+
+void CPlaybackDeviceTree::slot_DropGroup(long lChildID, long lParentID)
+{
+    QTreeWidgetItem *child = FindGroupItem(m_root, int(lChildID));
+    QTreeWidgetItem *parent = FindGroupItem(m_root, int(lParentID));
+    if (!child || !parent || !child->parent() || child == parent)
+        return;
+    for (QTreeWidgetItem *up = parent; up; up = up->parent())
+        if (up == child)
+            return; // a group is never moved below itself
+    child->parent()->removeChild(child);
+    parent->addChild(child);
+}

@@ -1,0 +1,78 @@
+#pragma once
+
+#include <QObject>
+#include <QString>
+#include <functional>
+
+struct DEVICE_INFO;
+struct GroupOrgRecord;
+class QTreeWidget;
+class QTreeWidgetItem;
+
+// The groups, devices and channels of the data center in a tree, kept in step with the changes the
+// main window announces. Items carry their id, device id and kind in the roles below and hold no
+// copy of a model record: every step reads the data center by id. Ids the data center does not know
+// change nothing. GUI thread only.
+class CPlaybackDeviceTree : public QObject
+{
+    Q_OBJECT
+public:
+    enum { TreeIdRole = Qt::UserRole + 1, TreeDeviceRole = Qt::UserRole + 2, TreeTypeRole = Qt::UserRole + 3 };
+    enum TreeItemType { Group = 0, Device = 1, Channel = 2 };
+
+    // How channel items are made: the default name key, whether a channel is listed (by its key
+    // "device:channel") and whether it gets a check box.
+    struct Rules
+    {
+        QString channelKey = QStringLiteral("PlayBack.Channel");
+        std::function<bool(const QString &)> listed;
+        bool checkable = false;
+    };
+
+    CPlaybackDeviceTree(QTreeWidget *tree, const Rules &rules, QObject *parent = nullptr);
+    ~CPlaybackDeviceTree() override;
+
+    QTreeWidget *tree() const { return m_tree; }
+    QTreeWidgetItem *rootItem() const { return m_root; }
+
+    int InitGroupTree();
+    int InsertGroupItem(GroupOrgRecord &group);
+    QTreeWidgetItem *FindGroupItem(QTreeWidgetItem *start, int groupId) const;
+    void InsertDeviceItem(QTreeWidgetItem *groupItem, DEVICE_INFO *device);
+    QTreeWidgetItem *FindDeviceItem(int devId, int groupId) const;
+    int IsDeviceInGroup(int devId, int groupId) const;
+    void DeleteTreeItem(QTreeWidgetItem *item, bool deleteSelf);
+    // Every device of the data center under its group, then the tree expanded.
+    void FillAllDevices();
+    // The devices that are logged in (not expanded).
+    void FillLoggedInDevices();
+
+    // The current user's playback right on a channel key "device:channel".
+    static bool HasPlaybackRight(const QString &key);
+    // A device's text: its name, or its address when the name is empty.
+    static QString DeviceText(const DEVICE_INFO &device);
+
+public slots:
+    void slot_refreshChannel(QTreeWidgetItem *deviceItem);
+    void slot_InsertDevice(long lDevID);
+    void slot_UpDateDevice(long lDevID);
+    void slot_DelDevice(long lDevID, long lOrgID);
+    void slot_DropDevice(long lDevID, long lOrgID);
+    void slot_AddGroupOrg(long lOrgID);
+    void slot_UpDateGroup(long lOrgID);
+    void slot_DelGroup(long lOrgID);
+    void slot_DropGroup(long lChildID, long lParentID);
+
+signals:
+    // A channel item is about to be deleted (with its device, its group, or by a refresh).
+    void sig_channelItemGoing(QTreeWidgetItem *item);
+
+private:
+    int insertGroupItem(GroupOrgRecord &group, int depth);
+    QTreeWidgetItem *newGroupItem(const GroupOrgRecord &group) const;
+    void announceChannels(QTreeWidgetItem *item);
+
+    QTreeWidget *m_tree;
+    Rules m_rules;
+    QTreeWidgetItem *m_root = nullptr;
+};

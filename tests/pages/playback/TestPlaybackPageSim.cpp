@@ -1,0 +1,243 @@
+// The playback page on the device simulator: recordings played by file and by time in one window and
+// in nine windows, synchronised and apart; pause, speed, frame steps and seeks reaching the engine and
+// shown by the controls; the end of a recording; clips cut and played back by the play library.
+#include <QTemporaryDir>
+#include <QLabel>
+#include <QtTest>
+
+#include "PlaybackPageRig.h"
+#include "engine/PlayedFile.h"
+#include "video/CDecodeChannel.h"
+#include "video/CDecodeChannelMgr.h"
+#include "widgets/CDialogSeam.h"
+
+namespace {
+const int kWait = 60000;
+
+CPlayWndInfo *Record(int wnd)
+{
+    return CAppContext::GetInstance()->GetPlaybackWnd(wnd);
+}
+} // namespace
+
+class TestPlaybackPageSim : public QObject
+{
+    Q_OBJECT
+
+    QTemporaryDir m_data;
+    PlaybackPageRig rig;
+
+    CVideoWnd *Grid() const { return rig.page->Grid(); }
+
+    RecordResultCopy Found(int channel)
+    {
+        RecordResultCopy r;
+        rig.Search(channel, &r);
+        return r;
+    }
+
+    void Activate(int wnd)
+    {
+        Grid()->SetActiveWnd(wnd);
+        if (CAppContext::GetInstance()->m_nActivePlaybackWnd != wnd)
+            emit Grid()->sig_activeWnd(wnd);
+    }
+
+    // Files [first, last] of a channel's search chosen in the results dialog, played in window `wnd`.
+    int PlayFiles(int wnd, int channel, int first, int count)
+    {
+        const RecordResultCopy found = Found(channel);
+        if (found.total < first + count)
+            return 0;
+        Activate(wnd);
+        Series_Play_Info_t info;
+        info.lDevID = rig.fx.device;
+        info.nChannel = channel;
+        info.vecFiles.assign(found.files.begin() + first, found.files.begin() + first + count);
+        rig.page->slot_StartFilePlayback(info);
+        return Record(wnd)->m_nPlaybackId;
+    }
+
+    // The last `seconds` of the channel's recordings played by time in window `wnd`.
+    int PlayByTime(int wnd, int channel, int seconds = 40)
+    {
+        TimePlaybackInfo info;
+        if (!rig.LastSpan(channel, seconds, wnd, &info))
+            return 0;
+        CPlaybackHandle::GetInstance()->StartTimePlayback(&info, false);
+        return info.sessionId;
+    }
+
+    CPlaybackSession *Session(int channel) { return rig.fx.Session(rig.fx.device, channel); }
+
+private slots:
+    void initTestCase()
+    {
+        CPlayBackMdl::SetPollIntervalMs(200);
+        QVERIFY(m_data.isValid());
+        QVERIFY(rig.Setup(9, m_data.path()));
+        rig.page->resize(1280, 760);
+        rig.page->show();
+    }
+
+    void cleanupTestCase()
+    {
+        rig.Teardown();
+        CPlayBackMdl::SetPollIntervalMs(5000);
+    }
+
+    void cleanup()
+    {
+        CPlaybackHandle::GetInstance()->CloseAllWindows();
+        QTRY_VERIFY_WITH_TIMEOUT(!Session(0) && !Session(1) && !Session(8), kWait);
+        rig.dispatched.clear();
+    }
+
+    // Two files in one window: the first plays to its end, the second follows under the same play
+    // id, and the end of the second frees the window.
+    void recordingPlaysToItsEnd()
+    {
+        const RecordResultCopy found = Found(0);
+        QVERIFY(found.total > 3);
+        const int id = PlayFiles(0, 0, found.total - 2, 2);
+        QVERIFY(id > 0);
+        QVERIFY(rig.WaitFrames(0, 5));
+        QTRY_VERIFY_WITH_TIMEOUT(Record(0)->m_nBeginTime == found.files.back().tStart, kWait);
+        QCOMPARE(Record(0)->m_nPlaybackId, id);
+        QTRY_COMPARE_WITH_TIMEOUT(Record(0)->m_nMode, 0, kWait);
+        QTRY_VERIFY_WITH_TIMEOUT(!Session(0), kWait);
+    }
+
+    // The window's buttons reach the playback worker, and the controls show what they did.
+    void controlsReachTheEngine()
+    {
+        const RecordResultCopy found = Found(1);
+        const int id = PlayFiles(1, 1, 0, found.total);
+        QVERIFY(id > 0);
+        QVERIFY(rig.WaitFrames(1, 5));
+        QCOMPARE(rig.ReplyResult(MSG_PB_START), 0);
+
+        emit Grid()->sig_OnWndBtnClick(1, Btn_Pause);
+        QCOMPARE(rig.ReplyResult(MSG_PB_PAUSE), 0);
+        QVERIFY(Session(1)->IsPaused());
+        QCOMPARE(Grid()->GetWndBtnState(1, Btn_Pause), 1);
+        // One picture at a time while paused.
+        CDecodeChannel *decode = CDecodeChannelMgr::GetInstance()->GetChannel(76);
+        const quint64 before = rig.Frames(1);
+        QVERIFY(decode->OneByOne(0));
+        QVERIFY(rig.WaitFrames(1, before + 1, 10000));
+        emit Grid()->sig_OnWndBtnClick(1, Btn_Pause);
+        QCOMPARE(rig.ReplyResult(MSG_PB_PAUSE), 0);
+        QVERIFY(!Session(1)->IsPaused());
+        QCOMPARE(Grid()->GetWndBtnState(1, Btn_Pause), 0);
+
+        emit Grid()->sig_OnWndBtnClick(1, Btn_Fast);
+        QCOMPARE(rig.ReplyResult(MSG_PB_SPEED), 0);
+        emit Grid()->sig_OnWndBtnClick(1, Btn_Fast);
+        QCOMPARE(rig.ReplyResult(MSG_PB_SPEED), 0);
+        QCOMPARE(Record(1)->m_nSpeed, 4096);
+        QTRY_COMPARE(Grid()->findChild<QLabel *>(QStringLiteral("videoSpeed"))->text(), QStringLiteral("4X"));
+        emit Grid()->sig_OnWndBtnClick(1, Btn_Slow);
+        QCOMPARE(rig.ReplyResult(MSG_PB_SPEED), 0);
+        QCOMPARE(Record(1)->m_nSpeed, 2048);
+
+        // A seek by the progress slider: the worker answers and the window plays at normal speed again.
+        emit Grid()->sig_SliderMoved(1, 500);
+        QCOMPARE(rig.ReplyResult(MSG_PB_SEEK), 0);
+        QTRY_COMPARE(Record(1)->m_nSpeed, 1024);
+        QVERIFY(!Record(1)->m_bSeekPending);
+        QTRY_COMPARE(Grid()->findChild<QLabel *>(QStringLiteral("videoSpeed"))->text(), QStringLiteral("1X"));
+        const quint64 afterSeek = rig.Frames(1);
+        QVERIFY(rig.WaitFrames(1, afterSeek + 5));
+
+        emit Grid()->sig_OnWndBtnClick(1, Btn_Close);
+        QCOMPARE(rig.ReplyResult(MSG_PB_STOP), 0);
+        QCOMPARE(Record(1)->m_nMode, 0);
+    }
+
+    // One channel by time: pictures of the span, the cursor follows, and the end of the span stops it.
+    void oneWindowByTime()
+    {
+        Activate(2);
+        const int id = PlayByTime(2, 2, 12);
+        QVERIFY(id > 0);
+        QVERIFY(rig.WaitFrames(2, 5));
+        QVERIFY(Record(2)->m_bTimePlayback);
+        QTRY_COMPARE_WITH_TIMEOUT(Record(2)->m_nMode, 0, kWait);
+        QTRY_VERIFY_WITH_TIMEOUT(!Session(2), kWait);
+    }
+
+    // Nine channels in step: pause, speed and seek of one window act on all nine; apart, a
+    // window's pause leaves the others playing.
+    void nineWindowsInStep()
+    {
+        std::vector<TimePlaybackInfo> list;
+        for (int ch = 0; ch < 9; ++ch) {
+            TimePlaybackInfo info;
+            QVERIFY(rig.LastSpan(ch, 60, ch, &info));
+            list.push_back(info);
+        }
+        CPlaybackHandle::GetInstance()->StartTimePlaybackList(list);
+        for (int i = 0; i < 9; ++i)
+            QVERIFY2(rig.WaitFrames(i, 3), qPrintable(QString::number(i)));
+        emit Grid()->sig_OnWndBtnClick(4, Btn_Pause);
+        for (int ch = 0; ch < 9; ++ch)
+            QTRY_VERIFY_WITH_TIMEOUT(Session(ch) && Session(ch)->IsPaused(), kWait);
+        for (int i = 0; i < 9; ++i)
+            QCOMPARE(Grid()->GetWndBtnState(i, Btn_Pause), 1);
+        emit Grid()->sig_OnWndBtnClick(4, Btn_Pause);
+        for (int ch = 0; ch < 9; ++ch)
+            QTRY_VERIFY_WITH_TIMEOUT(!Session(ch)->IsPaused(), kWait);
+        // The day bar's release seeks every window to the same time.
+        Activate(4);
+        const QTime at = QDateTime::fromSecsSinceEpoch(list[4].rangeStart + 10).time();
+        short h = short(at.hour()), m = short(at.minute()), s = short(at.second());
+        Grid()->SetTimerSliderPose(h, m, s);
+        rig.dispatched.clear();
+        emit Grid()->sig_TimerSliderReleased(4);
+        for (int i = 0; i < 9; ++i)
+            QCOMPARE(rig.ReplyResult(MSG_PB_SEEK), 0);
+        for (int i = 0; i < 9; ++i)
+            QVERIFY(rig.WaitFrames(i, rig.Frames(i) + 2));
+        // Stop closes all nine.
+        emit Grid()->sig_OnWndBtnClick(0, Btn_Stop);
+        for (int i = 0; i < 9; ++i)
+            QCOMPARE(Record(i)->m_nMode, 0);
+        QVERIFY(!CPlaybackHandle::GetInstance()->syncPlayback);
+
+        // Apart: two windows by time; one pauses, the other plays on.
+        QVERIFY(PlayByTime(0, 0, 60) > 0);
+        QVERIFY(PlayByTime(1, 1, 60) > 0);
+        QVERIFY(rig.WaitFrames(0, rig.Frames(0) + 3) && rig.WaitFrames(1, rig.Frames(1) + 3));
+        emit Grid()->sig_OnWndBtnClick(0, Btn_Pause);
+        QTRY_VERIFY_WITH_TIMEOUT(Session(0)->IsPaused(), kWait);
+        QVERIFY(!Session(1)->IsPaused());
+        QVERIFY(rig.WaitFrames(1, rig.Frames(1) + 5));
+    }
+
+    // A clip of a playing window is written in the record folder and plays in the play library.
+    void clipPlaysBack()
+    {
+        Activate(3);
+        const quint64 before = rig.Frames(3);
+        QVERIFY(PlayByTime(3, 3, 60) > 0);
+        QVERIFY(rig.WaitFrames(3, before + 3));
+        QString name;
+        QVERIFY(rig.page->MakeMediaFileName(2, 3, name, 0));
+        emit Grid()->sig_OnWndBtnClick(3, Btn_Clip);
+        QVERIFY(Record(3)->m_bRecording);
+        QCOMPARE(Grid()->GetWndBtnState(3, Btn_Clip), 1);
+        const QString path = Record(3)->m_strRecordFile;
+        QVERIFY(QFileInfo(path).fileName().startsWith(QStringLiteral("Net_Live_4_3_StartTime_")));
+        QVERIFY(rig.WaitFrames(3, rig.Frames(3) + 50));
+        emit Grid()->sig_OnWndBtnClick(3, Btn_Clip);
+        QVERIFY(!Record(3)->m_bRecording);
+        QVERIFY(QFileInfo(path).size() > 1000);
+        PlayedFile played;
+        played.PlayToEnd(LiveFixture::SimFac, QFile::encodeName(path));
+        QVERIFY2(played.Whole(10, PlaybackFixture::MainWidth), played.Describe().constData());
+    }
+};
+
+QTEST_MAIN(TestPlaybackPageSim)
+#include "TestPlaybackPageSim.moc"
