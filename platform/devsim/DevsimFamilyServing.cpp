@@ -1,5 +1,6 @@
 #include "platform/devsim/DevsimFamilyServing.h"
 
+#include "platform/devsim/DevsimBrisoltServing.h"
 #include "platform/devsim/DevsimDeviceSpec.h"
 #include "platform/devsim/DevsimDorvaneServing.h"
 #include "platform/devsim/DevsimFerrundServing.h"
@@ -17,6 +18,8 @@ std::unique_ptr<DevsimFamilyServing> DevsimFamilyServing::forFamily(const Devsim
         return std::make_unique<DevsimDorvaneServing>(spec);
     if (spec.family == QLatin1String("Ferrund"))
         return std::make_unique<DevsimFerrundServing>(spec);
+    if (spec.family == QLatin1String("Brisolt"))
+        return std::make_unique<DevsimBrisoltServing>(spec);
     return nullptr;
 }
 
