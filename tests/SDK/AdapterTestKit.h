@@ -1,10 +1,13 @@
 #pragma once
-// What the engine-level adapter tests share: recorders of the adapters' callbacks and a decoder
-// that feeds stream blocks to the play library the way a live session does.
+// What the engine-level adapter tests share: the simulator with the adapter of one family loaded,
+// recorders of the adapters' callbacks and a decoder that feeds stream blocks to the play library
+// the way a live session does.
 #include "SDK/common/QuvoSdk.h"
 #include "engine/CNetSdkWrapper.h"
 #include "engine/CPlaySdkWrapper.h"
 #include "engine/CSdkManager.h"
+#include "platform/devsim/DevsimTestProcess.h"
+#include "platform/devsim/client/DevsimClient.h"
 
 #include <QByteArray>
 #include <QHostAddress>
@@ -248,6 +251,76 @@ inline CNetSdkWrapper *LoadTreeAdapter(int servicePort, int fac, CSdkManager **s
     CNetSdkWrapper *lib = (*sdk)->GetNetSdk(fac);
     return lib && lib->IsInitialised() ? lib : nullptr;
 }
+
+// A simulator serving the devices of a test, the tree's adapter of one family and its play library.
+class AdapterBench
+{
+public:
+    ~AdapterBench() { stop(); }
+
+    // Each device is the attribute text of one <device> without its port (see DevsimTestProcess).
+    bool start(const QStringList &devices, int family)
+    {
+        if (!sim.start(devices))
+            return false;
+        lib = LoadTreeAdapter(sim.servicePort, family, &sdk);
+        if (!lib)
+            return false;
+        play = sdk->GetPlaySdk(sdk->GetDecodeFac(family));
+        return play != nullptr;
+    }
+
+    // Logs the held login out, removes the alarm and lost-connection callbacks and unloads.
+    void stop()
+    {
+        if (lib) {
+            if (held)
+                lib->Logout(held);
+            lib->SetMessageCallback(0, nullptr, nullptr);
+            lib->SetMessageCallback(3, nullptr, nullptr);
+            lib->UnInitSDK();
+        }
+        held = 0;
+        lib = nullptr;
+        play = nullptr;
+        delete sdk;
+        sdk = nullptr;
+        sim.stop();
+    }
+
+    // A login through the adapter at the port of `device` (or at `port` when given); 0 when refused.
+    int login(int device = 0, const char *pass = nullptr, LoginResultBlock *info = nullptr, int port = 0)
+    {
+        LoginResultBlock local = {};
+        int error = 32;
+        return lib->LoginDevice("127.0.0.1", port ? port : sim.ports.at(device), user.constData(),
+                                pass ? pass : password.constData(), info ? info : &local, &error, 0);
+    }
+
+    // Asks a device directly, past the adapter; an empty answer when that fails.
+    devsim::DevsimFields ask(uint16_t type, const devsim::DevsimFields &in = devsim::DevsimFields(), int device = 0)
+    {
+        devsim::DevsimClient client;
+        devsim::DevsimFields out;
+        if (client.connect("127.0.0.1", sim.ports.at(device)) == 0
+            && client.login(user.toStdString(), password.toStdString()) == 0)
+            client.request(type, in, &out);
+        return out;
+    }
+
+    // A command to the simulator's service port ("alarm device=...", "disconnect device=..."); 0 when done.
+    int control(const char *command) { return devsim::DevsimClient::controlOnce(command, nullptr, sim.servicePort); }
+
+    int port(int device) const { return sim.ports.at(device); }
+
+    DevsimTestProcess sim;
+    CSdkManager *sdk = nullptr;
+    CNetSdkWrapper *lib = nullptr;
+    CPlaySdkWrapper *play = nullptr;
+    QByteArray user = "admin";     // what login() and ask() sign in with
+    QByteArray password = "secret";
+    int held = 0; // a login kept for the whole test, logged out by stop()
+};
 
 // A loopback port nobody listens on (free a moment ago).
 inline int ClosedPort()

@@ -51,70 +51,36 @@ private slots:
 private:
     template <typename F> F Fn(const char *name)
     {
-        void *sym = m_lib->Resolve(name);
+        void *sym = m_bench.lib->Resolve(name);
         if (!sym)
             qFatal("missing export %s", name);
         return reinterpret_cast<F>(sym);
     }
-    int Login(int device = 0, const char *password = "secret");
     bool Search(int login, quvo_time_t start, quvo_time_t end, int pageSize, SearchAnswer *answer);
     // The newest or the oldest recording of channel 0 in the last six hours (empty when none).
     VG_Record_File_Info OneRecording(bool newest);
-    devsim::DevsimFields Device(uint16_t type, const devsim::DevsimFields &in = devsim::DevsimFields());
 
-    DevsimTestProcess m_sim;
+    AdapterBench m_bench;
     QTemporaryDir m_dir;
-    CSdkManager *m_sdk = nullptr;
-    CNetSdkWrapper *m_lib = nullptr;
-    CPlaySdkWrapper *m_play = nullptr;
-    int m_login = 0;
 };
 
 void TestDorvaneAdapter::initTestCase()
 {
-    QVERIFY(m_sim.start({
+    QVERIFY(m_bench.start({
         "name=\"dor-a\" family=\"Dorvane\" user=\"admin\" password=\"secret\" channels=\"2\" mac=\"02:00:00:00:00:1a\" "
         "width=\"704\" height=\"576\" subWidth=\"352\" subHeight=\"288\" fps=\"25\" recordDays=\"2\" recordSeconds=\"4\"",
         "name=\"dor-locked\" family=\"Dorvane\" user=\"admin\" password=\"secret\" locked=\"1\" mac=\"02:00:00:00:00:1b\"",
         "name=\"dor-b\" family=\"Dorvane\" user=\"admin\" password=\"secret\" mac=\"02:00:00:00:00:1c\"",
         "name=\"pel\" family=\"Pelmark\" mac=\"02:00:00:00:00:1d\"",
-    }));
-    m_lib = LoadTreeAdapter(m_sim.servicePort, kFac, &m_sdk);
-    QVERIFY(m_lib);
-    QCOMPARE(m_sdk->GetDecodeFac(kFac), kPlayFac);
-    m_play = m_sdk->GetPlaySdk(kPlayFac);
-    QVERIFY(m_play);
-    m_login = Login();
-    QVERIFY(m_login != 0);
+    }, kFac));
+    QCOMPARE(m_bench.sdk->GetDecodeFac(kFac), kPlayFac);
+    m_bench.held = m_bench.login();
+    QVERIFY(m_bench.held != 0);
 }
 
 void TestDorvaneAdapter::cleanupTestCase()
 {
-    if (!m_lib)
-        return;
-    if (m_login)
-        m_lib->Logout(m_login);
-    m_lib->SetMessageCallback(0, nullptr, nullptr);
-    m_lib->SetMessageCallback(3, nullptr, nullptr);
-    m_lib->UnInitSDK();
-    delete m_sdk;
-    m_sim.stop();
-}
-
-int TestDorvaneAdapter::Login(int device, const char *password)
-{
-    LoginResultBlock info = {};
-    int error = 32;
-    return m_lib->LoginDevice("127.0.0.1", m_sim.ports.at(device), "admin", password, &info, &error, 0);
-}
-
-devsim::DevsimFields TestDorvaneAdapter::Device(uint16_t type, const devsim::DevsimFields &in)
-{
-    devsim::DevsimClient client;
-    devsim::DevsimFields out;
-    if (client.connect("127.0.0.1", m_sim.ports.at(0)) == 0 && client.login("admin", "secret") == 0)
-        client.request(type, in, &out);
-    return out;
+    m_bench.stop();
 }
 
 void TestDorvaneAdapter::logsInWithTheDevicesChannelCount()
@@ -122,13 +88,13 @@ void TestDorvaneAdapter::logsInWithTheDevicesChannelCount()
     LoginResultBlock info = {};
     info.nChannelCount = 9;
     int error = 32;
-    const int login = m_lib->LoginDevice("127.0.0.1", m_sim.ports.at(0), "admin", "secret", &info, &error, 0);
+    const int login = m_bench.lib->LoginDevice("127.0.0.1", m_bench.port(0), "admin", "secret", &info, &error, 0);
     QVERIFY(login > 0);
-    QVERIFY(login != m_login);
+    QVERIFY(login != m_bench.held);
     QCOMPARE(info.nChannelCount, 2);
     QCOMPARE(info.nDevType, 2);
-    m_lib->Logout(login);
-    m_lib->Logout(login); // unknown by now: nothing happens
+    m_bench.lib->Logout(login);
+    m_bench.lib->Logout(login); // unknown by now: nothing happens
 }
 
 void TestDorvaneAdapter::loginFailures_data()
@@ -148,12 +114,12 @@ void TestDorvaneAdapter::loginFailures()
     QFETCH(int, device);
     QFETCH(QString, user);
     QFETCH(QString, password);
-    const int port = device >= 0 ? m_sim.ports.at(device) : ClosedPort();
+    const int port = device >= 0 ? m_bench.port(device) : ClosedPort();
     LoginResultBlock info = {};
     info.nChannelCount = 5;
     int code = 32;
     const QByteArray u = user.toUtf8();
-    QCOMPARE(m_lib->LoginDevice("127.0.0.1", port, user.isNull() ? nullptr : u.constData(),
+    QCOMPARE(m_bench.lib->LoginDevice("127.0.0.1", port, user.isNull() ? nullptr : u.constData(),
                                 password.toUtf8().constData(), &info, &code, 0),
              0);
     QCOMPARE(info.nChannelCount, 5);
@@ -170,7 +136,7 @@ void TestDorvaneAdapter::liveVideoDecodesAtTheStreamsSize()
     QFETCH(int, width);
     QFETCH(int, height);
     LiveRun run;
-    QVERIFY(DecodeLive(m_lib, m_play, 5, m_login, 1, streamType, &run));
+    QVERIFY(DecodeLive(m_bench.lib, m_bench.play, 5, m_bench.held, 1, streamType, &run));
     QCOMPARE(run.width, width);
     QCOMPARE(run.height, height);
     const QByteArray key = run.blocks.at(0);
@@ -184,26 +150,26 @@ void TestDorvaneAdapter::liveVideoDecodesAtTheStreamsSize()
 
 void TestDorvaneAdapter::aStreamStopsFromInsideItsOwnCallback()
 {
-    QCOMPARE(StopFromInsideTheCallback(m_lib, m_login), 0);
+    QCOMPARE(StopFromInsideTheCallback(m_bench.lib, m_bench.held), 0);
 }
 
 void TestDorvaneAdapter::unknownHandlesFail()
 {
     Sink sink;
     int error = -1;
-    QCOMPARE(m_lib->StartRealPlay(4999, 0, 1, 0, &Sink::OnData, &sink, &error), 0);
+    QCOMPARE(m_bench.lib->StartRealPlay(4999, 0, 1, 0, &Sink::OnData, &sink, &error), 0);
     QCOMPARE(error, -1);
-    QCOMPARE(m_lib->StartRealPlay(m_login, 9, 1, 0, &Sink::OnData, &sink, &error), 0);
+    QCOMPARE(m_bench.lib->StartRealPlay(m_bench.held, 9, 1, 0, &Sink::OnData, &sink, &error), 0);
     QCOMPARE(error, -11202);
-    QVERIFY(!m_lib->StopPlayback(12345, 0, 0));
-    QVERIFY(!m_lib->StopDownLoad(12345, 0, 0));
-    QVERIFY(!m_lib->StopTalk(12345, 0));
-    QVERIFY(!m_lib->GetDevConfig(m_login, 1, -1, 0, nullptr, 1000, 0, 0));
-    QVERIFY(!m_lib->InitP2PServerAddress("", 0, "", "", 0));
+    QVERIFY(!m_bench.lib->StopPlayback(12345, 0, 0));
+    QVERIFY(!m_bench.lib->StopDownLoad(12345, 0, 0));
+    QVERIFY(!m_bench.lib->StopTalk(12345, 0));
+    QVERIFY(!m_bench.lib->GetDevConfig(m_bench.held, 1, -1, 0, nullptr, 1000, 0, 0));
+    QVERIFY(!m_bench.lib->InitP2PServerAddress("", 0, "", "", 0));
     RecordQueryInfo query = {};
     query.nLoginHandle = 4999;
     SearchAnswer answer;
-    QCOMPARE(m_lib->QueryRecrodFile(&query, &SearchAnswer::OnAnswer, &answer), -1);
+    QCOMPARE(m_bench.lib->QueryRecrodFile(&query, &SearchAnswer::OnAnswer, &answer), -1);
 }
 
 void TestDorvaneAdapter::searchesTheNetwork()
@@ -211,7 +177,7 @@ void TestDorvaneAdapter::searchesTheNetwork()
     std::vector<VG_SEARCH_DEVICE_INFO> out(SEARCH_DEVICE_MAX);
     memset(out.data(), 0, out.size() * sizeof(VG_SEARCH_DEVICE_INFO));
     int count = 0;
-    QVERIFY(m_lib->SearchDevice(out.data(), &count, 5000));
+    QVERIFY(m_bench.lib->SearchDevice(out.data(), &count, 5000));
     QCOMPARE(count, 3); // the Dorvane devices, not the other family
     bool found = false;
     for (int i = 0; i < count; ++i) {
@@ -220,7 +186,7 @@ void TestDorvaneAdapter::searchesTheNetwork()
         QCOMPARE(r.devcFac, uint32_t(kFac));
         QCOMPARE(r.devcType, uint32_t(2));
         QCOMPARE(QByteArray(r.szPassWord), QByteArray("qirnu"));
-        if (int(r.dwPort) == m_sim.ports.at(0)) {
+        if (int(r.dwPort) == m_bench.port(0)) {
             found = true;
             QCOMPARE(QByteArray(r.szDevName), QByteArray("dor-a"));
             QCOMPARE(QByteArray(r.szMac), QByteArray("02:00:00:00:00:1a"));
@@ -239,7 +205,7 @@ bool TestDorvaneAdapter::Search(int login, quvo_time_t start, quvo_time_t end, i
     query.tEnd = end;
     query.nPageSize = pageSize;
     // A search of an earlier test may still be winding up.
-    if (!QTest::qWaitFor([&] { return m_lib->QueryRecrodFile(&query, &SearchAnswer::OnAnswer, answer) == 0; }, 60000))
+    if (!QTest::qWaitFor([&] { return m_bench.lib->QueryRecrodFile(&query, &SearchAnswer::OnAnswer, answer) == 0; }, 60000))
         return false;
     return true;
 }
@@ -248,7 +214,7 @@ VG_Record_File_Info TestDorvaneAdapter::OneRecording(bool newest)
 {
     const quvo_time_t now = quvo_time_t(time(nullptr));
     SearchAnswer answer;
-    if (!Search(m_login, now - 6 * 3600, now, 50, &answer) || !QTest::qWaitFor([&] { return answer.calls > 0; }, 60000))
+    if (!Search(m_bench.held, now - 6 * 3600, now, 50, &answer) || !QTest::qWaitFor([&] { return answer.calls > 0; }, 60000))
         return VG_Record_File_Info{};
     std::unique_lock<std::mutex> lock(answer.mutex);
     if (answer.entries.empty())
@@ -262,7 +228,7 @@ void TestDorvaneAdapter::recordSearchAnswersInPages()
     const quvo_time_t now = quvo_time_t(time(nullptr));
     const quvo_time_t start = now - now % 3600 - 24 * 3600 - 1;
     SearchAnswer answer;
-    QVERIFY(Search(m_login, start, now, 10, &answer));
+    QVERIFY(Search(m_bench.held, start, now, 10, &answer));
     QTRY_VERIFY_WITH_TIMEOUT(answer.calls == 3, 60000);
     QTest::qWait(100);
     std::unique_lock<std::mutex> lock(answer.mutex);
@@ -282,7 +248,7 @@ void TestDorvaneAdapter::recordSearchThatFindsNothingIsAnswered()
 {
     const quvo_time_t now = quvo_time_t(time(nullptr));
     SearchAnswer answer;
-    QVERIFY(Search(m_login, now + 86400, now + 90000, 10, &answer));
+    QVERIFY(Search(m_bench.held, now + 86400, now + 90000, 10, &answer));
     QTRY_COMPARE_WITH_TIMEOUT(answer.calls.load(), 1, 60000);
     QCOMPARE(answer.lastCount.load(), 0);
 }
@@ -290,34 +256,34 @@ void TestDorvaneAdapter::recordSearchThatFindsNothingIsAnswered()
 void TestDorvaneAdapter::secondRecordSearchWhileRunningIsBusy()
 {
     RecordQueryInfo query = {};
-    query.nLoginHandle = m_login;
+    query.nLoginHandle = m_bench.held;
     query.tEnd = quvo_time_t(time(nullptr));
     query.tStart = query.tEnd - 86400;
     query.nPageSize = 50;
-    QVERIFY(SecondSearchIsBusy(m_lib, m_sim.process.processId(), query));
+    QVERIFY(SecondSearchIsBusy(m_bench.lib, m_bench.sim.process.processId(), query));
 }
 
 void TestDorvaneAdapter::playsARecordingByFileAndStopsByItsHandle()
 {
     VG_Record_File_Info file = OneRecording(true);
     QVERIFY(file.szFileName[0]);
-    Decoder decoder(m_play, 6);
+    Decoder decoder(m_bench.play, 6);
     QVERIFY(decoder.OpenStream());
     Sink sink;
     sink.onBytes = [&](int dataType, const char *data, int length) { decoder.Input(QByteArray(data, length), dataType); };
-    const int handle = m_lib->PlaybackByRecordFile(m_login, 0, &file, &Sink::OnPos, &Sink::OnData, &sink);
+    const int handle = m_bench.lib->PlaybackByRecordFile(m_bench.held, 0, &file, &Sink::OnPos, &Sink::OnData, &sink);
     QVERIFY(handle > 0);
-    auto stop = qScopeGuard([&] { m_lib->StopPlayback(handle, 0, 0); });
+    auto stop = qScopeGuard([&] { m_bench.lib->StopPlayback(handle, 0, 0); });
     QTRY_VERIFY_WITH_TIMEOUT(decoder.pictures >= 3, 60000);
     QCOMPARE(decoder.width.load(), 704);
     QVERIFY(sink.block(0).startsWith(QByteArray("\x00\x00\x01\xFD", 4)));
-    QVERIFY(!m_lib->PausePlayback(handle, 0, 0, 1)); // the vendor has no such control
+    QVERIFY(!m_bench.lib->PausePlayback(handle, 0, 0, 1)); // the vendor has no such control
     QTRY_VERIFY_WITH_TIMEOUT(sink.finished, 60000);
     QCOMPARE(sink.lastTotal.load(), int(file.dwFileSize));
     QVERIFY(sink.allHandlesAre(handle));
     // The program stops by the handle alone.
-    QVERIFY(m_lib->StopPlayback(handle, 0, 0));
-    QVERIFY(!m_lib->StopPlayback(handle, 0, 0));
+    QVERIFY(m_bench.lib->StopPlayback(handle, 0, 0));
+    QVERIFY(!m_bench.lib->StopPlayback(handle, 0, 0));
 }
 
 void TestDorvaneAdapter::playsATimeRange()
@@ -325,16 +291,16 @@ void TestDorvaneAdapter::playsATimeRange()
     const quvo_time_t now = quvo_time_t(time(nullptr));
     const quvo_time_t hour = now - now % 3600;
     Sink sink;
-    const int handle = m_lib->PlaybackByTime(m_login, 1, hour - 3600, hour - 3600 + 3, &Sink::OnPos, &Sink::OnData,
+    const int handle = m_bench.lib->PlaybackByTime(m_bench.held, 1, hour - 3600, hour - 3600 + 3, &Sink::OnPos, &Sink::OnData,
                                              &sink, 0, 0);
     QVERIFY(handle > 0);
     QTRY_VERIFY_WITH_TIMEOUT(sink.blockCount >= 3, 60000);
     QVERIFY(sink.block(0).startsWith(QByteArray("\x00\x00\x01\xFD", 4)));
-    QVERIFY(m_lib->StopPlayback(handle, 0, 0));
+    QVERIFY(m_bench.lib->StopPlayback(handle, 0, 0));
     sink.stopped = true;
     QTest::qWait(200);
     QCOMPARE(sink.afterStop.load(), 0);
-    QCOMPARE(m_lib->PlaybackByTime(m_login, 0, now + 86400, now + 90000, &Sink::OnPos, &Sink::OnData, &sink, 0, 0), 0);
+    QCOMPARE(m_bench.lib->PlaybackByTime(m_bench.held, 0, now + 86400, now + 90000, &Sink::OnPos, &Sink::OnData, &sink, 0, 0), 0);
 }
 
 void TestDorvaneAdapter::downloadIsWrittenAndPlays()
@@ -343,19 +309,19 @@ void TestDorvaneAdapter::downloadIsWrittenAndPlays()
     QVERIFY(file.szFileName[0]);
     const QString path = m_dir.filePath("clip.h264");
     Sink sink;
-    const int handle = m_lib->DownLoadByRecordFile(m_login, 0, &file, path.toUtf8().constData(), &Sink::OnPos, &sink);
-    QCOMPARE(handle, m_login); // the download handle is the login handle
-    QCOMPARE(m_lib->DownLoadByRecordFile(m_login, 0, &file, m_dir.filePath("second.h264").toUtf8().constData(),
+    const int handle = m_bench.lib->DownLoadByRecordFile(m_bench.held, 0, &file, path.toUtf8().constData(), &Sink::OnPos, &sink);
+    QCOMPARE(handle, m_bench.held); // the download handle is the login handle
+    QCOMPARE(m_bench.lib->DownLoadByRecordFile(m_bench.held, 0, &file, m_dir.filePath("second.h264").toUtf8().constData(),
                                          &Sink::OnPos, &sink),
              0); // one download per device at a time
     QTRY_VERIFY_WITH_TIMEOUT(sink.finished, 120000);
     QCOMPARE(sink.lastTotal.load(), 100);
     const std::vector<int> positions = sink.allPositions();
     QVERIFY(std::is_sorted(positions.begin(), positions.end() - 1));
-    QVERIFY(m_lib->StopDownLoad(handle, 0, 0));
+    QVERIFY(m_bench.lib->StopDownLoad(handle, 0, 0));
     QFileInfo written(path);
     QCOMPARE(written.size(), qint64(file.dwFileSize) + 16 * 4 + 8 * 96); // 4 s at 25 fps: 4 key frames
-    Decoder decoder(m_play, 7);
+    Decoder decoder(m_bench.play, 7);
     QVERIFY(decoder.OpenFile(path.toUtf8().constData()));
     QTRY_VERIFY_WITH_TIMEOUT(decoder.pictures >= 10, 60000);
     QCOMPARE(decoder.width.load(), 704);
@@ -367,9 +333,9 @@ void TestDorvaneAdapter::downloadToAFolderThatDoesNotExistFails()
     VG_Record_File_Info file = {};
     strcpy(file.szFileName, "dor-a_ch01_20000101000000.h264");
     Sink sink;
-    QCOMPARE(m_lib->DownLoadByRecordFile(m_login, 0, &file, "/nonexistent-folder/x.h264", &Sink::OnPos, &sink), 0);
+    QCOMPARE(m_bench.lib->DownLoadByRecordFile(m_bench.held, 0, &file, "/nonexistent-folder/x.h264", &Sink::OnPos, &sink), 0);
     const QString path = m_dir.filePath("missing.h264");
-    QCOMPARE(m_lib->DownLoadByRecordFile(m_login, 0, &file, path.toUtf8().constData(), &Sink::OnPos, &sink), 0);
+    QCOMPARE(m_bench.lib->DownLoadByRecordFile(m_bench.held, 0, &file, path.toUtf8().constData(), &Sink::OnPos, &sink), 0);
     QVERIFY(!QFile::exists(path)); // a refused download leaves no empty file behind
     QCOMPARE(sink.blockCount.load(), 0);
 }
@@ -378,19 +344,19 @@ void TestDorvaneAdapter::talksWithTheDevice()
 {
     TalkLog talk;
     VG_TALK_PARAM param = {};
-    const int handle = m_lib->StartTalk(m_login, &param, &TalkLog::OnAudio, &talk);
-    QCOMPARE(handle, m_login);
-    auto stop = qScopeGuard([&] { m_lib->StopTalk(handle, 0); });
+    const int handle = m_bench.lib->StartTalk(m_bench.held, &param, &TalkLog::OnAudio, &talk);
+    QCOMPARE(handle, m_bench.held);
+    auto stop = qScopeGuard([&] { m_bench.lib->StopTalk(handle, 0); });
     QTRY_VERIFY_WITH_TIMEOUT(talk.frames >= 2, 60000);
     QCOMPARE(talk.handle.load(), handle);
-    const int64_t before = Device(devsim::MsgFamilyState).number("talkBytes");
-    QCOMPARE(m_lib->SendTalkData(handle, "12345678abcd", 12), 1);
-    QCOMPARE(Device(devsim::MsgFamilyState).number("talkBytes"), before + 12);
-    QVERIFY(m_lib->StopTalk(handle, 0));
+    const int64_t before = m_bench.ask(devsim::MsgFamilyState).number("talkBytes");
+    QCOMPARE(m_bench.lib->SendTalkData(handle, "12345678abcd", 12), 1);
+    QCOMPARE(m_bench.ask(devsim::MsgFamilyState).number("talkBytes"), before + 12);
+    QVERIFY(m_bench.lib->StopTalk(handle, 0));
     talk.stopped = true;
     QTest::qWait(200);
     QCOMPARE(talk.afterStop.load(), 0);
-    QCOMPARE(m_lib->StartTalk(4999, &param, &TalkLog::OnAudio, &talk), 0);
+    QCOMPARE(m_bench.lib->StartTalk(4999, &param, &TalkLog::OnAudio, &talk), 0);
 }
 
 void TestDorvaneAdapter::steersPtz_data()
@@ -414,11 +380,11 @@ void TestDorvaneAdapter::steersPtz()
     QFETCH(bool, stop);
     QFETCH(bool, result);
     QFETCH(QString, seen);
-    Device(devsim::MsgFamilyPtz, devsim::DevsimFields().add("channel", 0).add("command", 0x1001)); // a known before
+    m_bench.ask(devsim::MsgFamilyPtz, devsim::DevsimFields().add("channel", 0).add("command", 0x1001)); // a known before
     VG_PTZ_PARAM param = {};
     param.bStop = stop ? 1 : 0;
-    QCOMPARE(bool(m_lib->SendPtzCtrl(m_login, 1, command, &param, nullptr, value, 0)), result);
-    const QString last = QString::fromStdString(Device(devsim::MsgFamilyState).value("ptz"));
+    QCOMPARE(bool(m_bench.lib->SendPtzCtrl(m_bench.held, 1, command, &param, nullptr, value, 0)), result);
+    const QString last = QString::fromStdString(m_bench.ask(devsim::MsgFamilyState).value("ptz"));
     QCOMPARE(last, seen.isEmpty() ? QStringLiteral("0|4097|0|0|0|0") : seen);
 }
 
@@ -426,29 +392,29 @@ void TestDorvaneAdapter::writesTheNetworkSettings()
 {
     VG_NET_CONFIGURE net = {};
     strcpy(net.szIp, "127.0.0.5");
-    net.dwPort = uint32_t(m_sim.ports.at(0));
-    QVERIFY(m_lib->SetDevConfig(m_login, 41, -1, &net, 1, 0));
-    devsim::DevsimFields out = Device(devsim::MsgFamilyConfigGet, devsim::DevsimFields().add("item", "network"));
+    net.dwPort = uint32_t(m_bench.port(0));
+    QVERIFY(m_bench.lib->SetDevConfig(m_bench.held, 41, -1, &net, 1, 0));
+    devsim::DevsimFields out = m_bench.ask(devsim::MsgFamilyConfigGet, devsim::DevsimFields().add("item", "network"));
     QCOMPARE(out.value("ip"), std::string("127.0.0.5"));
     QCOMPARE(out.value("gateway"), std::string("127.0.0.1"));
-    QVERIFY(m_lib->SetDevConfig(m_login, 41, -1, &net, 1, 0)); // unchanged counts as done
+    QVERIFY(m_bench.lib->SetDevConfig(m_bench.held, 41, -1, &net, 1, 0)); // unchanged counts as done
     strcpy(net.szIp, "10");
-    QVERIFY(!m_lib->SetDevConfig(m_login, 41, -1, &net, 1, 0));
-    QVERIFY(!m_lib->SetDevConfig(m_login, 1, -1, &net, 1, 0));
+    QVERIFY(!m_bench.lib->SetDevConfig(m_bench.held, 41, -1, &net, 1, 0));
+    QVERIFY(!m_bench.lib->SetDevConfig(m_bench.held, 1, -1, &net, 1, 0));
 }
 
 void TestDorvaneAdapter::setsTheClockInTheDayHour()
 {
     // The device shows its clock in the 12-hour form and is an hour and a half off.
-    Device(devsim::MsgFamilyConfigSet, devsim::DevsimFields().add("item", "display").add("hour12", 1));
+    m_bench.ask(devsim::MsgFamilyConfigSet, devsim::DevsimFields().add("item", "display").add("hour12", 1));
     const time_t wrong = time(nullptr) - 5400;
     struct tm w = {};
     localtime_r(&wrong, &w);
-    Device(devsim::MsgFamilyConfigSet, devsim::DevsimFields().add("item", "time").add("year", w.tm_year + 1900)
+    m_bench.ask(devsim::MsgFamilyConfigSet, devsim::DevsimFields().add("item", "time").add("year", w.tm_year + 1900)
                                            .add("month", w.tm_mon + 1).add("day", w.tm_mday).add("hour", w.tm_hour)
                                            .add("minute", w.tm_min).add("second", w.tm_sec));
-    m_lib->SynDeviceTime(m_login);
-    const devsim::DevsimFields t = Device(devsim::MsgFamilyConfigGet, devsim::DevsimFields().add("item", "time"));
+    m_bench.lib->SynDeviceTime(m_bench.held);
+    const devsim::DevsimFields t = m_bench.ask(devsim::MsgFamilyConfigGet, devsim::DevsimFields().add("item", "time"));
     struct tm d = {};
     d.tm_year = int(t.number("year")) - 1900;
     d.tm_mon = int(t.number("month")) - 1;
@@ -464,46 +430,45 @@ void TestDorvaneAdapter::setsTheClockInTheDayHour()
 void TestDorvaneAdapter::alarmArrivesOnceWhateverTheStreams()
 {
     AlarmLog log;
-    m_lib->SetMessageCallback(0, reinterpret_cast<void *>(&AlarmLog::OnAlarm), &log);
-    auto unset = qScopeGuard([&] { m_lib->SetMessageCallback(0, nullptr, nullptr); });
+    m_bench.lib->SetMessageCallback(0, reinterpret_cast<void *>(&AlarmLog::OnAlarm), &log);
+    auto unset = qScopeGuard([&] { m_bench.lib->SetMessageCallback(0, nullptr, nullptr); });
     Sink a, b;
     int error = -1;
-    const int s1 = m_lib->StartRealPlay(m_login, 0, 1, 0, &Sink::OnData, &a, &error);
-    const int s2 = m_lib->StartRealPlay(m_login, 1, 2, 0, &Sink::OnData, &b, &error);
+    const int s1 = m_bench.lib->StartRealPlay(m_bench.held, 0, 1, 0, &Sink::OnData, &a, &error);
+    const int s2 = m_bench.lib->StartRealPlay(m_bench.held, 1, 2, 0, &Sink::OnData, &b, &error);
     QVERIFY(s1 > 0 && s2 > 0);
-    const int port = m_sim.servicePort;
-    QCOMPARE(devsim::DevsimClient::controlOnce("alarm device=dor-a kind=1 index=0 state=1", nullptr, port), 0);
+    QCOMPARE(m_bench.control("alarm device=dor-a kind=1 index=0 state=1"), 0);
     QTRY_COMPARE_WITH_TIMEOUT(log.size(), 1, 60000);
-    QVERIFY(m_lib->StopRealPlay(s2, m_login, 1));
-    QCOMPARE(devsim::DevsimClient::controlOnce("alarm device=dor-a kind=2 index=0 state=1", nullptr, port), 0);
+    QVERIFY(m_bench.lib->StopRealPlay(s2, m_bench.held, 1));
+    QCOMPARE(m_bench.control("alarm device=dor-a kind=2 index=0 state=1"), 0);
     QTRY_COMPARE_WITH_TIMEOUT(log.size(), 2, 60000);
-    QCOMPARE(devsim::DevsimClient::controlOnce("alarm device=dor-a kind=0 index=0 state=1", nullptr, port), 0);
-    QVERIFY(m_lib->StopRealPlay(s1, m_login, 0));
-    QCOMPARE(devsim::DevsimClient::controlOnce("alarm device=dor-a kind=3 index=0 state=1", nullptr, port), 0);
+    QCOMPARE(m_bench.control("alarm device=dor-a kind=0 index=0 state=1"), 0);
+    QVERIFY(m_bench.lib->StopRealPlay(s1, m_bench.held, 0));
+    QCOMPARE(m_bench.control("alarm device=dor-a kind=3 index=0 state=1"), 0);
     QTest::qWait(300);
     std::unique_lock<std::mutex> lock(log.mutex);
     QCOMPARE(int(log.messages.size()), 2); // the alarm input and the alarm after the last stream give nothing
     QCOMPARE(log.messages[0].first, int(ALARM_TYPE_MOTION));
     QCOMPARE(log.messages[0].second, QByteArray("\1", 1) + QByteArray(31, '\0'));
     QCOMPARE(log.messages[1].first, int(ALARM_TYPE_VIDEO_LOSS));
-    QCOMPARE(log.loginHandle.load(), m_login);
+    QCOMPARE(log.loginHandle.load(), m_bench.held);
 }
 
 void TestDorvaneAdapter::lostConnectionIsReported()
 {
     DisconnectLog lost;
-    m_lib->SetMessageCallback(3, reinterpret_cast<void *>(&DisconnectLog::OnDisconnect), &lost);
-    auto unset = qScopeGuard([&] { m_lib->SetMessageCallback(3, nullptr, nullptr); });
-    const int login = Login(2);
+    m_bench.lib->SetMessageCallback(3, reinterpret_cast<void *>(&DisconnectLog::OnDisconnect), &lost);
+    auto unset = qScopeGuard([&] { m_bench.lib->SetMessageCallback(3, nullptr, nullptr); });
+    const int login = m_bench.login(2);
     QVERIFY(login > 0);
-    QCOMPARE(devsim::DevsimClient::controlOnce("disconnect device=dor-b", nullptr, m_sim.servicePort), 0);
+    QCOMPARE(m_bench.control("disconnect device=dor-b"), 0);
     QTRY_COMPARE_WITH_TIMEOUT(lost.calls.load(), 1, 60000);
     QCOMPARE(lost.loginHandle.load(), login);
     // With the connection gone the vendor refuses the talk: no handle is given for it.
     TalkLog talk;
     VG_TALK_PARAM param = {};
-    QCOMPARE(m_lib->StartTalk(login, &param, &TalkLog::OnAudio, &talk), 0);
-    m_lib->Logout(login);
+    QCOMPARE(m_bench.lib->StartTalk(login, &param, &TalkLog::OnAudio, &talk), 0);
+    m_bench.lib->Logout(login);
 }
 
 QTEST_GUILESS_MAIN(TestDorvaneAdapter)

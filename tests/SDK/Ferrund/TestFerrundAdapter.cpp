@@ -47,64 +47,30 @@ private slots:
     void reportsAlarmsAndALostConnection();
 
 private:
-    int Login(int device = 0, const char *password = "secret", LoginResultBlock *info = nullptr);
     bool Query(quvo_time_t start, quvo_time_t end, int pageSize, SearchAnswer *answer);
     VG_Record_File_Info OneRecording();
-    devsim::DevsimFields Device(uint16_t type, const devsim::DevsimFields &in = devsim::DevsimFields());
 
-    DevsimTestProcess m_sim;
+    AdapterBench m_bench;
     QTemporaryDir m_dir;
-    CSdkManager *m_sdk = nullptr;
-    CNetSdkWrapper *m_lib = nullptr;
-    CPlaySdkWrapper *m_play = nullptr;
-    int m_login = 0;
 };
 
 void TestFerrundAdapter::initTestCase()
 {
-    QVERIFY(m_sim.start({
+    QVERIFY(m_bench.start({
         "name=\"fer-a\" family=\"Ferrund\" user=\"admin\" password=\"secret\" kind=\"NVR\" channels=\"2\" alarmIn=\"4\" "
         "alarmOut=\"2\" mac=\"02:00:00:00:00:2a\" width=\"704\" height=\"576\" subWidth=\"352\" subHeight=\"288\" "
         "recordDays=\"2\" recordSeconds=\"4\"",
         "name=\"fer-locked\" family=\"Ferrund\" user=\"admin\" password=\"secret\" locked=\"1\" mac=\"02:00:00:00:00:2b\"",
         "name=\"fer-ipc\" family=\"Ferrund\" user=\"admin\" password=\"secret\" kind=\"IPC\" mac=\"02:00:00:00:00:2c\"",
         "name=\"dor\" family=\"Dorvane\" mac=\"02:00:00:00:00:2d\"",
-    }));
-    m_lib = LoadTreeAdapter(m_sim.servicePort, kFac, &m_sdk);
-    QVERIFY(m_lib);
-    m_play = m_sdk->GetPlaySdk(m_sdk->GetDecodeFac(kFac));
-    QVERIFY(m_play);
-    m_login = Login();
-    QVERIFY(m_login != 0);
+    }, kFac));
+    m_bench.held = m_bench.login();
+    QVERIFY(m_bench.held != 0);
 }
 
 void TestFerrundAdapter::cleanupTestCase()
 {
-    if (!m_lib)
-        return;
-    if (m_login)
-        m_lib->Logout(m_login);
-    m_lib->SetMessageCallback(0, nullptr, nullptr);
-    m_lib->SetMessageCallback(3, nullptr, nullptr);
-    m_lib->UnInitSDK();
-    delete m_sdk;
-    m_sim.stop();
-}
-
-int TestFerrundAdapter::Login(int device, const char *password, LoginResultBlock *info)
-{
-    LoginResultBlock local = {};
-    int error = 32;
-    return m_lib->LoginDevice("127.0.0.1", m_sim.ports.at(device), "admin", password, info ? info : &local, &error, 0);
-}
-
-devsim::DevsimFields TestFerrundAdapter::Device(uint16_t type, const devsim::DevsimFields &in)
-{
-    devsim::DevsimClient client;
-    devsim::DevsimFields out;
-    if (client.connect("127.0.0.1", m_sim.ports.at(0)) == 0 && client.login("admin", "secret") == 0)
-        client.request(type, in, &out);
-    return out;
+    m_bench.stop();
 }
 
 void TestFerrundAdapter::logsInWithTheDevicesValues_data()
@@ -122,7 +88,7 @@ void TestFerrundAdapter::logsInWithTheDevicesValues()
     QFETCH(int, channels);
     QFETCH(int, deviceClass);
     LoginResultBlock info = {};
-    const int login = Login(device, "secret", &info);
+    const int login = m_bench.login(device, "secret", &info);
     QVERIFY(login > 0);
     QCOMPARE(info.nChannelCount, channels);
     QCOMPARE(info.nDevType, deviceClass);
@@ -131,7 +97,7 @@ void TestFerrundAdapter::logsInWithTheDevicesValues()
         QCOMPARE(info.nLoginInfo08, 2);
         QCOMPARE(info.nLoginInfo12, 2); // an NVR: its channel count
     }
-    m_lib->Logout(login);
+    m_bench.lib->Logout(login);
 }
 
 void TestFerrundAdapter::loginFailures_data()
@@ -147,7 +113,7 @@ void TestFerrundAdapter::loginFailures()
     QFETCH(int, device);
     QFETCH(QString, password);
     LoginResultBlock info = {};
-    QCOMPARE(Login(device, password.toUtf8().constData(), &info), 0);
+    QCOMPARE(m_bench.login(device, password.toUtf8().constData(), &info), 0);
     QCOMPARE(info.nChannelCount, 0);
     QCOMPARE(info.nDevType, 1);
 }
@@ -163,7 +129,7 @@ void TestFerrundAdapter::liveVideoDecodesAtTheStreamsSize()
     QFETCH(int, width);
     QFETCH(int, height);
     LiveRun run;
-    QVERIFY(DecodeLive(m_lib, m_play, 15, m_login, 1, streamType, &run));
+    QVERIFY(DecodeLive(m_bench.lib, m_bench.play, 15, m_bench.held, 1, streamType, &run));
     QCOMPARE(run.width, width);
     QCOMPARE(run.height, height);
     const QByteArray key = run.blocks.at(0);
@@ -178,7 +144,7 @@ void TestFerrundAdapter::liveVideoDecodesAtTheStreamsSize()
 void TestFerrundAdapter::aStreamStopsFromInsideItsOwnCallback()
 {
     // The frame whose header was being handed out still gets its second call; nothing after it.
-    const int afterStop = StopFromInsideTheCallback(m_lib, m_login);
+    const int afterStop = StopFromInsideTheCallback(m_bench.lib, m_bench.held);
     QVERIFY(afterStop == 0 || afterStop == 1);
 }
 
@@ -187,13 +153,13 @@ void TestFerrundAdapter::aStreamThatCannotStartGivesNoHandle()
     Sink sink;
     int error = -1;
     // The device has two channels: the vendor answers a value that is no handle.
-    QCOMPARE(m_lib->StartRealPlay(m_login, 7, 1, 0, &Sink::OnData, &sink, &error), 0);
+    QCOMPARE(m_bench.lib->StartRealPlay(m_bench.held, 7, 1, 0, &Sink::OnData, &sink, &error), 0);
     QCOMPARE(error, -11202);
     error = -1;
-    QCOMPARE(m_lib->StartRealPlay(4999, 0, 1, 0, &Sink::OnData, &sink, &error), 0);
-    QVERIFY(!m_lib->StopPlayback(0, 0, 0));
-    QVERIFY(!m_lib->IoControl(m_login, 4, nullptr, 4));
-    QVERIFY(!m_lib->InitP2PServerAddress("", 0, "", "", 0));
+    QCOMPARE(m_bench.lib->StartRealPlay(4999, 0, 1, 0, &Sink::OnData, &sink, &error), 0);
+    QVERIFY(!m_bench.lib->StopPlayback(0, 0, 0));
+    QVERIFY(!m_bench.lib->IoControl(m_bench.held, 4, nullptr, 4));
+    QVERIFY(!m_bench.lib->InitP2PServerAddress("", 0, "", "", 0));
 }
 
 void TestFerrundAdapter::searchesTheNetwork()
@@ -201,30 +167,30 @@ void TestFerrundAdapter::searchesTheNetwork()
     std::vector<VG_SEARCH_DEVICE_INFO> out(SEARCH_DEVICE_MAX);
     memset(out.data(), 0, out.size() * sizeof(VG_SEARCH_DEVICE_INFO));
     int count = -5;
-    QVERIFY(m_lib->SearchDevice(out.data(), &count, 1500));
+    QVERIFY(m_bench.lib->SearchDevice(out.data(), &count, 1500));
     QCOMPARE(count, 3);
     std::map<int, const VG_SEARCH_DEVICE_INFO *> byPort;
     for (int i = 0; i < count; ++i)
         byPort[int(out[i].dwPort)] = &out[i];
-    const VG_SEARCH_DEVICE_INFO *nvr = byPort.at(m_sim.ports.at(0));
+    const VG_SEARCH_DEVICE_INFO *nvr = byPort.at(m_bench.port(0));
     QCOMPARE(QByteArray(nvr->szDevName), QByteArray("fer-a"));
     QCOMPARE(nvr->devcType, 4u);
     QCOMPARE(nvr->devcFac, uint32_t(kFac)); // the id the program knows the adapter by
     QCOMPARE(QByteArray(nvr->szMac), QByteArray("02:00:00:00:00:2a"));
     QCOMPARE(QByteArray(nvr->szPassWord), QByteArray("qirnu"));
-    QCOMPARE(byPort.at(m_sim.ports.at(2))->devcType, 2u);
+    QCOMPARE(byPort.at(m_bench.port(2))->devcType, 2u);
 }
 
 bool TestFerrundAdapter::Query(quvo_time_t start, quvo_time_t end, int pageSize, SearchAnswer *answer)
 {
     RecordQueryInfo query = {};
-    query.nLoginHandle = m_login;
+    query.nLoginHandle = m_bench.held;
     query.dwDeviceId = 42;
     query.nChannel = 0;
     query.tStart = start;
     query.tEnd = end;
     query.nPageSize = pageSize;
-    if (!QTest::qWaitFor([&] { return m_lib->QueryRecrodFile(&query, &SearchAnswer::OnAnswer, answer) == 0; }, 60000))
+    if (!QTest::qWaitFor([&] { return m_bench.lib->QueryRecrodFile(&query, &SearchAnswer::OnAnswer, answer) == 0; }, 60000))
         return false;
     return QTest::qWaitFor([&] { return answer->calls > 0; }, 60000);
 }
@@ -263,7 +229,7 @@ void TestFerrundAdapter::recordQueryAnswersOncePerQuery()
     query.nLoginHandle = 4999;
     query.nPageSize = 5;
     SearchAnswer refused;
-    QVERIFY(QTest::qWaitFor([&] { return m_lib->QueryRecrodFile(&query, &SearchAnswer::OnAnswer, &refused) == 0; },
+    QVERIFY(QTest::qWaitFor([&] { return m_bench.lib->QueryRecrodFile(&query, &SearchAnswer::OnAnswer, &refused) == 0; },
                             60000));
     QTRY_COMPARE_WITH_TIMEOUT(refused.calls.load(), 1, 60000);
     QCOMPARE(refused.lastCount.load(), -1);
@@ -272,41 +238,41 @@ void TestFerrundAdapter::recordQueryAnswersOncePerQuery()
 void TestFerrundAdapter::secondQueryWhileRunningIsBusy()
 {
     RecordQueryInfo query = {};
-    query.nLoginHandle = m_login;
+    query.nLoginHandle = m_bench.held;
     query.tEnd = quvo_time_t(time(nullptr));
     query.tStart = query.tEnd - 86400;
     query.nPageSize = 50;
-    QVERIFY(SecondSearchIsBusy(m_lib, m_sim.process.processId(), query));
+    QVERIFY(SecondSearchIsBusy(m_bench.lib, m_bench.sim.process.processId(), query));
 }
 
 void TestFerrundAdapter::playsARecordingByFileAndTime()
 {
     VG_Record_File_Info file = OneRecording();
     QVERIFY(file.szFileName[0]);
-    Decoder decoder(m_play, 16);
+    Decoder decoder(m_bench.play, 16);
     QVERIFY(decoder.OpenStream());
     Sink sink;
     sink.onBytes = [&](int dataType, const char *data, int length) { decoder.Input(QByteArray(data, length), dataType); };
-    const int handle = m_lib->PlaybackByRecordFile(m_login, 0, &file, &Sink::OnPos, &Sink::OnData, &sink);
+    const int handle = m_bench.lib->PlaybackByRecordFile(m_bench.held, 0, &file, &Sink::OnPos, &Sink::OnData, &sink);
     QVERIFY(handle > 0);
-    auto stop = qScopeGuard([&] { m_lib->StopPlayback(handle, 0, 0); });
+    auto stop = qScopeGuard([&] { m_bench.lib->StopPlayback(handle, 0, 0); });
     QTRY_VERIFY_WITH_TIMEOUT(decoder.pictures >= 3, 60000);
     QCOMPARE(decoder.width.load(), 704);
-    QVERIFY(m_lib->PausePlayback(handle, 0, 0, 1));
-    QVERIFY(m_lib->PausePlayback(handle, 0, 0, 0));
-    QVERIFY(m_lib->SeekPlayBack(handle, -1, 1000, 0, 0));
+    QVERIFY(m_bench.lib->PausePlayback(handle, 0, 0, 1));
+    QVERIFY(m_bench.lib->PausePlayback(handle, 0, 0, 0));
+    QVERIFY(m_bench.lib->SeekPlayBack(handle, -1, 1000, 0, 0));
     QTRY_VERIFY_WITH_TIMEOUT(sink.finished, 60000);
     QVERIFY(sink.allHandlesAre(handle));
-    QVERIFY(m_lib->StopPlayback(handle, 0, 0));
-    QVERIFY(!m_lib->StopPlayback(handle, 0, 0));
+    QVERIFY(m_bench.lib->StopPlayback(handle, 0, 0));
+    QVERIFY(!m_bench.lib->StopPlayback(handle, 0, 0));
 
     Sink byTime;
-    const int timed = m_lib->PlaybackByTime(m_login, 0, file.tStart, file.tEnd, &Sink::OnPos, &Sink::OnData, &byTime,
+    const int timed = m_bench.lib->PlaybackByTime(m_bench.held, 0, file.tStart, file.tEnd, &Sink::OnPos, &Sink::OnData, &byTime,
                                             0, 0);
     QVERIFY(timed > 0);
     QTRY_VERIFY_WITH_TIMEOUT(byTime.blockCount >= 4, 60000);
     QVERIFY(byTime.block(0).startsWith(QByteArray("\x00\x00\x01\xFD", 4)));
-    QVERIFY(m_lib->StopPlayback(timed, 0, 0));
+    QVERIFY(m_bench.lib->StopPlayback(timed, 0, 0));
     byTime.stopped = true;
     QTest::qWait(200);
     QCOMPARE(byTime.afterStop.load(), 0);
@@ -326,17 +292,17 @@ void TestFerrundAdapter::downloads()
     QVERIFY(file.szFileName[0]);
     const QString path = m_dir.filePath(name);
     Sink sink;
-    const int handle = m_lib->DownLoadByRecordFile(m_login, 0, &file, path.toUtf8().constData(), &Sink::OnPos, &sink);
+    const int handle = m_bench.lib->DownLoadByRecordFile(m_bench.held, 0, &file, path.toUtf8().constData(), &Sink::OnPos, &sink);
     QVERIFY(handle > 0);
-    auto stop = qScopeGuard([&] { m_lib->StopDownLoad(handle, 0, 0); });
+    auto stop = qScopeGuard([&] { m_bench.lib->StopDownLoad(handle, 0, 0); });
     QTRY_VERIFY_WITH_TIMEOUT(sink.finished, 120000);
     QCOMPARE(sink.lastTotal.load(), int(file.dwFileSize * 1024));
     const std::vector<int> positions = sink.allPositions();
     QVERIFY(positions.size() >= 2);
     QVERIFY(std::is_sorted(positions.begin(), positions.end() - 1));
-    QVERIFY(m_lib->StopDownLoad(handle, 0, 0));
+    QVERIFY(m_bench.lib->StopDownLoad(handle, 0, 0));
     sink.stopped = true;
-    Decoder decoder(m_play, 17);
+    Decoder decoder(m_bench.play, 17);
     QVERIFY(decoder.OpenFile(path.toUtf8().constData()));
     QTRY_VERIFY_WITH_TIMEOUT(decoder.pictures >= 10, 60000);
     QCOMPARE(decoder.width.load(), 704);
@@ -348,11 +314,11 @@ void TestFerrundAdapter::downloadToAFolderThatDoesNotExistFails()
 {
     VG_Record_File_Info file = OneRecording();
     Sink sink;
-    QCOMPARE(m_lib->DownLoadByRecordFile(m_login, 0, &file, "/nonexistent-folder/x.h264", &Sink::OnPos, &sink), 0);
+    QCOMPARE(m_bench.lib->DownLoadByRecordFile(m_bench.held, 0, &file, "/nonexistent-folder/x.h264", &Sink::OnPos, &sink), 0);
     VG_Record_File_Info missing = {};
     strcpy(missing.szFileName, "nothing-like-it.h264");
     const QString path = m_dir.filePath("missing.h264");
-    QCOMPARE(m_lib->DownLoadByRecordFile(m_login, 0, &missing, path.toUtf8().constData(), &Sink::OnPos, &sink), 0);
+    QCOMPARE(m_bench.lib->DownLoadByRecordFile(m_bench.held, 0, &missing, path.toUtf8().constData(), &Sink::OnPos, &sink), 0);
     QVERIFY(!QFile::exists(path));
 }
 
@@ -360,21 +326,21 @@ void TestFerrundAdapter::talksWithTheDevice()
 {
     TalkLog talk;
     VG_TALK_PARAM param = {1, 16, 8000, 0};
-    const int handle = m_lib->StartTalk(m_login, &param, &TalkLog::OnAudio, &talk);
+    const int handle = m_bench.lib->StartTalk(m_bench.held, &param, &TalkLog::OnAudio, &talk);
     QVERIFY(handle > 0);
-    auto stop = qScopeGuard([&] { m_lib->StopTalk(handle, 0); });
+    auto stop = qScopeGuard([&] { m_bench.lib->StopTalk(handle, 0); });
     QTRY_VERIFY_WITH_TIMEOUT(talk.frames >= 2, 60000);
     QCOMPARE(talk.handle.load(), handle);
-    const int64_t before = Device(devsim::MsgFamilyState).number("talkBytes");
-    QVERIFY(m_lib->SendTalkData(handle, "12345678abcd", 12) != 0);
-    QCOMPARE(Device(devsim::MsgFamilyState).number("talkBytes"), before + 12);
-    QVERIFY(m_lib->StopTalk(handle, 0));
+    const int64_t before = m_bench.ask(devsim::MsgFamilyState).number("talkBytes");
+    QVERIFY(m_bench.lib->SendTalkData(handle, "12345678abcd", 12) != 0);
+    QCOMPARE(m_bench.ask(devsim::MsgFamilyState).number("talkBytes"), before + 12);
+    QVERIFY(m_bench.lib->StopTalk(handle, 0));
     talk.stopped = true;
     QTest::qWait(200);
     QCOMPARE(talk.afterStop.load(), 0);
-    QVERIFY(!m_lib->StopTalk(handle, 0));
+    QVERIFY(!m_bench.lib->StopTalk(handle, 0));
     VG_TALK_PARAM_TABLE table = {};
-    QVERIFY(m_lib->GetDevConfig(m_login, 2, -1, 0, &table, 1000, 0, 0));
+    QVERIFY(m_bench.lib->GetDevConfig(m_bench.held, 2, -1, 0, &table, 1000, 0, 0));
     QCOMPARE(table.nCount, 1);
     QCOMPARE(table.entries[0].nBitsPerSample, 16);
 }
@@ -399,68 +365,67 @@ void TestFerrundAdapter::steersPtz()
     QFETCH(bool, stop);
     QFETCH(bool, result);
     QFETCH(QString, seen);
-    Device(devsim::MsgFamilyPtz, devsim::DevsimFields().add("channel", 0).add("command", 1));
+    m_bench.ask(devsim::MsgFamilyPtz, devsim::DevsimFields().add("channel", 0).add("command", 1));
     VG_PTZ_PARAM param = {};
     param.nValue2 = speed;
     param.bStop = stop ? 1 : 0;
-    QCOMPARE(bool(m_lib->SendPtzCtrl(m_login, 1, command, &param, nullptr, 0, 0)), result);
-    const QString last = QString::fromStdString(Device(devsim::MsgFamilyState).value("ptz"));
+    QCOMPARE(bool(m_bench.lib->SendPtzCtrl(m_bench.held, 1, command, &param, nullptr, 0, 0)), result);
+    const QString last = QString::fromStdString(m_bench.ask(devsim::MsgFamilyState).value("ptz"));
     QCOMPARE(last, seen.isEmpty() ? QStringLiteral("0|1|0|0|0|0") : seen);
 }
 
 void TestFerrundAdapter::switchesOutputs()
 {
     const uint16_t state[2] = {1, 1}; // output 1 on
-    QVERIFY(m_lib->IoControl(m_login, 1, const_cast<uint16_t *>(state), 4));
-    QCOMPARE(Device(devsim::MsgFamilyState).value("io"), std::string("2|65537"));
+    QVERIFY(m_bench.lib->IoControl(m_bench.held, 1, const_cast<uint16_t *>(state), 4));
+    QCOMPARE(m_bench.ask(devsim::MsgFamilyState).value("io"), std::string("2|65537"));
 }
 
 void TestFerrundAdapter::readsAndWritesConfiguration()
 {
     VG_NET_CONFIGURE net = {};
-    QVERIFY(m_lib->GetDevConfig(m_login, 41, -1, 0, &net, 1000, 0, 0));
+    QVERIFY(m_bench.lib->GetDevConfig(m_bench.held, 41, -1, 0, &net, 1000, 0, 0));
     QCOMPARE(QByteArray(net.szIp), QByteArray("127.0.0.1"));
-    QCOMPARE(int(net.dwPort), m_sim.ports.at(0));
+    QCOMPARE(int(net.dwPort), m_bench.port(0));
     strcpy(net.szIp, "127.0.0.9");
-    QVERIFY(m_lib->SetDevConfig(m_login, 41, -1, &net, 1, 0));
-    QCOMPARE(Device(devsim::MsgFamilyConfigGet, devsim::DevsimFields().add("item", "network")).value("ip"),
+    QVERIFY(m_bench.lib->SetDevConfig(m_bench.held, 41, -1, &net, 1, 0));
+    QCOMPARE(m_bench.ask(devsim::MsgFamilyConfigGet, devsim::DevsimFields().add("item", "network")).value("ip"),
              std::string("127.0.0.9"));
     VG_CHANNELNAME_CFG names = {};
-    QVERIFY(m_lib->GetDevConfig(m_login, 1, 0, 0, &names, 1000, 0, 0));
+    QVERIFY(m_bench.lib->GetDevConfig(m_bench.held, 1, 0, 0, &names, 1000, 0, 0));
     QCOMPARE(QByteArray(names.entries[1].szName), QByteArray("CH2"));
     QCOMPARE(names.entries[1].nChannel, 1);
-    QVERIFY(!m_lib->GetDevConfig(m_login, 7, 0, 0, &names, 1000, 0, 0));
-    QVERIFY(!m_lib->GetDevConfig(4999, 41, 0, 0, &net, 1000, 0, 0));
+    QVERIFY(!m_bench.lib->GetDevConfig(m_bench.held, 7, 0, 0, &names, 1000, 0, 0));
+    QVERIFY(!m_bench.lib->GetDevConfig(4999, 41, 0, 0, &net, 1000, 0, 0));
 }
 
 void TestFerrundAdapter::reportsAlarmsAndALostConnection()
 {
     AlarmLog log;
     DisconnectLog lost;
-    m_lib->SetMessageCallback(0, reinterpret_cast<void *>(&AlarmLog::OnAlarm), &log);
-    m_lib->SetMessageCallback(3, reinterpret_cast<void *>(&DisconnectLog::OnDisconnect), &lost);
+    m_bench.lib->SetMessageCallback(0, reinterpret_cast<void *>(&AlarmLog::OnAlarm), &log);
+    m_bench.lib->SetMessageCallback(3, reinterpret_cast<void *>(&DisconnectLog::OnDisconnect), &lost);
     auto unset = qScopeGuard([&] {
-        m_lib->SetMessageCallback(0, nullptr, nullptr);
-        m_lib->SetMessageCallback(3, nullptr, nullptr);
+        m_bench.lib->SetMessageCallback(0, nullptr, nullptr);
+        m_bench.lib->SetMessageCallback(3, nullptr, nullptr);
     });
-    const int port = m_sim.servicePort;
-    QCOMPARE(devsim::DevsimClient::controlOnce("alarm device=fer-a kind=2 index=1 state=1", nullptr, port), 0);
-    QCOMPARE(devsim::DevsimClient::controlOnce("alarm device=fer-a kind=6 index=0 state=1", nullptr, port), 0);
-    QCOMPARE(devsim::DevsimClient::controlOnce("alarm device=fer-a kind=1 index=0 state=1", nullptr, port), 0);
+    QCOMPARE(m_bench.control("alarm device=fer-a kind=2 index=1 state=1"), 0);
+    QCOMPARE(m_bench.control("alarm device=fer-a kind=6 index=0 state=1"), 0);
+    QCOMPARE(m_bench.control("alarm device=fer-a kind=1 index=0 state=1"), 0);
     QTRY_COMPARE_WITH_TIMEOUT(log.size(), 2, 60000);
     {
         std::unique_lock<std::mutex> lock(log.mutex);
         QCOMPARE(log.messages[0].first, int(ALARM_TYPE_VIDEO_LOSS));
         QCOMPARE(log.messages[0].second, QByteArray("\0\1", 2) + QByteArray(30, '\0'));
         QCOMPARE(log.messages[1].first, int(ALARM_TYPE_MOTION));
-        QCOMPARE(log.loginHandle.load(), m_login);
+        QCOMPARE(log.loginHandle.load(), m_bench.held);
     }
-    const int login = Login(2);
+    const int login = m_bench.login(2);
     QVERIFY(login > 0);
-    QCOMPARE(devsim::DevsimClient::controlOnce("disconnect device=fer-ipc", nullptr, port), 0);
+    QCOMPARE(m_bench.control("disconnect device=fer-ipc"), 0);
     QTRY_COMPARE_WITH_TIMEOUT(lost.calls.load(), 1, 60000);
     QCOMPARE(lost.loginHandle.load(), login);
-    m_lib->Logout(login);
+    m_bench.lib->Logout(login);
 }
 
 QTEST_GUILESS_MAIN(TestFerrundAdapter)

@@ -67,7 +67,7 @@ private slots:
 private:
     template <typename F> F Fn(const char *name)
     {
-        void *sym = m_lib->Resolve(name);
+        void *sym = m_bench.lib->Resolve(name);
         if (!sym)
             qFatal("missing export %s", name);
         return reinterpret_cast<F>(sym);
@@ -75,42 +75,28 @@ private:
     int Login(const char *password = "secret");
     std::vector<VG_Record_File_Info> Search(int login, int type, int channel = 0);
 
-    DevsimTestProcess m_sim;
+    kit::AdapterBench m_bench;
     QTemporaryDir m_dir;
-    CSdkManager *m_sdk = nullptr;
-    CNetSdkWrapper *m_lib = nullptr;
     int m_port = 0;
-    int m_login = 0;
 };
 
 void TestPelmarkAdapter::initTestCase()
 {
-    QVERIFY(m_sim.start({
+    QVERIFY(m_bench.start({
         "name=\"pel-a\" family=\"Pelmark\" user=\"admin\" password=\"secret\" channels=\"2\" alarmIn=\"2\" "
         "mac=\"02:00:00:00:00:0a\" width=\"704\" height=\"576\" subWidth=\"352\" subHeight=\"288\" fps=\"25\" "
         "recordDays=\"3\" recordSeconds=\"4\"",
         "name=\"pel-locked\" family=\"Pelmark\" user=\"admin\" password=\"secret\" locked=\"1\" mac=\"02:00:00:00:00:0b\"",
         "name=\"other\" family=\"Dorvane\" mac=\"02:00:00:00:00:0c\"",
-    }));
-    m_port = m_sim.ports.at(0);
-    m_lib = kit::LoadTreeAdapter(m_sim.servicePort, kFac, &m_sdk);
-    QVERIFY(m_lib);
-    m_login = Login();
-    QVERIFY(m_login != 0);
+    }, kFac));
+    m_port = m_bench.port(0);
+    m_bench.held = Login();
+    QVERIFY(m_bench.held != 0);
 }
 
 void TestPelmarkAdapter::cleanupTestCase()
 {
-    if (!m_lib)
-        return;
-    if (m_login)
-        Fn<PFN_Quvo_Logout>("Quvo_Logout")(m_login);
-    Fn<PFN_Quvo_SetMessageCallback>("Quvo_SetMessageCallback")(0, nullptr, nullptr);
-    Fn<PFN_Quvo_UnInitSDK>("Quvo_UnInitSDK")();
-    delete m_sdk;
-    m_sdk = nullptr;
-    m_lib = nullptr;
-    m_sim.stop();
+    m_bench.stop();
 }
 
 int TestPelmarkAdapter::Login(const char *password)
@@ -128,7 +114,7 @@ void TestPelmarkAdapter::logsIn()
     const int login
         = Fn<PFN_Quvo_LoginDevice>("Quvo_LoginDevice")("127.0.0.1", m_port, "admin", "secret", &info, &error, 0);
     QVERIFY(login >= 3000 && login < 4000);
-    QVERIFY(login != m_login);
+    QVERIFY(login != m_bench.held);
     QCOMPARE(info.nChannelCount, 1);
     QCOMPARE(info.nAlarmInCount, 1);
     QCOMPARE(info.nDevType, 2);
@@ -159,7 +145,7 @@ void TestPelmarkAdapter::loginFailures()
     QFETCH(int, error);
     int port = 0;
     if (device >= 0) {
-        port = m_sim.ports.at(device);
+        port = m_bench.port(device);
     } else {
         QTcpServer probe; // a port that was free a moment ago and is closed again
         QVERIFY(probe.listen(QHostAddress::LocalHost, 0));
@@ -194,10 +180,10 @@ void TestPelmarkAdapter::liveStreamCarriesTheFraming()
     QFETCH(int, height);
     Sink sink;
     int error = -1;
-    const int stream = Fn<PFN_Quvo_StartRealPlay>("Quvo_StartRealPlay")(m_login, 1, streamType, 0, &Sink::OnData,
+    const int stream = Fn<PFN_Quvo_StartRealPlay>("Quvo_StartRealPlay")(m_bench.held, 1, streamType, 0, &Sink::OnData,
                                                                          &sink, &error);
     QVERIFY(stream >= 3000 && stream < 4000);
-    auto stopStream = qScopeGuard([&] { Fn<PFN_Quvo_StopRealPlay>("Quvo_StopRealPlay")(stream, m_login, 1); });
+    auto stopStream = qScopeGuard([&] { Fn<PFN_Quvo_StopRealPlay>("Quvo_StopRealPlay")(stream, m_bench.held, 1); });
     QTRY_VERIFY_WITH_TIMEOUT(sink.blockCount >= 5, 60000);
 
     const QByteArray key = sink.block(0);
@@ -221,16 +207,16 @@ void TestPelmarkAdapter::liveStreamCarriesTheFraming()
     QVERIFY(sawOther);
     QVERIFY(sink.allHandlesAre(stream));
 
-    QVERIFY(Fn<PFN_Quvo_StopRealPlay>("Quvo_StopRealPlay")(stream, m_login, 1) != 0);
+    QVERIFY(Fn<PFN_Quvo_StopRealPlay>("Quvo_StopRealPlay")(stream, m_bench.held, 1) != 0);
     sink.stopped = true;
-    QCOMPARE(Fn<PFN_Quvo_StopRealPlay>("Quvo_StopRealPlay")(stream, m_login, 1), 0);
+    QCOMPARE(Fn<PFN_Quvo_StopRealPlay>("Quvo_StopRealPlay")(stream, m_bench.held, 1), 0);
     // Another stream on the same session runs on; the stopped one stays quiet meanwhile.
     Sink other;
-    const int next = Fn<PFN_Quvo_StartRealPlay>("Quvo_StartRealPlay")(m_login, 0, 1, 0, &Sink::OnData, &other, &error);
+    const int next = Fn<PFN_Quvo_StartRealPlay>("Quvo_StartRealPlay")(m_bench.held, 0, 1, 0, &Sink::OnData, &other, &error);
     QVERIFY(next != 0);
-    auto stopNext = qScopeGuard([&] { Fn<PFN_Quvo_StopRealPlay>("Quvo_StopRealPlay")(next, m_login, 0); });
+    auto stopNext = qScopeGuard([&] { Fn<PFN_Quvo_StopRealPlay>("Quvo_StopRealPlay")(next, m_bench.held, 0); });
     QTRY_VERIFY_WITH_TIMEOUT(other.blockCount >= 3, 60000);
-    QVERIFY(Fn<PFN_Quvo_StopRealPlay>("Quvo_StopRealPlay")(next, m_login, 0) != 0);
+    QVERIFY(Fn<PFN_Quvo_StopRealPlay>("Quvo_StopRealPlay")(next, m_bench.held, 0) != 0);
     QCOMPARE(sink.afterStop.load(), 0);
 }
 
@@ -240,13 +226,13 @@ void TestPelmarkAdapter::unknownHandlesFail()
     int error = -1;
     QCOMPARE(Fn<PFN_Quvo_StartRealPlay>("Quvo_StartRealPlay")(4999, 0, 1, 0, &Sink::OnData, &sink, &error), 0);
     QCOMPARE(error, -1);
-    QCOMPARE(Fn<PFN_Quvo_StartRealPlay>("Quvo_StartRealPlay")(m_login, 9, 1, 0, &Sink::OnData, &sink, &error), 0);
+    QCOMPARE(Fn<PFN_Quvo_StartRealPlay>("Quvo_StartRealPlay")(m_bench.held, 9, 1, 0, &Sink::OnData, &sink, &error), 0);
     QCOMPARE(error, -10009);
     QVERIFY(!Fn<PFN_Quvo_StopPlayback>("Quvo_StopPlayback")(12345, 0, 0));
     QVERIFY(!Fn<PFN_Quvo_StopDownLoad>("Quvo_StopDownLoad")(12345, 0, 0));
     QVERIFY(!Fn<PFN_Quvo_PausePlayback>("Quvo_PausePlayback")(0, 0, 0, 1));
     QVERIFY(!Fn<PFN_Quvo_SeekPlayBack>("Quvo_SeekPlayBack")(0, 5, -1, 0, 0));
-    QVERIFY(!Fn<PFN_Quvo_GetDevConfig>("Quvo_GetDevConfig")(m_login, 1, -1, 0, nullptr, 1000, 0, 0));
+    QVERIFY(!Fn<PFN_Quvo_GetDevConfig>("Quvo_GetDevConfig")(m_bench.held, 1, -1, 0, nullptr, 1000, 0, 0));
     QVERIFY(!Fn<PFN_QUVO_InitP2PServerAddress>("QUVO_InitP2PServerAddress")("", 0, "", "", 0));
 }
 
@@ -303,7 +289,7 @@ std::vector<VG_Record_File_Info> TestPelmarkAdapter::Search(int login, int type,
 void TestPelmarkAdapter::searchesRecords()
 {
     // Motion recordings of channel 1: every fourth hour of three days.
-    const std::vector<VG_Record_File_Info> found = Search(m_login, 4, 1);
+    const std::vector<VG_Record_File_Info> found = Search(m_bench.held, 4, 1);
     QVERIFY(found.size() >= 10 && found.size() < 60);
     for (const VG_Record_File_Info &r : found) {
         QCOMPARE(r.dwDeviceId, 42u);
@@ -318,13 +304,13 @@ void TestPelmarkAdapter::searchesRecords()
 
 void TestPelmarkAdapter::answersAtMostSixtyRecords()
 {
-    QCOMPARE(Search(m_login, 0).size(), size_t(60));
+    QCOMPARE(Search(m_bench.held, 0).size(), size_t(60));
 }
 
 void TestPelmarkAdapter::secondSearchWhileRunningIsBusy()
 {
     RecordQueryInfo query = {};
-    query.nLoginHandle = m_login;
+    query.nLoginHandle = m_bench.held;
     query.tEnd = static_cast<quvo_time_t>(time(nullptr));
     query.tStart = query.tEnd - 86400;
     SearchAnswer first;
@@ -333,7 +319,7 @@ void TestPelmarkAdapter::secondSearchWhileRunningIsBusy()
     {
         // The device cannot answer while its process is paused, so the first search is surely
         // still running when the second one is asked for.
-        const pid_t simulator = pid_t(m_sim.process.processId());
+        const pid_t simulator = pid_t(m_bench.sim.process.processId());
         QCOMPARE(kill(simulator, SIGSTOP), 0);
         const auto resume = qScopeGuard([simulator] { kill(simulator, SIGCONT); });
         // A search of an earlier test may still be winding up: it needs no device to end.
@@ -352,11 +338,11 @@ void TestPelmarkAdapter::secondSearchWhileRunningIsBusy()
 
 void TestPelmarkAdapter::playsARecordingByFile()
 {
-    const std::vector<VG_Record_File_Info> found = Search(m_login, 0);
+    const std::vector<VG_Record_File_Info> found = Search(m_bench.held, 0);
     QVERIFY(!found.empty());
     VG_Record_File_Info file = found.back();
     Sink sink;
-    const int handle = Fn<PFN_Quvo_PlaybackByRecordFile>("Quvo_PlaybackByRecordFile")(m_login, 0, &file, &Sink::OnPos,
+    const int handle = Fn<PFN_Quvo_PlaybackByRecordFile>("Quvo_PlaybackByRecordFile")(m_bench.held, 0, &file, &Sink::OnPos,
                                                                                       &Sink::OnData, &sink);
     QVERIFY(handle != 0);
     auto stop = qScopeGuard([&] { Fn<PFN_Quvo_StopPlayback>("Quvo_StopPlayback")(handle, 0, 0); });
@@ -379,12 +365,12 @@ void TestPelmarkAdapter::playsARecordingByFile()
 
 void TestPelmarkAdapter::playsATimeRange()
 {
-    const std::vector<VG_Record_File_Info> found = Search(m_login, 0);
+    const std::vector<VG_Record_File_Info> found = Search(m_bench.held, 0);
     QVERIFY(!found.empty());
     const VG_Record_File_Info &file = found.front();
     Sink sink;
     const int handle = Fn<PFN_Quvo_PlaybackByTime>("Quvo_PlaybackByTime")(
-        m_login, 0, file.tStart, file.tEnd, &Sink::OnPos, &Sink::OnData, &sink, 0, 0);
+        m_bench.held, 0, file.tStart, file.tEnd, &Sink::OnPos, &Sink::OnData, &sink, 0, 0);
     QVERIFY(handle != 0);
     auto stop = qScopeGuard([&] { Fn<PFN_Quvo_StopPlayback>("Quvo_StopPlayback")(handle, 0, 0); });
     QTRY_VERIFY_WITH_TIMEOUT(sink.blockCount >= 3, 60000);
@@ -403,31 +389,31 @@ void TestPelmarkAdapter::failedPlaybacksReturnZero()
     strcpy(missing.szFileName, "no-such-file.h264");
     missing.dwFileSize = 1000;
     Sink sink;
-    QCOMPARE(Fn<PFN_Quvo_PlaybackByRecordFile>("Quvo_PlaybackByRecordFile")(m_login, 0, &missing, &Sink::OnPos,
+    QCOMPARE(Fn<PFN_Quvo_PlaybackByRecordFile>("Quvo_PlaybackByRecordFile")(m_bench.held, 0, &missing, &Sink::OnPos,
                                                                             &Sink::OnData, &sink),
              0);
     QCOMPARE(Fn<PFN_Quvo_PlaybackByRecordFile>("Quvo_PlaybackByRecordFile")(4999, 0, &missing, &Sink::OnPos,
                                                                             &Sink::OnData, &sink),
              0);
     QCOMPARE(Fn<PFN_Quvo_DownLoadByRecordFile>("Quvo_DownLoadByRecordFile")(
-                 m_login, 0, &missing, qPrintable(m_dir.filePath("missing.h264")), &Sink::OnPos, &sink),
+                 m_bench.held, 0, &missing, qPrintable(m_dir.filePath("missing.h264")), &Sink::OnPos, &sink),
              0);
     const int now = static_cast<int>(time(nullptr));
-    QCOMPARE(Fn<PFN_Quvo_PlaybackByTime>("Quvo_PlaybackByTime")(m_login, 0, now + 86400, now + 90000, &Sink::OnPos,
+    QCOMPARE(Fn<PFN_Quvo_PlaybackByTime>("Quvo_PlaybackByTime")(m_bench.held, 0, now + 86400, now + 90000, &Sink::OnPos,
                                                                  &Sink::OnData, &sink, 0, 0),
              0);
-    const std::vector<VG_Record_File_Info> found = Search(m_login, 0);
+    const std::vector<VG_Record_File_Info> found = Search(m_bench.held, 0);
     QVERIFY(!found.empty());
     VG_Record_File_Info file = found.front();
     QCOMPARE(Fn<PFN_Quvo_DownLoadByRecordFile>("Quvo_DownLoadByRecordFile")(
-                 m_login, 0, &file, "/nonexistent-folder/x.h264", &Sink::OnPos, &sink),
+                 m_bench.held, 0, &file, "/nonexistent-folder/x.h264", &Sink::OnPos, &sink),
              0);
     QCOMPARE(sink.blockCount.load(), 0);
 }
 
 void TestPelmarkAdapter::downloadsTwoRecordingsAtOnce()
 {
-    const std::vector<VG_Record_File_Info> found = Search(m_login, 0);
+    const std::vector<VG_Record_File_Info> found = Search(m_bench.held, 0);
     QVERIFY(found.size() >= 2);
     VG_Record_File_Info files[2] = {found[0], found[1]};
     Sink sinks[2];
@@ -435,7 +421,7 @@ void TestPelmarkAdapter::downloadsTwoRecordingsAtOnce()
     const QString paths[2] = {m_dir.filePath("one.h264"), m_dir.filePath("two.h264")};
     for (int i = 0; i < 2; ++i) {
         handles[i] = Fn<PFN_Quvo_DownLoadByRecordFile>("Quvo_DownLoadByRecordFile")(
-            m_login, 0, &files[i], paths[i].toUtf8().constData(), &Sink::OnPos, &sinks[i]);
+            m_bench.held, 0, &files[i], paths[i].toUtf8().constData(), &Sink::OnPos, &sinks[i]);
         QVERIFY(handles[i] != 0);
     }
     auto stop = qScopeGuard([&] {
@@ -462,13 +448,13 @@ void TestPelmarkAdapter::reportsAlarms()
     AlarmLog log;
     auto setCallback = Fn<PFN_Quvo_SetMessageCallback>("Quvo_SetMessageCallback");
     setCallback(0, reinterpret_cast<void *>(&AlarmLog::OnAlarm), &log);
-    const int port = m_sim.servicePort;
+    const int port = m_bench.sim.servicePort;
     QCOMPARE(devsim::DevsimClient::controlOnce("alarm device=pel-a kind=1 index=1 state=1", nullptr, port), 0);
     QTRY_COMPARE_WITH_TIMEOUT(log.size(), 1, 60000);
     QCOMPARE(devsim::DevsimClient::controlOnce("alarm device=pel-a kind=2 index=0 state=1", nullptr, port), 0);
     QCOMPARE(devsim::DevsimClient::controlOnce("alarm device=pel-a kind=0 index=1 state=1", nullptr, port), 0);
     QTRY_COMPARE_WITH_TIMEOUT(log.size(), 3, 60000);
-    QCOMPARE(log.loginHandle.load(), m_login);
+    QCOMPARE(log.loginHandle.load(), m_bench.held);
     std::unique_lock<std::mutex> lock(log.mutex);
     QCOMPARE(log.messages[0].first, int(ALARM_TYPE_MOTION));
     QCOMPARE(log.messages[0].second, QByteArray("\0\1", 2) + QByteArray(30, '\0'));
@@ -505,7 +491,7 @@ void TestPelmarkAdapter::talksWithTheDevice()
 {
     Talk talk;
     VG_TALK_PARAM param = {};
-    const int handle = Fn<PFN_Quvo_StartTalk>("Quvo_StartTalk")(m_login, &param, &Talk::OnAudio, &talk);
+    const int handle = Fn<PFN_Quvo_StartTalk>("Quvo_StartTalk")(m_bench.held, &param, &Talk::OnAudio, &talk);
     QVERIFY(handle != 0);
     auto stop = qScopeGuard([&] { Fn<PFN_Quvo_StopTalk>("Quvo_StopTalk")(handle, 0); });
     QTRY_VERIFY_WITH_TIMEOUT(talk.frames >= 2, 60000);

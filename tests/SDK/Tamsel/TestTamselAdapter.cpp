@@ -53,61 +53,41 @@ private slots:
     void playsAStreamOfAnotherRtspServer();
 
 private:
-    int Login(int device, const char *password = "s3cret", LoginResultBlock *info = nullptr, int port = 0);
 
-    DevsimTestProcess m_sim;
-    CSdkManager *m_sdk = nullptr;
-    CNetSdkWrapper *m_lib = nullptr;
-    CPlaySdkWrapper *m_play = nullptr;
+    AdapterBench m_bench;
 };
 
 void TestTamselAdapter::initTestCase()
 {
-    QVERIFY(m_sim.start({
+    m_bench.password = "s3cret";
+    QVERIFY(m_bench.start({
         "name=\"tam-a\" family=\"Tamsel\" user=\"admin\" password=\"s3cret\" mac=\"02:00:00:00:00:3a\" "
         "width=\"704\" height=\"576\" subWidth=\"352\" subHeight=\"288\" subCodec=\"h265\"",
         "name=\"tam-lost\" family=\"Tamsel\" user=\"admin\" password=\"s3cret\" mac=\"02:00:00:00:00:3b\"",
         "name=\"dor\" family=\"Dorvane\" mac=\"02:00:00:00:00:3c\"",
-    }));
-    m_lib = LoadTreeAdapter(m_sim.servicePort, kFac, &m_sdk);
-    QVERIFY(m_lib);
-    m_play = m_sdk->GetPlaySdk(m_sdk->GetDecodeFac(kFac));
-    QVERIFY(m_play);
+    }, kFac));
 }
 
 void TestTamselAdapter::cleanupTestCase()
 {
-    if (!m_lib)
-        return;
-    m_lib->SetMessageCallback(3, nullptr, nullptr);
-    m_lib->UnInitSDK();
-    delete m_sdk;
-    m_sim.stop();
-}
-
-int TestTamselAdapter::Login(int device, const char *password, LoginResultBlock *info, int port)
-{
-    LoginResultBlock local = {};
-    int error = 32;
-    return m_lib->LoginDevice("127.0.0.1", port ? port : m_sim.ports.at(device), "admin", password,
-                              info ? info : &local, &error, 0);
+    m_bench.stop();
 }
 
 void TestTamselAdapter::aLoginPreparesASessionOnly()
 {
     LoginResultBlock info = {};
     info.nChannelCount = 9;
-    const int login = Login(0, "s3cret", &info);
+    const int login = m_bench.login(0, "s3cret", &info);
     QVERIFY(login > 0);
     QCOMPARE(info.nChannelCount, 1);
     QCOMPARE(info.nAlarmInCount, 1);
     QCOMPARE(info.nDevType, 2);
     // No contact is made: a login where nobody answers gives a session too.
-    const int nobody = Login(0, "s3cret", nullptr, ClosedPort());
+    const int nobody = m_bench.login(0, "s3cret", nullptr, ClosedPort());
     QVERIFY(nobody > 0 && nobody != login);
-    m_lib->Logout(nobody);
-    m_lib->Logout(login);
-    m_lib->Logout(0);
+    m_bench.lib->Logout(nobody);
+    m_bench.lib->Logout(login);
+    m_bench.lib->Logout(0);
 }
 
 void TestTamselAdapter::startFailures_data()
@@ -124,17 +104,17 @@ void TestTamselAdapter::startFailures()
     QFETCH(QByteArray, password);
     QFETCH(bool, closedPort);
     QFETCH(int, error);
-    const int login = Login(0, password.constData(), nullptr, closedPort ? ClosedPort() : 0);
+    const int login = m_bench.login(0, password.constData(), nullptr, closedPort ? ClosedPort() : 0);
     QVERIFY(login > 0);
     Sink sink;
     int got = -1;
-    QCOMPARE(m_lib->StartRealPlay(login, 0, 1, 0, &Sink::OnData, &sink, &got), 0);
+    QCOMPARE(m_bench.lib->StartRealPlay(login, 0, 1, 0, &Sink::OnData, &sink, &got), 0);
     QCOMPARE(got, error);
     QCOMPARE(sink.blockCount.load(), 0);
-    m_lib->Logout(login);
+    m_bench.lib->Logout(login);
     // A session this adapter never made has no stream either.
     got = -1;
-    QCOMPARE(m_lib->StartRealPlay(login, 0, 1, 0, &Sink::OnData, &sink, &got), 0);
+    QCOMPARE(m_bench.lib->StartRealPlay(login, 0, 1, 0, &Sink::OnData, &sink, &got), 0);
     QCOMPARE(got, -10009);
 }
 
@@ -148,10 +128,10 @@ void TestTamselAdapter::liveVideoDecodesAtTheStreamsSize()
     QFETCH(int, streamType);
     QFETCH(int, width);
     QFETCH(int, height);
-    const int login = Login(0);
+    const int login = m_bench.login(0);
     QVERIFY(login > 0);
     LiveRun run;
-    QVERIFY(DecodeLive(m_lib, m_play, 3, login, 0, streamType, &run));
+    QVERIFY(DecodeLive(m_bench.lib, m_bench.play, 3, login, 0, streamType, &run));
     QCOMPARE(run.width, width);
     QCOMPARE(run.height, height);
     QVERIFY(run.ownHandle);
@@ -163,98 +143,98 @@ void TestTamselAdapter::liveVideoDecodesAtTheStreamsSize()
     QCOMPARE(int(uint8_t(first[6])) * 8, width);
     QCOMPARE(int(uint8_t(first[7])) * 8, height);
     QCOMPARE(Le32(first, 12), uint32_t(run.blocks.at(1).size()));
-    m_lib->Logout(login);
+    m_bench.lib->Logout(login);
 }
 
 void TestTamselAdapter::anyOtherStreamTypeIsTheSubStream()
 {
-    const int login = Login(0);
+    const int login = m_bench.login(0);
     LiveRun run;
-    QVERIFY(DecodeLive(m_lib, m_play, 4, login, 0, 0, &run));
+    QVERIFY(DecodeLive(m_bench.lib, m_bench.play, 4, login, 0, 0, &run));
     QCOMPARE(run.width, 352);
     QCOMPARE(run.height, 288);
-    m_lib->Logout(login);
+    m_bench.lib->Logout(login);
 }
 
 void TestTamselAdapter::aStreamStopsFromInsideItsOwnCallback()
 {
-    const int login = Login(0);
-    QCOMPARE(StopFromInsideTheCallback(m_lib, login), 0);
-    m_lib->Logout(login);
+    const int login = m_bench.login(0);
+    QCOMPARE(StopFromInsideTheCallback(m_bench.lib, login), 0);
+    m_bench.lib->Logout(login);
 }
 
 void TestTamselAdapter::stopsOnlyItsOwnStreams()
 {
-    const int login = Login(0);
+    const int login = m_bench.login(0);
     Sink sink;
     int error = -1;
-    const int stream = m_lib->StartRealPlay(login, 0, 2, 0, &Sink::OnData, &sink, &error);
+    const int stream = m_bench.lib->StartRealPlay(login, 0, 2, 0, &Sink::OnData, &sink, &error);
     QVERIFY(stream > 0);
-    QCOMPARE(m_lib->StopRealPlay(stream + 1000, login, 0), -1);
-    QCOMPARE(m_lib->StopRealPlay(0, login, 0), -1);
+    QCOMPARE(m_bench.lib->StopRealPlay(stream + 1000, login, 0), -1);
+    QCOMPARE(m_bench.lib->StopRealPlay(0, login, 0), -1);
     QVERIFY(QTest::qWaitFor([&] { return sink.blockCount >= 4; }, 60000));
     // A logout stops the stream it still has.
-    m_lib->Logout(login);
+    m_bench.lib->Logout(login);
     sink.stopped = true;
     QTest::qWait(200);
     QCOMPARE(sink.afterStop.load(), 0);
-    QCOMPARE(m_lib->StopRealPlay(stream, login, 0), -1);
+    QCOMPARE(m_bench.lib->StopRealPlay(stream, login, 0), -1);
 }
 
 void TestTamselAdapter::reportsALostConnection()
 {
     DisconnectLog lost;
-    m_lib->SetMessageCallback(3, reinterpret_cast<void *>(&DisconnectLog::OnDisconnect), &lost);
-    const auto unset = qScopeGuard([this] { m_lib->SetMessageCallback(3, nullptr, nullptr); });
-    const int login = Login(1);
+    m_bench.lib->SetMessageCallback(3, reinterpret_cast<void *>(&DisconnectLog::OnDisconnect), &lost);
+    const auto unset = qScopeGuard([this] { m_bench.lib->SetMessageCallback(3, nullptr, nullptr); });
+    const int login = m_bench.login(1);
     Sink sink;
     int error = -1;
-    const int stream = m_lib->StartRealPlay(login, 0, 1, 0, &Sink::OnData, &sink, &error);
+    const int stream = m_bench.lib->StartRealPlay(login, 0, 1, 0, &Sink::OnData, &sink, &error);
     QVERIFY(stream > 0);
     QVERIFY(QTest::qWaitFor([&] { return sink.blockCount >= 4; }, 60000));
-    QCOMPARE(devsim::DevsimClient::controlOnce("offline device=tam-lost", nullptr, m_sim.servicePort), 0);
+    QCOMPARE(m_bench.control("offline device=tam-lost"), 0);
     QVERIFY(QTest::qWaitFor([&] { return lost.calls > 0; }, 60000));
     QCOMPARE(lost.calls.load(), 1);
     QCOMPARE(lost.loginHandle.load(), login);
-    QCOMPARE(m_lib->StopRealPlay(stream, login, 0), 1);
-    m_lib->Logout(login);
-    QCOMPARE(devsim::DevsimClient::controlOnce("online device=tam-lost", nullptr, m_sim.servicePort), 0);
+    QCOMPARE(m_bench.lib->StopRealPlay(stream, login, 0), 1);
+    m_bench.lib->Logout(login);
+    QCOMPARE(m_bench.control("online device=tam-lost"), 0);
 }
 
 void TestTamselAdapter::searchesTheNetwork()
 {
     std::vector<VG_SEARCH_DEVICE_INFO> out(SEARCH_DEVICE_MAX);
     int count = -5;
-    QVERIFY(m_lib->SearchDevice(out.data(), &count, 1500));
+    QVERIFY(m_bench.lib->SearchDevice(out.data(), &count, 1500));
     QCOMPARE(count, 2); // the Dorvane device is not a Tamsel camera
     std::map<int, const VG_SEARCH_DEVICE_INFO *> byPort;
     for (int i = 0; i < count; ++i)
         byPort[int(out[i].dwPort)] = &out[i];
-    const VG_SEARCH_DEVICE_INFO *camera = byPort.at(m_sim.ports.at(0));
+    const VG_SEARCH_DEVICE_INFO *camera = byPort.at(m_bench.port(0));
     QCOMPARE(QByteArray(camera->szDevIP), QByteArray("127.0.0.1"));
     QCOMPARE(QByteArray(camera->szMac), QByteArray("02:00:00:00:00:3a"));
     QCOMPARE(QByteArray(camera->szUserName), QByteArray("admin"));
     QCOMPARE(QByteArray(camera->szPassWord), QByteArray("qirnu"));
     QCOMPARE(camera->devcType, 2u);
     QCOMPARE(camera->devcFac, uint32_t(kFac));
-    QVERIFY(byPort.count(m_sim.ports.at(1)));
+    QVERIFY(byPort.count(m_bench.port(1)));
 }
 
 void TestTamselAdapter::unsupportedExportsRefuse()
 {
-    const int login = Login(0);
+    const int login = m_bench.login(0);
     char buffer[64] = {};
-    QVERIFY(!m_lib->IoControl(login, 1, buffer, sizeof buffer));
+    QVERIFY(!m_bench.lib->IoControl(login, 1, buffer, sizeof buffer));
     RecordQueryInfo query = {};
     query.nLoginHandle = login;
     SearchAnswer answer;
-    QCOMPARE(m_lib->QueryRecrodFile(&query, &SearchAnswer::OnAnswer, &answer), -1);
+    QCOMPARE(m_bench.lib->QueryRecrodFile(&query, &SearchAnswer::OnAnswer, &answer), -1);
     VG_PTZ_PARAM ptz = {};
-    QVERIFY(!m_lib->SendPtzCtrl(login, 0, 1, &ptz, nullptr, 0, 0));
-    QVERIFY(!m_lib->GetDevConfig(login, 1, 0, 0, buffer, sizeof buffer, 0, 0));
-    QVERIFY(!m_lib->SetDevConfig(login, 1, 0, buffer, sizeof buffer, 0));
-    QCOMPARE(m_lib->StartTalk(login, nullptr, nullptr, nullptr), 0);
-    m_lib->Logout(login);
+    QVERIFY(!m_bench.lib->SendPtzCtrl(login, 0, 1, &ptz, nullptr, 0, 0));
+    QVERIFY(!m_bench.lib->GetDevConfig(login, 1, 0, 0, buffer, sizeof buffer, 0, 0));
+    QVERIFY(!m_bench.lib->SetDevConfig(login, 1, 0, buffer, sizeof buffer, 0));
+    QCOMPARE(m_bench.lib->StartTalk(login, nullptr, nullptr, nullptr), 0);
+    m_bench.lib->Logout(login);
 }
 
 void TestTamselAdapter::playsAStreamOfAnotherRtspServer()
@@ -296,15 +276,15 @@ void TestTamselAdapter::playsAStreamOfAnotherRtspServer()
 
     LoginResultBlock info = {};
     int error = 0;
-    const int login = m_lib->LoginDevice("127.0.0.1", clientPort, "", "", &info, &error, 0);
+    const int login = m_bench.lib->LoginDevice("127.0.0.1", clientPort, "", "", &info, &error, 0);
     QVERIFY(login > 0);
     LiveRun run;
     // The relay has the stream once the pusher's announcement reached it.
-    QVERIFY(QTest::qWaitFor([&] { return DecodeLive(m_lib, m_play, 5, login, 0, 1, &run); }, 60000));
+    QVERIFY(QTest::qWaitFor([&] { return DecodeLive(m_bench.lib, m_bench.play, 5, login, 0, 1, &run); }, 60000));
     QCOMPARE(run.width, 320);
     QCOMPARE(run.height, 240);
     QCOMPARE(run.afterStop, 0);
-    m_lib->Logout(login);
+    m_bench.lib->Logout(login);
 }
 
 QTEST_MAIN(TestTamselAdapter)
