@@ -55,11 +55,12 @@ void CBrisoltStream::Deliver(const JcFrame &frame, time_t now)
     if (!frame.data || frame.length <= 0)
         return;
     if (frame.type == JC_FRAME_KEY) {
+        m_keySeen = true;
         uint8_t header[16];
         KeyHeader(header, frame.length, now);
         Call(1, header, sizeof header);
         Call(1, frame.data, frame.length);
-    } else if (frame.type == JC_FRAME_OTHER) {
+    } else if (frame.type == JC_FRAME_OTHER && m_keySeen) {
         uint8_t header[8] = {0, 0, 1, 0xFC};
         qToLittleEndian<quint32>(quint32(frame.length), header + 4);
         Call(3, header, sizeof header);

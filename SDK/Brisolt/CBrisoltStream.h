@@ -1,7 +1,7 @@
 #pragma once
 // One channel's live stream: the vendor's frames behind the family's headers (00 00 01 FD key
 // frames carrying size, frame rate and local time; 00 00 01 FC other frames), handed to the
-// caller. Once Stop has returned no callback runs any more, except the one that called it,
+// caller from the first key frame on (the connection may have been streaming for a while). Once Stop has returned no callback runs any more, except the one that called it,
 // which ends without handing on the rest of its frame.
 #include "SDK/common/QuvoSdk.h"
 #include "platform/vendor/common/VendorCallGate.h"
@@ -58,5 +58,6 @@ private:
     int m_frameRate = 0; // the members below: the vendor's callback thread only
     int m_width = 0;
     int m_height = 0;
+    bool m_keySeen = false;
     VendorCallGate m_gate;
 };

@@ -129,12 +129,12 @@ private slots:
         const QString programDir = QStringLiteral(KORVEL_TREE "/bin");
         CSdkManager m(programDir);
         m.LoadAll(programDir);
-        for (int fac : {9, 4, 5, 6}) {
+        for (int fac : {9, 4, 5, 6, 8}) {
             QVERIFY(m.GetNetSdk(fac) != nullptr);
             QCOMPARE(m.GetDecodeFac(fac), 0);
         }
         QVERIFY(m.GetPlaySdk(0) != nullptr);
-        QCOMPARE(m.NetSdkCount(), 4);
+        QCOMPARE(m.NetSdkCount(), 5);
     }
 
     void initTestCase()

@@ -88,18 +88,22 @@ private slots:
         QCOMPARE(CBrisoltStream::PackTime(t), 0u);
     }
 
-    void otherFramesGetTheShortHeaderAndOtherKindsAreDropped()
+    void otherFramesFollowTheFirstKeyFrameWithTheShortHeader()
     {
         Blocks blocks;
         CBrisoltStream stream(7, &Blocks::On, &blocks);
         const uint8_t data[3] = {1, 2, 3};
+        stream.OnFrame(JcFrame{JC_FRAME_OTHER, data, 3, 0}, Format(704, 576, 25)); // nothing to decode it from
+        QCOMPARE(blocks.got.size(), size_t(0));
+        stream.OnFrame(JcFrame{JC_FRAME_KEY, data, 3, 0}, Format(704, 576, 25));
         stream.OnFrame(JcFrame{JC_FRAME_OTHER, data, 3, 0}, Format(704, 576, 25));
         stream.OnFrame(JcFrame{JC_FRAME_AUDIO, data, 3, 0}, Format(704, 576, 25));
         stream.OnFrame(JcFrame{JC_FRAME_OTHER, nullptr, 3, 0}, Format(704, 576, 25));
-        QCOMPARE(blocks.got.size(), size_t(2));
-        QCOMPARE(blocks.got[0].first, 3);
-        QCOMPARE(blocks.got[0].second, QByteArray("\0\0\1\xFC\3\0\0\0", 8));
-        QCOMPARE(blocks.got[1].second, QByteArray("\1\2\3", 3));
+        QCOMPARE(blocks.got.size(), size_t(4));
+        QCOMPARE(blocks.got[2].first, 3);
+        QCOMPARE(blocks.got[2].second, QByteArray("\0\0\1\xFC\3\0\0\0", 8));
+        QCOMPARE(blocks.got[3].first, 3);
+        QCOMPARE(blocks.got[3].second, QByteArray("\1\2\3", 3));
     }
 
     void aStopFromInsideTheHeadersCallbackEndsTheFrame()
