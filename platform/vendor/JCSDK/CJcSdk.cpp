@@ -154,22 +154,30 @@ int CJcSdk::Establish(Connection &c)
     status = c.client->login(c.user, c.password, &device);
     if (status != devsim::StOk)
         return LoginEvent(status);
-    Connection *raw = &c;
-    c.client->setEventCallback([this, raw](const DevsimEvent &event) {
-        if (event.type != DevsimEvent::Disconnected)
+    // The simulator's reader holds the connection while it calls: a disconnect from inside a
+    // callback may drop the last other hold.
+    std::weak_ptr<Connection> weak = c.shared_from_this();
+    c.client->setEventCallback([this, weak](const DevsimEvent &event) {
+        auto held = weak.lock();
+        if (!held || event.type != DevsimEvent::Disconnected)
             return;
         bool wasConnected = false;
         {
-            std::lock_guard<std::mutex> lock(raw->mutex);
-            wasConnected = raw->connected;
-            raw->connected = false;
+            std::lock_guard<std::mutex> lock(held->mutex);
+            wasConnected = held->connected;
+            held->connected = false;
         }
         if (wasConnected)
-            Notify(*raw, JC_EVENT_LOST);
+            Notify(*held, JC_EVENT_LOST);
     });
     devsim::DevsimStreamInfo stream;
-    status = c.client->openStream(c.channel - 1, false, [this, raw](const DevsimFrame &frame) { OnFrame(*raw, frame); },
-                                  &stream);
+    status = c.client->openStream(
+        c.channel - 1, false,
+        [this, weak](const DevsimFrame &frame) {
+            if (auto held = weak.lock())
+                OnFrame(*held, frame);
+        },
+        &stream);
     if (status != devsim::StOk)
         return status == devsim::StNoChannel ? JC_EVENT_NO_CHANNEL : LoginEvent(status);
     std::lock_guard<std::mutex> lock(c.mutex);

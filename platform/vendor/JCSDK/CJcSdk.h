@@ -30,7 +30,7 @@ public:
     int RequestSettings(int id, int page);
 
 private:
-    struct Connection
+    struct Connection : std::enable_shared_from_this<Connection>
     {
         int id = 0;
         std::string address;
