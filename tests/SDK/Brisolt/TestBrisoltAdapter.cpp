@@ -28,6 +28,7 @@ private slots:
     void liveVideoDecodesAtTheChannelsSize();
     void channelZeroKeepsTheLoginAndItsStreamHandle();
     void aStreamStopsFromInsideItsOwnCallback();
+    void aChannelsConnectionClosesFromInsideItsOwnCallback();
     void liveStartRefusals_data();
     void liveStartRefusals();
     void reportsALostConnection();
@@ -175,6 +176,29 @@ void TestBrisoltAdapter::aStreamStopsFromInsideItsOwnCallback()
     const int login = m_bench.login(RECORDER);
     QCOMPARE(StopFromInsideTheCallback(m_bench.lib, login), 0);
     m_bench.lib->Logout(login);
+}
+
+void TestBrisoltAdapter::aChannelsConnectionClosesFromInsideItsOwnCallback()
+{
+    const int login = m_bench.login(RECORDER);
+    QVERIFY(login > 0);
+    Sink sink;
+    std::atomic<int> stopResult{-1};
+    std::atomic<bool> asked{false};
+    sink.onBlock = [&](int handle) {
+        if (!asked.exchange(true)) {
+            stopResult = m_bench.lib->StopRealPlay(handle, login, 2);
+            sink.stopped = true;
+        }
+    };
+    int error = 0;
+    QVERIFY(m_bench.lib->StartRealPlay(login, 2, STREAM_MAIN, 0, &Sink::OnData, &sink, &error) > 0);
+    QVERIFY(QTest::qWaitFor([&] { return stopResult == 1; }, 60000));
+    // The channel's own session goes; the login's stays.
+    QVERIFY(QTest::qWaitFor([&] { return Sessions("bri-dvr") == 1; }, 30000));
+    QCOMPARE(sink.afterStop.load(), 0);
+    m_bench.lib->Logout(login);
+    QVERIFY(QTest::qWaitFor([&] { return Sessions("bri-dvr") == 0; }, 30000));
 }
 
 void TestBrisoltAdapter::liveStartRefusals_data()
