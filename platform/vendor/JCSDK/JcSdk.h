@@ -23,7 +23,6 @@ enum {
     JC_EVENT_TIMEOUT = 6,        // the device does not answer
     JC_EVENT_NOT_FOUND = 7,      // no device has that id
     JC_EVENT_LOST = 8,           // an established connection went down
-    JC_EVENT_CLOSED = 10,        // closed on request
     JC_EVENT_FORMAT_CHANGED = 21 // the picture size of the stream changed
 };
 

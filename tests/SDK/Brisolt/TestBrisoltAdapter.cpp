@@ -185,15 +185,19 @@ void TestBrisoltAdapter::aChannelsConnectionClosesFromInsideItsOwnCallback()
     Sink sink;
     std::atomic<int> stopResult{-1};
     std::atomic<bool> asked{false};
+    std::atomic<bool> over{false}; // the stopping callback touches nothing of this test after it
     sink.onBlock = [&](int handle) {
         if (!asked.exchange(true)) {
-            stopResult = m_bench.lib->StopRealPlay(handle, login, 2);
+            const int result = m_bench.lib->StopRealPlay(handle, login, 2);
             sink.stopped = true;
+            stopResult = result;
+            over = true;
         }
     };
     int error = 0;
     QVERIFY(m_bench.lib->StartRealPlay(login, 2, STREAM_MAIN, 0, &Sink::OnData, &sink, &error) > 0);
-    QVERIFY(QTest::qWaitFor([&] { return stopResult == 1; }, 60000));
+    QVERIFY(QTest::qWaitFor([&] { return over.load(); }, 60000));
+    QCOMPARE(stopResult.load(), 1);
     // The channel's own session goes; the login's stays.
     QVERIFY(QTest::qWaitFor([&] { return Sessions("bri-dvr") == 1; }, 30000));
     QCOMPARE(sink.afterStop.load(), 0);
