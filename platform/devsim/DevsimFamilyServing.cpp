@@ -1,6 +1,7 @@
 #include "platform/devsim/DevsimFamilyServing.h"
 
 #include "platform/devsim/DevsimCalvestServing.h"
+#include "platform/devsim/DevsimBrisoltServing.h"
 #include "platform/devsim/DevsimDeviceSpec.h"
 #include "platform/devsim/DevsimDorvaneServing.h"
 #include "platform/devsim/DevsimFerrundServing.h"
@@ -20,6 +21,8 @@ std::unique_ptr<DevsimFamilyServing> DevsimFamilyServing::forFamily(const Devsim
         return std::make_unique<DevsimFerrundServing>(spec);
     if (spec.family == QLatin1String("Calvest"))
         return std::make_unique<DevsimCalvestServing>(spec);
+    if (spec.family == QLatin1String("Brisolt"))
+        return std::make_unique<DevsimBrisoltServing>(spec);
     return nullptr;
 }
 

@@ -129,12 +129,12 @@ private slots:
         const QString programDir = QStringLiteral(KORVEL_TREE "/bin");
         CSdkManager m(programDir);
         m.LoadAll(programDir);
-        for (int fac : {9, 4, 5, 6, 7}) {
+        for (int fac : {9, 4, 5, 6, 7, 8}) {
             QVERIFY(m.GetNetSdk(fac) != nullptr);
             QCOMPARE(m.GetDecodeFac(fac), 0);
         }
         QVERIFY(m.GetPlaySdk(0) != nullptr);
-        QCOMPARE(m.NetSdkCount(), 5);
+        QCOMPARE(m.NetSdkCount(), 6);
     }
 
     void initTestCase()

@@ -1,0 +1,333 @@
+// The Brisolt adapter as the program loads it (the tree's "SDKInfo.xml"), on JCSDK against the
+// simulator's Brisolt devices.
+#include "SDK/AdapterTestKit.h"
+
+#include <QtTest>
+#include <atomic>
+#include <map>
+#include <thread>
+
+using namespace kit;
+
+namespace {
+const int kFac = 8; // Brisolt's entry in the runnable tree's "SDKInfo.xml"
+enum { RECORDER, CAMERA, LOST, LOCKED, SILENT };
+const char *const kNames[] = {"bri-dvr", "bri-ipc", "bri-lost", "bri-locked", "bri-silent"};
+} // namespace
+
+class TestBrisoltAdapter : public QObject
+{
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void cleanupTestCase();
+    void loginRefusals_data();
+    void loginRefusals();
+    void aLoginTellsTheChannelCountItKnows();
+    void liveVideoDecodesAtTheChannelsSize_data();
+    void liveVideoDecodesAtTheChannelsSize();
+    void channelZeroKeepsTheLoginAndItsStreamHandle();
+    void aStreamStopsFromInsideItsOwnCallback();
+    void aChannelsConnectionClosesFromInsideItsOwnCallback();
+    void liveStartRefusals_data();
+    void liveStartRefusals();
+    void reportsALostConnection();
+    void aLoginWaitsForItsOwnAnswerOnly();
+    void searchesTheNetwork();
+    void refusesWhatItCannotDo();
+
+private:
+    int Sessions(const char *device);
+
+    AdapterBench m_bench;
+};
+
+void TestBrisoltAdapter::initTestCase()
+{
+    QVERIFY(m_bench.start({
+        "name=\"bri-dvr\" family=\"Brisolt\" kind=\"DVR\" channels=\"4\" password=\"secret\" mac=\"02:00:00:00:00:51\" "
+        "serial=\"BR-0001\"",
+        "name=\"bri-ipc\" family=\"Brisolt\" kind=\"IPC\" password=\"secret\" width=\"640\" height=\"360\" "
+        "serial=\"BR-0002\"",
+        "name=\"bri-lost\" family=\"Brisolt\" kind=\"IPC\" password=\"secret\" serial=\"BR-0003\"",
+        "name=\"bri-locked\" family=\"Brisolt\" password=\"secret\" locked=\"1\" serial=\"BR-0004\"",
+        "name=\"bri-silent\" family=\"Brisolt\" password=\"secret\" state=\"unreachable\" serial=\"BR-0005\"",
+        "name=\"dor\" family=\"Dorvane\" password=\"secret\"",
+    }, kFac));
+}
+
+void TestBrisoltAdapter::cleanupTestCase()
+{
+    m_bench.stop();
+}
+
+// The simulator's sessions with one device.
+int TestBrisoltAdapter::Sessions(const char *device)
+{
+    std::string text;
+    if (devsim::DevsimClient::controlOnce("list", &text, m_bench.sim.servicePort) != 0)
+        return -1;
+    for (const QString &line : QString::fromStdString(text).split(QStringLiteral("; "))) {
+        const QStringList words = line.split(' ');
+        if (words.size() == 4 && words.at(0) == QLatin1String(device))
+            return words.at(3).toInt();
+    }
+    return -1;
+}
+
+void TestBrisoltAdapter::loginRefusals_data()
+{
+    QTest::addColumn<int>("device");
+    QTest::addColumn<QByteArray>("password");
+    QTest::addColumn<bool>("closedPort");
+    QTest::newRow("wrong password") << int(RECORDER) << QByteArray("wrong") << false;
+    QTest::newRow("account locked") << int(LOCKED) << QByteArray("secret") << false;
+    QTest::newRow("nobody listens") << int(RECORDER) << QByteArray("secret") << true;
+    QTest::newRow("the device never answers") << int(SILENT) << QByteArray("secret") << false;
+}
+
+void TestBrisoltAdapter::loginRefusals()
+{
+    QFETCH(int, device);
+    QFETCH(QByteArray, password);
+    QFETCH(bool, closedPort);
+    QCOMPARE(m_bench.login(device, password.constData(), nullptr, closedPort ? ClosedPort() : 0), 0);
+    // The refused connection is not left open on the device.
+    QVERIFY(QTest::qWaitFor([&] { return Sessions(kNames[device]) == 0; }, 30000));
+}
+
+void TestBrisoltAdapter::aLoginTellsTheChannelCountItKnows()
+{
+    // Before any search: a camera has one channel; of a recorder the program's count is kept.
+    LoginResultBlock info = {};
+    info.nChannelCount = 9;
+    const int camera = m_bench.login(CAMERA, nullptr, &info);
+    QVERIFY(camera > 0);
+    QCOMPARE(info.nChannelCount, 1);
+    info.nChannelCount = 9;
+    const int recorder = m_bench.login(RECORDER, nullptr, &info);
+    QVERIFY(recorder > 0 && recorder != camera);
+    QCOMPARE(info.nChannelCount, 9);
+    m_bench.lib->Logout(camera);
+    m_bench.lib->Logout(recorder);
+    m_bench.lib->Logout(recorder); // twice: nothing happens
+}
+
+void TestBrisoltAdapter::liveVideoDecodesAtTheChannelsSize_data()
+{
+    QTest::addColumn<int>("device");
+    QTest::addColumn<int>("channel");
+    QTest::addColumn<int>("width");
+    QTest::addColumn<int>("height");
+    QTest::newRow("camera") << int(CAMERA) << 0 << 640 << 360;
+    QTest::newRow("recorder, the login's own channel") << int(RECORDER) << 0 << 704 << 576;
+    QTest::newRow("recorder, a channel of its own connection") << int(RECORDER) << 3 << 704 << 576;
+}
+
+void TestBrisoltAdapter::liveVideoDecodesAtTheChannelsSize()
+{
+    QFETCH(int, device);
+    QFETCH(int, channel);
+    QFETCH(int, width);
+    QFETCH(int, height);
+    const int login = m_bench.login(device);
+    QVERIFY(login > 0);
+    const auto logout = qScopeGuard([&] { m_bench.lib->Logout(login); });
+    LiveRun run;
+    QVERIFY(DecodeLive(m_bench.lib, m_bench.play, 3, login, channel, STREAM_MAIN, &run));
+    QCOMPARE(run.width, width);
+    QCOMPARE(run.height, height);
+    QVERIFY(run.ownHandle);
+    QCOMPARE(run.afterStop, 0);
+    // The first block is a key frame's header with the picture size in eighths and the frame's length.
+    const QByteArray first = run.blocks.at(0);
+    QCOMPARE(first.size(), 16);
+    QCOMPARE(first.left(4), QByteArray("\0\0\1\xFD", 4));
+    QCOMPARE(int(uint8_t(first[5])), 25);
+    QCOMPARE(int(uint8_t(first[6])) * 8, width);
+    QCOMPARE(int(uint8_t(first[7])) * 8, height);
+    QCOMPARE(Le32(first, 12), uint32_t(run.blocks.at(1).size()));
+}
+
+void TestBrisoltAdapter::channelZeroKeepsTheLoginAndItsStreamHandle()
+{
+    const int login = m_bench.login(CAMERA);
+    QVERIFY(login > 0);
+    QVERIFY(QTest::qWaitFor([&] { return Sessions("bri-ipc") == 1; }, 30000));
+    Sink first, second;
+    int error = 0;
+    const int stream = m_bench.lib->StartRealPlay(login, 0, STREAM_MAIN, 0, &Sink::OnData, &first, &error);
+    QVERIFY(stream > 0);
+    QVERIFY(QTest::qWaitFor([&] { return first.blockCount >= 4; }, 60000));
+    QCOMPARE(m_bench.lib->StopRealPlay(stream, login, 0), 1);
+    QCOMPARE(Sessions("bri-ipc"), 1);
+    // Started again: the same handle, on the same connection; the first receiver hears nothing more.
+    first.stopped = true;
+    QCOMPARE(m_bench.lib->StartRealPlay(login, 0, STREAM_SUB, 0, &Sink::OnData, &second, &error), stream);
+    QVERIFY(QTest::qWaitFor([&] { return second.blockCount >= 4; }, 60000));
+    QCOMPARE(first.afterStop.load(), 0);
+    QCOMPARE(Sessions("bri-ipc"), 1);
+    m_bench.lib->Logout(login);
+    QVERIFY(QTest::qWaitFor([&] { return Sessions("bri-ipc") == 0; }, 30000));
+}
+
+void TestBrisoltAdapter::aStreamStopsFromInsideItsOwnCallback()
+{
+    const int login = m_bench.login(RECORDER);
+    QCOMPARE(StopFromInsideTheCallback(m_bench.lib, login), 0);
+    m_bench.lib->Logout(login);
+}
+
+void TestBrisoltAdapter::aChannelsConnectionClosesFromInsideItsOwnCallback()
+{
+    const int login = m_bench.login(RECORDER);
+    QVERIFY(login > 0);
+    Sink sink;
+    std::atomic<int> stopResult{-1};
+    std::atomic<bool> asked{false};
+    std::atomic<bool> over{false}; // the stopping callback touches nothing of this test after it
+    sink.onBlock = [&](int handle) {
+        if (!asked.exchange(true)) {
+            const int result = m_bench.lib->StopRealPlay(handle, login, 2);
+            sink.stopped = true;
+            stopResult = result;
+            over = true;
+        }
+    };
+    int error = 0;
+    QVERIFY(m_bench.lib->StartRealPlay(login, 2, STREAM_MAIN, 0, &Sink::OnData, &sink, &error) > 0);
+    QVERIFY(QTest::qWaitFor([&] { return over.load(); }, 60000));
+    QCOMPARE(stopResult.load(), 1);
+    // The channel's own session goes; the login's stays.
+    QVERIFY(QTest::qWaitFor([&] { return Sessions("bri-dvr") == 1; }, 30000));
+    QCOMPARE(sink.afterStop.load(), 0);
+    m_bench.lib->Logout(login);
+    QVERIFY(QTest::qWaitFor([&] { return Sessions("bri-dvr") == 0; }, 30000));
+}
+
+void TestBrisoltAdapter::liveStartRefusals_data()
+{
+    QTest::addColumn<int>("channel");
+    QTest::addColumn<bool>("loggedOut");
+    QTest::addColumn<int>("error");
+    // A channel the device lacks cannot be connected: a failure, not a handle.
+    QTest::newRow("a channel the recorder lacks") << 4 << false << int(QUVO_ERR_11200);
+    QTest::newRow("a channel past 31") << 32 << false << -1;
+    QTest::newRow("after the logout") << 0 << true << -1;
+}
+
+void TestBrisoltAdapter::liveStartRefusals()
+{
+    QFETCH(int, channel);
+    QFETCH(bool, loggedOut);
+    QFETCH(int, error);
+    const int login = m_bench.login(RECORDER);
+    QVERIFY(login > 0);
+    if (loggedOut)
+        m_bench.lib->Logout(login);
+    Sink sink;
+    int got = -1;
+    QCOMPARE(m_bench.lib->StartRealPlay(login, channel, STREAM_MAIN, 0, &Sink::OnData, &sink, &got), 0);
+    QCOMPARE(got, error);
+    QCOMPARE(m_bench.lib->StopRealPlay(0, login, channel), 0);
+    m_bench.lib->Logout(login);
+    QVERIFY(QTest::qWaitFor([&] { return Sessions("bri-dvr") == 0; }, 30000));
+    QCOMPARE(sink.blockCount.load(), 0);
+}
+
+void TestBrisoltAdapter::reportsALostConnection()
+{
+    DisconnectLog lost;
+    m_bench.lib->SetMessageCallback(3, reinterpret_cast<void *>(&DisconnectLog::OnDisconnect), &lost);
+    const auto unset = qScopeGuard([this] { m_bench.lib->SetMessageCallback(3, nullptr, nullptr); });
+    const int other = m_bench.login(CAMERA);
+    const int login = m_bench.login(LOST);
+    QVERIFY(login > 0 && other > 0);
+    Sink sink;
+    int error = 0;
+    const int stream = m_bench.lib->StartRealPlay(login, 0, STREAM_MAIN, 0, &Sink::OnData, &sink, &error);
+    QVERIFY(stream > 0);
+    QVERIFY(QTest::qWaitFor([&] { return sink.blockCount >= 4; }, 60000));
+    QCOMPARE(m_bench.control("disconnect device=bri-lost"), 0);
+    QVERIFY(QTest::qWaitFor([&] { return lost.calls > 0; }, 60000));
+    QCOMPARE(lost.calls.load(), 1);
+    QCOMPARE(lost.loginHandle.load(), login);
+    QCOMPARE(m_bench.lib->StopRealPlay(stream, login, 0), 1);
+    m_bench.lib->Logout(login);
+    m_bench.lib->Logout(other);
+}
+
+void TestBrisoltAdapter::aLoginWaitsForItsOwnAnswerOnly()
+{
+    // A login to a device that never answers waits; meanwhile another device's connections open
+    // and answer. Their answers are not the waiting login's.
+    std::atomic<int> silent{-1};
+    std::thread waiting([&] { silent = m_bench.login(SILENT); });
+    const auto join = qScopeGuard([&] { waiting.join(); });
+    QVERIFY(QTest::qWaitFor([&] { return Sessions("bri-silent") == 1; }, 30000));
+    const int login = m_bench.login(RECORDER);
+    QVERIFY(login > 0);
+    Sink sink;
+    int error = 0;
+    const int stream = m_bench.lib->StartRealPlay(login, 1, STREAM_MAIN, 0, &Sink::OnData, &sink, &error);
+    QVERIFY(stream > 0);
+    QCOMPARE(silent.load(), -1); // still waiting
+    QVERIFY(QTest::qWaitFor([&] { return silent != -1; }, 30000));
+    QCOMPARE(silent.load(), 0);
+    QCOMPARE(m_bench.lib->StopRealPlay(stream, login, 1), 1);
+    m_bench.lib->Logout(login);
+}
+
+void TestBrisoltAdapter::searchesTheNetwork()
+{
+    std::vector<VG_SEARCH_DEVICE_INFO> out(SEARCH_DEVICE_MAX);
+    int count = -5;
+    QVERIFY(m_bench.lib->SearchDevice(out.data(), &count, 1000));
+    QCOMPARE(count, 5); // the Dorvane device is not of this family
+    std::map<int, const VG_SEARCH_DEVICE_INFO *> byPort;
+    for (int i = 0; i < count; ++i)
+        byPort[int(out[i].dwPort)] = &out[i];
+    QCOMPARE(int(byPort.size()), 5);
+    const VG_SEARCH_DEVICE_INFO *recorder = byPort.at(m_bench.port(RECORDER));
+    QCOMPARE(QByteArray(recorder->szDevIP), QByteArray("127.0.0.1"));
+    QCOMPARE(QByteArray(recorder->szUserName), QByteArray("admin"));
+    QCOMPARE(QByteArray(recorder->szPassWord), QByteArray("qirnu"));
+    QCOMPARE(recorder->devcType, 1u);
+    QCOMPARE(recorder->devcFac, uint32_t(kFac));
+    QCOMPARE(byPort.at(m_bench.port(CAMERA))->devcType, 2u);
+    // A login now takes the recorder's channel count from what the search found.
+    LoginResultBlock info = {};
+    info.nChannelCount = 9;
+    const int login = m_bench.login(RECORDER, nullptr, &info);
+    QVERIFY(login > 0);
+    QCOMPARE(info.nChannelCount, 4);
+    m_bench.lib->Logout(login);
+}
+
+void TestBrisoltAdapter::refusesWhatItCannotDo()
+{
+    const int login = m_bench.login(RECORDER);
+    QVERIFY(login > 0);
+    // Configuration: nothing is read into the buffer or written to the device, so nothing is reported done.
+    QByteArray buffer(64, '\x5a');
+    for (int command : {0, int(CFG_CHANNEL_NAME), int(CFG_TALK_PARAM), int(CFG_NET_CONFIGURE), int(CFG_DIGITAL_CHANNEL)}) {
+        QVERIFY(!m_bench.lib->GetDevConfig(login, command, 0, 0, buffer.data(), 0, 0, 0));
+        QCOMPARE(buffer, QByteArray(64, '\x5a'));
+        QVERIFY(!m_bench.lib->SetDevConfig(login, command, 0, buffer.data(), buffer.size(), 0));
+    }
+    QVERIFY(!m_bench.lib->GetDevConfig(login + 100, 0, 0, 0, nullptr, 0, 0, 0));
+    // A record search that will never answer says so.
+    RecordQueryInfo query = {};
+    query.nLoginHandle = login;
+    SearchAnswer answer;
+    QCOMPARE(m_bench.lib->QueryRecrodFile(&query, &SearchAnswer::OnAnswer, &answer), -1);
+    VG_PTZ_PARAM ptz = {};
+    QVERIFY(!m_bench.lib->SendPtzCtrl(login, 0, PTZ_UP, &ptz, nullptr, 0, 0));
+    QVERIFY(!m_bench.lib->IoControl(login, 1, buffer.data(), buffer.size()));
+    QCOMPARE(m_bench.lib->StartTalk(login, nullptr, nullptr, nullptr), 0);
+    QCOMPARE(answer.calls.load(), 0);
+    m_bench.lib->Logout(login);
+}
+
+QTEST_MAIN(TestBrisoltAdapter)
+#include "TestBrisoltAdapter.moc"
