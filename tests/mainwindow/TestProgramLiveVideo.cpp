@@ -2,8 +2,8 @@
 // data-folder maker does the set-up and lists the simulator's devices in "data.xml", the operator
 // logs in, the main window opens as the program opens it, Live View opens from the start page, a
 // logged-out camera is double-clicked, a recorder is logged in from the tree, one of its channels
-// is double-clicked into the active window and the other dropped on window 3; a Dorvane and a Tamsel
-// camera come up beside them. With KORVEL_SHOTS
+// is double-clicked into the active window and the other dropped on window 3; a Dorvane, a Tamsel,
+// a Calvest and a Brisolt camera come up beside them. With KORVEL_SHOTS
 // naming a folder (run under a display), the window is saved there as "program_live.png".
 #include <QtTest>
 
@@ -80,6 +80,10 @@ private slots:
                              QStringLiteral("name=\"door\" family=\"Dorvane\" kind=\"IPC\" channels=\"1\" user=\"admin\" "
                                             "password=\"admin\" width=\"352\" height=\"288\""),
                              QStringLiteral("name=\"street\" family=\"Tamsel\" kind=\"IPC\" channels=\"1\" user=\"admin\" "
+                                            "password=\"admin\" width=\"352\" height=\"288\""),
+                             QStringLiteral("name=\"lane\" family=\"Calvest\" kind=\"IPC\" channels=\"1\" user=\"admin\" "
+                                            "password=\"admin\" width=\"352\" height=\"288\""),
+                             QStringLiteral("name=\"dock\" family=\"Brisolt\" kind=\"IPC\" channels=\"1\" user=\"admin\" "
                                             "password=\"admin\" width=\"352\" height=\"288\"")}));
         // A fresh installation that the demo's data-folder maker readies, as scripts/demo.sh does:
         // the set-up done with the demo password and the simulator's devices listed.
@@ -228,7 +232,8 @@ private slots:
     {
         m_page->setPageNum(9);
         int window = 4;
-        for (const QString &name : {QStringLiteral("door"), QStringLiteral("street")}) {
+        for (const QString &name : {QStringLiteral("door"), QStringLiteral("street"), QStringLiteral("lane"),
+                                    QStringLiteral("dock")}) {
             QTreeWidgetItem *camera = deviceItem(name);
             QVERIFY2(camera, qPrintable(name));
             m_window->setActiceWnd(window);
