@@ -525,8 +525,7 @@ void CPlayBackWidget::slot_OpenDownFile(QString path)
 
 void CPlayBackWidget::DelDeviceFromDevWidget(long lDevID, long lOrgID)
 {
-    Q_UNUSED(lOrgID);
-    // The Device panel takes the device out of its tree first (slot_DelDevice).
+    m_pDeviceMenu->slot_DelDevice(lDevID, lOrgID);
     Lock lock(m_wndMutex);
     CPlaybackHandle *handle = Handle();
     for (int i = 0; i < CPlaybackPageRules::Windows; ++i) {
