@@ -2,8 +2,11 @@
 
 #include <QDateTimeEdit>
 
-// The date-and-time field of the search forms: "yyyy/M/d H:mm:ss" with a calendar pop-up, dates
-// from 2000-01-01 to 2050-01-01. GUI thread only.
+class DefineCalendar;
+
+// The date-and-time field of the search forms: "yyyy/M/d H:mm:ss" with the program's calendar as
+// pop-up (a day click only selects; Ok sets day and time), dates from 2000-01-01 to 2050-01-01.
+// GUI thread only.
 class DefDateTimeEdit : public QDateTimeEdit
 {
     Q_OBJECT
@@ -11,6 +14,11 @@ public:
     explicit DefDateTimeEdit(QWidget *parent = nullptr);
     ~DefDateTimeEdit() override;
 
+    DefineCalendar *calendar() const { return m_calendar; }
+
 public slots:
     void getDateTime(QDateTime dateTime);
+
+private:
+    DefineCalendar *m_calendar = nullptr;
 };

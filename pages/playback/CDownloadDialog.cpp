@@ -182,6 +182,8 @@ void CDownloadDialog::buildForm()
     for (CPortTable *table : {tablefile_1, tablefile_2}) {
         table->setColumnCount(6);
         table->verticalHeader()->setVisible(false);
+        // Tall enough for the progress bar between its cell's 15-pixel margins.
+        table->verticalHeader()->setDefaultSectionSize(46);
         table->setSelectionBehavior(QAbstractItemView::SelectRows);
     }
     Expordetab->addTab(exporting, QString());
@@ -207,14 +209,18 @@ DownloadTask *CDownloadDialog::FindTask(int id) const
     return m_tasks.value(id, nullptr);
 }
 
+DownloadTask *CDownloadDialog::TaskOfItem(const QTableWidgetItem *item) const
+{
+    return item ? FindTask(item->data(RoleTaskId).toInt()) : nullptr;
+}
+
 DownloadTask *CDownloadDialog::TaskAtRow(int row) const
 {
     if (row == -1)
         row = tablefile_1->currentRow();
     if (row < 0 || row >= tablefile_1->rowCount())
         return nullptr;
-    QTableWidgetItem *item = tablefile_1->item(row, 0);
-    return item ? FindTask(item->data(RoleTaskId).toInt()) : nullptr;
+    return TaskOfItem(tablefile_1->item(row, 0));
 }
 
 void CDownloadDialog::RemoveTask(int id)
@@ -270,6 +276,9 @@ void CDownloadDialog::AddTaskRow(int id, const DownloadTask &task, const DEVICE_
     tablefile_1->insertRow(row);
 
     auto *barCell = new QWidget;
+    // Clear, so that the playing note under the cell can be read while the bar is hidden.
+    barCell->setObjectName(QStringLiteral("barCell"));
+    barCell->setStyleSheet(QStringLiteral("#barCell{background:transparent;}"));
     auto *barLayout = new QHBoxLayout(barCell);
     barLayout->setContentsMargins(0, 15, 10, 15);
     auto *bar = new QProgressBar(barCell);
@@ -310,18 +319,19 @@ void CDownloadDialog::AddTaskRow(int id, const DownloadTask &task, const DEVICE_
 
 void CDownloadDialog::timerEvent(QTimerEvent *event)
 {
-    if (!m_bBusy)
-        StartNextTask();
+    StartNextTask();
     CTitleDialog::timerEvent(event);
 }
 
 void CDownloadDialog::StartNextTask()
 {
     QMutexLocker lock(&m_mutex);
+    if (m_bBusy)
+        return;
     const int rows = tablefile_1->rowCount();
     for (int row = 0; row < rows; ++row) {
         QTableWidgetItem *item = tablefile_1->item(row, 0);
-        DownloadTask *task = item ? FindTask(item->data(RoleTaskId).toInt()) : nullptr;
+        DownloadTask *task = TaskOfItem(item);
         if (!task || task->nState != DownloadTask::Waiting)
             continue;
         CDeviceRef device(task->nDevID);
@@ -431,7 +441,7 @@ void CDownloadDialog::slot_DownLoadPose(ulong lPlayID, int nPose, ulong Total)
     if (!m_bBusy || m_nCurRow < 0)
         return;
     QTableWidgetItem *item = tablefile_1->item(m_nCurRow, 0);
-    DownloadTask *task = item ? FindTask(item->data(RoleTaskId).toInt()) : nullptr;
+    DownloadTask *task = TaskOfItem(item);
     if (!task || ulong(uint32_t(task->lPlayID)) != lPlayID)
         return;
     QProgressBar *bar = RowBar(m_nCurRow);
@@ -441,8 +451,8 @@ void CDownloadDialog::slot_DownLoadPose(ulong lPlayID, int nPose, ulong Total)
             bar->setToolTip(QStringLiteral("%1%").arg(nPose / 10.0, 0, 'g', 6));
             const double percent = (bar->value() - bar->minimum()) * 100.0 / (bar->maximum() - bar->minimum());
             bar->setFormat(QStringLiteral("%1%").arg(percent, 0, 'f', 1));
-            bar->show();
         }
+        ShowBar(bar, true);
         delete tablefile_1->takeItem(m_nCurRow, 4);
         if (Total > 0 && tablefile_1->item(m_nCurRow, 3) && tablefile_1->item(m_nCurRow, 3)->text() != QString::number(Total)) {
             const QSignalBlocker block(tablefile_1);
@@ -510,7 +520,7 @@ void CDownloadDialog::FlushDownLoadStatus(ulong lPlayID, int nType, QString)
     QMutexLocker lock(&m_mutex);
     for (int row = 0; row < tablefile_1->rowCount(); ++row) {
         QTableWidgetItem *item = tablefile_1->item(row, 0);
-        DownloadTask *task = item ? FindTask(item->data(RoleTaskId).toInt()) : nullptr;
+        DownloadTask *task = TaskOfItem(item);
         if (!task || ulong(uint32_t(task->lPlayID)) != lPlayID)
             continue;
         if (row == m_nCurRow) {
@@ -538,19 +548,20 @@ void CDownloadDialog::MarkFailed(int row, DownloadTask *task)
     RefreshTable(tablefile_1);
 }
 
+void CDownloadDialog::ShowBar(QProgressBar *bar, bool show)
+{
+    if (bar)
+        bar->setVisible(show);
+}
+
 void CDownloadDialog::slot_playing(int row, bool playing)
 {
-    QProgressBar *bar = RowBar(row);
     const QSignalBlocker block(tablefile_1);
-    if (playing) {
+    if (playing)
         tablefile_1->setItem(row, 4, new QTableWidgetItem(Tr("Playback.It is playing and cannot be downloaded")));
-        if (bar)
-            bar->hide();
-    } else {
+    else
         delete tablefile_1->takeItem(row, 4);
-        if (bar)
-            bar->show();
-    }
+    ShowBar(RowBar(row), !playing);
 }
 
 // ---- pause, resume, delete
@@ -672,14 +683,21 @@ void CDownloadDialog::btnDelete1_click()
 
 // ---- finished files
 
+// The task of the finished row whose button was clicked, that row selected.
+DownloadTask *CDownloadDialog::FinishedTaskOf(QObject *button)
+{
+    const int row = RowOfButton(tablefile_2, button);
+    DownloadTask *task = TaskOfItem(tablefile_2->item(row, 0));
+    if (task)
+        tablefile_2->selectRow(row);
+    return task;
+}
+
 void CDownloadDialog::btnPlay_click()
 {
-    const int row = RowOfButton(tablefile_2, sender());
-    QTableWidgetItem *item = tablefile_2->item(row, 0);
-    DownloadTask *task = item ? FindTask(item->data(RoleTaskId).toInt()) : nullptr;
+    DownloadTask *task = FinishedTaskOf(sender());
     if (!task)
         return;
-    tablefile_2->selectRow(row);
     const QFileInfo file(task->strLocalPath);
     if (!file.exists() || file.size() == 0)
         task->strLocalPath.replace(QStringLiteral(".avi"), QStringLiteral(".h265"));
@@ -688,12 +706,9 @@ void CDownloadDialog::btnPlay_click()
 
 void CDownloadDialog::btnOpen_click()
 {
-    const int row = RowOfButton(tablefile_2, sender());
-    QTableWidgetItem *item = tablefile_2->item(row, 0);
-    DownloadTask *task = item ? FindTask(item->data(RoleTaskId).toInt()) : nullptr;
+    DownloadTask *task = FinishedTaskOf(sender());
     if (!task)
         return;
-    tablefile_2->selectRow(row);
     const QString folder = CHintDialog::FolderOfPath(task->strLocalPath);
     QDesktopServices::openUrl(QUrl(QStringLiteral("file:///") + QDir::toNativeSeparators(folder)));
 }

@@ -15,6 +15,7 @@ class QProgressBar;
 class QPushButton;
 class QTabWidget;
 class QTableWidget;
+class QTableWidgetItem;
 
 // The download list: the tasks that wait, run, are paused or failed (Exporting) and the finished
 // ones (Exported). A 1000 ms timer starts the first waiting task whose device is logged in and
@@ -36,7 +37,7 @@ public:
     // Type 4: the download of that play id failed.
     void FlushDownLoadStatus(ulong lPlayID, int nType, QString strinfo);
 
-    // The timer's step.
+    // The timer's step: starts the first task that can run, unless one runs.
     void StartNextTask();
 
     // The base name of a download file (no folder): device text and address never leave the folder.
@@ -78,6 +79,8 @@ protected:
 private:
     void buildForm();
     int InsertTask(DownloadTask *task);
+    DownloadTask *TaskOfItem(const QTableWidgetItem *item) const;
+    DownloadTask *FinishedTaskOf(QObject *button);
     void RemoveTask(int id);
     void ClearTasks();
     void AddTaskRow(int id, const DownloadTask &task, const DEVICE_INFO &device);
@@ -89,6 +92,7 @@ private:
     void StopDownload(const DownloadTask &task);
     void FinishCurrent();
     void RefreshTable(QTableWidget *table);
+    static void ShowBar(QProgressBar *bar, bool show);
     int RowOfButton(QTableWidget *table, QObject *button) const;
 
     CAppContext *m_context = nullptr;

@@ -10,6 +10,7 @@
 #include "model/CDataCenter.h"
 #include "model/DEVICE_INFO.h"
 #include "model/GroupOrgRecord.h"
+#include "model/UserRights.h"
 
 namespace {
 enum { MaxGroupDepth = 64 };
@@ -53,11 +54,7 @@ QString CPlaybackDeviceTree::DeviceText(const DEVICE_INFO &device)
 
 bool CPlaybackDeviceTree::HasPlaybackRight(const QString &key)
 {
-    const QMap<QString, QString> &rights = CAppContext::GetInstance()->m_mapChannelRights;
-    if (rights.value(QStringLiteral("qirnu")) == QLatin1String("qirnu"))
-        return true;
-    auto it = rights.constFind(key);
-    return it != rights.constEnd() && (it.value().toInt() & 2) != 0;
+    return UserRights::HasChannelRight(CAppContext::GetInstance()->m_mapChannelRights, key, UserRights::PlaybackKind);
 }
 
 int CPlaybackDeviceTree::InitGroupTree()
@@ -235,7 +232,7 @@ void CPlaybackDeviceTree::slot_refreshChannel(QTreeWidgetItem *deviceItem)
     if (!device)
         return;
     const int count = qMax(0, device->TotalChannel);
-    auto listed = [&](int n) { return m_rules.listed(QStringLiteral("%1:%2").arg(devId).arg(n)); };
+    auto listed = [&](int n) { return m_rules.listed(UserRights::ChannelKey(devId, n)); };
 
     QMap<int, QTreeWidgetItem *> kept;
     const QList<QTreeWidgetItem *> children = deviceItem->takeChildren();

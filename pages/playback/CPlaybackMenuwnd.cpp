@@ -177,7 +177,6 @@ void CPlaybackMenuwnd::buildForm()
     frameQueryCondition->setObjectName(QStringLiteral("frameQueryCondition"));
     frameQueryCondition->setFrameShape(QFrame::StyledPanel);
     frameQueryCondition->setFrameShadow(QFrame::Raised);
-    frameQueryCondition->setMaximumHeight(260);
     auto *conditions = new QVBoxLayout(frameQueryCondition);
     conditions->setObjectName(QStringLiteral("verticalLayout_2"));
     conditions->setSpacing(3);

@@ -164,7 +164,7 @@ void CSeachResultsDialog::slot_onSearched(long lID, int nChannel, QString str, i
         labQueryChannel_d->setText(channelText);
         labQueryTime_d->setText(str);
         if (nSource == 2) {
-            const QSignalBlocker block(cmbQueryChannel_d);
+            QSignalBlocker block(cmbQueryChannel_d);
             cmbQueryChannel_d->clear();
             cmbQueryChannel_d->setIconSize(QSize(1, 24));
             QPixmap blank(1, 24);
@@ -182,9 +182,10 @@ void CSeachResultsDialog::slot_onSearched(long lID, int nChannel, QString str, i
                 if (text == channelText)
                     current = cmbQueryChannel_d->count() - 1;
             }
-            if (current >= 0 && current != cmbQueryChannel_d->currentIndex()) {
+            // The table follows the channel chosen here, as after any change of the box.
+            block.unblock();
+            if (current >= 0)
                 cmbQueryChannel_d->setCurrentIndex(current);
-            }
         } else if (nSource == -1) {
             for (int i = 0; i < cmbQueryChannel_d->count(); ++i)
                 if (cmbQueryChannel_d->itemText(i) == channelText)

@@ -10,6 +10,9 @@
 #include "engine/LogicMsgIds.h"
 #include "mainwindow/CGuiCenter.h"
 #include "pages/playback/CPlayBackWidget.h"
+#include "pages/playback/CPlaybackMenuwnd.h"
+#include "model/CDataCenter.h"
+#include <QTreeWidget>
 #include "platform/videownd/CVideoWnd.h"
 #include "video/CPlaybackHandle.h"
 
@@ -59,6 +62,34 @@ int PlayFile(int wnd, int device)
 class TestPlaybackHosting : public QObject
 {
     Q_OBJECT
+
+    // The Device panel shows a device while it is logged in, the Local panel every device.
+    static void PanelsFollowTheDevices(FatherTabWidget &window, CPlayBackWidget *page)
+    {
+        DEVICE_INFO d;
+        d.Clear();
+        qstrncpy(d.DevName, "Yard", sizeof d.DevName);
+        d.TotalChannel = 2;
+        const int id = CDataCenter::GetInstance()->AddDevice(&d, 1);
+        QVERIFY(id > 0);
+        auto shows = [](CPlaybackMenuwnd *panel) {
+            return !panel->treeWidget()->findItems(QStringLiteral("Yard"), Qt::MatchRecursive).isEmpty();
+        };
+        emit window.sig_AddDevice(id);
+        QTRY_VERIFY(shows(page->LocalPanel()));
+        QVERIFY(!shows(page->DevicePanel()));
+        {
+            DEVICE_INFO *stored = CDataCenter::GetInstance()->FindDevice(id);
+            stored->loginHandle = 77;
+            stored->Release();
+        }
+        emit window.sig_LoginDevice(id);
+        QTRY_VERIFY(shows(page->DevicePanel()));
+        emit window.sig_LogoutDevice(id, 0);
+        QTRY_VERIFY(!shows(page->DevicePanel()));
+        QVERIFY(shows(page->LocalPanel()));
+        CDataCenter::GetInstance()->DeleteDevice(id);
+    }
 
 private slots:
     void initTestCase()
@@ -121,6 +152,8 @@ private slots:
         QCOMPARE(Record(2)->m_nMode, 0);
         QCOMPARE(Record(5)->m_nMode, 0);
         QCOMPARE(Record(6)->m_nMode, 2);
+
+        PanelsFollowTheDevices(window, page);
     }
 
     // The window's end stops what the playback windows still play.

@@ -12,6 +12,7 @@
 #include "app/CAppContext.h"
 #include "engine/LogicMsgIds.h"
 #include "model/CPlaybackStore.h"
+#include "model/UserRights.h"
 #include "pages/playback/CDownloadDialog.h"
 #include "pages/playback/CPlaybackMenuwnd.h"
 #include "pages/playback/CSeachResultsDialog.h"
@@ -38,6 +39,8 @@ public:
         if (!fx.SetupPlayback())
             return false;
         CPlaybackHandle::GetInstance()->SetHost(this);
+        // The built-in administrator: every channel may be played back.
+        CAppContext::GetInstance()->m_mapChannelRights = UserRights::AdminChannelMap();
         panel = new CPlaybackMenuwnd(&page, CPlaybackMenuwnd::ModeDevice);
         results = new CSeachResultsDialog(&page);
         results->SetQueryCursor(panel->GetQueryCursor());

@@ -14,6 +14,7 @@
 #include <QtTest>
 
 #include "PlaybackQueryRig.h"
+#include "DecodedFile.h"
 #include "app/CInitLanguage.h"
 #include "app/CPlayWndInfo.h"
 #include "engine/CDeviceRef.h"
@@ -80,21 +81,6 @@ class TestPlaybackQuerySim : public QObject
         return ids;
     }
 
-    static bool PlaysInLibrary(const QString &path)
-    {
-        CDecodeChannel *decode = CDecodeChannelMgr::GetInstance()->GetChannel(80);
-        LiveTestWindow window;
-        const QByteArray name = QFile::encodeName(path);
-        if (!decode->OpenFile(0, 0, name.constData()))
-            return false;
-        decode->AddWindow(&window, window.Handle(), 0);
-        bool shown = decode->StartPlay(window.Handle())
-            && QTest::qWaitFor([&] { return LiveFixture::Frames(&window) > 0; }, 30000);
-        decode->StopPlay(0, 1);
-        decode->CloseFile(0);
-        decode->RemoveAllWindows();
-        return shown;
-    }
 
 private slots:
     void initTestCase()
@@ -104,6 +90,9 @@ private slots:
         CAppContext::GetInstance()->m_strRemoteRecordPath = folder.filePath(QStringLiteral("downloads"));
         CAppContext::GetInstance()->m_nRecordFormat = 0;
         SetDay(PlaybackQueryRig::SearchDay());
+        rig.panel->resize(281, 594);
+        rig.page.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&rig.page));
     }
     void cleanupTestCase() { rig.Teardown(); }
     void init() { rig.fx.Clear(); }
@@ -198,8 +187,9 @@ private slots:
         box->setCurrentIndex(2);
         QCOMPARE(int(rig.results->RowEntry(0)->bChannel), 2);
         // Clicking a checked channel in the tree brings its list back.
-        QTest::mouseClick(rig.panel->treeWidget()->viewport(), Qt::LeftButton, {},
-                          rig.panel->treeWidget()->visualItemRect(ChannelItem(rig.fx.device, 1)).center());
+        QTreeWidget *tree = rig.panel->treeWidget();
+        tree->scrollToItem(ChannelItem(rig.fx.device, 1));
+        QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, tree->visualItemRect(ChannelItem(rig.fx.device, 1)).center());
         QCOMPARE(box->currentIndex(), 1);
         QCOMPARE(int(rig.results->RowEntry(0)->bChannel), 1);
     }
@@ -322,6 +312,8 @@ private slots:
             device->loginHandle = 0;
         }
         QVERIFY(rig.PumpUntil([&] { return running->nState == DownloadTask::Failed; }));
+        QCOMPARE(rig.downloadFailures.size(), 1);
+        QCOMPARE(int(rig.downloadFailures.first().param[6]), running->lPlayID);
         QVERIFY(!rig.downloads->Busy());
         QVERIFY(rig.downloads->RowPauseButton(0)->isChecked());
         QVERIFY(exporting->item(0, 4));

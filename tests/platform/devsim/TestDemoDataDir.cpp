@@ -29,6 +29,12 @@ class TestDemoDataDir : public QObject
 
     QTemporaryDir m_tree;
 
+    static QStringList DemoDevices()
+    {
+        return {"pelmark-ipc-1:37810:9", "pelmark-ipc-2:37811:9", "pelmark-ipc-3:37812:9",
+                "dorvane-ipc-1:37820:4", "ferrund-nvr-1:37830:5", "tamsel-ipc-1:37860:6"};
+    }
+
     int Run()
     {
         QProcess process;
@@ -63,9 +69,8 @@ private slots:
         QSettings config(m_tree.filePath("Organization/Config.ini"), QSettings::IniFormat);
         QCOMPARE(config.value("Login/First").toString(), QString("false"));
         QVERIFY(QFile::exists(m_tree.filePath("Organization/userinfo.xml")));
-        // The locked device is left out; the Pelmark family is adapter 9.
-        QCOMPARE(DeviceNames(m_tree.filePath("Organization/data.xml")),
-                 (QStringList{"pelmark-ipc-1:37810:9", "pelmark-ipc-2:37811:9", "pelmark-ipc-3:37812:9"}));
+        // The locked device is left out; each family gets its adapter id from the tree's list.
+        QCOMPARE(DeviceNames(m_tree.filePath("Organization/data.xml")), DemoDevices());
     }
 
     void secondRunAddsNothing()
@@ -75,7 +80,7 @@ private slots:
             return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
         }();
         QCOMPARE(Run(), 0);
-        QCOMPARE(DeviceNames(m_tree.filePath("Organization/data.xml")).size(), 3);
+        QCOMPARE(DeviceNames(m_tree.filePath("Organization/data.xml")).size(), DemoDevices().size());
         QFile f(m_tree.filePath("Organization/userinfo.xml"));
         QVERIFY(f.open(QIODevice::ReadOnly));
         QCOMPARE(f.readAll(), users);

@@ -1,0 +1,90 @@
+// The date-and-time field and its calendar: Ok hands over day and time, the boxes and arrows move
+// the shown page within the range, the selected day and the neighbouring months' days are marked.
+#include <QComboBox>
+#include <QPushButton>
+#include <QPainter>
+#include <QTimeEdit>
+#include <QtTest>
+
+#include "WidgetSkin.h"
+#include "widgets/DefDateTimeEdit.h"
+#include "widgets/DefineCalendar.h"
+
+class TestDefDateTimeEdit : public QObject
+{
+    Q_OBJECT
+
+    // The calendar's own drawing of one day's cell.
+    struct Probe : DefineCalendar
+    {
+        QColor Corner(const QDate &date)
+        {
+            QImage image(40, 30, QImage::Format_RGB32);
+            image.fill(Qt::green);
+            QPainter painter(&image);
+            paintCell(&painter, image.rect(), date);
+            painter.end();
+            return image.pixelColor(1, 1);
+        }
+    };
+
+private slots:
+    void initTestCase() { QVERIFY(WidgetSkin::Setup(2)); }
+
+    void okSetsDayAndTime()
+    {
+        DefDateTimeEdit edit;
+        QCOMPARE(edit.displayFormat(), QStringLiteral("yyyy/M/d H:mm:ss"));
+        QCOMPARE(edit.minimumDate(), QDate(2000, 1, 1));
+        DefineCalendar *calendar = edit.calendar();
+        calendar->setSelectedDate(QDate(2015, 3, 7));
+        calendar->timeField()->setTime(QTime(13, 5, 9));
+        QTest::mouseClick(calendar->okButton(), Qt::LeftButton);
+        QCOMPARE(edit.dateTime(), QDateTime(QDate(2015, 3, 7), QTime(13, 5, 9)));
+        QCOMPARE(edit.text(), QStringLiteral("2015/3/7 13:05:09"));
+    }
+
+    void arrowsStayInTheRange()
+    {
+        DefineCalendar calendar;
+        QCOMPARE(calendar.yearBox()->count(), 51);
+        calendar.setCurrentPage(2000, 12);
+        QCOMPARE(calendar.yearBox()->currentText(), QStringLiteral("2000"));
+        QCOMPARE(calendar.monthBox()->currentIndex(), 11);
+        const QList<QPushButton *> arrows = calendar.findChildren<QPushButton *>(QStringLiteral("CalPushBtnT1"));
+        QCOMPARE(arrows.size(), 4);
+        QTest::mouseClick(arrows[0], Qt::LeftButton); // previous year
+        QTest::mouseClick(arrows[3], Qt::LeftButton); // next month
+        QCOMPARE(calendar.yearShown(), 2000);
+        QCOMPARE(calendar.monthShown(), 12);
+        calendar.monthBox()->setCurrentIndex(2);
+        QCOMPARE(calendar.monthShown(), 3);
+    }
+
+    // The marks: the selected day in the skin's colour, the previous month's days dimmed.
+    void marksOfTheGrid_data()
+    {
+        QTest::addColumn<int>("skin");
+        QTest::addColumn<QColor>("selected");
+        QTest::addColumn<QColor>("other");
+        QTest::newRow("dark") << 1 << QColor(198, 1, 35) << QColor(25, 28, 32);
+        QTest::newRow("light") << 2 << QColor(0, 120, 215) << QColor(174, 182, 197);
+    }
+    void marksOfTheGrid()
+    {
+        QFETCH(int, skin);
+        QFETCH(QColor, selected);
+        QFETCH(QColor, other);
+        WidgetSkin::Use(skin);
+        Probe calendar;
+        calendar.setSelectedDate(QDate(2024, 5, 15));
+        calendar.setCurrentPage(2024, 5);
+        QCOMPARE(calendar.Corner(QDate(2024, 5, 15)), selected);
+        QCOMPARE(calendar.Corner(QDate(2024, 4, 30)), other);
+        QCOMPARE(calendar.Corner(QDate(2024, 6, 1)), other);
+        WidgetSkin::Use(2);
+    }
+};
+
+QTEST_MAIN(TestDefDateTimeEdit)
+#include "TestDefDateTimeEdit.moc"
