@@ -47,9 +47,6 @@ void RegisterMainWindowPlaybackPage(FatherTabWidget *window)
         QObject::connect(guarded.data(), &W::sig_DelDevice, page, &P::DelDeviceFromDevWidget);
         QObject::connect(guarded.data(), &W::sig_PlaybackEnableRefresWnd, page, &P::slot_OnRefreshWnd);
         QObject::connect(guarded.data(), &W::sig_SetToolBtnEnable, page, &P::slot_SetToolBtnEnable);
-        // The panels' trees follow devices and groups as they come, go and log in or out.
-        page->DevicePanel()->FollowMainWindow(guarded.data());
-        page->LocalPanel()->FollowMainWindow(guarded.data());
         return page;
     });
 }

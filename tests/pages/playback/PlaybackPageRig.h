@@ -14,6 +14,7 @@
 #include "app/CAppContext.h"
 #include "engine/LogicMsgIds.h"
 #include "engine/PlaybackFixture.h"
+#include "model/UserRights.h"
 #include "pages/PageRigTools.h"
 #include "pages/playback/CPlayBackWidget.h"
 #include "platform/videownd/CVideoWnd.h"
@@ -44,8 +45,7 @@ public:
         context->m_strHandleRecordPath = dataDir + QStringLiteral("/records");
         context->m_strRemoteRecordPath = dataDir + QStringLiteral("/downloads");
         // The built-in administrator: every channel in the panels' trees.
-        context->m_mapChannelRights.clear();
-        context->m_mapChannelRights.insert(QStringLiteral("qirnu"), QStringLiteral("qirnu"));
+        context->m_mapChannelRights = UserRights::AdminChannelMap();
         page = new CPlayBackWidget;
         QObject::connect(&m_pump, &QTimer::timeout, [this] { Pump(); });
         m_pump.start(5);

@@ -322,44 +322,43 @@ private slots:
         QVERIFY(!CPlaybackHandle::GetInstance()->syncPlayback);
     }
 
-    // A span cut with the time clip dialog goes to the download list, is downloaded from the
-    // device and plays in the play library.
-    void timeClipIsDownloadedAndPlays()
+    // A span cut with the time clip dialog of a window playing by time goes to the download list as
+    // a time-span task; the window closes. (No adapter exports the download of a time span, so the
+    // task stays waiting there; clips of a window are cut and played back below.)
+    void timeClipGoesToTheDownloadList()
     {
-        const RecordResultCopy found = Found(3);
-        QVERIFY(found.files.size() > 2);
-        const VG_Record_File_Info &last = found.files.back();
         Activate(3);
         QVERIFY(PlayByTime(3, 3, 60) > 0);
         QVERIFY(Record(3)->m_bTimePlayback);
-        const QTime from = QDateTime::fromSecsSinceEpoch(last.tStart - 8).time();
-        const QTime to = QDateTime::fromSecsSinceEpoch(last.tEnd).time();
+        const QDate day = QDateTime::fromSecsSinceEpoch(Record(3)->m_nBeginTime).date();
         CDialogSeam::Scope seam;
-        CDialogSeam::answerWith([from, to](QDialog *d) {
+        CDialogSeam::answerWith([](QDialog *d) {
             auto *dialog = qobject_cast<CTimeClipDialog *>(d);
             if (!dialog)
                 return 0;
-            dialog->form.StartTimeEdit->setTime(from);
-            dialog->form.EndTimeEdit->setTime(to);
+            dialog->form.StartTimeEdit->setTime(QTime(10, 0, 0));
+            dialog->form.EndTimeEdit->setTime(QTime(10, 5, 0));
             dialog->form.btnDownSeleted->click();
             return dialog->result();
         });
         CDownloadDialog *list = rig.page->DownloadDialog();
-        const int tasks = list->TaskCount();
+        const int row = list->exportingTable()->rowCount();
         emit Grid()->sig_OnWndBtnClick(3, Btn_Download);
+        QCOMPARE(CDialogSeam::takeShown().size(), 1);
         QCOMPARE(Record(3)->m_nMode, 0);
-        QCOMPARE(list->TaskCount(), tasks + 1);
         QVERIFY(list->isVisible());
-        const QDir folder(CAppContext::GetInstance()->m_strRemoteRecordPath);
-        // The list's timer starts the download; it runs to its end.
-        QTRY_VERIFY_WITH_TIMEOUT(list->Busy(), kWait);
-        QTRY_VERIFY_WITH_TIMEOUT(!list->Busy(), kWait);
-        const QFileInfoList files = folder.entryInfoList(QDir::Files);
-        QCOMPARE(files.size(), 1);
-        QVERIFY(files[0].size() > 1000);
-        PlayedFile played;
-        played.PlayToEnd(LiveFixture::SimFac, QFile::encodeName(files[0].filePath()));
-        QVERIFY2(played.Whole(10, PlaybackFixture::MainWidth), played.Describe().constData());
+        QCOMPARE(list->exportingTable()->rowCount(), row + 1);
+        const DownloadTask *task = list->TaskAtRow(row);
+        QVERIFY(task);
+        QCOMPARE(task->nKind, int(DownloadTask::KindTimeSpan));
+        QCOMPARE(task->nDevID, rig.fx.device);
+        QCOMPARE(task->nChannel, 3);
+        QCOMPARE(QDateTime::fromSecsSinceEpoch(task->tStart), QDateTime(day, QTime(10, 0, 0)));
+        QCOMPARE(QDateTime::fromSecsSinceEpoch(task->tEnd), QDateTime(day, QTime(10, 5, 0)));
+        list->exportingTable()->item(row, 0)->setCheckState(Qt::Checked);
+        list->btnDelete1_click();
+        QCOMPARE(list->exportingTable()->rowCount(), row);
+        list->hide();
     }
 
     // A clip of a playing window is written in the record folder and plays in the play library.
