@@ -295,31 +295,46 @@ private slots:
         emit Grid()->sig_OnWndBtnClick(5, Btn_Split9);
     }
 
-    // Nine checked channels played from the day bar take windows 0 to 8 in step.
-    void nineChannelsFromTheDayBar()
+    // Several checked channels played from the day bar take windows 0 upward in step, in the
+    // smallest layout that holds them, whatever window was active.
+    void channelsInStepFromTheDayBar_data()
     {
+        QTest::addColumn<int>("channels");
+        QTest::addColumn<int>("layout");
+        QTest::newRow("three") << 3 << 4;
+        QTest::newRow("nine") << 9 << 9;
+    }
+    void channelsInStepFromTheDayBar()
+    {
+        QFETCH(int, channels);
+        QFETCH(int, layout);
         const RecordResultCopy found = Found(0);
         QVERIFY(!found.files.empty());
         const QDateTime last = QDateTime::fromSecsSinceEpoch(found.files.back().tStart);
-        Activate(4);
-        QVERIFY(SearchInPanel({0, 1, 2, 3, 4, 5, 6, 7, 8}, last.date()));
+        Activate(5);
+        QList<int> checked;
+        for (int c = 0; c < channels; ++c)
+            checked << c;
+        QVERIFY(SearchInPanel(checked, last.date()));
         QList<quint64> before;
         for (int i = 0; i < 9; ++i)
             before << rig.Frames(i);
         PlayFromDayBar(last);
         QVERIFY(CPlaybackHandle::GetInstance()->syncPlayback);
-        QCOMPARE(Grid()->ShowWndNo(), 9);
-        for (int i = 0; i < 9; ++i) {
+        QCOMPARE(Grid()->ShowWndNo(), layout);
+        for (int i = 0; i < channels; ++i) {
             QCOMPARE(Record(i)->m_nChannel, i);
+            QVERIFY(Grid()->GetHWND(i)->isVisible());
             QVERIFY2(rig.WaitFrames(i, before[i] + 3), qPrintable(QString::number(i)));
         }
         // A double click on a free window during synchronous playback closes them all.
-        emit Grid()->sig_OnWndBtnClick(4, Btn_Close);
-        Activate(4);
+        emit Grid()->sig_OnWndBtnClick(1, Btn_Close);
+        Activate(1);
         PlayFromDayBar(last);
         for (int i = 0; i < 9; ++i)
             QCOMPARE(Record(i)->m_nMode, 0);
         QVERIFY(!CPlaybackHandle::GetInstance()->syncPlayback);
+        emit Grid()->sig_OnWndBtnClick(0, Btn_Split9);
     }
 
     // A span cut with the time clip dialog of a window playing by time goes to the download list as
