@@ -37,13 +37,16 @@ void RegisterMainWindowPlaybackPage(FatherTabWidget *window)
             return page;
         using W = FatherTabWidget;
         using P = CPlayBackWidget;
-        // Emitted before the data center deletes the device: the page still finds its windows.
+        // The panels' trees follow the device and group broadcasts; a deleted device reaches the
+        // Device panel through the page, which closes its windows too (emitted before the data
+        // center deletes the device: the page still finds them).
+        page->DevicePanel()->FollowMainWindow(guarded.data());
+        page->LocalPanel()->FollowMainWindow(guarded.data());
+        QObject::disconnect(guarded.data(), SIGNAL(sig_DelDevice(long,long)), page->DevicePanel(),
+                            SLOT(slot_DelDevice(long,long)));
         QObject::connect(guarded.data(), &W::sig_DelDevice, page, &P::DelDeviceFromDevWidget);
         QObject::connect(guarded.data(), &W::sig_PlaybackEnableRefresWnd, page, &P::slot_OnRefreshWnd);
         QObject::connect(guarded.data(), &W::sig_SetToolBtnEnable, page, &P::slot_SetToolBtnEnable);
-        // The panels' trees follow devices and groups as they come, go and log in or out.
-        page->DevicePanel()->FollowMainWindow(guarded.data());
-        page->LocalPanel()->FollowMainWindow(guarded.data());
         return page;
     });
 }

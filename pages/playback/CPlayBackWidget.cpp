@@ -431,9 +431,11 @@ void CPlayBackWidget::slot_StartTimePlayback()
         record.windowHandle = target->m_hWnd;
         list.push_back(record);
     }
+    handle->StartTimePlaybackList(list);
+    // The grid shows the windows around its active one: window 0 brings windows 0 to n-1 into view.
+    m_pVideoWnd->SetActiveWnd(0);
     SetLayout(CPlaybackPageRules::SyncLayout(n));
     m_pVideoWnd->ChangePlaybackViewType(PlaybackView_Time);
-    handle->StartTimePlaybackList(list);
     m_pVideoWnd->SetToolBtnEnable(true, true);
 }
 
@@ -525,8 +527,7 @@ void CPlayBackWidget::slot_OpenDownFile(QString path)
 
 void CPlayBackWidget::DelDeviceFromDevWidget(long lDevID, long lOrgID)
 {
-    Q_UNUSED(lOrgID);
-    // The Device panel takes the device out of its tree first (slot_DelDevice).
+    m_pDeviceMenu->slot_DelDevice(lDevID, lOrgID);
     Lock lock(m_wndMutex);
     CPlaybackHandle *handle = Handle();
     for (int i = 0; i < CPlaybackPageRules::Windows; ++i) {

@@ -178,7 +178,7 @@ void CPlayBackWidget::OpenLocalFile(int nWndNo)
     }
     const QString path = CDialogSeam::getOpenFileName(
         this, Tr("PlayBack.Select Files"), m_pContext->m_strHandleRecordPath,
-        tr("records (*.dav *.h264 *.264 *.h265 *.265 *.avi *.mp4)"));
+        QStringLiteral("records (*.dav *.h264 *.264 *.h265 *.265 *.avi *.mp4)"));
     if (path.isEmpty())
         return;
     Lock lock(m_wndMutex);

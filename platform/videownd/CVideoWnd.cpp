@@ -151,8 +151,8 @@ void CVideoWnd::SetShowWndNo(int n)
     if (m_strip)
         m_strip->SetLayoutChecked(n);
     LayoutWindows();
-    // The active window stays among those shown.
-    if (m_active >= n)
+    // The active window stays among those shown; a playback grid shows the windows around it.
+    if (m_active >= n && m_type != WND_TYPE_PLAYBACK)
         ChangeActive(n - 1);
     emit sig_wndNumberChanged(n);
 }
@@ -179,11 +179,23 @@ void CVideoWnd::slot_changePageNo(int a, int)
         SetShowWndNo(a);
 }
 
+int CVideoWnd::FirstShown() const
+{
+    if (m_type != WND_TYPE_PLAYBACK || m_shown <= 0)
+        return 0;
+    const int first = m_active / m_shown * m_shown;
+    return std::min(first, std::max(0, m_windows.size() - m_shown));
+}
+
 void CVideoWnd::SetActiveWnd(int i)
 {
-    if (i < 0 || i >= m_shown)
+    const int limit = m_type == WND_TYPE_PLAYBACK ? m_windows.size() : m_shown;
+    if (i < 0 || i >= limit)
         return;
+    const int first = FirstShown();
     ChangeActive(i);
+    if (FirstShown() != first && m_enlarged < 0)
+        LayoutWindows();
     if (m_enlarged >= 0 && m_enlarged != i) {
         // The enlarged window would hide the new active one.
         m_enlarged = -1;
@@ -234,11 +246,12 @@ void CVideoWnd::LayoutWindows()
 {
     const QRect area = m_area->rect();
     const VideoWndLayout layout(m_shown);
+    const int first = FirstShown();
     for (int i = 0; i < m_windows.size(); ++i) {
         CVideoSubWnd *w = m_windows[i];
-        const bool shown = m_enlarged >= 0 ? i == m_enlarged : i < m_shown;
+        const bool shown = m_enlarged >= 0 ? i == m_enlarged : i >= first && i < first + m_shown;
         if (shown)
-            w->setGeometry(m_enlarged >= 0 ? area : layout.Rect(i, area, kSpacing));
+            w->setGeometry(m_enlarged >= 0 ? area : layout.Rect(i - first, area, kSpacing));
         w->setVisible(shown);
     }
 }

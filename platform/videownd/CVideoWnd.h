@@ -46,7 +46,8 @@ public:
     FrameWindow *GetHWND(int i) const;
     intptr_t GetWndHandle(int i) const;
 
-    // Layout.
+    // Layout. A playback grid shows the n windows around its active window (window 5 alone in a
+    // layout of 1, windows 4 to 7 in a layout of 4); the other grids show the first n.
     void SetShowWndNo(int n);
     int ShowWndNo() const { return m_shown; }
     void GetShowMode(__WND_SHOW_MODE &mode) const;
@@ -151,6 +152,8 @@ private:
     void ToggleEnlarged(int i);
     void ChangeActive(int i);
     void LayoutWindows();
+    // The first window shown: the block of the active window in a playback grid, else 0.
+    int FirstShown() const;
     void SyncStrip();
 
     const _WND_TYPE m_type;

@@ -672,6 +672,39 @@ bool drawDeviceListArt(const QString &root, const Palette &pal)
     return save(onlineStateStrip(), root + "/Devices/OnlineState.png") && ok;
 }
 
+// The playback page's tab buttons: the shown tab on an accent bar, the other plain; 105 x 40.
+QImage playbackTab(bool shown, const Palette &pal)
+{
+    QImage img = canvas(105, 40);
+    QPainter p(&img);
+    p.fillRect(img.rect(), shown ? pal.hover : pal.fill);
+    if (shown)
+        p.fillRect(QRect(0, 36, 105, 4), pal.accent);
+    p.setPen(pal.frame);
+    p.drawLine(QPointF(0.5, 39.5), QPointF(104.5, 39.5));
+    return img;
+}
+
+// The tabs' glyphs, 18 x 18: a recorder (Device) or a folder (Local); bright when the tab is shown.
+QImage playbackTabGlyph(bool local, bool shown, const Palette &pal)
+{
+    QImage img = canvas(18, 18);
+    QPainter p(&img);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(QPen(shown ? pal.accent : pal.frame, 1.6));
+    if (local) {
+        QPainterPath folder;
+        folder.moveTo(2, 15); folder.lineTo(2, 4); folder.lineTo(7, 4); folder.lineTo(9, 6);
+        folder.lineTo(16, 6); folder.lineTo(16, 15); folder.closeSubpath();
+        p.drawPath(folder);
+    } else {
+        p.drawRoundedRect(QRectF(2, 5, 14, 8), 1.5, 1.5);
+        p.drawPoint(QPointF(13, 9));
+        p.drawLine(QPointF(5, 15), QPointF(13, 15));
+    }
+    return img;
+}
+
 bool drawSkin(const QString &root, const Palette &pal)
 {
     bool ok = true;
@@ -706,6 +739,13 @@ bool drawSkin(const QString &root, const Palette &pal)
     ok = save(sectionButton(true, true, pal), root + "/LiveView/checkitem_hover.png") && ok;
     ok = save(sectionButton(false, false, pal), root + "/LiveView/uncheckitem.png") && ok;
     ok = save(sectionButton(false, true, pal), root + "/LiveView/uncheckitem_hover.png") && ok;
+    ok = save(playbackTab(true, pal), root + "/Playback/checktab.png") && ok;
+    ok = save(playbackTab(false, pal), root + "/Playback/unchecktab.png") && ok;
+    for (bool shown : {true, false}) {
+        const QString look = shown ? "_n.png" : "_d.png";
+        ok = save(playbackTabGlyph(false, shown, pal), root + "/Playback/TreeDevice" + look) && ok;
+        ok = save(playbackTabGlyph(true, shown, pal), root + "/Playback/TreeLocal" + look) && ok;
+    }
     ok = drawLoginArt(root, pal) && ok;
     ok = drawPageArt(root, pal) && ok;
     ok = drawDeviceListArt(root, pal) && ok;

@@ -3,7 +3,8 @@
 // logs in, the main window opens as the program opens it, Live View opens from the start page, a
 // logged-out camera is double-clicked, a recorder is logged in from the tree, one of its channels
 // is double-clicked into the active window and the other dropped on window 3; a Dorvane, a Tamsel,
-// a Calvest and a Brisolt camera come up beside them. With KORVEL_SHOTS
+// a Calvest and a Brisolt camera come up beside them; the Playback page then plays the camera's
+// recordings. With KORVEL_SHOTS
 // naming a folder (run under a display), the window is saved there as "program_live.png".
 #include <QtTest>
 
@@ -16,6 +17,9 @@
 #include "pages/liveview/COrgTreeItem.h"
 #include "pages/liveview/COrganizationswnd.h"
 #include "pages/liveview/LiveViewPageFactory.h"
+#include "pages/playback/CPlayBackWidget.h"
+#include "pages/playback/CPlaybackMenuwnd.h"
+#include "pages/playback/CSeachResultsDialog.h"
 #include "pages/users/FirstRunSetup.h"
 #include "pages/users/StartupLogin.h"
 #include "platform/ddraw/FrameWindow.h"
@@ -24,11 +28,14 @@
 #include "video/CRealPlayHandle.h"
 #include "widgets/CDeviceTreeWidget.h"
 #include "widgets/CDialogSeam.h"
+#include "widgets/DefDateTimeEdit.h"
 
 #include <QAbstractButton>
 #include <QDialog>
 #include <QLineEdit>
 #include <QProcess>
+#include <QPushButton>
+#include <QTableWidget>
 #include <memory>
 
 namespace {
@@ -69,6 +76,14 @@ class TestProgramLiveVideo : public QObject
     }
     bool showsVideo(int window) const { return !m_page->Grid()->GetHWND(window)->CurrentFrame().isNull(); }
     static CPlayWndInfo *record(int window) { return CAppContext::GetInstance()->GetPreviewWnd(0, window); }
+    // Channel 1 of a device in a playback panel's tree.
+    static QTreeWidgetItem *playbackChannel(CPlaybackMenuwnd *panel, const QString &device)
+    {
+        for (QTreeWidgetItemIterator it(panel->treeWidget()); *it; ++it)
+            if ((*it)->text(0) == device && (*it)->childCount() > 0)
+                return (*it)->child(0);
+        return nullptr;
+    }
 
 private slots:
     void initTestCase()
@@ -244,6 +259,45 @@ private slots:
             ++window;
         }
         QVERIFY(showsVideo(0) && showsVideo(1) && showsVideo(3));
+    }
+
+    // Playback opens from a new start page; the camera's recordings found by its Device panel play
+    // by time from the day bar, the answers coming through the main window's pump.
+    void playbackPagePlaysTheCamerasRecordings()
+    {
+        m_window->AddNewTab();
+        auto *tile = m_window->currentWidget()->findChild<QAbstractButton *>(QStringLiteral("Playback"));
+        QVERIFY(tile);
+        tile->click();
+        auto *page = qobject_cast<CPlayBackWidget *>(m_window->currentWidget());
+        QVERIFY(page);
+        QCOMPARE(page, CGuiCenter::GetInstance()->PeekPage(TAB_PLAYBACK));
+        CPlaybackMenuwnd *panel = page->DevicePanel();
+        QTreeWidgetItem *channel = nullptr;
+        QTRY_VERIFY_WITH_TIMEOUT((channel = playbackChannel(panel, QStringLiteral("gate"))) != nullptr, kWait);
+        channel->setCheckState(0, Qt::Checked);
+        const QDateTime now = QDateTime::currentDateTime();
+        panel->findChild<DefDateTimeEdit *>(QStringLiteral("dateTimeEditStart"))->setDateTime(QDateTime(now.date(), QTime(0, 0)));
+        panel->findChild<DefDateTimeEdit *>(QStringLiteral("dateTimeEditFinish"))
+            ->setDateTime(QDateTime(now.date(), QTime(23, 59, 59)));
+        QTest::mouseClick(panel->searchButton(), Qt::LeftButton);
+        QTRY_VERIFY_WITH_TIMEOUT(panel->searchButton()->isEnabled(), kWait);
+        QTRY_VERIFY_WITH_TIMEOUT(page->ResultsDialog()->table()->rowCount() > 0, kWait);
+        const VG_Record_File_Info *first = page->ResultsDialog()->RowEntry(0);
+        const QTime at = QDateTime::fromSecsSinceEpoch(first->tStart + 1).time();
+        short h = short(at.hour()), m = short(at.minute()), s = short(at.second());
+        page->Grid()->SetTimerSliderPose(h, m, s);
+        const int wnd = page->Grid()->activeWndNo();
+        emit page->Grid()->sig_TimerSliderdbClicked(wnd);
+        CPlayWndInfo *played = CAppContext::GetInstance()->GetPlaybackWnd(wnd);
+        QVERIFY(played->m_bTimePlayback);
+        QTRY_VERIFY_WITH_TIMEOUT(!page->Grid()->GetHWND(wnd)->CurrentFrame().isNull(), kWait);
+        emit page->Grid()->sig_OnWndBtnClick(wnd, Btn_Pause);
+        QCOMPARE(played->m_nPlayState, 2);
+        emit page->Grid()->sig_OnWndBtnClick(wnd, Btn_Close);
+        QCOMPARE(played->m_nMode, 0);
+        // Back to the live page for the screenshot.
+        m_window->setCurrentWidget(m_page);
     }
 };
 

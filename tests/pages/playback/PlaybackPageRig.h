@@ -14,6 +14,7 @@
 #include "app/CAppContext.h"
 #include "engine/LogicMsgIds.h"
 #include "engine/PlaybackFixture.h"
+#include "model/UserRights.h"
 #include "pages/PageRigTools.h"
 #include "pages/playback/CPlayBackWidget.h"
 #include "platform/videownd/CVideoWnd.h"
@@ -33,10 +34,18 @@ public:
         if (!fx.SetupPlayback(channels))
             return false;
         fx.router->SetGuiCallback(&PlaybackPageRig::RouteToInbox, nullptr);
+        // The device's record lists all the simulator's channels.
+        if (DEVICE_INFO *device = CDataCenter::GetInstance()->FindDevice(fx.device)) {
+            device->TotalChannel = channels;
+            device->Release();
+        }
         CPlaybackHandle::GetInstance()->SetHost(this);
         CAppContext *context = CAppContext::GetInstance();
         context->m_strPicturePath = dataDir + QStringLiteral("/pictures");
         context->m_strHandleRecordPath = dataDir + QStringLiteral("/records");
+        context->m_strRemoteRecordPath = dataDir + QStringLiteral("/downloads");
+        // The built-in administrator: every channel in the panels' trees.
+        context->m_mapChannelRights = UserRights::AdminChannelMap();
         page = new CPlayBackWidget;
         QObject::connect(&m_pump, &QTimer::timeout, [this] { Pump(); });
         m_pump.start(5);
@@ -172,6 +181,7 @@ public:
                     && !(msg.msgId == MSG_PB_QUERY_FILE && m_ownQueries.contains(int(request.param[0]))))
                     page->OnLogicMsgAck(request, msg);
             } else if (msg.kind == MSG_KIND_NOTIFY && msg.msgId == MSG_NTF_PLAYBACK) {
+                // The download list's progress arrives queued.
                 page->OnLogicMsgNotify(msg);
             }
         }

@@ -9,7 +9,16 @@
 #include "engine/PlayedFile.h"
 #include "video/CDecodeChannel.h"
 #include "video/CDecodeChannelMgr.h"
+#include "pages/playback/CDownloadDialog.h"
+#include "pages/playback/CPlaybackDeviceTree.h"
+#include "pages/playback/CPlaybackMenuwnd.h"
+#include "pages/playback/CSeachResultsDialog.h"
+#include "pages/playback/CTimeClipDialog.h"
 #include "widgets/CDialogSeam.h"
+#include "widgets/DefDateTimeEdit.h"
+
+#include <QTableWidget>
+#include <QTreeWidget>
 
 namespace {
 const int kWait = 60000;
@@ -69,6 +78,49 @@ class TestPlaybackPageSim : public QObject
     }
 
     CPlaybackSession *Session(int channel) { return rig.fx.Session(rig.fx.device, channel); }
+
+    QTreeWidgetItem *ChannelItem(int channel)
+    {
+        for (QTreeWidgetItemIterator it(rig.page->DevicePanel()->treeWidget()); *it; ++it)
+            if ((*it)->data(0, CPlaybackDeviceTree::TreeTypeRole).toInt() == CPlaybackDeviceTree::Channel
+                && (*it)->data(0, CPlaybackDeviceTree::TreeDeviceRole).toInt() == rig.fx.device
+                && (*it)->data(0, CPlaybackDeviceTree::TreeIdRole).toInt() == channel)
+                return *it;
+        return nullptr;
+    }
+
+    // The operator's search in the Device panel over the channels given, on the day of the
+    // recordings; true when the panel's search button is enabled again.
+    bool SearchInPanel(const QList<int> &channels, const QDate &day)
+    {
+        CPlaybackMenuwnd *panel = rig.page->DevicePanel();
+        for (QTreeWidgetItem *item : panel->CheckedChannels())
+            item->setCheckState(0, Qt::Unchecked);
+        for (int c : channels) {
+            QTreeWidgetItem *item = ChannelItem(c);
+            if (!item) {
+                qWarning("channel %d is not in the Device panel's tree", c);
+                return false;
+            }
+            item->setCheckState(0, Qt::Checked);
+        }
+        panel->findChild<DefDateTimeEdit *>(QStringLiteral("dateTimeEditStart"))->setDateTime(QDateTime(day, QTime(0, 0)));
+        panel->findChild<DefDateTimeEdit *>(QStringLiteral("dateTimeEditFinish"))
+            ->setDateTime(QDateTime(day, QTime(23, 59, 59)));
+        QTest::mouseClick(panel->searchButton(), Qt::LeftButton);
+        const bool done = QTest::qWaitFor([&] { return panel->searchButton()->isEnabled(); }, kWait);
+        if (!done)
+            qWarning("the search of %d channels did not end", int(channels.size()));
+        return done;
+    }
+
+    // A double click on the day bar at `at`.
+    void PlayFromDayBar(const QDateTime &at)
+    {
+        short h = short(at.time().hour()), m = short(at.time().minute()), s = short(at.time().second());
+        Grid()->SetTimerSliderPose(h, m, s);
+        emit Grid()->sig_TimerSliderdbClicked(Grid()->activeWndNo());
+    }
 
 private slots:
     void initTestCase()
@@ -213,6 +265,115 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(Session(0)->IsPaused(), kWait);
         QVERIFY(!Session(1)->IsPaused());
         QVERIFY(rig.WaitFrames(1, rig.Frames(1) + 5));
+    }
+
+    // The operator searches one channel in the Device panel, sees its recordings in the results
+    // dialog and on the day bar, and double-clicks the bar: the active window plays it by time alone.
+    void oneChannelFromTheDayBar()
+    {
+        const RecordResultCopy found = Found(2);
+        QVERIFY(!found.files.empty());
+        const QDateTime last = QDateTime::fromSecsSinceEpoch(found.files.back().tStart);
+        Activate(5);
+        QVERIFY(SearchInPanel({2}, last.date()));
+        QTRY_VERIFY(rig.page->ResultsDialog()->table()->rowCount() > 0);
+        QCOMPARE(Grid()->playbackViewType(), PlaybackView_Time);
+        const int second = last.time().msecsSinceStartOfDay() / 1000;
+        QCOMPARE(rig.page->Timeline()[second] >> 24, 0xFFu);
+        const quint64 before = rig.Frames(5);
+        PlayFromDayBar(last);
+        QVERIFY(Record(5)->m_bTimePlayback);
+        QCOMPARE(Record(5)->m_nChannel, 2);
+        QCOMPARE(Grid()->ShowWndNo(), 1);
+        QVERIFY(!CPlaybackHandle::GetInstance()->syncPlayback);
+        QVERIFY(rig.WaitFrames(5, before + 5));
+        // A second double click on the playing window only seeks it.
+        rig.dispatched.clear();
+        PlayFromDayBar(last.addSecs(-8));
+        QCOMPARE(rig.ReplyResult(MSG_PB_SEEK), 0);
+        QCOMPARE(Record(5)->m_nChannel, 2);
+        emit Grid()->sig_OnWndBtnClick(5, Btn_Split9);
+    }
+
+    // Several checked channels played from the day bar take windows 0 upward in step, in the
+    // smallest layout that holds them, whatever window was active.
+    void channelsInStepFromTheDayBar_data()
+    {
+        QTest::addColumn<int>("channels");
+        QTest::addColumn<int>("layout");
+        QTest::newRow("three") << 3 << 4;
+        QTest::newRow("nine") << 9 << 9;
+    }
+    void channelsInStepFromTheDayBar()
+    {
+        QFETCH(int, channels);
+        QFETCH(int, layout);
+        const RecordResultCopy found = Found(0);
+        QVERIFY(!found.files.empty());
+        const QDateTime last = QDateTime::fromSecsSinceEpoch(found.files.back().tStart);
+        Activate(5);
+        QList<int> checked;
+        for (int c = 0; c < channels; ++c)
+            checked << c;
+        QVERIFY(SearchInPanel(checked, last.date()));
+        QList<quint64> before;
+        for (int i = 0; i < 9; ++i)
+            before << rig.Frames(i);
+        PlayFromDayBar(last);
+        QVERIFY(CPlaybackHandle::GetInstance()->syncPlayback);
+        QCOMPARE(Grid()->ShowWndNo(), layout);
+        for (int i = 0; i < channels; ++i) {
+            QCOMPARE(Record(i)->m_nChannel, i);
+            QVERIFY(Grid()->GetHWND(i)->isVisible());
+            QVERIFY2(rig.WaitFrames(i, before[i] + 3), qPrintable(QString::number(i)));
+        }
+        // A double click on a free window during synchronous playback closes them all.
+        emit Grid()->sig_OnWndBtnClick(1, Btn_Close);
+        Activate(1);
+        PlayFromDayBar(last);
+        for (int i = 0; i < 9; ++i)
+            QCOMPARE(Record(i)->m_nMode, 0);
+        QVERIFY(!CPlaybackHandle::GetInstance()->syncPlayback);
+        emit Grid()->sig_OnWndBtnClick(0, Btn_Split9);
+    }
+
+    // A span cut with the time clip dialog of a window playing by time goes to the download list as
+    // a time-span task; the window closes. (No adapter exports the download of a time span, so the
+    // task stays waiting there; clips of a window are cut and played back below.)
+    void timeClipGoesToTheDownloadList()
+    {
+        Activate(3);
+        QVERIFY(PlayByTime(3, 3, 60) > 0);
+        QVERIFY(Record(3)->m_bTimePlayback);
+        const QDate day = QDateTime::fromSecsSinceEpoch(Record(3)->m_nBeginTime).date();
+        CDialogSeam::Scope seam;
+        CDialogSeam::answerWith([](QDialog *d) {
+            auto *dialog = qobject_cast<CTimeClipDialog *>(d);
+            if (!dialog)
+                return 0;
+            dialog->form.StartTimeEdit->setTime(QTime(10, 0, 0));
+            dialog->form.EndTimeEdit->setTime(QTime(10, 5, 0));
+            dialog->form.btnDownSeleted->click();
+            return dialog->result();
+        });
+        CDownloadDialog *list = rig.page->DownloadDialog();
+        const int row = list->exportingTable()->rowCount();
+        emit Grid()->sig_OnWndBtnClick(3, Btn_Download);
+        QCOMPARE(CDialogSeam::takeShown().size(), 1);
+        QCOMPARE(Record(3)->m_nMode, 0);
+        QVERIFY(list->isVisible());
+        QCOMPARE(list->exportingTable()->rowCount(), row + 1);
+        const DownloadTask *task = list->TaskAtRow(row);
+        QVERIFY(task);
+        QCOMPARE(task->nKind, int(DownloadTask::KindTimeSpan));
+        QCOMPARE(task->nDevID, rig.fx.device);
+        QCOMPARE(task->nChannel, 3);
+        QCOMPARE(QDateTime::fromSecsSinceEpoch(task->tStart), QDateTime(day, QTime(10, 0, 0)));
+        QCOMPARE(QDateTime::fromSecsSinceEpoch(task->tEnd), QDateTime(day, QTime(10, 5, 0)));
+        list->exportingTable()->item(row, 0)->setCheckState(Qt::Checked);
+        list->btnDelete1_click();
+        QCOMPARE(list->exportingTable()->rowCount(), row);
+        list->hide();
     }
 
     // A clip of a playing window is written in the record folder and plays in the play library.

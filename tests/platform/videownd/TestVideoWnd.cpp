@@ -582,6 +582,28 @@ private slots:
         QVERIFY(!slider->isVisible());
     }
 
+    // A playback grid shows the windows around its active one; a live grid the first ones.
+    void playbackLayoutFollowsTheActiveWindow()
+    {
+        auto grid = shownGrid(WND_TYPE_PLAYBACK, 9, 9);
+        grid->SetActiveWnd(5);
+        grid->SetShowWndNo(1);
+        QCOMPARE(grid->activeWndNo(), 5);
+        for (int i = 0; i < 9; ++i)
+            QCOMPARE(windowOf(*grid, i)->isVisible(), i == 5);
+        grid->SetShowWndNo(4);
+        for (int i = 0; i < 9; ++i)
+            QCOMPARE(windowOf(*grid, i)->isVisible(), i >= 4 && i < 8);
+        grid->SetActiveWnd(8); // the last block ends with the last window
+        for (int i = 0; i < 9; ++i)
+            QCOMPARE(windowOf(*grid, i)->isVisible(), i >= 5);
+        auto live = shownGrid(WND_TYPE_LIVE, 75, 9);
+        live->SetActiveWnd(5);
+        live->SetShowWndNo(1);
+        QCOMPARE(live->activeWndNo(), 0);
+        QVERIFY(windowOf(*live, 0)->isVisible() && !windowOf(*live, 5)->isVisible());
+    }
+
     void playbackBarsReportForActiveWindow()
     {
         auto grid = shownGrid(WND_TYPE_PLAYBACK, 9, 4);
