@@ -515,7 +515,9 @@ void CDownloadDialog::FinishCurrent()
 // task leaves the running one alone.
 void CDownloadDialog::FlushDownLoadStatus(ulong lPlayID, int nType, QString)
 {
-    if (nType != 4)
+    // 4: the download failed. 0 for the running task: the device refused its start (an adapter that
+    // cannot download a time span, say); kept as running it would hold the queue for good.
+    if (nType != 4 && nType != 0)
         return;
     QMutexLocker lock(&m_mutex);
     for (int row = 0; row < tablefile_1->rowCount(); ++row) {
@@ -523,6 +525,8 @@ void CDownloadDialog::FlushDownLoadStatus(ulong lPlayID, int nType, QString)
         DownloadTask *task = TaskOfItem(item);
         if (!task || ulong(uint32_t(task->lPlayID)) != lPlayID)
             continue;
+        if (nType == 0 && (row != m_nCurRow || task->nState != DownloadTask::Downloading))
+            return;
         if (row == m_nCurRow) {
             m_bBusy = false;
             m_nCurRow = -1;

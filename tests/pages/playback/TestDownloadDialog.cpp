@@ -235,6 +235,30 @@ private slots:
         QVERIFY(!d.Busy());
     }
 
+    // A start the device refused comes back as "waiting": the task fails and the next one runs,
+    // where a task left running would hold the queue for good. Resumed, it waits again.
+    void refusedStartFailsAndFreesTheQueue()
+    {
+        CDownloadDialog d(nullptr);
+        QVERIFY(d.AddDownloadTask(Task(Recorder, 0, Stamp(9, 0, 0))));
+        QVERIFY(d.AddDownloadTask(Task(Recorder, 1, Stamp(9, 1, 0))));
+        d.StartNextTask();
+        const ulong first = ulong(TaskOf(d, 0)->lPlayID);
+        d.FlushDownLoadStatus(first + 7, 0, QString()); // not the running one
+        QVERIFY(d.Busy());
+        d.FlushDownLoadStatus(first, 0, QString());
+        QCOMPARE(TaskOf(d, 0)->nState, int(DownloadTask::Failed));
+        QVERIFY(!d.Busy());
+        d.StartNextTask();
+        QCOMPARE(d.CurrentRow(), 1);
+        QTest::mouseClick(d.RowPauseButton(0), Qt::LeftButton);
+        QCOMPARE(TaskOf(d, 0)->nState, int(DownloadTask::Waiting));
+        // A late "waiting" for the task no longer running changes nothing.
+        d.FlushDownLoadStatus(first, 0, QString());
+        QCOMPARE(TaskOf(d, 0)->nState, int(DownloadTask::Waiting));
+        QCOMPARE(d.CurrentRow(), 1);
+    }
+
     void deleteAsksForTheRunningTask()
     {
         CDialogSeam::Scope seam;

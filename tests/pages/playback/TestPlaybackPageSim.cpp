@@ -338,8 +338,8 @@ private slots:
     }
 
     // A span cut with the time clip dialog of a window playing by time goes to the download list as
-    // a time-span task; the window closes. (No adapter exports the download of a time span, so the
-    // task stays waiting there; clips of a window are cut and played back below.)
+    // a time-span task; the window closes. No adapter downloads a time span, so the device refuses
+    // it and the task fails; clips of a window are cut and played back below.
     void timeClipGoesToTheDownloadList()
     {
         Activate(3);
@@ -370,6 +370,11 @@ private slots:
         QCOMPARE(task->nChannel, 3);
         QCOMPARE(QDateTime::fromSecsSinceEpoch(task->tStart), QDateTime(day, QTime(10, 0, 0)));
         QCOMPARE(QDateTime::fromSecsSinceEpoch(task->tEnd), QDateTime(day, QTime(10, 5, 0)));
+        // The device refuses the span: the task fails and the queue is free again.
+        list->StartNextTask();
+        QCOMPARE(list->CurrentRow(), row);
+        QTRY_COMPARE_WITH_TIMEOUT(task->nState, int(DownloadTask::Failed), 20000);
+        QVERIFY(!list->Busy());
         list->exportingTable()->item(row, 0)->setCheckState(Qt::Checked);
         list->btnDelete1_click();
         QCOMPARE(list->exportingTable()->rowCount(), row);
