@@ -111,12 +111,15 @@ void CLoginDeviceMdl::RegisterCallbacks(bool on)
 {
     CSdkManager *manager = CSdkManager::GetInstance();
     for (CNetSdkWrapper *sdk = manager->FirstNetSdk(); sdk; sdk = manager->NextNetSdk()) {
+        std::unique_ptr<AdapterCallbackUser> &user = m_callbackUsers[sdk->Fac()];
+        if (!user)
+            user.reset(new AdapterCallbackUser{this, sdk->Fac()});
         sdk->SetMessageCallback(MSG_CALLBACK_DISCONNECT,
                                 on ? reinterpret_cast<void *>(&CLoginDeviceMdl::DisconnectProc) : nullptr,
-                                on ? this : nullptr);
+                                on ? user.get() : nullptr);
         sdk->SetMessageCallback(MSG_CALLBACK_ALARM,
                                 on ? reinterpret_cast<void *>(&CLoginDeviceMdl::AlarmMessageProc) : nullptr,
-                                on ? this : nullptr);
+                                on ? user.get() : nullptr);
     }
 }
 
@@ -458,14 +461,14 @@ int CLoginDeviceMdl::LogoutDevice(int deviceId, int handle, int mode)
     return 0;
 }
 
-void CLoginDeviceMdl::OnDisconnect(int loginHandle)
+void CLoginDeviceMdl::OnDisconnect(int loginHandle, int fac)
 {
     qDebug() << "DisConnect lLoginID:" << loginHandle;
     // Handle 0 is what every logged-out device holds: it names no connection.
     if (loginHandle == 0)
         return;
     CDataCenter *dc = CDataCenter::GetInstance();
-    DeviceRef device(dc->FindDeviceByLoginHandle(loginHandle));
+    DeviceRef device(dc->FindDeviceByLoginHandle(loginHandle, fac));
     if (!device)
         return;
     const int deviceId = device->ID;
@@ -486,14 +489,14 @@ void CLoginDeviceMdl::OnDisconnect(int loginHandle)
 
 void CLoginDeviceMdl::AlarmMessageProc(int loginHandle, int messageType, const char *data, int length, void *user)
 {
-    if (user)
-        static_cast<CLoginDeviceMdl *>(user)->OnDeviceMessage(loginHandle, messageType, data, length);
+    if (auto *adapter = static_cast<AdapterCallbackUser *>(user))
+        adapter->module->OnDeviceMessage(loginHandle, messageType, data, length, adapter->fac);
 }
 
 void CLoginDeviceMdl::DisconnectProc(int loginHandle, int, int, void *user)
 {
-    if (user)
-        static_cast<CLoginDeviceMdl *>(user)->OnDisconnect(loginHandle);
+    if (auto *adapter = static_cast<AdapterCallbackUser *>(user))
+        adapter->module->OnDisconnect(loginHandle, adapter->fac);
 }
 
 void CLoginDeviceMdl::OnCloudNotify(const Inner_Msg_Envelope_t *)

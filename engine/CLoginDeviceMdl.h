@@ -5,6 +5,7 @@
 #include <mutex>
 #include <list>
 #include <map>
+#include <memory>
 
 #include "app/CMyThread.h"
 #include "engine/CProcessBase.h"
@@ -55,7 +56,8 @@ public:
 
     int LoginDevice(int deviceId, bool *countsChanged);
     int LogoutDevice(int deviceId, int handle, int mode);
-    void OnDisconnect(int loginHandle);
+    // `fac` is the adapter that reported; -1 matches a device of any adapter.
+    void OnDisconnect(int loginHandle, int fac = -1);
     // One pass of the login worker; 1 when an attempt was made.
     int LoginPass();
     void StopLoginThread();
@@ -77,7 +79,7 @@ public:
     static void SetAlarmClock(AlarmClock clock);
     void ResetAlarmState(int deviceId);
     void EraseAlarmState(int deviceId);
-    void OnDeviceMessage(int loginHandle, int messageType, const char *data, int length);
+    void OnDeviceMessage(int loginHandle, int messageType, const char *data, int length, int fac = -1);
     // One pass of the alarm thread; 1 when the queue was empty, else 0.
     int ProcessAlarmReport();
     // m_alarmStateMutex held. Compares the first `count` bytes of the report with the entries.
@@ -138,6 +140,15 @@ private:
     CMyThread m_alarmThread;
     std::list<AlarmReport> m_alarmQueue;
     std::mutex m_alarmQueueMutex;
+    // Each adapter numbers its logins on its own, so a reported handle names a device only together
+    // with the adapter: each adapter's callbacks carry their own of these. Kept for the module's
+    // life, since an adapter may still be inside a callback when it is told to stop.
+    struct AdapterCallbackUser
+    {
+        CLoginDeviceMdl *module;
+        int fac;
+    };
+    std::map<int, std::unique_ptr<AdapterCallbackUser>> m_callbackUsers;
     std::condition_variable m_alarmWake; // a queued report or the stop
     std::atomic<bool> m_bStopAlarm{false};
     std::mutex m_alarmStateMutex;

@@ -70,12 +70,12 @@ bool CLoginDeviceMdl::GetAlarmState(int deviceId, DeviceAlarmState *out)
     return true;
 }
 
-void CLoginDeviceMdl::OnDeviceMessage(int loginHandle, int messageType, const char *data, int length)
+void CLoginDeviceMdl::OnDeviceMessage(int loginHandle, int messageType, const char *data, int length, int fac)
 {
     // Handle 0 is what every logged-out device holds: it names no connection.
     if (loginHandle == 0)
         return;
-    DEVICE_INFO *device = CDataCenter::GetInstance()->FindDeviceByLoginHandle(loginHandle);
+    DEVICE_INFO *device = CDataCenter::GetInstance()->FindDeviceByLoginHandle(loginHandle, fac);
     if (!device)
         return;
     AlarmReport report;

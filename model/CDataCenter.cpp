@@ -270,12 +270,14 @@ DEVICE_INFO *CDataCenter::FindDeviceByAddressPort(const char *addressPort)
     }, &wanted);
 }
 
-DEVICE_INFO *CDataCenter::FindDeviceByLoginHandle(int handle)
+DEVICE_INFO *CDataCenter::FindDeviceByLoginHandle(int handle, int fac)
 {
     std::unique_lock lock(m_deviceMutex);
+    const int key[2] = {handle, fac};
     return findDeviceLocked([](const DEVICE_INFO *d, const void *arg) {
-        return d->loginHandle == *static_cast<const int *>(arg);
-    }, &handle);
+        const int *k = static_cast<const int *>(arg);
+        return d->loginHandle == k[0] && (k[1] == -1 || d->DevFac == k[1]);
+    }, key);
 }
 
 DEVICE_INFO *CDataCenter::FindDeviceByAuxHandle(int handle)

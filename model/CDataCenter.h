@@ -59,7 +59,8 @@ public:
     // Devices
     DEVICE_INFO *FindDevice(int deviceId);
     DEVICE_INFO *FindDeviceByAddressPort(const char *addressPort);
-    DEVICE_INFO *FindDeviceByLoginHandle(int handle);
+    // Adapters number their logins apart: `fac` -1 matches a device of any adapter.
+    DEVICE_INFO *FindDeviceByLoginHandle(int handle, int fac = -1);
     DEVICE_INFO *FindDeviceByAuxHandle(int handle);
     DEVICE_INFO *FindDeviceByP2PId(const char *p2pId);
     DEVICE_INFO *FindDeviceByIdString(const char *idString);

@@ -1,4 +1,6 @@
 #include <QtTest>
+
+#include "engine/CDeviceRef.h"
 #include <dlfcn.h>
 #include <thread>
 
@@ -215,6 +217,26 @@ private slots:
     void workerLogsInOnceThePasswordIsRight()
     {
         m_fx->CheckWorkerLogsIn(kFac, "127.0.0.1", 9000, "err:-11301", "pw");
+    }
+
+    // Adapters number their logins apart: a device of another adapter holding the same handle, and
+    // listed first, is not the one whose connection was lost.
+    void disconnectNamesTheReportingAdaptersDevice()
+    {
+        const int other = m_fx->AddDevice(kFac + 1, "127.0.0.1", 9100, "admin", "pw");
+        const int id = m_fx->AddDevice(kFac, "127.0.0.1", 9000, "admin", "pw");
+        QCOMPARE(m_fx->RequestLogin(id), 0);
+        const int handle = LoginFixture::Device(id).loginHandle;
+        {
+            CDeviceRef twin(other);
+            twin->loginHandle = handle;
+        }
+        std::thread adapterThread([&] { m_fake.disconnect(handle); });
+        adapterThread.join();
+        m_fx->CheckDisconnectReported(id, handle);
+        QVERIFY(m_fx->inbox.Of(MSG_NTF_DEVICE_DISCONNECT, other).isEmpty());
+        QVERIFY(m_fx->inbox.Of(MSG_NTF_DEVICE_ALARM, other).isEmpty());
+        CDeviceRef(other)->loginHandle = 0;
     }
 
     void disconnectThenLostLogout()
