@@ -4,7 +4,6 @@
 
 #include <QtTest>
 #include <atomic>
-#include <map>
 #include <thread>
 
 using namespace kit;
@@ -280,21 +279,11 @@ void TestBrisoltAdapter::aLoginWaitsForItsOwnAnswerOnly()
 
 void TestBrisoltAdapter::searchesTheNetwork()
 {
-    std::vector<VG_SEARCH_DEVICE_INFO> out(SEARCH_DEVICE_MAX);
-    int count = -5;
-    QVERIFY(m_bench.lib->SearchDevice(out.data(), &count, 1000));
-    QCOMPARE(count, 5); // the Dorvane device is not of this family
-    std::map<int, const VG_SEARCH_DEVICE_INFO *> byPort;
-    for (int i = 0; i < count; ++i)
-        byPort[int(out[i].dwPort)] = &out[i];
-    QCOMPARE(int(byPort.size()), 5);
-    const VG_SEARCH_DEVICE_INFO *recorder = byPort.at(m_bench.port(RECORDER));
-    QCOMPARE(QByteArray(recorder->szDevIP), QByteArray("127.0.0.1"));
-    QCOMPARE(QByteArray(recorder->szUserName), QByteArray("admin"));
-    QCOMPARE(QByteArray(recorder->szPassWord), QByteArray("qirnu"));
-    QCOMPARE(recorder->devcType, 1u);
-    QCOMPARE(recorder->devcFac, uint32_t(kFac));
-    QCOMPARE(byPort.at(m_bench.port(CAMERA))->devcType, 2u);
+    LanSearch search;
+    QCOMPARE(search.run(m_bench.lib, 1000), 5); // the Dorvane device is not of this family
+    QCOMPARE(int(search.byPort.size()), 5);
+    QCOMPARE(search.at(m_bench.port(RECORDER)), QStringLiteral("127.0.0.1|admin|qirnu|1|%1").arg(kFac));
+    QCOMPARE(search.byPort.at(m_bench.port(CAMERA))->devcType, 2u);
     // A login now takes the recorder's channel count from what the search found.
     LoginResultBlock info = {};
     info.nChannelCount = 9;

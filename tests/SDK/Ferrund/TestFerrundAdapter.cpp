@@ -164,21 +164,15 @@ void TestFerrundAdapter::aStreamThatCannotStartGivesNoHandle()
 
 void TestFerrundAdapter::searchesTheNetwork()
 {
-    std::vector<VG_SEARCH_DEVICE_INFO> out(SEARCH_DEVICE_MAX);
-    memset(out.data(), 0, out.size() * sizeof(VG_SEARCH_DEVICE_INFO));
-    int count = -5;
-    QVERIFY(m_bench.lib->SearchDevice(out.data(), &count, 1500));
-    QCOMPARE(count, 3);
-    std::map<int, const VG_SEARCH_DEVICE_INFO *> byPort;
-    for (int i = 0; i < count; ++i)
-        byPort[int(out[i].dwPort)] = &out[i];
-    const VG_SEARCH_DEVICE_INFO *nvr = byPort.at(m_bench.port(0));
+    LanSearch search;
+    QCOMPARE(search.run(m_bench.lib, 1500), 3);
+    const VG_SEARCH_DEVICE_INFO *nvr = search.byPort.at(m_bench.port(0));
     QCOMPARE(QByteArray(nvr->szDevName), QByteArray("fer-a"));
     QCOMPARE(nvr->devcType, 4u);
     QCOMPARE(nvr->devcFac, uint32_t(kFac)); // the id the program knows the adapter by
     QCOMPARE(QByteArray(nvr->szMac), QByteArray("02:00:00:00:00:2a"));
     QCOMPARE(QByteArray(nvr->szPassWord), QByteArray("qirnu"));
-    QCOMPARE(byPort.at(m_bench.port(2))->devcType, 2u);
+    QCOMPARE(search.byPort.at(m_bench.port(2))->devcType, 2u);
 }
 
 bool TestFerrundAdapter::Query(quvo_time_t start, quvo_time_t end, int pageSize, SearchAnswer *answer)
@@ -347,11 +341,7 @@ void TestFerrundAdapter::talksWithTheDevice()
 
 void TestFerrundAdapter::steersPtz_data()
 {
-    QTest::addColumn<int>("command");
-    QTest::addColumn<int>("speed");
-    QTest::addColumn<bool>("stop");
-    QTest::addColumn<bool>("result");
-    QTest::addColumn<QString>("seen"); // channel|command|value1|value2|value3|stop at the device
+    PtzRows();
     QTest::newRow("up at speed 8") << 0 << 8 << false << true << "1|0|0|5|0|0";
     QTest::newRow("diagonal at speed 7") << 33 << 7 << false << true << "1|33|4|4|0|0";
     QTest::newRow("tour stop") << 14 << 1 << true << true << "1|13|0|1|96|0";
@@ -360,18 +350,10 @@ void TestFerrundAdapter::steersPtz_data()
 
 void TestFerrundAdapter::steersPtz()
 {
-    QFETCH(int, command);
-    QFETCH(int, speed);
-    QFETCH(bool, stop);
-    QFETCH(bool, result);
-    QFETCH(QString, seen);
-    m_bench.ask(devsim::MsgFamilyPtz, devsim::DevsimFields().add("channel", 0).add("command", 1));
-    VG_PTZ_PARAM param = {};
-    param.nValue2 = speed;
-    param.bStop = stop ? 1 : 0;
-    QCOMPARE(bool(m_bench.lib->SendPtzCtrl(m_bench.held, 1, command, &param, nullptr, 0, 0)), result);
-    const QString last = QString::fromStdString(m_bench.ask(devsim::MsgFamilyState).value("ptz"));
-    QCOMPARE(last, seen.isEmpty() ? QStringLiteral("0|1|0|0|0|0") : seen);
+    SteerPtzRow(m_bench, 1, QStringLiteral("0|1|0|0|0|0"), [&](int command, int speed, VG_PTZ_PARAM *param) {
+        param->nValue2 = speed;
+        return m_bench.lib->SendPtzCtrl(m_bench.held, 1, command, param, nullptr, 0, 0);
+    });
 }
 
 void TestFerrundAdapter::switchesOutputs()

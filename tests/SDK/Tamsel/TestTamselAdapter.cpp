@@ -13,7 +13,6 @@
 #include <QTemporaryDir>
 #include <QUdpSocket>
 #include <QtTest>
-#include <map>
 
 using namespace kit;
 
@@ -203,21 +202,11 @@ void TestTamselAdapter::reportsALostConnection()
 
 void TestTamselAdapter::searchesTheNetwork()
 {
-    std::vector<VG_SEARCH_DEVICE_INFO> out(SEARCH_DEVICE_MAX);
-    int count = -5;
-    QVERIFY(m_bench.lib->SearchDevice(out.data(), &count, 1500));
-    QCOMPARE(count, 2); // the Dorvane device is not a Tamsel camera
-    std::map<int, const VG_SEARCH_DEVICE_INFO *> byPort;
-    for (int i = 0; i < count; ++i)
-        byPort[int(out[i].dwPort)] = &out[i];
-    const VG_SEARCH_DEVICE_INFO *camera = byPort.at(m_bench.port(0));
-    QCOMPARE(QByteArray(camera->szDevIP), QByteArray("127.0.0.1"));
-    QCOMPARE(QByteArray(camera->szMac), QByteArray("02:00:00:00:00:3a"));
-    QCOMPARE(QByteArray(camera->szUserName), QByteArray("admin"));
-    QCOMPARE(QByteArray(camera->szPassWord), QByteArray("qirnu"));
-    QCOMPARE(camera->devcType, 2u);
-    QCOMPARE(camera->devcFac, uint32_t(kFac));
-    QVERIFY(byPort.count(m_bench.port(1)));
+    LanSearch search;
+    QCOMPARE(search.run(m_bench.lib, 1500), 2); // the Dorvane device is not a Tamsel camera
+    QCOMPARE(search.at(m_bench.port(0)), QStringLiteral("127.0.0.1|admin|qirnu|2|%1").arg(kFac));
+    QCOMPARE(QByteArray(search.byPort.at(m_bench.port(0))->szMac), QByteArray("02:00:00:00:00:3a"));
+    QVERIFY(search.byPort.count(m_bench.port(1)));
 }
 
 void TestTamselAdapter::unsupportedExportsRefuse()
