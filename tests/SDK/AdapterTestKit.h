@@ -157,6 +157,30 @@ struct DisconnectLog
     }
 };
 
+// The adapter's alarms and lost connections, recorded while it lives; the callbacks go with it.
+class MessageLogs
+{
+public:
+    explicit MessageLogs(CNetSdkWrapper *lib) : m_lib(lib)
+    {
+        lib->SetMessageCallback(0, reinterpret_cast<void *>(&AlarmLog::OnAlarm), &alarms);
+        lib->SetMessageCallback(3, reinterpret_cast<void *>(&DisconnectLog::OnDisconnect), &lost);
+    }
+    ~MessageLogs()
+    {
+        m_lib->SetMessageCallback(0, nullptr, nullptr);
+        m_lib->SetMessageCallback(3, nullptr, nullptr);
+    }
+    MessageLogs(const MessageLogs &) = delete;
+    MessageLogs &operator=(const MessageLogs &) = delete;
+
+    AlarmLog alarms;
+    DisconnectLog lost;
+
+private:
+    CNetSdkWrapper *m_lib;
+};
+
 struct TalkLog
 {
     std::atomic<int> frames{0};
@@ -430,6 +454,24 @@ inline bool DecodeLive(CNetSdkWrapper *lib, CPlaySdkWrapper *play, int port, int
     out->ownHandle = sink.allHandlesAre(stream);
     out->afterStop = sink.afterStop;
     return decoded && stopped;
+}
+
+// A live run decoded at `width` x `height`, each callback with the stream's handle and none after the
+// stop; its first block is a key frame's header alone ("\0\0\1\xFD", the picture size in eighths at
+// bytes 6 and 7, the frame's length at 12) and the frame follows in a block of its own.
+inline void CheckLiveRunWithKeyHeader(const LiveRun &run, int width, int height)
+{
+    QCOMPARE(run.width, width);
+    QCOMPARE(run.height, height);
+    QVERIFY(run.ownHandle);
+    QCOMPARE(run.afterStop, 0);
+    QVERIFY(run.blocks.size() >= 2);
+    const QByteArray &key = run.blocks[0];
+    QCOMPARE(key.size(), 16);
+    QCOMPARE(key.left(4), QByteArray("\0\0\1\xFD", 4));
+    QCOMPARE(int(uint8_t(key[6])) * 8, width);
+    QCOMPARE(int(uint8_t(key[7])) * 8, height);
+    QCOMPARE(int(Le32(key, 12)), run.blocks[1].size());
 }
 
 // A live stream started, run until a few blocks came and stopped; false when any of that failed.

@@ -134,18 +134,10 @@ void TestBrisoltAdapter::liveVideoDecodesAtTheChannelsSize()
     const auto logout = qScopeGuard([&] { m_bench.lib->Logout(login); });
     LiveRun run;
     QVERIFY(DecodeLive(m_bench.lib, m_bench.play, 3, login, channel, STREAM_MAIN, &run));
-    QCOMPARE(run.width, width);
-    QCOMPARE(run.height, height);
-    QVERIFY(run.ownHandle);
-    QCOMPARE(run.afterStop, 0);
-    // The first block is a key frame's header with the picture size in eighths and the frame's length.
-    const QByteArray first = run.blocks.at(0);
-    QCOMPARE(first.size(), 16);
-    QCOMPARE(first.left(4), QByteArray("\0\0\1\xFD", 4));
-    QCOMPARE(int(uint8_t(first[5])), 25);
-    QCOMPARE(int(uint8_t(first[6])) * 8, width);
-    QCOMPARE(int(uint8_t(first[7])) * 8, height);
-    QCOMPARE(Le32(first, 12), uint32_t(run.blocks.at(1).size()));
+    CheckLiveRunWithKeyHeader(run, width, height);
+    if (QTest::currentTestFailed())
+        return;
+    QCOMPARE(int(uint8_t(run.blocks[0][5])), 25); // the rate
 }
 
 void TestBrisoltAdapter::channelZeroKeepsTheLoginAndItsStreamHandle()

@@ -112,17 +112,10 @@ void TestCalvestAdapter::liveVideoDecodesAtTheStreamsSize()
     const int64_t keyFrames = m_bench.ask(devsim::MsgFamilyState).number("keyFrames");
     LiveRun run;
     QVERIFY(DecodeLive(m_bench.lib, m_bench.play, 5, m_bench.held, 0, streamType, &run));
-    QCOMPARE(run.width, width);
-    QCOMPARE(run.height, height);
-    // A key frame's header alone (size in eighths, rate, length of the frame that follows), then the frame.
-    const QByteArray key = run.blocks.at(0);
-    QCOMPARE(key.size(), 16);
-    QCOMPARE(key.left(6), QByteArray("\x00\x00\x01\xFD\x02\x19", 6));
-    QCOMPARE(int(uint8_t(key[6])), width / 8);
-    QCOMPARE(int(uint8_t(key[7])), height / 8);
-    QCOMPARE(int(Le32(key, 12)), run.blocks.at(1).size());
-    QVERIFY(run.ownHandle);
-    QCOMPARE(run.afterStop, 0);
+    CheckLiveRunWithKeyHeader(run, width, height);
+    if (QTest::currentTestFailed())
+        return;
+    QCOMPARE(run.blocks[0].mid(4, 2), QByteArray("\x02\x19", 2)); // the rate, 25
     // Each start asks the camera for a key frame once.
     QCOMPARE(m_bench.ask(devsim::MsgFamilyState).number("keyFrames"), keyFrames + 1);
 }
@@ -252,14 +245,9 @@ void TestCalvestAdapter::reportsALostConnectionOfEachLogin()
 
 void TestCalvestAdapter::aLogoutForgetsItsLogin()
 {
-    AlarmLog log;
-    DisconnectLog lost;
-    m_bench.lib->SetMessageCallback(0, reinterpret_cast<void *>(&AlarmLog::OnAlarm), &log);
-    m_bench.lib->SetMessageCallback(3, reinterpret_cast<void *>(&DisconnectLog::OnDisconnect), &lost);
-    auto unset = qScopeGuard([&] {
-        m_bench.lib->SetMessageCallback(0, nullptr, nullptr);
-        m_bench.lib->SetMessageCallback(3, nullptr, nullptr);
-    });
+    MessageLogs logs(m_bench.lib);
+    AlarmLog &log = logs.alarms;
+    DisconnectLog &lost = logs.lost;
     // Two logins of one camera; the newer one goes.
     const int first = m_bench.login(2);
     const int second = m_bench.login(2);

@@ -130,15 +130,10 @@ void TestFerrundAdapter::liveVideoDecodesAtTheStreamsSize()
     QFETCH(int, height);
     LiveRun run;
     QVERIFY(DecodeLive(m_bench.lib, m_bench.play, 15, m_bench.held, 1, streamType, &run));
-    QCOMPARE(run.width, width);
-    QCOMPARE(run.height, height);
-    const QByteArray key = run.blocks.at(0);
-    QCOMPARE(key.size(), 16); // the header alone, then the frame in a call of its own
-    QCOMPARE(key.left(5), QByteArray("\x00\x00\x01\xFD\x02", 5));
-    QCOMPARE(int(uint8_t(key[6])), width / 8);
-    QCOMPARE(int(Le32(key, 12)), run.blocks.at(1).size());
-    QVERIFY(run.ownHandle);
-    QCOMPARE(run.afterStop, 0);
+    CheckLiveRunWithKeyHeader(run, width, height);
+    if (QTest::currentTestFailed())
+        return;
+    QCOMPARE(run.blocks[0].at(4), '\x02');
 }
 
 void TestFerrundAdapter::aStreamStopsFromInsideItsOwnCallback()
@@ -383,14 +378,9 @@ void TestFerrundAdapter::readsAndWritesConfiguration()
 
 void TestFerrundAdapter::reportsAlarmsAndALostConnection()
 {
-    AlarmLog log;
-    DisconnectLog lost;
-    m_bench.lib->SetMessageCallback(0, reinterpret_cast<void *>(&AlarmLog::OnAlarm), &log);
-    m_bench.lib->SetMessageCallback(3, reinterpret_cast<void *>(&DisconnectLog::OnDisconnect), &lost);
-    auto unset = qScopeGuard([&] {
-        m_bench.lib->SetMessageCallback(0, nullptr, nullptr);
-        m_bench.lib->SetMessageCallback(3, nullptr, nullptr);
-    });
+    MessageLogs logs(m_bench.lib);
+    AlarmLog &log = logs.alarms;
+    DisconnectLog &lost = logs.lost;
     QCOMPARE(m_bench.control("alarm device=fer-a kind=2 index=1 state=1"), 0);
     QCOMPARE(m_bench.control("alarm device=fer-a kind=6 index=0 state=1"), 0);
     QCOMPARE(m_bench.control("alarm device=fer-a kind=1 index=0 state=1"), 0);
