@@ -1,6 +1,7 @@
 // The plug-in exports: the supported ones forward to the one manager, the others answer at once.
 #include "SDK/Brisolt/CBrisoltManager.h"
 #include "SDK/common/AdapterInstance.h"
+#include "SDK/common/UnsupportedExports.h"
 
 #include <cstdio>
 
@@ -46,103 +47,15 @@ QUVO_EXPORT int Quvo_StopRealPlay(int, int loginHandle, int channel)
     return Manager()->StopRealPlay(loginHandle, channel);
 }
 
-QUVO_EXPORT int Quvo_StartTalk(int, VG_TALK_PARAM *, TalkDataCallback, void *)
-{
-    Manager();
-    return 0;
-}
-
-QUVO_EXPORT QUVO_BOOL Quvo_StopTalk(int, int)
-{
-    Manager();
-    return false;
-}
-
-QUVO_EXPORT int Quvo_SendTalkData(int, const char *, int)
-{
-    Manager();
-    return 0;
-}
-
 QUVO_EXPORT QUVO_BOOL Quvo_GetDevConfig(int loginHandle, int command, int, int, void *, int, int, unsigned char)
 {
     return Manager()->GetDevConfig(loginHandle, command);
-}
-
-// Nothing is written to a device of this family: saying it was would be a lie.
-QUVO_EXPORT QUVO_BOOL Quvo_SetDevConfig(int, int, int, void *, int, unsigned char)
-{
-    Manager();
-    return false;
-}
-
-QUVO_EXPORT QUVO_BOOL Quvo_MakeKeyFrame(int, int, int)
-{
-    Manager();
-    return false;
 }
 
 QUVO_EXPORT QUVO_BOOL Quvo_SendPtzCtrl(int, int, int command, VG_PTZ_PARAM *, void *, int, unsigned char)
 {
     Manager();
     fprintf(stderr, "PtzCmdCtrl-----------%d\n", command);
-    return false;
-}
-
-// No search runs and no answer will come: the caller must not wait for one.
-QUVO_EXPORT int Quvo_QueryRecrodFile(RecordQueryInfo *, RecordQueryCallback, void *)
-{
-    Manager();
-    return -1;
-}
-
-QUVO_EXPORT int Quvo_PlaybackByRecordFile(int, int, VG_Record_File_Info *, PlayPosCallback, StreamDataCallback,
-                                          void *)
-{
-    Manager();
-    return 0;
-}
-
-QUVO_EXPORT int Quvo_DownLoadByRecordFile(int, int, VG_Record_File_Info *, const char *, PlayPosCallback, void *)
-{
-    Manager();
-    return 0;
-}
-
-QUVO_EXPORT int Quvo_PlaybackByTime(int, int, quvo_time_t, quvo_time_t, PlayPosCallback, StreamDataCallback, void *,
-                                    intptr_t, int)
-{
-    Manager();
-    return 0;
-}
-
-QUVO_EXPORT QUVO_BOOL Quvo_PlaybackControl(int, int, int, int, int)
-{
-    Manager();
-    return false;
-}
-
-QUVO_EXPORT QUVO_BOOL Quvo_PausePlayback(int, int, int, unsigned char)
-{
-    Manager();
-    return false;
-}
-
-QUVO_EXPORT QUVO_BOOL Quvo_StopPlayback(int, int, int)
-{
-    Manager();
-    return false;
-}
-
-QUVO_EXPORT QUVO_BOOL Quvo_StopDownLoad(int, int, int)
-{
-    Manager();
-    return false;
-}
-
-QUVO_EXPORT QUVO_BOOL Quvo_SeekPlayBack(int, int, int, int, int)
-{
-    Manager();
     return false;
 }
 
@@ -156,19 +69,5 @@ QUVO_EXPORT void Quvo_SetMessageCallback(int type, void *callback, void *user)
     Manager()->SetMessageCallback(type, callback, user);
 }
 
-QUVO_EXPORT void Quvo_SynDeviceTime(int)
-{
-    Manager();
-}
-
-QUVO_EXPORT QUVO_BOOL Quvo_IoControl(int, int, void *, int)
-{
-    Manager();
-    return false;
-}
-
-QUVO_EXPORT QUVO_BOOL QUVO_InitP2PServerAddress(const char *, int, const char *, const char *, int)
-{
-    Manager();
-    return false;
-}
+QUVO_UNSUPPORTED_DEVICE_EXPORTS(Manager)
+QUVO_UNSUPPORTED_RECORD_EXPORTS(Manager)

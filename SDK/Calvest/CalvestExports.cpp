@@ -1,6 +1,7 @@
 // The plug-in exports: the supported ones forward to the one adapter object, the others answer at once.
 #include "SDK/Calvest/SDKCalvestConnect.h"
 #include "SDK/common/AdapterInstance.h"
+#include "SDK/common/UnsupportedExports.h"
 
 #include <QDebug>
 
@@ -63,112 +64,11 @@ QUVO_EXPORT void Quvo_SetMessageCallback(int type, void *callback, void *user)
     Connect()->SetMessageCallback(type, callback, user);
 }
 
-QUVO_EXPORT int Quvo_StartTalk(int, VG_TALK_PARAM *, TalkDataCallback, void *)
-{
-    Connect();
-    return 0;
-}
-
-QUVO_EXPORT int Quvo_SendTalkData(int, const char *, int)
-{
-    Connect();
-    return 0;
-}
-
-QUVO_EXPORT QUVO_BOOL Quvo_StopTalk(int, int)
-{
-    Connect();
-    return false;
-}
-
 QUVO_EXPORT QUVO_BOOL Quvo_GetDevConfig(int, int, int, int, void *, int, int, unsigned char)
 {
     Connect();
     return false;
 }
 
-QUVO_EXPORT QUVO_BOOL Quvo_SetDevConfig(int, int, int, void *, int, unsigned char)
-{
-    Connect();
-    return false;
-}
-
-QUVO_EXPORT QUVO_BOOL Quvo_MakeKeyFrame(int, int, int)
-{
-    Connect();
-    return false;
-}
-
-QUVO_EXPORT void Quvo_SynDeviceTime(int)
-{
-    Connect();
-}
-
-QUVO_EXPORT QUVO_BOOL Quvo_IoControl(int, int, void *, int)
-{
-    Connect();
-    return false;
-}
-
-// No search is started, so none is answered: the program is told at once rather than left waiting.
-QUVO_EXPORT int Quvo_QueryRecrodFile(RecordQueryInfo *, RecordQueryCallback, void *)
-{
-    Connect();
-    return -1;
-}
-
-QUVO_EXPORT int Quvo_PlaybackByRecordFile(int, int, VG_Record_File_Info *, PlayPosCallback, StreamDataCallback,
-                                          void *)
-{
-    Connect();
-    return 0;
-}
-
-QUVO_EXPORT int Quvo_DownLoadByRecordFile(int, int, VG_Record_File_Info *, const char *, PlayPosCallback, void *)
-{
-    Connect();
-    return 0;
-}
-
-QUVO_EXPORT int Quvo_PlaybackByTime(int, int, quvo_time_t, quvo_time_t, PlayPosCallback, StreamDataCallback, void *,
-                                    intptr_t, int)
-{
-    Connect();
-    return 0;
-}
-
-QUVO_EXPORT QUVO_BOOL Quvo_PlaybackControl(int, int, int, int, int)
-{
-    Connect();
-    return false;
-}
-
-QUVO_EXPORT QUVO_BOOL Quvo_PausePlayback(int, int, int, unsigned char)
-{
-    Connect();
-    return false;
-}
-
-QUVO_EXPORT QUVO_BOOL Quvo_StopPlayback(int, int, int)
-{
-    Connect();
-    return false;
-}
-
-QUVO_EXPORT QUVO_BOOL Quvo_StopDownLoad(int, int, int)
-{
-    Connect();
-    return false;
-}
-
-QUVO_EXPORT QUVO_BOOL Quvo_SeekPlayBack(int, int, int, int, int)
-{
-    Connect();
-    return false;
-}
-
-QUVO_EXPORT QUVO_BOOL QUVO_InitP2PServerAddress(const char *, int, const char *, const char *, int)
-{
-    Connect();
-    return false;
-}
+QUVO_UNSUPPORTED_DEVICE_EXPORTS(Connect)
+QUVO_UNSUPPORTED_RECORD_EXPORTS(Connect)

@@ -8,15 +8,18 @@
 #include "engine/CSdkManager.h"
 #include "platform/devsim/DevsimTestProcess.h"
 #include "platform/devsim/client/DevsimClient.h"
+#include "platform/devsim/client/DevsimFamilyProtocol.h"
 
 #include <QByteArray>
 #include <QHostAddress>
 #include <QScopeGuard>
+#include <QString>
 #include <QTcpServer>
 #include <QTest>
 #include <atomic>
 #include <csignal>
 #include <functional>
+#include <map>
 #include <mutex>
 #include <vector>
 
@@ -152,6 +155,30 @@ struct DisconnectLog
         self->loginHandle = login;
         ++self->calls;
     }
+};
+
+// The adapter's alarms and lost connections, recorded while it lives; the callbacks go with it.
+class MessageLogs
+{
+public:
+    explicit MessageLogs(CNetSdkWrapper *lib) : m_lib(lib)
+    {
+        lib->SetMessageCallback(0, reinterpret_cast<void *>(&AlarmLog::OnAlarm), &alarms);
+        lib->SetMessageCallback(3, reinterpret_cast<void *>(&DisconnectLog::OnDisconnect), &lost);
+    }
+    ~MessageLogs()
+    {
+        m_lib->SetMessageCallback(0, nullptr, nullptr);
+        m_lib->SetMessageCallback(3, nullptr, nullptr);
+    }
+    MessageLogs(const MessageLogs &) = delete;
+    MessageLogs &operator=(const MessageLogs &) = delete;
+
+    AlarmLog alarms;
+    DisconnectLog lost;
+
+private:
+    CNetSdkWrapper *m_lib;
 };
 
 struct TalkLog
@@ -322,6 +349,67 @@ public:
     int held = 0; // a login kept for the whole test, logged out by stop()
 };
 
+// One LAN search through an adapter: what it found, by port.
+struct LanSearch
+{
+    std::vector<VG_SEARCH_DEVICE_INFO> found = std::vector<VG_SEARCH_DEVICE_INFO>(SEARCH_DEVICE_MAX);
+    std::map<int, const VG_SEARCH_DEVICE_INFO *> byPort;
+
+    // How many devices the search found, or -1 when it failed.
+    int run(CNetSdkWrapper *lib, int waitMs)
+    {
+        int count = -5;
+        byPort.clear();
+        if (!lib->SearchDevice(found.data(), &count, waitMs))
+            return -1;
+        for (int i = 0; i < count && i < int(found.size()); ++i)
+            byPort[int(found[i].dwPort)] = &found[i];
+        return count;
+    }
+
+    // What the search said of the device at `port`: "address|user|password|type|family", or "" when it was not found.
+    QString at(int port) const
+    {
+        const auto it = byPort.find(port);
+        if (it == byPort.end())
+            return QString();
+        const VG_SEARCH_DEVICE_INFO &d = *it->second;
+        return QStringLiteral("%1|%2|%3|%4|%5")
+            .arg(QString::fromLatin1(d.szDevIP), QString::fromLatin1(d.szUserName), QString::fromLatin1(d.szPassWord))
+            .arg(d.devcType)
+            .arg(d.devcFac);
+    }
+};
+
+// The columns of a PTZ table: the command and its speed, the stop flag, the export's answer and
+// what the device saw last, "channel|command|value1|value2|value3|stop" ("" when nothing may reach it).
+inline void PtzRows()
+{
+    QTest::addColumn<int>("command");
+    QTest::addColumn<int>("speed");
+    QTest::addColumn<bool>("stop");
+    QTest::addColumn<bool>("result");
+    QTest::addColumn<QString>("seen");
+}
+
+// One row of PtzRows(): the device's channel 0 is first steered with `before` past the adapter, then
+// `send(command, speed, param)` steers through it (param holding the stop flag). The answer and what the
+// device saw last are checked; a row that expects nothing to arrive finds `before` still there.
+template <typename Send> void SteerPtzRow(AdapterBench &bench, int before, const QString &beforeSeen, Send send)
+{
+    QFETCH(int, command);
+    QFETCH(int, speed);
+    QFETCH(bool, stop);
+    QFETCH(bool, result);
+    QFETCH(QString, seen);
+    bench.ask(devsim::MsgFamilyPtz, devsim::DevsimFields().add("channel", 0).add("command", before));
+    VG_PTZ_PARAM param = {};
+    param.bStop = stop ? 1 : 0;
+    QCOMPARE(bool(send(command, speed, &param)), result);
+    const QString last = QString::fromStdString(bench.ask(devsim::MsgFamilyState).value("ptz"));
+    QCOMPARE(last, seen.isEmpty() ? beforeSeen : seen);
+}
+
 // A loopback port nobody listens on (free a moment ago).
 inline int ClosedPort()
 {
@@ -366,6 +454,24 @@ inline bool DecodeLive(CNetSdkWrapper *lib, CPlaySdkWrapper *play, int port, int
     out->ownHandle = sink.allHandlesAre(stream);
     out->afterStop = sink.afterStop;
     return decoded && stopped;
+}
+
+// A live run decoded at `width` x `height`, each callback with the stream's handle and none after the
+// stop; its first block is a key frame's header alone ("\0\0\1\xFD", the picture size in eighths at
+// bytes 6 and 7, the frame's length at 12) and the frame follows in a block of its own.
+inline void CheckLiveRunWithKeyHeader(const LiveRun &run, int width, int height)
+{
+    QCOMPARE(run.width, width);
+    QCOMPARE(run.height, height);
+    QVERIFY(run.ownHandle);
+    QCOMPARE(run.afterStop, 0);
+    QVERIFY(run.blocks.size() >= 2);
+    const QByteArray &key = run.blocks[0];
+    QCOMPARE(key.size(), 16);
+    QCOMPARE(key.left(4), QByteArray("\0\0\1\xFD", 4));
+    QCOMPARE(int(uint8_t(key[6])) * 8, width);
+    QCOMPARE(int(uint8_t(key[7])) * 8, height);
+    QCOMPARE(int(Le32(key, 12)), run.blocks[1].size());
 }
 
 // A live stream started, run until a few blocks came and stopped; false when any of that failed.

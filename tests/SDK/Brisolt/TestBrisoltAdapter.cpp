@@ -4,7 +4,6 @@
 
 #include <QtTest>
 #include <atomic>
-#include <map>
 #include <thread>
 
 using namespace kit;
@@ -135,18 +134,10 @@ void TestBrisoltAdapter::liveVideoDecodesAtTheChannelsSize()
     const auto logout = qScopeGuard([&] { m_bench.lib->Logout(login); });
     LiveRun run;
     QVERIFY(DecodeLive(m_bench.lib, m_bench.play, 3, login, channel, STREAM_MAIN, &run));
-    QCOMPARE(run.width, width);
-    QCOMPARE(run.height, height);
-    QVERIFY(run.ownHandle);
-    QCOMPARE(run.afterStop, 0);
-    // The first block is a key frame's header with the picture size in eighths and the frame's length.
-    const QByteArray first = run.blocks.at(0);
-    QCOMPARE(first.size(), 16);
-    QCOMPARE(first.left(4), QByteArray("\0\0\1\xFD", 4));
-    QCOMPARE(int(uint8_t(first[5])), 25);
-    QCOMPARE(int(uint8_t(first[6])) * 8, width);
-    QCOMPARE(int(uint8_t(first[7])) * 8, height);
-    QCOMPARE(Le32(first, 12), uint32_t(run.blocks.at(1).size()));
+    CheckLiveRunWithKeyHeader(run, width, height);
+    if (QTest::currentTestFailed())
+        return;
+    QCOMPARE(int(uint8_t(run.blocks[0][5])), 25); // the rate
 }
 
 void TestBrisoltAdapter::channelZeroKeepsTheLoginAndItsStreamHandle()
@@ -280,21 +271,11 @@ void TestBrisoltAdapter::aLoginWaitsForItsOwnAnswerOnly()
 
 void TestBrisoltAdapter::searchesTheNetwork()
 {
-    std::vector<VG_SEARCH_DEVICE_INFO> out(SEARCH_DEVICE_MAX);
-    int count = -5;
-    QVERIFY(m_bench.lib->SearchDevice(out.data(), &count, 1000));
-    QCOMPARE(count, 5); // the Dorvane device is not of this family
-    std::map<int, const VG_SEARCH_DEVICE_INFO *> byPort;
-    for (int i = 0; i < count; ++i)
-        byPort[int(out[i].dwPort)] = &out[i];
-    QCOMPARE(int(byPort.size()), 5);
-    const VG_SEARCH_DEVICE_INFO *recorder = byPort.at(m_bench.port(RECORDER));
-    QCOMPARE(QByteArray(recorder->szDevIP), QByteArray("127.0.0.1"));
-    QCOMPARE(QByteArray(recorder->szUserName), QByteArray("admin"));
-    QCOMPARE(QByteArray(recorder->szPassWord), QByteArray("qirnu"));
-    QCOMPARE(recorder->devcType, 1u);
-    QCOMPARE(recorder->devcFac, uint32_t(kFac));
-    QCOMPARE(byPort.at(m_bench.port(CAMERA))->devcType, 2u);
+    LanSearch search;
+    QCOMPARE(search.run(m_bench.lib, 1000), 5); // the Dorvane device is not of this family
+    QCOMPARE(int(search.byPort.size()), 5);
+    QCOMPARE(search.at(m_bench.port(RECORDER)), QStringLiteral("127.0.0.1|admin|qirnu|1|%1").arg(kFac));
+    QCOMPARE(search.byPort.at(m_bench.port(CAMERA))->devcType, 2u);
     // A login now takes the recorder's channel count from what the search found.
     LoginResultBlock info = {};
     info.nChannelCount = 9;

@@ -4,7 +4,6 @@
 #include "platform/vendor/NvdcNetSDK/NvdcNetSdk.h"
 
 #include <QtTest>
-#include <map>
 
 using namespace kit;
 
@@ -113,17 +112,10 @@ void TestCalvestAdapter::liveVideoDecodesAtTheStreamsSize()
     const int64_t keyFrames = m_bench.ask(devsim::MsgFamilyState).number("keyFrames");
     LiveRun run;
     QVERIFY(DecodeLive(m_bench.lib, m_bench.play, 5, m_bench.held, 0, streamType, &run));
-    QCOMPARE(run.width, width);
-    QCOMPARE(run.height, height);
-    // A key frame's header alone (size in eighths, rate, length of the frame that follows), then the frame.
-    const QByteArray key = run.blocks.at(0);
-    QCOMPARE(key.size(), 16);
-    QCOMPARE(key.left(6), QByteArray("\x00\x00\x01\xFD\x02\x19", 6));
-    QCOMPARE(int(uint8_t(key[6])), width / 8);
-    QCOMPARE(int(uint8_t(key[7])), height / 8);
-    QCOMPARE(int(Le32(key, 12)), run.blocks.at(1).size());
-    QVERIFY(run.ownHandle);
-    QCOMPARE(run.afterStop, 0);
+    CheckLiveRunWithKeyHeader(run, width, height);
+    if (QTest::currentTestFailed())
+        return;
+    QCOMPARE(run.blocks[0].mid(4, 2), QByteArray("\x02\x19", 2)); // the rate, 25
     // Each start asks the camera for a key frame once.
     QCOMPARE(m_bench.ask(devsim::MsgFamilyState).number("keyFrames"), keyFrames + 1);
 }
@@ -165,34 +157,20 @@ void TestCalvestAdapter::unknownHandlesFail()
 
 void TestCalvestAdapter::searchesTheNetwork()
 {
-    std::vector<VG_SEARCH_DEVICE_INFO> out(SEARCH_DEVICE_MAX);
-    int count = -5;
-    QVERIFY(m_bench.lib->SearchDevice(out.data(), &count, 1500));
-    QCOMPARE(count, 3); // the Dorvane device is not a Calvest camera
-    std::map<int, const VG_SEARCH_DEVICE_INFO *> byPort;
-    for (int i = 0; i < count; ++i)
-        byPort[int(out[i].dwPort)] = &out[i];
-    const VG_SEARCH_DEVICE_INFO *camera = byPort.at(m_bench.port(0));
+    LanSearch search;
+    QCOMPARE(search.run(m_bench.lib, 1500), 3); // the Dorvane device is not a Calvest camera
+    QCOMPARE(search.at(m_bench.port(0)), QStringLiteral("127.0.0.1|admin|60798|2|%1").arg(kFac));
+    const VG_SEARCH_DEVICE_INFO *camera = search.byPort.at(m_bench.port(0));
     QCOMPARE(QByteArray(camera->szDevName), QByteArray("cal-a"));
-    QCOMPARE(QByteArray(camera->szDevIP), QByteArray("127.0.0.1"));
     QCOMPARE(QByteArray(camera->szMac), QByteArray("02:00:00:00:00:4a"));
-    QCOMPARE(QByteArray(camera->szUserName), QByteArray("admin"));
-    QCOMPARE(QByteArray(camera->szPassWord), QByteArray("60798"));
-    QCOMPARE(camera->devcType, 2u);
-    QCOMPARE(camera->devcFac, uint32_t(kFac));
-    QVERIFY(byPort.count(m_bench.port(1)) && byPort.count(m_bench.port(2)));
+    QVERIFY(search.byPort.count(m_bench.port(1)) && search.byPort.count(m_bench.port(2)));
     // A second search finds them again.
-    QVERIFY(m_bench.lib->SearchDevice(out.data(), &count, 1500));
-    QCOMPARE(count, 3);
+    QCOMPARE(search.run(m_bench.lib, 1500), 3);
 }
 
 void TestCalvestAdapter::steersPtz_data()
 {
-    QTest::addColumn<int>("command");
-    QTest::addColumn<int>("speed");
-    QTest::addColumn<bool>("stop");
-    QTest::addColumn<bool>("result");
-    QTest::addColumn<QString>("seen"); // channel|command|value1|value2|value3|stop at the device
+    PtzRows();
     QTest::newRow("up") << 0 << 5 << false << true << "0|1|0|5|0|0";
     QTest::newRow("down") << 1 << 5 << false << true << "0|1|0|-5|0|0";
     QTest::newRow("left") << 2 << 3 << false << true << "0|1|-3|0|0|0";
@@ -207,23 +185,20 @@ void TestCalvestAdapter::steersPtz_data()
 
 void TestCalvestAdapter::steersPtz()
 {
-    QFETCH(int, command);
-    QFETCH(int, speed);
-    QFETCH(bool, stop);
-    QFETCH(bool, result);
-    QFETCH(QString, seen);
     VG_PTZ_PARAM open = {};
     QVERIFY(m_bench.lib->SendPtzCtrl(m_bench.held, 0, 7, &open, nullptr, 0, 0)); // the PTZ handle is open
-    m_bench.ask(devsim::MsgFamilyPtz, devsim::DevsimFields().add("channel", 0).add("command", 3)); // a known before
-    VG_PTZ_PARAM param = {};
-    param.nValue1 = speed;
-    param.bStop = stop ? 1 : 0;
-    // Whatever the channel: the camera's one head.
-    QCOMPARE(bool(m_bench.lib->SendPtzCtrl(m_bench.held, 2, command, &param, nullptr, 0, 0)), result);
-    QCOMPARE(param.bStop, uint8_t(0));
-    const QString last = QString::fromStdString(m_bench.ask(devsim::MsgFamilyState).value("ptz"));
-    QCOMPARE(last, seen.isEmpty() ? QStringLiteral("0|3|0|0|0|0") : seen);
-    QVERIFY(!m_bench.lib->SendPtzCtrl(4999, 0, 0, &param, nullptr, 0, 0));
+    uint8_t stopAfter = 0xff;
+    SteerPtzRow(m_bench, 3, QStringLiteral("0|3|0|0|0|0"), [&](int command, int speed, VG_PTZ_PARAM *param) {
+        param->nValue1 = speed;
+        // Whatever the channel: the camera's one head.
+        const bool done = m_bench.lib->SendPtzCtrl(m_bench.held, 2, command, param, nullptr, 0, 0);
+        stopAfter = param->bStop;
+        return done;
+    });
+    if (QTest::currentTestFailed())
+        return;
+    QCOMPARE(stopAfter, uint8_t(0));
+    QVERIFY(!m_bench.lib->SendPtzCtrl(4999, 0, 0, &open, nullptr, 0, 0));
 }
 
 void TestCalvestAdapter::reportsAlarmsForTheirOwnDevice()
@@ -270,14 +245,9 @@ void TestCalvestAdapter::reportsALostConnectionOfEachLogin()
 
 void TestCalvestAdapter::aLogoutForgetsItsLogin()
 {
-    AlarmLog log;
-    DisconnectLog lost;
-    m_bench.lib->SetMessageCallback(0, reinterpret_cast<void *>(&AlarmLog::OnAlarm), &log);
-    m_bench.lib->SetMessageCallback(3, reinterpret_cast<void *>(&DisconnectLog::OnDisconnect), &lost);
-    auto unset = qScopeGuard([&] {
-        m_bench.lib->SetMessageCallback(0, nullptr, nullptr);
-        m_bench.lib->SetMessageCallback(3, nullptr, nullptr);
-    });
+    MessageLogs logs(m_bench.lib);
+    AlarmLog &log = logs.alarms;
+    DisconnectLog &lost = logs.lost;
     // Two logins of one camera; the newer one goes.
     const int first = m_bench.login(2);
     const int second = m_bench.login(2);

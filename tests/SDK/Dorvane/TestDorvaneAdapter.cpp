@@ -174,14 +174,11 @@ void TestDorvaneAdapter::unknownHandlesFail()
 
 void TestDorvaneAdapter::searchesTheNetwork()
 {
-    std::vector<VG_SEARCH_DEVICE_INFO> out(SEARCH_DEVICE_MAX);
-    memset(out.data(), 0, out.size() * sizeof(VG_SEARCH_DEVICE_INFO));
-    int count = 0;
-    QVERIFY(m_bench.lib->SearchDevice(out.data(), &count, 5000));
-    QCOMPARE(count, 3); // the Dorvane devices, not the other family
+    LanSearch search;
+    QCOMPARE(search.run(m_bench.lib, 5000), 3); // the Dorvane devices, not the other family
     bool found = false;
-    for (int i = 0; i < count; ++i) {
-        const VG_SEARCH_DEVICE_INFO &r = out[i];
+    for (int i = 0; i < 3; ++i) {
+        const VG_SEARCH_DEVICE_INFO &r = search.found[i];
         QCOMPARE(QByteArray(r.szDevIP), QByteArray("127.0.0.1"));
         QCOMPARE(r.devcFac, uint32_t(kFac));
         QCOMPARE(r.devcType, uint32_t(2));
@@ -361,11 +358,7 @@ void TestDorvaneAdapter::talksWithTheDevice()
 
 void TestDorvaneAdapter::steersPtz_data()
 {
-    QTest::addColumn<int>("command");
-    QTest::addColumn<int>("value");
-    QTest::addColumn<bool>("stop");
-    QTest::addColumn<bool>("result");
-    QTest::addColumn<QString>("seen"); // channel|command|speed|..|..|stop at the device
+    PtzRows(); // the speed goes in the export's value argument
     QTest::newRow("up") << 0 << 3 << false << true << "1|4097|3|0|0|0";
     QTest::newRow("speed clamped") << 33 << 9 << false << true << "1|4129|4|0|0|0";
     QTest::newRow("stop") << 2 << 1 << true << true << "1|4099|1|0|0|1";
@@ -375,17 +368,9 @@ void TestDorvaneAdapter::steersPtz_data()
 
 void TestDorvaneAdapter::steersPtz()
 {
-    QFETCH(int, command);
-    QFETCH(int, value);
-    QFETCH(bool, stop);
-    QFETCH(bool, result);
-    QFETCH(QString, seen);
-    m_bench.ask(devsim::MsgFamilyPtz, devsim::DevsimFields().add("channel", 0).add("command", 0x1001)); // a known before
-    VG_PTZ_PARAM param = {};
-    param.bStop = stop ? 1 : 0;
-    QCOMPARE(bool(m_bench.lib->SendPtzCtrl(m_bench.held, 1, command, &param, nullptr, value, 0)), result);
-    const QString last = QString::fromStdString(m_bench.ask(devsim::MsgFamilyState).value("ptz"));
-    QCOMPARE(last, seen.isEmpty() ? QStringLiteral("0|4097|0|0|0|0") : seen);
+    SteerPtzRow(m_bench, 0x1001, QStringLiteral("0|4097|0|0|0|0"), [&](int command, int speed, VG_PTZ_PARAM *param) {
+        return m_bench.lib->SendPtzCtrl(m_bench.held, 1, command, param, nullptr, speed, 0);
+    });
 }
 
 void TestDorvaneAdapter::writesTheNetworkSettings()

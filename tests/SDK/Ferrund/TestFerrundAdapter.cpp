@@ -130,15 +130,10 @@ void TestFerrundAdapter::liveVideoDecodesAtTheStreamsSize()
     QFETCH(int, height);
     LiveRun run;
     QVERIFY(DecodeLive(m_bench.lib, m_bench.play, 15, m_bench.held, 1, streamType, &run));
-    QCOMPARE(run.width, width);
-    QCOMPARE(run.height, height);
-    const QByteArray key = run.blocks.at(0);
-    QCOMPARE(key.size(), 16); // the header alone, then the frame in a call of its own
-    QCOMPARE(key.left(5), QByteArray("\x00\x00\x01\xFD\x02", 5));
-    QCOMPARE(int(uint8_t(key[6])), width / 8);
-    QCOMPARE(int(Le32(key, 12)), run.blocks.at(1).size());
-    QVERIFY(run.ownHandle);
-    QCOMPARE(run.afterStop, 0);
+    CheckLiveRunWithKeyHeader(run, width, height);
+    if (QTest::currentTestFailed())
+        return;
+    QCOMPARE(run.blocks[0].at(4), '\x02');
 }
 
 void TestFerrundAdapter::aStreamStopsFromInsideItsOwnCallback()
@@ -164,21 +159,15 @@ void TestFerrundAdapter::aStreamThatCannotStartGivesNoHandle()
 
 void TestFerrundAdapter::searchesTheNetwork()
 {
-    std::vector<VG_SEARCH_DEVICE_INFO> out(SEARCH_DEVICE_MAX);
-    memset(out.data(), 0, out.size() * sizeof(VG_SEARCH_DEVICE_INFO));
-    int count = -5;
-    QVERIFY(m_bench.lib->SearchDevice(out.data(), &count, 1500));
-    QCOMPARE(count, 3);
-    std::map<int, const VG_SEARCH_DEVICE_INFO *> byPort;
-    for (int i = 0; i < count; ++i)
-        byPort[int(out[i].dwPort)] = &out[i];
-    const VG_SEARCH_DEVICE_INFO *nvr = byPort.at(m_bench.port(0));
+    LanSearch search;
+    QCOMPARE(search.run(m_bench.lib, 1500), 3);
+    const VG_SEARCH_DEVICE_INFO *nvr = search.byPort.at(m_bench.port(0));
     QCOMPARE(QByteArray(nvr->szDevName), QByteArray("fer-a"));
     QCOMPARE(nvr->devcType, 4u);
     QCOMPARE(nvr->devcFac, uint32_t(kFac)); // the id the program knows the adapter by
     QCOMPARE(QByteArray(nvr->szMac), QByteArray("02:00:00:00:00:2a"));
     QCOMPARE(QByteArray(nvr->szPassWord), QByteArray("qirnu"));
-    QCOMPARE(byPort.at(m_bench.port(2))->devcType, 2u);
+    QCOMPARE(search.byPort.at(m_bench.port(2))->devcType, 2u);
 }
 
 bool TestFerrundAdapter::Query(quvo_time_t start, quvo_time_t end, int pageSize, SearchAnswer *answer)
@@ -347,11 +336,7 @@ void TestFerrundAdapter::talksWithTheDevice()
 
 void TestFerrundAdapter::steersPtz_data()
 {
-    QTest::addColumn<int>("command");
-    QTest::addColumn<int>("speed");
-    QTest::addColumn<bool>("stop");
-    QTest::addColumn<bool>("result");
-    QTest::addColumn<QString>("seen"); // channel|command|value1|value2|value3|stop at the device
+    PtzRows();
     QTest::newRow("up at speed 8") << 0 << 8 << false << true << "1|0|0|5|0|0";
     QTest::newRow("diagonal at speed 7") << 33 << 7 << false << true << "1|33|4|4|0|0";
     QTest::newRow("tour stop") << 14 << 1 << true << true << "1|13|0|1|96|0";
@@ -360,18 +345,10 @@ void TestFerrundAdapter::steersPtz_data()
 
 void TestFerrundAdapter::steersPtz()
 {
-    QFETCH(int, command);
-    QFETCH(int, speed);
-    QFETCH(bool, stop);
-    QFETCH(bool, result);
-    QFETCH(QString, seen);
-    m_bench.ask(devsim::MsgFamilyPtz, devsim::DevsimFields().add("channel", 0).add("command", 1));
-    VG_PTZ_PARAM param = {};
-    param.nValue2 = speed;
-    param.bStop = stop ? 1 : 0;
-    QCOMPARE(bool(m_bench.lib->SendPtzCtrl(m_bench.held, 1, command, &param, nullptr, 0, 0)), result);
-    const QString last = QString::fromStdString(m_bench.ask(devsim::MsgFamilyState).value("ptz"));
-    QCOMPARE(last, seen.isEmpty() ? QStringLiteral("0|1|0|0|0|0") : seen);
+    SteerPtzRow(m_bench, 1, QStringLiteral("0|1|0|0|0|0"), [&](int command, int speed, VG_PTZ_PARAM *param) {
+        param->nValue2 = speed;
+        return m_bench.lib->SendPtzCtrl(m_bench.held, 1, command, param, nullptr, 0, 0);
+    });
 }
 
 void TestFerrundAdapter::switchesOutputs()
@@ -401,14 +378,9 @@ void TestFerrundAdapter::readsAndWritesConfiguration()
 
 void TestFerrundAdapter::reportsAlarmsAndALostConnection()
 {
-    AlarmLog log;
-    DisconnectLog lost;
-    m_bench.lib->SetMessageCallback(0, reinterpret_cast<void *>(&AlarmLog::OnAlarm), &log);
-    m_bench.lib->SetMessageCallback(3, reinterpret_cast<void *>(&DisconnectLog::OnDisconnect), &lost);
-    auto unset = qScopeGuard([&] {
-        m_bench.lib->SetMessageCallback(0, nullptr, nullptr);
-        m_bench.lib->SetMessageCallback(3, nullptr, nullptr);
-    });
+    MessageLogs logs(m_bench.lib);
+    AlarmLog &log = logs.alarms;
+    DisconnectLog &lost = logs.lost;
     QCOMPARE(m_bench.control("alarm device=fer-a kind=2 index=1 state=1"), 0);
     QCOMPARE(m_bench.control("alarm device=fer-a kind=6 index=0 state=1"), 0);
     QCOMPARE(m_bench.control("alarm device=fer-a kind=1 index=0 state=1"), 0);

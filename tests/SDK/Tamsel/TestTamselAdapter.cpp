@@ -13,7 +13,6 @@
 #include <QTemporaryDir>
 #include <QUdpSocket>
 #include <QtTest>
-#include <map>
 
 using namespace kit;
 
@@ -132,17 +131,7 @@ void TestTamselAdapter::liveVideoDecodesAtTheStreamsSize()
     QVERIFY(login > 0);
     LiveRun run;
     QVERIFY(DecodeLive(m_bench.lib, m_bench.play, 3, login, 0, streamType, &run));
-    QCOMPARE(run.width, width);
-    QCOMPARE(run.height, height);
-    QVERIFY(run.ownHandle);
-    QCOMPARE(run.afterStop, 0);
-    // The first block is a key frame's header with the picture size in eighths.
-    const QByteArray first = run.blocks.at(0);
-    QCOMPARE(first.size(), 16);
-    QCOMPARE(first.left(4), QByteArray("\0\0\1\xFD", 4));
-    QCOMPARE(int(uint8_t(first[6])) * 8, width);
-    QCOMPARE(int(uint8_t(first[7])) * 8, height);
-    QCOMPARE(Le32(first, 12), uint32_t(run.blocks.at(1).size()));
+    CheckLiveRunWithKeyHeader(run, width, height);
     m_bench.lib->Logout(login);
 }
 
@@ -203,21 +192,11 @@ void TestTamselAdapter::reportsALostConnection()
 
 void TestTamselAdapter::searchesTheNetwork()
 {
-    std::vector<VG_SEARCH_DEVICE_INFO> out(SEARCH_DEVICE_MAX);
-    int count = -5;
-    QVERIFY(m_bench.lib->SearchDevice(out.data(), &count, 1500));
-    QCOMPARE(count, 2); // the Dorvane device is not a Tamsel camera
-    std::map<int, const VG_SEARCH_DEVICE_INFO *> byPort;
-    for (int i = 0; i < count; ++i)
-        byPort[int(out[i].dwPort)] = &out[i];
-    const VG_SEARCH_DEVICE_INFO *camera = byPort.at(m_bench.port(0));
-    QCOMPARE(QByteArray(camera->szDevIP), QByteArray("127.0.0.1"));
-    QCOMPARE(QByteArray(camera->szMac), QByteArray("02:00:00:00:00:3a"));
-    QCOMPARE(QByteArray(camera->szUserName), QByteArray("admin"));
-    QCOMPARE(QByteArray(camera->szPassWord), QByteArray("qirnu"));
-    QCOMPARE(camera->devcType, 2u);
-    QCOMPARE(camera->devcFac, uint32_t(kFac));
-    QVERIFY(byPort.count(m_bench.port(1)));
+    LanSearch search;
+    QCOMPARE(search.run(m_bench.lib, 1500), 2); // the Dorvane device is not a Tamsel camera
+    QCOMPARE(search.at(m_bench.port(0)), QStringLiteral("127.0.0.1|admin|qirnu|2|%1").arg(kFac));
+    QCOMPARE(QByteArray(search.byPort.at(m_bench.port(0))->szMac), QByteArray("02:00:00:00:00:3a"));
+    QVERIFY(search.byPort.count(m_bench.port(1)));
 }
 
 void TestTamselAdapter::unsupportedExportsRefuse()
