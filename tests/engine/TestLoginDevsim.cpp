@@ -136,7 +136,7 @@ private slots:
         const int handle = LoginFixture::Device(id).loginHandle;
         QTRY_COMPARE_WITH_TIMEOUT(m_fx->inbox.Of(MSG_NTF_DEVICE_DISCONNECT, id).size(), 1, 30000);
         QCOMPARE(devsim::DevsimClient::controlOnce("disconnect device=cam-lost", nullptr, m_sim.servicePort), 0);
-        std::thread adapterThread([&] { CLoginDeviceMdl::DisconnectProc(handle, 0, 0, m_fx->Module()); });
+        std::thread adapterThread([&] { m_fx->Module()->OnDisconnect(handle, kFac); });
         adapterThread.join();
         m_fx->CheckDisconnectReported(id, handle);
     }
