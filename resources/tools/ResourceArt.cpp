@@ -794,7 +794,7 @@ QImage calendarArrow(char way, const Palette &pal)
     return img;
 }
 
-// The glyphs of the table rows' 18 x 18 buttons, strips of four frames side by side: rest, hover,
+// The glyphs of 18 x 18 buttons in table rows and in the search field, strips of four frames side by side: rest, hover,
 // pressed and disabled, cut by the sheets' border-image offsets.
 QImage rowStrip(const QString &name, const Palette &pal)
 {
@@ -836,6 +836,9 @@ QImage rowStrip(const QString &name, const Palette &pal)
             p.drawPolygon(QPolygonF({QPointF(4, 14), QPointF(4.5, 11), QPointF(11.5, 4), QPointF(14, 6.5),
                                      QPointF(7, 13.5)}));
             p.drawLine(QPointF(10, 5.5), QPointF(12.5, 8));
+        } else if (name == "Search") { // a magnifier
+            p.drawEllipse(QPointF(7.5, 7.5), 4.5, 4.5);
+            p.drawLine(QPointF(11, 11), QPointF(15, 15));
         } else if (name == "Config") { // a gear
             p.drawEllipse(QPointF(9, 9), 3.5, 3.5);
             for (int i = 0; i < 8; ++i) {
@@ -875,6 +878,9 @@ bool drawPlaybackArt(const QString &root, const Palette &pal)
         ok = save(rowStrip(name, pal), root + "/Playback/Row" + name + ".png") && ok;
     for (const char *name : {"Modify", "Config", "Login", "Logout", "Delete"})
         ok = save(rowStrip(name, pal), root + "/Devices/Row" + name + ".png") && ok;
+    // The search field of the device trees and the edit button of the user tables.
+    ok = save(rowStrip("Search", pal), root + "/User/Search.png") && ok;
+    ok = save(rowStrip("Modify", pal), root + "/User/Edit.png") && ok;
     return ok;
 }
 
