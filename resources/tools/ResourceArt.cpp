@@ -616,9 +616,10 @@ QImage ptzPad(int state, const Palette &pal)
     return img;
 }
 
-// The device list's toolbar glyphs, strips of four 16 x 16 frames (rest on the dark skin, hover,
-// pressed, rest on the light skin), and its state strip of two (online, offline).
-QImage deviceToolStrip(const QString &name, const Palette &pal)
+// Toolbar glyphs of the device list and the download list, strips of four 16 x 16 frames (rest on
+// the dark skin, hover, pressed, rest on the light skin); and the device state strip of two
+// (online, offline).
+QImage toolStrip(const QString &name, const Palette &pal)
 {
     QImage img = canvas(64, 16);
     QPainter p(&img);
@@ -638,9 +639,17 @@ QImage deviceToolStrip(const QString &name, const Palette &pal)
         } else if (name == "Delete") {
             p.drawLine(QPointF(3, 3), QPointF(13, 13));
             p.drawLine(QPointF(13, 3), QPointF(3, 13));
+        } else if (name == "Pause") {
+            p.drawLine(QPointF(5.5, 3), QPointF(5.5, 13));
+            p.drawLine(QPointF(10.5, 3), QPointF(10.5, 13));
+        } else if (name == "Bin") {
+            p.drawLine(QPointF(2, 4), QPointF(14, 4));
+            p.drawLine(QPointF(6, 4), QPointF(6.5, 2));
+            p.drawLine(QPointF(10, 4), QPointF(9.5, 2));
+            p.drawPolyline(QPolygonF({QPointF(4, 6), QPointF(5, 14), QPointF(11, 14), QPointF(12, 6)}));
         } else {
-            // Import points down into the tray, export up out of it.
-            const bool in = name == "Import";
+            // Import and download point down into the tray, export up out of it.
+            const bool in = name != "export";
             p.drawLine(QPointF(8, 2), QPointF(8, 10));
             p.drawLine(QPointF(5, in ? 7 : 5), QPointF(8, in ? 10 : 2));
             p.drawLine(QPointF(11, in ? 7 : 5), QPointF(8, in ? 10 : 2));
@@ -668,7 +677,7 @@ bool drawDeviceListArt(const QString &root, const Palette &pal)
 {
     bool ok = true;
     for (const char *name : {"Search", "Add", "Delete", "Import", "export"})
-        ok = save(deviceToolStrip(name, pal), root + "/Devices/" + name + ".png") && ok;
+        ok = save(toolStrip(name, pal), root + "/Devices/" + name + ".png") && ok;
     return save(onlineStateStrip(), root + "/Devices/OnlineState.png") && ok;
 }
 
@@ -703,6 +712,176 @@ QImage playbackTabGlyph(bool local, bool shown, const Palette &pal)
         p.drawLine(QPointF(5, 15), QPointF(13, 15));
     }
     return img;
+}
+
+// The query panel's record type icons, 24 x 24, in the colours the day bar gives those records.
+QImage recordTypeIcon(const QString &name)
+{
+    QImage img = canvas(24, 24);
+    QPainter p(&img);
+    p.setRenderHint(QPainter::Antialiasing);
+    const QColor ink = name == "Normal"        ? QColor(40, 200, 70)
+                       : name == "Manual"      ? QColor(225, 50, 45)
+                       : name == "Alarm"       ? QColor(50, 100, 240)
+                       : name == "MotionDetect" ? QColor(231, 129, 39)
+                                               : QColor(145, 65, 255);
+    p.setPen(Qt::NoPen);
+    p.setBrush(ink);
+    p.drawRoundedRect(QRectF(2, 2, 20, 20), 4, 4);
+    p.setPen(QPen(Qt::white, 1.8, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+    p.setBrush(Qt::NoBrush);
+    if (name == "Normal") { // a clock: recorded by the schedule
+        p.drawEllipse(QPointF(12, 12), 6.5, 6.5);
+        p.drawPolyline(QPolygonF({QPointF(12, 8), QPointF(12, 12), QPointF(15, 14)}));
+    } else if (name == "Manual") { // the record dot
+        p.setBrush(Qt::white);
+        p.drawEllipse(QPointF(12, 12), 4, 4);
+        p.setBrush(Qt::NoBrush);
+        p.drawEllipse(QPointF(12, 12), 7, 7);
+    } else if (name == "Alarm") {
+        QPainterPath bell;
+        bell.moveTo(6, 16); bell.cubicTo(8, 13, 7, 6, 12, 6); bell.cubicTo(17, 6, 16, 13, 18, 16);
+        bell.closeSubpath();
+        p.drawPath(bell);
+        p.drawLine(QPointF(11, 18.5), QPointF(13, 18.5));
+    } else if (name == "MotionDetect") { // a figure with speed lines
+        p.drawEllipse(QPointF(14, 6.5), 1.6, 1.6);
+        p.drawPolyline(QPolygonF({QPointF(10, 18), QPointF(13, 13), QPointF(16, 18)}));
+        p.drawLine(QPointF(13, 13), QPointF(14, 9));
+        p.drawLine(QPointF(5, 10), QPointF(9, 10));
+        p.drawLine(QPointF(4, 14), QPointF(8, 14));
+    } else { // intelligent: an eye
+        QPainterPath eye;
+        eye.moveTo(5, 12); eye.quadTo(12, 5, 19, 12); eye.quadTo(12, 19, 5, 12);
+        p.drawPath(eye);
+        p.setBrush(Qt::white);
+        p.drawEllipse(QPointF(12, 12), 2, 2);
+    }
+    return img;
+}
+
+// The download list's failed-download mark, 16 x 16: a white cross on red.
+QImage errorMark()
+{
+    QImage img = canvas(16, 16);
+    QPainter p(&img);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(Qt::NoPen);
+    p.setBrush(QColor(214, 48, 40));
+    p.drawEllipse(QRectF(1, 1, 14, 14));
+    p.setPen(QPen(Qt::white, 2, Qt::SolidLine, Qt::RoundCap));
+    p.drawLine(QPointF(5.5, 5.5), QPointF(10.5, 10.5));
+    p.drawLine(QPointF(10.5, 5.5), QPointF(5.5, 10.5));
+    return img;
+}
+
+// The calendar's arrows: year and month chevrons 20 x 20 ('l', 'r'), the time field's 10 x 7 up
+// and down ('u', 'd').
+QImage calendarArrow(char way, const Palette &pal)
+{
+    const bool across = way == 'l' || way == 'r';
+    QImage img = across ? canvas(20, 20) : canvas(10, 7);
+    QPainter p(&img);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(QPen(pal.text, across ? 2 : 1.6, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+    if (across) {
+        const double tip = way == 'l' ? 7 : 13, back = way == 'l' ? 12 : 8;
+        p.drawPolyline(QPolygonF({QPointF(back, 5), QPointF(tip, 10), QPointF(back, 15)}));
+    } else {
+        const double tip = way == 'u' ? 1.5 : 5.5, back = way == 'u' ? 5.5 : 1.5;
+        p.drawPolyline(QPolygonF({QPointF(1.5, back), QPointF(5, tip), QPointF(8.5, back)}));
+    }
+    return img;
+}
+
+// The glyphs of 18 x 18 buttons in table rows and in the search field, strips of four frames side by side: rest, hover,
+// pressed and disabled, cut by the sheets' border-image offsets.
+QImage rowStrip(const QString &name, const Palette &pal)
+{
+    QImage img = canvas(72, 18);
+    QPainter p(&img);
+    p.setRenderHint(QPainter::Antialiasing);
+    const QColor inks[4] = {pal.text, pal.accent, pal.accent.darker(125), pal.frame};
+    for (int frame = 0; frame < 4; ++frame) {
+        p.save();
+        p.translate(18 * frame, 0);
+        if (frame == 1 || frame == 2) {
+            p.setPen(Qt::NoPen);
+            p.setBrush(pal.hover);
+            p.drawRoundedRect(QRectF(0.5, 0.5, 17, 17), 3, 3);
+        }
+        const QColor ink = inks[frame];
+        p.setPen(QPen(ink, 1.6, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+        p.setBrush(Qt::NoBrush);
+        if (name == "Play") {
+            p.setBrush(ink);
+            p.drawPolygon(QPolygonF({QPointF(6, 4), QPointF(14, 9), QPointF(6, 14)}));
+        } else if (name == "Pause") {
+            p.setPen(QPen(ink, 2.4, Qt::SolidLine, Qt::RoundCap));
+            p.drawLine(QPointF(6.5, 4.5), QPointF(6.5, 13.5));
+            p.drawLine(QPointF(11.5, 4.5), QPointF(11.5, 13.5));
+        } else if (name == "Download") {
+            p.drawLine(QPointF(9, 3), QPointF(9, 11));
+            p.drawPolyline(QPolygonF({QPointF(5.5, 8), QPointF(9, 11.5), QPointF(12.5, 8)}));
+            p.drawLine(QPointF(4, 14.5), QPointF(14, 14.5));
+        } else if (name == "Delete") {
+            p.drawLine(QPointF(5, 5), QPointF(13, 13));
+            p.drawLine(QPointF(13, 5), QPointF(5, 13));
+        } else if (name == "Open") {
+            QPainterPath folder;
+            folder.moveTo(3, 14); folder.lineTo(3, 4.5); folder.lineTo(7, 4.5); folder.lineTo(8.5, 6);
+            folder.lineTo(15, 6); folder.lineTo(15, 14); folder.closeSubpath();
+            p.drawPath(folder);
+        } else if (name == "Modify") { // a pencil
+            p.drawPolygon(QPolygonF({QPointF(4, 14), QPointF(4.5, 11), QPointF(11.5, 4), QPointF(14, 6.5),
+                                     QPointF(7, 13.5)}));
+            p.drawLine(QPointF(10, 5.5), QPointF(12.5, 8));
+        } else if (name == "Search") { // a magnifier
+            p.drawEllipse(QPointF(7.5, 7.5), 4.5, 4.5);
+            p.drawLine(QPointF(11, 11), QPointF(15, 15));
+        } else if (name == "Config") { // a gear
+            p.drawEllipse(QPointF(9, 9), 3.5, 3.5);
+            for (int i = 0; i < 8; ++i) {
+                const double a = i * M_PI / 4;
+                p.drawLine(QPointF(9 + 4.8 * std::cos(a), 9 + 4.8 * std::sin(a)),
+                           QPointF(9 + 6.8 * std::cos(a), 9 + 6.8 * std::sin(a)));
+            }
+        } else if (name == "Login") { // an arrow into the door: log in
+            p.drawPolyline(QPolygonF({QPointF(10, 3.5), QPointF(14.5, 3.5), QPointF(14.5, 14.5), QPointF(10, 14.5)}));
+            p.drawLine(QPointF(3, 9), QPointF(11, 9));
+            p.drawPolyline(QPolygonF({QPointF(8, 6), QPointF(11, 9), QPointF(8, 12)}));
+        } else if (name == "Logout") { // the power sign: logged in, a click logs out
+            p.drawArc(QRectF(3.5, 4, 11, 11), 120 * 16, 300 * 16);
+            p.drawLine(QPointF(9, 2.5), QPointF(9, 9));
+        }
+        p.restore();
+    }
+    return img;
+}
+
+bool drawPlaybackArt(const QString &root, const Palette &pal)
+{
+    bool ok = true;
+    ok = save(sectionButton(true, false, pal), root + "/Playback/checkitem.png") && ok;
+    ok = save(sectionButton(true, true, pal), root + "/Playback/checkitem_hover.png") && ok;
+    ok = save(sectionButton(false, false, pal), root + "/Playback/uncheckitem.png") && ok;
+    ok = save(sectionButton(false, true, pal), root + "/Playback/uncheckitem_hover.png") && ok;
+    for (const char *name : {"Normal", "Manual", "Alarm", "MotionDetect", "Intelligent"})
+        ok = save(recordTypeIcon(name), root + "/Playback/" + name + ".png") && ok;
+    ok = save(toolStrip("Pause", pal), root + "/Playback/ToolbarDownloadPause.png") && ok;
+    ok = save(toolStrip("Download", pal), root + "/Playback/ToolbarDownLoad.png") && ok;
+    ok = save(toolStrip("Bin", pal), root + "/Playback/ListDelete.png") && ok;
+    ok = save(errorMark(), root + "/Playback/MentionIconError.png") && ok;
+    for (char way : {'l', 'r', 'u', 'd'})
+        ok = save(calendarArrow(way, pal), root + "/Playback/a" + QChar(way) + ".png") && ok;
+    for (const char *name : {"Play", "Download", "Pause", "Delete", "Open"})
+        ok = save(rowStrip(name, pal), root + "/Playback/Row" + name + ".png") && ok;
+    for (const char *name : {"Modify", "Config", "Login", "Logout", "Delete"})
+        ok = save(rowStrip(name, pal), root + "/Devices/Row" + name + ".png") && ok;
+    // The search field of the device trees and the edit button of the user tables.
+    ok = save(rowStrip("Search", pal), root + "/User/Search.png") && ok;
+    ok = save(rowStrip("Modify", pal), root + "/User/Edit.png") && ok;
+    return ok;
 }
 
 bool drawSkin(const QString &root, const Palette &pal)
@@ -749,6 +928,7 @@ bool drawSkin(const QString &root, const Palette &pal)
     ok = drawLoginArt(root, pal) && ok;
     ok = drawPageArt(root, pal) && ok;
     ok = drawDeviceListArt(root, pal) && ok;
+    ok = drawPlaybackArt(root, pal) && ok;
     return ok;
 }
 

@@ -1,0 +1,113 @@
+// The two skins of the runnable tree: every picture a style sheet or the program names is there
+// and loads, every sheet the pages load is installed, and both skins carry the same files, so no
+// button of either skin is left an empty box.
+#include <QtTest>
+#include <QDirIterator>
+#include <QImage>
+#include <QRegularExpression>
+
+namespace {
+const char *const kSkins[] = {"ResourcesBlank", "ResourcesWhite"};
+
+QString skinDir(const char *skin)
+{
+    return QStringLiteral(KORVEL_TREE "/") + QLatin1String(skin);
+}
+
+QString readAll(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
+}
+
+// Pictures named by `paths` (each beginning with "/") that are missing or do not load in `skin`.
+QStringList missingPictures(const char *skin, const QSet<QString> &paths)
+{
+    QStringList missing;
+    for (const QString &path : paths)
+        if (QImage(skinDir(skin) + path).isNull())
+            missing << QLatin1String(skin) + path;
+    missing.sort();
+    return missing;
+}
+
+QStringList relativeFiles(const QString &root)
+{
+    QStringList files;
+    for (QDirIterator it(root, QDir::Files, QDirIterator::Subdirectories); it.hasNext();)
+        files << QDir(root).relativeFilePath(it.next());
+    files.sort();
+    return files;
+}
+} // namespace
+
+class TestSkinTree : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void sheetsOfThePagesAreInstalled_data()
+    {
+        QTest::addColumn<QString>("sheet");
+        for (const char *sheet : {"mystylesheet.qss", "newtabsheet.qss", "dialogsheet.qss", "loginsheet.qss",
+                                  "logsheet.qss", "playbacksheet.qss", "Calendarsheet.qss", "devicessheet.qss"})
+            QTest::newRow(sheet) << QString::fromLatin1(sheet);
+    }
+
+    void sheetsOfThePagesAreInstalled()
+    {
+        QFETCH(QString, sheet);
+        for (const char *skin : kSkins)
+            QVERIFY2(!readAll(skinDir(skin) + QStringLiteral("/Qss/") + sheet).trimmed().isEmpty(),
+                     qPrintable(QLatin1String(skin) + QLatin1Char('/') + sheet));
+    }
+
+    void everyPictureOfTheSheetsLoads()
+    {
+        const QRegularExpression url(QStringLiteral("url\\(\\.\\*\\?(/[^)\\s]+)\\)"));
+        for (const char *skin : kSkins) {
+            QSet<QString> named;
+            const QDir qss(skinDir(skin) + QStringLiteral("/Qss"));
+            for (const QString &name : qss.entryList({QStringLiteral("*.qss")}, QDir::Files))
+                for (auto m = url.globalMatch(readAll(qss.filePath(name))); m.hasNext();)
+                    named << m.next().captured(1);
+            QVERIFY(named.size() > 20);
+            const QStringList missing = missingPictures(skin, named);
+            QVERIFY2(missing.isEmpty(), qPrintable(missing.join(QLatin1Char(' '))));
+        }
+    }
+
+    // Literal picture paths of the program's sources, "/Folder/Name.png"; composed names are not
+    // seen here.
+    void everyPictureTheProgramNamesLoads()
+    {
+        const QRegularExpression literal(QStringLiteral("\"[^\"\\n]*\""));
+        const QRegularExpression picture(QStringLiteral("(?<![%\\w])(/[A-Za-z]+/[A-Za-z0-9_]+\\.png)"));
+        QSet<QString> named;
+        for (const char *folder : {"app", "widgets", "mainwindow", "pages"})
+            for (QDirIterator it(QStringLiteral(KORVEL_SOURCE_DIR "/") + QLatin1String(folder),
+                                 {QStringLiteral("*.cpp"), QStringLiteral("*.h")}, QDir::Files,
+                                 QDirIterator::Subdirectories);
+                 it.hasNext();)
+                for (auto s = literal.globalMatch(readAll(it.next())); s.hasNext();)
+                    for (auto p = picture.globalMatch(s.next().captured(0)); p.hasNext();)
+                        named << p.next().captured(1);
+        QVERIFY(named.contains(QStringLiteral("/Playback/al.png")));
+        QVERIFY(named.contains(QStringLiteral("/Playback/MentionIconError.png")));
+        for (const char *skin : kSkins) {
+            const QStringList missing = missingPictures(skin, named);
+            QVERIFY2(missing.isEmpty(), qPrintable(missing.join(QLatin1Char(' '))));
+        }
+    }
+
+    void bothSkinsCarryTheSameFiles()
+    {
+        const QStringList blank = relativeFiles(skinDir(kSkins[0]));
+        const QStringList white = relativeFiles(skinDir(kSkins[1]));
+        QVERIFY(blank.contains(QStringLiteral("Qss/playbacksheet.qss")));
+        QCOMPARE(blank, white);
+    }
+};
+
+QTEST_MAIN(TestSkinTree)
+#include "TestSkinTree.moc"
