@@ -3,8 +3,11 @@
 // messages their pump handed on, and the skin of the screenshot programs.
 
 #include <QApplication>
+#include <QDir>
 #include <QList>
 #include <QTest>
+#include <cstdio>
+#include <cstdlib>
 #include <functional>
 
 #include "app/AppStartup.h"
@@ -57,6 +60,21 @@ inline void PrepareShotSkin(QApplication &app, int skin)
     app.setStyleSheet(AppStartup::LoadStyleSheet(context->m_strQssDir, context->m_strResourceDir));
     CVideoWnd::SetLanguageFile(language->currentLanguage());
     CVideoWnd::SetSkin(skin);
+}
+
+// The screenshot programs' arguments, `<folder> [skin 1|2]`: the folder is made and the skin set up.
+// False, with the usage printed, when the folder is missing.
+inline bool StartShots(QApplication &app, int argc, char **argv, QString *folder, int *skin)
+{
+    if (argc < 2) {
+        fprintf(stderr, "usage: %s <folder> [skin]\n", argv[0]);
+        return false;
+    }
+    *folder = QString::fromLocal8Bit(argv[1]);
+    *skin = argc > 2 ? atoi(argv[2]) : 1;
+    QDir().mkpath(*folder);
+    PrepareShotSkin(app, *skin);
+    return true;
 }
 
 } // namespace PageRigTools

@@ -8,6 +8,7 @@
 #include "app/CPlayWndInfo.h"
 #include "app/ToolFunctions.h"
 #include "engine/LogicMsgIds.h"
+#include "engine/TakeMsgs.h"
 #include "model/CDataCenter.h"
 #include "model/XMLDeviceInfo.h"
 #include "pages/liveview/CLivePageHost.h"
@@ -52,14 +53,7 @@ public:
     }
     void updateView() override { ++viewReloads; }
 
-    QList<Inner_Msg_t> Take(int msgId)
-    {
-        QList<Inner_Msg_t> out, rest;
-        for (const Inner_Msg_t &m : posted)
-            (m.msgId == msgId ? out : rest) << m;
-        posted = rest;
-        return out;
-    }
+    QList<Inner_Msg_t> Take(int msgId) { return TakeMsgs(posted, msgId); }
 
 signals:
     void sig_SetWndTitle(int nWnd, int nWndType, QString title);

@@ -13,6 +13,7 @@
 #include "app/BuiltInAdmin.h"
 #include "app/CAppContext.h"
 #include "model/CDataCenter.h"
+#include "model/DataCenterOnDisk.h"
 #include "model/UserRights.h"
 #include "model/XMLDeviceInfo.h"
 #include "pages/liveview/CDeviceTreeOps.h"
@@ -53,15 +54,9 @@ inline bool SetupProcess()
 // A fresh data center on the model; the built-in administrator is the user.
 inline std::unique_ptr<QTemporaryDir> Start(const QByteArray &xml = ModelXml())
 {
-    CDataCenter::ReleaseInstance();
-    auto dir = std::make_unique<QTemporaryDir>();
-    QFile file(dir->filePath("data.xml"));
-    if (!file.open(QIODevice::WriteOnly) || file.write(xml) != xml.size())
+    auto dir = LoadDataCenter(xml);
+    if (!dir)
         return nullptr;
-    file.close();
-    CDataCenter *center = CDataCenter::GetInstance();
-    center->SetOrgDir(dir->path());
-    center->LoadAll();
     CAppContext *context = CAppContext::GetInstance();
     context->m_strUserName = QString::fromLatin1(kBuiltInAdminName);
     context->m_mapChannelRights = UserRights::AdminChannelMap();

@@ -15,6 +15,7 @@
 #include "engine/CDeviceRef.h"
 #include "engine/LogicMsgIds.h"
 #include "model/CDataCenter.h"
+#include "model/DataCenterOnDisk.h"
 #include "model/UserRights.h"
 #include "model/XMLDeviceInfo.h"
 #include "pages/playback/CPlaybackDeviceTree.h"
@@ -102,16 +103,9 @@ inline bool SetupProcess()
 // A fresh data center; `online` devices get a login handle.
 inline std::unique_ptr<QTemporaryDir> Start(QList<int> online = {Recorder, Camera, Gate})
 {
-    CDataCenter::ReleaseInstance();
-    auto dir = std::make_unique<QTemporaryDir>();
-    QFile file(dir->filePath("data.xml"));
-    const QByteArray xml = ModelXml();
-    if (!file.open(QIODevice::WriteOnly) || file.write(xml) != xml.size())
+    auto dir = LoadDataCenter(ModelXml());
+    if (!dir)
         return nullptr;
-    file.close();
-    CDataCenter *center = CDataCenter::GetInstance();
-    center->SetOrgDir(dir->path());
-    center->LoadAll();
     for (int id : online) {
         CDeviceRef device(id);
         if (device)

@@ -36,14 +36,10 @@ bool Save(const QPixmap &picture, const QString &path)
 int main(int argc, char **argv)
 {
     QApplication app(argc, argv);
-    if (argc < 2) {
-        fprintf(stderr, "usage: playback_query_shots <folder> [skin]\n");
+    QString out;
+    int skin = 1;
+    if (!PageRigTools::StartShots(app, argc, argv, &out, &skin))
         return 2;
-    }
-    const QString out = QString::fromLocal8Bit(argv[1]);
-    const int skin = argc > 2 ? atoi(argv[2]) : 1;
-    QDir().mkpath(out);
-    PageRigTools::PrepareShotSkin(app, skin);
     CAppContext *context = CAppContext::GetInstance();
     context->LoadImages();
     context->m_mapChannelRights = UserRights::AdminChannelMap();

@@ -7,6 +7,7 @@
 #include "app/CAppContext.h"
 #include "app/CPlayWndInfo.h"
 #include "engine/LogicMsgIds.h"
+#include "engine/TakeMsgs.h"
 #include "model/CDataCenter.h"
 #include "model/CPlaybackStore.h"
 #include "pages/PageDevices.h"
@@ -49,14 +50,7 @@ public:
         if (page)
             page->ResetWndBtnStatus(wnd);
     }
-    QList<Inner_Msg_t> Take(int msgId)
-    {
-        QList<Inner_Msg_t> out, rest;
-        for (const Inner_Msg_t &m : posted)
-            (m.msgId == msgId ? out : rest) << m;
-        posted = rest;
-        return out;
-    }
+    QList<Inner_Msg_t> Take(int msgId) { return TakeMsgs(posted, msgId); }
 };
 
 Inner_Msg_t Notify(int event, int mode, int playId, int position)
