@@ -57,7 +57,7 @@ int CTamselManager::LoginDevice(const char *address, int port, const char *user,
     device->port = port;
     device->session = session;
     device->manager = this;
-    std::lock_guard<std::recursive_mutex> lock(m_streamLock);
+    std::lock_guard<std::mutex> lock(m_streamLock);
     m_devices[session] = std::move(device);
     return session;
 }
@@ -67,7 +67,7 @@ int CTamselManager::StartRealPlay(int session, int channel, int streamType, Stre
 {
     CTamselDevice *device = nullptr;
     {
-        std::lock_guard<std::recursive_mutex> lock(m_streamLock);
+        std::lock_guard<std::mutex> lock(m_streamLock);
         auto it = m_devices.find(session);
         if (it != m_devices.end())
             device = it->second.get();
@@ -94,7 +94,7 @@ int CTamselManager::StartRealPlay(int session, int channel, int streamType, Stre
     StopSession(session, 0);
     std::shared_ptr<CTamselStream> stream;
     {
-        std::lock_guard<std::recursive_mutex> lock(m_streamLock);
+        std::lock_guard<std::mutex> lock(m_streamLock);
         stream = std::make_shared<CTamselStream>(m_nextStream++, callback, user, session);
         if (m_nextStream <= 0)
             m_nextStream = 1;
@@ -102,7 +102,7 @@ int CTamselManager::StartRealPlay(int session, int channel, int streamType, Stre
     }
     const uint32_t r = YNC_StartStream(session, 0);
     if (r != YNC_OK) {
-        std::lock_guard<std::recursive_mutex> lock(m_streamLock);
+        std::lock_guard<std::mutex> lock(m_streamLock);
         auto it = m_streams.find(session);
         if (it != m_streams.end() && it->second == stream)
             m_streams.erase(it);
@@ -123,7 +123,7 @@ int CTamselManager::StopSession(int session, int streamHandle)
 {
     std::shared_ptr<CTamselStream> stream;
     {
-        std::lock_guard<std::recursive_mutex> lock(m_streamLock);
+        std::lock_guard<std::mutex> lock(m_streamLock);
         auto it = m_streams.find(session);
         if (it == m_streams.end() || (streamHandle != 0 && it->second->Handle() != streamHandle))
             return -1;
@@ -131,7 +131,7 @@ int CTamselManager::StopSession(int session, int streamHandle)
         stream->MarkStopped();
     }
     const int r = YNC_StopStream(session);
-    std::lock_guard<std::recursive_mutex> lock(m_streamLock);
+    std::lock_guard<std::mutex> lock(m_streamLock);
     auto it = m_streams.find(session);
     if (it != m_streams.end() && it->second == stream)
         m_streams.erase(it);
@@ -144,7 +144,7 @@ int CTamselManager::StopRealPlay(int streamHandle)
         return -1;
     int session = 0;
     {
-        std::lock_guard<std::recursive_mutex> lock(m_streamLock);
+        std::lock_guard<std::mutex> lock(m_streamLock);
         for (const auto &item : m_streams)
             if (item.second->Handle() == streamHandle)
                 session = item.first;
@@ -159,7 +159,7 @@ void CTamselManager::Logout(int session)
     StopSession(session, 0);
     // The session goes before its device record: no connection message can reach a deleted record.
     YNC_ReleaseSession(session);
-    std::lock_guard<std::recursive_mutex> lock(m_streamLock);
+    std::lock_guard<std::mutex> lock(m_streamLock);
     m_devices.erase(session);
 }
 
@@ -182,12 +182,16 @@ void CTamselManager::OnVideo(const YncVideoFrame *frame, void *user)
     if (!device || !frame)
         return;
     CTamselManager *self = device->manager;
-    std::lock_guard<std::recursive_mutex> lock(self->m_streamLock);
-    auto it = self->m_streams.find(device->session);
-    if (it == self->m_streams.end())
-        return;
-    // Held while delivering: a stop from inside the callback leaves the object alive until here.
-    std::shared_ptr<CTamselStream> stream = it->second;
+    std::shared_ptr<CTamselStream> stream;
+    {
+        std::lock_guard<std::mutex> lock(self->m_streamLock);
+        auto it = self->m_streams.find(device->session);
+        if (it == self->m_streams.end())
+            return;
+        stream = it->second;
+    }
+    // Delivered outside the lock, so other cameras and calls do not wait for the program; the copy
+    // keeps the stream alive through a stop from inside the callback.
     stream->OnVideo(*frame);
 }
 

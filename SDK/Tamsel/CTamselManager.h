@@ -50,7 +50,7 @@ private:
     VG_SEARCH_DEVICE_INFO m_searchResults[SEARCH_DEVICE_MAX] = {};
     int m_adapterId = 0;
     CAdapterCallbacks m_callbacks;
-    std::recursive_mutex m_streamLock;
+    std::mutex m_streamLock; // not held while a frame is delivered
     std::map<int, std::shared_ptr<CTamselStream>> m_streams;
     std::map<int, std::unique_ptr<CTamselDevice>> m_devices;
     int m_searchHandle = 0;

@@ -13,6 +13,8 @@
 #include <QTemporaryDir>
 #include <QUdpSocket>
 #include <QtTest>
+#include <atomic>
+#include <thread>
 
 using namespace kit;
 
@@ -45,6 +47,7 @@ private slots:
     void liveVideoDecodesAtTheStreamsSize();
     void anyOtherStreamTypeIsTheSubStream();
     void aStreamStopsFromInsideItsOwnCallback();
+    void aFrameBeingDeliveredHoldsUpNoOtherCall();
     void stopsOnlyItsOwnStreams();
     void reportsALostConnection();
     void searchesTheNetwork();
@@ -149,6 +152,32 @@ void TestTamselAdapter::aStreamStopsFromInsideItsOwnCallback()
 {
     const int login = m_bench.login(0);
     QCOMPARE(StopFromInsideTheCallback(m_bench.lib, login), 0);
+    m_bench.lib->Logout(login);
+}
+
+void TestTamselAdapter::aFrameBeingDeliveredHoldsUpNoOtherCall()
+{
+    const int login = m_bench.login(0);
+    Sink sink;
+    std::atomic<bool> asked{false};
+    std::atomic<int> other{-1};
+    // While the program still holds the first block, another thread logs in, stops and logs out.
+    sink.onBlock = [&](int) {
+        if (asked.exchange(true))
+            return;
+        std::thread([&] {
+            const int second = m_bench.login(0);
+            const int stopped = m_bench.lib->StopRealPlay(1 << 30, second, 0);
+            m_bench.lib->Logout(second);
+            other = stopped == -1 ? second : 0;
+        }).join();
+    };
+    int error = -1;
+    const int stream = m_bench.lib->StartRealPlay(login, 0, 2, 0, &Sink::OnData, &sink, &error);
+    QVERIFY(stream > 0);
+    QVERIFY(QTest::qWaitFor([&] { return other >= 0; }, 60000));
+    QVERIFY(other > 0 && other != login);
+    QCOMPARE(m_bench.lib->StopRealPlay(stream, login, 0), 1);
     m_bench.lib->Logout(login);
 }
 
