@@ -220,26 +220,26 @@ int CBrisoltManager::StartRealPlay(int loginHandle, int channel, StreamDataCallb
     std::shared_ptr<CBrisoltDevice> device = FindDevice(loginHandle);
     if (!device)
         return 0;
-    std::lock_guard<std::mutex> entries(device->entryLock);
-    if (device->loggedOut)
-        return 0;
-    int connection = device->connections[channel];
-    if (connection < 0) {
-        const int argument = device->deviceType == JC_KIND_CAMERA ? device->connectType : channel + 1;
-        connection = OpenConnection(*device, argument, s_connectWaitMs);
-        // A channel that cannot be reached is a failed start, not a handle.
-        if (connection < 0) {
-            if (error)
-                *error = QUVO_ERR_11200;
-            return 0;
-        }
-        device->connections[channel] = connection;
-        std::lock_guard<std::mutex> lock(m_deviceLock);
-        m_owners[connection] = loginHandle;
-    }
     std::shared_ptr<CBrisoltStream> replaced;
     int handle = 0;
     {
+        std::lock_guard<std::mutex> entries(device->entryLock);
+        if (device->loggedOut)
+            return 0;
+        int connection = device->connections[channel];
+        if (connection < 0) {
+            const int argument = device->deviceType == JC_KIND_CAMERA ? device->connectType : channel + 1;
+            connection = OpenConnection(*device, argument, s_connectWaitMs);
+            // A channel that cannot be reached is a failed start, not a handle.
+            if (connection < 0) {
+                if (error)
+                    *error = QUVO_ERR_11200;
+                return 0;
+            }
+            device->connections[channel] = connection;
+            std::lock_guard<std::mutex> lock(m_deviceLock);
+            m_owners[connection] = loginHandle;
+        }
         std::lock_guard<std::mutex> lock(m_streamLock);
         auto it = m_streams.find(connection);
         if (it != m_streams.end()) {
@@ -253,6 +253,7 @@ int CBrisoltManager::StartRealPlay(int loginHandle, int channel, StreamDataCallb
         }
         m_streams[connection] = std::make_shared<CBrisoltStream>(handle, callback, user);
     }
+    // Outside the device's lock: the old stream's running callback may be waiting for it.
     if (replaced)
         replaced->Stop();
     return handle;

@@ -1,11 +1,13 @@
 // The Brisolt adapter against a JCSDK the test drives: whose connection event ends a login's
-// wait, how a lost connection is reported, and what the LAN search keeps.
+// wait, how a lost connection is reported, a start that replaces a running stream, and what the
+// LAN search keeps.
 #include "SDK/Brisolt/CBrisoltManager.h"
 #include "SDK/Brisolt/FakeJcSdk.h"
 #include "SDK/AdapterTestKit.h"
 
 #include <QtTest>
 #include <atomic>
+#include <future>
 #include <thread>
 
 namespace {
@@ -20,6 +22,48 @@ JcSearchRecord Record(const char *id, int port, int kind, int channels)
     r.channels = channels;
     return r;
 }
+
+// The first login of the test, its connection answered as established; the login handle, and
+// the connection's id in `connection`.
+int Login(CBrisoltManager &manager, int port, LoginResultBlock *info, int *connection)
+{
+    std::atomic<int> login{-1};
+    std::thread a([&] { login = manager.LoginDevice("127.0.0.1", port, "admin", "x", info, false); });
+    *connection = fakejc::WaitForConnects(1);
+    fakejc::Send(*connection, JC_EVENT_CONNECTED);
+    a.join();
+    return login;
+}
+
+// A channel's stream whose callback, once a start has replaced it, asks the device something.
+struct Replacing
+{
+    CBrisoltManager *manager = nullptr;
+    int login = 0;
+    int connection = 0;
+    std::promise<void> entered;
+    std::atomic<bool> inside{false};
+    std::atomic<bool> replaced{false};
+    std::atomic<bool> asked{false};
+
+    static void OnOld(int, int, const char *, int, void *user)
+    {
+        auto *self = static_cast<Replacing *>(user);
+        if (self->inside.exchange(true))
+            return; // the frames sent below while the old stream is still in place
+        self->entered.set_value();
+        const uint8_t data[] = {0, 0, 0, 1, 0x65};
+        const JcFrame key = {JC_FRAME_KEY, data, int32_t(sizeof data), 0};
+        // The new stream's first callback shows that the start has taken the old one's place.
+        while (!self->replaced) {
+            self->manager->Frame(self->connection, key);
+            std::this_thread::yield();
+        }
+        self->manager->GetDevConfig(self->login, 0);
+        self->asked = true;
+    }
+    static void OnNew(int, int, const char *, int, void *user) { static_cast<Replacing *>(user)->replaced = true; }
+};
 
 } // namespace
 
@@ -70,18 +114,42 @@ private slots:
         kit::DisconnectLog lost;
         manager.SetMessageCallback(MSG_CALLBACK_DISCONNECT, reinterpret_cast<void *>(&kit::DisconnectLog::OnDisconnect),
                                    &lost);
-        std::atomic<int> login{-1};
-        std::thread a([&] { login = manager.LoginDevice("127.0.0.1", 100, "admin", "x", nullptr, false); });
-        const int id = fakejc::WaitForConnects(1);
-        fakejc::Send(id, JC_EVENT_CONNECTED);
-        a.join();
+        int id = -1;
+        const int login = Login(manager, 100, nullptr, &id);
         QVERIFY(login > 0);
         fakejc::Send(id + 50, JC_EVENT_LOST); // nobody's connection
         QCOMPARE(lost.calls.load(), 0);
         fakejc::Send(id, JC_EVENT_LOST);
         fakejc::Send(id, JC_EVENT_LOST);
         QCOMPARE(lost.calls.load(), 1);
-        QCOMPARE(lost.loginHandle.load(), login.load());
+        QCOMPARE(lost.loginHandle.load(), login);
+        manager.Logout(login);
+    }
+
+    void aStartReplacesAStreamWhoseCallbackAsksTheDevice()
+    {
+        CBrisoltManager manager;
+        manager.InitSDK(8);
+        int connection = -1;
+        const int login = Login(manager, 100, nullptr, &connection);
+        QVERIFY(login > 0);
+        Replacing run;
+        run.manager = &manager;
+        run.login = login;
+        run.connection = connection;
+        int error = 0;
+        const int stream = manager.StartRealPlay(login, 0, &Replacing::OnOld, &run, &error);
+        QVERIFY(stream > 0);
+        std::thread vendor([&] {
+            const uint8_t data[] = {0, 0, 0, 1, 0x65};
+            const JcFrame key = {JC_FRAME_KEY, data, int32_t(sizeof data), 0};
+            manager.Frame(connection, key);
+        });
+        run.entered.get_future().wait();
+        // The start stops the old stream, whose callback is running and about to want the device.
+        QCOMPARE(manager.StartRealPlay(login, 0, &Replacing::OnNew, &run, &error), stream);
+        vendor.join();
+        QVERIFY(run.asked);
         manager.Logout(login);
     }
 
@@ -144,10 +212,8 @@ private slots:
         QVERIFY(manager.SearchDevice(out.data(), &found));
         LoginResultBlock info = {};
         info.nChannelCount = 9; // what the program's record says
-        std::atomic<int> login{-1};
-        std::thread a([&] { login = manager.LoginDevice("127.0.0.1", port, "admin", "x", &info, false); });
-        fakejc::Send(fakejc::WaitForConnects(1), JC_EVENT_CONNECTED);
-        a.join();
+        int connection = -1;
+        const int login = Login(manager, port, &info, &connection);
         QVERIFY(login > 0);
         QCOMPARE(info.nChannelCount, channels);
         manager.Logout(login);
