@@ -2,11 +2,10 @@
 // One discovery handle: a search asks the simulator (no broadcast) on its own thread and hands
 // each camera to the callback; a stop returns only when no callback runs any more.
 #include "platform/vendor/AutoSearchDevice/AutoSearchDevice.h"
-#include "platform/vendor/common/VendorCallGate.h"
+#include "platform/vendor/common/VendorSearchRun.h"
 
 #include <memory>
 #include <mutex>
-#include <thread>
 
 class CAsdSearch
 {
@@ -17,14 +16,8 @@ public:
     void Stop();
 
 private:
-    struct Run
-    {
-        VendorCallGate gate;
-        std::thread thread;
-    };
-
     std::mutex m_mutex;
     AsdDeviceCallback m_callback = nullptr;
     void *m_user = nullptr;
-    std::shared_ptr<Run> m_run;
+    std::shared_ptr<VendorSearchRun> m_run;
 };

@@ -1,5 +1,6 @@
 #include "platform/vendor/NvdcNetSDK/CNvdcAlarmCenter.h"
 
+#include "platform/os/OsText.h"
 #include "platform/vendor/NvdcNetSDK/NvdcText.h"
 
 #include <vector>
@@ -166,7 +167,7 @@ void CNvdcAlarmCenter::OnEvent(const std::shared_ptr<Device> &device, const Devs
     if (event.type != DevsimEvent::Alarm || !alarm)
         return;
     NvdcAlarmRecord record = {};
-    NvdcPut(record.address, sizeof record.address, device->address);
+    CopyBounded(record.address, sizeof record.address, device->address.c_str());
     record.port = static_cast<uint16_t>(device->port);
     record.alarmType = event.alarmKind + 1;
     record.channel = event.index;

@@ -1,11 +1,10 @@
 #pragma once
 
 #include "platform/vendor/NvdcNetSDK/NvdcNetSdk.h"
-#include "platform/vendor/common/VendorCallGate.h"
+#include "platform/vendor/common/VendorSearchRun.h"
 
 #include <memory>
 #include <mutex>
-#include <thread>
 
 // One discovery handle of NvdcNetSDK: a start asks the simulator which devices of the family there
 // are (instead of calling the multicast group) on a thread of its own and hands each to the
@@ -20,15 +19,9 @@ public:
     void Stop();
 
 private:
-    struct Run
-    {
-        VendorCallGate gate;
-        std::thread thread;
-    };
-
     const int m_handle;
     std::mutex m_mutex;
     NvdcDiscoveryProc m_proc = nullptr;
     void *m_user = nullptr;
-    std::shared_ptr<Run> m_run;
+    std::shared_ptr<VendorSearchRun> m_run;
 };

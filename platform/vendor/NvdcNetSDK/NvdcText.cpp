@@ -9,15 +9,6 @@ std::string NvdcField(const char *field, size_t size)
     return std::string(field, strnlen(field, size));
 }
 
-void NvdcPut(char *field, size_t size, const std::string &text)
-{
-    if (size == 0)
-        return;
-    const size_t n = text.size() < size - 1 ? text.size() : size - 1;
-    memcpy(field, text.data(), n);
-    field[n] = 0;
-}
-
 NvdcDevice NvdcDeviceOf(const NvdcLoginBlock &block)
 {
     NvdcDevice device;

@@ -19,7 +19,5 @@ NvdcDevice NvdcDeviceOf(const NvdcLoginBlock &block);
 std::string NvdcDeviceId(const std::string &address, int port);
 // A text field of a block, which need not be terminated.
 std::string NvdcField(const char *field, size_t size);
-// Copies text into a field of `size` bytes, cut and terminated.
-void NvdcPut(char *field, size_t size, const std::string &text);
 // A simulator status as the SDK's result.
 int NvdcErrorOfStatus(int status);

@@ -775,7 +775,7 @@ int CNetSdk::SendTalk(int talk, int length)
 
 int CNetSdk::StartSearch(NsSearchProc proc, void *user)
 {
-    auto search = std::make_shared<Search>();
+    auto search = std::make_shared<VendorSearchRun>();
     int handle = 0;
     {
         std::lock_guard<std::mutex> lock(m_mutex);
@@ -784,8 +784,7 @@ int CNetSdk::StartSearch(NsSearchProc proc, void *user)
         handle = m_nextHandle++;
         m_searches[handle] = search;
     }
-    Search *raw = search.get();
-    search->worker = std::thread([raw, proc, user] {
+    search->Start([proc, user](VendorSearchRun &self) {
         std::vector<devsim::DevsimSearchEntry> found;
         if (DevsimClient::lanSearchOnce("Ferrund", &found) != devsim::StOk)
             return;
@@ -796,11 +795,11 @@ int CNetSdk::StartSearch(NsSearchProc proc, void *user)
             CopyBounded(r.mac, sizeof r.mac, f.mac.c_str());
             CopyBounded(r.deviceType, sizeof r.deviceType, f.kind.c_str());
             CopyBounded(r.name, sizeof r.name, f.name.c_str());
-            VendorCallScope call(raw->gate);
-            if (!call)
+            if (!self.Pass([&] {
+                    if (proc)
+                        proc(&r, user);
+                }))
                 return;
-            if (proc)
-                proc(&r, user);
         }
     });
     return handle;
@@ -808,7 +807,7 @@ int CNetSdk::StartSearch(NsSearchProc proc, void *user)
 
 int CNetSdk::StopSearch(int handle)
 {
-    std::shared_ptr<Search> search;
+    std::shared_ptr<VendorSearchRun> search;
     {
         std::lock_guard<std::mutex> lock(m_mutex);
         auto it = m_searches.find(handle);
@@ -817,12 +816,6 @@ int CNetSdk::StopSearch(int handle)
         search = it->second;
         m_searches.erase(it);
     }
-    search->gate.Close();
-    if (search->worker.joinable()) {
-        if (search->worker.get_id() == std::this_thread::get_id())
-            search->worker.detach();
-        else
-            search->worker.join();
-    }
+    search->Stop();
     return 1;
 }

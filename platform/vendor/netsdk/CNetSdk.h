@@ -2,6 +2,7 @@
 
 #include "platform/devsim/client/DevsimClient.h"
 #include "platform/vendor/common/VendorCallGate.h"
+#include "platform/vendor/common/VendorSearchRun.h"
 #include "platform/vendor/netsdk/NetSdk.h"
 
 #include <atomic>
@@ -84,12 +85,6 @@ private:
         bool talkFormat = false;
         uint8_t states[9][32] = {}; // per simulator alarm kind
     };
-    struct Search
-    {
-        std::thread worker;
-        VendorCallGate gate;
-    };
-
     CNetSdk() = default;
     ~CNetSdk() { JoinClosers(); }
     std::shared_ptr<LoginState> FindLogin(int id);
@@ -111,7 +106,7 @@ private:
     int m_nextHandle = 1;
     std::map<int, std::shared_ptr<LoginState>> m_logins;
     std::map<int, std::shared_ptr<Media>> m_media;
-    std::map<int, std::shared_ptr<Search>> m_searches;
+    std::map<int, std::shared_ptr<VendorSearchRun>> m_searches;
     std::vector<std::thread> m_closers; // closes asked for from inside a callback
     std::recursive_mutex m_entryMutex; // held while the connection or message entry runs
     NsConnectionProc m_connection = nullptr;
