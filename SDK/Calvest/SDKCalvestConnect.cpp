@@ -118,8 +118,23 @@ int SDKCalvestConnect::LoginDevice(const char *address, int port, const char *us
     return handle;
 }
 
+void SDKCalvestConnect::DropStreams(int loginHandle)
+{
+    std::lock_guard<std::mutex> lock(m_streamLock);
+    for (auto it = m_streams.begin(); it != m_streams.end();) {
+        if (it->second.login == loginHandle) {
+            it->second.stream->MarkStopped();
+            it = m_streams.erase(it);
+        } else {
+            ++it;
+        }
+    }
+}
+
 void SDKCalvestConnect::Logout(int loginHandle)
 {
+    // Stopped first: a logout from inside a stream's callback passes nothing more on.
+    DropStreams(loginHandle);
     SDK_Logout(loginHandle);
     CalvestLogin login;
     bool found = false;
@@ -159,7 +174,7 @@ int SDKCalvestConnect::StartRealPlay(int loginHandle, int channel, int streamTyp
     {
         // Entered before the start, so that the first key frame is not lost.
         std::lock_guard<std::mutex> lock(m_streamLock);
-        m_streams[video] = stream;
+        m_streams[video] = LiveStream{stream, loginHandle};
     }
     if (SDK_VideoController_SetAVDataCallback(video, &SDKCalvestConnect::OnLiveData, this) != 0
         || SDK_VideoController_StartVideo(video) != 0) {
@@ -182,7 +197,7 @@ int SDKCalvestConnect::StopRealPlay(int streamHandle)
         auto it = m_streams.find(streamHandle);
         if (it == m_streams.end())
             return 0;
-        it->second->MarkStopped();
+        it->second.stream->MarkStopped();
     }
     SDK_VideoController_StopVideo(streamHandle);
     SDK_VideoController_Close(streamHandle);
@@ -201,7 +216,7 @@ void SDKCalvestConnect::OnLiveData(int videoHandle, NvdcFrameInfo *info, void *u
         auto it = self->m_streams.find(videoHandle);
         if (it == self->m_streams.end())
             return;
-        stream = it->second;
+        stream = it->second.stream;
     }
     // Held while delivering: a stop from inside the callback leaves the object alive until here.
     stream->OnFrame(*info);

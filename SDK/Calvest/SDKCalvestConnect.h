@@ -64,8 +64,16 @@ private:
     int m_searchCount = 0;
     std::mutex m_loginLock;
     std::map<int, CalvestLogin> m_logins;
+    struct LiveStream
+    {
+        std::shared_ptr<CalvestStream> stream;
+        int login = 0; // its streams go with a logout: the vendor drops them
+    };
+    // The login's streams leave the table, stopped.
+    void DropStreams(int loginHandle);
+
     std::mutex m_streamLock;
-    std::map<int, std::shared_ptr<CalvestStream>> m_streams;
+    std::map<int, LiveStream> m_streams; // by the vendor's video handle
     int m_lCmsHandle = 0;
     std::atomic<bool> m_sdkStarted{false};
     std::mutex m_ipStateLock;

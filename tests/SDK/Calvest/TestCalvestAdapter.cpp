@@ -31,6 +31,7 @@ private slots:
     void reportsAlarmsForTheirOwnDevice();
     void reportsALostConnectionOfEachLogin();
     void aLogoutForgetsItsLogin();
+    void aLogoutEndsItsStreams();
     void recordSearchIsRefusedAtOnce();
     void unsupportedExportsRefuse();
 
@@ -260,6 +261,23 @@ void TestCalvestAdapter::aLogoutForgetsItsLogin()
     QTRY_COMPARE_WITH_TIMEOUT(lost.calls.load(), 1, 60000);
     QCOMPARE(lost.loginHandle.load(), first);
     m_bench.lib->Logout(first);
+}
+
+void TestCalvestAdapter::aLogoutEndsItsStreams()
+{
+    const int login = m_bench.login(0);
+    QVERIFY(login > 0);
+    Sink sink;
+    int error = -1;
+    const int stream = m_bench.lib->StartRealPlay(login, 0, 2, 0, &Sink::OnData, &sink, &error);
+    QVERIFY(stream > 0);
+    QVERIFY(QTest::qWaitFor([&] { return sink.blockCount >= 4; }, 60000));
+    m_bench.lib->Logout(login);
+    sink.stopped = true;
+    // The stream went with its login: there is nothing left to stop.
+    QCOMPARE(m_bench.lib->StopRealPlay(stream, login, 0), 0);
+    QTest::qWait(200);
+    QCOMPARE(sink.afterStop.load(), 0);
 }
 
 void TestCalvestAdapter::recordSearchIsRefusedAtOnce()
