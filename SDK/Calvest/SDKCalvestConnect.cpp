@@ -92,16 +92,11 @@ int SDKCalvestConnect::LoginDevice(const char *address, int port, const char *us
     SDK_Init();
     m_sdkStarted = true;
     const NvdcLoginBlock block = LoginBlock(address, port, user, password);
-    if (m_lCmsHandle && CMS_AlarmCenter_AddDeviceInfo(m_lCmsHandle, &block) == 0)
-        qDebug("CMS_AlarmCenter_AddDeviceInfo------------OK\n");
     int handle = 0;
     SDK_Login(&handle, &block, LOGIN_WAIT_MS);
     // The vendor leaves its error code in the handle: only a positive one is a login.
-    if (handle <= 0) {
-        if (m_lCmsHandle)
-            CMS_AlarmCenter_RemoveDeviceInfo(m_lCmsHandle, &block);
+    if (handle <= 0)
         return 0;
-    }
     if (info) {
         info->nChannelCount = 1;
         info->nLoginInfo12 = 1;
@@ -113,8 +108,14 @@ int SDKCalvestConnect::LoginDevice(const char *address, int port, const char *us
         entry.block = block;
         entry.ptzHandle = 0;
     }
-    std::lock_guard<std::mutex> lock(m_ipStateLock);
-    m_ipStates[EndpointOf(block)] = 1;
+    {
+        std::lock_guard<std::mutex> lock(m_ipStateLock);
+        m_ipStates[EndpointOf(block)] = 1;
+    }
+    // After the login: a device that refuses it does not keep the caller waiting for the centre's
+    // connection too, and the centre's first alarms find the login.
+    if (m_lCmsHandle && CMS_AlarmCenter_AddDeviceInfo(m_lCmsHandle, &block) == 0)
+        qDebug("CMS_AlarmCenter_AddDeviceInfo------------OK\n");
     return handle;
 }
 
