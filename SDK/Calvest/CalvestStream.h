@@ -11,8 +11,6 @@
 class CalvestStream
 {
 public:
-    enum { KEY_HEADER = 16, OTHER_HEADER = 8 };
-
     CalvestStream(StreamDataCallback callback, void *user, int videoHandle)
         : m_callback(callback), m_user(user), m_videoHandle(videoHandle)
     {

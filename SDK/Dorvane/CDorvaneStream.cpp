@@ -1,17 +1,13 @@
 #include "SDK/Dorvane/CDorvaneStream.h"
 
+#include "SDK/common/FrameHeader.h"
+
 #include <cstring>
 #include <new>
 
 namespace {
 
 enum { NAL_SPS = 0x67, NAL_PPS = 0x68, NAL_IDR = 0x65, NAL_SLICE = 0x61 };
-
-void PutLe32(uint8_t *p, uint32_t v)
-{
-    for (int i = 0; i < 4; ++i)
-        p[i] = static_cast<uint8_t>(v >> (8 * i));
-}
 
 } // namespace
 
@@ -70,20 +66,12 @@ void CDorvaneStream::OnVideoData(int handle, int dataType, const char *data, int
     case NAL_SPS: {
         // A parameter set that does not fit leaves the stream without one until the next SPS.
         m_parameterLength = 0;
-        if (KEY_HEADER + size > PARAMETER_AREA)
+        if (FrameHeader::KEY_SIZE + size > PARAMETER_AREA)
             return;
-        const int width = info ? info->width : 0;
-        const int height = info ? info->height : 0;
-        uint8_t *h = m_parameters;
-        memset(h, 0, KEY_HEADER);
-        h[2] = 0x01;
-        h[3] = 0xFD;
-        h[4] = static_cast<uint8_t>(2 | ((width / 2048) % 4) << 4 | ((height / 2048) % 4) << 6);
-        h[5] = static_cast<uint8_t>(m_frameRate);
-        h[6] = static_cast<uint8_t>((width % 2048) / 8);
-        h[7] = static_cast<uint8_t>((height % 2048) / 8);
-        memcpy(m_parameters + KEY_HEADER, unit, size);
-        m_parameterLength = KEY_HEADER + size;
+        // Time stamp and length are filled in when the key slice comes.
+        FrameHeader::Key(m_parameters, info ? info->width : 0, info ? info->height : 0, m_frameRate, 0, 0);
+        memcpy(m_parameters + FrameHeader::KEY_SIZE, unit, size);
+        m_parameterLength = FrameHeader::KEY_SIZE + size;
         return;
     }
     case NAL_PPS:
@@ -99,21 +87,17 @@ void CDorvaneStream::OnVideoData(int handle, int dataType, const char *data, int
         memcpy(m_frame.data(), m_parameters, m_parameterLength);
         memcpy(m_frame.data() + m_parameterLength, unit, size);
         const size_t total = m_parameterLength + size;
-        PutLe32(m_frame.data() + 8, static_cast<uint32_t>(timestamp));
-        PutLe32(m_frame.data() + 12, static_cast<uint32_t>(total - KEY_HEADER));
+        FrameHeader::PutLe32(m_frame.data() + 8, static_cast<uint32_t>(timestamp));
+        FrameHeader::PutLe32(m_frame.data() + 12, static_cast<uint32_t>(total - FrameHeader::KEY_SIZE));
         Deliver(handle, total);
         return;
     }
     case NAL_SLICE:
-        if (!Reserve(OTHER_HEADER + size))
+        if (!Reserve(FrameHeader::OTHER_SIZE + size))
             return;
-        m_frame[0] = 0;
-        m_frame[1] = 0;
-        m_frame[2] = 0x01;
-        m_frame[3] = 0xFC;
-        PutLe32(m_frame.data() + 4, static_cast<uint32_t>(size));
-        memcpy(m_frame.data() + OTHER_HEADER, unit, size);
-        Deliver(handle, OTHER_HEADER + size);
+        FrameHeader::Other(m_frame.data(), static_cast<uint32_t>(size));
+        memcpy(m_frame.data() + FrameHeader::OTHER_SIZE, unit, size);
+        Deliver(handle, FrameHeader::OTHER_SIZE + size);
         return;
     default: return;
     }

@@ -12,7 +12,7 @@
 class CDorvaneStream
 {
 public:
-    enum { PARAMETER_AREA = 512, KEY_HEADER = 16, OTHER_HEADER = 8 };
+    enum { PARAMETER_AREA = 512 };
 
     CDorvaneStream(int streamType, StreamDataCallback callback, void *user);
 

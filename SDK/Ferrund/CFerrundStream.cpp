@@ -3,6 +3,7 @@
 #include "SDK/Ferrund/CAVIConver.h"
 #include "SDK/Ferrund/CFileNoConvert.h"
 #include "SDK/Ferrund/FerrundParserLibrary.h"
+#include "SDK/common/FrameHeader.h"
 
 #include <cstring>
 #include <string>
@@ -14,19 +15,7 @@ namespace {
 
 enum { DATA_KEY_HEADER = 1, DATA_VIDEO = 3, DATA_AUDIO = 10 };
 
-void PutLe32(uint8_t *p, uint32_t v)
-{
-    for (int i = 0; i < 4; ++i)
-        p[i] = uint8_t(v >> (8 * i));
-}
-
 } // namespace
-
-uint32_t CFerrundStream::PackTime(int year, int month, int day, int hour, int minute, int second)
-{
-    return uint32_t(year - 2000) << 26 | uint32_t(month) << 22 | uint32_t(day) << 17 | uint32_t(hour) << 12
-        | uint32_t(minute) << 6 | uint32_t(second);
-}
 
 CFerrundStream::CFerrundStream(StreamDataCallback data, PlayPosCallback pos, void *user)
     : m_data(data), m_pos(pos), m_user(user)
@@ -85,23 +74,22 @@ void CFerrundStream::ReportEnd(int handle)
 
 void CFerrundStream::EmitFrame(int handle, const StreamParserFrame &frame)
 {
-    uint8_t header[16] = {0, 0, 1};
-    int headerLength = 8;
+    uint8_t header[FrameHeader::KEY_SIZE] = {0, 0, 1};
+    int headerLength = FrameHeader::OTHER_SIZE;
     int headerType = DATA_VIDEO;
     int frameType = DATA_VIDEO;
     if (frame.type == STREAM_PARSER_FRAME_VIDEO && frame.videoKind == 0) {
-        header[3] = 0xFD;
+        FrameHeader::Key(header, frame.width, frame.height, frame.frameRate,
+                         FrameHeader::PackTime(frame.year, frame.month, frame.day, frame.hour, frame.minute,
+                                               frame.second),
+                         uint32_t(frame.length));
+        // No 2048s in byte 4: the size keeps to its low bits, as this adapter has always written it
+        // (its downloads carry these headers too).
         header[4] = 2;
-        header[5] = uint8_t(frame.frameRate);
-        header[6] = uint8_t(frame.width / 8);
-        header[7] = uint8_t(frame.height / 8);
-        PutLe32(header + 8, PackTime(frame.year, frame.month, frame.day, frame.hour, frame.minute, frame.second));
-        PutLe32(header + 12, uint32_t(frame.length));
-        headerLength = 16;
+        headerLength = FrameHeader::KEY_SIZE;
         headerType = DATA_KEY_HEADER;
     } else if (frame.type == STREAM_PARSER_FRAME_VIDEO && frame.videoKind == 1) {
-        header[3] = 0xFC;
-        PutLe32(header + 4, uint32_t(frame.length));
+        FrameHeader::Other(header, uint32_t(frame.length));
     } else if (frame.type == STREAM_PARSER_FRAME_AUDIO) {
         header[3] = 0xF0;
         header[4] = uint8_t(frame.audioCodec);

@@ -39,8 +39,6 @@ public:
     static std::atomic<int> s_checkSeconds;
     static std::atomic<int> s_idleSeconds;
 
-    static uint32_t PackTime(int year, int month, int day, int hour, int minute, int second);
-
 private:
     void EmitFrame(int handle, const StreamParserFrame &frame);
     void ReportEnd(int handle);

@@ -1,28 +1,11 @@
 #include "SDK/Tamsel/CTamselStream.h"
 
+#include "SDK/common/FrameHeader.h"
 #include "platform/vendor/YNC_StreamSDK/YncStreamSdk.h"
-
-namespace {
-
-void PutLe32(uint8_t *at, uint32_t value)
-{
-    at[0] = uint8_t(value);
-    at[1] = uint8_t(value >> 8);
-    at[2] = uint8_t(value >> 16);
-    at[3] = uint8_t(value >> 24);
-}
-
-} // namespace
 
 CTamselStream::CTamselStream(int handle, StreamDataCallback callback, void *user, int session)
     : m_callback(callback), m_user(user), m_handle(handle), m_session(session)
 {
-}
-
-uint32_t CTamselStream::PackTime(int year, int month, int day, int hour, int minute, int microseconds)
-{
-    return uint32_t(year - 2000) << 26 | uint32_t(month) << 22 | uint32_t(day) << 17 | uint32_t(hour) << 12
-        | uint32_t(minute) << 6 | uint32_t(microseconds / 1000000);
 }
 
 void CTamselStream::UpdateFrameRate(uint32_t timestamp)
@@ -58,13 +41,11 @@ void CTamselStream::OnVideo(const YncVideoFrame &frame)
     if (frame.keyFrame) {
         UpdateFrameRate(frame.timestamp);
         m_keySeen = true;
-        uint8_t header[16] = {0, 0, 1, 0xFD, 2};
-        header[5] = uint8_t(m_frameRate);
-        header[6] = uint8_t(frame.width / 8);
-        header[7] = uint8_t(frame.height / 8);
-        PutLe32(header + 8, PackTime(frame.year, frame.month, frame.day, frame.hour, frame.minute,
-                                     frame.microseconds));
-        PutLe32(header + 12, uint32_t(frame.length));
+        uint8_t header[FrameHeader::KEY_SIZE];
+        FrameHeader::Key(header, frame.width, frame.height, m_frameRate,
+                         FrameHeader::PackTime(frame.year, frame.month, frame.day, frame.hour, frame.minute,
+                                               frame.microseconds / 1000000),
+                         uint32_t(frame.length));
         Deliver(1, header, sizeof header);
         Deliver(3, frame.data, frame.length);
         return;
@@ -72,8 +53,8 @@ void CTamselStream::OnVideo(const YncVideoFrame &frame)
     if (!m_keySeen)
         return;
     UpdateFrameRate(frame.timestamp);
-    uint8_t header[8] = {0, 0, 1, 0xFC};
-    PutLe32(header + 4, uint32_t(frame.length));
+    uint8_t header[FrameHeader::OTHER_SIZE];
+    FrameHeader::Other(header, uint32_t(frame.length));
     Deliver(3, header, sizeof header);
     Deliver(3, frame.data, frame.length);
 }

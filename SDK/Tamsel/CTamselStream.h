@@ -20,8 +20,6 @@ public:
     int Handle() const { return m_handle; }
     int Session() const { return m_session; }
     int FrameRate() const { return m_frameRate; }
-    // Bytes 8..11 of a key-frame header.
-    static uint32_t PackTime(int year, int month, int day, int hour, int minute, int microseconds);
 
 private:
     void UpdateFrameRate(uint32_t timestamp);

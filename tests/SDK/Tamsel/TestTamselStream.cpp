@@ -1,5 +1,6 @@
 // Re-framing of the RTSP library's frames and the frame-rate estimate.
 #include "SDK/Tamsel/CTamselStream.h"
+#include "SDK/common/FrameHeader.h"
 #include "platform/vendor/YNC_StreamSDK/YncStreamSdk.h"
 
 #include <QtTest>
@@ -22,13 +23,13 @@ struct Calls
     }
 };
 
-YncVideoFrame Frame(const QByteArray &data, bool key, uint32_t timestamp)
+YncVideoFrame Frame(const QByteArray &data, bool key, uint32_t timestamp, int width = 704, int height = 576)
 {
     YncVideoFrame f = {};
     f.data = reinterpret_cast<const uint8_t *>(data.constData());
     f.length = data.size();
-    f.width = 704;
-    f.height = 576;
+    f.width = width;
+    f.height = height;
     f.year = 2026;
     f.month = 12;
     f.day = 12;
@@ -53,6 +54,8 @@ class TestTamselStream : public QObject
 private slots:
     void framesBeforeTheFirstKeyFrameAreDropped();
     void framesAfterAStopAreNotDelivered();
+    void keyHeaderCarriesTheSize_data();
+    void keyHeaderCarriesTheSize();
     void estimatesTheFrameRate_data();
     void estimatesTheFrameRate();
 };
@@ -72,7 +75,7 @@ void TestTamselStream::framesBeforeTheFirstKeyFrameAreDropped()
     QCOMPARE(int(uint8_t(key[5])), 25);
     QCOMPARE(int(uint8_t(key[6])), 704 / 8);
     QCOMPARE(int(uint8_t(key[7])), 576 / 8);
-    QCOMPARE(Le32(key, 8), CTamselStream::PackTime(2026, 12, 12, 10, 30, 45500000));
+    QCOMPARE(Le32(key, 8), FrameHeader::PackTime(2026, 12, 12, 10, 30, 45));
     QCOMPARE(Le32(key, 8), uint32_t(26u << 26 | 12u << 22 | 12u << 17 | 10u << 12 | 30u << 6 | 45u));
     QCOMPARE(Le32(key, 12), uint32_t(data.size()));
     QCOMPARE(calls.blocks.at(1), data);
@@ -91,6 +94,28 @@ void TestTamselStream::framesAfterAStopAreNotDelivered()
     QCOMPARE(calls.types, std::vector<int>{1});
     stream.OnVideo(Frame(data, false, 3600));
     QCOMPARE(calls.types, std::vector<int>{1});
+}
+
+void TestTamselStream::keyHeaderCarriesTheSize_data()
+{
+    QTest::addColumn<int>("width");
+    QTest::addColumn<int>("height");
+    QTest::addColumn<QByteArray>("bytes4to7");
+    QTest::newRow("704x576") << 704 << 576 << QByteArray("\x02\x19\x58\x48", 4);
+    QTest::newRow("1920x1080") << 1920 << 1080 << QByteArray("\x02\x19\xF0\x87", 4);
+    QTest::newRow("2560x1440") << 2560 << 1440 << QByteArray("\x12\x19\x40\xB4", 4);
+}
+
+void TestTamselStream::keyHeaderCarriesTheSize()
+{
+    QFETCH(int, width);
+    QFETCH(int, height);
+    QFETCH(QByteArray, bytes4to7);
+    Calls calls;
+    CTamselStream stream(7, &Calls::On, &calls, 3);
+    stream.OnVideo(Frame(QByteArray("\0\0\0\1\x65", 5), true, 0, width, height));
+    QCOMPARE(calls.blocks.size(), size_t(2));
+    QCOMPARE(calls.blocks[0].mid(4, 4), bytes4to7);
 }
 
 void TestTamselStream::estimatesTheFrameRate_data()
