@@ -31,17 +31,18 @@ NvdcLoginBlock LoginBlock(const char *address, int port, const char *user, const
     return block;
 }
 
+// How a device is told apart: devices behind one address differ by port.
+template <size_t N> std::string EndpointOf(const char (&address)[N], int port)
+{
+    return Field(address, N) + ":" + std::to_string(port);
+}
+
 std::string EndpointOf(const NvdcLoginBlock &block)
 {
-    return Field(block.where.address, sizeof block.where.address) + ":" + std::to_string(block.where.port);
+    return EndpointOf(block.where.address, block.where.port);
 }
 
 } // namespace
-
-std::string SDKCalvestConnect::Endpoint(const char *address, int port)
-{
-    return std::string(address ? address : "") + ":" + std::to_string(port);
-}
 
 SDKCalvestConnect::~SDKCalvestConnect()
 {
@@ -297,31 +298,17 @@ void SDKCalvestConnect::OnAlarm(int, NvdcAlarmRecord *record, void *user)
     if (!self || !record)
         return;
     qDebug("This is Alarm Call Back String!\n%d", record->state);
-    const std::string endpoint = Field(record->address, sizeof record->address) + ":" + std::to_string(record->port);
+    const std::string endpoint = EndpointOf(record->address, record->port);
     int messageType = 0;
-    int group = 0;
-    if (record->alarmType == NVDC_ALARM_INPUT) {
+    if (record->alarmType == NVDC_ALARM_INPUT)
         messageType = ALARM_TYPE_INPUT;
-        group = 1;
-    } else if (record->alarmType == NVDC_ALARM_MOTION) {
+    else if (record->alarmType == NVDC_ALARM_MOTION)
         messageType = ALARM_TYPE_MOTION;
-        group = 0;
-    } else {
+    else
         return;
-    }
-    char message[STATE_GROUP];
-    {
-        std::lock_guard<std::mutex> lock(self->m_alarmLock);
-        auto it = self->m_alarmStates.find(endpoint);
-        if (it == self->m_alarmStates.end()) {
-            it = self->m_alarmStates.emplace(endpoint, std::array<char, STATE_BLOCK>()).first;
-            it->second.fill(0);
-        }
-        char *states = it->second.data() + group * STATE_GROUP;
-        states[0] = record->state == 1 ? 1 : 0;
-        memcpy(message, states, sizeof message);
-    }
-    self->m_callbacks.Alarm(self->LoginOf(endpoint), messageType, message, sizeof message);
+    // The camera has one input and one motion area: the first of the 32 states is its state.
+    const char states[32] = {record->state == 1 ? char(1) : char(0)};
+    self->m_callbacks.Alarm(self->LoginOf(endpoint), messageType, states, sizeof states);
 }
 
 void SDKCalvestConnect::OnMessage(int, const char *address, const char *deviceId, int messageId, void *user)

@@ -6,7 +6,6 @@
 #include "SDK/common/CAdapterCallbacks.h"
 #include "SDK/common/QuvoSdk.h"
 
-#include <array>
 #include <atomic>
 #include <map>
 #include <memory>
@@ -37,8 +36,6 @@ public:
 
     static const char *DefaultUserName() { return "admin"; }
     static const char *DefaultPassword() { return "60798"; }
-    // How a device is told apart: devices behind one address differ by port.
-    static std::string Endpoint(const char *address, int port);
 
     // The vendor's callbacks (the adapter object is the user pointer).
     static void OnLiveData(int videoHandle, NvdcFrameInfo *info, void *user);
@@ -47,15 +44,11 @@ public:
     static void OnDiscovery(int discoveryHandle, NvdcDiscoveryRecord *record, void *user);
 
 private:
-    enum { STATE_GROUP = 32, STATE_BLOCK = 6 * STATE_GROUP };
-
     // The newest login of the device, 0 when none.
     int LoginOf(const std::string &endpoint);
     void UnInitNetSDK();
 
     CAdapterCallbacks m_callbacks;
-    std::mutex m_alarmLock; // alarms of several devices arrive on several threads
-    std::map<std::string, std::array<char, STATE_BLOCK>> m_alarmStates;
     std::atomic<int> m_adapterId{4};
     std::mutex m_searchRunLock; // one search at a time
     int m_discoveryHandle = 0;  // made by the first search, kept for the next
