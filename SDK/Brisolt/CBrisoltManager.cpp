@@ -194,7 +194,7 @@ void CBrisoltManager::ChannelCount(const CBrisoltDevice &device, const char *add
     if (!info)
         return;
     const std::string wanted = address ? address : "";
-    std::lock_guard<std::mutex> lock(m_searchLock);
+    std::lock_guard<std::mutex> lock(m_recordLock);
     const JcSearchRecord *found = nullptr;
     if (device.idMode) {
         auto it = m_vendorRecords.find(wanted);
@@ -368,18 +368,13 @@ void CBrisoltManager::SetMessageCallback(int type, void *callback, void *user)
 bool CBrisoltManager::SearchDevice(VG_SEARCH_DEVICE_INFO *out, int *count)
 {
     std::lock_guard<std::mutex> run(m_searchRun);
-    {
-        std::lock_guard<std::mutex> lock(m_searchLock);
-        m_searchCount = 0;
-    }
+    m_found.Begin();
     if (!JC_StartSearch(SEARCH_SCOPE_LOCAL, SEARCH_MS))
         return false;
     QThread::msleep(static_cast<unsigned long>(s_searchWaitMs.load()));
-    std::lock_guard<std::mutex> lock(m_searchLock);
-    if (out)
-        memcpy(out, m_searchResults, size_t(m_searchCount) * sizeof(VG_SEARCH_DEVICE_INFO));
+    const int found = m_found.CopyTo(out);
     if (count)
-        *count = m_searchCount;
+        *count = found;
     return true;
 }
 
@@ -387,23 +382,16 @@ void CBrisoltManager::Found(const JcSearchRecord &record)
 {
     const std::string id = Text(record.id);
     const std::string address = Text(record.address);
-    std::lock_guard<std::mutex> lock(m_searchLock);
-    if (m_vendorRecords.count(id) || m_vendorRecords.size() < VENDOR_RECORDS_MAX)
-        m_vendorRecords[id] = record;
-    // A device announced twice is listed once; devices behind one address differ by port.
-    for (int i = 0; i < m_searchCount; ++i)
-        if (address == m_searchResults[i].szDevIP && uint32_t(record.port) == m_searchResults[i].dwPort)
-            return;
-    if (m_searchCount >= SEARCH_DEVICE_MAX)
-        return;
-    VG_SEARCH_DEVICE_INFO &r = m_searchResults[m_searchCount];
-    r = VG_SEARCH_DEVICE_INFO();
+    {
+        std::lock_guard<std::mutex> lock(m_recordLock);
+        if (m_vendorRecords.count(id) || m_vendorRecords.size() < VENDOR_RECORDS_MAX)
+            m_vendorRecords[id] = record;
+    }
+    VG_SEARCH_DEVICE_INFO r = CSearchResults::Entry(DefaultUserName(), "qirnu", ProgramDeviceType(record.kind),
+                                                    m_adapterId);
     CopyBounded(r.szDevName, sizeof r.szDevName, address.c_str());
     CopyBounded(r.szDevIP, sizeof r.szDevIP, address.c_str());
     r.dwPort = uint32_t(record.port);
-    CopyBounded(r.szUserName, sizeof r.szUserName, DefaultUserName());
-    CopyBounded(r.szPassWord, sizeof r.szPassWord, "qirnu");
-    r.devcFac = uint32_t(m_adapterId);
-    r.devcType = ProgramDeviceType(record.kind);
-    ++m_searchCount;
+    // A device announced twice is listed once.
+    m_found.Add(r, true);
 }

@@ -4,6 +4,7 @@
 #include "SDK/Brisolt/CBrisoltDevice.h"
 #include "SDK/Brisolt/CBrisoltStream.h"
 #include "SDK/common/CAdapterCallbacks.h"
+#include "SDK/common/CSearchResults.h"
 #include "SDK/common/QuvoSdk.h"
 #include "platform/vendor/JCSDK/JcSdk.h"
 
@@ -75,8 +76,7 @@ private:
     std::map<int, int> m_outcomes; // connection being opened -> its event, 0 until it came
 
     std::mutex m_searchRun; // one search at a time
-    std::mutex m_searchLock; // guards the members below
-    VG_SEARCH_DEVICE_INFO m_searchResults[SEARCH_DEVICE_MAX] = {};
-    int m_searchCount = 0;
+    CSearchResults m_found;
+    std::mutex m_recordLock; // guards the member below
     std::map<std::string, JcSearchRecord> m_vendorRecords; // by device id, kept for later logins
 };

@@ -342,40 +342,24 @@ void SDKCalvestConnect::OnDiscovery(int, NvdcDiscoveryRecord *record, void *user
 
 void SDKCalvestConnect::AddFound(const NvdcDiscoveryRecord &record)
 {
-    VG_SEARCH_DEVICE_INFO r = VG_SEARCH_DEVICE_INFO();
+    VG_SEARCH_DEVICE_INFO r = CSearchResults::Entry(DefaultUserName(), DefaultPassword(), 2, m_adapterId);
     CopyBounded(r.szDevName, sizeof r.szDevName, record.name, sizeof record.name);
     CopyBounded(r.szDevIP, sizeof r.szDevIP, record.address, sizeof record.address);
-    CopyBounded(r.szUserName, sizeof r.szUserName, DefaultUserName());
-    CopyBounded(r.szPassWord, sizeof r.szPassWord, DefaultPassword());
     r.dwPort = record.port;
     CopyBounded(r.szMac, sizeof r.szMac, record.mac, sizeof record.mac);
-    r.devcType = 2;
-    r.devcFac = uint32_t(m_adapterId.load());
-    std::lock_guard<std::mutex> lock(m_searchLock);
-    if (m_searchCount >= SEARCH_DEVICE_MAX)
-        return;
     // A device announcing itself again is listed once.
-    for (int i = 0; i < m_searchCount; ++i)
-        if (m_searchResults[i].dwPort == r.dwPort && strcmp(m_searchResults[i].szDevIP, r.szDevIP) == 0)
-            return;
-    m_searchResults[m_searchCount++] = r;
+    m_found.Add(r, true);
 }
 
 int SDKCalvestConnect::CopyFound(VG_SEARCH_DEVICE_INFO *out)
 {
-    std::lock_guard<std::mutex> lock(m_searchLock);
-    if (out)
-        memcpy(out, m_searchResults, size_t(m_searchCount) * sizeof(VG_SEARCH_DEVICE_INFO));
-    return m_searchCount;
+    return m_found.CopyTo(out);
 }
 
 bool SDKCalvestConnect::SearchDevice(VG_SEARCH_DEVICE_INFO *out, int *count, int waitMs)
 {
     std::lock_guard<std::mutex> running(m_searchRunLock);
-    {
-        std::lock_guard<std::mutex> lock(m_searchLock);
-        m_searchCount = 0;
-    }
+    m_found.Begin();
     bool started = true;
     if (m_discoveryHandle == 0) {
         NvdcAddressBlock group;

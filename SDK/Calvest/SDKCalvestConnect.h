@@ -4,6 +4,7 @@
 #include "SDK/Calvest/CalvestLogin.h"
 #include "SDK/Calvest/CalvestStream.h"
 #include "SDK/common/CAdapterCallbacks.h"
+#include "SDK/common/CSearchResults.h"
 #include "SDK/common/QuvoSdk.h"
 
 #include <atomic>
@@ -52,9 +53,7 @@ private:
     std::atomic<int> m_adapterId{4};
     std::mutex m_searchRunLock; // one search at a time
     int m_discoveryHandle = 0;  // made by the first search, kept for the next
-    std::mutex m_searchLock;    // the results, written on the vendor's thread
-    VG_SEARCH_DEVICE_INFO m_searchResults[SEARCH_DEVICE_MAX] = {};
-    int m_searchCount = 0;
+    CSearchResults m_found;     // written on the vendor's thread
     std::mutex m_loginLock;
     std::map<int, CalvestLogin> m_logins;
     struct LiveStream

@@ -93,45 +93,27 @@ void CDorvaneManager::OnSearchResult(int, int, const QvSearchRecord *record, voi
     auto *self = static_cast<CDorvaneManager *>(user);
     if (!record)
         return;
-    std::lock_guard<std::mutex> lock(self->m_searchMutex);
-    // The caller's array holds SEARCH_DEVICE_MAX records.
-    if (self->m_searchClosed || self->m_found.size() >= SEARCH_DEVICE_MAX)
-        return;
-    VG_SEARCH_DEVICE_INFO r = {};
+    VG_SEARCH_DEVICE_INFO r = CSearchResults::Entry(DefaultUserName(), "qirnu", 2, self->m_adapterId);
     CopyBounded(r.szDevName, sizeof r.szDevName, record->name, 40);
     CopyBounded(r.szDevIP, sizeof r.szDevIP, record->address, 16);
-    CopyBounded(r.szUserName, sizeof r.szUserName, DefaultUserName());
-    CopyBounded(r.szPassWord, sizeof r.szPassWord, "qirnu");
     char port[sizeof record->port + 1] = {};
     memcpy(port, record->port, sizeof record->port);
     r.dwPort = static_cast<uint32_t>(strtoul(port, nullptr, 10));
     CopyBounded(r.szMac, sizeof r.szMac, record->mac, 18);
-    r.devcType = 2;
-    r.devcFac = static_cast<uint32_t>(self->m_adapterId);
-    self->m_found.push_back(r);
+    self->m_found.Add(r, false);
 }
 
 bool CDorvaneManager::SearchDevice(VG_SEARCH_DEVICE_INFO *out, int *count)
 {
-    {
-        std::lock_guard<std::mutex> lock(m_searchMutex);
-        m_searchClosed = false;
-        m_found.clear();
-    }
+    m_found.Begin();
     QV_SEARCH_RegistSearchResultProc(&CDorvaneManager::OnSearchResult, this);
     bool started = QV_SEARCH_Start() == 0;
     if (started)
         QThread::msleep(static_cast<unsigned long>(s_searchWaitMs.load()));
-    std::vector<VG_SEARCH_DEVICE_INFO> found;
-    {
-        std::lock_guard<std::mutex> lock(m_searchMutex);
-        m_searchClosed = true;
-        found.swap(m_found);
-    }
+    // The search library goes on answering: what comes now belongs to no search.
+    m_found.End();
+    const int found = m_found.CopyTo(out);
     if (count)
-        *count = static_cast<int>(found.size());
-    if (found.empty() || !out)
-        return false;
-    memcpy(out, found.data(), found.size() * sizeof(VG_SEARCH_DEVICE_INFO));
-    return true;
+        *count = found;
+    return found > 0 && out;
 }

@@ -2,6 +2,7 @@
 
 #include "SDK/Dorvane/CDorvaneDevice.h"
 #include "SDK/common/CAdapterCallbacks.h"
+#include "SDK/common/CSearchResults.h"
 #include "SDK/common/QuvoSdk.h"
 #include "platform/vendor/qv_search/QvSearchSdk.h"
 
@@ -9,7 +10,6 @@
 #include <map>
 #include <memory>
 #include <mutex>
-#include <vector>
 
 // The Dorvane adapter: its devices by login handle, the LAN search and the program's message
 // callbacks. One instance per process.
@@ -45,7 +45,5 @@ private:
 
     CAdapterCallbacks m_callbacks;
 
-    std::mutex m_searchMutex; // the results, appended on the search library's thread
-    bool m_searchClosed = true;
-    std::vector<VG_SEARCH_DEVICE_INFO> m_found;
+    CSearchResults m_found; // appended on the search library's thread
 };

@@ -551,9 +551,8 @@ void CFerrundManager::OnSearch(const NsSearchRecord *record, void *user)
         return;
     char type[sizeof record->deviceType + 1] = {};
     memcpy(type, record->deviceType, sizeof record->deviceType);
-    VG_SEARCH_DEVICE_INFO r = {};
-    r.devcType = uint32_t(SearchDeviceType(type));
-    r.devcFac = uint32_t(self->m_adapterId.load());
+    VG_SEARCH_DEVICE_INFO r = CSearchResults::Entry(DefaultUserName(), "qirnu", uint32_t(SearchDeviceType(type)),
+                                                    self->m_adapterId);
     CopyBounded(r.szDevIP, sizeof r.szDevIP, ip, 16);
     if (record->name[0])
         CopyBounded(r.szDevName, sizeof r.szDevName, record->name, 32);
@@ -561,34 +560,23 @@ void CFerrundManager::OnSearch(const NsSearchRecord *record, void *user)
         CopyBounded(r.szDevName, sizeof r.szDevName, ip, 16);
     CopyBounded(r.szMac, sizeof r.szMac, record->mac, 40);
     r.dwPort = uint32_t(record->port);
-    CopyBounded(r.szUserName, sizeof r.szUserName, DefaultUserName());
-    CopyBounded(r.szPassWord, sizeof r.szPassWord, "qirnu");
-    std::lock_guard<std::mutex> lock(self->m_searchLock);
-    // The caller's array holds SEARCH_DEVICE_MAX records.
-    if (self->m_found.size() < SEARCH_DEVICE_MAX)
-        self->m_found.push_back(r);
+    self->m_found.Add(r, false);
 }
 
 bool CFerrundManager::SearchDevice(VG_SEARCH_DEVICE_INFO *out, int *count, int waitMs)
 {
-    {
-        std::lock_guard<std::mutex> lock(m_searchLock);
-        m_found.clear();
-    }
+    m_found.Begin();
     const int search = NS_StartSearch(&CFerrundManager::OnSearch, this, 0);
     if (search > 0) {
         QThread::msleep(static_cast<unsigned long>(std::max(0, waitMs)));
         NS_StopSearch(search);
     }
-    std::vector<VG_SEARCH_DEVICE_INFO> found;
-    {
-        std::lock_guard<std::mutex> lock(m_searchLock);
-        found.swap(m_found);
-    }
-    if (found.empty() || !out)
+    if (!out)
         return false;
-    memcpy(out, found.data(), found.size() * sizeof(VG_SEARCH_DEVICE_INFO));
+    const int found = m_found.CopyTo(out);
+    if (found == 0)
+        return false;
     if (count)
-        *count = int(found.size());
+        *count = found;
     return true;
 }

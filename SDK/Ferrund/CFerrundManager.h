@@ -2,6 +2,7 @@
 
 #include "SDK/Ferrund/CFerrundStream.h"
 #include "SDK/common/CAdapterCallbacks.h"
+#include "SDK/common/CSearchResults.h"
 #include "SDK/common/QuvoSdk.h"
 #include "app/CMyThread.h"
 #include "platform/vendor/netsdk/NetSdk.h"
@@ -75,8 +76,7 @@ private:
     CAdapterCallbacks m_callbacks;
 
     std::atomic<int> m_adapterId{0}; // written into every search record
-    std::mutex m_searchLock;
-    std::vector<VG_SEARCH_DEVICE_INFO> m_found;
+    CSearchResults m_found;
 
     std::mutex m_queryMutex; // the query copy and the running flag
     bool m_queryRunning = false;

@@ -213,28 +213,17 @@ void CTamselManager::AddFound(const char *mac, const char *address, int port)
 {
     if (!address || strlen(address) > 16)
         return;
-    std::lock_guard<std::mutex> lock(m_searchLock);
-    if (m_searchCount >= SEARCH_DEVICE_MAX)
-        return;
-    VG_SEARCH_DEVICE_INFO &r = m_searchResults[m_searchCount];
-    r = VG_SEARCH_DEVICE_INFO();
+    VG_SEARCH_DEVICE_INFO r = CSearchResults::Entry(DefaultUserName(), "qirnu", 2, m_adapterId);
     CopyBounded(r.szDevIP, sizeof r.szDevIP, address, 16);
     CopyBounded(r.szMac, sizeof r.szMac, mac ? mac : "", 40);
-    CopyBounded(r.szUserName, sizeof r.szUserName, DefaultUserName());
-    CopyBounded(r.szPassWord, sizeof r.szPassWord, "qirnu");
     // The port the camera gave, RTSP's own when it gave none.
     r.dwPort = uint32_t(port > 0 ? port : 554);
-    r.devcType = 2;
-    r.devcFac = uint32_t(m_adapterId);
-    ++m_searchCount;
+    m_found.Add(r, false);
 }
 
 bool CTamselManager::SearchDevice(VG_SEARCH_DEVICE_INFO *out, int *count, int waitMs)
 {
-    {
-        std::lock_guard<std::mutex> lock(m_searchLock);
-        m_searchCount = 0;
-    }
+    m_found.Begin();
     if (ASD_SetDeviceCallback(m_searchHandle, &CTamselManager::OnFound, 0, this) != 0)
         return false;
     if (ASD_StartSearch(m_searchHandle) != 0) {
@@ -251,8 +240,5 @@ bool CTamselManager::SearchDevice(VG_SEARCH_DEVICE_INFO *out, int *count, int wa
 
 int CTamselManager::CopyFound(VG_SEARCH_DEVICE_INFO *out)
 {
-    std::lock_guard<std::mutex> lock(m_searchLock);
-    if (out)
-        memcpy(out, m_searchResults, size_t(m_searchCount) * sizeof(VG_SEARCH_DEVICE_INFO));
-    return m_searchCount;
+    return m_found.CopyTo(out);
 }

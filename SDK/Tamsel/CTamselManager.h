@@ -4,6 +4,7 @@
 #include "SDK/Tamsel/CTamselDevice.h"
 #include "SDK/Tamsel/CTamselStream.h"
 #include "SDK/common/CAdapterCallbacks.h"
+#include "SDK/common/CSearchResults.h"
 #include "SDK/common/QuvoSdk.h"
 
 #include <map>
@@ -45,9 +46,7 @@ private:
     // Stops the session's stream without holding streamLock (a callback may be waiting for it).
     int StopSession(int session, int streamHandle);
 
-    std::mutex m_searchLock; // std locks: the thread sanitizer sees them
-    int m_searchCount = 0;
-    VG_SEARCH_DEVICE_INFO m_searchResults[SEARCH_DEVICE_MAX] = {};
+    CSearchResults m_found;
     int m_adapterId = 0;
     CAdapterCallbacks m_callbacks;
     std::mutex m_streamLock; // not held while a frame is delivered
