@@ -147,17 +147,20 @@ void CYncSession::Reader::DeliverVideo(const AVPacket *packet, uint32_t *lastTim
     frame.codec = h265 ? YNC_CODEC_H265 : YNC_CODEC_H264;
     frame.width = par->width;
     frame.height = par->height;
-    timeval now = {};
-    gettimeofday(&now, nullptr);
-    tm local = {};
-    const time_t seconds = now.tv_sec;
-    localtime_r(&seconds, &local);
-    frame.year = local.tm_year + 1900;
-    frame.month = local.tm_mon + 1;
-    frame.day = local.tm_mday;
-    frame.hour = local.tm_hour;
-    frame.minute = local.tm_min;
-    frame.microseconds = local.tm_sec * 1000000 + int32_t(now.tv_usec);
+    // The wall-clock date goes with key frames only (their headers carry it): no clock reads for the rest.
+    if (frame.keyFrame) {
+        timeval now = {};
+        gettimeofday(&now, nullptr);
+        tm local = {};
+        const time_t seconds = now.tv_sec;
+        localtime_r(&seconds, &local);
+        frame.year = local.tm_year + 1900;
+        frame.month = local.tm_mon + 1;
+        frame.day = local.tm_mday;
+        frame.hour = local.tm_hour;
+        frame.minute = local.tm_min;
+        frame.microseconds = local.tm_sec * 1000000 + int32_t(now.tv_usec);
+    }
     frame.timestamp = timestamp;
     VendorCallScope call(gate);
     if (call && !stop)

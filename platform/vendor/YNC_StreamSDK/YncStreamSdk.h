@@ -32,7 +32,7 @@ struct YncVideoFrame
     int32_t codec; // YNC_CODEC_*
     int32_t width;
     int32_t height;
-    int32_t year, month, day, hour, minute;
+    int32_t year, month, day, hour, minute; // local time of arrival, key frames only (0 in the others)
     int32_t microseconds; // within the minute
     uint32_t timestamp;   // 90 kHz
     int32_t keyFrame;
