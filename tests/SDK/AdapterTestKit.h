@@ -514,6 +514,39 @@ inline int StopFromInsideTheCallback(CNetSdkWrapper *lib, int login)
     return sink.afterStop;
 }
 
+// What UnsupportedExports.h answers for `login` of an adapter that uses it: talk, writing settings,
+// switching outputs, the P2P server, record search, playback and download all refuse at once, and
+// no callback comes of them.
+inline void CheckUnsupportedExportsRefuse(CNetSdkWrapper *lib, int login)
+{
+    char buffer[64] = {};
+    VG_TALK_PARAM talk = {};
+    QCOMPARE(lib->StartTalk(login, &talk, nullptr, nullptr), 0);
+    QCOMPARE(lib->StartTalk(login, nullptr, nullptr, nullptr), 0);
+    QCOMPARE(lib->SendTalkData(login, buffer, 8), 0);
+    QVERIFY(!lib->StopTalk(login, 0));
+    for (int command : {1, 41})
+        QVERIFY(!lib->SetDevConfig(login, command, 0, buffer, sizeof buffer, 0));
+    QVERIFY(!lib->IoControl(login, 1, buffer, 4));
+    QVERIFY(!lib->InitP2PServerAddress("", 0, "", "", 0));
+    RecordQueryInfo query = {};
+    query.nLoginHandle = login;
+    SearchAnswer answer;
+    QCOMPARE(lib->QueryRecrodFile(&query, &SearchAnswer::OnAnswer, &answer), -1);
+    VG_Record_File_Info file = {};
+    Sink sink;
+    QCOMPARE(lib->PlaybackByRecordFile(login, 0, &file, &Sink::OnPos, &Sink::OnData, &sink), 0);
+    QCOMPARE(lib->DownLoadByRecordFile(login, 0, &file, "/tmp/x.h264", &Sink::OnPos, &sink), 0);
+    QCOMPARE(lib->PlaybackByTime(login, 0, 0, 3600, &Sink::OnPos, &Sink::OnData, &sink, 0, 0), 0);
+    QVERIFY(!lib->PlaybackControl(1, 0, 0, 0, 0));
+    QVERIFY(!lib->PausePlayback(1, 0, 0, 1));
+    QVERIFY(!lib->StopPlayback(1, 0, 0));
+    QVERIFY(!lib->StopDownLoad(1, 0, 0));
+    QVERIFY(!lib->SeekPlayBack(1, 10, 0, 0, 0));
+    QCOMPARE(sink.blockCount.load(), 0);
+    QCOMPARE(answer.calls.load(), 0);
+}
+
 // A record search asked for while another runs is busy (the simulator is held meanwhile, so the
 // first one surely still runs): -1 for it, and the first one is answered.
 inline bool SecondSearchIsBusy(CNetSdkWrapper *lib, qint64 simulatorPid, RecordQueryInfo query)

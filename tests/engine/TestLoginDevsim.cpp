@@ -23,18 +23,7 @@ class TestLoginDevsim : public QObject
     int Port(int index) const { return m_sim.ports.at(index); }
 
     // Open sessions of one simulated device.
-    int Sessions(const QString &name)
-    {
-        std::string text;
-        if (devsim::DevsimClient::controlOnce("list", &text, m_sim.servicePort) != 0)
-            return -1;
-        for (const QString &line : QString::fromStdString(text).split(QStringLiteral("; "))) {
-            const QStringList words = line.split(QLatin1Char(' '));
-            if (words.size() == 4 && words.at(0) == name)
-                return words.at(3).toInt();
-        }
-        return -1;
-    }
+    int Sessions(const QString &name) { return m_sim.sessions(name); }
 
 private slots:
     void initTestCase()

@@ -63,15 +63,7 @@ void TestBrisoltAdapter::cleanupTestCase()
 // The simulator's sessions with one device.
 int TestBrisoltAdapter::Sessions(const char *device)
 {
-    std::string text;
-    if (devsim::DevsimClient::controlOnce("list", &text, m_bench.sim.servicePort) != 0)
-        return -1;
-    for (const QString &line : QString::fromStdString(text).split(QStringLiteral("; "))) {
-        const QStringList words = line.split(' ');
-        if (words.size() == 4 && words.at(0) == QLatin1String(device))
-            return words.at(3).toInt();
-    }
-    return -1;
+    return m_bench.sim.sessions(QLatin1String(device));
 }
 
 void TestBrisoltAdapter::loginRefusals_data()
@@ -228,9 +220,8 @@ void TestBrisoltAdapter::liveStartRefusals()
 
 void TestBrisoltAdapter::reportsALostConnection()
 {
-    DisconnectLog lost;
-    m_bench.lib->SetMessageCallback(3, reinterpret_cast<void *>(&DisconnectLog::OnDisconnect), &lost);
-    const auto unset = qScopeGuard([this] { m_bench.lib->SetMessageCallback(3, nullptr, nullptr); });
+    MessageLogs logs(m_bench.lib);
+    DisconnectLog &lost = logs.lost;
     const int other = m_bench.login(CAMERA);
     const int login = m_bench.login(LOST);
     QVERIFY(login > 0 && other > 0);
@@ -297,16 +288,10 @@ void TestBrisoltAdapter::refusesWhatItCannotDo()
         QVERIFY(!m_bench.lib->SetDevConfig(login, command, 0, buffer.data(), buffer.size(), 0));
     }
     QVERIFY(!m_bench.lib->GetDevConfig(login + 100, 0, 0, 0, nullptr, 0, 0, 0));
-    // A record search that will never answer says so.
-    RecordQueryInfo query = {};
-    query.nLoginHandle = login;
-    SearchAnswer answer;
-    QCOMPARE(m_bench.lib->QueryRecrodFile(&query, &SearchAnswer::OnAnswer, &answer), -1);
     VG_PTZ_PARAM ptz = {};
     QVERIFY(!m_bench.lib->SendPtzCtrl(login, 0, PTZ_UP, &ptz, nullptr, 0, 0));
-    QVERIFY(!m_bench.lib->IoControl(login, 1, buffer.data(), buffer.size()));
-    QCOMPARE(m_bench.lib->StartTalk(login, nullptr, nullptr, nullptr), 0);
-    QCOMPARE(answer.calls.load(), 0);
+    // A record search that will never answer says so, as does everything else it cannot do.
+    CheckUnsupportedExportsRefuse(m_bench.lib, login);
     m_bench.lib->Logout(login);
 }
 

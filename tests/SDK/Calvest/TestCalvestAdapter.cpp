@@ -204,9 +204,8 @@ void TestCalvestAdapter::steersPtz()
 
 void TestCalvestAdapter::reportsAlarmsForTheirOwnDevice()
 {
-    AlarmLog log;
-    m_bench.lib->SetMessageCallback(0, reinterpret_cast<void *>(&AlarmLog::OnAlarm), &log);
-    auto unset = qScopeGuard([&] { m_bench.lib->SetMessageCallback(0, nullptr, nullptr); });
+    MessageLogs logs(m_bench.lib);
+    AlarmLog &log = logs.alarms;
     // Another camera at the same address, logged in later, must not take the alarms.
     const int other = m_bench.login(2);
     QVERIFY(other > m_bench.held);
@@ -228,9 +227,8 @@ void TestCalvestAdapter::reportsAlarmsForTheirOwnDevice()
 
 void TestCalvestAdapter::reportsALostConnectionOfEachLogin()
 {
-    DisconnectLog lost;
-    m_bench.lib->SetMessageCallback(3, reinterpret_cast<void *>(&DisconnectLog::OnDisconnect), &lost);
-    auto unset = qScopeGuard([&] { m_bench.lib->SetMessageCallback(3, nullptr, nullptr); });
+    MessageLogs logs(m_bench.lib);
+    DisconnectLog &lost = logs.lost;
     for (int round = 1; round <= 2; ++round) {
         const int login = m_bench.login(2);
         QVERIFY(login > 0);
@@ -298,20 +296,8 @@ void TestCalvestAdapter::unsupportedExportsRefuse()
 {
     const int login = m_bench.held;
     char buffer[64] = {};
-    VG_TALK_PARAM talk = {};
-    QCOMPARE(m_bench.lib->StartTalk(login, &talk, nullptr, nullptr), 0);
-    QCOMPARE(m_bench.lib->SendTalkData(login, buffer, 8), 0);
-    QVERIFY(!m_bench.lib->StopTalk(login, 0));
     QVERIFY(!m_bench.lib->GetDevConfig(login, 41, 0, 0, buffer, sizeof buffer, 0, 0));
-    QVERIFY(!m_bench.lib->SetDevConfig(login, 41, 0, buffer, sizeof buffer, 0));
-    QVERIFY(!m_bench.lib->IoControl(login, 1, buffer, 4));
-    VG_Record_File_Info file = {};
-    Sink sink;
-    QCOMPARE(m_bench.lib->PlaybackByRecordFile(login, 0, &file, &Sink::OnPos, &Sink::OnData, &sink), 0);
-    QCOMPARE(m_bench.lib->DownLoadByRecordFile(login, 0, &file, "/tmp/x.h264", &Sink::OnPos, &sink), 0);
-    QVERIFY(!m_bench.lib->StopPlayback(1, 0, 0));
-    QVERIFY(!m_bench.lib->InitP2PServerAddress("", 0, "", "", 0));
-    QCOMPARE(sink.blockCount.load(), 0);
+    CheckUnsupportedExportsRefuse(m_bench.lib, login);
 }
 
 QTEST_GUILESS_MAIN(TestCalvestAdapter)

@@ -414,9 +414,8 @@ void TestDorvaneAdapter::setsTheClockInTheDayHour()
 
 void TestDorvaneAdapter::alarmArrivesOnceWhateverTheStreams()
 {
-    AlarmLog log;
-    m_bench.lib->SetMessageCallback(0, reinterpret_cast<void *>(&AlarmLog::OnAlarm), &log);
-    auto unset = qScopeGuard([&] { m_bench.lib->SetMessageCallback(0, nullptr, nullptr); });
+    MessageLogs logs(m_bench.lib);
+    AlarmLog &log = logs.alarms;
     Sink a, b;
     int error = -1;
     const int s1 = m_bench.lib->StartRealPlay(m_bench.held, 0, 1, 0, &Sink::OnData, &a, &error);
@@ -441,9 +440,8 @@ void TestDorvaneAdapter::alarmArrivesOnceWhateverTheStreams()
 
 void TestDorvaneAdapter::lostConnectionIsReported()
 {
-    DisconnectLog lost;
-    m_bench.lib->SetMessageCallback(3, reinterpret_cast<void *>(&DisconnectLog::OnDisconnect), &lost);
-    auto unset = qScopeGuard([&] { m_bench.lib->SetMessageCallback(3, nullptr, nullptr); });
+    MessageLogs logs(m_bench.lib);
+    DisconnectLog &lost = logs.lost;
     const int login = m_bench.login(2);
     QVERIFY(login > 0);
     QCOMPARE(m_bench.control("disconnect device=dor-b"), 0);

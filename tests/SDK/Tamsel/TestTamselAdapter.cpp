@@ -201,9 +201,8 @@ void TestTamselAdapter::stopsOnlyItsOwnStreams()
 
 void TestTamselAdapter::reportsALostConnection()
 {
-    DisconnectLog lost;
-    m_bench.lib->SetMessageCallback(3, reinterpret_cast<void *>(&DisconnectLog::OnDisconnect), &lost);
-    const auto unset = qScopeGuard([this] { m_bench.lib->SetMessageCallback(3, nullptr, nullptr); });
+    MessageLogs logs(m_bench.lib);
+    DisconnectLog &lost = logs.lost;
     const int login = m_bench.login(1);
     Sink sink;
     int error = -1;
@@ -231,18 +230,12 @@ void TestTamselAdapter::searchesTheNetwork()
 void TestTamselAdapter::unsupportedExportsRefuse()
 {
     const int login = m_bench.login(0);
+    const auto logout = qScopeGuard([&] { m_bench.lib->Logout(login); });
     char buffer[64] = {};
-    QVERIFY(!m_bench.lib->IoControl(login, 1, buffer, sizeof buffer));
-    RecordQueryInfo query = {};
-    query.nLoginHandle = login;
-    SearchAnswer answer;
-    QCOMPARE(m_bench.lib->QueryRecrodFile(&query, &SearchAnswer::OnAnswer, &answer), -1);
     VG_PTZ_PARAM ptz = {};
     QVERIFY(!m_bench.lib->SendPtzCtrl(login, 0, 1, &ptz, nullptr, 0, 0));
     QVERIFY(!m_bench.lib->GetDevConfig(login, 1, 0, 0, buffer, sizeof buffer, 0, 0));
-    QVERIFY(!m_bench.lib->SetDevConfig(login, 1, 0, buffer, sizeof buffer, 0));
-    QCOMPARE(m_bench.lib->StartTalk(login, nullptr, nullptr, nullptr), 0);
-    m_bench.lib->Logout(login);
+    CheckUnsupportedExportsRefuse(m_bench.lib, login);
 }
 
 void TestTamselAdapter::playsAStreamOfAnotherRtspServer()

@@ -1,6 +1,8 @@
 #pragma once
 // Starts bin/devsim from a catalogue written by the test, on free loopback ports.
 // Devices are given as <device .../> attribute text without port; ports are assigned.
+#include "platform/devsim/client/DevsimClient.h"
+
 #include <QFile>
 #include <QHostAddress>
 #include <QProcess>
@@ -65,6 +67,20 @@ public:
             process.kill();
             process.waitForFinished(30000);
         }
+    }
+
+    // The open sessions of the device `name` as the service port lists them; -1 when it cannot say.
+    int sessions(const QString& name) const
+    {
+        std::string text;
+        if (devsim::DevsimClient::controlOnce("list", &text, servicePort) != 0)
+            return -1;
+        for (const QString& line : QString::fromStdString(text).split(QStringLiteral("; "))) {
+            const QStringList words = line.split(QLatin1Char(' '));
+            if (words.size() == 4 && words.at(0) == name)
+                return words.at(3).toInt();
+        }
+        return -1;
     }
 
     QTemporaryDir dir;

@@ -33,14 +33,8 @@ class TestNvdcNetSdk : public QObject
     Q_OBJECT
     DevsimTestProcess m_sim;
 
-    // The simulator's sessions with the one device ("list": name port state sessions).
-    int Sessions()
-    {
-        std::string list;
-        if (devsim::DevsimClient::controlOnce("list", &list, m_sim.servicePort) != 0)
-            return -1;
-        return QByteArray::fromStdString(list).trimmed().split(' ').last().toInt();
-    }
+    // The simulator's sessions with the one device.
+    int Sessions() const { return m_sim.sessions(QStringLiteral("cal")); }
 
 private slots:
     void initTestCase()
