@@ -44,7 +44,9 @@ CBrisoltManager::~CBrisoltManager()
     // Every connection and search ends here: no vendor entry runs once it has returned.
     if (m_initialised)
         JC_Cleanup();
-    s_live = nullptr;
+    // A newer manager may have taken the entries over: it keeps them.
+    CBrisoltManager *self = this;
+    s_live.compare_exchange_strong(self, nullptr);
 }
 
 bool CBrisoltManager::InitSDK(int adapterId)

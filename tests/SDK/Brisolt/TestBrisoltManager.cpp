@@ -8,6 +8,7 @@
 #include <QtTest>
 #include <atomic>
 #include <future>
+#include <memory>
 #include <thread>
 
 namespace {
@@ -151,6 +152,18 @@ private slots:
         vendor.join();
         QVERIFY(run.asked);
         manager.Logout(login);
+    }
+
+    void anOlderManagerGoingLeavesTheEntriesToTheNewer()
+    {
+        auto older = std::make_unique<CBrisoltManager>();
+        CBrisoltManager newer;
+        newer.InitSDK(8);
+        older.reset();
+        int connection = -1;
+        const int login = Login(newer, 100, nullptr, &connection);
+        QVERIFY(login > 0);
+        newer.Logout(login);
     }
 
     void lanSearchKeepsToTheCallersTable_data()
