@@ -1,6 +1,8 @@
 #pragma once
 // Preset and tour blocks of the PTZ commands; they cross the plug-in boundary, so their layout is fixed.
 
+#include "SDK/common/QuvoSdk.h"
+
 #include <cstdint>
 #include <cstring>
 
@@ -20,7 +22,7 @@ struct PtzPresetPoint
 
     PtzPresetPoint() { std::memset(this, 0, sizeof(*this)); }
 };
-static_assert(sizeof(PtzPresetPoint) == 37, "PtzPresetPoint layout");
+static_assert(sizeof(PtzPresetPoint) == PTZ_PRESET_POINT_SIZE, "PtzPresetPoint layout");
 
 // Answer of command 10 (read presets).
 struct PtzPresetList
@@ -29,7 +31,7 @@ struct PtzPresetList
     uint32_t count;
     PtzPresetPoint points[PTZ_MAX_PRESETS];
 };
-static_assert(sizeof(PtzPresetList) == 9480, "PtzPresetList layout");
+static_assert(sizeof(PtzPresetList) == PTZ_PRESET_LIST_SIZE, "PtzPresetList layout");
 
 struct PtzTourEntry
 {
@@ -48,7 +50,7 @@ struct PtzTourList
     uint32_t count;
     PtzTourEntry tours[PTZ_MAX_TOURS];
 };
-static_assert(sizeof(PtzTourList) == 75912, "PtzTourList layout");
+static_assert(sizeof(PtzTourList) == PTZ_TOUR_LIST_SIZE, "PtzTourList layout");
 
 // A tour point as the configuration module hands it to the data center.
 struct PtzTourPointRecord
@@ -67,9 +69,9 @@ struct ScreenDivisionCfg
     uint8_t channel;     // 12
     uint8_t reserved13[3];
     uint8_t flag16;      // 16 cleared on every write
-    uint8_t rest[2624 - 17];
+    uint8_t rest[SCREEN_DIVISION_CFG_SIZE - 17];
 };
-static_assert(sizeof(ScreenDivisionCfg) == 2624, "ScreenDivisionCfg layout");
+static_assert(sizeof(ScreenDivisionCfg) == SCREEN_DIVISION_CFG_SIZE, "ScreenDivisionCfg layout");
 
 // Switch of one alarm output (Quvo_IoControl type 1).
 struct AlarmOutputBlock

@@ -318,7 +318,8 @@ typedef QUVO_BOOL (*PFN_Quvo_IoControl)(int loginHandle, int ioType, void *buffe
 typedef QUVO_BOOL (*PFN_QUVO_InitP2PServerAddress)(const char *server, int port, const char *user,
                                                    const char *password, int type);
 
-// Names resolved on the adapter of the device concerned; none of the six adapters exports them.
+// Names resolved on the adapter of the device concerned; of the six adapters only Pelmark exports
+// any of them (the three upgrade names).
 typedef int (*PFN_QUVO_SetConfigOverNet)(int a, int b, VG_CONFIG_NET_COMMON *block, int size, int timeoutMs);
 typedef QUVO_BOOL (*PFN_QUVO_AudioEnableSend)(int streamHandle, unsigned char enable);
 typedef int (*PFN_QUVO_DownLoadByTime)(int loginHandle, int channel, quvo_time_t start, quvo_time_t end, int r,
