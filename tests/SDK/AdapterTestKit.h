@@ -495,8 +495,10 @@ inline int StopFromInsideTheCallback(CNetSdkWrapper *lib, int login)
     std::atomic<bool> asked{false};
     sink.onBlock = [&](int handle) {
         if (!asked.exchange(true)) {
-            stopResult = lib->StopRealPlay(handle, login, 0);
+            const int stopped = lib->StopRealPlay(handle, login, 0);
             sink.stopped = true;
+            // Last: once the test sees it, this callback touches none of its locals any more.
+            stopResult = stopped;
         }
     };
     int error = -1;
