@@ -212,11 +212,14 @@ int CPlayBackMdl::StartPlayback(const Inner_Msg_Envelope_t *envelope)
     }
     const std::string key = CDataCenter::ChannelKey(deviceId, channel);
     CPlaybackSession *session = nullptr;
+    bool created = false;
     {
         std::lock_guard<std::mutex> lock(m_sessionsMutex);
         auto it = m_sessions.find(key);
-        if (it == m_sessions.end())
+        if (it == m_sessions.end()) {
             it = m_sessions.emplace(key, new CPlaybackSession(this)).first;
+            created = true;
+        }
         session = it->second;
     }
     if (session->Handle())
@@ -228,8 +231,15 @@ int CPlayBackMdl::StartPlayback(const Inner_Msg_Envelope_t *envelope)
     const int handle = IsTimeMode(mode)
         ? session->StartByTime(mode == CPlaybackSession::DownloadTime, time)
         : session->StartByFile(mode == CPlaybackSession::DownloadFile, file, msg.param[6] != 0, 0);
-    if (handle == 0)
+    if (handle == 0) {
+        // The page sends no stop after a refused start: a session made for it would stay for ever.
+        if (created) {
+            std::lock_guard<std::mutex> lock(m_sessionsMutex);
+            m_sessions.erase(key);
+            delete session;
+        }
         return -1;
+    }
     return ReplyOk(envelope);
 }
 
@@ -347,11 +357,13 @@ void CPlayBackMdl::PollSessions()
     std::lock_guard<std::mutex> lock(m_sessionsMutex);
     for (auto &item : m_sessions) {
         CPlaybackSession *session = item.second;
-        // A session left idle by a failed start has no stream to watch.
-        if (!session->Handle())
+        // A session left idle by a failed start has no stream to watch; a download has no data
+        // callback, its progress and silence are the session's own to tell.
+        if (!session->Handle() || session->IsDownload())
             continue;
         Inner_Msg_t msg;
         if (MakeStreamFlowNotice(session->PollStall(), session->DeviceId(), session->Channel(), 1, &msg))
             SendToGui(msg);
     }
+    ++m_pollPasses;
 }

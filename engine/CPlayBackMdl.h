@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <chrono>
 #include <map>
 #include <mutex>
@@ -37,6 +38,8 @@ public:
     // its answer (30000 ms); tests shorten them.
     static void SetPollIntervalMs(int ms);
     static void SetQueryTimeoutMs(int ms);
+    // Data-flow checks made so far (tests wait for passes with it).
+    int PollPasses() const { return m_pollPasses; }
 
 protected:
     int OnRequest(const Inner_Msg_Envelope_t *envelope) override;
@@ -61,6 +64,7 @@ private:
     std::map<std::string, CPlaybackSession *> m_sessions;
     std::mutex m_sessionsMutex;
     CTickThread m_pollThread;
+    std::atomic<int> m_pollPasses{0};
     // Record searches waiting for their answer: park key -> when they give up.
     std::map<int, std::chrono::steady_clock::time_point> m_queryDeadlines;
     std::mutex m_queryMutex;

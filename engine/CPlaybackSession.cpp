@@ -13,7 +13,8 @@
 #include "video/CDecodeChannelMgr.h"
 
 namespace {
-enum { PathBytes = 256, ProgressIdleMs = 5 };
+// Positions are whole seconds: a pass every tenth of one keeps their once-a-second step.
+enum { PathBytes = 256, ProgressTickMs = 100 };
 
 int32_t SystemNow()
 {
@@ -62,7 +63,6 @@ void CPlaybackSession::SetSilenceSeconds(int seconds)
 
 CPlaybackSession::CPlaybackSession(IPlaybackListener *listener) : listener(listener)
 {
-    StartProgress();
 }
 
 CPlaybackSession::~CPlaybackSession()
@@ -391,18 +391,12 @@ int CPlaybackSession::OnStreamData(int dataType, const char *data, int length)
 
 void CPlaybackSession::StartProgress()
 {
-    if (progressThread.isRunning())
-        return;
-    progressThread.waitForEnd();
-    stopFlag = false;
-    progressThread.setCallback(&CPlaybackSession::ProgressMain, reinterpret_cast<intptr_t>(this));
-    progressThread.start(QThread::InheritPriority);
+    progressThread.Start(&CPlaybackSession::ProgressMain, reinterpret_cast<intptr_t>(this));
 }
 
 void CPlaybackSession::StopProgress()
 {
-    stopFlag = true;
-    progressThread.waitForEnd();
+    progressThread.Stop();
 }
 
 void CPlaybackSession::ProgressMain(intptr_t self)
@@ -412,8 +406,7 @@ void CPlaybackSession::ProgressMain(intptr_t self)
 
 void CPlaybackSession::ProgressLoop()
 {
-    while (!stopFlag) {
-        bool reported = false;
+    do {
         const int32_t now = Now();
         if (handle && listener && now != lastReportTime) {
             ++progressPasses;
@@ -427,18 +420,14 @@ void CPlaybackSession::ProgressLoop()
                     Report(EventPosition, PositionEnd);
                 else
                     Report(EventDownloadFailed, 0);
-                reported = true;
             }
             int value = 0;
             if (!isDownload && !paused && GetPosition(now, &value)) {
                 Report(EventPosition, value);
                 lastReportTime = now;
-                reported = true;
             }
         }
-        if (!reported)
-            CMyThread::msleep(ProgressIdleMs);
-    }
+    } while (progressThread.Wait(ProgressTickMs));
 }
 
 bool CPlaybackSession::GetPosition(int32_t now, int *value)

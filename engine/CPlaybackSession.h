@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <mutex>
 
-#include "app/CMyThread.h"
+#include "engine/CTickThread.h"
 #include "model/Series_Play_Info_t.h"
 #include "model/TimePlaybackInfo.h"
 
@@ -43,6 +43,7 @@ public:
 
     int Handle() const { return handle; }
     int GetMode() const { return mode; }
+    bool IsDownload() const { return isDownload; }
     int SessionId() const { return sessionId; }
     int DeviceId() const { return deviceId; }
     int Channel() const { return channel; }
@@ -93,9 +94,8 @@ private:
     std::atomic<int> fac{0};
     std::atomic<bool> byTimeSpan{false};
     std::atomic<int> lastPermille{0};
-    CMyThread progressThread;
+    CTickThread progressThread; // from a successful start to the stop
     std::atomic<int32_t> lastReportTime{0};
-    std::atomic<bool> stopFlag{false};
     std::atomic<int32_t> startTime{0};
     std::atomic<int32_t> endTime{0};
     std::atomic<int32_t> lastCallbackTime{0};
