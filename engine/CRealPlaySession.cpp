@@ -507,16 +507,19 @@ bool CRealPlaySession::SeekReplay(int permille)
         return false;
     const uint32_t start = uint32_t(replayStart.load()), end = uint32_t(replayEnd.load());
     const int32_t from = int32_t(start + uint32_t(permille) * (end - start) / 1000);
+    {
+        // Asked before the stop: a device that has gone leaves the replay running as it was.
+        CDeviceRef device(deviceId);
+        if (!device)
+            return false;
+    }
     if (!wrapper->StopPlayback(streamHandle, 0, 0))
         return false;
-    CDeviceRef device(deviceId);
-    if (!device)
-        return false;
     const int handle = wrapper->PlaybackByTime(loginHandle, channel, from, int32_t(end), RealPlayReplayPosCallback,
-                                               RealPlayReplayDataCallback, this, 0, 0);
+                                               RealPlayReplayDataCallback, this, savedWindowHandle, 0);
     if (handle)
         streamHandle = handle;
-    return false;
+    return handle != 0;
 }
 
 bool CRealPlaySession::GetPlayTime(int32_t *out)

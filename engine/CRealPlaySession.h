@@ -61,6 +61,10 @@ public:
     int StartReplay(QObject *window, intptr_t windowHandle, CRealPlayMdl *owner);
     int CloseReplay(bool restoreLive = true);
     bool PauseReplay(bool pause);
+    // The window the replay plays in, and that live comes back to.
+    bool IsReplayWindow(QObject *window) const { return replayActive && window == savedWindow; }
+    // Restarts the replay at `permille` of its span; false when it did not, and then its stream may
+    // be gone: the caller closes the replay.
     bool SeekReplay(int permille);
     // The time of the picture the decode channel shows.
     bool GetPlayTime(int32_t *out);
