@@ -470,6 +470,7 @@ int CRealPlaySession::CloseReplay(bool restoreLive)
 {
     if (!replayActive)
         return 0;
+    posThread.Stop();
     CNetSdkWrapper *wrapper = Wrapper();
     const bool stopped = wrapper && wrapper->StopPlayback(streamHandle, 0, 0);
     if (CDecodeChannel *decode = Channel_()) {

@@ -70,6 +70,7 @@ public:
     bool GetPlayTime(int32_t *out);
     // Adapter playback thread: the replay's position callback said it ended.
     void OnReplayEnded(int handle);
+    bool ReplayPositionsRunning() const { return posThread.IsRunning(); }
 
     // Stall watchdog: 0 nothing to report, 1 the stream has just stalled, 2 it delivers again.
     int CheckStall();
@@ -123,7 +124,7 @@ private:
     std::atomic<int> lastDataCount{0};
     std::atomic<int> replayActive{0};
     std::atomic<CRealPlayMdl *> owner{nullptr};
-    CTickThread posThread; // replay positions, once a second; started by the first replay
+    CTickThread posThread; // replay positions, once a second, while a replay runs
     std::atomic<int32_t> replayStart{0};
     std::atomic<int32_t> replayEnd{0};
     QObject *savedWindow = nullptr;
