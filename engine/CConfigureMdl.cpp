@@ -493,8 +493,7 @@ int CConfigureMdl::SetNetworkOverNet(const Inner_Msg_Envelope_t *envelope)
     VG_CONFIG_NET_COMMON net;
     LOGININFO info;
     CNetSdkWrapper *sdk = NetRequestAdapter(envelope->msg, &net, &info);
-    // A missing export answers 0, which would read as success.
-    if (!sdk || !sdk->Resolve("QUVO_SetConfigOverNet"))
+    if (!sdk)
         return -1;
     const int result = sdk->SetConfigOverNet(1, -1, &net, sizeof net, OVER_NET_TIMEOUT_MS);
     return result == 0 || result == 1 ? ReplyWith(envelope, 0) : -1;
