@@ -101,32 +101,26 @@ CNetSdkWrapper *CPlaybackSession::Wrapper() const
 
 CDecodeChannel *CPlaybackSession::OpenChannel() const
 {
-    const int w = window;
-    if (w < 0)
-        return nullptr;
-    CDecodeChannel *decode = CDecodeChannelMgr::GetInstance()->GetChannel(w + WindowChannelBase);
+    CDecodeChannel *decode = WindowChannel();
     return decode && decode->IsOpen() ? decode : nullptr;
+}
+
+CDecodeChannel *CPlaybackSession::WindowChannel() const
+{
+    const int w = window;
+    return w < 0 ? nullptr : CDecodeChannelMgr::GetInstance()->GetChannel(w + WindowChannelBase);
 }
 
 bool CPlaybackSession::BindWindow(intptr_t widget, intptr_t windowHandle)
 {
-    const int w = window;
-    CDecodeChannel *decode = w < 0 ? nullptr : CDecodeChannelMgr::GetInstance()->GetChannel(w + WindowChannelBase);
-    if (!decode)
-        return false;
-    decode->AddWindow(reinterpret_cast<QObject *>(widget), windowHandle, 0);
-    return decode->OpenStream(0, fac, false) && decode->StartPlay(windowHandle);
+    CDecodeChannel *decode = WindowChannel();
+    return decode && decode->PlayStreamIn(reinterpret_cast<QObject *>(widget), windowHandle, 0, fac, false);
 }
 
 void CPlaybackSession::ReleaseWindow()
 {
-    const int w = window;
-    CDecodeChannel *decode = w < 0 ? nullptr : CDecodeChannelMgr::GetInstance()->GetChannel(w + WindowChannelBase);
-    if (!decode)
-        return;
-    decode->StopPlay(0, 1);
-    decode->CloseStream(0);
-    decode->RemoveAllWindows();
+    if (CDecodeChannel *decode = WindowChannel())
+        decode->EndStreamPlay();
 }
 
 CNetSdkWrapper *CPlaybackSession::BeginStart(int startMode, int device, int channelIndex, int session,

@@ -68,6 +68,8 @@ private:
     // adapter's wrapper; null (and the session idle) when the device or the wrapper is missing.
     CNetSdkWrapper *BeginStart(int startMode, int device, int channelIndex, int session, int *loginHandle);
     CNetSdkWrapper *Wrapper() const;
+    // The decode channel of the session's window, null without a window; OpenChannel only when open.
+    CDecodeChannel *WindowChannel() const;
     CDecodeChannel *OpenChannel() const;
     // Adds the window to its decode channel and starts play there; false when any of it fails.
     bool BindWindow(intptr_t window, intptr_t windowHandle);

@@ -120,27 +120,18 @@ int CRealPlaySession::Start(QObject *window, intptr_t windowHandle, int, int win
         decodeIndex = -1;
         return StartFailed;
     }
-    decode->AddWindow(window, windowHandle, windowKind);
     // A failed start takes the window off the channel again and leaves the channel closed.
-    auto undo = [&](bool opened, int result) {
-        if (opened)
-            decode->StopPlay(0, 1);
-        decode->RemoveAllWindows();
-        if (opened)
-            decode->CloseStream(0);
+    if (!decode->PlayStreamIn(window, windowHandle, windowKind, fac, true)) {
         decodeIndex = -1;
-        return result;
-    };
-    if (!decode->OpenStream(0, fac, true))
-        return undo(false, StartFailed);
-    if (!decode->StartPlay(windowHandle)) {
-        decode->CloseStream(0);
-        return undo(false, StartFailed);
+        return StartFailed;
     }
     int error = -1;
     const int handle = wrapper->StartRealPlay(loginHandle, channel, streamType, 0, RealPlayDataCallback, this, &error);
-    if (!handle)
-        return undo(true, error);
+    if (!handle) {
+        decode->EndStreamPlay();
+        decodeIndex = -1;
+        return error;
+    }
     graceCheck = true;
     streamHandle = handle;
     manager->SetPortFree(decodeIndex, 0);
@@ -159,16 +150,12 @@ int CRealPlaySession::Stop(QObject *window, intptr_t)
             return left;
         if (wrapper) {
             wrapper->StopRealPlay(streamHandle, loginHandle, channel);
-            decode->StopPlay(0, 1);
-            decode->CloseStream(0);
+            decode->EndStreamPlay();
         }
     } else if (wrapper) {
         wrapper->StopRealPlay(streamHandle, loginHandle, channel);
-        if (decode) {
-            decode->StopPlay(0, 1);
-            decode->CloseStream(0);
-            decode->RemoveAllWindows();
-        }
+        if (decode)
+            decode->EndStreamPlay();
     }
     ReleasePort();
     Reset();
@@ -195,9 +182,7 @@ int CRealPlaySession::SwitchStream()
             recording = false;
             recordEnd = Now();
         }
-        decode->CloseStream(0);
-        decode->StopPlay(0, 1);
-        decode->RemoveAllWindows();
+        decode->EndStreamPlay();
     }
     ReleasePort();
     Reset();
@@ -431,12 +416,7 @@ int CRealPlaySession::StartReplay(QObject *window, intptr_t windowHandle, CRealP
     }
     CNetSdkWrapper *wrapper = Wrapper();
     CDecodeChannel *decode = Channel_();
-    decode->AddWindow(window, windowHandle, 0);
-    const bool opened = decode->OpenStream(0, fac, false);
-    if (!opened || !decode->StartPlay(windowHandle)) {
-        if (opened)
-            decode->CloseStream(0);
-        decode->RemoveAllWindows();
+    if (!decode->PlayStreamIn(window, windowHandle, 0, fac, false)) {
         decodeIndex = -1;
         RestoreLive();
         return 0;
@@ -450,9 +430,7 @@ int CRealPlaySession::StartReplay(QObject *window, intptr_t windowHandle, CRealP
     const int handle = wrapper->PlaybackByTime(loginHandle, channel, from, now, RealPlayReplayPosCallback,
                                                RealPlayReplayDataCallback, this, windowHandle, 0);
     if (!handle) {
-        decode->StopPlay(0, 1);
-        decode->CloseStream(0);
-        decode->RemoveAllWindows();
+        decode->EndStreamPlay();
         decodeIndex = -1;
         replayStart = 0;
         replayEnd = 0;
@@ -473,11 +451,8 @@ int CRealPlaySession::CloseReplay(bool restoreLive)
     posThread.Stop();
     CNetSdkWrapper *wrapper = Wrapper();
     const bool stopped = wrapper && wrapper->StopPlayback(streamHandle, 0, 0);
-    if (CDecodeChannel *decode = Channel_()) {
-        decode->StopPlay(0, 1);
-        decode->CloseStream(0);
-        decode->RemoveAllWindows();
-    }
+    if (CDecodeChannel *decode = Channel_())
+        decode->EndStreamPlay();
     ReleasePort();
     decodeIndex = -1;
     streamHandle = 0;
