@@ -328,19 +328,7 @@ bool CPlaybackSession::Stop()
 
 int CPlaybackSession::PollStall()
 {
-    const int count = dataCount;
-    int result = 0;
-    if (!dataStalled) {
-        if (count == lastDataCount) {
-            dataStalled = 1;
-            result = 1;
-        }
-    } else if (count != lastDataCount) {
-        dataStalled = 0;
-        result = 2;
-    }
-    lastDataCount = count;
-    return result;
+    return stall.Check();
 }
 
 void CPlaybackSession::Report(int event, int value)
@@ -376,7 +364,7 @@ void CPlaybackSession::OnPlayPos(int totalValue, int currentValue)
 int CPlaybackSession::OnStreamData(int dataType, const char *data, int length)
 {
     lastCallbackTime = Now();
-    ++dataCount;
+    stall.Count();
     if (isDownload)
         return 0;
     CDecodeChannel *decode = OpenChannel();

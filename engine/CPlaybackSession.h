@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <mutex>
 
+#include "engine/CStallDetector.h"
 #include "engine/CTickThread.h"
 #include "model/Series_Play_Info_t.h"
 #include "model/TimePlaybackInfo.h"
@@ -104,8 +105,6 @@ private:
     std::atomic<bool> endReported{false};
     std::atomic<bool> openAfterStop{false};
     std::atomic<bool> silenceReported{false}; // the silence of a download is reported once
-    uint8_t dataStalled = 0;
-    std::atomic<int> dataCount{0};
-    int lastDataCount = 0;
+    CStallDetector stall; // not reset by a restart: a stall told before ends when the data flow again
     std::atomic<int> progressPasses{0};
 };

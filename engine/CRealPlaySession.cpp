@@ -88,9 +88,7 @@ void CRealPlaySession::Reset()
     decodeIndex = -1;
     loginHandle = 0;
     fac = 0;
-    dataCount = 0;
-    stalled = false;
-    lastDataCount = 0;
+    stall.Reset();
 }
 
 void CRealPlaySession::ReleasePort()
@@ -132,7 +130,7 @@ int CRealPlaySession::Start(QObject *window, intptr_t windowHandle, int, int win
         decodeIndex = -1;
         return error;
     }
-    graceCheck = true;
+    stall.Forgive();
     streamHandle = handle;
     manager->SetPortFree(decodeIndex, 0);
     return 0;
@@ -354,30 +352,13 @@ int CRealPlaySession::InputData(int, int dataType, const char *data, int length)
     CDecodeChannel *decode = Channel_();
     if (!decode)
         return 1;
-    ++dataCount;
+    stall.Count();
     return decode->InputData(0, reinterpret_cast<const unsigned char *>(data), length, dataType);
 }
 
 int CRealPlaySession::CheckStall()
 {
-    const int count = dataCount;
-    int result = 0;
-    if (!stalled) {
-        if (count == lastDataCount) {
-            // The first empty period after a start is forgiven: the stream may still be coming up.
-            if (graceCheck)
-                graceCheck = false;
-            else {
-                stalled = true;
-                result = 1;
-            }
-        }
-    } else if (count != lastDataCount) {
-        stalled = false;
-        result = 2;
-    }
-    lastDataCount = count;
-    return result;
+    return stall.Check();
 }
 
 void CRealPlaySession::RestoreLive()
@@ -439,7 +420,7 @@ int CRealPlaySession::StartReplay(QObject *window, intptr_t windowHandle, CRealP
     }
     manager->SetPortFree(decodeIndex, 0);
     streamHandle = handle;
-    graceCheck = true;
+    stall.Forgive();
     posThread.Start(&CRealPlaySession::PosMain, reinterpret_cast<intptr_t>(this));
     return handle;
 }

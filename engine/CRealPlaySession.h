@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <mutex>
 
+#include "engine/CStallDetector.h"
 #include "engine/CTickThread.h"
 
 class CDecodeChannel;
@@ -86,7 +87,7 @@ public:
     int32_t RecordEnd() const { return recordEnd; }
     QByteArray RecordFile() const { return recordFile; }
     QByteArray RecordDir() const { return recordDir; }
-    int DataCount() const { return dataCount; }
+    int DataCount() const { return stall.Counted(); }
     bool ReplayActive() const { return replayActive != 0; }
     int32_t ReplayStart() const { return replayStart; }
     int32_t ReplayEnd() const { return replayEnd; }
@@ -118,10 +119,7 @@ private:
     int recordFormat = 0;
     int fac = 0;
     int loginHandle = 0;
-    std::atomic<bool> stalled{false};
-    std::atomic<bool> graceCheck{false};
-    std::atomic<int> dataCount{0};
-    std::atomic<int> lastDataCount{0};
+    CStallDetector stall; // the first check after a start is forgiven
     std::atomic<int> replayActive{0};
     std::atomic<CRealPlayMdl *> owner{nullptr};
     CTickThread posThread; // replay positions, once a second, while a replay runs
