@@ -164,16 +164,12 @@ int CPlaybackSession::StartByFile(bool download, const Series_Play_Info_t &info,
             Reset();
             return 0;
         }
+        // A download is of the record file whatever the time-span flag says (only playback uses it).
         VG_Record_File_Info entry = *current;
         int h = 0;
-        if (timeSpan) {
-            h = wrapper->PlaybackByTime(loginHandle, channel, entry.tStart, entry.tEnd, PlaybackPosCallback,
-                                        PlaybackDataCallback, this, 0, 0);
-        } else {
-            char path[PathBytes];
-            if (AdapterPath(localPath, path))
-                h = wrapper->DownLoadByRecordFile(loginHandle, channel, &entry, path, PlaybackPosCallback, this);
-        }
+        char path[PathBytes];
+        if (AdapterPath(localPath, path))
+            h = wrapper->DownLoadByRecordFile(loginHandle, channel, &entry, path, PlaybackPosCallback, this);
         if (!h) {
             Reset();
             return 0;
@@ -365,8 +361,6 @@ int CPlaybackSession::OnStreamData(int dataType, const char *data, int length)
 {
     lastCallbackTime = Now();
     stall.Count();
-    if (isDownload)
-        return 0;
     CDecodeChannel *decode = OpenChannel();
     return decode && decode->InputData(0, reinterpret_cast<const unsigned char *>(data), length, dataType);
 }
