@@ -57,6 +57,17 @@ void CPlayWndInfo::Reset()
     m_strTitle.clear();
 }
 
+void CPlayWndInfo::ShowLive(int deviceId, int channel, int streamType, int kind, int showSeconds)
+{
+    m_nDeviceId = deviceId;
+    m_nChannel = channel;
+    m_nStreamType = streamType;
+    m_nPlayState = 1;
+    m_nMode = 1;
+    m_nWndKind = kind;
+    m_nShowSeconds = showSeconds;
+}
+
 void CPlayWndInfo::SetWindow(QWidget *widget, intptr_t handle)
 {
     m_pWnd = widget;

@@ -25,6 +25,9 @@ public:
     void CopyFrom(const CPlayWndInfo &other);
     bool IsSameSource(const CPlayWndInfo &other) const;
     bool IsSource(int deviceId, int channel) const;
+    // The window plays a channel's live stream, opened for a window of `kind`, for `showSeconds`
+    // (0: until closed).
+    void ShowLive(int deviceId, int channel, int streamType, int kind, int showSeconds);
     void SaveFrame(const uint8_t *frame);
     bool GetDeviceName(QString *name) const;
 

@@ -24,7 +24,7 @@ CDataCenter *Center()
 
 std::string KeyOf(const Inner_Msg_t &msg)
 {
-    return CDataCenter::PtzKey(int(msg.param[6]), int(msg.param[0]));
+    return CDataCenter::ChannelKey(int(msg.param[6]), int(msg.param[0]));
 }
 
 // The preset name of request 253: the text area cut to the record's field, never inside a character.
@@ -36,14 +36,15 @@ void CopyPresetName(PtzPresetPoint *point, const Inner_Msg_t &msg)
 // Run state after a successful PTZ function; false when the command leaves it as it was.
 bool RunStateAfter(int command, bool stop, int *mode)
 {
-    switch (command) {
-    case PTZ_RUN_TOUR: *mode = stop ? PtzState::MODE_NONE : PtzState::MODE_TOUR; return true;
-    case 40: *mode = PtzState::MODE_AUTO_PAN; return true;
-    case 44: *mode = PtzState::MODE_SCAN; return true;
-    case 48: *mode = PtzState::MODE_PATTERN; return true;
-    case 41: case 45: case 49: *mode = PtzState::MODE_NONE; return true;
-    default: return false;
+    if (command == PTZ_RUN_TOUR) {
+        *mode = stop ? PtzState::MODE_NONE : PtzState::MODE_TOUR;
+        return true;
     }
+    const PtzState::Running *running = PtzState::RunningOf(command);
+    if (!running)
+        return false;
+    *mode = command == running->start ? running->mode : int(PtzState::MODE_NONE);
+    return true;
 }
 
 // The records of a network-setting request and the adapter its LOGININFO names; null without one.
@@ -493,8 +494,7 @@ int CConfigureMdl::SetNetworkOverNet(const Inner_Msg_Envelope_t *envelope)
     VG_CONFIG_NET_COMMON net;
     LOGININFO info;
     CNetSdkWrapper *sdk = NetRequestAdapter(envelope->msg, &net, &info);
-    // A missing export answers 0, which would read as success.
-    if (!sdk || !sdk->Resolve("QUVO_SetConfigOverNet"))
+    if (!sdk)
         return -1;
     const int result = sdk->SetConfigOverNet(1, -1, &net, sizeof net, OVER_NET_TIMEOUT_MS);
     return result == 0 || result == 1 ? ReplyWith(envelope, 0) : -1;

@@ -68,49 +68,39 @@ bool CDevTalkSession::Start()
             return false;
         fac = device->DevFac;
         loginHandle = device->loginHandle;
-        haveDevice = true;
     }
     CNetSdkWrapper *wrapper = CSdkManager::GetInstance()->GetNetSdk(fac);
-    if (!wrapper || center->GetDeviceLoginState(deviceId) != LoggedIn) {
-        haveDevice = false;
+    if (!wrapper || center->GetDeviceLoginState(deviceId) != LoggedIn)
         return false;
-    }
     VG_TALK_PARAM format = {};
-    if (center->FindTalkAudioFormat(deviceId, audioType, &format) != 0) {
-        haveDevice = false;
+    if (center->FindTalkAudioFormat(deviceId, audioType, &format) != 0)
         return false;
-    }
     bitsPerSample = format.nBitsPerSample;
     formatValue = format.nFormat;
     int blockLength = 0;
-    if (!CodecOf(audioType, bitsPerSample, &blockLength, &audioPort, &tag)) {
-        haveDevice = false;
+    if (!CodecOf(audioType, bitsPerSample, &blockLength, &audioPort, &tag))
         return false;
-    }
     CDecodeChannelMgr *manager = CDecodeChannelMgr::GetInstance();
-    if (!manager->OpenAudioRecord(TalkCaptureCallback, bitsPerSample, formatValue, blockLength, 0, this, fac)) {
-        haveDevice = false;
+    if (!manager->OpenAudioRecord(TalkCaptureCallback, bitsPerSample, formatValue, blockLength, 0, this, fac))
         return false;
-    }
     if (!manager->OpenTalkAudio(audioPort, fac)) {
         manager->CloseAudioRecord(fac);
-        haveDevice = false;
         return false;
     }
     const int handle = wrapper->StartTalk(loginHandle, &format, DevTalkDataCallback, this);
     if (!handle) {
         manager->CloseTalkAudio(audioPort, fac);
         manager->CloseAudioRecord(fac);
-        haveDevice = false;
         return false;
     }
     talkHandle = handle;
+    started = true;
     return true;
 }
 
 bool CDevTalkSession::Stop()
 {
-    if (!haveDevice)
+    if (!started)
         return true;
     CDecodeChannelMgr *manager = CDecodeChannelMgr::GetInstance();
     manager->CloseAudioRecord(fac);
@@ -118,7 +108,7 @@ bool CDevTalkSession::Stop()
     const int handle = talkHandle.exchange(0);
     if (CNetSdkWrapper *wrapper = CSdkManager::GetInstance()->GetNetSdk(fac))
         wrapper->StopTalk(handle, 0);
-    haveDevice = false;
+    started = false;
     return true;
 }
 

@@ -34,7 +34,7 @@ private:
     const int deviceId;
     std::atomic<int> talkHandle{0};
     int audioPort = 100;
-    bool haveDevice = false; // the device as it was at the start
+    bool started = false; // set by a start that succeeded whole, for the stop to undo
     int fac = 0;
     int loginHandle = 0;
     std::unique_ptr<char[]> sendBuffer;

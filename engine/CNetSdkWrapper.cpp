@@ -168,6 +168,9 @@ bool CNetSdkWrapper::InitP2PServerAddress(const char *server, int port, const ch
 
 int CNetSdkWrapper::SetConfigOverNet(int a, int b, VG_CONFIG_NET_COMMON *block, int size, int timeoutMs)
 {
+    // 0 is this call's success: an adapter without the export must not seem to have done it.
+    if (!Resolve("QUVO_SetConfigOverNet"))
+        return Printed(-1);
     return Printed(m_binding.Call<PFN_QUVO_SetConfigOverNet>("QUVO_SetConfigOverNet", a, b, block, size, timeoutMs));
 }
 

@@ -48,6 +48,7 @@ public:
     void SynDeviceTime(int loginHandle);
     bool IoControl(int loginHandle, int ioType, void *buffer, int length);
     bool InitP2PServerAddress(const char *server, int port, const char *user, const char *password, int type);
+    // 0 or 1 done; -1 also when the adapter has no such export.
     int SetConfigOverNet(int a, int b, VG_CONFIG_NET_COMMON *block, int size, int timeoutMs);
     bool AudioEnableSend(int streamHandle, unsigned char enable);
     int DownLoadByTime(int loginHandle, int channel, quvo_time_t start, quvo_time_t end, int r, const char *localPath, unsigned char r2, PlayPosCallback cb, void *user, int recordFormat);

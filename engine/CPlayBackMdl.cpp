@@ -183,87 +183,84 @@ void CPlayBackMdl::ExpireQueries()
     }
 }
 
+bool CPlayBackMdl::LoadRecord(int id, bool timeRecord, Record *out)
+{
+    CPlaybackStore *store = CPlaybackStore::GetInstance();
+    int deviceId = 0, channel = 0;
+    if (timeRecord) {
+        if (!store->GetTimePlayback(id, &out->span))
+            return false;
+        deviceId = out->span.deviceId;
+        channel = out->span.channel;
+    } else {
+        if (!store->GetFilePlayback(id, &out->file))
+            return false;
+        deviceId = out->file.lDevID;
+        channel = out->file.nChannel;
+    }
+    out->deviceId = deviceId;
+    out->key = CDataCenter::ChannelKey(deviceId, channel);
+    return true;
+}
+
 int CPlayBackMdl::StartPlayback(const Inner_Msg_Envelope_t *envelope)
 {
     const Inner_Msg_t &msg = envelope->msg;
-    const int id = int(msg.param[0]);
     const int mode = int(msg.param[1]);
     if (mode < 0 || mode > 3)
         return -1;
-    CPlaybackStore *store = CPlaybackStore::GetInstance();
-    Series_Play_Info_t file;
-    TimePlaybackInfo time;
-    int deviceId = 0, channel = 0;
-    if (IsTimeMode(mode)) {
-        if (!store->GetTimePlayback(id, &time))
-            return -1;
-        deviceId = time.deviceId;
-        channel = time.channel;
-    } else {
-        if (!store->GetFilePlayback(id, &file))
-            return -1;
-        deviceId = file.lDevID;
-        channel = file.nChannel;
-    }
+    Record record;
+    if (!LoadRecord(int(msg.param[0]), IsTimeMode(mode), &record))
+        return -1;
     {
-        CDeviceRef device(deviceId);
+        CDeviceRef device(record.deviceId);
         if (!device)
             return ResultNoDevice;
     }
-    const std::string key = CDataCenter::ChannelKey(deviceId, channel);
     CPlaybackSession *session = nullptr;
+    bool created = false;
     {
         std::lock_guard<std::mutex> lock(m_sessionsMutex);
-        auto it = m_sessions.find(key);
-        if (it == m_sessions.end())
-            it = m_sessions.emplace(key, new CPlaybackSession(this)).first;
+        auto it = m_sessions.find(record.key);
+        if (it == m_sessions.end()) {
+            it = m_sessions.emplace(record.key, new CPlaybackSession(this)).first;
+            created = true;
+        }
         session = it->second;
     }
     if (session->Handle())
         return ResultBusy;
     if (mode == CPlaybackSession::DownloadFile)
-        session->SetOpenAfterStop(file.bHideProgress != 0);
+        session->SetOpenAfterStop(record.file.bHideProgress != 0);
     if (mode == CPlaybackSession::DownloadFile || mode == CPlaybackSession::DownloadTime)
         session->SetLocalPath(QByteArray(msg.text[0], int(strnlen(msg.text[0], INNER_MSG_TEXT_LEN))));
     const int handle = IsTimeMode(mode)
-        ? session->StartByTime(mode == CPlaybackSession::DownloadTime, time)
-        : session->StartByFile(mode == CPlaybackSession::DownloadFile, file, msg.param[6] != 0, 0);
-    if (handle == 0)
+        ? session->StartByTime(mode == CPlaybackSession::DownloadTime, record.span)
+        : session->StartByFile(mode == CPlaybackSession::DownloadFile, record.file, msg.param[6] != 0, 0);
+    if (handle == 0) {
+        // The page sends no stop after a refused start: a session made for it would stay for ever.
+        if (created) {
+            std::lock_guard<std::mutex> lock(m_sessionsMutex);
+            m_sessions.erase(record.key);
+            delete session;
+        }
         return -1;
-    return ReplyOk(envelope);
-}
-
-CPlaybackSession *CPlayBackMdl::SessionOfRecord(int sessionId, bool timeRecord, std::string *key)
-{
-    CPlaybackStore *store = CPlaybackStore::GetInstance();
-    int deviceId = 0, channel = 0;
-    if (timeRecord) {
-        TimePlaybackInfo time;
-        if (!store->GetTimePlayback(sessionId, &time))
-            return nullptr;
-        deviceId = time.deviceId;
-        channel = time.channel;
-    } else {
-        Series_Play_Info_t file;
-        if (!store->GetFilePlayback(sessionId, &file))
-            return nullptr;
-        deviceId = file.lDevID;
-        channel = file.nChannel;
     }
-    *key = CDataCenter::ChannelKey(deviceId, channel);
-    return FindSession(*key);
+    return ReplyOk(envelope);
 }
 
 int CPlayBackMdl::StopSession(const Inner_Msg_Envelope_t *envelope)
 {
-    std::string key;
-    CPlaybackSession *session = SessionOfRecord(int(envelope->msg.param[0]), IsTimeMode(envelope->msg.param[1]), &key);
+    Record record;
+    CPlaybackSession *session = LoadRecord(int(envelope->msg.param[0]), IsTimeMode(envelope->msg.param[1]), &record)
+        ? FindSession(record.key)
+        : nullptr;
     if (!session)
         return -1;
     session->Stop();
     {
         std::lock_guard<std::mutex> lock(m_sessionsMutex);
-        m_sessions.erase(key);
+        m_sessions.erase(record.key);
         delete session;
     }
     return ReplyOk(envelope);
@@ -272,10 +269,9 @@ int CPlayBackMdl::StopSession(const Inner_Msg_Envelope_t *envelope)
 int CPlayBackMdl::Control(const Inner_Msg_Envelope_t *envelope)
 {
     const Inner_Msg_t &msg = envelope->msg;
-    const int id = int(msg.param[0]);
     const bool timeRecord = msg.msgId == MSG_PB_SPEED ? msg.param[1] != 0 : IsTimeMode(msg.param[1]);
-    std::string key;
-    CPlaybackSession *session = SessionOfRecord(id, timeRecord, &key);
+    Record record;
+    CPlaybackSession *session = LoadRecord(int(msg.param[0]), timeRecord, &record) ? FindSession(record.key) : nullptr;
     if (!session)
         return -1;
     bool done = false;
@@ -285,15 +281,9 @@ int CPlayBackMdl::Control(const Inner_Msg_Envelope_t *envelope)
             return ResultRefused;
         return ReplyOk(envelope);
     case MSG_PB_SEEK: {
-        CPlaybackStore *store = CPlaybackStore::GetInstance();
         const bool restart = msg.param[6] != 0;
-        if (timeRecord) {
-            TimePlaybackInfo time;
-            done = store->GetTimePlayback(id, &time) && session->SeekTime(time, restart);
-        } else {
-            Series_Play_Info_t file;
-            done = store->GetFilePlayback(id, &file) && session->SeekFile(int(msg.param[7]), file, restart);
-        }
+        done = timeRecord ? session->SeekTime(record.span, restart)
+                          : session->SeekFile(int(msg.param[7]), record.file, restart);
         break;
     }
     default:
@@ -347,11 +337,13 @@ void CPlayBackMdl::PollSessions()
     std::lock_guard<std::mutex> lock(m_sessionsMutex);
     for (auto &item : m_sessions) {
         CPlaybackSession *session = item.second;
-        // A session left idle by a failed start has no stream to watch.
-        if (!session->Handle())
+        // A session left idle by a failed start has no stream to watch; a download has no data
+        // callback, its progress and silence are the session's own to tell.
+        if (!session->Handle() || session->IsDownload())
             continue;
         Inner_Msg_t msg;
         if (MakeStreamFlowNotice(session->PollStall(), session->DeviceId(), session->Channel(), 1, &msg))
             SendToGui(msg);
     }
+    ++m_pollPasses;
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <chrono>
 #include <map>
 #include <mutex>
@@ -9,6 +10,8 @@
 #include "engine/CTickThread.h"
 #include "engine/CProcessBase.h"
 #include "engine/IPlaybackListener.h"
+#include "model/Series_Play_Info_t.h"
+#include "model/TimePlaybackInfo.h"
 
 class CPlaybackSession;
 
@@ -37,6 +40,8 @@ public:
     // its answer (30000 ms); tests shorten them.
     static void SetPollIntervalMs(int ms);
     static void SetQueryTimeoutMs(int ms);
+    // Data-flow checks made so far (tests wait for passes with it).
+    int PollPasses() const { return m_pollPasses; }
 
 protected:
     int OnRequest(const Inner_Msg_Envelope_t *envelope) override;
@@ -48,9 +53,16 @@ private:
     int StartPlayback(const Inner_Msg_Envelope_t *envelope);
     int StopSession(const Inner_Msg_Envelope_t *envelope);
     int Control(const Inner_Msg_Envelope_t *envelope);
-    // The session of the request's record (file or time by `timeRecord`); null when the record or
-    // the session is missing.
-    CPlaybackSession *SessionOfRecord(int sessionId, bool timeRecord, std::string *key);
+    // A request's record in the playback store, a file list or a time span, and the key of its channel.
+    struct Record
+    {
+        Series_Play_Info_t file;
+        TimePlaybackInfo span;
+        int deviceId = 0;
+        std::string key;
+    };
+    // The record of `id` (a time span by `timeRecord`); false when the store has none.
+    static bool LoadRecord(int id, bool timeRecord, Record *out);
     void SendToGui(const Inner_Msg_t &msg);
 
     static void PollMain(intptr_t self);
@@ -61,6 +73,7 @@ private:
     std::map<std::string, CPlaybackSession *> m_sessions;
     std::mutex m_sessionsMutex;
     CTickThread m_pollThread;
+    std::atomic<int> m_pollPasses{0};
     // Record searches waiting for their answer: park key -> when they give up.
     std::map<int, std::chrono::steady_clock::time_point> m_queryDeadlines;
     std::mutex m_queryMutex;

@@ -13,7 +13,8 @@
 #include "video/CDecodeChannelMgr.h"
 
 namespace {
-enum { PathBytes = 256, ProgressIdleMs = 5 };
+// Positions are whole seconds: a pass every tenth of one keeps their once-a-second step.
+enum { PathBytes = 256, ProgressTickMs = 100 };
 
 int32_t SystemNow()
 {
@@ -62,7 +63,6 @@ void CPlaybackSession::SetSilenceSeconds(int seconds)
 
 CPlaybackSession::CPlaybackSession(IPlaybackListener *listener) : listener(listener)
 {
-    StartProgress();
 }
 
 CPlaybackSession::~CPlaybackSession()
@@ -101,32 +101,26 @@ CNetSdkWrapper *CPlaybackSession::Wrapper() const
 
 CDecodeChannel *CPlaybackSession::OpenChannel() const
 {
-    const int w = window;
-    if (w < 0)
-        return nullptr;
-    CDecodeChannel *decode = CDecodeChannelMgr::GetInstance()->GetChannel(w + WindowChannelBase);
+    CDecodeChannel *decode = WindowChannel();
     return decode && decode->IsOpen() ? decode : nullptr;
+}
+
+CDecodeChannel *CPlaybackSession::WindowChannel() const
+{
+    const int w = window;
+    return w < 0 ? nullptr : CDecodeChannelMgr::GetInstance()->GetChannel(w + WindowChannelBase);
 }
 
 bool CPlaybackSession::BindWindow(intptr_t widget, intptr_t windowHandle)
 {
-    const int w = window;
-    CDecodeChannel *decode = w < 0 ? nullptr : CDecodeChannelMgr::GetInstance()->GetChannel(w + WindowChannelBase);
-    if (!decode)
-        return false;
-    decode->AddWindow(reinterpret_cast<QObject *>(widget), windowHandle, 0);
-    return decode->OpenStream(0, fac, false) && decode->StartPlay(windowHandle);
+    CDecodeChannel *decode = WindowChannel();
+    return decode && decode->PlayStreamIn(reinterpret_cast<QObject *>(widget), windowHandle, 0, fac, false);
 }
 
 void CPlaybackSession::ReleaseWindow()
 {
-    const int w = window;
-    CDecodeChannel *decode = w < 0 ? nullptr : CDecodeChannelMgr::GetInstance()->GetChannel(w + WindowChannelBase);
-    if (!decode)
-        return;
-    decode->StopPlay(0, 1);
-    decode->CloseStream(0);
-    decode->RemoveAllWindows();
+    if (CDecodeChannel *decode = WindowChannel())
+        decode->EndStreamPlay();
 }
 
 CNetSdkWrapper *CPlaybackSession::BeginStart(int startMode, int device, int channelIndex, int session,
@@ -170,16 +164,12 @@ int CPlaybackSession::StartByFile(bool download, const Series_Play_Info_t &info,
             Reset();
             return 0;
         }
+        // A download is of the record file whatever the time-span flag says (only playback uses it).
         VG_Record_File_Info entry = *current;
         int h = 0;
-        if (timeSpan) {
-            h = wrapper->PlaybackByTime(loginHandle, channel, entry.tStart, entry.tEnd, PlaybackPosCallback,
-                                        PlaybackDataCallback, this, 0, 0);
-        } else {
-            char path[PathBytes];
-            if (AdapterPath(localPath, path))
-                h = wrapper->DownLoadByRecordFile(loginHandle, channel, &entry, path, PlaybackPosCallback, this);
-        }
+        char path[PathBytes];
+        if (AdapterPath(localPath, path))
+            h = wrapper->DownLoadByRecordFile(loginHandle, channel, &entry, path, PlaybackPosCallback, this);
         if (!h) {
             Reset();
             return 0;
@@ -334,19 +324,7 @@ bool CPlaybackSession::Stop()
 
 int CPlaybackSession::PollStall()
 {
-    const int count = dataCount;
-    int result = 0;
-    if (!dataStalled) {
-        if (count == lastDataCount) {
-            dataStalled = 1;
-            result = 1;
-        }
-    } else if (count != lastDataCount) {
-        dataStalled = 0;
-        result = 2;
-    }
-    lastDataCount = count;
-    return result;
+    return stall.Check();
 }
 
 void CPlaybackSession::Report(int event, int value)
@@ -382,27 +360,19 @@ void CPlaybackSession::OnPlayPos(int totalValue, int currentValue)
 int CPlaybackSession::OnStreamData(int dataType, const char *data, int length)
 {
     lastCallbackTime = Now();
-    ++dataCount;
-    if (isDownload)
-        return 0;
+    stall.Count();
     CDecodeChannel *decode = OpenChannel();
     return decode && decode->InputData(0, reinterpret_cast<const unsigned char *>(data), length, dataType);
 }
 
 void CPlaybackSession::StartProgress()
 {
-    if (progressThread.isRunning())
-        return;
-    progressThread.waitForEnd();
-    stopFlag = false;
-    progressThread.setCallback(&CPlaybackSession::ProgressMain, reinterpret_cast<intptr_t>(this));
-    progressThread.start(QThread::InheritPriority);
+    progressThread.Start(&CPlaybackSession::ProgressMain, reinterpret_cast<intptr_t>(this));
 }
 
 void CPlaybackSession::StopProgress()
 {
-    stopFlag = true;
-    progressThread.waitForEnd();
+    progressThread.Stop();
 }
 
 void CPlaybackSession::ProgressMain(intptr_t self)
@@ -412,8 +382,7 @@ void CPlaybackSession::ProgressMain(intptr_t self)
 
 void CPlaybackSession::ProgressLoop()
 {
-    while (!stopFlag) {
-        bool reported = false;
+    do {
         const int32_t now = Now();
         if (handle && listener && now != lastReportTime) {
             ++progressPasses;
@@ -427,18 +396,14 @@ void CPlaybackSession::ProgressLoop()
                     Report(EventPosition, PositionEnd);
                 else
                     Report(EventDownloadFailed, 0);
-                reported = true;
             }
             int value = 0;
             if (!isDownload && !paused && GetPosition(now, &value)) {
                 Report(EventPosition, value);
                 lastReportTime = now;
-                reported = true;
             }
         }
-        if (!reported)
-            CMyThread::msleep(ProgressIdleMs);
-    }
+    } while (progressThread.Wait(ProgressTickMs));
 }
 
 bool CPlaybackSession::GetPosition(int32_t now, int *value)

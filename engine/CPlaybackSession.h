@@ -5,7 +5,8 @@
 #include <cstdint>
 #include <mutex>
 
-#include "app/CMyThread.h"
+#include "engine/CStallDetector.h"
+#include "engine/CTickThread.h"
 #include "model/Series_Play_Info_t.h"
 #include "model/TimePlaybackInfo.h"
 
@@ -43,6 +44,7 @@ public:
 
     int Handle() const { return handle; }
     int GetMode() const { return mode; }
+    bool IsDownload() const { return isDownload; }
     int SessionId() const { return sessionId; }
     int DeviceId() const { return deviceId; }
     int Channel() const { return channel; }
@@ -67,6 +69,8 @@ private:
     // adapter's wrapper; null (and the session idle) when the device or the wrapper is missing.
     CNetSdkWrapper *BeginStart(int startMode, int device, int channelIndex, int session, int *loginHandle);
     CNetSdkWrapper *Wrapper() const;
+    // The decode channel of the session's window, null without a window; OpenChannel only when open.
+    CDecodeChannel *WindowChannel() const;
     CDecodeChannel *OpenChannel() const;
     // Adds the window to its decode channel and starts play there; false when any of it fails.
     bool BindWindow(intptr_t window, intptr_t windowHandle);
@@ -93,17 +97,14 @@ private:
     std::atomic<int> fac{0};
     std::atomic<bool> byTimeSpan{false};
     std::atomic<int> lastPermille{0};
-    CMyThread progressThread;
+    CTickThread progressThread; // from a successful start to the stop
     std::atomic<int32_t> lastReportTime{0};
-    std::atomic<bool> stopFlag{false};
     std::atomic<int32_t> startTime{0};
     std::atomic<int32_t> endTime{0};
     std::atomic<int32_t> lastCallbackTime{0};
     std::atomic<bool> endReported{false};
     std::atomic<bool> openAfterStop{false};
     std::atomic<bool> silenceReported{false}; // the silence of a download is reported once
-    uint8_t dataStalled = 0;
-    std::atomic<int> dataCount{0};
-    int lastDataCount = 0;
+    CStallDetector stall; // not reset by a restart: a stall told before ends when the data flow again
     std::atomic<int> progressPasses{0};
 };

@@ -375,7 +375,8 @@ int CRealPlayMdl::CloseWindow(const Inner_Msg_Envelope_t *envelope)
     const bool lastWindow = session->GetWindowCount() == 1 && session->HasWindow(window);
     if (msg.param[2] != 0 || lastWindow)
         EndRecording(session, ReasonStopped);
-    CloseReplayOf(session, key);
+    // Live is not brought back into the window that closes.
+    CloseReplayOf(session, key, !session->IsReplayWindow(window));
     session->Stop(window, msg.param[5]);
     if (session->StreamHandle()) {
         ChannelStreamState state = ReadState(key);
@@ -396,7 +397,7 @@ int CRealPlayMdl::CloseChannel(const Inner_Msg_Envelope_t *envelope)
         return -1;
     if (session->DecodeIndex() != -1) {
         EndRecording(session, ReasonStopped);
-        CloseReplayOf(session, key);
+        CloseReplayOf(session, key, false);
         session->Stop(nullptr, 0);
         WriteClosedState(key);
     }
@@ -644,12 +645,12 @@ void CRealPlayMdl::StartFoundReplay(const Inner_Msg_t &msg)
     }
 }
 
-void CRealPlayMdl::CloseReplayOf(CRealPlaySession *session, const std::string &key)
+void CRealPlayMdl::CloseReplayOf(CRealPlaySession *session, const std::string &key, bool restoreLive)
 {
     if (!session->ReplayActive())
         return;
     // The live picture is back whether or not the adapter confirmed the stop: so is the state.
-    session->CloseReplay();
+    session->CloseReplay(restoreLive);
     CDataCenter::GetInstance()->SetInstantReplayState(key, 0, 0);
     NotifyReplay(MSG_NTF_REPLAY_END, session->DeviceId(), session->Channel(), 0);
 }
@@ -693,7 +694,9 @@ void CRealPlayMdl::ReplayControl(const Inner_Msg_t &msg)
         session->PauseReplay(msg.param[1] != 0);
         break;
     default:
-        session->SeekReplay(int(qBound<intptr_t>(0, msg.param[1], 1000)));
+        // A replay that could not move would stay frozen on its last picture: live comes back.
+        if (!session->SeekReplay(int(qBound<intptr_t>(0, msg.param[1], 1000))))
+            CloseReplayOf(session, key);
         break;
     }
 }

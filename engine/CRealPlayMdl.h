@@ -98,7 +98,8 @@ private:
     // Instant replay and stream events (under m_handlerMutex).
     void StartInstantReplay(const Inner_Msg_Envelope_t &envelope);
     void StartFoundReplay(const Inner_Msg_t &msg);
-    void CloseReplayOf(CRealPlaySession *session, const std::string &key);
+    // restoreLive false: the live stream is about to end too, so it is not started again.
+    void CloseReplayOf(CRealPlaySession *session, const std::string &key, bool restoreLive = true);
     void ReplayControl(const Inner_Msg_t &msg);
     void NotifyReplay(int msgId, int deviceId, int channel, int value, int32_t time = 0);
     void CloseOnStreamEvent(const Inner_Msg_t &msg);

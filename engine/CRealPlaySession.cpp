@@ -88,9 +88,7 @@ void CRealPlaySession::Reset()
     decodeIndex = -1;
     loginHandle = 0;
     fac = 0;
-    dataCount = 0;
-    stalled = false;
-    lastDataCount = 0;
+    stall.Reset();
 }
 
 void CRealPlaySession::ReleasePort()
@@ -120,28 +118,19 @@ int CRealPlaySession::Start(QObject *window, intptr_t windowHandle, int, int win
         decodeIndex = -1;
         return StartFailed;
     }
-    decode->AddWindow(window, windowHandle, windowKind);
     // A failed start takes the window off the channel again and leaves the channel closed.
-    auto undo = [&](bool opened, int result) {
-        if (opened)
-            decode->StopPlay(0, 1);
-        decode->RemoveAllWindows();
-        if (opened)
-            decode->CloseStream(0);
+    if (!decode->PlayStreamIn(window, windowHandle, windowKind, fac, true)) {
         decodeIndex = -1;
-        return result;
-    };
-    if (!decode->OpenStream(0, fac, true))
-        return undo(false, StartFailed);
-    if (!decode->StartPlay(windowHandle)) {
-        decode->CloseStream(0);
-        return undo(false, StartFailed);
+        return StartFailed;
     }
     int error = -1;
     const int handle = wrapper->StartRealPlay(loginHandle, channel, streamType, 0, RealPlayDataCallback, this, &error);
-    if (!handle)
-        return undo(true, error);
-    graceCheck = true;
+    if (!handle) {
+        decode->EndStreamPlay();
+        decodeIndex = -1;
+        return error;
+    }
+    stall.Forgive();
     streamHandle = handle;
     manager->SetPortFree(decodeIndex, 0);
     return 0;
@@ -159,16 +148,12 @@ int CRealPlaySession::Stop(QObject *window, intptr_t)
             return left;
         if (wrapper) {
             wrapper->StopRealPlay(streamHandle, loginHandle, channel);
-            decode->StopPlay(0, 1);
-            decode->CloseStream(0);
+            decode->EndStreamPlay();
         }
     } else if (wrapper) {
         wrapper->StopRealPlay(streamHandle, loginHandle, channel);
-        if (decode) {
-            decode->StopPlay(0, 1);
-            decode->CloseStream(0);
-            decode->RemoveAllWindows();
-        }
+        if (decode)
+            decode->EndStreamPlay();
     }
     ReleasePort();
     Reset();
@@ -195,9 +180,7 @@ int CRealPlaySession::SwitchStream()
             recording = false;
             recordEnd = Now();
         }
-        decode->CloseStream(0);
-        decode->StopPlay(0, 1);
-        decode->RemoveAllWindows();
+        decode->EndStreamPlay();
     }
     ReleasePort();
     Reset();
@@ -369,30 +352,13 @@ int CRealPlaySession::InputData(int, int dataType, const char *data, int length)
     CDecodeChannel *decode = Channel_();
     if (!decode)
         return 1;
-    ++dataCount;
+    stall.Count();
     return decode->InputData(0, reinterpret_cast<const unsigned char *>(data), length, dataType);
 }
 
 int CRealPlaySession::CheckStall()
 {
-    const int count = dataCount;
-    int result = 0;
-    if (!stalled) {
-        if (count == lastDataCount) {
-            // The first empty period after a start is forgiven: the stream may still be coming up.
-            if (graceCheck)
-                graceCheck = false;
-            else {
-                stalled = true;
-                result = 1;
-            }
-        }
-    } else if (count != lastDataCount) {
-        stalled = false;
-        result = 2;
-    }
-    lastDataCount = count;
-    return result;
+    return stall.Check();
 }
 
 void CRealPlaySession::RestoreLive()
@@ -431,12 +397,7 @@ int CRealPlaySession::StartReplay(QObject *window, intptr_t windowHandle, CRealP
     }
     CNetSdkWrapper *wrapper = Wrapper();
     CDecodeChannel *decode = Channel_();
-    decode->AddWindow(window, windowHandle, 0);
-    const bool opened = decode->OpenStream(0, fac, false);
-    if (!opened || !decode->StartPlay(windowHandle)) {
-        if (opened)
-            decode->CloseStream(0);
-        decode->RemoveAllWindows();
+    if (!decode->PlayStreamIn(window, windowHandle, 0, fac, false)) {
         decodeIndex = -1;
         RestoreLive();
         return 0;
@@ -450,9 +411,7 @@ int CRealPlaySession::StartReplay(QObject *window, intptr_t windowHandle, CRealP
     const int handle = wrapper->PlaybackByTime(loginHandle, channel, from, now, RealPlayReplayPosCallback,
                                                RealPlayReplayDataCallback, this, windowHandle, 0);
     if (!handle) {
-        decode->StopPlay(0, 1);
-        decode->CloseStream(0);
-        decode->RemoveAllWindows();
+        decode->EndStreamPlay();
         decodeIndex = -1;
         replayStart = 0;
         replayEnd = 0;
@@ -461,7 +420,7 @@ int CRealPlaySession::StartReplay(QObject *window, intptr_t windowHandle, CRealP
     }
     manager->SetPortFree(decodeIndex, 0);
     streamHandle = handle;
-    graceCheck = true;
+    stall.Forgive();
     posThread.Start(&CRealPlaySession::PosMain, reinterpret_cast<intptr_t>(this));
     return handle;
 }
@@ -470,13 +429,11 @@ int CRealPlaySession::CloseReplay(bool restoreLive)
 {
     if (!replayActive)
         return 0;
+    posThread.Stop();
     CNetSdkWrapper *wrapper = Wrapper();
     const bool stopped = wrapper && wrapper->StopPlayback(streamHandle, 0, 0);
-    if (CDecodeChannel *decode = Channel_()) {
-        decode->StopPlay(0, 1);
-        decode->CloseStream(0);
-        decode->RemoveAllWindows();
-    }
+    if (CDecodeChannel *decode = Channel_())
+        decode->EndStreamPlay();
     ReleasePort();
     decodeIndex = -1;
     streamHandle = 0;
@@ -507,16 +464,19 @@ bool CRealPlaySession::SeekReplay(int permille)
         return false;
     const uint32_t start = uint32_t(replayStart.load()), end = uint32_t(replayEnd.load());
     const int32_t from = int32_t(start + uint32_t(permille) * (end - start) / 1000);
+    {
+        // Asked before the stop: a device that has gone leaves the replay running as it was.
+        CDeviceRef device(deviceId);
+        if (!device)
+            return false;
+    }
     if (!wrapper->StopPlayback(streamHandle, 0, 0))
         return false;
-    CDeviceRef device(deviceId);
-    if (!device)
-        return false;
     const int handle = wrapper->PlaybackByTime(loginHandle, channel, from, int32_t(end), RealPlayReplayPosCallback,
-                                               RealPlayReplayDataCallback, this, 0, 0);
+                                               RealPlayReplayDataCallback, this, savedWindowHandle, 0);
     if (handle)
         streamHandle = handle;
-    return false;
+    return handle != 0;
 }
 
 bool CRealPlaySession::GetPlayTime(int32_t *out)

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <mutex>
 
+#include "engine/CStallDetector.h"
 #include "engine/CTickThread.h"
 
 class CDecodeChannel;
@@ -61,11 +62,16 @@ public:
     int StartReplay(QObject *window, intptr_t windowHandle, CRealPlayMdl *owner);
     int CloseReplay(bool restoreLive = true);
     bool PauseReplay(bool pause);
+    // The window the replay plays in, and that live comes back to.
+    bool IsReplayWindow(QObject *window) const { return replayActive && window == savedWindow; }
+    // Restarts the replay at `permille` of its span; false when it did not, and then its stream may
+    // be gone: the caller closes the replay.
     bool SeekReplay(int permille);
     // The time of the picture the decode channel shows.
     bool GetPlayTime(int32_t *out);
     // Adapter playback thread: the replay's position callback said it ended.
     void OnReplayEnded(int handle);
+    bool ReplayPositionsRunning() const { return posThread.IsRunning(); }
 
     // Stall watchdog: 0 nothing to report, 1 the stream has just stalled, 2 it delivers again.
     int CheckStall();
@@ -81,7 +87,7 @@ public:
     int32_t RecordEnd() const { return recordEnd; }
     QByteArray RecordFile() const { return recordFile; }
     QByteArray RecordDir() const { return recordDir; }
-    int DataCount() const { return dataCount; }
+    int DataCount() const { return stall.Counted(); }
     bool ReplayActive() const { return replayActive != 0; }
     int32_t ReplayStart() const { return replayStart; }
     int32_t ReplayEnd() const { return replayEnd; }
@@ -113,13 +119,10 @@ private:
     int recordFormat = 0;
     int fac = 0;
     int loginHandle = 0;
-    std::atomic<bool> stalled{false};
-    std::atomic<bool> graceCheck{false};
-    std::atomic<int> dataCount{0};
-    std::atomic<int> lastDataCount{0};
+    CStallDetector stall; // the first check after a start is forgiven
     std::atomic<int> replayActive{0};
     std::atomic<CRealPlayMdl *> owner{nullptr};
-    CTickThread posThread; // replay positions, once a second; started by the first replay
+    CTickThread posThread; // replay positions, once a second, while a replay runs
     std::atomic<int32_t> replayStart{0};
     std::atomic<int32_t> replayEnd{0};
     QObject *savedWindow = nullptr;

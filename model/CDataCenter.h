@@ -195,7 +195,8 @@ public:
     int SetPtzState(const std::string &key, PtzState state);
     void FreePtzPresets();
     void FreePtzTours();
-    static std::string PtzKey(int deviceId, int channel);
+    // The PTZ tables are kept by channel key; the name stays for the pages that use it.
+    static std::string PtzKey(int deviceId, int channel) { return ChannelKey(deviceId, channel); }
 
     // Members read and written directly by other subsystems.
     QString m_strCurrentUser;

@@ -35,11 +35,6 @@ void PutPreset(PointList &list, const PtzPresetPoint &point)
 
 } // namespace
 
-std::string CDataCenter::PtzKey(int deviceId, int channel)
-{
-    return std::to_string(deviceId) + ":" + std::to_string(channel);
-}
-
 void CDataCenter::SetPtzPresetList(const std::string &key, const PtzPresetList &list)
 {
     // A device may report more than the block holds.

@@ -81,6 +81,28 @@ void CDecodeChannel::RemoveAllWindows()
     windows.clear();
 }
 
+bool CDecodeChannel::PlayStreamIn(QObject *window, intptr_t windowHandle, int kind, int adapterFac, bool live)
+{
+    AddWindow(window, windowHandle, kind);
+    if (!OpenStream(0, adapterFac, live)) {
+        RemoveAllWindows();
+        return false;
+    }
+    if (!StartPlay(windowHandle)) {
+        CloseStream(0);
+        RemoveAllWindows();
+        return false;
+    }
+    return true;
+}
+
+void CDecodeChannel::EndStreamPlay()
+{
+    StopPlay(0, 1);
+    CloseStream(0);
+    RemoveAllWindows();
+}
+
 bool CDecodeChannel::HasWindow(QObject *window)
 {
     std::lock_guard<std::mutex> lock(mutex);

@@ -31,6 +31,12 @@ public:
     virtual void SetDrawBack(QObject *window, DrawBackPair *pair);
     virtual void SetDisplayRegion(QObject *window, QPoint topLeft, QPoint bottomRight, bool enable);
 
+    // A stream shown in a window: the window added, the stream opened for adapter `adapterFac` and
+    // play started. False when a step fails; the channel is left closed and without windows then.
+    bool PlayStreamIn(QObject *window, intptr_t windowHandle, int kind, int adapterFac, bool live);
+    // The end of what PlayStreamIn began: play stopped, the stream closed, every window taken off.
+    void EndStreamPlay();
+
     // Play operations; most take a leading reserved int that nothing reads.
     virtual bool OpenStream(int reserved, int adapterFac, bool live) = 0;
     virtual bool CloseStream(int reserved) = 0;

@@ -627,13 +627,7 @@ void CRealPlayHandle::OpenParkedAlarm(Inner_Msg_t open)
     // A window that took another alarm's video while the login ran keeps it: that alarm is newer.
     if (wnd->m_nMode != 0)
         return;
-    wnd->m_nDeviceId = Param(open, MSG_PARAM_DEVICE);
-    wnd->m_nChannel = Param(open, 0);
-    wnd->m_nStreamType = Param(open, 1);
-    wnd->m_nPlayState = 1;
-    wnd->m_nMode = 1;
-    wnd->m_nWndKind = KIND_ALARM;
-    wnd->m_nShowSeconds = Param(open, 9);
+    wnd->ShowLive(Param(open, MSG_PARAM_DEVICE), Param(open, 0), Param(open, 1), KIND_ALARM, Param(open, 9));
     // The stay time rode along in the parked copy only; the module reads that field otherwise.
     open.param[9] = 0;
     if (Param(open, 7) != 0)

@@ -17,17 +17,13 @@ bool IsMove(int command)
 // The stop code when the start code's function runs on the channel.
 int ToggledFunction(int command, int deviceId, int channel)
 {
-    int runningMode = -1, stopCommand = command;
-    switch (command) {
-    case 40: runningMode = PtzState::MODE_AUTO_PAN; stopCommand = 41; break;
-    case 44: runningMode = PtzState::MODE_SCAN; stopCommand = 45; break;
-    case 48: runningMode = PtzState::MODE_PATTERN; stopCommand = 49; break;
-    default: return command;
-    }
+    const PtzState::Running *running = PtzState::RunningOf(command);
+    if (!running || command != running->start)
+        return command;
     PtzState state;
-    if (CDataCenter::GetInstance()->GetPtzState(CDataCenter::PtzKey(deviceId, channel), &state) == 0
-        && state.mode == runningMode)
-        return stopCommand;
+    if (CDataCenter::GetInstance()->GetPtzState(CDataCenter::ChannelKey(deviceId, channel), &state) == 0
+        && state.mode == running->mode)
+        return running->stop;
     return command;
 }
 

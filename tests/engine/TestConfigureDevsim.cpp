@@ -8,6 +8,7 @@
 #include "LoginTestFixture.h"
 #include "SDK/common/PtzBlocks.h"
 #include "engine/CConfigureMdl.h"
+#include "engine/CNetSdkWrapper.h"
 #include "platform/devsim/DevsimTestProcess.h"
 #include "platform/devsim/client/DevsimClient.h"
 
@@ -143,6 +144,13 @@ private slots:
     void cleanupTestCase()
     {
         m_fx.reset();
+    }
+
+    // An adapter without the export answers -1 to a setting over the network: its 0 is a success.
+    void settingOverNetWithoutTheExportFails()
+    {
+        VG_CONFIG_NET_COMMON net = {};
+        QCOMPARE(CSdkManager::GetInstance()->GetNetSdk(kFac)->SetConfigOverNet(1, -1, &net, sizeof net, 10), -1);
     }
 
     void presetsSavedReadBackAndDeleted()

@@ -33,6 +33,19 @@ class TestPlaybackDevsim : public QObject
 
     int ReplyOf(int seq) { return fx.ReplyResult(seq); }
 
+    // A file of the stand-in adapter's device to download, stored under a new id; the download reports
+    // `percent` once, when it starts, and then falls silent.
+    int StoreFakeDownload(int percent)
+    {
+        fx.Control<void (*)(int)>("FakeLive_SetDownloadPos")(percent);
+        RecordResultCopy files;
+        files.total = 1;
+        files.files.resize(1);
+        std::memset(files.files.data(), 0, sizeof(VG_Record_File_Info));
+        files.files[0].dwDeviceId = uint32_t(fx.fakeDevice);
+        return fx.StoreFile(++nextId, files, 0);
+    }
+
 private slots:
     void initTestCase()
     {
@@ -283,6 +296,42 @@ private slots:
         fx.Store()->RemoveFilePlayback(id);
     }
 
+    // A refused start leaves no session behind: the page sends no stop for it.
+    void refusedStartLeavesNoSession_data()
+    {
+        QTest::addColumn<int>("mode");
+        QTest::newRow("download without a target") << 2;
+        QTest::newRow("playback without a window") << 0;
+    }
+    void refusedStartLeavesNoSession()
+    {
+        QFETCH(int, mode);
+        const RecordResultCopy found = Found(fx.device, 2);
+        QVERIFY(found.total > 0);
+        const int id = fx.StoreFile(++nextId, found, 0);
+        const int before = fx.router->PlayBackMdl()->SessionCount();
+        QCOMPARE(ReplyOf(fx.Request(MSG_PB_START, id, mode, 0)), -1);
+        QVERIFY(!fx.Session(fx.device, 2));
+        QCOMPARE(fx.router->PlayBackMdl()->SessionCount(), before);
+        fx.Store()->RemoveFilePlayback(id);
+    }
+
+    // A download has no data callback: the data-flow poll does not take it for a stalled stream.
+    void downloadIsNotReportedStalled()
+    {
+        QTemporaryDir dir;
+        const int id = StoreFakeDownload(50);
+        QCOMPARE(ReplyOf(fx.Request(MSG_PB_START, id, 2, 0, 0, 0, QFile::encodeName(dir.filePath("09_d.h264")))), 0);
+        CPlayBackMdl *module = fx.router->PlayBackMdl();
+        const int polls = module->PollPasses();
+        QTRY_VERIFY_WITH_TIMEOUT(module->PollPasses() > polls + 2, 30000);
+        QVERIFY(!fx.Take([&](const Inner_Msg_t &m) {
+            return m.msgId == MSG_NTF_STREAM_STALLED && m.param[MSG_PARAM_DEVICE] == fx.fakeDevice;
+        }, nullptr));
+        QCOMPARE(ReplyOf(fx.Request(MSG_PB_STOP, id, 2, 0)), 0);
+        fx.Store()->RemoveFilePlayback(id);
+    }
+
     // A download that falls silent ends with one report, not one on every pass: failed below 90 per
     // cent, done above.
     void silentDownloadIsReportedOnce_data()
@@ -299,13 +348,7 @@ private slots:
         QFETCH(int, event);
         QFETCH(int, value);
         QTemporaryDir dir;
-        fx.Control<void (*)(int)>("FakeLive_SetDownloadPos")(percent);
-        RecordResultCopy files;
-        files.total = 1;
-        files.files.resize(1);
-        std::memset(files.files.data(), 0, sizeof(VG_Record_File_Info));
-        files.files[0].dwDeviceId = uint32_t(fx.fakeDevice);
-        const int id = fx.StoreFile(++nextId, files, 0);
+        const int id = StoreFakeDownload(percent);
         g_fakeNow = 1000000;
         CPlaybackSession::SetClock(FakeNow);
         QCOMPARE(ReplyOf(fx.Request(MSG_PB_START, id, 2, 0, 0, 0, QFile::encodeName(dir.filePath("09_s.h264")))), 0);

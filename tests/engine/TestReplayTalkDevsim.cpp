@@ -67,6 +67,44 @@ class TestReplayTalkDevsim : public QObject
         return h;
     }
 
+    // The simulator's id of the live main stream of a channel of the device; -1 when none runs. The
+    // device numbers all its streams, live and recorded, in the order they open.
+    int LiveStreamId(int channel)
+    {
+        std::vector<devsim::DevsimStreamStats> streams;
+        if (devsim::DevsimClient::streamStatsOnce("live-0", &streams, fx.SimServicePort()) != devsim::StOk)
+            return -1;
+        for (const devsim::DevsimStreamStats &s : streams)
+            if (s.channel == channel && !s.sub)
+                return s.stream;
+        return -1;
+    }
+
+    // A live window on a channel of the simulator's device, and the replay of its last two hours
+    // started in it; the simulator's id of the live stream, -1 when either failed.
+    int OpenAndReplay(int channel, LiveTestWindow *window, int windowId)
+    {
+        CAppContext::GetInstance()->m_nReplayTime = 120;
+        fx.Open(fx.device, channel, 1, 1, window, windowId);
+        const int live = fx.OpenResult(windowId) == 0 ? LiveStreamId(channel) : -1;
+        if (live < 0)
+            return -1;
+        ReplayRequest(MSG_REPLAY_START, channel, window, windowId);
+        return TakeNotice(MSG_NTF_REPLAY_START, Channel(fx.device, channel)) ? live : -1;
+    }
+
+    // After the end of a replay: its state is off and the channel's live stream plays in the window.
+    bool LiveIsBack(int channel, LiveTestWindow *window)
+    {
+        const std::string key = CDataCenter::ChannelKey(fx.device, channel);
+        CRealPlaySession *session = fx.router->RealPlayMdl()->FindSession(key);
+        if (CDataCenter::GetInstance()->IsInstantReplayOn(key) != 0 || !session || session->ReplayActive()
+            || session->StreamHandle() == 0)
+            return false;
+        const quint64 live = LiveFixture::Frames(window);
+        return QTest::qWaitFor([&] { return LiveFixture::Frames(window) > live + 5; }, 30000);
+    }
+
     int Talk(int msgId, int deviceId, int codec = 0)
     {
         return fx.ReplyResult(fx.Post(msgId, MSG_KIND_REQUEST, [&](Inner_Msg_t &m) {
@@ -124,11 +162,7 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(LiveFixture::Frames(&first) > replayed, 30000);
         // The end of the recordings closes the replay, on the module's thread.
         QVERIFY(TakeNotice(MSG_NTF_REPLAY_END, Channel(fx.device, 0)));
-        QCOMPARE(int(CDataCenter::GetInstance()->IsInstantReplayOn(key)), 0);
-        CRealPlaySession *session = fx.router->RealPlayMdl()->FindSession(key);
-        QVERIFY(session && !session->ReplayActive() && session->StreamHandle() != 0);
-        const quint64 live = LiveFixture::Frames(&first);
-        QTRY_VERIFY_WITH_TIMEOUT(LiveFixture::Frames(&first) > live + 5, 30000);
+        QVERIFY(LiveIsBack(0, &first));
         QCOMPARE(fx.ReplyResult(fx.CloseWindow(fx.device, 0, 1, &first)), 0);
         QCOMPARE(fx.ReplyResult(fx.CloseWindow(fx.device, 1, 1, &second)), 0);
     }
@@ -136,16 +170,14 @@ private slots:
     // Closing a replay brings live back at once; a span without recordings is said so.
     void replayClosedAndNothingToReplay()
     {
-        CAppContext::GetInstance()->m_nReplayTime = 120;
         LiveTestWindow window;
-        fx.Open(fx.device, 2, 1, 1, &window, 1003);
-        QCOMPARE(fx.OpenResult(1003), 0);
-        ReplayRequest(MSG_REPLAY_START, 2, &window, 1003);
-        QVERIFY(TakeNotice(MSG_NTF_REPLAY_START, Channel(fx.device, 2)));
+        QVERIFY(OpenAndReplay(2, &window, 1003) > 0);
         ReplayRequest(MSG_REPLAY_PAUSE, 2, nullptr, 0, 1);
         ReplayRequest(MSG_REPLAY_PAUSE, 2, nullptr, 0, 0);
         ReplayRequest(MSG_REPLAY_CLOSE, 2);
         QVERIFY(TakeNotice(MSG_NTF_REPLAY_END, Channel(fx.device, 2)));
+        // Positions are told while a replay runs, not for the rest of the session's life.
+        QVERIFY(!fx.router->RealPlayMdl()->FindSession(CDataCenter::ChannelKey(fx.device, 2))->ReplayPositionsRunning());
         const quint64 live = LiveFixture::Frames(&window);
         QTRY_VERIFY_WITH_TIMEOUT(LiveFixture::Frames(&window) > live + 5, 30000);
         // A second close has nothing to close.
@@ -156,6 +188,37 @@ private slots:
         QVERIFY(TakeNotice(MSG_NTF_REPLAY_NO_FILE, Channel(fx.device, 2), &none));
         QCOMPARE(int(none.param[1]), 1003);
         QCOMPARE(fx.CountOf(MSG_NTF_REPLAY_END), 0);
+        QCOMPARE(fx.ReplyResult(fx.CloseWindow(fx.device, 2, 1, &window)), 0);
+    }
+
+    // Closing the window a replay plays in ends the replay without bringing its live stream back for
+    // nothing: the device opens no stream between the replay and the next live one.
+    void closingTheReplayWindowOpensNoLiveStream()
+    {
+        LiveTestWindow window;
+        const int live = OpenAndReplay(1, &window, 1006);
+        QVERIFY(live > 0);
+        QCOMPARE(fx.ReplyResult(fx.CloseWindow(fx.device, 1, 1, &window)), 0);
+        QVERIFY(TakeNotice(MSG_NTF_REPLAY_END, Channel(fx.device, 1)));
+        const std::string key = CDataCenter::ChannelKey(fx.device, 1);
+        QVERIFY(!fx.router->RealPlayMdl()->FindSession(key));
+        QCOMPARE(int(CDataCenter::GetInstance()->IsInstantReplayOn(key)), 0);
+        LiveTestWindow again;
+        fx.Open(fx.device, 1, 1, 1, &again, 1007);
+        QCOMPARE(fx.OpenResult(1007), 0);
+        QCOMPARE(LiveStreamId(1), live + 2); // the replay's, then this one
+        QCOMPARE(fx.ReplyResult(fx.CloseWindow(fx.device, 1, 1, &again)), 0);
+    }
+
+    // A seek the device refuses (at the very end of the span nothing is left to play) ends the replay
+    // and brings live back, rather than leave the window on the stopped replay.
+    void refusedReplaySeekGivesLiveBack()
+    {
+        LiveTestWindow window;
+        QVERIFY(OpenAndReplay(2, &window, 1008) > 0);
+        ReplayRequest(MSG_REPLAY_SEEK, 2, nullptr, 0, 1000);
+        QVERIFY(TakeNotice(MSG_NTF_REPLAY_END, Channel(fx.device, 2)));
+        QVERIFY(LiveIsBack(2, &window));
         QCOMPARE(fx.ReplyResult(fx.CloseWindow(fx.device, 2, 1, &window)), 0);
     }
 

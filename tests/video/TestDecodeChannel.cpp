@@ -120,6 +120,10 @@ private slots:
     void playOperationsWithoutALibraryFail()
     {
         CDecodeChannel *c = Mgr()->GetChannel(82);
+        // A stream that cannot be played leaves no window on the channel.
+        QObject window;
+        QVERIFY(!c->PlayStreamIn(&window, 0, 1, 2, true));
+        QCOMPARE(c->GetWindowCount(), 0);
         QVERIFY(!c->OpenStream(0, 2, true));
         QVERIFY(!c->IsOpen());
         QCOMPARE(c->PlayFac(), 2);
