@@ -139,6 +139,8 @@ CAlarmVideoDlg::CAlarmVideoDlg(QWidget *parent) : CTitleDialog(parent, false)
     // The decoder link's answer (onLinkWallResponse) is connected where the configuration
     // controller is made.
     connect(m_pVideoWnd, &CVideoWnd::sig_OnWndBtnClick, this, &CAlarmVideoDlg::slot_OnWndBtnClicked);
+    // Queued: the title is sent with the alarm-record lock held, often from the pump thread.
+    connect(this, &CAlarmVideoDlg::sig_setWndTitle, m_pVideoWnd, &CVideoWnd::SetTitle, Qt::QueuedConnection);
     connect(this, &CAlarmVideoDlg::sig_setShowWndNo, this, &CAlarmVideoDlg::slot_setShowWndNo);
     connect(m_ckbpopup, &QCheckBox::clicked, this, &CAlarmVideoDlg::slot_Popup);
     connect(this, &CAlarmVideoDlg::sig_setAlarmText, this, &CAlarmVideoDlg::slot_setAlarmText);
