@@ -44,6 +44,19 @@ class TestTableHelpers : public QObject
         QString Label(const char *name) const { return pager.findChild<QLabel *>(QLatin1String(name))->text(); }
     };
 
+    // The columns where two pictures differ; an empty range (first > last) when they are alike.
+    static QPair<int, int> ChangedColumns(const QImage &a, const QImage &b)
+    {
+        int first = a.width(), last = -1;
+        for (int y = 0; y < a.height(); ++y)
+            for (int x = 0; x < a.width(); ++x)
+                if (a.pixel(x, y) != b.pixel(x, y)) {
+                    first = qMin(first, x);
+                    last = qMax(last, x);
+                }
+        return qMakePair(first, last);
+    }
+
 private slots:
     void initTestCase() { QVERIFY(WidgetSkin::Setup(1)); }
 
@@ -76,6 +89,31 @@ private slots:
         Setup s(0);
         QCOMPARE(s.Label("labPageRowCount"), QStringLiteral("0"));
         QCOMPARE(s.Label("labPage"), QStringLiteral("1/1"));
+    }
+
+    // Scrolled sideways, the box is drawn in its column, where a press on it lands.
+    void headerBoxFollowsAHorizontalScroll()
+    {
+        QTableWidget table(2, 4);
+        auto *header = new CCheckBoxHeaderView(1, Qt::Horizontal, &table);
+        table.setHorizontalHeader(header);
+        for (int c = 0; c < 4; ++c)
+            table.setColumnWidth(c, 150);
+        table.setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
+        table.resize(300, 150);
+        table.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&table));
+        table.horizontalScrollBar()->setValue(100);
+        QCOMPARE(header->offset(), 100);
+        header->setChecked(Qt::Unchecked);
+        const QImage off = header->viewport()->grab().toImage();
+        header->setChecked(Qt::Checked);
+        const QImage on = header->viewport()->grab().toImage();
+        const QPair<int, int> changed = ChangedColumns(off, on);
+        const int left = header->sectionViewportPosition(1) + 16;
+        QVERIFY2(changed.first >= left && changed.second < left + 15 && changed.first <= changed.second,
+                 qPrintable(QStringLiteral("box drawn in columns %1..%2, its place %3..%4")
+                                .arg(changed.first).arg(changed.second).arg(left).arg(left + 14)));
     }
 
     void headerChecksAllAndNumbersFollowASort()
