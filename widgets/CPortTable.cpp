@@ -5,6 +5,11 @@
 CPortTable::CPortTable(QWidget *parent) : QTableWidget(parent)
 {
     verticalHeader()->hide();
+    // Only the rows that moved get new numbers; a sort moves them all.
+    QAbstractItemModel *rows = model();
+    connect(rows, &QAbstractItemModel::rowsInserted, this, [this](const QModelIndex &, int first, int) { writeRowNumbers(first); });
+    connect(rows, &QAbstractItemModel::rowsRemoved, this, [this](const QModelIndex &, int first, int) { writeRowNumbers(first); });
+    connect(rows, &QAbstractItemModel::layoutChanged, this, [this] { writeRowNumbers(); });
 }
 
 CPortTable::~CPortTable() = default;
@@ -12,18 +17,22 @@ CPortTable::~CPortTable() = default;
 void CPortTable::setRowNumbers()
 {
     m_bRowNumbers = true;
+    writeRowNumbers();
 }
 
-void CPortTable::writeRowNumbers()
+void CPortTable::writeRowNumbers(int firstRow)
 {
     if (!m_bRowNumbers)
         return;
-    for (int row = 0; row < rowCount(); ++row) {
+    // A number is no check mark: listeners of cellChanged would recount every row for each one.
+    const bool blocked = blockSignals(true);
+    for (int row = qMax(0, firstRow); row < rowCount(); ++row) {
         QTableWidgetItem *item = this->item(row, 0);
         const QString number = QString::number(row + 1);
         if (item && item->text() != number)
             item->setText(number);
     }
+    blockSignals(blocked);
 }
 
 void CPortTable::slot_setAllChecked(bool checked)
@@ -31,11 +40,4 @@ void CPortTable::slot_setAllChecked(bool checked)
     for (int row = 0; row < rowCount(); ++row)
         if (QTableWidgetItem *item = this->item(row, 0))
             item->setCheckState(checked ? Qt::Checked : Qt::Unchecked);
-}
-
-void CPortTable::paintEvent(QPaintEvent *event)
-{
-    // After a sort the numbers again run 1, 2, 3 from the top.
-    writeRowNumbers();
-    QTableWidget::paintEvent(event);
 }

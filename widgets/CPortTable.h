@@ -13,14 +13,12 @@ public:
 
     // Numbering cannot be turned off again; every row then needs a column-0 item.
     void setRowNumbers();
-    // The numbers as the next paint writes them (also called by the paint).
-    void writeRowNumbers();
+    // Numbers the rows from `firstRow` down, 1, 2, 3 from the top, without cellChanged. The table
+    // does it itself on inserts, removals and sorts; a caller that sets a column-0 item calls it.
+    void writeRowNumbers(int firstRow = 0);
 
 public slots:
     void slot_setAllChecked(bool checked);
-
-protected:
-    void paintEvent(QPaintEvent *event) override;
 
 private:
     bool m_bRowNumbers = false;

@@ -116,6 +116,28 @@ private slots:
                                 .arg(changed.first).arg(changed.second).arg(left).arg(left + 14)));
     }
 
+    // Inserts, removals and sorts renumber the rows below them by themselves, and no number
+    // written counts as a change of a check mark.
+    void numbersFollowTheRowsWithoutAPaint()
+    {
+        Setup s(4);
+        auto numbers = [&s] {
+            QStringList texts;
+            for (int r = 0; r < s.table.rowCount(); ++r)
+                texts << (s.table.item(r, 0) ? s.table.item(r, 0)->text() : QStringLiteral("-"));
+            return texts;
+        };
+        QSignalSpy changes(&s.table, &QTableWidget::cellChanged);
+        s.table.sortItems(1, Qt::AscendingOrder);
+        QCOMPARE(numbers(), (QStringList{"1", "2", "3", "4"}));
+        s.table.removeRow(1);
+        QCOMPARE(numbers(), (QStringList{"1", "2", "3"}));
+        s.table.insertRow(0);
+        QCOMPARE(numbers(), (QStringList{"-", "2", "3", "4"}));
+        s.table.grab();
+        QCOMPARE(changes.size(), 0);
+    }
+
     void headerChecksAllAndNumbersFollowASort()
     {
         Setup s(3);
