@@ -1,6 +1,6 @@
 #include "widgets/CPortTable.h"
 
-#include <QHeaderView>
+#include "widgets/CCheckBoxHeaderView.h"
 
 CPortTable::CPortTable(QWidget *parent) : QTableWidget(parent)
 {
@@ -35,9 +35,44 @@ void CPortTable::writeRowNumbers(int firstRow)
     blockSignals(blocked);
 }
 
+void CPortTable::setCheckHeader(CCheckBoxHeaderView *header)
+{
+    setHorizontalHeader(header);
+    m_pCheckHeader = header;
+    connect(header, &CCheckBoxHeaderView::sig_HeardCheck, this, &CPortTable::slot_setAllChecked, Qt::UniqueConnection);
+    connect(this, &QTableWidget::cellChanged, this, &CPortTable::slot_cellChanged, Qt::UniqueConnection);
+}
+
+Qt::CheckState CPortTable::columnCheckState() const
+{
+    int checked = 0;
+    const int rows = rowCount();
+    for (int row = 0; row < rows; ++row)
+        if (const QTableWidgetItem *item = this->item(row, 0))
+            checked += item->checkState() == Qt::Checked ? 1 : 0;
+    return rows > 0 && checked == rows ? Qt::Checked : checked > 0 ? Qt::PartiallyChecked : Qt::Unchecked;
+}
+
+void CPortTable::syncCheckHeader()
+{
+    if (m_pCheckHeader)
+        m_pCheckHeader->setChecked(columnCheckState());
+}
+
+void CPortTable::slot_cellChanged(int, int column)
+{
+    if (column == 0)
+        syncCheckHeader();
+}
+
 void CPortTable::slot_setAllChecked(bool checked)
 {
+    const bool blocked = blockSignals(true);
     for (int row = 0; row < rowCount(); ++row)
         if (QTableWidgetItem *item = this->item(row, 0))
             item->setCheckState(checked ? Qt::Checked : Qt::Unchecked);
+    blockSignals(blocked);
+    // An empty table keeps the box as the press left it.
+    if (rowCount() > 0)
+        syncCheckHeader();
 }

@@ -160,8 +160,6 @@ CDevicesWidget::CDevicesWidget(QWidget *parent) : QWidget(parent)
     connect(m_pBtnDelete, &QPushButton::clicked, this, &CDevicesWidget::btnCheckDelete_click);
     connect(m_pBtnImport, &QPushButton::clicked, this, &CDevicesWidget::btnImport_click);
     connect(m_pBtnBackup, &QPushButton::clicked, this, &CDevicesWidget::btnBackup_click);
-    connect(m_pHeader, &CCheckBoxHeaderView::sig_HeardCheck, m_pTableAll, &CPortTable::slot_setAllChecked);
-    connect(m_pTableAll, &QTableWidget::cellChanged, this, &CDevicesWidget::slot_setHeardCheck);
     ConnectMainWindow();
 }
 
@@ -226,10 +224,9 @@ void CDevicesWidget::BuildForm()
     m_pHeader->setSectionsClickable(true);
     for (int column = COL_NAME; column <= COL_STATE; ++column)
         m_pHeader->sortableColumns.append(column);
-    connect(m_pHeader, &CCheckBoxHeaderView::sig_HeardCheck, this, &CDevicesWidget::slot_HeardCheck);
     connect(m_pHeader, &QHeaderView::sectionClicked, m_pTableAll,
             [this](int column) { m_pTableAll->sortByColumn(column, m_pHeader->sortIndicatorOrder()); });
-    m_pTableAll->setHorizontalHeader(m_pHeader);
+    m_pTableAll->setCheckHeader(m_pHeader);
     m_pTableAll->setRowNumbers();
 
     auto *encode = newTable(10, QStringLiteral("tableEncode"));
@@ -280,30 +277,6 @@ void CDevicesWidget::SetColumnWidths()
         m_pTableOlvar->setColumnWidth(column, int(base * kOlvarWidths[column]));
 }
 
-// ---- Check-all header ----
-
-void CDevicesWidget::slot_HeardCheck(bool checked)
-{
-    m_pTableAll->slot_setAllChecked(checked);
-}
-
-void CDevicesWidget::slot_setHeardCheck(int, int column)
-{
-    if (column != COL_NO)
-        return;
-    bool someChecked = false, someUnchecked = false;
-    for (int row = 0; row < m_pTableAll->rowCount(); ++row) {
-        const QTableWidgetItem *item = m_pTableAll->item(row, COL_NO);
-        if (item && item->checkState() == Qt::Checked)
-            someChecked = true;
-        else
-            someUnchecked = true;
-    }
-    m_pHeader->setChecked(someChecked && someUnchecked ? Qt::PartiallyChecked
-                          : someChecked                ? Qt::Checked
-                                                       : Qt::Unchecked);
-}
-
 // ---- Filling the tables ----
 
 bool CDevicesWidget::GroupName(int groupId, QString *name)
@@ -331,12 +304,16 @@ void CDevicesWidget::updateLocalTableWidgetinfo()
     ClearTables();
     CDataCenter *center = CDataCenter::GetInstance();
     int rows[3] = {0, 0, 0};
+    // The check-all box is set once for the lot, not once a row.
+    const bool blocked = m_pTableAll->blockSignals(true);
     for (DEVICE_INFO *device = center->GetFirstDevice(); device; device = center->GetNextDevice()) {
         int &row = rows[CDeviceRowTexts::TableOf(device->bIp)];
         if (InsertDevice(device, row))
             ++row;
         device->Release();
     }
+    m_pTableAll->blockSignals(blocked);
+    m_pTableAll->syncCheckHeader();
     for (QTableWidget *table : {m_pTableAll, m_pTableVenn, m_pTableOlvar})
         nudgeRows(table);
     RefreshAllCount();

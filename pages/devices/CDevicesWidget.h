@@ -54,11 +54,9 @@ public slots:
     void btnCheckDelete_click();
     void btnImport_click();
     void btnBackup_click();
-    void slot_HeardCheck(bool checked);
     void DeleteRow(int row);
     void btnModify_click();
     void btnConfig_click();
-    void slot_setHeardCheck(int row, int column);
     void slot_UpdateDevice(long devId);
     void slot_LonginDevice(long devId);
     void slot_LongoutDevice(long devId, long groupId);

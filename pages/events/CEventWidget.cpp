@@ -83,14 +83,12 @@ CEventWidget::CEventWidget(QWidget *parent) : QWidget(parent)
         labels << Tr(key);
     m_tableEvent->setHorizontalHeaderLabels(labels);
     m_header = new CCheckBoxHeaderView(COL_CHECK, Qt::Horizontal, m_tableEvent);
-    m_tableEvent->setHorizontalHeader(m_header);
+    m_tableEvent->setCheckHeader(m_header);
     m_tableEvent->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     m_tableEvent->setSelectionBehavior(QAbstractItemView::SelectRows);
     m_tableEvent->setSelectionMode(QAbstractItemView::SingleSelection);
     m_tableEvent->setRowNumbers();
 
-    connect(m_header, &CCheckBoxHeaderView::sig_HeardCheck, m_tableEvent, &CPortTable::slot_setAllChecked);
-    connect(m_tableEvent, &QTableWidget::cellChanged, this, &CEventWidget::slot_setHeardCheck);
     connect(m_btnHandel, &QPushButton::clicked, this, &CEventWidget::slot_btnHandelclick);
     connect(m_ckbStopRefresh, &QCheckBox::stateChanged, this, &CEventWidget::slot_ckbStopChange);
 }
@@ -171,7 +169,7 @@ void CEventWidget::InsertAlarmRow(long eventId)
     m_tableEvent->setCellWidget(0, COL_STATUS, cell);
     m_tableEvent->writeRowNumbers();
     m_tableEvent->blockSignals(blocked);
-    slot_setHeardCheck(0, COL_CHECK);
+    m_tableEvent->syncCheckHeader();
 
     ++context->m_nEventCount[1];
     ++context->m_nEventCount[0];
@@ -224,20 +222,6 @@ void CEventWidget::slot_btnHandelclick()
         if (check && check->checkState() == Qt::Checked && m_tableEvent->item(row, COL_TIME))
             HandleRow(row);
     }
-}
-
-void CEventWidget::slot_setHeardCheck(int, int column)
-{
-    if (column != COL_CHECK)
-        return;
-    bool anyChecked = false, anyUnchecked = false;
-    for (int row = 0; row < m_tableEvent->rowCount(); ++row) {
-        const QTableWidgetItem *item = m_tableEvent->item(row, COL_CHECK);
-        if (!item)
-            continue;
-        (item->checkState() == Qt::Checked ? anyChecked : anyUnchecked) = true;
-    }
-    m_header->setChecked(anyChecked ? (anyUnchecked ? Qt::PartiallyChecked : Qt::Checked) : Qt::Unchecked);
 }
 
 void CEventWidget::RefreshCounters()

@@ -138,6 +138,41 @@ private slots:
         QCOMPARE(changes.size(), 0);
     }
 
+    // The installed header's box follows column 0; checking all is one header update, no
+    // cellChanged a row.
+    void checkHeaderFollowsColumnZero()
+    {
+        CPortTable table;
+        auto *header = new CCheckBoxHeaderView(0, Qt::Horizontal, &table);
+        table.setColumnCount(2);
+        table.setCheckHeader(header);
+        QCOMPARE(table.horizontalHeader(), static_cast<QHeaderView *>(header));
+        table.setRowCount(3);
+        for (int r = 0; r < 2; ++r) {
+            auto *check = new QTableWidgetItem;
+            check->setCheckState(Qt::Unchecked);
+            table.setItem(r, 0, check);
+        }
+        QCOMPARE(header->checkState(), int(Qt::Unchecked));
+        table.item(0, 0)->setCheckState(Qt::Checked);
+        QCOMPARE(header->checkState(), int(Qt::PartiallyChecked));
+        table.item(1, 0)->setCheckState(Qt::Checked);
+        QCOMPARE(header->checkState(), int(Qt::PartiallyChecked)); // the row without an item
+        table.setItem(2, 0, new QTableWidgetItem);
+        table.item(2, 0)->setCheckState(Qt::Checked);
+        QCOMPARE(header->checkState(), int(Qt::Checked));
+
+        QSignalSpy changes(&table, &QTableWidget::cellChanged);
+        emit header->sig_HeardCheck(false);
+        QCOMPARE(changes.size(), 0);
+        for (int r = 0; r < 3; ++r)
+            QCOMPARE(table.item(r, 0)->checkState(), Qt::Unchecked);
+        QCOMPARE(header->checkState(), int(Qt::Unchecked));
+        table.slot_setAllChecked(true);
+        QCOMPARE(header->checkState(), int(Qt::Checked));
+        QCOMPARE(changes.size(), 0);
+    }
+
     void headerChecksAllAndNumbersFollowASort()
     {
         Setup s(3);

@@ -251,8 +251,11 @@ private slots:
         all->item(0, CDevicesWidget::COL_NAME)->setText(QStringLiteral("renamed"));
         QCOMPARE(header->checkState(), int(Qt::PartiallyChecked));
 
-        // A press on the box from partly checked ticks every row, a second one unticks them.
+        // A press on the box from partly checked ticks every row, a second one unticks them; the
+        // rows are written without a recount each.
+        QSignalSpy changes(all, &QTableWidget::cellChanged);
         PressHeader(page, CDevicesWidget::COL_NO);
+        QCOMPARE(changes.size(), 0);
         QCOMPARE(header->checkState(), int(Qt::Checked));
         for (int row = 0; row < 3; ++row)
             QCOMPARE(all->item(row, 0)->checkState(), Qt::Checked);
