@@ -3,6 +3,7 @@
 #include "app/CAppContext.h"
 #include "app/CInitLanguage.h"
 #include "app/ToolFunctions.h"
+#include "engine/CDeviceRef.h"
 #include "engine/LogicMsgIds.h"
 #include "model/CDataCenter.h"
 #include "pages/devices/CDevicesPageHost.h"
@@ -405,11 +406,10 @@ void CDeviceAddDialog::slo_AddDevice()
     const int method = ComboRowValue(f.cmbMethod, f.cmbMethod->currentIndex());
 
     if (!addMode) {
-        DEVICE_INFO *stored = CDataCenter::GetInstance()->FindDevice(m_info.ID);
+        const CDeviceRef stored(m_info.ID);
         if (!stored)
             return;
-        m_info.Assign(*stored);
-        stored->Release();
+        m_info.Assign(*stored.get());
         // Only name, user name and password are open to change here; every other field keeps its
         // stored value, also where its list has no entry for it.
     } else {

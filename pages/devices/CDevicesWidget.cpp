@@ -3,6 +3,7 @@
 #include "app/AppStartup.h"
 #include "app/CAppContext.h"
 #include "app/CInitLanguage.h"
+#include "engine/CDeviceRef.h"
 #include "model/CDataCenter.h"
 #include "pages/devices/CDeviceAddDialog.h"
 #include "pages/devices/CDeviceRowTexts.h"
@@ -468,17 +469,14 @@ int CDevicesWidget::FindOlvarRow(long devId) const
 
 int CDevicesWidget::GetOnlineCount() const
 {
-    CDataCenter *center = CDataCenter::GetInstance();
     int count = 0;
     for (int row = 0; row < m_pTableAll->rowCount(); ++row) {
         const QTableWidgetItem *item = m_pTableAll->item(row, COL_NAME);
         if (!item)
             continue;
-        if (DEVICE_INFO *device = center->FindDevice(int(item->data(ROLE_ID).toLongLong()))) {
-            if (CDeviceRowTexts::CountsOnline(device->loginState))
-                ++count;
-            device->Release();
-        }
+        const CDeviceRef device(int(item->data(ROLE_ID).toLongLong()));
+        if (device && CDeviceRowTexts::CountsOnline(device->loginState))
+            ++count;
     }
     return count;
 }
@@ -492,13 +490,12 @@ void CDevicesWidget::RefreshAllCount()
 
 void CDevicesWidget::slot_AddDevice(long devId)
 {
-    if (DEVICE_INFO *device = CDataCenter::GetInstance()->FindDevice(int(devId))) {
+    if (const CDeviceRef device{int(devId)}) {
         const CDeviceRowTexts::Table kind = CDeviceRowTexts::TableOf(device->bIp);
         const QTableWidget *table = kind == CDeviceRowTexts::TABLE_VENN    ? m_pTableVenn
                                     : kind == CDeviceRowTexts::TABLE_OLVAR ? m_pTableOlvar
                                                                            : m_pTableAll;
-        InsertDevice(device, table->rowCount());
-        device->Release();
+        InsertDevice(device.get(), table->rowCount());
     }
     nudgeRows(m_pTableAll);
     RefreshAllCount();
@@ -506,7 +503,7 @@ void CDevicesWidget::slot_AddDevice(long devId)
 
 void CDevicesWidget::slot_DelDevice(long devId, long)
 {
-    DEVICE_INFO *device = CDataCenter::GetInstance()->FindDevice(int(devId));
+    const CDeviceRef device{int(devId)};
     if (!device)
         return;
     const CDeviceRowTexts::Table kind = CDeviceRowTexts::TableOf(device->bIp);
@@ -518,16 +515,14 @@ void CDevicesWidget::slot_DelDevice(long devId, long)
         table->removeRow(row);
     RefreshAllCount();
     m_pNumOnline->setText(QString::number(GetOnlineCount()));
-    device->Release();
 }
 
 void CDevicesWidget::slot_UpdateDevice(long devId)
 {
-    if (DEVICE_INFO *found = CDataCenter::GetInstance()->FindDevice(int(devId))) {
+    if (const CDeviceRef found{int(devId)}) {
         DEVICE_INFO device;
         device.Clear();
-        device.Assign(*found);
-        found->Release();
+        device.Assign(*found.get());
         QString groupName;
         GroupName(device.OrgID, &groupName);
         for (QTableWidget *table : {static_cast<QTableWidget *>(m_pTableAll), static_cast<QTableWidget *>(m_pTableVenn),
@@ -641,14 +636,13 @@ void CDevicesWidget::btnModify_click()
     int row = -1;
     if (!RowOfButton(sender(), &table, &row) || !table->item(row, COL_NAME))
         return;
-    DEVICE_INFO *device = CDataCenter::GetInstance()->FindDevice(int(table->item(row, COL_NAME)->data(ROLE_ID).toLongLong()));
+    const CDeviceRef device(int(table->item(row, COL_NAME)->data(ROLE_ID).toLongLong()));
     if (!device)
         return;
     CDeviceAddDialog dialog;
-    dialog.InitDevice(0, device);
+    dialog.InitDevice(0, device.get());
     dialog.resize(468, 387);
     dialog.exec();
-    device->Release();
 }
 
 // The network search, the row commands, import and export come with their own dialogs; these are

@@ -4,6 +4,7 @@
 #include "app/CAlarmTypes.h"
 #include "app/CAppContext.h"
 #include "app/CInitLanguage.h"
+#include "engine/CDeviceRef.h"
 #include "model/CDataCenter.h"
 #include "video/LiveWindowWalk.h"
 #include "widgets/CCheckBoxHeaderView.h"
@@ -126,11 +127,10 @@ void CEventWidget::InsertAlarmRow(long eventId)
         return;
     const QString time =
         QDateTime::fromSecsSinceEpoch(qint64(uint32_t(record->time))).toLocalTime().toString(QLatin1String(kTimeFormat));
-    DEVICE_INFO *device = CDataCenter::GetInstance()->FindDevice(record->deviceId);
+    const CDeviceRef device(record->deviceId);
     if (!device)
         return;
-    const QString deviceName = LiveWindowWalk::DeviceLabel(device);
-    device->Release();
+    const QString deviceName = LiveWindowWalk::DeviceLabel(device.get());
 
     m_tableEvent->insertRow(0);
     auto *check = CentredItem(QString());

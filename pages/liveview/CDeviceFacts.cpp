@@ -1,6 +1,6 @@
 #include "pages/liveview/CDeviceFacts.h"
 
-#include "model/CDataCenter.h"
+#include "engine/CDeviceRef.h"
 
 namespace {
 QString Text(const char *field, int size)
@@ -11,11 +11,11 @@ QString Text(const char *field, int size)
 
 bool CDeviceFacts::Read(int deviceId)
 {
-    DEVICE_INFO *device = CDataCenter::GetInstance()->FindDevice(deviceId);
+    const CDeviceRef device(deviceId);
     if (!device)
         return false;
     {
-        DEVICE_INFO::FieldLock fields(*device);
+        DEVICE_INFO::FieldLock fields(*device.get());
         id = device->ID;
         label = Text(device->DevName, sizeof device->DevName);
         if (label.isEmpty())
@@ -34,18 +34,14 @@ bool CDeviceFacts::Read(int deviceId)
         statusCode = device->LoginInfo36;
         treeItem = device->treeItem;
     }
-    device->Release();
     return true;
 }
 
 void CDeviceFacts::RecordTreeItem(int deviceId, void *item)
 {
-    DEVICE_INFO *device = CDataCenter::GetInstance()->FindDevice(deviceId);
+    const CDeviceRef device(deviceId);
     if (!device)
         return;
-    {
-        DEVICE_INFO::FieldLock fields(*device);
-        device->treeItem = item;
-    }
-    device->Release();
+    DEVICE_INFO::FieldLock fields(*device.get());
+    device->treeItem = item;
 }
