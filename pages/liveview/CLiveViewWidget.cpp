@@ -13,6 +13,7 @@
 #include "video/CDecodeChannelMgr.h"
 #include "video/CRealPlayHandle.h"
 #include "widgets/CInformation.h"
+#include "widgets/ComboRows.h"
 
 #include <QComboBox>
 #include <QDateTime>
@@ -20,8 +21,6 @@
 #include <QFrame>
 #include <QGridLayout>
 #include <QHBoxLayout>
-#include <QIcon>
-#include <QPixmap>
 #include <QPushButton>
 #include <QVBoxLayout>
 #include <QtDebug>
@@ -209,13 +208,9 @@ void CLiveViewWidget::BuildToolStrip()
 
     m_cmbScale = new QComboBox(this);
     m_cmbScale->setObjectName(QStringLiteral("cmbScale"));
-    m_cmbScale->setIconSize(QSize(1, 24));
-    QPixmap spacer(1, 24);
-    spacer.fill(Qt::transparent);
     for (int i = 0; i < CLiveViewRules::SCALE_ITEMS; ++i) {
         const QString text = CLiveViewRules::ScaleText(i);
-        m_cmbScale->addItem(QIcon(spacer), i < 2 ? tr_(text.toLatin1().constData()) : text,
-                            CLiveViewRules::ScaleValue(i));
+        AddComboRow(m_cmbScale, i < 2 ? tr_(text.toLatin1().constData()) : text, CLiveViewRules::ScaleValue(i));
     }
     const int saved = CAppContext::GetInstance()->m_nScale;
     slot_cmbScaleChanged(saved);
