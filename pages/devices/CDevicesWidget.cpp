@@ -4,10 +4,12 @@
 #include "app/CAppContext.h"
 #include "app/CInitLanguage.h"
 #include "engine/CDeviceRef.h"
+#include "engine/FieldText.h"
 #include "model/CDataCenter.h"
 #include "pages/devices/CDeviceAddDialog.h"
 #include "pages/devices/CDeviceRowTexts.h"
 #include "pages/devices/CDevicesPageHost.h"
+#include "video/LiveWindowWalk.h"
 #include "widgets/CCheckBoxHeaderView.h"
 #include "widgets/CIPTableWidgetItem.h"
 #include "widgets/CIconButton.h"
@@ -35,17 +37,6 @@ const char *const kHeaderKeys[] = {"Device.No.", "Device.Name", "Device.IP/Cloud
 QString translate(const char *key)
 {
     return CInitLanguage::GetInstance()->translate(QString::fromUtf8(key));
-}
-
-QString fieldText(const char *field, size_t size)
-{
-    return QString::fromUtf8(field, int(qstrnlen(field, size)));
-}
-
-QString nameOrAddress(const DEVICE_INFO &device)
-{
-    const QString name = fieldText(device.DevName, sizeof device.DevName);
-    return name.isEmpty() ? fieldText(device.Adress, sizeof device.Adress) : name;
 }
 
 QTableWidgetItem *centred(QTableWidgetItem *item)
@@ -285,7 +276,7 @@ bool CDevicesWidget::GroupName(int groupId, QString *name)
     GroupOrgRecord group;
     if (CDataCenter::GetInstance()->GetGroupOrg(groupId, &group) != 0)
         return false;
-    *name = fieldText(group.szName, sizeof group.szName);
+    *name = QString::fromUtf8(FieldText(group.szName));
     return true;
 }
 
@@ -407,14 +398,14 @@ void CDevicesWidget::InsertRow(CPortTable *table, int row, DEVICE_INFO *device, 
     if (login)
         number->setData(ROLE_ID, qlonglong(reinterpret_cast<quintptr>(login)));
     table->setItem(row, COL_NO, number);
-    QTableWidgetItem *name = textItem(nameOrAddress(*device));
+    QTableWidgetItem *name = textItem(LiveWindowWalk::DeviceLabel(device));
     name->setData(ROLE_ID, qlonglong(device->ID));
     table->setItem(row, COL_NAME, name);
-    table->setItem(row, COL_ADDRESS, centred(new CIPTableWidgetItem(fieldText(device->Adress, sizeof device->Adress))));
+    table->setItem(row, COL_ADDRESS, centred(new CIPTableWidgetItem(QString::fromUtf8(FieldText(device->Adress)))));
     table->setItem(row, COL_MODEL, textItem(CDeviceRowTexts::ModelText(device->DevFac)));
     table->setItem(row, COL_TYPE, textItem(translate(CDeviceRowTexts::TypeKey(device->DevType))));
     table->setItem(row, COL_PORT, textItem(QString::number(uint(device->Port))));
-    table->setItem(row, COL_MAC, textItem(fieldText(device->MAC, sizeof device->MAC)));
+    table->setItem(row, COL_MAC, textItem(QString::fromUtf8(FieldText(device->MAC))));
     QTableWidgetItem *group = textItem(groupName);
     group->setData(ROLE_ID, qlonglong(device->OrgID));
     table->setItem(row, COL_GROUP, group);
@@ -530,12 +521,12 @@ void CDevicesWidget::slot_UpdateDevice(long devId)
             for (int row = 0; row < table->rowCount() && table->item(row, COL_NAME); ++row) {
                 if (table->item(row, COL_NAME)->data(ROLE_ID).toLongLong() != devId)
                     continue;
-                setText(table, row, COL_NAME, nameOrAddress(device));
-                setText(table, row, COL_ADDRESS, fieldText(device.Adress, sizeof device.Adress));
+                setText(table, row, COL_NAME, LiveWindowWalk::DeviceLabel(&device));
+                setText(table, row, COL_ADDRESS, QString::fromUtf8(FieldText(device.Adress)));
                 setText(table, row, COL_MODEL, CDeviceRowTexts::ModelText(device.DevFac));
                 setText(table, row, COL_TYPE, translate(CDeviceRowTexts::TypeKey(device.DevType)));
                 setText(table, row, COL_PORT, QString::number(uint(device.Port)));
-                setText(table, row, COL_MAC, fieldText(device.MAC, sizeof device.MAC));
+                setText(table, row, COL_MAC, QString::fromUtf8(FieldText(device.MAC)));
                 setText(table, row, COL_GROUP, groupName);
                 SetStateCell(table, row, device.loginState, device.loginHandle, false);
                 if (QPushButton *config = buttonAt(table, row, COL_STATE, ROLE_CONFIG_BUTTON))

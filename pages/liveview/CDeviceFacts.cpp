@@ -1,13 +1,7 @@
 #include "pages/liveview/CDeviceFacts.h"
 
 #include "engine/CDeviceRef.h"
-
-namespace {
-QString Text(const char *field, int size)
-{
-    return QString::fromUtf8(field, int(qstrnlen(field, size)));
-}
-}
+#include "video/LiveWindowWalk.h"
 
 bool CDeviceFacts::Read(int deviceId)
 {
@@ -17,9 +11,7 @@ bool CDeviceFacts::Read(int deviceId)
     {
         DEVICE_INFO::FieldLock fields(*device.get());
         id = device->ID;
-        label = Text(device->DevName, sizeof device->DevName);
-        if (label.isEmpty())
-            label = Text(device->Adress, sizeof device->Adress);
+        label = LiveWindowWalk::DeviceLabel(device.get());
         groupId = device->OrgID;
         devType = device->DevType;
         fac = device->DevFac;
