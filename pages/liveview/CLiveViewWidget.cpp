@@ -12,7 +12,7 @@
 #include "platform/videownd/CVideoWnd.h"
 #include "video/CDecodeChannelMgr.h"
 #include "video/CRealPlayHandle.h"
-#include "widgets/CInformation.h"
+#include "widgets/InformationBox.h"
 #include "widgets/ComboRows.h"
 
 #include <QComboBox>
@@ -626,9 +626,7 @@ void CLiveViewWidget::ToggleRecord(CPlayWndInfo *wnd)
                                                                     : nullptr;
     if (!key)
         return;
-    CInformation box;
-    box.setText(tr_(key));
-    box.exec();
+    InformationBox::Show(tr_(key));
 }
 
 QString CLiveViewWidget::SnapshotPathFor(const CPlayWndInfo *wnd) const
@@ -691,10 +689,7 @@ void CLiveViewWidget::CloseVideoWindow(CPlayWndInfo *wnd)
 {
     bool close = true;
     if (wnd->m_bRecording) {
-        CInformation box;
-        box.setText(tr_("LiveView.This operation will stop local record,continue or not?"));
-        box.showCancelButton();
-        close = box.exec() == 1;
+        close = InformationBox::Ask(tr_("LiveView.This operation will stop local record,continue or not?")) == 1;
     }
     if (close)
         Controller()->CloseWindow(CLiveViewRules::WindowId(m_nPageIndex, wnd->m_nIndex), CRealPlayHandle::KIND_LIVE);
