@@ -62,13 +62,6 @@ QPushButton *buttonAt(const QTableWidget *table, int row, int column, int role)
     return item ? reinterpret_cast<QPushButton *>(item->data(role).toLongLong()) : nullptr;
 }
 
-// Forces the view to lay its rows out again.
-void nudgeRows(QTableWidget *table)
-{
-    table->insertRow(table->rowCount());
-    table->removeRow(table->rowCount() - 1);
-}
-
 CPortTable *newTable(int columns, const QString &name)
 {
     auto *table = new CPortTable;
@@ -306,8 +299,9 @@ void CDevicesWidget::updateLocalTableWidgetinfo()
     }
     m_pTableAll->blockSignals(blocked);
     m_pTableAll->syncCheckHeader();
+    // Laid out now rather than at the next event loop turn.
     for (QTableWidget *table : {m_pTableAll, m_pTableVenn, m_pTableOlvar})
-        nudgeRows(table);
+        table->doItemsLayout();
     RefreshAllCount();
     m_pNumOnline->setText(QString::number(GetOnlineCount()));
 }
@@ -488,7 +482,7 @@ void CDevicesWidget::slot_AddDevice(long devId)
                                                                            : m_pTableAll;
         InsertDevice(device.get(), table->rowCount());
     }
-    nudgeRows(m_pTableAll);
+    m_pTableAll->doItemsLayout();
     RefreshAllCount();
 }
 

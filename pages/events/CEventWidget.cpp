@@ -175,9 +175,8 @@ void CEventWidget::InsertAlarmRow(long eventId)
     ++context->m_nEventCount[0];
     RefreshCounters();
     connect(button, &QPushButton::clicked, this, &CEventWidget::slot_btndoneclick);
-    // Lets the view lay the new row out before the pager measures it.
-    m_tableEvent->insertRow(m_tableEvent->rowCount());
-    m_tableEvent->removeRow(m_tableEvent->rowCount() - 1);
+    // Lays the new row out now, not at the next event loop turn, before the pager measures it.
+    m_tableEvent->doItemsLayout();
     m_pager->updatePageInfo();
     emit sig_RefreshAlarmCount();
 }

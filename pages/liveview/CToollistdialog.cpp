@@ -169,12 +169,6 @@ void CToollistdialog::AppendRow(QTableWidget *table, int preset, int dwell, int 
     connect(btndelete, &QPushButton::clicked, this, &CToollistdialog::btnDelete_click);
 }
 
-void CToollistdialog::Relayout(QTableWidget *table)
-{
-    table->insertRow(table->rowCount());
-    table->removeRow(table->rowCount() - 1);
-}
-
 void CToollistdialog::SelectTour(int index)
 {
     m_pComTourID->setCurrentIndex(index);
@@ -266,7 +260,7 @@ void CToollistdialog::btnAdd_click()
     if (!table)
         return;
     AppendRow(table, DEFAULT_PRESET, DEFAULT_DWELL, -1);
-    Relayout(table);
+    table->doItemsLayout();
 }
 
 void CToollistdialog::btnDelete_click()
@@ -286,7 +280,7 @@ void CToollistdialog::btnDelete_click()
             break;
         }
     }
-    Relayout(table);
+    table->doItemsLayout();
 }
 
 void CToollistdialog::btnOk_click()
