@@ -288,13 +288,10 @@ void CDevicesWidget::updateLocalTableWidgetinfo()
 {
     ClearTables();
     CDataCenter *center = CDataCenter::GetInstance();
-    int rows[3] = {0, 0, 0};
     // The check-all box is set once for the lot, not once a row.
     const bool blocked = m_pTableAll->blockSignals(true);
     for (DEVICE_INFO *device = center->GetFirstDevice(); device; device = center->GetNextDevice()) {
-        int &row = rows[CDeviceRowTexts::TableOf(device->bIp)];
-        if (InsertDevice(device, row))
-            ++row;
+        AppendDevice(device);
         device->Release();
     }
     m_pTableAll->blockSignals(blocked);
@@ -306,39 +303,26 @@ void CDevicesWidget::updateLocalTableWidgetinfo()
     m_pNumOnline->setText(QString::number(GetOnlineCount()));
 }
 
+CPortTable *CDevicesWidget::TableOf(CDeviceRowTexts::Table kind) const
+{
+    switch (kind) {
+    case CDeviceRowTexts::TABLE_VENN:
+        return m_pTableVenn;
+    case CDeviceRowTexts::TABLE_OLVAR:
+        return m_pTableOlvar;
+    default:
+        return m_pTableAll;
+    }
+}
+
 // A device whose group does not exist gets no row.
-bool CDevicesWidget::InsertDevice(DEVICE_INFO *device, int row)
+void CDevicesWidget::AppendDevice(DEVICE_INFO *device)
 {
     QString groupName;
     if (!GroupName(device->OrgID, &groupName))
-        return false;
-    switch (CDeviceRowTexts::TableOf(device->bIp)) {
-    case CDeviceRowTexts::TABLE_VENN:
-        InsertVennRow(row, device, groupName);
-        break;
-    case CDeviceRowTexts::TABLE_OLVAR:
-        InsertOlvarRow(row, device, groupName);
-        break;
-    default:
-        InsertAllRow(row, device, groupName);
-        break;
-    }
-    return true;
-}
-
-void CDevicesWidget::InsertAllRow(int row, DEVICE_INFO *device, const QString &groupName)
-{
-    InsertRow(m_pTableAll, row, device, groupName);
-}
-
-void CDevicesWidget::InsertVennRow(int row, DEVICE_INFO *device, const QString &groupName)
-{
-    InsertRow(m_pTableVenn, row, device, groupName);
-}
-
-void CDevicesWidget::InsertOlvarRow(int row, DEVICE_INFO *device, const QString &groupName)
-{
-    InsertRow(m_pTableOlvar, row, device, groupName);
+        return;
+    CPortTable *table = TableOf(CDeviceRowTexts::TableOf(device->bIp));
+    InsertRow(table, table->rowCount(), device, groupName);
 }
 
 QWidget *CDevicesWidget::OperationCell(CPortTable *table, const DEVICE_INFO &device, QPushButton **login,
@@ -414,9 +398,11 @@ void CDevicesWidget::InsertRow(CPortTable *table, int row, DEVICE_INFO *device, 
 
 void CDevicesWidget::SetStateCell(QTableWidget *table, int row, int state, int loginHandle, bool built)
 {
-    const CDeviceRowTexts::Table kind = table == m_pTableAll    ? CDeviceRowTexts::TABLE_ALL
-                                        : table == m_pTableVenn ? CDeviceRowTexts::TABLE_VENN
-                                                                : CDeviceRowTexts::TABLE_OLVAR;
+    // The kind whose table this is.
+    CDeviceRowTexts::Table kind = CDeviceRowTexts::TABLE_ALL;
+    for (CDeviceRowTexts::Table other : {CDeviceRowTexts::TABLE_VENN, CDeviceRowTexts::TABLE_OLVAR})
+        if (TableOf(other) == table)
+            kind = other;
     const CDeviceRowTexts::State shown = CDeviceRowTexts::StateOf(kind, state, loginHandle, built);
     QTableWidgetItem *item = table->item(row, COL_STATE);
     if (!item)
@@ -475,13 +461,8 @@ void CDevicesWidget::RefreshAllCount()
 
 void CDevicesWidget::slot_AddDevice(long devId)
 {
-    if (const CDeviceRef device{int(devId)}) {
-        const CDeviceRowTexts::Table kind = CDeviceRowTexts::TableOf(device->bIp);
-        const QTableWidget *table = kind == CDeviceRowTexts::TABLE_VENN    ? m_pTableVenn
-                                    : kind == CDeviceRowTexts::TABLE_OLVAR ? m_pTableOlvar
-                                                                           : m_pTableAll;
-        InsertDevice(device.get(), table->rowCount());
-    }
+    if (const CDeviceRef device{int(devId)})
+        AppendDevice(device.get());
     m_pTableAll->doItemsLayout();
     RefreshAllCount();
 }
@@ -491,10 +472,7 @@ void CDevicesWidget::slot_DelDevice(long devId, long)
     const CDeviceRef device{int(devId)};
     if (!device)
         return;
-    const CDeviceRowTexts::Table kind = CDeviceRowTexts::TableOf(device->bIp);
-    QTableWidget *table = kind == CDeviceRowTexts::TABLE_VENN    ? m_pTableVenn
-                          : kind == CDeviceRowTexts::TABLE_OLVAR ? m_pTableOlvar
-                                                                 : m_pTableAll;
+    CPortTable *table = TableOf(CDeviceRowTexts::TableOf(device->bIp));
     const int row = FindRow(table, devId);
     if (row >= 0)
         table->removeRow(row);

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "pages/devices/CDeviceRowTexts.h"
+
 #include <QWidget>
 
 struct DEVICE_INFO;
@@ -72,15 +74,14 @@ protected:
 private:
     void BuildForm();
     void ConnectMainWindow();
-    void InsertAllRow(int row, DEVICE_INFO *device, const QString &groupName);
-    void InsertVennRow(int row, DEVICE_INFO *device, const QString &groupName);
-    void InsertOlvarRow(int row, DEVICE_INFO *device, const QString &groupName);
+    // The table that lists devices of that kind.
+    CPortTable *TableOf(CDeviceRowTexts::Table kind) const;
+    void AppendDevice(DEVICE_INFO *device);
     void InsertRow(CPortTable *table, int row, DEVICE_INFO *device, const QString &groupName);
     QWidget *OperationCell(CPortTable *table, const DEVICE_INFO &device, QPushButton **login, QPushButton **config);
     void SetStateCell(QTableWidget *table, int row, int state, int loginHandle, bool built);
     void ShowLogin(QTableWidget *table, int row, bool loggedIn);
     void ShowLoginState(long devId, bool loggedIn);
-    bool InsertDevice(DEVICE_INFO *device, int row);
     void ClearTables();
     void RefreshAllCount();
     static int FindRow(const QTableWidget *table, long devId);
@@ -88,7 +89,6 @@ private:
     // The table and row whose operation cell holds `button`; false when none does.
     bool RowOfButton(QObject *button, CPortTable **table, int *row) const;
 
-    int m_nGroupFilter = 0;
     CCheckBoxHeaderView *m_pHeader = nullptr;
     QTabWidget *m_pTabs = nullptr;
     QWidget *m_pTabFrame = nullptr;
