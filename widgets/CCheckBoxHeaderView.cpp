@@ -53,12 +53,10 @@ void CCheckBoxHeaderView::paintSection(QPainter *painter, const QRect &rect, int
     painter->restore();
     if (logicalIndex != m_nCheckColumn)
         return;
-    int x = 16;
-    for (int i = 0; i < m_nCheckColumn; ++i)
-        x += sectionSize(i);
+    // From the section's own rect, which follows a scroll and moved sections.
     QStyleOptionButton option;
     option.initFrom(this);
-    option.rect = QRect(x, 7, 15, 15);
+    option.rect = QRect(rect.x() + 16, rect.y() + 7, 15, 15);
     option.state |= m_nState == Qt::Checked     ? QStyle::State_On
                     : m_nState == Qt::Unchecked ? QStyle::State_Off
                                                 : QStyle::State_NoChange;

@@ -13,6 +13,7 @@ CIPLineEdit::CIPLineEdit(QWidget *parent) : QLineEdit(parent)
 {
     for (int i = 0; i < OCTETS; ++i) {
         m_pOctets[i] = new COneIPLineEdit(this);
+        m_pOctets[i]->setFrame(false);
         m_pOctets[i]->installEventFilter(this);
     }
 }
@@ -93,14 +94,18 @@ void CIPLineEdit::focusInEvent(QFocusEvent *)
     m_pOctets[0]->setFocus();
 }
 
+void CIPLineEdit::resizeEvent(QResizeEvent *event)
+{
+    QLineEdit::resizeEvent(event);
+    const int cell = (width() - 5) / OCTETS;
+    for (int i = 0; i < OCTETS; ++i)
+        m_pOctets[i]->setGeometry(cell * i + i + 1, 1, cell, height() - 2);
+}
+
 void CIPLineEdit::paintEvent(QPaintEvent *event)
 {
     QLineEdit::paintEvent(event);
     const int cell = (width() - 5) / OCTETS;
-    for (int i = 0; i < OCTETS; ++i) {
-        m_pOctets[i]->setFrame(false);
-        m_pOctets[i]->setGeometry(cell * i + i + 1, 1, cell, height() - 2);
-    }
     QPainter painter(this);
     painter.setPen(QPen(Qt::black, 1, Qt::SolidLine, Qt::SquareCap, Qt::BevelJoin));
     painter.setBrush(QBrush(Qt::white, Qt::SolidPattern));

@@ -1,7 +1,7 @@
 #include "widgets/CTurePageWidget.h"
 
 #include "app/CInitLanguage.h"
-#include "widgets/CInformation.h"
+#include "widgets/InformationBox.h"
 
 #include <QAbstractItemModel>
 #include <QHBoxLayout>
@@ -185,9 +185,7 @@ void CTurePageWidget::slot_btnJumpclick()
 {
     const int n = m_lineEdit->text().toInt();
     if (n > PageCount()) {
-        CInformation box;
-        box.setText(Tr("MyCtrl.Page out of range!"));
-        box.exec();
+        InformationBox::Show(Tr("MyCtrl.Page out of range!"));
         return;
     }
     GoToPage(n);

@@ -8,7 +8,6 @@ namespace {
 int Run(const QString &text, bool cancel)
 {
     CInformation box;
-    box.resize(325, 169);
     box.setModal(true);
     box.setText(text);
     if (cancel)

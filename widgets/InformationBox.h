@@ -2,7 +2,7 @@
 
 #include <QString>
 
-// A refusal or failure told to the operator: a modal CInformation without a parent, 325 x 169.
+// A refusal, failure or question told to the operator: a modal CInformation without a parent.
 namespace InformationBox {
 int Show(const QString &text);
 // The same box with its Cancel button: 1 when OK is pressed.

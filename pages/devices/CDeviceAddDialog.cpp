@@ -3,6 +3,8 @@
 #include "app/CAppContext.h"
 #include "app/CInitLanguage.h"
 #include "app/ToolFunctions.h"
+#include "engine/CDeviceRef.h"
+#include "engine/FieldText.h"
 #include "engine/LogicMsgIds.h"
 #include "model/CDataCenter.h"
 #include "pages/devices/CDevicesPageHost.h"
@@ -26,11 +28,6 @@ const char *const kTooLong = "Device.The text is too long!";
 QString translate(const char *key)
 {
     return CInitLanguage::GetInstance()->translate(QString::fromUtf8(key));
-}
-
-QString fieldText(const char *field, size_t size)
-{
-    return QString::fromUtf8(field, int(qstrnlen(field, size)));
 }
 
 bool isAddressMethod(int method)
@@ -81,7 +78,7 @@ CDeviceAddDialog::CDeviceAddDialog(QWidget *parent) : CTitleDialog(parent), m_pC
     CDataCenter *center = CDataCenter::GetInstance();
     SdkInfo sdk;
     for (int more = center->GetFirstSdkInfo(&sdk); more == 0; more = center->GetNextSdkInfo(&sdk))
-        AddComboRow(m_form.cmbModel, CInitLanguage::GetInstance()->translate(fieldText(sdk.info, sizeof sdk.info)),
+        AddComboRow(m_form.cmbModel, CInitLanguage::GetInstance()->translate(QString::fromUtf8(FieldText(sdk.info))),
                     sdk.fac);
     AddComboRow(m_form.cmbType, translate("Device.DVR"), 1);
     AddComboRow(m_form.cmbType, translate("Device.IPC"), 2);
@@ -262,13 +259,13 @@ void CDeviceAddDialog::InitDevice(int startGroupId, DEVICE_INFO *device)
         m_form.labIPDomain->setText(translate("Device.IP/Domain Name:"));
     else if (isCloudMethod(m_info.bIp))
         m_form.labIPDomain->setText(translate("Device.Cloud ID:"));
-    const QString address = fieldText(m_info.Adress, sizeof m_info.Adress);
-    const QString name = fieldText(m_info.DevName, sizeof m_info.DevName);
+    const QString address = QString::fromUtf8(FieldText(m_info.Adress));
+    const QString name = QString::fromUtf8(FieldText(m_info.DevName));
     m_form.lineIPDomain->setText(address);
     m_form.linePort->setText(QString::number(m_info.Port));
     m_form.lineDeviceName->setText(name.isEmpty() ? address : name);
-    m_form.lineUserName->setText(fieldText(m_info.UserName, sizeof m_info.UserName));
-    m_form.linePassword->setText(fieldText(m_info.PassWord, sizeof m_info.PassWord));
+    m_form.lineUserName->setText(QString::fromUtf8(FieldText(m_info.UserName)));
+    m_form.linePassword->setText(QString::fromUtf8(FieldText(m_info.PassWord)));
     SelectType(m_info.DevType);
     for (QWidget *locked : std::initializer_list<QWidget *>{m_form.cmbMethod, m_form.cmbModel, m_form.cmbGroup,
                                                             m_form.lineIPDomain, m_form.linePort, m_form.cmbType})
@@ -285,7 +282,7 @@ void CDeviceAddDialog::FillGroupCombo(int groupId, QComboBox *combo, bool clearF
     GroupOrgRecord group;
     if (CDataCenter::GetInstance()->GetGroupOrg(groupId, &group) != 0)
         return;
-    AddComboRow(combo, fieldText(group.szName, sizeof group.szName), qlonglong(groupId));
+    AddComboRow(combo, QString::fromUtf8(FieldText(group.szName)), qlonglong(groupId));
     for (int child : group.childIds)
         if (child != groupId)
             FillGroupCombo(child, combo, false);
@@ -405,11 +402,10 @@ void CDeviceAddDialog::slo_AddDevice()
     const int method = ComboRowValue(f.cmbMethod, f.cmbMethod->currentIndex());
 
     if (!addMode) {
-        DEVICE_INFO *stored = CDataCenter::GetInstance()->FindDevice(m_info.ID);
+        const CDeviceRef stored(m_info.ID);
         if (!stored)
             return;
-        m_info.Assign(*stored);
-        stored->Release();
+        m_info.Assign(*stored.get());
         // Only name, user name and password are open to change here; every other field keeps its
         // stored value, also where its list has no entry for it.
     } else {
@@ -473,7 +469,7 @@ void CDeviceAddDialog::WriteLog(bool added)
     msg.kind = MSG_KIND_NOTIFY;
     msg.param[1] = OPERATION_RECORD;
     msg.param[7] = intptr_t(QDateTime::currentSecsSinceEpoch());
-    const QString text = translate(logPrefix(m_info.bIp, added)) + fieldText(m_info.Adress, sizeof m_info.Adress);
+    const QString text = translate(logPrefix(m_info.bIp, added)) + QString::fromUtf8(FieldText(m_info.Adress));
     CopyBounded(msg.text[0], sizeof msg.text[0], text);
     m_pContext->PushGuiMessage(&msg);
 }

@@ -3,10 +3,13 @@
 #include "app/AppStartup.h"
 #include "app/CAppContext.h"
 #include "app/CInitLanguage.h"
+#include "engine/CDeviceRef.h"
+#include "engine/FieldText.h"
 #include "model/CDataCenter.h"
 #include "pages/devices/CDeviceAddDialog.h"
 #include "pages/devices/CDeviceRowTexts.h"
 #include "pages/devices/CDevicesPageHost.h"
+#include "video/LiveWindowWalk.h"
 #include "widgets/CCheckBoxHeaderView.h"
 #include "widgets/CIPTableWidgetItem.h"
 #include "widgets/CIconButton.h"
@@ -36,17 +39,6 @@ QString translate(const char *key)
     return CInitLanguage::GetInstance()->translate(QString::fromUtf8(key));
 }
 
-QString fieldText(const char *field, size_t size)
-{
-    return QString::fromUtf8(field, int(qstrnlen(field, size)));
-}
-
-QString nameOrAddress(const DEVICE_INFO &device)
-{
-    const QString name = fieldText(device.DevName, sizeof device.DevName);
-    return name.isEmpty() ? fieldText(device.Adress, sizeof device.Adress) : name;
-}
-
 QTableWidgetItem *centred(QTableWidgetItem *item)
 {
     item->setTextAlignment(kCellAlignment);
@@ -68,13 +60,6 @@ QPushButton *buttonAt(const QTableWidget *table, int row, int column, int role)
 {
     const QTableWidgetItem *item = table->item(row, column);
     return item ? reinterpret_cast<QPushButton *>(item->data(role).toLongLong()) : nullptr;
-}
-
-// Forces the view to lay its rows out again.
-void nudgeRows(QTableWidget *table)
-{
-    table->insertRow(table->rowCount());
-    table->removeRow(table->rowCount() - 1);
 }
 
 CPortTable *newTable(int columns, const QString &name)
@@ -160,8 +145,6 @@ CDevicesWidget::CDevicesWidget(QWidget *parent) : QWidget(parent)
     connect(m_pBtnDelete, &QPushButton::clicked, this, &CDevicesWidget::btnCheckDelete_click);
     connect(m_pBtnImport, &QPushButton::clicked, this, &CDevicesWidget::btnImport_click);
     connect(m_pBtnBackup, &QPushButton::clicked, this, &CDevicesWidget::btnBackup_click);
-    connect(m_pHeader, &CCheckBoxHeaderView::sig_HeardCheck, m_pTableAll, &CPortTable::slot_setAllChecked);
-    connect(m_pTableAll, &QTableWidget::cellChanged, this, &CDevicesWidget::slot_setHeardCheck);
     ConnectMainWindow();
 }
 
@@ -226,10 +209,9 @@ void CDevicesWidget::BuildForm()
     m_pHeader->setSectionsClickable(true);
     for (int column = COL_NAME; column <= COL_STATE; ++column)
         m_pHeader->sortableColumns.append(column);
-    connect(m_pHeader, &CCheckBoxHeaderView::sig_HeardCheck, this, &CDevicesWidget::slot_HeardCheck);
     connect(m_pHeader, &QHeaderView::sectionClicked, m_pTableAll,
             [this](int column) { m_pTableAll->sortByColumn(column, m_pHeader->sortIndicatorOrder()); });
-    m_pTableAll->setHorizontalHeader(m_pHeader);
+    m_pTableAll->setCheckHeader(m_pHeader);
     m_pTableAll->setRowNumbers();
 
     auto *encode = newTable(10, QStringLiteral("tableEncode"));
@@ -280,30 +262,6 @@ void CDevicesWidget::SetColumnWidths()
         m_pTableOlvar->setColumnWidth(column, int(base * kOlvarWidths[column]));
 }
 
-// ---- Check-all header ----
-
-void CDevicesWidget::slot_HeardCheck(bool checked)
-{
-    m_pTableAll->slot_setAllChecked(checked);
-}
-
-void CDevicesWidget::slot_setHeardCheck(int, int column)
-{
-    if (column != COL_NO)
-        return;
-    bool someChecked = false, someUnchecked = false;
-    for (int row = 0; row < m_pTableAll->rowCount(); ++row) {
-        const QTableWidgetItem *item = m_pTableAll->item(row, COL_NO);
-        if (item && item->checkState() == Qt::Checked)
-            someChecked = true;
-        else
-            someUnchecked = true;
-    }
-    m_pHeader->setChecked(someChecked && someUnchecked ? Qt::PartiallyChecked
-                          : someChecked                ? Qt::Checked
-                                                       : Qt::Unchecked);
-}
-
 // ---- Filling the tables ----
 
 bool CDevicesWidget::GroupName(int groupId, QString *name)
@@ -311,7 +269,7 @@ bool CDevicesWidget::GroupName(int groupId, QString *name)
     GroupOrgRecord group;
     if (CDataCenter::GetInstance()->GetGroupOrg(groupId, &group) != 0)
         return false;
-    *name = fieldText(group.szName, sizeof group.szName);
+    *name = QString::fromUtf8(FieldText(group.szName));
     return true;
 }
 
@@ -330,52 +288,41 @@ void CDevicesWidget::updateLocalTableWidgetinfo()
 {
     ClearTables();
     CDataCenter *center = CDataCenter::GetInstance();
-    int rows[3] = {0, 0, 0};
+    // The check-all box is set once for the lot, not once a row.
+    const bool blocked = m_pTableAll->blockSignals(true);
     for (DEVICE_INFO *device = center->GetFirstDevice(); device; device = center->GetNextDevice()) {
-        int &row = rows[CDeviceRowTexts::TableOf(device->bIp)];
-        if (InsertDevice(device, row))
-            ++row;
+        AppendDevice(device);
         device->Release();
     }
+    m_pTableAll->blockSignals(blocked);
+    m_pTableAll->syncCheckHeader();
+    // Laid out now rather than at the next event loop turn.
     for (QTableWidget *table : {m_pTableAll, m_pTableVenn, m_pTableOlvar})
-        nudgeRows(table);
+        table->doItemsLayout();
     RefreshAllCount();
     m_pNumOnline->setText(QString::number(GetOnlineCount()));
 }
 
+CPortTable *CDevicesWidget::TableOf(CDeviceRowTexts::Table kind) const
+{
+    switch (kind) {
+    case CDeviceRowTexts::TABLE_VENN:
+        return m_pTableVenn;
+    case CDeviceRowTexts::TABLE_OLVAR:
+        return m_pTableOlvar;
+    default:
+        return m_pTableAll;
+    }
+}
+
 // A device whose group does not exist gets no row.
-bool CDevicesWidget::InsertDevice(DEVICE_INFO *device, int row)
+void CDevicesWidget::AppendDevice(DEVICE_INFO *device)
 {
     QString groupName;
     if (!GroupName(device->OrgID, &groupName))
-        return false;
-    switch (CDeviceRowTexts::TableOf(device->bIp)) {
-    case CDeviceRowTexts::TABLE_VENN:
-        InsertVennRow(row, device, groupName);
-        break;
-    case CDeviceRowTexts::TABLE_OLVAR:
-        InsertOlvarRow(row, device, groupName);
-        break;
-    default:
-        InsertAllRow(row, device, groupName);
-        break;
-    }
-    return true;
-}
-
-void CDevicesWidget::InsertAllRow(int row, DEVICE_INFO *device, const QString &groupName)
-{
-    InsertRow(m_pTableAll, row, device, groupName);
-}
-
-void CDevicesWidget::InsertVennRow(int row, DEVICE_INFO *device, const QString &groupName)
-{
-    InsertRow(m_pTableVenn, row, device, groupName);
-}
-
-void CDevicesWidget::InsertOlvarRow(int row, DEVICE_INFO *device, const QString &groupName)
-{
-    InsertRow(m_pTableOlvar, row, device, groupName);
+        return;
+    CPortTable *table = TableOf(CDeviceRowTexts::TableOf(device->bIp));
+    InsertRow(table, table->rowCount(), device, groupName);
 }
 
 QWidget *CDevicesWidget::OperationCell(CPortTable *table, const DEVICE_INFO &device, QPushButton **login,
@@ -429,14 +376,14 @@ void CDevicesWidget::InsertRow(CPortTable *table, int row, DEVICE_INFO *device, 
     if (login)
         number->setData(ROLE_ID, qlonglong(reinterpret_cast<quintptr>(login)));
     table->setItem(row, COL_NO, number);
-    QTableWidgetItem *name = textItem(nameOrAddress(*device));
+    QTableWidgetItem *name = textItem(LiveWindowWalk::DeviceLabel(device));
     name->setData(ROLE_ID, qlonglong(device->ID));
     table->setItem(row, COL_NAME, name);
-    table->setItem(row, COL_ADDRESS, centred(new CIPTableWidgetItem(fieldText(device->Adress, sizeof device->Adress))));
+    table->setItem(row, COL_ADDRESS, centred(new CIPTableWidgetItem(QString::fromUtf8(FieldText(device->Adress)))));
     table->setItem(row, COL_MODEL, textItem(CDeviceRowTexts::ModelText(device->DevFac)));
     table->setItem(row, COL_TYPE, textItem(translate(CDeviceRowTexts::TypeKey(device->DevType))));
     table->setItem(row, COL_PORT, textItem(QString::number(uint(device->Port))));
-    table->setItem(row, COL_MAC, textItem(fieldText(device->MAC, sizeof device->MAC)));
+    table->setItem(row, COL_MAC, textItem(QString::fromUtf8(FieldText(device->MAC))));
     QTableWidgetItem *group = textItem(groupName);
     group->setData(ROLE_ID, qlonglong(device->OrgID));
     table->setItem(row, COL_GROUP, group);
@@ -451,9 +398,11 @@ void CDevicesWidget::InsertRow(CPortTable *table, int row, DEVICE_INFO *device, 
 
 void CDevicesWidget::SetStateCell(QTableWidget *table, int row, int state, int loginHandle, bool built)
 {
-    const CDeviceRowTexts::Table kind = table == m_pTableAll    ? CDeviceRowTexts::TABLE_ALL
-                                        : table == m_pTableVenn ? CDeviceRowTexts::TABLE_VENN
-                                                                : CDeviceRowTexts::TABLE_OLVAR;
+    // The kind whose table this is.
+    CDeviceRowTexts::Table kind = CDeviceRowTexts::TABLE_ALL;
+    for (CDeviceRowTexts::Table other : {CDeviceRowTexts::TABLE_VENN, CDeviceRowTexts::TABLE_OLVAR})
+        if (TableOf(other) == table)
+            kind = other;
     const CDeviceRowTexts::State shown = CDeviceRowTexts::StateOf(kind, state, loginHandle, built);
     QTableWidgetItem *item = table->item(row, COL_STATE);
     if (!item)
@@ -491,17 +440,14 @@ int CDevicesWidget::FindOlvarRow(long devId) const
 
 int CDevicesWidget::GetOnlineCount() const
 {
-    CDataCenter *center = CDataCenter::GetInstance();
     int count = 0;
     for (int row = 0; row < m_pTableAll->rowCount(); ++row) {
         const QTableWidgetItem *item = m_pTableAll->item(row, COL_NAME);
         if (!item)
             continue;
-        if (DEVICE_INFO *device = center->FindDevice(int(item->data(ROLE_ID).toLongLong()))) {
-            if (CDeviceRowTexts::CountsOnline(device->loginState))
-                ++count;
-            device->Release();
-        }
+        const CDeviceRef device(int(item->data(ROLE_ID).toLongLong()));
+        if (device && CDeviceRowTexts::CountsOnline(device->loginState))
+            ++count;
     }
     return count;
 }
@@ -515,42 +461,31 @@ void CDevicesWidget::RefreshAllCount()
 
 void CDevicesWidget::slot_AddDevice(long devId)
 {
-    if (DEVICE_INFO *device = CDataCenter::GetInstance()->FindDevice(int(devId))) {
-        const CDeviceRowTexts::Table kind = CDeviceRowTexts::TableOf(device->bIp);
-        const QTableWidget *table = kind == CDeviceRowTexts::TABLE_VENN    ? m_pTableVenn
-                                    : kind == CDeviceRowTexts::TABLE_OLVAR ? m_pTableOlvar
-                                                                           : m_pTableAll;
-        InsertDevice(device, table->rowCount());
-        device->Release();
-    }
-    nudgeRows(m_pTableAll);
+    if (const CDeviceRef device{int(devId)})
+        AppendDevice(device.get());
+    m_pTableAll->doItemsLayout();
     RefreshAllCount();
 }
 
 void CDevicesWidget::slot_DelDevice(long devId, long)
 {
-    DEVICE_INFO *device = CDataCenter::GetInstance()->FindDevice(int(devId));
+    const CDeviceRef device{int(devId)};
     if (!device)
         return;
-    const CDeviceRowTexts::Table kind = CDeviceRowTexts::TableOf(device->bIp);
-    QTableWidget *table = kind == CDeviceRowTexts::TABLE_VENN    ? m_pTableVenn
-                          : kind == CDeviceRowTexts::TABLE_OLVAR ? m_pTableOlvar
-                                                                 : m_pTableAll;
+    CPortTable *table = TableOf(CDeviceRowTexts::TableOf(device->bIp));
     const int row = FindRow(table, devId);
     if (row >= 0)
         table->removeRow(row);
     RefreshAllCount();
     m_pNumOnline->setText(QString::number(GetOnlineCount()));
-    device->Release();
 }
 
 void CDevicesWidget::slot_UpdateDevice(long devId)
 {
-    if (DEVICE_INFO *found = CDataCenter::GetInstance()->FindDevice(int(devId))) {
+    if (const CDeviceRef found{int(devId)}) {
         DEVICE_INFO device;
         device.Clear();
-        device.Assign(*found);
-        found->Release();
+        device.Assign(*found.get());
         QString groupName;
         GroupName(device.OrgID, &groupName);
         for (QTableWidget *table : {static_cast<QTableWidget *>(m_pTableAll), static_cast<QTableWidget *>(m_pTableVenn),
@@ -558,12 +493,12 @@ void CDevicesWidget::slot_UpdateDevice(long devId)
             for (int row = 0; row < table->rowCount() && table->item(row, COL_NAME); ++row) {
                 if (table->item(row, COL_NAME)->data(ROLE_ID).toLongLong() != devId)
                     continue;
-                setText(table, row, COL_NAME, nameOrAddress(device));
-                setText(table, row, COL_ADDRESS, fieldText(device.Adress, sizeof device.Adress));
+                setText(table, row, COL_NAME, LiveWindowWalk::DeviceLabel(&device));
+                setText(table, row, COL_ADDRESS, QString::fromUtf8(FieldText(device.Adress)));
                 setText(table, row, COL_MODEL, CDeviceRowTexts::ModelText(device.DevFac));
                 setText(table, row, COL_TYPE, translate(CDeviceRowTexts::TypeKey(device.DevType)));
                 setText(table, row, COL_PORT, QString::number(uint(device.Port)));
-                setText(table, row, COL_MAC, fieldText(device.MAC, sizeof device.MAC));
+                setText(table, row, COL_MAC, QString::fromUtf8(FieldText(device.MAC)));
                 setText(table, row, COL_GROUP, groupName);
                 SetStateCell(table, row, device.loginState, device.loginHandle, false);
                 if (QPushButton *config = buttonAt(table, row, COL_STATE, ROLE_CONFIG_BUTTON))
@@ -664,14 +599,13 @@ void CDevicesWidget::btnModify_click()
     int row = -1;
     if (!RowOfButton(sender(), &table, &row) || !table->item(row, COL_NAME))
         return;
-    DEVICE_INFO *device = CDataCenter::GetInstance()->FindDevice(int(table->item(row, COL_NAME)->data(ROLE_ID).toLongLong()));
+    const CDeviceRef device(int(table->item(row, COL_NAME)->data(ROLE_ID).toLongLong()));
     if (!device)
         return;
     CDeviceAddDialog dialog;
-    dialog.InitDevice(0, device);
+    dialog.InitDevice(0, device.get());
     dialog.resize(468, 387);
     dialog.exec();
-    device->Release();
 }
 
 // The network search, the row commands, import and export come with their own dialogs; these are

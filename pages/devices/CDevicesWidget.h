@@ -1,5 +1,7 @@
 #pragma once
 
+#include "pages/devices/CDeviceRowTexts.h"
+
 #include <QWidget>
 
 struct DEVICE_INFO;
@@ -21,8 +23,8 @@ class CDevicesWidget : public QWidget
     Q_OBJECT
 public:
     enum Column { COL_NO, COL_NAME, COL_ADDRESS, COL_MODEL, COL_TYPE, COL_PORT, COL_MAC, COL_GROUP, COL_STATE, COL_OPERATION };
-    // Item data roles that the row commands rely on.
-    enum { ROLE_ID = 5, ROLE_CONFIG_BUTTON = 6 };
+    // Item data roles that the row commands rely on; above Qt's own, which the views read.
+    enum { ROLE_ID = Qt::UserRole, ROLE_CONFIG_BUTTON = Qt::UserRole + 1 };
 
     explicit CDevicesWidget(QWidget *parent = nullptr);
     ~CDevicesWidget() override;
@@ -54,11 +56,9 @@ public slots:
     void btnCheckDelete_click();
     void btnImport_click();
     void btnBackup_click();
-    void slot_HeardCheck(bool checked);
     void DeleteRow(int row);
     void btnModify_click();
     void btnConfig_click();
-    void slot_setHeardCheck(int row, int column);
     void slot_UpdateDevice(long devId);
     void slot_LonginDevice(long devId);
     void slot_LongoutDevice(long devId, long groupId);
@@ -74,15 +74,14 @@ protected:
 private:
     void BuildForm();
     void ConnectMainWindow();
-    void InsertAllRow(int row, DEVICE_INFO *device, const QString &groupName);
-    void InsertVennRow(int row, DEVICE_INFO *device, const QString &groupName);
-    void InsertOlvarRow(int row, DEVICE_INFO *device, const QString &groupName);
+    // The table that lists devices of that kind.
+    CPortTable *TableOf(CDeviceRowTexts::Table kind) const;
+    void AppendDevice(DEVICE_INFO *device);
     void InsertRow(CPortTable *table, int row, DEVICE_INFO *device, const QString &groupName);
     QWidget *OperationCell(CPortTable *table, const DEVICE_INFO &device, QPushButton **login, QPushButton **config);
     void SetStateCell(QTableWidget *table, int row, int state, int loginHandle, bool built);
     void ShowLogin(QTableWidget *table, int row, bool loggedIn);
     void ShowLoginState(long devId, bool loggedIn);
-    bool InsertDevice(DEVICE_INFO *device, int row);
     void ClearTables();
     void RefreshAllCount();
     static int FindRow(const QTableWidget *table, long devId);
@@ -90,7 +89,6 @@ private:
     // The table and row whose operation cell holds `button`; false when none does.
     bool RowOfButton(QObject *button, CPortTable **table, int *row) const;
 
-    int m_nGroupFilter = 0;
     CCheckBoxHeaderView *m_pHeader = nullptr;
     QTabWidget *m_pTabs = nullptr;
     QWidget *m_pTabFrame = nullptr;

@@ -33,12 +33,15 @@ CAlarmEventDialog::CAlarmEventDialog(QWidget *parent) : QDialog(parent)
     if (CAppContext::GetInstance()->m_nStyle != 2)
         layout->addItem(new QSpacerItem(20, 8, QSizePolicy::Minimum, QSizePolicy::Fixed));
 
-    m_label->setText(QString::number(CAppContext::GetInstance()->m_nEventCount[1]));
+    UpdateAlarmCount();
     setWindowFlags(Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint);
     setAttribute(Qt::WA_TranslucentBackground);
-    LoadPicture();
-    if (!m_pixmap.isNull())
-        resize(m_pixmap.size());
+    // Both blink pictures once: the tick only swaps them.
+    const QString resources = CAppContext::GetInstance()->m_strResourceDir;
+    m_picture.load(resources + QStringLiteral("/TabImages/alarm_widget.png"));
+    m_pictureDim.load(resources + QStringLiteral("/TabImages/alarm_widget_s.png"));
+    if (!m_picture.isNull())
+        resize(m_picture.size());
     move(QApplication::desktop()->width() - 100, 100);
     setStyleSheet(QStringLiteral("QDialog{border:none;}QLabel{border:0px solid ;background-color:transparent;"
                                  "color:#FFFFFF;font-size:14px;font-weight:bold;}"));
@@ -57,18 +60,11 @@ void CAlarmEventDialog::UpdateAlarmCount()
     m_label->setText(CountText(CAppContext::GetInstance()->m_nEventCount[1]));
 }
 
-void CAlarmEventDialog::LoadPicture()
-{
-    const QString name = m_bBlink ? QStringLiteral("/TabImages/alarm_widget.png") : QStringLiteral("/TabImages/alarm_widget_s.png");
-    m_pixmap.load(CAppContext::GetInstance()->m_strResourceDir + name);
-}
-
 void CAlarmEventDialog::Tick()
 {
     const int count = CAppContext::GetInstance()->m_nEventCount[1];
     m_label->setText(CountText(count));
     m_bBlink = count != 0 ? !m_bBlink : true;
-    LoadPicture();
     update();
 }
 
@@ -113,5 +109,5 @@ void CAlarmEventDialog::leaveEvent(QEvent *)
 void CAlarmEventDialog::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
-    painter.drawPixmap(0, 0, m_pixmap);
+    painter.drawPixmap(0, 0, m_bBlink ? m_picture : m_pictureDim);
 }

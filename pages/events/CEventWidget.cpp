@@ -4,6 +4,7 @@
 #include "app/CAlarmTypes.h"
 #include "app/CAppContext.h"
 #include "app/CInitLanguage.h"
+#include "engine/CDeviceRef.h"
 #include "model/CDataCenter.h"
 #include "video/LiveWindowWalk.h"
 #include "widgets/CCheckBoxHeaderView.h"
@@ -83,14 +84,12 @@ CEventWidget::CEventWidget(QWidget *parent) : QWidget(parent)
         labels << Tr(key);
     m_tableEvent->setHorizontalHeaderLabels(labels);
     m_header = new CCheckBoxHeaderView(COL_CHECK, Qt::Horizontal, m_tableEvent);
-    m_tableEvent->setHorizontalHeader(m_header);
+    m_tableEvent->setCheckHeader(m_header);
     m_tableEvent->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     m_tableEvent->setSelectionBehavior(QAbstractItemView::SelectRows);
     m_tableEvent->setSelectionMode(QAbstractItemView::SingleSelection);
     m_tableEvent->setRowNumbers();
 
-    connect(m_header, &CCheckBoxHeaderView::sig_HeardCheck, m_tableEvent, &CPortTable::slot_setAllChecked);
-    connect(m_tableEvent, &QTableWidget::cellChanged, this, &CEventWidget::slot_setHeardCheck);
     connect(m_btnHandel, &QPushButton::clicked, this, &CEventWidget::slot_btnHandelclick);
     connect(m_ckbStopRefresh, &QCheckBox::stateChanged, this, &CEventWidget::slot_ckbStopChange);
 }
@@ -128,11 +127,10 @@ void CEventWidget::InsertAlarmRow(long eventId)
         return;
     const QString time =
         QDateTime::fromSecsSinceEpoch(qint64(uint32_t(record->time))).toLocalTime().toString(QLatin1String(kTimeFormat));
-    DEVICE_INFO *device = CDataCenter::GetInstance()->FindDevice(record->deviceId);
+    const CDeviceRef device(record->deviceId);
     if (!device)
         return;
-    const QString deviceName = LiveWindowWalk::DeviceLabel(device);
-    device->Release();
+    const QString deviceName = LiveWindowWalk::DeviceLabel(device.get());
 
     m_tableEvent->insertRow(0);
     auto *check = CentredItem(QString());
@@ -171,15 +169,14 @@ void CEventWidget::InsertAlarmRow(long eventId)
     m_tableEvent->setCellWidget(0, COL_STATUS, cell);
     m_tableEvent->writeRowNumbers();
     m_tableEvent->blockSignals(blocked);
-    slot_setHeardCheck(0, COL_CHECK);
+    m_tableEvent->syncCheckHeader();
 
     ++context->m_nEventCount[1];
     ++context->m_nEventCount[0];
     RefreshCounters();
     connect(button, &QPushButton::clicked, this, &CEventWidget::slot_btndoneclick);
-    // Lets the view lay the new row out before the pager measures it.
-    m_tableEvent->insertRow(m_tableEvent->rowCount());
-    m_tableEvent->removeRow(m_tableEvent->rowCount() - 1);
+    // Lays the new row out now, not at the next event loop turn, before the pager measures it.
+    m_tableEvent->doItemsLayout();
     m_pager->updatePageInfo();
     emit sig_RefreshAlarmCount();
 }
@@ -224,20 +221,6 @@ void CEventWidget::slot_btnHandelclick()
         if (check && check->checkState() == Qt::Checked && m_tableEvent->item(row, COL_TIME))
             HandleRow(row);
     }
-}
-
-void CEventWidget::slot_setHeardCheck(int, int column)
-{
-    if (column != COL_CHECK)
-        return;
-    bool anyChecked = false, anyUnchecked = false;
-    for (int row = 0; row < m_tableEvent->rowCount(); ++row) {
-        const QTableWidgetItem *item = m_tableEvent->item(row, COL_CHECK);
-        if (!item)
-            continue;
-        (item->checkState() == Qt::Checked ? anyChecked : anyUnchecked) = true;
-    }
-    m_header->setChecked(anyChecked ? (anyUnchecked ? Qt::PartiallyChecked : Qt::Checked) : Qt::Unchecked);
 }
 
 void CEventWidget::RefreshCounters()

@@ -46,7 +46,6 @@ public:
     int HeldCount() const { return m_heldIds.size(); }
 
 public slots:
-    void slot_setHeardCheck(int row, int column);
     void slot_InsertAlarmInfo(long eventId);
     void slot_btndoneclick();
     void slot_btnHandelclick();

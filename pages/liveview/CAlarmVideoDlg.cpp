@@ -4,9 +4,9 @@
 #include "app/CInitLanguage.h"
 #include "app/CPlayWndInfo.h"
 #include "app/ToolFunctions.h"
+#include "engine/CDeviceRef.h"
 #include "engine/LogicMsgIds.h"
 #include "model/CAlarmLinkEvent.h"
-#include "model/CDataCenter.h"
 #include "model/CStorageIndex.h"
 #include "platform/ddraw/FrameWindow.h"
 #include "platform/videownd/CVideoWnd.h"
@@ -41,24 +41,6 @@ QLabel *Label(QWidget *parent, const char *name)
     label->setObjectName(QString::fromLatin1(name));
     return label;
 }
-
-// A device record with its reference, released with the holder.
-class DeviceHold
-{
-public:
-    explicit DeviceHold(int devId) : m_device(CDataCenter::GetInstance()->FindDevice(devId)) {}
-    ~DeviceHold()
-    {
-        if (m_device)
-            m_device->Release();
-    }
-    DeviceHold(const DeviceHold &) = delete;
-    DeviceHold &operator=(const DeviceHold &) = delete;
-    DEVICE_INFO *get() const { return m_device; }
-
-private:
-    DEVICE_INFO *m_device;
-};
 
 int64_t Now()
 {
@@ -139,6 +121,8 @@ CAlarmVideoDlg::CAlarmVideoDlg(QWidget *parent) : CTitleDialog(parent, false)
     // The decoder link's answer (onLinkWallResponse) is connected where the configuration
     // controller is made.
     connect(m_pVideoWnd, &CVideoWnd::sig_OnWndBtnClick, this, &CAlarmVideoDlg::slot_OnWndBtnClicked);
+    // Queued: the title is sent with the alarm-record lock held, often from the pump thread.
+    connect(this, &CAlarmVideoDlg::sig_setWndTitle, m_pVideoWnd, &CVideoWnd::SetTitle, Qt::QueuedConnection);
     connect(this, &CAlarmVideoDlg::sig_setShowWndNo, this, &CAlarmVideoDlg::slot_setShowWndNo);
     connect(m_ckbpopup, &QCheckBox::clicked, this, &CAlarmVideoDlg::slot_Popup);
     connect(this, &CAlarmVideoDlg::sig_setAlarmText, this, &CAlarmVideoDlg::slot_setAlarmText);
@@ -210,8 +194,8 @@ int CAlarmVideoDlg::ShowAlarmLinkVideo(int, int deviceId, int channel, int alarm
 {
     if (!linkage || m_bStopRefresh.load())
         return -1;
-    DeviceHold device(deviceId);
-    if (!device.get())
+    CDeviceRef device(deviceId);
+    if (!device)
         return -1;
     const QString name = LiveWindowWalk::DeviceLabel(device.get());
     CAppContext *context = CAppContext::GetInstance();
@@ -263,10 +247,10 @@ void CAlarmVideoDlg::OpenAlarmVideo(const AlarmLinkPolicy &policy, int wnd, bool
     CPlayWndInfo *rec = CAppContext::GetInstance()->GetAlarmWnd(wnd);
     if (!rec)
         return;
-    DeviceHold device(int(policy.DevID));
-    if (!device.get())
+    CDeviceRef device(int(policy.DevID));
+    if (!device)
         return;
-    const int stream = device.get()->bIp >= P2P_CONNECT ? 2 : policy.Stream;
+    const int stream = device->bIp >= P2P_CONNECT ? 2 : policy.Stream;
     Inner_Msg_t open;
     open.msgId = MSG_REALPLAY_OPEN;
     open.kind = MSG_KIND_NOTIFY;
@@ -279,7 +263,7 @@ void CAlarmVideoDlg::OpenAlarmVideo(const AlarmLinkPolicy &policy, int wnd, bool
     open.param[MSG_PARAM_DEVICE] = int(policy.DevID);
     open.param[7] = capture ? 1 : 0;
     open.param[8] = wnd;
-    if (device.get()->loginHandle != 0) {
+    if (device->loginHandle != 0) {
         rec->m_nDeviceId = int(policy.DevID);
         rec->m_nChannel = policy.Channel;
         // The stream asked for, so that the same channel in two windows is told apart.

@@ -1,25 +1,17 @@
 #include "pages/liveview/CDeviceFacts.h"
 
-#include "model/CDataCenter.h"
-
-namespace {
-QString Text(const char *field, int size)
-{
-    return QString::fromUtf8(field, int(qstrnlen(field, size)));
-}
-}
+#include "engine/CDeviceRef.h"
+#include "video/LiveWindowWalk.h"
 
 bool CDeviceFacts::Read(int deviceId)
 {
-    DEVICE_INFO *device = CDataCenter::GetInstance()->FindDevice(deviceId);
+    const CDeviceRef device(deviceId);
     if (!device)
         return false;
     {
-        DEVICE_INFO::FieldLock fields(*device);
+        DEVICE_INFO::FieldLock fields(*device.get());
         id = device->ID;
-        label = Text(device->DevName, sizeof device->DevName);
-        if (label.isEmpty())
-            label = Text(device->Adress, sizeof device->Adress);
+        label = LiveWindowWalk::DeviceLabel(device.get());
         groupId = device->OrgID;
         devType = device->DevType;
         fac = device->DevFac;
@@ -34,18 +26,14 @@ bool CDeviceFacts::Read(int deviceId)
         statusCode = device->LoginInfo36;
         treeItem = device->treeItem;
     }
-    device->Release();
     return true;
 }
 
 void CDeviceFacts::RecordTreeItem(int deviceId, void *item)
 {
-    DEVICE_INFO *device = CDataCenter::GetInstance()->FindDevice(deviceId);
+    const CDeviceRef device(deviceId);
     if (!device)
         return;
-    {
-        DEVICE_INFO::FieldLock fields(*device);
-        device->treeItem = item;
-    }
-    device->Release();
+    DEVICE_INFO::FieldLock fields(*device.get());
+    device->treeItem = item;
 }

@@ -12,7 +12,7 @@
 #include "pages/liveview/CDeviceTreeOps.h"
 #include "pages/liveview/CDeviceTreeWindowStep.h"
 #include "pages/liveview/COrgTreeItem.h"
-#include "widgets/CInformation.h"
+#include "widgets/InformationBox.h"
 
 namespace {
 using Step = CDeviceTreeWindowStep;
@@ -63,12 +63,7 @@ void CDeviceTreeCommands::SetOps(CDeviceTreeOps *ops)
 
 bool CDeviceTreeCommands::Ask(const char *key)
 {
-    CInformation box;
-    box.resize(325, 169);
-    box.setModal(true);
-    box.setText(CInitLanguage::GetInstance()->translate(QString::fromLatin1(key)));
-    box.showCancelButton();
-    return box.exec() == 1;
+    return InformationBox::Ask(CInitLanguage::GetInstance()->translate(QString::fromLatin1(key))) == 1;
 }
 
 CPlayWndInfo *CDeviceTreeCommands::WindowRecord(int index) const

@@ -12,7 +12,8 @@
 #include "platform/videownd/CVideoWnd.h"
 #include "video/CDecodeChannelMgr.h"
 #include "video/CRealPlayHandle.h"
-#include "widgets/CInformation.h"
+#include "widgets/InformationBox.h"
+#include "widgets/ComboRows.h"
 
 #include <QComboBox>
 #include <QDateTime>
@@ -20,8 +21,6 @@
 #include <QFrame>
 #include <QGridLayout>
 #include <QHBoxLayout>
-#include <QIcon>
-#include <QPixmap>
 #include <QPushButton>
 #include <QVBoxLayout>
 #include <QtDebug>
@@ -209,13 +208,9 @@ void CLiveViewWidget::BuildToolStrip()
 
     m_cmbScale = new QComboBox(this);
     m_cmbScale->setObjectName(QStringLiteral("cmbScale"));
-    m_cmbScale->setIconSize(QSize(1, 24));
-    QPixmap spacer(1, 24);
-    spacer.fill(Qt::transparent);
     for (int i = 0; i < CLiveViewRules::SCALE_ITEMS; ++i) {
         const QString text = CLiveViewRules::ScaleText(i);
-        m_cmbScale->addItem(QIcon(spacer), i < 2 ? tr_(text.toLatin1().constData()) : text,
-                            CLiveViewRules::ScaleValue(i));
+        AddComboRow(m_cmbScale, i < 2 ? tr_(text.toLatin1().constData()) : text, CLiveViewRules::ScaleValue(i));
     }
     const int saved = CAppContext::GetInstance()->m_nScale;
     slot_cmbScaleChanged(saved);
@@ -631,9 +626,7 @@ void CLiveViewWidget::ToggleRecord(CPlayWndInfo *wnd)
                                                                     : nullptr;
     if (!key)
         return;
-    CInformation box;
-    box.setText(tr_(key));
-    box.exec();
+    InformationBox::Show(tr_(key));
 }
 
 QString CLiveViewWidget::SnapshotPathFor(const CPlayWndInfo *wnd) const
@@ -696,10 +689,7 @@ void CLiveViewWidget::CloseVideoWindow(CPlayWndInfo *wnd)
 {
     bool close = true;
     if (wnd->m_bRecording) {
-        CInformation box;
-        box.setText(tr_("LiveView.This operation will stop local record,continue or not?"));
-        box.showCancelButton();
-        close = box.exec() == 1;
+        close = InformationBox::Ask(tr_("LiveView.This operation will stop local record,continue or not?")) == 1;
     }
     if (close)
         Controller()->CloseWindow(CLiveViewRules::WindowId(m_nPageIndex, wnd->m_nIndex), CRealPlayHandle::KIND_LIVE);

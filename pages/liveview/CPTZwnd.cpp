@@ -11,9 +11,9 @@
 #include "video/CRealPlayHandle.h"
 #include "widgets/CPTZButtons.h"
 #include "widgets/CPushButton.h"
+#include "widgets/ComboRows.h"
 #include "widgets/InformationBox.h"
 
-#include <QPixmap>
 #include <cstring>
 #include <memory>
 #include <QRegularExpressionValidator>
@@ -34,20 +34,10 @@ CAppContext *Context()
     return CAppContext::GetInstance();
 }
 
-// Every row 24 pixels high: a transparent 1 x 24 icon on each entry.
-QIcon RowIcon()
-{
-    QPixmap pixmap(1, 24);
-    pixmap.fill(Qt::transparent);
-    return QIcon(pixmap);
-}
-
 void FillNumbers(QComboBox *combo, int count)
 {
-    combo->setIconSize(QSize(1, 24));
-    const QIcon icon = RowIcon();
     for (int i = 1; i <= count; ++i)
-        combo->addItem(icon, QString::number(i));
+        AddComboRow(combo, QString::number(i));
 }
 
 // The active window of a page when it shows live video; null otherwise.
@@ -86,13 +76,11 @@ CPTZwnd::CPTZwnd(int page, QWidget *parent)
     ui.StepSlider->setSingleStep(1);
     ui.StepSlider->setValue(1);
 
-    ui.comFunlist->setIconSize(QSize(1, 24));
-    const QIcon icon = RowIcon();
     for (const QString &key : {QStringLiteral("LiveView.Prewset point"), QStringLiteral("LiveView.Tour"),
                                QStringLiteral("LiveView.Pan"), QStringLiteral("LiveView.Scan"),
                                QStringLiteral("LiveView.Patten"), QStringLiteral("LiveView.Aux"),
                                QStringLiteral("LiveView.Auto Fous")})
-        ui.comFunlist->addItem(icon, Lang()->translate(key));
+        AddComboRow(ui.comFunlist, Lang()->translate(key));
     ui.comFunlist->setCurrentIndex(0);
     ui.FunWidget->setCurrentIndex(0);
 

@@ -6,6 +6,7 @@
 #include "engine/LogicMsgIds.h"
 #include "model/CDataCenter.h"
 #include "video/CRealPlayHandle.h"
+#include "widgets/ComboRows.h"
 #include "widgets/InformationBox.h"
 
 #include <QComboBox>
@@ -13,7 +14,6 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
-#include <QPixmap>
 #include <QPushButton>
 #include <QStackedWidget>
 #include <QTableWidget>
@@ -47,11 +47,8 @@ CToollistdialog::CToollistdialog(int page, QWidget *parent)
 {
     BuildForm();
     setTitle(Lang()->translate(QStringLiteral("LiveView.Tour List")));
-    m_pComTourID->setIconSize(QSize(1, 24));
-    QPixmap pixmap(1, 24);
-    pixmap.fill(Qt::transparent);
     for (int i = 1; i <= TOUR_COUNT; ++i)
-        m_pComTourID->addItem(QIcon(pixmap), QString::number(i));
+        AddComboRow(m_pComTourID, QString::number(i));
     for (QTableWidget *table : m_pTables)
         PrepareTable(table);
     connect(m_pComTourID, QOverload<int>::of(&QComboBox::currentIndexChanged), this, &CToollistdialog::comTourIDChanged);
@@ -172,12 +169,6 @@ void CToollistdialog::AppendRow(QTableWidget *table, int preset, int dwell, int 
     connect(btndelete, &QPushButton::clicked, this, &CToollistdialog::btnDelete_click);
 }
 
-void CToollistdialog::Relayout(QTableWidget *table)
-{
-    table->insertRow(table->rowCount());
-    table->removeRow(table->rowCount() - 1);
-}
-
 void CToollistdialog::SelectTour(int index)
 {
     m_pComTourID->setCurrentIndex(index);
@@ -269,7 +260,7 @@ void CToollistdialog::btnAdd_click()
     if (!table)
         return;
     AppendRow(table, DEFAULT_PRESET, DEFAULT_DWELL, -1);
-    Relayout(table);
+    table->doItemsLayout();
 }
 
 void CToollistdialog::btnDelete_click()
@@ -289,7 +280,7 @@ void CToollistdialog::btnDelete_click()
             break;
         }
     }
-    Relayout(table);
+    table->doItemsLayout();
 }
 
 void CToollistdialog::btnOk_click()

@@ -48,8 +48,6 @@ private:
     void BuildForm();
     void PrepareTable(QTableWidget *table);
     void AppendRow(QTableWidget *table, int preset, int dwell, int pointNo);
-    // Makes the table lay itself out again after a change of rows.
-    static void Relayout(QTableWidget *table);
     // The window record of the page's active window when it is the one the request was for.
     bool RequestIsForActiveWindow(const Inner_Msg_t &request, int *deviceId, int *channel) const;
 

@@ -90,6 +90,23 @@ private slots:
         }
         QCOMPARE(xs, (QList<int>{1, 27, 53, 79}));
     }
+
+    // The octets are frameless from the start and follow a resize before any paint.
+    void octetsFollowAResize()
+    {
+        CIPLineEdit edit;
+        for (int i = 0; i < 4; ++i)
+            QVERIFY(!edit.octet(i)->hasFrame());
+        edit.resize(105, 24);
+        edit.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&edit));
+        edit.resize(141, 30);
+        QList<QRect> cells;
+        for (int i = 0; i < 4; ++i)
+            cells << edit.octet(i)->geometry();
+        QCOMPARE(cells, (QList<QRect>{QRect(1, 1, 34, 28), QRect(36, 1, 34, 28), QRect(71, 1, 34, 28),
+                                      QRect(106, 1, 34, 28)}));
+    }
 };
 
 QTEST_MAIN(TestIPLineEdit)

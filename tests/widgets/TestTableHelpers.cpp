@@ -44,6 +44,19 @@ class TestTableHelpers : public QObject
         QString Label(const char *name) const { return pager.findChild<QLabel *>(QLatin1String(name))->text(); }
     };
 
+    // The columns where two pictures differ; an empty range (first > last) when they are alike.
+    static QPair<int, int> ChangedColumns(const QImage &a, const QImage &b)
+    {
+        int first = a.width(), last = -1;
+        for (int y = 0; y < a.height(); ++y)
+            for (int x = 0; x < a.width(); ++x)
+                if (a.pixel(x, y) != b.pixel(x, y)) {
+                    first = qMin(first, x);
+                    last = qMax(last, x);
+                }
+        return qMakePair(first, last);
+    }
+
 private slots:
     void initTestCase() { QVERIFY(WidgetSkin::Setup(1)); }
 
@@ -76,6 +89,88 @@ private slots:
         Setup s(0);
         QCOMPARE(s.Label("labPageRowCount"), QStringLiteral("0"));
         QCOMPARE(s.Label("labPage"), QStringLiteral("1/1"));
+    }
+
+    // Scrolled sideways, the box is drawn in its column, where a press on it lands.
+    void headerBoxFollowsAHorizontalScroll()
+    {
+        QTableWidget table(2, 4);
+        auto *header = new CCheckBoxHeaderView(1, Qt::Horizontal, &table);
+        table.setHorizontalHeader(header);
+        for (int c = 0; c < 4; ++c)
+            table.setColumnWidth(c, 150);
+        table.setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
+        table.resize(300, 150);
+        table.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&table));
+        table.horizontalScrollBar()->setValue(100);
+        QCOMPARE(header->offset(), 100);
+        header->setChecked(Qt::Unchecked);
+        const QImage off = header->viewport()->grab().toImage();
+        header->setChecked(Qt::Checked);
+        const QImage on = header->viewport()->grab().toImage();
+        const QPair<int, int> changed = ChangedColumns(off, on);
+        const int left = header->sectionViewportPosition(1) + 16;
+        QVERIFY2(changed.first >= left && changed.second < left + 15 && changed.first <= changed.second,
+                 qPrintable(QStringLiteral("box drawn in columns %1..%2, its place %3..%4")
+                                .arg(changed.first).arg(changed.second).arg(left).arg(left + 14)));
+    }
+
+    // Inserts, removals and sorts renumber the rows below them by themselves, and no number
+    // written counts as a change of a check mark.
+    void numbersFollowTheRowsWithoutAPaint()
+    {
+        Setup s(4);
+        auto numbers = [&s] {
+            QStringList texts;
+            for (int r = 0; r < s.table.rowCount(); ++r)
+                texts << (s.table.item(r, 0) ? s.table.item(r, 0)->text() : QStringLiteral("-"));
+            return texts;
+        };
+        QSignalSpy changes(&s.table, &QTableWidget::cellChanged);
+        s.table.sortItems(1, Qt::AscendingOrder);
+        QCOMPARE(numbers(), (QStringList{"1", "2", "3", "4"}));
+        s.table.removeRow(1);
+        QCOMPARE(numbers(), (QStringList{"1", "2", "3"}));
+        s.table.insertRow(0);
+        QCOMPARE(numbers(), (QStringList{"-", "2", "3", "4"}));
+        s.table.grab();
+        QCOMPARE(changes.size(), 0);
+    }
+
+    // The installed header's box follows column 0; checking all is one header update, no
+    // cellChanged a row.
+    void checkHeaderFollowsColumnZero()
+    {
+        CPortTable table;
+        auto *header = new CCheckBoxHeaderView(0, Qt::Horizontal, &table);
+        table.setColumnCount(2);
+        table.setCheckHeader(header);
+        QCOMPARE(table.horizontalHeader(), static_cast<QHeaderView *>(header));
+        table.setRowCount(3);
+        for (int r = 0; r < 2; ++r) {
+            auto *check = new QTableWidgetItem;
+            check->setCheckState(Qt::Unchecked);
+            table.setItem(r, 0, check);
+        }
+        QCOMPARE(header->checkState(), int(Qt::Unchecked));
+        table.item(0, 0)->setCheckState(Qt::Checked);
+        QCOMPARE(header->checkState(), int(Qt::PartiallyChecked));
+        table.item(1, 0)->setCheckState(Qt::Checked);
+        QCOMPARE(header->checkState(), int(Qt::PartiallyChecked)); // the row without an item
+        table.setItem(2, 0, new QTableWidgetItem);
+        table.item(2, 0)->setCheckState(Qt::Checked);
+        QCOMPARE(header->checkState(), int(Qt::Checked));
+
+        QSignalSpy changes(&table, &QTableWidget::cellChanged);
+        emit header->sig_HeardCheck(false);
+        QCOMPARE(changes.size(), 0);
+        for (int r = 0; r < 3; ++r)
+            QCOMPARE(table.item(r, 0)->checkState(), Qt::Unchecked);
+        QCOMPARE(header->checkState(), int(Qt::Unchecked));
+        table.slot_setAllChecked(true);
+        QCOMPARE(header->checkState(), int(Qt::Checked));
+        QCOMPARE(changes.size(), 0);
     }
 
     void headerChecksAllAndNumbersFollowASort()

@@ -116,6 +116,19 @@ private slots:
         QCOMPARE(LoginButton(page.tableAll(), 0)->toolTip(), QStringLiteral("Login"));
     }
 
+    // The ids and button pointers stay out of the roles the views and delegates read.
+    void rowDataLeavesQtsRolesAlone()
+    {
+        CDevicesWidget page;
+        QTableWidget *all = page.tableAll();
+        for (int row = 0; row < all->rowCount(); ++row)
+            for (int column = 0; column < all->columnCount(); ++column)
+                if (const QTableWidgetItem *item = all->item(row, column))
+                    for (int role : {int(Qt::WhatsThisRole), int(Qt::FontRole)})
+                        QVERIFY2(!item->data(role).isValid(), qPrintable(QStringLiteral("row %1 column %2 role %3")
+                                                                            .arg(row).arg(column).arg(role)));
+    }
+
     void rowsAndCountsFollowTheMainWindow()
     {
         CDevicesWidget page;
@@ -238,8 +251,11 @@ private slots:
         all->item(0, CDevicesWidget::COL_NAME)->setText(QStringLiteral("renamed"));
         QCOMPARE(header->checkState(), int(Qt::PartiallyChecked));
 
-        // A press on the box from partly checked ticks every row, a second one unticks them.
+        // A press on the box from partly checked ticks every row, a second one unticks them; the
+        // rows are written without a recount each.
+        QSignalSpy changes(all, &QTableWidget::cellChanged);
         PressHeader(page, CDevicesWidget::COL_NO);
+        QCOMPARE(changes.size(), 0);
         QCOMPARE(header->checkState(), int(Qt::Checked));
         for (int row = 0; row < 3; ++row)
             QCOMPARE(all->item(row, 0)->checkState(), Qt::Checked);

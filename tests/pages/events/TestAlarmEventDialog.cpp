@@ -35,6 +35,9 @@ private slots:
         SetUnhandled(count);
         dialog.UpdateAlarmCount();
         QCOMPARE(dialog.CountLabel()->text(), text);
+        // The same text from the start, before the first tick.
+        CAlarmEventDialog fresh;
+        QCOMPARE(fresh.CountLabel()->text(), text);
     }
 
     void blinksOnlyWhileAlarmsAreUnhandled()

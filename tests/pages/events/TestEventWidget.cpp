@@ -4,6 +4,7 @@
 #include <QDateTime>
 #include <QLabel>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QtTest>
 #include <thread>
 
@@ -87,6 +88,19 @@ private slots:
     {
         delete m_page;
         m_page = nullptr;
+    }
+
+    // The pager measures the table's scroll range right after an alarm: the new row is laid
+    // out by then, as the view has it once settled.
+    void pagerMeasuresTheNewRow()
+    {
+        QScrollBar *bar = Table()->verticalScrollBar();
+        for (int i = 0; i < 30; ++i) {
+            Arrive(Alarm(m_gate, 0, 1));
+            const int measured = bar->maximum();
+            QCoreApplication::processEvents();
+            QCOMPARE(measured, bar->maximum());
+        }
     }
 
     void rowShowsTheAlarm_data()

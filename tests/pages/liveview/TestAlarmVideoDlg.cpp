@@ -4,6 +4,7 @@
 #include <QLabel>
 #include <QtTest>
 #include <memory>
+#include <thread>
 
 #include "app/CAppContext.h"
 #include "app/CPlayWndInfo.h"
@@ -166,12 +167,27 @@ private slots:
         QFETCH(int, type);
         QFETCH(QString, typeText);
         QSignalSpy titles(m_dlg, &CAlarmVideoDlg::sig_setWndTitle);
+        m_dlg->Grid()->SetTitle(1, QStringLiteral("before"));
         auto e = Linkage({Policy(m_unnamed, 0, 1)});
         QCOMPARE(m_dlg->ShowAlarmLinkVideo(1, m_unnamed, 0, type, e.get()), 0);
         QTRY_COMPARE(m_dlg->AlarmTypeLabel()->text(), typeText);
         QCOMPARE(m_dlg->AlarmStrLabel()->text(), QStringLiteral("192.0.2.7/1"));
         QCOMPARE(titles.size(), 1);
         QCOMPARE(titles.first().at(1).toString(), QStringLiteral("192.0.2.7:") + typeText);
+        // The grid's window shows it.
+        QTRY_COMPARE(m_dlg->Grid()->Title(1), QStringLiteral("192.0.2.7:") + typeText);
+    }
+
+    // The main window's pump thread shows the alarms: the title still reaches the grid.
+    void titleFromThePumpThreadReachesTheGrid()
+    {
+        m_dlg->Grid()->SetTitle(7, QString());
+        auto e = Linkage({Policy(m_named, 0, 7)});
+        int result = -1;
+        std::thread pump([&] { result = m_dlg->ShowAlarmLinkVideo(1, m_named, 0, 1, e.get()); });
+        pump.join();
+        QCOMPARE(result, 0);
+        QTRY_COMPARE(m_dlg->Grid()->Title(7), QStringLiteral("Gate:[Motion]"));
     }
 
     void soundOnlyWhenLinkedAndSwitchedOn_data()
