@@ -381,26 +381,29 @@ void CPlayBackWidget::SetLayout(int n)
 void CPlayBackWidget::slot_StartTimePlayback()
 {
     const int w = ActiveWnd();
-    std::unique_lock<std::recursive_mutex> lock(m_wndMutex);
-    CPlayWndInfo *wnd = Wnd(w);
-    if (!wnd) {
-        lock.unlock();
-        slot_Messagebox(Tr("PlayBack.Please select one Window!"));
-        return;
-    }
-    CPlaybackHandle *handle = Handle();
-    const bool playing = wnd->m_nMode == CPlaybackPageRules::KindDevice || wnd->m_bTimePlayback;
-    if (handle->syncPlayback) {
+    bool known = false;
+    {
+        Lock lock(m_wndMutex);
+        const CPlayWndInfo *wnd = Wnd(w);
+        known = wnd != nullptr;
+        CPlaybackHandle *handle = Handle();
+        const bool playing = wnd && (wnd->m_nMode == CPlaybackPageRules::KindDevice || wnd->m_bTimePlayback);
+        if (known && handle->syncPlayback) {
+            if (playing) {
+                slot_SeekTimePlayback(w);
+                m_pVideoWnd->SetToolBtnEnable(true, true);
+            } else {
+                handle->CloseAllWindows();
+            }
+            return;
+        }
         if (playing) {
             slot_SeekTimePlayback(w);
-            m_pVideoWnd->SetToolBtnEnable(true, true);
-        } else {
-            handle->CloseAllWindows();
+            return;
         }
-        return;
     }
-    if (playing) {
-        slot_SeekTimePlayback(w);
+    if (!known) {
+        slot_Messagebox(Tr("PlayBack.Please select one Window!"));
         return;
     }
     if (!bDeviceTab)
@@ -409,11 +412,15 @@ void CPlayBackWidget::slot_StartTimePlayback()
     m_pVideoWnd->GetSelectedTime(hour, minute, second, r1, r2, r3);
     std::vector<TimePlaybackInfo> records(CPlaybackPageRules::Windows);
     bool multi = false;
-    // The Device panel's checked channels at that time of its searched day.
+    // The Device panel's checked channels at that time of its searched day. It reads no window
+    // record and may run a modal box: the pump thread's answers need the lock meanwhile.
     const int n = TimePlayList(records, hour, minute, second, &multi);
     if (n <= 0)
         return;
+    Lock lock(m_wndMutex);
+    CPlaybackHandle *handle = Handle();
     if (!multi) {
+        const CPlayWndInfo *wnd = Wnd(w);
         TimePlaybackInfo &first = records[0];
         first.windowIndex = w;
         first.window = reinterpret_cast<intptr_t>(wnd->m_pWnd);

@@ -2,6 +2,7 @@
 // posts: the answers and notifications of the pump thread, the window buttons, the context menu,
 // snapshot names and the time clip. The simulator tests are in TestPlaybackPageSim.
 #include <QtTest>
+#include <future>
 #include <thread>
 
 #include "app/CAppContext.h"
@@ -501,6 +502,39 @@ private slots:
         QCOMPARE(CDialogSeam::takeShown().size(), 2);
         store->RemoveRecordResult(9002);
         store->RemoveRecordQuery(9002);
+    }
+
+    // A double click on the day bar with no channel to play tells so in a box; the pump thread's
+    // answers go on while it is open.
+    void dayBarBoxLeavesThePumpFree()
+    {
+        CDialogSeam::Scope seam;
+        Activate(6);
+        Inner_Msg_t seek;
+        seek.msgId = MSG_PB_SEEK;
+        seek.param[3] = -1;
+        seek.param[8] = -1;
+        std::promise<void> answered;
+        std::future<void> done = answered.get_future();
+        std::thread pump;
+        bool pumpRan = false;
+        CDialogSeam::answerWith([&](QDialog *) {
+            pump = std::thread([&] {
+                m_page->OnLogicMsgAck(seek, ReplyTo(seek));
+                answered.set_value();
+            });
+            // A pump stuck behind the page's lock is a failure, not a hang.
+            pumpRan = done.wait_for(std::chrono::seconds(20)) == std::future_status::ready;
+            return 1;
+        });
+        emit Grid()->sig_TimerSliderdbClicked(6);
+        if (pump.joinable())
+            pump.join();
+        const QList<CDialogSeam::Shown> shown = CDialogSeam::takeShown();
+        QCOMPARE(shown.size(), 1);
+        QCOMPARE(shown[0].text, QStringLiteral("PlayBack.Please select channel to play!"));
+        QVERIFY(pumpRan);
+        QVERIFY(m_host.posted.isEmpty());
     }
 
     // Rows handed to the results dialog are its own: the store's list may go at once.
