@@ -635,20 +635,36 @@ void CDownloadDialog::PauseCheckedRows(bool pause)
     }
 }
 
-void CDownloadDialog::DeleteTaskRow(int row, bool exporting)
+int CDownloadDialog::RowOfTask(QTableWidget *table, int id) const
+{
+    for (int row = 0; row < table->rowCount(); ++row)
+        if (const QTableWidgetItem *item = table->item(row, 0))
+            if (item->data(RoleTaskId).toInt() == id)
+                return row;
+    return -1;
+}
+
+void CDownloadDialog::DeleteTask(int id, bool exporting)
 {
     QTableWidget *table = exporting ? tablefile_1 : tablefile_2;
-    QTableWidgetItem *item = table->item(row, 0);
-    if (!item)
-        return;
-    const int id = item->data(RoleTaskId).toInt();
     DownloadTask *task = FindTask(id);
     if (task && task->nState == DownloadTask::Downloading) {
         if (InformationBox::Ask(Tr("Playback.This item is loading now,are you sure to stop it?")) != 1)
             return;
-        StopDownload(*task);
-        m_bBusy = false;
+        // The box's event loop may have let the download end (its row gone to the Exported table)
+        // and the next one start: only a row still there and still running is stopped.
+        task = FindTask(id);
+        const int row = RowOfTask(table, id);
+        if (row < 0)
+            return;
+        if (task && task->nState == DownloadTask::Downloading && m_bBusy && row == m_nCurRow) {
+            StopDownload(*task);
+            m_bBusy = false;
+        }
     }
+    const int row = RowOfTask(table, id);
+    if (row < 0)
+        return;
     // Nothing reads a task once its row is gone.
     RemoveTask(id);
     {
@@ -668,21 +684,26 @@ void CDownloadDialog::btnDelete_click()
     const bool exporting = Expordetab->currentIndex() == 0;
     QTableWidget *table = exporting ? tablefile_1 : tablefile_2;
     const int row = RowOfButton(table, sender());
-    if (row < 0)
+    const QTableWidgetItem *item = row < 0 ? nullptr : table->item(row, 0);
+    if (!item)
         return;
     table->selectRow(row);
-    DeleteTaskRow(row, exporting);
+    DeleteTask(item->data(RoleTaskId).toInt(), exporting);
 }
 
 void CDownloadDialog::btnDelete1_click()
 {
     const bool exporting = Expordetab->currentIndex() == 0;
     QTableWidget *table = exporting ? tablefile_1 : tablefile_2;
+    // By task id: a question about the running task lets rows come and go.
+    QList<int> checked;
     for (int row = table->rowCount() - 1; row >= 0; --row) {
-        QTableWidgetItem *item = table->item(row, 0);
+        const QTableWidgetItem *item = table->item(row, 0);
         if (item && item->checkState() == Qt::Checked)
-            DeleteTaskRow(row, exporting);
+            checked << item->data(RoleTaskId).toInt();
     }
+    for (int id : checked)
+        DeleteTask(id, exporting);
 }
 
 // ---- finished files

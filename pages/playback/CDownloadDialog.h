@@ -88,7 +88,8 @@ private:
     void MarkFailed(int row, DownloadTask *task);
     void SetTaskPaused(bool pause, int row);
     void PauseCheckedRows(bool pause);
-    void DeleteTaskRow(int row, bool exporting);
+    void DeleteTask(int id, bool exporting);
+    int RowOfTask(QTableWidget *table, int id) const;
     void StopDownload(const DownloadTask &task);
     void FinishCurrent();
     void RefreshTable(QTableWidget *table);

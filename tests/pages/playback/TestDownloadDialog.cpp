@@ -291,6 +291,56 @@ private slots:
         QVERIFY(CDialogSeam::takeShown().isEmpty());
     }
 
+    // The question about the running task runs an event loop: the download may end meanwhile and
+    // the next one start. The answer then stops nothing and deletes no other task's row.
+    void deleteAfterTheRunningTaskEnded_data()
+    {
+        QTest::addColumn<bool>("checkedRows");
+        QTest::newRow("row button") << false;
+        QTest::newRow("checked rows") << true;
+    }
+    void deleteAfterTheRunningTaskEnded()
+    {
+        QFETCH(bool, checkedRows);
+        CDialogSeam::Scope seam;
+        CDownloadDialog d(nullptr);
+        QVERIFY(d.AddDownloadTask(Task(Recorder, 0, Stamp(9, 0, 0))));
+        QVERIFY(d.AddDownloadTask(Task(Recorder, 1, Stamp(9, 1, 0))));
+        QTableWidget *exporting = d.exportingTable();
+        const int firstId = exporting->item(0, 0)->data(CDownloadDialog::RoleTaskId).toInt();
+        const int secondId = exporting->item(1, 0)->data(CDownloadDialog::RoleTaskId).toInt();
+        d.StartNextTask();
+        DownloadTask *first = d.FindTask(firstId);
+        CDialogSeam::answerWith([&](QDialog *) {
+            d.slot_DownLoadPose(ulong(first->lPlayID), 10000, 0);
+            d.StartNextTask();
+            return 1;
+        });
+        Posts().posted.clear();
+        if (checkedRows) {
+            exporting->item(0, 0)->setCheckState(Qt::Checked);
+            QTest::mouseClick(d.findChild<QPushButton *>(QStringLiteral("btndelete_1")), Qt::LeftButton);
+        } else {
+            QTest::mouseClick(exporting->cellWidget(0, 5)->findChild<QPushButton *>(QStringLiteral("btnDelete")),
+                              Qt::LeftButton);
+        }
+        QCOMPARE(CDialogSeam::takeShown().size(), 1);
+        // The second runs on, alone, with its row.
+        DownloadTask *second = d.FindTask(secondId);
+        QVERIFY(second);
+        QCOMPARE(second->nState, int(DownloadTask::Downloading));
+        QVERIFY(d.Busy());
+        QCOMPARE(exporting->rowCount(), 1);
+        QCOMPARE(exporting->item(0, 0)->data(CDownloadDialog::RoleTaskId).toInt(), secondId);
+        QCOMPARE(d.CurrentRow(), 0);
+        for (const Inner_Msg_t &stop : Posts().Of(MSG_PB_STOP))
+            QVERIFY(int(stop.param[0]) != second->lPlayID);
+        // The first's finished row still reads its task.
+        QCOMPARE(d.exportedTable()->rowCount(), 1);
+        QCOMPARE(d.FindTask(firstId), first);
+        QCOMPARE(first->nState, int(DownloadTask::Done));
+    }
+
     void columnWidths()
     {
         CDownloadDialog d(nullptr);
