@@ -6,7 +6,6 @@
 #include <QFileInfo>
 #include <QHBoxLayout>
 #include <QHeaderView>
-#include <QMutexLocker>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QTabWidget>
@@ -250,7 +249,6 @@ bool CDownloadDialog::AddDownloadTask(DownloadTask *task)
 {
     if (!task)
         return false;
-    QMutexLocker lock(&m_mutex);
     CDeviceRef device(task->nDevID);
     if (!device)
         return false;
@@ -325,7 +323,6 @@ void CDownloadDialog::timerEvent(QTimerEvent *event)
 
 void CDownloadDialog::StartNextTask()
 {
-    QMutexLocker lock(&m_mutex);
     if (m_bBusy)
         return;
     const int rows = tablefile_1->rowCount();
@@ -437,7 +434,6 @@ void CDownloadDialog::RefreshTable(QTableWidget *table)
 
 void CDownloadDialog::slot_DownLoadPose(ulong lPlayID, int nPose, ulong Total)
 {
-    QMutexLocker lock(&m_mutex);
     if (!m_bBusy || m_nCurRow < 0)
         return;
     QTableWidgetItem *item = tablefile_1->item(m_nCurRow, 0);
@@ -468,7 +464,7 @@ void CDownloadDialog::slot_DownLoadPose(ulong lPlayID, int nPose, ulong Total)
     }
 }
 
-// Under m_mutex: the current row moves to the Exported table.
+// The current row moves to the Exported table.
 void CDownloadDialog::FinishCurrent()
 {
     const int row = m_nCurRow;
@@ -519,7 +515,6 @@ void CDownloadDialog::FlushDownLoadStatus(ulong lPlayID, int nType, QString)
     // cannot download a time span, say); kept as running it would hold the queue for good.
     if (nType != 4 && nType != 0)
         return;
-    QMutexLocker lock(&m_mutex);
     for (int row = 0; row < tablefile_1->rowCount(); ++row) {
         QTableWidgetItem *item = tablefile_1->item(row, 0);
         DownloadTask *task = TaskOfItem(item);

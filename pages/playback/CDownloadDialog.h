@@ -1,7 +1,6 @@
 #pragma once
 
 #include <QMap>
-#include <QMutex>
 #include <QString>
 
 #include "model/DownloadTask.h"
@@ -106,7 +105,6 @@ private:
     CPortTable *tablefile_2 = nullptr;
 
     QMap<int, DownloadTask *> m_tasks;
-    QMutex m_mutex; // the map and the Exporting table
     bool m_bBusy = false;
     int m_nTimerId = 0;
     int m_nCurRow = -1;

@@ -39,8 +39,11 @@ int CPlayBackWidget::OnLogicMsgAck(const Inner_Msg_t &request, const Inner_Msg_t
 {
     switch (request.msgId) {
     case MSG_PB_QUERY_FILE:
-        OnRecordQueryAnswer(request, reply);
+        // The Device panel's search chain (its cursor and last request id) is GUI-thread data.
+        QMetaObject::invokeMethod(this, [this, request, reply] { OnRecordQueryAnswer(request, reply); },
+                                  Qt::AutoConnection);
         break;
+
     case MSG_PB_START:
     case MSG_PB_STOP: {
         Lock lock(m_wndMutex);
@@ -79,12 +82,10 @@ void CPlayBackWidget::OnRecordQueryAnswer(const Inner_Msg_t &request, const Inne
     std::memset(&query, 0, sizeof query);
     const bool stored = store->GetRecordQuery(id, &query) == 0;
     bool deviceSearch = true;
+    QString told;
     if (stored) {
-        {
-            Lock lock(m_wndMutex);
-            lLastDevID = int(query.dwDeviceId);
-            nLastChannel = query.nChannel;
-        }
+        lLastDevID = int(query.dwDeviceId);
+        nLastChannel = query.nChannel;
         deviceSearch = query.nLocal == 0;
         const QString address = QString::fromUtf8(query.szDeviceAddress,
                                                   int(qstrnlen(query.szDeviceAddress, sizeof query.szDeviceAddress)));
@@ -98,7 +99,7 @@ void CPlayBackWidget::OnRecordQueryAnswer(const Inner_Msg_t &request, const Inne
         }
         RecordResultCopy found;
         if (reply.result != 0) {
-            emit sig_Messagebox(where + Tr("PlayBack.Query Failed!"));
+            told = where + Tr("PlayBack.Query Failed!");
             store->RemoveRecordQuery(id);
             store->RemoveRecordResult(id);
         } else if (store->GetRecordResult(id, &found) != 0) {
@@ -110,11 +111,14 @@ void CPlayBackWidget::OnRecordQueryAnswer(const Inner_Msg_t &request, const Inne
         } else {
             emit sig_ClearSearchResult();
             ClearTimeBar();
-            emit sig_Messagebox(where + Tr(query.bPicture ? "PlayBack.No Picture!" : "PlayBack.No record!"));
+            told = where + Tr(query.bPicture ? "PlayBack.No Picture!" : "PlayBack.No record!");
         }
     }
     if (deviceSearch)
         QueryNextDevice();
+    // Last: the box runs its own event loop, and the next channel's query is on its way already.
+    if (!told.isEmpty())
+        emit sig_Messagebox(told);
 }
 
 int CPlayBackWidget::OnLogicMsgNotify(const Inner_Msg_t &msg)

@@ -4,7 +4,6 @@
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QMutexLocker>
 #include <QPixmap>
 #include <QPushButton>
 #include <QRadioButton>
@@ -95,10 +94,8 @@ CPlaybackMenuwnd::CPlaybackMenuwnd(QWidget *parent, int mode) : QWidget(parent),
     CPlaybackDeviceTree::Rules rules;
     rules.checkable = m_nMode == ModeDevice;
     m_treeRules = new CPlaybackDeviceTree(m_tree, rules, this);
-    connect(m_treeRules, &CPlaybackDeviceTree::sig_channelItemGoing, this, [this](QTreeWidgetItem *item) {
-        QMutexLocker lock(&m_checkedMutex);
-        m_checked.removeAll(item);
-    });
+    connect(m_treeRules, &CPlaybackDeviceTree::sig_channelItemGoing, this,
+            [this](QTreeWidgetItem *item) { m_checked.removeAll(item); });
     m_treeRules->InitGroupTree();
     m_nTimerId = startTimer(TimerMs);
     if (m_nMode == ModeLocal) {
@@ -379,7 +376,6 @@ void CPlaybackMenuwnd::slot_ChangeStream(int)
 
 QList<QTreeWidgetItem *> CPlaybackMenuwnd::CheckedChannels()
 {
-    QMutexLocker lock(&m_checkedMutex);
     return m_checked;
 }
 
@@ -387,27 +383,21 @@ void CPlaybackMenuwnd::slot_itemChange(QTreeWidgetItem *item, int)
 {
     if (m_nMode != ModeDevice || !item || ItemInt(item, CPlaybackDeviceTree::TreeTypeRole) != CPlaybackDeviceTree::Channel)
         return;
-    QTreeWidgetItem *pushedOut = nullptr;
-    {
-        QMutexLocker lock(&m_checkedMutex);
-        if (m_checked.contains(item)) {
-            if (item->checkState(0) != Qt::Checked)
-                m_checked.removeAll(item);
-            return;
-        }
+    if (m_checked.contains(item)) {
         if (item->checkState(0) != Qt::Checked)
-            return;
-        if (m_checked.size() >= MaxChecked)
-            pushedOut = m_checked.takeFirst();
-        m_checked.append(item);
+            m_checked.removeAll(item);
+        return;
     }
+    if (item->checkState(0) != Qt::Checked)
+        return;
+    QTreeWidgetItem *pushedOut = m_checked.size() >= MaxChecked ? m_checked.takeFirst() : nullptr;
+    m_checked.append(item);
     if (pushedOut)
         pushedOut->setCheckState(0, Qt::Unchecked);
 }
 
 void CPlaybackMenuwnd::RemoveCheckedChannels(int devId)
 {
-    QMutexLocker lock(&m_checkedMutex);
     for (int i = m_checked.size() - 1; i >= 0; --i)
         if (ItemInt(m_checked[i], CPlaybackDeviceTree::TreeDeviceRole) == devId)
             m_checked.removeAt(i);
@@ -418,16 +408,8 @@ void CPlaybackMenuwnd::slot_MultiChecked(bool on)
     emit sig_MultiChecked(on);
     if (on)
         return;
-    for (;;) {
-        QTreeWidgetItem *item = nullptr;
-        {
-            QMutexLocker lock(&m_checkedMutex);
-            if (m_checked.isEmpty())
-                break;
-            item = m_checked.takeFirst();
-        }
-        item->setCheckState(0, Qt::Unchecked);
-    }
+    while (!m_checked.isEmpty())
+        m_checked.takeFirst()->setCheckState(0, Qt::Unchecked);
 }
 
 // ---- search
@@ -636,12 +618,7 @@ void CPlaybackMenuwnd::slot_btnSearch()
 
 void CPlaybackMenuwnd::slot_itemClick(QTreeWidgetItem *item, int)
 {
-    bool shown = false;
-    {
-        QMutexLocker lock(&m_checkedMutex);
-        shown = item && m_checked.contains(item) && item->checkState(0) == Qt::Checked;
-    }
-    if (shown)
+    if (item && m_checked.contains(item) && item->checkState(0) == Qt::Checked)
         slot_chanelListChange(item);
 }
 

@@ -121,6 +121,24 @@ class TestPlayBackWidget : public QObject
         return starts.isEmpty() ? 0 : int(starts.last().param[0]);
     }
 
+    // A search of channel 2 of Door at 10.0.0.9 in the store, and the request of its answer.
+    Inner_Msg_t StoredQuery(int id, bool picture, bool local)
+    {
+        RecordQueryInfo q;
+        std::memset(&q, 0, sizeof q);
+        q.bPicture = picture ? 1 : 0;
+        q.nRequestId = id;
+        q.dwDeviceId = uint32_t(m_door);
+        q.nChannel = 1;
+        q.nLocal = local ? 1 : 0;
+        qstrncpy(q.szDeviceAddress, "10.0.0.9", sizeof q.szDeviceAddress);
+        CPlaybackStore::GetInstance()->SetRecordQuery(id, &q);
+        Inner_Msg_t request;
+        request.msgId = MSG_PB_QUERY_FILE;
+        request.param[0] = id;
+        return request;
+    }
+
     int PlayByTime(int wnd, int device = 0, int32_t start = 1700000000, int32_t end = 1700003600)
     {
         TimePlaybackInfo info;
@@ -461,21 +479,7 @@ private slots:
         CDialogSeam::answerResult(1);
         CDialogSeam::answerResult(1);
         CPlaybackStore *store = CPlaybackStore::GetInstance();
-        auto query = [&](int id, bool picture, bool local) {
-            RecordQueryInfo q;
-            std::memset(&q, 0, sizeof q);
-            q.bPicture = picture ? 1 : 0;
-            q.nRequestId = id;
-            q.dwDeviceId = uint32_t(m_door);
-            q.nChannel = 1;
-            q.nLocal = local ? 1 : 0;
-            qstrncpy(q.szDeviceAddress, "10.0.0.9", sizeof q.szDeviceAddress);
-            store->SetRecordQuery(id, &q);
-            Inner_Msg_t request;
-            request.msgId = MSG_PB_QUERY_FILE;
-            request.param[0] = id;
-            return request;
-        };
+        auto query = [this](int id, bool picture, bool local) { return StoredQuery(id, picture, local); };
         QSignalSpy box(m_page, &CPlayBackWidget::sig_Messagebox);
         QSignalSpy enabled(m_page->DevicePanel(), &CPlaybackMenuwnd::sig_EnableSearch);
         RecordQueryInfo gone;
@@ -502,6 +506,24 @@ private slots:
         QCOMPARE(CDialogSeam::takeShown().size(), 2);
         store->RemoveRecordResult(9002);
         store->RemoveRecordQuery(9002);
+    }
+
+    // A search answer from the pump thread is handled in the GUI thread, where the Device panel's
+    // search chain lives.
+    void searchAnswersReachTheGuiThread()
+    {
+        const Inner_Msg_t late = StoredQuery(9003, false, false);
+        QThread *handledIn = nullptr;
+        const QMetaObject::Connection seen = connect(m_page->DevicePanel(), &CPlaybackMenuwnd::sig_EnableSearch, this,
+                                                     [&handledIn] { handledIn = QThread::currentThread(); },
+                                                     Qt::DirectConnection);
+        std::thread pump([this, late] { m_page->OnLogicMsgAck(late, ReplyTo(late)); });
+        pump.join();
+        QTRY_VERIFY(handledIn);
+        disconnect(seen);
+        QCOMPARE(handledIn, QThread::currentThread());
+        RecordQueryInfo gone;
+        QCOMPARE(CPlaybackStore::GetInstance()->GetRecordQuery(9003, &gone), -1);
     }
 
     // A double click on the day bar with no channel to play tells so in a box; the pump thread's
