@@ -401,7 +401,7 @@ bool CDownloadDialog::StartTask(DownloadTask *task, const DEVICE_INFO &device)
         const QString address = QString::fromUtf8(device.Adress, int(strnlen(device.Adress, sizeof device.Adress)));
         const QString name = TimeDownloadName(address, task->nChannel, task->tStart, task->tEnd, ext);
         path = folder + QLatin1Char('/') + name;
-        if (name.isEmpty() || !CPlaybackHandle::GetInstance()->StartTimeDownload(&info, folder))
+        if (name.isEmpty() || !CPlaybackHandle::GetInstance()->StartTimeDownload(&info, path))
             return false;
         task->lPlayID = info.sessionId;
     }

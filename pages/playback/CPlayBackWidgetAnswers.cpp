@@ -160,8 +160,10 @@ void CPlayBackWidget::OnPlayFailure(const Inner_Msg_t &msg)
     }
     case ModeTimeDownload: {
         TimePlaybackInfo info;
-        if (store->GetTimePlayback(playId, &info))
+        if (store->GetTimePlayback(playId, &info)) {
             FlushDownLoadStatus(ulong(info.sessionId), DownloadFailed, GetOperationErrorText(msg));
+            handle->StopTimeDownload(info.sessionId);
+        }
         break;
     }
     default:

@@ -341,6 +341,27 @@ private slots:
         QCOMPARE(first->nState, int(DownloadTask::Done));
     }
 
+    // A time span's download names its file in the download folder, which is the path the engine
+    // gets and the one the list keeps.
+    void timeSpanDownloadNamesItsFile()
+    {
+        CDownloadDialog d(nullptr);
+        VG_Record_File_Info span = Entry(Gate, 2, Stamp(9, 0, 0));
+        span.tEnd = Stamp(9, 30, 0);
+        QVERIFY(d.AddDownloadTask(DownloadTask::FromEntry(span, DownloadTask::KindTimeSpan)));
+        Posts().posted.clear();
+        d.StartNextTask();
+        QVERIFY(d.Busy());
+        const QList<Inner_Msg_t> starts = Posts().Of(MSG_PB_START);
+        QCOMPARE(starts.size(), 1);
+        QCOMPARE(int(starts[0].param[1]), 3);
+        const QFileInfo file(DownloadPath(starts[0]));
+        QCOMPARE(file.fileName(), CDownloadDialog::TimeDownloadName(QStringLiteral("10.0.0.12"), 2, Stamp(9, 0, 0),
+                                                                    Stamp(9, 30, 0), QStringLiteral(".h264")));
+        QCOMPARE(file.absolutePath(), QDir(folder.filePath(QStringLiteral("remote"))).absolutePath());
+        QCOMPARE(TaskOf(d, 0)->strLocalPath, DownloadPath(starts[0]));
+    }
+
     void columnWidths()
     {
         CDownloadDialog d(nullptr);

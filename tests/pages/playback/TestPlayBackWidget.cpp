@@ -359,6 +359,19 @@ private slots:
         QCOMPARE(flushed.size(), 1);
         QCOMPARE(flushed[0].at(1).toInt(), 4);
         QCOMPARE(m_host.Take(MSG_PB_STOP).size(), 1);
+        // A time span's download that failed is stopped as well.
+        TimePlaybackInfo span;
+        span.rangeStart = 1700000000;
+        span.rangeEnd = 1700003600;
+        QVERIFY(CPlaybackHandle::GetInstance()->StartTimeDownload(&span, m_dir.filePath("t.h264")));
+        m_page->OnLogicMsgNotify(Notify(Failure, TimeDownload, span.sessionId, 0));
+        QCOMPARE(flushed.size(), 2);
+        QCOMPARE(flushed[1].at(0).toULongLong(), qulonglong(span.sessionId));
+        QCOMPARE(flushed[1].at(1).toInt(), 4);
+        const QList<Inner_Msg_t> stops = m_host.Take(MSG_PB_STOP);
+        QCOMPARE(stops.size(), 1);
+        QCOMPARE(int(stops[0].param[0]), span.sessionId);
+        QCOMPARE(int(stops[0].param[1]), int(TimeDownload));
         // Unknown play ids change nothing.
         m_page->OnLogicMsgNotify(Notify(Failure, Time, 987654, 0));
         m_page->OnLogicMsgNotify(Notify(Failure, File, 987654, 0));
