@@ -562,13 +562,15 @@ bool CPlaybackHandle::CapturePicture(int window, const char *fileName, int pictu
 bool CPlaybackHandle::SetClipRecord(int window, const char *fileName, int type, bool start)
 {
     CPlayWndInfo *wnd = Window(window);
-    CDecodeChannel *decode = Channel(window);
-    if (!wnd || !decode)
+    if (!wnd)
         return false;
-    wnd->m_bRecording = start;
-    if (start)
-        return decode->StartDataRecord(0, fileName, type);
-    return decode->StopDataRecord(0);
+    CDecodeChannel *decode = Channel(window);
+    bool ok = false;
+    if (decode)
+        ok = start ? decode->StartDataRecord(0, fileName, type) : decode->StopDataRecord(0);
+    // The flag tells a running clip only.
+    wnd->m_bRecording = start && ok;
+    return ok;
 }
 
 bool CPlaybackHandle::SetDrawRect(int window, int x1, int y1, int x2, int y2)

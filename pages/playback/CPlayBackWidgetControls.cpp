@@ -131,7 +131,6 @@ void CPlayBackWidget::OnWndTool(int nWndNo, Btn_type_EX type, CPlayWndInfo *wnd)
     case Btn_Clip:
         if (wnd->m_bRecording) {
             const bool stopped = handle->SetClipRecord(nWndNo, nullptr, 0, false);
-            wnd->m_bRecording = false;
             SetWndButton(nWndNo, Btn_Clip, 0);
             if (stopped)
                 ShowPathToast(wnd->m_strRecordFile, 1);
@@ -141,12 +140,8 @@ void CPlayBackWidget::OnWndTool(int nWndNo, Btn_type_EX type, CPlayWndInfo *wnd)
             if (!MakeMediaFileName(CPlaybackPageRules::MediaClip, nWndNo, path, format))
                 break;
             if (handle->SetClipRecord(nWndNo, path.toUtf8().constData(), format, true)) {
-                wnd->m_bRecording = true;
                 wnd->m_strRecordFile = path;
                 SetWndButton(nWndNo, Btn_Clip, 1);
-            } else {
-                // The flag tells a running clip only.
-                wnd->m_bRecording = false;
             }
         }
         break;

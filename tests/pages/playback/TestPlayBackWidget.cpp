@@ -434,6 +434,17 @@ private slots:
         QCOMPARE(Grid()->GetWndBtnState(7, Btn_Sound), 0);
     }
 
+    // A clip that does not start leaves the window not recording, whoever asked for it.
+    void clipThatDoesNotStart()
+    {
+        PlayFiles(5, 1);
+        QVERIFY(!CPlaybackHandle::GetInstance()->SetClipRecord(5, "", 0, true));
+        QVERIFY(!Record(5)->m_bRecording);
+        m_page->slot_BtnClicked(5, Btn_Clip);
+        QVERIFY(!Record(5)->m_bRecording);
+        QCOMPARE(Grid()->GetWndBtnState(5, Btn_Clip), 0);
+    }
+
     // A device name never leads a snapshot or clip out of its folder.
     void mediaFilesStayInTheirFolders()
     {
