@@ -7,6 +7,7 @@
 #include "app/CInitLanguage.h"
 #include "app/CPlayWndInfo.h"
 #include "app/ToolFunctions.h"
+#include "engine/CPlaybackSession.h"
 #include "engine/LogicMsgIds.h"
 #include "model/CPlaybackStore.h"
 #include "model/TimePlaybackInfo.h"
@@ -19,8 +20,7 @@
 #include <cstring>
 
 namespace {
-enum { EventPosition = 3, EventFailure = 7 };
-enum { ModeFile = 0, ModeTime = 1, ModeFileDownload = 2, ModeTimeDownload = 3 };
+using S = CPlaybackSession;
 enum { DownloadFailed = 4 };
 
 QString Tr(const char *key)
@@ -123,9 +123,9 @@ void CPlayBackWidget::OnRecordQueryAnswer(const Inner_Msg_t &request, const Inne
 
 int CPlayBackWidget::OnLogicMsgNotify(const Inner_Msg_t &msg)
 {
-    if (P(msg, 0) == EventFailure)
+    if (P(msg, 0) == S::EventDownloadFailed)
         OnPlayFailure(msg);
-    else if (P(msg, 0) == EventPosition)
+    else if (P(msg, 0) == S::EventPosition)
         OnPlayPosition(msg);
     CPlaybackHandle::GetInstance()->OnLogicNotify(&msg);
     return 0;
@@ -138,13 +138,13 @@ void CPlayBackWidget::OnPlayFailure(const Inner_Msg_t &msg)
     const int playId = P(msg, 6);
     Lock lock(m_wndMutex);
     switch (P(msg, 1)) {
-    case ModeFile: {
+    case S::PlayFile: {
         Series_Play_Info_t info;
         if (store->GetFilePlayback(playId, &info))
             handle->StopFilePlayback(info.lPlayID, true);
         break;
     }
-    case ModeFileDownload: {
+    case S::DownloadFile: {
         Series_Play_Info_t info;
         if (store->GetFilePlayback(playId, &info)) {
             FlushDownLoadStatus(ulong(info.lPlayID), DownloadFailed, GetOperationErrorText(msg));
@@ -152,13 +152,13 @@ void CPlayBackWidget::OnPlayFailure(const Inner_Msg_t &msg)
         }
         break;
     }
-    case ModeTime: {
+    case S::PlayTime: {
         TimePlaybackInfo info;
         if (store->GetTimePlayback(playId, &info))
             handle->StopTimePlayback(info.sessionId);
         break;
     }
-    case ModeTimeDownload: {
+    case S::DownloadTime: {
         TimePlaybackInfo info;
         if (store->GetTimePlayback(playId, &info)) {
             FlushDownLoadStatus(ulong(info.sessionId), DownloadFailed, GetOperationErrorText(msg));
@@ -179,7 +179,7 @@ void CPlayBackWidget::OnPlayPosition(const Inner_Msg_t &msg)
     const int position = P(msg, 7);
     Lock lock(m_wndMutex);
     switch (P(msg, 1)) {
-    case ModeFile: {
+    case S::PlayFile: {
         Series_Play_Info_t info;
         if (!store->GetFilePlayback(playId, &info))
             return;
@@ -192,23 +192,23 @@ void CPlayBackWidget::OnPlayPosition(const Inner_Msg_t &msg)
             wnd->m_nSeekTime = 0;
             emit sig_wndPose(w, ulong(position), false);
         }
-        if (position == CPlaybackPageRules::FileEnd) {
+        if (position == S::PositionEnd) {
             const bool last = size_t(info.nFileIndex) + 1 >= info.vecFiles.size();
             handle->StopFilePlayback(playId, last);
         }
         break;
     }
-    case ModeFileDownload: {
+    case S::DownloadFile: {
         Series_Play_Info_t info;
         if (!store->GetFilePlayback(playId, &info))
             return;
         if (!info.bHideProgress)
             DownloadPosition(playId, position, P(msg, 8));
-        else if (position == CPlaybackPageRules::FileEnd)
+        else if (position == S::PositionEnd)
             handle->StopFileDownload(playId);
         break;
     }
-    case ModeTime: {
+    case S::PlayTime: {
         TimePlaybackInfo info;
         if (!store->GetTimePlayback(playId, &info))
             return;
@@ -216,13 +216,13 @@ void CPlayBackWidget::OnPlayPosition(const Inner_Msg_t &msg)
         CPlayWndInfo *wnd = Wnd(w);
         if (!wnd || wnd->m_nPlaybackId != playId)
             return;
-        if (w == ActiveWnd() && !wnd->m_bSeekPending && position != CPlaybackPageRules::FileEnd)
+        if (w == ActiveWnd() && !wnd->m_bSeekPending && position != S::PositionEnd)
             emit sig_wndPose(w, ulong(position), true);
         if (CPlaybackPageRules::TimeSpanOver(position, info.rangeEnd))
             handle->StopTimePlayback(playId);
         break;
     }
-    case ModeTimeDownload: {
+    case S::DownloadTime: {
         TimePlaybackInfo info;
         if (store->GetTimePlayback(playId, &info))
             DownloadPosition(playId, position, P(msg, 8));
@@ -239,14 +239,14 @@ void CPlayBackWidget::SetWndMessage(int nWndNo, QString text)
     {
         Lock lock(m_wndMutex);
         const CPlayWndInfo *wnd = Wnd(nWndNo);
-        busy = wnd && wnd->m_nMode != CPlaybackPageRules::KindFree;
+        busy = wnd && wnd->m_nMode != CPlaybackHandle::StatusIdle;
     }
     emit sig_SetWndMessage(nWndNo, busy ? text : QString());
 }
 
 void CPlayBackWidget::ResetWndBtnStatus(int nWndNo)
 {
-    if (nWndNo >= 0 && nWndNo < CPlaybackPageRules::Windows)
+    if (nWndNo >= 0 && nWndNo < CPlaybackHandle::Windows)
         emit sig_ResetWndBtnStatus(nWndNo);
 }
 

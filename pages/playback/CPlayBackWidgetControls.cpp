@@ -10,7 +10,6 @@
 #include "pages/playback/CTimeClipDialog.h"
 #include "platform/videownd/CVideoWnd.h"
 #include "video/CDecodeChannel.h"
-#include "video/CDecodeChannelMgr.h"
 #include "video/CPlaybackHandle.h"
 #include "widgets/CDialogSeam.h"
 #include "widgets/CHintDialog.h"
@@ -46,7 +45,7 @@ const ScaleEntry kScales[] = {{"LiveView.Original", true, 12, Scase_Original}, {
 
 int PlayLibraryOf(int nWnd)
 {
-    const CDecodeChannel *decode = CDecodeChannelMgr::GetInstance()->GetChannel(nWnd + CPlaybackPageRules::ChannelBase);
+    const CDecodeChannel *decode = CPlaybackHandle::Channel(nWnd);
     return decode ? decode->PlayFac() : 0;
 }
 } // namespace
@@ -59,7 +58,7 @@ void CPlayBackWidget::slot_BtnClicked(int nWndNo, Btn_type_EX nType)
     }
     std::unique_lock<std::recursive_mutex> lock(m_wndMutex);
     CPlayWndInfo *wnd = Wnd(nWndNo);
-    if (!wnd || wnd->m_nMode == CPlaybackPageRules::KindFree)
+    if (!wnd || wnd->m_nMode == CPlaybackHandle::StatusIdle)
         m_pVideoWnd->ResetWnd(nWndNo);
     if (!wnd)
         return;
@@ -72,7 +71,7 @@ void CPlayBackWidget::slot_BtnClicked(int nWndNo, Btn_type_EX nType)
         OpenLocalFile(nWndNo);
         return;
     }
-    if (wnd->m_nMode != CPlaybackPageRules::KindDevice && wnd->m_nMode != CPlaybackPageRules::KindLocal)
+    if (wnd->m_nMode != CPlaybackHandle::StatusDevice && wnd->m_nMode != CPlaybackHandle::StatusLocal)
         return;
     if (nType == Btn_Download) {
         lock.unlock();
@@ -89,10 +88,10 @@ void CPlayBackWidget::OnWndTool(int nWndNo, Btn_type_EX type, CPlayWndInfo *wnd)
     switch (type) {
     case Btn_Pause:
         if (sync) {
-            for (int i = 0; i < CPlaybackPageRules::Windows; ++i) {
+            for (int i = 0; i < CPlaybackHandle::Windows; ++i) {
                 handle->Pause(i);
                 const CPlayWndInfo *other = Wnd(i);
-                if (other && other->m_nMode != CPlaybackPageRules::KindFree)
+                if (other && other->m_nMode != CPlaybackHandle::StatusIdle)
                     SetWndButton(i, Btn_Pause, other->m_nPlayState != 1 ? 1 : 0);
             }
         } else {
@@ -103,7 +102,7 @@ void CPlayBackWidget::OnWndTool(int nWndNo, Btn_type_EX type, CPlayWndInfo *wnd)
     case Btn_Stop:
         if (sync) {
             handle->CloseAllWindows();
-            for (int i = 0; i < CPlaybackPageRules::Windows; ++i)
+            for (int i = 0; i < CPlaybackHandle::Windows; ++i)
                 ResetWndBtnStatus(i);
             break;
         }
@@ -114,7 +113,7 @@ void CPlayBackWidget::OnWndTool(int nWndNo, Btn_type_EX type, CPlayWndInfo *wnd)
         break;
     case Btn_Fast:
     case Btn_Slow:
-        for (int i = sync ? 0 : nWndNo; i < (sync ? CPlaybackPageRules::Windows : nWndNo + 1); ++i) {
+        for (int i = sync ? 0 : nWndNo; i < (sync ? CPlaybackHandle::Windows : nWndNo + 1); ++i) {
             const bool changed = type == Btn_Fast ? handle->Faster(i) : handle->Slower(i);
             if (changed)
                 emit sig_SetSpeedInfo(i, Wnd(i)->m_nSpeed);
@@ -215,7 +214,7 @@ QMenu *CPlayBackWidget::BuildWndMenu(int nWnd)
     {
         Lock lock(m_wndMutex);
         const CPlayWndInfo *wnd = Wnd(nWnd);
-        if (wnd && wnd->m_nMode != CPlaybackPageRules::KindFree && CPlaybackPageRules::ClipOffered(PlayLibraryOf(nWnd))) {
+        if (wnd && wnd->m_nMode != CPlaybackHandle::StatusIdle && CPlaybackPageRules::ClipOffered(PlayLibraryOf(nWnd))) {
             QAction *region = menu->addAction(Tr("PlayBack.Region enlarge"));
             region->setCheckable(true);
             region->setChecked(wnd->m_nMouseMode == RegionSelection);
@@ -253,7 +252,7 @@ void CPlayBackWidget::slot_OnMenuTriggered(QAction *action)
     if (data == MenuRegion) {
         Lock lock(m_wndMutex);
         CPlayWndInfo *wnd = Wnd(w);
-        if (wnd && wnd->m_nMode != CPlaybackPageRules::KindFree) {
+        if (wnd && wnd->m_nMode != CPlaybackHandle::StatusIdle) {
             m_pVideoWnd->setBtnCheck(w, Btn_Zoom);
             SwitchRegionSelection(w, wnd);
         }
@@ -274,7 +273,7 @@ bool CPlayBackWidget::MakeMediaFileName(int kind, int nWndNo, QString &path, int
         return false;
     const QString stamp = QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd_hhmmss"));
     QString name;
-    if (wnd->m_nMode == CPlaybackPageRules::KindDevice && !wnd->GetDeviceName(&name))
+    if (wnd->m_nMode == CPlaybackHandle::StatusDevice && !wnd->GetDeviceName(&name))
         return false;
     int fileFac = -1;
     Series_Play_Info_t request;
@@ -293,7 +292,7 @@ void CPlayBackWidget::DownloadTimeSpan(int nWndNo, CPlayWndInfo *wnd)
     CTimeClipDialog dialog;
     {
         Lock lock(m_wndMutex);
-        if (wnd->m_nMode != CPlaybackPageRules::KindDevice || !wnd->m_bTimePlayback)
+        if (wnd->m_nMode != CPlaybackHandle::StatusDevice || !wnd->m_bTimePlayback)
             return;
         dialog.clipFile.dwDeviceId = uint32_t(wnd->m_nDeviceId);
         dialog.clipFile.bChannel = uint8_t(wnd->m_nChannel);

@@ -19,7 +19,6 @@
 #include "model/CStorageIndex.h"
 #include "pages/playback/CPlaybackDeviceTree.h"
 #include "video/CDecodeChannel.h"
-#include "video/CDecodeChannelMgr.h"
 #include "video/CPlaybackHandle.h"
 #include "widgets/CSearchEdit.h"
 #include "widgets/DefDateTimeEdit.h"
@@ -725,7 +724,7 @@ void CPlaybackMenuwnd::UpdateLocalPose()
     CPlayWndInfo *wnd = CAppContext::GetInstance()->GetPlaybackWnd(window);
     if (!wnd || wnd->m_nMode != CPlaybackHandle::StatusLocal)
         return;
-    CDecodeChannel *channel = CDecodeChannelMgr::GetInstance()->GetChannel(window + CPlaybackHandle::ChannelBase);
+    CDecodeChannel *channel = CPlaybackHandle::Channel(window);
     if (!channel)
         return;
     int value = int(channel->GetPlayPos(0) * 1000);
