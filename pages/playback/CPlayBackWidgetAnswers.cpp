@@ -180,8 +180,8 @@ void CPlayBackWidget::OnPlayPosition(const Inner_Msg_t &msg)
     Lock lock(m_wndMutex);
     switch (P(msg, 1)) {
     case S::PlayFile: {
-        Series_Play_Info_t info;
-        if (!store->GetFilePlayback(playId, &info))
+        CPlaybackStore::FileBrief info;
+        if (!store->GetFilePlaybackBrief(playId, &info))
             return;
         const int w = info.nWndNo;
         CPlayWndInfo *wnd = Wnd(w);
@@ -192,17 +192,15 @@ void CPlayBackWidget::OnPlayPosition(const Inner_Msg_t &msg)
             wnd->m_nSeekTime = 0;
             emit sig_wndPose(w, ulong(position), false);
         }
-        if (position == S::PositionEnd) {
-            const bool last = size_t(info.nFileIndex) + 1 >= info.vecFiles.size();
-            handle->StopFilePlayback(playId, last);
-        }
+        if (position == S::PositionEnd)
+            handle->StopFilePlayback(playId, info.lastFile);
         break;
     }
     case S::DownloadFile: {
-        Series_Play_Info_t info;
-        if (!store->GetFilePlayback(playId, &info))
+        CPlaybackStore::FileBrief info;
+        if (!store->GetFilePlaybackBrief(playId, &info))
             return;
-        if (!info.bHideProgress)
+        if (!info.hideProgress)
             DownloadPosition(playId, position, P(msg, 8));
         else if (position == S::PositionEnd)
             handle->StopFileDownload(playId);

@@ -276,8 +276,9 @@ bool CPlayBackWidget::MakeMediaFileName(int kind, int nWndNo, QString &path, int
     if (wnd->m_nMode == CPlaybackHandle::StatusDevice && !wnd->GetDeviceName(&name))
         return false;
     int fileFac = -1;
-    Series_Play_Info_t request;
-    if (kind == CPlaybackPageRules::MediaClip && CPlaybackStore::GetInstance()->GetFilePlayback(wnd->m_nPlaybackId, &request))
+    CPlaybackStore::FileBrief request;
+    if (kind == CPlaybackPageRules::MediaClip
+        && CPlaybackStore::GetInstance()->GetFilePlaybackBrief(wnd->m_nPlaybackId, &request))
         fileFac = request.nFac;
     const QString folder = kind == CPlaybackPageRules::MediaSnapshot ? m_pContext->m_strPicturePath
                                                                      : m_pContext->m_strHandleRecordPath;
