@@ -326,18 +326,13 @@ void CPlayBackWidget::slot_onActiveWnd(int nIndex)
                     m_pVideoWnd->SetVoiceValue(nIndex, handle->GetVolume(nIndex));
                 }
             }
-            if (wnd->m_nMode == CPlaybackHandle::StatusDevice && wnd->m_pFrame) {
+            // The bar's kind follows in UpdateViewType.
+            if (wnd->m_nMode == CPlaybackHandle::StatusDevice && wnd->m_pFrame)
                 m_pVideoWnd->SetTimerPeriod(reinterpret_cast<const unsigned int *>(wnd->m_pFrame));
-                m_pVideoWnd->ChangePlaybackViewType(PlaybackView_Time);
-            } else {
-                m_pVideoWnd->ChangePlaybackViewType(PlaybackView_File);
-            }
             SetWndButton(nIndex, Btn_Pause, wnd->m_nPlayState != 1 ? 1 : 0);
             SetWndButton(nIndex, Btn_Clip, wnd->m_bRecording ? 1 : 0);
             m_pVideoWnd->SetToolBtnEnable(true, wnd->m_bBelowChannelCount);
-            Series_Play_Info_t request;
-            if (CPlaybackStore::GetInstance()->GetFilePlayback(wnd->m_nPlaybackId, &request)
-                && !CPlaybackPageRules::ClipOffered(request.nFac))
+            if (!ClipOffered(nIndex))
                 SetWndButton(nIndex, Btn_Clip, -1);
         }
     }

@@ -43,7 +43,6 @@ int CPlayBackWidget::OnLogicMsgAck(const Inner_Msg_t &request, const Inner_Msg_t
         QMetaObject::invokeMethod(this, [this, request, reply] { OnRecordQueryAnswer(request, reply); },
                                   Qt::AutoConnection);
         break;
-
     case MSG_PB_START:
     case MSG_PB_STOP: {
         Lock lock(m_wndMutex);

@@ -42,13 +42,13 @@ const ScaleEntry kScales[] = {{"LiveView.Original", true, 12, Scase_Original}, {
                               {"5:4", false, 17, Scase_5_4},   {"4:5", false, 18, Scase_4_5},
                               {"16:9", false, 19, Scase_16_9}, {"9:16", false, 20, Scase_9_16},
                               {"64:9", false, 21, Scase_64_9}, {"9:64", false, 22, Scase_9_64}};
+} // namespace
 
-int PlayLibraryOf(int nWnd)
+bool CPlayBackWidget::ClipOffered(int nWnd)
 {
     const CDecodeChannel *decode = CPlaybackHandle::Channel(nWnd);
-    return decode ? decode->PlayFac() : 0;
+    return CPlaybackPageRules::ClipOffered(decode ? decode->PlayFac() : 0);
 }
-} // namespace
 
 void CPlayBackWidget::slot_BtnClicked(int nWndNo, Btn_type_EX nType)
 {
@@ -214,7 +214,7 @@ QMenu *CPlayBackWidget::BuildWndMenu(int nWnd)
     {
         Lock lock(m_wndMutex);
         const CPlayWndInfo *wnd = Wnd(nWnd);
-        if (wnd && wnd->m_nMode != CPlaybackHandle::StatusIdle && CPlaybackPageRules::ClipOffered(PlayLibraryOf(nWnd))) {
+        if (wnd && wnd->m_nMode != CPlaybackHandle::StatusIdle && ClipOffered(nWnd)) {
             QAction *region = menu->addAction(Tr("PlayBack.Region enlarge"));
             region->setCheckable(true);
             region->setChecked(wnd->m_nMouseMode == RegionSelection);
