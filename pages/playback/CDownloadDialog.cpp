@@ -355,6 +355,7 @@ void CDownloadDialog::StartNextTask()
         task->nState = DownloadTask::Downloading;
         m_bBusy = true;
         m_nCurRow = row;
+        m_nShownPose = -1;
         break;
     }
 }
@@ -442,19 +443,29 @@ void CDownloadDialog::slot_DownLoadPose(ulong lPlayID, int nPose, ulong Total)
         return;
     QProgressBar *bar = RowBar(m_nCurRow);
     if (nPose >= 0 && nPose < 10000) {
+        // Reports come many times a second, mostly with nothing new in them.
+        const bool first = m_nShownPose < 0;
+        if (!first && nPose == m_nShownPose && Total == m_nShownTotal)
+            return;
+        m_nShownPose = nPose;
+        m_nShownTotal = Total;
         if (bar) {
             bar->setValue(nPose);
             bar->setToolTip(QStringLiteral("%1%").arg(nPose / 10.0, 0, 'g', 6));
             const double percent = (bar->value() - bar->minimum()) * 100.0 / (bar->maximum() - bar->minimum());
             bar->setFormat(QStringLiteral("%1%").arg(percent, 0, 'f', 1));
         }
-        ShowBar(bar, true);
-        delete tablefile_1->takeItem(m_nCurRow, 4);
+        if (first) {
+            // The bar takes the place of a playing note or a failure mark.
+            ShowBar(bar, true);
+            delete tablefile_1->takeItem(m_nCurRow, 4);
+        }
         if (Total > 0 && tablefile_1->item(m_nCurRow, 3) && tablefile_1->item(m_nCurRow, 3)->text() != QString::number(Total)) {
             const QSignalBlocker block(tablefile_1);
             tablefile_1->item(m_nCurRow, 3)->setText(QString::number(Total));
         }
-        RefreshTable(tablefile_1);
+        if (first)
+            RefreshTable(tablefile_1);
     } else if (nPose == 10000) {
         if (bar)
             bar->setToolTip(QStringLiteral("100%"));

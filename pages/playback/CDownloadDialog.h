@@ -108,4 +108,7 @@ private:
     bool m_bBusy = false;
     int m_nTimerId = 0;
     int m_nCurRow = -1;
+    // The running download's last report shown; -1 before its first.
+    int m_nShownPose = -1;
+    ulong m_nShownTotal = 0;
 };

@@ -341,6 +341,27 @@ private slots:
         QCOMPARE(first->nState, int(DownloadTask::Done));
     }
 
+    // Reports repeat many times a second: the row is worked on when something changed, and the bar
+    // replaces the note only once.
+    void repeatedReportsLeaveTheRowAlone()
+    {
+        CDownloadDialog d(nullptr);
+        QVERIFY(d.AddDownloadTask(Task(Recorder, 0, Stamp(9, 0, 0))));
+        d.StartNextTask();
+        const ulong id = ulong(TaskOf(d, 0)->lPlayID);
+        QSignalSpy rows(d.exportingTable()->model(), &QAbstractItemModel::rowsInserted);
+        for (int i = 0; i < 4; ++i)
+            d.slot_DownLoadPose(id, 100, 0);
+        QCOMPARE(rows.count(), 1);
+        d.slot_DownLoadPose(id, 250, 0);
+        d.slot_DownLoadPose(id, 250, 4096);
+        QCOMPARE(rows.count(), 1);
+        QCOMPARE(d.RowBar(0)->value(), 250);
+        QCOMPARE(d.RowBar(0)->toolTip(), QStringLiteral("25%"));
+        QCOMPARE(d.exportingTable()->item(0, 3)->text(), QStringLiteral("4096"));
+        QVERIFY(!d.RowBar(0)->isHidden());
+    }
+
     // A time span's download names its file in the download folder, which is the path the engine
     // gets and the one the list keeps.
     void timeSpanDownloadNamesItsFile()
