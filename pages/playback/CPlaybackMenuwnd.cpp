@@ -18,6 +18,7 @@
 #include "model/CPlaybackStore.h"
 #include "model/CStorageIndex.h"
 #include "pages/playback/CPlaybackDeviceTree.h"
+#include "pages/playback/CSeachResultsDialog.h"
 #include "video/CDecodeChannel.h"
 #include "video/CPlaybackHandle.h"
 #include "widgets/CSearchEdit.h"
@@ -45,13 +46,16 @@ int ItemInt(const QTreeWidgetItem *item, int role)
 }
 
 // The adapters' codes are 1 time, 2 manual, 3 alarm, 4 motion, while the panel (and the local
-// index) count 1 alarm, 2 motion, 3 time, 4 manual: a device query carries the adapters' code of
-// the chosen kind, so that "alarm" finds alarm recordings.
+// index) count 1 alarm, 2 motion, 3 time, 4 manual. The table turns either count into the other:
+// it is its own inverse.
+const int kSwapKindCount[] = {0, 3, 4, 1, 2, 5};
+
+// A device query carries the adapters' code of the chosen kind, so that "alarm" finds alarm
+// recordings.
 int DeviceRecordType(int code)
 {
-    static const int adapter[] = {0, 3, 4, 1, 2, 5};
     const int base = code % 10;
-    return base >= 0 && base <= 5 ? code - base + adapter[base] : code;
+    return base >= 0 && base <= 5 ? code - base + kSwapKindCount[base] : code;
 }
 
 void CopyAddress(RecordQueryInfo *query, const DEVICE_INFO &device)
@@ -323,9 +327,8 @@ void CPlaybackMenuwnd::rdoPicture_click()
 
 void CPlaybackMenuwnd::slot_OnChangeType(int index)
 {
-    static const int codes[] = {0, 3, 4, 1, 2, 5};
     const int data = cmbRecordType->itemData(index).toInt();
-    m_nRecordType = data >= 1 && data <= 5 ? codes[data] : 0;
+    m_nRecordType = data >= 1 && data <= 5 ? kSwapKindCount[data] : 0;
     if (m_nPicture)
         m_nRecordType += 10;
 }
@@ -596,11 +599,7 @@ void CPlaybackMenuwnd::slot_btnSearch()
     const int count = CStorageIndex::GetInstance()->Search(m_single, found.data(), int(found.size()));
     if (count > 0) {
         found.resize(size_t(qMin(count, int(found.size()))));
-        VG_Record_Result_Info result;
-        result.nTotal = int32_t(found.size());
-        result.pFiles = new VG_Record_File_Info[found.size()];
-        std::copy(found.begin(), found.end(), result.pFiles);
-        emit sig_InsertRecords(result);
+        emit sig_InsertRecords(CSeachResultsDialog::HandOver(found));
     } else {
         InformationBox::Show(Tr(m_nPicture ? "PlayBack.There is no picture!" : "PlayBack.There is no record!"));
     }
