@@ -100,8 +100,9 @@ CPlaybackMenuwnd::CPlaybackMenuwnd(QWidget *parent, int mode) : QWidget(parent),
     connect(m_treeRules, &CPlaybackDeviceTree::sig_channelItemGoing, this,
             [this](QTreeWidgetItem *item) { m_checked.removeAll(item); });
     m_treeRules->InitGroupTree();
-    m_nTimerId = startTimer(TimerMs);
     if (m_nMode == ModeLocal) {
+        // Only the Local panel's play position reaches the page.
+        m_nTimerId = startTimer(TimerMs);
         cmbRecordType->setCurrentIndex(1);
         btnSearchResults->hide();
         labStreamType->hide();
