@@ -5,10 +5,10 @@
 #include <future>
 #include <thread>
 
+#include "PlaybackTestTools.h"
 #include "app/CAppContext.h"
 #include "app/CPlayWndInfo.h"
 #include "engine/LogicMsgIds.h"
-#include "engine/TakeMsgs.h"
 #include "model/CDataCenter.h"
 #include "model/CPlaybackStore.h"
 #include "pages/PageDevices.h"
@@ -30,28 +30,17 @@ namespace {
 enum { Position = 3, Failure = 7 };
 enum { File = 0, Time = 1, FileDownload = 2, TimeDownload = 3 };
 
-class FakeHost : public CPlaybackHost
+// The kept posts, and the window resets handed back to the page as the main window does.
+class PageHost : public PlaybackTestTools::KeptPosts
 {
 public:
-    QList<Inner_Msg_t> posted;
-    QList<QPair<int, int>> flushed; // play id, status
     CPlayBackWidget *page = nullptr;
-    int seq = 0;
 
-    int PostLogicMsg(Inner_Msg_t *msg) override
-    {
-        if (msg->kind == MSG_KIND_REQUEST)
-            msg->seq = ++seq;
-        posted << *msg;
-        return 0;
-    }
-    void FlushDownLoadStatus(int id, int status, const QString &) override { flushed << qMakePair(id, status); }
     void ResetWndBtnStatus(int wnd) override
     {
         if (page)
             page->ResetWndBtnStatus(wnd);
     }
-    QList<Inner_Msg_t> Take(int msgId) { return TakeMsgs(posted, msgId); }
 };
 
 Inner_Msg_t Notify(int event, int mode, int playId, int position)
@@ -86,7 +75,7 @@ class TestPlayBackWidget : public QObject
 
     QTemporaryDir m_dir;
     PageDevices m_devices;
-    FakeHost m_host;
+    PageHost m_host;
     CPlayBackWidget *m_page = nullptr;
     int m_escaping = 0;
     int m_door = 0;
