@@ -1,6 +1,7 @@
 // The playback page's side that the main window's pump thread calls: replies to the playback
 // requests, the playback notification and the decode-password notice. Widgets are reached only
-// through the page's signals, which arrive queued in the GUI thread.
+// through the page's signals, which arrive queued in the GUI thread; a search answer is handed
+// there whole.
 #include "pages/playback/CPlayBackWidget.h"
 
 #include "app/CAppContext.h"
