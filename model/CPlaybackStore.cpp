@@ -180,6 +180,20 @@ bool CPlaybackStore::GetFilePlayback(int sessionId, Series_Play_Info_t *out)
     return true;
 }
 
+bool CPlaybackStore::GetFilePlaybackBrief(int sessionId, FileBrief *out)
+{
+    std::lock_guard<std::mutex> lock(m_fileMutex);
+    auto it = m_files.find(sessionId);
+    if (it == m_files.end())
+        return false;
+    const Series_Play_Info_t &info = it->second;
+    out->nWndNo = info.nWndNo;
+    out->nFac = info.nFac;
+    out->hideProgress = info.bHideProgress != 0;
+    out->lastFile = size_t(info.nFileIndex) + 1 >= info.vecFiles.size();
+    return true;
+}
+
 int CPlaybackStore::SetFilePlaybackField(int sessionId, int value)
 {
     std::lock_guard<std::mutex> lock(m_fileMutex);

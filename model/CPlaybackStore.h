@@ -41,8 +41,18 @@ public:
     bool HasRecordResultFor(int deviceId, int channel);
     bool GetRecordResultFor(int deviceId, int channel, RecordResultCopy *out);
 
+    // What a position report needs of a file request, read without copying its list.
+    struct FileBrief
+    {
+        int32_t nWndNo = -1;
+        int32_t nFac = 0;
+        bool hideProgress = false;
+        bool lastFile = false; // the file that plays is the list's last
+    };
+
     int SetFilePlayback(int sessionId, const Series_Play_Info_t *info);
     bool GetFilePlayback(int sessionId, Series_Play_Info_t *out);
+    bool GetFilePlaybackBrief(int sessionId, FileBrief *out);
     // The play library that decodes a local-file request.
     int SetFilePlaybackField(int sessionId, int value);
     // Moves the session to its next file; false when it is gone. `out` gets the session as it is now.

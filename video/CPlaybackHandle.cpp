@@ -3,6 +3,7 @@
 #include <QDateTime>
 #include <QFile>
 #include <QWidget>
+#include <algorithm>
 #include <cstring>
 
 #include "app/CAppContext.h"
@@ -88,7 +89,7 @@ CPlayWndInfo *CPlaybackHandle::Window(int window) const
     return CAppContext::GetInstance()->GetPlaybackWnd(window);
 }
 
-CDecodeChannel *CPlaybackHandle::Channel(int window) const
+CDecodeChannel *CPlaybackHandle::Channel(int window)
 {
     if (window < 0 || window >= Windows)
         return nullptr;
@@ -261,8 +262,8 @@ bool CPlaybackHandle::StartTimePlayback(TimePlaybackInfo *info, bool flag)
     store->SetTimePlayback(info->sessionId, info);
     RecordResultCopy found;
     if (store->GetRecordResultFor(info->deviceId, info->channel, &found)) {
-        std::vector<uint32_t> bar(TimeBarPixels, 0x80808080u);
-        FillTimeline(bar.data(), TimeBarPixels, found.files);
+        std::vector<uint32_t> bar(TimeBarPixels);
+        PaintTimeline(bar.data(), TimeBarPixels, found.files);
         wnd->SaveFrame(reinterpret_cast<const uint8_t *>(bar.data()));
     }
     Inner_Msg_t msg = Request(MSG_PB_START, info->sessionId, ModeTime);
@@ -562,13 +563,15 @@ bool CPlaybackHandle::CapturePicture(int window, const char *fileName, int pictu
 bool CPlaybackHandle::SetClipRecord(int window, const char *fileName, int type, bool start)
 {
     CPlayWndInfo *wnd = Window(window);
-    CDecodeChannel *decode = Channel(window);
-    if (!wnd || !decode)
+    if (!wnd)
         return false;
-    wnd->m_bRecording = start;
-    if (start)
-        return decode->StartDataRecord(0, fileName, type);
-    return decode->StopDataRecord(0);
+    CDecodeChannel *decode = Channel(window);
+    bool ok = false;
+    if (decode)
+        ok = start ? decode->StartDataRecord(0, fileName, type) : decode->StopDataRecord(0);
+    // The flag tells a running clip only.
+    wnd->m_bRecording = start && ok;
+    return ok;
 }
 
 bool CPlaybackHandle::SetDrawRect(int window, int x1, int y1, int x2, int y2)
@@ -725,4 +728,13 @@ void CPlaybackHandle::FillTimeline(uint32_t *buffer, int count, const std::vecto
         for (int px = from; px < to && px < count; ++px)
             buffer[px] = colour;
     }
+}
+
+void CPlaybackHandle::PaintTimeline(uint32_t *buffer, int count, const std::vector<VG_Record_File_Info> &entries)
+{
+    if (!buffer || count <= 0)
+        return;
+    // 0x80 in every byte: the grey of a second without recording.
+    std::fill(buffer, buffer + count, 0x80808080u);
+    FillTimeline(buffer, count, entries);
 }

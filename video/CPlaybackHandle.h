@@ -63,8 +63,13 @@ public:
     // Play-library thread: a local file played to its end on decode channel `channelIndex`.
     void OnLocalFileEnd(int channelIndex);
 
+    // The decode channel of playback window `window`; null outside the windows.
+    static CDecodeChannel *Channel(int window);
+
     // Paints the recordings of a search result into a time bar of 86400 ARGB pixels.
     static void FillTimeline(uint32_t *buffer, int count, const std::vector<VG_Record_File_Info> &entries);
+    // The whole bar grey (a second without recording), then the recordings painted over it.
+    static void PaintTimeline(uint32_t *buffer, int count, const std::vector<VG_Record_File_Info> &entries);
     // The kind of a recording from the tag "[X]" in its file name: H 0, A 1, D 2, R 3, M 4, I 5; -1 none.
     static int ParseRecordTag(const char *fileName);
     // The colour of a record kind; kinds outside the table (such as 255, "another kind") get the grey
@@ -77,7 +82,6 @@ signals:
 private:
     CPlaybackHandle() = default;
     CPlayWndInfo *Window(int window) const;
-    CDecodeChannel *Channel(int window) const;
     void Post(Inner_Msg_t &msg);
     int NewSessionId() const;
     void OnStartReply(const Inner_Msg_t &request, const Inner_Msg_t &reply);

@@ -6,7 +6,6 @@
 #include <QFileInfo>
 #include <QHBoxLayout>
 #include <QHeaderView>
-#include <QMutexLocker>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QTabWidget>
@@ -250,7 +249,6 @@ bool CDownloadDialog::AddDownloadTask(DownloadTask *task)
 {
     if (!task)
         return false;
-    QMutexLocker lock(&m_mutex);
     CDeviceRef device(task->nDevID);
     if (!device)
         return false;
@@ -325,7 +323,6 @@ void CDownloadDialog::timerEvent(QTimerEvent *event)
 
 void CDownloadDialog::StartNextTask()
 {
-    QMutexLocker lock(&m_mutex);
     if (m_bBusy)
         return;
     const int rows = tablefile_1->rowCount();
@@ -358,6 +355,7 @@ void CDownloadDialog::StartNextTask()
         task->nState = DownloadTask::Downloading;
         m_bBusy = true;
         m_nCurRow = row;
+        m_nShownPose = -1;
         break;
     }
 }
@@ -404,7 +402,7 @@ bool CDownloadDialog::StartTask(DownloadTask *task, const DEVICE_INFO &device)
         const QString address = QString::fromUtf8(device.Adress, int(strnlen(device.Adress, sizeof device.Adress)));
         const QString name = TimeDownloadName(address, task->nChannel, task->tStart, task->tEnd, ext);
         path = folder + QLatin1Char('/') + name;
-        if (name.isEmpty() || !CPlaybackHandle::GetInstance()->StartTimeDownload(&info, folder))
+        if (name.isEmpty() || !CPlaybackHandle::GetInstance()->StartTimeDownload(&info, path))
             return false;
         task->lPlayID = info.sessionId;
     }
@@ -437,7 +435,6 @@ void CDownloadDialog::RefreshTable(QTableWidget *table)
 
 void CDownloadDialog::slot_DownLoadPose(ulong lPlayID, int nPose, ulong Total)
 {
-    QMutexLocker lock(&m_mutex);
     if (!m_bBusy || m_nCurRow < 0)
         return;
     QTableWidgetItem *item = tablefile_1->item(m_nCurRow, 0);
@@ -446,19 +443,29 @@ void CDownloadDialog::slot_DownLoadPose(ulong lPlayID, int nPose, ulong Total)
         return;
     QProgressBar *bar = RowBar(m_nCurRow);
     if (nPose >= 0 && nPose < 10000) {
+        // Reports come many times a second, mostly with nothing new in them.
+        const bool first = m_nShownPose < 0;
+        if (!first && nPose == m_nShownPose && Total == m_nShownTotal)
+            return;
+        m_nShownPose = nPose;
+        m_nShownTotal = Total;
         if (bar) {
             bar->setValue(nPose);
             bar->setToolTip(QStringLiteral("%1%").arg(nPose / 10.0, 0, 'g', 6));
             const double percent = (bar->value() - bar->minimum()) * 100.0 / (bar->maximum() - bar->minimum());
             bar->setFormat(QStringLiteral("%1%").arg(percent, 0, 'f', 1));
         }
-        ShowBar(bar, true);
-        delete tablefile_1->takeItem(m_nCurRow, 4);
+        if (first) {
+            // The bar takes the place of a playing note or a failure mark.
+            ShowBar(bar, true);
+            delete tablefile_1->takeItem(m_nCurRow, 4);
+        }
         if (Total > 0 && tablefile_1->item(m_nCurRow, 3) && tablefile_1->item(m_nCurRow, 3)->text() != QString::number(Total)) {
             const QSignalBlocker block(tablefile_1);
             tablefile_1->item(m_nCurRow, 3)->setText(QString::number(Total));
         }
-        RefreshTable(tablefile_1);
+        if (first)
+            RefreshTable(tablefile_1);
     } else if (nPose == 10000) {
         if (bar)
             bar->setToolTip(QStringLiteral("100%"));
@@ -468,7 +475,7 @@ void CDownloadDialog::slot_DownLoadPose(ulong lPlayID, int nPose, ulong Total)
     }
 }
 
-// Under m_mutex: the current row moves to the Exported table.
+// The current row moves to the Exported table.
 void CDownloadDialog::FinishCurrent()
 {
     const int row = m_nCurRow;
@@ -519,7 +526,6 @@ void CDownloadDialog::FlushDownLoadStatus(ulong lPlayID, int nType, QString)
     // cannot download a time span, say); kept as running it would hold the queue for good.
     if (nType != 4 && nType != 0)
         return;
-    QMutexLocker lock(&m_mutex);
     for (int row = 0; row < tablefile_1->rowCount(); ++row) {
         QTableWidgetItem *item = tablefile_1->item(row, 0);
         DownloadTask *task = TaskOfItem(item);
@@ -635,20 +641,36 @@ void CDownloadDialog::PauseCheckedRows(bool pause)
     }
 }
 
-void CDownloadDialog::DeleteTaskRow(int row, bool exporting)
+int CDownloadDialog::RowOfTask(QTableWidget *table, int id) const
+{
+    for (int row = 0; row < table->rowCount(); ++row)
+        if (const QTableWidgetItem *item = table->item(row, 0))
+            if (item->data(RoleTaskId).toInt() == id)
+                return row;
+    return -1;
+}
+
+void CDownloadDialog::DeleteTask(int id, bool exporting)
 {
     QTableWidget *table = exporting ? tablefile_1 : tablefile_2;
-    QTableWidgetItem *item = table->item(row, 0);
-    if (!item)
-        return;
-    const int id = item->data(RoleTaskId).toInt();
     DownloadTask *task = FindTask(id);
     if (task && task->nState == DownloadTask::Downloading) {
         if (InformationBox::Ask(Tr("Playback.This item is loading now,are you sure to stop it?")) != 1)
             return;
-        StopDownload(*task);
-        m_bBusy = false;
+        // The box's event loop may have let the download end (its row gone to the Exported table)
+        // and the next one start: only a row still there and still running is stopped.
+        task = FindTask(id);
+        const int row = RowOfTask(table, id);
+        if (row < 0)
+            return;
+        if (task && task->nState == DownloadTask::Downloading && m_bBusy && row == m_nCurRow) {
+            StopDownload(*task);
+            m_bBusy = false;
+        }
     }
+    const int row = RowOfTask(table, id);
+    if (row < 0)
+        return;
     // Nothing reads a task once its row is gone.
     RemoveTask(id);
     {
@@ -668,21 +690,26 @@ void CDownloadDialog::btnDelete_click()
     const bool exporting = Expordetab->currentIndex() == 0;
     QTableWidget *table = exporting ? tablefile_1 : tablefile_2;
     const int row = RowOfButton(table, sender());
-    if (row < 0)
+    const QTableWidgetItem *item = row < 0 ? nullptr : table->item(row, 0);
+    if (!item)
         return;
     table->selectRow(row);
-    DeleteTaskRow(row, exporting);
+    DeleteTask(item->data(RoleTaskId).toInt(), exporting);
 }
 
 void CDownloadDialog::btnDelete1_click()
 {
     const bool exporting = Expordetab->currentIndex() == 0;
     QTableWidget *table = exporting ? tablefile_1 : tablefile_2;
+    // By task id: a question about the running task lets rows come and go.
+    QList<int> checked;
     for (int row = table->rowCount() - 1; row >= 0; --row) {
-        QTableWidgetItem *item = table->item(row, 0);
+        const QTableWidgetItem *item = table->item(row, 0);
         if (item && item->checkState() == Qt::Checked)
-            DeleteTaskRow(row, exporting);
+            checked << item->data(RoleTaskId).toInt();
     }
+    for (int id : checked)
+        DeleteTask(id, exporting);
 }
 
 // ---- finished files

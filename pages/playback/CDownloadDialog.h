@@ -1,7 +1,6 @@
 #pragma once
 
 #include <QMap>
-#include <QMutex>
 #include <QString>
 
 #include "model/DownloadTask.h"
@@ -88,7 +87,8 @@ private:
     void MarkFailed(int row, DownloadTask *task);
     void SetTaskPaused(bool pause, int row);
     void PauseCheckedRows(bool pause);
-    void DeleteTaskRow(int row, bool exporting);
+    void DeleteTask(int id, bool exporting);
+    int RowOfTask(QTableWidget *table, int id) const;
     void StopDownload(const DownloadTask &task);
     void FinishCurrent();
     void RefreshTable(QTableWidget *table);
@@ -105,8 +105,10 @@ private:
     CPortTable *tablefile_2 = nullptr;
 
     QMap<int, DownloadTask *> m_tasks;
-    QMutex m_mutex; // the map and the Exporting table
     bool m_bBusy = false;
     int m_nTimerId = 0;
     int m_nCurRow = -1;
+    // The running download's last report shown; -1 before its first.
+    int m_nShownPose = -1;
+    ulong m_nShownTotal = 0;
 };

@@ -76,13 +76,13 @@ CPlayBackWidget::CPlayBackWidget(QWidget *parent)
     m_pGridLayout->setContentsMargins(0, 0, 0, 0);
     m_pGridLayout->setSpacing(2);
     m_pGridLayout->setSizeConstraint(QLayout::SetMaximumSize);
-    m_pVideoWnd = new CVideoWnd(this, WND_TYPE_PLAYBACK, CPlaybackPageRules::Windows);
+    m_pVideoWnd = new CVideoWnd(this, WND_TYPE_PLAYBACK, CPlaybackHandle::Windows);
     m_pGridLayout->addWidget(m_pVideoWnd, 0, 0);
-    m_pVideoWnd->SetShowWndNo(CPlaybackPageRules::Windows);
+    m_pVideoWnd->SetShowWndNo(CPlaybackHandle::Windows);
     connect(this, &CPlayBackWidget::sig_ShowwndNo, m_pDeviceMenu, &CPlaybackMenuwnd::slot_ShowWndNo);
-    emit sig_ShowwndNo(CPlaybackPageRules::Windows);
+    emit sig_ShowwndNo(CPlaybackHandle::Windows);
 
-    for (int i = 0; i < CPlaybackPageRules::Windows; ++i)
+    for (int i = 0; i < CPlaybackHandle::Windows; ++i)
         if (QWidget *sub = m_pVideoWnd->GetHWND(i))
             m_pContext->SetPlaybackWndWidget(sub, m_pVideoWnd->GetWndHandle(i), i);
 
@@ -147,7 +147,7 @@ CPlayBackWidget::~CPlayBackWidget() = default;
 
 CPlayWndInfo *CPlayBackWidget::Wnd(int nWndNo) const
 {
-    if (nWndNo < 0 || nWndNo >= CPlaybackPageRules::Windows)
+    if (nWndNo < 0 || nWndNo >= CPlaybackHandle::Windows)
         return nullptr;
     return m_pContext->GetPlaybackWnd(nWndNo);
 }
@@ -258,7 +258,7 @@ void CPlayBackWidget::slot_SetWndPose(int nWndNo, ulong nPose, bool bTime)
 
 void CPlayBackWidget::SetWndButton(int nWndNo, Btn_type_EX type, int state)
 {
-    if (nWndNo >= 0 && nWndNo < CPlaybackPageRules::Windows)
+    if (nWndNo >= 0 && nWndNo < CPlaybackHandle::Windows)
         m_pVideoWnd->SetWndBtnState(nWndNo, type, state);
 }
 
@@ -292,7 +292,7 @@ void CPlayBackWidget::slot_SliderMoved(int nWndNo, int nValue)
         Handle()->SeekTime(nWndNo, nValue);
         return;
     }
-    for (int i = 0; i < CPlaybackPageRules::Windows; ++i)
+    for (int i = 0; i < CPlaybackHandle::Windows; ++i)
         Handle()->SeekTime(i, nValue);
 }
 
@@ -311,7 +311,7 @@ void CPlayBackWidget::slot_onActiveWnd(int nIndex)
     m_pContext->m_nActivePlaybackWnd = nIndex;
     if (CPlayWndInfo *wnd = Wnd(nIndex)) {
         CPlaybackHandle *handle = Handle();
-        if (wnd->m_nMode == CPlaybackPageRules::KindFree) {
+        if (wnd->m_nMode == CPlaybackHandle::StatusIdle) {
             handle->SetSound(nIndex, false);
             SetWndButton(nIndex, Btn_Sound, 0);
             m_pVideoWnd->ResetWnd(nIndex);
@@ -326,18 +326,13 @@ void CPlayBackWidget::slot_onActiveWnd(int nIndex)
                     m_pVideoWnd->SetVoiceValue(nIndex, handle->GetVolume(nIndex));
                 }
             }
-            if (wnd->m_nMode == CPlaybackPageRules::KindDevice && wnd->m_pFrame) {
+            // The bar's kind follows in UpdateViewType.
+            if (wnd->m_nMode == CPlaybackHandle::StatusDevice && wnd->m_pFrame)
                 m_pVideoWnd->SetTimerPeriod(reinterpret_cast<const unsigned int *>(wnd->m_pFrame));
-                m_pVideoWnd->ChangePlaybackViewType(PlaybackView_Time);
-            } else {
-                m_pVideoWnd->ChangePlaybackViewType(PlaybackView_File);
-            }
             SetWndButton(nIndex, Btn_Pause, wnd->m_nPlayState != 1 ? 1 : 0);
             SetWndButton(nIndex, Btn_Clip, wnd->m_bRecording ? 1 : 0);
             m_pVideoWnd->SetToolBtnEnable(true, wnd->m_bBelowChannelCount);
-            Series_Play_Info_t request;
-            if (CPlaybackStore::GetInstance()->GetFilePlayback(wnd->m_nPlaybackId, &request)
-                && !CPlaybackPageRules::ClipOffered(request.nFac))
+            if (!ClipOffered(nIndex))
                 SetWndButton(nIndex, Btn_Clip, -1);
         }
     }
@@ -360,14 +355,12 @@ void CPlayBackWidget::UpdateViewType()
 
 void CPlayBackWidget::ClearTimeline()
 {
-    // 0x80 in every byte: the grey of a second without recording.
-    std::fill(timeline.begin(), timeline.end(), 0x80808080u);
+    RepaintTimeline({});
 }
 
 void CPlayBackWidget::RepaintTimeline(const std::vector<VG_Record_File_Info> &files)
 {
-    ClearTimeline();
-    CPlaybackHandle::FillTimeline(timeline.data(), int(timeline.size()), files);
+    CPlaybackHandle::PaintTimeline(timeline.data(), int(timeline.size()), files);
 }
 
 // ---- Playing ----
@@ -381,39 +374,46 @@ void CPlayBackWidget::SetLayout(int n)
 void CPlayBackWidget::slot_StartTimePlayback()
 {
     const int w = ActiveWnd();
-    std::unique_lock<std::recursive_mutex> lock(m_wndMutex);
-    CPlayWndInfo *wnd = Wnd(w);
-    if (!wnd) {
-        lock.unlock();
-        slot_Messagebox(Tr("PlayBack.Please select one Window!"));
-        return;
-    }
-    CPlaybackHandle *handle = Handle();
-    const bool playing = wnd->m_nMode == CPlaybackPageRules::KindDevice || wnd->m_bTimePlayback;
-    if (handle->syncPlayback) {
+    bool known = false;
+    {
+        Lock lock(m_wndMutex);
+        const CPlayWndInfo *wnd = Wnd(w);
+        known = wnd != nullptr;
+        CPlaybackHandle *handle = Handle();
+        const bool playing = wnd && (wnd->m_nMode == CPlaybackHandle::StatusDevice || wnd->m_bTimePlayback);
+        if (known && handle->syncPlayback) {
+            if (playing) {
+                slot_SeekTimePlayback(w);
+                m_pVideoWnd->SetToolBtnEnable(true, true);
+            } else {
+                handle->CloseAllWindows();
+            }
+            return;
+        }
         if (playing) {
             slot_SeekTimePlayback(w);
-            m_pVideoWnd->SetToolBtnEnable(true, true);
-        } else {
-            handle->CloseAllWindows();
+            return;
         }
-        return;
     }
-    if (playing) {
-        slot_SeekTimePlayback(w);
+    if (!known) {
+        slot_Messagebox(Tr("PlayBack.Please select one Window!"));
         return;
     }
     if (!bDeviceTab)
         return;
     short hour = 0, minute = 0, second = 0, r1 = 0, r2 = 0, r3 = 0;
     m_pVideoWnd->GetSelectedTime(hour, minute, second, r1, r2, r3);
-    std::vector<TimePlaybackInfo> records(CPlaybackPageRules::Windows);
+    std::vector<TimePlaybackInfo> records(CPlaybackHandle::Windows);
     bool multi = false;
-    // The Device panel's checked channels at that time of its searched day.
+    // The Device panel's checked channels at that time of its searched day. It reads no window
+    // record and may run a modal box: the pump thread's answers need the lock meanwhile.
     const int n = TimePlayList(records, hour, minute, second, &multi);
     if (n <= 0)
         return;
+    Lock lock(m_wndMutex);
+    CPlaybackHandle *handle = Handle();
     if (!multi) {
+        const CPlayWndInfo *wnd = Wnd(w);
         TimePlaybackInfo &first = records[0];
         first.windowIndex = w;
         first.window = reinterpret_cast<intptr_t>(wnd->m_pWnd);
@@ -423,7 +423,7 @@ void CPlayBackWidget::slot_StartTimePlayback()
         return;
     }
     std::vector<TimePlaybackInfo> list;
-    for (int i = 0; i < n && i < CPlaybackPageRules::Windows; ++i) {
+    for (int i = 0; i < n && i < CPlaybackHandle::Windows; ++i) {
         const CPlayWndInfo *target = Wnd(i);
         TimePlaybackInfo record = records[size_t(i)];
         record.windowIndex = i;
@@ -443,7 +443,7 @@ void CPlayBackWidget::slot_SeekTimePlayback(int nWndIndex)
 {
     Lock lock(m_wndMutex);
     const CPlayWndInfo *wnd = Wnd(nWndIndex);
-    if (!wnd || wnd->m_nMode != CPlaybackPageRules::KindDevice)
+    if (!wnd || wnd->m_nMode != CPlaybackHandle::StatusDevice)
         return;
     TimePlaybackInfo record;
     if (!CPlaybackStore::GetInstance()->GetTimePlayback(wnd->m_nPlaybackId, &record))
@@ -530,9 +530,9 @@ void CPlayBackWidget::DelDeviceFromDevWidget(long lDevID, long lOrgID)
     m_pDeviceMenu->slot_DelDevice(lDevID, lOrgID);
     Lock lock(m_wndMutex);
     CPlaybackHandle *handle = Handle();
-    for (int i = 0; i < CPlaybackPageRules::Windows; ++i) {
+    for (int i = 0; i < CPlaybackHandle::Windows; ++i) {
         const CPlayWndInfo *wnd = Wnd(i);
-        if (!wnd || wnd->m_nMode != CPlaybackPageRules::KindDevice || wnd->m_nDeviceId != lDevID)
+        if (!wnd || wnd->m_nMode != CPlaybackHandle::StatusDevice || wnd->m_nDeviceId != lDevID)
             continue;
         if (handle->syncPlayback) {
             handle->CloseAllWindows();
@@ -553,7 +553,7 @@ void CPlayBackWidget::ShowDeviceRecords(const RecordResultCopy &result)
     emit sig_ShowDevRecords(CSeachResultsDialog::HandOver(result.files));
     Lock lock(m_wndMutex);
     CPlayWndInfo *wnd = Wnd(ActiveWnd());
-    const bool byTime = wnd && wnd->m_nMode == CPlaybackPageRules::KindDevice && wnd->m_bTimePlayback;
+    const bool byTime = wnd && wnd->m_nMode == CPlaybackHandle::StatusDevice && wnd->m_bTimePlayback;
     if (byTime && (wnd->m_nDeviceId != lLastDevID || wnd->m_nChannel != nLastChannel))
         return;
     RepaintTimeline(result.files);

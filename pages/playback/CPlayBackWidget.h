@@ -34,8 +34,9 @@ struct DownloadTask;
 //
 // Threads: the slots run in the GUI thread. OnLogicMsgAck, OnLogicMsgNotify and SetWndMessage run
 // in the main window's pump thread; they reach the widgets only through the page's own signals,
-// which arrive queued. Both sides read and write the playback windows' records and call the
-// controller under the page's window lock.
+// which arrive queued, and hand a search answer whole to the GUI thread (the query panels are
+// GUI-thread objects). Both sides read and write the playback windows' records and call the
+// controller under the page's window lock, which is never held across a modal box.
 class CPlayBackWidget : public QWidget
 {
     Q_OBJECT
@@ -142,8 +143,10 @@ private:
     void DownloadPosition(int playId, int position, int total);
     // A download of the clip's span handed to the download list; false when it did not take it.
     bool AddTimeSpanTask(const VG_Record_File_Info &clip);
+    // The play library of the window's decode channel offers clips and region enlarge.
+    static bool ClipOffered(int nWnd);
     int TimePlayList(std::vector<TimePlaybackInfo> &records, int hour, int minute, int second, bool *multi);
-    // Part of the pump-thread answers.
+    // Part of the pump-thread answers; a search answer is handled in the GUI thread.
     void OnRecordQueryAnswer(const Inner_Msg_t &request, const Inner_Msg_t &reply);
     void OnPlayPosition(const Inner_Msg_t &msg);
     void OnPlayFailure(const Inner_Msg_t &msg);

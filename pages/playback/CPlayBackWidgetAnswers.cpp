@@ -1,12 +1,14 @@
 // The playback page's side that the main window's pump thread calls: replies to the playback
 // requests, the playback notification and the decode-password notice. Widgets are reached only
-// through the page's signals, which arrive queued in the GUI thread.
+// through the page's signals, which arrive queued in the GUI thread; a search answer is handed
+// there whole.
 #include "pages/playback/CPlayBackWidget.h"
 
 #include "app/CAppContext.h"
 #include "app/CInitLanguage.h"
 #include "app/CPlayWndInfo.h"
 #include "app/ToolFunctions.h"
+#include "engine/CPlaybackSession.h"
 #include "engine/LogicMsgIds.h"
 #include "model/CPlaybackStore.h"
 #include "model/TimePlaybackInfo.h"
@@ -19,8 +21,7 @@
 #include <cstring>
 
 namespace {
-enum { EventPosition = 3, EventFailure = 7 };
-enum { ModeFile = 0, ModeTime = 1, ModeFileDownload = 2, ModeTimeDownload = 3 };
+using S = CPlaybackSession;
 enum { DownloadFailed = 4 };
 
 QString Tr(const char *key)
@@ -39,7 +40,9 @@ int CPlayBackWidget::OnLogicMsgAck(const Inner_Msg_t &request, const Inner_Msg_t
 {
     switch (request.msgId) {
     case MSG_PB_QUERY_FILE:
-        OnRecordQueryAnswer(request, reply);
+        // The Device panel's search chain (its cursor and last request id) is GUI-thread data.
+        QMetaObject::invokeMethod(this, [this, request, reply] { OnRecordQueryAnswer(request, reply); },
+                                  Qt::AutoConnection);
         break;
     case MSG_PB_START:
     case MSG_PB_STOP: {
@@ -79,12 +82,10 @@ void CPlayBackWidget::OnRecordQueryAnswer(const Inner_Msg_t &request, const Inne
     std::memset(&query, 0, sizeof query);
     const bool stored = store->GetRecordQuery(id, &query) == 0;
     bool deviceSearch = true;
+    QString told;
     if (stored) {
-        {
-            Lock lock(m_wndMutex);
-            lLastDevID = int(query.dwDeviceId);
-            nLastChannel = query.nChannel;
-        }
+        lLastDevID = int(query.dwDeviceId);
+        nLastChannel = query.nChannel;
         deviceSearch = query.nLocal == 0;
         const QString address = QString::fromUtf8(query.szDeviceAddress,
                                                   int(qstrnlen(query.szDeviceAddress, sizeof query.szDeviceAddress)));
@@ -98,7 +99,7 @@ void CPlayBackWidget::OnRecordQueryAnswer(const Inner_Msg_t &request, const Inne
         }
         RecordResultCopy found;
         if (reply.result != 0) {
-            emit sig_Messagebox(where + Tr("PlayBack.Query Failed!"));
+            told = where + Tr("PlayBack.Query Failed!");
             store->RemoveRecordQuery(id);
             store->RemoveRecordResult(id);
         } else if (store->GetRecordResult(id, &found) != 0) {
@@ -110,18 +111,21 @@ void CPlayBackWidget::OnRecordQueryAnswer(const Inner_Msg_t &request, const Inne
         } else {
             emit sig_ClearSearchResult();
             ClearTimeBar();
-            emit sig_Messagebox(where + Tr(query.bPicture ? "PlayBack.No Picture!" : "PlayBack.No record!"));
+            told = where + Tr(query.bPicture ? "PlayBack.No Picture!" : "PlayBack.No record!");
         }
     }
     if (deviceSearch)
         QueryNextDevice();
+    // Last: the box runs its own event loop, and the next channel's query is on its way already.
+    if (!told.isEmpty())
+        emit sig_Messagebox(told);
 }
 
 int CPlayBackWidget::OnLogicMsgNotify(const Inner_Msg_t &msg)
 {
-    if (P(msg, 0) == EventFailure)
+    if (P(msg, 0) == S::EventDownloadFailed)
         OnPlayFailure(msg);
-    else if (P(msg, 0) == EventPosition)
+    else if (P(msg, 0) == S::EventPosition)
         OnPlayPosition(msg);
     CPlaybackHandle::GetInstance()->OnLogicNotify(&msg);
     return 0;
@@ -134,13 +138,13 @@ void CPlayBackWidget::OnPlayFailure(const Inner_Msg_t &msg)
     const int playId = P(msg, 6);
     Lock lock(m_wndMutex);
     switch (P(msg, 1)) {
-    case ModeFile: {
+    case S::PlayFile: {
         Series_Play_Info_t info;
         if (store->GetFilePlayback(playId, &info))
             handle->StopFilePlayback(info.lPlayID, true);
         break;
     }
-    case ModeFileDownload: {
+    case S::DownloadFile: {
         Series_Play_Info_t info;
         if (store->GetFilePlayback(playId, &info)) {
             FlushDownLoadStatus(ulong(info.lPlayID), DownloadFailed, GetOperationErrorText(msg));
@@ -148,16 +152,18 @@ void CPlayBackWidget::OnPlayFailure(const Inner_Msg_t &msg)
         }
         break;
     }
-    case ModeTime: {
+    case S::PlayTime: {
         TimePlaybackInfo info;
         if (store->GetTimePlayback(playId, &info))
             handle->StopTimePlayback(info.sessionId);
         break;
     }
-    case ModeTimeDownload: {
+    case S::DownloadTime: {
         TimePlaybackInfo info;
-        if (store->GetTimePlayback(playId, &info))
+        if (store->GetTimePlayback(playId, &info)) {
             FlushDownLoadStatus(ulong(info.sessionId), DownloadFailed, GetOperationErrorText(msg));
+            handle->StopTimeDownload(info.sessionId);
+        }
         break;
     }
     default:
@@ -173,9 +179,9 @@ void CPlayBackWidget::OnPlayPosition(const Inner_Msg_t &msg)
     const int position = P(msg, 7);
     Lock lock(m_wndMutex);
     switch (P(msg, 1)) {
-    case ModeFile: {
-        Series_Play_Info_t info;
-        if (!store->GetFilePlayback(playId, &info))
+    case S::PlayFile: {
+        CPlaybackStore::FileBrief info;
+        if (!store->GetFilePlaybackBrief(playId, &info))
             return;
         const int w = info.nWndNo;
         CPlayWndInfo *wnd = Wnd(w);
@@ -186,23 +192,21 @@ void CPlayBackWidget::OnPlayPosition(const Inner_Msg_t &msg)
             wnd->m_nSeekTime = 0;
             emit sig_wndPose(w, ulong(position), false);
         }
-        if (position == CPlaybackPageRules::FileEnd) {
-            const bool last = size_t(info.nFileIndex) + 1 >= info.vecFiles.size();
-            handle->StopFilePlayback(playId, last);
-        }
+        if (position == S::PositionEnd)
+            handle->StopFilePlayback(playId, info.lastFile);
         break;
     }
-    case ModeFileDownload: {
-        Series_Play_Info_t info;
-        if (!store->GetFilePlayback(playId, &info))
+    case S::DownloadFile: {
+        CPlaybackStore::FileBrief info;
+        if (!store->GetFilePlaybackBrief(playId, &info))
             return;
-        if (!info.bHideProgress)
+        if (!info.hideProgress)
             DownloadPosition(playId, position, P(msg, 8));
-        else if (position == CPlaybackPageRules::FileEnd)
+        else if (position == S::PositionEnd)
             handle->StopFileDownload(playId);
         break;
     }
-    case ModeTime: {
+    case S::PlayTime: {
         TimePlaybackInfo info;
         if (!store->GetTimePlayback(playId, &info))
             return;
@@ -210,13 +214,13 @@ void CPlayBackWidget::OnPlayPosition(const Inner_Msg_t &msg)
         CPlayWndInfo *wnd = Wnd(w);
         if (!wnd || wnd->m_nPlaybackId != playId)
             return;
-        if (w == ActiveWnd() && !wnd->m_bSeekPending && position != CPlaybackPageRules::FileEnd)
+        if (w == ActiveWnd() && !wnd->m_bSeekPending && position != S::PositionEnd)
             emit sig_wndPose(w, ulong(position), true);
         if (CPlaybackPageRules::TimeSpanOver(position, info.rangeEnd))
             handle->StopTimePlayback(playId);
         break;
     }
-    case ModeTimeDownload: {
+    case S::DownloadTime: {
         TimePlaybackInfo info;
         if (store->GetTimePlayback(playId, &info))
             DownloadPosition(playId, position, P(msg, 8));
@@ -233,14 +237,14 @@ void CPlayBackWidget::SetWndMessage(int nWndNo, QString text)
     {
         Lock lock(m_wndMutex);
         const CPlayWndInfo *wnd = Wnd(nWndNo);
-        busy = wnd && wnd->m_nMode != CPlaybackPageRules::KindFree;
+        busy = wnd && wnd->m_nMode != CPlaybackHandle::StatusIdle;
     }
     emit sig_SetWndMessage(nWndNo, busy ? text : QString());
 }
 
 void CPlayBackWidget::ResetWndBtnStatus(int nWndNo)
 {
-    if (nWndNo >= 0 && nWndNo < CPlaybackPageRules::Windows)
+    if (nWndNo >= 0 && nWndNo < CPlaybackHandle::Windows)
         emit sig_ResetWndBtnStatus(nWndNo);
 }
 

@@ -10,7 +10,6 @@
 #include "pages/playback/CTimeClipDialog.h"
 #include "platform/videownd/CVideoWnd.h"
 #include "video/CDecodeChannel.h"
-#include "video/CDecodeChannelMgr.h"
 #include "video/CPlaybackHandle.h"
 #include "widgets/CDialogSeam.h"
 #include "widgets/CHintDialog.h"
@@ -43,13 +42,13 @@ const ScaleEntry kScales[] = {{"LiveView.Original", true, 12, Scase_Original}, {
                               {"5:4", false, 17, Scase_5_4},   {"4:5", false, 18, Scase_4_5},
                               {"16:9", false, 19, Scase_16_9}, {"9:16", false, 20, Scase_9_16},
                               {"64:9", false, 21, Scase_64_9}, {"9:64", false, 22, Scase_9_64}};
-
-int PlayLibraryOf(int nWnd)
-{
-    const CDecodeChannel *decode = CDecodeChannelMgr::GetInstance()->GetChannel(nWnd + CPlaybackPageRules::ChannelBase);
-    return decode ? decode->PlayFac() : 0;
-}
 } // namespace
+
+bool CPlayBackWidget::ClipOffered(int nWnd)
+{
+    const CDecodeChannel *decode = CPlaybackHandle::Channel(nWnd);
+    return CPlaybackPageRules::ClipOffered(decode ? decode->PlayFac() : 0);
+}
 
 void CPlayBackWidget::slot_BtnClicked(int nWndNo, Btn_type_EX nType)
 {
@@ -59,7 +58,7 @@ void CPlayBackWidget::slot_BtnClicked(int nWndNo, Btn_type_EX nType)
     }
     std::unique_lock<std::recursive_mutex> lock(m_wndMutex);
     CPlayWndInfo *wnd = Wnd(nWndNo);
-    if (!wnd || wnd->m_nMode == CPlaybackPageRules::KindFree)
+    if (!wnd || wnd->m_nMode == CPlaybackHandle::StatusIdle)
         m_pVideoWnd->ResetWnd(nWndNo);
     if (!wnd)
         return;
@@ -72,7 +71,7 @@ void CPlayBackWidget::slot_BtnClicked(int nWndNo, Btn_type_EX nType)
         OpenLocalFile(nWndNo);
         return;
     }
-    if (wnd->m_nMode != CPlaybackPageRules::KindDevice && wnd->m_nMode != CPlaybackPageRules::KindLocal)
+    if (wnd->m_nMode != CPlaybackHandle::StatusDevice && wnd->m_nMode != CPlaybackHandle::StatusLocal)
         return;
     if (nType == Btn_Download) {
         lock.unlock();
@@ -89,10 +88,10 @@ void CPlayBackWidget::OnWndTool(int nWndNo, Btn_type_EX type, CPlayWndInfo *wnd)
     switch (type) {
     case Btn_Pause:
         if (sync) {
-            for (int i = 0; i < CPlaybackPageRules::Windows; ++i) {
+            for (int i = 0; i < CPlaybackHandle::Windows; ++i) {
                 handle->Pause(i);
                 const CPlayWndInfo *other = Wnd(i);
-                if (other && other->m_nMode != CPlaybackPageRules::KindFree)
+                if (other && other->m_nMode != CPlaybackHandle::StatusIdle)
                     SetWndButton(i, Btn_Pause, other->m_nPlayState != 1 ? 1 : 0);
             }
         } else {
@@ -103,7 +102,7 @@ void CPlayBackWidget::OnWndTool(int nWndNo, Btn_type_EX type, CPlayWndInfo *wnd)
     case Btn_Stop:
         if (sync) {
             handle->CloseAllWindows();
-            for (int i = 0; i < CPlaybackPageRules::Windows; ++i)
+            for (int i = 0; i < CPlaybackHandle::Windows; ++i)
                 ResetWndBtnStatus(i);
             break;
         }
@@ -114,7 +113,7 @@ void CPlayBackWidget::OnWndTool(int nWndNo, Btn_type_EX type, CPlayWndInfo *wnd)
         break;
     case Btn_Fast:
     case Btn_Slow:
-        for (int i = sync ? 0 : nWndNo; i < (sync ? CPlaybackPageRules::Windows : nWndNo + 1); ++i) {
+        for (int i = sync ? 0 : nWndNo; i < (sync ? CPlaybackHandle::Windows : nWndNo + 1); ++i) {
             const bool changed = type == Btn_Fast ? handle->Faster(i) : handle->Slower(i);
             if (changed)
                 emit sig_SetSpeedInfo(i, Wnd(i)->m_nSpeed);
@@ -131,7 +130,6 @@ void CPlayBackWidget::OnWndTool(int nWndNo, Btn_type_EX type, CPlayWndInfo *wnd)
     case Btn_Clip:
         if (wnd->m_bRecording) {
             const bool stopped = handle->SetClipRecord(nWndNo, nullptr, 0, false);
-            wnd->m_bRecording = false;
             SetWndButton(nWndNo, Btn_Clip, 0);
             if (stopped)
                 ShowPathToast(wnd->m_strRecordFile, 1);
@@ -141,12 +139,8 @@ void CPlayBackWidget::OnWndTool(int nWndNo, Btn_type_EX type, CPlayWndInfo *wnd)
             if (!MakeMediaFileName(CPlaybackPageRules::MediaClip, nWndNo, path, format))
                 break;
             if (handle->SetClipRecord(nWndNo, path.toUtf8().constData(), format, true)) {
-                wnd->m_bRecording = true;
                 wnd->m_strRecordFile = path;
                 SetWndButton(nWndNo, Btn_Clip, 1);
-            } else {
-                // The flag tells a running clip only.
-                wnd->m_bRecording = false;
             }
         }
         break;
@@ -220,7 +214,7 @@ QMenu *CPlayBackWidget::BuildWndMenu(int nWnd)
     {
         Lock lock(m_wndMutex);
         const CPlayWndInfo *wnd = Wnd(nWnd);
-        if (wnd && wnd->m_nMode != CPlaybackPageRules::KindFree && CPlaybackPageRules::ClipOffered(PlayLibraryOf(nWnd))) {
+        if (wnd && wnd->m_nMode != CPlaybackHandle::StatusIdle && ClipOffered(nWnd)) {
             QAction *region = menu->addAction(Tr("PlayBack.Region enlarge"));
             region->setCheckable(true);
             region->setChecked(wnd->m_nMouseMode == RegionSelection);
@@ -258,7 +252,7 @@ void CPlayBackWidget::slot_OnMenuTriggered(QAction *action)
     if (data == MenuRegion) {
         Lock lock(m_wndMutex);
         CPlayWndInfo *wnd = Wnd(w);
-        if (wnd && wnd->m_nMode != CPlaybackPageRules::KindFree) {
+        if (wnd && wnd->m_nMode != CPlaybackHandle::StatusIdle) {
             m_pVideoWnd->setBtnCheck(w, Btn_Zoom);
             SwitchRegionSelection(w, wnd);
         }
@@ -279,11 +273,12 @@ bool CPlayBackWidget::MakeMediaFileName(int kind, int nWndNo, QString &path, int
         return false;
     const QString stamp = QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd_hhmmss"));
     QString name;
-    if (wnd->m_nMode == CPlaybackPageRules::KindDevice && !wnd->GetDeviceName(&name))
+    if (wnd->m_nMode == CPlaybackHandle::StatusDevice && !wnd->GetDeviceName(&name))
         return false;
     int fileFac = -1;
-    Series_Play_Info_t request;
-    if (kind == CPlaybackPageRules::MediaClip && CPlaybackStore::GetInstance()->GetFilePlayback(wnd->m_nPlaybackId, &request))
+    CPlaybackStore::FileBrief request;
+    if (kind == CPlaybackPageRules::MediaClip
+        && CPlaybackStore::GetInstance()->GetFilePlaybackBrief(wnd->m_nPlaybackId, &request))
         fileFac = request.nFac;
     const QString folder = kind == CPlaybackPageRules::MediaSnapshot ? m_pContext->m_strPicturePath
                                                                      : m_pContext->m_strHandleRecordPath;
@@ -298,7 +293,7 @@ void CPlayBackWidget::DownloadTimeSpan(int nWndNo, CPlayWndInfo *wnd)
     CTimeClipDialog dialog;
     {
         Lock lock(m_wndMutex);
-        if (wnd->m_nMode != CPlaybackPageRules::KindDevice || !wnd->m_bTimePlayback)
+        if (wnd->m_nMode != CPlaybackHandle::StatusDevice || !wnd->m_bTimePlayback)
             return;
         dialog.clipFile.dwDeviceId = uint32_t(wnd->m_nDeviceId);
         dialog.clipFile.bChannel = uint8_t(wnd->m_nChannel);

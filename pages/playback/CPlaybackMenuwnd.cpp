@@ -4,7 +4,6 @@
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QMutexLocker>
 #include <QPixmap>
 #include <QPushButton>
 #include <QRadioButton>
@@ -19,8 +18,8 @@
 #include "model/CPlaybackStore.h"
 #include "model/CStorageIndex.h"
 #include "pages/playback/CPlaybackDeviceTree.h"
+#include "pages/playback/CSeachResultsDialog.h"
 #include "video/CDecodeChannel.h"
-#include "video/CDecodeChannelMgr.h"
 #include "video/CPlaybackHandle.h"
 #include "widgets/CSearchEdit.h"
 #include "widgets/DefDateTimeEdit.h"
@@ -47,13 +46,16 @@ int ItemInt(const QTreeWidgetItem *item, int role)
 }
 
 // The adapters' codes are 1 time, 2 manual, 3 alarm, 4 motion, while the panel (and the local
-// index) count 1 alarm, 2 motion, 3 time, 4 manual: a device query carries the adapters' code of
-// the chosen kind, so that "alarm" finds alarm recordings.
+// index) count 1 alarm, 2 motion, 3 time, 4 manual. The table turns either count into the other:
+// it is its own inverse.
+const int kSwapKindCount[] = {0, 3, 4, 1, 2, 5};
+
+// A device query carries the adapters' code of the chosen kind, so that "alarm" finds alarm
+// recordings.
 int DeviceRecordType(int code)
 {
-    static const int adapter[] = {0, 3, 4, 1, 2, 5};
     const int base = code % 10;
-    return base >= 0 && base <= 5 ? code - base + adapter[base] : code;
+    return base >= 0 && base <= 5 ? code - base + kSwapKindCount[base] : code;
 }
 
 void CopyAddress(RecordQueryInfo *query, const DEVICE_INFO &device)
@@ -95,13 +97,12 @@ CPlaybackMenuwnd::CPlaybackMenuwnd(QWidget *parent, int mode) : QWidget(parent),
     CPlaybackDeviceTree::Rules rules;
     rules.checkable = m_nMode == ModeDevice;
     m_treeRules = new CPlaybackDeviceTree(m_tree, rules, this);
-    connect(m_treeRules, &CPlaybackDeviceTree::sig_channelItemGoing, this, [this](QTreeWidgetItem *item) {
-        QMutexLocker lock(&m_checkedMutex);
-        m_checked.removeAll(item);
-    });
+    connect(m_treeRules, &CPlaybackDeviceTree::sig_channelItemGoing, this,
+            [this](QTreeWidgetItem *item) { m_checked.removeAll(item); });
     m_treeRules->InitGroupTree();
-    m_nTimerId = startTimer(TimerMs);
     if (m_nMode == ModeLocal) {
+        // Only the Local panel's play position reaches the page.
+        m_nTimerId = startTimer(TimerMs);
         cmbRecordType->setCurrentIndex(1);
         btnSearchResults->hide();
         labStreamType->hide();
@@ -327,9 +328,8 @@ void CPlaybackMenuwnd::rdoPicture_click()
 
 void CPlaybackMenuwnd::slot_OnChangeType(int index)
 {
-    static const int codes[] = {0, 3, 4, 1, 2, 5};
     const int data = cmbRecordType->itemData(index).toInt();
-    m_nRecordType = data >= 1 && data <= 5 ? codes[data] : 0;
+    m_nRecordType = data >= 1 && data <= 5 ? kSwapKindCount[data] : 0;
     if (m_nPicture)
         m_nRecordType += 10;
 }
@@ -379,7 +379,6 @@ void CPlaybackMenuwnd::slot_ChangeStream(int)
 
 QList<QTreeWidgetItem *> CPlaybackMenuwnd::CheckedChannels()
 {
-    QMutexLocker lock(&m_checkedMutex);
     return m_checked;
 }
 
@@ -387,27 +386,21 @@ void CPlaybackMenuwnd::slot_itemChange(QTreeWidgetItem *item, int)
 {
     if (m_nMode != ModeDevice || !item || ItemInt(item, CPlaybackDeviceTree::TreeTypeRole) != CPlaybackDeviceTree::Channel)
         return;
-    QTreeWidgetItem *pushedOut = nullptr;
-    {
-        QMutexLocker lock(&m_checkedMutex);
-        if (m_checked.contains(item)) {
-            if (item->checkState(0) != Qt::Checked)
-                m_checked.removeAll(item);
-            return;
-        }
+    if (m_checked.contains(item)) {
         if (item->checkState(0) != Qt::Checked)
-            return;
-        if (m_checked.size() >= MaxChecked)
-            pushedOut = m_checked.takeFirst();
-        m_checked.append(item);
+            m_checked.removeAll(item);
+        return;
     }
+    if (item->checkState(0) != Qt::Checked)
+        return;
+    QTreeWidgetItem *pushedOut = m_checked.size() >= MaxChecked ? m_checked.takeFirst() : nullptr;
+    m_checked.append(item);
     if (pushedOut)
         pushedOut->setCheckState(0, Qt::Unchecked);
 }
 
 void CPlaybackMenuwnd::RemoveCheckedChannels(int devId)
 {
-    QMutexLocker lock(&m_checkedMutex);
     for (int i = m_checked.size() - 1; i >= 0; --i)
         if (ItemInt(m_checked[i], CPlaybackDeviceTree::TreeDeviceRole) == devId)
             m_checked.removeAt(i);
@@ -418,16 +411,8 @@ void CPlaybackMenuwnd::slot_MultiChecked(bool on)
     emit sig_MultiChecked(on);
     if (on)
         return;
-    for (;;) {
-        QTreeWidgetItem *item = nullptr;
-        {
-            QMutexLocker lock(&m_checkedMutex);
-            if (m_checked.isEmpty())
-                break;
-            item = m_checked.takeFirst();
-        }
-        item->setCheckState(0, Qt::Unchecked);
-    }
+    while (!m_checked.isEmpty())
+        m_checked.takeFirst()->setCheckState(0, Qt::Unchecked);
 }
 
 // ---- search
@@ -615,11 +600,7 @@ void CPlaybackMenuwnd::slot_btnSearch()
     const int count = CStorageIndex::GetInstance()->Search(m_single, found.data(), int(found.size()));
     if (count > 0) {
         found.resize(size_t(qMin(count, int(found.size()))));
-        VG_Record_Result_Info result;
-        result.nTotal = int32_t(found.size());
-        result.pFiles = new VG_Record_File_Info[found.size()];
-        std::copy(found.begin(), found.end(), result.pFiles);
-        emit sig_InsertRecords(result);
+        emit sig_InsertRecords(CSeachResultsDialog::HandOver(found));
     } else {
         InformationBox::Show(Tr(m_nPicture ? "PlayBack.There is no picture!" : "PlayBack.There is no record!"));
     }
@@ -636,12 +617,7 @@ void CPlaybackMenuwnd::slot_btnSearch()
 
 void CPlaybackMenuwnd::slot_itemClick(QTreeWidgetItem *item, int)
 {
-    bool shown = false;
-    {
-        QMutexLocker lock(&m_checkedMutex);
-        shown = item && m_checked.contains(item) && item->checkState(0) == Qt::Checked;
-    }
-    if (shown)
+    if (item && m_checked.contains(item) && item->checkState(0) == Qt::Checked)
         slot_chanelListChange(item);
 }
 
@@ -748,7 +724,7 @@ void CPlaybackMenuwnd::UpdateLocalPose()
     CPlayWndInfo *wnd = CAppContext::GetInstance()->GetPlaybackWnd(window);
     if (!wnd || wnd->m_nMode != CPlaybackHandle::StatusLocal)
         return;
-    CDecodeChannel *channel = CDecodeChannelMgr::GetInstance()->GetChannel(window + CPlaybackHandle::ChannelBase);
+    CDecodeChannel *channel = CPlaybackHandle::Channel(window);
     if (!channel)
         return;
     int value = int(channel->GetPlayPos(0) * 1000);

@@ -3,7 +3,6 @@
 #include <QDate>
 #include <QDateTime>
 #include <QList>
-#include <QMutex>
 #include <QString>
 #include <QWidget>
 
@@ -25,9 +24,8 @@ class QTreeWidgetItem;
 
 // The record query panel of the playback page: the device tree above the query conditions and the
 // Search and Results buttons. Mode 0 searches the devices, one channel after another through the
-// playback controller; mode 1 searches the local recording index at once. GUI thread, except
-// QueryNext, GetQueryRequestId, EmitEnableSearch and LastRequestId, which the page's answer
-// handler calls from the message-pump thread while a device search runs.
+// playback controller; mode 1 searches the local recording index at once. GUI thread only: the
+// page hands the search answers over from the message-pump thread.
 class CPlaybackMenuwnd : public QWidget
 {
     Q_OBJECT
@@ -42,7 +40,7 @@ public:
     // Connects the tree to the main window's device and group broadcasts (by signal name).
     void FollowMainWindow(QObject *mainWindow);
 
-    // Chain of a device search (the page's answer handler).
+    // Chain of a device search (the page's answer handler, in the GUI thread).
     void QueryNext();
     int GetQueryRequestId(int index, bool listOnly) const;
     void EmitEnableSearch(bool enable);
@@ -149,7 +147,6 @@ private:
     QPushButton *btnSearchResults = nullptr;
 
     const int m_nMode;
-    QMutex m_checkedMutex;
     QDateTime m_start;
     QDateTime m_end;
     CPlaybackDeviceTree *m_treeRules = nullptr;

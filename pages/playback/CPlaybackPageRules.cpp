@@ -1,6 +1,8 @@
 #include "pages/playback/CPlaybackPageRules.h"
 
+#include "engine/CPlaybackSession.h"
 #include "engine/LocalFileNames.h"
+#include "video/CPlaybackHandle.h"
 
 #include <QDateTime>
 
@@ -24,7 +26,7 @@ int CPlaybackPageRules::SyncLayout(int n)
         return 6;
     if (n == 7)
         return 8;
-    return n > Windows ? Windows : n;
+    return n > CPlaybackHandle::Windows ? CPlaybackHandle::Windows : n;
 }
 
 bool CPlaybackPageRules::ShowFilePosition(bool active, bool seekPending, int64_t seekTime, int64_t now)
@@ -36,7 +38,7 @@ bool CPlaybackPageRules::ShowFilePosition(bool active, bool seekPending, int64_t
 bool CPlaybackPageRules::TimeSpanOver(int64_t position, int64_t spanEnd)
 {
     // The worker also tells the end of a span with the end-of-file mark.
-    return position == FileEnd || position >= spanEnd;
+    return position == CPlaybackSession::PositionEnd || position >= spanEnd;
 }
 
 int64_t CPlaybackPageRules::TimeOnDayOf(int64_t dayOf, int hour, int minute, int second)
@@ -51,9 +53,9 @@ PlaybackViewType CPlaybackPageRules::ViewType(bool hasRecord, int kind, bool byT
     bool local = false;
     PlaybackViewType type = PlaybackView_Time;
     if (hasRecord) {
-        if (kind == KindDevice) {
+        if (kind == CPlaybackHandle::StatusDevice) {
             type = byTime ? PlaybackView_Time : PlaybackView_File;
-        } else if (kind == KindLocal) {
+        } else if (kind == CPlaybackHandle::StatusLocal) {
             type = PlaybackView_File;
         } else if (localTabShown) {
             type = PlaybackView_File;
@@ -68,7 +70,7 @@ PlaybackViewType CPlaybackPageRules::ViewType(bool hasRecord, int kind, bool byT
 QString CPlaybackPageRules::MediaFileName(int media, int wndKind, const QString &deviceName, int channel,
                                           int window, const QString &stamp, int format, int fileFac)
 {
-    const bool local = wndKind == KindLocal;
+    const bool local = wndKind == CPlaybackHandle::StatusLocal;
     // A name of ".." or with a separator stays one name inside the folder.
     const QString name = QString::fromUtf8(LocalFileNames::SafeNamePart(deviceName.toUtf8()));
     const QString chn = QString::number(channel + 1);

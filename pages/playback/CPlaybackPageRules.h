@@ -11,10 +11,9 @@
 class CPlaybackPageRules
 {
 public:
-    enum { Windows = 9, ChannelBase = 75 };
-    enum { KindFree = 0, KindDevice = 2, KindLocal = 3 };
+    // The windows, their kinds (CPlaybackHandle::Status*) and the end-of-file mark
+    // (CPlaybackSession::PositionEnd) are the controller's and the engine's.
     enum { MediaSnapshot = 1, MediaClip = 2 };
-    enum { FileEnd = 10000 };
 
     // The window count of a layout button, 0 for any other button.
     static int SplitCount(Btn_type_EX type);

@@ -19,6 +19,7 @@
 #include "model/UserRights.h"
 #include "model/XMLDeviceInfo.h"
 #include "pages/playback/CPlaybackDeviceTree.h"
+#include "PlaybackTestTools.h"
 #include "video/CPlaybackHandle.h"
 #include "video/CPlaybackHost.h"
 #include "../../widgets/WidgetSkin.h"
@@ -59,29 +60,8 @@ inline VG_Record_File_Info Entry(int device, int channel, int start, bool pictur
     return e;
 }
 
-// The controller's posts, kept.
-class KeptPosts : public CPlaybackHost
-{
-public:
-    QList<Inner_Msg_t> posted;
-    QStringList statuses;
-    int seq = 0;
-    int PostLogicMsg(Inner_Msg_t *msg) override
-    {
-        if (msg->kind == MSG_KIND_REQUEST)
-            msg->seq = ++seq;
-        posted << *msg;
-        return 0;
-    }
-    QList<Inner_Msg_t> Of(int msgId) const
-    {
-        QList<Inner_Msg_t> out;
-        for (const Inner_Msg_t &m : posted)
-            if (m.msgId == msgId)
-                out << m;
-        return out;
-    }
-};
+using PlaybackTestTools::ChannelItem;
+using PlaybackTestTools::KeptPosts;
 
 inline KeptPosts &Posts()
 {
@@ -118,16 +98,6 @@ inline std::unique_ptr<QTemporaryDir> Start(QList<int> online = {Recorder, Camer
         context->GetPlaybackWnd(i)->Reset();
     Posts().posted.clear();
     return dir;
-}
-
-inline QTreeWidgetItem *ChannelItem(QTreeWidget *tree, int device, int channel)
-{
-    for (QTreeWidgetItemIterator it(tree); *it; ++it)
-        if ((*it)->data(0, CPlaybackDeviceTree::TreeTypeRole).toInt() == CPlaybackDeviceTree::Channel
-            && (*it)->data(0, CPlaybackDeviceTree::TreeDeviceRole).toInt() == device
-            && (*it)->data(0, CPlaybackDeviceTree::TreeIdRole).toInt() == channel)
-            return *it;
-    return nullptr;
 }
 
 // The channel numbers of a device's items, in tree order.

@@ -16,6 +16,7 @@
 #include <cstdio>
 
 #include "PlaybackPageRig.h"
+#include "PlaybackTestTools.h"
 #include "model/UserRights.h"
 #include "pages/playback/CDownloadDialog.h"
 #include "pages/playback/CPlaybackDeviceTree.h"
@@ -60,19 +61,10 @@ int main(int argc, char **argv)
     CDownloadDialog *downloads = page->DownloadDialog();
 
     // A search of channels 2 and 3 over the busier day of the last 24 hours.
-    const QDateTime now = QDateTime::currentDateTime();
-    const QDate day = now.time().hour() >= 12 ? now.date() : now.date().addDays(-1);
+    const QDate day = PlaybackTestTools::SearchDay();
     auto *start = panel->findChild<DefDateTimeEdit *>(QStringLiteral("dateTimeEditStart"));
-    start->setDateTime(QDateTime(day, QTime(0, 0)));
-    panel->findChild<DefDateTimeEdit *>(QStringLiteral("dateTimeEditFinish"))->setDateTime(QDateTime(day, QTime(23, 59, 59)));
     panel->treeWidget()->expandAll();
-    for (QTreeWidgetItemIterator it(panel->treeWidget()); *it; ++it)
-        if ((*it)->data(0, CPlaybackDeviceTree::TreeDeviceRole).toInt() == rig.fx.device
-            && (*it)->data(0, CPlaybackDeviceTree::TreeTypeRole).toInt() == CPlaybackDeviceTree::Channel
-            && ((*it)->data(0, CPlaybackDeviceTree::TreeIdRole).toInt() == 1
-                || (*it)->data(0, CPlaybackDeviceTree::TreeIdRole).toInt() == 2))
-            (*it)->setCheckState(0, Qt::Checked);
-    QTest::mouseClick(panel->searchButton(), Qt::LeftButton);
+    PlaybackTestTools::StartSearch(panel, rig.fx.device, {1, 2}, day);
     if (!QTest::qWaitFor([&] { return panel->searchButton()->isEnabled() && results->table()->rowCount() > 0; }, 60000))
         fprintf(stderr, "the search found nothing\n");
     results->hide();

@@ -291,6 +291,98 @@ private slots:
         QVERIFY(CDialogSeam::takeShown().isEmpty());
     }
 
+    // The question about the running task runs an event loop: the download may end meanwhile and
+    // the next one start. The answer then stops nothing and deletes no other task's row.
+    void deleteAfterTheRunningTaskEnded_data()
+    {
+        QTest::addColumn<bool>("checkedRows");
+        QTest::newRow("row button") << false;
+        QTest::newRow("checked rows") << true;
+    }
+    void deleteAfterTheRunningTaskEnded()
+    {
+        QFETCH(bool, checkedRows);
+        CDialogSeam::Scope seam;
+        CDownloadDialog d(nullptr);
+        QVERIFY(d.AddDownloadTask(Task(Recorder, 0, Stamp(9, 0, 0))));
+        QVERIFY(d.AddDownloadTask(Task(Recorder, 1, Stamp(9, 1, 0))));
+        QTableWidget *exporting = d.exportingTable();
+        const int firstId = exporting->item(0, 0)->data(CDownloadDialog::RoleTaskId).toInt();
+        const int secondId = exporting->item(1, 0)->data(CDownloadDialog::RoleTaskId).toInt();
+        d.StartNextTask();
+        DownloadTask *first = d.FindTask(firstId);
+        CDialogSeam::answerWith([&](QDialog *) {
+            d.slot_DownLoadPose(ulong(first->lPlayID), 10000, 0);
+            d.StartNextTask();
+            return 1;
+        });
+        Posts().posted.clear();
+        if (checkedRows) {
+            exporting->item(0, 0)->setCheckState(Qt::Checked);
+            QTest::mouseClick(d.findChild<QPushButton *>(QStringLiteral("btndelete_1")), Qt::LeftButton);
+        } else {
+            QTest::mouseClick(exporting->cellWidget(0, 5)->findChild<QPushButton *>(QStringLiteral("btnDelete")),
+                              Qt::LeftButton);
+        }
+        QCOMPARE(CDialogSeam::takeShown().size(), 1);
+        // The second runs on, alone, with its row.
+        DownloadTask *second = d.FindTask(secondId);
+        QVERIFY(second);
+        QCOMPARE(second->nState, int(DownloadTask::Downloading));
+        QVERIFY(d.Busy());
+        QCOMPARE(exporting->rowCount(), 1);
+        QCOMPARE(exporting->item(0, 0)->data(CDownloadDialog::RoleTaskId).toInt(), secondId);
+        QCOMPARE(d.CurrentRow(), 0);
+        for (const Inner_Msg_t &stop : Posts().Of(MSG_PB_STOP))
+            QVERIFY(int(stop.param[0]) != second->lPlayID);
+        // The first's finished row still reads its task.
+        QCOMPARE(d.exportedTable()->rowCount(), 1);
+        QCOMPARE(d.FindTask(firstId), first);
+        QCOMPARE(first->nState, int(DownloadTask::Done));
+    }
+
+    // Reports repeat many times a second: the row is worked on when something changed, and the bar
+    // replaces the note only once.
+    void repeatedReportsLeaveTheRowAlone()
+    {
+        CDownloadDialog d(nullptr);
+        QVERIFY(d.AddDownloadTask(Task(Recorder, 0, Stamp(9, 0, 0))));
+        d.StartNextTask();
+        const ulong id = ulong(TaskOf(d, 0)->lPlayID);
+        QSignalSpy rows(d.exportingTable()->model(), &QAbstractItemModel::rowsInserted);
+        for (int i = 0; i < 4; ++i)
+            d.slot_DownLoadPose(id, 100, 0);
+        QCOMPARE(rows.count(), 1);
+        d.slot_DownLoadPose(id, 250, 0);
+        d.slot_DownLoadPose(id, 250, 4096);
+        QCOMPARE(rows.count(), 1);
+        QCOMPARE(d.RowBar(0)->value(), 250);
+        QCOMPARE(d.RowBar(0)->toolTip(), QStringLiteral("25%"));
+        QCOMPARE(d.exportingTable()->item(0, 3)->text(), QStringLiteral("4096"));
+        QVERIFY(!d.RowBar(0)->isHidden());
+    }
+
+    // A time span's download names its file in the download folder, which is the path the engine
+    // gets and the one the list keeps.
+    void timeSpanDownloadNamesItsFile()
+    {
+        CDownloadDialog d(nullptr);
+        VG_Record_File_Info span = Entry(Gate, 2, Stamp(9, 0, 0));
+        span.tEnd = Stamp(9, 30, 0);
+        QVERIFY(d.AddDownloadTask(DownloadTask::FromEntry(span, DownloadTask::KindTimeSpan)));
+        Posts().posted.clear();
+        d.StartNextTask();
+        QVERIFY(d.Busy());
+        const QList<Inner_Msg_t> starts = Posts().Of(MSG_PB_START);
+        QCOMPARE(starts.size(), 1);
+        QCOMPARE(int(starts[0].param[1]), 3);
+        const QFileInfo file(DownloadPath(starts[0]));
+        QCOMPARE(file.fileName(), CDownloadDialog::TimeDownloadName(QStringLiteral("10.0.0.12"), 2, Stamp(9, 0, 0),
+                                                                    Stamp(9, 30, 0), QStringLiteral(".h264")));
+        QCOMPARE(file.absolutePath(), QDir(folder.filePath(QStringLiteral("remote"))).absolutePath());
+        QCOMPARE(TaskOf(d, 0)->strLocalPath, DownloadPath(starts[0]));
+    }
+
     void columnWidths()
     {
         CDownloadDialog d(nullptr);

@@ -2,12 +2,13 @@
 // posts: the answers and notifications of the pump thread, the window buttons, the context menu,
 // snapshot names and the time clip. The simulator tests are in TestPlaybackPageSim.
 #include <QtTest>
+#include <future>
 #include <thread>
 
+#include "PlaybackTestTools.h"
 #include "app/CAppContext.h"
 #include "app/CPlayWndInfo.h"
 #include "engine/LogicMsgIds.h"
-#include "engine/TakeMsgs.h"
 #include "model/CDataCenter.h"
 #include "model/CPlaybackStore.h"
 #include "pages/PageDevices.h"
@@ -29,28 +30,17 @@ namespace {
 enum { Position = 3, Failure = 7 };
 enum { File = 0, Time = 1, FileDownload = 2, TimeDownload = 3 };
 
-class FakeHost : public CPlaybackHost
+// The kept posts, and the window resets handed back to the page as the main window does.
+class PageHost : public PlaybackTestTools::KeptPosts
 {
 public:
-    QList<Inner_Msg_t> posted;
-    QList<QPair<int, int>> flushed; // play id, status
     CPlayBackWidget *page = nullptr;
-    int seq = 0;
 
-    int PostLogicMsg(Inner_Msg_t *msg) override
-    {
-        if (msg->kind == MSG_KIND_REQUEST)
-            msg->seq = ++seq;
-        posted << *msg;
-        return 0;
-    }
-    void FlushDownLoadStatus(int id, int status, const QString &) override { flushed << qMakePair(id, status); }
     void ResetWndBtnStatus(int wnd) override
     {
         if (page)
             page->ResetWndBtnStatus(wnd);
     }
-    QList<Inner_Msg_t> Take(int msgId) { return TakeMsgs(posted, msgId); }
 };
 
 Inner_Msg_t Notify(int event, int mode, int playId, int position)
@@ -85,7 +75,7 @@ class TestPlayBackWidget : public QObject
 
     QTemporaryDir m_dir;
     PageDevices m_devices;
-    FakeHost m_host;
+    PageHost m_host;
     CPlayBackWidget *m_page = nullptr;
     int m_escaping = 0;
     int m_door = 0;
@@ -118,6 +108,24 @@ class TestPlayBackWidget : public QObject
         m_page->slot_StartFilePlayback(info);
         const QList<Inner_Msg_t> starts = m_host.Take(MSG_PB_START);
         return starts.isEmpty() ? 0 : int(starts.last().param[0]);
+    }
+
+    // A search of channel 2 of Door at 10.0.0.9 in the store, and the request of its answer.
+    Inner_Msg_t StoredQuery(int id, bool picture, bool local)
+    {
+        RecordQueryInfo q;
+        std::memset(&q, 0, sizeof q);
+        q.bPicture = picture ? 1 : 0;
+        q.nRequestId = id;
+        q.dwDeviceId = uint32_t(m_door);
+        q.nChannel = 1;
+        q.nLocal = local ? 1 : 0;
+        qstrncpy(q.szDeviceAddress, "10.0.0.9", sizeof q.szDeviceAddress);
+        CPlaybackStore::GetInstance()->SetRecordQuery(id, &q);
+        Inner_Msg_t request;
+        request.msgId = MSG_PB_QUERY_FILE;
+        request.param[0] = id;
+        return request;
     }
 
     int PlayByTime(int wnd, int device = 0, int32_t start = 1700000000, int32_t end = 1700003600)
@@ -340,6 +348,19 @@ private slots:
         QCOMPARE(flushed.size(), 1);
         QCOMPARE(flushed[0].at(1).toInt(), 4);
         QCOMPARE(m_host.Take(MSG_PB_STOP).size(), 1);
+        // A time span's download that failed is stopped as well.
+        TimePlaybackInfo span;
+        span.rangeStart = 1700000000;
+        span.rangeEnd = 1700003600;
+        QVERIFY(CPlaybackHandle::GetInstance()->StartTimeDownload(&span, m_dir.filePath("t.h264")));
+        m_page->OnLogicMsgNotify(Notify(Failure, TimeDownload, span.sessionId, 0));
+        QCOMPARE(flushed.size(), 2);
+        QCOMPARE(flushed[1].at(0).toULongLong(), qulonglong(span.sessionId));
+        QCOMPARE(flushed[1].at(1).toInt(), 4);
+        const QList<Inner_Msg_t> stops = m_host.Take(MSG_PB_STOP);
+        QCOMPARE(stops.size(), 1);
+        QCOMPARE(int(stops[0].param[0]), span.sessionId);
+        QCOMPARE(int(stops[0].param[1]), int(TimeDownload));
         // Unknown play ids change nothing.
         m_page->OnLogicMsgNotify(Notify(Failure, Time, 987654, 0));
         m_page->OnLogicMsgNotify(Notify(Failure, File, 987654, 0));
@@ -402,6 +423,17 @@ private slots:
         QCOMPARE(Grid()->GetWndBtnState(7, Btn_Sound), 0);
     }
 
+    // A clip that does not start leaves the window not recording, whoever asked for it.
+    void clipThatDoesNotStart()
+    {
+        PlayFiles(5, 1);
+        QVERIFY(!CPlaybackHandle::GetInstance()->SetClipRecord(5, "", 0, true));
+        QVERIFY(!Record(5)->m_bRecording);
+        m_page->slot_BtnClicked(5, Btn_Clip);
+        QVERIFY(!Record(5)->m_bRecording);
+        QCOMPARE(Grid()->GetWndBtnState(5, Btn_Clip), 0);
+    }
+
     // A device name never leads a snapshot or clip out of its folder.
     void mediaFilesStayInTheirFolders()
     {
@@ -460,21 +492,7 @@ private slots:
         CDialogSeam::answerResult(1);
         CDialogSeam::answerResult(1);
         CPlaybackStore *store = CPlaybackStore::GetInstance();
-        auto query = [&](int id, bool picture, bool local) {
-            RecordQueryInfo q;
-            std::memset(&q, 0, sizeof q);
-            q.bPicture = picture ? 1 : 0;
-            q.nRequestId = id;
-            q.dwDeviceId = uint32_t(m_door);
-            q.nChannel = 1;
-            q.nLocal = local ? 1 : 0;
-            qstrncpy(q.szDeviceAddress, "10.0.0.9", sizeof q.szDeviceAddress);
-            store->SetRecordQuery(id, &q);
-            Inner_Msg_t request;
-            request.msgId = MSG_PB_QUERY_FILE;
-            request.param[0] = id;
-            return request;
-        };
+        auto query = [this](int id, bool picture, bool local) { return StoredQuery(id, picture, local); };
         QSignalSpy box(m_page, &CPlayBackWidget::sig_Messagebox);
         QSignalSpy enabled(m_page->DevicePanel(), &CPlaybackMenuwnd::sig_EnableSearch);
         RecordQueryInfo gone;
@@ -501,6 +519,57 @@ private slots:
         QCOMPARE(CDialogSeam::takeShown().size(), 2);
         store->RemoveRecordResult(9002);
         store->RemoveRecordQuery(9002);
+    }
+
+    // A search answer from the pump thread is handled in the GUI thread, where the Device panel's
+    // search chain lives.
+    void searchAnswersReachTheGuiThread()
+    {
+        const Inner_Msg_t late = StoredQuery(9003, false, false);
+        QThread *handledIn = nullptr;
+        const QMetaObject::Connection seen = connect(m_page->DevicePanel(), &CPlaybackMenuwnd::sig_EnableSearch, this,
+                                                     [&handledIn] { handledIn = QThread::currentThread(); },
+                                                     Qt::DirectConnection);
+        std::thread pump([this, late] { m_page->OnLogicMsgAck(late, ReplyTo(late)); });
+        pump.join();
+        QTRY_VERIFY(handledIn);
+        disconnect(seen);
+        QCOMPARE(handledIn, QThread::currentThread());
+        RecordQueryInfo gone;
+        QCOMPARE(CPlaybackStore::GetInstance()->GetRecordQuery(9003, &gone), -1);
+    }
+
+    // A double click on the day bar with no channel to play tells so in a box; the pump thread's
+    // answers go on while it is open.
+    void dayBarBoxLeavesThePumpFree()
+    {
+        CDialogSeam::Scope seam;
+        Activate(6);
+        Inner_Msg_t seek;
+        seek.msgId = MSG_PB_SEEK;
+        seek.param[3] = -1;
+        seek.param[8] = -1;
+        std::promise<void> answered;
+        std::future<void> done = answered.get_future();
+        std::thread pump;
+        bool pumpRan = false;
+        CDialogSeam::answerWith([&](QDialog *) {
+            pump = std::thread([&] {
+                m_page->OnLogicMsgAck(seek, ReplyTo(seek));
+                answered.set_value();
+            });
+            // A pump stuck behind the page's lock is a failure, not a hang.
+            pumpRan = done.wait_for(std::chrono::seconds(20)) == std::future_status::ready;
+            return 1;
+        });
+        emit Grid()->sig_TimerSliderdbClicked(6);
+        if (pump.joinable())
+            pump.join();
+        const QList<CDialogSeam::Shown> shown = CDialogSeam::takeShown();
+        QCOMPARE(shown.size(), 1);
+        QCOMPARE(shown[0].text, QStringLiteral("PlayBack.Please select channel to play!"));
+        QVERIFY(pumpRan);
+        QVERIFY(m_host.posted.isEmpty());
     }
 
     // Rows handed to the results dialog are its own: the store's list may go at once.

@@ -1,5 +1,6 @@
 // The record query panel offscreen: validation of the times, the queries it stores and sends, the
 // checked-channel list, the local search and the lists for time playback.
+#include <QAbstractEventDispatcher>
 #include <QComboBox>
 #include <QDir>
 #include <QPushButton>
@@ -263,6 +264,19 @@ private slots:
         panel.UpdateLocalPose();
         QCOMPARE(pose.count(), 0);
         wnd->Reset();
+    }
+
+    // Only the Local panel's position reaches the page: the Device panel keeps no timer.
+    void onlyTheLocalPanelTicks()
+    {
+        QWidget page;
+        CPlaybackMenuwnd local(&page, CPlaybackMenuwnd::ModeLocal);
+        CPlaybackMenuwnd device(&page, CPlaybackMenuwnd::ModeDevice);
+        QAbstractEventDispatcher *dispatcher = QAbstractEventDispatcher::instance();
+        const QList<QAbstractEventDispatcher::TimerInfo> ticks = dispatcher->registeredTimers(&local);
+        QCOMPARE(ticks.size(), 1);
+        QCOMPARE(ticks[0].interval, int(CPlaybackMenuwnd::TimerMs));
+        QVERIFY(dispatcher->registeredTimers(&device).isEmpty());
     }
 
 private:

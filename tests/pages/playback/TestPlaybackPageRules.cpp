@@ -2,6 +2,7 @@
 // of a time playback, the seek time, the bar under the windows and the snapshot and clip names.
 #include <QtTest>
 
+#include "engine/CPlaybackSession.h"
 #include "pages/playback/CPlaybackPageRules.h"
 
 using R = CPlaybackPageRules;
@@ -54,7 +55,7 @@ private slots:
         QVERIFY(!R::TimeSpanOver(end - 1, end));
         QVERIFY(R::TimeSpanOver(end, end));
         QVERIFY(R::TimeSpanOver(end + 3, end));
-        QVERIFY(R::TimeSpanOver(R::FileEnd, end));
+        QVERIFY(R::TimeSpanOver(CPlaybackSession::PositionEnd, end));
     }
 
     void seekTimeIsOnTheDayOfTheSpan()

@@ -6,6 +6,7 @@
 #include <QtTest>
 
 #include "PlaybackPageRig.h"
+#include "PlaybackTestTools.h"
 #include "engine/PlayedFile.h"
 #include "video/CDecodeChannel.h"
 #include "video/CDecodeChannelMgr.h"
@@ -15,7 +16,6 @@
 #include "pages/playback/CSeachResultsDialog.h"
 #include "pages/playback/CTimeClipDialog.h"
 #include "widgets/CDialogSeam.h"
-#include "widgets/DefDateTimeEdit.h"
 
 #include <QTableWidget>
 #include <QTreeWidget>
@@ -79,35 +79,13 @@ class TestPlaybackPageSim : public QObject
 
     CPlaybackSession *Session(int channel) { return rig.fx.Session(rig.fx.device, channel); }
 
-    QTreeWidgetItem *ChannelItem(int channel)
-    {
-        for (QTreeWidgetItemIterator it(rig.page->DevicePanel()->treeWidget()); *it; ++it)
-            if ((*it)->data(0, CPlaybackDeviceTree::TreeTypeRole).toInt() == CPlaybackDeviceTree::Channel
-                && (*it)->data(0, CPlaybackDeviceTree::TreeDeviceRole).toInt() == rig.fx.device
-                && (*it)->data(0, CPlaybackDeviceTree::TreeIdRole).toInt() == channel)
-                return *it;
-        return nullptr;
-    }
-
     // The operator's search in the Device panel over the channels given, on the day of the
     // recordings; true when the panel's search button is enabled again.
     bool SearchInPanel(const QList<int> &channels, const QDate &day)
     {
         CPlaybackMenuwnd *panel = rig.page->DevicePanel();
-        for (QTreeWidgetItem *item : panel->CheckedChannels())
-            item->setCheckState(0, Qt::Unchecked);
-        for (int c : channels) {
-            QTreeWidgetItem *item = ChannelItem(c);
-            if (!item) {
-                qWarning("channel %d is not in the Device panel's tree", c);
-                return false;
-            }
-            item->setCheckState(0, Qt::Checked);
-        }
-        panel->findChild<DefDateTimeEdit *>(QStringLiteral("dateTimeEditStart"))->setDateTime(QDateTime(day, QTime(0, 0)));
-        panel->findChild<DefDateTimeEdit *>(QStringLiteral("dateTimeEditFinish"))
-            ->setDateTime(QDateTime(day, QTime(23, 59, 59)));
-        QTest::mouseClick(panel->searchButton(), Qt::LeftButton);
+        if (!PlaybackTestTools::StartSearch(panel, rig.fx.device, channels, day))
+            return false;
         const bool done = QTest::qWaitFor([&] { return panel->searchButton()->isEnabled(); }, kWait);
         if (!done)
             qWarning("the search of %d channels did not end", int(channels.size()));

@@ -11,6 +11,7 @@
 #include <QtTest>
 
 #include "PlaybackPageRig.h"
+#include "PlaybackTestTools.h"
 #include "DecodedFile.h"
 #include "app/CPlayWndInfo.h"
 #include "engine/CDeviceRef.h"
@@ -23,7 +24,6 @@
 #include "pages/playback/CSeachResultsDialog.h"
 #include "video/CDecodeChannel.h"
 #include "video/CDecodeChannelMgr.h"
-#include "widgets/DefDateTimeEdit.h"
 
 namespace {
 const int kWait = 60000;
@@ -40,35 +40,13 @@ class TestPlaybackQueryPage : public QObject
     CSeachResultsDialog *Results() const { return rig.page->ResultsDialog(); }
     CDownloadDialog *Downloads() const { return rig.page->DownloadDialog(); }
 
-    QTreeWidgetItem *ChannelItem(int channel)
-    {
-        for (QTreeWidgetItemIterator it(Panel()->treeWidget()); *it; ++it)
-            if ((*it)->data(0, CPlaybackDeviceTree::TreeTypeRole).toInt() == CPlaybackDeviceTree::Channel
-                && (*it)->data(0, CPlaybackDeviceTree::TreeDeviceRole).toInt() == rig.fx.device
-                && (*it)->data(0, CPlaybackDeviceTree::TreeIdRole).toInt() == channel)
-                return *it;
-        return nullptr;
-    }
-
     // The page's search of one channel of the simulator's device over its busier day.
     bool SearchChannel(int channel)
     {
-        for (QTreeWidgetItem *item : Panel()->CheckedChannels())
-            item->setCheckState(0, Qt::Unchecked);
-        QTreeWidgetItem *item = ChannelItem(channel);
-        if (!item)
-            return false;
-        item->setCheckState(0, Qt::Checked);
-        const QDateTime now = QDateTime::currentDateTime();
-        const QDate day = now.time().hour() >= 12 ? now.date() : now.date().addDays(-1);
-        Panel()->findChild<DefDateTimeEdit *>(QStringLiteral("dateTimeEditStart"))->setDateTime(QDateTime(day, QTime(0, 0)));
-        Panel()->findChild<DefDateTimeEdit *>(QStringLiteral("dateTimeEditFinish"))
-            ->setDateTime(QDateTime(day, QTime(23, 59, 59)));
-        QTest::mouseClick(Panel()->searchButton(), Qt::LeftButton);
-        return QTest::qWaitFor([&] { return Panel()->searchButton()->isEnabled(); }, kWait)
+        return PlaybackTestTools::StartSearch(Panel(), rig.fx.device, {channel}, PlaybackTestTools::SearchDay())
+            && QTest::qWaitFor([&] { return Panel()->searchButton()->isEnabled(); }, kWait)
             && QTest::qWaitFor([&] { return Results()->table()->rowCount() > 0; }, kWait);
     }
-
 
 private slots:
     void initTestCase()

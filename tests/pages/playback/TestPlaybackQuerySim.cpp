@@ -1,5 +1,5 @@
-// The record query panel, the results dialog and the download list against the device simulator:
-// searches by device, channel, day and record type; results played through the controller;
+// The playback page's record query panel, results dialog and download list against the device
+// simulator: searches by device, channel, day and record type; results played through the controller;
 // downloads queued, paused, resumed and finished into files the play library plays; a device lost
 // in the middle of a download.
 #include <QComboBox>
@@ -14,6 +14,7 @@
 #include <QtTest>
 
 #include "PlaybackQueryRig.h"
+#include "pages/PageRigTools.h"
 #include "DecodedFile.h"
 #include "app/CInitLanguage.h"
 #include "app/CPlayWndInfo.h"
@@ -24,7 +25,6 @@
 #include "video/CDecodeChannel.h"
 #include "video/CDecodeChannelMgr.h"
 #include "widgets/CDialogSeam.h"
-#include "widgets/DefDateTimeEdit.h"
 
 class TestPlaybackQuerySim : public QObject
 {
@@ -35,30 +35,10 @@ class TestPlaybackQuerySim : public QObject
 
     QTreeWidgetItem *ChannelItem(int device, int channel)
     {
-        QTreeWidgetItemIterator it(rig.panel->treeWidget());
-        for (; *it; ++it)
-            if ((*it)->data(0, CPlaybackDeviceTree::TreeTypeRole).toInt() == CPlaybackDeviceTree::Channel
-                && (*it)->data(0, CPlaybackDeviceTree::TreeDeviceRole).toInt() == device
-                && (*it)->data(0, CPlaybackDeviceTree::TreeIdRole).toInt() == channel)
-                return *it;
-        return nullptr;
+        return PlaybackTestTools::ChannelItem(rig.panel->treeWidget(), device, channel);
     }
 
-    void CheckOnly(QList<int> channels)
-    {
-        for (QTreeWidgetItem *item : rig.panel->CheckedChannels())
-            item->setCheckState(0, Qt::Unchecked);
-        for (int c : channels)
-            ChannelItem(rig.fx.device, c)->setCheckState(0, Qt::Checked);
-    }
-
-    void SetDay(const QDate &day)
-    {
-        auto *start = rig.panel->findChild<DefDateTimeEdit *>(QStringLiteral("dateTimeEditStart"));
-        auto *finish = rig.panel->findChild<DefDateTimeEdit *>(QStringLiteral("dateTimeEditFinish"));
-        start->setDateTime(QDateTime(day, QTime(0, 0, 0)));
-        finish->setDateTime(QDateTime(day, QTime(23, 59, 59)));
-    }
+    bool CheckOnly(const QList<int> &channels) { return PlaybackTestTools::CheckOnly(rig.panel, rig.fx.device, channels); }
 
     void ChooseType(const char *key)
     {
@@ -89,10 +69,10 @@ private slots:
         QVERIFY(rig.Setup());
         CAppContext::GetInstance()->m_strRemoteRecordPath = folder.filePath(QStringLiteral("downloads"));
         CAppContext::GetInstance()->m_nRecordFormat = 0;
-        SetDay(PlaybackQueryRig::SearchDay());
-        rig.panel->resize(281, 594);
-        rig.page.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&rig.page));
+        PlaybackTestTools::SetDay(rig.panel, PlaybackTestTools::SearchDay());
+        rig.page->resize(1280, 760);
+        rig.page->show();
+        QVERIFY(QTest::qWaitForWindowExposed(rig.page));
     }
     void cleanupTestCase() { rig.Teardown(); }
     void init() { rig.fx.Clear(); }
@@ -112,14 +92,14 @@ private slots:
     void searchByChannelDayAndType()
     {
         CDialogSeam::Scope seam;
-        CheckOnly({1});
+        QVERIFY(CheckOnly({1}));
         ChooseType("PlayBack.Montion Record");
         QSignalSpy searched(rig.panel, &CPlaybackMenuwnd::sig_Searched);
         QVERIFY(Search());
         QCOMPARE(searched.count(), 1);
         QCOMPARE(searched.first().at(3).toInt(), 0);
         QVERIFY(CDialogSeam::shown().isEmpty());
-        const QDate day = PlaybackQueryRig::SearchDay();
+        const QDate day = PlaybackTestTools::SearchDay();
         QTableWidget *table = rig.results->table();
         QVERIFY(table->rowCount() > 0);
         QVERIFY(table->rowCount() <= 24 / 4 + 1);
@@ -144,7 +124,7 @@ private slots:
     // what they showed.
     void rowsOutliveTheStoredList()
     {
-        CheckOnly({0});
+        QVERIFY(CheckOnly({0}));
         ChooseType("PlayBack.All Records");
         QVERIFY(Search());
         const int firstId = rig.panel->LastRequestId();
@@ -152,7 +132,7 @@ private slots:
         QVERIFY(table->rowCount() > 1);
         const VG_Record_File_Info shown = *rig.results->RowEntry(1);
         // The next search of the panel drops the first list before it asks again.
-        CheckOnly({3});
+        QVERIFY(CheckOnly({3}));
         QTest::mouseClick(rig.panel->searchButton(), Qt::LeftButton);
         RecordResultCopy gone;
         QCOMPARE(CPlaybackStore::GetInstance()->GetRecordResult(firstId, &gone), -1);
@@ -168,7 +148,7 @@ private slots:
     // three channels and shows each one's stored list.
     void searchOverThreeChannels()
     {
-        CheckOnly({0, 1, 2});
+        QVERIFY(CheckOnly({0, 1, 2}));
         ChooseType("PlayBack.All Records");
         QSignalSpy searched(rig.panel, &CPlaybackMenuwnd::sig_Searched);
         QVERIFY(Search());
@@ -194,11 +174,11 @@ private slots:
         QCOMPARE(int(rig.results->RowEntry(0)->bChannel), 1);
     }
 
-    // A result row started as playback: the page hands the request to the controller, the window
-    // shows pictures.
+    // A result row started as playback: the page hands the request to the controller, its active
+    // window shows pictures.
     void resultPlaysInAWindow()
     {
-        CheckOnly({2});
+        QVERIFY(CheckOnly({2}));
         ChooseType("PlayBack.All Records");
         QVERIFY(Search());
         QTableWidget *table = rig.results->table();
@@ -213,25 +193,20 @@ private slots:
         QCOMPARE(info.lDevID, rig.fx.device);
         QCOMPARE(info.nChannel, 2);
         QCOMPARE(info.bLocal, 0);
-        LiveTestWindow window;
-        CAppContext::GetInstance()->SetPlaybackWndWidget(&window, window.Handle(), 0);
-        CPlayWndInfo *wnd = CAppContext::GetInstance()->GetPlaybackWnd(0);
-        info.nWndNo = 0;
-        info.pWnd = wnd->m_pWnd;
-        info.hWnd = wnd->m_hWnd;
-        QVERIFY(CPlaybackHandle::GetInstance()->StartFilePlayback(&info));
-        QVERIFY(rig.PumpUntil([&] { return LiveFixture::Frames(&window) > 0; }));
+        const int active = CAppContext::GetInstance()->m_nActivePlaybackWnd;
+        CPlayWndInfo *wnd = CAppContext::GetInstance()->GetPlaybackWnd(active);
+        QVERIFY(rig.PumpUntil([&] { return PageRigTools::Frames(rig.page->Grid(), active) > 0; }));
         QCOMPARE(wnd->m_nMode, int(CPlaybackHandle::StatusDevice));
-        CPlaybackHandle::GetInstance()->CloseWindow(0);
+        QCOMPARE(wnd->m_nChannel, 2);
+        CPlaybackHandle::GetInstance()->CloseWindow(active);
         QVERIFY(rig.PumpUntil([&] { return rig.pending.empty(); }));
-        CAppContext::GetInstance()->SetPlaybackWndWidget(nullptr, 0, 0);
     }
 
     // Three rows downloaded: one task each, one at a time; the running one paused and resumed under a
     // new play id; all three end in the Exported table with files the play library plays.
     void threeDownloadsPausedAndResumed()
     {
-        CheckOnly({1});
+        QVERIFY(CheckOnly({1}));
         ChooseType("PlayBack.All Records");
         QVERIFY(Search());
         QTableWidget *table = rig.results->table();
@@ -288,7 +263,7 @@ private slots:
     // the queue is free, and the device's next task waits for its login.
     void deviceLostInTheMiddleOfADownload()
     {
-        CheckOnly({3});
+        QVERIFY(CheckOnly({3}));
         ChooseType("PlayBack.All Records");
         QVERIFY(Search());
         QTableWidget *table = rig.results->table();
