@@ -264,14 +264,8 @@ void CAlarmVideoDlg::OpenAlarmVideo(const AlarmLinkPolicy &policy, int wnd, bool
     open.param[7] = capture ? 1 : 0;
     open.param[8] = wnd;
     if (device->loginHandle != 0) {
-        rec->m_nDeviceId = int(policy.DevID);
-        rec->m_nChannel = policy.Channel;
         // The stream asked for, so that the same channel in two windows is told apart.
-        rec->m_nStreamType = stream;
-        rec->m_nPlayState = 1;
-        rec->m_nMode = 1;
-        rec->m_nWndKind = WND_KIND_ALARM;
-        rec->m_nShowSeconds = policy.stayTime;
+        rec->ShowLive(int(policy.DevID), policy.Channel, stream, WND_KIND_ALARM, policy.stayTime);
         if (capture)
             CStorageIndex::GetInstance()->StartRecycle(true, false);
         Post(open);

@@ -332,7 +332,10 @@ void CPlayBackWidget::slot_onActiveWnd(int nIndex)
             SetWndButton(nIndex, Btn_Pause, wnd->m_nPlayState != 1 ? 1 : 0);
             SetWndButton(nIndex, Btn_Clip, wnd->m_bRecording ? 1 : 0);
             m_pVideoWnd->SetToolBtnEnable(true, wnd->m_bBelowChannelCount);
-            if (!ClipOffered(nIndex))
+            // Clips are refused for a file request decoded by a library that cannot cut them.
+            CPlaybackStore::FileBrief request;
+            if (CPlaybackStore::GetInstance()->GetFilePlaybackBrief(wnd->m_nPlaybackId, &request)
+                && !CPlaybackPageRules::ClipOffered(request.nFac))
                 SetWndButton(nIndex, Btn_Clip, -1);
         }
     }

@@ -143,7 +143,7 @@ private:
     void DownloadPosition(int playId, int position, int total);
     // A download of the clip's span handed to the download list; false when it did not take it.
     bool AddTimeSpanTask(const VG_Record_File_Info &clip);
-    // The play library of the window's decode channel offers clips and region enlarge.
+    // The play library of the window's decode channel offers region enlarge.
     static bool ClipOffered(int nWnd);
     int TimePlayList(std::vector<TimePlaybackInfo> &records, int hour, int minute, int second, bool *multi);
     // Part of the pump-thread answers; a search answer is handled in the GUI thread.
