@@ -60,6 +60,17 @@ CDecodeSoftChannel::CDecodeSoftChannel(int port) : CDecodeChannel(port)
 {
 }
 
+CDecodeSoftChannel::~CDecodeSoftChannel()
+{
+    // The play library's thread calls back into this channel until its port is closed; a channel
+    // released while it still plays closes the port first, which waits for that thread.
+    if (isOpen)
+        WithSdk(false, [this](CPlaySdkWrapper *sdk) {
+            sdk->StopPlay(port);
+            return sdk->CloseFile(port) || sdk->CloseStream(port);
+        });
+}
+
 CPlaySdkWrapper *CDecodeSoftChannel::Sdk() const
 {
     return CSdkManager::GetInstance()->GetPlaySdk(playFac);

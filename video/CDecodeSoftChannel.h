@@ -10,6 +10,7 @@ class CDecodeSoftChannel : public CDecodeChannel
     Q_OBJECT
 public:
     explicit CDecodeSoftChannel(int port);
+    ~CDecodeSoftChannel() override;
 
     bool OpenStream(int reserved, int adapterFac, bool live) override;
     bool CloseStream(int reserved) override;

@@ -2,6 +2,9 @@
 // the decoded pictures back, so the program draws them and a pause reaches the windows.
 #include <QtTest>
 #include <QApplication>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTemporaryDir>
 
 #include "engine/CNetSdkWrapper.h"
 #include "engine/CSdkManager.h"
@@ -56,6 +59,35 @@ private slots:
         QVERIFY(channel->StopPlay(0, 1));
         QVERIFY(channel->CloseStream(0));
         QCoreApplication::processEvents();
+    }
+
+    // Last: the channels go while a local file still plays in one of them, and no picture of it
+    // may reach the freed channel afterwards.
+    void releasingAPlayingChannelEndsItsPictures()
+    {
+        const QString ffmpeg = QStandardPaths::findExecutable(QStringLiteral("ffmpeg"));
+        QVERIFY2(!ffmpeg.isEmpty(), "ffmpeg comes from scripts/install-deps.sh");
+        QTemporaryDir dir;
+        const QString file = dir.filePath(QStringLiteral("clip.mp4"));
+        QCOMPARE(QProcess::execute(ffmpeg, {"-loglevel", "error", "-y", "-f", "lavfi", "-i",
+                                            "testsrc=size=160x120:rate=25", "-t", "20", "-c:v", "libx264",
+                                            "-pix_fmt", "yuv420p", file}),
+                 0);
+        CDecodeChannel *channel = CDecodeChannelMgr::GetInstance()->GetChannel(76);
+        FrameWindow window;
+        window.resize(64, 48);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        const auto target = FrameWindowTable::Find(window.Handle());
+        const QByteArray name = QFile::encodeName(file);
+        QVERIFY(channel->OpenFile(0, 0, name.constData()));
+        channel->AddWindow(&window, window.Handle(), 0);
+        QVERIFY(channel->StartPlay(window.Handle()));
+        QTRY_VERIFY_WITH_TIMEOUT(target->FrameCount() > 2, 30000);
+        CDecodeChannelMgr::ReleaseInstance();
+        QVERIFY(!CDecodeChannelMgr::GetInstance()->GetChannel(76));
+        // Pictures decoded after the release would land in freed memory (the sanitizer's report).
+        QTest::qWait(300);
     }
 };
 
