@@ -257,7 +257,9 @@ int CConfigureMdl::PtzTourPoint(const Inner_Msg_Envelope_t *envelope, const Targ
         record.point.position = uint8_t(msg.param[9]);
         record.point.presetNo = uint8_t(msg.param[2]);
         record.point.speed = uint8_t(msg.param[8]);
-        record.point.dwellTime = uint8_t(msg.param[7]);
+        // The point's byte cannot hold more than 255 s; the cache keeps the dwell whole.
+        record.point.dwellTime = uint8_t(std::min<intptr_t>(std::max<intptr_t>(msg.param[7], 0), 255));
+        record.dwellSeconds = int32_t(msg.param[7]);
         Center()->AddPtzTourPoint(key, &record);
     } else {
         if (!Center()->FindPtzPreset(key, int(msg.param[2]), &record.point))

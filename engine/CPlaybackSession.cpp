@@ -1,9 +1,11 @@
 #include "engine/CPlaybackSession.h"
 
 #include <QDateTime>
+#include <QFileInfo>
 #include <cstring>
 
 #include "app/CAppContext.h"
+#include "app/CDesktopSeam.h"
 #include "engine/CDeviceRef.h"
 #include "engine/CNetSdkWrapper.h"
 #include "engine/CSdkManager.h"
@@ -313,6 +315,10 @@ bool CPlaybackSession::Stop()
         StopProgress();
         if (isDownload) {
             wrapper->StopDownLoad(handle, 0, 0);
+            // A picture fetched for viewing opens once it is whole; a failed fetch opens nothing
+            // (the file may hold an earlier picture).
+            if (openAfterStop && lastPermille == PositionEnd)
+                CDesktopSeam::openUrl(QUrl::fromLocalFile(QFileInfo(QString::fromUtf8(localPath)).absoluteFilePath()));
         } else {
             wrapper->StopPlayback(handle, 0, 0);
             ReleaseWindow();
@@ -392,8 +398,10 @@ void CPlaybackSession::ProgressLoop()
             if (isDownload && last != 0 && totalValue > 0 && now - last >= g_silenceSeconds
                 && !silenceReported.exchange(true)) {
                 const bool nearlyAll = lastPermille > 900 || int64_t(current) * 1000 / totalValue > 900;
-                if (nearlyAll)
+                if (nearlyAll) {
+                    lastPermille = PositionEnd;
                     Report(EventPosition, PositionEnd);
+                }
                 else
                     Report(EventDownloadFailed, 0);
             }

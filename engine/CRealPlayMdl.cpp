@@ -705,6 +705,9 @@ void CRealPlayMdl::ReplayControl(const Inner_Msg_t &msg)
 
 void CRealPlayMdl::QueueStreamEvent(int handle, int event)
 {
+    // Handed to the module's own thread and handled there at once, in arrival order, between the
+    // requests: a close never races a request of the same channel (a separate event thread would),
+    // and no closed stream waits a second per event queued before it for its notice.
     // Events 1 to 6 close with -1, 0 and 8 with -2; others are dropped.
     if (event < 0 || (event > 6 && event != 8))
         return;
@@ -725,7 +728,7 @@ void CRealPlayMdl::CloseOnStreamEvent(const Inner_Msg_t &msg)
     {
         std::lock_guard<std::mutex> lock(m_sessionsMutex);
         for (auto &item : m_sessions)
-            if (item.second->StreamHandle() == handle && !item.second->ReplayActive()) {
+            if (item.second->StreamHandle() == handle) {
                 key = item.first;
                 session = item.second;
                 break;
@@ -733,16 +736,23 @@ void CRealPlayMdl::CloseOnStreamEvent(const Inner_Msg_t &msg)
     }
     if (!session)
         return;
+    const int device = session->DeviceId();
+    const int channel = session->Channel();
+    // A replay's stream broke: the replay ends as any closed replay does, and the channel is
+    // closed with the event like a live stream (the device would not give its live stream back).
+    const bool replay = session->ReplayActive();
+    CloseReplayOf(session, key, false);
     // The recording ends with its stream, and is reported like any closed file.
     EndRecording(session, ReasonStopped);
-    session->Stop(nullptr, 0);
+    if (!replay)
+        session->Stop(nullptr, 0);
     WriteClosedState(key);
     Inner_Msg_t out;
     out.msgId = MSG_NTF_STREAM_EVENT;
     out.param[0] = 1;
     out.param[1] = msg.param[1];
-    out.param[MSG_PARAM_DEVICE] = session->DeviceId();
-    out.param[7] = session->Channel();
+    out.param[MSG_PARAM_DEVICE] = device;
+    out.param[7] = channel;
     SendToGui(out);
 }
 

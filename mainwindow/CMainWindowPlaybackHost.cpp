@@ -30,6 +30,14 @@ void CMainWindowPlaybackHost::FlushDownLoadStatus(int sessionId, int status, con
         page->FlushDownLoadStatus(ulong(sessionId), status, text);
 }
 
+void CMainWindowPlaybackHost::WithWindowLock(const std::function<void()> &work)
+{
+    if (CPlayBackWidget *page = ExistingPlaybackPage())
+        page->WithWindowLock(work);
+    else
+        work();
+}
+
 void CMainWindowPlaybackHost::ResetWndBtnStatus(int wnd)
 {
     if (CPlayBackWidget *page = ExistingPlaybackPage())

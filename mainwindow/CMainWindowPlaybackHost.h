@@ -17,6 +17,7 @@ public:
     void showTipMessage(const QString &text, bool show, int type) override;
     void FlushDownLoadStatus(int sessionId, int status, const QString &text) override;
     void ResetWndBtnStatus(int wnd) override;
+    void WithWindowLock(const std::function<void()> &work) override;
 
 private:
     FatherTabWidget *m_window;

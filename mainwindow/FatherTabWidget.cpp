@@ -121,6 +121,8 @@ FatherTabWidget::FatherTabWidget(QWidget *parent)
     m_pTabFamily.reset(new CTabFamily(this));
     // The pop-up's double click opens the event tab.
     m_pAlarmEventDialog = new CAlarmEventDialog;
+    connect(m_pAlarmEventDialog, &CAlarmEventDialog::sig_TabOpen, this,
+            [this](int tabType, int type) { slot_TabOpen(static_cast<tab_type>(tabType), type); });
     UpdateEventDialogVisible();
     // Still to come here, once they exist: the resource gauge and the save of the preview at the
     // application's end.
@@ -142,8 +144,14 @@ FatherTabWidget::FatherTabWidget(QWidget *parent)
 FatherTabWidget::~FatherTabWidget()
 {
     // The clock label goes first too once it exists, the resource gauge after the release.
-    m_pTabFamily.reset();
     StopAllLocalRecord();
+    // The pump calls pages directly (the playback page's answers), and a detached window may hold
+    // one: the routes stop before any window goes, and the playback windows close while their
+    // page still exists.
+    TraceRelease("routes");
+    StopLogicMsgPump();
+    CPlaybackHandle::GetInstance()->CloseAllWindows();
+    m_pTabFamily.reset();
     ReleaseAll();
     // Its windows' videos were closed with the logic layer; the records forget its windows.
     delete m_pAlarmVideoDlg;
@@ -157,13 +165,20 @@ void FatherTabWidget::CreateAlarmVideoDlg()
     m_pAlarmVideoDlg = new CAlarmVideoDlg(this);
     m_pAlarmVideoDlg->hide();
     m_pAlarmVideoDlg->SetPoster([this](Inner_Msg_t *msg) { return PostLogicMsg(msg); });
+    // A linkage with a decoder asks the video wall from the linkage thread; the controller exists
+    // from here on (made in this thread), and its answer is logged by the dialog.
+    CConfigureHandle *configure = CConfigureHandle::GetInstance();
+    m_pAlarmVideoDlg->SetDecoderLink([configure](int device, int channel, int decoder, int decoderChannel) {
+        configure->SetChannelSource(device, channel, decoder, decoderChannel);
+    });
+    connect(configure, &CConfigureHandle::linkWallResponse, m_pAlarmVideoDlg, &CAlarmVideoDlg::onLinkWallResponse);
     connect(this, &FatherTabWidget::sig_SetWndMessage, m_pAlarmVideoDlg, &CAlarmVideoDlg::slot_SetMessage);
     connect(this, &FatherTabWidget::sig_SetWndTitle, m_pAlarmVideoDlg, &CAlarmVideoDlg::slot_SetWindTitle);
     connect(this, &FatherTabWidget::sig_resetAlarmWnd, m_pAlarmVideoDlg, &CAlarmVideoDlg::slot_resetWnd);
     CVideoWnd *grid = m_pAlarmVideoDlg->Grid();
     connect(this, &FatherTabWidget::sig_AlarmEnableRefresWnd, grid,
             [grid](int wnd, bool enable) { grid->EnableRefresh(wnd, enable); });
-    }
+}
 
 void FatherTabWidget::slot_ShowAlarmvideoWnd(bool show)
 {

@@ -7,6 +7,7 @@
 #include "pages/liveview/COrganizationswnd.h"
 #include "pages/liveview/CLiveViewWidget.h"
 #include "pages/liveview/CPTZwnd.h"
+#include "video/CConfigureHandle.h"
 #include "video/CRealPlayHandle.h"
 #include "pages/liveview/LiveViewPageFactory.h"
 
@@ -32,8 +33,11 @@ void FollowModel(FatherTabWidget *window, CDeviceTreeBuilder *builder)
     QObject::connect(window, &W::sig_DelDevTreeItem, builder,
                      QOverload<long, bool>::of(&B::slot_DeleteDevTreeItem));
     QObject::connect(window, &W::sig_DelOrgItem, builder, &B::slot_DeleteOrgItem);
-    // The configuration controller's channel-name signals reach slot_RefreshChannelName and
-    // slot_GetChannelNameRes here once it exists.
+    // The channel names read again by the configuration controller (its pump-thread signals
+    // arrive queued).
+    CConfigureHandle *configure = CConfigureHandle::GetInstance();
+    QObject::connect(configure, &CConfigureHandle::sig_RefreshChannelName, builder, &B::slot_RefreshChannelName);
+    QObject::connect(configure, &CConfigureHandle::sig_GetChannelNameResult, builder, &B::slot_GetChannelNameRes);
 }
 
 void CarryCommands(FatherTabWidget *window, CDeviceTreeCommands *commands)
@@ -43,8 +47,13 @@ void CarryCommands(FatherTabWidget *window, CDeviceTreeCommands *commands)
     QObject::connect(commands, &C::sig_PostLogicMsg, window, [window](Inner_Msg_t msg) { window->PostLogicMsg(&msg); });
     QObject::connect(commands, &C::sig_ShowRemoteConfigure, window,
                      [window](long devId) { window->OpenDeviceConfigPage(devId); });
-    // The alarm-output switch and the channel-name request go to the configuration controller, and
-    // the group entries to the group commands, once they exist.
+    // The alarm-output switch and the channel-name request go to the configuration controller; its
+    // answer to the switch sets the output's icon through the window (sig_SetChannelImage). The
+    // group entries go to the group commands once they exist.
+    CConfigureHandle *configure = CConfigureHandle::GetInstance();
+    QObject::connect(commands, &C::sig_IoControl, configure,
+                     [configure](long devId, int output, int type, bool on) { configure->IoControl(devId, output, type, on); });
+    QObject::connect(commands, &C::sig_GetChannelName, configure, &CConfigureHandle::GetChannelName);
 }
 } // namespace
 

@@ -4,6 +4,7 @@
 #include "mainwindow/FatherTabWidget.h"
 #include "pages/playback/CPlayBackWidget.h"
 #include "pages/playback/CPlaybackMenuwnd.h"
+#include "video/CPlaybackHandle.h"
 
 #include <QPointer>
 
@@ -47,6 +48,8 @@ void RegisterMainWindowPlaybackPage(FatherTabWidget *window)
         QObject::connect(guarded.data(), &W::sig_DelDevice, page, &P::DelDeviceFromDevWidget);
         QObject::connect(guarded.data(), &W::sig_PlaybackEnableRefresWnd, page, &P::slot_OnRefreshWnd);
         QObject::connect(guarded.data(), &W::sig_SetToolBtnEnable, page, &P::slot_SetToolBtnEnable);
+        // A start or reply in the active window sets its buttons (emitted in the pump thread too).
+        QObject::connect(CPlaybackHandle::GetInstance(), &CPlaybackHandle::sig_activeWnd, page, &P::slot_onActiveWnd);
         return page;
     });
 }

@@ -189,6 +189,8 @@ public:
     void ClearPtzTours(const std::string &key);
     // The tour's points in tour order; 0 (out untouched) when the key or the tour is absent.
     int GetPtzTourPoints(const std::string &key, int tourNo, QList<PtzPresetPoint> *out);
+    // The same with each point's dwell time in whole seconds.
+    int GetPtzTourPoints(const std::string &key, int tourNo, QList<PtzTourPoint> *out);
     bool HasPtzTours(const std::string &key);
     void GetPtzTourEntry(const std::string &key, int tourNo, PtzTourEntry *out);
     int GetPtzState(const std::string &key, PtzState *out);
@@ -256,7 +258,7 @@ private:
     std::mutex m_alarmLinkMutex;
     std::map<std::string, std::vector<PtzPresetPoint>> m_ptzPresets;
     std::mutex m_ptzPresetMutex;
-    std::map<std::string, std::map<int, std::vector<PtzPresetPoint>>> m_ptzTours;
+    std::map<std::string, std::map<int, std::vector<PtzTourPoint>>> m_ptzTours;
     std::mutex m_ptzTourMutex;
     std::map<std::string, PtzState> m_ptzStates;
     std::mutex m_ptzStateMutex;

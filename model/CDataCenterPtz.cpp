@@ -6,6 +6,15 @@
 namespace {
 
 using PointList = std::vector<PtzPresetPoint>;
+using TourPoints = std::vector<PtzTourPoint>;
+
+PtzTourPoint TourPointOf(const PtzPresetPoint &point, int dwellSeconds)
+{
+    PtzTourPoint cached;
+    static_cast<PtzPresetPoint &>(cached) = point;
+    cached.dwellSeconds = dwellSeconds > 0 ? dwellSeconds : point.dwellTime;
+    return cached;
+}
 
 // The value kept under a key; null when absent. The caller holds the lock.
 template <typename Map>
@@ -127,15 +136,16 @@ void CDataCenter::SetPtzTourList(const std::string &key, const PtzTourList *list
         return;
     const uint32_t tours = std::min<uint32_t>(list->count, PTZ_MAX_TOURS);
     std::lock_guard<std::mutex> lock(m_ptzTourMutex);
-    std::map<int, PointList> &cached = m_ptzTours[key];
+    std::map<int, TourPoints> &cached = m_ptzTours[key];
     cached.clear();
     for (uint32_t t = 0; t < tours; ++t) {
         const PtzTourEntry &entry = list->tours[t];
         const int points = std::min<int>(entry.pointCount, PTZ_MAX_TOUR_POINTS);
         if (points == 0)
             continue;
-        PointList &tour = cached[entry.tourNo];
-        tour.insert(tour.end(), entry.points, entry.points + points);
+        TourPoints &tour = cached[entry.tourNo];
+        for (int p = 0; p < points; ++p)
+            tour.push_back(TourPointOf(entry.points[p], 0));
     }
 }
 
@@ -144,7 +154,7 @@ void CDataCenter::AddPtzTourPoint(const std::string &key, const PtzTourPointReco
     if (!record)
         return;
     std::lock_guard<std::mutex> lock(m_ptzTourMutex);
-    m_ptzTours[key][record->tourNo].push_back(record->point);
+    m_ptzTours[key][record->tourNo].push_back(TourPointOf(record->point, record->dwellSeconds));
 }
 
 void CDataCenter::RemoveTourPoint(const std::string &key, const PtzTourPointRecord *record)
@@ -153,11 +163,11 @@ void CDataCenter::RemoveTourPoint(const std::string &key, const PtzTourPointReco
         return;
     std::lock_guard<std::mutex> lock(m_ptzTourMutex);
     auto *tours = Find(m_ptzTours, key);
-    PointList *points = tours ? Find(*tours, int(record->tourNo)) : nullptr;
+    TourPoints *points = tours ? Find(*tours, int(record->tourNo)) : nullptr;
     if (!points)
         return;
     auto found = std::find_if(points->begin(), points->end(),
-                              [record](const PtzPresetPoint &p) { return SamePreset(p, record->point.presetNo); });
+                              [record](const PtzTourPoint &p) { return SamePreset(p, record->point.presetNo); });
     if (found != points->end())
         points->erase(found);
 }
@@ -178,9 +188,9 @@ void CDataCenter::RemovePresetFromTours(const std::string &key, const PtzPresetP
     if (!tours)
         return;
     for (auto &tour : *tours) {
-        PointList &points = tour.second;
+        TourPoints &points = tour.second;
         points.erase(std::remove_if(points.begin(), points.end(),
-                                    [point](const PtzPresetPoint &p) { return SamePreset(p, point->presetNo); }),
+                                    [point](const PtzTourPoint &p) { return SamePreset(p, point->presetNo); }),
                      points.end());
     }
 }
@@ -191,15 +201,26 @@ void CDataCenter::ClearPtzTours(const std::string &key)
     m_ptzTours.erase(key);
 }
 
-int CDataCenter::GetPtzTourPoints(const std::string &key, int tourNo, QList<PtzPresetPoint> *out)
+int CDataCenter::GetPtzTourPoints(const std::string &key, int tourNo, QList<PtzTourPoint> *out)
 {
     std::lock_guard<std::mutex> lock(m_ptzTourMutex);
     auto *tours = Find(m_ptzTours, key);
-    const PointList *points = tours ? Find(*tours, tourNo) : nullptr;
+    const TourPoints *points = tours ? Find(*tours, tourNo) : nullptr;
     if (!points || !out)
         return 0;
     out->clear();
-    for (const PtzPresetPoint &p : *points)
+    for (const PtzTourPoint &p : *points)
+        out->append(p);
+    return out->size();
+}
+
+int CDataCenter::GetPtzTourPoints(const std::string &key, int tourNo, QList<PtzPresetPoint> *out)
+{
+    QList<PtzTourPoint> whole;
+    if (!out || GetPtzTourPoints(key, tourNo, &whole) == 0)
+        return 0;
+    out->clear();
+    for (const PtzTourPoint &p : whole)
         out->append(p);
     return out->size();
 }
@@ -216,10 +237,10 @@ void CDataCenter::GetPtzTourEntry(const std::string &key, int tourNo, PtzTourEnt
         return;
     std::lock_guard<std::mutex> lock(m_ptzTourMutex);
     auto *tours = Find(m_ptzTours, key);
-    const PointList *points = tours ? Find(*tours, tourNo) : nullptr;
+    const TourPoints *points = tours ? Find(*tours, tourNo) : nullptr;
     if (!points)
         return;
-    for (const PtzPresetPoint &p : *points) {
+    for (const PtzTourPoint &p : *points) {
         if (out->pointCount >= PTZ_MAX_TOUR_POINTS)
             break;
         out->points[out->pointCount++] = p;

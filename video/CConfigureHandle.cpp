@@ -136,6 +136,10 @@ int CConfigureHandle::OnLogicReply(const Inner_Msg_t *request, const Inner_Msg_t
         emit digiChTourSeted(reply->result != 0);
         break;
     case MSG_CFG_SET_CHANNEL_SOURCE:
+        // The module answers 1 when the decoder took the source, -1 when not; the screen division
+        // is recorded either way.
+        emit linkWallResponse(reply->result > 0);
+        [[fallthrough]];
     case MSG_CFG_GET_SCREEN_DIV:
         CDataCenter::GetInstance()->SetDecodeScreenDiv(int(reply->param[6]), reply->param[1] == 0 ? 1 : 4);
         emit refreshDecodeScreenDiv(ulong(reply->param[6]));

@@ -396,6 +396,15 @@ void CPlaybackHandle::OnLocalFileEnd(int channelIndex)
 
 void CPlaybackHandle::PlayNextLocalFile(int window)
 {
+    // The pump thread reads and writes the same records under the page's lock.
+    if (CPlaybackHost *host = m_host.load())
+        host->WithWindowLock([this, window] { PlayNextLocalFileLocked(window); });
+    else
+        PlayNextLocalFileLocked(window);
+}
+
+void CPlaybackHandle::PlayNextLocalFileLocked(int window)
+{
     CPlayWndInfo *wnd = Window(window);
     if (!wnd || wnd->m_nMode == StatusIdle)
         return;

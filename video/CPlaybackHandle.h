@@ -89,6 +89,7 @@ private:
     void ShowActive(int window);
     bool ChangeSpeed(int window, bool faster);
     void PlayNextLocalFile(int window);
+    void PlayNextLocalFileLocked(int window);
 
     std::atomic<CPlaybackHost *> m_host{nullptr};
 };

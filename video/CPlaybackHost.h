@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <functional>
 
 #include "engine/InnerMsg.h"
 
@@ -22,4 +23,7 @@ public:
     // The playback page: a download's status line, and a window's buttons back to idle.
     virtual void FlushDownLoadStatus(int /*sessionId*/, int /*status*/, const QString & /*text*/) {}
     virtual void ResetWndBtnStatus(int /*wnd*/) {}
+    // Runs `work` under the playback page's window lock, the one the page and the pump thread
+    // hold while they read or write the playback windows' records.
+    virtual void WithWindowLock(const std::function<void()> &work) { work(); }
 };

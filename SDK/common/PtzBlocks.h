@@ -52,12 +52,21 @@ struct PtzTourList
 };
 static_assert(sizeof(PtzTourList) == PTZ_TOUR_LIST_SIZE, "PtzTourList layout");
 
-// A tour point as the configuration module hands it to the data center.
+// A tour point as the configuration module hands it to the data center. The point's byte holds a
+// dwell time only up to 255 s; the dwell written to the device is kept whole beside it (0: the
+// point's byte is all there is).
 struct PtzTourPointRecord
 {
     int16_t channel;
     int16_t tourNo;
     PtzPresetPoint point;
+    int32_t dwellSeconds = 0;
+};
+
+// A cached tour point: the device's point and its dwell time in whole seconds.
+struct PtzTourPoint : PtzPresetPoint
+{
+    int32_t dwellSeconds = 0;
 };
 
 // Configuration command 5: how a recorder divides its own screen.

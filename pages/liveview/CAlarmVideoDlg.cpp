@@ -118,8 +118,7 @@ CAlarmVideoDlg::CAlarmVideoDlg(QWidget *parent) : CTitleDialog(parent, false)
 
     connect(&m_timer, &QTimer::timeout, this, &CAlarmVideoDlg::slot_timerOut);
     connect(this, &CAlarmVideoDlg::sig_playSound, this, &CAlarmVideoDlg::slot_playSound);
-    // The decoder link's answer (onLinkWallResponse) is connected where the configuration
-    // controller is made.
+    // The decoder link and its answer (onLinkWallResponse) are connected by the main window.
     connect(m_pVideoWnd, &CVideoWnd::sig_OnWndBtnClick, this, &CAlarmVideoDlg::slot_OnWndBtnClicked);
     // Queued: the title is sent with the alarm-record lock held, often from the pump thread.
     connect(this, &CAlarmVideoDlg::sig_setWndTitle, m_pVideoWnd, &CVideoWnd::SetTitle, Qt::QueuedConnection);

@@ -7,6 +7,8 @@
 #include "model/CDataCenter.h"
 #include "video/CRealPlayHandle.h"
 #include "widgets/ComboRows.h"
+#include "widgets/ComboboxDelegate.h"
+#include "widgets/TimeDelegate.h"
 #include "widgets/InformationBox.h"
 
 #include <QComboBox>
@@ -21,7 +23,16 @@
 
 namespace {
 
-enum { COLUMN_WIDTH = 142, COLUMN_PRESET = 0, COLUMN_DWELL = 1, COLUMN_BUTTONS = 2 };
+enum { COLUMN_WIDTH = 142, COLUMN_PRESET = 0, COLUMN_DWELL = 1, COLUMN_BUTTONS = 2, MAX_PRESET = 128 };
+
+// A cell's whole number when it lies in [low, high]; -1 otherwise (empty and other text too).
+int CellValue(const QTableWidget *table, int row, int column, int low, int high)
+{
+    const QTableWidgetItem *item = table->item(row, column);
+    bool ok = false;
+    const int value = item ? item->text().toInt(&ok) : 0;
+    return ok && value >= low && value <= high ? value : -1;
+}
 
 CInitLanguage *Lang()
 {
@@ -135,8 +146,8 @@ void CToollistdialog::PrepareTable(QTableWidget *table)
     table->setSelectionMode(QAbstractItemView::SingleSelection);
     for (int c = 0; c < 3; ++c)
         table->setColumnWidth(c, COLUMN_WIDTH);
-    // The preset and dwell columns take the program's combo and time delegates once the widget
-    // library has them; until then they are edited as text.
+    table->setItemDelegateForColumn(COLUMN_PRESET, new ComboboxDelegate(table));
+    table->setItemDelegateForColumn(COLUMN_DWELL, new TimeDelegate(table));
     AppendRow(table, DEFAULT_PRESET, DEFAULT_DWELL, -1);
 }
 
@@ -220,13 +231,13 @@ int CToollistdialog::OnLogicMsgAck(const Inner_Msg_t &request, const Inner_Msg_t
         for (int i = 0; i < TOUR_COUNT; ++i) {
             QTableWidget *table = m_pTables[i];
             table->setRowCount(0);
-            QList<PtzPresetPoint> points;
+            QList<PtzTourPoint> points;
             if (CDataCenter::GetInstance()->GetPtzTourPoints(key, i + 1, &points) == 0 || points.isEmpty()) {
                 AppendRow(table, DEFAULT_PRESET, DEFAULT_DWELL, -1);
                 continue;
             }
-            for (const PtzPresetPoint &p : points)
-                AppendRow(table, p.presetNo, p.dwellTime, p.position);
+            for (const PtzTourPoint &p : points)
+                AppendRow(table, p.presetNo, p.dwellSeconds, p.position);
         }
     } else if (request.msgId == MSG_PTZ_UNUSED_257) {
         // A point removed on the device leaves the row that was filled from it.
@@ -290,16 +301,29 @@ void CToollistdialog::btnOk_click()
     CAppContext *context = CAppContext::GetInstance();
     const int active = context->m_nActiveWnd[m_nPage];
     const CPlayWndInfo *wnd = active >= 0 ? context->GetPreviewWnd(m_nPage, active) : nullptr;
+    QTableWidget *table = Table(index);
+    // The delegates keep typed values in range; a point read from the device may lie outside, and
+    // is refused (its cell opens for editing) rather than written as something else.
+    for (int row = 0; table && row < table->rowCount(); ++row) {
+        const int column = CellValue(table, row, COLUMN_PRESET, 1, MAX_PRESET) < 0 ? COLUMN_PRESET
+                           : CellValue(table, row, COLUMN_DWELL, TimeDelegate::MinSeconds, TimeDelegate::MaxSeconds) < 0
+                               ? COLUMN_DWELL
+                               : -1;
+        if (column >= 0) {
+            table->setCurrentCell(row, column);
+            table->editItem(table->item(row, column));
+            return;
+        }
+    }
     if (wnd && wnd->m_nMode == 1) {
         const int tour = index + 1;
         Inner_Msg_t clear = TourRequest(MSG_PTZ_CLEAR_TOUR, active, wnd->m_nDeviceId, wnd->m_nChannel, tour);
         CRealPlayHandle::GetInstance()->PostLogicMsg(&clear);
-        QTableWidget *table = Table(index);
         if (table && table->rowCount() > 1) {
             for (int row = 0; row < table->rowCount(); ++row) {
                 Inner_Msg_t point = TourRequest(MSG_PTZ_SET_TOUR, active, wnd->m_nDeviceId, wnd->m_nChannel, tour);
-                point.param[2] = table->item(row, COLUMN_PRESET)->text().toInt();
-                point.param[7] = table->item(row, COLUMN_DWELL)->text().toInt();
+                point.param[2] = CellValue(table, row, COLUMN_PRESET, 1, MAX_PRESET);
+                point.param[7] = CellValue(table, row, COLUMN_DWELL, TimeDelegate::MinSeconds, TimeDelegate::MaxSeconds);
                 point.param[8] = context->m_nPtzSpeed[m_nPage];
                 point.param[9] = row + 1;
                 CRealPlayHandle::GetInstance()->PostLogicMsg(&point);

@@ -256,6 +256,12 @@ void CPlayBackWidget::slot_SetWndPose(int nWndNo, ulong nPose, bool bTime)
     m_pVideoWnd->SetTimerSliderPose(hour, minute, second);
 }
 
+void CPlayBackWidget::WithWindowLock(const std::function<void()> &work)
+{
+    Lock lock(m_wndMutex);
+    work();
+}
+
 void CPlayBackWidget::SetWndButton(int nWndNo, Btn_type_EX type, int state)
 {
     if (nWndNo >= 0 && nWndNo < CPlaybackHandle::Windows)

@@ -4,6 +4,7 @@
 #include <QPoint>
 #include <QString>
 #include <QWidget>
+#include <functional>
 #include <mutex>
 #include <vector>
 
@@ -58,6 +59,8 @@ public:
     void SetWndMessage(int nWndNo, QString text);
     // Any thread.
     void ResetWndBtnStatus(int nWndNo);
+    // Runs `work` under the window lock (the controller's own changes of the windows' records).
+    void WithWindowLock(const std::function<void()> &work);
     void FlushDownLoadStatus(ulong lPlayID, int nType, QString strinfo);
 
     // The rows to the results dialog and the day timeline; from any thread (the work is done in the

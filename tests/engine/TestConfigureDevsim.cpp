@@ -71,12 +71,12 @@ class TestConfigureDevsim : public QObject
         return Ask(msg);
     }
 
-    int AddTourPoint(int tour, int preset, int position)
+    int AddTourPoint(int tour, int preset, int position, int dwell = 15)
     {
         Inner_Msg_t msg = Request(MSG_PTZ_SET_TOUR);
         msg.param[1] = tour;
         msg.param[2] = preset;
-        msg.param[7] = 15;
+        msg.param[7] = dwell;
         msg.param[8] = 5;
         msg.param[9] = position;
         return Ask(msg);
@@ -203,8 +203,14 @@ private slots:
         clear.param[1] = 2;
         QCOMPARE(Ask(clear), 0);
         QCOMPARE(AddTourPoint(2, 5, 1), 0);
-        QCOMPARE(AddTourPoint(2, 7, 2), 0);
+        QCOMPARE(AddTourPoint(2, 7, 2, 300), 0);
         QCOMPARE(CachedTour(2), (QList<int>{5, 7}));
+        // The cache keeps the dwell whole, beyond what the point's byte can hold.
+        QList<PtzTourPoint> points;
+        CDataCenter::GetInstance()->GetPtzTourPoints(CDataCenter::PtzKey(m_device, 0), 2, &points);
+        QCOMPARE(points.size(), 2);
+        QCOMPARE(points.at(0).dwellSeconds, 15);
+        QCOMPARE(points.at(1).dwellSeconds, 300);
 
         QCOMPARE(Ptz(MSG_PTZ_FUNCTION, PTZ_RUN_TOUR, 2), 0);
         QCOMPARE(Mode(), int(PtzState::MODE_TOUR));

@@ -5,6 +5,7 @@
 #include <atomic>
 
 #include "PlaybackFixture.h"
+#include "app/CDesktopSeam.h"
 #include "video/CDecodeChannel.h"
 
 namespace {
@@ -330,6 +331,42 @@ private slots:
         }, nullptr));
         QCOMPARE(ReplyOf(fx.Request(MSG_PB_STOP, id, 2, 0)), 0);
         fx.Store()->RemoveFilePlayback(id);
+    }
+
+    // A picture row's "Play" fetches the picture with its progress hidden; its stop after the end
+    // opens the file with the desktop's viewer, a stop after a failure opens nothing.
+    void fetchedPictureOpensWhenWhole_data()
+    {
+        QTest::addColumn<int>("percent");
+        QTest::addColumn<bool>("opened");
+        QTest::newRow("whole") << 95 << true;
+        QTest::newRow("failed") << 50 << false;
+    }
+    void fetchedPictureOpensWhenWhole()
+    {
+        QFETCH(int, percent);
+        QFETCH(bool, opened);
+        CDesktopSeam::Scope desktop;
+        QTemporaryDir dir;
+        const int id = StoreFakeDownload(percent);
+        Series_Play_Info_t info;
+        QVERIFY(fx.Store()->GetFilePlayback(id, &info));
+        info.bHideProgress = 1;
+        info.bPicture = 1;
+        fx.Store()->SetFilePlayback(id, &info);
+        const QString path = dir.filePath("tmp.jpg");
+        g_fakeNow = 1000000;
+        CPlaybackSession::SetClock(FakeNow);
+        QCOMPARE(ReplyOf(fx.Request(MSG_PB_START, id, 2, 0, 0, 0, QFile::encodeName(path))), 0);
+        QVERIFY(fx.TakePlayback(id, [&](const Inner_Msg_t &m) { return m.param[0] == 3 && m.param[7] == percent * 10; }));
+        g_fakeNow += 40; // the device falls silent: ended or failed
+        QVERIFY(fx.TakePlayback(id, [](const Inner_Msg_t &m) { return m.param[0] == 3 || m.param[0] == 7; }));
+        QVERIFY(CDesktopSeam::opened().isEmpty());
+        QCOMPARE(ReplyOf(fx.Request(MSG_PB_STOP, id, 2, 0)), 0);
+        CPlaybackSession::SetClock(nullptr);
+        fx.Store()->RemoveFilePlayback(id);
+        const QList<QUrl> want = opened ? QList<QUrl>{QUrl::fromLocalFile(path)} : QList<QUrl>{};
+        QCOMPARE(CDesktopSeam::opened(), want);
     }
 
     // A download that falls silent ends with one report, not one on every pass: failed below 90 per

@@ -3,6 +3,7 @@
 #include <QAudioDeviceInfo>
 #include <QRegularExpression>
 #include <QtTest>
+#include <thread>
 
 #include "PlaybackFixture.h"
 #include "app/CAppContext.h"
@@ -278,6 +279,34 @@ private slots:
         QCOMPARE(wnd->m_nMode, 0);
         QCOMPARE(wnd->m_nDeviceId, 0);
         QCOMPARE(fx.ReplyResult(fx.CloseWindow(fx.fakeDevice, 0, 1, &window)), 0);
+    }
+
+    // A stream event on a replay's stream is not lost: the replay ends, and the channel is closed
+    // and told as for a live stream.
+    void streamEventDuringAReplayClosesIt()
+    {
+        LiveTestWindow window;
+        QVERIFY(OpenAndReplay(3, &window, 1010) > 0);
+        const std::string key = CDataCenter::ChannelKey(fx.device, 3);
+        CRealPlaySession *session = fx.router->RealPlayMdl()->FindSession(key);
+        QVERIFY(session && session->ReplayActive());
+        const int handle = session->StreamHandle();
+        QVERIFY(handle != 0);
+        fx.Clear();
+        // As the adapter would, on its own thread.
+        std::thread([&] { fx.router->RealPlayMdl()->QueueStreamEvent(handle, 3); }).join();
+        QVERIFY(TakeNotice(MSG_NTF_REPLAY_END, Channel(fx.device, 3)));
+        Inner_Msg_t closed;
+        QVERIFY(TakeNotice(MSG_NTF_STREAM_EVENT, Channel(fx.device, 3, 7), &closed));
+        QCOMPARE(int(closed.param[0]), 1);
+        QCOMPARE(int(closed.param[1]), -1);
+        QCOMPARE(int(CDataCenter::GetInstance()->IsInstantReplayOn(key)), 0);
+        ChannelStreamState state;
+        CDataCenter::GetInstance()->GetChannelStreamState(key, &state);
+        QCOMPARE(state.isOpen, 0);
+        QVERIFY(!session->ReplayActive());
+        QCOMPARE(session->StreamHandle(), 0);
+        QCOMPARE(fx.ReplyResult(fx.CloseWindow(fx.device, 3, 1, &window)), 0);
     }
 
     // Each codec's frames reach the device with their tag and length, and the tone they carry is

@@ -242,7 +242,7 @@ private slots:
         delete window;
         FatherTabWidget::SetReleaseTrace(nullptr);
         QCOMPARE(g_releaseSteps,
-                 QStringList({"router", "pump", "alarm handle", "decode channels", "data center", "sdk manager"}));
+                 QStringList({"routes", "router", "pump", "alarm handle", "decode channels", "data center", "sdk manager"}));
 
         // The pump has ended: a message pushed now stays in the inbox.
         Inner_Msg_t late;

@@ -12,34 +12,9 @@
 #include "platform/videownd/CVideoWnd.h"
 
 namespace {
-std::mutex g_postedMutex;
-QList<Inner_Msg_t> g_posted;
-
-class RecordingRouter : public ILogicRouter
-{
-public:
-    void SetGuiCallback(GuiMsgCallback, void *) override {}
-    void PostGuiMessage(const Inner_Msg_t *message) override
-    {
-        std::lock_guard<std::mutex> lock(g_postedMutex);
-        g_posted << *message;
-    }
-};
-
-ILogicRouter *MakeRecordingRouter()
-{
-    return new RecordingRouter;
-}
-
 QList<Inner_Msg_t> TakePosted(int msgId)
 {
-    std::lock_guard<std::mutex> lock(g_postedMutex);
-    QList<Inner_Msg_t> out;
-    for (const Inner_Msg_t &m : g_posted)
-        if (m.msgId == msgId)
-            out << m;
-    g_posted.clear();
-    return out;
+    return KeepingRouter::Take(msgId);
 }
 
 QStringList SignalNames(WindowRecorder &recorder)
@@ -102,7 +77,7 @@ private slots:
     void initTestCase()
     {
         PrepareProgram();
-        CAppContext::SetLogicRouterFactory(&MakeRecordingRouter);
+        CAppContext::SetLogicRouterFactory(&KeepingRouter::Make);
         QGuiApplication::setQuitOnLastWindowClosed(false);
     }
 

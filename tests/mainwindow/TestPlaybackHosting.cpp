@@ -19,18 +19,18 @@
 #include <cstring>
 
 namespace {
-class KeepingRouter : public ILogicRouter
+class HostingRouter : public ILogicRouter
 {
 public:
     static QList<Inner_Msg_t> posted;
     void SetGuiCallback(GuiMsgCallback, void *) override {}
     void PostGuiMessage(const Inner_Msg_t *msg) override { posted << *msg; }
 };
-QList<Inner_Msg_t> KeepingRouter::posted;
+QList<Inner_Msg_t> HostingRouter::posted;
 
 ILogicRouter *MakeRouter()
 {
-    return new KeepingRouter;
+    return new HostingRouter;
 }
 
 CPlayWndInfo *Record(int wnd)
@@ -40,23 +40,12 @@ CPlayWndInfo *Record(int wnd)
 
 Inner_Msg_t LastPosted(int msgId)
 {
-    for (int i = KeepingRouter::posted.size() - 1; i >= 0; --i)
-        if (KeepingRouter::posted[i].msgId == msgId)
-            return KeepingRouter::posted[i];
+    for (int i = HostingRouter::posted.size() - 1; i >= 0; --i)
+        if (HostingRouter::posted[i].msgId == msgId)
+            return HostingRouter::posted[i];
     return Inner_Msg_t();
 }
 
-// A file of device `device` played in window `wnd` by the controller.
-int PlayFile(int wnd, int device)
-{
-    Series_Play_Info_t info;
-    info.lDevID = device;
-    info.nWndNo = wnd;
-    info.vecFiles.resize(1);
-    std::memset(info.vecFiles.data(), 0, sizeof(VG_Record_File_Info));
-    CPlaybackHandle::GetInstance()->StartFilePlayback(&info);
-    return info.lPlayID;
-}
 } // namespace
 
 class TestPlaybackHosting : public QObject
@@ -110,7 +99,7 @@ private slots:
         QCOMPARE(CGuiCenter::GetInstance()->PeekPage(TAB_PLAYBACK), static_cast<QWidget *>(page));
 
         // The controller's requests go out through the window, answered requests kept by sequence.
-        KeepingRouter::posted.clear();
+        HostingRouter::posted.clear();
         const int id = PlayFile(4, 5);
         const Inner_Msg_t start = LastPosted(MSG_PB_START);
         QCOMPARE(int(start.param[0]), id);
@@ -164,7 +153,7 @@ private slots:
             FatherTabWidget window;
             PlayFile(3, 5);
             QCOMPARE(Record(3)->m_nMode, 2);
-            KeepingRouter::posted.clear();
+            HostingRouter::posted.clear();
         }
         QCOMPARE(Record(3)->m_nMode, 0);
     }

@@ -5,10 +5,12 @@
 #include "app/BuiltInAdmin.h"
 #include "app/CInitLanguage.h"
 #include "app/CAppContext.h"
+#include "app/ILogicRouter.h"
 #include "engine/CLogicMdl.h"
 #include "mainwindow/FatherTabWidget.h"
 #include "model/CDataCenter.h"
 #include "model/XMLDeviceInfo.h"
+#include "video/CPlaybackHandle.h"
 
 #include <QApplication>
 #include <QDir>
@@ -17,8 +19,58 @@
 #include <QMouseEvent>
 #include <QTreeWidget>
 #include <QVariantList>
+#include <cstring>
 #include <functional>
 #include <mutex>
+
+// A router that only keeps what the window posts, from any thread, in place of the logic layer
+// (CAppContext::SetLogicRouterFactory(&KeepingRouter::Make)).
+class KeepingRouter : public ILogicRouter
+{
+public:
+    static ILogicRouter *Make() { return new KeepingRouter; }
+    void SetGuiCallback(GuiMsgCallback, void *) override {}
+    void PostGuiMessage(const Inner_Msg_t *msg) override
+    {
+        std::lock_guard<std::mutex> lock(mutex());
+        posted() << *msg;
+    }
+    // The messages of one id posted since the last call, oldest first; the others are dropped too.
+    static QList<Inner_Msg_t> Take(int msgId)
+    {
+        std::lock_guard<std::mutex> lock(mutex());
+        QList<Inner_Msg_t> out;
+        for (const Inner_Msg_t &m : posted())
+            if (m.msgId == msgId)
+                out << m;
+        posted().clear();
+        return out;
+    }
+
+private:
+    static std::mutex &mutex()
+    {
+        static std::mutex m;
+        return m;
+    }
+    static QList<Inner_Msg_t> &posted()
+    {
+        static QList<Inner_Msg_t> list;
+        return list;
+    }
+};
+
+// A file of device `device` played in playback window `wnd` by the playback controller; its play id.
+inline int PlayFile(int wnd, int device)
+{
+    Series_Play_Info_t info;
+    info.lDevID = device;
+    info.nWndNo = wnd;
+    info.vecFiles.resize(1);
+    std::memset(info.vecFiles.data(), 0, sizeof(VG_Record_File_Info));
+    CPlaybackHandle::GetInstance()->StartFilePlayback(&info);
+    return info.lPlayID;
+}
 
 // The test program's own tree: bin/ with the program, Organization/ beside it.
 inline QString WindowDataDir()

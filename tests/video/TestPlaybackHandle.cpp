@@ -43,7 +43,20 @@ public:
     {
         calls << QStringLiteral("download %1 %2 %3").arg(sessionId).arg(status).arg(text);
     }
-    void ResetWndBtnStatus(int wnd) override { calls << QStringLiteral("buttons %1").arg(wnd); }
+    void ResetWndBtnStatus(int wnd) override
+    {
+        calls << QStringLiteral("buttons %1").arg(wnd);
+        unlockedResets += locked == 0;
+    }
+    // The page's window lock, counted: the controller's own record changes happen inside it.
+    int locked = 0;
+    int unlockedResets = 0;
+    void WithWindowLock(const std::function<void()> &work) override
+    {
+        ++locked;
+        work();
+        --locked;
+    }
     void showTipMessage(const QString &text, bool, int) override { calls << QStringLiteral("tip %1").arg(text); }
 
     // Hands the module's reply to a posted request to the controller, as the main window's pump does.
@@ -328,6 +341,8 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(host.calls.contains(QStringLiteral("buttons 1")), 30000);
         QTRY_COMPARE_WITH_TIMEOUT(Wnd(1)->m_nMode, 0, 30000);
         QCOMPARE(host.calls.count(QStringLiteral("buttons 1")), 2);
+        // The next file was started under the page's window lock: the pump thread may be reading.
+        QCOMPARE(host.unlockedResets, 0);
         Series_Play_Info_t stored;
         QVERIFY(CPlaybackStore::GetInstance()->GetFilePlayback(session, &stored));
         QCOMPARE(stored.nFileIndex, 2);

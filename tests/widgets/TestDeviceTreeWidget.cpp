@@ -134,6 +134,33 @@ private slots:
         QCOMPARE(qAlpha(image.pixel(115, 0)), 0);
     }
 
+    // The drag's own event loop may deliver an offline notice that deletes the dragged item (or its
+    // tree) before the drop: the drop finds it gone and reports nothing.
+    void itemDeletedDuringTheDragIsNotDropped_data()
+    {
+        QTest::addColumn<QString>("deleted");
+        QTest::newRow("the dragged device") << "dev";
+        QTest::newRow("its group") << "a";
+    }
+    void itemDeletedDuringTheDragIsNotDropped()
+    {
+        QFETCH(QString, deleted);
+        CDeviceTreeWidget tree;
+        tree.resize(300, 400);
+        auto items = fill(tree);
+        std::unique_ptr<MyMimeData> data(payload(items[m_names.indexOf("dev")], "0"));
+        // An earlier sibling goes first: the item moves up a row and is still found.
+        delete items[m_names.indexOf("b")]->takeChild(0);
+        items[0]->insertChild(0, new QTreeWidgetItem);
+        QCOMPARE(data->getItem(), items[m_names.indexOf("dev")]);
+        delete items[m_names.indexOf(deleted)];
+        QCOMPARE(data->getItem(), static_cast<QTreeWidgetItem *>(nullptr));
+        QTreeWidgetItem *onto = items[m_names.indexOf("b")];
+        QSignalSpy drops(&tree, &CDeviceTreeWidget::sig_drop);
+        tree.dropPayload(data.get(), &tree, tree.visualItemRect(onto).center());
+        QCOMPARE(drops.count(), 0);
+    }
+
     void rightPressMakesItemCurrentOrAsksForAGroup()
     {
         CDeviceTreeWidget tree;

@@ -10,6 +10,7 @@
 #include "widgets/CLineDelegate.h"
 #include "widgets/CmbStreamDelegate.h"
 #include "widgets/ComboboxDelegate.h"
+#include "widgets/TimeDelegate.h"
 
 // The item delegates: what their editors offer and write back, and the edit button's clicks.
 class TestItemDelegates : public QObject
@@ -83,6 +84,52 @@ private slots:
         option.rect = QRect(10, 20, 200, 24);
         delegate.updateEditorGeometry(line, option, cell());
         QCOMPARE(line->geometry(), QRect(40, 20, 170, 24));
+    }
+
+    // Whole seconds from 5 to 43200 are accepted as typed; anything else is refused, and what is
+    // left below 5 (or empty) is stored as 5.
+    void timeTakesFiveTo43200Seconds_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<bool>("acceptable");
+        QTest::addColumn<QString>("stored");
+        QTest::newRow("5") << "5" << true << "5";
+        QTest::newRow("10") << "10" << true << "10";
+        QTest::newRow("300") << "300" << true << "300";
+        QTest::newRow("9999") << "9999" << true << "9999";
+        QTest::newRow("39999") << "39999" << true << "39999";
+        QTest::newRow("42999") << "42999" << true << "42999";
+        QTest::newRow("43199") << "43199" << true << "43199";
+        QTest::newRow("43200") << "43200" << true << "43200";
+        QTest::newRow("43201") << "43201" << false << "";
+        QTest::newRow("50000") << "50000" << false << "";
+        QTest::newRow("4") << "4" << false << "5";
+        QTest::newRow("0") << "0" << false << "5";
+        QTest::newRow("leading zero") << "010" << false << "";
+        QTest::newRow("sign") << "-10" << false << "";
+        QTest::newRow("empty") << "" << false << "5";
+    }
+    void timeTakesFiveTo43200Seconds()
+    {
+        QFETCH(QString, typed);
+        QFETCH(bool, acceptable);
+        QFETCH(QString, stored);
+        TimeDelegate delegate;
+        QWidget parent;
+        std::unique_ptr<QWidget> editor(delegate.createEditor(&parent, QStyleOptionViewItem(), cell()));
+        auto *line = qobject_cast<QLineEdit *>(editor.get());
+        QVERIFY(line && line->validator());
+        QString text = typed;
+        int pos = 0;
+        QCOMPARE(line->validator()->validate(text, pos) == QValidator::Acceptable, acceptable);
+        m_model.setData(cell(), QStringLiteral("20"), Qt::EditRole);
+        delegate.setEditorData(line, cell());
+        QCOMPARE(line->text(), QStringLiteral("20"));
+        if (stored.isEmpty())
+            return;
+        line->setText(typed);
+        delegate.setModelData(line, &m_model, cell());
+        QCOMPARE(cell().data(Qt::EditRole).toString(), stored);
     }
 
     void editButtonReportsItsOwnClicks_data()

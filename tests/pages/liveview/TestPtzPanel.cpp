@@ -1,6 +1,8 @@
 // The PTZ panel of a live page, its preset and cruise pages and the cruise dialog, driven without a
 // screen: what they post for the active window, and how they follow the window and the device.
 #include <QSignalSpy>
+#include <QComboBox>
+#include <QLineEdit>
 #include <QTableWidget>
 #include <QtTest>
 
@@ -430,6 +432,86 @@ private slots:
         QVERIFY(!panel.ui.btnTourstart->isChecked());
         QVERIFY(panel.ui.comFunlist->isEnabled());
         QVERIFY(!panel.ui.comTour->isEnabled());
+    }
+
+    // Preset and dwell are edited with the program's delegates: presets 1 to 128 from a list,
+    // dwell whole seconds 5 to 43200; a point read from the device outside that is refused on OK.
+    void cruisePointsEditedInRange()
+    {
+        CDialogSeam::Scope seam;
+        CPTZwnd panel(0);
+        CToollistdialog *cruise = panel.TourDialog();
+        QTableWidget *table = cruise->Table(0);
+        cruise->show();
+        QVERIFY(QTest::qWaitForWindowExposed(cruise));
+
+        table->editItem(table->item(0, 0));
+        auto *combo = table->viewport()->findChild<QComboBox *>();
+        QVERIFY(combo);
+        QCOMPARE(combo->count(), 128);
+        QCOMPARE(combo->itemText(0), QStringLiteral("1"));
+        QCOMPARE(combo->itemText(127), QStringLiteral("128"));
+        combo->setCurrentIndex(127);
+        QTest::keyClick(combo, Qt::Key_Return);
+        QTRY_COMPARE(table->item(0, 0)->text(), QStringLiteral("128"));
+
+        auto typeDwell = [&](const QString &text) {
+            table->editItem(table->item(0, 1));
+            auto *line = table->viewport()->findChild<QLineEdit *>();
+            if (!line)
+                return QString();
+            line->selectAll();
+            QTest::keyClick(line, Qt::Key_Backspace);
+            QTest::keyClicks(line, text);
+            // The operator leaves the cell: what is typed is written back, as on a focus change.
+            QAbstractItemDelegate *delegate = table->itemDelegateForColumn(1);
+            emit delegate->commitData(line);
+            emit delegate->closeEditor(line);
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete); // the editor goes
+            return table->item(0, 1)->text();
+        };
+        QCOMPARE(typeDwell(QStringLiteral("300")), QStringLiteral("300"));
+        QCOMPARE(typeDwell(QStringLiteral("43200")), QStringLiteral("43200"));
+        QCOMPARE(typeDwell(QStringLiteral("43201")), QStringLiteral("4320")); // the last key refused
+        QCOMPARE(typeDwell(QStringLiteral("-7")), QStringLiteral("7"));
+        QCOMPARE(typeDwell(QStringLiteral("3")), QStringLiteral("5"));
+        QCOMPARE(typeDwell(QString()), QStringLiteral("5"));
+
+        // Points read from the device: a dwell beyond a byte shows whole; one below 5 is refused.
+        const std::string key = CDataCenter::PtzKey(m_device, kChannel);
+        CDataCenter::GetInstance()->ClearPtzTours(key);
+        for (int dwell : {300, 0}) {
+            PtzTourPointRecord r;
+            r.tourNo = 1;
+            r.point.presetNo = 4;
+            r.point.dwellTime = uint8_t(dwell);
+            r.dwellSeconds = dwell;
+            CDataCenter::GetInstance()->AddPtzTourPoint(key, &r);
+        }
+        CDialogSeam::answerResult(0);
+        panel.ui.btnTourCruise->click();
+        Inner_Msg_t tours;
+        tours.msgId = MSG_PTZ_GET_TOUR;
+        tours.kind = MSG_KIND_REQUEST;
+        tours.param[0] = kChannel;
+        tours.param[6] = m_device;
+        tours.parkKey = kWindow;
+        Answer(panel, tours);
+        QCOMPARE(table->rowCount(), 2);
+        QCOMPARE(table->item(0, 1)->text(), QStringLiteral("300"));
+        QCOMPARE(table->item(1, 1)->text(), QStringLiteral("0"));
+        m_host.posted.clear();
+        cruise->SelectTour(0);
+        cruise->OkButton()->click();
+        QVERIFY(m_host.posted.isEmpty()); // nothing cleared, nothing written as 0
+        QCOMPARE(table->currentRow(), 1);
+        QCOMPARE(table->currentColumn(), 1);
+        table->item(1, 1)->setText(QStringLiteral("5"));
+        cruise->OkButton()->click();
+        QCOMPARE(m_host.Ids(), (QList<int>{MSG_PTZ_CLEAR_TOUR, MSG_PTZ_SET_TOUR, MSG_PTZ_SET_TOUR}));
+        QCOMPARE(m_host.posted.at(1).param[7], intptr_t(300));
+        QCOMPARE(m_host.posted.at(2).param[7], intptr_t(5));
+        CDataCenter::GetInstance()->ClearPtzTours(key);
     }
 
     void deleteRefusesTheLastRow()

@@ -16,6 +16,7 @@
 #include "pages/playback/CSeachResultsDialog.h"
 #include "pages/playback/CTimeClipDialog.h"
 #include "widgets/CDialogSeam.h"
+#include "app/CDesktopSeam.h"
 
 #include <QTableWidget>
 #include <QTreeWidget>
@@ -357,6 +358,34 @@ private slots:
         list->btnDelete1_click();
         QCOMPARE(list->exportingTable()->rowCount(), row);
         list->hide();
+    }
+
+    // "Play" on a picture row of the device: the page fetches it into "tmp.jpg" of the working
+    // folder with its progress hidden, and when the fetch ends the desktop's viewer opens the file.
+    void pictureRowOpensWhenFetched()
+    {
+        const RecordResultCopy found = Found(1);
+        QVERIFY(found.total > 0);
+        QTemporaryDir folder;
+        struct Back
+        {
+            QString dir = QDir::currentPath();
+            ~Back() { QDir::setCurrent(dir); }
+        } back;
+        QVERIFY(QDir::setCurrent(folder.path()));
+        CDesktopSeam::Scope desktop;
+        Activate(1);
+        Series_Play_Info_t info;
+        info.lDevID = rig.fx.device;
+        info.nChannel = 1;
+        info.bPicture = 1;
+        info.bHideProgress = 1;
+        info.vecFiles.assign(found.files.end() - 1, found.files.end());
+        rig.page->slot_StartFilePlayback(info);
+        const QString fetched = QFileInfo(QStringLiteral("tmp.jpg")).absoluteFilePath();
+        QTRY_COMPARE_WITH_TIMEOUT(CDesktopSeam::opened(), QList<QUrl>{QUrl::fromLocalFile(fetched)}, kWait);
+        QVERIFY(QFileInfo(fetched).size() > 0);
+        QCOMPARE(Record(1)->m_nMode, 0); // nothing played in the window
     }
 
     // A clip of a playing window is written in the record folder and plays in the play library.
