@@ -365,6 +365,37 @@ private slots:
         found->Release();
     }
 
+    // The page shows the dialog taller than its form, for adding and for modifying: the painted
+    // background must reach the dialog's bottom edge, or a bare strip shows under the buttons.
+    void backgroundFillsTheShownDialog_data()
+    {
+        QTest::addColumn<QString>("button");
+        QTest::newRow("add") << "btnAdd";
+        QTest::newRow("modify") << "btnModify";
+    }
+    void backgroundFillsTheShownDialog()
+    {
+        QFETCH(QString, button);
+        CDevicesWidget page;
+        QPushButton *open = page.findChild<QPushButton *>(button);
+        QVERIFY(open);
+        QRect filled, whole;
+        CDialogSeam::Scope seam;
+        CDialogSeam::answerWith([&](QDialog *shown) {
+            shown->show();
+            QApplication::processEvents();
+            const QWidget *background = shown->findChild<QWidget *>(QStringLiteral("background"));
+            filled = background ? background->geometry() : QRect();
+            whole = shown->rect();
+            shown->hide();
+            return 0;
+        });
+        QTest::mouseClick(open, Qt::LeftButton);
+        QCOMPARE(CDialogSeam::shown().size(), 1);
+        QVERIFY(whole.height() > 360);
+        QCOMPARE(filled.bottom(), whole.bottom());
+        QCOMPARE(filled.width(), whole.width());
+    }
 };
 
 QTEST_MAIN(TestDeviceAddDialog)
