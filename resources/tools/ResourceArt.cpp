@@ -853,6 +853,20 @@ QImage rowStrip(const QString &name, const Palette &pal)
         } else if (name == "Logout") { // the power sign: logged in, a click logs out
             p.drawArc(QRectF(3.5, 4, 11, 11), 120 * 16, 300 * 16);
             p.drawLine(QPointF(9, 2.5), QPointF(9, 9));
+        } else if (name == "Map") { // a folded map with a pin
+            p.drawPolygon(QPolygonF({QPointF(2.5, 5), QPointF(6.5, 3.5), QPointF(11.5, 5), QPointF(15.5, 3.5),
+                                     QPointF(15.5, 14), QPointF(11.5, 15.5), QPointF(6.5, 14), QPointF(2.5, 15.5)}));
+            p.drawLine(QPointF(6.5, 3.5), QPointF(6.5, 14));
+            p.drawLine(QPointF(11.5, 5), QPointF(11.5, 15.5));
+        } else if (name == "Tour") { // a round arrow around a play mark: start the tour
+            p.drawArc(QRectF(2.5, 2.5, 13, 13), 60 * 16, 280 * 16);
+            p.drawPolyline(QPolygonF({QPointF(13.5, 1.5), QPointF(12.8, 4.2), QPointF(10, 3.6)}));
+            p.setPen(Qt::NoPen);
+            p.setBrush(ink);
+            p.drawPolygon(QPolygonF({QPointF(7.5, 6), QPointF(12, 9), QPointF(7.5, 12)}));
+        } else if (name == "Stop") { // a square: stop what runs
+            p.setBrush(ink);
+            p.drawRect(QRectF(5, 5, 8, 8));
         }
         p.restore();
     }
@@ -967,6 +981,8 @@ bool drawSkin(const QString &root, const Palette &pal)
         ok = save(pagerStrip(name, pal), root + "/Common/Page" + name + ".png") && ok;
     for (const char *name : {"ZoomInc", "ZoomDec", "FocusInc", "FocusDec", "ApertureInc", "ApertureDec"})
         ok = save(lensStrip(name, pal), root + "/LiveView/" + name + ".png") && ok;
+    for (const char *name : {"Map", "Tour", "Stop"})
+        ok = save(rowStrip(name, pal), root + "/LiveView/Tool" + name + ".png") && ok;
     for (const char *name : {"Group", "DVROnline", "DVROffline", "CameraMonitor", "CameraOnline", "CameraPlayback",
                              "IPCOnline", "IPCOffline", "IPCMonitor", "IPCPlayback", "AlarmIn", "AlarmOut"})
         ok = save(treeIcon(name, pal), root + "/TreeIcon/" + name + ".png") && ok;

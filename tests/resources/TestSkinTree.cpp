@@ -103,7 +103,8 @@ private slots:
 
     // Buttons that carry no text and no icon of their own take their look from the sheet of the page
     // they sit on; without a picture there they are blank boxes. The lens buttons' "+" and "-" say
-    // nothing of which lens part they move, so their sheet gives them pictures too.
+    // nothing of which lens part they move, so their sheet gives them pictures too. The live
+    // page's e-map and tour switches are bare as well.
     void bareButtonsGetAPictureFromTheirSheet_data()
     {
         QTest::addColumn<QString>("sheet");
@@ -111,7 +112,7 @@ private slots:
         for (const char *pager : {"btnFirst", "btnPre", "btnNext", "btnLast"})
             QTest::newRow(pager) << "logsheet.qss" << QString::fromLatin1(pager);
         for (const char *lens : {"btnZoomInc", "btnZoomDec", "btnFocusInc", "btnFocusDec", "btnApertureInc",
-                                 "btnApertureDec"})
+                                 "btnApertureDec", "btnEmap", "btnTourPlan"})
             QTest::newRow(lens) << "liveviewsheet.qss" << QString::fromLatin1(lens);
     }
     void bareButtonsGetAPictureFromTheirSheet()
