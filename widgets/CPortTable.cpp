@@ -1,10 +1,13 @@
 #include "widgets/CPortTable.h"
 
+#include "widgets/CElidedTextTips.h"
+
 #include "widgets/CCheckBoxHeaderView.h"
 
 CPortTable::CPortTable(QWidget *parent) : QTableWidget(parent)
 {
     verticalHeader()->hide();
+    CElidedTextTips::Install(this);
     // Only the rows that moved get new numbers; a sort moves them all.
     QAbstractItemModel *rows = model();
     connect(rows, &QAbstractItemModel::rowsInserted, this, [this](const QModelIndex &, int first, int) { writeRowNumbers(first); });

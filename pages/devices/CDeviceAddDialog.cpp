@@ -104,6 +104,9 @@ void CDeviceAddDialog::BuildForm()
     auto *inner = new QDialog(nullptr, Qt::WindowFlags());
     inner->setObjectName(QStringLiteral("CDeviceAddDialogClass"));
     inner->resize(495, 335);
+    // The page shows the dialog taller than the form; growing lets the painted background reach
+    // the dialog's bottom instead of leaving an unpainted strip under the buttons.
+    inner->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Expanding);
     auto *outer = new QHBoxLayout(inner);
     outer->setSpacing(0);
     outer->setContentsMargins(0, 0, 0, 0);

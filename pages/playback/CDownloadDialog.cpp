@@ -262,7 +262,8 @@ bool CDownloadDialog::AddDownloadTask(DownloadTask *task)
 void CDownloadDialog::AddTaskRow(int id, const DownloadTask &task, const DEVICE_INFO &device)
 {
     int32_t start = task.tStart, end = task.tEnd;
-    qint64 size = task.nSize;
+    // A device's record gives bytes; the column reads kilobytes.
+    quint64 size = quint32(task.nSize);
     if (task.bFromRecords) {
         const VG_Record_File_Info &first = task.vecRecords.front();
         start = first.tStart;
@@ -308,9 +309,14 @@ void CDownloadDialog::AddTaskRow(int id, const DownloadTask &task, const DEVICE_
     tablefile_1->setItem(row, 0, name);
     tablefile_1->setItem(row, 1, new QTableWidgetItem(RowTime(start)));
     tablefile_1->setItem(row, 2, new QTableWidgetItem(RowTime(end)));
-    tablefile_1->setItem(row, 3, new QTableWidgetItem(QString::number(size)));
+    tablefile_1->setItem(row, 3, new QTableWidgetItem(SizeText(size)));
     tablefile_1->setCellWidget(row, 4, barCell);
     tablefile_1->setCellWidget(row, 5, buttonCell);
+}
+
+QString CDownloadDialog::SizeText(quint64 bytes)
+{
+    return QString::number((bytes + 1023) / 1024);
 }
 
 // ---- the queue
@@ -460,9 +466,10 @@ void CDownloadDialog::slot_DownLoadPose(ulong lPlayID, int nPose, ulong Total)
             ShowBar(bar, true);
             delete tablefile_1->takeItem(m_nCurRow, 4);
         }
-        if (Total > 0 && tablefile_1->item(m_nCurRow, 3) && tablefile_1->item(m_nCurRow, 3)->text() != QString::number(Total)) {
+        QTableWidgetItem *sizeItem = tablefile_1->item(m_nCurRow, 3);
+        if (Total > ProgressScaleTotal && sizeItem && sizeItem->text() != SizeText(Total)) {
             const QSignalBlocker block(tablefile_1);
-            tablefile_1->item(m_nCurRow, 3)->setText(QString::number(Total));
+            sizeItem->setText(SizeText(Total));
         }
         if (first)
             RefreshTable(tablefile_1);

@@ -42,6 +42,12 @@ public:
     // The base name of a download file (no folder): device text and address never leave the folder.
     static QString FileDownloadName(int fac, const QString &deviceText, int channel, int start, const QString &ext);
     static QString TimeDownloadName(const QString &address, int channel, int start, int end, const QString &ext);
+    // The size column's text for a size in bytes: whole kilobytes, rounded up so that a file with
+    // anything in it never reads 0.
+    static QString SizeText(quint64 bytes);
+    // A report's total is a size only above the progress scale of 100 that most adapters report a
+    // download with (position in percent of 100).
+    enum { ProgressScaleTotal = 100 };
 
     // State for the page and for tests.
     QTableWidget *exportingTable() const;

@@ -853,6 +853,20 @@ QImage rowStrip(const QString &name, const Palette &pal)
         } else if (name == "Logout") { // the power sign: logged in, a click logs out
             p.drawArc(QRectF(3.5, 4, 11, 11), 120 * 16, 300 * 16);
             p.drawLine(QPointF(9, 2.5), QPointF(9, 9));
+        } else if (name == "Map") { // a folded map with a pin
+            p.drawPolygon(QPolygonF({QPointF(2.5, 5), QPointF(6.5, 3.5), QPointF(11.5, 5), QPointF(15.5, 3.5),
+                                     QPointF(15.5, 14), QPointF(11.5, 15.5), QPointF(6.5, 14), QPointF(2.5, 15.5)}));
+            p.drawLine(QPointF(6.5, 3.5), QPointF(6.5, 14));
+            p.drawLine(QPointF(11.5, 5), QPointF(11.5, 15.5));
+        } else if (name == "Tour") { // a round arrow around a play mark: start the tour
+            p.drawArc(QRectF(2.5, 2.5, 13, 13), 60 * 16, 280 * 16);
+            p.drawPolyline(QPolygonF({QPointF(13.5, 1.5), QPointF(12.8, 4.2), QPointF(10, 3.6)}));
+            p.setPen(Qt::NoPen);
+            p.setBrush(ink);
+            p.drawPolygon(QPolygonF({QPointF(7.5, 6), QPointF(12, 9), QPointF(7.5, 12)}));
+        } else if (name == "Stop") { // a square: stop what runs
+            p.setBrush(ink);
+            p.drawRect(QRectF(5, 5, 8, 8));
         }
         p.restore();
     }
@@ -884,9 +898,91 @@ bool drawPlaybackArt(const QString &root, const Palette &pal)
     return ok;
 }
 
+// The pager's arrows under the event and log tables, strips of four 12 x 12 frames: rest, hover,
+// pressed, disabled. "First" and "Last" carry a bar at the end they go to.
+QImage pagerStrip(const QString &name, const Palette &pal)
+{
+    QImage img = canvas(48, 12);
+    QPainter p(&img);
+    p.setRenderHint(QPainter::Antialiasing);
+    const QColor inks[4] = {pal.text, pal.accent, pal.accent.darker(125), pal.frame};
+    const bool back = name == "First" || name == "Pre";
+    const bool bar = name == "First" || name == "Last";
+    for (int frame = 0; frame < 4; ++frame) {
+        p.save();
+        p.translate(12 * frame, 0);
+        if (!back) { // the forward arrows mirror the backward ones
+            p.translate(12, 0);
+            p.scale(-1, 1);
+        }
+        p.setPen(Qt::NoPen);
+        p.setBrush(inks[frame]);
+        p.drawPolygon(QPolygonF({QPointF(bar ? 4 : 3, 6), QPointF(bar ? 10 : 9, 1.5), QPointF(bar ? 10 : 9, 10.5)}));
+        if (bar)
+            p.drawRect(QRectF(1.5, 1.5, 1.8, 9));
+        p.restore();
+    }
+    return img;
+}
+
+// The PTZ panel's lens buttons, strips of four 18 x 18 frames (rest, hover, pressed, disabled):
+// a magnifier (zoom), focus brackets (focus) or an iris ring (aperture), each with its "+" or "-".
+QImage lensStrip(const QString &name, const Palette &pal)
+{
+    QImage img = canvas(72, 18);
+    QPainter p(&img);
+    p.setRenderHint(QPainter::Antialiasing);
+    const QColor inks[4] = {pal.text, pal.accent, pal.accent.darker(125), pal.frame};
+    const bool more = name.endsWith("Inc");
+    for (int frame = 0; frame < 4; ++frame) {
+        p.save();
+        p.translate(18 * frame, 0);
+        if (frame == 1 || frame == 2) {
+            p.setPen(Qt::NoPen);
+            p.setBrush(pal.hover);
+            p.drawRoundedRect(QRectF(0.5, 0.5, 17, 17), 3, 3);
+        }
+        const QColor ink = inks[frame];
+        p.setPen(QPen(ink, 1.4, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+        p.setBrush(Qt::NoBrush);
+        QPointF sign(7.5, 7.5);
+        if (name.startsWith("Zoom")) {
+            p.drawEllipse(QPointF(7.5, 7.5), 5, 5);
+            p.drawLine(QPointF(11.2, 11.2), QPointF(15.5, 15.5));
+        } else if (name.startsWith("Focus")) {
+            for (int corner = 0; corner < 4; ++corner) {
+                const double x = corner % 2 ? 15.5 : 2.5, y = corner / 2 ? 15.5 : 2.5;
+                const double dx = corner % 2 ? -4 : 4, dy = corner / 2 ? -4 : 4;
+                p.drawPolyline(QPolygonF({QPointF(x + dx, y), QPointF(x, y), QPointF(x, y + dy)}));
+            }
+            sign = QPointF(9, 9);
+        } else { // aperture: the iris ring with the edges of its blades, the middle left open
+            p.drawEllipse(QPointF(9, 9), 7.5, 7.5);
+            for (int i = 0; i < 6; ++i) {
+                const double a = i * M_PI / 3;
+                p.drawLine(QPointF(9 + 7.5 * std::cos(a), 9 + 7.5 * std::sin(a)),
+                           QPointF(9 + 5 * std::cos(a + 0.7), 9 + 5 * std::sin(a + 0.7)));
+            }
+            sign = QPointF(9, 9);
+        }
+        p.setPen(QPen(ink, 1.6, Qt::SolidLine, Qt::RoundCap));
+        p.drawLine(sign + QPointF(-2.5, 0), sign + QPointF(2.5, 0));
+        if (more)
+            p.drawLine(sign + QPointF(0, -2.5), sign + QPointF(0, 2.5));
+        p.restore();
+    }
+    return img;
+}
+
 bool drawSkin(const QString &root, const Palette &pal)
 {
     bool ok = true;
+    for (const char *name : {"First", "Pre", "Next", "Last"})
+        ok = save(pagerStrip(name, pal), root + "/Common/Page" + name + ".png") && ok;
+    for (const char *name : {"ZoomInc", "ZoomDec", "FocusInc", "FocusDec", "ApertureInc", "ApertureDec"})
+        ok = save(lensStrip(name, pal), root + "/LiveView/" + name + ".png") && ok;
+    for (const char *name : {"Map", "Tour", "Stop"})
+        ok = save(rowStrip(name, pal), root + "/LiveView/Tool" + name + ".png") && ok;
     for (const char *name : {"Group", "DVROnline", "DVROffline", "CameraMonitor", "CameraOnline", "CameraPlayback",
                              "IPCOnline", "IPCOffline", "IPCMonitor", "IPCPlayback", "AlarmIn", "AlarmOut"})
         ok = save(treeIcon(name, pal), root + "/TreeIcon/" + name + ".png") && ok;

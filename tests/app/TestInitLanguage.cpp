@@ -196,8 +196,8 @@ private slots:
         for (const char *key : {"toolFuction.Unknown error!", "toolFuction.Capture error:Disk full!", "MyCtrl.OK",
                                 "TourTask.Executing TourPlan cannot be deleted!"})
             QVERIFY2(lang.translate(key) != key, key);
-        QCOMPARE(lang.translate("Unknow error"), QString("Unknow error"));
-        QCOMPARE(lang.translate("toolFuction.Network time out"), QString("Network time out"));
+        QCOMPARE(lang.translate("Unknow error"), QString("Unknown error"));
+        QCOMPARE(lang.translate("toolFuction.Network time out"), QString("Network timeout"));
     }
 
     void concurrentLookups()

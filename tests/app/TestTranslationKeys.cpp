@@ -25,12 +25,16 @@ class TestTranslationKeys : public QObject
     }
 
     // Keys written as literals in translate(...) calls, the tool functions' tr("...") and the login
-    // screens' LoginText("...").
-    static QMap<QString, QString> keysInSources()
+    // screens' LoginText("..."); and, as `contexts` names them, every literal of the form
+    // "Context.Text" with a context of the language file, whichever helper passes it on.
+    static QMap<QString, QString> keysInSources(const QSet<QString> &contexts = {})
     {
         const QRegularExpression call(
             QStringLiteral("\\b(?:translate|tr|LoginText)\\(\\s*(?:(?:QStringLiteral|QString::fromUtf8|QLatin1String|QString)\\s*\\(\\s*)?"
                            "\"((?:[^\"\\\\]|\\\\.)*)\""));
+        const QRegularExpression contextual(QStringLiteral("\"([A-Za-z]+)\\.((?:[^\"\\\\\\n]|\\\\.)+)\""));
+        // File names share the form ("Config.ini"), never a key.
+        const QRegularExpression fileName(QStringLiteral("\\.(?:ini|png|qss|xml|wav|db|dll|so|txt|jpg|avi|mp4|h264)$"));
         QMap<QString, QString> keys; // key -> where it was seen
         const QString root = QStringLiteral(KORVEL_SOURCE_DIR);
         QDirIterator it(root, {QStringLiteral("*.cpp"), QStringLiteral("*.h")}, QDir::Files, QDirIterator::Subdirectories);
@@ -49,14 +53,107 @@ class TestTranslationKeys : public QObject
                 const int line = text.left(match.capturedStart()).count(QLatin1Char('\n')) + 1;
                 keys.insert(unescape(match.captured(1)), QStringLiteral("%1:%2").arg(relative).arg(line));
             }
+            for (auto m = contextual.globalMatch(text); m.hasNext();) {
+                const QRegularExpressionMatch match = m.next();
+                const QString key = unescape(match.captured(0).mid(1).chopped(1));
+                if (!contexts.contains(match.captured(1)) || fileName.match(key).hasMatch())
+                    continue;
+                const int line = text.left(match.capturedStart()).count(QLatin1Char('\n')) + 1;
+                keys.insert(key, QStringLiteral("%1:%2").arg(relative).arg(line));
+            }
         }
         return keys;
     }
 
+    static QString englishPath() { return QStringLiteral(KORVEL_SOURCE_DIR "/resources/Language/English.ini"); }
+
+    // The contexts of the language file's keys ("Device" of "Device.Port:").
+    static QSet<QString> contextsOfEnglish()
+    {
+        QFile file(englishPath());
+        QSet<QString> contexts;
+        if (!file.open(QIODevice::ReadOnly))
+            return contexts;
+        const QRegularExpression key(QStringLiteral("^([A-Za-z]+)\\.[^=]+="));
+        for (const QByteArray &line : file.readAll().split('\n')) {
+            const QRegularExpressionMatch m = key.match(QString::fromUtf8(line));
+            if (m.hasMatch())
+                contexts << m.captured(1);
+        }
+        return contexts;
+    }
+
 private slots:
+    // The keys keep the spelling the program looks them up by; what the screen shows is English
+    // as an English speaker writes it.
+    void englishTextsAreSpelledRight_data()
+    {
+        QTest::addColumn<QString>("key");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("Informasion") << "MyCtrl.Informasion" << "Information";
+        QTest::newRow("Seach") << "NewTab.Seach" << "Search";
+        QTest::newRow("Seach Results") << "PlayBack.Seach Results" << "Search Results";
+        QTest::newRow("Configration") << "NewTab.Configration" << "Configuration";
+        QTest::newRow("Prewset point") << "LiveView.Prewset point" << "Preset Point";
+        QTest::newRow("Offine") << "Device.Offine(Locked)" << "Offline (Locked)";
+        QTest::newRow("Unknow Error") << "Device.Offine(Unknow Error)" << "Offline (Unknown error)";
+        QTest::newRow("Handel") << "Event.Handel" << "Handle";
+        QTest::newRow("Handing Preson") << "Event.Handing Preson" << "Handled By";
+        QTest::newRow("Webnesday") << "EventCfg.Webnesday" << "Wednesday";
+        QTest::newRow("Decice") << "Device.Decice Name:" << "Device Name:";
+        QTest::newRow("Finsh") << "PlayBack.Finsh Time" << "Finish Time";
+        QTest::newRow("Montion") << "PlayBack.Montion Record" << "Motion Record";
+        QTest::newRow("Passward") << "Login.1.Passward Setting" << "1. Password Setting";
+        QTest::newRow("Strengrh") << "Login.Password Strengrh" << "Password Strength";
+        QTest::newRow("Comfirm") << "Login.Comfirm Password" << "Confirm Password";
+        QTest::newRow("Groud") << "LiveView.Groud Name:" << "Group Name:";
+        QTest::newRow("Patten") << "LiveView.Patten" << "Pattern";
+        QTest::newRow("Auto Fous") << "LiveView.Auto Fous" << "Auto Focus";
+        QTest::newRow("Sereen") << "Main.Full Sereen" << "Full Screen";
+        QTest::newRow("Buckup") << "Main.Buckup/Restore" << "Backup/Restore";
+        QTest::newRow("filr") << "Device.Failed to import device config filr!"
+                              << "Failed to import the device configuration file!";
+        QTest::newRow("Could") << "Could" << "Cloud";
+        QTest::newRow("Unknow error") << "Unknow error" << "Unknown error";
+        QTest::newRow("Selete") << "TourTask.Selete All Plans" << "Select All Plans";
+        QTest::newRow("Size(KB)") << "PlayBack.Size(KB)" << "Size (KB)";
+    }
+    void englishTextsAreSpelledRight()
+    {
+        QFETCH(QString, key);
+        QFETCH(QString, text);
+        const CIniFile english(englishPath());
+        QCOMPARE(english.get(QStringLiteral("String/") + key), text);
+    }
+
+    // No English text keeps a misspelling of the keys it was copied from.
+    void noEnglishTextKeepsAKnownMisspelling()
+    {
+        QFile file(englishPath());
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        const QRegularExpression wrong(QStringLiteral(
+            "\\b(?:Informasion|Seach|Configration|Prewset|Offine|Handel|Handing|Preson|Remake|Unknow|Webnesday|Decice|"
+            "Finsh|finsh|Montion|Passward|Strengrh|Comfirm|Groud|Patten|Fous|Sereen|Buckup|filr|Selete|Realse|Shleter|"
+            "Alaem|sucessfully|Discribe|Locition|Opreation|Cantinue|Congfig|Devide|Seleted|noy|fiest|siger|faxor|"
+            "wlwmentary|Curren|Toue|undeplyed|Mainum|Imag|DiskFul|Could)\\b"));
+        QStringList found;
+        for (const QByteArray &line : file.readAll().split('\n')) {
+            const QString text = QString::fromUtf8(line);
+            const int equals = text.indexOf(QLatin1Char('='));
+            if (equals > 0 && !text.startsWith(QLatin1Char('[')) && wrong.match(text.mid(equals + 1)).hasMatch())
+                found << text;
+        }
+        QVERIFY2(found.isEmpty(), qPrintable(found.join(QLatin1Char('\n'))));
+    }
+
     void everyKeyTheProgramUsesIsInEnglish()
     {
-        QMap<QString, QString> keys = keysInSources();
+        const QSet<QString> contexts = contextsOfEnglish();
+        QVERIFY(contexts.contains(QStringLiteral("PlayBack")));
+        QMap<QString, QString> keys = keysInSources(contexts);
+        // Keys that reach the lookup through helpers of the pages, not translate() itself.
+        for (const char *known : {"PlayBack.Size(KB)", "Device.Decice Name:", "PlayBack.Pause"})
+            QVERIFY2(keys.contains(QString::fromUtf8(known)), known);
         // The scan must see the lookups it is meant to guard.
         for (const char *known : {"DeviceGroud", "Channel", "vennel", "OlvarCloud", "Unknow error",
                                   "toolFuction.Unknown error!"})
@@ -66,7 +163,7 @@ private slots:
             if (const char *text = CloudErrorEnglishText(code))
                 keys.insert(QString::fromUtf8(text), QStringLiteral("cloud result %1").arg(code));
 
-        const CIniFile english(QStringLiteral(KORVEL_SOURCE_DIR "/resources/Language/English.ini"));
+        const CIniFile english(englishPath());
         QCOMPARE(english.get(QStringLiteral("Info/Language")), QStringLiteral("English"));
         QStringList missing;
         for (auto it = keys.cbegin(); it != keys.cend(); ++it)

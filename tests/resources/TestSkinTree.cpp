@@ -50,7 +50,8 @@ private slots:
     {
         QTest::addColumn<QString>("sheet");
         for (const char *sheet : {"mystylesheet.qss", "newtabsheet.qss", "dialogsheet.qss", "loginsheet.qss",
-                                  "logsheet.qss", "playbacksheet.qss", "Calendarsheet.qss", "devicessheet.qss"})
+                                  "logsheet.qss", "playbacksheet.qss", "Calendarsheet.qss", "devicessheet.qss",
+                                  "liveviewsheet.qss"})
             QTest::newRow(sheet) << QString::fromLatin1(sheet);
     }
 
@@ -97,6 +98,37 @@ private slots:
         for (const char *skin : kSkins) {
             const QStringList missing = missingPictures(skin, named);
             QVERIFY2(missing.isEmpty(), qPrintable(missing.join(QLatin1Char(' '))));
+        }
+    }
+
+    // Buttons that carry no text and no icon of their own take their look from the sheet of the page
+    // they sit on; without a picture there they are blank boxes. The lens buttons' "+" and "-" say
+    // nothing of which lens part they move, so their sheet gives them pictures too. The live
+    // page's e-map and tour switches are bare as well.
+    void bareButtonsGetAPictureFromTheirSheet_data()
+    {
+        QTest::addColumn<QString>("sheet");
+        QTest::addColumn<QString>("button");
+        for (const char *pager : {"btnFirst", "btnPre", "btnNext", "btnLast"})
+            QTest::newRow(pager) << "logsheet.qss" << QString::fromLatin1(pager);
+        for (const char *lens : {"btnZoomInc", "btnZoomDec", "btnFocusInc", "btnFocusDec", "btnApertureInc",
+                                 "btnApertureDec", "btnEmap", "btnTourPlan"})
+            QTest::newRow(lens) << "liveviewsheet.qss" << QString::fromLatin1(lens);
+    }
+    void bareButtonsGetAPictureFromTheirSheet()
+    {
+        QFETCH(QString, sheet);
+        QFETCH(QString, button);
+        // A rule whose last selector names the button (any state) and sets a picture.
+        const QRegularExpression rule(QStringLiteral("QPushButton#%1(?::\\w+)?\\s*\\{[^}]*image:\\s*url\\(\\.\\*\\?(/[^)\\s]+)\\)")
+                                          .arg(button));
+        for (const char *skin : kSkins) {
+            const QString text = readAll(skinDir(skin) + QStringLiteral("/Qss/") + sheet);
+            QSet<QString> pictures;
+            for (auto m = rule.globalMatch(text); m.hasNext();)
+                pictures << m.next().captured(1);
+            QVERIFY2(!pictures.isEmpty(), qPrintable(QLatin1String(skin) + QLatin1Char('/') + sheet + QLatin1Char(' ') + button));
+            QVERIFY2(missingPictures(skin, pictures).isEmpty(), qPrintable(missingPictures(skin, pictures).join(QLatin1Char(' '))));
         }
     }
 

@@ -49,7 +49,7 @@ private slots:
         const QList<CDialogSeam::Shown> shown = CDialogSeam::shown();
         QCOMPARE(shown.size(), 1);
         QCOMPARE(shown[0].className, QStringLiteral("CInformation"));
-        QCOMPARE(shown[0].title, QStringLiteral("Informasion"));
+        QCOMPARE(shown[0].title, QStringLiteral("Information"));
         QCOMPARE(shown[0].text, QStringLiteral("Are you sure to delete the device?"));
         QCOMPARE(shown[0].buttonTexts, buttons);
         QCOMPARE(shown[0].answered, answered);

@@ -98,17 +98,17 @@ private slots:
         QTest::addColumn<int>("hint");
         QTest::addColumn<QString>("text");
         const QString pw = QStringLiteral("pw");
-        QTest::newRow("empty name") << 0 << "" << "10.1.1.1" << "80" << "admin" << pw << 1 << "Place input a Device Name.";
+        QTest::newRow("empty name") << 0 << "" << "10.1.1.1" << "80" << "admin" << pw << 1 << "Please enter a device name.";
         QTest::newRow("empty address") << 0 << "Cam" << "" << "80" << "admin" << pw << 2
-                                       << "IP/Domain Name or Cloud ID can not be to empty!";
-        QTest::newRow("empty user") << 0 << "Cam" << "10.1.1.1" << "80" << "" << pw << 4 << "Place input a User Name.";
-        QTest::newRow("name first") << 0 << "" << "" << "" << "" << pw << 1 << "Place input a Device Name.";
+                                       << "The IP/domain name or cloud ID cannot be empty!";
+        QTest::newRow("empty user") << 0 << "Cam" << "10.1.1.1" << "80" << "" << pw << 4 << "Please enter a user name.";
+        QTest::newRow("name first") << 0 << "" << "" << "" << "" << pw << 1 << "Please enter a device name.";
         QTest::newRow("address of blanks") << 0 << "Cam" << "   " << "80" << "admin" << pw << 2
-                                           << "DomainName or Ip address error";
+                                           << "Wrong domain name or IP address";
         QTest::newRow("address over 255 bytes") << 1 << "Cam" << Wide(85) + "x" << "80" << "admin" << pw << 2
-                                                << "DomainName or Ip address error";
+                                                << "Wrong domain name or IP address";
         QTest::newRow("empty port") << 0 << "Cam" << "10.1.1.1" << "" << "admin" << pw << 3
-                                    << "Device port can not be to empty!";
+                                    << "The device port cannot be empty!";
         QTest::newRow("port 0") << 0 << "Cam" << "10.1.1.1" << "0" << "admin" << pw << 3 << "The port must be from 1 to 65535!";
         QTest::newRow("port 70000") << 0 << "Cam" << "10.1.1.1" << "70000" << "admin" << pw << 3
                                     << "The port must be from 1 to 65535!";
@@ -117,7 +117,7 @@ private slots:
         QTest::newRow("port abc") << 0 << "Cam" << "10.1.1.1" << "abc" << "admin" << pw << 3
                                   << "The port must be from 1 to 65535!";
         QTest::newRow("same address and port") << 0 << "Cam" << "192.168.1.20" << "8000" << "admin" << pw << 1
-                                               << "The device name or the devIp or the devmac has already exist!";
+                                               << "The device name, IP address or MAC address already exists!";
         QTest::newRow("name over 63 bytes") << 0 << Wide(22) << "10.1.1.1" << "80" << "admin" << pw << 1
                                             << "The text is too long!";
         QTest::newRow("user over 63 bytes") << 0 << "Cam" << "10.1.1.1" << "80" << QString(64, 'u') << pw << 4
@@ -173,7 +173,7 @@ private slots:
         QCOMPARE(added.DevType, 2);
         QCOMPARE(added.DevFac, 9);
         QCOMPARE(added.bIp, 0);
-        QCOMPARE(TakeLogTexts(), QStringList{"Add device,Ip:10.1.1.9"});
+        QCOMPARE(TakeLogTexts(), QStringList{"Add device, IP:10.1.1.9"});
     }
 
     void saveAndContinueKeepsTheDialogOpen()
@@ -198,7 +198,7 @@ private slots:
         Fill(dialog, QStringLiteral("Two"), QStringLiteral("10.2.0.2"), QStringLiteral("81"), QStringLiteral("u"));
         QTest::mouseClick(f.btnSaveContinue, Qt::LeftButton);
         QCOMPARE(m_window.adds, 2);
-        QCOMPARE(TakeLogTexts(), (QStringList{"Add device,Ip:10.2.0.1", "Add device,Ip:10.2.0.2"}));
+        QCOMPARE(TakeLogTexts(), (QStringList{"Add device, IP:10.2.0.1", "Add device, IP:10.2.0.2"}));
         QVERIFY(dialog.isVisible());
         QTest::mouseClick(f.btnCancel, Qt::LeftButton);
         QVERIFY(dialog.isHidden());
@@ -225,11 +225,11 @@ private slots:
         // A model with an adapter id replaces the list, one without restores it.
         f.cmbModel->setCurrentIndex(f.cmbModel->findData(9));
         QCOMPARE(Values(f.cmbMethod), (QList<int>{0, 1, 3}));
-        QCOMPARE(f.cmbMethod->itemText(2), QStringLiteral("Could"));
+        QCOMPARE(f.cmbMethod->itemText(2), QStringLiteral("Cloud"));
         Fill(dialog, QStringLiteral("P2P"), QStringLiteral("ABCD1234"), QString(), QStringLiteral("u"));
         SelectMethod(dialog, 3);
         QTest::mouseClick(f.btnadd, Qt::LeftButton);
-        QCOMPARE(TakeLogTexts(), QStringList{"Add device,CloudID:ABCD1234"});
+        QCOMPARE(TakeLogTexts(), QStringList{"Add device, cloud ID:ABCD1234"});
     }
 
     void vennelDevicesGoToTheCloudOnly()
@@ -324,7 +324,7 @@ private slots:
         // The row follows the main window's update; an empty password keeps the stored one.
         QCOMPARE(all->item(0, CDevicesWidget::COL_NAME)->text(), QStringLiteral("Main recorder"));
         QCOMPARE(QByteArray(Stored(Recorder).PassWord), QByteArray("secret"));
-        QCOMPARE(TakeLogTexts(), QStringList{"Edit device,Ip:192.168.1.20"});
+        QCOMPARE(TakeLogTexts(), QStringList{"Edit device, IP:192.168.1.20"});
     }
 
     void modifyOfADeletedDeviceDoesNothing()
@@ -357,12 +357,44 @@ private slots:
         QVERIFY(logged.size() > 250);
         // Whole characters only: the bytes read back to the same text.
         QCOMPARE(QString::fromUtf8(logged).toUtf8(), logged);
-        QVERIFY(QString::fromUtf8(logged).startsWith(QStringLiteral("Add device,Ip:") + QChar(0x20AC)));
+        QVERIFY(QString::fromUtf8(logged).startsWith(QStringLiteral("Add device, IP:") + QChar(0x20AC)));
         QVERIFY(!QString::fromUtf8(logged).contains(QChar(QChar::ReplacementCharacter)));
         // The stored address is whole.
         DEVICE_INFO *found = CDataCenter::GetInstance()->FindDeviceByAddressPort((Wide(85) + ":80").toUtf8().constData());
         QVERIFY(found);
         found->Release();
+    }
+
+    // The page shows the dialog taller than its form, for adding and for modifying: the painted
+    // background must reach the dialog's bottom edge, or a bare strip shows under the buttons.
+    void backgroundFillsTheShownDialog_data()
+    {
+        QTest::addColumn<QString>("button");
+        QTest::newRow("add") << "btnAdd";
+        QTest::newRow("modify") << "btnModify";
+    }
+    void backgroundFillsTheShownDialog()
+    {
+        QFETCH(QString, button);
+        CDevicesWidget page;
+        QPushButton *open = page.findChild<QPushButton *>(button);
+        QVERIFY(open);
+        QRect filled, whole;
+        CDialogSeam::Scope seam;
+        CDialogSeam::answerWith([&](QDialog *shown) {
+            shown->show();
+            QApplication::processEvents();
+            const QWidget *background = shown->findChild<QWidget *>(QStringLiteral("background"));
+            filled = background ? background->geometry() : QRect();
+            whole = shown->rect();
+            shown->hide();
+            return 0;
+        });
+        QTest::mouseClick(open, Qt::LeftButton);
+        QCOMPARE(CDialogSeam::shown().size(), 1);
+        QVERIFY(whole.height() > 360);
+        QCOMPARE(filled.bottom(), whole.bottom());
+        QCOMPARE(filled.width(), whole.width());
     }
 };
 

@@ -69,7 +69,7 @@ private slots:
     {
         QTest::addColumn<int>("mask");
         QTest::addColumn<QStringList>("tabs");
-        const QString all = QStringLiteral("All Device"), venn = QStringLiteral("Vennel"), olvar = QStringLiteral("Olvar Cloud");
+        const QString all = QStringLiteral("All Devices"), venn = QStringLiteral("Vennel"), olvar = QStringLiteral("Olvar Cloud");
         QTest::newRow("none") << 0 << QStringList{all};
         QTest::newRow("Vennel") << 0x10 << QStringList{all, venn};
         QTest::newRow("Olvar") << 0x20 << QStringList{all, olvar};
@@ -155,7 +155,7 @@ private slots:
         emit m_window.sig_LoginDevice(porch);
         QCOMPARE(State(all, 3), QStringLiteral("Online"));
         QVERIFY(LoginButton(all, 3)->isChecked());
-        QCOMPARE(LoginButton(all, 3)->toolTip(), QStringLiteral("LogOut"));
+        QCOMPARE(LoginButton(all, 3)->toolTip(), QStringLiteral("Log Out"));
         QVERIFY(ConfigButton(all, 3)->isEnabled());
         QCOMPARE(page.onlineCount()->text(), QStringLiteral("2"));
 
@@ -205,7 +205,7 @@ private slots:
         QCOMPARE(State(page.tableVenn(), 0), QStringLiteral("Online"));
         QCOMPARE(State(page.tableOlvar(), 0), QStringLiteral("Offline"));
         emit m_window.sig_UpdateDevice(Venn);
-        QCOMPARE(State(page.tableVenn(), 0), QStringLiteral("Offine(Unknow Error)"));
+        QCOMPARE(State(page.tableVenn(), 0), QStringLiteral("Offline (Unknown error)"));
         // Cloud rows are in neither count.
         QCOMPARE(page.allCount()->text(), QStringLiteral("3"));
         // The Vennel account login shows the table and lets the add dialog offer P2P_V6.

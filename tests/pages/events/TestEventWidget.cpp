@@ -112,7 +112,7 @@ private slots:
         QTest::addColumn<QString>("deviceText");
         QTest::addColumn<QString>("channelText");
         QTest::newRow("motion on channel 1") << 1 << 0 << 1 << "Motion" << "Gate" << "Channel 1";
-        QTest::newRow("disk full") << 1 << 0 << 4 << "DiskFul" << "Gate" << "Channel 1";
+        QTest::newRow("disk full") << 1 << 0 << 4 << "Disk Full" << "Gate" << "Channel 1";
         QTest::newRow("face, no device name") << 2 << 15 << 11 << "Face" << "192.0.2.9" << "Channel 16";
         QTest::newRow("code 9 has no text") << 1 << 2 << 9 << "" << "Gate" << "Channel 3";
         QTest::newRow("code 10 has no text") << 1 << 2 << 10 << "" << "Gate" << "Channel 3";

@@ -13,6 +13,7 @@
 
 #include "mainwindow/ShotsProgram.h"
 #include "app/CPlayWndInfo.h"
+#include "app/AppStartup.h"
 #include "pages/liveview/CPTZwnd.h"
 #include "platform/devsim/DevsimTestProcess.h"
 #include "platform/devsim/client/DevsimClient.h"
@@ -58,6 +59,8 @@ int runSkin(int argc, char **argv, const QString &folder, int port)
     window.resize(1100, 640);
     // The live page's part, as the page will wire it: grid and PTZ panel side by side.
     auto *page = new QWidget;
+    page->setStyleSheet(AppStartup::LoadSheet(context->m_strQssDir, QStringLiteral("/liveviewsheet.qss"),
+                                              context->m_strResourceDir));
     auto *layout = new QHBoxLayout(page);
     layout->setContentsMargins(0, 0, 0, 0);
     auto *grid = new CVideoWnd(page, WND_TYPE_LIVE, 75);

@@ -31,8 +31,8 @@ class TestDeviceTree : public QObject
     static const QStringList &RecorderChildren()
     {
         static const QStringList children{"    Channel1", "    Channel2", "    Channel3", "    Channel4",
-                                          "    RemoteControl", "    RemoteControl",
-                                          "    Alarm output Channel1", "    Alarm output Channel2"};
+                                          "    Remote Control", "    Remote Control",
+                                          "    Alarm Output Channel1", "    Alarm Output Channel2"};
         return children;
     }
 
@@ -111,7 +111,7 @@ private slots:
         QTest::newRow("two channels")
             << QStringList{"10:0=1", "10:1=3"}
             << QStringList{"Root", " Site", "  Floor", "   NVR", "    Channel1", "    Channel2",
-                           "    Alarm output Channel1", "    Alarm output Channel2"};
+                           "    Alarm Output Channel1", "    Alarm Output Channel2"};
         QTest::newRow("a channel without preview hides the device")
             << QStringList{"10:0=1", "10:1=1", "10:2=2", "11:0=1"} << QStringList{"Root", " Site", "  Floor", "  10.0.0.11"};
         QTest::newRow("nothing") << QStringList{} << QStringList{"Root", " Site", "  Floor"};
@@ -251,7 +251,7 @@ private slots:
         QStringList texts;
         for (int i = 0; i < recorder->childCount(); ++i)
             texts << recorder->child(i)->text(0);
-        QCOMPARE(texts, (QStringList{"Gate", "Channel3", "RemoteControl", "Alarm output Channel1"}));
+        QCOMPARE(texts, (QStringList{"Gate", "Channel3", "Remote Control", "Alarm Output Channel1"}));
     }
 
     void searchLineFiltersThePanelsTree()

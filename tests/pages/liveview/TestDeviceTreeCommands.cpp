@@ -171,7 +171,7 @@ private slots:
         QStringList texts;
         for (QAction *a : menu->actions())
             texts << a->text();
-        QVERIFY(texts.contains("StopTalk"));
+        QVERIFY(texts.contains("Stop Talk"));
         std::unique_ptr<QMenu> empty(panel->BuildMenu(nullptr));
         QCOMPARE(empty->actions().size(), 1);
         QCOMPARE(empty->actions()[0]->data().toInt(), 320);
@@ -311,7 +311,7 @@ private slots:
         DoubleClick(*panel, channel);
         QVERIFY(m_ops.take().isEmpty());
         QCOMPARE(CDialogSeam::takeShown().value(0).text, QStringLiteral(
-            "The window is polling now,the operation will stop polling until you close the window again,continue or not?"));
+            "The window is touring now. This stops the tour until you close the window again. Continue?"));
         CDialogSeam::answerResult(1);
         DoubleClick(*panel, channel);
         QCOMPARE(m_ops.take(), QStringList{"open 10 0 s2 w0 f1"});
@@ -324,7 +324,7 @@ private slots:
         CDialogSeam::answerResult(0);
         DoubleClick(*panel, channel);
         QVERIFY(m_ops.take().isEmpty());
-        QCOMPARE(CDialogSeam::takeShown().value(0).text, QStringLiteral("This operation will stop local record,continue or not?"));
+        QCOMPARE(CDialogSeam::takeShown().value(0).text, QStringLiteral("This operation will stop local recording. Continue?"));
         CDialogSeam::answerResult(1);
         DoubleClick(*panel, channel);
         QCOMPARE(m_ops.take(), QStringList{"close 10 0"});

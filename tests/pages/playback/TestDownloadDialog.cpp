@@ -63,7 +63,7 @@ private slots:
         QVERIFY(d.AddDownloadTask(task));
         QCOMPARE(d.exportingTable()->item(0, 0)->text(), QStringLiteral("NVR:2"));
         QCOMPARE(d.exportingTable()->item(0, 1)->text(), QStringLiteral("2024.3.5    9:7:2"));
-        QCOMPARE(d.exportingTable()->item(0, 3)->text(), QStringLiteral("2000"));
+        QCOMPARE(d.exportingTable()->item(0, 3)->text(), QStringLiteral("2"));
         // Ids go on rising after a delete.
         const int first = d.exportingTable()->item(0, 0)->data(CDownloadDialog::RoleTaskId).toInt();
         QTest::mouseClick(d.exportingTable()->cellWidget(0, 5)->findChild<QPushButton *>(QStringLiteral("btnDelete")),
@@ -186,11 +186,47 @@ private slots:
         d.slot_DownLoadPose(id, position, 0);
         QCOMPARE(d.RowBar(0)->toolTip(), tip);
         QCOMPARE(d.RowBar(0)->format(), format);
-        QCOMPARE(d.exportingTable()->item(0, 3)->text(), QStringLiteral("2000"));
-        d.slot_DownLoadPose(id, position, 2048);
-        QCOMPARE(d.exportingTable()->item(0, 3)->text(), QStringLiteral("2048"));
+        QCOMPARE(d.exportingTable()->item(0, 3)->text(), QStringLiteral("2"));
+        d.slot_DownLoadPose(id, position, 3 * 1024 * 1024);
+        QCOMPARE(d.exportingTable()->item(0, 3)->text(), QStringLiteral("3072"));
         d.slot_DownLoadPose(id, 10001, 0);
         QCOMPARE(d.exportedTable()->rowCount(), 0);
+    }
+
+    // The size column is headed "Size(KB)": a device's record gives bytes, shown as whole
+    // kilobytes rounded up; a report's total in bytes likewise, while the total of 100 that
+    // adapters report a download's percent against is no size and leaves the column alone.
+    void sizeColumnReadsKilobytes_data()
+    {
+        QTest::addColumn<quint32>("bytes");
+        QTest::addColumn<ulong>("total");
+        QTest::addColumn<QString>("listed");
+        QTest::addColumn<QString>("reported");
+        QTest::newRow("empty") << 0u << ulong(100) << "0" << "0";
+        QTest::newRow("one byte") << 1u << ulong(0) << "1" << "1";
+        QTest::newRow("1 KB exactly") << 1024u << ulong(100) << "1" << "1";
+        QTest::newRow("just over 1 KB") << 1025u << ulong(2049) << "2" << "3";
+        QTest::newRow("200 MB") << 200u * 1024 * 1024 << ulong(100) << "204800" << "204800";
+        QTest::newRow("largest entry") << 0xFFFFFFFFu << ulong(512000) << "4194304" << "500";
+    }
+    void sizeColumnReadsKilobytes()
+    {
+        QFETCH(quint32, bytes);
+        QFETCH(ulong, total);
+        QFETCH(QString, listed);
+        QFETCH(QString, reported);
+        CDownloadDialog d(nullptr);
+        VG_Record_File_Info e = Entry(Recorder, 0, Stamp(9, 0, 0));
+        e.dwFileSize = bytes;
+        QVERIFY(d.AddDownloadTask(DownloadTask::FromEntry(e, DownloadTask::KindFiles)));
+        QCOMPARE(d.exportingTable()->item(0, 3)->text(), listed);
+        d.StartNextTask();
+        QVERIFY(d.Busy());
+        d.slot_DownLoadPose(ulong(TaskOf(d, 0)->lPlayID), 500, total);
+        QCOMPARE(d.RowBar(0)->value(), 500);
+        QCOMPARE(d.exportingTable()->item(0, 3)->text(), reported);
+        d.slot_DownLoadPose(ulong(TaskOf(d, 0)->lPlayID), 10000, 0);
+        QCOMPARE(d.exportedTable()->item(0, 3)->text(), reported);
     }
 
     // A failure or a pause of a task that is not the running one leaves the running download's
@@ -358,7 +394,7 @@ private slots:
         QCOMPARE(rows.count(), 1);
         QCOMPARE(d.RowBar(0)->value(), 250);
         QCOMPARE(d.RowBar(0)->toolTip(), QStringLiteral("25%"));
-        QCOMPARE(d.exportingTable()->item(0, 3)->text(), QStringLiteral("4096"));
+        QCOMPARE(d.exportingTable()->item(0, 3)->text(), QStringLiteral("4"));
         QVERIFY(!d.RowBar(0)->isHidden());
     }
 

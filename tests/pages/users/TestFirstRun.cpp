@@ -128,8 +128,8 @@ private slots:
         QTest::addColumn<QStringList>("answers");
         QTest::addColumn<int>("tip");
         QTest::addColumn<QString>("text");
-        QTest::newRow("second and third empty") << QStringList{"a", "", ""} << 1 << "Please fill in answer!";
-        QTest::newRow("first empty") << QStringList{"", "b", "c"} << 0 << "Please fill in answer!";
+        QTest::newRow("second and third empty") << QStringList{"a", "", ""} << 1 << "Please fill in the answer!";
+        QTest::newRow("first empty") << QStringList{"", "b", "c"} << 0 << "Please fill in the answer!";
         QTest::newRow("third too long") << QStringList{"a", "b", QString(112, 'x')} << 2 << "The answer is too long!";
         QTest::newRow("two-byte characters too long") << QStringList{QString(56, QChar(0x00e9)), "b", "c"} << 0
                                                       << "The answer is too long!";

@@ -9,7 +9,7 @@
 #include <QCheckBox>
 
 namespace {
-const QString kRefused = QStringLiteral("Login failed-invalid user name or password!");
+const QString kRefused = QStringLiteral("Login failed: invalid user name or password!");
 
 QString admin()
 {

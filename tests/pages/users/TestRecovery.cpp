@@ -69,7 +69,7 @@ private slots:
         answer(&dialog, {"Rex", "Lyon", "blue car "});
         QCOMPARE(pages->currentIndex(), 1);
         answer(&dialog, {"Rex", "Lyon", ""});
-        QCOMPARE(part<QLabel>(&dialog, "labError")->text(), QString("please fill in answer!"));
+        QCOMPARE(part<QLabel>(&dialog, "labError")->text(), QString("Please fill in the answer!"));
         answer(&dialog, {"Rex", "Lyon", QString(112, 'x')});
         QCOMPARE(part<QLabel>(&dialog, "labError")->text(), QString("The answer is too long!"));
 
