@@ -141,7 +141,9 @@ private slots:
         QCOMPARE(Downloads()->exportingTable()->rowCount(), before + 1);
         DownloadTask *task = Downloads()->TaskAtRow(before);
         QTRY_VERIFY_WITH_TIMEOUT(task->nState == DownloadTask::Downloading, kWait);
+        // Gone: no new connection, and its connections close.
         QCOMPARE(rig.fx.SimControl("offline device=live-0"), 0);
+        QCOMPARE(rig.fx.SimControl("disconnect device=live-0"), 0);
         {
             CDeviceRef device(rig.fx.device);
             device->loginHandle = 0;
