@@ -510,8 +510,9 @@ int CConfigureMdl::Upgrade(const Inner_Msg_Envelope_t *envelope)
         return -1;
     char file[INNER_MSG_TEXT_LEN + 1];
     CopyBounded(file, sizeof file, msg.text[0], sizeof msg.text[0]);
-    // The progress callback and its value go through untouched.
-    const int callback = int(msg.param[4]), user = int(msg.param[7]);
+    // The progress callback and its user value are addresses: they go through at full width.
+    const auto callback = reinterpret_cast<UpgradeProgressCallback>(msg.param[4]);
+    void *const user = reinterpret_cast<void *>(msg.param[7]);
     int result = 0;
     if (file[0]) {
         result = target.sdk->Upgrade(target.login, file, 0, callback, user) ? 1 : 0;

@@ -189,9 +189,9 @@ bool CNetSdkWrapper::MouseClick(int loginHandle, int *action)
     return m_binding.Call<PFN_QUVO_MouseClick>("QUVO_MouseClick", loginHandle, action) != 0;
 }
 
-bool CNetSdkWrapper::Upgrade(int loginHandle, const char *firmwareFile, int r, int a, int b)
+bool CNetSdkWrapper::Upgrade(int loginHandle, const char *firmwareFile, int r, UpgradeProgressCallback cb, void *user)
 {
-    return m_binding.Call<PFN_QUVO_Upgrade>("QUVO_Upgrade", loginHandle, firmwareFile, r, a, b) != 0;
+    return m_binding.Call<PFN_QUVO_Upgrade>("QUVO_Upgrade", loginHandle, firmwareFile, r, cb, user) != 0;
 }
 
 int CNetSdkWrapper::CheckUpgradeFromServer(int loginHandle, char *versionText, int timeoutMs)
@@ -199,9 +199,11 @@ int CNetSdkWrapper::CheckUpgradeFromServer(int loginHandle, char *versionText, i
     return Printed(m_binding.Call<PFN_QUVO_CheckUpgradeFromServer>("QUVO_CheckUpgradeFromServer", loginHandle, versionText, timeoutMs));
 }
 
-int CNetSdkWrapper::StartUpgradeFromServer(int loginHandle, const char *version, int a, int b)
+int CNetSdkWrapper::StartUpgradeFromServer(int loginHandle, const char *version, UpgradeProgressCallback cb,
+                                           void *user)
 {
-    return Printed(m_binding.Call<PFN_QUVO_StartUpgradeFromServer>("QUVO_StartUpgradeFromServer", loginHandle, version, a, b));
+    return Printed(
+        m_binding.Call<PFN_QUVO_StartUpgradeFromServer>("QUVO_StartUpgradeFromServer", loginHandle, version, cb, user));
 }
 
 bool CNetSdkWrapper::LoginUser(const char *user, const char *password, int *out)

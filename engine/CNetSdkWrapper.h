@@ -53,9 +53,9 @@ public:
     bool AudioEnableSend(int streamHandle, unsigned char enable);
     int DownLoadByTime(int loginHandle, int channel, quvo_time_t start, quvo_time_t end, int r, const char *localPath, unsigned char r2, PlayPosCallback cb, void *user, int recordFormat);
     bool MouseClick(int loginHandle, int *action);
-    bool Upgrade(int loginHandle, const char *firmwareFile, int r, int a, int b);
+    bool Upgrade(int loginHandle, const char *firmwareFile, int r, UpgradeProgressCallback cb, void *user);
     int CheckUpgradeFromServer(int loginHandle, char *versionText, int timeoutMs);
-    int StartUpgradeFromServer(int loginHandle, const char *version, int a, int b);
+    int StartUpgradeFromServer(int loginHandle, const char *version, UpgradeProgressCallback cb, void *user);
     bool LoginUser(const char *user, const char *password, int *out);
     int GetDeviceList(void *entries196, int startIndex, int max);
     int Registered(const char *phoneOrEmail);

@@ -374,6 +374,8 @@ bool CBrisoltManager::SearchDevice(VG_SEARCH_DEVICE_INFO *out, int *count)
     if (!JC_StartSearch(SEARCH_SCOPE_LOCAL, SEARCH_MS))
         return false;
     QThread::msleep(static_cast<unsigned long>(s_searchWaitMs.load()));
+    // The vendor's search may listen on after the wait: what it hears then belongs to no search.
+    m_found.End();
     const int found = m_found.CopyTo(out);
     if (count)
         *count = found;

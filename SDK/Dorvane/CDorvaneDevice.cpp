@@ -443,8 +443,7 @@ int CDorvaneDevice::StartPlayback(const QvTimeRange &range, int total, PlayPosCa
     int handle = 0;
     if (QV_NET_PlayBackByTime(&handle, m_loginId, range) != 0 || handle == 0)
         return 0;
-    auto playback = std::make_shared<Playback>();
-    playback->data = dataCb;
+    auto playback = std::make_shared<Playback>(dataCb, user);
     playback->pos = posCb;
     playback->user = user;
     playback->total = total;
@@ -508,8 +507,9 @@ void CDorvaneDevice::OnPlayData(int handle, int dataType, const char *data, int 
     VendorCallScope call(playback->gate);
     if (!call)
         return;
-    if (dataType == QV_DATA_VIDEO && playback->data && data && length > 0)
-        playback->data(handle, QV_DATA_VIDEO, data, length, playback->user);
+    // No frame information and no time stamp come with a recording's units.
+    if (dataType == QV_DATA_VIDEO)
+        playback->reframer.OnVideoData(handle, dataType, data, length, nullptr, 0);
     else if (dataType == QV_DATA_END && playback->pos)
         playback->pos(handle, playback->total, -1, playback->user);
 }

@@ -40,6 +40,9 @@ public:
     void SynDeviceTime();
 
     int QueryRecords(const RecordQueryInfo *query, RecordQueryCallback cb, void *user);
+    // The record search's own thread: a device must not be destroyed on it (it would wait for itself).
+    bool OnSearchThread() const { return QThread::currentThread() == &m_searchThread; }
+    bool SearchThreadRunning() const { return m_searchThread.isRunning(); }
     int PlaybackByRecordFile(const VG_Record_File_Info *file, PlayPosCallback posCb, StreamDataCallback dataCb,
                              void *user);
     int PlaybackByTime(int channel, quvo_time_t start, quvo_time_t end, PlayPosCallback posCb,
@@ -63,7 +66,9 @@ private:
     };
     struct Playback
     {
-        StreamDataCallback data = nullptr;
+        Playback(StreamDataCallback cb, void *user) : reframer(QV_DATA_VIDEO, cb, user) {}
+        // The recording comes as single NAL units, like live video, and leaves as whole frames.
+        CDorvaneStream reframer;
         PlayPosCallback pos = nullptr;
         void *user = nullptr;
         int total = 0;

@@ -17,6 +17,13 @@ CDorvaneManager::~CDorvaneManager()
     }
     for (auto &item : devices)
         item.second->Logout();
+    devices.clear();
+    std::vector<std::shared_ptr<CDorvaneDevice>> ended;
+    {
+        std::lock_guard<std::mutex> lock(m_deviceLock);
+        ended.swap(m_ended);
+    }
+    ended.clear();
     QV_SEARCH_DeInit();
     QV_NET_DeInit();
 }
@@ -32,6 +39,7 @@ bool CDorvaneManager::InitSDK(int adapterId)
 int CDorvaneManager::LoginDevice(const char *address, int port, const char *user, const char *password,
                                  LoginResultBlock *info)
 {
+    ReleaseEnded();
     auto device = std::make_shared<CDorvaneDevice>(this);
     const int loginId = device->Login(address, port, user, password, info);
     if (loginId == 0)
@@ -53,6 +61,30 @@ void CDorvaneManager::Logout(int loginHandle)
         m_devices.erase(it);
     }
     device->Logout();
+    if (device->OnSearchThread()) {
+        // Logged out from inside a record-query callback: the device goes once its search has ended.
+        std::lock_guard<std::mutex> lock(m_deviceLock);
+        m_ended.push_back(std::move(device));
+        return;
+    }
+    device.reset();
+    ReleaseEnded();
+}
+
+void CDorvaneManager::ReleaseEnded()
+{
+    std::vector<std::shared_ptr<CDorvaneDevice>> release;
+    {
+        std::lock_guard<std::mutex> lock(m_deviceLock);
+        for (auto it = m_ended.begin(); it != m_ended.end();) {
+            if ((*it)->SearchThreadRunning()) {
+                ++it;
+            } else {
+                release.push_back(std::move(*it));
+                it = m_ended.erase(it);
+            }
+        }
+    }
 }
 
 std::shared_ptr<CDorvaneDevice> CDorvaneManager::Find(int loginHandle)

@@ -10,6 +10,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <vector>
 
 // The Dorvane adapter: its devices by login handle, the LAN search and the program's message
 // callbacks. One instance per process.
@@ -39,9 +40,14 @@ public:
 private:
     static void OnSearchResult(int a, int b, const QvSearchRecord *record, void *user);
 
+    // Destroys the devices put aside whose record-search thread has ended.
+    void ReleaseEnded();
+
     int m_adapterId = 0;
     std::mutex m_deviceLock;
     std::map<int, std::shared_ptr<CDorvaneDevice>> m_devices;
+    // Devices logged out from inside their own record-search callback, kept until that thread ends.
+    std::vector<std::shared_ptr<CDorvaneDevice>> m_ended;
 
     CAdapterCallbacks m_callbacks;
 

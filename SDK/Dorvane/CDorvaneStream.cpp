@@ -7,7 +7,9 @@
 
 namespace {
 
-enum { NAL_SPS = 0x67, NAL_PPS = 0x68, NAL_IDR = 0x65, NAL_SLICE = 0x61 };
+// NAL unit types (the low five bits of the header byte). The reference bits above them are the
+// encoder's choice (a P slice is 0x41 as often as 0x61), so they do not decide.
+enum { NAL_SLICE = 1, NAL_IDR = 5, NAL_SPS = 7, NAL_PPS = 8, NAL_TYPE_MASK = 0x1F, NAL_FORBIDDEN = 0x80 };
 
 } // namespace
 
@@ -62,7 +64,9 @@ void CDorvaneStream::OnVideoData(int handle, int dataType, const char *data, int
     if (unit[0] != 0 || unit[1] != 0 || unit[2] != 0 || unit[3] != 1)
         return;
     const size_t size = static_cast<size_t>(length);
-    switch (unit[4]) {
+    if (unit[4] & NAL_FORBIDDEN)
+        return;
+    switch (unit[4] & NAL_TYPE_MASK) {
     case NAL_SPS: {
         // A parameter set that does not fit leaves the stream without one until the next SPS.
         m_parameterLength = 0;

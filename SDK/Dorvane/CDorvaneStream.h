@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <vector>
 
-// One live stream of the Dorvane adapter: turns the vendor's single H.264 NAL units into whole
+// One live stream or playback of the Dorvane adapter: turns the vendor's single H.264 NAL units into whole
 // frames behind the family's headers (00 00 01 FD key frames carrying size and frame rate with
 // the parameter sets, 00 00 01 FC other frames) and hands each to the caller.
 class CDorvaneStream

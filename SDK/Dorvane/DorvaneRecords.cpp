@@ -108,7 +108,14 @@ void DorvaneFileEntry(const RecordQueryInfo &query, const QvFileEntry &vendor, c
     out->bRecordType = static_cast<uint8_t>(query.nRecordType);
     out->bChannel = static_cast<uint8_t>(query.nChannel);
     const int startOfDay = vendor.startHour * 3600 + vendor.startMinute * 60 + vendor.startSecond;
-    const int day = startOfDay < SecondsOfDay(query.tStart) ? 1 : 0;
+    const int endOfDay = vendor.endHour * 3600 + vendor.endMinute * 60 + vendor.endSecond;
+    const int queryStart = SecondsOfDay(query.tStart);
+    // Only a query that crosses midnight has a next day. An entry belongs to it when it lies
+    // wholly before the query's start clock time; one that reaches past that time (or past
+    // midnight) overlaps the query's start and stays on the start day.
+    const bool crossesMidnight = query.tEnd > query.tStart && OnDay(query.tStart, 1, 0, 0, 0) <= query.tEnd;
+    const bool beforeStart = startOfDay < queryStart && endOfDay >= startOfDay && endOfDay < queryStart;
+    const int day = crossesMidnight && beforeStart ? 1 : 0;
     out->tStart = OnDay(query.tStart, day, vendor.startHour, vendor.startMinute, vendor.startSecond);
     out->tEnd = OnDay(query.tStart, day, vendor.endHour, vendor.endMinute, vendor.endSecond);
     if (out->tEnd < out->tStart)

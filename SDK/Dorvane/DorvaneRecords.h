@@ -10,7 +10,7 @@ QvTimeRange DorvaneRangeFromFile(const VG_Record_File_Info &file);
 QvTimeRange DorvaneRangeFromTimes(int channel, quvo_time_t start, quvo_time_t end);
 
 // Fills one zeroed entry. The vendor gives clock times only: an entry is dated on the query's
-// start day, or on the next day when it starts before the query's start time (a range across
-// midnight); one that ends before it starts ends on the day after.
+// start day, or, when the query crosses midnight, on the next day if it lies wholly before the
+// query's start time; one that ends before it starts ends on the day after.
 void DorvaneFileEntry(const RecordQueryInfo &query, const QvFileEntry &vendor, const char *address,
                       VG_Record_File_Info *out);

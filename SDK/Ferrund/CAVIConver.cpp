@@ -31,6 +31,7 @@ int CAVIConver::Open(const char *path, bool withParser)
         return -4;
     QDir().mkpath(QFileInfo(QString::fromUtf8(path)).absolutePath());
     m_keyFrameSeen = false;
+    m_failed = false;
     m_videoIndex = m_audioSamples = 0;
     m_audioRate = 0;
     if (avformat_alloc_output_context2(&m_file, nullptr, "avi", path) < 0 || !m_file)
@@ -53,6 +54,9 @@ int CAVIConver::Open(const char *path, bool withParser)
 
 void CAVIConver::Release()
 {
+    // Video held for audio that never came still belongs to the file.
+    if (m_file && m_keyFrameSeen && !m_headerWritten && !m_failed)
+        StartWithHeld();
     if (m_file) {
         if (m_headerWritten)
             av_write_trailer(m_file);
@@ -62,6 +66,7 @@ void CAVIConver::Release()
     m_file = nullptr;
     m_video = m_audio = nullptr;
     m_headerWritten = false;
+    m_held.clear();
     if (m_parser) {
         if (const FerrundParserApi *api = FerrundParserLibrary::Get())
             api->destroy(m_parser);
@@ -78,21 +83,19 @@ int CAVIConver::Close()
     return 0;
 }
 
-bool CAVIConver::StartFile(int width, int height, int frameRate)
+bool CAVIConver::StartFile()
 {
-    const int fps = frameRate > 0 ? frameRate : 25;
-    m_fps = fps;
     m_video = avformat_new_stream(m_file, nullptr);
     if (!m_video)
         return false;
-    m_video->time_base = AVRational{1, fps};
-    m_video->avg_frame_rate = AVRational{fps, 1};
+    m_video->time_base = AVRational{1, m_fps};
+    m_video->avg_frame_rate = AVRational{m_fps, 1};
     AVCodecParameters *v = m_video->codecpar;
     v->codec_type = AVMEDIA_TYPE_VIDEO;
     v->codec_id = AV_CODEC_ID_H264;
     v->codec_tag = MKTAG('H', '2', '6', '4');
-    v->width = width;
-    v->height = height;
+    v->width = m_width;
+    v->height = m_height;
     if (m_audioRate > 0) {
         m_audio = avformat_new_stream(m_file, nullptr);
         if (m_audio) {
@@ -104,17 +107,26 @@ bool CAVIConver::StartFile(int width, int height, int frameRate)
             a->bits_per_coded_sample = 16;
             a->block_align = 2;
             a->bit_rate = int64_t(m_audioRate) * 16;
-#if LIBAVCODEC_VERSION_MAJOR >= 60
             av_channel_layout_default(&a->ch_layout, 1);
-#else
-            a->channels = 1;
-            a->channel_layout = AV_CH_LAYOUT_MONO;
-#endif
         }
     }
     if (avformat_write_header(m_file, nullptr) < 0)
         return false;
     m_headerWritten = true;
+    return true;
+}
+
+bool CAVIConver::StartWithHeld()
+{
+    std::vector<HeldFrame> held;
+    held.swap(m_held);
+    if (!StartFile()) {
+        m_failed = true;
+        m_video = m_audio = nullptr;
+        return false;
+    }
+    for (const HeldFrame &f : held)
+        Put(m_video, f.bytes.data(), int(f.bytes.size()), m_videoIndex++, f.key);
     return true;
 }
 
@@ -145,16 +157,24 @@ int CAVIConver::WriteFrame(const uint8_t *, int, int width, int height, int fram
         return -1;
     if (!frame.data || frame.length <= 0)
         return 0;
+    if (m_failed)
+        return -1;
     if (frame.type == STREAM_PARSER_FRAME_VIDEO) {
         const bool key = frame.videoKind == 0;
         if (!m_keyFrameSeen && !key)
             return -1;
         if (!m_keyFrameSeen) {
             m_keyFrameSeen = true;
-            if (!StartFile(width, height, frameRate)) {
-                m_video = nullptr;
-                return -1;
-            }
+            m_fps = frameRate > 0 ? frameRate : 25;
+            m_width = width;
+            m_height = height;
+        }
+        if (!m_headerWritten) {
+            // Held for the audio that usually follows; audio seen before the key frame needs no wait.
+            m_held.push_back(HeldFrame{std::vector<uint8_t>(frame.data, frame.data + frame.length), key});
+            if (m_audioRate == 0 && int(m_held.size()) < AUDIO_WAIT_SECONDS * m_fps)
+                return 0;
+            return StartWithHeld() ? 0 : -1;
         }
         if (!m_video)
             return 0;
@@ -166,12 +186,21 @@ int CAVIConver::WriteFrame(const uint8_t *, int, int width, int height, int fram
                 m_audioRate = frame.sampleRate;
             return -1;
         }
+        if (!m_headerWritten) {
+            if (frame.sampleRate > 0)
+                m_audioRate = frame.sampleRate;
+            if (!StartWithHeld())
+                return -1;
+        }
         if (!m_audio)
             return 0;
         // Decoded into a buffer of the frame's own size: no frame is too large for it.
         m_pcm.resize(size_t(frame.length));
         int bytes = 0;
-        DecodeG711ALaw(frame.data, m_pcm.data(), frame.length, &bytes);
+        if (frame.audioCodec == STREAM_PARSER_AUDIO_G711U)
+            DecodeG711MuLaw(frame.data, m_pcm.data(), frame.length, &bytes);
+        else
+            DecodeG711ALaw(frame.data, m_pcm.data(), frame.length, &bytes);
         const int result = Put(m_audio, reinterpret_cast<const uint8_t *>(m_pcm.data()), bytes, m_audioSamples, false);
         m_audioSamples += frame.length;
         return result;

@@ -21,3 +21,5 @@ public:
 
 // Expands G.711 A-law bytes to 16-bit samples; *outLength = 2 * count bytes.
 void DecodeG711ALaw(const uint8_t *in, int16_t *out, int count, int *outLength);
+// Likewise for mu-law, which some of the family's devices send instead (their codec byte says so).
+void DecodeG711MuLaw(const uint8_t *in, int16_t *out, int count, int *outLength);

@@ -124,6 +124,27 @@ int CFerrundManager::LoginDevice(const char *address, int port, const char *user
 
 void CFerrundManager::Logout(int login)
 {
+    // What still runs on the login goes with it: its vendor streams, their stream objects (a
+    // download's file is closed) and so the watchdog's work.
+    std::vector<int> handles;
+    {
+        std::lock_guard<std::mutex> lock(m_streamLock);
+        for (const auto &item : m_streams)
+            if (item.second->Login() == login)
+                handles.push_back(item.first);
+    }
+    for (int handle : handles) {
+        std::shared_ptr<CFerrundStream> stream = FindStream(handle, false);
+        if (!stream)
+            continue;
+        if (stream->IsLive())
+            StopRealPlay(handle);
+        else
+            StopPlayback(handle);
+        // Gone also when the vendor refused the stop.
+        if (auto left = RemoveStream(handle))
+            left->StopRecord();
+    }
     NS_StopListen(login);
     NS_Logout(login);
 }
@@ -213,6 +234,7 @@ int CFerrundManager::StartRealPlay(int login, int channel, int streamType, int f
         return 0;
     }
     auto stream = std::make_shared<CFerrundStream>(cb, nullptr, user);
+    stream->SetOwner(login, true);
     {
         std::lock_guard<std::mutex> lock(m_streamLock);
         m_streams[handle] = stream;
@@ -275,12 +297,18 @@ bool CFerrundManager::GetDevConfig(int login, int command, int channel, void *bu
         return true;
     }
     if (command == CFG_CHANNEL_NAME) {
-        // The titles block holds 32 entries; the vendor is told so.
+        // The titles block holds 32 entries; the vendor is told so. Channel -1 is the vendor's
+        // login configuration, not titles: the device's titles are read from channel 0 on.
         std::vector<char> titles(NS_TITLE_COUNT * NS_TITLE_ENTRY, 0);
-        if (!NS_GetConfig(login, NS_CFG_CHANNEL, channel, titles.data(), int(titles.size()), &returned, 1000))
+        if (!NS_GetConfig(login, NS_CFG_CHANNEL, std::max(channel, 0), titles.data(), int(titles.size()), &returned,
+                          1000))
+            return false;
+        // An answer that holds no whole title is no names: the stored ones are kept.
+        const int count = std::min<int>(NS_TITLE_COUNT, returned / NS_TITLE_ENTRY);
+        if (count < 1)
             return false;
         auto *names = static_cast<VG_CHANNELNAME_CFG *>(buffer);
-        for (int i = 0; i < NS_TITLE_COUNT; ++i) {
+        for (int i = 0; i < count; ++i) {
             names->entries[i].nChannel = i;
             char title[65] = {};
             memcpy(title, titles.data() + i * NS_TITLE_ENTRY + 4, 64);
@@ -427,6 +455,7 @@ int CFerrundManager::StartRecorded(int login, const VG_Record_File_Info *file, i
                                    quvo_time_t end, const std::shared_ptr<CFerrundStream> &stream)
 {
     std::lock_guard<std::mutex> starting(m_startMutex);
+    stream->SetOwner(login, false);
     {
         std::lock_guard<std::mutex> lock(m_streamLock);
         m_pending = stream;

@@ -57,6 +57,7 @@ void CFerrundStream::StopRecord()
     std::lock_guard<std::mutex> lock(m_recordMutex);
     if (m_writer)
         m_writer->Close();
+    m_writer.reset();
     m_recording = false;
 }
 
@@ -142,6 +143,8 @@ void CFerrundStream::OnData(int handle, const uint8_t *data, int length)
 void CFerrundStream::OnVendorPosition(int handle, int total, int position)
 {
     if (position == -1) {
+        if (!m_ended)
+            StopRecord();
         ReportEnd(handle);
         return;
     }
@@ -150,7 +153,7 @@ void CFerrundStream::OnVendorPosition(int handle, int total, int position)
         m_pos(handle, total, position, m_user);
 }
 
-void CFerrundStream::CheckStall(int handle, int64_t now)
+void CFerrundStream::CheckStall(int, int64_t now)
 {
     if (!IsRecording() || m_ended)
         return;
@@ -158,7 +161,7 @@ void CFerrundStream::CheckStall(int handle, int64_t now)
         m_lastCheck = now;
     if (now - m_lastCheck > s_checkSeconds) {
         m_lastCheck = now;
-        if (now - m_lastData > s_idleSeconds)
-            ReportEnd(handle);
+        if (now - m_lastData > s_idleSeconds && !m_ended.exchange(true))
+            StopRecord();
     }
 }

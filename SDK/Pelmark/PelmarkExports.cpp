@@ -171,8 +171,9 @@ QUVO_EXPORT QUVO_BOOL QUVO_InitP2PServerAddress(const char *server, int port, co
     return false;
 }
 
-// Firmware upgrade; the progress callback and its value (a, b) are not called by this family.
-QUVO_EXPORT QUVO_BOOL QUVO_Upgrade(int loginHandle, const char *firmwareFile, int r, int a, int b)
+// Firmware upgrade; the progress callback and its user value are not called by this family.
+QUVO_EXPORT QUVO_BOOL QUVO_Upgrade(int loginHandle, const char *firmwareFile, int r, UpgradeProgressCallback cb,
+                                   void *user)
 {
     return CPelmarkControl::Upgrade(Sdk()->VendorLogin(loginHandle), firmwareFile);
 }
@@ -182,7 +183,8 @@ QUVO_EXPORT int QUVO_CheckUpgradeFromServer(int loginHandle, char *versionText, 
     return CPelmarkControl::CheckUpgradeFromServer(Sdk()->VendorLogin(loginHandle), versionText);
 }
 
-QUVO_EXPORT int QUVO_StartUpgradeFromServer(int loginHandle, const char *version, int a, int b)
+QUVO_EXPORT int QUVO_StartUpgradeFromServer(int loginHandle, const char *version, UpgradeProgressCallback cb,
+                                            void *user)
 {
     return CPelmarkControl::StartUpgradeFromServer(Sdk()->VendorLogin(loginHandle), version);
 }

@@ -223,6 +223,8 @@ typedef void (*RecordQueryCallback)(VG_Record_File_Info *entries, int count, voi
 typedef void (*AlarmMessageCallback)(int loginHandle, int messageType, const char *states, int length, void *user);
 typedef void (*DisconnectCallback)(int loginHandle, int reserved1, int reserved2, void *user);
 typedef void (*StreamEventCallback)(int streamHandle, int event, void *user);
+// Firmware upgrade progress: login handle, a value that carries nothing, two progress values.
+typedef void (*UpgradeProgressCallback)(int loginHandle, int unused, int first, int second, void *user);
 
 enum MessageCallbackType {
     MSG_CALLBACK_ALARM = 0,
@@ -326,9 +328,11 @@ typedef int (*PFN_QUVO_DownLoadByTime)(int loginHandle, int channel, quvo_time_t
                                        const char *localPath, unsigned char r2, PlayPosCallback cb, void *user,
                                        int recordFormat);
 typedef QUVO_BOOL (*PFN_QUVO_MouseClick)(int loginHandle, int *action);
-typedef QUVO_BOOL (*PFN_QUVO_Upgrade)(int loginHandle, const char *firmwareFile, int r, int a, int b);
+typedef QUVO_BOOL (*PFN_QUVO_Upgrade)(int loginHandle, const char *firmwareFile, int r, UpgradeProgressCallback cb,
+                                      void *user);
 typedef int (*PFN_QUVO_CheckUpgradeFromServer)(int loginHandle, char *versionText, int timeoutMs);
-typedef int (*PFN_QUVO_StartUpgradeFromServer)(int loginHandle, const char *version, int a, int b);
+typedef int (*PFN_QUVO_StartUpgradeFromServer)(int loginHandle, const char *version, UpgradeProgressCallback cb,
+                                               void *user);
 
 // Cloud-account names, resolved on the plug-in registered under fac 0.
 typedef QUVO_BOOL (*PFN_QUVO_LoginUser)(const char *user, const char *password, int *out);

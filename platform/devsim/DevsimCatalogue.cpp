@@ -90,6 +90,7 @@ bool DevsimCatalogue::parse(const QByteArray& xml, QString* error)
         d.subBitrate = intAttr(e, "subBitrate", camera ? cameraKbps(d.subWidth, d.subHeight) : 0);
         d.recordDays = intAttr(e, "recordDays", d.recordDays);
         d.recordSeconds = intAttr(e, "recordSeconds", d.recordSeconds);
+        d.recordAudio = intAttr(e, "recordAudio", 0) != 0;
         d.state = attr(e, "state", d.state);
         d.locked = intAttr(e, "locked", 0) != 0;
         d.searchable = intAttr(e, "searchable", 1) != 0;

@@ -170,7 +170,10 @@ bool DevsimMediaStream::sendRecorded()
     qint64 position = bytesBefore(m_frame) - bytesBefore(s.firstFrame);
     for (int i = 0; i < m_segment; ++i)
         position += bytesBefore(m_segments.at(i).frames) - bytesBefore(m_segments.at(i).firstFrame);
-    sendVideo(p, s.start * 1000 + qint64(m_frame) * 1000 / m_loop->fps(), position);
+    const qint64 timeMs = s.start * 1000 + qint64(m_frame) * 1000 / m_loop->fps();
+    sendVideo(p, timeMs, position);
+    if (m_recordAudio)
+        sendTone(8000 / m_loop->fps(), timeMs, position);
     ++m_frame;
     return true;
 }
@@ -250,8 +253,13 @@ void DevsimMediaStream::seekPerMille(int value)
 
 void DevsimMediaStream::sendAudio()
 {
-    // 40 ms of a 1 kHz tone at 8 kHz.
-    QByteArray data(320, '\0');
+    // 40 ms at 8 kHz.
+    sendTone(320, QDateTime::currentMSecsSinceEpoch(), 0);
+}
+
+void DevsimMediaStream::sendTone(int samples, qint64 timeMs, qint64 position)
+{
+    QByteArray data(samples, '\0');
     for (int i = 0; i < data.size(); ++i, ++m_audioPhase)
         data[i] = char(muLaw(int16_t(8000 * std::sin(2 * M_PI * 1000 * m_audioPhase / 8000.0))));
     DevsimFrame f;
@@ -260,6 +268,7 @@ void DevsimMediaStream::sendAudio()
     f.codec = CodecG711u;
     f.keyFrame = true;
     f.number = m_number++;
-    f.timeMs = QDateTime::currentMSecsSinceEpoch();
+    f.timeMs = timeMs;
+    f.position = uint64_t(position);
     m_conn->frame(f, data);
 }

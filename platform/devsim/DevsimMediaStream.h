@@ -35,6 +35,8 @@ public:
     qint64 lastTime() const;
 
     void setStallCheck(std::function<bool(int channel)> stalled) { m_stalled = std::move(stalled); }
+    // Playback and download: each recorded picture is followed by its share of G.711 audio.
+    void setRecordAudio(bool on) { m_recordAudio = on; }
     void setPaused(bool paused) { m_paused = paused; }
     // -4..4; returns the speed in effect.
     int changeSpeed(const QString& op);
@@ -72,6 +74,8 @@ private:
     qint64 bytesBefore(int frame) const;
     void finish();
     void sendAudio();
+    // A 1 kHz tone of `samples` at 8 kHz, G.711 mu-law, as one audio frame.
+    void sendTone(int samples, qint64 timeMs, qint64 position);
 
     Mode m_mode;
     int32_t m_id;
@@ -98,4 +102,5 @@ private:
     int m_segment = 0;   // playback position: segment and frame within it
     int m_frame = 0;
     int m_audioPhase = 0;
+    bool m_recordAudio = false;
 };

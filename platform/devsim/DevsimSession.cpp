@@ -228,6 +228,7 @@ int DevsimSession::openRecorded(uint16_t type, const DevsimFields& f, DevsimFiel
     }
     DevsimDevice* device = m_device;
     m->setStallCheck([device](int ch) { return device->isStalled(ch); });
+    m->setRecordAudio(m_device->spec().recordAudio);
     addStream(m);
     describe(m, out);
     out->add("codec", std::string(loop->isH265() ? "h265" : "h264"))

@@ -24,6 +24,8 @@ DisconnectCallback g_disconnect = nullptr;
 void *g_disconnectUser = nullptr;
 AlarmMessageCallback g_alarm = nullptr;
 std::atomic<int> g_resolutionIndex{1};
+UpgradeProgressCallback g_upgradeCallback = nullptr;
+void *g_upgradeUser = nullptr;
 }
 
 extern "C" {
@@ -98,7 +100,23 @@ QUVO_EXPORT void Quvo_SetMessageCallback(int type, void *callback, void *user)
     }
 }
 
+// Takes the upgrade and keeps what it was handed for the progress.
+QUVO_EXPORT QUVO_BOOL QUVO_Upgrade(int, const char *, int, UpgradeProgressCallback cb, void *user)
+{
+    std::lock_guard<std::mutex> lock(g_mutex);
+    g_upgradeCallback = cb;
+    g_upgradeUser = user;
+    return 1;
+}
+
 // Test controls.
+QUVO_EXPORT void FakeLogin_LastUpgrade(UpgradeProgressCallback *cb, void **user)
+{
+    std::lock_guard<std::mutex> lock(g_mutex);
+    *cb = g_upgradeCallback;
+    *user = g_upgradeUser;
+}
+
 QUVO_EXPORT void FakeLogin_Counts(int *logins, int *logouts, int *lastLogout)
 {
     std::lock_guard<std::mutex> lock(g_mutex);

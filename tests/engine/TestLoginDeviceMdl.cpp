@@ -21,7 +21,8 @@ struct FakeAdapter
         registered = reinterpret_cast<int (*)()>(dlsym(h, "FakeLogin_Registered"));
         disconnect = reinterpret_cast<void (*)(int)>(dlsym(h, "FakeLogin_Disconnect"));
         resolutionIndex = reinterpret_cast<void (*)(int)>(dlsym(h, "FakeLogin_SetResolutionIndex"));
-        QVERIFY(counts && lastCall && registered && disconnect && resolutionIndex);
+        lastUpgrade = reinterpret_cast<void (*)(UpgradeProgressCallback *, void **)>(dlsym(h, "FakeLogin_LastUpgrade"));
+        QVERIFY(counts && lastCall && registered && disconnect && resolutionIndex && lastUpgrade);
     }
     int Logins() const
     {
@@ -52,7 +53,10 @@ struct FakeAdapter
     int (*registered)() = nullptr;
     void (*disconnect)(int) = nullptr;
     void (*resolutionIndex)(int) = nullptr;
+    void (*lastUpgrade)(UpgradeProgressCallback *, void **) = nullptr;
 };
+
+void UpgradeProgress(int, int, int, int, void *) {}
 }
 
 class TestLoginDeviceMdl : public QObject
@@ -317,6 +321,32 @@ private slots:
         QCOMPARE(result, 0);
         QCOMPARE(LoginFixture::Device(id).ResolutionWidth, 0);
         QCOMPARE(LoginFixture::Device(id).ResolutionHeight, 0);
+    }
+
+    // The configuration module hands the upgrade's progress callback and user value to the
+    // adapter as the addresses they are.
+    void upgradeHandsItsCallbackOverWhole()
+    {
+        const int id = m_fx->AddDevice(kFac, "127.0.0.1", 9000, "admin", "pw");
+        QCOMPARE(m_fx->RequestLogin(id), 0);
+        static int progressUser = 0;
+        Inner_Msg_t msg;
+        msg.msgId = MSG_UPGRADE;
+        msg.kind = MSG_KIND_REQUEST;
+        msg.seq = 7001;
+        msg.param[MSG_PARAM_DEVICE] = id;
+        msg.param[4] = reinterpret_cast<intptr_t>(&UpgradeProgress);
+        msg.param[7] = reinterpret_cast<intptr_t>(&progressUser);
+        std::strcpy(msg.text[0], "firmware.bin");
+        m_fx->Router()->PostGuiMessage(&msg);
+        int result = 0;
+        QTRY_VERIFY_WITH_TIMEOUT(m_fx->ReplyFor(msg.seq, &result), 30000);
+        QCOMPARE(result, 1);
+        UpgradeProgressCallback cb = nullptr;
+        void *user = nullptr;
+        m_fake.lastUpgrade(&cb, &user);
+        QCOMPARE(reinterpret_cast<intptr_t>(cb), reinterpret_cast<intptr_t>(&UpgradeProgress));
+        QCOMPARE(user, static_cast<void *>(&progressUser));
     }
 
     void plainLogout()

@@ -37,6 +37,7 @@ public:
     void close();
     bool isConnected() const;
     void setTimeout(int ms) { m_timeoutMs = ms; }
+    int timeout() const { return m_timeoutMs; }
 
     // Generic request: returns the reply status (or a client-side code).
     int request(uint16_t type, const DevsimFields& fields, DevsimFields* reply = nullptr);

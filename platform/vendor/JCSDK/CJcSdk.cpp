@@ -3,6 +3,9 @@
 #include "platform/devsim/client/DevsimFamilyProtocol.h"
 #include "platform/os/OsText.h"
 
+#include <algorithm>
+#include <chrono>
+
 using devsim::DevsimClient;
 using devsim::DevsimEvent;
 using devsim::DevsimFields;
@@ -58,7 +61,9 @@ void CJcSdk::Cleanup()
         for (const auto &item : m_connections)
             ids.push_back(item.first);
         search.swap(m_search);
+        m_searchEnd = true;
     }
+    m_searchWake.notify_all();
     for (int id : ids)
         Disconnect(id);
     if (search.joinable())
@@ -297,7 +302,7 @@ int CJcSdk::RequestSettings(int id, int page)
     return status == devsim::StOk && reply.number("code", -1) == 0 ? 1 : 0;
 }
 
-int CJcSdk::StartSearch(int)
+int CJcSdk::StartSearch(int durationMs)
 {
     std::thread previous;
     {
@@ -305,18 +310,35 @@ int CJcSdk::StartSearch(int)
         if (!m_ready)
             return 0;
         previous.swap(m_search);
+        m_searchEnd = true;
     }
-    // The search before ends first: its answers belong to it.
+    // The search before ends first, before its time: its answers belong to it.
+    m_searchWake.notify_all();
     if (previous.joinable())
         previous.join();
     std::lock_guard<std::mutex> lock(m_mutex);
-    if (m_search.joinable())
-        return 0; // another caller started one meanwhile
-    m_search = std::thread(&CJcSdk::RunSearch, this);
+    if (m_search.joinable() || !m_ready)
+        return 0; // another caller started one meanwhile, or the SDK was cleaned up
+    m_searchEnd = false;
+    m_search = std::thread(&CJcSdk::RunSearch, this, std::max(0, durationMs));
     return 1;
 }
 
-void CJcSdk::RunSearch()
+// A search listens for its whole duration; the devices answer again every SEARCH_REPEAT_MS,
+// as they do to a search on a network, so one device is announced more than once.
+void CJcSdk::RunSearch(int durationMs)
+{
+    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(durationMs);
+    for (;;) {
+        AnnounceDevices();
+        std::unique_lock<std::mutex> lock(m_mutex);
+        const auto next = std::min(end, std::chrono::steady_clock::now() + std::chrono::milliseconds(SEARCH_REPEAT_MS));
+        if (m_searchWake.wait_until(lock, next, [this] { return m_searchEnd; }) || next >= end)
+            return;
+    }
+}
+
+void CJcSdk::AnnounceDevices()
 {
     std::vector<devsim::DevsimSearchEntry> found;
     if (DevsimClient::lanSearchOnce("Brisolt", &found) != devsim::StOk)

@@ -4,6 +4,7 @@
 #include "platform/vendor/JCSDK/JcSdk.h"
 #include "platform/vendor/common/VendorCallGate.h"
 
+#include <condition_variable>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -54,7 +55,9 @@ private:
     int Establish(Connection &connection);
     void OnFrame(Connection &connection, const devsim::DevsimFrame &frame);
     void Notify(Connection &connection, int event);
-    void RunSearch();
+    void RunSearch(int durationMs);
+    void AnnounceDevices();
+    enum { SEARCH_REPEAT_MS = 1000 };
     void JoinFinished();
 
     std::mutex m_mutex; // guards the members below
@@ -62,7 +65,9 @@ private:
     int m_nextId = 0;
     std::map<int, std::shared_ptr<Connection>> m_connections;
     std::vector<std::thread> m_finished; // workers that closed their own connection
-    std::thread m_search; // one search at a time; joined before the next and at the clean-up
+    std::thread m_search; // one search at a time; ended and joined before the next and at the clean-up
+    bool m_searchEnd = false;              // asks the running search to end before its time
+    std::condition_variable m_searchWake;
 
     std::mutex m_entryMutex; // guards the caller's entries
     JcConnectionProc m_connectionProc = nullptr;

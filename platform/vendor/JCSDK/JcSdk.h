@@ -86,6 +86,8 @@ JCSDK_API int JC_GetDeviceType(int connection, int *type);                      
 // Non-zero when the stream's format is known.
 JCSDK_API int JC_GetStreamFormat(int connection, JcStreamFormat *format);                       // 10
 // A search of `durationMs` on the network `scope` (3: the local segment); non-zero when it started.
+// Found devices arrive through the search callback, again whenever they answer, until the
+// duration is over; a new search or the clean-up ends the one before.
 JCSDK_API int JC_StartSearch(int scope, int durationMs);                                        // 17
 // Asks the device of the connection for its settings page (`page` 0: its overview); non-zero
 // when the device took the request.

@@ -38,6 +38,9 @@ static_assert(sizeof(StreamParserFrame) == 84, "StreamParserFrame layout");
 #pragma pack(pop)
 
 enum { STREAM_PARSER_FRAME_VIDEO = 1, STREAM_PARSER_FRAME_AUDIO = 2 };
+// The audio codec byte of the family's devices: G.711 A-law (their usual) or mu-law, with the
+// tags the family's play library knows them by.
+enum { STREAM_PARSER_AUDIO_G711A = 14, STREAM_PARSER_AUDIO_G711U = 10 };
 // The most bytes a parser keeps waiting for the rest of a frame.
 enum { STREAM_PARSER_CAPACITY = 8 * 1024 * 1024 };
 

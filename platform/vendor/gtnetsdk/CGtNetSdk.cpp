@@ -289,6 +289,23 @@ void CGtNetSdk::OnEvent(const std::shared_ptr<LoginState> &login, const DevsimEv
         }
         return;
     }
+    if (event.type == DevsimEvent::Disconnected) {
+        // The connection carried the login's recordings too: a download or playback on it has
+        // failed, and says so from now on instead of a position that no longer moves.
+        std::vector<std::shared_ptr<GtMedia>> lost;
+        {
+            std::lock_guard<std::mutex> lock(m_mutex);
+            for (const auto &item : m_media)
+                if (item.second->login == login->handle && item.second->kind != GtMedia::LIVE
+                    && item.second->kind != GtMedia::TALK)
+                    lost.push_back(item.second);
+        }
+        for (const auto &media : lost) {
+            std::lock_guard<std::mutex> lock(media->entryMutex);
+            if (!media->ended)
+                media->failed = true;
+        }
+    }
     GtAlarmEvent record = {};
     bool deliver = false;
     {

@@ -2,6 +2,7 @@
 
 #include "platform/devsim/client/DevsimFamilyProtocol.h"
 #include "platform/os/OsText.h"
+#include "platform/vendor/StreamReaderModule/StreamParserSdk.h"
 #include "platform/vendor/netsdk/NsStreamPacket.h"
 
 #include <algorithm>
@@ -370,7 +371,14 @@ void CNetSdk::OnFrame(const std::shared_ptr<Media> &media, const DevsimFrame &fr
     }
     NsPacketInfo info;
     info.type = frame.kind == devsim::KindVideo ? 1 : 2;
-    info.kind = frame.kind == devsim::KindVideo ? (frame.keyFrame ? 0 : 1) : frame.codec;
+    info.kind = frame.kind == devsim::KindVideo ? (frame.keyFrame ? 0 : 1)
+                                                : (frame.codec == devsim::CodecG711u ? STREAM_PARSER_AUDIO_G711U
+                                                                                     : STREAM_PARSER_AUDIO_G711A);
+    if (frame.kind == devsim::KindAudio) {
+        // The simulator's sound: 16-bit samples at 8 kHz once expanded.
+        info.audioBits = 16;
+        info.sampleRate = 8000;
+    }
     info.frameRate = media->fps;
     info.width = frame.width;
     info.height = frame.height;

@@ -4,6 +4,7 @@
 #include "platform/vendor/qv_net/QvNalUnits.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cstring>
 #include <ctime>
 
@@ -180,7 +181,7 @@ std::shared_ptr<CQvNet::Media> CQvNet::TakeLoginMedia(int login, Media::Kind kin
 }
 
 int CQvNet::Login(int *loginId, const char *userName, const char *password, const char *address, uint16_t port,
-                  QvDisconnectProc proc, void *user)
+                  int timeoutMs, QvDisconnectProc proc, void *user)
 {
     {
         std::lock_guard<std::mutex> lock(m_mutex);
@@ -193,9 +194,17 @@ int CQvNet::Login(int *loginId, const char *userName, const char *password, cons
     login->client = std::make_shared<DevsimClient>();
     login->disconnect = proc;
     login->user = user;
-    int status = login->client->connect(address ? address : "", port, CONNECT_TIMEOUT_MS);
-    if (status == devsim::StOk)
+    // The caller's time-out covers the whole login, the connection and the device's answer.
+    const int limit = timeoutMs > 0 ? timeoutMs : CONNECT_TIMEOUT_MS;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(limit);
+    int status = login->client->connect(address ? address : "", port, limit);
+    if (status == devsim::StOk) {
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+        const int defaultTimeout = login->client->timeout();
+        login->client->setTimeout(std::max<int>(1, int(left.count())));
         status = login->client->login(userName ? userName : "", password ? password : "");
+        login->client->setTimeout(defaultTimeout);
+    }
     if (status != devsim::StOk) {
         login->client->close();
         return ErrorOfStatus(status);
@@ -395,9 +404,9 @@ void CQvNet::OnFrame(const std::shared_ptr<Media> &media, const DevsimFrame &fra
                  uint32_t(stamp >> 32), &info, user);
         return;
     }
-    const std::string block = QvStoredFrame(frame.data, frame.size, frame.keyFrame, frame.width, frame.height,
-                                            media->fps, uint32_t(frame.timeMs));
     if (media->kind == Media::DOWNLOAD) {
+        const std::string block = QvStoredFrame(frame.data, frame.size, frame.keyFrame, frame.width, frame.height,
+                                                media->fps, uint32_t(frame.timeMs));
         auto login = FindLogin(media->login);
         if (!login)
             return;
@@ -414,19 +423,23 @@ void CQvNet::OnFrame(const std::shared_ptr<Media> &media, const DevsimFrame &fra
                  static_cast<int64_t>(frame.position + frame.size), media->size, fileUser);
         return;
     }
+    // A playback hands out the NAL units of the recording, one per call, as live video does.
+    std::vector<std::string> units = QvNalUnits(frame.data, frame.size);
     std::vector<std::string> waiting;
     {
         std::lock_guard<std::mutex> lock(media->mutex);
         if (!play) {
-            if (media->waiting.size() < MAX_WAITING_BLOCKS)
-                media->waiting.push_back(block);
+            for (std::string &unit : units)
+                if (media->waiting.size() < MAX_WAITING_BLOCKS)
+                    media->waiting.push_back(std::move(unit));
             return;
         }
         waiting.swap(media->waiting);
     }
     for (const std::string &earlier : waiting)
         play(media->handle, QV_DATA_VIDEO, earlier.data(), int(earlier.size()), user);
-    play(media->handle, QV_DATA_VIDEO, block.data(), int(block.size()), user);
+    for (const std::string &unit : units)
+        play(media->handle, QV_DATA_VIDEO, unit.data(), int(unit.size()), user);
 }
 
 void CQvNet::EndPlayback(const std::shared_ptr<Media> &media)

@@ -41,9 +41,6 @@ std::vector<std::string> QvNalUnits(const uint8_t *data, size_t size)
         if (body < next) {
             std::string unit("\x00\x00\x00\x01", 4);
             unit.append(reinterpret_cast<const char *>(data + body), next - body);
-            const uint8_t type = static_cast<uint8_t>(unit[4]) & 0x1F;
-            if (type == 1 || type == 5 || type == 7 || type == 8)
-                unit[4] = static_cast<char>(0x60 | type);
             units.push_back(std::move(unit));
         }
         at = next;

@@ -12,9 +12,9 @@ QV_NET_API int QV_NET_DeInit()
 }
 
 QV_NET_API int QV_NET_Login(int *loginId, const char *userName, const char *password, const char *address,
-                            uint16_t port, QvLoginParam, int, QvDisconnectProc proc, void *, void *user)
+                            uint16_t port, QvLoginParam, int timeoutMs, QvDisconnectProc proc, void *, void *user)
 {
-    return CQvNet::Instance().Login(loginId, userName, password, address, port, proc, user);
+    return CQvNet::Instance().Login(loginId, userName, password, address, port, timeoutMs, proc, user);
 }
 
 QV_NET_API int QV_NET_Logout(int loginId)

@@ -125,14 +125,15 @@ enum { QV_ALARM_INPUT = 8, QV_ALARM_MOTION = 4, QV_ALARM_BLIND = 16, QV_ALARM_VI
 enum { QV_FILE_DATA = 1, QV_FILE_END = 2, QV_FILE_FAILED = 3 };
 
 typedef void (*QvDisconnectProc)(int reserved, int event, void *user);
-// Live: one NAL unit per call (00 00 00 01 start code), with its frame information.
+// Live: one NAL unit per call (00 00 00 01 start code, its header byte as encoded), with its
+// frame information.
 typedef void (*QvStreamDataProc)(int handle, int dataType, const char *data, int length, uint32_t stampLow,
                                  uint32_t stampHigh, const QvFrameInfo *info, void *user);
 typedef void (*QvStreamEventProc)(int reserved, int eventCode, int a, int b, int c, int d, void *user);
 typedef void (*QvTalkProc)(int talkHandle, int dataType, const char *data, int length, int a, int b,
                            const QvFrameInfo *info, void *user);
-// Playback: the recording's frames as the device stores them (00 00 01 FD / FC framing), type
-// QV_DATA_VIDEO; QV_DATA_END (no data) when the range has been played.
+// Playback: the recording's NAL units, one per call as in live video, type QV_DATA_VIDEO;
+// QV_DATA_END (no data) when the range has been played.
 typedef void (*QvPlayDataProc)(int handle, int dataType, const char *data, int length, void *user);
 // Download: QV_FILE_DATA blocks of the stored recording with the bytes sent so far and the
 // total, then QV_FILE_END or QV_FILE_FAILED.

@@ -36,6 +36,7 @@ private slots:
     void recordSearchAnswersInPages();
     void recordSearchThatFindsNothingIsAnswered();
     void secondRecordSearchWhileRunningIsBusy();
+    void logoutFromInsideARecordAnswer();
     void playsARecordingByFileAndStopsByItsHandle();
     void playsATimeRange();
     void downloadIsWrittenAndPlays();
@@ -258,6 +259,47 @@ void TestDorvaneAdapter::secondRecordSearchWhileRunningIsBusy()
     query.tStart = query.tEnd - 86400;
     query.nPageSize = 50;
     QVERIFY(SecondSearchIsBusy(m_bench.lib, m_bench.sim.process.processId(), query));
+}
+
+// The program may log a device out from inside its record answer: the device goes once its
+// search has ended, and the adapter goes on serving.
+void TestDorvaneAdapter::logoutFromInsideARecordAnswer()
+{
+    struct LogsOut
+    {
+        CNetSdkWrapper *lib = nullptr;
+        int login = 0;
+        std::atomic<int> calls{0};
+        std::atomic<bool> loggedOut{false};
+        static void OnAnswer(VG_Record_File_Info *, int, void *user)
+        {
+            auto *self = static_cast<LogsOut *>(user);
+            if (self->calls++ == 0) {
+                self->lib->Logout(self->login);
+                self->loggedOut = true;
+            }
+        }
+    } answer;
+    answer.lib = m_bench.lib;
+    answer.login = m_bench.login();
+    QVERIFY(answer.login > 0);
+    const quvo_time_t now = quvo_time_t(time(nullptr));
+    RecordQueryInfo query = {};
+    query.nLoginHandle = answer.login;
+    query.tStart = now - 6 * 3600;
+    query.tEnd = now;
+    query.nPageSize = 50;
+    QVERIFY(QTest::qWaitFor([&] { return m_bench.lib->QueryRecrodFile(&query, &LogsOut::OnAnswer, &answer) == 0; }, 60000));
+    QTRY_VERIFY_WITH_TIMEOUT(answer.loggedOut, 60000);
+    // Logged out: its handle is unknown, and the next login and search work.
+    QCOMPARE(m_bench.lib->QueryRecrodFile(&query, &LogsOut::OnAnswer, &answer), -1);
+    const int again = m_bench.login();
+    QVERIFY(again > 0);
+    SearchAnswer next;
+    QVERIFY(Search(again, now - 6 * 3600, now, 50, &next));
+    QTRY_VERIFY_WITH_TIMEOUT(next.calls > 0, 60000);
+    QVERIFY(next.lastCount > 0);
+    m_bench.lib->Logout(again);
 }
 
 void TestDorvaneAdapter::playsARecordingByFileAndStopsByItsHandle()

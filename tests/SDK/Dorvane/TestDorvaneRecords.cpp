@@ -97,17 +97,30 @@ private slots:
 
     void entriesAreDatedWithinTheQuery_data()
     {
+        QTest::addColumn<int>("queryStartHour");
+        QTest::addColumn<int>("queryEndDay");
+        QTest::addColumn<int>("queryEndHour");
         QTest::addColumn<int>("startHour");
+        QTest::addColumn<int>("startMinute");
         QTest::addColumn<int>("endHour");
         QTest::addColumn<int>("startDay");
         QTest::addColumn<int>("endDay");
-        QTest::newRow("before midnight") << 23 << 23 << 6 << 6;
-        QTest::newRow("after midnight") << 0 << 0 << 7 << 7;
-        QTest::newRow("across midnight") << 23 << 0 << 6 << 7;
+        QTest::newRow("before midnight") << 23 << 7 << 1 << 23 << 30 << 23 << 6 << 6;
+        QTest::newRow("after midnight") << 23 << 7 << 1 << 0 << 30 << 0 << 7 << 7;
+        QTest::newRow("across midnight") << 23 << 7 << 1 << 23 << 30 << 0 << 6 << 7;
+        // A recording running when the search starts is dated on the search's day.
+        QTest::newRow("overlaps the start") << 10 << 6 << 12 << 9 << 40 << 10 << 6 << 6;
+        QTest::newRow("overlaps a start before midnight") << 23 << 7 << 1 << 22 << 40 << 23 << 6 << 6;
+        QTest::newRow("overlaps the start and midnight") << 23 << 7 << 1 << 22 << 40 << 0 << 6 << 7;
+        QTest::newRow("same day, earlier") << 10 << 6 << 12 << 8 << 30 << 8 << 6 << 6;
     }
     void entriesAreDatedWithinTheQuery()
     {
+        QFETCH(int, queryStartHour);
+        QFETCH(int, queryEndDay);
+        QFETCH(int, queryEndHour);
         QFETCH(int, startHour);
+        QFETCH(int, startMinute);
         QFETCH(int, endHour);
         QFETCH(int, startDay);
         QFETCH(int, endDay);
@@ -115,11 +128,11 @@ private slots:
         q.dwDeviceId = 42;
         q.nChannel = 1;
         q.nRecordType = 4;
-        q.tStart = Local(2024, 5, 6, 23, 0, 0);
-        q.tEnd = Local(2024, 5, 7, 1, 0, 0);
+        q.tStart = Local(2024, 5, 6, queryStartHour, 0, 0);
+        q.tEnd = Local(2024, 5, queryEndDay, queryEndHour, 0, 0);
         VG_Record_File_Info out = {};
-        DorvaneFileEntry(q, Entry(startHour, 30, 0, endHour, 50, 0), "127.0.0.1", &out);
-        QCOMPARE(out.tStart, Local(2024, 5, startDay, startHour, 30, 0));
+        DorvaneFileEntry(q, Entry(startHour, startMinute, 0, endHour, 50, 0), "127.0.0.1", &out);
+        QCOMPARE(out.tStart, Local(2024, 5, startDay, startHour, startMinute, 0));
         QCOMPARE(out.tEnd, Local(2024, 5, endDay, endHour, 50, 0));
         QCOMPARE(out.dwDeviceId, 42u);
         QCOMPARE(int(out.bChannel), 1);

@@ -51,9 +51,10 @@ bool WellFormed(const QByteArray &f)
 {
     if (f.size() >= 16 && f.startsWith(QByteArray("\x00\x00\x01\xFD", 4)))
         return Le32(f, 12) == uint32_t(f.size() - 16) && f.mid(16, 4) == QByteArray("\x00\x00\x00\x01", 4)
-            && uint8_t(f[20]) == 0x67;
-    if (f.size() >= 8 && f.startsWith(QByteArray("\x00\x00\x01\xFC", 4)))
-        return Le32(f, 4) == uint32_t(f.size() - 8) && f.mid(8, 5) == QByteArray("\x00\x00\x00\x01\x61", 5);
+            && (uint8_t(f[20]) & 0x9F) == 7; // an SPS, whatever its reference bits
+    if (f.size() >= 9 && f.startsWith(QByteArray("\x00\x00\x01\xFC", 4)))
+        return Le32(f, 4) == uint32_t(f.size() - 8) && f.mid(8, 4) == QByteArray("\x00\x00\x00\x01", 4)
+            && (uint8_t(f[12]) & 0x9F) == 1; // a slice
     return false;
 }
 
@@ -65,7 +66,9 @@ class TestDorvaneStream : public QObject
 private slots:
     void keyFrameCarriesParameterSetsAndSize_data();
     void keyFrameCarriesParameterSetsAndSize();
+    void otherFrameHasTheShortHeader_data();
     void otherFrameHasTheShortHeader();
+    void keyFrameFromUnitsAsTheEncoderMarksThem();
     void unitsItDoesNotKnowGiveNothing_data();
     void unitsItDoesNotKnowGiveNothing();
     void estimatesTheFrameRate();
@@ -118,11 +121,23 @@ void TestDorvaneStream::keyFrameCarriesParameterSetsAndSize()
     QCOMPARE(frames.types[0], 1); // the stream type given at the start
 }
 
+// Devices send the NAL header bytes their encoder wrote: a slice is one whatever its reference
+// bits (0x41 is what common encoders write for P slices).
+void TestDorvaneStream::otherFrameHasTheShortHeader_data()
+{
+    QTest::addColumn<int>("header");
+    QTest::newRow("0x61") << 0x61;
+    QTest::newRow("0x41") << 0x41;
+    QTest::newRow("0x21") << 0x21;
+    QTest::newRow("0x01, not a reference") << 0x01;
+}
+
 void TestDorvaneStream::otherFrameHasTheShortHeader()
 {
+    QFETCH(int, header);
     Frames frames;
     CDorvaneStream s(2, &Frames::On, &frames);
-    const QByteArray slice = Unit(0x61, 1000);
+    const QByteArray slice = Unit(header, 1000);
     Feed(s, slice, nullptr);
     QCOMPARE(frames.out.size(), size_t(1));
     QCOMPARE(frames.out[0].size(), 1008);
@@ -131,12 +146,26 @@ void TestDorvaneStream::otherFrameHasTheShortHeader()
     QCOMPARE(frames.types[0], 2);
 }
 
+void TestDorvaneStream::keyFrameFromUnitsAsTheEncoderMarksThem()
+{
+    Frames frames;
+    CDorvaneStream s(1, &Frames::On, &frames);
+    const QvFrameInfo info = Info(704, 576);
+    const QByteArray sps = Unit(0x27, 20), pps = Unit(0x28, 8), idr = Unit(0x25, 500);
+    Feed(s, sps, &info);
+    Feed(s, pps, &info);
+    Feed(s, idr, &info);
+    QCOMPARE(frames.out.size(), size_t(1));
+    QCOMPARE(frames.out[0].left(4), QByteArray("\x00\x00\x01\xFD", 4));
+    QCOMPARE(frames.out[0].mid(16), sps + pps + idr);
+}
+
 void TestDorvaneStream::unitsItDoesNotKnowGiveNothing_data()
 {
     QTest::addColumn<QByteArray>("unit");
     QTest::addColumn<int>("dataType");
     QTest::newRow("three-byte start code") << QByteArray("\x00\x00\x01\x61xxxxxxxx", 12) << 1;
-    QTest::newRow("slice 0x41") << Unit(0x41, 100) << 1;
+    QTest::newRow("forbidden bit set") << Unit(0xE1, 100) << 1;
     QTest::newRow("SEI") << Unit(0x06, 100) << 1;
     QTest::newRow("five bytes") << Unit(0x61, 5) << 1;
     QTest::newRow("audio") << Unit(0x61, 100) << 2;

@@ -77,7 +77,12 @@ NETSDK_API int NS_StartSearch(NsSearchProc proc, void *user, int)
 }
 
 NETSDK_API int NS_StopSearch(int) { return 1; }
-NETSDK_API int NS_GetConfig(int, int, int, void *, int, int *, int) { return 0; }
+NETSDK_API int NS_GetConfig(int, int command, int channel, void *, int, int *returned, int)
+{
+    Call("getconfig " + std::to_string(command) + " " + std::to_string(channel));
+    *returned = State().configReturned;
+    return State().configReturned > 0;
+}
 NETSDK_API int NS_SetConfig(int, int, int, const void *, int, int) { return 0; }
 NETSDK_API int NS_QueryAbility(int, int, void *, int, int *, int) { return 0; }
 NETSDK_API int NS_SetTalkFormat(int, int, const void *) { return 0; }
@@ -85,9 +90,19 @@ NETSDK_API int NS_StartTalk(int, NsTalkProc, void *) { return 0; }
 NETSDK_API int NS_ReleaseTalk() { return 1; }
 NETSDK_API int NS_PtzControl(int, int, int, int, int, int, unsigned char) { return 0; }
 NETSDK_API int NS_IoControl(int, int, const void *, int) { return 0; }
-NETSDK_API int NS_StopPlay(int) { return 1; }
+NETSDK_API int NS_StopPlay(int handle)
+{
+    Call("stopplay " + std::to_string(handle));
+    return 1;
+}
 NETSDK_API int NS_DownloadToFile(int, const NsFileEntry *, const char *, NsPosProc, void *) { return 0; }
-NETSDK_API int NS_PlayByFile(int, const NsFileEntry *, int, NsPosProc, void *, NsDataProc, void *) { return 0; }
+NETSDK_API int NS_PlayByFile(int, const NsFileEntry *, int, NsPosProc pos, void *posUser, NsDataProc data, void *)
+{
+    State().playPos = pos;
+    State().playData = data;
+    State().playUser = posUser;
+    return State().playResult;
+}
 NETSDK_API int NS_PlayByTime(int, int, const NsDateTime *, const NsDateTime *, int, NsPosProc, void *, NsDataProc,
                              void *)
 {

@@ -14,9 +14,14 @@ struct NetSdkState
     int findResult = 1;       // what NS_FindFile answers
     int findClaims = 0;       // the count NS_FindFile writes, whatever room it was given
     int searchAnswers = 0;    // records the search entry is called with
+    int playResult = 0;       // what NS_PlayByFile answers
+    int configReturned = 0;   // the length NS_GetConfig says it returned (0: the read fails)
     std::vector<std::string> calls;
     NsDataProc data = nullptr;
     void *dataUser = nullptr;
+    NsDataProc playData = nullptr; // of the last NS_PlayByFile
+    NsPosProc playPos = nullptr;
+    void *playUser = nullptr;
 };
 
 NetSdkState &State();

@@ -12,10 +12,32 @@
 #include <QtTest>
 #include <ctime>
 
+extern "C" {
+#include <libavformat/avformat.h>
+}
+
 using namespace kit;
 
 namespace {
 const int kFac = 5; // Ferrund's entry in the runnable tree's "SDKInfo.xml"
+
+// Audio bytes of a media file's audio streams; -1 when the file cannot be read.
+int AudioBytes(const QString &path)
+{
+    AVFormatContext *ctx = nullptr;
+    if (avformat_open_input(&ctx, path.toUtf8().constData(), nullptr, nullptr) < 0)
+        return -1;
+    int bytes = 0;
+    AVPacket *p = av_packet_alloc();
+    while (av_read_frame(ctx, p) >= 0) {
+        if (ctx->streams[p->stream_index]->codecpar->codec_type == AVMEDIA_TYPE_AUDIO)
+            bytes += p->size;
+        av_packet_unref(p);
+    }
+    av_packet_free(&p);
+    avformat_close_input(&ctx);
+    return bytes;
+}
 } // namespace
 
 class TestFerrundAdapter : public QObject
@@ -59,7 +81,7 @@ void TestFerrundAdapter::initTestCase()
     QVERIFY(m_bench.start({
         "name=\"fer-a\" family=\"Ferrund\" user=\"admin\" password=\"secret\" kind=\"NVR\" channels=\"2\" alarmIn=\"4\" "
         "alarmOut=\"2\" mac=\"02:00:00:00:00:2a\" width=\"704\" height=\"576\" subWidth=\"352\" subHeight=\"288\" "
-        "recordDays=\"2\" recordSeconds=\"4\"",
+        "recordDays=\"2\" recordSeconds=\"4\" recordAudio=\"1\"",
         "name=\"fer-locked\" family=\"Ferrund\" user=\"admin\" password=\"secret\" locked=\"1\" mac=\"02:00:00:00:00:2b\"",
         "name=\"fer-ipc\" family=\"Ferrund\" user=\"admin\" password=\"secret\" kind=\"IPC\" mac=\"02:00:00:00:00:2c\"",
         "name=\"dor\" family=\"Dorvane\" mac=\"02:00:00:00:00:2d\"",
@@ -270,13 +292,15 @@ void TestFerrundAdapter::playsARecordingByFileAndTime()
 void TestFerrundAdapter::downloads_data()
 {
     QTest::addColumn<QString>("name");
-    QTest::newRow("raw") << "clip.h264";
-    QTest::newRow("avi") << "clip.avi";
+    QTest::addColumn<bool>("avi");
+    QTest::newRow("raw") << "clip.h264" << false;
+    QTest::newRow("avi") << "clip.avi" << true;
 }
 
 void TestFerrundAdapter::downloads()
 {
     QFETCH(QString, name);
+    QFETCH(bool, avi);
     VG_Record_File_Info file = OneRecording();
     QVERIFY(file.szFileName[0]);
     const QString path = m_dir.filePath(name);
@@ -297,6 +321,10 @@ void TestFerrundAdapter::downloads()
     QCOMPARE(decoder.width.load(), 704);
     QCOMPARE(decoder.height.load(), 576);
     QCOMPARE(sink.afterStop.load(), 0);
+    // The recording's sound, which follows each picture, is in the AVI file: 16-bit samples of
+    // 8000 a second, for the four seconds.
+    if (avi)
+        QVERIFY2(AudioBytes(path) >= 3 * 8000 * 2, qPrintable(QString::number(AudioBytes(path))));
 }
 
 void TestFerrundAdapter::downloadToAFolderThatDoesNotExistFails()
@@ -368,10 +396,14 @@ void TestFerrundAdapter::readsAndWritesConfiguration()
     QVERIFY(m_bench.lib->SetDevConfig(m_bench.held, 41, -1, &net, 1, 0));
     QCOMPARE(m_bench.ask(devsim::MsgFamilyConfigGet, devsim::DevsimFields().add("item", "network")).value("ip"),
              std::string("127.0.0.9"));
+    // The names of the whole device, as the program reads them (channel -1), and from channel 0.
+    for (int channel : {-1, 0}) {
+        VG_CHANNELNAME_CFG names = {};
+        QVERIFY(m_bench.lib->GetDevConfig(m_bench.held, 1, channel, 0, &names, 1000, 0, 0));
+        QCOMPARE(QByteArray(names.entries[1].szName), QByteArray("CH2"));
+        QCOMPARE(names.entries[1].nChannel, 1);
+    }
     VG_CHANNELNAME_CFG names = {};
-    QVERIFY(m_bench.lib->GetDevConfig(m_bench.held, 1, 0, 0, &names, 1000, 0, 0));
-    QCOMPARE(QByteArray(names.entries[1].szName), QByteArray("CH2"));
-    QCOMPARE(names.entries[1].nChannel, 1);
     QVERIFY(!m_bench.lib->GetDevConfig(m_bench.held, 7, 0, 0, &names, 1000, 0, 0));
     QVERIFY(!m_bench.lib->GetDevConfig(4999, 41, 0, 0, &net, 1000, 0, 0));
 }

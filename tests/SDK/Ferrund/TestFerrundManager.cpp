@@ -3,7 +3,11 @@
 #include "FakeNetSdk.h"
 #include "SDK/AdapterTestKit.h"
 #include "SDK/Ferrund/CFerrundManager.h"
+#include "SDK/Ferrund/FerrundParserLibrary.h"
+#include "platform/vendor/netsdk/NsStreamPacket.h"
 
+#include <QFile>
+#include <QTemporaryDir>
 #include <QtTest>
 
 using fake::State;
@@ -11,8 +15,71 @@ using fake::State;
 class TestFerrundManager : public QObject
 {
     Q_OBJECT
+    static bool Called(const std::string &call)
+    {
+        return std::find(State().calls.begin(), State().calls.end(), call) != State().calls.end();
+    }
+
+    static std::string KeyFrame(int length)
+    {
+        NsPacketInfo info;
+        info.width = 704;
+        info.height = 576;
+        const std::string frame(size_t(length), 'k');
+        return NsPacket(info, reinterpret_cast<const uint8_t *>(frame.data()), uint32_t(length));
+    }
+
 private slots:
+    void initTestCase() { FerrundParserLibrary::SetFolder(KORVEL_TREE "/bin/SDK/Ferrund"); }
     void init() { State() = fake::NetSdkState(); }
+
+    // The program reads the names of the whole device (channel -1); the vendor answers that
+    // channel with its login configuration, which holds no titles and must not pass for names.
+    void channelNamesAreTitlesOnly_data()
+    {
+        QTest::addColumn<int>("returned");
+        QTest::addColumn<bool>("read");
+        QTest::newRow("titles") << int(NS_TITLE_COUNT * NS_TITLE_ENTRY) << true;
+        QTest::newRow("login configuration") << int(NS_LOGIN_CFG_SIZE) << false;
+        QTest::newRow("refused") << 0 << false;
+    }
+    void channelNamesAreTitlesOnly()
+    {
+        QFETCH(int, returned);
+        QFETCH(bool, read);
+        CFerrundManager manager;
+        State().configReturned = returned;
+        VG_CHANNELNAME_CFG names = {};
+        QCOMPARE(manager.GetDevConfig(3, CFG_CHANNEL_NAME, -1, &names), read);
+        QVERIFY(Called("getconfig 1 0"));
+        QVERIFY(!Called("getconfig 1 -1"));
+    }
+
+    // A logout while a download runs ends it: the vendor's play stops, the file is closed whole
+    // and nothing of the download reaches the caller any more.
+    void logoutEndsItsDownloads()
+    {
+        QTemporaryDir dir;
+        const QString path = dir.filePath("clip.h264");
+        CFerrundManager manager;
+        State().playResult = 9;
+        VG_Record_File_Info file = {};
+        strcpy(file.szFileName, "rec");
+        file.dwFileSize = 100;
+        kit::Sink sink;
+        QCOMPARE(manager.DownLoadByRecordFile(3, &file, path.toUtf8().constData(), &kit::Sink::OnPos, &sink), 9);
+        const std::string key = KeyFrame(100);
+        State().playData(9, 0, reinterpret_cast<const uint8_t *>(key.data()), int(key.size()), State().playUser);
+        QTRY_VERIFY_WITH_TIMEOUT(!sink.allPositions().empty(), 30000);
+        manager.Logout(3);
+        QVERIFY(Called("stopplay 9"));
+        sink.stopped = true;
+        QCOMPARE(QFile(path).size(), qint64(16 + 100));
+        State().playData(9, 0, reinterpret_cast<const uint8_t *>(key.data()), int(key.size()), State().playUser);
+        State().playPos(9, 0, -1, State().playUser);
+        QCOMPARE(QFile(path).size(), qint64(16 + 100));
+        QCOMPARE(sink.afterStop.load(), 0);
+    }
 
     void refusedDataEntryStopsTheStream()
     {

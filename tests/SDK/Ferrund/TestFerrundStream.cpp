@@ -139,24 +139,59 @@ private slots:
         QVERIFY(!s.StartRecord("/nonexistent-folder/clip.h264")); // no file, no download
     }
 
-    void aStalledDownloadEndsOnce()
+    // A stalled download has failed: its file is closed and it never reports an end (the caller
+    // takes the silence for the failure), not even when the vendor later says it ended.
+    void aStalledDownloadIsNotReportedFinished()
     {
         QTemporaryDir dir;
+        const QString path = dir.filePath("clip.h264");
         Calls calls;
         CFerrundStream s(nullptr, &Calls::OnPos, &calls);
         s.SetTotal(4096);
-        QVERIFY(s.StartRecord(dir.filePath("clip.h264").toUtf8().constData()));
+        QVERIFY(s.StartRecord(path.toUtf8().constData()));
+        Feed(s, Packet(1, 0, 704, 576, 100));
+        const size_t fed = calls.positions.size();
         const int64_t now = int64_t(time(nullptr));
         s.CheckStall(5, now);        // the first look only notes the time
         s.CheckStall(5, now + 16);   // quiet for 16 s: not yet stalled
-        QVERIFY(calls.positions.empty());
+        QVERIFY(s.IsRecording());
         s.CheckStall(5, now + 32);   // 32 s without data
-        QCOMPARE(calls.positions.size(), size_t(1));
-        QCOMPARE(calls.positions[0].second, -1);
-        Feed(s, Packet(1, 0, 704, 576, 100)); // late data does not undo the end
+        QVERIFY(!s.IsRecording());
+        QCOMPARE(QFile(path).size(), qint64(16 + 100)); // closed, all written
+        Feed(s, Packet(1, 1, 704, 576, 100)); // late data is not recorded
+        s.OnVendorPosition(5, 4096, -1);
         s.CheckStall(5, now + 100);
-        QCOMPARE(calls.positions.size(), size_t(1));
-        s.StopRecord();
+        QCOMPARE(QFile(path).size(), qint64(16 + 100));
+        QCOMPARE(calls.positions.size(), fed);
+        for (const auto &p : calls.positions)
+            QVERIFY(p.second >= 0);
+    }
+
+    // The end of a download is reported once its file is closed: the caller may use it at once.
+    void downloadEndComesAfterTheFileIsClosed()
+    {
+        QTemporaryDir dir;
+        const QString path = dir.filePath("clip.h264");
+        struct AtEnd
+        {
+            QString path;
+            qint64 sizeAtEnd = -1;
+            static void OnPos(int, int, int position, void *user)
+            {
+                auto *self = static_cast<AtEnd *>(user);
+                if (position == -1)
+                    self->sizeAtEnd = QFile(self->path).size();
+            }
+        } end;
+        end.path = path;
+        CFerrundStream s(nullptr, &AtEnd::OnPos, &end);
+        s.SetTotal(100000);
+        QVERIFY(s.StartRecord(path.toUtf8().constData()));
+        for (int i = 0; i < 5; ++i)
+            Feed(s, Packet(1, i ? 1 : 0, 704, 576, 100));
+        s.OnVendorPosition(5, 100000, -1);
+        QCOMPARE(end.sizeAtEnd, qint64(16 + 100 + 4 * (8 + 100)));
+        QVERIFY(!s.IsRecording());
     }
 
     void vendorEndIsReportedOnce()

@@ -100,6 +100,44 @@ private slots:
         QCOMPARE(packets[AVMEDIA_TYPE_AUDIO], (9 * 320 + 400000) * 2); // 16-bit samples
     }
 
+    // Devices send their audio after the key frame: the file keeps it, and every video frame
+    // from the key frame on; a file without audio keeps its video whole too.
+    void aviKeepsAudioThatFollowsTheKeyFrame_data()
+    {
+        QTest::addColumn<int>("videoBeforeAudio"); // video frames from the key frame on, before the first audio
+        QTest::addColumn<int>("videoFrames");
+        QTest::addColumn<int>("audioFrames");
+        QTest::newRow("audio right after the key frame") << 1 << 30 << 20;
+        QTest::newRow("audio after a second of video") << 25 << 60 << 20;
+        QTest::newRow("no audio") << 80 << 80 << 0;
+        QTest::newRow("closed before the wait ended") << 10 << 10 << 0;
+    }
+    void aviKeepsAudioThatFollowsTheKeyFrame()
+    {
+        QFETCH(int, videoBeforeAudio);
+        QFETCH(int, videoFrames);
+        QFETCH(int, audioFrames);
+        QTemporaryDir dir;
+        const QString path = dir.filePath("clip.avi");
+        CAVIConver avi;
+        QCOMPARE(avi.Open(path.toUtf8().constData(), false), 0);
+        const QByteArray video = QByteArray("\x00\x00\x00\x01\x65", 5) + QByteArray(1000, 'v');
+        const QByteArray audio(320, '\xD5');
+        int audioWritten = 0;
+        for (int i = 0; i < videoFrames; ++i) {
+            QCOMPARE(avi.WriteFrame(nullptr, 0, 704, 576, 25, Frame(1, i % 25 ? 1 : 0, video)), 0);
+            if (i + 1 >= videoBeforeAudio && audioWritten < audioFrames) {
+                QCOMPARE(avi.WriteFrame(nullptr, 0, 704, 576, 25, Frame(2, 0, audio)), 0);
+                ++audioWritten;
+            }
+        }
+        QCOMPARE(audioWritten, audioFrames);
+        QCOMPARE(avi.Close(), 0);
+        std::map<int, int> packets = Packets(path);
+        QCOMPARE(packets[AVMEDIA_TYPE_VIDEO], videoFrames);
+        QCOMPARE(packets[AVMEDIA_TYPE_AUDIO], audioFrames * 320 * 2);
+    }
+
     void rawFileHoldsHeadersAndFrames()
     {
         QTemporaryDir dir;

@@ -30,6 +30,7 @@ public:
     std::map<int, Inner_Msg_t> pending;
     int seq = 500000;
     QList<Inner_Msg_t> downloadFailures;
+    int downloadPositions = 0; // position reports of downloads, however small
 
     bool Setup()
     {
@@ -102,6 +103,8 @@ public:
             const int mode = int(m.param[1]);
             if (m.param[0] == 7 && (mode == 2 || mode == 3))
                 downloadFailures << m;
+            if (m.param[0] == 3 && (mode == 2 || mode == 3))
+                ++downloadPositions;
             page->OnLogicMsgNotify(m);
         }
         return any;

@@ -141,7 +141,15 @@ private slots:
         QCOMPARE(Downloads()->exportingTable()->rowCount(), before + 1);
         DownloadTask *task = Downloads()->TaskAtRow(before);
         QTRY_VERIFY_WITH_TIMEOUT(task->nState == DownloadTask::Downloading, kWait);
+        // It has reported where it is (nothing yet, the channel is stalled): a silence that
+        // follows is the download's.
+        QVERIFY(rig.WaitDispatched([](const Inner_Msg_t &m) {
+            return m.kind == MSG_KIND_NOTIFY && m.msgId == MSG_NTF_PLAYBACK && m.param[0] == CPlaybackSession::EventPosition
+                && (m.param[1] == 2 || m.param[1] == 3);
+        }));
+        // Gone: no new connection, and its connections close.
         QCOMPARE(rig.fx.SimControl("offline device=live-0"), 0);
+        QCOMPARE(rig.fx.SimControl("disconnect device=live-0"), 0);
         {
             CDeviceRef device(rig.fx.device);
             device->loginHandle = 0;

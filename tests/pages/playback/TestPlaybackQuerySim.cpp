@@ -279,9 +279,14 @@ private slots:
         rig.downloads->StartNextTask();
         QVERIFY(rig.downloads->Busy());
         DownloadTask *running = rig.downloads->FindTask(ids[0]);
-        // The device goes: its connections close, the data center marks it logged out.
-        QVERIFY(rig.PumpUntil([&] { return rig.pending.empty(); }));
+        // The download runs: it has reported where it is (nothing yet, the channel is stalled),
+        // so a silence that follows is the download's.
+        const int positions = rig.downloadPositions;
+        QVERIFY(rig.PumpUntil([&] { return rig.pending.empty() && rig.downloadPositions > positions; }));
+        // The device goes: it takes no new connection and its connections close (the vendor's
+        // download then fails and falls silent), the data center marks it logged out.
         QCOMPARE(rig.fx.SimControl("offline device=live-0"), 0);
+        QCOMPARE(rig.fx.SimControl("disconnect device=live-0"), 0);
         {
             CDeviceRef device(rig.fx.device);
             device->loginHandle = 0;
