@@ -126,7 +126,7 @@ private slots:
         {
             CDialogSeam::Scope seam;
             CDialogSeam::answerWith([](QDialog *dialog) {
-                dialog->findChild<QLineEdit *>(QStringLiteral("lineUserName"))->setText(UserRights::AdminName());
+                dialog->findChild<QLineEdit *>(QStringLiteral("lineUserName"))->setText(QStringLiteral("qirnu"));
                 dialog->findChild<QLineEdit *>(QStringLiteral("linePassword"))->setText(kPassword);
                 dialog->findChild<QAbstractButton *>(QStringLiteral("butLogin"))->click();
                 return dialog->result();
