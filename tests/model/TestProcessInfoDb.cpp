@@ -421,6 +421,23 @@ private slots:
         QCOMPARE(logConnections().size(), 1); // the purge thread closed its own; this thread's is left
     }
 
+    // The settings may be read again while the purge thread reads the retention: the thread
+    // sanitizer sees any write that nothing orders with that read.
+    void settingsReadAgainWhileThePurgeRuns()
+    {
+        CAppContext *ctx = CAppContext::GetInstance();
+        auto db = openDb(QStringLiteral("Jo Ann"));
+        QVERIFY(db);
+        QElapsedTimer waited;
+        waited.start();
+        while (db->PurgeCount() == 0 && waited.elapsed() < 60000)
+            ctx->ReadConfig();
+        QCOMPARE(db->PurgeCount(), 1);
+        db->StopPurge();
+        ctx->m_nAlarmLogSaveTime = -1;
+        ctx->m_nSystemLogSaveTime = -1;
+    }
+
     void twoThreadsWriteAtOnce()
     {
         auto db = openDb(QStringLiteral("O'Brien"));
