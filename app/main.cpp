@@ -1,5 +1,6 @@
 #include "app/AppMetaTypes.h"
 #include "app/AppStartup.h"
+#include "app/CAppLogger.h"
 #include "app/CAppContext.h"
 #include "app/CInitLanguage.h"
 #include "engine/CLogicMdl.h"
@@ -14,7 +15,11 @@
 
 int main(int argc, char *argv[])
 {
+    // Diagnostics of the program, its adapters and Qt go to the log file beside the program, not to
+    // the console; what Qt says while the application is built is written once the file is known.
+    CAppLogger::CaptureQtMessages();
     QApplication app(argc, argv);
+    CAppLogger::GetInstance();
     const QString title = AppStartup::WindowTitleFromPath(QCoreApplication::applicationFilePath());
     const QString programDir = QCoreApplication::applicationDirPath();
 
