@@ -66,8 +66,10 @@ int main(int argc, char *argv[])
     const QRect available = QGuiApplication::primaryScreen()->availableGeometry();
     window.move((available.width() - window.width()) / 2, (available.height() - window.height()) / 2);
     // The restore of the last pages comes here once the main window has it; until then the
-    // window opens on the start page, from which the pages open.
+    // window opens on the start page, from which the pages open. Its last step stands already:
+    // every device is logged in, so that its alarms are heard from the start.
     window.AddNewTab();
+    window.LoginAllDevices();
     window.show();
     if (exitAfterStart)
         QTimer::singleShot(0, &window, [&window] { window.on_closeBtn_clicked(true, false); });
