@@ -438,6 +438,22 @@ private slots:
         ctx->m_nSystemLogSaveTime = -1;
     }
 
+    // Without a data folder the log is still one database: the pump's alarm is found by the GUI.
+    void withoutAFolderEveryThreadUsesOneLog()
+    {
+        CProcessInfoDb db;
+        db.SetDataDir(QString());
+        db.SetCurrentUser(QStringLiteral("Jo Ann"));
+        QVERIFY(db.Open());
+        db.CreateTables();
+        bool inserted = false;
+        std::thread pump([&] { inserted = db.InsertAlarmLog(alarm(4, 1, 1, kNow)); });
+        pump.join();
+        QVERIFY(inserted);
+        QCOMPARE(allAlarms(db).count, 1);
+        db.StopPurge();
+    }
+
     void twoThreadsWriteAtOnce()
     {
         auto db = openDb(QStringLiteral("O'Brien"));

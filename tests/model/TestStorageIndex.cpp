@@ -311,9 +311,6 @@ private slots:
         QString file;
         {
             CStorageIndex index(m_data->filePath(QStringLiteral("no such folder")));
-            file = index.DatabasePath();
-            QVERIFY(!file.isEmpty());
-            QVERIFY(!file.startsWith(m_data->filePath(QStringLiteral("no such folder"))));
             const QString path = RecordFile(QStringLiteral("pump.h264"));
             QVERIFY(Touch(path));
             bool inserted = false;
@@ -321,6 +318,9 @@ private slots:
             pump.join();
             QVERIFY(inserted);
             QCOMPARE(Found(index, Query(kManual, 0, 1000)), QStringList{path});
+            file = index.DatabasePath();
+            QVERIFY(!file.isEmpty());
+            QVERIFY(!file.startsWith(m_data->filePath(QStringLiteral("no such folder"))));
         }
         QVERIFY(!QFileInfo::exists(file));
     }
