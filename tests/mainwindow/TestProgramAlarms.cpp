@@ -1,16 +1,19 @@
 // Alarms of the simulator's devices reach the operator in the program as a newcomer meets it: the
 // demo's data-folder maker readies a fresh installation, the built-in administrator logs in, the
 // main window opens as the program opens it, and without any video opened a motion of the camera
-// and an alarm input of the recorder are listed on the event page and in the alarm log.
+// and an alarm input of the recorder are listed on the event page and in the alarm log, and the
+// alarm pop-up counts them.
 #include <QtTest>
 
 #include "mainwindow/CGuiCenter.h"
 #include "mainwindow/DemoInstallation.h"
 #include "model/CProcessInfoDb.h"
+#include "pages/events/CAlarmEventDialog.h"
 #include "pages/events/CEventWidget.h"
 #include "platform/devsim/DevsimTestProcess.h"
 #include "widgets/CPortTable.h"
 
+#include <QLabel>
 #include <memory>
 
 namespace {
@@ -95,6 +98,9 @@ private slots:
         // The newest alarm heads the list.
         QCOMPARE(page->Table()->item(0, 2)->text(), CInitLanguage::GetInstance()->translate(type));
         QCOMPARE(page->Table()->item(0, 3)->text(), device);
+        // The alarm pop-up counts it.
+        QVERIFY(m_window->AlarmEventDialog()->isVisible());
+        QTRY_COMPARE(m_window->AlarmEventDialog()->CountLabel()->text(), QString::number(before + 1));
         QVERIFY(Raise(device, kind, index, 0));
 
         // And in the administrator's alarm log.

@@ -1,6 +1,6 @@
 // Makes the data folder of a runnable tree ready for the demo: the first-run set-up done with the
-// given administrator password (when it has not been done), every alarm accepted (unless the
-// operator has chosen), then every unlocked device of the simulator's catalogue listed, so that
+// given administrator password (when it has not been done), every alarm accepted and the alarm
+// pop-up shown (unless the operator has chosen), then every unlocked device of the simulator's catalogue listed, so that
 // after the login its live video is one double-click away and its alarms reach the event page.
 //   demo_datadir <catalogue.xml> <administrator password>
 // It lives in the tree's bin/ and works on the data folder beside it, as the program does.
@@ -51,14 +51,15 @@ bool SetUp(const QString &password, const QString &programDir)
     return failed.isEmpty();
 }
 // A fresh installation neither accepts alarms without a linkage nor has a linkage, so no alarm
-// would reach the operator; the demo ticks "Accept undeployed alarm" of the settings instead.
+// would reach the operator; the demo ticks "Accept undeployed alarm" of the settings instead, and
+// shows the alarm pop-up with its count. A choice the operator made already is kept.
 bool AcceptAllAlarms(const QString &dataDir)
 {
     QSettings ini(dataDir + QStringLiteral("/Config.ini"), QSettings::IniFormat);
     ini.setIniCodec("UTF-8");
-    if (ini.contains(QStringLiteral("Alarm/AcceptAll")))
-        return true;
-    ini.setValue(QStringLiteral("Alarm/AcceptAll"), QStringLiteral("true"));
+    for (const QString &key : {QStringLiteral("Alarm/AcceptAll"), QStringLiteral("Alarm/EventDialog")})
+        if (!ini.contains(key))
+            ini.setValue(key, QStringLiteral("true"));
     ini.sync();
     return ini.status() == QSettings::NoError;
 }

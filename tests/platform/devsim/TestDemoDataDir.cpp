@@ -76,6 +76,7 @@ private slots:
         QCOMPARE(config.value("Login/First").toString(), QString("false"));
         // A fresh installation has no alarm linkage: the demo lists alarms without one.
         QCOMPARE(config.value("Alarm/AcceptAll").toString(), QString("true"));
+        QCOMPARE(config.value("Alarm/EventDialog").toString(), QString("true"));
         QFile users(m_tree.filePath("Organization/userinfo.xml"));
         QVERIFY(users.open(QIODevice::ReadOnly));
         QVERIFY(users.readAll().contains("name=\"qirnu\""));
