@@ -1,4 +1,4 @@
 #pragma once
 
 // User name, role name and cipher suffix of the built-in administrator account.
-constexpr char kBuiltInAdminName[] = "admin";
+constexpr char kBuiltInAdminName[] = "qirnu";

@@ -196,8 +196,9 @@ public:
     int m_nTimePackInterval = 0;
     bool m_bOverwrite = false;
     // Days the log database keeps its rows; -1 when "Config.ini" has no such key: keep every row.
-    int m_nAlarmLogSaveTime = -1;
-    int m_nSystemLogSaveTime = -1;
+    // Read by the log database's purge thread while ReadConfig may write them.
+    std::atomic<int> m_nAlarmLogSaveTime{-1};
+    std::atomic<int> m_nSystemLogSaveTime{-1};
     int m_nP2p = 0;
     QString m_strP2pServerIp;
     int m_nP2pServerPort = 0;

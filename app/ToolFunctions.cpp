@@ -345,6 +345,7 @@ int DebugPrintf(const char *format, ...)
     va_start(args, format);
     std::vsnprintf(text, sizeof(text), format, args); // longer results are cut at 255 characters
     va_end(args);
-    std::fputs(text, stderr);
+    // The debugger output of the original: here the diagnostic log, through Qt's message handler.
+    qDebug("%s", text);
     return 0;
 }

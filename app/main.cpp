@@ -1,5 +1,6 @@
 #include "app/AppMetaTypes.h"
 #include "app/AppStartup.h"
+#include "app/CAppLogger.h"
 #include "app/CAppContext.h"
 #include "app/CInitLanguage.h"
 #include "engine/CLogicMdl.h"
@@ -14,7 +15,11 @@
 
 int main(int argc, char *argv[])
 {
+    // Diagnostics of the program, its adapters and Qt go to the log file beside the program, not to
+    // the console; what Qt says while the application is built is written once the file is known.
+    CAppLogger::CaptureQtMessages();
     QApplication app(argc, argv);
+    CAppLogger::GetInstance();
     const QString title = AppStartup::WindowTitleFromPath(QCoreApplication::applicationFilePath());
     const QString programDir = QCoreApplication::applicationDirPath();
 
@@ -61,8 +66,10 @@ int main(int argc, char *argv[])
     const QRect available = QGuiApplication::primaryScreen()->availableGeometry();
     window.move((available.width() - window.width()) / 2, (available.height() - window.height()) / 2);
     // The restore of the last pages comes here once the main window has it; until then the
-    // window opens on the start page, from which the pages open.
+    // window opens on the start page, from which the pages open. Its last step stands already:
+    // every device is logged in, so that its alarms are heard from the start.
     window.AddNewTab();
+    window.LoginAllDevices();
     window.show();
     if (exitAfterStart)
         QTimer::singleShot(0, &window, [&window] { window.on_closeBtn_clicked(true, false); });

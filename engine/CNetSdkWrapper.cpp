@@ -1,6 +1,6 @@
 #include "engine/CNetSdkWrapper.h"
 
-#include <cstdio>
+#include <QtGlobal>
 
 namespace {
 QMutex g_p2pMutex;
@@ -31,8 +31,7 @@ P2PServerSettings CNetSdkWrapper::GetP2PServerSettings()
 
 int CNetSdkWrapper::Printed(int result)
 {
-    std::printf("--------%d\n", result);
-    std::fflush(stdout);
+    qDebug("--------%d", result);
     return result;
 }
 

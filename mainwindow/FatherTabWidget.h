@@ -73,6 +73,9 @@ public:
     void SetWndTitle(int nWnd, int nWndType, QString title);
     // The forwarders, device and group operations and the time check (FatherTabWidgetServices.cpp).
     void LoginDevice(long devId);
+    // Puts every device of the data center on the automatic login list: the last step of the
+    // start, so that the devices are logged in and their alarms heard before any video is opened.
+    void LoginAllDevices();
     void LogoutDevice(long devId, long orgId, bool notify);
     void DropDevice(long devId, long groupId);
     void DropGroup(long childId, long fatherId);

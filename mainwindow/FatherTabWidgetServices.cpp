@@ -52,6 +52,18 @@ void FatherTabWidget::LoginDevice(long devId)
     emit sig_LoginDevice(devId);
 }
 
+void FatherTabWidget::LoginAllDevices()
+{
+    CDataCenter *center = CDataCenter::GetInstance();
+    QList<int> ids;
+    for (DEVICE_INFO *device = center->GetFirstDevice(); device; device = center->GetNextDevice()) {
+        ids << device->ID;
+        device->Release();
+    }
+    for (int id : ids)
+        CRealPlayHandle::GetInstance()->AddAutoLogin(id);
+}
+
 void FatherTabWidget::LogoutDevice(long devId, long orgId, bool notify)
 {
     if (notify)

@@ -271,7 +271,7 @@ void CProcessInfoDb::PurgeLoop(intptr_t arg)
             continue;
         lock.unlock();
         const CAppContext *context = self->m_pContext;
-        self->PurgeExpired(context->m_nAlarmLogSaveTime, context->m_nSystemLogSaveTime, now);
+        self->PurgeExpired(context->m_nAlarmLogSaveTime.load(), context->m_nSystemLogSaveTime.load(), now);
         self->m_lastPurge = now;
         self->m_purgeCount.fetch_add(1);
         lock.lock();

@@ -31,8 +31,8 @@ public:
     CProcessInfoDb &operator=(const CProcessInfoDb &) = delete;
 
     // The folder of the file: "../Organization" beside the program unless set (the data center sets
-    // its own). An empty folder gives an empty database name: SQLite then uses a private temporary
-    // database for each connection, and nothing persists.
+    // its own). Without a folder the logs live in a temporary file that every thread shares, and
+    // nothing persists.
     void SetDataDir(const QString &dir);
     QString DatabasePath() const;
     // The user whose tables the statements address (the data center's current user).

@@ -68,10 +68,15 @@ void CStorageIndex::Open(const QString &dataDir)
     const QDir dir(dataDir);
     const QString path = !dataDir.isEmpty() && dir.exists() ? dir.absoluteFilePath(QStringLiteral("StoryageInfo.db"))
                                                             : QString();
-    m_db.Open(path); // a failure is silent: statements on the closed connection fail
+    m_db.Open(path); // a failure is logged, and statements on the closed connection fail
     m_db.CreateTable(STORAGE_MANUAL_RECORD);
     m_db.CreateTable(STORAGE_TIME_RECORD);
     m_db.CreateTable(STORAGE_PICTURE);
+}
+
+QString CStorageIndex::DatabasePath() const
+{
+    return m_db.Path();
 }
 
 QString CStorageIndex::DriveKeyOf(const QString &path)

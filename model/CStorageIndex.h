@@ -21,9 +21,9 @@ public:
     static CStorageIndex *GetInstance();
     static void ReleaseInstance();
 
-    // dataDir: the folder of the file; "../Organization" beside the program when empty. A folder
-    // that does not exist leaves the name empty: each connection then gets a private temporary
-    // database and nothing persists.
+    // dataDir: the folder of the file; "../Organization" beside the program when empty. Without that
+    // folder the index lives in a temporary file that every thread shares and nothing persists.
+    // Failures to open and to write go to the diagnostic log.
     explicit CStorageIndex(const QString &dataDir = QString());
     ~CStorageIndex();
     CStorageIndex(const CStorageIndex &) = delete;
@@ -31,6 +31,7 @@ public:
 
     // Opens the file in another folder (tests, a data directory of the data center's choosing).
     void Open(const QString &dataDir);
+    // The file in use; the temporary one when the folder does not exist.
     QString DatabasePath() const;
 
     // Entries whose files exist, at most the query's row limit and `capacity`, each with the local

@@ -1,6 +1,8 @@
 #include "model/CThreadSqlConnection.h"
 
+#include <QSqlError>
 #include <QSqlQuery>
+#include <QTemporaryDir>
 #include <map>
 
 namespace {
@@ -42,6 +44,15 @@ bool CThreadSqlConnection::Open(const QString &path)
     {
         std::lock_guard<std::mutex> lock(m_mutex);
         m_path = path;
+        if (m_path.isEmpty()) {
+            if (!m_tempDir)
+                m_tempDir.reset(new QTemporaryDir);
+            if (m_tempDir->isValid())
+                m_path = m_tempDir->filePath(m_prefix + QStringLiteral(".db"));
+            else
+                qWarning("%s: no temporary folder for the database: %s", qUtf8Printable(m_prefix),
+                         qUtf8Printable(m_tempDir->errorString()));
+        }
     }
     m_generation.fetch_add(1);
     m_bOpen.store(true);
@@ -79,7 +90,10 @@ QSqlDatabase CThreadSqlConnection::Database()
     db.setDatabaseName(Path());
     // Writers on other threads hold the file only for one statement: wait for them.
     db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=10000"));
-    db.open(); // a failure leaves the connection closed and every statement on it fails
+    // A failure leaves the connection closed and every statement on it fails.
+    if (!db.open())
+        qWarning("%s: cannot open \"%s\": %s", qUtf8Printable(m_prefix), qUtf8Printable(db.databaseName()),
+                 qUtf8Printable(db.lastError().text()));
     t_connections.entries[m_instance] = ThreadConnections::Entry{name, generation};
     return db;
 }
@@ -95,9 +109,13 @@ void CThreadSqlConnection::DropThreadConnection()
 
 bool CThreadSqlConnection::Run(QSqlQuery &query, const QString &sql, const QVariantList &values)
 {
-    if (!query.prepare(sql))
-        return false;
-    for (const QVariant &value : values)
-        query.addBindValue(value);
-    return query.exec();
+    bool done = query.prepare(sql);
+    if (done) {
+        for (const QVariant &value : values)
+            query.addBindValue(value);
+        done = query.exec();
+    }
+    if (!done)
+        qWarning("database statement failed: %s: %s", qUtf8Printable(sql), qUtf8Printable(query.lastError().text()));
+    return done;
 }

@@ -4,14 +4,16 @@
 #include <QString>
 #include <QVariantList>
 #include <atomic>
+#include <memory>
 #include <mutex>
 
 class QSqlQuery;
+class QTemporaryDir;
 
 // One SQLite file used from several threads. Qt allows a connection to be used only by the thread
 // that made it, so each thread gets its own connection to the file, opened on its first statement and
 // closed when the thread ends or the file is closed or opened anew; SQLite serialises the writers
-// (busy timeout).
+// (busy timeout). Failed opens and statements are written to the diagnostic log.
 class CThreadSqlConnection
 {
 public:
@@ -22,12 +24,14 @@ public:
     CThreadSqlConnection &operator=(const CThreadSqlConnection &) = delete;
 
     // Opens `path` for the calling thread (false when it cannot be opened); every other thread
-    // reconnects on its next statement. An empty path gives each connection a private temporary
-    // database.
+    // reconnects on its next statement. An empty path gives a temporary file of this object's own,
+    // shared by every thread and removed with the object: an unnamed SQLite database would be private
+    // to each connection, and a row written by one thread would be missing for the others.
     bool Open(const QString &path);
     // Closes the calling thread's connection; the others close at their next statement or when their
     // thread ends.
     void Close();
+    // The file the connections use (the temporary one for an empty path); empty while none is set.
     QString Path() const;
 
     // The calling thread's connection; an invalid one while closed.
@@ -35,14 +39,15 @@ public:
     // Closes the calling thread's connection now (threads that must not end holding one).
     void DropThreadConnection();
 
-    // Runs `sql` on `query`'s connection with `values` bound in order.
+    // Runs `sql` on `query`'s connection with `values` bound in order; a failure is logged.
     static bool Run(QSqlQuery &query, const QString &sql, const QVariantList &values = QVariantList());
 
 private:
     const int m_instance; // never reused, so a thread's connection cache cannot mix two objects
     const QString m_prefix;
-    mutable std::mutex m_mutex; // guards the path
+    mutable std::mutex m_mutex; // guards the path and the temporary folder
     QString m_path;
+    std::unique_ptr<QTemporaryDir> m_tempDir; // made by the first Open with an empty path
     std::atomic<bool> m_bOpen{false};
     std::atomic<int> m_generation{0}; // raised by every Open; older connections are replaced
 };

@@ -24,6 +24,7 @@ public:
 
     bool Open(const QString &path);
     void Close();
+    QString Path() const { return m_db.Path(); }
     void DropThreadConnection();
     void CreateTable(StorageTableKind kind);
     // Rows of the query's table whose span touches the query's span, in the order they were added;

@@ -43,7 +43,7 @@ constexpr int kMaxReadableBytes = 95;
 QString AdminName();
 // The built-in administrator: the user and the role of exactly that name.
 bool IsAdmin(const QString &name);
-// "admin" -> "admin": every right on every channel.
+// "qirnu" -> "qirnu": every right on every channel.
 QMap<QString, QString> AdminChannelMap();
 // "add" -> "add": nothing ticked (a new user or role).
 QMap<QString, QString> NoChannelMap();

@@ -12,7 +12,7 @@ cmake --build "$BUILD" -j "$(nproc)"
 TREE="$BUILD/tree"
 DEMO_PASSWORD=${DEMO_PASSWORD:-Demo#2026}
 "$TREE/bin/demo_datadir" "$TREE/demo/catalogue.xml" "$DEMO_PASSWORD"
-echo "Log in as admin with the password $DEMO_PASSWORD (set DEMO_PASSWORD for another on a fresh tree)," >&2
+echo "Log in as qirnu with the password $DEMO_PASSWORD (set DEMO_PASSWORD for another on a fresh tree)," >&2
 echo "open Live View on the start page and double-click a camera in the tree." >&2
 SIM_PID=""
 if [ -x "$TREE/bin/devsim" ]; then

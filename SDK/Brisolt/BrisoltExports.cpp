@@ -3,7 +3,7 @@
 #include "SDK/common/AdapterInstance.h"
 #include "SDK/common/UnsupportedExports.h"
 
-#include <cstdio>
+#include <QtGlobal>
 
 namespace {
 
@@ -55,7 +55,7 @@ QUVO_EXPORT QUVO_BOOL Quvo_GetDevConfig(int loginHandle, int command, int, int, 
 QUVO_EXPORT QUVO_BOOL Quvo_SendPtzCtrl(int, int, int command, VG_PTZ_PARAM *, void *, int, unsigned char)
 {
     Manager();
-    fprintf(stderr, "PtzCmdCtrl-----------%d\n", command);
+    qDebug("PtzCmdCtrl-----------%d", command);
     return false;
 }
 

@@ -1,8 +1,6 @@
 #include <QtTest>
 #include <cstring>
 #include <dlfcn.h>
-#include <fcntl.h>
-#include <unistd.h>
 
 #include "engine/CNetSdkWrapper.h"
 #include "engine/CPlaySdkWrapper.h"
@@ -53,35 +51,25 @@ QByteArray ProbeLog(const QString &file)
     return buf;
 }
 
-// Collects what the process writes to its standard output while it lives.
-class StdoutCapture
+// Collects the diagnostic lines (Qt's messages, which the program hands to its log) while it lives.
+class DiagnosticCapture
 {
 public:
-    StdoutCapture()
+    DiagnosticCapture()
     {
-        std::fflush(stdout);
-        m_saved = dup(STDOUT_FILENO);
-        m_file = QDir::temp().filePath(QStringLiteral("sdk-stdout-%1").arg(getpid()));
-        int fd = open(QFile::encodeName(m_file).constData(), O_CREAT | O_TRUNC | O_WRONLY, 0600);
-        dup2(fd, STDOUT_FILENO);
-        close(fd);
+        s_lines.clear();
+        m_previous = qInstallMessageHandler([](QtMsgType, const QMessageLogContext &, const QString &text) {
+            s_lines << text;
+        });
     }
-    QByteArray Take()
-    {
-        std::fflush(stdout);
-        dup2(m_saved, STDOUT_FILENO);
-        close(m_saved);
-        QFile f(m_file);
-        f.open(QIODevice::ReadOnly);
-        QByteArray out = f.readAll();
-        f.remove();
-        return out;
-    }
+    ~DiagnosticCapture() { qInstallMessageHandler(m_previous); }
+    QStringList Take() const { return s_lines; }
 
 private:
-    int m_saved;
-    QString m_file;
+    static QStringList s_lines;
+    QtMessageHandler m_previous;
 };
+QStringList DiagnosticCapture::s_lines;
 
 QByteArray Net(int fac, const QByteArray &path, const QByteArray &extra = "decode=\"1\" Info=\"Probe\"",
                const QByteArray &children = "")
@@ -163,7 +151,7 @@ private slots:
         QCOMPARE(m.GetDecodeFac(3), 1);
         QCOMPARE(m.NetSdkCount(), 1);
 
-        StdoutCapture capture;
+        DiagnosticCapture capture;
         int err = -1;
         QCOMPARE(net->StartRealPlay(1, 0, 1, 0, nullptr, nullptr, &err), 0);
         QCOMPARE(err, -1);
@@ -178,8 +166,9 @@ private slots:
         LoginResultBlock info = {};
         QCOMPARE(net->LoginDevice("127.0.0.1", 9000, "u", "p", &info, &loginErr, 0), 0);
         QCOMPARE(loginErr, int(QUVO_LOGIN_ERROR_PRESET));
-        // Every int result is printed, including the missing function's 0; bool results are not.
-        QCOMPARE(capture.Take(), QByteArray("--------0\n--------0\n--------0\n"));
+        // Every int result is a diagnostic line, including the missing function's 0; bool results
+        // are not.
+        QCOMPARE(capture.Take(), QStringList({"--------0", "--------0", "--------0"}));
         QVERIFY(ProbeLog(fx.Sdk("Probe/libQuvoProbe.so")).endsWith("login:127.0.0.1:9000;"));
 
         CPlaySdkWrapper *play = m.GetPlaySdk(1);

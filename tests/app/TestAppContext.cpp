@@ -2,7 +2,6 @@
 #include <QSettings>
 
 #include "AppTree.h"
-#include "app/BuiltInAdmin.h"
 #include "app/CAppContext.h"
 #include "app/CInitLanguage.h"
 #include "app/CloudErrorTexts.h"
@@ -159,11 +158,11 @@ private slots:
     {
         AppTree tree;
         CAppContext ctx(tree.bin());
-        ctx.m_strUserName = kBuiltInAdminName;
+        ctx.m_strUserName = QStringLiteral("qirnu");
         ctx.m_mapChannelRights.insert("7:0", "3");
         ctx.BuildDeviceRights();
         QCOMPARE(ctx.m_mapDeviceRights.size(), 1);
-        QCOMPARE(ctx.m_mapDeviceRights.value(kBuiltInAdminName), QString(kBuiltInAdminName));
+        QCOMPARE(ctx.m_mapDeviceRights.value("qirnu"), QStringLiteral("qirnu"));
     }
 
     void freePreviewPage()

@@ -310,6 +310,33 @@ private slots:
         QFile::remove(folder + "/" + name);
         QDir().rmdir(folder);
     }
+
+    // Qt's messages of any thread land in the application's log once captured, and go back to the
+    // handler before when the logger is released.
+    void qtMessagesGoToTheApplicationLog()
+    {
+        const QString folder = QCoreApplication::applicationDirPath() + "/log";
+        const QString name = "ClienetLog_2023_11_14_22_13_20.log";
+        QFile::remove(folder + "/" + name);
+        static QStringList s_before;
+        s_before.clear();
+        const QtMessageHandler previous = qInstallMessageHandler(
+            [](QtMsgType, const QMessageLogContext &, const QString &text) { s_before << text; });
+        CAppLogger::CaptureQtMessages();
+        std::thread vendor([] { qDebug("lLoginID %d", 42); });
+        vendor.join();
+        qWarning("a warning");
+        CAppLogger::ReleaseInstance();
+        qDebug("after release");
+        qInstallMessageHandler(previous);
+        const QByteArray text = read(folder + "/" + name);
+        QVERIFY2(text.contains("Level: FINE\n") && text.contains("Message: lLoginID 42\n"), text.constData());
+        QVERIFY2(text.contains("Level: WARNING\n") && text.contains("Message: a warning\n"), text.constData());
+        QVERIFY(!text.contains("after release"));
+        QCOMPARE(s_before, QStringList{"after release"});
+        QFile::remove(folder + "/" + name);
+        QDir().rmdir(folder);
+    }
 };
 
 QTEST_GUILESS_MAIN(TestDiagnosticLogger)

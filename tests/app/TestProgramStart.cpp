@@ -11,24 +11,44 @@ const QString kProgram = QStringLiteral(KORVEL_TREE "/bin/Korvel VMS");
 struct Run
 {
     int exitCode = -1;
-    QByteArray output;
+    QByteArray out;    // standard output
+    QByteArray err;    // standard error
+    QByteArray log;    // what the run added to the diagnostic log beside the program
+    QByteArray all() const { return "stdout:\n" + out + "\nstderr:\n" + err + "\nlog:\n" + log; }
 };
+
+// The diagnostic log files in the program's folder and their sizes.
+QMap<QString, qint64> logSizes(const QString &binDir)
+{
+    QMap<QString, qint64> sizes;
+    for (const QFileInfo &file : QDir(binDir + "/log").entryInfoList({"ClienetLog_*.log"}, QDir::Files, QDir::Name))
+        sizes.insert(file.absoluteFilePath(), file.size());
+    return sizes;
+}
 
 Run runProgram(const QString &program)
 {
+    const QString binDir = QFileInfo(program).absolutePath();
+    const QMap<QString, qint64> before = logSizes(binDir);
     QProcess p;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert("QT_QPA_PLATFORM", "offscreen");
     env.insert("KORVEL_EXIT_AFTER_START", "1"); // dialogs and the main window close as by their close buttons
     p.setProcessEnvironment(env);
-    p.setProcessChannelMode(QProcess::MergedChannels);
     p.setWorkingDirectory(QDir::tempPath()); // the program must not depend on it
     p.start(program, QStringList());
     Run r;
     if (!p.waitForFinished(120000))
         return r;
     r.exitCode = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -2;
-    r.output = p.readAll();
+    r.out = p.readAllStandardOutput();
+    r.err = p.readAllStandardError();
+    const QMap<QString, qint64> after = logSizes(binDir);
+    for (auto it = after.constBegin(); it != after.constEnd(); ++it) {
+        QFile file(it.key());
+        if (file.open(QIODevice::ReadOnly) && file.seek(before.value(it.key(), 0)))
+            r.log += file.readAll();
+    }
     return r;
 }
 }
@@ -128,11 +148,21 @@ private slots:
     void installedTreeStartsAndEndsCleanly()
     {
         const Run r = runProgram(kProgram);
-        QVERIFY2(r.exitCode == 0, r.output.constData());
-        QVERIFY2(r.output.contains(", first run"), r.output.constData());
-        QVERIFY2(r.output.contains("Korvel VMS: data \"" KORVEL_TREE "/Organization\""), r.output.constData());
-        QVERIFY2(r.output.contains("/Language/English.ini\""), r.output.constData());
-        QVERIFY2(!r.output.contains("style sheet 0 characters"), r.output.constData());
+        QVERIFY2(r.exitCode == 0, r.all().constData());
+        QVERIFY2(r.log.contains(", first run"), r.all().constData());
+        QVERIFY2(r.log.contains("Korvel VMS: data \"" KORVEL_TREE "/Organization\""), r.all().constData());
+        QVERIFY2(r.log.contains("/Language/English.ini\""), r.all().constData());
+        QVERIFY2(!r.log.contains("style sheet 0 characters"), r.all().constData());
+    }
+
+    // The program's diagnostics go to its log file; the console it was started from stays quiet.
+    void consoleStaysQuiet()
+    {
+        const Run r = runProgram(kProgram);
+        QVERIFY2(r.exitCode == 0, r.all().constData());
+        QVERIFY2(r.log.contains("Korvel VMS: data"), r.all().constData());
+        QVERIFY2(r.out.isEmpty(), r.all().constData());
+        QVERIFY2(r.err.isEmpty(), r.all().constData());
     }
 
     void readsItsOwnTreeBesideTheProgram()
@@ -145,10 +175,10 @@ private slots:
         QVERIFY(tree.write("Language/t.ini", "[Info]\nLanguage=Testish\n[String]\nk=v\n"));
         QVERIFY(tree.write("ResourcesWhite/Qss/mystylesheet.qss", "QWidget { image: url(.*?/x.png); }"));
         const Run r = runProgram(tree.path("bin/Korvel VMS"));
-        QVERIFY2(r.exitCode == 0, r.output.constData()); // the login dialog, closed
-        QVERIFY2(r.output.contains("/Language/t.ini\""), r.output.constData());
+        QVERIFY2(r.exitCode == 0, r.all().constData()); // the login dialog, closed
+        QVERIFY2(r.log.contains("/Language/t.ini\""), r.all().constData());
         const int expected = QString("QWidget { image: url(%1/x.png); }").arg(tree.path("ResourcesWhite")).size();
-        QVERIFY2(r.output.contains(QString("style sheet %1 characters, login").arg(expected).toUtf8()), r.output.constData());
+        QVERIFY2(r.log.contains(QString("style sheet %1 characters, login").arg(expected).toUtf8()), r.all().constData());
         QVERIFY(!QFile::exists(tree.path("bin/Test.dmp")));
     }
 };

@@ -11,7 +11,6 @@
 #include "AlarmFixture.h"
 #include "mainwindow/CGuiCenter.h"
 #include "ShotsProgram.h"
-#include "app/BuiltInAdmin.h"
 #include "app/CInitLanguage.h"
 #include "pages/events/CAlarmEventDialog.h"
 #include "widgets/CPortTable.h"
@@ -42,7 +41,7 @@ int runSkin(int argc, char **argv, const QString &folder)
     AlarmFixture fx;
     if (!fx.StartSimulator())
         return 1;
-    LogIn(QString::fromLatin1(kBuiltInAdminName));
+    LogIn(QStringLiteral("qirnu"));
     context->m_bAcceptAll = true; // unlinked alarms are listed too
     context->m_bEventDialog = true;
 

@@ -14,7 +14,6 @@
 
 #include "ShotsProgram.h"
 #include "app/AppStartup.h"
-#include "app/BuiltInAdmin.h"
 #include "app/CInitLanguage.h"
 #include "engine/LogicMsgIds.h"
 #include "mainwindow/CGuiCenter.h"

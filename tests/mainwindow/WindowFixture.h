@@ -2,7 +2,6 @@
 
 #include "app/AppMetaTypes.h"
 #include "app/AppStartup.h"
-#include "app/BuiltInAdmin.h"
 #include "app/CInitLanguage.h"
 #include "app/CAppContext.h"
 #include "app/ILogicRouter.h"
@@ -159,7 +158,7 @@ inline CAppContext *PrepareSkin(QApplication &app)
 inline CAppContext *StartAsAdministrator(QApplication &app)
 {
     CAppContext *context = PrepareSkin(app);
-    LogIn(QString::fromLatin1(kBuiltInAdminName));
+    LogIn(QStringLiteral("qirnu"));
     return context;
 }
 

@@ -421,6 +421,39 @@ private slots:
         QCOMPARE(logConnections().size(), 1); // the purge thread closed its own; this thread's is left
     }
 
+    // The settings may be read again while the purge thread reads the retention: the thread
+    // sanitizer sees any write that nothing orders with that read.
+    void settingsReadAgainWhileThePurgeRuns()
+    {
+        CAppContext *ctx = CAppContext::GetInstance();
+        auto db = openDb(QStringLiteral("Jo Ann"));
+        QVERIFY(db);
+        QElapsedTimer waited;
+        waited.start();
+        while (db->PurgeCount() == 0 && waited.elapsed() < 60000)
+            ctx->ReadConfig();
+        QCOMPARE(db->PurgeCount(), 1);
+        db->StopPurge();
+        ctx->m_nAlarmLogSaveTime = -1;
+        ctx->m_nSystemLogSaveTime = -1;
+    }
+
+    // Without a data folder the log is still one database: the pump's alarm is found by the GUI.
+    void withoutAFolderEveryThreadUsesOneLog()
+    {
+        CProcessInfoDb db;
+        db.SetDataDir(QString());
+        db.SetCurrentUser(QStringLiteral("Jo Ann"));
+        QVERIFY(db.Open());
+        db.CreateTables();
+        bool inserted = false;
+        std::thread pump([&] { inserted = db.InsertAlarmLog(alarm(4, 1, 1, kNow)); });
+        pump.join();
+        QVERIFY(inserted);
+        QCOMPARE(allAlarms(db).count, 1);
+        db.StopPurge();
+    }
+
     void twoThreadsWriteAtOnce()
     {
         auto db = openDb(QStringLiteral("O'Brien"));

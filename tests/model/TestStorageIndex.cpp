@@ -303,6 +303,52 @@ private slots:
         QVERIFY(second.load());
         QCOMPARE(Existing(paths), QStringList());
     }
+
+    // Without its data folder the index still is one database: what the pump's thread indexes, the
+    // GUI thread finds; nothing is left behind.
+    void withoutItsFolderEveryThreadUsesOneIndex()
+    {
+        QString file;
+        {
+            CStorageIndex index(m_data->filePath(QStringLiteral("no such folder")));
+            const QString path = RecordFile(QStringLiteral("pump.h264"));
+            QVERIFY(Touch(path));
+            bool inserted = false;
+            std::thread pump([&] { inserted = index.Insert(Entry(path, kManual, 100, 200)); });
+            pump.join();
+            QVERIFY(inserted);
+            QCOMPARE(Found(index, Query(kManual, 0, 1000)), QStringList{path});
+            file = index.DatabasePath();
+            QVERIFY(!file.isEmpty());
+            QVERIFY(!file.startsWith(m_data->filePath(QStringLiteral("no such folder"))));
+        }
+        QVERIFY(!QFileInfo::exists(file));
+    }
+
+    // Writes that fail reach the diagnostic log rather than vanishing.
+    void failuresAreReported()
+    {
+        QVERIFY(QDir(m_data->path()).mkpath(QStringLiteral("blocked")));
+        {
+            QFile damaged(m_data->filePath(QStringLiteral("blocked/StoryageInfo.db")));
+            QVERIFY(damaged.open(QIODevice::WriteOnly));
+            QVERIFY(damaged.write(QByteArray(4096, 'x')) == 4096);
+        }
+        static QStringList s_messages;
+        s_messages.clear();
+        const QtMessageHandler previous = qInstallMessageHandler([](QtMsgType, const QMessageLogContext &, const QString &text) {
+            s_messages << text;
+        });
+        bool inserted = true;
+        {
+            CStorageIndex index(m_data->filePath(QStringLiteral("blocked")));
+            const QString path = RecordFile(QStringLiteral("lost.h264"));
+            inserted = Touch(path) && index.Insert(Entry(path, kManual, 100, 200));
+        }
+        qInstallMessageHandler(previous);
+        QVERIFY(!inserted);
+        QVERIFY2(!s_messages.filter(QStringLiteral("INSERT INTO ManualRecord")).isEmpty(), qPrintable(s_messages.join('\n')));
+    }
 };
 
 QTEST_MAIN(TestStorageIndex)

@@ -163,8 +163,10 @@ private slots:
         logs->StopPurge();
         logs->Close();
 
-        center.m_strCurrentUser = QStringLiteral("Admin");
+        center.m_strCurrentUser = QStringLiteral("Qirnu");
         QVERIFY(center.IsSuperUser());
+        center.m_strCurrentUser = QStringLiteral("admin");
+        QVERIFY(!center.IsSuperUser());
         center.m_strCurrentUser = QStringLiteral("operator");
         QVERIFY(!center.IsSuperUser());
     }

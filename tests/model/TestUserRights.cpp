@@ -17,9 +17,10 @@ private slots:
         QTest::addColumn<QString>("key");
         QTest::addColumn<int>("kind");
         QTest::addColumn<bool>("granted");
-        QTest::newRow("admin everywhere") << Map{{"admin", "admin"}} << "9:3" << 4 << true;
-        QTest::newRow("admin with others") << Map{{"admin", "admin"}, {"9:3", "0"}} << "9:3" << 0 << true;
-        QTest::newRow("admin key, other value") << Map{{"admin", "x"}} << "9:3" << 0 << false;
+        QTest::newRow("administrator everywhere") << Map{{"qirnu", "qirnu"}} << "9:3" << 4 << true;
+        QTest::newRow("administrator with others") << Map{{"qirnu", "qirnu"}, {"9:3", "0"}} << "9:3" << 0 << true;
+        QTest::newRow("administrator key, other value") << Map{{"qirnu", "x"}} << "9:3" << 0 << false;
+        QTest::newRow("another word is no mark") << Map{{"admin", "admin"}} << "9:3" << 0 << false;
         QTest::newRow("preview bit") << Map{{"12:0", "3"}} << "12:0" << 0 << true;
         QTest::newRow("playback bit") << Map{{"12:0", "2"}} << "12:0" << 1 << true;
         QTest::newRow("bit missing") << Map{{"12:0", "2"}} << "12:0" << 0 << false;
@@ -58,7 +59,7 @@ private slots:
     // Every stored secret is enciphered into 256 bytes and read back through 100.
     void secretLimits()
     {
-        const QString admin = UserRights::AdminName();
+        const QString admin = QStringLiteral("qirnu");
         QCOMPARE(UserRights::MaxReadableBytes(admin), 90);
         const QString longest(90, 'a');
         QVERIFY(UserRights::FitsReadable(longest, admin));
@@ -81,8 +82,8 @@ private slots:
     {
         UserDataDir data;
         QVERIFY(data.write("userinfo.xml", "<UserInfo><MaxID value=\"2\"/><Users>"
-                                           "<User id=\"1\" name=\"admin\" right=\"" +
-                                               UserRights::StoredMenuMask(65535, "admin").toLatin1() +
+                                           "<User id=\"1\" name=\"qirnu\" right=\"" +
+                                               UserRights::StoredMenuMask(65535, "qirnu").toLatin1() +
                                                "\"><chnl id=\"1:0\" right=\"1\"/></User>"
                                                "<User id=\"2\" name=\"ann\" right=\"" +
                                                UserRights::StoredMenuMask(0x8100, "ann").toLatin1() +
@@ -90,9 +91,9 @@ private slots:
                                                "</Users></UserInfo>"));
         int mask = 0;
         Map channels;
-        CDataCenter::GetUserRights("admin", &mask, &channels);
+        CDataCenter::GetUserRights("qirnu", &mask, &channels);
         QCOMPARE(mask, 65535);
-        QCOMPARE(channels, (Map{{"admin", "admin"}}));
+        QCOMPARE(channels, (Map{{"qirnu", "qirnu"}}));
         QVERIFY(UserRights::HasChannelRight(channels, "77:3", UserRights::Focus));
 
         channels.clear();

@@ -1,10 +1,12 @@
 // Makes the data folder of a runnable tree ready for the demo: the first-run set-up done with the
-// given administrator password (when it has not been done), then every unlocked device of the
-// simulator's catalogue listed, so that after the login its live video is one double-click away.
+// given administrator password (when it has not been done), every alarm accepted and the alarm
+// pop-up shown (unless the operator has chosen), then every unlocked device of the simulator's catalogue listed, so that
+// after the login its live video is one double-click away and its alarms reach the event page.
 //   demo_datadir <catalogue.xml> <administrator password>
 // It lives in the tree's bin/ and works on the data folder beside it, as the program does.
 #include <QCoreApplication>
 #include <QDir>
+#include <QSettings>
 #include <cstdio>
 #include <tinyxml.h>
 
@@ -48,6 +50,19 @@ bool SetUp(const QString &password, const QString &programDir)
         fprintf(stderr, "demo: %s could not be written\n", qPrintable(file));
     return failed.isEmpty();
 }
+// A fresh installation neither accepts alarms without a linkage nor has a linkage, so no alarm
+// would reach the operator; the demo ticks "Accept undeployed alarm" of the settings instead, and
+// shows the alarm pop-up with its count. A choice the operator made already is kept.
+bool AcceptAllAlarms(const QString &dataDir)
+{
+    QSettings ini(dataDir + QStringLiteral("/Config.ini"), QSettings::IniFormat);
+    ini.setIniCodec("UTF-8");
+    for (const QString &key : {QStringLiteral("Alarm/AcceptAll"), QStringLiteral("Alarm/EventDialog")})
+        if (!ini.contains(key))
+            ini.setValue(key, QStringLiteral("true"));
+    ini.sync();
+    return ini.status() == QSettings::NoError;
+}
 } // namespace
 
 int main(int argc, char **argv)
@@ -66,6 +81,10 @@ int main(int argc, char **argv)
         if (!SetUp(QString::fromLocal8Bit(argv[2]), programDir))
             return 1;
         printf("demo: first-run set-up done, administrator \"%s\"\n", qPrintable(UserRights::AdminName()));
+    }
+    if (!AcceptAllAlarms(context->m_strDataDir)) {
+        fprintf(stderr, "demo: %s/Config.ini could not be written\n", qPrintable(context->m_strDataDir));
+        return 1;
     }
 
     TiXmlDocument catalogue;

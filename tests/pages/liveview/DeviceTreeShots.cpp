@@ -16,7 +16,6 @@
 
 #include "mainwindow/WindowFixture.h"
 #include "app/AppStartup.h"
-#include "app/BuiltInAdmin.h"
 #include "app/CInitLanguage.h"
 #include "mainwindow/CMainWindowLiveHost.h"
 #include "pages/liveview/CDeviceTreeBuilder.h"

@@ -10,7 +10,6 @@
 #include <QTreeWidgetItemIterator>
 #include <memory>
 
-#include "app/BuiltInAdmin.h"
 #include "app/CAppContext.h"
 #include "model/CDataCenter.h"
 #include "model/DataCenterOnDisk.h"
@@ -58,7 +57,7 @@ inline std::unique_ptr<QTemporaryDir> Start(const QByteArray &xml = ModelXml())
     if (!dir)
         return nullptr;
     CAppContext *context = CAppContext::GetInstance();
-    context->m_strUserName = QString::fromLatin1(kBuiltInAdminName);
+    context->m_strUserName = QStringLiteral("qirnu");
     context->m_mapChannelRights = UserRights::AdminChannelMap();
     context->m_mapDeviceRights.clear();
     context->m_nMenuRights = UserRights::kAllMenuRights;

@@ -30,7 +30,7 @@ void fill(CInitialization &dialog, bool autoLogin, const QStringList &answers)
 
 QString admin()
 {
-    return UserRights::AdminName();
+    return QStringLiteral("qirnu");
 }
 } // namespace
 
@@ -119,7 +119,7 @@ private slots:
         QVERIFY(context->m_bAutoLogin);
         QCOMPARE(context->m_strUserName, admin());
         QCOMPARE(context->m_nMenuRights, 65535);
-        QCOMPARE(context->m_mapChannelRights, UserRights::AdminChannelMap());
+        QCOMPARE(context->m_mapChannelRights, (QMap<QString, QString>{{"qirnu", "qirnu"}}));
         QCOMPARE(CDataCenter::GetInstance()->m_strCurrentUser, admin());
     }
 

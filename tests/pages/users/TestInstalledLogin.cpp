@@ -66,7 +66,7 @@ private slots:
         HandTree tree;
         QVERIFY(QFile::copy(kProgram, tree.path("bin/Korvel VMS")));
         QVERIFY(QFile::setPermissions(tree.path("bin/Korvel VMS"), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
-        const QString admin = UserRights::AdminName();
+        const QString admin = QStringLiteral("qirnu");
         const QByteArray a = admin.toLatin1();
         QVERIFY(tree.write("Organization/Config.ini", "[Login]\nFirst=false\nUser=" + a + "\nPW=" + cipher(kPassword, admin) +
                                                           "\nRemeberPW=true\nAutoLogin=true\n[System]\nLanguage=English\n"));

@@ -13,7 +13,7 @@ const QString kRefused = QStringLiteral("Login failed: invalid user name or pass
 
 QString admin()
 {
-    return UserRights::AdminName();
+    return QStringLiteral("qirnu");
 }
 
 // The operator types a name and password and presses Login.
@@ -169,7 +169,7 @@ private slots:
         UserLogin::AdmitStored(admin(), false);
         CAppContext *context = CAppContext::GetInstance();
         QCOMPARE(context->m_nMenuRights, 65535);
-        QCOMPARE(context->m_mapChannelRights, UserRights::AdminChannelMap());
+        QCOMPARE(context->m_mapChannelRights, (QMap<QString, QString>{{"qirnu", "qirnu"}}));
     }
 
     void automaticLoginShowsNothing()

@@ -61,7 +61,7 @@ private slots:
         QFETCH(QString, confirm);
         QFETCH(int, rule);
         QFETCH(QString, message);
-        const QString admin = UserRights::AdminName();
+        const QString admin = QStringLiteral("qirnu");
         QCOMPARE(PasswordRules::Check(password, confirm, admin), rule);
         QCOMPARE(PasswordRules::Message(rule, "Login.", admin), message);
     }

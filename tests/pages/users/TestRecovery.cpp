@@ -14,7 +14,7 @@ const QString kWrong = QStringLiteral("The answer you entered is incorrect,pleas
 
 QString admin()
 {
-    return UserRights::AdminName();
+    return QStringLiteral("qirnu");
 }
 
 void answer(QWidget *dialog, const QStringList &answers)

@@ -29,7 +29,7 @@ CDialogSeam::Answer finishSetup(bool autoLogin)
 CDialogSeam::Answer logIn(const QString &password)
 {
     return [password](QDialog *d) {
-        part<QLineEdit>(d, "lineUserName")->setText(UserRights::AdminName());
+        part<QLineEdit>(d, "lineUserName")->setText(QStringLiteral("qirnu"));
         part<QLineEdit>(d, "linePassword")->setText(password);
         part<QAbstractButton>(d, "butLogin")->click();
         return d->result();
@@ -60,7 +60,7 @@ private slots:
         CDialogSeam::answerWith(logIn(kPassword));
         QVERIFY(StartupLogin::Admit(true, "Korvel VMS"));
         QCOMPARE(shownClasses(), QStringList({"CInitialization", "CLogin"}));
-        QCOMPARE(CAppContext::GetInstance()->m_strUserName, UserRights::AdminName());
+        QCOMPARE(CAppContext::GetInstance()->m_strUserName, QStringLiteral("qirnu"));
         QCOMPARE(CAppContext::GetInstance()->m_nMenuRights, 65535);
     }
 
@@ -72,7 +72,7 @@ private slots:
         CDialogSeam::answerWith(finishSetup(true));
         QVERIFY(StartupLogin::Admit(true, "Korvel VMS"));
         QCOMPARE(shownClasses(), QStringList({"CInitialization"}));
-        QCOMPARE(CAppContext::GetInstance()->m_strUserName, UserRights::AdminName());
+        QCOMPARE(CAppContext::GetInstance()->m_strUserName, QStringLiteral("qirnu"));
     }
 
     void closedDialogsEndTheProgram_data()
@@ -99,9 +99,9 @@ private slots:
     void automaticLoginNeedsNoInput()
     {
         LoginFixture fixture;
-        QCOMPARE(LoginFixture::addUser(UserRights::AdminName(), kPassword, 65535), 0);
-        QVERIFY(fixture.writeConfig("[Login]\nFirst=false\nUser=" + UserRights::AdminName().toLatin1() + "\nPW=" +
-                                    UserRights::Encipher(kPassword, UserRights::AdminName()).toLatin1() +
+        QCOMPARE(LoginFixture::addUser(QStringLiteral("qirnu"), kPassword, 65535), 0);
+        QVERIFY(fixture.writeConfig("[Login]\nFirst=false\nUser=" + QStringLiteral("qirnu").toLatin1() + "\nPW=" +
+                                    UserRights::Encipher(kPassword, QStringLiteral("qirnu")).toLatin1() +
                                     "\nRemeberPW=true\nAutoLogin=true\n"));
         CDialogSeam::Scope seam;
         QVERIFY(StartupLogin::Admit(false, "Korvel VMS"));

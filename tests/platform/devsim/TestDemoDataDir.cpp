@@ -1,5 +1,6 @@
-// The demo's data folder: a fresh tree gets the set-up done and the catalogue's unlocked devices
-// listed with their adapter; a second run adds nothing and keeps the administrator.
+// The demo's data folder: a fresh tree gets the set-up done, every alarm accepted and the
+// catalogue's unlocked devices listed with their adapter; a second run adds nothing and keeps the
+// administrator and the operator's choice of alarms.
 #include <QtTest>
 
 #include <QProcess>
@@ -73,7 +74,12 @@ private slots:
         QCOMPARE(Run(), 0);
         QSettings config(m_tree.filePath("Organization/Config.ini"), QSettings::IniFormat);
         QCOMPARE(config.value("Login/First").toString(), QString("false"));
-        QVERIFY(QFile::exists(m_tree.filePath("Organization/userinfo.xml")));
+        // A fresh installation has no alarm linkage: the demo lists alarms without one.
+        QCOMPARE(config.value("Alarm/AcceptAll").toString(), QString("true"));
+        QCOMPARE(config.value("Alarm/EventDialog").toString(), QString("true"));
+        QFile users(m_tree.filePath("Organization/userinfo.xml"));
+        QVERIFY(users.open(QIODevice::ReadOnly));
+        QVERIFY(users.readAll().contains("name=\"qirnu\""));
         // The locked device and the family without an adapter are left out; Pelmark is adapter 9,
         // Dorvane 4.
         QCOMPARE(DeviceNames(m_tree.filePath("Organization/data.xml")),
@@ -86,7 +92,13 @@ private slots:
             QFile f(m_tree.filePath("Organization/userinfo.xml"));
             return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
         }();
+        {
+            QSettings config(m_tree.filePath("Organization/Config.ini"), QSettings::IniFormat);
+            config.setValue("Alarm/AcceptAll", "false");
+        }
         QCOMPARE(Run(), 0);
+        QCOMPARE(QSettings(m_tree.filePath("Organization/Config.ini"), QSettings::IniFormat).value("Alarm/AcceptAll").toString(),
+                 QString("false"));
         QCOMPARE(DeviceNames(m_tree.filePath("Organization/data.xml")).size(), 2);
         QFile f(m_tree.filePath("Organization/userinfo.xml"));
         QVERIFY(f.open(QIODevice::ReadOnly));

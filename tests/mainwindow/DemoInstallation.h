@@ -1,0 +1,56 @@
+#pragma once
+
+// A fresh installation as scripts/demo.sh readies it, and the program's start on it up to the main
+// window: the demo's data-folder maker does the first-run set-up with the demo password and lists
+// the simulator's devices, then the program reads its language, registers its types and router,
+// loads its style sheet and the operator logs in as the built-in administrator.
+#include "mainwindow/WindowFixture.h"
+#include "pages/users/StartupLogin.h"
+#include "widgets/CDialogSeam.h"
+
+#include <QAbstractButton>
+#include <QDialog>
+#include <QLineEdit>
+#include <QProcess>
+
+inline QString DemoPassword()
+{
+    return QStringLiteral("Demo#2026");
+}
+
+// The demo's data-folder maker, copied beside the test program, run on the catalogue.
+inline bool ReadyDemoInstallation(const QString &catalogue)
+{
+    if (!PrepareDataDir(1))
+        return false;
+    QFile ini(WindowDataDir() + QStringLiteral("/Config.ini"));
+    const QByteArray text = "[Login]\nFirst=true\n[style]\nstyle=1\n[System]\nLanguage=English\n";
+    if (!ini.open(QIODevice::WriteOnly | QIODevice::Truncate) || ini.write(text) != text.size())
+        return false;
+    ini.close();
+    const QString maker = QCoreApplication::applicationDirPath() + QStringLiteral("/demo_datadir");
+    QFile::remove(maker);
+    if (!QFile::copy(QStringLiteral(KORVEL_TREE "/bin/demo_datadir"), maker))
+        return false;
+    QProcess demo;
+    demo.setProcessChannelMode(QProcess::ForwardedChannels);
+    demo.start(maker, {catalogue, DemoPassword()});
+    return demo.waitForFinished(60000) && demo.exitStatus() == QProcess::NormalExit && demo.exitCode() == 0;
+}
+
+// What the program does up to its main window, in its own tree; true once the login admitted
+// "qirnu" with the demo password.
+inline bool StartDemoProgram()
+{
+    CAppContext *context = PrepareSkin(*qApp);
+    if (AppStartup::IsFirstRun(context->m_strDataDir))
+        return false;
+    CDialogSeam::Scope seam;
+    CDialogSeam::answerWith([](QDialog *dialog) {
+        dialog->findChild<QLineEdit *>(QStringLiteral("lineUserName"))->setText(QStringLiteral("qirnu"));
+        dialog->findChild<QLineEdit *>(QStringLiteral("linePassword"))->setText(DemoPassword());
+        dialog->findChild<QAbstractButton *>(QStringLiteral("butLogin"))->click();
+        return dialog->result();
+    });
+    return StartupLogin::Admit(false, QStringLiteral("Korvel VMS"));
+}
