@@ -4,6 +4,8 @@
 #include "model/XmlFileReader.h"
 #include "model/XmlFileWriter.h"
 
+#include <algorithm>
+#include <cstdint>
 #include <tinyxml.h>
 
 CUserList::CUserList() = default;
@@ -38,7 +40,9 @@ int CUserList::Parse(const TiXmlDocument &doc)
         const char *id = global->Attribute("ID");
         if (!id)
             return ID_MISSING;
-        m_nextId = QByteArray(id).toInt();
+        // A counter beyond int is a list that has given out every id, not one that starts again.
+        const qlonglong next = QByteArray(id).toLongLong();
+        m_nextId = next > INT32_MAX ? INT32_MAX : static_cast<int>(next);
     }
     for (const TiXmlElement *e = root->FirstChildElement("User"); e; e = e->NextSiblingElement("User")) {
         UserListEntry entry;
@@ -87,9 +91,13 @@ int CUserList::AddUser(UserListEntry entry)
 {
     if (NameExists(QString::fromUtf8(entry.UserName)))
         return REFUSED;
+    if (m_nextId < 1)
+        m_nextId = m_entries.empty() ? 1 : static_cast<int>(std::min<qlonglong>(INT32_MAX, std::max<qlonglong>(1, m_entries.rbegin()->first + 1LL)));
     // A file whose next id is not above its highest id must not make the new entry replace one.
-    while (m_entries.count(m_nextId))
+    while (m_nextId < INT32_MAX && m_entries.count(m_nextId))
         ++m_nextId;
+    if (m_nextId >= INT32_MAX)
+        return NO_ID_LEFT;
     entry.UserID = m_nextId;
     m_entries[m_nextId] = entry;
     m_walking = false;
