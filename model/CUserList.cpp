@@ -1,5 +1,6 @@
 #include "model/CUserList.h"
 
+#include "app/StoreDamageReport.h"
 #include "app/ToolFunctions.h"
 #include "model/XmlFileReader.h"
 #include "model/XmlFileWriter.h"
@@ -15,8 +16,18 @@ int CUserList::Load(const QString &path)
     if (path.isEmpty())
         return NO_PATH;
     TiXmlDocument doc;
-    if (XmlFileReader::Load(path, &doc) != XmlFileReader::LOADED)
+    switch (XmlFileReader::Load(path, &doc)) {
+    case XmlFileReader::LOADED:
+        break;
+    case XmlFileReader::DAMAGED:
+        XmlFileReader::KeepAside(path); // the next save of the list replaces the file
         return FILE_ERROR;
+    case XmlFileReader::NOT_A_FILE:
+        StoreDamageReport::Note(path, QString());
+        return FILE_ERROR;
+    default:
+        return FILE_ERROR;
+    }
     m_entries.clear();
     m_walking = false;
     return Parse(doc);
