@@ -90,6 +90,33 @@ private slots:
         }
     }
 
+    // Texts pieced together from the markup the walk must read as the parser does, each piece
+    // repeated far past the limit: whatever TinyXML builds stays within it. Fixed seed.
+    void mixedMarkupNeverNestsPastTheLimit()
+    {
+        const QList<QByteArray> pieces = {"<a>", "<a b='", "<a b=\"", "'>", "\">", "</a>", "/>", "<!--", "-->", "<![CDATA[", "]]>",
+                                          "&#x", "&#", "x1;", "1;", "&amp;", "\xf0", "\xe3", "\xc3", "<?xml ", "<?xml version='",
+                                          "<!", ">", " ", "=", "text", "<_", "<\xc3\xa9 c=d>", "\xef\xbb\xbf", "<b/>"};
+        quint32 seed = 12345;
+        auto next = [&seed] {
+            seed = seed * 1103515245u + 12345u;
+            return (seed >> 16) & 0x7fff;
+        };
+        int deepest = 0;
+        for (int round = 0; round < 400; ++round) {
+            QByteArray text;
+            while (text.size() < 20000) {
+                const QByteArray &piece = pieces.at(int(next() % pieces.size()));
+                text += piece.repeated(1 + int(next() % 400));
+            }
+            TiXmlDocument doc;
+            XmlFileReader::Parse(text, &doc);
+            QVERIFY2(depthOf(&doc) <= 256, qPrintable(QString("round %1").arg(round)));
+            deepest = std::max(deepest, depthOf(&doc));
+        }
+        QCOMPARE(deepest, 256); // the texts do reach the limit
+    }
+
     void deepButSoundFileIsCutAtTheLimit()
     {
         const QByteArray text = QByteArray("<a>").repeated(300) + QByteArray("</a>").repeated(300);
