@@ -3,11 +3,13 @@
 #include <QList>
 #include <QString>
 
-// The files of the data and program folders that could not be read at start (and those the first-run
-// set-up replaced): each with the copy that keeps what it held (empty when none could be made). The stores note what they find; the
-// program tells the operator once, after the start, and marks that done.
+// The files of the data and program folders that could not be read at start (and those the
+// first-run set-up replaced): each with the copy that keeps what it held (empty when none could be
+// made). The stores note what they find; the program tells the operator once, at the start, and
+// marks that done.
 //
-// Thread-safe: the stores note from whichever thread loads them.
+// Thread-safe: the stores note from whichever thread loads them. Its lock is taken last (the
+// device store asks Told() under its document lock) and never held while calling out.
 class StoreDamageReport
 {
 public:

@@ -29,7 +29,7 @@ private:
         QCOMPARE(store.Open(path().toUtf8().constData()), 0);
         int id = 0;
         QCOMPARE(store.ReadGlobalId(&id), 0);
-        QCOMPARE(store.Save(), 0); // the open marks the cloud-group removal as a change
+        QCOMPARE(store.Save(), 0);
     }
 
 private slots:
