@@ -1,7 +1,13 @@
 #include "app/AppStartup.h"
 
+#include "app/CInitLanguage.h"
+#include "app/StoreDamageReport.h"
+
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QSettings>
+#include <QTextCodec>
 #include <QTextStream>
 
 namespace AppStartup {
@@ -36,6 +42,60 @@ bool IsFirstRun(const QString &dataDir)
     QSettings config(dataDir + QStringLiteral("/Config.ini"), QSettings::IniFormat);
     config.setIniCodec("UTF-8");
     return config.value(QStringLiteral("Login/First")).toString() == QLatin1String("true");
+}
+
+namespace {
+bool readableText(const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return true; // unreadable is missing to the settings reader, not damaged
+    const QByteArray bytes = file.readAll();
+    if (bytes.contains('\0'))
+        return false;
+    QTextCodec::ConverterState state;
+    QTextCodec::codecForName("UTF-8")->toUnicode(bytes.constData(), bytes.size(), &state);
+    if (state.invalidChars > 0)
+        return false;
+    QSettings config(path, QSettings::IniFormat);
+    config.setIniCodec("UTF-8");
+    config.allKeys();
+    return config.status() != QSettings::FormatError;
+}
+} // namespace
+
+bool CheckConfig(const QString &dataDir)
+{
+    const QString path = dataDir + QStringLiteral("/Config.ini");
+    const QFileInfo info(path);
+    if (!info.exists())
+        return true;
+    const QString suffix = QStringLiteral(".damaged");
+    if (!info.isFile()) {
+        StoreDamageReport::Note(path, StoreDamageReport::MoveAside(path, suffix));
+        return false;
+    }
+    if (readableText(path))
+        return true;
+    StoreDamageReport::Note(path, StoreDamageReport::KeepCopy(path, suffix));
+    return false;
+}
+
+QString DamageReportText(const QList<StoreDamageReport::Entry> &entries)
+{
+    const CInitLanguage *language = CInitLanguage::GetInstance();
+    QStringList lines;
+    for (const StoreDamageReport::Entry &entry : entries) {
+        const QString file = QDir::toNativeSeparators(entry.file);
+        const QString copy = QDir::toNativeSeparators(entry.copy);
+        if (!entry.damaged)
+            lines << language->translate(QStringLiteral("Main.%1 was replaced by the set-up; the old file was kept as %2")).arg(file, copy);
+        else if (copy.isEmpty())
+            lines << language->translate(QStringLiteral("Main.%1 could not be read, and no copy of it could be kept")).arg(file);
+        else
+            lines << language->translate(QStringLiteral("Main.%1 could not be read; what it held was kept as %2")).arg(file, copy);
+    }
+    return lines.join(QLatin1Char('\n'));
 }
 
 } // namespace AppStartup

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "app/StoreDamageReport.h"
+
 #include <QString>
 
 // Steps of the program's start-up that do not need the dialogs.
@@ -18,5 +20,16 @@ QString LoadStyleSheet(const QString &qssDir, const QString &resourceDir);
 
 // Login/First of "Config.ini" in the data folder is exactly "true".
 bool IsFirstRun(const QString &dataDir);
+
+// Looks at "Config.ini" of the data folder before anything reads it. Something that is not a
+// regular file (a pipe would block every reader) is moved aside to "Config.ini.damaged" (-2 ...);
+// a file the settings reader cannot take whole (a format error, a NUL byte, text that is not
+// UTF-8) is copied there, since the next write of the settings drops what was not understood.
+// Either is noted for the start-up report. False when the file is damaged.
+bool CheckConfig(const QString &dataDir);
+
+// What the operator is told of the files noted in the start-up report, one line each; empty
+// when there is nothing to tell.
+QString DamageReportText(const QList<StoreDamageReport::Entry> &entries);
 
 } // namespace AppStartup

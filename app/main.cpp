@@ -3,12 +3,16 @@
 #include "app/CAppLogger.h"
 #include "app/CAppContext.h"
 #include "app/CInitLanguage.h"
+#include "app/StoreDamageReport.h"
 #include "engine/CLogicMdl.h"
 #include "mainwindow/FatherTabWidget.h"
 #include "pages/users/StartupLogin.h"
 #include "platform/os/OsCrashHandler.h"
+#include "widgets/InformationBox.h"
 
 #include <QApplication>
+#include <QDir>
+#include <QLabel>
 #include <QScreen>
 #include <QTextCodec>
 #include <QTimer>
@@ -24,6 +28,8 @@ int main(int argc, char *argv[])
     const QString programDir = QCoreApplication::applicationDirPath();
 
     OsCrashHandler::Install(programDir.toUtf8().constData());
+    // Before anything reads it: a pipe there would block the start, a damaged file is kept.
+    AppStartup::CheckConfig(QDir::cleanPath(programDir + QStringLiteral("/../Organization")));
 
     CInitLanguage *language = CInitLanguage::GetInstance();
     language->refreshLists(programDir);
@@ -49,18 +55,33 @@ int main(int argc, char *argv[])
     QTimer closeDialogs;
     if (exitAfterStart) {
         QObject::connect(&closeDialogs, &QTimer::timeout, [] {
-            if (QWidget *dialog = QApplication::activeModalWidget())
+            if (QWidget *dialog = QApplication::activeModalWidget()) {
+                // What the operator would have read, for the test to see.
+                if (const auto *text = dialog->findChild<QLabel *>(QStringLiteral("labtext")))
+                    qInfo("%s: %s", dialog->metaObject()->className(), qUtf8Printable(text->text()));
                 dialog->close();
+            }
         });
         closeDialogs.start(50);
     }
 
+    // Which files could not be read and where their copies are, each file once: the settings
+    // before the login, the stores once they are loaded. The stores write over a damaged file
+    // only after this.
+    auto tellKeptFiles = [] {
+        const QString kept = AppStartup::DamageReportText(StoreDamageReport::TakeUntold());
+        if (!kept.isEmpty())
+            InformationBox::Show(kept);
+    };
+    tellKeptFiles();
+
     // The first-run set-up or the login; closed, they end the program without the main window.
     if (!StartupLogin::Admit(firstRun, title))
         return 0;
-    closeDialogs.stop();
 
     FatherTabWidget window;
+    tellKeptFiles();
+    closeDialogs.stop();
     window.setWindowTitle(title);
     window.resize(1024, 768);
     const QRect available = QGuiApplication::primaryScreen()->availableGeometry();

@@ -8,7 +8,9 @@
 #include <cstring>
 #include <tinyxml.h>
 
+#include "app/StoreDamageReport.h"
 #include "app/ToolFunctions.h"
+#include "model/XmlFileReader.h"
 #include "platform/os/OsLibrary.h"
 
 namespace {
@@ -67,19 +69,18 @@ void CSdkInfoReader::Read()
     m_netSdks.clear();
     if (m_path.isEmpty())
         return;
-    // Read through QFile: TinyXML's own loader trusts the file size, which a folder does not have.
-    QFile file(m_path);
-    if (!QFileInfo(m_path).isFile() || !file.open(QIODevice::ReadOnly))
-        return;
-    const QByteArray content = file.readAll();
+    // The store reader's guard: no pipe is opened, and no nesting reaches the parser's stack limit.
     TiXmlDocument doc;
-    doc.Parse(content.constData(), nullptr, TIXML_ENCODING_UTF8);
-    if (doc.Error())
+    const XmlFileReader::Result result = XmlFileReader::Load(m_path, &doc);
+    if (result == XmlFileReader::MISSING && !QFileInfo::exists(m_path))
         return;
     const TiXmlElement *net = doc.FirstChildElement("NetSDK");
     const TiXmlElement *play = doc.FirstChildElement("PlaySDK");
-    if (!net || !play)
+    if (result != XmlFileReader::LOADED || !net || !play) {
+        // Without its list the program reaches no device: the operator is told at start.
+        StoreDamageReport::Note(m_path, QString());
         return;
+    }
     const QString sdkDir = QFileInfo(m_path).path();
     ReadNetSdks(net, sdkDir);
     ReadPlaySdks(play, sdkDir);

@@ -17,6 +17,8 @@ public:
 
     void SetPath(const QString &listFile) { m_path = listFile; }
     QString Path() const { return m_path; }
+    // Through the store reader's guard; a list that is there but damaged, or lacks a section, is
+    // noted for the start-up report and gives no entries.
     void Read();
     // Hands every kept adapter entry to the sink (again).
     void ReportEntries() const;

@@ -10,8 +10,9 @@
 #include "platform/os/OsLibrary.h"
 
 namespace {
-// Built during static initialisation, like the rest of the program's singletons.
-CSdkManager g_sdkManager(CSdkManager::CurrentProgramDir());
+// Built during static initialisation with no folder, so it reads nothing then: the list is read
+// by the first LoadAll, once the program knows its own folder.
+CSdkManager g_sdkManager{QString()};
 
 bool InDecodeTable(int fac)
 {
@@ -59,7 +60,7 @@ QString CSdkManager::CurrentProgramDir()
 {
     if (QCoreApplication::instance())
         return QDir(QCoreApplication::applicationDirPath()).absolutePath();
-    return QDir::current().absolutePath();
+    return QString();
 }
 
 CSdkManager::CSdkManager(const QString &programDir)
@@ -84,8 +85,8 @@ CSdkManager::~CSdkManager()
 void CSdkManager::ReadListFor(const QString &programDir)
 {
     m_programDir = programDir;
-    m_sdkDir = programDir + QLatin1String("/SDK");
-    m_reader.SetPath(m_sdkDir + QLatin1String("/SDKInfo.xml"));
+    m_sdkDir = programDir.isEmpty() ? QString() : programDir + QLatin1String("/SDK");
+    m_reader.SetPath(m_sdkDir.isEmpty() ? QString() : m_sdkDir + QLatin1String("/SDKInfo.xml"));
     m_reader.Read();
     for (int &fac : m_decodeFac)
         fac = -1;

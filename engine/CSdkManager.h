@@ -19,7 +19,8 @@ public:
     static CSdkManager *GetInstance();
     static void ReleaseInstance() {}
 
-    // Reads the list of `programDir`/SDK; tests build managers of their own with it.
+    // Reads the list of `programDir`/SDK (nothing for an empty folder); tests build managers of
+    // their own with it.
     explicit CSdkManager(const QString &programDir);
     ~CSdkManager();
 
@@ -38,7 +39,7 @@ public:
     const CSdkInfoReader &Reader() const { return m_reader; }
     QString SdkDir() const { return m_sdkDir; }
 
-    // The program's folder, or the current directory before the application object exists.
+    // The program's folder; empty before the application object exists (never the working directory).
     static QString CurrentProgramDir();
 
 private:

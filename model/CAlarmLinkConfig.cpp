@@ -208,7 +208,7 @@ int CAlarmLinkConfig::Load(const char *path)
         return NO_PATH;
     TiXmlDocument doc;
     const XmlDocumentFile::LoadResult loaded = XmlDocumentFile::Load(QString::fromUtf8(path), &doc);
-    if (loaded == XmlDocumentFile::NOT_LOADED)
+    if (loaded < 0)
         return FILE_ERROR;
     ClearDevices();
     const int result = Parse(&doc);

@@ -1,9 +1,12 @@
 #include "model/CUserList.h"
 
+#include "app/StoreDamageReport.h"
 #include "app/ToolFunctions.h"
 #include "model/XmlFileReader.h"
 #include "model/XmlFileWriter.h"
 
+#include <algorithm>
+#include <cstdint>
 #include <tinyxml.h>
 
 CUserList::CUserList() = default;
@@ -13,8 +16,18 @@ int CUserList::Load(const QString &path)
     if (path.isEmpty())
         return NO_PATH;
     TiXmlDocument doc;
-    if (XmlFileReader::Load(path, &doc) != XmlFileReader::LOADED)
+    switch (XmlFileReader::Load(path, &doc)) {
+    case XmlFileReader::LOADED:
+        break;
+    case XmlFileReader::DAMAGED:
+        XmlFileReader::KeepAside(path); // the next save of the list replaces the file
         return FILE_ERROR;
+    case XmlFileReader::NOT_A_FILE:
+        StoreDamageReport::Note(path, QString());
+        return FILE_ERROR;
+    default:
+        return FILE_ERROR;
+    }
     m_entries.clear();
     m_walking = false;
     return Parse(doc);
@@ -38,7 +51,9 @@ int CUserList::Parse(const TiXmlDocument &doc)
         const char *id = global->Attribute("ID");
         if (!id)
             return ID_MISSING;
-        m_nextId = QByteArray(id).toInt();
+        // A counter beyond int is a list that has given out every id, not one that starts again.
+        const qlonglong next = QByteArray(id).toLongLong();
+        m_nextId = next > INT32_MAX ? INT32_MAX : static_cast<int>(next);
     }
     for (const TiXmlElement *e = root->FirstChildElement("User"); e; e = e->NextSiblingElement("User")) {
         UserListEntry entry;
@@ -87,9 +102,13 @@ int CUserList::AddUser(UserListEntry entry)
 {
     if (NameExists(QString::fromUtf8(entry.UserName)))
         return REFUSED;
+    if (m_nextId < 1)
+        m_nextId = m_entries.empty() ? 1 : static_cast<int>(std::min<qlonglong>(INT32_MAX, std::max<qlonglong>(1, m_entries.rbegin()->first + 1LL)));
     // A file whose next id is not above its highest id must not make the new entry replace one.
-    while (m_entries.count(m_nextId))
+    while (m_nextId < INT32_MAX && m_entries.count(m_nextId))
         ++m_nextId;
+    if (m_nextId >= INT32_MAX)
+        return NO_ID_LEFT;
     entry.UserID = m_nextId;
     m_entries[m_nextId] = entry;
     m_walking = false;

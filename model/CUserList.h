@@ -16,6 +16,7 @@ public:
     enum Result {
         OK = 0,
         REFUSED = -1,
+        NO_ID_LEFT = -2, // the next id would pass INT_MAX
         NO_PATH = -101,
         FILE_ERROR = -102,
         NO_ROOT = -201,
@@ -32,7 +33,7 @@ public:
 
     // Ignoring letter case.
     bool NameExists(const QString &name) const;
-    // The new id, or REFUSED when the name exists.
+    // The new id, REFUSED when the name exists, NO_ID_LEFT when every id has been given out.
     int AddUser(UserListEntry entry);
     // The first entry (by id) whose name is exactly `name`.
     int DeleteUserByName(const QString &name);

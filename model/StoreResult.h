@@ -8,4 +8,5 @@ enum StoreResult {
     STORE_NOT_LOADED = -101,   // the file is missing or empty, or the data folder is unknown
     STORE_WRITE_FAILED = -102, // the file could not be written; the old one is still there
     STORE_DAMAGED = -103,      // the file is not well-formed XML; a copy was kept aside, nothing written
+    STORE_FULL = -104,         // every id up to INT_MAX has been given out; nothing written
 };

@@ -2,6 +2,7 @@
 
 #include "app/ToolFunctions.h"
 #include "app/CInitLanguage.h"
+#include "app/StoreDamageReport.h"
 #include "model/XmlDocumentFile.h"
 #include "model/XmlFileWriter.h"
 
@@ -121,14 +122,30 @@ int XMLDeviceInfo::Open(const char *path)
     m_elementCursor = nullptr;
     m_groupCursor = nullptr;
 
-    if (XmlDocumentFile::Load(QString::fromUtf8(path), m_doc) == XmlDocumentFile::NOT_LOADED)
+    QString keptAs;
+    const XmlDocumentFile::LoadResult loaded = XmlDocumentFile::Load(QString::fromUtf8(path), m_doc, &keptAs);
+    // What was read of a damaged file stays in memory, but the file is not written over before
+    // the operator has been told where its copy is.
+    const bool damaged = loaded == XmlDocumentFile::LOADED_DAMAGED || loaded == XmlDocumentFile::NOT_LOADED_DAMAGED;
+    m_heldUntilTold = damaged ? StoreDamageReport::Note(QString::fromUtf8(path), keptAs) : 0;
+    if (loaded < 0)
         return FILE_ERROR;
 
-    // The cloud accounts' groups are imported again after their login.
+    // The cloud accounts' groups are imported again after their login; a store without them is
+    // left as it is.
     const CInitLanguage *language = CInitLanguage::GetInstance();
-    for (const QString &name : {language->translate(QStringLiteral("vennel")), language->translate(QStringLiteral("OlvarCloud"))})
-        deleteOrgNodeLocked(findOrgIdByNameUnder(orgInfo(), name.toUtf8().constData()), true);
+    for (const QString &name : {language->translate(QStringLiteral("vennel")), language->translate(QStringLiteral("OlvarCloud"))}) {
+        GroupOrgRecord org;
+        const TiXmlElement *cloud = findOrgNodeByNameUnder(orgInfo(), name.toUtf8().constData());
+        if (cloud && ReadOrg(cloud, &org) == OK)
+            deleteOrgNodeLocked(org.nId, true);
+    }
     return OK;
+}
+
+bool XMLDeviceInfo::SavesHeld() const
+{
+    return m_heldUntilTold > StoreDamageReport::Told();
 }
 
 int XMLDeviceInfo::Save()
@@ -141,6 +158,8 @@ int XMLDeviceInfo::Save()
         auto lock = lockDocument();
         if (m_path.empty() || !m_doc)
             return NO_DOCUMENT;
+        if (SavesHeld())
+            return HELD;
         path = QString::fromStdString(m_path);
         text = XmlDocumentFile::Render(*m_doc);
         snapshot = m_changeCount;
@@ -425,9 +444,14 @@ bool XMLDeviceInfo::idInUseLocked(int id) const
 int XMLDeviceInfo::drawIdLocked(const std::function<bool(int)> &taken)
 {
     ensureDocument(false);
-    int id = m_nextId++;
-    while (idInUseLocked(id) || (taken && taken(id)))
-        id = m_nextId++;
+    if (m_nextId < 1)
+        m_nextId = highestIdLocked() + 1;
+    // The counter stops below INT_MAX: past it the next id would wrap to a negative one.
+    while (m_nextId < INT32_MAX && (idInUseLocked(m_nextId) || (taken && taken(m_nextId))))
+        ++m_nextId;
+    if (m_nextId >= INT32_MAX)
+        return NO_ID;
+    const int id = m_nextId++;
     setGlobalIdLocked(m_nextId);
     markChanged();
     return id;
@@ -516,21 +540,20 @@ TiXmlElement *XMLDeviceInfo::findOrgNode(int groupId) const
     return findOrgNodeUnder(orgInfo(), groupId);
 }
 
-int XMLDeviceInfo::findOrgIdByNameUnder(const TiXmlElement *parent, const char *name)
+TiXmlElement *XMLDeviceInfo::findOrgNodeByNameUnder(TiXmlElement *parent, const char *name)
 {
     if (!parent || !name)
-        return NOT_FOUND;
-    for (const TiXmlElement *e = parent->FirstChildElement("Org"); e; e = e->NextSiblingElement("Org")) {
+        return nullptr;
+    for (TiXmlElement *e = parent->FirstChildElement("Org"); e; e = e->NextSiblingElement("Org")) {
         GroupOrgRecord org;
         if (ReadOrg(e, &org) != OK)
             continue;
         if (textEquals(e, "OrgName", name))
-            return org.nId;
-        const int found = findOrgIdByNameUnder(e, name);
-        if (found != NOT_FOUND)
+            return e;
+        if (TiXmlElement *found = findOrgNodeByNameUnder(e, name))
             return found;
     }
-    return NOT_FOUND;
+    return nullptr;
 }
 
 bool XMLDeviceInfo::HasOrgNode(int groupId) const
@@ -542,7 +565,9 @@ bool XMLDeviceInfo::HasOrgNode(int groupId) const
 int XMLDeviceInfo::FindOrgIdByName(const char *name) const
 {
     auto lock = lockDocument();
-    return findOrgIdByNameUnder(orgInfo(), name);
+    GroupOrgRecord org;
+    const TiXmlElement *e = findOrgNodeByNameUnder(orgInfo(), name);
+    return e && ReadOrg(e, &org) == OK ? org.nId : NOT_FOUND;
 }
 
 TiXmlElement *XMLDeviceInfo::findDeviceNode(int deviceId) const
@@ -646,9 +671,10 @@ bool XMLDeviceInfo::AddOrgNode(GroupOrgRecord *org)
 {
     auto lock = lockDocument();
     ensureDocument(false);
-    if (org->nId == 0)
-        org->nId = drawIdLocked(nullptr);
-    else if (findOrgNode(org->nId))
+    if (org->nId == 0) {
+        if ((org->nId = drawIdLocked(nullptr)) == NO_ID)
+            return false; // no id left
+    } else if (findOrgNode(org->nId))
         return false; // a second element of that id would take the first one's place at the next start
     TiXmlElement *info = orgInfo();
     const bool newInfo = !info;
@@ -680,9 +706,10 @@ bool XMLDeviceInfo::AddDeviceNode(DEVICE_INFO *info)
 {
     auto lock = lockDocument();
     ensureDocument(true);
-    if (info->ID == 0)
-        info->ID = drawIdLocked(nullptr);
-    else if (findDeviceNode(info->ID))
+    if (info->ID == 0) {
+        if ((info->ID = drawIdLocked(nullptr)) == NO_ID)
+            return false; // no id left
+    } else if (findDeviceNode(info->ID))
         return false;
     auto *e = new TiXmlElement("Device");
     WriteDevice(e, info);
@@ -720,8 +747,9 @@ int XMLDeviceInfo::DeleteDeviceNode(int deviceId)
     return OK;
 }
 
-void XMLDeviceInfo::deleteGroupDeviceNodesLocked(int groupId)
+bool XMLDeviceInfo::deleteGroupDeviceNodesLocked(int groupId)
 {
+    bool removed = false;
     TiXmlElement *box = container(kDeviceInfo);
     TiXmlElement *e = box ? box->FirstChildElement("Device") : nullptr;
     while (e) {
@@ -730,9 +758,11 @@ void XMLDeviceInfo::deleteGroupDeviceNodesLocked(int groupId)
             if (m_elementCursor == e)
                 m_elementCursor = next;
             box->RemoveChild(e);
+            removed = true;
         }
         e = next;
     }
+    return removed;
 }
 
 void XMLDeviceInfo::DeleteGroupDeviceNodes(int groupId)
@@ -762,10 +792,12 @@ int XMLDeviceInfo::deleteOrgNodeLocked(int groupId, bool wholeNode)
             }
         }
     }
-    deleteGroupDeviceNodesLocked(groupId);
+    bool removed = e != nullptr;
+    removed = deleteGroupDeviceNodesLocked(groupId) || removed;
     for (const GroupOrgRecord &org : descendants)
-        deleteGroupDeviceNodesLocked(org.nId);
-    markChanged();
+        removed = deleteGroupDeviceNodesLocked(org.nId) || removed;
+    if (removed)
+        markChanged();
     return OK;
 }
 

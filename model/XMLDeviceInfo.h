@@ -22,7 +22,9 @@ class TiXmlElement;
 class XMLDeviceInfo : public QThread
 {
 public:
-    enum Result { OK = 0, NOT_FOUND = -1, NO_DOCUMENT = -101, FILE_ERROR = -102, ATTRIBUTE_MISSING = -401 };
+    enum Result { OK = 0, NOT_FOUND = -1, NO_DOCUMENT = -101, FILE_ERROR = -102, HELD = -103, ATTRIBUTE_MISSING = -401 };
+    // What DrawId answers when every id up to INT_MAX - 1 has been given out.
+    enum { NO_ID = 0 };
     enum { SAVE_CYCLES = 30 };
 
     XMLDeviceInfo();
@@ -38,8 +40,11 @@ public:
     typedef void (*LockProbe)(void *context);
     static void SetDocumentLockProbe(LockProbe probe, void *context);
 
+    // A damaged file is kept aside and noted for the start-up report; what could be read is used,
+    // but Save answers HELD until the operator has been told (StoreDamageReport::Told).
     int Open(const char *path);
     int Save();
+    bool SavesHeld() const;
     int SaveCycle();
     int Stop();
     void RequestSave();
@@ -69,6 +74,7 @@ public:
     void SetGlobalId(int id);
     int NextFreeId() const;
     // The next free id that neither the document nor taken(id) uses; the counter moves past it.
+    // NO_ID when the counter has reached INT_MAX: the addition is to be refused.
     int DrawId(const std::function<bool(int)> &taken);
 
     bool HasOrgNode(int groupId) const;
@@ -104,7 +110,7 @@ private:
     TiXmlElement *orgInfo() const;
     TiXmlElement *findOrgNode(int groupId) const;
     static TiXmlElement *findOrgNodeUnder(TiXmlElement *parent, int groupId);
-    static int findOrgIdByNameUnder(const TiXmlElement *parent, const char *name);
+    static TiXmlElement *findOrgNodeByNameUnder(TiXmlElement *parent, const char *name);
     TiXmlElement *findDeviceNode(int deviceId) const;
     TiXmlElement *findVideoChannelNode(int deviceId, int groupId, int channel) const;
     TiXmlElement *container(const char *name) const;
@@ -112,7 +118,7 @@ private:
     void ensureDocument(bool withGlobalId);
     void setGlobalIdLocked(int id);
     void collectChildOrgsLocked(TiXmlElement *parent, QList<GroupOrgRecord> *out, bool all) const;
-    void deleteGroupDeviceNodesLocked(int groupId);
+    bool deleteGroupDeviceNodesLocked(int groupId);
     int deleteOrgNodeLocked(int groupId, bool wholeNode);
     int firstOfLocked(const char *containerName, const char *elementName);
     void markChanged();
@@ -128,6 +134,7 @@ private:
     bool m_saveNow = false;
     uint64_t m_changeCount = 0; // lets a save clear the flags only when nothing changed meanwhile
     int m_cycles = 0;
+    int m_heldUntilTold = 0; // the start-up report's entry for a damaged file, 0 when sound
     mutable std::mutex m_docMutex;
     std::mutex m_saveMutex;    // keeps saves in order
     std::mutex m_wakeMutex;

@@ -89,6 +89,8 @@ int XMLRoleInfo::AddRole(RoleInfoRecord record)
     const int loaded = file.LoadForAppend();
     if (loaded != STORE_OK)
         return loaded;
+    if (file.IdsExhausted())
+        return STORE_FULL;
     QString id;
     if (TiXmlElement *role = file.AppendRecord(&id)) {
         XmlRecordFile::SetAttribute(role, "name", record.name);

@@ -122,6 +122,8 @@ int XMLUserInfo::AddUser(UserInfoRecord record)
     const int loaded = file.LoadForAppend();
     if (loaded != STORE_OK)
         return loaded;
+    if (file.IdsExhausted())
+        return STORE_FULL;
     QString id;
     if (TiXmlElement *user = file.AppendRecord(&id)) {
         XmlRecordFile::SetAttribute(user, "name", record.name);

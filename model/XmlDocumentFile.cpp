@@ -1,5 +1,6 @@
 #include "model/XmlDocumentFile.h"
 
+#include "app/StoreDamageReport.h"
 #include "model/XmlFileReader.h"
 #include "model/XmlFileWriter.h"
 
@@ -8,29 +9,29 @@
 #include <cstdlib>
 #include <tinyxml.h>
 
-XmlDocumentFile::LoadResult XmlDocumentFile::Load(const QString &path, TiXmlDocument *doc)
+XmlDocumentFile::LoadResult XmlDocumentFile::Load(const QString &path, TiXmlDocument *doc, QString *keptAs)
 {
-    doc->Clear();
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return NOT_LOADED;
-    QByteArray data = file.readAll();
-    file.close();
-    if (data.isEmpty())
-        return NOT_LOADED;
-    data.truncate(XmlFileReader::CutAtNestingLimit(data));
-    doc->Parse(data.constData(), nullptr, TIXML_ENCODING_UTF8);
-    if (!doc->Error())
+    switch (XmlFileReader::Load(path, doc)) {
+    case XmlFileReader::LOADED:
         return LOADED;
-    const QString copy = path + QStringLiteral(".damaged");
-    QFile::remove(copy);
-    QFile::copy(path, copy);
-    doc->ClearError();
-    if (!doc->RootElement()) {
-        doc->Clear();
+    case XmlFileReader::DAMAGED: {
+        // Every damage keeps its own copy: a later one never replaces what an earlier one held.
+        const QString copy = XmlFileReader::KeepAside(path);
+        if (keptAs)
+            *keptAs = copy;
+        doc->ClearError();
+        if (!doc->RootElement()) {
+            doc->Clear();
+            return NOT_LOADED_DAMAGED;
+        }
+        return LOADED_DAMAGED;
+    }
+    case XmlFileReader::NOT_A_FILE:
+        StoreDamageReport::Note(path, QString());
+        return NOT_A_FILE;
+    default:
         return NOT_LOADED;
     }
-    return LOADED_DAMAGED;
 }
 
 QByteArray XmlDocumentFile::Render(const TiXmlDocument &doc)

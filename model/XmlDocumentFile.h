@@ -10,13 +10,15 @@ class TiXmlElement;
 class XmlDocumentFile
 {
 public:
-    enum LoadResult { LOADED = 0, LOADED_DAMAGED = 1, NOT_LOADED = -1 };
+    enum LoadResult { LOADED = 0, LOADED_DAMAGED = 1, NOT_LOADED = -1, NOT_LOADED_DAMAGED = -2, NOT_A_FILE = -3 };
 
     // Reads and parses the file into doc (cleared first). A damaged file keeps what was read
-    // before the damage when that includes the root element, and leaves a copy "<path>.damaged"
-    // beside it, since the next save replaces the file. A missing or empty file, or a damaged one
-    // without a root element, gives NOT_LOADED with doc empty.
-    static LoadResult Load(const QString &path, TiXmlDocument *doc);
+    // before the damage when that includes the root element (LOADED_DAMAGED), and leaves a numbered
+    // copy beside it ("<path>.damaged", "-2" ...; `keptAs` receives it), since the next save
+    // replaces the file. A missing or empty file gives NOT_LOADED with doc empty; a damaged one
+    // without a root element NOT_LOADED_DAMAGED; a pipe or folder in its place, never opened,
+    // NOT_A_FILE (noted for the start-up report: it holds nothing a save could lose).
+    static LoadResult Load(const QString &path, TiXmlDocument *doc, QString *keptAs = nullptr);
     // The document as text, indented with tabs.
     static QByteArray Render(const TiXmlDocument &doc);
     // A number attribute as the stores read it: the leading decimal integer (0 without digits),

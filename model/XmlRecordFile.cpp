@@ -1,10 +1,12 @@
 #include "model/XmlRecordFile.h"
 
 #include "app/CAppContext.h"
+#include "app/StoreDamageReport.h"
 #include "model/StoreResult.h"
 #include "model/XmlFileReader.h"
 #include "model/XmlFileWriter.h"
 
+#include <cstdint>
 #include <cstring>
 
 namespace {
@@ -46,6 +48,10 @@ int XmlRecordFile::Load()
     case XmlFileReader::DAMAGED:
         m_doc.Clear();
         m_keptAs = XmlFileReader::KeepAside(m_path);
+        return STORE_DAMAGED;
+    case XmlFileReader::NOT_A_FILE:
+        m_keptAs.clear();
+        StoreDamageReport::Note(m_path, QString());
         return STORE_DAMAGED;
     default:
         return STORE_NOT_LOADED;
@@ -142,6 +148,14 @@ int XmlRecordFile::ReadMaxId() const
     return maxId ? Attribute(maxId, "value").toInt() : 0;
 }
 
+bool XmlRecordFile::IdsExhausted() const
+{
+    const TiXmlElement *maxId = FindNode(Root(), kMaxId, "", "");
+    bool number = false;
+    const qlonglong value = maxId ? Attribute(maxId, "value").toLongLong(&number) : 0;
+    return number && value >= INT32_MAX;
+}
+
 std::map<int, TiXmlElement *> XmlRecordFile::ScanById() const
 {
     // Equal to trying every id from 1 to MaxID with the finder, without walking a huge MaxID.
@@ -172,13 +186,15 @@ TiXmlElement *XmlRecordFile::AppendRecord(QString *id)
     TiXmlElement *container = root ? root->FirstChildElement(m_containerName) : nullptr;
     if (!container)
         return nullptr;
+    TiXmlElement *maxId = FindNode(root, kMaxId, "", "");
+    const bool counted = maxId && maxId->Attribute("value");
+    if (counted && IdsExhausted())
+        return nullptr;
     auto *record = static_cast<TiXmlElement *>(container->LinkEndChild(new TiXmlElement(m_recordName)));
     *id = QStringLiteral("0");
-    if (TiXmlElement *maxId = FindNode(root, kMaxId, "", "")) {
-        if (maxId->Attribute("value")) {
-            *id = QString::number(Attribute(maxId, "value").toInt() + 1);
-            SetAttribute(maxId, "value", *id);
-        }
+    if (counted) {
+        *id = QString::number(Attribute(maxId, "value").toInt() + 1);
+        SetAttribute(maxId, "value", *id);
     }
     SetAttribute(record, "id", *id);
     return record;

@@ -48,8 +48,10 @@ public:
     // The records that a walk over the ids 1 .. MaxID finds, by id: a record whose id is not
     // plain decimal in that range is not visited.
     std::map<int, TiXmlElement *> ScanById() const;
+    // MaxID has reached INT_MAX (or is a number beyond it): no id is left to give out.
+    bool IdsExhausted() const;
     // Appends a record with the next id (raising MaxID) and its first attribute `id`; null when
-    // the root has no container. `id` receives the new id text ("0" without a MaxID).
+    // the root has no container or IdsExhausted. `id` receives the new id text ("0" without a MaxID).
     TiXmlElement *AppendRecord(QString *id);
     void Remove(TiXmlElement *record);
 

@@ -2,6 +2,7 @@
 
 #include "app/CAppContext.h"
 #include "app/CInitLanguage.h"
+#include "app/StoreDamageReport.h"
 #include "model/RoleInfoRecord.h"
 #include "model/StoreResult.h"
 #include "model/UserInfoRecord.h"
@@ -13,6 +14,7 @@
 #include "pages/users/UserLogin.h"
 
 #include <QDir>
+#include <QFileInfo>
 #include <QSettings>
 
 namespace {
@@ -113,6 +115,21 @@ QStringList FirstRunSetup::Apply(const Input &input, const QString &programDir)
     const QString right = UserRights::StoredMenuMask(UserRights::kAllMenuRights, admin);
     const QString password = UserRights::Encipher(input.password, admin);
 
+    // A set-up run again over a folder in use (Login/First set back to "true") starts the stores
+    // afresh: what they held is kept beside them first, and refused if it cannot be.
+    const QString dataDir = CAppContext::GetInstance()->m_strDataDir;
+    const QString dataFile = dataDir.isEmpty() ? QString() : dataDir + QStringLiteral("/data.xml");
+    for (const QString &file : {XMLRoleInfo::FilePath(), XMLUserInfo::FilePath(), dataFile}) {
+        if (file.isEmpty() || QFileInfo(file).size() == 0)
+            continue;
+        const QString copy = StoreDamageReport::KeepCopy(file, QStringLiteral(".before-setup"));
+        StoreDamageReport::Note(file, copy, false);
+        if (copy.isEmpty())
+            failed << QFileInfo(file).fileName();
+    }
+    if (!failed.isEmpty())
+        return failed;
+
     const RoleInfoRecord role{admin, right, admin + QStringLiteral(" role"), {}};
     if (XMLRoleInfo::CreateDefaultFile() != STORE_OK || XMLRoleInfo::AddRole(role) != STORE_OK)
         failed << QStringLiteral("roleinfo.xml");
@@ -124,7 +141,6 @@ QStringList FirstRunSetup::Apply(const Input &input, const QString &programDir)
 
     // The view store gets its fresh file and first view group here once it exists.
 
-    const QString dataDir = CAppContext::GetInstance()->m_strDataDir;
     if (dataDir.isEmpty() || XMLDeviceInfo::CreateDefaultFile(dataDir) != XMLDeviceInfo::OK)
         failed << QStringLiteral("data.xml");
     if (!failed.isEmpty())

@@ -12,11 +12,15 @@
 int UserLogin::Check(const QString &name, const QString &password, QString *keptAs)
 {
     QString copy;
-    if (XMLUserInfo::Check(&copy) == STORE_DAMAGED) {
+    const int users = XMLUserInfo::Check(&copy);
+    if (users == STORE_DAMAGED && !copy.isEmpty()) {
         if (keptAs)
             *keptAs = copy;
         return USERS_DAMAGED;
     }
+    // No user can be admitted, and "wrong password" would send the operator looking in the wrong place.
+    if (users == STORE_DAMAGED || users == STORE_NOT_LOADED)
+        return USERS_MISSING;
     if (!UserRights::FitsReadable(password, name))
         return TOO_LONG;
     if (!XMLUserInfo::UserExists(name))
@@ -37,6 +41,8 @@ QString UserLogin::Message(int result, const QString &keptAs)
     case USERS_DAMAGED:
         return language->translate(QStringLiteral("Login.The user file cannot be read. It was kept as %1."))
             .arg(QDir::toNativeSeparators(keptAs));
+    case USERS_MISSING:
+        return language->translate(QStringLiteral("Login.The user file is missing or damaged!"));
     case REFUSED:
         return language->translate(QStringLiteral("Login.Login failed-invalid user name or password!"));
     default:

@@ -13,6 +13,7 @@ public:
         REFUSED = 1,       // unknown user, wrong password, or a stored one that cannot be read
         TOO_LONG = 2,      // name and password together could never have been stored readable
         USERS_DAMAGED = 3, // "userinfo.xml" is not well-formed (a copy was kept aside)
+        USERS_MISSING = 4, // "userinfo.xml" is missing or empty, or no copy of a damaged one could be kept
     };
 
     // `keptAs` receives the copy of a damaged user store.

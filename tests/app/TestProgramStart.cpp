@@ -4,6 +4,9 @@
 #include "AppTree.h"
 #include "app/AppMetaTypes.h"
 #include "app/AppStartup.h"
+#include "app/StoreDamageReport.h"
+
+#include <sys/stat.h>
 
 namespace {
 const QString kProgram = QStringLiteral(KORVEL_TREE "/bin/Korvel VMS");
@@ -116,6 +119,52 @@ private slots:
         QVERIFY(tree.write("Organization/Config.ini", ini));
         QCOMPARE(AppStartup::IsFirstRun(tree.path("Organization")), first);
         QVERIFY(!AppStartup::IsFirstRun(tree.path("nowhere")));
+    }
+
+    // "Config.ini" is looked at before anything reads it: what the settings reader would drop is
+    // copied aside, a pipe (which would block the start) is moved aside, and either is noted.
+    void configIsCheckedBeforeItIsRead_data()
+    {
+        QTest::addColumn<QByteArray>("ini");
+        QTest::addColumn<bool>("sound");
+        QTest::newRow("sound") << QByteArray("[Login]\nFirst=false\nUser=\xc3\xa9\n") << true;
+        QTest::newRow("cut in a value") << QByteArray("[Login]\nFirst=false\nUser=ad") << true;
+        QTest::newRow("section never closed") << QByteArray("[Login\nFirst=false\n") << false;
+        QTest::newRow("NUL bytes") << QByteArray("[Login]\nFirst=false\n\0\0", 22) << false;
+        QTest::newRow("not UTF-8") << QByteArray("[Login]\nUser=\xff\xfe\n") << false;
+    }
+    void configIsCheckedBeforeItIsRead()
+    {
+        QFETCH(QByteArray, ini);
+        QFETCH(bool, sound);
+        StoreDamageReport::Clear();
+        AppTree tree;
+        QVERIFY(tree.write("Organization/Config.ini", ini));
+        QCOMPARE(AppStartup::CheckConfig(tree.path("Organization")), sound);
+        const QString copy = tree.path("Organization/Config.ini.damaged");
+        QCOMPARE(QFile::exists(copy), !sound);
+        QCOMPARE(StoreDamageReport::Entries().size(), sound ? 0 : 1);
+        if (!sound) {
+            QFile kept(copy);
+            QVERIFY(kept.open(QIODevice::ReadOnly));
+            QCOMPARE(kept.readAll(), ini);
+            QCOMPARE(StoreDamageReport::Entries().first().copy, copy);
+            QVERIFY(AppStartup::DamageReportText(StoreDamageReport::TakeUntold()).contains(copy));
+            QVERIFY(AppStartup::DamageReportText(StoreDamageReport::TakeUntold()).isEmpty()); // told once
+        }
+    }
+
+    void configPipeIsMovedAside()
+    {
+        StoreDamageReport::Clear();
+        AppTree tree;
+        tree.mkdir("Organization");
+        QCOMPARE(::mkfifo(QFile::encodeName(tree.path("Organization/Config.ini")).constData(), 0600), 0);
+        QVERIFY(!AppStartup::CheckConfig(tree.path("Organization")));
+        QVERIFY(!QFileInfo::exists(tree.path("Organization/Config.ini")));
+        QCOMPARE(StoreDamageReport::Entries().size(), 1);
+        QCOMPARE(StoreDamageReport::Entries().first().copy, tree.path("Organization/Config.ini.damaged"));
+        QVERIFY(!AppStartup::IsFirstRun(tree.path("Organization"))); // reads without blocking
     }
 
     void metaTypesTravelQueued()

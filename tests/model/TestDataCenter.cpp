@@ -1,4 +1,5 @@
 #include "ModelFixture.h"
+#include "app/StoreDamageReport.h"
 #include "model/CDataCenter.h"
 
 #include <QThread>
@@ -582,7 +583,12 @@ private slots:
             QVERIFY(strnlen(d->UserName, sizeof(d->UserName)) < sizeof(d->UserName));
             d->Release();
         }
-        // A change after a broken load still writes a sound file.
+        // Nothing is written over the file before the operator has been told of it; after that a
+        // change writes a sound file.
+        QFile file(path());
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QCOMPARE(file.readAll(), text);
+        StoreDamageReport::TakeUntold();
         DEVICE_INFO d = makeDevice("10.9.9.9", 80, groups.isEmpty() ? 0 : groups.first());
         if (!groups.isEmpty())
             QVERIFY(m_dc->AddDevice(&d, 1) > 0);

@@ -2,6 +2,7 @@
 #include "model/XMLDeviceInfo.h"
 
 #include <QDir>
+#include <cstring>
 #include <QtTest>
 
 class TestDeviceStore : public QObject
@@ -11,6 +12,11 @@ class TestDeviceStore : public QObject
 private:
     QTemporaryDir m_dir;
     QString path() const { return m_dir.path() + "/data.xml"; }
+    bool writeText(const QByteArray &text) const
+    {
+        QFile f(path());
+        return f.open(QIODevice::WriteOnly | QIODevice::Truncate) && f.write(text) == text.size();
+    }
     QByteArray fileText() const
     {
         QFile f(path());
@@ -23,7 +29,7 @@ private:
         QCOMPARE(store.Open(path().toUtf8().constData()), 0);
         int id = 0;
         QCOMPARE(store.ReadGlobalId(&id), 0);
-        QCOMPARE(store.Save(), 0); // the open marks the cloud-group removal as a change
+        QCOMPARE(store.Save(), 0);
     }
 
 private slots:
@@ -161,6 +167,57 @@ private slots:
         QVERIFY(store.isFinished());
         QVERIFY(fileText().contains("pending"));
         XMLDeviceInfo::SetCycleIntervalMs(1000);
+    }
+
+    // Past the highest id the counter can give, an addition is refused instead of wrapping.
+    void additionRefusedAtTheTopOfTheIds()
+    {
+        QVERIFY(writeText("<?xml version=\"1.0\" ?><GlobalID ID=\"2147483646\" /><OrgInfo><Org ID=\"0\" OrgName=\"r\" OrgID=\"0\" />"
+                          "</OrgInfo><DeviceInfo />"));
+        XMLDeviceInfo store;
+        QCOMPARE(store.Open(path().toUtf8().constData()), 0);
+        QCOMPARE(store.ReadGlobalId(nullptr), 0);
+        DEVICE_INFO last = makeDevice("10.0.0.1", 80);
+        QVERIFY(store.AddDeviceNode(&last));
+        QCOMPARE(last.ID, 2147483646);
+        DEVICE_INFO refused = makeDevice("10.0.0.2", 80);
+        QVERIFY(!store.AddDeviceNode(&refused));
+        GroupOrgRecord group;
+        std::strcpy(group.szName, "hall");
+        QVERIFY(!store.AddOrgNode(&group));
+        QCOMPARE(store.DrawId(nullptr), int(XMLDeviceInfo::NO_ID));
+        QCOMPARE(store.Save(), 0);
+        StoredFile file(path());
+        QCOMPARE(file.deviceIds(), QStringList{"2147483646"});
+        QCOMPARE(file.globalId(), QString("2147483647"));
+    }
+
+    // The cloud groups are imported again after their login: removed at load when present, with
+    // their devices; when absent nothing is removed, a device of group -1 included.
+    void cloudGroupsAreRemovedOnlyWhenPresent_data()
+    {
+        QTest::addColumn<QByteArray>("groups");
+        QTest::addColumn<QStringList>("devices");
+        QTest::addColumn<bool>("changed");
+        QTest::newRow("absent") << QByteArray() << QStringList({"7", "8"}) << false;
+        QTest::newRow("present") << QByteArray("<Org ID=\"5\" OrgName=\"vennel\" OrgID=\"0\" />") << QStringList({"8"}) << true;
+    }
+    void cloudGroupsAreRemovedOnlyWhenPresent()
+    {
+        QFETCH(QByteArray, groups);
+        QFETCH(QStringList, devices);
+        QFETCH(bool, changed);
+        auto device = [](const char *id, const char *org) {
+            return QByteArray("<Device ID=\"") + id + "\" OrgID=\"" + org + "\" bIp=\"0\" Port=\"1\" TotalChannel=\"1\" "
+                   "DigitChannel=\"0\" AlarmChannel=\"0\" DevFac=\"0\" DevType=\"0\" />";
+        };
+        QVERIFY(writeText("<GlobalID ID=\"9\" /><OrgInfo><Org ID=\"0\" OrgName=\"r\" OrgID=\"0\">" + groups + "</Org></OrgInfo><DeviceInfo>"
+                          + device("7", changed ? "5" : "4294967295") + device("8", "0") + "</DeviceInfo>"));
+        XMLDeviceInfo store;
+        QCOMPARE(store.Open(path().toUtf8().constData()), 0);
+        QCOMPARE(store.IsChanged(), changed);
+        QCOMPARE(store.Save(), 0);
+        QCOMPARE(StoredFile(path()).deviceIds(), devices);
     }
 
     void failedSaveKeepsChangesMarked()

@@ -87,6 +87,28 @@ private slots:
         QCOMPARE(QByteArray(e.UserName), QByteArray("a"));
     }
 
+    // At the top of the id range the addition is refused: the next id would wrap to a negative one.
+    void noIdPastTheTop_data()
+    {
+        QTest::addColumn<QByteArray>("globalId");
+        QTest::addColumn<int>("added");
+        QTest::newRow("one below the top") << QByteArray("2147483646") << 2147483646;
+        QTest::newRow("at the top") << QByteArray("2147483647") << int(CUserList::NO_ID_LEFT);
+        QTest::newRow("past the top") << QByteArray("4294967295") << int(CUserList::NO_ID_LEFT);
+        QTest::newRow("negative") << QByteArray("-5") << 3;
+    }
+    void noIdPastTheTop()
+    {
+        QFETCH(QByteArray, globalId);
+        QFETCH(int, added);
+        UserDataDir data;
+        QVERIFY(data.write("userlist.xml", "<Userinfo><GlobalID ID=\"" + globalId + "\"/><User UserID=\"2\" UserName=\"a\"/></Userinfo>"));
+        CUserList list;
+        QCOMPARE(list.Load(data.path("userlist.xml")), 0);
+        QCOMPARE(list.AddUser(entry("b")), added);
+        QCOMPARE(list.Count(), added > 0 ? 2 : 1);
+    }
+
     void longNameIsCut()
     {
         UserDataDir data;

@@ -239,6 +239,35 @@ private slots:
         QCOMPARE(XMLRoleInfo::GetRoleDesc("one"), QString("one role"));
     }
 
+    // A MaxID at the top of the int range gives out no further id: the file stays as it was.
+    void additionRefusedAtTheTopOfTheIds_data()
+    {
+        QTest::addColumn<QByteArray>("maxId");
+        QTest::addColumn<int>("result");
+        QTest::newRow("one below the top") << QByteArray("2147483646") << int(STORE_OK);
+        QTest::newRow("at the top") << QByteArray("2147483647") << int(STORE_FULL);
+        QTest::newRow("past the top") << QByteArray("99999999999") << int(STORE_FULL);
+    }
+    void additionRefusedAtTheTopOfTheIds()
+    {
+        QFETCH(QByteArray, maxId);
+        QFETCH(int, result);
+        UserDataDir data;
+        const QByteArray users = "<UserInfo><MaxID value=\"" + maxId + "\" /><Users /></UserInfo>";
+        const QByteArray roles = "<RoleInfo><MaxID value=\"" + maxId + "\" /><Roles /></RoleInfo>";
+        QVERIFY(data.write("userinfo.xml", users));
+        QVERIFY(data.write("roleinfo.xml", roles));
+        QCOMPARE(XMLUserInfo::AddUser(user("ann", 1)), result);
+        QCOMPARE(XMLRoleInfo::AddRole(role("one", 1)), result);
+        if (result == STORE_OK) {
+            QCOMPARE(XMLUserInfo::GetUserId("ann"), QString("2147483647"));
+            QCOMPARE(XMLRoleInfo::GetRoleId("one"), QString("2147483647"));
+        } else {
+            QCOMPARE(data.read("userinfo.xml"), users);
+            QCOMPARE(data.read("roleinfo.xml"), roles);
+        }
+    }
+
     void roleListOrdersKeysAsText()
     {
         UserDataDir data;

@@ -1,6 +1,8 @@
 #include <QtTest>
 
 #include "LoginFixture.h"
+#include "app/AppStartup.h"
+#include "app/StoreDamageReport.h"
 #include "pages/users/StartupLogin.h"
 #include "widgets/CDialogSeam.h"
 #include "widgets/WidgetSkin.h"
@@ -73,6 +75,28 @@ private slots:
         QVERIFY(StartupLogin::Admit(true, "Korvel VMS"));
         QCOMPARE(shownClasses(), QStringList({"CInitialization"}));
         QCOMPARE(CAppContext::GetInstance()->m_strUserName, QStringLiteral("qirnu"));
+    }
+
+    // "Login/First" set back to "true" over a folder in use: the set-up starts the stores afresh,
+    // but the devices and users they held are kept beside them first and reported.
+    void firstRunOverAFolderInUseKeepsTheOldStores()
+    {
+        LoginFixture fixture;
+        StoreDamageReport::Clear();
+        QCOMPARE(LoginFixture::addUser("guard", "Guard#123", 65535), 0);
+        const QByteArray devices = "<GlobalID ID=\"8\" /><DeviceInfo><Device ID=\"7\" /></DeviceInfo>";
+        QVERIFY(fixture.data.write("data.xml", devices));
+        const QByteArray users = fixture.data.read("userinfo.xml");
+        QVERIFY(fixture.writeConfig("[Login]\nFirst=true\n"));
+        CDialogSeam::Scope seam;
+        CDialogSeam::answerWith(finishSetup(true));
+        QVERIFY(StartupLogin::Admit(true, "Korvel VMS"));
+        QCOMPARE(fixture.data.read("data.xml.before-setup"), devices);
+        QCOMPARE(fixture.data.read("userinfo.xml.before-setup"), users);
+        QVERIFY(!fixture.data.read("userinfo.xml").contains("guard")); // the fresh store
+        const QString told = AppStartup::DamageReportText(StoreDamageReport::TakeUntold());
+        QVERIFY2(told.contains(fixture.data.path("data.xml.before-setup")), qPrintable(told));
+        QVERIFY2(told.contains(fixture.data.path("userinfo.xml.before-setup")), qPrintable(told));
     }
 
     void closedDialogsEndTheProgram_data()

@@ -1,0 +1,146 @@
+#include <QtTest>
+
+#include "model/XmlFileReader.h"
+
+#include <sys/stat.h>
+#include <tinyxml.h>
+
+// The reader every XML file of the program goes through: what counts as damaged, and that no
+// text, however hostile, reaches TinyXML's recursive parser nested deeper than the limit.
+class TestXmlFileReader : public QObject
+{
+    Q_OBJECT
+
+    static int depthOf(const TiXmlNode *node)
+    {
+        int deepest = 0;
+        for (const TiXmlElement *e = node->FirstChildElement(); e; e = e->NextSiblingElement())
+            deepest = std::max(deepest, 1 + depthOf(e));
+        return deepest;
+    }
+
+private slots:
+    void soundAndDamagedTexts_data()
+    {
+        QTest::addColumn<QByteArray>("text");
+        QTest::addColumn<int>("result");
+        QTest::addColumn<int>("elements"); // top-level elements TinyXML keeps
+
+        const int loaded = XmlFileReader::LOADED, damaged = XmlFileReader::DAMAGED;
+        const QByteArray decl = "<?xml version=\"1.0\" encoding=\"utf-8\" ?>\n";
+        QTest::newRow("sound") << decl + "<A x=\"1\"><B/></A>\n<C />\n" << loaded << 2;
+        QTest::newRow("empty element last") << QByteArray("<A/>") << loaded << 1;
+        QTest::newRow("white space only") << QByteArray(" \n\t") << int(XmlFileReader::MISSING) << 0;
+        QTest::newRow("stray bytes between top-level elements") << decl + "<A/>x<C/>" << damaged << 1;
+        QTest::newRow("stray bytes after the last element") << decl + "<A/>\n}" << damaged << 1;
+        QTest::newRow("stray bytes before the first element") << "x" + decl + "<A/>" << damaged << 0;
+        QTest::newRow("NUL byte between elements") << QByteArray("<A/>\0<C/>", 9) << damaged << 1;
+        QTest::newRow("NUL byte inside an element") << QByteArray("<A>\0</A>", 8) << damaged << 1;
+        QTest::newRow("trailing NUL bytes") << QByteArray("<A/>\0\0\0", 7) << damaged << 1;
+        QTest::newRow("cut inside an attribute") << QByteArray("<A><B x=\"12") << damaged << 1;
+        QTest::newRow("cut inside a closing tag") << QByteArray("<A><B/></") << damaged << 1;
+        QTest::newRow("binary garbage") << QByteArray("\x01\x02\xff\xfe\x80<\x00\x9c", 8) << damaged << 0;
+        QTest::newRow("UTF-8 lead byte at the end") << QByteArray("<A x=\"\xf0") << damaged << 1;
+        QTest::newRow("UTF-8 lead byte at the end of text") << QByteArray("<A>\xf0") << damaged << 1;
+        QTest::newRow("closing markup inside values and comments") << QByteArray("<A x=\"/></A>\"><!-- </A> --><![CDATA[</A>]]></A>")
+                                                                  << loaded << 1;
+    }
+    void soundAndDamagedTexts()
+    {
+        QFETCH(QByteArray, text);
+        QFETCH(int, result);
+        QFETCH(int, elements);
+        TiXmlDocument doc;
+        QCOMPARE(int(XmlFileReader::Parse(text, &doc)), result);
+        int count = 0; // what was read before the damage stays, for a caller that wants it
+        for (const TiXmlElement *e = doc.FirstChildElement(); e; e = e->NextSiblingElement())
+            ++count;
+        QCOMPARE(count, elements);
+    }
+
+    // Each text closes in a way TinyXML does not take for a close ("/>" in text, in a value, in a
+    // comment, a character reference or a UTF-8 sequence that swallows "</"): the parser keeps
+    // descending, and so must the count.
+    void nestingIsCountedAsTheParserReads_data()
+    {
+        QTest::addColumn<QByteArray>("level");
+        QTest::newRow("elements") << QByteArray("<a>");
+        QTest::newRow("\"/>\" in text") << QByteArray("<a>/>");
+        QTest::newRow("\"/>\" in a value") << QByteArray("<a x=\"/>\">");
+        QTest::newRow("\"</a>\" in a value") << QByteArray("<a x='</a>'>");
+        QTest::newRow("\"</a>\" in a comment") << QByteArray("<a><!--</a>-->");
+        QTest::newRow("\"</a>\" in CDATA") << QByteArray("<a><![CDATA[</a>]]>");
+        QTest::newRow("\"</a>\" in a declaration value") << QByteArray("<a><?xml version='</a>'?>");
+        QTest::newRow("\"</a>\" after a UTF-8 lead byte") << QByteArray("<a>\xf0</a>");
+        QTest::newRow("\"</a>\" inside a character reference") << QByteArray("<a>&#x</a>x1;");
+        QTest::newRow("\"</a>\" after a UTF-8 lead byte in a value") << QByteArray("<a x=\"\xe3</\">");
+        QTest::newRow("element names of high bytes") << QByteArray("<\xc3\xa9>");
+    }
+    void nestingIsCountedAsTheParserReads()
+    {
+        QFETCH(QByteArray, level);
+        for (int levels : {200, 100000}) {
+            const QByteArray text = level.repeated(levels);
+            TiXmlDocument doc;
+            const int result = XmlFileReader::Parse(text, &doc); // must not overflow the stack
+            QCOMPARE(result, int(XmlFileReader::DAMAGED)); // never closed
+            QVERIFY(depthOf(&doc) <= 256);
+            if (levels == 200 && !QByteArray(QTest::currentDataTag()).contains("lead byte"))
+                QCOMPARE(depthOf(&doc), 200); // below the limit everything is read
+        }
+    }
+
+    // Texts pieced together from the markup the walk must read as the parser does, each piece
+    // repeated far past the limit: whatever TinyXML builds stays within it. Fixed seed.
+    void mixedMarkupNeverNestsPastTheLimit()
+    {
+        const QList<QByteArray> pieces = {"<a>", "<a b='", "<a b=\"", "'>", "\">", "</a>", "/>", "<!--", "-->", "<![CDATA[", "]]>",
+                                          "&#x", "&#", "x1;", "1;", "&amp;", "\xf0", "\xe3", "\xc3", "<?xml ", "<?xml version='",
+                                          "<!", ">", " ", "=", "text", "<_", "<\xc3\xa9 c=d>", "\xef\xbb\xbf", "<b/>"};
+        quint32 seed = 12345;
+        auto next = [&seed] {
+            seed = seed * 1103515245u + 12345u;
+            return (seed >> 16) & 0x7fff;
+        };
+        int deepest = 0;
+        for (int round = 0; round < 400; ++round) {
+            QByteArray text;
+            while (text.size() < 20000) {
+                const QByteArray &piece = pieces.at(int(next() % pieces.size()));
+                text += piece.repeated(1 + int(next() % 400));
+            }
+            TiXmlDocument doc;
+            XmlFileReader::Parse(text, &doc);
+            QVERIFY2(depthOf(&doc) <= 256, qPrintable(QString("round %1").arg(round)));
+            deepest = std::max(deepest, depthOf(&doc));
+        }
+        QCOMPARE(deepest, 256); // the texts do reach the limit
+    }
+
+    void deepButSoundFileIsCutAtTheLimit()
+    {
+        const QByteArray text = QByteArray("<a>").repeated(300) + QByteArray("</a>").repeated(300);
+        QCOMPARE(XmlFileReader::CutAtNestingLimit(text), 256 * 3);
+        TiXmlDocument doc;
+        QCOMPARE(int(XmlFileReader::Parse(text, &doc)), int(XmlFileReader::DAMAGED));
+        const QByteArray shallow = QByteArray("<a>").repeated(256) + QByteArray("</a>").repeated(256);
+        QCOMPARE(XmlFileReader::CutAtNestingLimit(shallow), shallow.size());
+        QCOMPARE(int(XmlFileReader::Parse(shallow, &doc)), int(XmlFileReader::LOADED));
+    }
+
+    void pipesAndFoldersAreNotOpened()
+    {
+        QTemporaryDir dir;
+        const QString fifo = dir.path() + "/data.xml";
+        QCOMPARE(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+        TiXmlDocument doc;
+        QCOMPARE(int(XmlFileReader::Load(fifo, &doc)), int(XmlFileReader::NOT_A_FILE)); // would block when opened
+        QVERIFY(QDir(dir.path()).mkdir("folder.xml"));
+        QCOMPARE(int(XmlFileReader::Load(dir.path() + "/folder.xml", &doc)), int(XmlFileReader::NOT_A_FILE));
+        QCOMPARE(int(XmlFileReader::Load(dir.path() + "/none.xml", &doc)), int(XmlFileReader::MISSING));
+        QCOMPARE(XmlFileReader::KeepAside(fifo), QString());
+    }
+};
+
+QTEST_GUILESS_MAIN(TestXmlFileReader)
+#include "TestXmlFileReader.moc"
