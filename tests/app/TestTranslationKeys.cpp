@@ -33,8 +33,9 @@ class TestTranslationKeys : public QObject
             QStringLiteral("\\b(?:translate|tr|LoginText)\\(\\s*(?:(?:QStringLiteral|QString::fromUtf8|QLatin1String|QString)\\s*\\(\\s*)?"
                            "\"((?:[^\"\\\\]|\\\\.)*)\""));
         const QRegularExpression contextual(QStringLiteral("\"([A-Za-z]+)\\.((?:[^\"\\\\\\n]|\\\\.)+)\""));
-        // File names share the form ("Config.ini"), never a key.
-        const QRegularExpression fileName(QStringLiteral("\\.(?:ini|png|qss|xml|wav|db|dll|so|txt|jpg|avi|mp4|h264)$"));
+        // File names share the form ("Config.ini", its kept copy "Config.ini.damaged"), never a key.
+        const QRegularExpression fileName(
+            QStringLiteral("\\.(?:ini|png|qss|xml|wav|db|dll|so|txt|jpg|avi|mp4|h264)(?:\\.[a-z-]+)?$"));
         QMap<QString, QString> keys; // key -> where it was seen
         const QString root = QStringLiteral(KORVEL_SOURCE_DIR);
         QDirIterator it(root, {QStringLiteral("*.cpp"), QStringLiteral("*.h")}, QDir::Files, QDirIterator::Subdirectories);

@@ -134,6 +134,9 @@ public:
         p.setProcessChannelMode(QProcess::MergedChannels);
         p.setWorkingDirectory(workingDir);
         p.start(program(), QStringList());
+        // The program's diagnostics go to its log folder; only this run's are read back.
+        QDir logDir(dir.path() + "/bin/log");
+        logDir.removeRecursively();
         StartRun r;
         // Generous: a hang is what this catches, not slowness.
         r.finished = p.waitForFinished(180000);
@@ -144,6 +147,11 @@ public:
         r.crashed = p.exitStatus() != QProcess::NormalExit;
         r.exitCode = p.exitCode();
         r.output = p.readAll();
+        for (const QFileInfo &log : logDir.entryInfoList(QDir::Files, QDir::Name)) {
+            QFile f(log.filePath());
+            if (f.open(QIODevice::ReadOnly))
+                r.output += f.readAll();
+        }
         return r;
     }
 
