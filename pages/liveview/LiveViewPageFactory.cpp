@@ -4,6 +4,7 @@
 #include "pages/liveview/CPTZwnd.h"
 #include "pages/liveview/CLiveViewWidget.h"
 #include "pages/liveview/COrganizationswnd.h"
+#include "pages/liveview/CViewTreeWidget.h"
 
 QWidget *CreateLiveViewPage(int pageIndex, QWidget *parent)
 {
@@ -12,6 +13,7 @@ QWidget *CreateLiveViewPage(int pageIndex, QWidget *parent)
     auto *page = new CLiveViewWidget(pageIndex, parent);
     auto *tree = new COrganizationswnd(pageIndex, page);
     page->SetOrganizationPanel(tree);
+    page->SetViewPanel(new CViewTreeWidget(pageIndex, page));
     auto *ptz = new CPTZwnd(pageIndex, page);
     page->SetPtzPanel(ptz, [ptz](int window) { ptz->SyncToWindow(window); }, [ptz] { ptz->ToggleMouseButton(); });
     // Direct: "open all" reads the page's window count back right after asking for more windows.

@@ -20,6 +20,7 @@
 #include "pages/liveview/CDeviceTreeMenu.h"
 #include "pages/liveview/CLiveViewWidget.h"
 #include "pages/liveview/LiveViewPageFactory.h"
+#include "pages/liveview/CViewTreeWidget.h"
 #include "pages/playback/CPlayBackWidget.h"
 #include "pages/playback/CPlaybackMenuwnd.h"
 #include "platform/videownd/CVideoWnd.h"
@@ -126,6 +127,8 @@ class TestMainWindowWiring : public QObject
             // later issue.
             QStringLiteral("CDeviceTreeCommands::sig_GroupCommand"),
             QStringLiteral("CDeviceTreeWidget::sig_drop"),
+            // The views tree takes no drops (its items carry another tag than the device tree's).
+            QStringLiteral("Views tree widget::sig_drop"),
             // The playback panels: each panel's own signals only; the Part leaves the others
             // unconnected, and three are declared but never emitted.
             QStringLiteral("Device panel::sig_ClearResult"),
@@ -358,6 +361,8 @@ private slots:
                 labels.insert(playback->DevicePanel(), QStringLiteral("Device panel"));
                 labels.insert(playback->LocalPanel(), QStringLiteral("Local panel"));
             }
+            for (const CViewTreeWidget *views : page->findChildren<CViewTreeWidget *>())
+                labels.insert(views->treeWidget(), QStringLiteral("Views tree widget"));
             unreceived = UnreceivedSignalsUnder(page, labels);
         }
         const QStringList known = KnownUnreceived();

@@ -8,7 +8,7 @@
 // naming a folder (run under a display), the window is saved there as "program_live.png".
 #include <QtTest>
 
-#include "mainwindow/WindowFixture.h"
+#include "mainwindow/DemoProgram.h"
 #include "mainwindow/CGuiCenter.h"
 #include "mainwindow/CNewtab.h"
 #include "mainwindow/CTabPages.h"
@@ -41,13 +41,6 @@
 namespace {
 const QString kPassword = QStringLiteral("Demo#2026");
 const int kWait = 60000;
-
-bool writeConfig(const QByteArray &text)
-{
-    QFile ini(WindowDataDir() + QStringLiteral("/Config.ini"));
-    return ini.open(QIODevice::WriteOnly) && ini.write(text) == text.size();
-}
-
 } // namespace
 
 class TestProgramLiveVideo : public QObject
@@ -100,40 +93,8 @@ private slots:
                                             "password=\"admin\" width=\"352\" height=\"288\""),
                              QStringLiteral("name=\"dock\" family=\"Brisolt\" kind=\"IPC\" channels=\"1\" user=\"admin\" "
                                             "password=\"admin\" width=\"352\" height=\"288\"")}));
-        // A fresh installation that the demo's data-folder maker readies, as scripts/demo.sh does:
-        // the set-up done with the demo password and the simulator's devices listed.
-        QVERIFY(PrepareDataDir(1));
-        QVERIFY(writeConfig("[Login]\nFirst=true\n[style]\nstyle=1\n[System]\nLanguage=English\n"));
-        const QString programDir = QCoreApplication::applicationDirPath();
-        const QString maker = programDir + QStringLiteral("/demo_datadir");
-        QFile::remove(maker);
-        QVERIFY(QFile::copy(QStringLiteral(KORVEL_TREE "/bin/demo_datadir"), maker));
-        QProcess demo;
-        demo.setProcessChannelMode(QProcess::ForwardedChannels);
-        demo.start(maker, {m_sim.dir.filePath(QStringLiteral("catalogue.xml")), kPassword});
-        QVERIFY(demo.waitForFinished(kWait));
-        QCOMPARE(demo.exitCode(), 0);
-
-        // What the program does up to its login, in its own tree.
-        CInitLanguage *language = CInitLanguage::GetInstance();
-        language->refreshLists(programDir);
-        language->init(programDir + QStringLiteral("/../Organization/Config.ini"));
-        PrepareProgram();
-        CAppContext *context = CAppContext::GetInstance();
-        qApp->setStyleSheet(AppStartup::LoadStyleSheet(context->m_strQssDir, context->m_strResourceDir));
-
-        // The operator logs in.
-        {
-            CDialogSeam::Scope seam;
-            CDialogSeam::answerWith([](QDialog *dialog) {
-                dialog->findChild<QLineEdit *>(QStringLiteral("lineUserName"))->setText(UserRights::AdminName());
-                dialog->findChild<QLineEdit *>(QStringLiteral("linePassword"))->setText(kPassword);
-                dialog->findChild<QAbstractButton *>(QStringLiteral("butLogin"))->click();
-                return dialog->result();
-            });
-            QVERIFY(!AppStartup::IsFirstRun(context->m_strDataDir));
-            QVERIFY(StartupLogin::Admit(false, QStringLiteral("Korvel VMS")));
-        }
+        // A fresh installation that the demo's data-folder maker readies, and the operator's login.
+        QVERIFY(StartDemoProgram(m_sim.dir.filePath(QStringLiteral("catalogue.xml")), kPassword, 1, kWait));
 
         // The main window as the program opens it.
         m_window.reset(new FatherTabWidget);
