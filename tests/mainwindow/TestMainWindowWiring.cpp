@@ -123,10 +123,6 @@ class TestMainWindowWiring : public QObject
     static QStringList KnownUnreceived()
     {
         return {
-            // The group commands (delete, add, rename, move by drag) come with the group Part of a
-            // later issue.
-            QStringLiteral("CDeviceTreeCommands::sig_GroupCommand"),
-            QStringLiteral("CDeviceTreeWidget::sig_drop"),
             // The views tree takes no drops (its items carry another tag than the device tree's).
             QStringLiteral("Views tree widget::sig_drop"),
             // The playback panels: each panel's own signals only; the Part leaves the others
