@@ -206,6 +206,17 @@ private slots:
         QCOMPARE(twin->OrgID, 0);
         twin->Release();
 
+        // The cloud account's group takes no drop and offers no menu.
+        CDialogSeam::answerWith(TypeName(QStringLiteral("vennel")));
+        tree->setCurrentItem(nullptr);
+        Choose(first, CDeviceTreeMenu::AddGroup);
+        QTreeWidgetItem *cloud = FindGroup(tree, QStringLiteral("vennel"));
+        QVERIFY(cloud);
+        QVERIFY(first->MenuEntries(cloud).isEmpty());
+        emit tree->sig_drop(Find(tree, OrgTreeNode::Device, Recorder), cloud);
+        QCOMPARE(IdOf(Find(tree, OrgTreeNode::Device, Recorder)->parent()), 0);
+        QTRY_COMPARE(Stored().value(QStringLiteral("device NVR")), QStringLiteral("in 0"));
+
         // A group dropped on another: below it everywhere; never below its own sub-group.
         emit tree->sig_drop(FindGroup(tree, north), FindGroup(tree, QStringLiteral("Süd")));
         QCOMPARE(IdOf(FindGroup(tree, north)->parent()), southId);

@@ -118,7 +118,7 @@ class TestMainWindowWiring : public QObject
 
     // The signals of the pages and dialogs that no receiver in the assembled window takes, each with
     // its reason; every other signal they declare must reach a receiver. The other empty call points
-    // of the live page (saved views, tours, image adjust, the window menu) are slots of the page
+    // of the live page (tours, image adjust, the window menu) are slots of the page
     // that do nothing yet: their signals are connected and so do not show here.
     static QStringList KnownUnreceived()
     {
