@@ -30,12 +30,16 @@ CPlayWndRegistry::~CPlayWndRegistry()
 
 CPlayWndInfo *CPlayWndRegistry::GetPreviewWnd(int page, int index)
 {
+    // Numbers come from files and messages (a saved view's window number among them).
+    if (page < 0 || page >= PREVIEW_PAGES || index < 0 || index >= PREVIEW_WINDOWS)
+        return nullptr;
     return m_pPreviewWnd[page][index];
 }
 
 void CPlayWndRegistry::SetPreviewWndWidget(QWidget *widget, intptr_t handle, int index, int page)
 {
-    m_pPreviewWnd[page][index]->SetWindow(widget, handle);
+    if (CPlayWndInfo *wnd = GetPreviewWnd(page, index))
+        wnd->SetWindow(widget, handle);
 }
 
 CPlayWndInfo *CPlayWndRegistry::FindOpenPreviewWnd(int deviceId, int channel)

@@ -19,6 +19,7 @@ public:
     CPlayWndRegistry(const CPlayWndRegistry &) = delete;
     CPlayWndRegistry &operator=(const CPlayWndRegistry &) = delete;
 
+    // Null outside pages 0..3 and windows 0..74.
     CPlayWndInfo *GetPreviewWnd(int page, int index);
     void SetPreviewWndWidget(QWidget *widget, intptr_t handle, int index, int page);
     CPlayWndInfo *FindOpenPreviewWnd(int deviceId, int channel);

@@ -15,6 +15,15 @@ public:
     QObject *MainWindow() override;
     int PostLogicMsg(Inner_Msg_t *msg) override;
     void updateView() override;
+    int AddGroupOrg(GroupOrgRecord *group) override;
+    int EditGroupOrg(GroupOrgRecord group) override;
+    int DelGroupOrg(GroupOrgRecord group) override;
+    void DropDevice(long devId, long groupId) override;
+    void DropGroup(long childId, long fatherId) override;
+    void RefreshDeviceTables() override;
+    void SetWndMessage(int wnd, int type, const QString &text) override;
+    void SetWndTitle(int wnd, int type, const QString &title) override;
+    void startReconnectTimer() override;
 
 private:
     FatherTabWidget *m_window;

@@ -7,6 +7,7 @@
 #include "pages/liveview/COrganizationswnd.h"
 #include "pages/liveview/CLiveViewWidget.h"
 #include "pages/liveview/CPTZwnd.h"
+#include "pages/liveview/CSaveViewDialog.h"
 #include "video/CConfigureHandle.h"
 #include "video/CRealPlayHandle.h"
 #include "pages/liveview/LiveViewPageFactory.h"
@@ -49,7 +50,7 @@ void CarryCommands(FatherTabWidget *window, CDeviceTreeCommands *commands)
                      [window](long devId) { window->OpenDeviceConfigPage(devId); });
     // The alarm-output switch and the channel-name request go to the configuration controller; its
     // answer to the switch sets the output's icon through the window (sig_SetChannelImage). The
-    // group entries go to the group commands once they exist.
+    // group entries go to the page's group commands.
     CConfigureHandle *configure = CConfigureHandle::GetInstance();
     QObject::connect(commands, &C::sig_IoControl, configure,
                      [configure](long devId, int output, int type, bool on) { configure->IoControl(devId, output, type, on); });
@@ -78,6 +79,8 @@ void RegisterMainWindowLivePages(FatherTabWidget *window)
     CLiveViewWidget::SetPtzControl([](int page, int code, int value, int speed) {
         CRealPlayHandle::GetInstance()->PtzControl(page, code, value, speed);
     });
+    // The window button "save view" runs the save-view dialog and stores into "viewinfo.xml".
+    CLiveViewWidget::SetViewSaver(&CSaveViewDialog::SaveView);
     CGuiCenter::RegisterFactory(TAB_LIVEVIEW, [guarded](int index) {
         return guarded ? CreateMainWindowLivePage(guarded, index) : CreateLiveViewPage(index);
     });

@@ -6,6 +6,7 @@
 #include "model/UserRights.h"
 
 #include <QCoreApplication>
+#include <algorithm>
 #include <QDir>
 #include <memory>
 #include <mutex>
@@ -737,6 +738,15 @@ int CDataCenter::ModifyGroupOrg(GroupOrgRecord org)
             changed = true;
         }
         if (it->second.nParentId != org.nParentId) {
+            // The parents' child lists follow, so that deleting the new parent takes the group along.
+            auto from = m_groups.find(it->second.nParentId);
+            if (from != m_groups.end() && from != it) {
+                std::vector<int> &children = from->second.childIds;
+                children.erase(std::remove(children.begin(), children.end(), org.nId), children.end());
+            }
+            auto to = m_groups.find(org.nParentId);
+            if (to != m_groups.end() && to != it)
+                to->second.childIds.push_back(org.nId);
             it->second.nParentId = org.nParentId;
             changed = true;
         }
@@ -785,6 +795,9 @@ int CDataCenter::DeleteGroupOrg(int groupId, bool removeFromDocument)
     }
     // The table and the document are changed outside the device mutex.
     for (int id : deleted) {
+        // A sub-group moved here is not nested below its parent's element in the file.
+        if (removeFromDocument && id != groupId)
+            m_xmlDevices.DeleteOrgNode(id, true);
         if (hadRecord.contains(id))
             DeleteGroupDevices(id);
         RemoveGroupChannels(id);

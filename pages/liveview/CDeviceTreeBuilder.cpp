@@ -214,14 +214,20 @@ QTreeWidgetItem *CDeviceTreeBuilder::FindDeviceItem(int devId, int groupId) cons
     CDeviceFacts device;
     if (device.Read(devId))
         groupId = device.groupId;
-    QTreeWidgetItem *group = m_groupItems.value(groupId);
-    if (!group)
+    auto inGroup = [devId](QTreeWidgetItem *group) -> QTreeWidgetItem * {
+        for (int i = 0; group && i < group->childCount(); ++i) {
+            const OrgTreeNode *node = Node(group->child(i));
+            if (node && node->nodeType == OrgTreeNode::Device && node->id == devId)
+                return group->child(i);
+        }
         return nullptr;
-    for (int i = 0; i < group->childCount(); ++i) {
-        const OrgTreeNode *node = Node(group->child(i));
-        if (node && node->nodeType == OrgTreeNode::Device && node->id == devId)
-            return group->child(i);
-    }
+    };
+    if (QTreeWidgetItem *item = inGroup(m_groupItems.value(groupId)))
+        return item;
+    // A moved device: the model names its new group before the trees have moved its item.
+    for (QTreeWidgetItem *group : m_groupItems)
+        if (QTreeWidgetItem *item = inGroup(group))
+            return item;
     return nullptr;
 }
 

@@ -1,6 +1,9 @@
 #pragma once
 
 #include "engine/InnerMsg.h"
+#include "model/GroupOrgRecord.h"
+
+#include <QString>
 
 class QObject;
 
@@ -15,4 +18,19 @@ public:
     virtual QObject *MainWindow() = 0;
     virtual int PostLogicMsg(Inner_Msg_t *msg) = 0;
     virtual void updateView() = 0;
+
+    // The group operations of the main window: 0 when done (the main window then tells every tree).
+    virtual int AddGroupOrg(GroupOrgRecord *) { return -1; }
+    virtual int EditGroupOrg(GroupOrgRecord) { return -1; }
+    virtual int DelGroupOrg(GroupOrgRecord) { return -1; }
+    // Tell every tree that a device or group moved (the model has it already).
+    virtual void DropDevice(long, long) {}
+    virtual void DropGroup(long, long) {}
+    // The device list page shows the model again.
+    virtual void RefreshDeviceTables() {}
+    // Window broadcasts: text and title of window index (page 0 reads them), and the reconnect
+    // timers of all live pages.
+    virtual void SetWndMessage(int, int, const QString &) {}
+    virtual void SetWndTitle(int, int, const QString &) {}
+    virtual void startReconnectTimer() {}
 };

@@ -8,6 +8,7 @@
 #include "engine/LogicMsgIds.h"
 #include "model/CDataCenter.h"
 #include "pages/liveview/CLivePageHost.h"
+#include "pages/liveview/CLiveReconnectTimer.h"
 #include "pages/liveview/CLiveViewRules.h"
 #include "platform/videownd/CVideoWnd.h"
 #include "video/CDecodeChannelMgr.h"
@@ -101,6 +102,8 @@ CLiveViewWidget::CLiveViewWidget(int pageIndex, QWidget *parent)
         m_cmbTourPlan->hide();
     }
     slot_updateCmbTourPlan();
+    m_reconnect = new CLiveReconnectTimer(
+        m_nPageIndex, [this](int index, const QString &text) { slot_SetMessage(index, 0, text); }, this);
     // The image adjust dialog is made here once it exists.
     ConnectMainWindow();
     ConnectGrid();
@@ -560,9 +563,15 @@ void CLiveViewWidget::slot_ReplaySeek(int nWnd, int pos)
 
 // ---- Reconnection, tours, window menu: call points of their own issues ----
 
-void CLiveViewWidget::slot_startReconnectTimer() {}
+void CLiveViewWidget::slot_startReconnectTimer()
+{
+    m_reconnect->Start();
+}
 
-void CLiveViewWidget::slot_TimerOut() {}
+void CLiveViewWidget::slot_TimerOut()
+{
+    m_reconnect->Tick();
+}
 
 void CLiveViewWidget::slot_updateCmbTourPlan() {}
 

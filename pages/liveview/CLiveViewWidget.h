@@ -11,6 +11,7 @@
 #include "platform/videownd/VideoWndTypes.h"
 
 class CLivePageHost;
+class CLiveReconnectTimer;
 class CPlayWndInfo;
 class CVideoWnd;
 class QAction;
@@ -158,4 +159,5 @@ private:
     QWidget *m_pPtzPanel = nullptr;
     std::function<void(int)> m_ptzRefresh;
     std::function<void()> m_ptzToggleMouse;
+    CLiveReconnectTimer *m_reconnect = nullptr;
 };

@@ -9,12 +9,14 @@
 #include "model/UserRights.h"
 #include "model/XMLDeviceInfo.h"
 #include "model/XMLRoleInfo.h"
+#include "model/XMLViewInfo.h"
 #include "model/XMLUserInfo.h"
 #include "pages/users/LoginSettings.h"
 #include "pages/users/UserLogin.h"
 
 #include <QDir>
 #include <QFileInfo>
+#include <QMap>
 #include <QSettings>
 
 namespace {
@@ -139,7 +141,14 @@ QStringList FirstRunSetup::Apply(const Input &input, const QString &programDir)
     if (password.isEmpty() || XMLUserInfo::CreateDefaultFile() != STORE_OK || XMLUserInfo::AddUser(user) != STORE_OK)
         failed << QStringLiteral("userinfo.xml");
 
-    // The view store gets its fresh file and first view group here once it exists.
+    // The view store reports no failed write: the first group read back tells.
+    const QString viewGroup = CInitLanguage::GetInstance()->translate(QStringLiteral("ViewGroud"));
+    XMLViewInfo::CreateDefaultFile();
+    XMLViewInfo::AddGroup(viewGroup);
+    QMap<QString, QString> viewGroups;
+    XMLViewInfo::GetGroupList(viewGroups);
+    if (viewGroups != QMap<QString, QString>{{QStringLiteral("0"), viewGroup}})
+        failed << QStringLiteral("viewinfo.xml");
 
     if (dataDir.isEmpty() || XMLDeviceInfo::CreateDefaultFile(dataDir) != XMLDeviceInfo::OK)
         failed << QStringLiteral("data.xml");

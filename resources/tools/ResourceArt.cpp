@@ -79,6 +79,13 @@ QImage treeIcon(const QString &name, const Palette &pal)
         p.drawEllipse(QRectF(6, 6, 4, 4));
         led(p, name.endsWith("Online") ? online : name.endsWith("Offline") ? offline
              : name.endsWith("Monitor") ? monitor : playback);
+    } else if (name == "view") {
+        // A saved view: a grid of four windows.
+        p.setBrush(pal.fill);
+        p.drawRect(QRectF(1.5, 3.5, 15, 11));
+        p.setPen(QPen(pal.accent, 1));
+        p.drawLine(QPointF(9, 4), QPointF(9, 14));
+        p.drawLine(QPointF(2, 9), QPointF(16, 9));
     } else if (name == "AlarmIn" || name == "AlarmOut") {
         p.setBrush(name == "AlarmIn" ? QColor(220, 70, 60) : QColor(230, 150, 40));
         QPainterPath bell;
@@ -999,6 +1006,7 @@ bool drawSkin(const QString &root, const Palette &pal)
     ok = save(speaker(2, pal), root + "/TabImages/alarm_warning.png") && ok;
     ok = save(buttonStrip(pal), root + "/Qss/images/button.png") && ok;
     ok = save(messageWarning(), root + "/Common/Warning_tip.png") && ok;
+    ok = save(treeIcon("view", pal), root + "/Common/view.png") && ok;
     ok = save(dialogClose(false, pal), root + "/Dialog/close.png") && ok;
     ok = save(dialogClose(true, pal), root + "/Dialog/close_hover.png") && ok;
     ok = save(folderButton(pal), root + "/Dialog/file.png") && ok;

@@ -18,13 +18,15 @@ inline QString DemoPassword()
     return QStringLiteral("Demo#2026");
 }
 
-// The demo's data-folder maker, copied beside the test program, run on the catalogue.
-inline bool ReadyDemoInstallation(const QString &catalogue)
+// The demo's data-folder maker, copied beside the test program, run on the catalogue; `skin` is
+// the "style/style" of "Config.ini".
+inline bool ReadyDemoInstallation(const QString &catalogue, int skin = 1)
 {
-    if (!PrepareDataDir(1))
+    if (!PrepareDataDir(skin))
         return false;
     QFile ini(WindowDataDir() + QStringLiteral("/Config.ini"));
-    const QByteArray text = "[Login]\nFirst=true\n[style]\nstyle=1\n[System]\nLanguage=English\n";
+    const QByteArray text =
+        "[Login]\nFirst=true\n[style]\nstyle=" + QByteArray::number(skin) + "\n[System]\nLanguage=English\n";
     if (!ini.open(QIODevice::WriteOnly | QIODevice::Truncate) || ini.write(text) != text.size())
         return false;
     ini.close();

@@ -20,6 +20,7 @@
 #include "pages/liveview/CDeviceTreeMenu.h"
 #include "pages/liveview/CLiveViewWidget.h"
 #include "pages/liveview/LiveViewPageFactory.h"
+#include "pages/liveview/CViewTreeWidget.h"
 #include "pages/playback/CPlayBackWidget.h"
 #include "pages/playback/CPlaybackMenuwnd.h"
 #include "platform/videownd/CVideoWnd.h"
@@ -117,15 +118,13 @@ class TestMainWindowWiring : public QObject
 
     // The signals of the pages and dialogs that no receiver in the assembled window takes, each with
     // its reason; every other signal they declare must reach a receiver. The other empty call points
-    // of the live page (saved views, tours, image adjust, the window menu) are slots of the page
+    // of the live page (tours, image adjust, the window menu) are slots of the page
     // that do nothing yet: their signals are connected and so do not show here.
     static QStringList KnownUnreceived()
     {
         return {
-            // The group commands (delete, add, rename, move by drag) come with the group Part of a
-            // later issue.
-            QStringLiteral("CDeviceTreeCommands::sig_GroupCommand"),
-            QStringLiteral("CDeviceTreeWidget::sig_drop"),
+            // The views tree takes no drops (its items carry another tag than the device tree's).
+            QStringLiteral("Views tree widget::sig_drop"),
             // The playback panels: each panel's own signals only; the Part leaves the others
             // unconnected, and three are declared but never emitted.
             QStringLiteral("Device panel::sig_ClearResult"),
@@ -358,6 +357,8 @@ private slots:
                 labels.insert(playback->DevicePanel(), QStringLiteral("Device panel"));
                 labels.insert(playback->LocalPanel(), QStringLiteral("Local panel"));
             }
+            for (const CViewTreeWidget *views : page->findChildren<CViewTreeWidget *>())
+                labels.insert(views->treeWidget(), QStringLiteral("Views tree widget"));
             unreceived = UnreceivedSignalsUnder(page, labels);
         }
         const QStringList known = KnownUnreceived();

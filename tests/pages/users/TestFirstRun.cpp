@@ -69,6 +69,10 @@ private slots:
                          "    </Users>\n</UserInfo>\n")
                      .arg(admin(), pwd, right));
         QVERIFY(fixture.data.read("data.xml").contains("<OrgInfo>"));
+        QCOMPARE(QString::fromUtf8(fixture.data.read("viewinfo.xml")),
+                 QString("<?xml version=\"1.0\" encoding=\"utf-8\" ?>\n<ViewInfo>\n    <MaxID value=\"1\" />\n"
+                         "    <ViewGroud>\n        <Groud id=\"0\" Name=\"View Group\" />\n    </ViewGroud>\n"
+                         "    <View />\n</ViewInfo>\n"));
 
         QCOMPARE(fixture.setting("Login/First"), QString("false"));
         QCOMPARE(fixture.setting("Login/Question1"), QString("What is your favorite children's book?"));
@@ -162,6 +166,7 @@ private slots:
         QTest::newRow("role store") << "roleinfo.xml";
         QTest::newRow("user store") << "userinfo.xml";
         QTest::newRow("device store") << "data.xml";
+        QTest::newRow("view store") << "viewinfo.xml";
     }
     void failedWritesLeaveFirstRun()
     {

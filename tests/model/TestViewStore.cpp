@@ -1,0 +1,175 @@
+#include <QtTest>
+
+#include "model/XMLViewInfo.h"
+#include "UserStoreFixture.h"
+
+namespace {
+ViewWndRecord Wnd(int no, int dev, int channel)
+{
+    ViewWndRecord w;
+    w.WndNo = QString::number(no);
+    w.RealPlayType = QStringLiteral("2");
+    w.DevID = QString::number(dev);
+    w.ChannelNo = QString::number(channel);
+    w.PlayStatus = QStringLiteral("1");
+    w.ShowType = QStringLiteral("0");
+    w.NerverFocus = QStringLiteral("4294967295");
+    return w;
+}
+
+ViewRecord View(const QString &group, const QString &name, int windows)
+{
+    ViewRecord v;
+    v.Groudid = group;
+    v.ScreenNumber = QStringLiteral("16");
+    v.Name = name;
+    for (int i = 0; i < windows; ++i)
+        v.wnds << Wnd(i, 10 + i, i);
+    return v;
+}
+
+// The store as first-run set-up leaves it: one group "0".
+void FirstRun()
+{
+    XMLViewInfo::CreateDefaultFile();
+    XMLViewInfo::AddGroup(QStringLiteral("ViewGroud"));
+}
+} // namespace
+
+class TestViewStore : public QObject
+{
+    Q_OBJECT
+private slots:
+    void newFileAndFirstIds()
+    {
+        UserDataDir dir;
+        QMap<QString, QString> groups;
+        XMLViewInfo::GetGroupList(groups);
+        QVERIFY(groups.isEmpty());
+        QVERIFY(dir.read("viewinfo.xml").contains("<MaxID value=\"0\" />"));
+        FirstRun();
+        XMLViewInfo::AddView(View("0", "v", 1));
+        XMLViewInfo::AddGroup(QStringLiteral("second"));
+        XMLViewInfo::GetGroupList(groups);
+        QCOMPARE(groups, (QMap<QString, QString>{{"0", "ViewGroud"}, {"2", "second"}}));
+        QMap<QString, QString> views;
+        XMLViewInfo::GetViewList(views, "0");
+        QCOMPARE(views, (QMap<QString, QString>{{"1", "v"}}));
+        const QByteArray text = dir.read("viewinfo.xml");
+        QVERIFY(text.startsWith("<?xml version=\"1.0\" encoding=\"utf-8\" ?>"));
+        QVERIFY(text.contains("<MaxID value=\"3\" />"));
+        QVERIFY(text.indexOf("<ViewGroud>") < text.indexOf("<View>"));
+    }
+
+    void roundTrip_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::newRow("ascii") << QStringLiteral("Hall A");
+        QTest::newRow("non-ascii") << QStringLiteral("Entrée Süd – 北门 – Вход");
+        QTest::newRow("xml specials") << QStringLiteral("<gate & \"yard\" 'B'>");
+        QTest::newRow("single blank") << QStringLiteral(" ");
+    }
+    void roundTrip()
+    {
+        QFETCH(QString, name);
+        UserDataDir dir;
+        FirstRun();
+        XMLViewInfo::AddGroup(name);
+        QMap<QString, QString> groups;
+        XMLViewInfo::GetGroupList(groups);
+        QCOMPARE(groups.value("1"), name);
+        QVERIFY(XMLViewInfo::GroupNameExists(name));
+
+        XMLViewInfo::AddView(View("1", name, 16));
+        QVERIFY(XMLViewInfo::ViewNameExists(name));
+        ViewRecord back;
+        XMLViewInfo::GetView(back, "2");
+        QCOMPARE(back.id, QStringLiteral("2"));
+        QCOMPARE(back.Groudid, QStringLiteral("1"));
+        QCOMPARE(back.ScreenNumber, QStringLiteral("16"));
+        QCOMPARE(back.Name, name);
+        QCOMPARE(back.wnds.size(), 16);
+        for (int i = 0; i < 16; ++i) {
+            const ViewWndRecord expected = Wnd(i, 10 + i, i);
+            QCOMPARE(back.wnds[i].WndNo, expected.WndNo);
+            QCOMPARE(back.wnds[i].DevID, expected.DevID);
+            QCOMPARE(back.wnds[i].ChannelNo, expected.ChannelNo);
+            QCOMPARE(back.wnds[i].RealPlayType, expected.RealPlayType);
+            QCOMPARE(back.wnds[i].PlayStatus, expected.PlayStatus);
+            QCOMPARE(back.wnds[i].ShowType, expected.ShowType);
+            QCOMPARE(back.wnds[i].NerverFocus, expected.NerverFocus);
+        }
+        // Attributes in the order the file keeps them.
+        QVERIFY(dir.read("viewinfo.xml").contains(
+            "<Wnd WndNo=\"0\" RealPlayType=\"2\" DevID=\"10\" ChannelNo=\"0\" PlayStatus=\"1\" ShowType=\"0\" "
+            "NerverFocus=\"4294967295\" />"));
+
+        XMLViewInfo::RenameView("2", name + "2");
+        QMap<QString, QString> views;
+        XMLViewInfo::GetViewList(views, "1");
+        QCOMPARE(views.value("2"), name + "2");
+    }
+
+    void damagedFileKeptAsideAndReported()
+    {
+        UserDataDir dir;
+        FirstRun();
+        XMLViewInfo::AddView(View("0", "kept", 2));
+        const QByteArray good = dir.read("viewinfo.xml");
+        QByteArray damaged = good;
+        damaged.chop(damaged.size() - damaged.lastIndexOf("</View>"));
+        QVERIFY(dir.write("viewinfo.xml", damaged));
+        XMLViewInfo::TakeKeptAside();
+
+        QMap<QString, QString> groups;
+        XMLViewInfo::GetGroupList(groups);
+        QVERIFY(groups.isEmpty()); // no views start
+        QCOMPARE(XMLViewInfo::TakeKeptAside(), dir.path("viewinfo.xml.damaged"));
+        QCOMPARE(XMLViewInfo::TakeKeptAside(), QString()); // reported once
+        QCOMPARE(dir.read("viewinfo.xml.damaged"), damaged);
+        // The store works again on the default content.
+        XMLViewInfo::AddGroup("new");
+        XMLViewInfo::GetGroupList(groups);
+        QCOMPARE(groups, (QMap<QString, QString>{{"0", "new"}}));
+
+        // A second damaged file does not replace the first copy.
+        QVERIFY(dir.write("viewinfo.xml", "<ViewInfo><MaxID"));
+        XMLViewInfo::ViewNameExists("x");
+        QCOMPARE(XMLViewInfo::TakeKeptAside(), dir.path("viewinfo.xml.damaged-2"));
+        QCOMPARE(dir.read("viewinfo.xml.damaged"), damaged);
+    }
+
+    void deleteAndFind()
+    {
+        UserDataDir dir;
+        FirstRun();
+        XMLViewInfo::AddView(View("0", "a", 1));
+        XMLViewInfo::AddView(View("01", "b", 1));
+        XMLViewInfo::DeleteGroup("0");
+        QMap<QString, QString> groups, views;
+        XMLViewInfo::GetGroupList(groups);
+        QVERIFY(groups.isEmpty());
+        XMLViewInfo::GetViewList(views, "0");
+        QCOMPARE(views, (QMap<QString, QString>{{"1", "a"}})); // "01" is not "0"
+        XMLViewInfo::DeleteView("1");
+        views.clear();
+        XMLViewInfo::GetViewList(views, "0");
+        QVERIFY(views.isEmpty());
+        XMLViewInfo::AddGroup("g");
+        XMLViewInfo::GetGroupList(groups);
+        QCOMPARE(groups.firstKey(), QStringLiteral("3")); // ids never reused
+
+        QVERIFY(!XMLViewInfo::GroupNameExists("G"));
+        QVERIFY(XMLViewInfo::ViewNameExists("b"));
+        ViewRecord record;
+        record.wnds << Wnd(0, 1, 1) << Wnd(1, 1, 2);
+        XMLViewInfo::GetView(record, "99");
+        QVERIFY(record.id.isEmpty());
+        QCOMPARE(record.wnds.size(), 2);
+        XMLViewInfo::GetView(record, "2");
+        QCOMPARE(record.wnds.size(), 3);
+    }
+};
+
+QTEST_GUILESS_MAIN(TestViewStore)
+#include "TestViewStore.moc"
