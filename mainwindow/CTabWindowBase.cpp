@@ -9,6 +9,7 @@
 #include "mainwindow/CTabRules.h"
 #include "mainwindow/ChildTabBar.h"
 #include "mainwindow/FatherTabBar.h"
+#include "pages/liveview/CLiveViewWidget.h"
 
 #include <QCoreApplication>
 #include <QMenu>
@@ -180,6 +181,9 @@ void CTabWindowBase::RemoveSubTabSlot(int index)
     QWidget *page = widget(index);
     if (!page)
         return;
+    // The page outlives its tab, but a closed live page shows nothing: its streams end with it.
+    if (auto *live = qobject_cast<CLiveViewWidget *>(page))
+        live->slot_closeAllWnd();
     removeTab(index);
     dropStartPage(page);
     UpdateTabLayout();

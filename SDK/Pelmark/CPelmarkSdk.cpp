@@ -574,6 +574,7 @@ void CPelmarkSdk::SetMessageCallback(int type, void *callback, void *user)
         if (remove)
             GT_SetMessageEntry(nullptr, nullptr);
     } else if (type == MSG_CALLBACK_DISCONNECT) {
+        std::lock_guard<std::mutex> lock(m_messageMutex);
         m_disconnectCallback = reinterpret_cast<DisconnectCallback>(callback);
         m_disconnectUser = user;
     }
@@ -587,10 +588,21 @@ void CPelmarkSdk::OnMessage(int command, int loginHandle, const GtAlarmEvent *ev
         return;
     AlarmMessageCallback cb = nullptr;
     void *cbUser = nullptr;
+    DisconnectCallback lost = nullptr;
+    void *lostUser = nullptr;
     {
         std::lock_guard<std::mutex> lock(self->m_messageMutex);
         cb = self->m_messageCallback;
         cbUser = self->m_messageUser;
+        lost = self->m_disconnectCallback;
+        lostUser = self->m_disconnectUser;
+    }
+    // The device's own notice of a lost connection: without it a device that went away would stay
+    // online and never be logged in again.
+    if (event && event->code == GT_EVENT_DISCONNECT) {
+        if (lost)
+            lost(adapterLogin, 0, 0, lostUser);
+        return;
     }
     if (!cb)
         return;

@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QTreeWidgetItem>
+#include <mutex>
 
 #include "app/CAppContext.h"
 #include "app/CInitLanguage.h"
@@ -34,6 +35,21 @@ struct ChannelState
     int stream = 0;
 };
 
+// A live or alarm window shows the channel.
+bool ShownInAWindow(int devId, int channel)
+{
+    CAppContext *context = CAppContext::GetInstance();
+    if (context->FindOpenPreviewWnd(devId, channel))
+        return true;
+    std::lock_guard<std::mutex> lock(context->AlarmWndMutex());
+    for (int i = 0; i < CPlayWndRegistry::ALARM_WINDOWS; ++i) {
+        const CPlayWndInfo *wnd = context->GetAlarmWnd(i);
+        if (wnd && wnd->m_nMode == 1 && wnd->IsSource(devId, channel))
+            return true;
+    }
+    return false;
+}
+
 ChannelState ReadChannel(int devId, int channel)
 {
     CDataCenter *center = CDataCenter::GetInstance();
@@ -42,7 +58,9 @@ ChannelState ReadChannel(int devId, int channel)
     out.recording = center->IsChannelRecording(key) != 0;
     ChannelStreamState state;
     if (center->GetChannelStreamState(key, &state)) {
-        out.open = state.isOpen == 1;
+        // The windows are closed at once and the stream a moment later: a stream that no window
+        // shows any more is closing, and a command on it opens it again instead of closing nothing.
+        out.open = state.isOpen == 1 && ShownInAWindow(devId, channel);
         out.stream = state.streamType;
     }
     return out;
@@ -86,7 +104,7 @@ int CDeviceTreeCommands::AutoStream()
     return mode >= 1 && mode <= 3 ? 1 : 2;
 }
 
-void CDeviceTreeCommands::ItemCommand(QTreeWidgetItem *item, int window)
+void CDeviceTreeCommands::ItemCommand(QTreeWidgetItem *item, int window, bool dropped)
 {
     const OrgTreeNode *node = COrgTreeItem::NodeOf(item);
     if (!node)
@@ -97,13 +115,13 @@ void CDeviceTreeCommands::ItemCommand(QTreeWidgetItem *item, int window)
         if (!device.Read(node->id))
             return;
         if (device.IsCamera())
-            ChannelCommand(node->id, 0, window, CameraRule);
+            ChannelCommand(node->id, 0, window, CameraRule, dropped);
         else if (CDataCenter::GetInstance()->GetDeviceLoginState(node->id) == 0)
             m_ops->LoginDevice(node->id);
         return;
     }
     case OrgTreeNode::Channel:
-        ChannelCommand(node->id, node->channel, window, ChannelRule);
+        ChannelCommand(node->id, node->channel, window, ChannelRule, dropped);
         return;
     case OrgTreeNode::AlarmOutput:
         // Switched over; the icon follows when the result comes back.
@@ -114,10 +132,10 @@ void CDeviceTreeCommands::ItemCommand(QTreeWidgetItem *item, int window)
     }
 }
 
-void CDeviceTreeCommands::ChannelCommand(int devId, int channel, int window, Rule rule)
+void CDeviceTreeCommands::ChannelCommand(int devId, int channel, int window, Rule rule, bool dropped)
 {
     const ChannelState state = ReadChannel(devId, channel);
-    if (state.open) {
+    if (state.open && !dropped) {
         if (!state.recording || Ask(kRecordWarning))
             m_ops->CloseChannelWindows(devId, channel);
         return;
@@ -125,11 +143,17 @@ void CDeviceTreeCommands::ChannelCommand(int devId, int channel, int window, Rul
     CPlayWndInfo *wnd = WindowRecord(window);
     if (!wnd)
         return;
+    // Dropped where it plays already: the operator sees what was asked for.
+    if (state.open && wnd->m_nPlayState == 1 && wnd->IsSource(devId, channel))
+        return;
     const bool tourWindow = CAppContext::GetInstance()->m_nTourRunning == 1 && wnd->m_nWndKind == 3;
     if (tourWindow && !Ask(kTourWarning))
         return;
     if ((state.recording || wnd->m_bRecording) && !Ask(kRecordWarning))
         return;
+    // A drop moves a playing channel: closed where it plays, opened in the window it was dropped on.
+    if (state.open)
+        m_ops->CloseChannelWindows(devId, channel);
     int stream = AutoStream();
     int follow = 1;
     CDeviceFacts device;

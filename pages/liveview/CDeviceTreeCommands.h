@@ -23,8 +23,9 @@ public:
 
     void SetOps(CDeviceTreeOps *ops);
 
-    // Double-click (target: the page's active window) and drop on window n.
-    void ItemCommand(QTreeWidgetItem *item, int window);
+    // Double-click (target: the page's active window) and drop on window n. A double click on a
+    // channel that plays closes it; a drop moves it to window n (where it stays when it plays there).
+    void ItemCommand(QTreeWidgetItem *item, int window, bool dropped = false);
     // A menu entry chosen with `current` as the tree's current item.
     void MenuAction(int action, QTreeWidgetItem *current);
 
@@ -45,7 +46,7 @@ signals:
 
 private:
     enum Rule { CameraRule, ChannelRule };
-    void ChannelCommand(int devId, int channel, int window, Rule rule);
+    void ChannelCommand(int devId, int channel, int window, Rule rule, bool dropped);
     void StreamEntry(int devId, int channel, int stream, bool stepAfterSwitch);
     void OpenAllEntry(int devId);
     void OneStreamEntry(int devId, int stream);

@@ -105,7 +105,7 @@ void COrganizationswnd::OnNMDblclkTree1(const QModelIndex &index)
 
 void COrganizationswnd::slot_DragEvent(QTreeWidgetItem *item, int n)
 {
-    m_commands->ItemCommand(item, n);
+    m_commands->ItemCommand(item, n, true);
 }
 
 QList<int> COrganizationswnd::MenuEntries(QTreeWidgetItem *item) const

@@ -8,7 +8,7 @@
 // naming a folder (run under a display), the window is saved there as "program_live.png".
 #include <QtTest>
 
-#include "mainwindow/DemoInstallation.h"
+#include "mainwindow/ProgramFixture.h"
 #include "mainwindow/CGuiCenter.h"
 #include "mainwindow/CNewtab.h"
 #include "mainwindow/CTabPages.h"
@@ -39,7 +39,7 @@
 #include <memory>
 
 namespace {
-const int kWait = 60000;
+const int kWait = ProgramFixture::kWait;
 } // namespace
 
 class TestProgramLiveVideo : public QObject
@@ -80,30 +80,16 @@ class TestProgramLiveVideo : public QObject
 private slots:
     void initTestCase()
     {
-        QVERIFY(m_sim.start({QStringLiteral("name=\"yard\" family=\"Ferrund\" kind=\"NVR\" channels=\"2\" user=\"admin\" "
-                                            "password=\"admin\" width=\"352\" height=\"288\""),
-                             QStringLiteral("name=\"gate\" family=\"Pelmark\" kind=\"IPC\" channels=\"1\" user=\"admin\" "
-                                            "password=\"admin\" width=\"352\" height=\"288\""),
-                             QStringLiteral("name=\"door\" family=\"Dorvane\" kind=\"IPC\" channels=\"1\" user=\"admin\" "
-                                            "password=\"admin\" width=\"352\" height=\"288\""),
-                             QStringLiteral("name=\"street\" family=\"Tamsel\" kind=\"IPC\" channels=\"1\" user=\"admin\" "
-                                            "password=\"admin\" width=\"352\" height=\"288\""),
-                             QStringLiteral("name=\"lane\" family=\"Calvest\" kind=\"IPC\" channels=\"1\" user=\"admin\" "
-                                            "password=\"admin\" width=\"352\" height=\"288\""),
-                             QStringLiteral("name=\"dock\" family=\"Brisolt\" kind=\"IPC\" channels=\"1\" user=\"admin\" "
-                                            "password=\"admin\" width=\"352\" height=\"288\"")}));
-        // A fresh installation that the demo's data-folder maker readies, as scripts/demo.sh does:
-        // the set-up done with the demo password and the simulator's devices listed; the operator
-        // logs in.
-        QVERIFY(ReadyDemoInstallation(m_sim.dir.filePath(QStringLiteral("catalogue.xml"))));
-        QVERIFY(StartDemoProgram());
-
-        // The main window as the program opens it.
-        m_window.reset(new FatherTabWidget);
-        m_window->setWindowTitle(QStringLiteral("Korvel VMS"));
-        m_window->resize(1024, 768);
-        m_window->AddNewTab();
-        m_window->show();
+        // A fresh installation that the demo's data-folder maker readies, as scripts/demo.sh does;
+        // the operator logs in and the main window opens as the program opens it.
+        m_window = ProgramFixture::Start(
+            m_sim, {ProgramFixture::Device(QStringLiteral("yard"), QStringLiteral("Ferrund"), QStringLiteral("NVR"), 2),
+                    ProgramFixture::Device(QStringLiteral("gate"), QStringLiteral("Pelmark"), QStringLiteral("IPC"), 1),
+                    ProgramFixture::Device(QStringLiteral("door"), QStringLiteral("Dorvane"), QStringLiteral("IPC"), 1),
+                    ProgramFixture::Device(QStringLiteral("street"), QStringLiteral("Tamsel"), QStringLiteral("IPC"), 1),
+                    ProgramFixture::Device(QStringLiteral("lane"), QStringLiteral("Calvest"), QStringLiteral("IPC"), 1),
+                    ProgramFixture::Device(QStringLiteral("dock"), QStringLiteral("Brisolt"), QStringLiteral("IPC"), 1)});
+        QVERIFY(m_window);
     }
 
     void cleanupTestCase()
@@ -116,18 +102,7 @@ private slots:
             const QString path = shots + QStringLiteral("/program_live.png");
             qInfo("%s %s", m_window->grab().save(path, "PNG") ? "wrote" : "FAILED", qPrintable(path));
         }
-        CAppContext *context = CAppContext::GetInstance();
-        QList<QPair<int, int>> open;
-        for (int i = 0; i < 75; ++i)
-            if (CPlayWndInfo *wnd = record(i))
-                if (wnd->m_nPlayState == 1)
-                    open << qMakePair(wnd->m_nDeviceId, wnd->m_nChannel);
-        for (const auto &channel : open)
-            CRealPlayHandle::GetInstance()->CloseChannelWindows(channel.first, channel.second);
-        for (const auto &channel : open)
-            QTRY_VERIFY_WITH_TIMEOUT(!context->FindOpenPreviewWnd(channel.first, channel.second), kWait);
-        m_window->on_closeBtn_clicked(false, false);
-        m_window.reset();
+        ProgramFixture::Finish(m_window);
     }
 
     void opensOnTheStartPage()

@@ -406,7 +406,7 @@ void CQvNet::OnFrame(const std::shared_ptr<Media> &media, const DevsimFrame &fra
     }
     if (media->kind == Media::DOWNLOAD) {
         const std::string block = QvStoredFrame(frame.data, frame.size, frame.keyFrame, frame.width, frame.height,
-                                                media->fps, uint32_t(frame.timeMs));
+                                                media->fps, static_cast<int64_t>(frame.timeMs));
         auto login = FindLogin(media->login);
         if (!login)
             return;

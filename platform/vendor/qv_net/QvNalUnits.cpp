@@ -1,5 +1,7 @@
 #include "platform/vendor/qv_net/QvNalUnits.h"
 
+#include <ctime>
+
 namespace {
 
 // Offset of the next start code at or after from, and its length (3 or 4); size when none.
@@ -49,8 +51,18 @@ std::vector<std::string> QvNalUnits(const uint8_t *data, size_t size)
     return units;
 }
 
+uint32_t QvStoredTime(int64_t timeMs)
+{
+    const time_t seconds = static_cast<time_t>(timeMs / 1000);
+    struct tm local = {};
+    localtime_r(&seconds, &local);
+    return static_cast<uint32_t>((local.tm_year - 100) & 0x3F) << 26 | static_cast<uint32_t>(local.tm_mon + 1) << 22
+           | static_cast<uint32_t>(local.tm_mday) << 17 | static_cast<uint32_t>(local.tm_hour) << 12
+           | static_cast<uint32_t>(local.tm_min) << 6 | static_cast<uint32_t>(local.tm_sec);
+}
+
 std::string QvStoredFrame(const uint8_t *data, size_t size, bool keyFrame, int width, int height, int fps,
-                          uint32_t stampMs)
+                          int64_t timeMs)
 {
     std::string block(keyFrame ? 16 : 8, '\0');
     block[2] = 0x01;
@@ -60,7 +72,7 @@ std::string QvStoredFrame(const uint8_t *data, size_t size, bool keyFrame, int w
         block[5] = static_cast<char>(fps & 0xFF);
         block[6] = static_cast<char>((width % 2048) / 8);
         block[7] = static_cast<char>((height % 2048) / 8);
-        PutLe32(block, 8, stampMs);
+        PutLe32(block, 8, QvStoredTime(timeMs));
         PutLe32(block, 12, static_cast<uint32_t>(size));
     } else {
         block[3] = static_cast<char>(0xFC);

@@ -8,7 +8,11 @@
 
 std::vector<std::string> QvNalUnits(const uint8_t *data, size_t size);
 
-// The block of a recorded frame as the devices store it in a clip file (00 00 01 FD key
-// frames, FC others).
+// The time stamp the devices store with a key frame: its local date and time packed as year - 2000
+// (6 bits), month (4), day (5), hour (5), minute (6), second (6).
+uint32_t QvStoredTime(int64_t timeMs);
+
+// The block of a recorded frame as the devices store it (00 00 01 FD key frames, FC others), for
+// a picture taken at `timeMs` (milliseconds since 1970).
 std::string QvStoredFrame(const uint8_t *data, size_t size, bool keyFrame, int width, int height, int fps,
-                          uint32_t stampMs);
+                          int64_t timeMs);

@@ -36,6 +36,18 @@ struct Alarm
     }
 };
 
+struct Lost
+{
+    std::atomic<int> calls{0};
+    std::atomic<int> login{0};
+    static void OnLost(int login, int, int, void *user)
+    {
+        auto *self = static_cast<Lost *>(user);
+        self->login = login;
+        ++self->calls;
+    }
+};
+
 struct Progress
 {
     std::mutex mutex;
@@ -67,6 +79,7 @@ private slots:
     void channelEventsCarry32Channels_data();
     void channelEventsCarry32Channels();
     void alarmsStayOffOnceRemoved();
+    void lostConnectionReachesTheDisconnectCallback();
     void searchDeviceSkipsEmptyMacsAndStopsAtHundred();
     void searchDeviceWithoutAnswerFails();
     void playbackHandlesAreVendorPlusOne_data();
@@ -243,6 +256,27 @@ void TestPelmarkSdk::alarmsStayOffOnceRemoved()
     QVERIFY(!F().messageEntry);
     m_sdk->SetMessageCallback(0, reinterpret_cast<void *>(&Alarm::OnAlarm), &alarm);
     QVERIFY(!F().messageEntry);
+}
+
+// The vendor's notice of a lost connection goes to the disconnect callback with the adapter's
+// login handle, never to the alarm callback; a notice for a login of no adapter goes nowhere.
+void TestPelmarkSdk::lostConnectionReachesTheDisconnectCallback()
+{
+    Alarm alarm;
+    Lost lost;
+    m_sdk->SetMessageCallback(0, reinterpret_cast<void *>(&Alarm::OnAlarm), &alarm);
+    m_sdk->SetMessageCallback(3, reinterpret_cast<void *>(&Lost::OnLost), &lost);
+    GtAlarmEvent event = {};
+    event.code = GT_EVENT_DISCONNECT;
+    F().messageEntry(0, 999, &event, sizeof event, F().messageUser);
+    QCOMPARE(lost.calls.load(), 0);
+    F().messageEntry(0, F().loginResult, &event, sizeof event, F().messageUser);
+    QCOMPARE(lost.calls.load(), 1);
+    QCOMPARE(lost.login.load(), m_login);
+    QCOMPARE(alarm.calls.load(), 0);
+    m_sdk->SetMessageCallback(3, nullptr, nullptr);
+    F().messageEntry(0, F().loginResult, &event, sizeof event, F().messageUser);
+    QCOMPARE(lost.calls.load(), 1);
 }
 
 void TestPelmarkSdk::searchDeviceSkipsEmptyMacsAndStopsAtHundred()

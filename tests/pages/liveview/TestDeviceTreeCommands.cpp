@@ -55,13 +55,19 @@ class TestDeviceTreeCommands : public QObject
         panel.OnNMDblclkTree1(panel.Devicetree()->currentIndex());
     }
 
+    // The channel plays: its stream is open and a window of page 3 shows it.
     static void SetOpen(int devId, int channel, int stream)
     {
         ChannelStreamState state;
         state.isOpen = 1;
         state.streamType = stream;
         CDataCenter::GetInstance()->SetChannelStreamState(CDataCenter::ChannelKey(devId, channel), state);
+        CPlayWndInfo *wnd = CAppContext::GetInstance()->GetPreviewWnd(3, ShowingWindow - channel);
+        wnd->m_nMode = 1;
+        wnd->m_nDeviceId = devId;
+        wnd->m_nChannel = channel;
     }
+    enum { ShowingWindow = 74 };
 
     // Captions and posted messages of the live-view controller.
     class Host : public CLiveViewHost
@@ -91,6 +97,8 @@ private slots:
     }
     void cleanup()
     {
+        for (int i = 0; i < 75; ++i)
+            CAppContext::GetInstance()->GetPreviewWnd(3, i)->Reset();
         m_dir.reset();
         CDataCenter::ReleaseInstance();
     }
@@ -238,6 +246,12 @@ private slots:
         panel->slot_DragEvent(FindItem(panel->Devicetree(), OrgTreeNode::Channel, Recorder, 3), 75);
         QCOMPARE(m_ops.take(), QStringList{"open 10 3 s2 w1040 f1"});
         QCOMPARE(CAppContext::GetInstance()->m_nActiveWnd[1], 41);
+
+        // Dropped while it shows video, a channel moves: closed everywhere, opened where it fell.
+        SetOpen(Recorder, 1, 2);
+        panel->slot_DragEvent(FindItem(panel->Devicetree(), OrgTreeNode::Channel, Recorder, 1), 5);
+        QCOMPARE(m_ops.take(), (QStringList{"close 10 1", "open 10 1 s2 w1005 f1"}));
+        QCOMPARE(CAppContext::GetInstance()->m_nActiveWnd[1], 6);
     }
 
     void doubleClicksOnDevicesAndOutputs()

@@ -1,0 +1,71 @@
+#pragma once
+// The program on the device simulator as a newcomer starts it: the demo's data-folder maker does
+// the set-up and lists the simulator's devices in "data.xml", the operator logs in with the demo
+// password and the main window opens as the program opens it, on its start page.
+
+#include "mainwindow/DemoInstallation.h"
+#include "platform/devsim/DevsimTestProcess.h"
+#include "video/CRealPlayHandle.h"
+
+#include <QtTest>
+#include <memory>
+
+namespace ProgramFixture {
+
+const int kWait = 60000;
+
+// One simulated device of `family` and `kind` named `name`, with the demo's user and a small picture.
+inline QString Device(const QString &name, const QString &family, const QString &kind, int channels)
+{
+    return QStringLiteral("name=\"%1\" family=\"%2\" kind=\"%3\" channels=\"%4\" user=\"admin\" password=\"admin\" "
+                          "width=\"352\" height=\"288\"")
+        .arg(name, family, kind)
+        .arg(channels);
+}
+
+// The main window as the program opens it, on its start page.
+inline std::unique_ptr<FatherTabWidget> OpenMainWindow()
+{
+    std::unique_ptr<FatherTabWidget> window(new FatherTabWidget);
+    window->setWindowTitle(QStringLiteral("Korvel VMS"));
+    window->resize(1024, 768);
+    window->AddNewTab();
+    window->show();
+    return window;
+}
+
+// The whole start: simulator, data folder, login, main window. Null when a step failed.
+inline std::unique_ptr<FatherTabWidget> Start(DevsimTestProcess &sim, const QStringList &devices)
+{
+    if (!sim.start(devices) || !ReadyDemoInstallation(sim.dir.filePath(QStringLiteral("catalogue.xml")))
+        || !StartDemoProgram())
+        return nullptr;
+    return OpenMainWindow();
+}
+
+inline CPlayWndInfo *LiveRecord(int page, int window)
+{
+    return CAppContext::GetInstance()->GetPreviewWnd(page, window);
+}
+
+// Closes every live window that still plays, waits until each is closed, then the main window.
+inline void Finish(std::unique_ptr<FatherTabWidget> &window)
+{
+    if (!window)
+        return;
+    CAppContext *context = CAppContext::GetInstance();
+    QList<QPair<int, int>> open;
+    for (int page = 0; page < 4; ++page)
+        for (int i = 0; i < 75; ++i)
+            if (CPlayWndInfo *wnd = LiveRecord(page, i))
+                if (wnd->m_nPlayState == 1)
+                    open << qMakePair(wnd->m_nDeviceId, wnd->m_nChannel);
+    for (const auto &channel : open)
+        CRealPlayHandle::GetInstance()->CloseChannelWindows(channel.first, channel.second);
+    for (const auto &channel : open)
+        QTest::qWaitFor([&] { return !context->FindOpenPreviewWnd(channel.first, channel.second); }, kWait);
+    window->on_closeBtn_clicked(false, false);
+    window.reset();
+}
+
+} // namespace ProgramFixture
