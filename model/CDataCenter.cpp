@@ -133,6 +133,7 @@ void CDataCenter::LoadAll()
     LoadGroupOrgs();
     LoadDevices();
     LoadAlarmLinks();
+    LoadMonitorScheme();
     LoadGroupChannels();
     if (!m_xmlDevices.isRunning())
         m_xmlDevices.start(QThread::InheritPriority);
@@ -202,6 +203,20 @@ void CDataCenter::SetDecodeScreenDiv(int deviceId, int division)
 QString CDataCenter::AlarmLinkFilePath() const
 {
     return m_strOrgDir + QStringLiteral("/alarmlink.xml");
+}
+
+QString CDataCenter::MonitorSchemeFilePath() const
+{
+    return m_strOrgDir.isEmpty() ? QString() : m_strOrgDir + QStringLiteral("/MonitorScheme.xml");
+}
+
+int CDataCenter::LoadMonitorScheme()
+{
+    // Without a data folder there is no file, rather than one at the root of the file system.
+    const QString path = MonitorSchemeFilePath();
+    if (path.isEmpty())
+        return XMLMonitorScheme::INVALID_PARAM;
+    return m_monitorScheme.Load(path.toUtf8().constData());
 }
 
 bool CDataCenter::HasAlarmLinkDevice(int devId, int channel, int channelType)

@@ -16,6 +16,7 @@
 #include "model/SdkInfo.h"
 #include "model/TalkAudioTable.h"
 #include "model/XMLDeviceInfo.h"
+#include "model/XMLMonitorScheme.h"
 #include "model/XMLUserInfo.h"
 
 #include <QList>
@@ -171,6 +172,11 @@ public:
     int LoadAlarmLinks();
     int SaveAlarmLinks();
 
+    // Tour plans ("MonitorScheme.xml"), read by LoadAll. See XMLMonitorScheme for its lock.
+    XMLMonitorScheme *GetMonitorScheme() { return &m_monitorScheme; }
+    QString MonitorSchemeFilePath() const;
+    int LoadMonitorScheme();
+
     // PTZ presets, tours and run state per channel key "device:channel" (CDataCenterPtz.cpp). The
     // configuration module writes them after the device took the command; readers get copies
     // taken under the table's lock, so nothing they hold can be freed under them.
@@ -256,6 +262,7 @@ private:
     CProcessInfoDb m_processInfoDb;
     CAlarmLinkConfig m_alarmLinks;
     std::mutex m_alarmLinkMutex;
+    XMLMonitorScheme m_monitorScheme;
     std::map<std::string, std::vector<PtzPresetPoint>> m_ptzPresets;
     std::mutex m_ptzPresetMutex;
     std::map<std::string, std::map<int, std::vector<PtzTourPoint>>> m_ptzTours;

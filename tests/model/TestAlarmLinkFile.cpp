@@ -12,6 +12,8 @@
 #include "model/XMLDeviceInfo.h"
 #include "model/XmlDocumentFile.h"
 
+#include "FileText.h"
+
 namespace {
 
 DefencePeriod period(const QString &text) // "hh:mm:ss-hh:mm:ss"
@@ -50,18 +52,6 @@ QByteArray built(const CAlarmLinkConfig &config)
     TiXmlDocument doc;
     config.Build(&doc);
     return XmlDocumentFile::Render(doc);
-}
-
-bool writeText(const QString &path, const QByteArray &bytes)
-{
-    QFile f(path);
-    return f.open(QIODevice::WriteOnly | QIODevice::Truncate) && f.write(bytes) == bytes.size();
-}
-
-QByteArray readText(const QString &path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
 
 const char kEventAttrs[] =

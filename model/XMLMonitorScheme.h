@@ -1,0 +1,95 @@
+#pragma once
+
+#include "model/ListCursor.h"
+
+#include <QByteArray>
+#include <QList>
+#include <memory>
+#include <mutex>
+
+class TiXmlDocument;
+class XMLPlan;
+class XMLProject;
+
+// The tour plans and the projects (daily schedules) of "MonitorScheme.xml" in the data folder.
+// It owns everything it holds. Each list has one cursor, shared by all callers on the GUI thread.
+//
+// Lock: the tour runner reads the running plan from its own thread, so the GUI thread holds
+// Lock() while it changes a plan, its tasks, windows or channels (the pages' edits, the task
+// editor's copy back). The runner never touches the live plan: ClonePlanById gives it a copy
+// of its own, taken under the same lock. Load, Save and the scheme's own changes lock
+// themselves; the lock is recursive, so an edit may save while holding it.
+class XMLMonitorScheme
+{
+public:
+    enum Result {
+        OK = 0,
+        INVALID_PARAM = -101,
+        FILE_FAILED = -102,
+        NO_ROOT = -201,
+        ATTRIBUTE_MISSING = -202,
+    };
+
+    XMLMonitorScheme();
+    virtual ~XMLMonitorScheme();
+    XMLMonitorScheme(const XMLMonitorScheme &) = delete;
+    XMLMonitorScheme &operator=(const XMLMonitorScheme &) = delete;
+
+    std::unique_lock<std::recursive_mutex> Lock() const { return std::unique_lock<std::recursive_mutex>(m_mutex); }
+
+    // A new plan with the next free id; null for a null name, or when all 256 ids are held.
+    XMLPlan *AddPlan(const char *name);
+    // Takes the plan with the next free id; -1 for null or when all 256 ids are held.
+    int AddPlan(XMLPlan *plan);
+    int NextPlanId();
+    XMLPlan *FindPlanById(int id) const;
+    XMLPlan *FindPlanByName(const char *name) const;
+    bool PlanNameExists(const char *name) const { return FindPlanByName(name); }
+    // Also drops the projects' entries of that plan.
+    int RemovePlanById(int id);
+    int RemovePlanByName(const char *name);
+    XMLPlan *GetFirstPlan();
+    XMLPlan *GetNextPlan();
+    void ClearPlans();
+    // A copy of the plan with that id, owned by the caller (the tour runner); null when none.
+    std::unique_ptr<XMLPlan> ClonePlanById(int id) const;
+    const QList<XMLPlan *> &Plans() const { return m_plans; }
+    int GetIdCreator() const { return m_idCreator; }
+
+    XMLProject *AddProject(const char *name);
+    int AddProject(XMLProject *project);
+    XMLProject *FindProjectByName(const char *name) const;
+    bool ProjectNameExists(const char *name) const { return FindProjectByName(name); }
+    int RemoveProjectByName(const char *name);
+    XMLProject *GetFirstProject();
+    XMLProject *GetNextProject();
+    void ClearProjects();
+    void RemoveItemTasksByPlanId(int planId);
+    const QList<XMLProject *> &Projects() const { return m_projects; }
+
+    // "MonitorScheme.xml" (path as UTF-8). Load empties the model and reads what the file holds:
+    // a damaged file gives what was read before the damage (kept aside, FILE_FAILED); an
+    // element lacking a required attribute is skipped with what it holds and the rest is read
+    // (a copy of the file kept aside, ATTRIBUTE_MISSING), since the next save writes the model.
+    int Load(const char *path);
+    // Writes the whole model to the path of the last Load, in one step.
+    int Save();
+    int Parse(const TiXmlDocument *doc);
+    int Build(TiXmlDocument *doc) const;
+    const char *GetFilePath() const { return m_path.constData(); }
+    // The text of the last failure of load, parse or save.
+    const char *GetErrorText() const { return m_error.constData(); }
+
+private:
+    int addPlanLocked(XMLPlan *plan);
+    int fail(int code, const QByteArray &text);
+
+    QByteArray m_path;
+    QList<XMLProject *> m_projects;
+    ListCursor m_projectCursor;
+    QList<XMLPlan *> m_plans;
+    ListCursor m_planCursor;
+    int m_idCreator = 0;
+    QByteArray m_error;
+    mutable std::recursive_mutex m_mutex;
+};

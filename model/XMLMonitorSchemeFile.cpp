@@ -1,0 +1,230 @@
+// "MonitorScheme.xml": reading and writing the tour plans model.
+#include "model/XMLMonitorScheme.h"
+
+#include "model/XMLChannel.h"
+#include "model/XMLItemTask.h"
+#include "model/XMLPlan.h"
+#include "model/XMLProject.h"
+#include "model/XMLTask.h"
+#include "model/XMLWindow.h"
+#include "model/XmlDocumentFile.h"
+#include "model/XmlFileReader.h"
+#include "model/XmlFileWriter.h"
+
+#include <QString>
+#include <QtGlobal>
+#include <cstdint>
+#include <tinyxml.h>
+
+namespace {
+// Required attributes of one element. The first one missing in the whole file names the
+// failure; an element missing one is skipped with its children, the rest is still read.
+class Required
+{
+public:
+    explicit Required(QByteArray *firstMissing)
+        : m_firstMissing(firstMissing)
+    {
+    }
+    bool Int(const TiXmlElement *e, const char *name, int *out) { return found(XmlDocumentFile::ReadInt(e, name, out), name); }
+    bool Text(const TiXmlElement *e, const char *name, const char **out)
+    {
+        *out = e->Attribute(name);
+        return found(*out != nullptr, name);
+    }
+
+private:
+    bool found(bool present, const char *name)
+    {
+        if (!present && m_firstMissing->isEmpty())
+            *m_firstMissing = name;
+        return present;
+    }
+    QByteArray *m_firstMissing;
+};
+
+void setInt(TiXmlElement *e, const char *name, int value)
+{
+    e->SetAttribute(name, QByteArray::number(value).constData());
+}
+
+void setUnsigned(TiXmlElement *e, const char *name, uint32_t value)
+{
+    e->SetAttribute(name, QByteArray::number(value).constData());
+}
+
+void readWindow(const TiXmlElement *w, XMLWindow *window, Required &need)
+{
+    for (const TiXmlElement *c = w->FirstChildElement("Channel"); c; c = c->NextSiblingElement("Channel")) {
+        int v[5];
+        if (need.Int(c, "id", &v[0]) && need.Int(c, "no", &v[1]) && need.Int(c, "subStream", &v[2])
+            && need.Int(c, "timeSpan", &v[3]) && need.Int(c, "presetPos", &v[4]))
+            window->AddChannel(v[0], v[1], v[2], v[3], v[4]);
+    }
+}
+
+void readPlan(const TiXmlElement *p, XMLPlan *plan, Required &need)
+{
+    for (const TiXmlElement *t = p->FirstChildElement("Task"); t; t = t->NextSiblingElement("Task")) {
+        int id = 0, windows = 0, time = 0;
+        const char *name = nullptr;
+        if (!need.Int(t, "id", &id) || !need.Int(t, "windows", &windows) || !need.Text(t, "name", &name)
+            || !need.Int(t, "time", &time))
+            continue;
+        // A count beyond the 64 slots would send every walk of the windows past the table.
+        windows = qBound(0, windows, XMLTask::kMaxWindows);
+        auto *task = new XMLTask(id, name, windows, time);
+        if (plan->AddTask(task) != 0) {
+            delete task;
+            continue;
+        }
+        task->InitWindows(windows);
+        for (const TiXmlElement *w = t->FirstChildElement("Window"); w; w = w->NextSiblingElement("Window")) {
+            int number = 0;
+            if (!need.Int(w, "wndNO", &number))
+                continue;
+            // Numbers outside 1..64 name no window (and -1 of INT_MIN is not computed).
+            if (XMLWindow *window = number >= 1 ? task->GetWindow(number - 1) : nullptr)
+                readWindow(w, window, need);
+        }
+    }
+}
+} // namespace
+
+int XMLMonitorScheme::Load(const char *path)
+{
+    if (!path)
+        return fail(INVALID_PARAM, "Invalid Param");
+    std::lock_guard<std::recursive_mutex> lock(m_mutex);
+    ClearProjects();
+    ClearPlans();
+    m_path = path;
+    const QString file = QString::fromUtf8(path);
+    TiXmlDocument doc;
+    const XmlDocumentFile::LoadResult loaded = XmlDocumentFile::Load(file, &doc);
+    if (loaded < 0)
+        return fail(FILE_FAILED, "Load File Failed");
+    const int parsed = Parse(&doc);
+    if (loaded == XmlDocumentFile::LOADED_DAMAGED)
+        return fail(FILE_FAILED, "Load File Failed");
+    // What was skipped is gone from the model and so from the next save: keep the file.
+    if (parsed == ATTRIBUTE_MISSING)
+        XmlFileReader::KeepAside(file);
+    return parsed;
+}
+
+int XMLMonitorScheme::Parse(const TiXmlDocument *doc)
+{
+    const TiXmlElement *root = doc ? doc->FirstChildElement("MonitorScheme") : nullptr;
+    if (!root)
+        return fail(NO_ROOT, "Not Found Root Node");
+    std::lock_guard<std::recursive_mutex> lock(m_mutex);
+    QByteArray missing;
+    Required need(&missing);
+    if (const TiXmlElement *plans = root->FirstChildElement("Plans")) {
+        // Without it the plans are read all the same: the ids they hold are passed over when
+        // new ones are handed out.
+        need.Int(plans, "idCreator", &m_idCreator);
+        for (const TiXmlElement *p = plans->FirstChildElement("Plan"); p; p = p->NextSiblingElement("Plan")) {
+            int id = 0;
+            const char *name = nullptr;
+            if (!need.Int(p, "idPlan", &id) || !need.Text(p, "name", &name))
+                continue;
+            auto *plan = new XMLPlan(static_cast<int8_t>(id), name);
+            m_plans.append(plan);
+            readPlan(p, plan, need);
+        }
+    }
+    if (const TiXmlElement *projects = root->FirstChildElement("Projects")) {
+        for (const TiXmlElement *p = projects->FirstChildElement("Project"); p; p = p->NextSiblingElement("Project")) {
+            const char *name = nullptr;
+            if (!need.Text(p, "name", &name))
+                continue;
+            XMLProject *project = AddProject(name);
+            for (const TiXmlElement *i = p->FirstChildElement("ITask"); i; i = i->NextSiblingElement("ITask")) {
+                int v[3];
+                if (need.Int(i, "id", &v[0]) && need.Int(i, "beginTime", &v[1]) && need.Int(i, "endTime", &v[2]))
+                    project->AddItemTask(v[0], static_cast<uint32_t>(v[1]), static_cast<uint32_t>(v[2]));
+            }
+        }
+    }
+    if (!missing.isEmpty())
+        return fail(ATTRIBUTE_MISSING, "Not Found Attribute=[" + missing + "]");
+    return OK;
+}
+
+int XMLMonitorScheme::Build(TiXmlDocument *doc) const
+{
+    std::lock_guard<std::recursive_mutex> lock(m_mutex);
+    doc->LinkEndChild(new TiXmlDeclaration("1.0", "UTF-8", ""));
+    auto *root = new TiXmlElement("MonitorScheme");
+    // Walked without the lists' cursors, which the pages may be using.
+    if (!m_plans.isEmpty()) {
+        auto *plans = new TiXmlElement("Plans");
+        setInt(plans, "idCreator", m_idCreator);
+        for (const XMLPlan *plan : m_plans) {
+            auto *p = new TiXmlElement("Plan");
+            setInt(p, "idPlan", plan->GetId());
+            p->SetAttribute("name", plan->GetName());
+            for (const XMLTask *task : plan->Tasks()) {
+                auto *t = new TiXmlElement("Task");
+                setInt(t, "id", task->GetId());
+                t->SetAttribute("name", task->GetName());
+                setInt(t, "windows", task->GetWindowCount());
+                setInt(t, "time", task->GetTime());
+                for (int i = 0; i < task->GetWindowCount(); ++i) {
+                    const XMLWindow *window = task->GetWindow(i);
+                    if (!window)
+                        continue;
+                    auto *w = new TiXmlElement("Window");
+                    setInt(w, "wndNO", window->GetIndex() + 1);
+                    for (const XMLChannel *channel : window->Channels()) {
+                        auto *c = new TiXmlElement("Channel");
+                        setInt(c, "id", channel->id);
+                        setInt(c, "no", channel->no);
+                        setInt(c, "subStream", channel->subStream);
+                        setInt(c, "timeSpan", channel->timeSpan);
+                        setInt(c, "presetPos", channel->presetPos);
+                        w->LinkEndChild(c);
+                    }
+                    t->LinkEndChild(w);
+                }
+                p->LinkEndChild(t);
+            }
+            plans->LinkEndChild(p);
+        }
+        root->LinkEndChild(plans);
+    }
+    if (!m_projects.isEmpty()) {
+        auto *projects = new TiXmlElement("Projects");
+        for (const XMLProject *project : m_projects) {
+            auto *p = new TiXmlElement("Project");
+            p->SetAttribute("name", project->GetName());
+            for (const XMLItemTask *item : project->ItemTasks()) {
+                auto *i = new TiXmlElement("ITask");
+                setInt(i, "id", item->id);
+                setUnsigned(i, "beginTime", item->beginTime);
+                setUnsigned(i, "endTime", item->endTime);
+                p->LinkEndChild(i);
+            }
+            projects->LinkEndChild(p);
+        }
+        root->LinkEndChild(projects);
+    }
+    doc->LinkEndChild(root);
+    return OK;
+}
+
+int XMLMonitorScheme::Save()
+{
+    std::lock_guard<std::recursive_mutex> lock(m_mutex);
+    if (m_path.isEmpty())
+        return fail(INVALID_PARAM, "Invalid Param");
+    TiXmlDocument doc;
+    const int built = Build(&doc);
+    if (built < 0)
+        return fail(built, "Packet XML Failed");
+    if (!XmlFileWriter::Write(QString::fromUtf8(m_path), XmlDocumentFile::Render(doc)))
+        return fail(FILE_FAILED, "Save File Failed");
+    return OK;
+}
