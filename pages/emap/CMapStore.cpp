@@ -133,10 +133,14 @@ CMapStore::LoadResult CMapStore::Load()
         return result;
     }
     takeContainers();
+    QSet<qint64> maps;
     for (TiXmlElement *scene : Scenes()) {
         qint64 id = 0;
         if (!readNumber(scene, "id", &id) || id < 0 || id > INT_MAX)
             note(QStringLiteral("a SCENE without a picture id"));
+        else if (maps.contains(id))
+            note(QStringLiteral("SCENE %1 stands twice; the first is used").arg(id));
+        maps.insert(id);
         QStringList skipped;
         Spots(scene, &skipped);
         for (const QString &why : qAsConst(skipped))

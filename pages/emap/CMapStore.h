@@ -10,7 +10,7 @@
 
 // The electronic maps: "map.info" in the folder "maps" of the data directory, with the copies of
 // the map pictures beside it. Each owner (the editor page, the view dialog) keeps one of these;
-// the elements it hands out belong to its document and live until the next Load.
+// the elements it hands out belong to its document and live until the next Load. GUI thread only.
 //
 // A file that is missing, not ours or damaged past its root gives the skeleton (`GlobalID` 10000,
 // empty `IMGINFO` and `MAPINFO`); a damaged one is kept aside first. Whatever a file lacks or holds

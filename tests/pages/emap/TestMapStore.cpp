@@ -329,22 +329,26 @@ private slots:
         QTest::addColumn<QStringList>("pictures");
         QTest::addColumn<int>("maps");
         QTest::addColumn<int>("next"); // the id the next picture gets
+        QTest::addColumn<bool>("whole"); // saved, the file loads without a problem
 
         const QByteArray img = "<IMGINFO><IMG id=\"10004\" name=\"a\" image=\"a.png\" desc=\"\" parentid=\"0\" /></IMGINFO>";
         const QByteArray map = "<MAPINFO><SCENE id=\"10004\"><IDEV id=\"3\" channel=\"1\" channelType=\"1\" posx=\"1\" posy=\"2\" /></SCENE></MAPINFO>";
-        QTest::newRow("no GlobalID") << "<EMAPDATA>" + img + map + "</EMAPDATA>" << QStringList({"10004"}) << 1 << 10005;
+        QTest::newRow("no GlobalID") << "<EMAPDATA>" + img + map + "</EMAPDATA>" << QStringList({"10004"}) << 1 << 10005 << true;
         QTest::newRow("GlobalID without id") << "<EMAPDATA><GlobalID />" + img + map + "</EMAPDATA>"
-                                             << QStringList({"10004"}) << 1 << 10005;
+                                             << QStringList({"10004"}) << 1 << 10005 << true;
         QTest::newRow("GlobalID below the pictures") << "<EMAPDATA><GlobalID id=\"10001\" />" + img + map + "</EMAPDATA>"
-                                                     << QStringList({"10004"}) << 1 << 10005;
+                                                     << QStringList({"10004"}) << 1 << 10005 << true;
         QTest::newRow("no IMGINFO") << "<EMAPDATA><GlobalID id=\"10009\" />" + map + "</EMAPDATA>" << QStringList() << 1
-                                    << 10010;
+                                    << 10010 << true;
         QTest::newRow("no MAPINFO") << "<EMAPDATA><GlobalID id=\"10009\" />" + img + "</EMAPDATA>"
-                                    << QStringList({"10004"}) << 0 << 10010;
-        QTest::newRow("empty root") << QByteArray("<EMAPDATA/>") << QStringList() << 0 << 10001;
+                                    << QStringList({"10004"}) << 0 << 10010 << true;
+        QTest::newRow("a map twice") << "<EMAPDATA><GlobalID id=\"10004\" />" + img + map.left(map.size() - 10) +
+                                            "<SCENE id=\"10004\" /></MAPINFO></EMAPDATA>"
+                                     << QStringList({"10004"}) << 2 << 10005 << false;
+        QTest::newRow("empty root") << QByteArray("<EMAPDATA/>") << QStringList() << 0 << 10001 << true;
         QTest::newRow("picture id beyond 32 bits") << QByteArray("<EMAPDATA><GlobalID id=\"10009\" /><IMGINFO>"
                                                                  "<IMG id=\"99999999999\" name=\"b\" /></IMGINFO></EMAPDATA>")
-                                                   << QStringList({"99999999999"}) << 0 << -1;
+                                                   << QStringList({"99999999999"}) << 0 << -1 << true;
     }
     void incompleteFileLoadsTheRest()
     {
@@ -352,6 +356,7 @@ private slots:
         QFETCH(QStringList, pictures);
         QFETCH(int, maps);
         QFETCH(int, next);
+        QFETCH(bool, whole);
         QVERIFY(writeFile(mapFile(), text));
         CMapStore store(m_data);
         QCOMPARE(int(store.Load()), int(CMapStore::LOADED_INCOMPLETE));
@@ -373,7 +378,7 @@ private slots:
             order << e->Value();
         QCOMPARE(order, QStringList({"GlobalID", "IMGINFO", "MAPINFO"}));
         CMapStore again(m_data);
-        QCOMPARE(int(again.Load()), int(CMapStore::LOADED));
+        QCOMPARE(int(again.Load()), int(whole ? CMapStore::LOADED : CMapStore::LOADED_INCOMPLETE));
         QCOMPARE(again.Pictures().size(), pictures.size() + (added ? 1 : 0));
     }
 
