@@ -1,0 +1,430 @@
+#include "pages/emap/CMapStore.h"
+
+#include "model/StoreResult.h"
+#include "model/XmlDocumentFile.h"
+#include "model/XmlFileReader.h"
+#include "model/XmlFileWriter.h"
+#include "model/XmlRecordFile.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSet>
+#include <climits>
+#include <cstdlib>
+
+namespace {
+
+const qint64 kMaxDeviceId = 0xFFFFFFFFll; // device ids are unsigned 32-bit
+// Far beyond any picture, near enough to zero that a scene's sums stay small.
+const qint64 kPositionLimit = 1 << 24;
+
+// The leading decimal number of an attribute (0 without digits, saturated beyond 64 bits);
+// false when the attribute is absent.
+bool readNumber(const TiXmlElement *e, const char *name, qint64 *out)
+{
+    const char *v = e ? e->Attribute(name) : nullptr;
+    if (!v)
+        return false;
+    *out = std::strtoll(v, nullptr, 10);
+    return true;
+}
+
+void setNumber(TiXmlElement *e, const char *name, qint64 value)
+{
+    e->SetAttribute(name, QByteArray::number(value).constData());
+}
+
+int position(const TiXmlElement *e, const char *name)
+{
+    qint64 v = 0;
+    readNumber(e, name, &v);
+    return static_cast<int>(qBound(-kPositionLimit, v, kPositionLimit));
+}
+
+// From the first child named `first`, that child and every following element.
+QList<TiXmlElement *> walk(TiXmlElement *parent, const char *first)
+{
+    QList<TiXmlElement *> out;
+    for (TiXmlElement *e = parent ? parent->FirstChildElement(first) : nullptr; e; e = e->NextSiblingElement())
+        out << e;
+    return out;
+}
+
+TiXmlElement *findById(const QList<TiXmlElement *> &elements, qint64 id)
+{
+    for (TiXmlElement *e : elements) {
+        qint64 v = 0;
+        if (readNumber(e, "id", &v) && v == id)
+            return e;
+    }
+    return nullptr;
+}
+
+QList<TiXmlElement *> children(TiXmlElement *parent)
+{
+    QList<TiXmlElement *> out;
+    for (TiXmlElement *e = parent ? parent->FirstChildElement() : nullptr; e; e = e->NextSiblingElement())
+        out << e;
+    return out;
+}
+
+} // namespace
+
+CMapStore::CMapStore(const QString &dataDir)
+    : m_dataDir(dataDir)
+{
+    buildSkeleton();
+}
+
+QString CMapStore::MapFolder(const QString &dataDir)
+{
+    return dataDir + QStringLiteral("/maps/");
+}
+
+QString CMapStore::PicturePath(const TiXmlElement *picture) const
+{
+    // Only a file of the map folder, whatever a hand-written file says.
+    const QString name = QFileInfo(XmlRecordFile::Attribute(picture, "image")).fileName();
+    return name.isEmpty() ? QString() : MapFolder() + name;
+}
+
+// ---------------------------------------------------------------- the file
+
+CMapStore::LoadResult CMapStore::Load()
+{
+    m_problems.clear();
+    m_keptAs.clear();
+    m_root = m_globalId = m_imgInfo = m_mapInfo = nullptr;
+    m_counter = FIRST_GLOBAL_ID;
+
+    const QString path = FilePath();
+    LoadResult result = SKELETON;
+    switch (XmlDocumentFile::Load(path, &m_doc, &m_keptAs)) {
+    case XmlDocumentFile::LOADED:
+        result = LOADED;
+        break;
+    case XmlDocumentFile::LOADED_DAMAGED:
+        result = LOADED_DAMAGED;
+        note(QStringLiteral("damaged; what was read before the damage is used, the file was kept as \"%1\"").arg(m_keptAs));
+        break;
+    case XmlDocumentFile::NOT_LOADED_DAMAGED:
+        result = SKELETON_DAMAGED;
+        note(QStringLiteral("damaged, nothing could be read; the file was kept as \"%1\"").arg(m_keptAs));
+        break;
+    case XmlDocumentFile::NOT_A_FILE:
+        note(QStringLiteral("not a file; no maps"));
+        break;
+    default:
+        break;
+    }
+    if (result >= 0) {
+        m_root = m_doc.FirstChildElement("EMAPDATA");
+        if (!m_root) {
+            // Some other file: a save would replace it, so it is kept first.
+            if (m_keptAs.isEmpty())
+                m_keptAs = XmlFileReader::KeepAside(path);
+            note(QStringLiteral("no EMAPDATA; the file was kept as \"%1\"").arg(m_keptAs));
+            result = SKELETON_DAMAGED;
+        }
+    }
+    if (!m_root) {
+        buildSkeleton();
+        return result;
+    }
+    takeContainers();
+    QSet<qint64> maps;
+    for (TiXmlElement *scene : Scenes()) {
+        qint64 id = 0;
+        if (!readNumber(scene, "id", &id) || id < 0 || id > INT_MAX)
+            note(QStringLiteral("a SCENE without a picture id"));
+        else if (maps.contains(id))
+            note(QStringLiteral("SCENE %1 stands twice; the first is used").arg(id));
+        maps.insert(id);
+        QStringList skipped;
+        Spots(scene, &skipped);
+        for (const QString &why : qAsConst(skipped))
+            note(QStringLiteral("SCENE %1: %2").arg(id).arg(why));
+    }
+    return result == LOADED && !m_problems.isEmpty() ? LOADED_INCOMPLETE : result;
+}
+
+int CMapStore::Save()
+{
+    m_error.clear();
+    if (!QDir().mkpath(MapFolder()))
+        m_error = QStringLiteral("cannot create the folder \"%1\"").arg(MapFolder());
+    else if (!XmlFileWriter::Write(FilePath(), XmlFileWriter::Render(m_doc)))
+        m_error = QStringLiteral("cannot write \"%1\"").arg(FilePath());
+    if (m_error.isEmpty())
+        return STORE_OK;
+    qWarning("map.info not saved: %s", qUtf8Printable(m_error));
+    return STORE_WRITE_FAILED;
+}
+
+void CMapStore::buildSkeleton()
+{
+    m_doc.Clear();
+    m_root = new TiXmlElement("EMAPDATA");
+    m_doc.LinkEndChild(m_root);
+    m_globalId = new TiXmlElement("GlobalID");
+    setNumber(m_globalId, "id", FIRST_GLOBAL_ID);
+    m_root->LinkEndChild(m_globalId);
+    m_imgInfo = new TiXmlElement("IMGINFO");
+    m_root->LinkEndChild(m_imgInfo);
+    m_mapInfo = new TiXmlElement("MAPINFO");
+    m_root->LinkEndChild(m_mapInfo);
+    m_counter = FIRST_GLOBAL_ID;
+}
+
+// The first of each container; a missing one is added empty in its place, so that what the file
+// does hold still loads and every later change has somewhere to go.
+void CMapStore::takeContainers()
+{
+    m_globalId = m_root->FirstChildElement("GlobalID");
+    m_imgInfo = m_root->FirstChildElement("IMGINFO");
+    m_mapInfo = m_root->FirstChildElement("MAPINFO");
+    const bool hadGlobalId = m_globalId != nullptr;
+    if (!m_globalId)
+        m_globalId = ensureChild("GlobalID", nullptr);
+    if (!m_imgInfo)
+        m_imgInfo = ensureChild("IMGINFO", m_globalId);
+    if (!m_mapInfo)
+        m_mapInfo = ensureChild("MAPINFO", m_imgInfo);
+
+    // Ids are never given twice: the counter starts above every picture the file holds.
+    qint64 counter = FIRST_GLOBAL_ID;
+    const bool hasId = readNumber(m_globalId, "id", &counter);
+    if (!hasId && hadGlobalId)
+        note(QStringLiteral("GlobalID without id"));
+    counter = qBound<qint64>(0, counter, INT_MAX);
+    const qint64 fileCounter = counter;
+    for (TiXmlElement *picture : children(m_imgInfo)) {
+        qint64 id = 0;
+        if (readNumber(picture, "id", &id) && id > counter)
+            counter = qMin<qint64>(id, INT_MAX);
+    }
+    if (hasId && counter > fileCounter)
+        note(QStringLiteral("pictures above GlobalID %1: ids go on from %2").arg(fileCounter).arg(counter));
+    m_counter = static_cast<int>(counter);
+    if (!hasId || m_counter != fileCounter)
+        setNumber(m_globalId, "id", m_counter);
+}
+
+TiXmlElement *CMapStore::ensureChild(const char *name, TiXmlElement *after)
+{
+    note(QStringLiteral("no %1").arg(QLatin1String(name)));
+    const TiXmlElement element(name);
+    if (after)
+        return m_root->InsertAfterChild(after, element)->ToElement();
+    if (TiXmlNode *first = m_root->FirstChild())
+        return m_root->InsertBeforeChild(first, element)->ToElement();
+    return m_root->InsertEndChild(element)->ToElement();
+}
+
+void CMapStore::note(const QString &problem)
+{
+    m_problems << problem;
+    qWarning("map.info: %s", qUtf8Printable(problem));
+}
+
+// ---------------------------------------------------------------- pictures
+
+QList<TiXmlElement *> CMapStore::Pictures() const
+{
+    return walk(m_imgInfo, "IMG");
+}
+
+TiXmlElement *CMapStore::FindPicture(int id) const
+{
+    return findById(children(m_imgInfo), id);
+}
+
+TiXmlElement *CMapStore::AddPicture(const QString &name, const QString &image, const QString &desc)
+{
+    if (m_counter >= INT_MAX)
+        return nullptr;
+    ++m_counter;
+    auto *picture = new TiXmlElement("IMG");
+    setNumber(picture, "id", m_counter);
+    XmlRecordFile::SetAttribute(picture, "name", name);
+    XmlRecordFile::SetAttribute(picture, "image", image);
+    XmlRecordFile::SetAttribute(picture, "desc", desc);
+    setNumber(picture, "parentid", 0);
+    m_imgInfo->LinkEndChild(picture);
+    setNumber(m_globalId, "id", m_counter);
+    return picture;
+}
+
+void CMapStore::RemovePicture(TiXmlElement *picture)
+{
+    if (picture && picture->Parent() == m_imgInfo)
+        m_imgInfo->RemoveChild(picture);
+}
+
+QString CMapStore::CopyPicture(const QString &dataDir, const QString &source)
+{
+    const QString folder = MapFolder(dataDir);
+    QDir().mkpath(folder);
+    const QString name = QFileInfo(source).fileName();
+    const QString target = folder + name;
+    if (!name.isEmpty() && !QFileInfo::exists(target) && !QFile::copy(source, target))
+        qWarning("map picture \"%s\" not copied to \"%s\"", qUtf8Printable(source), qUtf8Printable(target));
+    return name;
+}
+
+// ---------------------------------------------------------------- maps
+
+QList<TiXmlElement *> CMapStore::Scenes() const
+{
+    return walk(m_mapInfo, "SCENE");
+}
+
+TiXmlElement *CMapStore::FindScene(int id) const
+{
+    return findById(Scenes(), id);
+}
+
+TiXmlElement *CMapStore::AddScene(int id)
+{
+    if (TiXmlElement *scene = FindScene(id))
+        return scene;
+    auto *scene = new TiXmlElement("SCENE");
+    setNumber(scene, "id", id);
+    m_mapInfo->LinkEndChild(scene);
+    return scene;
+}
+
+void CMapStore::RemoveScene(TiXmlElement *scene)
+{
+    if (scene && scene->Parent() == m_mapInfo)
+        m_mapInfo->RemoveChild(scene);
+}
+
+// ---------------------------------------------------------------- spots
+
+qint64 CMapStore::SpotKey(qint64 id, int channelType, int channel)
+{
+    return id * 1024 + channelType * 512 + channel;
+}
+
+bool CMapStore::ReadSpot(TiXmlElement *element, MapSpot *spot, QString *why)
+{
+    auto refuse = [why](const QString &reason) {
+        if (why)
+            *why = reason;
+        return false;
+    };
+    const QString kind = QString::fromUtf8(element->Value());
+    MapSpot s;
+    s.element = element;
+    if (!readNumber(element, "id", &s.id))
+        return refuse(kind + QStringLiteral(" without id"));
+    if (kind == QLatin1String("IDEV")) {
+        s.kind = MapSpot::DEVICE;
+        qint64 channel = 0, channelType = 0;
+        if (!readNumber(element, "channel", &channel) || !readNumber(element, "channelType", &channelType))
+            return refuse(QStringLiteral("IDEV %1 without channel").arg(s.id));
+        if (s.id < 0 || s.id > kMaxDeviceId)
+            return refuse(QStringLiteral("IDEV: device id %1 out of range").arg(s.id));
+        if (channel < 0 || channel > MAX_CHANNEL || (channelType != 0 && channelType != 1))
+            return refuse(QStringLiteral("IDEV %1: channel %2 of type %3 out of range").arg(s.id).arg(channel).arg(channelType));
+        s.channel = static_cast<int>(channel);
+        s.channelType = static_cast<int>(channelType);
+    } else if (kind == QLatin1String("IIMG")) {
+        s.kind = MapSpot::LINK;
+        if (s.id < 0 || s.id > INT_MAX)
+            return refuse(QStringLiteral("IIMG: picture id %1 out of range").arg(s.id));
+        s.name = XmlRecordFile::Attribute(element, "name");
+    } else {
+        return refuse(kind + QStringLiteral(" is no spot"));
+    }
+    s.posx = position(element, "posx");
+    s.posy = position(element, "posy");
+    *spot = s;
+    return true;
+}
+
+QList<MapSpot> CMapStore::Spots(TiXmlElement *scene, QStringList *skipped)
+{
+    QList<MapSpot> out;
+    QSet<qint64> keys;
+    for (TiXmlElement *e : children(scene)) {
+        MapSpot spot;
+        QString why;
+        if (!ReadSpot(e, &spot, &why)) {
+            if (skipped)
+                *skipped << why;
+        } else if (keys.contains(spot.Key())) {
+            if (skipped)
+                *skipped << QStringLiteral("%1 %2: key %3 stands twice")
+                                .arg(QString::fromUtf8(e->Value()))
+                                .arg(spot.id)
+                                .arg(spot.Key());
+        } else {
+            keys.insert(spot.Key());
+            out << spot;
+        }
+    }
+    return out;
+}
+
+TiXmlElement *CMapStore::AddDeviceSpot(TiXmlElement *scene, qint64 deviceId, int channel, int channelType, QPoint pos)
+{
+    if (!scene || deviceId < 0 || deviceId > kMaxDeviceId || channel < 0 || channel > MAX_CHANNEL
+        || (channelType != 0 && channelType != 1))
+        return nullptr;
+    const qint64 key = SpotKey(deviceId, channelType, channel);
+    for (const MapSpot &spot : Spots(scene))
+        if (spot.Key() == key)
+            return nullptr;
+    auto *e = new TiXmlElement("IDEV");
+    setNumber(e, "id", deviceId);
+    setNumber(e, "channel", channel);
+    setNumber(e, "channelType", channelType);
+    setNumber(e, "posx", pos.x());
+    setNumber(e, "posy", pos.y());
+    scene->LinkEndChild(e);
+    return e;
+}
+
+TiXmlElement *CMapStore::AddLinkSpot(TiXmlElement *scene, const TiXmlElement *picture, QPoint pos)
+{
+    qint64 id = 0, sceneId = 0;
+    if (!scene || !readNumber(picture, "id", &id) || id < 0 || id > INT_MAX || !readNumber(scene, "id", &sceneId))
+        return nullptr;
+    if (id == sceneId || linksTo(static_cast<int>(id), sceneId))
+        return nullptr;
+    const qint64 key = SpotKey(id, 0, 0);
+    for (const MapSpot &spot : Spots(scene))
+        if (spot.Key() == key)
+            return nullptr;
+    auto *e = new TiXmlElement("IIMG");
+    setNumber(e, "id", id);
+    setNumber(e, "posx", pos.x());
+    setNumber(e, "posy", pos.y());
+    if (picture->Attribute("name"))
+        XmlRecordFile::SetAttribute(e, "name", XmlRecordFile::Attribute(picture, "name"));
+    scene->LinkEndChild(e);
+    return e;
+}
+
+bool CMapStore::linksTo(int fromMap, qint64 toMap) const
+{
+    for (const MapSpot &spot : Spots(FindScene(fromMap)))
+        if (spot.kind == MapSpot::LINK && spot.id == toMap)
+            return true;
+    return false;
+}
+
+void CMapStore::MoveSpot(TiXmlElement *spot, QPoint pos)
+{
+    setNumber(spot, "posx", pos.x());
+    setNumber(spot, "posy", pos.y());
+}
+
+void CMapStore::RemoveSpot(TiXmlElement *spot)
+{
+    if (spot && spot->Parent())
+        spot->Parent()->RemoveChild(spot);
+}

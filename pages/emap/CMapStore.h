@@ -1,0 +1,111 @@
+#pragma once
+
+#include "pages/emap/MapSpot.h"
+
+#include <QList>
+#include <QPoint>
+#include <QString>
+#include <QStringList>
+#include <tinyxml.h>
+
+// The electronic maps: "map.info" in the folder "maps" of the data directory, with the copies of
+// the map pictures beside it. Each owner (the editor page, the view dialog) keeps one of these;
+// the elements it hands out belong to its document and live until the next Load. GUI thread only.
+//
+// A file that is missing, not ours or damaged past its root gives the skeleton (`GlobalID` 10000,
+// empty `IMGINFO` and `MAPINFO`); a damaged one is kept aside first. Whatever a file lacks or holds
+// out of range is skipped and noted in Problems(), so readers never meet a missing container and
+// spot keys never overflow.
+class CMapStore
+{
+public:
+    enum {
+        FIRST_GLOBAL_ID = 10000,
+        MAX_CHANNEL = 511, // a spot key leaves 9 bits to the channel
+    };
+    enum LoadResult {
+        LOADED = 0,
+        LOADED_INCOMPLETE = 1, // something was missing or out of range: see Problems()
+        LOADED_DAMAGED = 2,    // what was read before the damage; a copy was kept aside (KeptAs)
+        SKELETON = -1,         // no file
+        SKELETON_DAMAGED = -2, // nothing usable: the skeleton; a copy was kept aside (KeptAs)
+    };
+
+    // `dataDir`: absolute, without a trailing separator.
+    explicit CMapStore(const QString &dataDir);
+    CMapStore(const CMapStore &) = delete;
+    CMapStore &operator=(const CMapStore &) = delete;
+
+    static QString MapFolder(const QString &dataDir); // dataDir + "/maps/"
+    QString MapFolder() const { return MapFolder(m_dataDir); }
+    QString FilePath() const { return MapFolder() + QStringLiteral("map.info"); }
+    QString PicturePath(const TiXmlElement *picture) const;
+
+    LoadResult Load();
+    // Writes the whole document over the file in one step, creating the map folder first.
+    // STORE_OK or STORE_WRITE_FAILED (the file is as it was; ErrorText says why).
+    int Save();
+    const QStringList &Problems() const { return m_problems; }
+    const QString &KeptAs() const { return m_keptAs; }
+    const QString &ErrorText() const { return m_error; }
+
+    TiXmlDocument &Document() { return m_doc; }
+    TiXmlElement *Root() const { return m_root; }
+    TiXmlElement *GlobalId() const { return m_globalId; }
+    TiXmlElement *ImageInfo() const { return m_imgInfo; }
+    TiXmlElement *MapInfo() const { return m_mapInfo; }
+    // The last picture id handed out: `GlobalID`'s, raised to the highest picture id in the file.
+    int Counter() const { return m_counter; }
+
+    // Pictures: from the first `IMG` under `IMGINFO`, every following element.
+    QList<TiXmlElement *> Pictures() const;
+    // The first element under `IMGINFO` whose `id` is `id`.
+    TiXmlElement *FindPicture(int id) const;
+    // Appends an `IMG` with the next id and rewrites `GlobalID`; null when every id is used.
+    TiXmlElement *AddPicture(const QString &name, const QString &image, const QString &desc);
+    // Takes out the picture's `IMG`; its file, its map and the links to it stay.
+    void RemovePicture(TiXmlElement *picture);
+    // Copies `source` into the map folder under its own file name, keeping a file already there;
+    // the name the picture refers to, whether or not the copy succeeded.
+    static QString CopyPicture(const QString &dataDir, const QString &source);
+
+    // Maps: from the first `SCENE` under `MAPINFO`, every following element.
+    QList<TiXmlElement *> Scenes() const;
+    TiXmlElement *FindScene(int id) const;
+    // Appends a `SCENE` for the picture; the one already there when there is.
+    TiXmlElement *AddScene(int id);
+    void RemoveScene(TiXmlElement *scene);
+
+    // id × 1024 + channelType × 512 + channel.
+    static qint64 SpotKey(qint64 id, int channelType, int channel);
+    // The spot an element describes; false (and `why`) for an element that is no spot, lacks its
+    // key or holds one out of range.
+    static bool ReadSpot(TiXmlElement *element, MapSpot *spot, QString *why = nullptr);
+    // The spots of a map in file order. An element that ReadSpot refuses, or whose key an earlier
+    // spot holds, is left out and noted in `skipped`.
+    static QList<MapSpot> Spots(TiXmlElement *scene, QStringList *skipped = nullptr);
+    // Null when the spot would break a rule of the file (a key twice on a map, a map linking to
+    // itself, two maps linking to each other) or its key is out of range.
+    TiXmlElement *AddDeviceSpot(TiXmlElement *scene, qint64 deviceId, int channel, int channelType, QPoint pos);
+    TiXmlElement *AddLinkSpot(TiXmlElement *scene, const TiXmlElement *picture, QPoint pos);
+    static void MoveSpot(TiXmlElement *spot, QPoint pos);
+    static void RemoveSpot(TiXmlElement *spot);
+
+private:
+    void buildSkeleton();
+    void takeContainers();
+    TiXmlElement *ensureChild(const char *name, TiXmlElement *after);
+    bool linksTo(int fromMap, qint64 toMap) const;
+    void note(const QString &problem);
+
+    QString m_dataDir;
+    TiXmlDocument m_doc;
+    TiXmlElement *m_root = nullptr;
+    TiXmlElement *m_globalId = nullptr;
+    TiXmlElement *m_imgInfo = nullptr;
+    TiXmlElement *m_mapInfo = nullptr;
+    int m_counter = FIRST_GLOBAL_ID;
+    QStringList m_problems;
+    QString m_keptAs;
+    QString m_error;
+};
