@@ -1,7 +1,6 @@
 #include "app/CIniFile.h"
 
 #include <QFile>
-#include <QTextCodec>
 #include <QTextStream>
 
 CIniFile::CIniFile(const QString &path)
@@ -29,7 +28,7 @@ void CIniFile::parse()
         return;
     QTextStream in(&file);
     // The system's 8-bit code page is UTF-8 here; a byte-order mark is still recognised and dropped.
-    in.setCodec(QTextCodec::codecForName("UTF-8"));
+    in.setCodec("UTF-8");
     in.setAutoDetectUnicode(true);
     QString section;
     while (!in.atEnd()) {

@@ -404,7 +404,7 @@ private slots:
         QVERIFY(Wait(MSG_NTF_RECORD_FILE, &closed));
         Close(fx.device, 0, &window);
 
-        const QByteArray path = QByteArray(closed.text[1]) + "/" + closed.text[0];
+        const QByteArray path = QByteArray(closed.text[1]) + "/" + QByteArray(closed.text[0]);
         PlayedFile played;
         played.PlayToEnd(LiveFixture::SimFac, path);
         QVERIFY2(played.Whole(25, LiveFixture::MainWidth), played.Describe().constData());

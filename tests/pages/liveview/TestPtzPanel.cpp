@@ -294,7 +294,6 @@ private slots:
 
         // An empty list from the device labels every entry bare again.
         auto empty = std::make_unique<PtzPresetList>();
-        std::memset(empty.get(), 0, sizeof *empty);
         CDataCenter::GetInstance()->SetPtzPresetList(CDataCenter::PtzKey(m_device, kChannel), *empty);
         read.param[6] = m_device;
         Answer(panel, read);
