@@ -1,4 +1,4 @@
-#include "app/CAppLogger.h"
+#include "core/CAppLogger.h"
 
 #include <QCoreApplication>
 

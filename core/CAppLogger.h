@@ -1,7 +1,7 @@
 #pragma once
 
-#include "app/CFileLogHandler.h"
-#include "app/CLogger.h"
+#include "core/CFileLogHandler.h"
+#include "core/CLogger.h"
 
 // The process-wide logger "MulitCLog" with one file sink on "log/ClienetLog" in the program's
 // folder (all levels, 1 MiB files, verbose records). Nothing in the program logs to it yet.

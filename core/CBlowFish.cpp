@@ -1,6 +1,6 @@
-#include "app/CBlowFish.h"
+#include "core/CBlowFish.h"
 
-#include "app/BlowFishPi.h"
+#include "core/BlowFishPi.h"
 
 #include <cstring>
 #include <utility>

@@ -1,4 +1,4 @@
-#include "app/CFileLogHandler.h"
+#include "core/CFileLogHandler.h"
 
 #include <atomic>
 #include <cerrno>

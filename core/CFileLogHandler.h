@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/CLogHandler.h"
+#include "core/CLogHandler.h"
 
 #include <sys/types.h>
 #include <cstdint>

@@ -1,4 +1,4 @@
-#include "app/CLogHandler.h"
+#include "core/CLogHandler.h"
 
 CLogHandler::CLogHandler(int level, bool verbose)
     : m_verbose(verbose ? 1 : 0)

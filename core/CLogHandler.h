@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/CLogRecord.h"
+#include "core/CLogRecord.h"
 
 #include <cstdint>
 

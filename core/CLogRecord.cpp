@@ -1,4 +1,4 @@
-#include "app/CLogRecord.h"
+#include "core/CLogRecord.h"
 
 #include <chrono>
 #include <ctime>

@@ -1,4 +1,4 @@
-#include "app/CLogger.h"
+#include "core/CLogger.h"
 
 #include <cstdarg>
 #include <cstdio>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/CLogHandler.h"
+#include "core/CLogHandler.h"
 
 #include <mutex>
 #include <string>

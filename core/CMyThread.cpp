@@ -1,4 +1,4 @@
-#include "app/CMyThread.h"
+#include "core/CMyThread.h"
 
 #include <mutex>
 

@@ -1,6 +1,6 @@
-#include "app/PasswordCipher.h"
+#include "core/PasswordCipher.h"
 
-#include "app/CBlowFish.h"
+#include "core/CBlowFish.h"
 
 #include <cstring>
 #include <vector>

@@ -6,8 +6,6 @@
 #include <cstddef>
 #include <cstdint>
 
-struct Inner_Msg_t;
-
 // Calendar fields of a local time.
 struct TimeFields
 {
@@ -18,10 +16,6 @@ struct TimeFields
     int minute = 0;
     int second = 0;
 };
-
-// Texts shown for failed video operations (translated keys of the context "toolFuction").
-QString GetOperationErrorText(const Inner_Msg_t &msg);
-QString GetOpenChannelErrorText(const Inner_Msg_t &msg);
 
 // Commands of the link with the external record program; each text ends with a line feed.
 void GetProcessCommandText(unsigned code, QString &text);

@@ -1,11 +1,11 @@
-#include "video/CDecodeChannel.h"
+#include "decode/CDecodeChannel.h"
 
 #include <QMetaMethod>
 
 #include "platform/ddraw/FrameOverlay.h"
-#include "video/DecodeWndRef.h"
-#include "video/DrawBackPair.h"
-#include "video/NewPlayer.h"
+#include "decode/DecodeWndRef.h"
+#include "decode/DrawBackPair.h"
+#include "decode/NewPlayer.h"
 
 namespace {
 const char kResizeSignal[] = "sig_VideoResize(int,int)";

@@ -1,4 +1,4 @@
-#include "video/CDecodeChannelMgr.h"
+#include "decode/CDecodeChannelMgr.h"
 
 #include <QDateTime>
 #include <algorithm>
@@ -6,10 +6,10 @@
 #include <cstring>
 
 #include "app/CAppContext.h"
-#include "engine/CPlaySdkWrapper.h"
-#include "engine/CSdkManager.h"
-#include "engine/LogicMsgIds.h"
-#include "video/CDecodeSoftChannel.h"
+#include "sdkhost/CPlaySdkWrapper.h"
+#include "sdkhost/CSdkManager.h"
+#include "msg/LogicMsgIds.h"
+#include "decode/CDecodeSoftChannel.h"
 
 namespace {
 const unsigned int kPasswordRepeatSeconds = 10;

@@ -1,14 +1,14 @@
-#include "video/CDecodeSoftChannel.h"
+#include "decode/CDecodeSoftChannel.h"
 
 #include <QFile>
 #include <QFileInfo>
 #include <QtDebug>
 #include <cstring>
 
-#include "app/ToolFunctions.h"
-#include "engine/CPlaySdkWrapper.h"
-#include "engine/CSdkManager.h"
-#include "video/NewPlayer.h"
+#include "core/ToolFunctions.h"
+#include "sdkhost/CPlaySdkWrapper.h"
+#include "sdkhost/CSdkManager.h"
+#include "decode/NewPlayer.h"
 
 namespace {
 const int kStreamBufferSize = 7680000;

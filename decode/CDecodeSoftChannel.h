@@ -1,6 +1,6 @@
 #pragma once
 
-#include "video/CDecodeChannel.h"
+#include "decode/CDecodeChannel.h"
 
 class CPlaySdkWrapper;
 

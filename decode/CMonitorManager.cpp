@@ -1,4 +1,4 @@
-#include "video/CMonitorManager.h"
+#include "decode/CMonitorManager.h"
 
 #include "platform/ddraw/FrameTarget.h"
 #include "platform/ddraw/FrameWindowTable.h"

@@ -1,4 +1,4 @@
-#include "video/CWndInfo.h"
+#include "decode/CWndInfo.h"
 
 #include <QTime>
 #include <QTimer>
@@ -12,8 +12,8 @@
 #include <new>
 
 #include "platform/ddraw/I420Picture.h"
-#include "video/DDrawRander.h"
-#include "video/DecodeWndRef.h"
+#include "decode/DDrawRander.h"
+#include "decode/DecodeWndRef.h"
 
 namespace {
 std::atomic<int> g_redrawIntervalMs{1000};

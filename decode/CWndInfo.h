@@ -6,7 +6,7 @@
 #include <memory>
 #include <mutex>
 
-#include "video/DisplayRegion.h"
+#include "decode/DisplayRegion.h"
 
 struct DecodeWndRef;
 class VideoRender;

@@ -1,4 +1,4 @@
-#include "video/DDrawRander.h"
+#include "decode/DDrawRander.h"
 
 #include <QWidget>
 #include <QtDebug>
@@ -6,7 +6,7 @@
 #include "platform/ddraw/FrameTarget.h"
 #include "platform/ddraw/FrameWindow.h"
 #include "platform/ddraw/FrameWindowTable.h"
-#include "video/CMonitorManager.h"
+#include "decode/CMonitorManager.h"
 
 DDrawRander::DDrawRander() = default;
 

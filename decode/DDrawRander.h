@@ -5,7 +5,7 @@
 #include <memory>
 
 #include "platform/ddraw/I420Converter.h"
-#include "video/VideoRender.h"
+#include "decode/VideoRender.h"
 
 class FrameTarget;
 

@@ -1,4 +1,4 @@
-#include "video/NewPlayer.h"
+#include "decode/NewPlayer.h"
 
 #include <QCoreApplication>
 #include <QTimer>
@@ -7,9 +7,9 @@
 #include <atomic>
 #include <mutex>
 
-#include "video/CWndInfo.h"
-#include "video/DecodeWndRef.h"
-#include "video/VideoRender.h"
+#include "decode/CWndInfo.h"
+#include "decode/DecodeWndRef.h"
+#include "decode/VideoRender.h"
 
 namespace {
 std::atomic<int> g_holdIntervalMs{1000};

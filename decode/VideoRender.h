@@ -5,7 +5,7 @@
 
 #include "platform/ddraw/FrameOverlay.h"
 #include "platform/ddraw/I420Picture.h"
-#include "video/DisplayRegion.h"
+#include "decode/DisplayRegion.h"
 
 // Draws I420 pictures into one video window.
 class VideoRender

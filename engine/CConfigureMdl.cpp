@@ -7,9 +7,9 @@
 
 #include "SDK/common/PtzBlocks.h"
 #include "engine/CDeviceRef.h"
-#include "engine/CNetSdkWrapper.h"
-#include "engine/CSdkManager.h"
-#include "engine/LogicMsgIds.h"
+#include "sdkhost/CNetSdkWrapper.h"
+#include "sdkhost/CSdkManager.h"
+#include "msg/LogicMsgIds.h"
 #include "model/CDataCenter.h"
 #include "platform/os/OsText.h"
 

@@ -1,6 +1,6 @@
 #include "model/CUserList.h"
 
-#include "app/ToolFunctions.h"
+#include "core/ToolFunctions.h"
 #include "model/XmlFileReader.h"
 #include "model/XmlFileWriter.h"
 

@@ -1,4 +1,4 @@
-#include "engine/CNetSdkWrapper.h"
+#include "sdkhost/CNetSdkWrapper.h"
 
 #include <cstdio>
 

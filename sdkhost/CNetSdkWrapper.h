@@ -5,8 +5,8 @@
 #include <QMutex>
 
 #include "SDK/common/QuvoSdk.h"
-#include "engine/CLateBinding.h"
-#include "engine/P2PServerSettings.h"
+#include "sdkhost/CLateBinding.h"
+#include "sdkhost/P2PServerSettings.h"
 
 class CNetSdkWrapper
 {

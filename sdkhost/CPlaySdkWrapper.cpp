@@ -1,4 +1,4 @@
-#include "engine/CPlaySdkWrapper.h"
+#include "sdkhost/CPlaySdkWrapper.h"
 
 CPlaySdkWrapper::CPlaySdkWrapper(int fac, void *module)
     : m_binding(module), m_fac(fac)

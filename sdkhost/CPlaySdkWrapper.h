@@ -2,7 +2,7 @@
 // The program's handle on one loaded play library; every call looks its function up by name.
 
 #include "SDK/common/PlaySdkApi.h"
-#include "engine/CLateBinding.h"
+#include "sdkhost/CLateBinding.h"
 
 class CPlaySdkWrapper
 {

@@ -1,4 +1,4 @@
-#include "engine/CSdkInfoReader.h"
+#include "sdkhost/CSdkInfoReader.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -8,7 +8,7 @@
 #include <cstring>
 #include <tinyxml.h>
 
-#include "app/ToolFunctions.h"
+#include "core/ToolFunctions.h"
 #include "platform/os/OsLibrary.h"
 
 namespace {

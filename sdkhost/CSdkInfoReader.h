@@ -4,7 +4,7 @@
 #include <QString>
 #include <map>
 
-#include "engine/SdkListEntries.h"
+#include "sdkhost/SdkListEntries.h"
 
 class TiXmlElement;
 

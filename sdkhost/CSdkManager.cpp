@@ -1,12 +1,12 @@
-#include "engine/CSdkManager.h"
+#include "sdkhost/CSdkManager.h"
 
 #include <QCoreApplication>
 #include <QDebug>
 #include <QDir>
 #include <QFile>
 
-#include "engine/CNetSdkWrapper.h"
-#include "engine/CPlaySdkWrapper.h"
+#include "sdkhost/CNetSdkWrapper.h"
+#include "sdkhost/CPlaySdkWrapper.h"
 #include "platform/os/OsLibrary.h"
 
 namespace {

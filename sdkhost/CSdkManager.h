@@ -6,7 +6,7 @@
 #include <QString>
 #include <map>
 
-#include "engine/CSdkInfoReader.h"
+#include "sdkhost/CSdkInfoReader.h"
 
 class CNetSdkWrapper;
 class CPlaySdkWrapper;

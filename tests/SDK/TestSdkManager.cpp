@@ -4,9 +4,9 @@
 #include <fcntl.h>
 #include <unistd.h>
 
-#include "engine/CNetSdkWrapper.h"
-#include "engine/CPlaySdkWrapper.h"
-#include "engine/CSdkManager.h"
+#include "sdkhost/CNetSdkWrapper.h"
+#include "sdkhost/CPlaySdkWrapper.h"
+#include "sdkhost/CSdkManager.h"
 #include "SDK/common/QuvoSdkMetaTypes.h"
 
 namespace {

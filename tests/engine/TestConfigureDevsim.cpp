@@ -8,7 +8,7 @@
 #include "LoginTestFixture.h"
 #include "SDK/common/PtzBlocks.h"
 #include "engine/CConfigureMdl.h"
-#include "engine/CNetSdkWrapper.h"
+#include "sdkhost/CNetSdkWrapper.h"
 #include "platform/devsim/DevsimTestProcess.h"
 #include "platform/devsim/client/DevsimClient.h"
 

@@ -6,11 +6,11 @@
 #include "PlayedFile.h"
 #include "app/CAppContext.h"
 #include "app/CInitLanguage.h"
-#include "app/ToolFunctions.h"
-#include "engine/CPlaySdkWrapper.h"
+#include "core/ToolFunctions.h"
+#include "sdkhost/CPlaySdkWrapper.h"
 #include "engine/CRealPlaySession.h"
 #include "engine/LocalFileNames.h"
-#include "video/CWndInfo.h"
+#include "decode/CWndInfo.h"
 
 namespace {
 const int KindLive = 1, Main = 1;

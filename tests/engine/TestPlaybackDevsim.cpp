@@ -5,7 +5,7 @@
 #include <atomic>
 
 #include "PlaybackFixture.h"
-#include "video/CDecodeChannel.h"
+#include "decode/CDecodeChannel.h"
 
 namespace {
 std::atomic<int32_t> g_fakeNow{0};

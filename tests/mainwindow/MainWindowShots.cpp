@@ -16,7 +16,7 @@
 #include "app/AppStartup.h"
 #include "app/BuiltInAdmin.h"
 #include "app/CInitLanguage.h"
-#include "engine/LogicMsgIds.h"
+#include "msg/LogicMsgIds.h"
 #include "mainwindow/CGuiCenter.h"
 #include "mainwindow/CTabFamily.h"
 #include "mainwindow/CTabPages.h"

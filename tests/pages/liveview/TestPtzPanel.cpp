@@ -6,7 +6,7 @@
 
 #include "app/CAppContext.h"
 #include "app/CPlayWndInfo.h"
-#include "engine/LogicMsgIds.h"
+#include "msg/LogicMsgIds.h"
 #include "model/CDataCenter.h"
 #include "pages/liveview/CPTZwnd.h"
 #include "pages/liveview/CToollistdialog.h"
