@@ -14,8 +14,6 @@ set(exceptions
   # The Ferrund adapter loads the parser library by name at run time (no link): its interface header.
   "SDK/Ferrund/CDecodeConvert.h platform/vendor/StreamReaderModule/StreamParserSdk.h"
   "SDK/Ferrund/FerrundParserLibrary.h platform/vendor/StreamReaderModule/StreamParserSdk.h"
-  # The adapter compiles the play library's A-law table in, until G.711 has one implementation.
-  "SDK/Ferrund/G711ALaw.cpp platform/playsdk/CG711.h"
 )
 
 file(STRINGS ${LAYERS} lines)
