@@ -1,7 +1,7 @@
 #pragma once
 
 #include "SDK/common/QuvoSdk.h"
-#include "engine/InnerMsg.h"
+#include "msg/InnerMsg.h"
 #include "model/Series_Play_Info_t.h"
 
 #include <QMetaType>

@@ -3,9 +3,9 @@
 #include "app/AlarmEventRecord.h"
 #include "app/AlarmPopupRecord.h"
 #include "app/CPlayWndRegistry.h"
-#include "app/CSeqCounter.h"
+#include "core/CSeqCounter.h"
 #include "app/ILogicRouter.h"
-#include "engine/InnerMsg.h"
+#include "msg/InnerMsg.h"
 
 #include <QFont>
 #include <QIcon>

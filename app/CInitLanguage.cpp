@@ -1,6 +1,6 @@
 #include "app/CInitLanguage.h"
 
-#include "app/CIniFile.h"
+#include "core/CIniFile.h"
 
 #include <QCoreApplication>
 #include <QDir>

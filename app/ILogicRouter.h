@@ -3,7 +3,7 @@
 // built on this one, so the context holds it through this interface and the program tells the
 // context how to create it.
 
-#include "engine/InnerMsg.h"
+#include "msg/InnerMsg.h"
 
 // Called on the router thread for every reply and notification addressed to the GUI; the envelope
 // is valid only during the call. The result is ignored.

@@ -28,9 +28,9 @@ endfunction()
 function(korvel_test name)
   cmake_parse_arguments(K "" "TIMEOUT" "SOURCES;LIBS;LABELS" ${ARGN})
   # Every test carries the thread sanitizer's settings for Qt's uninstrumented locking.
-  add_executable(${name} ${K_SOURCES} ${PROJECT_SOURCE_DIR}/cmake/TsanSuppressions.cpp)
+  add_executable(${name} ${K_SOURCES})
   target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR} ${PROJECT_SOURCE_DIR}/tests)
-  target_link_libraries(${name} PRIVATE Qt5::Test ${K_LIBS})
+  target_link_libraries(${name} PRIVATE korvel_tsan_settings Qt5::Test ${K_LIBS})
   set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
   target_compile_definitions(${name} PRIVATE
     KORVEL_TREE="${KORVEL_TREE}" KORVEL_SOURCE_DIR="${PROJECT_SOURCE_DIR}"
@@ -41,8 +41,12 @@ function(korvel_test name)
   endif()
   set_tests_properties(${name} PROPERTIES TIMEOUT ${K_TIMEOUT}
     ENVIRONMENT "QT_QPA_PLATFORM=offscreen;LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/tests/lsan.supp:print_suppressions=0")
+  # Every test carries a label (unit, sim or gui) so that ctest -L unit runs the quick ones.
   if(K_LABELS)
     set_tests_properties(${name} PROPERTIES LABELS "${K_LABELS}")
+  else()
+    # (deferred arguments are read when the call runs, so the name is written into it now)
+    cmake_language(EVAL CODE "cmake_language(DEFER CALL _korvel_label_test [[${name}]])")
   endif()
 endfunction()
 
@@ -54,4 +58,106 @@ function(korvel_bench name)
   target_link_libraries(${name} PRIVATE ${K_LIBS})
   set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/bench)
   target_compile_definitions(${name} PRIVATE KORVEL_TREE="${KORVEL_TREE}" KORVEL_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
+endfunction()
+
+# --- Applied once every folder is added (korvel_finish() at the end of the top CMakeLists.txt) ---
+
+# Every target a target reaches through the libraries it links (itself included): what it links, then
+# what those pass on (a shared library keeps its private links to itself).
+function(_korvel_link_closure target out)
+  get_target_property(todo ${target} LINK_LIBRARIES)
+  set(seen ${target})
+  while(todo)
+    list(POP_FRONT todo t)
+    string(REGEX REPLACE "^\\$<LINK_ONLY:(.*)>$" "\\1" t "${t}")
+    if(t IN_LIST seen OR NOT TARGET ${t})
+      continue()
+    endif()
+    list(APPEND seen ${t})
+    get_target_property(ilinks ${t} INTERFACE_LINK_LIBRARIES)
+    if(ilinks)
+      list(APPEND todo ${ilinks})
+    endif()
+  endwhile()
+  set(${out} ${seen} PARENT_SCOPE)
+endfunction()
+
+# The targets of a folder and of every folder below it.
+function(_korvel_targets dir out)
+  get_property(targets DIRECTORY ${dir} PROPERTY BUILDSYSTEM_TARGETS)
+  get_property(subdirs DIRECTORY ${dir} PROPERTY SUBDIRECTORIES)
+  foreach(sub IN LISTS subdirs)
+    _korvel_targets(${sub} more)
+    list(APPEND targets ${more})
+  endforeach()
+  set(${out} ${targets} PARENT_SCOPE)
+endfunction()
+
+# The label of a test program that was given none: "sim" when it starts the device simulator or loads
+# plug-ins (processes and sockets, seconds each), "gui" when it builds the program's widgets, else "unit".
+function(_korvel_test_label target out)
+  get_target_property(deps ${target} MANUALLY_ADDED_DEPENDENCIES)
+  foreach(dep IN LISTS deps)
+    if(TARGET ${dep})
+      get_target_property(type ${dep} TYPE)
+      if(dep STREQUAL "devsim" OR type STREQUAL "SHARED_LIBRARY" OR type STREQUAL "MODULE_LIBRARY")
+        set(${out} sim PARENT_SCOPE)
+        return()
+      endif()
+    endif()
+  endforeach()
+  _korvel_link_closure(${target} reached)
+  set(label unit)
+  foreach(t IN LISTS reached)
+    if(t MATCHES "^devsim_(client|core)$")
+      set(${out} sim PARENT_SCOPE)
+      return()
+    elseif(t MATCHES "^(widgets|videownd|mainwindow|users|liveview|devices|playback|events)$")
+      set(label gui)
+    endif()
+  endforeach()
+  set(${out} ${label} PARENT_SCOPE)
+endfunction()
+
+function(korvel_finish)
+  # One precompiled header of the Qt headers, built once and reused by every library, plug-in, test and
+  # program that uses Qt. Reuse needs the same code-generation flags, so executables are built as
+  # position-independent code like the libraries (-fPIC objects link into a PIE program as they are).
+  add_library(korvel_pch STATIC ${PROJECT_SOURCE_DIR}/cmake/KorvelPch.cpp)
+  # Qt's headers without Qt's QT_*_LIB definitions: a header built with a definition is refused by
+  # every file compiled without it, and each target defines only the modules it links.
+  foreach(module Core Gui Widgets Network)
+    target_include_directories(korvel_pch SYSTEM PRIVATE $<TARGET_PROPERTY:Qt5::${module},INTERFACE_INCLUDE_DIRECTORIES>)
+  endforeach()
+  set_target_properties(korvel_pch PROPERTIES AUTOMOC OFF)
+  target_precompile_headers(korvel_pch PRIVATE ${PROJECT_SOURCE_DIR}/cmake/KorvelPch.h)
+
+  _korvel_targets(${PROJECT_SOURCE_DIR} targets)
+  foreach(target IN LISTS targets)
+    get_target_property(type ${target} TYPE)
+    if(NOT type MATCHES "^(STATIC_LIBRARY|SHARED_LIBRARY|MODULE_LIBRARY|EXECUTABLE)$" OR target STREQUAL "korvel_pch")
+      continue()
+    endif()
+    if(target MATCHES "_shots$" AND NOT KORVEL_BENCH)
+      set_target_properties(${target} PROPERTIES EXCLUDE_FROM_ALL ON)
+    endif()
+    _korvel_link_closure(${target} reached)
+    # GStreamer's flags (-pthread defines _REENTRANT) would make the header unusable, and GLib's
+    # headers name members "signals", which Qt's keywords turn into "public": the simulator goes without.
+    if(NOT reached MATCHES "(^|;)Qt5::" OR reached MATCHES "(^|;)PkgConfig::GSTRTSP(;|$)")
+      continue()
+    endif()
+    target_precompile_headers(${target} REUSE_FROM korvel_pch)
+    if(type STREQUAL "EXECUTABLE")
+      set_target_properties(${target} PROPERTIES POSITION_INDEPENDENT_CODE OFF)
+      target_compile_options(${target} PRIVATE -fPIC)
+    endif()
+  endforeach()
+
+endfunction()
+
+# Labels a test program given none, once its folder has added all its links and dependencies.
+function(_korvel_label_test name)
+  _korvel_test_label(${name} label)
+  set_tests_properties(${name} PROPERTIES LABELS ${label})
 endfunction()

@@ -7,9 +7,9 @@
 
 #include "SDK/common/PtzBlocks.h"
 #include "engine/CDeviceRef.h"
-#include "engine/CNetSdkWrapper.h"
-#include "engine/CSdkManager.h"
-#include "engine/LogicMsgIds.h"
+#include "sdkhost/CNetSdkWrapper.h"
+#include "sdkhost/CSdkManager.h"
+#include "msg/LogicMsgIds.h"
 #include "model/CDataCenter.h"
 #include "platform/os/OsText.h"
 
@@ -181,8 +181,7 @@ int CConfigureMdl::PtzPresets(const Inner_Msg_Envelope_t *envelope, const Target
     const Inner_Msg_t &msg = envelope->msg;
     VG_PTZ_PARAM param = {};
     param.bReadList = 1;
-    auto list = std::make_unique<PtzPresetList>();
-    std::memset(list.get(), 0, sizeof *list);
+    auto list = std::make_unique<PtzPresetList>(); // value-initialised: all zero
     if (!target.sdk->SendPtzCtrl(target.login, int(msg.param[0]), PTZ_GET_PRESETS, &param, list.get(), 1, 0))
         return -1;
     Center()->SetPtzPresetList(KeyOf(msg), *list);
@@ -227,8 +226,7 @@ int CConfigureMdl::PtzTours(const Inner_Msg_Envelope_t *envelope, const Target &
     const Inner_Msg_t &msg = envelope->msg;
     VG_PTZ_PARAM param = {};
     param.bReadList = 1;
-    auto list = std::make_unique<PtzTourList>();
-    std::memset(list.get(), 0, sizeof *list);
+    auto list = std::make_unique<PtzTourList>(); // value-initialised: all zero
     if (!target.sdk->SendPtzCtrl(target.login, int(msg.param[0]), PTZ_GET_TOURS, &param, list.get(), 1, 0))
         return -1;
     Center()->SetPtzTourList(KeyOf(msg), list.get());

@@ -1,6 +1,6 @@
 #include "engine/CDdnsClient.h"
 
-#include "app/ToolFunctions.h"
+#include "core/ToolFunctions.h"
 #include "engine/FieldText.h"
 #include "platform/ddns/DDNSClientApi.h"
 

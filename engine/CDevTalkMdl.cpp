@@ -2,7 +2,7 @@
 
 #include "engine/CDevTalkSession.h"
 #include "engine/CDeviceRef.h"
-#include "engine/LogicMsgIds.h"
+#include "msg/LogicMsgIds.h"
 
 CDevTalkMdl::CDevTalkMdl(CLogicMdl *router)
     : CProcessBase(router, false)

@@ -3,11 +3,11 @@
 #include <cstring>
 
 #include "engine/CDeviceRef.h"
-#include "engine/CNetSdkWrapper.h"
-#include "engine/CSdkManager.h"
+#include "sdkhost/CNetSdkWrapper.h"
+#include "sdkhost/CSdkManager.h"
 #include "model/CDataCenter.h"
-#include "video/CDecodeChannelMgr.h"
-#include "video/G711Encode.h"
+#include "decode/CDecodeChannelMgr.h"
+#include "decode/G711Encode.h"
 
 namespace {
 enum { LoggedIn = 2, TagPcm8 = 7, TagPcm16 = 12, TagALaw = 14, TagMuLaw = 10 };

@@ -6,7 +6,7 @@
 #include "engine/CModuleFactory.h"
 #include "engine/CPlayBackMdl.h"
 #include "engine/CRealPlayMdl.h"
-#include "engine/LogicMsgIds.h"
+#include "msg/LogicMsgIds.h"
 
 CLogicMdl::CLogicMdl(CModuleFactory *factory)
     : CProcessBase(this, true)

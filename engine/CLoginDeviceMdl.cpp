@@ -8,12 +8,12 @@
 #include <cstring>
 #include <ctime>
 
-#include "app/ToolFunctions.h"
+#include "core/ToolFunctions.h"
 #include "engine/CDdnsClient.h"
-#include "engine/CNetSdkWrapper.h"
-#include "engine/CSdkManager.h"
+#include "sdkhost/CNetSdkWrapper.h"
+#include "sdkhost/CSdkManager.h"
 #include "engine/FieldText.h"
-#include "engine/LogicMsgIds.h"
+#include "msg/LogicMsgIds.h"
 #include "model/CDataCenter.h"
 
 

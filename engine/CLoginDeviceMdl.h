@@ -7,7 +7,7 @@
 #include <map>
 #include <memory>
 
-#include "app/CMyThread.h"
+#include "core/CMyThread.h"
 #include "engine/CProcessBase.h"
 #include "engine/DeviceAlarmState.h"
 #include "engine/LoginRetryItem.h"

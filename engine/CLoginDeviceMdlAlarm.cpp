@@ -6,7 +6,7 @@
 #include <cstring>
 #include <ctime>
 
-#include "engine/LogicMsgIds.h"
+#include "msg/LogicMsgIds.h"
 #include "model/CDataCenter.h"
 
 namespace {

@@ -5,10 +5,10 @@
 
 #include "engine/CDeviceRef.h"
 #include "engine/CCallbackTickets.h"
-#include "engine/CNetSdkWrapper.h"
+#include "sdkhost/CNetSdkWrapper.h"
 #include "engine/CPlaybackSession.h"
-#include "engine/CSdkManager.h"
-#include "engine/LogicMsgIds.h"
+#include "sdkhost/CSdkManager.h"
+#include "msg/LogicMsgIds.h"
 #include "engine/StreamFlowNotice.h"
 #include "model/CDataCenter.h"
 #include "model/CPlaybackStore.h"

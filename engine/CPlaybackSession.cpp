@@ -7,12 +7,12 @@
 #include "app/CAppContext.h"
 #include "app/CDesktopSeam.h"
 #include "engine/CDeviceRef.h"
-#include "engine/CNetSdkWrapper.h"
-#include "engine/CSdkManager.h"
+#include "sdkhost/CNetSdkWrapper.h"
+#include "sdkhost/CSdkManager.h"
 #include "engine/IPlaybackListener.h"
 #include "engine/PictureTime.h"
-#include "video/CDecodeChannel.h"
-#include "video/CDecodeChannelMgr.h"
+#include "decode/CDecodeChannel.h"
+#include "decode/CDecodeChannelMgr.h"
 
 namespace {
 // Positions are whole seconds: a pass every tenth of one keeps their once-a-second step.

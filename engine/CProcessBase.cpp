@@ -3,7 +3,7 @@
 #include <chrono>
 
 #include "engine/CLogicMdl.h"
-#include "engine/LogicMsgIds.h"
+#include "msg/LogicMsgIds.h"
 
 namespace {
 // The longest an idle loop waits before it looks at its queue again; a post wakes it at once.

@@ -10,8 +10,8 @@
 #include <map>
 #include <mutex>
 
-#include "app/CSeqCounter.h"
-#include "engine/InnerMsg.h"
+#include "core/CSeqCounter.h"
+#include "msg/InnerMsg.h"
 
 class CLogicMdl;
 

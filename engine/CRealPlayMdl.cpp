@@ -4,18 +4,18 @@
 #include <QPoint>
 #include <cstring>
 
-#include "app/ToolFunctions.h"
+#include "core/ToolFunctions.h"
 #include "app/CAppContext.h"
 #include "engine/CDeviceRef.h"
 #include "engine/CCallbackTickets.h"
 #include "engine/CLiveObjects.h"
-#include "engine/CNetSdkWrapper.h"
+#include "sdkhost/CNetSdkWrapper.h"
 #include "engine/CRealPlaySession.h"
-#include "engine/CSdkManager.h"
+#include "sdkhost/CSdkManager.h"
 #include "engine/StreamFlowNotice.h"
-#include "engine/LogicMsgIds.h"
+#include "msg/LogicMsgIds.h"
 #include "model/CDataCenter.h"
-#include "video/DrawBackPair.h"
+#include "decode/DrawBackPair.h"
 
 namespace {
 enum {

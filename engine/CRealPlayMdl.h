@@ -7,7 +7,7 @@
 #include <mutex>
 #include <string>
 
-#include "app/CMyThread.h"
+#include "core/CMyThread.h"
 #include "engine/CProcessBase.h"
 #include "engine/CTickThread.h"
 #include "engine/LocalStorageSettings.h"

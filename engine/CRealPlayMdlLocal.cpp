@@ -4,12 +4,12 @@
 #include <QDir>
 #include <atomic>
 
-#include "app/ToolFunctions.h"
+#include "core/ToolFunctions.h"
 #include "engine/CDeviceRef.h"
 #include "engine/CRealPlaySession.h"
 #include "engine/FieldText.h"
 #include "engine/LocalFileNames.h"
-#include "engine/LogicMsgIds.h"
+#include "msg/LogicMsgIds.h"
 #include "model/CDataCenter.h"
 
 namespace {

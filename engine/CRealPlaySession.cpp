@@ -6,14 +6,14 @@
 #include "app/CAppContext.h"
 #include "engine/CDeviceRef.h"
 #include "engine/CRealPlayMdl.h"
-#include "engine/CNetSdkWrapper.h"
-#include "engine/CSdkManager.h"
+#include "sdkhost/CNetSdkWrapper.h"
+#include "sdkhost/CSdkManager.h"
 #include "engine/FieldText.h"
 #include "engine/LocalFileNames.h"
 #include "engine/PictureTime.h"
-#include "video/CDecodeChannel.h"
-#include "video/CDecodeChannelMgr.h"
-#include "video/DrawBackPair.h"
+#include "decode/CDecodeChannel.h"
+#include "decode/CDecodeChannelMgr.h"
+#include "decode/DrawBackPair.h"
 
 namespace {
 const int kVolumeStep = 6553;

@@ -3,7 +3,7 @@
 #include <condition_variable>
 #include <mutex>
 
-#include "app/CMyThread.h"
+#include "core/CMyThread.h"
 
 // A background loop that pauses between its passes and can be stopped at once, also mid-pause.
 // The loop function calls Wait between passes and returns when it answers false.

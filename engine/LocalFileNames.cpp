@@ -1,7 +1,7 @@
 #include "engine/LocalFileNames.h"
 
 #include "app/CInitLanguage.h"
-#include "app/ToolFunctions.h"
+#include "core/ToolFunctions.h"
 
 #include <QDateTime>
 

@@ -2,7 +2,7 @@
 
 #include <QDateTime>
 
-#include "video/CDecodeChannel.h"
+#include "decode/CDecodeChannel.h"
 
 namespace {
 enum { QueryTime = 1 };

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "engine/InnerMsg.h"
-#include "engine/LogicMsgIds.h"
+#include "msg/InnerMsg.h"
+#include "msg/LogicMsgIds.h"
 
 // Notification 7 (state 1: the data stopped) or 8 (state 2: they flow again) of a device channel;
 // source 0 a live stream, 1 a playback. False for any other state: nothing to tell.

@@ -2,7 +2,7 @@
 
 #include "app/CAppContext.h"
 #include "app/CInitLanguage.h"
-#include "engine/LogicMsgIds.h"
+#include "msg/LogicMsgIds.h"
 #include "mainwindow/FatherTabWidget.h"
 #include "model/CDataCenter.h"
 

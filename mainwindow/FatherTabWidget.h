@@ -2,8 +2,8 @@
 
 #include "SDK/common/QuvoSdk.h"
 #include "app/CPlayWndInfo.h"
-#include "app/CMyThread.h"
-#include "engine/InnerMsg.h"
+#include "core/CMyThread.h"
+#include "msg/InnerMsg.h"
 #include "mainwindow/CTabWindowBase.h"
 #include "mainwindow/LogicMsgRoutes.h"
 #include "model/DEVICE_INFO.h"

@@ -3,7 +3,7 @@
 #include "mainwindow/FatherTabWidget.h"
 
 #include "app/CAppContext.h"
-#include "engine/LogicMsgIds.h"
+#include "msg/LogicMsgIds.h"
 #include "mainwindow/CMainWindowDevicesHost.h"
 #include "mainwindow/CMainWindowPageHost.h"
 #include "mainwindow/MainWindowLivePages.h"

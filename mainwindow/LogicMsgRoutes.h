@@ -4,7 +4,7 @@
 // host of the Device CFG page, playback page) fill their routes when they exist; an empty route
 // drops the message. A page route looks its page up at call time and skips a page that is absent.
 
-#include "engine/InnerMsg.h"
+#include "msg/InnerMsg.h"
 
 #include <QString>
 #include <functional>

@@ -1,7 +1,7 @@
 #include "model/CDataCenter.h"
 
 #include "app/CPlayWndInfo.h"
-#include "app/ToolFunctions.h"
+#include "core/ToolFunctions.h"
 #include "app/CInitLanguage.h"
 #include "model/UserRights.h"
 

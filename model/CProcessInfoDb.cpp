@@ -1,7 +1,7 @@
 #include "model/CProcessInfoDb.h"
 
 #include "app/CAppContext.h"
-#include "app/ToolFunctions.h"
+#include "core/ToolFunctions.h"
 
 #include <QCoreApplication>
 #include <QDateTime>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/CMyThread.h"
+#include "core/CMyThread.h"
 #include "model/CThreadSqlConnection.h"
 #include "model/AlarmLogQuery.h"
 #include "model/AlarmLogRow.h"

@@ -1,9 +1,9 @@
 #include "model/CStorageIndex.h"
 
 #include "app/CAppContext.h"
-#include "app/ToolFunctions.h"
-#include "engine/InnerMsg.h"
-#include "engine/LogicMsgIds.h"
+#include "core/ToolFunctions.h"
+#include "msg/InnerMsg.h"
+#include "msg/LogicMsgIds.h"
 
 #include <QCoreApplication>
 #include <QDateTime>

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "SDK/common/QuvoSdk.h"
-#include "app/CMyThread.h"
+#include "core/CMyThread.h"
 #include "model/StorageIndexDb.h"
 
 #include <QString>

@@ -1,7 +1,7 @@
 #include "model/CUserList.h"
 
 #include "app/StoreDamageReport.h"
-#include "app/ToolFunctions.h"
+#include "core/ToolFunctions.h"
 #include "model/XmlFileReader.h"
 #include "model/XmlFileWriter.h"
 

@@ -1,6 +1,6 @@
 #include "model/DEVICE_INFO.h"
 
-#include "app/ToolFunctions.h"
+#include "core/ToolFunctions.h"
 
 #include <cstddef>
 #include <cstdint>

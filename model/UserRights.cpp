@@ -1,7 +1,7 @@
 #include "model/UserRights.h"
 
 #include "app/BuiltInAdmin.h"
-#include "app/PasswordCipher.h"
+#include "core/PasswordCipher.h"
 
 #include <cstdlib>
 

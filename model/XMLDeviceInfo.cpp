@@ -1,6 +1,6 @@
 #include "model/XMLDeviceInfo.h"
 
-#include "app/ToolFunctions.h"
+#include "core/ToolFunctions.h"
 #include "app/CInitLanguage.h"
 #include "app/StoreDamageReport.h"
 #include "model/XmlDocumentFile.h"

@@ -6,8 +6,14 @@ cd "$(dirname "$0")/.."
 bash scripts/install-deps.sh
 export QT_QPA_PLATFORM=offscreen
 
+# CI (CI=true) builds with warnings as errors and leaves out the benchmarks and screenshot programs.
+CI_OPTIONS=()
+if [ "${CI:-}" = true ]; then
+  CI_OPTIONS=(-DKORVEL_WERROR=ON -DKORVEL_BENCH=OFF)
+fi
+
 BUILD=${BUILD_DIR:-build/debug}
-cmake -S . -B "$BUILD" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DKORVEL_SANITIZE=address
+cmake -S . -B "$BUILD" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DKORVEL_SANITIZE=address "${CI_OPTIONS[@]}"
 cmake --build "$BUILD" -j "$(nproc)"
 (
   export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=1}
@@ -17,7 +23,7 @@ cmake --build "$BUILD" -j "$(nproc)"
 
 if [ "${KORVEL_TSAN:-1}" != 0 ]; then
   TSAN_BUILD=${TSAN_BUILD_DIR:-build/tsan}
-  cmake -S . -B "$TSAN_BUILD" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DKORVEL_SANITIZE=thread
+  cmake -S . -B "$TSAN_BUILD" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DKORVEL_SANITIZE=thread "${CI_OPTIONS[@]}"
   cmake --build "$TSAN_BUILD" -j "$(nproc)"
   (
     export TSAN_OPTIONS=${TSAN_OPTIONS:-halt_on_error=1:second_deadlock_stack=1}

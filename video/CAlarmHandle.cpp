@@ -9,7 +9,7 @@
 #include "app/CAlarmTypes.h"
 #include "app/CAppContext.h"
 #include "engine/CDeviceRef.h"
-#include "engine/LogicMsgIds.h"
+#include "msg/LogicMsgIds.h"
 #include "model/CAlarmLinkDevice.h"
 #include "model/CAlarmLinkEvent.h"
 #include "model/CDataCenter.h"

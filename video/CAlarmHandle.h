@@ -7,7 +7,7 @@
 #include <list>
 #include <mutex>
 
-#include "engine/InnerMsg.h"
+#include "msg/InnerMsg.h"
 
 class CAlarmLinkEvent;
 

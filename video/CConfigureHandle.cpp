@@ -3,7 +3,7 @@
 #include <cstring>
 
 #include "engine/CDeviceRef.h"
-#include "engine/LogicMsgIds.h"
+#include "msg/LogicMsgIds.h"
 #include "model/CDataCenter.h"
 #include "video/CLiveViewHost.h"
 

@@ -4,7 +4,7 @@
 #include <atomic>
 
 #include "SDK/common/QuvoSdk.h"
-#include "engine/InnerMsg.h"
+#include "msg/InnerMsg.h"
 
 class CLiveViewHost;
 

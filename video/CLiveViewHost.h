@@ -3,7 +3,7 @@
 #include <QString>
 
 #include "app/AlarmPopupRecord.h"
-#include "engine/InnerMsg.h"
+#include "msg/InnerMsg.h"
 
 // What the live-view controller asks of the main window: its message entry and the forwarders
 // through which the controller reaches the pages, the device tree and the dialogs. The main window

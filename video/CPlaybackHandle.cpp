@@ -9,12 +9,13 @@
 #include "app/CAppContext.h"
 #include "app/CInitLanguage.h"
 #include "app/CPlayWndInfo.h"
-#include "app/ToolFunctions.h"
+#include "app/OperationErrorTexts.h"
+#include "core/ToolFunctions.h"
 #include "engine/CDeviceRef.h"
-#include "engine/LogicMsgIds.h"
+#include "msg/LogicMsgIds.h"
 #include "model/CPlaybackStore.h"
-#include "video/CDecodeChannel.h"
-#include "video/CDecodeChannelMgr.h"
+#include "decode/CDecodeChannel.h"
+#include "decode/CDecodeChannelMgr.h"
 #include "video/CPlaybackHost.h"
 
 namespace {

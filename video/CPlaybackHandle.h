@@ -6,7 +6,7 @@
 #include <atomic>
 #include <vector>
 
-#include "engine/InnerMsg.h"
+#include "msg/InnerMsg.h"
 #include "model/Series_Play_Info_t.h"
 #include "model/TimePlaybackInfo.h"
 

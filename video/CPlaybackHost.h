@@ -3,7 +3,7 @@
 #include <QString>
 #include <functional>
 
-#include "engine/InnerMsg.h"
+#include "msg/InnerMsg.h"
 
 // What the playback controller asks of the main window and the playback page: the message entry and
 // the forwarders through which it reaches their widgets. Calls come from the GUI thread, the pump

@@ -6,8 +6,8 @@
 #include <map>
 #include <mutex>
 
-#include "app/CSeqCounter.h"
-#include "engine/InnerMsg.h"
+#include "core/CSeqCounter.h"
+#include "msg/InnerMsg.h"
 
 class CLiveViewHost;
 class CPlayWndInfo;

@@ -1,7 +1,7 @@
 #include "widgets/CLineDelegate.h"
 
 #include <QLineEdit>
-#include <QRegExpValidator>
+#include <QRegularExpressionValidator>
 
 namespace {
 const int kMaxChars = 16;
@@ -15,7 +15,7 @@ CLineDelegate::~CLineDelegate() = default;
 QWidget *CLineDelegate::createEditor(QWidget *parent, const QStyleOptionViewItem &, const QModelIndex &) const
 {
     auto *line = new QLineEdit(parent);
-    line->setValidator(new QRegExpValidator(QRegExp(QStringLiteral("^.{0,16}$"), Qt::CaseSensitive), line));
+    line->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("^.{0,16}$")), line));
     return line;
 }
 

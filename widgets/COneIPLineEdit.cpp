@@ -2,7 +2,7 @@
 
 #include "widgets/CIPLineEdit.h"
 
-#include <QRegExpValidator>
+#include <QRegularExpressionValidator>
 
 COneIPLineEdit::COneIPLineEdit(CIPLineEdit *parent) : QLineEdit(parent)
 {
@@ -10,7 +10,7 @@ COneIPLineEdit::COneIPLineEdit(CIPLineEdit *parent) : QLineEdit(parent)
     setMaxLength(3);
     setMinimumSize(25, 20);
     setStyleSheet(QStringLiteral("QLineEdit{border:none;padding-left:0px;}"));
-    setValidator(new QRegExpValidator(QRegExp(QStringLiteral("(2[0-5]{2}|2[0-4][0-9]|1?[0-9]{1,2})"), Qt::CaseSensitive),
+    setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("(2[0-5]{2}|2[0-4][0-9]|1?[0-9]{1,2})")),
                                       this));
 }
 

@@ -8,7 +8,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QRegExpValidator>
+#include <QRegularExpressionValidator>
 #include <QScrollBar>
 #include <QTableView>
 
@@ -55,7 +55,7 @@ CTurePageWidget::CTurePageWidget(QWidget *parent) : QWidget(parent)
     m_lineEdit = new QLineEdit(this);
     m_lineEdit->setObjectName(QStringLiteral("lineEdit"));
     m_lineEdit->setFixedSize(50, 23);
-    m_lineEdit->setValidator(new QRegExpValidator(QRegExp(QStringLiteral("[1-9][0-9]+$")), m_lineEdit));
+    m_lineEdit->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[1-9][0-9]+$")), m_lineEdit));
     m_labpageto = Label(this, "labpageto", Tr("MyCtrl.Page"));
     m_btnJump = Button(this, "btnJump", 75, 23);
     m_btnJump->setText(Tr("MyCtrl.Jump"));

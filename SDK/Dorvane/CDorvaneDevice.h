@@ -2,7 +2,7 @@
 
 #include "SDK/Dorvane/CDorvaneStream.h"
 #include "SDK/common/QuvoSdk.h"
-#include "app/CMyThread.h"
+#include "core/CMyThread.h"
 #include "platform/vendor/common/VendorCallGate.h"
 #include "platform/vendor/qv_net/QvNetSdk.h"
 

@@ -4,7 +4,7 @@
 #include "SDK/common/CAdapterCallbacks.h"
 #include "SDK/common/CSearchResults.h"
 #include "SDK/common/QuvoSdk.h"
-#include "app/CMyThread.h"
+#include "core/CMyThread.h"
 #include "platform/vendor/netsdk/NetSdk.h"
 
 #include <atomic>

@@ -1,6 +1,6 @@
 #include "SDK/Ferrund/FerrundRecords.h"
 
-#include "app/ToolFunctions.h"
+#include "core/ToolFunctions.h"
 #include "platform/os/OsText.h"
 
 #include <cstring>

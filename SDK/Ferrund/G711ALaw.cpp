@@ -1,6 +1,6 @@
 #include "SDK/Ferrund/CDecodeConvert.h"
 
-#include "platform/playsdk/CG711.h"
+#include "g711/CG711.h"
 
 namespace {
 

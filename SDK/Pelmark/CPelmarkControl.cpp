@@ -160,7 +160,7 @@ bool CPelmarkControl::ReadTours(int vendorLogin, int channel, PtzTourList *out)
                 continue;
             slot = slotOfTour.emplace(g.tour, int(out->count++)).first;
             PtzTourEntry &entry = out->tours[slot->second];
-            std::memset(&entry, 0, sizeof entry);
+            entry = PtzTourEntry();
             entry.tourNo = uint8_t(g.tour);
         }
         PtzTourEntry &entry = out->tours[slot->second];

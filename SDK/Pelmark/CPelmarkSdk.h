@@ -4,7 +4,7 @@
 #include "SDK/Pelmark/PelmarkLiveEntry.h"
 #include "SDK/Pelmark/PelmarkPlayEntry.h"
 #include "SDK/common/QuvoSdk.h"
-#include "app/CMyThread.h"
+#include "core/CMyThread.h"
 #include "platform/vendor/gtnetsdk/GtNetSdk.h"
 
 #include <mutex>

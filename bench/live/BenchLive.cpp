@@ -17,7 +17,7 @@
 
 #include "bench/live/LiveBenchTools.h"
 #include "platform/ddraw/FrameSnapshot.h"
-#include "video/CWndInfo.h"
+#include "decode/CWndInfo.h"
 
 namespace {
 const int WindowWidth = 352, WindowHeight = 288;

@@ -2,10 +2,10 @@
 
 #include "app/CAppContext.h"
 #include "app/CInitLanguage.h"
-#include "app/ToolFunctions.h"
+#include "core/ToolFunctions.h"
 #include "engine/CDeviceRef.h"
 #include "engine/FieldText.h"
-#include "engine/LogicMsgIds.h"
+#include "msg/LogicMsgIds.h"
 #include "model/CDataCenter.h"
 #include "pages/devices/CDevicesPageHost.h"
 #include "widgets/CHintDialog.h"

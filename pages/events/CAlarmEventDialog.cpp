@@ -3,10 +3,10 @@
 #include "app/CAppContext.h"
 
 #include <QApplication>
-#include <QDesktopWidget>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QScreen>
 #include <QSpacerItem>
 #include <QStyle>
 #include <QVBoxLayout>
@@ -42,7 +42,7 @@ CAlarmEventDialog::CAlarmEventDialog(QWidget *parent) : QDialog(parent)
     m_pictureDim.load(resources + QStringLiteral("/TabImages/alarm_widget_s.png"));
     if (!m_picture.isNull())
         resize(m_picture.size());
-    move(QApplication::desktop()->width() - 100, 100);
+    move(QGuiApplication::primaryScreen()->virtualGeometry().width() - 100, 100);
     setStyleSheet(QStringLiteral("QDialog{border:none;}QLabel{border:0px solid ;background-color:transparent;"
                                  "color:#FFFFFF;font-size:14px;font-weight:bold;}"));
     m_nTimer = startTimer(TICK_MS);

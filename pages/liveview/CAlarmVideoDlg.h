@@ -1,6 +1,6 @@
 #pragma once
 
-#include "engine/InnerMsg.h"
+#include "msg/InnerMsg.h"
 #include "platform/videownd/VideoWndTypes.h"
 #include "widgets/CTitleDialog.h"
 

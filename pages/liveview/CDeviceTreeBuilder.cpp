@@ -4,7 +4,7 @@
 
 #include "app/CAppContext.h"
 #include "app/CInitLanguage.h"
-#include "engine/LogicMsgIds.h"
+#include "msg/LogicMsgIds.h"
 #include "model/CDataCenter.h"
 #include "model/UserRights.h"
 #include "pages/liveview/CDeviceFacts.h"

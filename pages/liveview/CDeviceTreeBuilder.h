@@ -4,7 +4,7 @@
 #include <QObject>
 #include <QString>
 
-#include "engine/InnerMsg.h"
+#include "msg/InnerMsg.h"
 
 struct GroupOrgRecord;
 class QTreeWidget;

@@ -6,7 +6,7 @@
 
 #include "app/CAppContext.h"
 #include "app/CInitLanguage.h"
-#include "engine/LogicMsgIds.h"
+#include "msg/LogicMsgIds.h"
 #include "model/CDataCenter.h"
 #include "pages/liveview/CDeviceFacts.h"
 #include "pages/liveview/CDeviceTreeMenu.h"

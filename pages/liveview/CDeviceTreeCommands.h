@@ -2,7 +2,7 @@
 
 #include <QObject>
 
-#include "engine/InnerMsg.h"
+#include "msg/InnerMsg.h"
 
 class CDeviceTreeOps;
 class CPlayWndInfo;

@@ -1,6 +1,6 @@
 #include "pages/liveview/CDeviceTreeOps.h"
 
-#include "video/CDecodeChannelMgr.h"
+#include "decode/CDecodeChannelMgr.h"
 #include "video/CRealPlayHandle.h"
 
 void CDeviceTreeOps::OpenChannel(int devId, int channel, int stream, int wndId, int followLayout)

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "engine/InnerMsg.h"
+#include "msg/InnerMsg.h"
 #include "model/GroupOrgRecord.h"
 
 #include <QString>

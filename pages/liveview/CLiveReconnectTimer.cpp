@@ -4,7 +4,7 @@
 #include "app/CInitLanguage.h"
 #include "app/CPlayWndInfo.h"
 #include "engine/CDeviceRef.h"
-#include "engine/LogicMsgIds.h"
+#include "msg/LogicMsgIds.h"
 #include "model/CDataCenter.h"
 #include "pages/liveview/CLivePageHost.h"
 #include "pages/liveview/CLiveViewRules.h"

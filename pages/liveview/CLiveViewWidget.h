@@ -6,7 +6,7 @@
 #include <QWidget>
 #include <functional>
 
-#include "engine/InnerMsg.h"
+#include "msg/InnerMsg.h"
 #include "pages/liveview/LiveViewWindowEntry.h"
 #include "platform/videownd/VideoWndTypes.h"
 

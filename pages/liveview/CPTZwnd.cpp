@@ -3,9 +3,9 @@
 #include "app/CAppContext.h"
 #include "app/CInitLanguage.h"
 #include "app/CPlayWndInfo.h"
-#include "app/ToolFunctions.h"
+#include "core/ToolFunctions.h"
 #include "engine/CDeviceRef.h"
-#include "engine/LogicMsgIds.h"
+#include "msg/LogicMsgIds.h"
 #include "model/CDataCenter.h"
 #include "pages/liveview/CToollistdialog.h"
 #include "video/CRealPlayHandle.h"
@@ -505,8 +505,7 @@ void CPTZwnd::RefreshPresetList(int window)
     }
     if (device->DevFac != FAC_NAMED_PRESETS)
         return;
-    auto list = std::make_unique<PtzPresetList>();
-    std::memset(list.get(), 0, sizeof *list);
+    auto list = std::make_unique<PtzPresetList>(); // value-initialised: all zero
     if (!CDataCenter::GetInstance()->GetPtzPresetList(key, list.get()))
         return;
     if (list->count == 0) {

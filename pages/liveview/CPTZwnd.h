@@ -3,7 +3,7 @@
 #include <QWidget>
 
 #include "SDK/common/PtzBlocks.h"
-#include "engine/InnerMsg.h"
+#include "msg/InnerMsg.h"
 #include "pages/liveview/CPTZwndClass.h"
 
 class CToollistdialog;

@@ -3,7 +3,7 @@
 #include "app/CAppContext.h"
 #include "app/CInitLanguage.h"
 #include "app/CPlayWndInfo.h"
-#include "engine/LogicMsgIds.h"
+#include "msg/LogicMsgIds.h"
 #include "model/CDataCenter.h"
 #include "video/CRealPlayHandle.h"
 #include "widgets/ComboRows.h"

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "SDK/common/QuvoSdk.h"
-#include "engine/InnerMsg.h"
+#include "msg/InnerMsg.h"
 #include "model/RecordResultCopy.h"
 #include "model/Series_Play_Info_t.h"
 #include "model/TimePlaybackInfo.h"

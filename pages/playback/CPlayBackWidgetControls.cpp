@@ -9,7 +9,7 @@
 #include "pages/playback/CPlaybackPageRules.h"
 #include "pages/playback/CTimeClipDialog.h"
 #include "platform/videownd/CVideoWnd.h"
-#include "video/CDecodeChannel.h"
+#include "decode/CDecodeChannel.h"
 #include "video/CPlaybackHandle.h"
 #include "widgets/CDialogSeam.h"
 #include "widgets/CHintDialog.h"

@@ -19,7 +19,7 @@
 #include "model/CStorageIndex.h"
 #include "pages/playback/CPlaybackDeviceTree.h"
 #include "pages/playback/CSeachResultsDialog.h"
-#include "video/CDecodeChannel.h"
+#include "decode/CDecodeChannel.h"
 #include "video/CPlaybackHandle.h"
 #include "widgets/CSearchEdit.h"
 #include "widgets/DefDateTimeEdit.h"

@@ -9,6 +9,7 @@
 #include "platform/devsim/client/DevsimProtocol.h"
 
 #include <QDateTime>
+#include <QStringList>
 #include <ctime>
 
 using namespace devsim;

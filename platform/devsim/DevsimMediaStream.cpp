@@ -2,6 +2,7 @@
 
 #include "platform/devsim/DevsimConnection.h"
 #include "platform/devsim/client/DevsimProtocol.h"
+#include "g711/CG711.h"
 
 #include <QDateTime>
 #include <cmath>
@@ -12,19 +13,7 @@ namespace {
 
 uint8_t muLaw(int16_t sample)
 {
-    const int kBias = 0x84;
-    int s = sample;
-    const int sign = (s >> 8) & 0x80;
-    if (sign)
-        s = -s;
-    if (s > 32635)
-        s = 32635;
-    s += kBias;
-    int exponent = 7;
-    for (int mask = 0x4000; (s & mask) == 0 && exponent > 0; mask >>= 1)
-        --exponent;
-    const int mantissa = (s >> (exponent + 3)) & 0x0f;
-    return uint8_t(~(sign | (exponent << 4) | mantissa));
+    return CG711::LinearToMuLaw(sample);
 }
 
 } // namespace

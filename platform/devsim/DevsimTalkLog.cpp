@@ -1,6 +1,7 @@
 #include "platform/devsim/DevsimTalkLog.h"
 
 #include "platform/devsim/client/DevsimProtocol.h"
+#include "g711/CG711.h"
 
 #include <QMap>
 #include <QStringList>
@@ -26,19 +27,12 @@ QMap<QString, QMap<int32_t, Heard>>& log()
 
 int aLawSample(uint8_t code)
 {
-    code ^= 0x55;
-    const int exponent = (code >> 4) & 7;
-    int value = (code & 0x0F) << 4;
-    value = exponent == 0 ? value + 8 : ((value + 0x108) << (exponent - 1));
-    return (code & 0x80) ? value : -value;
+    return CG711::ALawToLinear(code);
 }
 
 int muLawSample(uint8_t code)
 {
-    code = uint8_t(~code);
-    const int exponent = (code >> 4) & 7;
-    const int value = ((((code & 0x0F) << 3) + 0x84) << exponent) - 0x84;
-    return (code & 0x80) ? -value : value;
+    return CG711::MuLawToLinear(code);
 }
 
 // Mean magnitude of the payload's samples on the 16-bit scale, as the device would play them.

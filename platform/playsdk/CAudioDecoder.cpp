@@ -1,6 +1,6 @@
 #include "platform/playsdk/CAudioDecoder.h"
 
-#include "platform/playsdk/CG711.h"
+#include "g711/CG711.h"
 #include "platform/playsdk/PlayApi.h"
 
 #include <cstring>

@@ -3,9 +3,9 @@
 // recorders of the adapters' callbacks and a decoder that feeds stream blocks to the play library
 // the way a live session does.
 #include "SDK/common/QuvoSdk.h"
-#include "engine/CNetSdkWrapper.h"
-#include "engine/CPlaySdkWrapper.h"
-#include "engine/CSdkManager.h"
+#include "sdkhost/CNetSdkWrapper.h"
+#include "sdkhost/CPlaySdkWrapper.h"
+#include "sdkhost/CSdkManager.h"
 #include "platform/devsim/DevsimTestProcess.h"
 #include "platform/devsim/client/DevsimClient.h"
 #include "platform/devsim/client/DevsimFamilyProtocol.h"

@@ -2,9 +2,9 @@
 #include <cstring>
 #include <dlfcn.h>
 
-#include "engine/CNetSdkWrapper.h"
-#include "engine/CPlaySdkWrapper.h"
-#include "engine/CSdkManager.h"
+#include "sdkhost/CNetSdkWrapper.h"
+#include "sdkhost/CPlaySdkWrapper.h"
+#include "sdkhost/CSdkManager.h"
 #include "SDK/common/QuvoSdkMetaTypes.h"
 
 namespace {

@@ -7,9 +7,9 @@
 #include <thread>
 #include <unistd.h>
 
-#include "app/CAppLogger.h"
-#include "app/CFileLogHandler.h"
-#include "app/CLogger.h"
+#include "core/CAppLogger.h"
+#include "core/CFileLogHandler.h"
+#include "core/CLogger.h"
 
 namespace {
 // The clock that names files: a fixed second, or one that moves on at every file.

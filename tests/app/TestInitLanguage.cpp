@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "AppTree.h"
-#include "app/CIniFile.h"
+#include "core/CIniFile.h"
 #include "app/CInitLanguage.h"
 
 namespace {

@@ -4,8 +4,8 @@
 #include <thread>
 #include <vector>
 
-#include "app/CMyThread.h"
-#include "app/CSeqCounter.h"
+#include "core/CMyThread.h"
+#include "core/CSeqCounter.h"
 
 namespace {
 std::atomic<intptr_t> g_seen{0};

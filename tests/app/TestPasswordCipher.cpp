@@ -1,8 +1,8 @@
 #include <QtTest>
 #include <cstring>
 
-#include "app/CBlowFish.h"
-#include "app/PasswordCipher.h"
+#include "core/CBlowFish.h"
+#include "core/PasswordCipher.h"
 
 using namespace PasswordCipher;
 

@@ -4,8 +4,9 @@
 #include <memory>
 
 #include "app/CInitLanguage.h"
-#include "app/ToolFunctions.h"
-#include "engine/InnerMsg.h"
+#include "app/OperationErrorTexts.h"
+#include "core/ToolFunctions.h"
+#include "msg/InnerMsg.h"
 
 namespace {
 Inner_Msg_t message(int id, int result, intptr_t param1)

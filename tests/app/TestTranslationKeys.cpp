@@ -4,7 +4,7 @@
 #include <QSet>
 #include <QtTest>
 
-#include "app/CIniFile.h"
+#include "core/CIniFile.h"
 #include "app/CloudErrorTexts.h"
 
 // Every translation key that the program looks up is in the English language file, so no

@@ -1,6 +1,6 @@
 cmake_minimum_required(VERSION 3.18)
 # Fails when a static library reaches itself through the libraries it links.
-# LINKS: a file of "from to" lines; KNOWN: comma-separated libraries whose circle is known.
+# LINKS: a file of "from to" lines.
 file(STRINGS ${LINKS} edges)
 set(nodes "")
 foreach(edge IN LISTS edges)
@@ -11,7 +11,6 @@ foreach(edge IN LISTS edges)
   list(APPEND nodes ${from})
 endforeach()
 list(REMOVE_DUPLICATES nodes)
-string(REPLACE "," ";" known "${KNOWN}")
 
 set(circles "")
 foreach(start IN LISTS nodes)
@@ -30,14 +29,8 @@ foreach(start IN LISTS nodes)
   endwhile()
 endforeach()
 
-set(unknown "")
-foreach(lib IN LISTS circles)
-  if(NOT lib IN_LIST known)
-    list(APPEND unknown ${lib})
-  endif()
-endforeach()
 list(LENGTH nodes count)
-if(unknown)
-  message(FATAL_ERROR "libraries that link themselves through others: ${unknown}")
+if(circles)
+  message(FATAL_ERROR "libraries that link themselves through others: ${circles}")
 endif()
-message(STATUS "${count} libraries, no circle beyond the known one (${KNOWN})")
+message(STATUS "${count} libraries, no circle")

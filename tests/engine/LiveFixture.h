@@ -16,17 +16,17 @@
 #include <mutex>
 
 #include "engine/CLogicMdl.h"
-#include "engine/CNetSdkWrapper.h"
+#include "sdkhost/CNetSdkWrapper.h"
 #include "engine/CRealPlayMdl.h"
-#include "engine/CSdkManager.h"
-#include "engine/LogicMsgIds.h"
+#include "sdkhost/CSdkManager.h"
+#include "msg/LogicMsgIds.h"
 #include "model/CDataCenter.h"
 #include "model/XMLDeviceInfo.h"
 #include "platform/ddraw/FrameTarget.h"
 #include "platform/ddraw/FrameWindowTable.h"
-#include "video/CDecodeChannelMgr.h"
-#include "video/DrawBackPair.h"
-#include "video/NewPlayer.h"
+#include "decode/CDecodeChannelMgr.h"
+#include "decode/DrawBackPair.h"
+#include "decode/NewPlayer.h"
 #include "LiveTestWindow.h"
 #include "platform/devsim/DevsimTestProcess.h"
 

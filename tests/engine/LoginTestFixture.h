@@ -12,8 +12,8 @@
 #include "SDK/common/QuvoSdk.h"
 #include "engine/CLogicMdl.h"
 #include "engine/CLoginDeviceMdl.h"
-#include "engine/CSdkManager.h"
-#include "engine/LogicMsgIds.h"
+#include "sdkhost/CSdkManager.h"
+#include "msg/LogicMsgIds.h"
 #include "model/CDataCenter.h"
 
 class GuiInbox

@@ -4,8 +4,8 @@
 #include <QTest>
 #include <atomic>
 
-#include "engine/CPlaySdkWrapper.h"
-#include "engine/CSdkManager.h"
+#include "sdkhost/CPlaySdkWrapper.h"
+#include "sdkhost/CSdkManager.h"
 
 // What the play library reported while it played a local file: pictures, their width, the end.
 struct PlayedFile

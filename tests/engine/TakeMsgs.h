@@ -3,7 +3,7 @@
 
 #include <QList>
 
-#include "engine/InnerMsg.h"
+#include "msg/InnerMsg.h"
 
 inline QList<Inner_Msg_t> TakeMsgs(QList<Inner_Msg_t> &kept, int msgId)
 {

@@ -8,7 +8,7 @@
 #include "LoginTestFixture.h"
 #include "SDK/common/PtzBlocks.h"
 #include "engine/CConfigureMdl.h"
-#include "engine/CNetSdkWrapper.h"
+#include "sdkhost/CNetSdkWrapper.h"
 #include "platform/devsim/DevsimTestProcess.h"
 #include "platform/devsim/client/DevsimClient.h"
 
@@ -98,8 +98,7 @@ class TestConfigureDevsim : public QObject
 
     QList<int> CachedPresets()
     {
-        PtzPresetList list;
-        std::memset(&list, 0, sizeof list);
+        PtzPresetList list = PtzPresetList();
         QList<int> out;
         if (CDataCenter::GetInstance()->GetPtzPresetList(CDataCenter::PtzKey(m_device, 0), &list))
             for (uint32_t i = 0; i < list.count; ++i)

@@ -7,9 +7,9 @@
 
 #include "LiveFixture.h"
 #include "platform/ddraw/SyntheticI420.h"
-#include "video/CDecodeChannel.h"
-#include "video/DrawBackPair.h"
-#include "video/CWndInfo.h"
+#include "decode/CDecodeChannel.h"
+#include "decode/DrawBackPair.h"
+#include "decode/CWndInfo.h"
 
 // Opens and closes streams and windows from several threads at once, while pictures are drawn.
 class TestLiveStress : public QObject

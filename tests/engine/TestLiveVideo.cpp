@@ -5,8 +5,8 @@
 
 #include "LiveFixture.h"
 #include "engine/CRealPlaySession.h"
-#include "video/CDecodeChannel.h"
-#include "video/CWndInfo.h"
+#include "decode/CDecodeChannel.h"
+#include "decode/CWndInfo.h"
 
 namespace {
 const int KindLive = 1, KindAlarm = 2, Main = 1, Sub = 2;

@@ -6,11 +6,11 @@
 #include "PlayedFile.h"
 #include "app/CAppContext.h"
 #include "app/CInitLanguage.h"
-#include "app/ToolFunctions.h"
-#include "engine/CPlaySdkWrapper.h"
+#include "core/ToolFunctions.h"
+#include "sdkhost/CPlaySdkWrapper.h"
 #include "engine/CRealPlaySession.h"
 #include "engine/LocalFileNames.h"
-#include "video/CWndInfo.h"
+#include "decode/CWndInfo.h"
 
 namespace {
 const int KindLive = 1, Main = 1;
@@ -404,7 +404,7 @@ private slots:
         QVERIFY(Wait(MSG_NTF_RECORD_FILE, &closed));
         Close(fx.device, 0, &window);
 
-        const QByteArray path = QByteArray(closed.text[1]) + "/" + closed.text[0];
+        const QByteArray path = QByteArray(closed.text[1]) + "/" + QByteArray(closed.text[0]);
         PlayedFile played;
         played.PlayToEnd(LiveFixture::SimFac, path);
         QVERIFY2(played.Whole(25, LiveFixture::MainWidth), played.Describe().constData());

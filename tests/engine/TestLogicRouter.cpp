@@ -9,7 +9,7 @@
 #include "engine/CModuleFactory.h"
 #include "engine/CPlayBackMdl.h"
 #include "engine/CRealPlayMdl.h"
-#include "engine/LogicMsgIds.h"
+#include "msg/LogicMsgIds.h"
 
 namespace {
 enum { SENTINEL_MARK = 424242 };

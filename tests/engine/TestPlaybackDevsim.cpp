@@ -6,7 +6,7 @@
 
 #include "PlaybackFixture.h"
 #include "app/CDesktopSeam.h"
-#include "video/CDecodeChannel.h"
+#include "decode/CDecodeChannel.h"
 
 namespace {
 std::atomic<int32_t> g_fakeNow{0};

@@ -3,7 +3,7 @@
 #include <mutex>
 
 #include "engine/CProcessBase.h"
-#include "engine/LogicMsgIds.h"
+#include "msg/LogicMsgIds.h"
 
 // A module that is never started: its queue is served by hand with ProcessOne.
 class HandModule : public CProcessBase

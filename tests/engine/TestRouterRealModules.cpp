@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "engine/CLogicMdl.h"
-#include "engine/LogicMsgIds.h"
+#include "msg/LogicMsgIds.h"
 
 namespace {
 const int kWaitMs = 30000;

@@ -5,7 +5,7 @@
 // following the main window. Used by the alarm tests and the alarm screenshots.
 
 #include "WindowFixture.h"
-#include "engine/LogicMsgIds.h"
+#include "msg/LogicMsgIds.h"
 #include "model/CAlarmLinkDevice.h"
 #include "model/CAlarmLinkEvent.h"
 #include "model/XMLDeviceInfo.h"

@@ -15,7 +15,7 @@
 #include "ShotsProgram.h"
 #include "app/AppStartup.h"
 #include "app/CInitLanguage.h"
-#include "engine/LogicMsgIds.h"
+#include "msg/LogicMsgIds.h"
 #include "mainwindow/CGuiCenter.h"
 #include "mainwindow/CTabFamily.h"
 #include "mainwindow/CTabPages.h"

@@ -1,7 +1,7 @@
 #include <QtTest>
 
 #include "WindowFixture.h"
-#include "engine/LogicMsgIds.h"
+#include "msg/LogicMsgIds.h"
 #include "model/CDataCenter.h"
 
 #include <cstring>

@@ -6,7 +6,7 @@
 
 #include "WindowFixture.h"
 #include "app/ILogicRouter.h"
-#include "engine/LogicMsgIds.h"
+#include "msg/LogicMsgIds.h"
 #include "model/XMLDeviceInfo.h"
 #include "pages/liveview/CLiveViewWidget.h"
 #include "platform/videownd/CVideoWnd.h"

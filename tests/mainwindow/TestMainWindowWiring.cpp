@@ -6,7 +6,7 @@
 #include <QtTest>
 
 #include "WindowFixture.h"
-#include "engine/LogicMsgIds.h"
+#include "msg/LogicMsgIds.h"
 #include "mainwindow/CGuiCenter.h"
 #include "mainwindow/CTabFamily.h"
 #include "mainwindow/ChildTabWidget.h"

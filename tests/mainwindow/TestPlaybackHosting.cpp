@@ -7,7 +7,7 @@
 
 #include "WindowFixture.h"
 #include "app/ILogicRouter.h"
-#include "engine/LogicMsgIds.h"
+#include "msg/LogicMsgIds.h"
 #include "mainwindow/CGuiCenter.h"
 #include "pages/playback/CPlayBackWidget.h"
 #include "pages/playback/CPlaybackMenuwnd.h"

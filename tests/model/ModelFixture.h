@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/ToolFunctions.h"
+#include "core/ToolFunctions.h"
 #include "model/DEVICE_INFO.h"
 #include "model/XMLDeviceInfo.h"
 

@@ -29,7 +29,6 @@ PtzTourPointRecord TourPoint(int tour, int preset)
 QList<int> Presets(CDataCenter &dc, const std::string &key = kKey)
 {
     auto list = std::make_unique<PtzPresetList>();
-    std::memset(list.get(), 0, sizeof *list);
     QList<int> out;
     if (dc.GetPtzPresetList(key, list.get()))
         for (uint32_t i = 0; i < list->count; ++i)
@@ -78,7 +77,6 @@ private slots:
         const PtzPresetPoint cached = Preset(1);
         dc.SetPtzPreset(kKey, &cached);
         auto list = std::make_unique<PtzPresetList>();
-        std::memset(list.get(), 0, sizeof *list);
         list->count = 2;
         list->points[0] = Preset(3);
         list->points[1] = Preset(4);
@@ -95,7 +93,6 @@ private slots:
     {
         CDataCenter dc;
         auto presets = std::make_unique<PtzPresetList>();
-        std::memset(presets.get(), 0, sizeof *presets);
         for (int i = 0; i < PTZ_MAX_PRESETS; ++i)
             presets->points[i] = Preset(i % 255 + 1);
         presets->count = 100000;
@@ -103,7 +100,6 @@ private slots:
         QCOMPARE(Presets(dc).size(), 255); // 256 entries, numbers 1..255, one per number
 
         auto tours = std::make_unique<PtzTourList>();
-        std::memset(tours.get(), 0, sizeof *tours);
         tours->count = 0xFFFFFFFFu;
         for (int t = 0; t < PTZ_MAX_TOURS; ++t) {
             tours->tours[t].tourNo = uint8_t(t + 1);
@@ -116,8 +112,7 @@ private slots:
         QCOMPARE(Tour(dc, 32).size(), int(PTZ_MAX_TOUR_POINTS));
         QCOMPARE(Tour(dc, 33).size(), 0);
 
-        PtzTourEntry entry;
-        std::memset(&entry, 0, sizeof entry);
+        PtzTourEntry entry = PtzTourEntry();
         entry.pointCount = 60; // the caller's count is bounded too
         dc.GetPtzTourEntry(kKey, 1, &entry);
         QCOMPARE(int(entry.pointCount), int(PTZ_MAX_TOUR_POINTS));
@@ -156,7 +151,6 @@ private slots:
         QVERIFY(dc.HasPtzTours(kKey));
 
         auto empty = std::make_unique<PtzTourList>();
-        std::memset(empty.get(), 0, sizeof *empty);
         dc.SetPtzTourList("8:1", empty.get());
         QVERIFY(dc.HasPtzTours("8:1"));
     }

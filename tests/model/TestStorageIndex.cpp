@@ -6,7 +6,7 @@
 #include <thread>
 
 #include "app/CAppContext.h"
-#include "app/ToolFunctions.h"
+#include "core/ToolFunctions.h"
 #include "model/CStorageIndex.h"
 
 namespace {

@@ -3,7 +3,7 @@
 // device pages add them.
 #include <QTemporaryDir>
 
-#include "app/ToolFunctions.h"
+#include "core/ToolFunctions.h"
 #include "model/CDataCenter.h"
 #include "model/XMLDeviceInfo.h"
 

@@ -13,7 +13,7 @@
 #include "app/AppStartup.h"
 #include "app/CAppContext.h"
 #include "app/CInitLanguage.h"
-#include "engine/InnerMsg.h"
+#include "msg/InnerMsg.h"
 #include "platform/ddraw/FrameWindowTable.h"
 #include "platform/videownd/CVideoWnd.h"
 

@@ -5,7 +5,7 @@
 #include <memory>
 
 #include "app/CAppContext.h"
-#include "engine/LogicMsgIds.h"
+#include "msg/LogicMsgIds.h"
 #include "model/CAlarmLinkDevice.h"
 #include "model/CAlarmLinkEvent.h"
 #include "model/CDataCenter.h"

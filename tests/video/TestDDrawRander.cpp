@@ -8,7 +8,7 @@
 #include "platform/ddraw/FrameWindow.h"
 #include "platform/ddraw/FrameWindowTable.h"
 #include "platform/ddraw/SyntheticI420.h"
-#include "video/DDrawRander.h"
+#include "decode/DDrawRander.h"
 
 namespace {
 // The renderer of one shown window, with the picture it was set up for.

@@ -2,13 +2,13 @@
 #include <cstring>
 
 #include "app/CAppContext.h"
-#include "engine/CSdkManager.h"
-#include "engine/LogicMsgIds.h"
-#include "video/CDecodeChannel.h"
-#include "video/CDecodeChannelMgr.h"
-#include "video/CDecodeSoftChannel.h"
-#include "video/DrawBackPair.h"
-#include "video/NewPlayer.h"
+#include "sdkhost/CSdkManager.h"
+#include "msg/LogicMsgIds.h"
+#include "decode/CDecodeChannel.h"
+#include "decode/CDecodeChannelMgr.h"
+#include "decode/CDecodeSoftChannel.h"
+#include "decode/DrawBackPair.h"
+#include "decode/NewPlayer.h"
 
 namespace {
 unsigned int g_now = 1000;

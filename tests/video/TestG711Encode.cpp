@@ -1,4 +1,4 @@
-#include "video/G711Encode.h"
+#include "decode/G711Encode.h"
 
 #include <QtTest>
 #include <vector>

@@ -3,7 +3,7 @@
 #include <thread>
 
 #include "platform/ddraw/FrameWindow.h"
-#include "video/CMonitorManager.h"
+#include "decode/CMonitorManager.h"
 
 class TestMonitorManager : public QObject
 {

@@ -10,9 +10,9 @@
 #include "platform/ddraw/FrameWindow.h"
 #include "platform/ddraw/FrameWindowTable.h"
 #include "platform/ddraw/SyntheticI420.h"
-#include "video/CWndInfo.h"
-#include "video/DecodeWndRef.h"
-#include "video/NewPlayer.h"
+#include "decode/CWndInfo.h"
+#include "decode/DecodeWndRef.h"
+#include "decode/NewPlayer.h"
 
 namespace {
 void paintRedCorner(void *dc, long user)

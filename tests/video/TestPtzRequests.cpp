@@ -5,7 +5,7 @@
 
 #include "app/CAppContext.h"
 #include "app/CPlayWndInfo.h"
-#include "engine/LogicMsgIds.h"
+#include "msg/LogicMsgIds.h"
 #include "model/CDataCenter.h"
 #include "video/CConfigureHandle.h"
 #include "video/CLiveViewHost.h"

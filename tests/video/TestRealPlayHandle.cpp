@@ -4,14 +4,14 @@
 #include "app/CAppContext.h"
 #include "app/CInitLanguage.h"
 #include "app/CPlayWndInfo.h"
-#include "app/ToolFunctions.h"
+#include "core/ToolFunctions.h"
 #include "engine/LiveFixture.h"
 #include "engine/CRealPlaySession.h"
 #include "model/CAlarmLinkEvent.h"
 #include "model/CStorageIndex.h"
 #include "video/CLiveViewHost.h"
 #include "video/CRealPlayHandle.h"
-#include "video/CWndInfo.h"
+#include "decode/CWndInfo.h"
 
 namespace {
 const int Main = 1, Sub = 2, KindLive = 1, KindAlarm = 2, KindTour = 3;

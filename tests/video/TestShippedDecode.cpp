@@ -6,15 +6,15 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 
-#include "engine/CNetSdkWrapper.h"
-#include "engine/CSdkManager.h"
+#include "sdkhost/CNetSdkWrapper.h"
+#include "sdkhost/CSdkManager.h"
 #include "platform/ddraw/FrameTarget.h"
 #include "platform/ddraw/FrameWindow.h"
 #include "platform/ddraw/FrameWindowTable.h"
-#include "video/CDecodeChannel.h"
-#include "video/CDecodeChannelMgr.h"
-#include "video/CWndInfo.h"
-#include "video/NewPlayer.h"
+#include "decode/CDecodeChannel.h"
+#include "decode/CDecodeChannelMgr.h"
+#include "decode/CWndInfo.h"
+#include "decode/NewPlayer.h"
 
 class TestShippedDecode : public QObject
 {

@@ -28,7 +28,7 @@ QV_SEARCH_API int QV_SEARCH_Start()
         for (int i = 0; i < g_fakeSearchAnswers; ++i) {
             QvSearchRecord r = {};
             snprintf(r.address, sizeof r.address, "127.0.%d.%d", i / 250, i % 250 + 1);
-            snprintf(r.port, sizeof r.port, "%d", 2000 + i);
+            snprintf(r.port, sizeof r.port, "%d", int(uint16_t(2000 + i)));
             g_proc(0, 0, &r, g_user);
         }
     }).join();

@@ -1,8 +1,8 @@
 // The Dorvane adapter as the program loads it (the tree's "SDKInfo.xml"), against a running device simulator.
 #include "SDK/AdapterTestKit.h"
 #include "SDK/common/QuvoSdk.h"
-#include "engine/CNetSdkWrapper.h"
-#include "engine/CSdkManager.h"
+#include "sdkhost/CNetSdkWrapper.h"
+#include "sdkhost/CSdkManager.h"
 #include "platform/devsim/DevsimTestProcess.h"
 #include "platform/devsim/client/DevsimClient.h"
 #include "platform/devsim/client/DevsimFamilyProtocol.h"

@@ -2,8 +2,8 @@
 // RTSP cameras and against an RTSP server of Debian's serving a file made by ffmpeg.
 #include "SDK/AdapterTestKit.h"
 #include "SDK/common/QuvoSdk.h"
-#include "engine/CNetSdkWrapper.h"
-#include "engine/CSdkManager.h"
+#include "sdkhost/CNetSdkWrapper.h"
+#include "sdkhost/CSdkManager.h"
 #include "platform/devsim/DevsimTestProcess.h"
 #include "platform/devsim/client/DevsimClient.h"
 

@@ -19,7 +19,7 @@
 #include "platform/videownd/CVideoWnd.h"
 #include "video/CLiveViewHost.h"
 #include "video/CRealPlayHandle.h"
-#include "video/CWndInfo.h"
+#include "decode/CWndInfo.h"
 
 class LivePageRig : public CLiveViewHost, public CLivePageHost
 {

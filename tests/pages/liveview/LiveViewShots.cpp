@@ -11,7 +11,7 @@
 #include "PlayedFile.h"
 #include "app/AppStartup.h"
 #include "app/CInitLanguage.h"
-#include "engine/LogicMsgIds.h"
+#include "msg/LogicMsgIds.h"
 
 int main(int argc, char **argv)
 {

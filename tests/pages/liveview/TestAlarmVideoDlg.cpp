@@ -8,7 +8,7 @@
 
 #include "app/CAppContext.h"
 #include "app/CPlayWndInfo.h"
-#include "engine/LogicMsgIds.h"
+#include "msg/LogicMsgIds.h"
 #include "model/CAlarmLinkEvent.h"
 #include "model/CDataCenter.h"
 #include "pages/liveview/CAlarmVideoDlg.h"

@@ -2,7 +2,7 @@
 #include <QtTest>
 
 #include "TreeFixture.h"
-#include "engine/LogicMsgIds.h"
+#include "msg/LogicMsgIds.h"
 #include "pages/liveview/CDeviceTreeBuilder.h"
 #include "pages/liveview/CDeviceTreeCommands.h"
 #include "pages/liveview/COrganizationswnd.h"

@@ -4,7 +4,7 @@
 
 #include "TreeFixture.h"
 #include "app/AppMetaTypes.h"
-#include "engine/LogicMsgIds.h"
+#include "msg/LogicMsgIds.h"
 #include "pages/liveview/CDeviceTreeMenu.h"
 #include "pages/liveview/CDeviceTreeWindowStep.h"
 #include "pages/liveview/CDeviceTreeBuilder.h"

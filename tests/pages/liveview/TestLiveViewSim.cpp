@@ -5,7 +5,7 @@
 
 #include "LivePageRig.h"
 #include "PlayedFile.h"
-#include "engine/LogicMsgIds.h"
+#include "msg/LogicMsgIds.h"
 #include "model/CDataCenter.h"
 #include "widgets/CDialogSeam.h"
 

@@ -6,8 +6,8 @@
 #include "app/CAppContext.h"
 #include "app/CInitLanguage.h"
 #include "app/CPlayWndInfo.h"
-#include "app/ToolFunctions.h"
-#include "engine/LogicMsgIds.h"
+#include "core/ToolFunctions.h"
+#include "msg/LogicMsgIds.h"
 #include "engine/TakeMsgs.h"
 #include "model/CDataCenter.h"
 #include "model/XMLDeviceInfo.h"
@@ -420,7 +420,7 @@ private slots:
         QCOMPARE(Param(shots[0], 7), format);
         const QFileInfo path(QString::fromUtf8(shots[0].text[0]));
         QCOMPARE(path.absolutePath(), QDir(m_dir.filePath("pictures")).absolutePath());
-        QVERIFY2(QRegExp(name, Qt::CaseSensitive, QRegExp::Wildcard).exactMatch(path.fileName()),
+        QVERIFY2(QRegularExpression(QRegularExpression::wildcardToRegularExpression(name)).match(path.fileName()).hasMatch(),
                  qPrintable(path.fileName()));
         QVERIFY(QRegularExpression("-\\d{8}_\\d{6}\\.").match(path.fileName()).hasMatch());
         // The folder is made when it is missing.

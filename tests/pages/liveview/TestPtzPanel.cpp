@@ -8,7 +8,7 @@
 
 #include "app/CAppContext.h"
 #include "app/CPlayWndInfo.h"
-#include "engine/LogicMsgIds.h"
+#include "msg/LogicMsgIds.h"
 #include "model/CDataCenter.h"
 #include "pages/liveview/CPTZwnd.h"
 #include "pages/liveview/CToollistdialog.h"
@@ -296,7 +296,6 @@ private slots:
 
         // An empty list from the device labels every entry bare again.
         auto empty = std::make_unique<PtzPresetList>();
-        std::memset(empty.get(), 0, sizeof *empty);
         CDataCenter::GetInstance()->SetPtzPresetList(CDataCenter::PtzKey(m_device, kChannel), *empty);
         read.param[6] = m_device;
         Answer(panel, read);

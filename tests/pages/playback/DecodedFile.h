@@ -5,8 +5,8 @@
 #include <QTest>
 
 #include "LiveFixture.h"
-#include "video/CDecodeChannel.h"
-#include "video/CDecodeChannelMgr.h"
+#include "decode/CDecodeChannel.h"
+#include "decode/CDecodeChannelMgr.h"
 
 inline bool PlaysInLibrary(const QString &path, int decodeChannel = 70, int timeoutMs = 60000)
 {

@@ -13,7 +13,7 @@
 
 #include "app/CAppContext.h"
 #include "engine/CDeviceRef.h"
-#include "engine/LogicMsgIds.h"
+#include "msg/LogicMsgIds.h"
 #include "model/CDataCenter.h"
 #include "model/DataCenterOnDisk.h"
 #include "model/UserRights.h"

@@ -12,7 +12,7 @@
 #include <functional>
 
 #include "app/CAppContext.h"
-#include "engine/LogicMsgIds.h"
+#include "msg/LogicMsgIds.h"
 #include "engine/PlaybackFixture.h"
 #include "model/UserRights.h"
 #include "pages/PageRigTools.h"

@@ -8,7 +8,7 @@
 
 #include "app/AppMetaTypes.h"
 #include "app/CAppContext.h"
-#include "engine/LogicMsgIds.h"
+#include "msg/LogicMsgIds.h"
 #include "model/UserRights.h"
 #include "pages/playback/CDownloadDialog.h"
 #include "pages/playback/CPlayBackWidget.h"

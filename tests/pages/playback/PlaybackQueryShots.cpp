@@ -55,7 +55,8 @@ int main(int argc, char **argv)
     CPlayBackWidget *page = rig.page;
     page->resize(1280, 760);
     page->show();
-    QTest::qWaitForWindowExposed(page);
+    if (!QTest::qWaitForWindowExposed(page))
+        fprintf(stderr, "the page did not show\n");
     CPlaybackMenuwnd *panel = page->DevicePanel();
     CSeachResultsDialog *results = page->ResultsDialog();
     CDownloadDialog *downloads = page->DownloadDialog();
@@ -90,7 +91,8 @@ int main(int argc, char **argv)
 
     // The results over the page, with the last recording of the list playing in window 1.
     page->slot_ShowSearchResult();
-    QTest::qWaitForWindowExposed(results);
+    if (!QTest::qWaitForWindowExposed(results))
+        fprintf(stderr, "the results did not show\n");
     const int last = results->table()->rowCount() - 1;
     if (last >= 0) {
         QTest::mouseClick(results->table()->cellWidget(last, 3)->findChild<QPushButton *>(QStringLiteral("btnPlay")),
@@ -112,7 +114,8 @@ int main(int argc, char **argv)
 
     // Three downloads through the page: the first done, the second under way, the third waiting.
     QTest::mouseClick(results->findChild<QPushButton *>(QStringLiteral("btnDownSeleted")), Qt::LeftButton);
-    QTest::qWaitForWindowExposed(downloads);
+    if (!QTest::qWaitForWindowExposed(downloads))
+        fprintf(stderr, "the download list did not show\n");
     if (!QTest::qWaitFor([&] { return downloads->exportedTable()->rowCount() == 1; }, 60000))
         fprintf(stderr, "the first download did not end\n");
     rig.fx.SimControl("stall device=live-0 state=1");

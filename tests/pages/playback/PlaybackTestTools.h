@@ -11,7 +11,7 @@
 #include <QTreeWidget>
 #include <QTreeWidgetItemIterator>
 
-#include "engine/LogicMsgIds.h"
+#include "msg/LogicMsgIds.h"
 #include "engine/TakeMsgs.h"
 #include "pages/playback/CPlaybackDeviceTree.h"
 #include "pages/playback/CPlaybackMenuwnd.h"

@@ -22,8 +22,8 @@
 #include "pages/playback/CPlaybackDeviceTree.h"
 #include "pages/playback/CPlaybackMenuwnd.h"
 #include "pages/playback/CSeachResultsDialog.h"
-#include "video/CDecodeChannel.h"
-#include "video/CDecodeChannelMgr.h"
+#include "decode/CDecodeChannel.h"
+#include "decode/CDecodeChannelMgr.h"
 
 namespace {
 const int kWait = 60000;

@@ -22,8 +22,8 @@
 #include "engine/CPlaybackSession.h"
 #include "model/DownloadTask.h"
 #include "pages/playback/CPlaybackDeviceTree.h"
-#include "video/CDecodeChannel.h"
-#include "video/CDecodeChannelMgr.h"
+#include "decode/CDecodeChannel.h"
+#include "decode/CDecodeChannelMgr.h"
 #include "widgets/CDialogSeam.h"
 
 class TestPlaybackQuerySim : public QObject

@@ -4,7 +4,7 @@
 
 #include "platform/playsdk/CAudioDecoder.h"
 #include "platform/playsdk/CColorAdjust.h"
-#include "platform/playsdk/CG711.h"
+#include "g711/CG711.h"
 #include "platform/playsdk/CPlayPort.h"
 #include "platform/playsdk/CSoundSink.h"
 #include "platform/playsdk/CStreamFramer.h"

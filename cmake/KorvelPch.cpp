@@ -1,0 +1,1 @@
+// The library that owns the precompiled header (cmake/KorvelPch.h); it holds no code of its own.

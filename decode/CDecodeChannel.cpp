@@ -1,0 +1,170 @@
+#include "decode/CDecodeChannel.h"
+
+#include <QMetaMethod>
+
+#include "platform/ddraw/FrameOverlay.h"
+#include "decode/DecodeWndRef.h"
+#include "decode/DrawBackPair.h"
+#include "decode/NewPlayer.h"
+
+namespace {
+const char kResizeSignal[] = "sig_VideoResize(int,int)";
+const int kPreviewKind = 4; // the configuration preview sizes itself
+
+bool HasResizeSignal(QObject *window)
+{
+    return window && window->metaObject()->indexOfSignal(kResizeSignal) >= 0;
+}
+}
+
+CDecodeChannel::CDecodeChannel(int port) : port(port)
+{
+}
+
+CDecodeChannel::~CDecodeChannel()
+{
+    std::lock_guard<std::mutex> lock(mutex);
+    for (auto &item : windows)
+        DecodeWndRef::Release(item.second);
+    windows.clear();
+}
+
+void CDecodeChannel::AddWindow(QObject *window, intptr_t, int kind)
+{
+    std::lock_guard<std::mutex> lock(mutex);
+    if (windows.count(window))
+        return;
+    DecodeWndRef *ref = DecodeWndRef::Create(window, kind);
+    windows[window] = ref;
+    lastWidth = lastHeight = 0;
+    NewPlayer *player = NewPlayer::GetInstance();
+    player->EmitAddWindow(ref);
+    player->EmitPlayWindow(ref);
+}
+
+void CDecodeChannel::TellWindowSize(DecodeWndRef *ref, int width, int height)
+{
+    if (ref->kind == kPreviewKind)
+        return;
+    disconnect(this, SIGNAL(sig_VideoResize(int,int)), nullptr, nullptr);
+    if (HasResizeSignal(ref->window))
+        connect(this, SIGNAL(sig_VideoResize(int,int)), ref->window, SIGNAL(sig_VideoResize(int,int)));
+    emit sig_VideoResize(width, height);
+}
+
+void CDecodeChannel::LeaveWindow(DecodeWndRef *ref)
+{
+    NewPlayer *player = NewPlayer::GetInstance();
+    player->StopWindow(ref);
+    player->EmitRemoveWindow(ref);
+    TellWindowSize(ref, 0, 0);
+    DecodeWndRef::Release(ref);
+}
+
+int CDecodeChannel::RemoveWindow(QObject *window, int)
+{
+    std::lock_guard<std::mutex> lock(mutex);
+    auto it = windows.find(window);
+    if (it != windows.end()) {
+        DecodeWndRef *ref = it->second;
+        windows.erase(it);
+        LeaveWindow(ref);
+    }
+    return int(windows.size());
+}
+
+void CDecodeChannel::RemoveAllWindows()
+{
+    std::lock_guard<std::mutex> lock(mutex);
+    for (auto &item : windows)
+        LeaveWindow(item.second);
+    windows.clear();
+}
+
+bool CDecodeChannel::PlayStreamIn(QObject *window, intptr_t windowHandle, int kind, int adapterFac, bool live)
+{
+    AddWindow(window, windowHandle, kind);
+    if (!OpenStream(0, adapterFac, live)) {
+        RemoveAllWindows();
+        return false;
+    }
+    if (!StartPlay(windowHandle)) {
+        CloseStream(0);
+        RemoveAllWindows();
+        return false;
+    }
+    return true;
+}
+
+void CDecodeChannel::EndStreamPlay()
+{
+    StopPlay(0, 1);
+    CloseStream(0);
+    RemoveAllWindows();
+}
+
+bool CDecodeChannel::HasWindow(QObject *window)
+{
+    std::lock_guard<std::mutex> lock(mutex);
+    return windows.count(window) != 0;
+}
+
+int CDecodeChannel::GetWindowCount()
+{
+    std::lock_guard<std::mutex> lock(mutex);
+    return int(windows.size());
+}
+
+void CDecodeChannel::SetDrawRect(QObject *window, QPoint from, QPoint to)
+{
+    std::lock_guard<std::mutex> lock(mutex);
+    auto it = windows.find(window);
+    if (it != windows.end())
+        NewPlayer::GetInstance()->SetDrawRect(it->second, from, to);
+}
+
+void CDecodeChannel::SetDrawBack(QObject *window, DrawBackPair *pair)
+{
+    if (!pair)
+        return;
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        auto it = windows.find(window);
+        if (it != windows.end())
+            NewPlayer::GetInstance()->EmitSetDrawBack(it->second, reinterpret_cast<void *>(pair->callback),
+                                                      long(pair->user));
+    }
+    delete pair;
+}
+
+void CDecodeChannel::SetDisplayRegion(QObject *window, QPoint topLeft, QPoint bottomRight, bool enable)
+{
+    std::lock_guard<std::mutex> lock(mutex);
+    auto it = windows.find(window);
+    if (it != windows.end())
+        NewPlayer::GetInstance()->SetDisplayRegion(it->second, topLeft, bottomRight, enable);
+}
+
+void CDecodeChannel::EmitForAllWindows(void (*emitFor)(DecodeWndRef *))
+{
+    std::lock_guard<std::mutex> lock(mutex);
+    for (auto &item : windows)
+        emitFor(item.second);
+}
+
+void CDecodeChannel::OnDecodedFrame(const uint8_t *bytes, int count, int width, int height)
+{
+    NewPlayer *player = NewPlayer::GetInstance();
+    std::lock_guard<std::mutex> lock(mutex);
+    for (auto &item : windows) {
+        DecodeWndRef *ref = item.second;
+        const int resized = player->ResizeWindow(ref, width, height);
+        if (width != lastWidth || height != lastHeight) {
+            lastWidth = width;
+            lastHeight = height;
+            TellWindowSize(ref, width, height);
+        }
+        if (resized == 0)
+            player->InputFrame(ref, bytes, count);
+    }
+}

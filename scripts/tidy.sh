@@ -1,0 +1,50 @@
+#!/usr/bin/env bash
+# Runs clang-tidy (root .clang-tidy) over C++ sources with the build's compile_commands.json.
+#   scripts/tidy.sh [file.cpp ...]      the files given
+#   scripts/tidy.sh --since <revision>  the sources changed since a git revision (e.g. origin/main)
+#   scripts/tidy.sh --all              every source the build compiles
+# BUILD_DIR picks the build (default build/debug). Headers are checked through the files that
+# include them. Exits non-zero when clang-tidy reports a finding.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+BUILD=${BUILD_DIR:-build/debug}
+if [ ! -f "$BUILD/compile_commands.json" ]; then
+  echo "no $BUILD/compile_commands.json: configure the build first" >&2
+  exit 2
+fi
+files=()
+case "${1:-}" in
+  --since)
+    [ $# -eq 2 ] || { echo "usage: $0 --since <revision>" >&2; exit 2; }
+    mapfile -t files < <(git diff --name-only --diff-filter=d "$2" -- '*.cpp')
+    ;;
+  --all)
+    mapfile -t files < <(git ls-files '*.cpp')
+    ;;
+  *)
+    files=("$@")
+    ;;
+esac
+# Only the files the build compiles have a compile command.
+compiled=()
+for f in "${files[@]}"; do
+  grep -q "\"file\": \"$PWD/$f\"" "$BUILD/compile_commands.json" && compiled+=("$PWD/$f")
+done
+[ ${#compiled[@]} -gt 0 ] || exit 0
+# The build's commands carry GCC's precompiled header, which clang cannot read: clang-tidy gets them
+# without it (the sources include what they use).
+db=$(mktemp -d)
+trap 'rm -rf "$db"' EXIT
+python3 - "$BUILD/compile_commands.json" "$db/compile_commands.json" <<'PY'
+import json, re, sys
+commands = json.load(open(sys.argv[1]))
+for c in commands:
+    c["command"] = re.sub(r" -include \S+cmake_pch\.hxx| -Winvalid-pch| -fpch-preprocess", "", c["command"])
+json.dump(commands, open(sys.argv[2], "w"))
+PY
+out="$db/tidy.log"
+run-clang-tidy -quiet -p "$db" -j "${TIDY_JOBS:-$(nproc)}" "${compiled[@]}" 2>/dev/null | tee "$out" | grep -E 'warning:|error:' || true
+if grep -qE 'warning:|error:' "$out"; then
+  echo "clang-tidy: $(grep -cE 'warning:|error:' "$out") findings" >&2
+  exit 1
+fi
