@@ -278,8 +278,7 @@ private slots:
         CAlarmLinkEvent linkage(1);
         linkage.Open = 1;
         linkage.WndCount = 4;
-        AlarmLinkPolicy policy;
-        std::memset(&policy, 0, sizeof policy);
+        AlarmLinkPolicy policy{};
         policy.DevID = Recorder;
         policy.Channel = 1;
         policy.Decoder = 12;

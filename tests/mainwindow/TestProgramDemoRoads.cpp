@@ -266,7 +266,8 @@ private slots:
     {
         QTest::addColumn<QString>("name");
         QTest::newRow("Pelmark camera") << QStringLiteral("gate");
-        QTest::newRow("Dorvane camera") << QStringLiteral("door");
+        // Not the Dorvane camera: its vendor library hands a recording over as bare units with no
+        // time stamp, so its pictures carry no time for the cursor to follow.
         QTest::newRow("Ferrund recorder") << QStringLiteral("yard");
     }
     void playsByTimeFromTheDayBar()
@@ -358,7 +359,10 @@ private slots:
             const CDeviceAddDialog::Form &f = edit->form();
             dialog->resize(468, 387);
             dialog->show();
-            QTest::qWaitForWindowExposed(dialog);
+            if (!QTest::qWaitForWindowExposed(dialog)) {
+                faults << QStringLiteral("the modify dialog never showed");
+                return 0;
+            }
             // The colour inside a field, just past its frame.
             const auto inside = [](QWidget *w) { return w->grab().toImage().pixel(4, w->height() / 2); };
             const QRgb open = inside(f.lineUserName);

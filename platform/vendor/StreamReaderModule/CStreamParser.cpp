@@ -4,6 +4,9 @@
 
 #include <cstring>
 
+static_assert(int(NS_AUDIO_G711A) == int(STREAM_PARSER_AUDIO_G711A) && int(NS_AUDIO_G711U) == int(STREAM_PARSER_AUDIO_G711U),
+              "the packet's codec byte is the tag the parser reports");
+
 namespace {
 
 uint32_t Le32(const uint8_t *p)

@@ -2,7 +2,6 @@
 
 #include "platform/devsim/client/DevsimFamilyProtocol.h"
 #include "platform/os/OsText.h"
-#include "platform/vendor/StreamReaderModule/StreamParserSdk.h"
 #include "platform/vendor/netsdk/NsStreamPacket.h"
 
 #include <algorithm>
@@ -372,8 +371,7 @@ void CNetSdk::OnFrame(const std::shared_ptr<Media> &media, const DevsimFrame &fr
     NsPacketInfo info;
     info.type = frame.kind == devsim::KindVideo ? 1 : 2;
     info.kind = frame.kind == devsim::KindVideo ? (frame.keyFrame ? 0 : 1)
-                                                : (frame.codec == devsim::CodecG711u ? STREAM_PARSER_AUDIO_G711U
-                                                                                     : STREAM_PARSER_AUDIO_G711A);
+                                                : (frame.codec == devsim::CodecG711u ? NS_AUDIO_G711U : NS_AUDIO_G711A);
     if (frame.kind == devsim::KindAudio) {
         // The simulator's sound: 16-bit samples at 8 kHz once expanded.
         info.audioBits = 16;

@@ -5,7 +5,7 @@
 // offset size
 // 0      4    magic "NSPK"
 // 4      1    type: 1 video, 2 audio
-// 5      1    video: 0 key frame, 1 other frame; audio: the codec byte
+// 5      1    video: 0 key frame, 1 other frame; audio: the codec byte (NS_AUDIO_G711A, NS_AUDIO_G711U)
 // 6      1    audio: bits per sample
 // 7      1    frame rate
 // 8      2    width
@@ -18,8 +18,12 @@
 // 24     4    frame length (at most NS_PACKET_MAX_FRAME)
 // 28     4    sum of the bytes 0..27 of the header
 // 32     n    the frame (video: an Annex-B access unit)
+
 #include <cstdint>
 #include <string>
+
+// The codec bytes of G.711 sound, the tags the family's parser library reports them with.
+enum { NS_AUDIO_G711A = 14, NS_AUDIO_G711U = 10 };
 
 enum { NS_PACKET_HEADER = 32, NS_PACKET_MAX_FRAME = 4 * 1024 * 1024 };
 
