@@ -11,6 +11,7 @@
 #include "model/CDataCenter.h"
 #include "model/XMLDeviceInfo.h"
 #include "model/XmlDocumentFile.h"
+#include "TextFiles.h"
 
 namespace {
 
@@ -50,18 +51,6 @@ QByteArray built(const CAlarmLinkConfig &config)
     TiXmlDocument doc;
     config.Build(&doc);
     return XmlDocumentFile::Render(doc);
-}
-
-bool writeText(const QString &path, const QByteArray &bytes)
-{
-    QFile f(path);
-    return f.open(QIODevice::WriteOnly | QIODevice::Truncate) && f.write(bytes) == bytes.size();
-}
-
-QByteArray readText(const QString &path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
 
 const char kEventAttrs[] =
