@@ -132,6 +132,7 @@ void CDataCenter::LoadAll()
     LoadGroupOrgs();
     LoadDevices();
     LoadAlarmLinks();
+    LoadBackupConfig();
     LoadGroupChannels();
     if (!m_xmlDevices.isRunning())
         m_xmlDevices.start(QThread::InheritPriority);
@@ -224,6 +225,14 @@ int CDataCenter::SaveAlarmLinks()
         copy.reset(m_alarmLinks.Clone());
     }
     return copy->Save(AlarmLinkFilePath().toUtf8().constData());
+}
+
+void CDataCenter::LoadBackupConfig()
+{
+    if (m_strOrgDir.isEmpty())
+        return;
+    m_backupManager.Load((m_strOrgDir + QStringLiteral("/backup.xml")).toUtf8().constData());
+    m_backupPeriodManager.Load((m_strOrgDir + QStringLiteral("/backupPeriod.xml")).toUtf8().constData());
 }
 
 std::string CDataCenter::ChannelKey(int deviceId, int channel)
