@@ -134,6 +134,7 @@ void CDataCenter::LoadAll()
     LoadDevices();
     LoadAlarmLinks();
     LoadMonitorScheme();
+    LoadBackupConfig();
     LoadGroupChannels();
     if (!m_xmlDevices.isRunning())
         m_xmlDevices.start(QThread::InheritPriority);
@@ -240,6 +241,14 @@ int CDataCenter::SaveAlarmLinks()
         copy.reset(m_alarmLinks.Clone());
     }
     return copy->Save(AlarmLinkFilePath().toUtf8().constData());
+}
+
+void CDataCenter::LoadBackupConfig()
+{
+    if (m_strOrgDir.isEmpty())
+        return;
+    m_backupManager.Load((m_strOrgDir + QStringLiteral("/backup.xml")).toUtf8().constData());
+    m_backupPeriodManager.Load((m_strOrgDir + QStringLiteral("/backupPeriod.xml")).toUtf8().constData());
 }
 
 std::string CDataCenter::ChannelKey(int deviceId, int channel)

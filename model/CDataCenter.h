@@ -4,6 +4,8 @@
 #include "SDK/common/QuvoSdk.h"
 #include "model/CUserList.h"
 #include "model/CAlarmLinkConfig.h"
+#include "model/CXmlBackUpManager.h"
+#include "model/CXmlBackupPeriodTimeManager.h"
 #include "model/CProcessInfoDb.h"
 #include "model/ChannelStreamState.h"
 #include "model/CWalkCursor.h"
@@ -171,6 +173,12 @@ public:
     QString AlarmLinkFilePath() const;
     int LoadAlarmLinks();
     int SaveAlarmLinks();
+    // The external record program's files ("backup.xml", "backupPeriod.xml"), GUI thread only.
+    // LoadBackupConfig ignores the results; without a data folder nothing is loaded, so a save
+    // answers -101 rather than writing at the root of the file system.
+    CXmlBackUpManager *GetBackupManager() { return &m_backupManager; }
+    CXmlBackupPeriodTimeManager *GetBackupPeriodManager() { return &m_backupPeriodManager; }
+    void LoadBackupConfig();
 
     // Tour plans ("MonitorScheme.xml"), read by LoadAll. See XMLMonitorScheme for its lock.
     XMLMonitorScheme *GetMonitorScheme() { return &m_monitorScheme; }
@@ -261,6 +269,8 @@ private:
     XMLUserInfo m_userStore; // constructing it makes sure "userinfo.xml" exists
     CProcessInfoDb m_processInfoDb;
     CAlarmLinkConfig m_alarmLinks;
+    CXmlBackUpManager m_backupManager;
+    CXmlBackupPeriodTimeManager m_backupPeriodManager;
     std::mutex m_alarmLinkMutex;
     XMLMonitorScheme m_monitorScheme;
     std::map<std::string, std::vector<PtzPresetPoint>> m_ptzPresets;

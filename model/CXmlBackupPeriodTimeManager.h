@@ -1,0 +1,37 @@
+#pragma once
+
+#include "model/XmlBackupFile.h"
+
+#include <memory>
+#include <vector>
+
+class CXmlBackupWeek;
+class TiXmlDocument;
+
+// "backupPeriod.xml": the weekly record plan of the external record program, one week entry
+// per day with its periods. GUI thread only; no lock.
+class CXmlBackupPeriodTimeManager
+{
+public:
+    CXmlBackupPeriodTimeManager();
+    virtual ~CXmlBackupPeriodTimeManager();
+    CXmlBackupPeriodTimeManager(const CXmlBackupPeriodTimeManager &) = delete;
+    CXmlBackupPeriodTimeManager &operator=(const CXmlBackupPeriodTimeManager &) = delete;
+
+    // Results: see XmlBackupFile. Load remembers the path before reading, as CXmlBackUpManager's.
+    int Load(const char *path);
+    int Save();
+    // A day keeps its first six periods; the ones after them would have no slot.
+    int Parse(const TiXmlDocument *doc);
+    int Build(TiXmlDocument *doc) const;
+
+    void ClearWeeks();
+    CXmlBackupWeek *AddWeek(int WeekNo);
+    CXmlBackupWeek *FindWeek(int WeekNo) const;
+    int WeekCount() const { return static_cast<int>(m_weeks.size()); }
+    const char *GetPath() const { return m_path; }
+
+private:
+    char m_path[XmlBackupFile::PATH_SIZE] = {};
+    std::vector<std::unique_ptr<CXmlBackupWeek>> m_weeks;
+};

@@ -1,0 +1,54 @@
+#include "model/XmlBackupFile.h"
+
+#include "model/XmlDocumentFile.h"
+#include "model/XmlFileReader.h"
+#include "model/XmlFileWriter.h"
+
+#include <QByteArray>
+#include <QString>
+#include <cstring>
+#include <tinyxml.h>
+
+int XmlBackupFile::Load(char (&pathField)[PATH_SIZE], const char *path,
+                        const std::function<int(const TiXmlDocument *)> &parse)
+{
+    const size_t length = std::strlen(path);
+    if (length >= PATH_SIZE) {
+        pathField[0] = '\0';
+        return NO_PATH;
+    }
+    std::memcpy(pathField, path, length + 1);
+    TiXmlDocument doc;
+    const XmlDocumentFile::LoadResult loaded = XmlDocumentFile::Load(QString::fromUtf8(path), &doc);
+    if (loaded != XmlDocumentFile::LOADED && loaded != XmlDocumentFile::LOADED_DAMAGED)
+        return FILE_ERROR;
+    const int parsed = parse(&doc);
+    if (loaded == XmlDocumentFile::LOADED_DAMAGED)
+        return FILE_ERROR;
+    // Well-formed but not ours (another root, or a cut that left only a declaration): the next
+    // save replaces it, so what it holds is kept aside first.
+    if (parsed == NO_ROOT)
+        XmlFileReader::KeepAside(QString::fromUtf8(path));
+    return parsed;
+}
+
+int XmlBackupFile::Save(const char (&pathField)[PATH_SIZE], const std::function<void(TiXmlDocument *)> &build)
+{
+    if (!pathField[0])
+        return NO_PATH;
+    TiXmlDocument doc;
+    build(&doc);
+    return XmlFileWriter::Write(QString::fromUtf8(pathField), XmlDocumentFile::Render(doc)) ? OK : FILE_ERROR;
+}
+
+int XmlBackupFile::Number(const TiXmlElement *element, const char *name)
+{
+    int value = 0;
+    XmlDocumentFile::ReadInt(element, name, &value);
+    return value;
+}
+
+void XmlBackupFile::SetNumber(TiXmlElement *element, const char *name, int value)
+{
+    element->SetAttribute(name, QByteArray::number(value).constData());
+}
