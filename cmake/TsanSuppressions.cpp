@@ -35,8 +35,5 @@ extern "C" const char *__tsan_default_suppressions()
         "race:FrameTarget::RequestRepaint\n"
         // The start-up test hands a functor to a worker thread with invokeMethod: the functor is
         // built in the main thread and reaches the worker through Qt's event list.
-        "race:TestProgramStart::metaTypesTravelQueued\n"
-        // The demo-road tests look at the live windows' records from the GUI thread between the
-        // pump's writes, as the pages do: those records are GUI and pump state with no lock.
-        "race:TestProgramDemoRoads::\n";
+        "race:TestProgramStart::metaTypesTravelQueued\n";
 }

@@ -262,20 +262,27 @@ int CLoginDeviceMdl::LoginDevice(int deviceId, bool *countsChanged)
         if (handle != 0) {
             qDebug() << "lLoginID" << handle;
             changed = CheckChannelCounts(block, *device.get());
-            device->TotalChannel = block.nChannelCount;
-            device->AlarmChannel = block.nAlarmInCount;
-            device->LoginInfo08 = block.nLoginInfo08;
-            device->LoginInfo12 = block.nLoginInfo12;
-            device->DigitChannel = block.nDigitChannel;
-            device->LoginInfo20 = block.nLoginInfo20;
-            device->DevType = block.nDevType;
-            device->LoginInfo32 = block.bLoginInfo32;
-            device->LoginInfo36 = block.nLoginInfo36;
-            device->LoginInfo40 = block.nLoginInfo40;
-            device->LoginInfo44 = block.nLoginInfo44;
+            {
+                // The pages copy these fields under the record's lock.
+                DEVICE_INFO::FieldLock fields(*device.get());
+                device->TotalChannel = block.nChannelCount;
+                device->AlarmChannel = block.nAlarmInCount;
+                device->LoginInfo08 = block.nLoginInfo08;
+                device->LoginInfo12 = block.nLoginInfo12;
+                device->DigitChannel = block.nDigitChannel;
+                device->LoginInfo20 = block.nLoginInfo20;
+                device->DevType = block.nDevType;
+                device->LoginInfo32 = block.bLoginInfo32;
+                device->LoginInfo36 = block.nLoginInfo36;
+                device->LoginInfo40 = block.nLoginInfo40;
+                device->LoginInfo44 = block.nLoginInfo44;
+            }
             stateCode = STATE_ONLINE;
             ReadDeviceConfig(device.get(), sdk, handle);
-            device->loginHandle = handle;
+            {
+                DEVICE_INFO::FieldLock fields(*device.get());
+                device->loginHandle = handle;
+            }
             dc->SetDeviceLoginState(deviceId, DC_LOGGED_IN);
             ResetAlarmState(deviceId);
             result = 0;
@@ -284,7 +291,10 @@ int CLoginDeviceMdl::LoginDevice(int deviceId, bool *countsChanged)
             result = -2;
         }
         if (stateCode != device->loginState) {
-            device->loginState = stateCode;
+            {
+                DEVICE_INFO::FieldLock fields(*device.get());
+                device->loginState = stateCode;
+            }
             SendGuiNotify(MSG_NTF_DEVICE_UPDATED, deviceId, 0);
         }
     }
@@ -438,8 +448,11 @@ int CLoginDeviceMdl::LogoutDevice(int deviceId, int handle, int mode)
     if (handle == 0) {
         qDebug() << "lLogOutID" << device->loginHandle;
         sdk->Logout(device->loginHandle);
-        device->loginHandle = 0;
-        device->loginState = STATE_OFFLINE;
+        {
+            DEVICE_INFO::FieldLock fields(*device.get());
+            device->loginHandle = 0;
+            device->loginState = STATE_OFFLINE;
+        }
         dc->SetDeviceLoginState(deviceId, DC_LOGGED_OUT);
         SendGuiNotify(MSG_NTF_DEVICE_DISCONNECT, deviceId, 0);
         ResetAlarmState(deviceId);
@@ -449,7 +462,10 @@ int CLoginDeviceMdl::LogoutDevice(int deviceId, int handle, int mode)
     if (device->loginHandle == 0)
         return -1;
     sdk->Logout(handle);
-    device->loginHandle = 0;
+    {
+        DEVICE_INFO::FieldLock fields(*device.get());
+        device->loginHandle = 0;
+    }
     dc->SetDeviceLoginState(deviceId, DC_CONNECTION_LOST);
     dc->SetDeviceStreamStates(deviceId, ChannelStreamState());
     qDebug() << "my loginout";

@@ -10,7 +10,27 @@
 #include <QtTest>
 #include <memory>
 
+#if defined(__SANITIZE_THREAD__)
+extern "C" void AnnotateIgnoreReadsBegin(const char *file, int line);
+extern "C" void AnnotateIgnoreReadsEnd(const char *file, int line);
+#endif
+
 namespace ProgramFixture {
+
+// The window records are GUI and pump state without a lock: a test peeks at them between the
+// pump's writes, and the thread sanitizer is told to leave these reads (and only these) out.
+template <typename Read>
+auto Peek(Read read)
+{
+#if defined(__SANITIZE_THREAD__)
+    struct Scope
+    {
+        Scope() { AnnotateIgnoreReadsBegin(__FILE__, __LINE__); }
+        ~Scope() { AnnotateIgnoreReadsEnd(__FILE__, __LINE__); }
+    } scope;
+#endif
+    return read();
+}
 
 const int kWait = 60000;
 
@@ -58,12 +78,15 @@ inline void Finish(std::unique_ptr<FatherTabWidget> &window)
     for (int page = 0; page < 4; ++page)
         for (int i = 0; i < 75; ++i)
             if (CPlayWndInfo *wnd = LiveRecord(page, i))
-                if (wnd->m_nPlayState == 1)
-                    open << qMakePair(wnd->m_nDeviceId, wnd->m_nChannel);
+                Peek([&] {
+                    if (wnd->m_nPlayState == 1)
+                        open << qMakePair(wnd->m_nDeviceId, wnd->m_nChannel);
+                });
     for (const auto &channel : open)
         CRealPlayHandle::GetInstance()->CloseChannelWindows(channel.first, channel.second);
     for (const auto &channel : open)
-        if (!QTest::qWaitFor([&] { return !context->FindOpenPreviewWnd(channel.first, channel.second); }, kWait))
+        if (!QTest::qWaitFor([&] { return Peek([&] { return !context->FindOpenPreviewWnd(channel.first, channel.second); }); },
+                             kWait))
             qWarning("channel %d:%d still open when the test closes", channel.first, channel.second);
     window->on_closeBtn_clicked(false, false);
     window.reset();

@@ -73,7 +73,14 @@ class TestProgramDemoRoads : public QObject
     {
         const int id = deviceId(name);
         CDeviceRef device(id);
-        return device && device->loginHandle != 0 && CDataCenter::GetInstance()->GetDeviceLoginState(id) == 2;
+        if (!device)
+            return false;
+        int handle = 0;
+        {
+            DEVICE_INFO::FieldLock fields(*device.get());
+            handle = device->loginHandle;
+        }
+        return handle != 0 && CDataCenter::GetInstance()->GetDeviceLoginState(id) == 2;
     }
     // Live streams the simulator sends, all devices together; -1 when it cannot say.
     int simulatorStreams() const
@@ -120,7 +127,7 @@ class TestProgramDemoRoads : public QObject
     bool playsIn(int window, int devId, int channel, quint64 framesBefore) const
     {
         const CPlayWndInfo *wnd = LiveRecord(m_page->PageIndex(), window);
-        return wnd->m_nPlayState == 1 && wnd->IsSource(devId, channel)
+        return ProgramFixture::Peek([&] { return wnd->m_nPlayState == 1 && wnd->IsSource(devId, channel); })
                && PageRigTools::Frames(m_page->Grid(), window) > framesBefore + 2;
     }
     // Double-clicks a camera or a recorder's channel into window `window` of the live page.
@@ -137,14 +144,21 @@ class TestProgramDemoRoads : public QObject
     }
     QString describe(int window, int devId, int channel) const
     {
-        const CPlayWndInfo *wnd = LiveRecord(m_page->PageIndex(), window);
+        const CPlayWndInfo *record = LiveRecord(m_page->PageIndex(), window);
+        struct Seen
+        {
+            int state, device, channel;
+        };
+        const Seen wnd = ProgramFixture::Peek([&] {
+            return Seen{record->m_nPlayState, record->m_nDeviceId, record->m_nChannel};
+        });
         ChannelStreamState state;
         CDataCenter::GetInstance()->GetChannelStreamState(CDataCenter::ChannelKey(devId, channel), &state);
         return QStringLiteral("window %1: state %2 device %3 channel %4, %5 frames; channel open %6 idle %7; %8")
             .arg(window)
-            .arg(wnd->m_nPlayState)
-            .arg(wnd->m_nDeviceId)
-            .arg(wnd->m_nChannel)
+            .arg(wnd.state)
+            .arg(wnd.device)
+            .arg(wnd.channel)
             .arg(PageRigTools::Frames(m_page->Grid(), window))
             .arg(state.isOpen)
             .arg(state.openIdle)
@@ -206,10 +220,10 @@ private slots:
         // A double click on it opens its video again; it never only closes a window of the lost stream.
         QTreeWidgetItem *item = icon == IconIpc ? deviceItem(name) : channelItem(name, 0);
         CRealPlayHandle::GetInstance()->CloseChannelWindows(deviceId(name), 0);
-        QTRY_VERIFY_WITH_TIMEOUT(!CAppContext::GetInstance()->FindOpenPreviewWnd(deviceId(name), 0), kWait);
+        QTRY_VERIFY_WITH_TIMEOUT(ProgramFixture::Peek([&] { return !CAppContext::GetInstance()->FindOpenPreviewWnd(deviceId(name), 0); }), kWait);
         openInWindow(item, 1);
         CRealPlayHandle::GetInstance()->CloseChannelWindows(deviceId(name), 0);
-        QTRY_VERIFY_WITH_TIMEOUT(!CAppContext::GetInstance()->FindOpenPreviewWnd(deviceId(name), 0), kWait);
+        QTRY_VERIFY_WITH_TIMEOUT(ProgramFixture::Peek([&] { return !CAppContext::GetInstance()->FindOpenPreviewWnd(deviceId(name), 0); }), kWait);
     }
 
     // A channel that plays in one window, dropped on another window, moves there; the tree's next
@@ -230,18 +244,18 @@ private slots:
         const quint64 before = PageRigTools::Frames(m_page->Grid(), 2);
         emit m_page->Grid()->sig_DragEvent(channel, 2);
         QTRY_VERIFY2_WITH_TIMEOUT(playsIn(2, yard, 1, before), qPrintable(describe(2, yard, 1)), kWait);
-        QTRY_VERIFY_WITH_TIMEOUT(LiveRecord(0, 0)->m_nPlayState != 1, kWait);
-        QVERIFY(!LiveRecord(0, 0)->IsSource(yard, 1));
+        QTRY_VERIFY_WITH_TIMEOUT(ProgramFixture::Peek([] { return LiveRecord(0, 0)->m_nPlayState != 1; }), kWait);
+        QVERIFY(ProgramFixture::Peek([&] { return !LiveRecord(0, 0)->IsSource(yard, 1); }));
 
         // Dropped on the window that already shows it: it stays there.
         emit m_page->Grid()->sig_DragEvent(channel, 2);
-        QVERIFY(LiveRecord(0, 2)->m_nPlayState == 1 && LiveRecord(0, 2)->IsSource(yard, 1));
+        QVERIFY(ProgramFixture::Peek([&] { return LiveRecord(0, 2)->m_nPlayState == 1 && LiveRecord(0, 2)->IsSource(yard, 1); }));
 
         DoubleClickItem(m_tree->Devicetree(), channel);
-        QTRY_VERIFY_WITH_TIMEOUT(!context->FindOpenPreviewWnd(yard, 1), kWait);
+        QTRY_VERIFY_WITH_TIMEOUT(ProgramFixture::Peek([&] { return !context->FindOpenPreviewWnd(yard, 1); }), kWait);
         openInWindow(channel, 3);
         CRealPlayHandle::GetInstance()->CloseChannelWindows(yard, 1);
-        QTRY_VERIFY_WITH_TIMEOUT(!context->FindOpenPreviewWnd(yard, 1), kWait);
+        QTRY_VERIFY_WITH_TIMEOUT(ProgramFixture::Peek([&] { return !context->FindOpenPreviewWnd(yard, 1); }), kWait);
     }
 
     // Closing the Live View tab ends the streams of its windows; opened again, the page is empty.
@@ -255,7 +269,7 @@ private slots:
         emit m_window->tabCloseRequested(tab);
         QCOMPARE(m_window->indexOf(m_page), -1);
         QTRY_COMPARE_WITH_TIMEOUT(simulatorStreams(), 0, kWait);
-        QVERIFY(LiveRecord(0, 0)->m_nPlayState != 1 && LiveRecord(0, 1)->m_nPlayState != 1);
+        QVERIFY(ProgramFixture::Peek([] { return LiveRecord(0, 0)->m_nPlayState != 1 && LiveRecord(0, 1)->m_nPlayState != 1; }));
         openLivePage();
         QCOMPARE(m_page->PageIndex(), 0);
     }
@@ -279,7 +293,8 @@ private slots:
         // Each row starts on a free window, as a double click on the bar of a playing one only seeks.
         CPlaybackHandle::GetInstance()->CloseAllWindows();
         const int w = page->Grid()->activeWndNo();
-        QTRY_COMPARE_WITH_TIMEOUT(CAppContext::GetInstance()->GetPlaybackWnd(w)->m_nMode, 0, kWait);
+        QTRY_COMPARE_WITH_TIMEOUT(ProgramFixture::Peek([&] { return CAppContext::GetInstance()->GetPlaybackWnd(w)->m_nMode; }), 0,
+                                  kWait);
         CPlaybackMenuwnd *panel = page->DevicePanel();
         QTreeWidgetItem *channel = nullptr;
         QTRY_VERIFY_WITH_TIMEOUT((channel = playbackChannel(panel, name)) != nullptr, kWait);
@@ -321,7 +336,8 @@ private slots:
                                       kWait);
         }
         emit page->Grid()->sig_OnWndBtnClick(w, Btn_Close);
-        QTRY_COMPARE_WITH_TIMEOUT(CAppContext::GetInstance()->GetPlaybackWnd(w)->m_nMode, 0, kWait);
+        QTRY_COMPARE_WITH_TIMEOUT(ProgramFixture::Peek([&] { return CAppContext::GetInstance()->GetPlaybackWnd(w)->m_nMode; }), 0,
+                                  kWait);
     }
 
     // The modify dialog saves name, user name and password; address, port, model, method, type and

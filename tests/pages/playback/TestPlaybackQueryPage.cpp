@@ -150,10 +150,6 @@ private slots:
         // Gone: no new connection, and its connections close.
         QCOMPARE(rig.fx.SimControl("offline device=live-0"), 0);
         QCOMPARE(rig.fx.SimControl("disconnect device=live-0"), 0);
-        {
-            CDeviceRef device(rig.fx.device);
-            device->loginHandle = 0;
-        }
         QTRY_COMPARE_WITH_TIMEOUT(task->nState, int(DownloadTask::Failed), kWait);
         QVERIFY(!Downloads()->Busy());
         QVERIFY(Downloads()->RowPauseButton(before)->isChecked());
