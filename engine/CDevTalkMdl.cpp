@@ -3,6 +3,7 @@
 #include "engine/CDevTalkSession.h"
 #include "engine/CDeviceRef.h"
 #include "msg/LogicMsgIds.h"
+#include "msg/TalkMsgFields.h"
 
 CDevTalkMdl::CDevTalkMdl(CLogicMdl *router)
     : CProcessBase(router, false)
@@ -44,9 +45,7 @@ int CDevTalkMdl::OnNotify(const Inner_Msg_Envelope_t *envelope)
     case MSG_TALK_STOP:
         StopTalk(envelope);
         break;
-    case MSG_TALK_DEVICE_OFFLINE:
-        OnDeviceOffline(int(envelope->msg.param[MSG_PARAM_DEVICE]));
-        break;
+    case MSG_TALK_DEVICE_OFFLINE: OnDeviceOffline(int(TalkRequest::device(envelope->msg))); break;
     default:
         break;
     }
@@ -62,13 +61,13 @@ int CDevTalkMdl::StartTalk(const Inner_Msg_Envelope_t *envelope)
 {
     if (m_session)
         return ResultBusy;
-    const int deviceId = int(envelope->msg.param[MSG_PARAM_DEVICE]);
+    const int deviceId = int(TalkRequest::device(envelope->msg));
     {
         CDeviceRef device(deviceId);
         if (!device)
             return -1;
     }
-    auto *session = new CDevTalkSession(deviceId, int(envelope->msg.param[0]));
+    auto *session = new CDevTalkSession(deviceId, int(TalkRequest::audioType(envelope->msg)));
     if (!session->Start()) {
         delete session;
         return ResultStartFailed;
@@ -80,7 +79,7 @@ int CDevTalkMdl::StartTalk(const Inner_Msg_Envelope_t *envelope)
 
 int CDevTalkMdl::StopTalk(const Inner_Msg_Envelope_t *envelope)
 {
-    if (m_session && m_session->DeviceId() != int(envelope->msg.param[MSG_PARAM_DEVICE]))
+    if (m_session && m_session->DeviceId() != int(TalkRequest::device(envelope->msg)))
         return -1;
     EndSession();
     return ReplyOk(envelope);

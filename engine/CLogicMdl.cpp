@@ -7,6 +7,7 @@
 #include "engine/CPlayBackMdl.h"
 #include "engine/CRealPlayMdl.h"
 #include "msg/LogicMsgIds.h"
+#include "msg/LoginMsgFields.h"
 
 CLogicMdl::CLogicMdl(CModuleFactory *factory)
     : CProcessBase(this, true)
@@ -150,7 +151,7 @@ int CLogicMdl::OnNotify(const Inner_Msg_Envelope_t *envelope)
     Inner_Msg_Envelope_t fan;
     fan.msg.msgId = MSG_REALPLAY_DEVICE_OFFLINE;
     fan.msg.kind = MSG_KIND_NOTIFY;
-    fan.msg.param[MSG_PARAM_DEVICE] = envelope->msg.param[MSG_PARAM_DEVICE];
+    DeviceMsg::device(fan.msg) = DeviceMsg::device(envelope->msg);
     fan.srcModule = MODULE_ROUTER;
     fan.dstModule = MODULE_REALPLAY;
     static_cast<CProcessBase *>(m_pRealPlayMdl)->PostMessage(&fan);

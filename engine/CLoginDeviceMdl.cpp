@@ -10,12 +10,13 @@
 
 #include "core/ToolFunctions.h"
 #include "engine/CDdnsClient.h"
+#include "engine/FieldText.h"
+#include "model/CDataCenter.h"
+#include "msg/AlarmMsgFields.h"
+#include "msg/LogicMsgIds.h"
+#include "msg/LoginMsgFields.h"
 #include "sdkhost/CNetSdkWrapper.h"
 #include "sdkhost/CSdkManager.h"
-#include "engine/FieldText.h"
-#include "msg/LogicMsgIds.h"
-#include "model/CDataCenter.h"
-
 
 namespace {
 std::atomic<int> s_attemptGapMs{5};
@@ -159,8 +160,8 @@ void CLoginDeviceMdl::SendGuiNotify(int msgId, int deviceId, intptr_t param7)
     Inner_Msg_Envelope_t env;
     env.msg.msgId = msgId;
     env.msg.kind = MSG_KIND_NOTIFY;
-    env.msg.param[MSG_PARAM_DEVICE] = deviceId;
-    env.msg.param[7] = param7;
+    DisconnectNotify::device(env.msg) = deviceId;
+    DisconnectNotify::lostHandle(env.msg) = param7;
     env.srcModule = MODULE_LOGIN_DEVICE;
     env.dstModule = MODULE_GUI;
     SendMessage(&env);
@@ -318,7 +319,7 @@ void CLoginDeviceMdl::AppendItemLocked(const LoginRetryItem &item)
 
 int CLoginDeviceMdl::LoginRequest(const Inner_Msg_Envelope_t *envelope)
 {
-    const int deviceId = int(envelope->msg.param[MSG_PARAM_DEVICE]);
+    const int deviceId = int(LoginRequest::device(envelope->msg));
     int result;
     {
         std::lock_guard<std::mutex> lock(m_retryMutex);
@@ -492,11 +493,11 @@ void CLoginDeviceMdl::OnDisconnect(int loginHandle, int fac)
     Inner_Msg_Envelope_t alarm;
     alarm.msg.msgId = MSG_NTF_DEVICE_ALARM;
     alarm.msg.kind = MSG_KIND_NOTIFY;
-    alarm.msg.param[MSG_PARAM_CHANNEL] = 0;
-    alarm.msg.param[1] = ALARM_TYPE_DISCONNECT;
-    alarm.msg.param[2] = 1;
-    alarm.msg.param[MSG_PARAM_DEVICE] = deviceId;
-    alarm.msg.param[7] = static_cast<intptr_t>(std::time(nullptr));
+    AlarmNotify::channel(alarm.msg) = 0;
+    AlarmNotify::alarmType(alarm.msg) = ALARM_TYPE_DISCONNECT;
+    AlarmNotify::start(alarm.msg) = 1;
+    AlarmNotify::device(alarm.msg) = deviceId;
+    AlarmNotify::time(alarm.msg) = static_cast<intptr_t>(std::time(nullptr));
     alarm.srcModule = MODULE_LOGIN_DEVICE;
     alarm.dstModule = MODULE_GUI;
     SendMessage(&alarm);
@@ -529,7 +530,7 @@ int CLoginDeviceMdl::OnRequest(const Inner_Msg_Envelope_t *envelope)
 int CLoginDeviceMdl::OnNotify(const Inner_Msg_Envelope_t *envelope)
 {
     const Inner_Msg_t &msg = envelope->msg;
-    const int deviceId = int(msg.param[MSG_PARAM_DEVICE]);
+    const int deviceId = int(DeviceMsg::device(msg));
     switch (msg.msgId) {
     case MSG_AUTOLOGIN_ADD:
         AddAutoLogin(deviceId);
@@ -541,7 +542,7 @@ int CLoginDeviceMdl::OnNotify(const Inner_Msg_Envelope_t *envelope)
         RefreshAutoLogin(deviceId);
         break;
     case MSG_LOGOUT_DEVICE:
-        LogoutDevice(deviceId, int(msg.param[7]), int(msg.param[1]));
+        LogoutDevice(deviceId, int(LogoutRequest::loginHandle(msg)), int(LogoutRequest::mode(msg)));
         break;
     default:
         if (msg.msgId >= MSG_VENN_LOGIN && msg.msgId <= MSG_OLVAR_LOGIN)

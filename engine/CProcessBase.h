@@ -38,7 +38,7 @@ public:
     static void MakeReply(const Inner_Msg_Envelope_t *request, Inner_Msg_Envelope_t *reply, int result);
     int ProcessOne();
 
-    // Login first: parks the request and sends 202 for its device (param[6]) to the login module.
+    // Login first: parks the request and sends 202 for its device (DeviceMsg::device) to the login module.
     int ParkForLogin(const Inner_Msg_Envelope_t *request, int ownModule);
     // Called from OnReply with the reply to such a 202: answers or re-runs the parked request.
     void ReleaseParkedAfterLogin(const Inner_Msg_Envelope_t *loginReply);

@@ -7,6 +7,7 @@
 
 #include "AppTree.h"
 #include "app/CAppContext.h"
+#include "msg/MsgParam.h"
 
 namespace {
 Inner_Msg_t message(int id)
@@ -14,7 +15,7 @@ Inner_Msg_t message(int id)
     Inner_Msg_t m;
     m.msgId = id;
     m.kind = MSG_KIND_NOTIFY;
-    m.param[6] = id * 10;
+    DeviceMsg::device(m) = intptr_t(id) * 10;
     std::snprintf(m.text[0], sizeof m.text[0], "msg %d", id);
     return m;
 }
@@ -58,7 +59,7 @@ private slots:
             Inner_Msg_t out;
             QCOMPARE(ctx.PopGuiMessage(&out), 0);
             QCOMPARE(out.msgId, id);
-            QCOMPARE(out.param[6], intptr_t(id * 10));
+            QCOMPARE(DeviceMsg::device(out), intptr_t(id * 10));
             QCOMPARE(QByteArray(out.text[0]), QByteArray("msg ") + QByteArray::number(id));
         }
         Inner_Msg_t out;

@@ -12,9 +12,11 @@
 #include "SDK/common/QuvoSdk.h"
 #include "engine/CLogicMdl.h"
 #include "engine/CLoginDeviceMdl.h"
-#include "sdkhost/CSdkManager.h"
-#include "msg/LogicMsgIds.h"
 #include "model/CDataCenter.h"
+#include "msg/AlarmMsgFields.h"
+#include "msg/LogicMsgIds.h"
+#include "msg/LoginMsgFields.h"
+#include "sdkhost/CSdkManager.h"
 
 class GuiInbox
 {
@@ -158,9 +160,9 @@ public:
         msg.msgId = msgId;
         msg.kind = kind;
         msg.seq = seq;
-        msg.param[1] = param1;
-        msg.param[MSG_PARAM_DEVICE] = deviceId;
-        msg.param[7] = param7;
+        LogoutRequest::mode(msg) = param1;
+        LogoutRequest::device(msg) = deviceId;
+        LogoutRequest::loginHandle(msg) = param7;
         m_router->PostGuiMessage(&msg);
     }
 
@@ -197,7 +199,7 @@ public:
         QTRY_COMPARE_WITH_TIMEOUT(inbox.NotifyIds(deviceId),
                                   (QList<int>{MSG_NTF_DEVICE_UPDATED, MSG_NTF_SAVE_DEVICE, MSG_NTF_DEVICE_DISCONNECT}),
                                   30000);
-        QCOMPARE(inbox.Of(MSG_NTF_DEVICE_DISCONNECT, deviceId).first().param[7], intptr_t(0));
+        QCOMPARE(DisconnectNotify::lostHandle(inbox.Of(MSG_NTF_DEVICE_DISCONNECT, deviceId).first()), intptr_t(0));
     }
 
     // After CheckFirstLogin and one lost connection of `handle`.
@@ -207,12 +209,12 @@ public:
         QCOMPARE(DcState(deviceId), int(CLoginDeviceMdl::DC_CONNECTION_LOST));
         const QList<Inner_Msg_t> alarms = inbox.Of(MSG_NTF_DEVICE_ALARM, deviceId);
         QCOMPARE(alarms.size(), 1);
-        QCOMPARE(alarms.first().param[0], intptr_t(0));
-        QCOMPARE(alarms.first().param[1], intptr_t(ALARM_TYPE_DISCONNECT));
-        QCOMPARE(alarms.first().param[2], intptr_t(1));
-        QVERIFY(alarms.first().param[7] > 0);
+        QCOMPARE(AlarmNotify::channel(alarms.first()), intptr_t(0));
+        QCOMPARE(AlarmNotify::alarmType(alarms.first()), intptr_t(ALARM_TYPE_DISCONNECT));
+        QCOMPARE(AlarmNotify::start(alarms.first()), intptr_t(1));
+        QVERIFY(AlarmNotify::time(alarms.first()) > 0);
         QCOMPARE(inbox.NotifyIds(deviceId).mid(3), (QList<int>{MSG_NTF_DEVICE_ALARM, MSG_NTF_DEVICE_DISCONNECT}));
-        QCOMPARE(inbox.Of(MSG_NTF_DEVICE_DISCONNECT, deviceId).last().param[7], intptr_t(handle));
+        QCOMPARE(DisconnectNotify::lostHandle(inbox.Of(MSG_NTF_DEVICE_DISCONNECT, deviceId).last()), intptr_t(handle));
         // The record keeps its handle until the GUI releases it.
         QCOMPARE(Device(deviceId).loginHandle, handle);
     }

@@ -10,6 +10,7 @@
 #include "engine/CPlayBackMdl.h"
 #include "engine/CRealPlayMdl.h"
 #include "msg/LogicMsgIds.h"
+#include "msg/MsgParam.h"
 
 namespace {
 enum { SENTINEL_MARK = 424242 };
@@ -212,7 +213,7 @@ private slots:
         QFETCH(int, msgId);
         QFETCH(int, module);
         Inner_Msg_t m = Message(msgId, MSG_KIND_NOTIFY);
-        m.param[6] = 5;
+        DeviceMsg::device(m) = 5;
         router->PostGuiMessage(&m);
         Drain();
         const auto got = rec->Matching(-1, msgId);
@@ -221,7 +222,7 @@ private slots:
         QCOMPARE(got[0].how, 'n');
         QCOMPARE(got[0].env.srcModule, int(MODULE_GUI));
         QCOMPARE(got[0].env.dstModule, module);
-        QCOMPARE(got[0].env.msg.param[6], intptr_t(5));
+        QCOMPARE(DeviceMsg::device(got[0].env.msg), intptr_t(5));
     }
 
     void gapIdsStayWithTheRouter_data()
@@ -241,7 +242,7 @@ private slots:
         QFETCH(int, kind);
         rec->requestResult = -1;
         Inner_Msg_t m = Message(msgId, kind, 1);
-        m.param[6] = 12;
+        DeviceMsg::device(m) = 12;
         router->PostGuiMessage(&m);
         Drain();
         QCOMPARE(rec->Count(-1, -1), 0); // no module, no answer, no fan-out
@@ -266,8 +267,8 @@ private slots:
         QFETCH(int, result);
         rec->requestResult = result;
         Inner_Msg_t m = Message(msgId, MSG_KIND_REQUEST, 31);
-        m.param[0] = 2;
-        m.param[6] = 12;
+        DeviceMsg::channel(m) = 2;
+        DeviceMsg::device(m) = 12;
         std::strcpy(m.text[0], "abc");
         router->PostGuiMessage(&m);
         Drain();
@@ -282,8 +283,8 @@ private slots:
         QCOMPARE(r.msg.kind, int(MSG_KIND_REPLY));
         QCOMPARE(r.msg.result, result);
         QCOMPARE(r.msg.seq, 31);
-        QCOMPARE(r.msg.param[0], intptr_t(2));
-        QCOMPARE(r.msg.param[6], intptr_t(12));
+        QCOMPARE(DeviceMsg::channel(r.msg), intptr_t(2));
+        QCOMPARE(DeviceMsg::device(r.msg), intptr_t(12));
         QCOMPARE(QByteArray(r.msg.text[0]), QByteArray("abc"));
         QCOMPARE(r.srcModule, module);
         QCOMPARE(r.dstModule, int(MODULE_GUI));
@@ -317,8 +318,8 @@ private slots:
     void deviceOfflineFansOutToLiveAndTalk()
     {
         Inner_Msg_t m = Message(MSG_DEVICE_OFFLINE, MSG_KIND_NOTIFY, 8);
-        m.param[0] = 3;
-        m.param[6] = 12;
+        DeviceMsg::channel(m) = 3;
+        DeviceMsg::device(m) = 12;
         m.param[9] = 99;
         std::strcpy(m.text[0], "not passed on");
         router->PostGuiMessage(&m);
@@ -332,7 +333,7 @@ private slots:
             Inner_Msg_Envelope_t expected;
             expected.msg.msgId = s.env.msg.msgId;
             expected.msg.kind = MSG_KIND_NOTIFY;
-            expected.msg.param[6] = 12;
+            DeviceMsg::device(expected.msg) = 12;
             QCOMPARE(s.how, 'n');
             QCOMPARE(s.env.srcModule, int(MODULE_ROUTER));
             QCOMPARE(s.env.dstModule, s.module);
@@ -376,7 +377,7 @@ private slots:
         QFETCH(int, expected);
         rec->loginResult = loginResult;
         Inner_Msg_t m = Message(MSG_PTZ_FUNCTION, MSG_KIND_REQUEST, 57);
-        m.param[6] = 12;
+        DeviceMsg::device(m) = 12;
         router->PostGuiMessage(&m);
         QTRY_COMPARE_WITH_TIMEOUT(rec->Count(MODULE_GUI, MSG_PTZ_FUNCTION), 1, kWaitMs);
         Drain();
@@ -385,7 +386,7 @@ private slots:
         const auto logins = rec->Matching(MODULE_LOGIN_DEVICE, MSG_LOGIN_DEVICE);
         QCOMPARE(int(logins.size()), 1);
         QCOMPARE(logins[0].env.srcModule, int(MODULE_CONFIGURE));
-        QCOMPARE(logins[0].env.msg.param[6], intptr_t(12));
+        QCOMPARE(DeviceMsg::device(logins[0].env.msg), intptr_t(12));
         QCOMPARE(logins[0].env.msg.parkKey, 1);
         QCOMPARE(rec->Count(MODULE_GUI, MSG_LOGIN_DEVICE), 0);
 

@@ -5,6 +5,8 @@
 #include <thread>
 
 #include "LoginTestFixture.h"
+#include "msg/ConfigureMsgFields.h"
+#include "msg/LoginMsgFields.h"
 
 namespace {
 const int kFac = 6;
@@ -335,8 +337,8 @@ private slots:
         msg.kind = MSG_KIND_REQUEST;
         msg.seq = 7001;
         msg.param[MSG_PARAM_DEVICE] = id;
-        msg.param[4] = reinterpret_cast<intptr_t>(&UpgradeProgress);
-        msg.param[7] = reinterpret_cast<intptr_t>(&progressUser);
+        UpgradeRequest::callback(msg) = reinterpret_cast<intptr_t>(&UpgradeProgress);
+        UpgradeRequest::user(msg) = reinterpret_cast<intptr_t>(&progressUser);
         std::strcpy(msg.text[0], "firmware.bin");
         m_fx->Router()->PostGuiMessage(&msg);
         int result = 0;
@@ -364,7 +366,7 @@ private slots:
         QCOMPARE(d.loginHandle, 0);
         QCOMPARE(d.loginState, 0);
         QCOMPARE(LoginFixture::DcState(id), 0);
-        QCOMPARE(m_fx->inbox.Of(MSG_NTF_DEVICE_DISCONNECT, id).last().param[7], intptr_t(0));
+        QCOMPARE(DisconnectNotify::lostHandle(m_fx->inbox.Of(MSG_NTF_DEVICE_DISCONNECT, id).last()), intptr_t(0));
         // Logged out already: nothing more.
         QCOMPARE(m_fx->Module()->LogoutDevice(id, 0, kFac), 0);
         QCOMPARE(m_fake.Logouts(), logouts + 1);
@@ -396,7 +398,8 @@ private slots:
         m_fx->PostGui(MSG_AUTOLOGIN_REFRESH, MSG_KIND_NOTIFY, listed);
         m_fx->PostGui(MSG_AUTOLOGIN_REFRESH, MSG_KIND_NOTIFY, online);
         QTRY_COMPARE_WITH_TIMEOUT(m_fx->inbox.Of(MSG_NTF_DEVICE_DISCONNECT, online).size(), 2, 30000);
-        QCOMPARE(m_fx->inbox.Of(MSG_NTF_DEVICE_DISCONNECT, online).last().param[7], intptr_t(handle));
+        QCOMPARE(DisconnectNotify::lostHandle(m_fx->inbox.Of(MSG_NTF_DEVICE_DISCONNECT, online).last()),
+                 intptr_t(handle));
         QCOMPARE(LoginFixture::DcState(online), int(CLoginDeviceMdl::DC_CONNECTION_LOST));
         QVERIFY(m_fx->inbox.Of(MSG_NTF_DEVICE_DISCONNECT, listed).isEmpty());
         QCOMPARE(LoginFixture::DcState(listed), 0);

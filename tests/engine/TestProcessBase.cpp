@@ -4,6 +4,7 @@
 
 #include "engine/CProcessBase.h"
 #include "msg/LogicMsgIds.h"
+#include "msg/MsgParam.h"
 
 // A module that is never started: its queue is served by hand with ProcessOne.
 class HandModule : public CProcessBase
@@ -107,7 +108,7 @@ private slots:
         Inner_Msg_Envelope_t req;
         req.msg.msgId = 261;
         req.msg.seq = 9;
-        req.msg.param[6] = 12;
+        DeviceMsg::device(req.msg) = 12;
         req.msg.parkKey = 3;
         std::strcpy(req.msg.text[1], "kept");
         req.srcModule = MODULE_GUI;
@@ -117,7 +118,7 @@ private slots:
         QCOMPARE(reply.msg.kind, int(MSG_KIND_REPLY));
         QCOMPARE(reply.msg.result, -5);
         QCOMPARE(reply.msg.seq, 9);
-        QCOMPARE(reply.msg.param[6], intptr_t(12));
+        QCOMPARE(DeviceMsg::device(reply.msg), intptr_t(12));
         QCOMPARE(reply.msg.parkKey, 3);
         QCOMPARE(QByteArray(reply.msg.text[1]), QByteArray("kept"));
         QCOMPARE(reply.srcModule, int(MODULE_CONFIGURE));

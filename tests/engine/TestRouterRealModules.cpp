@@ -7,6 +7,7 @@
 
 #include "engine/CLogicMdl.h"
 #include "msg/LogicMsgIds.h"
+#include "msg/MsgParam.h"
 
 namespace {
 const int kWaitMs = 30000;
@@ -65,8 +66,8 @@ class TestRouterRealModules : public QObject
         m.msgId = msgId;
         m.kind = kind;
         m.seq = kind == MSG_KIND_REQUEST ? ++seq : 0;
-        m.param[0] = 3;
-        m.param[MSG_PARAM_DEVICE] = 12;
+        DeviceMsg::channel(m) = 3;
+        DeviceMsg::device(m) = 12;
         std::strcpy(m.text[0], "kept");
         router->PostGuiMessage(&m);
         return m.seq;
@@ -122,7 +123,7 @@ private slots:
         QCOMPARE(r.msg.kind, int(MSG_KIND_REPLY));
         QCOMPARE(r.msg.seq, sent);
         QCOMPARE(r.msg.result, -1);
-        QCOMPARE(r.msg.param[0], intptr_t(3));
+        QCOMPARE(DeviceMsg::channel(r.msg), intptr_t(3));
         QCOMPARE(r.msg.param[MSG_PARAM_DEVICE], intptr_t(12));
         QCOMPARE(QByteArray(r.msg.text[0]), QByteArray("kept"));
         QCOMPARE(r.srcModule, module);
