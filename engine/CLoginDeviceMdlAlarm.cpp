@@ -6,8 +6,9 @@
 #include <cstring>
 #include <ctime>
 
-#include "msg/LogicMsgIds.h"
 #include "model/CDataCenter.h"
+#include "msg/AlarmMsgFields.h"
+#include "msg/LogicMsgIds.h"
 
 namespace {
 
@@ -196,11 +197,11 @@ void CLoginDeviceMdl::SendAlarmNotify(int deviceId, int alarmType, int channel, 
     Inner_Msg_Envelope_t env;
     env.msg.msgId = MSG_NTF_DEVICE_ALARM;
     env.msg.kind = MSG_KIND_NOTIFY;
-    env.msg.param[MSG_PARAM_CHANNEL] = channel;
-    env.msg.param[1] = alarmType;
-    env.msg.param[2] = state;
-    env.msg.param[MSG_PARAM_DEVICE] = deviceId;
-    env.msg.param[7] = static_cast<intptr_t>(time);
+    AlarmNotify::channel(env.msg) = channel;
+    AlarmNotify::alarmType(env.msg) = alarmType;
+    AlarmNotify::start(env.msg) = state;
+    AlarmNotify::device(env.msg) = deviceId;
+    AlarmNotify::time(env.msg) = static_cast<intptr_t>(time);
     env.srcModule = MODULE_LOGIN_DEVICE;
     env.dstModule = MODULE_GUI;
     SendMessage(&env);

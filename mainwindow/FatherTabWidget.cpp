@@ -3,28 +3,29 @@
 #include "app/CAppContext.h"
 #include "app/CInitLanguage.h"
 #include "core/ToolFunctions.h"
-#include "sdkhost/CNetSdkWrapper.h"
-#include "sdkhost/CSdkInfoReader.h"
-#include "sdkhost/CSdkManager.h"
-#include "msg/LogicMsgIds.h"
+#include "decode/CDecodeChannelMgr.h"
+#include "decode/NewPlayer.h"
 #include "mainwindow/CGuiCenter.h"
 #include "mainwindow/CLogicDispatcher.h"
 #include "mainwindow/CMainWindowLiveHost.h"
-#include "mainwindow/CMainWindowPlaybackHost.h"
-#include "mainwindow/MainWindowPlaybackPage.h"
-#include "mainwindow/CTabFamily.h"
 #include "mainwindow/CMainWindowPageHost.h"
+#include "mainwindow/CMainWindowPlaybackHost.h"
+#include "mainwindow/CTabFamily.h"
+#include "mainwindow/MainWindowPlaybackPage.h"
 #include "model/CDataCenter.h"
 #include "model/CStorageIndex.h"
+#include "msg/AlarmMsgFields.h"
+#include "msg/LogicMsgIds.h"
 #include "pages/events/CAlarmEventDialog.h"
 #include "pages/liveview/CAlarmVideoDlg.h"
 #include "platform/videownd/CVideoWnd.h"
-#include "video/CConfigureHandle.h"
+#include "sdkhost/CNetSdkWrapper.h"
+#include "sdkhost/CSdkInfoReader.h"
+#include "sdkhost/CSdkManager.h"
 #include "video/CAlarmHandle.h"
-#include "decode/CDecodeChannelMgr.h"
+#include "video/CConfigureHandle.h"
 #include "video/CPlaybackHandle.h"
 #include "video/CRealPlayHandle.h"
-#include "decode/NewPlayer.h"
 #include "widgets/CHintDialog.h"
 #include "widgets/CInformation.h"
 
@@ -131,8 +132,8 @@ FatherTabWidget::FatherTabWidget(QWidget *parent)
     InitPageServices();
 
     Inner_Msg_t login;
-    login.param[1] = OPERATION_RECORD;
-    login.param[7] = static_cast<intptr_t>(QDateTime::currentSecsSinceEpoch());
+    LogRecordNotify::logType(login) = OPERATION_RECORD;
+    LogRecordNotify::time(login) = static_cast<intptr_t>(QDateTime::currentSecsSinceEpoch());
     const QString text = QStringLiteral("[%1]").arg(CDataCenter::GetInstance()->m_strCurrentUser)
                          + CInitLanguage::GetInstance()->translate(QStringLiteral("Login System"));
     CopyBounded(login.text[0], sizeof login.text[0], text);
@@ -416,11 +417,11 @@ AlarmEventRecord *FatherTabWidget::NewEventRecord(const Inner_Msg_t &msg, bool a
 {
     // A pooled record may come back with an earlier event's contents: every field is set.
     AlarmEventRecord *record = CAppContext::GetInstance()->NewEventRecord();
-    record->deviceId = static_cast<int32_t>(msg.param[MSG_PARAM_DEVICE]);
-    record->channel = static_cast<uint8_t>(msg.param[MSG_PARAM_CHANNEL]);
-    record->eventType = static_cast<uint8_t>(msg.param[1]);
+    record->deviceId = static_cast<int32_t>(LogRecordNotify::device(msg));
+    record->channel = static_cast<uint8_t>(LogRecordNotify::channel(msg));
+    record->eventType = static_cast<uint8_t>(LogRecordNotify::logType(msg));
     record->isAlarm = alarm;
-    record->time = static_cast<int64_t>(msg.param[7]);
+    record->time = static_cast<int64_t>(LogRecordNotify::time(msg));
     return record;
 }
 

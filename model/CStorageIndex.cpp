@@ -2,6 +2,7 @@
 
 #include "app/CAppContext.h"
 #include "core/ToolFunctions.h"
+#include "msg/AlarmMsgFields.h"
 #include "msg/InnerMsg.h"
 #include "msg/LogicMsgIds.h"
 
@@ -207,8 +208,8 @@ void CStorageIndex::PostOperateLog(const QString &text)
     Inner_Msg_t msg;
     msg.msgId = MSG_NTF_LOG_RECORD;
     msg.kind = MSG_KIND_NOTIFY;
-    msg.param[1] = kOperationRecord;
-    msg.param[7] = intptr_t(QDateTime::currentSecsSinceEpoch());
+    LogRecordNotify::logType(msg) = kOperationRecord;
+    LogRecordNotify::time(msg) = intptr_t(QDateTime::currentSecsSinceEpoch());
     CopyBounded(msg.text[0], sizeof msg.text[0], text);
     CAppContext::GetInstance()->PushGuiMessage(&msg);
 }

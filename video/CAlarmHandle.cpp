@@ -9,10 +9,11 @@
 #include "app/CAlarmTypes.h"
 #include "app/CAppContext.h"
 #include "engine/CDeviceRef.h"
-#include "msg/LogicMsgIds.h"
 #include "model/CAlarmLinkDevice.h"
 #include "model/CAlarmLinkEvent.h"
 #include "model/CDataCenter.h"
+#include "msg/AlarmMsgFields.h"
+#include "msg/LogicMsgIds.h"
 
 namespace {
 
@@ -122,8 +123,8 @@ int CAlarmHandle::ProcessOne()
 
 void CAlarmHandle::HandleAlarmMessage(const Inner_Msg_t &msg)
 {
-    HandleAlarm(int(msg.param[MSG_PARAM_DEVICE]), int(msg.param[MSG_PARAM_CHANNEL]), int(msg.param[1]),
-                int(msg.param[2]), int64_t(msg.param[7]));
+    HandleAlarm(int(AlarmNotify::device(msg)), int(AlarmNotify::channel(msg)), int(AlarmNotify::alarmType(msg)),
+                int(AlarmNotify::start(msg)), int64_t(AlarmNotify::time(msg)));
 }
 
 CAlarmLinkEvent *CAlarmHandle::FindAlarmLinkEvent(int devId, int channel, int alarmType)
@@ -172,18 +173,18 @@ void CAlarmHandle::HandleAlarm(int devId, int channel, int alarmType, int start,
         record.linkage = std::shared_ptr<CAlarmLinkEvent>(copy.release());
         Inner_Msg_t link;
         link.msgId = MSG_NTF_ALARM_LINK;
-        link.param[0] = CAppContext::GetInstance()->AddAlarmRecord(&record);
-        link.param[2] = start;
+        AlarmLinkNotify::recordKey(link) = CAppContext::GetInstance()->AddAlarmRecord(&record);
+        AlarmLinkNotify::start(link) = start;
         pushGuiNotify(&link);
     }
     if (log && start == 1) {
         Inner_Msg_t entry;
         entry.msgId = MSG_NTF_LOG_RECORD;
-        entry.param[MSG_PARAM_CHANNEL] = channel;
-        entry.param[1] = alarmType;
-        entry.param[MSG_PARAM_DEVICE] = devId;
-        entry.param[7] = static_cast<intptr_t>(alarmTime);
-        entry.param[8] = LOG_RECORD_ALARM;
+        LogRecordNotify::channel(entry) = channel;
+        LogRecordNotify::logType(entry) = alarmType;
+        LogRecordNotify::device(entry) = devId;
+        LogRecordNotify::time(entry) = static_cast<intptr_t>(alarmTime);
+        LogRecordNotify::alarmRecord(entry) = LOG_RECORD_ALARM;
         pushGuiNotify(&entry);
     }
 }

@@ -5,8 +5,9 @@
 #include "core/ToolFunctions.h"
 #include "engine/CDeviceRef.h"
 #include "engine/FieldText.h"
-#include "msg/LogicMsgIds.h"
 #include "model/CDataCenter.h"
+#include "msg/AlarmMsgFields.h"
+#include "msg/LogicMsgIds.h"
 #include "pages/devices/CDevicesPageHost.h"
 #include "widgets/CHintDialog.h"
 #include "widgets/ComboRows.h"
@@ -470,8 +471,8 @@ void CDeviceAddDialog::WriteLog(bool added)
     Inner_Msg_t msg;
     msg.msgId = MSG_NTF_LOG_RECORD;
     msg.kind = MSG_KIND_NOTIFY;
-    msg.param[1] = OPERATION_RECORD;
-    msg.param[7] = intptr_t(QDateTime::currentSecsSinceEpoch());
+    LogRecordNotify::logType(msg) = OPERATION_RECORD;
+    LogRecordNotify::time(msg) = intptr_t(QDateTime::currentSecsSinceEpoch());
     const QString text = translate(logPrefix(m_info.bIp, added)) + QString::fromUtf8(FieldText(m_info.Adress));
     CopyBounded(msg.text[0], sizeof msg.text[0], text);
     m_pContext->PushGuiMessage(&msg);

@@ -12,6 +12,7 @@
 #include "app/CAppContext.h"
 #include "model/CAlarmLinkDevice.h"
 #include "model/CAlarmLinkEvent.h"
+#include "msg/AlarmMsgFields.h"
 #include "platform/devsim/DevsimTestProcess.h"
 #include "platform/devsim/client/DevsimClient.h"
 #include "video/CAlarmHandle.h"
@@ -84,19 +85,20 @@ private:
             }
             if (msg.msgId == MSG_NTF_DEVICE_ALARM || msg.msgId == MSG_NTF_LOG_RECORD) {
                 seen.device = int(msg.param[MSG_PARAM_DEVICE]);
-                seen.channel = int(msg.param[0]);
-                seen.type = int(msg.param[1]);
-                seen.state = int(msg.msgId == MSG_NTF_DEVICE_ALARM ? msg.param[2] : msg.param[8]);
+                seen.channel = int(AlarmNotify::channel(msg));
+                seen.type = int(AlarmNotify::alarmType(msg));
+                seen.state = int(msg.msgId == MSG_NTF_DEVICE_ALARM ? AlarmNotify::start(msg)
+                                                                   : LogRecordNotify::alarmRecord(msg));
                 if (msg.msgId == MSG_NTF_DEVICE_ALARM)
                     CAlarmHandle::GetInstance()->PushMessage(msg);
             } else if (msg.msgId == MSG_NTF_ALARM_LINK) {
                 AlarmPopupRecord record;
-                if (context->TakeAlarmRecord(int(msg.param[0]), &record) != 0)
+                if (context->TakeAlarmRecord(int(AlarmLinkNotify::recordKey(msg)), &record) != 0)
                     continue;
                 seen.device = record.deviceId;
                 seen.channel = record.channel;
                 seen.type = record.alarmType;
-                seen.state = int(msg.param[2]);
+                seen.state = int(AlarmLinkNotify::start(msg));
                 seen.linkage = record.linkage != nullptr;
             } else {
                 continue;

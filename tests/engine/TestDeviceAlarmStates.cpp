@@ -6,6 +6,7 @@
 #include <memory>
 
 #include "LoginTestFixture.h"
+#include "msg/AlarmMsgFields.h"
 
 namespace {
 std::atomic<uint32_t> s_now{1000000};
@@ -57,7 +58,7 @@ class TestDeviceAlarmStates : public QObject
         Module()->SendAlarmNotify(kSentinelDevice, 0, sentinel, 0, 1);
         auto arrived = [&] {
             for (const Inner_Msg_t &m : m_fx->inbox.Of(MSG_NTF_DEVICE_ALARM, kSentinelDevice))
-                if (m.param[0] == sentinel)
+                if (AlarmNotify::channel(m) == sentinel)
                     return true;
             return false;
         };
@@ -67,7 +68,10 @@ class TestDeviceAlarmStates : public QObject
         QStringList out;
         for (int i = m_seen; i < all.size(); ++i) {
             const Inner_Msg_t &m = all.at(i);
-            out << QStringLiteral("%1:%2:%3").arg(m.param[1]).arg(m.param[0]).arg(m.param[2]);
+            out << QStringLiteral("%1:%2:%3")
+                       .arg(AlarmNotify::alarmType(m))
+                       .arg(AlarmNotify::channel(m))
+                       .arg(AlarmNotify::start(m));
         }
         m_seen = all.size();
         return out;
@@ -112,7 +116,7 @@ private slots:
         QCOMPARE(Alarms(), QStringList{"1:2:1"});
         QCOMPARE(int(State(1, 2).active), 1);
         const Inner_Msg_t start = m_fx->inbox.Of(MSG_NTF_DEVICE_ALARM, m_device).first();
-        QCOMPARE(start.param[7], intptr_t(s_now.load()));
+        QCOMPARE(AlarmNotify::time(start), intptr_t(s_now.load()));
         QCOMPARE(start.kind, int(MSG_KIND_NOTIFY));
         s_now += 3;
         Report(ALARM_TYPE_MOTION, states({}));
@@ -282,7 +286,7 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(m_fx->inbox.Of(MSG_NTF_DEVICE_ALARM, m_device).size(), 1, 30000);
         s_now += 10;
         QTRY_COMPARE_WITH_TIMEOUT(m_fx->inbox.Of(MSG_NTF_DEVICE_ALARM, m_device).size(), 2, 30000);
-        QCOMPARE(m_fx->inbox.Of(MSG_NTF_DEVICE_ALARM, m_device).last().param[2], intptr_t(0));
+        QCOMPARE(AlarmNotify::start(m_fx->inbox.Of(MSG_NTF_DEVICE_ALARM, m_device).last()), intptr_t(0));
         CLoginDeviceMdl::SetAlarmTiming(10, 1000);
     }
 };

@@ -5,11 +5,13 @@
 #include <memory>
 
 #include "app/CAppContext.h"
-#include "msg/LogicMsgIds.h"
 #include "model/CAlarmLinkDevice.h"
 #include "model/CAlarmLinkEvent.h"
 #include "model/CDataCenter.h"
 #include "model/XMLDeviceInfo.h"
+#include "msg/AlarmMsgFields.h"
+#include "msg/LiveMsgFields.h"
+#include "msg/LogicMsgIds.h"
 #include "video/CAlarmHandle.h"
 
 namespace {
@@ -176,29 +178,29 @@ private slots:
         Inner_Msg_t alarm;
         alarm.msgId = MSG_NTF_DEVICE_ALARM;
         alarm.kind = MSG_KIND_NOTIFY;
-        alarm.param[0] = 2;
-        alarm.param[1] = 3;
-        alarm.param[2] = 1;
-        alarm.param[6] = m_device;
-        alarm.param[7] = intptr_t(m_sunday);
+        AlarmNotify::channel(alarm) = 2;
+        AlarmNotify::alarmType(alarm) = 3;
+        AlarmNotify::start(alarm) = 1;
+        AlarmNotify::device(alarm) = m_device;
+        AlarmNotify::time(alarm) = intptr_t(m_sunday);
         handle.PushMessage(alarm);
         QCOMPARE(handle.ProcessOne(), 0);
         QList<Inner_Msg_t> out = drainInbox();
         QCOMPARE(ids(out), (QList<int>{MSG_NTF_ALARM_LINK, MSG_NTF_LOG_RECORD}));
         const Inner_Msg_t link = out.at(0);
         QCOMPARE(link.kind, int(MSG_KIND_NOTIFY));
-        QCOMPARE(link.param[2], intptr_t(1));
+        QCOMPARE(AlarmLinkNotify::start(link), intptr_t(1));
         const Inner_Msg_t log = out.at(1);
         QCOMPARE(log.kind, int(MSG_KIND_NOTIFY));
-        QCOMPARE(log.param[0], intptr_t(2));
-        QCOMPARE(log.param[1], intptr_t(3));
-        QCOMPARE(log.param[6], intptr_t(m_device));
-        QCOMPARE(log.param[7], intptr_t(m_sunday)); // the alarm's own time
-        QCOMPARE(log.param[8], intptr_t(1));
+        QCOMPARE(LogRecordNotify::channel(log), intptr_t(2));
+        QCOMPARE(LogRecordNotify::logType(log), intptr_t(3));
+        QCOMPARE(LogRecordNotify::device(log), intptr_t(m_device));
+        QCOMPARE(LogRecordNotify::time(log), intptr_t(m_sunday)); // the alarm's own time
+        QCOMPARE(LogRecordNotify::alarmRecord(log), intptr_t(1));
 
         AlarmPopupRecord record;
-        QCOMPARE(CAppContext::GetInstance()->TakeAlarmRecord(int(link.param[0]), &record), 0);
-        QCOMPARE(record.key, int(link.param[0]));
+        QCOMPARE(CAppContext::GetInstance()->TakeAlarmRecord(int(AlarmLinkNotify::recordKey(link)), &record), 0);
+        QCOMPARE(record.key, int(AlarmLinkNotify::recordKey(link)));
         QCOMPARE(record.deviceId, m_device);
         QCOMPARE(record.channel, 2);
         QCOMPARE(record.alarmType, 3);
@@ -209,12 +211,12 @@ private slots:
         QVERIFY(!record.linkage->IsPolicyListEmpty());
 
         // The end goes the same way, and is not logged.
-        alarm.param[2] = 0;
+        AlarmNotify::start(alarm) = 0;
         handle.PushMessage(alarm);
         QCOMPARE(handle.ProcessOne(), 0);
         out = drainInbox();
         QCOMPARE(ids(out), QList<int>{MSG_NTF_ALARM_LINK});
-        QCOMPARE(out.at(0).param[2], intptr_t(0));
+        QCOMPARE(AlarmLinkNotify::start(out.at(0)), intptr_t(0));
     }
 
     void alarmWithoutFiredLinkage_data()
@@ -270,16 +272,16 @@ private slots:
         QCOMPARE(handle.ProcessOne(), -1);
         Inner_Msg_t other;
         other.msgId = MSG_NTF_OPEN_RESULT;
-        other.param[6] = m_device;
+        OpenResultNotify::device(other) = m_device;
         handle.PushMessage(other);
         QCOMPARE(handle.ProcessOne(), 0);
         QCOMPARE(ids(drainInbox()), QList<int>());
         Inner_Msg_t alarm;
         alarm.msgId = MSG_NTF_DEVICE_ALARM;
-        alarm.param[1] = 1;
-        alarm.param[2] = 1;
-        alarm.param[6] = m_device;
-        alarm.param[7] = intptr_t(m_sunday);
+        AlarmNotify::alarmType(alarm) = 1;
+        AlarmNotify::start(alarm) = 1;
+        AlarmNotify::device(alarm) = m_device;
+        AlarmNotify::time(alarm) = intptr_t(m_sunday);
         handle.PushMessage(alarm);
         QVERIFY(handle.Stop(-1)); // queued alarms are dropped
         QCOMPARE(handle.ProcessOne(), -1);

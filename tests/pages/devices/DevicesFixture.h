@@ -11,6 +11,7 @@
 
 #include "app/CAppContext.h"
 #include "model/CDataCenter.h"
+#include "msg/AlarmMsgFields.h"
 #include "pages/devices/CDevicesPageHost.h"
 #include "pages/liveview/TreeFixture.h"
 
@@ -98,7 +99,7 @@ inline QStringList TakeLogTexts()
     QStringList texts;
     Inner_Msg_t msg;
     while (CAppContext::GetInstance()->PopGuiMessage(&msg) == 0)
-        if (msg.msgId == 5 && msg.kind == 2 && msg.param[1] == 10)
+        if (msg.msgId == 5 && msg.kind == 2 && LogRecordNotify::logType(msg) == 10)
             texts << QString::fromUtf8(msg.text[0]);
     return texts;
 }
