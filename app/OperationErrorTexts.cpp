@@ -2,6 +2,7 @@
 
 #include "app/CInitLanguage.h"
 #include "msg/InnerMsg.h"
+#include "msg/LiveMsgFields.h"
 
 namespace {
 QString tr(const char *key)
@@ -33,8 +34,7 @@ QString GetOperationErrorText(const Inner_Msg_t &msg)
         return tr("toolFuction.Playback or download error!");
     case 3:
         return GetOpenChannelErrorText(msg);
-    case 6:
-        return msg.param[1] == -1 ? tr("toolFuction.Rtsp error!") : tr("toolFuction.Unknown error!");
+    case 6: return StreamNotify::code(msg) == -1 ? tr("toolFuction.Rtsp error!") : tr("toolFuction.Unknown error!");
     default:
         return QString();
     }
@@ -42,7 +42,7 @@ QString GetOperationErrorText(const Inner_Msg_t &msg)
 
 QString GetOpenChannelErrorText(const Inner_Msg_t &msg)
 {
-    switch (msg.param[1]) {
+    switch (OpenResultNotify::result(msg)) {
     case 0: return tr("toolFuction.Success!");
     case -3: return tr("toolFuction.The device is not online!");
     case -5: return tr("toolFuction.Network time out");

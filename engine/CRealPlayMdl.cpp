@@ -4,18 +4,20 @@
 #include <QPoint>
 #include <cstring>
 
-#include "core/ToolFunctions.h"
 #include "app/CAppContext.h"
-#include "engine/CDeviceRef.h"
-#include "engine/CCallbackTickets.h"
-#include "engine/CLiveObjects.h"
-#include "sdkhost/CNetSdkWrapper.h"
-#include "engine/CRealPlaySession.h"
-#include "sdkhost/CSdkManager.h"
-#include "engine/StreamFlowNotice.h"
-#include "msg/LogicMsgIds.h"
-#include "model/CDataCenter.h"
+#include "core/ToolFunctions.h"
 #include "decode/DrawBackPair.h"
+#include "engine/CCallbackTickets.h"
+#include "engine/CDeviceRef.h"
+#include "engine/CLiveObjects.h"
+#include "engine/CRealPlaySession.h"
+#include "engine/StreamFlowNotice.h"
+#include "model/CDataCenter.h"
+#include "msg/LiveMsgFields.h"
+#include "msg/LogicMsgIds.h"
+#include "msg/LoginMsgFields.h"
+#include "sdkhost/CNetSdkWrapper.h"
+#include "sdkhost/CSdkManager.h"
 
 namespace {
 enum {
@@ -200,9 +202,7 @@ int CRealPlayMdl::OnNotify(const Inner_Msg_Envelope_t *envelope)
     case MSG_REALPLAY_DISPLAY_RANGE:
         WindowControl(msg);
         break;
-    case MSG_REALPLAY_DEVICE_OFFLINE:
-        CloseDeviceSessions(int(msg.param[MSG_PARAM_DEVICE]), ReasonOffline, false);
-        break;
+    case MSG_REALPLAY_DEVICE_OFFLINE: CloseDeviceSessions(int(DeviceMsg::device(msg)), ReasonOffline, false); break;
     case MSG_REPLAY_START:
         StartInstantReplay(*envelope);
         break;
@@ -234,11 +234,11 @@ void CRealPlayMdl::NotifyOpenResult(int result, int windowId, int windowKind, in
 {
     Inner_Msg_t msg;
     msg.msgId = MSG_NTF_OPEN_RESULT;
-    msg.param[0] = channel;
-    msg.param[1] = result;
-    msg.param[3] = windowId;
-    msg.param[MSG_PARAM_DEVICE] = deviceId;
-    msg.param[7] = windowKind;
+    OpenResultNotify::channel(msg) = channel;
+    OpenResultNotify::result(msg) = result;
+    OpenResultNotify::windowId(msg) = windowId;
+    OpenResultNotify::device(msg) = deviceId;
+    OpenResultNotify::windowKind(msg) = windowKind;
     SendToGui(msg);
 }
 
@@ -247,11 +247,11 @@ void CRealPlayMdl::NotifyRecordFile(int deviceId, int channel, int reason, int32
 {
     Inner_Msg_t msg;
     msg.msgId = MSG_NTF_RECORD_FILE;
-    msg.param[0] = channel;
-    msg.param[1] = reason;
-    msg.param[MSG_PARAM_DEVICE] = deviceId;
-    msg.param[7] = start;
-    msg.param[8] = end;
+    RecordFileNotify::channel(msg) = channel;
+    RecordFileNotify::reason(msg) = reason;
+    RecordFileNotify::device(msg) = deviceId;
+    RecordFileNotify::start(msg) = start;
+    RecordFileNotify::end(msg) = end;
     CopyBounded(msg.text[0], INNER_MSG_TEXT_LEN, name.constData());
     CopyBounded(msg.text[1], INNER_MSG_TEXT_LEN, dir.constData());
     SendToGui(msg);
@@ -268,13 +268,13 @@ void CRealPlayMdl::EndRecording(CRealPlaySession *session, int reason)
 
 void CRealPlayMdl::OpenChannel(const Inner_Msg_t &msg)
 {
-    const int channel = int(msg.param[0]);
-    const int streamType = int(msg.param[1]);
-    const int kind = int(msg.param[2]);
-    QObject *window = WindowOf(msg.param[4]);
-    const int deviceId = int(msg.param[MSG_PARAM_DEVICE]);
-    const int windowId = int(msg.param[8]);
-    auto *drawBack = reinterpret_cast<DrawBackPair *>(msg.param[10]);
+    const int channel = int(LiveOpen::channel(msg));
+    const int streamType = int(LiveOpen::streamType(msg));
+    const int kind = int(LiveOpen::windowKind(msg));
+    QObject *window = WindowOf(LiveOpen::window(msg));
+    const int deviceId = int(LiveOpen::device(msg));
+    const int windowId = int(LiveOpen::windowId(msg));
+    auto *drawBack = reinterpret_cast<DrawBackPair *>(LiveOpen::drawBack(msg));
 
     CDataCenter *center = CDataCenter::GetInstance();
     if (!center) {
@@ -299,7 +299,7 @@ void CRealPlayMdl::OpenChannel(const Inner_Msg_t &msg)
         delete drawBack;
         return;
     }
-    if (msg.param[7] != 0)
+    if (LiveOpen::snapshot(msg) != 0)
         SnapshotAfterOpen(msg, key);
     if (drawBack) {
         if (CRealPlaySession *session = FindSession(key))
@@ -311,11 +311,11 @@ void CRealPlayMdl::OpenChannel(const Inner_Msg_t &msg)
 
 int CRealPlayMdl::OpenStream(const Inner_Msg_t &msg, const std::string &key, int kind)
 {
-    const int channel = int(msg.param[0]);
-    const int streamType = int(msg.param[1]);
-    QObject *window = WindowOf(msg.param[4]);
-    const intptr_t windowHandle = msg.param[5];
-    const int deviceId = int(msg.param[MSG_PARAM_DEVICE]);
+    const int channel = int(LiveOpen::channel(msg));
+    const int streamType = int(LiveOpen::streamType(msg));
+    QObject *window = WindowOf(LiveOpen::window(msg));
+    const intptr_t windowHandle = LiveOpen::windowHandle(msg);
+    const int deviceId = int(LiveOpen::device(msg));
     CDataCenter *center = CDataCenter::GetInstance();
 
     {
@@ -333,13 +333,13 @@ int CRealPlayMdl::OpenStream(const Inner_Msg_t &msg, const std::string &key, int
     }
     if (!session->StreamHandle()) {
         session->SetStreamType(streamType);
-        const int started = session->Start(window, windowHandle, int(msg.param[8]), kind);
+        const int started = session->Start(window, windowHandle, int(LiveOpen::windowId(msg)), kind);
         if (started == 0) {
             ChannelStreamState state;
             state.isOpen = 1;
             state.streamType = streamType;
             state.windowKinds = KindBit(kind);
-            state.autoStream = int(msg.param[9]);
+            state.autoStream = int(LiveOpen::openParam(msg));
             center->SetChannelStreamState(key, state);
         }
         int mapped = -1;
@@ -357,27 +357,27 @@ int CRealPlayMdl::OpenStream(const Inner_Msg_t &msg, const std::string &key, int
 
 CRealPlaySession *CRealPlayMdl::SessionOf(const Inner_Msg_t &msg, std::string *key)
 {
-    if (!ValidChannel(msg.param[0]))
+    if (!ValidChannel(LiveChannel::channel(msg)))
         return nullptr;
-    *key = CDataCenter::ChannelKey(int(msg.param[MSG_PARAM_DEVICE]), int(msg.param[0]));
+    *key = CDataCenter::ChannelKey(int(LiveChannel::device(msg)), int(LiveChannel::channel(msg)));
     return FindSession(*key);
 }
 
 int CRealPlayMdl::CloseWindow(const Inner_Msg_Envelope_t *envelope)
 {
     const Inner_Msg_t &msg = envelope->msg;
-    const int kind = msg.param[3] == 0 ? KindLive : int(msg.param[3]);
-    QObject *window = WindowOf(msg.param[4]);
+    const int kind = LiveClose::windowKind(msg) == 0 ? KindLive : int(LiveClose::windowKind(msg));
+    QObject *window = WindowOf(LiveClose::window(msg));
     std::string key;
     CRealPlaySession *session = SessionOf(msg, &key);
     if (!session)
         return -1;
     const bool lastWindow = session->GetWindowCount() == 1 && session->HasWindow(window);
-    if (msg.param[2] != 0 || lastWindow)
+    if (LiveClose::stopRecord(msg) != 0 || lastWindow)
         EndRecording(session, ReasonStopped);
     // Live is not brought back into the window that closes.
     CloseReplayOf(session, key, !session->IsReplayWindow(window));
-    session->Stop(window, msg.param[5]);
+    session->Stop(window, LiveClose::windowHandle(msg));
     if (session->StreamHandle()) {
         ChannelStreamState state = ReadState(key);
         state.windowKinds &= KeptKinds(kind);
@@ -432,7 +432,7 @@ int CRealPlayMdl::CloseDeviceSessions(int deviceId, int reason, bool writeClosed
 
 int CRealPlayMdl::CloseDevice(const Inner_Msg_Envelope_t *envelope)
 {
-    const int held = CloseDeviceSessions(int(envelope->msg.param[MSG_PARAM_DEVICE]), ReasonStopped, true);
+    const int held = CloseDeviceSessions(int(DeviceMsg::device(envelope->msg)), ReasonStopped, true);
     if (held == 0)
         return -1;
     return ReplyOk(envelope);
@@ -441,13 +441,15 @@ int CRealPlayMdl::CloseDevice(const Inner_Msg_Envelope_t *envelope)
 int CRealPlayMdl::SwapWindows(const Inner_Msg_Envelope_t *envelope)
 {
     const Inner_Msg_t &msg = envelope->msg;
-    QObject *windowA = WindowOf(msg.param[4]);
-    QObject *windowB = WindowOf(msg.param[5]);
-    if (ValidChannel(msg.param[2]))
-        if (CRealPlaySession *a = FindSession(CDataCenter::ChannelKey(int(msg.param[0]), int(msg.param[2]))))
+    QObject *windowA = WindowOf(LiveSwap::windowA(msg));
+    QObject *windowB = WindowOf(LiveSwap::windowB(msg));
+    if (ValidChannel(LiveSwap::channelA(msg)))
+        if (CRealPlaySession *a =
+                FindSession(CDataCenter::ChannelKey(int(LiveSwap::deviceA(msg)), int(LiveSwap::channelA(msg)))))
             a->MoveWindow(windowA, windowB);
-    if (ValidChannel(msg.param[3]))
-        if (CRealPlaySession *b = FindSession(CDataCenter::ChannelKey(int(msg.param[1]), int(msg.param[3]))))
+    if (ValidChannel(LiveSwap::channelB(msg)))
+        if (CRealPlaySession *b =
+                FindSession(CDataCenter::ChannelKey(int(LiveSwap::deviceB(msg)), int(LiveSwap::channelB(msg)))))
             b->MoveWindow(windowB, windowA);
     return ReplyOk(envelope);
 }
@@ -482,8 +484,8 @@ int CRealPlayMdl::SwitchStream(const Inner_Msg_Envelope_t *envelope)
 
 void CRealPlayMdl::WindowControl(const Inner_Msg_t &msg)
 {
-    const int channel = int(msg.param[0]);
-    const int deviceId = int(msg.param[MSG_PARAM_DEVICE]);
+    const int channel = int(LiveChannel::channel(msg));
+    const int deviceId = int(LiveChannel::device(msg));
     const bool valid = ValidChannel(channel);
     const std::string key = CDataCenter::ChannelKey(deviceId, valid ? channel : 0);
     std::unique_lock<std::mutex> lock(m_sessionsMutex);
@@ -493,11 +495,11 @@ void CRealPlayMdl::WindowControl(const Inner_Msg_t &msg)
         if (it != m_sessions.end())
             session = it->second;
     }
-    QObject *window = WindowOf(msg.param[4]);
+    QObject *window = WindowOf(LiveRegion::window(msg));
     switch (msg.msgId) {
     case MSG_REALPLAY_SOUND_ON:
         if (session)
-            session->OpenSound(int(msg.param[1]));
+            session->OpenSound(int(LiveSound::deviceAudio(msg)));
         break;
     case MSG_REALPLAY_SOUND_OFF:
         if (session)
@@ -505,7 +507,7 @@ void CRealPlayMdl::WindowControl(const Inner_Msg_t &msg)
         break;
     case MSG_REALPLAY_SET_COLOR:
         if (session)
-            session->SetColor(int(msg.param[1]), int(msg.param[2]), msg.parkKey, msg.seq);
+            session->SetColor(int(LiveColor::brightness(msg)), int(LiveColor::contrast(msg)), msg.parkKey, msg.seq);
         break;
     case MSG_REALPLAY_GET_COLOR: {
         int values[4] = {0, 0, 0, 0};
@@ -514,18 +516,18 @@ void CRealPlayMdl::WindowControl(const Inner_Msg_t &msg)
         lock.unlock();
         Inner_Msg_t out;
         out.msgId = MSG_NTF_COLOR;
-        out.param[0] = channel;
-        out.param[1] = values[0];
-        out.param[2] = values[1];
-        out.param[3] = values[2];
-        out.param[7] = values[3];
-        out.param[MSG_PARAM_DEVICE] = deviceId;
+        LiveColor::channel(out) = channel;
+        LiveColor::brightness(out) = values[0];
+        LiveColor::contrast(out) = values[1];
+        LiveColor::saturation(out) = values[2];
+        LiveColor::hue(out) = values[3];
+        LiveColor::device(out) = deviceId;
         SendToGui(out);
         break;
     }
     case MSG_REALPLAY_SET_VOLUME:
         if (session)
-            session->SetVolume(int(msg.param[1]));
+            session->SetVolume(int(LiveVolume::level(msg)));
         break;
     case MSG_REALPLAY_GET_VOLUME: {
         int level = 0;
@@ -534,9 +536,9 @@ void CRealPlayMdl::WindowControl(const Inner_Msg_t &msg)
         lock.unlock();
         Inner_Msg_t out;
         out.msgId = MSG_NTF_VOLUME;
-        out.param[0] = channel;
-        out.param[1] = level;
-        out.param[MSG_PARAM_DEVICE] = deviceId;
+        LiveVolume::channel(out) = channel;
+        LiveVolume::level(out) = level;
+        LiveVolume::device(out) = deviceId;
         SendToGui(out);
         break;
     }
@@ -549,7 +551,7 @@ void CRealPlayMdl::WindowControl(const Inner_Msg_t &msg)
     case MSG_REALPLAY_DISPLAY_RANGE:
         if (session) {
             const QPoint a = Corner(msg.text[0]), b = Corner(msg.text[1]);
-            session->SetDisplayRegion(window, a.x(), a.y(), b.x(), b.y(), msg.param[2] != 0);
+            session->SetDisplayRegion(window, a.x(), a.y(), b.x(), b.y(), LiveRegion::showRegion(msg) != 0);
         }
         break;
     default:
@@ -569,18 +571,18 @@ void CRealPlayMdl::NotifyReplay(int msgId, int deviceId, int channel, int value,
 {
     Inner_Msg_t msg;
     msg.msgId = msgId;
-    msg.param[0] = channel;
-    msg.param[1] = value;
-    msg.param[MSG_PARAM_DEVICE] = deviceId;
-    msg.param[7] = time;
+    ReplayNotify::channel(msg) = channel;
+    ReplayNotify::value(msg) = value;
+    ReplayNotify::device(msg) = deviceId;
+    ReplayNotify::time(msg) = time;
     SendToGui(msg);
 }
 
 void CRealPlayMdl::StartInstantReplay(const Inner_Msg_Envelope_t &envelope)
 {
     const Inner_Msg_t &msg = envelope.msg;
-    const int deviceId = int(msg.param[MSG_PARAM_DEVICE]);
-    const int channel = int(msg.param[0]);
+    const int deviceId = int(ReplayStart::device(msg));
+    const int channel = int(ReplayStart::channel(msg));
     if (!ValidChannel(channel))
         return;
     RecordQueryInfo query;
@@ -598,14 +600,14 @@ void CRealPlayMdl::StartInstantReplay(const Inner_Msg_Envelope_t &envelope)
     query.nChannel = channel;
     query.tStart = now - CAppContext::GetInstance()->m_nReplayTime * 60;
     query.tEnd = now;
-    query.nRecordType = int32_t(msg.param[3]);
+    query.nRecordType = int32_t(ReplayStart::recordType(msg));
     query.nPageSize = 50;
     // A search the adapter refuses (busy, unsupported) is answered as one that found nothing, so
     // that the window does not wait for a replay that will never come.
     void *ticket = wrapper ? g_replayQueries.Issue(ReplayQueryContext{this, envelope}) : nullptr;
     if (!wrapper || wrapper->QueryRecrodFile(&query, ReplayQueryCallback, ticket) != 0) {
         g_replayQueries.Drop(ticket);
-        NotifyReplay(MSG_NTF_REPLAY_NO_FILE, deviceId, channel, int(msg.param[8]));
+        NotifyReplay(MSG_NTF_REPLAY_NO_FILE, deviceId, channel, int(ReplayStart::windowId(msg)));
     }
 }
 
@@ -613,16 +615,16 @@ void CRealPlayMdl::OnReplayQueryAnswer(const Inner_Msg_Envelope_t &request, int 
 {
     Inner_Msg_t msg = request.msg;
     msg.msgId = MSG_REPLAY_FOUND;
-    msg.param[2] = count;
+    ReplayStart::fileCount(msg) = count;
     PostToSelf(msg);
 }
 
 void CRealPlayMdl::StartFoundReplay(const Inner_Msg_t &msg)
 {
-    const int deviceId = int(msg.param[MSG_PARAM_DEVICE]);
-    const int channel = int(msg.param[0]);
-    const int windowId = int(msg.param[8]);
-    if (msg.param[2] <= 0) {
+    const int deviceId = int(ReplayStart::device(msg));
+    const int channel = int(ReplayStart::channel(msg));
+    const int windowId = int(ReplayStart::windowId(msg));
+    if (ReplayStart::fileCount(msg) <= 0) {
         NotifyReplay(MSG_NTF_REPLAY_NO_FILE, deviceId, channel, windowId);
         return;
     }
@@ -639,7 +641,7 @@ void CRealPlayMdl::StartFoundReplay(const Inner_Msg_t &msg)
     }
     if (session->ReplayActive())
         CloseReplayOf(session, key);
-    if (session->StartReplay(WindowOf(msg.param[4]), msg.param[5], this) > 0) {
+    if (session->StartReplay(WindowOf(ReplayStart::window(msg)), ReplayStart::windowHandle(msg), this) > 0) {
         CDataCenter::GetInstance()->SetInstantReplayState(key, 1, windowId);
         NotifyReplay(MSG_NTF_REPLAY_START, deviceId, channel, windowId);
     }
@@ -659,9 +661,9 @@ void CRealPlayMdl::OnReplayEnded(int deviceId, int channel, int handle)
 {
     Inner_Msg_t msg;
     msg.msgId = MSG_REPLAY_ENDED;
-    msg.param[0] = channel;
-    msg.param[3] = handle;
-    msg.param[MSG_PARAM_DEVICE] = deviceId;
+    StreamHandover::channel(msg) = channel;
+    StreamHandover::handle(msg) = handle;
+    StreamHandover::device(msg) = deviceId;
     PostToSelf(msg);
 }
 
@@ -673,7 +675,7 @@ void CRealPlayMdl::OnReplayPosition(int deviceId, int channel, int permille, int
 void CRealPlayMdl::ReplayControl(const Inner_Msg_t &msg)
 {
     {
-        CDeviceRef device(int(msg.param[MSG_PARAM_DEVICE]));
+        CDeviceRef device(int(LiveChannel::device(msg)));
         if (!device)
             return;
     }
@@ -687,15 +689,13 @@ void CRealPlayMdl::ReplayControl(const Inner_Msg_t &msg)
         break;
     case MSG_REPLAY_ENDED:
         // Only the replay that ended: another one may have started since.
-        if (session->StreamHandle() == int(msg.param[3]))
+        if (session->StreamHandle() == int(StreamHandover::handle(msg)))
             CloseReplayOf(session, key);
         break;
-    case MSG_REPLAY_PAUSE:
-        session->PauseReplay(msg.param[1] != 0);
-        break;
+    case MSG_REPLAY_PAUSE: session->PauseReplay(ReplayPause::pause(msg) != 0); break;
     default:
         // A replay that could not move would stay frozen on its last picture: live comes back.
-        if (!session->SeekReplay(int(qBound<intptr_t>(0, msg.param[1], 1000))))
+        if (!session->SeekReplay(int(qBound<intptr_t>(0, ReplaySeek::position(msg), 1000))))
             CloseReplayOf(session, key);
         break;
     }
@@ -713,14 +713,14 @@ void CRealPlayMdl::QueueStreamEvent(int handle, int event)
         return;
     Inner_Msg_t msg;
     msg.msgId = MSG_STREAM_EVENT_CLOSE;
-    msg.param[1] = (event == 0 || event == 8) ? -2 : -1;
-    msg.param[3] = handle;
+    StreamHandover::code(msg) = (event == 0 || event == 8) ? -2 : -1;
+    StreamHandover::handle(msg) = handle;
     PostToSelf(msg);
 }
 
 void CRealPlayMdl::CloseOnStreamEvent(const Inner_Msg_t &msg)
 {
-    const int handle = int(msg.param[3]);
+    const int handle = int(StreamHandover::handle(msg));
     if (handle == 0)
         return;
     std::string key;
@@ -749,10 +749,10 @@ void CRealPlayMdl::CloseOnStreamEvent(const Inner_Msg_t &msg)
     WriteClosedState(key);
     Inner_Msg_t out;
     out.msgId = MSG_NTF_STREAM_EVENT;
-    out.param[0] = 1;
-    out.param[1] = msg.param[1];
-    out.param[MSG_PARAM_DEVICE] = device;
-    out.param[7] = channel;
+    StreamNotify::closed(out) = 1;
+    StreamNotify::code(out) = StreamHandover::code(msg);
+    StreamNotify::device(out) = device;
+    StreamNotify::channel(out) = channel;
     SendToGui(out);
 }
 

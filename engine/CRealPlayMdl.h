@@ -89,7 +89,7 @@ private:
     int StartRecord(const Inner_Msg_Envelope_t *envelope);
     int StopRecord(const Inner_Msg_Envelope_t *envelope);
     void CapturePicture(const Inner_Msg_t &msg);
-    // The snapshot a successful open asked for (param[7]).
+    // The snapshot a successful open asked for (LiveOpen::snapshot).
     void SnapshotAfterOpen(const Inner_Msg_t &msg, const std::string &key);
     // Full path of a new snapshot of the device's channel and its time; empty when no name can be made.
     QByteArray MakeCaptureFileName(int deviceId, int channel, int captureType, int format, const QByteArray &dir,

@@ -9,8 +9,9 @@
 #include "engine/CRealPlaySession.h"
 #include "engine/FieldText.h"
 #include "engine/LocalFileNames.h"
-#include "msg/LogicMsgIds.h"
 #include "model/CDataCenter.h"
+#include "msg/LiveMsgFields.h"
+#include "msg/LogicMsgIds.h"
 
 namespace {
 const int kLoggedIn = 2;
@@ -37,7 +38,8 @@ int CRealPlayMdl::StartRecord(const Inner_Msg_Envelope_t *envelope)
     if (!session || session->IsRecording())
         return -1;
     const LocalStorageSettings settings = LocalStorageSettings::FromContext();
-    const bool started = session->StartRecord(int(msg.param[1]), QByteArray::fromStdString(settings.recordDir));
+    const bool started =
+        session->StartRecord(int(LiveRecord::format(msg)), QByteArray::fromStdString(settings.recordDir));
     CDataCenter::GetInstance()->SetChannelRecording(key, started ? 1 : 0);
     if (!started)
         return -1;
@@ -86,20 +88,20 @@ void CRealPlayMdl::NotifySnapshot(int result, int deviceId, int channel, int cap
     Inner_Msg_t msg;
     msg.msgId = MSG_NTF_SNAPSHOT;
     msg.result = result;
-    msg.param[0] = channel;
-    msg.param[1] = captureType;
-    msg.param[MSG_PARAM_DEVICE] = deviceId;
-    msg.param[7] = time;
+    SnapshotNotify::channel(msg) = channel;
+    SnapshotNotify::captureType(msg) = captureType;
+    SnapshotNotify::device(msg) = deviceId;
+    SnapshotNotify::time(msg) = time;
     CopyBounded(msg.text[0], sizeof msg.text[0], path.constData());
     SendToGui(msg);
 }
 
 void CRealPlayMdl::CapturePicture(const Inner_Msg_t &msg)
 {
-    const int deviceId = int(msg.param[MSG_PARAM_DEVICE]);
-    const int channel = int(msg.param[0]);
-    const int captureType = int(msg.param[1]);
-    const int format = msg.param[7] != 0 ? 1 : 0;
+    const int deviceId = int(LiveSnapshot::device(msg));
+    const int channel = int(LiveSnapshot::channel(msg));
+    const int captureType = int(LiveSnapshot::captureType(msg));
+    const int format = LiveSnapshot::pictureFormat(msg) != 0 ? 1 : 0;
     if (CDataCenter::GetInstance()->GetDeviceLoginState(deviceId) != kLoggedIn)
         return;
     int result = -1;
@@ -117,9 +119,9 @@ void CRealPlayMdl::CapturePicture(const Inner_Msg_t &msg)
 
 void CRealPlayMdl::SnapshotAfterOpen(const Inner_Msg_t &msg, const std::string &key)
 {
-    const int deviceId = int(msg.param[MSG_PARAM_DEVICE]);
-    const int channel = int(msg.param[0]);
-    const int captureType = int(msg.param[3]);
+    const int deviceId = int(LiveOpen::device(msg));
+    const int channel = int(LiveOpen::channel(msg));
+    const int captureType = int(LiveOpen::captureType(msg));
     const LocalStorageSettings settings = LocalStorageSettings::FromContext();
     const int format = settings.pictureFormat != 0 ? 1 : 0;
     int32_t time = 0;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "msg/InnerMsg.h"
+#include "msg/LiveMsgFields.h"
 #include "msg/LogicMsgIds.h"
 
 // Notification 7 (state 1: the data stopped) or 8 (state 2: they flow again) of a device channel;
@@ -11,8 +12,8 @@ inline bool MakeStreamFlowNotice(int state, int deviceId, int channel, int sourc
         return false;
     *out = Inner_Msg_t();
     out->msgId = state == 1 ? MSG_NTF_STREAM_STALLED : MSG_NTF_STREAM_RESUMED;
-    out->param[MSG_PARAM_DEVICE] = deviceId;
-    out->param[7] = channel;
-    out->param[8] = source;
+    StreamNotify::device(*out) = deviceId;
+    StreamNotify::channel(*out) = channel;
+    StreamNotify::source(*out) = source;
     return true;
 }

@@ -8,9 +8,13 @@
 #include "app/OperationErrorTexts.h"
 #include "core/ToolFunctions.h"
 #include "engine/CDeviceRef.h"
-#include "msg/LogicMsgIds.h"
 #include "model/CDataCenter.h"
 #include "model/CStorageIndex.h"
+#include "msg/AlarmMsgFields.h"
+#include "msg/ConfigureMsgFields.h"
+#include "msg/LiveMsgFields.h"
+#include "msg/LogicMsgIds.h"
+#include "msg/LoginMsgFields.h"
 #include "video/CLiveViewHost.h"
 #include "video/LiveWindowWalk.h"
 
@@ -26,11 +30,6 @@ Inner_Msg_t Message(int msgId, int kind)
     msg.msgId = msgId;
     msg.kind = kind;
     return msg;
-}
-
-int Param(const Inner_Msg_t &msg, int index)
-{
-    return int(msg.param[index]);
 }
 
 std::string KeyOf(const CPlayWndInfo *wnd)
@@ -103,9 +102,9 @@ void CRealPlayHandle::Post(Inner_Msg_t &msg)
 void CRealPlayHandle::Post(int msgId, int kind, int channel, int devId, int value)
 {
     Inner_Msg_t msg = Message(msgId, kind);
-    msg.param[MSG_PARAM_CHANNEL] = channel;
-    msg.param[1] = value;
-    msg.param[MSG_PARAM_DEVICE] = devId;
+    LiveChannel::channel(msg) = channel;
+    LiveChannel::value(msg) = value;
+    LiveChannel::device(msg) = devId;
     Post(msg);
 }
 
@@ -141,8 +140,8 @@ void CRealPlayHandle::LogoutDevice(int devId)
     if (loggedIn) {
         if (ResetDeviceWindows(devId)) {
             Inner_Msg_t msg = Message(MSG_REALPLAY_CLOSE_DEVICE, MSG_KIND_REQUEST);
-            msg.param[0] = 1; // the logout follows the close
-            msg.param[MSG_PARAM_DEVICE] = devId;
+            LiveCloseDevice::logout(msg) = 1; // the logout follows the close
+            LiveCloseDevice::device(msg) = devId;
             Post(msg);
         } else {
             Post(MSG_LOGOUT_DEVICE, MSG_KIND_NOTIFY, 0, devId);
@@ -155,10 +154,10 @@ void CRealPlayHandle::CloseDeviceAndLogout(int devId, int loginHandle, int devFa
 {
     const bool any = ResetDeviceWindows(devId);
     Inner_Msg_t msg = Message(any ? MSG_REALPLAY_CLOSE_DEVICE : MSG_LOGOUT_DEVICE, any ? MSG_KIND_REQUEST : MSG_KIND_NOTIFY);
-    msg.param[0] = any ? 1 : 0;
-    msg.param[1] = devFac;
-    msg.param[MSG_PARAM_DEVICE] = devId;
-    msg.param[7] = loginHandle;
+    LiveCloseDevice::logout(msg) = any ? 1 : 0;
+    LiveCloseDevice::devFac(msg) = devFac;
+    LiveCloseDevice::device(msg) = devId;
+    LiveCloseDevice::loginHandle(msg) = loginHandle;
     Post(msg);
 }
 
@@ -213,20 +212,20 @@ void CRealPlayHandle::OpenChannel(int devId, int channel, int stream, int wndId,
     const int state = center->GetDeviceLoginState(devId);
 
     Inner_Msg_t open = Message(MSG_REALPLAY_OPEN, MSG_KIND_NOTIFY);
-    open.param[0] = channel;
-    open.param[1] = stream;
-    open.param[2] = wndKind;
-    open.param[4] = reinterpret_cast<intptr_t>(wnd->m_pWnd);
-    open.param[5] = wnd->m_hWnd;
-    open.param[MSG_PARAM_DEVICE] = devId;
-    open.param[8] = wndId;
-    open.param[9] = autoStream;
+    LiveOpen::channel(open) = channel;
+    LiveOpen::streamType(open) = stream;
+    LiveOpen::windowKind(open) = wndKind;
+    LiveOpen::window(open) = reinterpret_cast<intptr_t>(wnd->m_pWnd);
+    LiveOpen::windowHandle(open) = wnd->m_hWnd;
+    LiveOpen::device(open) = devId;
+    LiveOpen::windowId(open) = wndId;
+    LiveOpen::openParam(open) = autoStream;
 
     if (loginHandle == 0 && state != ConnectionLost) {
         // Login first; the login reply releases the open.
         Inner_Msg_t login = Message(MSG_LOGIN_DEVICE, MSG_KIND_REQUEST);
-        login.param[0] = wndKind == KIND_TOUR ? 1 : 0;
-        login.param[MSG_PARAM_DEVICE] = devId;
+        LoginRequest::tourWindow(login) = wndKind == KIND_TOUR ? 1 : 0;
+        LoginRequest::device(login) = devId;
         login.parkKey = ParkRequest(open);
         Post(login);
         return;
@@ -257,12 +256,12 @@ void CRealPlayHandle::OpenChannel(int devId, int channel, int stream, int wndId,
 void CRealPlayHandle::PostCloseWindow(CPlayWndInfo *wnd)
 {
     Inner_Msg_t msg = Message(MSG_REALPLAY_CLOSE, MSG_KIND_REQUEST);
-    msg.param[0] = wnd->m_nChannel;
-    msg.param[1] = WindowIdOf(wnd);
-    msg.param[2] = wnd->m_bRecording ? 1 : 0;
-    msg.param[3] = wnd->m_nWndKind;
-    msg.param[4] = reinterpret_cast<intptr_t>(wnd->m_pWnd);
-    msg.param[MSG_PARAM_DEVICE] = wnd->m_nDeviceId;
+    LiveClose::channel(msg) = wnd->m_nChannel;
+    LiveClose::windowId(msg) = WindowIdOf(wnd);
+    LiveClose::stopRecord(msg) = wnd->m_bRecording ? 1 : 0;
+    LiveClose::windowKind(msg) = wnd->m_nWndKind;
+    LiveClose::window(msg) = reinterpret_cast<intptr_t>(wnd->m_pWnd);
+    LiveClose::device(msg) = wnd->m_nDeviceId;
     Post(msg);
     wnd->Reset();
 }
@@ -306,9 +305,9 @@ void CRealPlayHandle::SwitchStreamByLayout(int wndId)
     state.switchIdle = 0;
     center->SetChannelStreamState(key, state);
     Inner_Msg_t msg = Message(MSG_REALPLAY_SWITCH_STREAM, MSG_KIND_REQUEST);
-    msg.param[0] = wnd->m_nChannel;
-    msg.param[1] = WindowIdOf(wnd);
-    msg.param[MSG_PARAM_DEVICE] = wnd->m_nDeviceId;
+    LiveSwitchStream::channel(msg) = wnd->m_nChannel;
+    LiveSwitchStream::windowId(msg) = WindowIdOf(wnd);
+    LiveSwitchStream::device(msg) = wnd->m_nDeviceId;
     Post(msg);
 }
 
@@ -326,12 +325,12 @@ void CRealPlayHandle::StartInstantReplay(int devId, int channel, int wndId)
     if (!wnd)
         return;
     Inner_Msg_t msg = Message(MSG_REPLAY_START, MSG_KIND_NOTIFY);
-    msg.param[0] = channel;
+    ReplayStart::channel(msg) = channel;
     msg.param[1] = 1;
-    msg.param[4] = reinterpret_cast<intptr_t>(wnd->m_pWnd);
-    msg.param[5] = wnd->m_hWnd;
-    msg.param[MSG_PARAM_DEVICE] = devId;
-    msg.param[8] = wndId;
+    ReplayStart::window(msg) = reinterpret_cast<intptr_t>(wnd->m_pWnd);
+    ReplayStart::windowHandle(msg) = wnd->m_hWnd;
+    ReplayStart::device(msg) = devId;
+    ReplayStart::windowId(msg) = wndId;
     Post(msg);
 }
 
@@ -382,9 +381,9 @@ void CRealPlayHandle::StartRecord(CPlayWndInfo *wnd)
     if (!wnd)
         return;
     Inner_Msg_t msg = Message(MSG_REALPLAY_START_RECORD, MSG_KIND_REQUEST);
-    msg.param[0] = wnd->m_nChannel;
-    msg.param[1] = CAppContext::GetInstance()->m_nRecordFormat;
-    msg.param[MSG_PARAM_DEVICE] = wnd->m_nDeviceId;
+    LiveRecord::channel(msg) = wnd->m_nChannel;
+    LiveRecord::format(msg) = CAppContext::GetInstance()->m_nRecordFormat;
+    LiveRecord::device(msg) = wnd->m_nDeviceId;
     msg.parkKey = WindowIdOf(wnd); // the reply finds the window by it
     Post(msg);
 }
@@ -394,8 +393,8 @@ void CRealPlayHandle::StopRecord(CPlayWndInfo *wnd)
     if (!wnd)
         return;
     Inner_Msg_t msg = Message(MSG_REALPLAY_STOP_RECORD, MSG_KIND_REQUEST);
-    msg.param[0] = wnd->m_nChannel;
-    msg.param[MSG_PARAM_DEVICE] = wnd->m_nDeviceId;
+    LiveChannel::channel(msg) = wnd->m_nChannel;
+    LiveChannel::device(msg) = wnd->m_nDeviceId;
     msg.parkKey = WindowIdOf(wnd);
     Post(msg);
 }
@@ -406,11 +405,11 @@ bool CRealPlayHandle::CapturePicture(int wndId, const char *path, int pictureFor
     if (!wnd || wnd->m_nPlayState != 1)
         return false;
     Inner_Msg_t msg = Message(MSG_REALPLAY_SNAPSHOT, MSG_KIND_NOTIFY);
-    msg.param[0] = wnd->m_nChannel;
-    msg.param[1] = MANUAL_CAPTURE;
-    msg.param[2] = wnd->m_nWndKind;
-    msg.param[MSG_PARAM_DEVICE] = wnd->m_nDeviceId;
-    msg.param[7] = pictureFormat;
+    LiveSnapshot::channel(msg) = wnd->m_nChannel;
+    LiveSnapshot::captureType(msg) = MANUAL_CAPTURE;
+    LiveSnapshot::windowKind(msg) = wnd->m_nWndKind;
+    LiveSnapshot::device(msg) = wnd->m_nDeviceId;
+    LiveSnapshot::pictureFormat(msg) = pictureFormat;
     if (path)
         Utf8ToAnsi(path, msg.text[0], sizeof msg.text[0]);
     Post(msg);
@@ -461,13 +460,13 @@ bool CRealPlayHandle::SetImageParam(int brightness, int contrast, int saturation
     if (!wnd || context->m_nActiveWnd[page] < 0 || wnd->m_nPlayState == 0)
         return false;
     Inner_Msg_t msg = Message(MSG_REALPLAY_SET_COLOR, MSG_KIND_NOTIFY);
-    msg.param[0] = wnd->m_nChannel;
-    msg.param[1] = brightness;
-    msg.param[2] = contrast;
+    LiveColor::channel(msg) = wnd->m_nChannel;
+    LiveColor::brightness(msg) = brightness;
+    LiveColor::contrast(msg) = contrast;
     // A notification has no sequence number of its own: saturation and hue travel in those fields.
     msg.parkKey = saturation;
     msg.seq = hue;
-    msg.param[MSG_PARAM_DEVICE] = wnd->m_nDeviceId;
+    LiveColor::device(msg) = wnd->m_nDeviceId;
     Post(msg);
     return true;
 }
@@ -511,11 +510,11 @@ void CRealPlayHandle::SendMouseClick(int wndId, int nMousType, int nDownUp, QPoi
     if (screenWidth == 0 || screenHeight == 0)
         return;
     Inner_Msg_t msg = Message(MSG_MOUSE_CLICK, MSG_KIND_NOTIFY);
-    msg.param[0] = point.x() * screenWidth / width;
-    msg.param[1] = point.y() * screenHeight / height;
-    msg.param[2] = nMousType;
-    msg.param[3] = nDownUp;
-    msg.param[MSG_PARAM_DEVICE] = wnd->m_nDeviceId;
+    MouseClick::x(msg) = point.x() * screenWidth / width;
+    MouseClick::y(msg) = point.y() * screenHeight / height;
+    MouseClick::mouseType(msg) = nMousType;
+    MouseClick::downUp(msg) = nDownUp;
+    MouseClick::device(msg) = wnd->m_nDeviceId;
     Post(msg);
 }
 
@@ -579,7 +578,7 @@ int CRealPlayHandle::OnLogicReply(const Inner_Msg_t *request, const Inner_Msg_t 
 
 void CRealPlayHandle::OnLoginReply(const Inner_Msg_t &request, const Inner_Msg_t &reply)
 {
-    const int devId = Param(request, MSG_PARAM_DEVICE);
+    const int devId = int(LoginRequest::device(request));
     const bool loggedIn = reply.result == 0 || reply.result == 1;
     CLiveViewHost *host = m_host.load();
     {
@@ -597,12 +596,13 @@ void CRealPlayHandle::OnLoginReply(const Inner_Msg_t &request, const Inner_Msg_t
                 host->LoginDevice(devId, 0);
             } else if (device->loginHandle == 0) {
                 text = deviceText + CInitLanguage::GetInstance()->translate(QStringLiteral("Tip.Login error"));
-                write = Param(request, 0) != 1; // logins a tour asked for leave no trace when they fail
+                write = int(LoginRequest::tourWindow(request))
+                    != 1; // logins a tour asked for leave no trace when they fail
             }
             if (write) {
                 Inner_Msg_t record;
-                record.param[1] = OperationRecord;
-                record.param[7] = intptr_t(QDateTime::currentSecsSinceEpoch());
+                LogRecordNotify::logType(record) = OperationRecord;
+                LogRecordNotify::time(record) = intptr_t(QDateTime::currentSecsSinceEpoch());
                 CopyBounded(record.text[0], sizeof record.text[0], text);
                 host->InsertOperateInfo(record);
             }
@@ -611,35 +611,36 @@ void CRealPlayHandle::OnLoginReply(const Inner_Msg_t &request, const Inner_Msg_t
     Inner_Msg_t parked;
     if (TakeParked(request.parkKey, &parked) != 0 || !loggedIn || parked.msgId != MSG_REALPLAY_OPEN)
         return;
-    const int kind = Param(parked, 2);
+    const int kind = int(LiveOpen::windowKind(parked));
     if (kind == KIND_LIVE || kind == KIND_TOUR)
-        OpenChannel(Param(parked, MSG_PARAM_DEVICE), Param(parked, 0), Param(parked, 1), Param(parked, 8), kind, 0, 0, 0,
-                    0, Param(parked, 9));
+        OpenChannel(int(LiveOpen::device(parked)), int(LiveOpen::channel(parked)), int(LiveOpen::streamType(parked)),
+                    int(LiveOpen::windowId(parked)), kind, 0, 0, 0, 0, int(LiveOpen::openParam(parked)));
     else if (kind == KIND_ALARM)
         OpenParkedAlarm(parked);
 }
 
 void CRealPlayHandle::OpenParkedAlarm(Inner_Msg_t open)
 {
-    CPlayWndInfo *wnd = WindowRecord(KIND_ALARM, Param(open, 8));
+    CPlayWndInfo *wnd = WindowRecord(KIND_ALARM, int(LiveOpen::windowId(open)));
     if (!wnd)
         return;
     std::lock_guard<std::mutex> lock(CAppContext::GetInstance()->AlarmWndMutex());
     // A window that took another alarm's video while the login ran keeps it: that alarm is newer.
     if (wnd->m_nMode != 0)
         return;
-    wnd->ShowLive(Param(open, MSG_PARAM_DEVICE), Param(open, 0), Param(open, 1), KIND_ALARM, Param(open, 9));
+    wnd->ShowLive(int(LiveOpen::device(open)), int(LiveOpen::channel(open)), int(LiveOpen::streamType(open)),
+                  KIND_ALARM, int(LiveOpen::openParam(open)));
     // The stay time rode along in the parked copy only; the module reads that field otherwise.
-    open.param[9] = 0;
-    if (Param(open, 7) != 0)
+    LiveOpen::openParam(open) = 0;
+    if (int(LiveOpen::snapshot(open)) != 0)
         CStorageIndex::GetInstance()->StartRecycle(true, false);
     Post(open);
 }
 
 void CRealPlayHandle::OnCloseWindowReply(const Inner_Msg_t &request)
 {
-    const int devId = Param(request, MSG_PARAM_DEVICE);
-    const int channel = Param(request, 0);
+    const int devId = int(LiveClose::device(request));
+    const int channel = int(LiveClose::channel(request));
     CLiveViewHost *host = m_host.load();
     if (!host)
         return;
@@ -647,8 +648,8 @@ void CRealPlayHandle::OnCloseWindowReply(const Inner_Msg_t &request)
     if (!CDataCenter::GetInstance()->GetChannelStreamState(CDataCenter::ChannelKey(devId, channel), &state) ||
         state.isOpen == 0)
         ShowChannelIdle(devId, channel);
-    const int kind = Param(request, 3);
-    const int wndId = Param(request, 1);
+    const int kind = int(LiveClose::windowKind(request));
+    const int wndId = int(LiveClose::windowId(request));
     if (kind == KIND_ALARM) {
         if (WindowRecord(KIND_ALARM, wndId))
             host->ResetWnd(wndId, TYPE_ALARM);
@@ -669,18 +670,18 @@ void CRealPlayHandle::OnCloseDeviceReply(const Inner_Msg_t &request, const Inner
     }
     // The logout was asked for whatever the module still held: a device whose streams had already
     // ended would otherwise stay logged in.
-    if (Param(request, 0) != 0) {
+    if (int(LiveCloseDevice::logout(request)) != 0) {
         Inner_Msg_t logout = Message(MSG_LOGOUT_DEVICE, MSG_KIND_NOTIFY);
-        logout.param[1] = request.param[1];
-        logout.param[MSG_PARAM_DEVICE] = request.param[MSG_PARAM_DEVICE];
-        logout.param[7] = request.param[7];
+        LiveCloseDevice::devFac(logout) = LiveCloseDevice::devFac(request);
+        LiveCloseDevice::device(logout) = LiveCloseDevice::device(request);
+        LiveCloseDevice::loginHandle(logout) = LiveCloseDevice::loginHandle(request);
         Post(logout);
     }
 }
 
 void CRealPlayHandle::OnSwapReply(const Inner_Msg_t &request)
 {
-    const int first = Param(request, 6), second = Param(request, 7);
+    const int first = int(LiveSwap::windowIdA(request)), second = int(LiveSwap::windowIdB(request));
     CPlayWndInfo *a = WindowRecord(KIND_LIVE, first);
     CPlayWndInfo *b = WindowRecord(KIND_LIVE, second);
     CLiveViewHost *host = m_host.load();
@@ -703,8 +704,8 @@ void CRealPlayHandle::OnSwapReply(const Inner_Msg_t &request)
 
 void CRealPlayHandle::OnRecordReply(const Inner_Msg_t &request)
 {
-    const int devId = Param(request, MSG_PARAM_DEVICE);
-    const int channel = Param(request, 0);
+    const int devId = int(LiveRecord::device(request));
+    const int channel = int(LiveRecord::channel(request));
     const bool recording = CDataCenter::GetInstance()->IsChannelRecording(CDataCenter::ChannelKey(devId, channel)) != 0;
     CPlayWndInfo *wnd = WindowRecord(KIND_LIVE, request.parkKey);
     // Requests that name no window (the main window's stop of every recording at close) leave the
@@ -728,12 +729,12 @@ void CRealPlayHandle::OnRecordReply(const Inner_Msg_t &request)
 
 void CRealPlayHandle::OnSwitchStreamReply(const Inner_Msg_t &request, const Inner_Msg_t &reply)
 {
-    const int devId = Param(request, MSG_PARAM_DEVICE);
-    const int channel = Param(request, 0);
+    const int devId = int(LiveSwitchStream::device(request));
+    const int channel = int(LiveSwitchStream::channel(request));
     CDataCenter *center = CDataCenter::GetInstance();
     if (reply.result == 0) {
         ChannelStreamState state;
-        CPlayWndInfo *wnd = WindowRecord(KIND_LIVE, Param(request, 1));
+        CPlayWndInfo *wnd = WindowRecord(KIND_LIVE, int(LiveSwitchStream::windowId(request)));
         if (wnd && center->GetChannelStreamState(CDataCenter::ChannelKey(devId, channel), &state))
             wnd->m_nStreamType = state.streamType;
         return;

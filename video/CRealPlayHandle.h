@@ -110,7 +110,7 @@ private:
     CRealPlayHandle() = default;
 
     void Post(Inner_Msg_t &msg);
-    // param[0] the channel, param[1] the value, param[6] the device.
+    // A message of LiveChannel fields: the channel, the value and the device.
     void Post(int msgId, int kind, int channel, int devId, int value = 0);
     // Request 152 for what the record shows, then the record goes idle.
     void PostCloseWindow(CPlayWndInfo *wnd);

@@ -12,21 +12,19 @@
 #include "app/OperationErrorTexts.h"
 #include "core/ToolFunctions.h"
 #include "engine/CDeviceRef.h"
-#include "msg/LogicMsgIds.h"
 #include "model/CAlarmLinkEvent.h"
 #include "model/CDataCenter.h"
 #include "model/CStorageIndex.h"
+#include "msg/AlarmMsgFields.h"
+#include "msg/LiveMsgFields.h"
+#include "msg/LogicMsgIds.h"
+#include "msg/LoginMsgFields.h"
 #include "video/CLiveViewHost.h"
 #include "video/LiveWindowWalk.h"
 
 namespace {
 enum { LoggedIn = 2, OfflineLogout = 16, ManualRecordType = 4, AlarmCaptureType = 11, SmallestRecording = 1024 };
 enum { ReasonStopped = 0, ReasonDiskFull = 2, ReasonOffline = 3 };
-
-int Param(const Inner_Msg_t &msg, int index)
-{
-    return int(msg.param[index]);
-}
 
 QByteArray TextArea(const Inner_Msg_t &msg, int area)
 {
@@ -73,8 +71,8 @@ int CRealPlayHandle::OnLogicNotify(const Inner_Msg_t *msg)
 
 int CRealPlayHandle::OnDeviceDisconnect(const Inner_Msg_t &msg)
 {
-    const int devId = Param(msg, MSG_PARAM_DEVICE);
-    const int loginHandle = Param(msg, 7);
+    const int devId = int(DisconnectNotify::device(msg));
+    const int loginHandle = int(DisconnectNotify::lostHandle(msg));
     CLiveViewHost *host = m_host.load();
     if (!host)
         return 0;
@@ -94,9 +92,9 @@ int CRealPlayHandle::OnDeviceDisconnect(const Inner_Msg_t &msg)
             Inner_Msg_t logout;
             logout.msgId = MSG_LOGOUT_DEVICE;
             logout.kind = MSG_KIND_NOTIFY;
-            logout.param[1] = OfflineLogout;
-            logout.param[MSG_PARAM_DEVICE] = devId;
-            logout.param[7] = loginHandle;
+            LogoutRequest::mode(logout) = OfflineLogout;
+            LogoutRequest::device(logout) = devId;
+            LogoutRequest::loginHandle(logout) = loginHandle;
             Post(logout);
             NotifyDeviceOffline(devId);
             bool waiting = false;
@@ -121,11 +119,11 @@ int CRealPlayHandle::OnDeviceDisconnect(const Inner_Msg_t &msg)
 
 int CRealPlayHandle::OnOpenResult(const Inner_Msg_t &msg)
 {
-    const int channel = Param(msg, 0);
-    const int result = Param(msg, 1);
-    const int wndId = Param(msg, 3);
-    const int devId = Param(msg, MSG_PARAM_DEVICE);
-    const int wndKind = Param(msg, 7);
+    const int channel = int(OpenResultNotify::channel(msg));
+    const int result = int(OpenResultNotify::result(msg));
+    const int wndId = int(OpenResultNotify::windowId(msg));
+    const int devId = int(OpenResultNotify::device(msg));
+    const int wndKind = int(OpenResultNotify::windowKind(msg));
     CPlayWndInfo *wnd = WindowRecord(wndKind, wndId);
     CDataCenter *center = CDataCenter::GetInstance();
     const std::string key = CDataCenter::ChannelKey(devId, channel);
@@ -144,11 +142,11 @@ int CRealPlayHandle::OnOpenResult(const Inner_Msg_t &msg)
             Inner_Msg_t close;
             close.msgId = MSG_REALPLAY_CLOSE;
             close.kind = MSG_KIND_REQUEST;
-            close.param[0] = channel;
-            close.param[1] = WindowIdOf(wnd);
-            close.param[3] = wndKind; // the kind the stream was opened for
-            close.param[4] = reinterpret_cast<intptr_t>(wnd->m_pWnd);
-            close.param[MSG_PARAM_DEVICE] = devId;
+            LiveClose::channel(close) = channel;
+            LiveClose::windowId(close) = WindowIdOf(wnd);
+            LiveClose::windowKind(close) = wndKind; // the kind the stream was opened for
+            LiveClose::window(close) = reinterpret_cast<intptr_t>(wnd->m_pWnd);
+            LiveClose::device(close) = devId;
             Post(close);
         }
         return 0;
@@ -190,14 +188,14 @@ int CRealPlayHandle::OnAlarmLink(const Inner_Msg_t &msg)
 {
     CAppContext *context = CAppContext::GetInstance();
     AlarmPopupRecord record;
-    if (context->TakeAlarmRecord(Param(msg, 0), &record) != 0)
+    if (context->TakeAlarmRecord(int(AlarmLinkNotify::recordKey(msg)), &record) != 0)
         return -1;
     // The linkage copy goes with `record`, whatever is done with it here.
     const CAlarmLinkEvent *linkage = record.linkage.get();
     CLiveViewHost *host = m_host.load();
     if (!host || !linkage || !host->HasAlarmVideoDlg() || linkage->Open != 1)
         return 0;
-    const int state = Param(msg, 2);
+    const int state = int(AlarmLinkNotify::start(msg));
     const bool start = state == 1;
     if (start && context->m_bPopDialog && !linkage->IsPolicyListEmpty())
         host->showAlarmVideoDlg();
@@ -213,8 +211,8 @@ int CRealPlayHandle::OnAlarmLink(const Inner_Msg_t &msg)
 
 int CRealPlayHandle::OnStreamClosed(const Inner_Msg_t &msg)
 {
-    const int devId = Param(msg, MSG_PARAM_DEVICE);
-    const int channel = Param(msg, 7);
+    const int devId = int(StreamNotify::device(msg));
+    const int channel = int(StreamNotify::channel(msg));
     ResetChannelWindows(devId, channel, GetOperationErrorText(msg));
     ShowChannelIdle(devId, channel);
     return 0;
@@ -222,8 +220,8 @@ int CRealPlayHandle::OnStreamClosed(const Inner_Msg_t &msg)
 
 int CRealPlayHandle::OnStreamFlow(const Inner_Msg_t &msg, bool stalled)
 {
-    const int devId = Param(msg, MSG_PARAM_DEVICE);
-    const int channel = Param(msg, 7);
+    const int devId = int(StreamNotify::device(msg));
+    const int channel = int(StreamNotify::channel(msg));
     CLiveViewHost *host = m_host.load();
     if (!host)
         return 0;
@@ -232,12 +230,12 @@ int CRealPlayHandle::OnStreamFlow(const Inner_Msg_t &msg, bool stalled)
         if (wnd && wnd->IsSource(devId, channel))
             host->EnableRefresWnd(id, stalled, type);
     };
-    if (Param(msg, 8) == 0) {
+    if (int(StreamNotify::source(msg)) == 0) {
         LiveWindowWalk::LiveAndAlarm(refresh);
         refresh(context->GetConfigWnd(), context->GetConfigWnd()->m_nIndex, TYPE_PREVIEW);
         for (int i = 0; i < CPlayWndRegistry::EMAP_WINDOWS; ++i)
             refresh(context->GetEmapWnd(i), i, TYPE_EMAP);
-    } else if (Param(msg, 8) == 1) {
+    } else if (int(StreamNotify::source(msg)) == 1) {
         for (int i = 0; i < CPlayWndRegistry::PLAYBACK_WINDOWS; ++i)
             refresh(context->GetPlaybackWnd(i), i, TYPE_PLAYBACK);
     }
@@ -246,9 +244,9 @@ int CRealPlayHandle::OnStreamFlow(const Inner_Msg_t &msg, bool stalled)
 
 int CRealPlayHandle::OnRecordFileClosed(const Inner_Msg_t &msg)
 {
-    const int channel = Param(msg, 0);
-    const int reason = Param(msg, 1);
-    const int devId = Param(msg, MSG_PARAM_DEVICE);
+    const int channel = int(RecordFileNotify::channel(msg));
+    const int reason = int(RecordFileNotify::reason(msg));
+    const int devId = int(RecordFileNotify::device(msg));
     CPlayWndInfo *wnd = CAppContext::GetInstance()->FindOpenPreviewWnd(devId, channel);
     CDeviceRef device(devId);
     if (!device)
@@ -272,8 +270,8 @@ int CRealPlayHandle::OnRecordFileClosed(const Inner_Msg_t &msg)
     if (!name.isEmpty() && file.isFile()) {
         // A file without a picture in it is not worth keeping.
         if (file.size() > SmallestRecording)
-            IndexFile(devId, channel, ManualRecordType, false, int32_t(msg.param[7]), int32_t(msg.param[8]), path,
-                      file.size());
+            IndexFile(devId, channel, ManualRecordType, false, int32_t(RecordFileNotify::start(msg)),
+                      int32_t(RecordFileNotify::end(msg)), path, file.size());
         else
             QFile::remove(file.filePath());
     }
@@ -294,7 +292,7 @@ int CRealPlayHandle::OnDiskLow(const Inner_Msg_t &)
 
 int CRealPlayHandle::OnSnapshotSaved(const Inner_Msg_t &msg)
 {
-    const int devId = Param(msg, MSG_PARAM_DEVICE);
+    const int devId = int(SnapshotNotify::device(msg));
     const QByteArray path = TextArea(msg, 0);
     const QFileInfo file(QString::fromUtf8(path));
     if (msg.result != 0 || path.isEmpty() || !file.isFile())
@@ -304,11 +302,11 @@ int CRealPlayHandle::OnSnapshotSaved(const Inner_Msg_t &msg)
         if (!device)
             return 0;
     }
-    int type = Param(msg, 1);
+    int type = int(SnapshotNotify::captureType(msg));
     if (type == 16 || type == 17)
         type = AlarmCaptureType;
-    const int32_t time = int32_t(msg.param[7]);
-    IndexFile(devId, Param(msg, 0), type, true, time, time, path, file.size());
+    const int32_t time = int32_t(SnapshotNotify::time(msg));
+    IndexFile(devId, int(SnapshotNotify::channel(msg)), type, true, time, time, path, file.size());
     return 0;
 }
 

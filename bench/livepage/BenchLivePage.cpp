@@ -11,6 +11,7 @@
 #include <QTemporaryDir>
 
 #include "bench/live/LiveBenchTools.h"
+#include "msg/LiveMsgFields.h"
 #include "pages/liveview/LivePageRig.h"
 #include "platform/ddraw/FrameSnapshot.h"
 
@@ -45,11 +46,13 @@ int main(int argc, char **argv)
         ops.openResult = [&](int i) {
             Inner_Msg_t result;
             const int wnd = rig.WindowId(i);
-            if (!rig.WaitDispatched([wnd](const Inner_Msg_t &m) {
-                    return m.msgId == MSG_NTF_OPEN_RESULT && m.param[3] == wnd;
-                }, &result, 120000))
+            if (!rig.WaitDispatched(
+                    [wnd](const Inner_Msg_t &m) {
+                        return m.msgId == MSG_NTF_OPEN_RESULT && OpenResultNotify::windowId(m) == wnd;
+                    },
+                    &result, 120000))
                 return 1;
-            return int(result.param[1]);
+            return int(OpenResultNotify::result(result));
         };
         ops.frames = [&](int i) { return rig.Frames(i); };
         ops.png = [&](int i, const QString &path) { return SaveFramePng(rig.page->Grid()->GetWndHandle(i), path); };

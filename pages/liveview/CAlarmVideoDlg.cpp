@@ -5,9 +5,12 @@
 #include "app/CPlayWndInfo.h"
 #include "core/ToolFunctions.h"
 #include "engine/CDeviceRef.h"
-#include "msg/LogicMsgIds.h"
 #include "model/CAlarmLinkEvent.h"
 #include "model/CStorageIndex.h"
+#include "msg/ConfigureMsgFields.h"
+#include "msg/LiveMsgFields.h"
+#include "msg/LogicMsgIds.h"
+#include "msg/LoginMsgFields.h"
 #include "platform/ddraw/FrameWindow.h"
 #include "platform/videownd/CVideoWnd.h"
 #include "video/CRealPlayHandle.h"
@@ -224,10 +227,10 @@ int CAlarmVideoDlg::ShowAlarmLinkVideo(int, int deviceId, int channel, int alarm
                 Inner_Msg_t ptz;
                 ptz.msgId = MSG_PTZ_FUNCTION;
                 ptz.kind = MSG_KIND_REQUEST;
-                ptz.param[0] = policy.Channel;
-                ptz.param[1] = PTZ_GOTO_PRESET;
-                ptz.param[2] = policy.Prepoint;
-                ptz.param[MSG_PARAM_DEVICE] = int(policy.DevID);
+                PtzControl::channel(ptz) = policy.Channel;
+                PtzControl::command(ptz) = PTZ_GOTO_PRESET;
+                PtzControl::number(ptz) = policy.Prepoint;
+                PtzControl::device(ptz) = int(policy.DevID);
                 Post(ptz);
             }
             emit sig_setWndTitle(w, title);
@@ -253,15 +256,15 @@ void CAlarmVideoDlg::OpenAlarmVideo(const AlarmLinkPolicy &policy, int wnd, bool
     Inner_Msg_t open;
     open.msgId = MSG_REALPLAY_OPEN;
     open.kind = MSG_KIND_NOTIFY;
-    open.param[0] = policy.Channel;
-    open.param[1] = stream;
-    open.param[2] = WND_KIND_ALARM;
-    open.param[3] = code;
-    open.param[4] = reinterpret_cast<intptr_t>(rec->m_pWnd);
-    open.param[5] = rec->m_hWnd;
-    open.param[MSG_PARAM_DEVICE] = int(policy.DevID);
-    open.param[7] = capture ? 1 : 0;
-    open.param[8] = wnd;
+    LiveOpen::channel(open) = policy.Channel;
+    LiveOpen::streamType(open) = stream;
+    LiveOpen::windowKind(open) = WND_KIND_ALARM;
+    LiveOpen::captureType(open) = code;
+    LiveOpen::window(open) = reinterpret_cast<intptr_t>(rec->m_pWnd);
+    LiveOpen::windowHandle(open) = rec->m_hWnd;
+    LiveOpen::device(open) = int(policy.DevID);
+    LiveOpen::snapshot(open) = capture ? 1 : 0;
+    LiveOpen::windowId(open) = wnd;
     if (device->loginHandle != 0) {
         // The stream asked for, so that the same channel in two windows is told apart.
         rec->ShowLive(int(policy.DevID), policy.Channel, stream, WND_KIND_ALARM, policy.stayTime);
@@ -271,11 +274,11 @@ void CAlarmVideoDlg::OpenAlarmVideo(const AlarmLinkPolicy &policy, int wnd, bool
         return;
     }
     // Logged out: the open waits for the login; the live controller carries it out then.
-    open.param[9] = policy.stayTime;
+    LiveOpen::openParam(open) = policy.stayTime;
     Inner_Msg_t login;
     login.msgId = MSG_LOGIN_DEVICE;
     login.kind = MSG_KIND_REQUEST;
-    login.param[MSG_PARAM_DEVICE] = int(policy.DevID);
+    LoginRequest::device(login) = int(policy.DevID);
     login.parkKey = CRealPlayHandle::GetInstance()->ParkRequest(open);
     Post(login);
 }
@@ -287,10 +290,10 @@ void CAlarmVideoDlg::CaptureAlarmPicture(const AlarmLinkPolicy &policy, int alar
     Inner_Msg_t snap;
     snap.msgId = MSG_REALPLAY_SNAPSHOT;
     snap.kind = MSG_KIND_NOTIFY;
-    snap.param[0] = policy.Channel;
-    snap.param[1] = code;
-    snap.param[2] = WND_KIND_ALARM;
-    snap.param[MSG_PARAM_DEVICE] = int(policy.DevID);
+    LiveSnapshot::channel(snap) = policy.Channel;
+    LiveSnapshot::captureType(snap) = code;
+    LiveSnapshot::windowKind(snap) = WND_KIND_ALARM;
+    LiveSnapshot::device(snap) = int(policy.DevID);
     Post(snap);
 }
 
@@ -302,11 +305,11 @@ int CAlarmVideoDlg::CloseAlarmWnd(int wnd)
     Inner_Msg_t close;
     close.msgId = MSG_REALPLAY_CLOSE;
     close.kind = MSG_KIND_REQUEST;
-    close.param[0] = rec->m_nChannel;
-    close.param[1] = CRealPlayHandle::WindowIdOf(rec);
-    close.param[3] = WND_KIND_ALARM;
-    close.param[4] = reinterpret_cast<intptr_t>(rec->m_pWnd);
-    close.param[MSG_PARAM_DEVICE] = rec->m_nDeviceId;
+    LiveClose::channel(close) = rec->m_nChannel;
+    LiveClose::windowId(close) = CRealPlayHandle::WindowIdOf(rec);
+    LiveClose::windowKind(close) = WND_KIND_ALARM;
+    LiveClose::window(close) = reinterpret_cast<intptr_t>(rec->m_pWnd);
+    LiveClose::device(close) = rec->m_nDeviceId;
     Post(close);
     rec->Reset();
     return 0;

@@ -4,8 +4,9 @@
 #include "app/CInitLanguage.h"
 #include "app/CPlayWndInfo.h"
 #include "engine/CDeviceRef.h"
-#include "msg/LogicMsgIds.h"
 #include "model/CDataCenter.h"
+#include "msg/LiveMsgFields.h"
+#include "msg/LogicMsgIds.h"
 #include "pages/liveview/CLivePageHost.h"
 #include "pages/liveview/CLiveViewRules.h"
 #include "pages/liveview/CLiveViewWidget.h"
@@ -68,14 +69,14 @@ void CLiveReconnectTimer::Tick()
                 Inner_Msg_t open;
                 open.msgId = MSG_REALPLAY_OPEN;
                 open.kind = MSG_KIND_NOTIFY;
-                open.param[0] = wnd->m_nChannel;
-                open.param[1] = wnd->m_nStreamType;
-                open.param[2] = wnd->m_nWndKind;
-                open.param[4] = reinterpret_cast<intptr_t>(wnd->m_pWnd);
-                open.param[5] = wnd->m_hWnd;
-                open.param[MSG_PARAM_DEVICE] = wnd->m_nDeviceId;
-                open.param[8] = CLiveViewRules::WindowId(m_page, i);
-                open.param[9] = wnd->m_nOpenParam;
+                LiveOpen::channel(open) = wnd->m_nChannel;
+                LiveOpen::streamType(open) = wnd->m_nStreamType;
+                LiveOpen::windowKind(open) = wnd->m_nWndKind;
+                LiveOpen::window(open) = reinterpret_cast<intptr_t>(wnd->m_pWnd);
+                LiveOpen::windowHandle(open) = wnd->m_hWnd;
+                LiveOpen::device(open) = wnd->m_nDeviceId;
+                LiveOpen::windowId(open) = CLiveViewRules::WindowId(m_page, i);
+                LiveOpen::openParam(open) = wnd->m_nOpenParam;
                 if (host)
                     host->PostLogicMsg(&open);
                 if (wnd->m_bRecording)

@@ -4,17 +4,18 @@
 #include "app/CAppContext.h"
 #include "app/CInitLanguage.h"
 #include "app/CPlayWndInfo.h"
+#include "decode/CDecodeChannelMgr.h"
 #include "engine/CDeviceRef.h"
-#include "msg/LogicMsgIds.h"
 #include "model/CDataCenter.h"
+#include "msg/LiveMsgFields.h"
+#include "msg/LogicMsgIds.h"
 #include "pages/liveview/CLivePageHost.h"
 #include "pages/liveview/CLiveReconnectTimer.h"
 #include "pages/liveview/CLiveViewRules.h"
 #include "platform/videownd/CVideoWnd.h"
-#include "decode/CDecodeChannelMgr.h"
 #include "video/CRealPlayHandle.h"
-#include "widgets/InformationBox.h"
 #include "widgets/ComboRows.h"
+#include "widgets/InformationBox.h"
 
 #include <QComboBox>
 #include <QDateTime>
@@ -776,14 +777,14 @@ void CLiveViewWidget::slot_ExchangeDisplay(int nSrcWndIndex, int nDstWndIndex)
     Inner_Msg_t msg;
     msg.msgId = MSG_REALPLAY_SWAP_WINDOW;
     msg.kind = MSG_KIND_REQUEST;
-    msg.param[0] = src->m_nDeviceId;
-    msg.param[1] = dst->m_nDeviceId;
-    msg.param[2] = src->m_nChannel;
-    msg.param[3] = dst->m_nChannel;
-    msg.param[4] = reinterpret_cast<intptr_t>(src->m_pWnd);
-    msg.param[5] = reinterpret_cast<intptr_t>(dst->m_pWnd);
-    msg.param[6] = CLiveViewRules::WindowId(m_nPageIndex, nSrcWndIndex);
-    msg.param[7] = CLiveViewRules::WindowId(m_nPageIndex, nDstWndIndex);
+    LiveSwap::deviceA(msg) = src->m_nDeviceId;
+    LiveSwap::deviceB(msg) = dst->m_nDeviceId;
+    LiveSwap::channelA(msg) = src->m_nChannel;
+    LiveSwap::channelB(msg) = dst->m_nChannel;
+    LiveSwap::windowA(msg) = reinterpret_cast<intptr_t>(src->m_pWnd);
+    LiveSwap::windowB(msg) = reinterpret_cast<intptr_t>(dst->m_pWnd);
+    LiveSwap::windowIdA(msg) = CLiveViewRules::WindowId(m_nPageIndex, nSrcWndIndex);
+    LiveSwap::windowIdB(msg) = CLiveViewRules::WindowId(m_nPageIndex, nDstWndIndex);
     PostMsg(&msg);
 
     CVideoWnd *grid = m_pVideoWnd;
@@ -836,15 +837,15 @@ void CLiveViewWidget::PostRegion(int msgId, int index, QPoint start, QPoint end,
     Inner_Msg_t msg;
     msg.msgId = msgId;
     msg.kind = MSG_KIND_NOTIFY;
-    msg.param[0] = wnd->m_nChannel;
+    LiveRegion::channel(msg) = wnd->m_nChannel;
     msg.param[1] = wnd->m_nStreamType;
-    msg.param[4] = reinterpret_cast<intptr_t>(wnd->m_pWnd);
-    msg.param[MSG_PARAM_DEVICE] = wnd->m_nDeviceId;
+    LiveRegion::window(msg) = reinterpret_cast<intptr_t>(wnd->m_pWnd);
+    LiveRegion::device(msg) = wnd->m_nDeviceId;
     if (msgId == MSG_REALPLAY_REGION_ZOOM) {
         msg.param[8] = index;
         msg.param[9] = m_nPageIndex;
     } else {
-        msg.param[2] = flag;
+        LiveRegion::showRegion(msg) = flag;
         msg.param[8] = CLiveViewRules::WindowId(m_nPageIndex, index);
     }
     const int32_t a[2] = {start.x(), start.y()}, b[2] = {end.x(), end.y()};

@@ -15,20 +15,21 @@
 #include <functional>
 #include <mutex>
 
-#include "engine/CLogicMdl.h"
-#include "sdkhost/CNetSdkWrapper.h"
-#include "engine/CRealPlayMdl.h"
-#include "sdkhost/CSdkManager.h"
-#include "msg/LogicMsgIds.h"
-#include "model/CDataCenter.h"
-#include "model/XMLDeviceInfo.h"
-#include "platform/ddraw/FrameTarget.h"
-#include "platform/ddraw/FrameWindowTable.h"
+#include "LiveTestWindow.h"
 #include "decode/CDecodeChannelMgr.h"
 #include "decode/DrawBackPair.h"
 #include "decode/NewPlayer.h"
-#include "LiveTestWindow.h"
+#include "engine/CLogicMdl.h"
+#include "engine/CRealPlayMdl.h"
+#include "model/CDataCenter.h"
+#include "model/XMLDeviceInfo.h"
+#include "msg/LiveMsgFields.h"
+#include "msg/LogicMsgIds.h"
+#include "platform/ddraw/FrameTarget.h"
+#include "platform/ddraw/FrameWindowTable.h"
 #include "platform/devsim/DevsimTestProcess.h"
+#include "sdkhost/CNetSdkWrapper.h"
+#include "sdkhost/CSdkManager.h"
 
 class LiveFixture
 {
@@ -164,14 +165,14 @@ public:
     static void FillOpen(Inner_Msg_t &m, int deviceId, int channel, int streamType, int windowKind,
                          LiveTestWindow *window, int windowId, DrawBackPair *drawBack = nullptr)
     {
-        m.param[10] = reinterpret_cast<intptr_t>(drawBack);
-        m.param[0] = channel;
-        m.param[1] = streamType;
-        m.param[2] = windowKind;
-        m.param[4] = reinterpret_cast<intptr_t>(window);
-        m.param[5] = window ? window->Handle() : 0;
-        m.param[MSG_PARAM_DEVICE] = deviceId;
-        m.param[8] = windowId;
+        LiveOpen::drawBack(m) = reinterpret_cast<intptr_t>(drawBack);
+        LiveOpen::channel(m) = channel;
+        LiveOpen::streamType(m) = streamType;
+        LiveOpen::windowKind(m) = windowKind;
+        LiveOpen::window(m) = reinterpret_cast<intptr_t>(window);
+        LiveOpen::windowHandle(m) = window ? window->Handle() : 0;
+        LiveOpen::device(m) = deviceId;
+        LiveOpen::windowId(m) = windowId;
     }
 
     // A draw-back pair given is the module's to free, whatever becomes of the open.
@@ -187,19 +188,19 @@ public:
     int CloseWindow(int deviceId, int channel, int windowKind, LiveTestWindow *window)
     {
         return Post(MSG_REALPLAY_CLOSE, MSG_KIND_REQUEST, [&](Inner_Msg_t &m) {
-            m.param[0] = channel;
-            m.param[3] = windowKind;
-            m.param[4] = reinterpret_cast<intptr_t>(window);
-            m.param[5] = window ? window->Handle() : 0;
-            m.param[MSG_PARAM_DEVICE] = deviceId;
+            LiveClose::channel(m) = channel;
+            LiveClose::windowKind(m) = windowKind;
+            LiveClose::window(m) = reinterpret_cast<intptr_t>(window);
+            LiveClose::windowHandle(m) = window ? window->Handle() : 0;
+            LiveClose::device(m) = deviceId;
         });
     }
 
     int Request(int msgId, int deviceId, int channel)
     {
         return Post(msgId, MSG_KIND_REQUEST, [&](Inner_Msg_t &m) {
-            m.param[0] = channel;
-            m.param[MSG_PARAM_DEVICE] = deviceId;
+            LiveChannel::channel(m) = channel;
+            LiveChannel::device(m) = deviceId;
         });
     }
 
@@ -223,11 +224,12 @@ public:
     {
         Inner_Msg_t m;
         auto match = [&](const Inner_Msg_t &x) {
-            return x.msgId == MSG_NTF_OPEN_RESULT && x.kind == MSG_KIND_NOTIFY && x.param[3] == windowId;
+            return x.msgId == MSG_NTF_OPEN_RESULT && x.kind == MSG_KIND_NOTIFY
+                && OpenResultNotify::windowId(x) == windowId;
         };
         if (!QTest::qWaitFor([&] { return Take(match, &m); }, timeoutMs))
             return 1;
-        return int(m.param[1]);
+        return int(OpenResultNotify::result(m));
     }
 
     // Waits for the reply to a request; its result (1 when none came).

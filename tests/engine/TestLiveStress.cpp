@@ -6,10 +6,11 @@
 #include <vector>
 
 #include "LiveFixture.h"
-#include "platform/ddraw/SyntheticI420.h"
 #include "decode/CDecodeChannel.h"
-#include "decode/DrawBackPair.h"
 #include "decode/CWndInfo.h"
+#include "decode/DrawBackPair.h"
+#include "msg/LiveMsgFields.h"
+#include "platform/ddraw/SyntheticI420.h"
 
 // Opens and closes streams and windows from several threads at once, while pictures are drawn.
 class TestLiveStress : public QObject
@@ -61,8 +62,8 @@ private slots:
                         break;
                     default:
                         fx.Post(MSG_REALPLAY_GET_VOLUME, MSG_KIND_NOTIFY, [&](Inner_Msg_t &m) {
-                            m.param[0] = channel;
-                            m.param[MSG_PARAM_DEVICE] = device;
+                            LiveChannel::channel(m) = channel;
+                            LiveChannel::device(m) = device;
                         });
                         break;
                     }
@@ -81,7 +82,9 @@ private slots:
         // Every open is answered, whatever became of it.
         QTRY_COMPARE_WITH_TIMEOUT(fx.CountOf(MSG_NTF_OPEN_RESULT), opens.load(), 60000);
         int opened = 0;
-        while (fx.Take([](const Inner_Msg_t &m) { return m.msgId == MSG_NTF_OPEN_RESULT && m.param[1] == 0; }, nullptr))
+        while (fx.Take(
+            [](const Inner_Msg_t &m) { return m.msgId == MSG_NTF_OPEN_RESULT && OpenResultNotify::result(m) == 0; },
+            nullptr))
             ++opened;
         QVERIFY2(opened > 0, "no open succeeded");
         for (int device : devices)

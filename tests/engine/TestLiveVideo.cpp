@@ -4,9 +4,10 @@
 #include <memory>
 
 #include "LiveFixture.h"
-#include "engine/CRealPlaySession.h"
 #include "decode/CDecodeChannel.h"
 #include "decode/CWndInfo.h"
+#include "engine/CRealPlaySession.h"
+#include "msg/LiveMsgFields.h"
 
 namespace {
 const int KindLive = 1, KindAlarm = 2, Main = 1, Sub = 2;
@@ -352,12 +353,12 @@ private slots:
         const int id = ++g_windowId;
         QCOMPARE(OpenIn(fx.device, 0, Main, KindLive, &a, id), 0);
         fx.Post(MSG_REALPLAY_SWAP_WINDOW, MSG_KIND_REQUEST, [&](Inner_Msg_t &m) {
-            m.param[0] = fx.device;
-            m.param[1] = fx.device;
-            m.param[2] = 0;
-            m.param[3] = 1;
-            m.param[4] = reinterpret_cast<intptr_t>(&a);
-            m.param[5] = reinterpret_cast<intptr_t>(&b);
+            LiveSwap::deviceA(m) = fx.device;
+            LiveSwap::deviceB(m) = fx.device;
+            LiveSwap::channelA(m) = 0;
+            LiveSwap::channelB(m) = 1;
+            LiveSwap::windowA(m) = reinterpret_cast<intptr_t>(&a);
+            LiveSwap::windowB(m) = reinterpret_cast<intptr_t>(&b);
         });
         QTRY_VERIFY(Session(fx.device, 0)->HasWindow(&b));
         QVERIFY(!Session(fx.device, 0)->HasWindow(&a));
@@ -454,20 +455,20 @@ private slots:
         const int id = ++g_windowId;
         QCOMPARE(OpenIn(fx.device, 0, Main, KindLive, &window, id), 0);
         fx.Post(MSG_REALPLAY_SET_VOLUME, MSG_KIND_NOTIFY, [&](Inner_Msg_t &m) {
-            m.param[1] = 7;
-            m.param[MSG_PARAM_DEVICE] = fx.device;
+            LiveVolume::level(m) = 7;
+            LiveVolume::device(m) = fx.device;
         });
-        fx.Post(MSG_REALPLAY_GET_VOLUME, MSG_KIND_NOTIFY, [&](Inner_Msg_t &m) { m.param[MSG_PARAM_DEVICE] = fx.device; });
+        fx.Post(MSG_REALPLAY_GET_VOLUME, MSG_KIND_NOTIFY, [&](Inner_Msg_t &m) { LiveVolume::device(m) = fx.device; });
         Inner_Msg_t m;
         QVERIFY(QTest::qWaitFor([&] { return fx.Take([](const Inner_Msg_t &x) { return x.msgId == MSG_NTF_VOLUME; }, &m); }, 30000));
-        QCOMPARE(int(m.param[1]), 7);
+        QCOMPARE(int(LiveVolume::level(m)), 7);
         // A key without a session still gets its answer.
         fx.Post(MSG_REALPLAY_GET_VOLUME, MSG_KIND_NOTIFY, [&](Inner_Msg_t &x) {
-            x.param[0] = 3;
+            LiveChannel::channel(x) = 3;
             x.param[MSG_PARAM_DEVICE] = fx.device;
         });
         QVERIFY(QTest::qWaitFor([&] { return fx.Take([](const Inner_Msg_t &x) { return x.msgId == MSG_NTF_VOLUME; }, &m); }, 30000));
-        QCOMPARE(int(m.param[1]), 0);
+        QCOMPARE(int(LiveVolume::level(m)), 0);
         fx.Post(MSG_REALPLAY_GET_COLOR, MSG_KIND_NOTIFY, [&](Inner_Msg_t &x) { x.param[MSG_PARAM_DEVICE] = fx.device; });
         QVERIFY(QTest::qWaitFor([&] { return fx.Take([](const Inner_Msg_t &x) { return x.msgId == MSG_NTF_COLOR; }, &m); }, 30000));
         QCOMPARE(int(m.param[MSG_PARAM_DEVICE]), fx.device);

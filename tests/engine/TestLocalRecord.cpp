@@ -7,10 +7,11 @@
 #include "app/CAppContext.h"
 #include "app/CInitLanguage.h"
 #include "core/ToolFunctions.h"
-#include "sdkhost/CPlaySdkWrapper.h"
+#include "decode/CWndInfo.h"
 #include "engine/CRealPlaySession.h"
 #include "engine/LocalFileNames.h"
-#include "decode/CWndInfo.h"
+#include "msg/LiveMsgFields.h"
+#include "sdkhost/CPlaySdkWrapper.h"
 
 namespace {
 const int KindLive = 1, Main = 1;
@@ -78,8 +79,8 @@ class TestLocalRecord : public QObject
         const int id = ++g_windowId;
         fx.Post(MSG_REALPLAY_OPEN, MSG_KIND_NOTIFY, [&](Inner_Msg_t &m) {
             LiveFixture::FillOpen(m, device, channel, Main, KindLive, window, id);
-            m.param[7] = snapshotType >= 0;
-            m.param[3] = snapshotType;
+            LiveOpen::snapshot(m) = snapshotType >= 0;
+            LiveOpen::captureType(m) = snapshotType;
         });
         return fx.OpenResult(id);
     }
@@ -102,9 +103,9 @@ class TestLocalRecord : public QObject
     {
         int seq = 0;
         fx.Post(msgId, MSG_KIND_REQUEST, [&](Inner_Msg_t &m) {
-            m.param[0] = channel;
-            m.param[1] = format;
-            m.param[MSG_PARAM_DEVICE] = device;
+            LiveRecord::channel(m) = channel;
+            LiveRecord::format(m) = format;
+            LiveRecord::device(m) = device;
             seq = m.seq;
         });
         return fx.ReplyResult(seq);
@@ -112,10 +113,10 @@ class TestLocalRecord : public QObject
     void Snapshot(int device, int channel, int captureType, int format)
     {
         fx.Post(MSG_REALPLAY_SNAPSHOT, MSG_KIND_NOTIFY, [&](Inner_Msg_t &m) {
-            m.param[0] = channel;
-            m.param[1] = captureType;
-            m.param[MSG_PARAM_DEVICE] = device;
-            m.param[7] = format;
+            LiveSnapshot::channel(m) = channel;
+            LiveSnapshot::captureType(m) = captureType;
+            LiveSnapshot::device(m) = device;
+            LiveSnapshot::pictureFormat(m) = format;
         });
     }
     // Waits for a notification to the GUI; false when none came.
@@ -209,11 +210,11 @@ private slots:
         QCOMPARE(Record(MSG_REALPLAY_STOP_RECORD, fx.device, 0), 0);
         Inner_Msg_t closed;
         QVERIFY(Wait(MSG_NTF_RECORD_FILE, &closed));
-        QCOMPARE(int(closed.param[1]), int(CRealPlayMdl::ReasonStopped));
-        QCOMPARE(int(closed.param[0]), 0);
-        QCOMPARE(int(closed.param[MSG_PARAM_DEVICE]), fx.device);
-        QCOMPARE(int(closed.param[7]), kT);
-        QCOMPARE(int(closed.param[8]), kT + 7);
+        QCOMPARE(int(RecordFileNotify::reason(closed)), int(CRealPlayMdl::ReasonStopped));
+        QCOMPARE(int(RecordFileNotify::channel(closed)), 0);
+        QCOMPARE(int(RecordFileNotify::device(closed)), fx.device);
+        QCOMPARE(int(RecordFileNotify::start(closed)), kT);
+        QCOMPARE(int(RecordFileNotify::end(closed)), kT + 7);
         QCOMPARE(QString::fromUtf8(closed.text[0]), name);
         QCOMPARE(QString::fromUtf8(closed.text[1]), RecordDir());
         QCOMPARE(StoredFiles(), QStringList{"records/" + name});
@@ -268,9 +269,9 @@ private slots:
         g_now = kT + minutes * 60;
         Inner_Msg_t cut;
         QVERIFY(Wait(MSG_NTF_RECORD_FILE, &cut));
-        QCOMPARE(int(cut.param[1]), int(CRealPlayMdl::ReasonSplit));
-        QCOMPARE(int(cut.param[7]), kT);
-        QCOMPARE(int(cut.param[8]), kT + minutes * 60);
+        QCOMPARE(int(RecordFileNotify::reason(cut)), int(CRealPlayMdl::ReasonSplit));
+        QCOMPARE(int(RecordFileNotify::start(cut)), kT);
+        QCOMPARE(int(RecordFileNotify::end(cut)), kT + minutes * 60);
         QCOMPARE(QByteArray(cut.text[0]), first);
         // The recording goes on in a file named by the new time.
         const QByteArray next = LocalFileNames::RecordFileName(LiveFixture::SimFac, "Live", 0, kT + minutes * 60, ".h264");
@@ -279,7 +280,7 @@ private slots:
         QCOMPARE(Record(MSG_REALPLAY_STOP_RECORD, fx.device, 0), 0);
         Inner_Msg_t stopped;
         QVERIFY(Wait(MSG_NTF_RECORD_FILE, &stopped));
-        QCOMPARE(int(stopped.param[1]), int(CRealPlayMdl::ReasonStopped));
+        QCOMPARE(int(RecordFileNotify::reason(stopped)), int(CRealPlayMdl::ReasonStopped));
         QCOMPARE(QByteArray(stopped.text[0]), next);
         Close(fx.device, 0, &window);
     }
@@ -296,9 +297,10 @@ private slots:
         Inner_Msg_t first, second;
         QVERIFY(Wait(MSG_NTF_RECORD_FILE, &first));
         QVERIFY(Wait(MSG_NTF_RECORD_FILE, &second));
-        QCOMPARE(int(first.param[1]), int(CRealPlayMdl::ReasonDiskFull));
-        QCOMPARE(int(second.param[1]), int(CRealPlayMdl::ReasonDiskFull));
-        QCOMPARE(QSet<int>({int(first.param[0]), int(second.param[0])}), QSet<int>({0, 1}));
+        QCOMPARE(int(RecordFileNotify::reason(first)), int(CRealPlayMdl::ReasonDiskFull));
+        QCOMPARE(int(RecordFileNotify::reason(second)), int(CRealPlayMdl::ReasonDiskFull));
+        QCOMPARE(QSet<int>({int(RecordFileNotify::channel(first)), int(RecordFileNotify::channel(second))}),
+                 QSet<int>({0, 1}));
         QTRY_VERIFY(!Module()->DiskWatchRunning());
         QVERIFY(!Session(fx.device, 0)->IsRecording());
         QVERIFY(!Session(fx.device, 1)->IsRecording());
@@ -347,9 +349,9 @@ private slots:
         Inner_Msg_t saved;
         QVERIFY(Wait(MSG_NTF_SNAPSHOT, &saved));
         QCOMPARE(saved.result, 0);
-        QCOMPARE(int(saved.param[0]), channel);
-        QCOMPARE(int(saved.param[1]), type);
-        QCOMPARE(int(saved.param[7]), kT);
+        QCOMPARE(int(SnapshotNotify::channel(saved)), channel);
+        QCOMPARE(int(SnapshotNotify::captureType(saved)), type);
+        QCOMPARE(int(SnapshotNotify::time(saved)), kT);
         QCOMPARE(QString::fromUtf8(saved.text[0]), PictureDir() + "/" + name);
         QCOMPARE(StoredFiles(), QStringList{"pictures/" + name});
         QVERIFY(QImage(QString::fromUtf8(saved.text[0])).size() == QSize(LiveFixture::MainWidth, LiveFixture::MainHeight));
@@ -363,10 +365,10 @@ private slots:
         Snapshot(fx.device, 2, kManualCapture, 0);
         Inner_Msg_t answer;
         QVERIFY(Wait(MSG_NTF_SNAPSHOT, &answer));
-        QCOMPARE(int(answer.param[MSG_PARAM_DEVICE]), fx.device);
+        QCOMPARE(int(SnapshotNotify::device(answer)), fx.device);
         QCOMPARE(answer.result, -1);
         QCOMPARE(QByteArray(answer.text[0]), QByteArray());
-        QCOMPARE(int(answer.param[7]), 0);
+        QCOMPARE(int(SnapshotNotify::time(answer)), 0);
         QCOMPARE(fx.CountOf(MSG_NTF_SNAPSHOT), 0);
     }
 
@@ -376,8 +378,8 @@ private slots:
         QCOMPARE(Open(fx.device, 0, &window, 16), 0);
         Inner_Msg_t shot;
         QVERIFY(Wait(MSG_NTF_SNAPSHOT, &shot));
-        QCOMPARE(int(shot.param[1]), 16);
-        QCOMPARE(int(shot.param[7]), kT);
+        QCOMPARE(int(SnapshotNotify::captureType(shot)), 16);
+        QCOMPARE(int(SnapshotNotify::time(shot)), kT);
         const QString lost = CInitLanguage::GetInstance()->translate("Alarm.Lost");
         QCOMPARE(QString::fromUtf8(shot.text[0]), PictureDir() + "/[" + lost + "][Live_1]20201210_075510.jpg");
         Close(fx.device, 0, &window);

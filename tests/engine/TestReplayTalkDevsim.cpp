@@ -8,9 +8,11 @@
 #include "PlaybackFixture.h"
 #include "app/CAppContext.h"
 #include "app/CPlayWndInfo.h"
-#include "video/CRealPlayHandle.h"
 #include "engine/CDevTalkMdl.h"
 #include "engine/CRealPlaySession.h"
+#include "msg/LiveMsgFields.h"
+#include "msg/TalkMsgFields.h"
+#include "video/CRealPlayHandle.h"
 
 class TestReplayTalkDevsim : public QObject
 {
@@ -35,12 +37,12 @@ class TestReplayTalkDevsim : public QObject
     void ReplayRequest(int msgId, int channel, LiveTestWindow *window = nullptr, int windowId = 0, int value = 0)
     {
         fx.Post(msgId, MSG_KIND_NOTIFY, [&](Inner_Msg_t &m) {
-            m.param[0] = channel;
-            m.param[1] = value;
-            m.param[4] = reinterpret_cast<intptr_t>(window);
-            m.param[5] = window ? window->Handle() : 0;
-            m.param[MSG_PARAM_DEVICE] = fx.device;
-            m.param[8] = windowId;
+            ReplayStart::channel(m) = channel;
+            LiveChannel::value(m) = value;
+            ReplayStart::window(m) = reinterpret_cast<intptr_t>(window);
+            ReplayStart::windowHandle(m) = window ? window->Handle() : 0;
+            ReplayStart::device(m) = fx.device;
+            ReplayStart::windowId(m) = windowId;
         });
     }
 
@@ -109,8 +111,8 @@ class TestReplayTalkDevsim : public QObject
     int Talk(int msgId, int deviceId, int codec = 0)
     {
         return fx.ReplyResult(fx.Post(msgId, MSG_KIND_REQUEST, [&](Inner_Msg_t &m) {
-            m.param[0] = codec;
-            m.param[MSG_PARAM_DEVICE] = deviceId;
+            TalkRequest::audioType(m) = codec;
+            TalkRequest::device(m) = deviceId;
         }));
     }
 
@@ -152,10 +154,10 @@ private slots:
         ReplayRequest(MSG_REPLAY_START, 1, &second, 1002);
         Inner_Msg_t started, refused;
         QVERIFY(TakeNotice(MSG_NTF_REPLAY_START, Channel(fx.device, 0), &started));
-        QCOMPARE(int(started.param[1]), 1001);
+        QCOMPARE(int(ReplayNotify::value(started)), 1001);
         // The adapter searches one query at a time: the second is told there is nothing to replay.
         QVERIFY(TakeNotice(MSG_NTF_REPLAY_NO_FILE, Channel(fx.device, 1), &refused));
-        QCOMPARE(int(refused.param[1]), 1002);
+        QCOMPARE(int(ReplayNotify::value(refused)), 1002);
         const std::string key = CDataCenter::ChannelKey(fx.device, 0);
         QCOMPARE(int(CDataCenter::GetInstance()->IsInstantReplayOn(key)), 1);
         QCOMPARE(CDataCenter::GetInstance()->GetInstantReplayValue(key), 1001);
@@ -187,7 +189,7 @@ private slots:
         ReplayRequest(MSG_REPLAY_START, 2, &window, 1003);
         Inner_Msg_t none;
         QVERIFY(TakeNotice(MSG_NTF_REPLAY_NO_FILE, Channel(fx.device, 2), &none));
-        QCOMPARE(int(none.param[1]), 1003);
+        QCOMPARE(int(ReplayNotify::value(none)), 1003);
         QCOMPARE(fx.CountOf(MSG_NTF_REPLAY_END), 0);
         QCOMPARE(fx.ReplyResult(fx.CloseWindow(fx.device, 2, 1, &window)), 0);
     }
@@ -234,7 +236,7 @@ private slots:
         QCOMPARE(fx.SimControl("stall device=live-0 channel=3 state=1"), 0);
         Inner_Msg_t stalled;
         QVERIFY(TakeNotice(MSG_NTF_STREAM_STALLED, Channel(fx.device, 3, 7), &stalled));
-        QCOMPARE(int(stalled.param[8]), 0);
+        QCOMPARE(int(StreamNotify::source(stalled)), 0);
         QCOMPARE(fx.SimControl("stall device=live-0 channel=3 state=0"), 0);
         QVERIFY(TakeNotice(MSG_NTF_STREAM_RESUMED, Channel(fx.device, 3, 7)));
         QCOMPARE(fx.CountOf(MSG_NTF_STREAM_STALLED), 0);
@@ -262,8 +264,8 @@ private slots:
         fx.Control<void (*)(int)>("FakeLive_StreamEvent")(event);
         Inner_Msg_t closed;
         QVERIFY(TakeNotice(MSG_NTF_STREAM_EVENT, Channel(fx.fakeDevice, 0, 7), &closed));
-        QCOMPARE(int(closed.param[0]), 1);
-        QCOMPARE(int(closed.param[1]), code);
+        QCOMPARE(int(StreamNotify::closed(closed)), 1);
+        QCOMPARE(int(StreamNotify::code(closed)), code);
         QCOMPARE(fx.CountOf(MSG_NTF_STREAM_EVENT), 0);
         QTRY_COMPARE(fx.OpenStreams(), 0);
         ChannelStreamState state;
@@ -298,8 +300,8 @@ private slots:
         QVERIFY(TakeNotice(MSG_NTF_REPLAY_END, Channel(fx.device, 3)));
         Inner_Msg_t closed;
         QVERIFY(TakeNotice(MSG_NTF_STREAM_EVENT, Channel(fx.device, 3, 7), &closed));
-        QCOMPARE(int(closed.param[0]), 1);
-        QCOMPARE(int(closed.param[1]), -1);
+        QCOMPARE(int(StreamNotify::closed(closed)), 1);
+        QCOMPARE(int(StreamNotify::code(closed)), -1);
         QCOMPARE(int(CDataCenter::GetInstance()->IsInstantReplayOn(key)), 0);
         ChannelStreamState state;
         CDataCenter::GetInstance()->GetChannelStreamState(key, &state);

@@ -15,11 +15,12 @@
 #include "ShotsProgram.h"
 #include "app/AppStartup.h"
 #include "app/CInitLanguage.h"
-#include "msg/LogicMsgIds.h"
 #include "mainwindow/CGuiCenter.h"
 #include "mainwindow/CTabFamily.h"
 #include "mainwindow/CTabPages.h"
 #include "mainwindow/ChildTabWidget.h"
+#include "msg/LogicMsgIds.h"
+#include "msg/NotifyMsgFields.h"
 #include "platform/videownd/CVideoWnd.h"
 
 namespace {
@@ -53,7 +54,7 @@ bool shot(FatherTabWidget &window, CVideoWnd &grid, int layout, const QString &p
             Inner_Msg_t notice;
             notice.msgId = MSG_NTF_DECODE_PASSWORD;
             notice.kind = MSG_KIND_NOTIFY;
-            notice.param[0] = i;
+            DecodePasswordNotify::port(notice) = i;
             CAppContext::GetInstance()->PushGuiMessage(&notice);
         }
     }

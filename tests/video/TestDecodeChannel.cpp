@@ -2,13 +2,14 @@
 #include <cstring>
 
 #include "app/CAppContext.h"
-#include "sdkhost/CSdkManager.h"
-#include "msg/LogicMsgIds.h"
 #include "decode/CDecodeChannel.h"
 #include "decode/CDecodeChannelMgr.h"
 #include "decode/CDecodeSoftChannel.h"
 #include "decode/DrawBackPair.h"
 #include "decode/NewPlayer.h"
+#include "msg/LogicMsgIds.h"
+#include "msg/NotifyMsgFields.h"
+#include "sdkhost/CSdkManager.h"
 
 namespace {
 unsigned int g_now = 1000;
@@ -191,9 +192,9 @@ private slots:
         Mgr()->OnNeedDecodePassword(CDecodeChannelMgr::MaxChannels, 1);
         const QList<Inner_Msg_t> notices = TakePasswordNotices();
         QCOMPARE(notices.size(), 3);
-        QCOMPARE(int(notices[0].param[0]), 5);
-        QCOMPARE(int(notices[0].param[6]), 1);
-        QCOMPARE(int(notices[2].param[6]), 0);
+        QCOMPARE(int(DecodePasswordNotify::port(notices[0])), 5);
+        QCOMPARE(int(DecodePasswordNotify::state(notices[0])), 1);
+        QCOMPARE(int(DecodePasswordNotify::state(notices[2])), 0);
         CDecodeChannelMgr::SetClock(nullptr);
     }
 

@@ -5,13 +5,18 @@
 #include "app/CInitLanguage.h"
 #include "app/CPlayWndInfo.h"
 #include "core/ToolFunctions.h"
-#include "engine/LiveFixture.h"
+#include "decode/CWndInfo.h"
 #include "engine/CRealPlaySession.h"
+#include "engine/LiveFixture.h"
 #include "model/CAlarmLinkEvent.h"
 #include "model/CStorageIndex.h"
+#include "msg/AlarmMsgFields.h"
+#include "msg/ConfigureMsgFields.h"
+#include "msg/LiveMsgFields.h"
+#include "msg/LoginMsgFields.h"
+#include "msg/TalkMsgFields.h"
 #include "video/CLiveViewHost.h"
 #include "video/CRealPlayHandle.h"
-#include "decode/CWndInfo.h"
 
 namespace {
 const int Main = 1, Sub = 2, KindLive = 1, KindAlarm = 2, KindTour = 3;
@@ -173,7 +178,11 @@ class TestRealPlayHandle : public QObject
     bool OpenResultFor(int wndId, Inner_Msg_t *out = nullptr)
     {
         return PumpUntil([&] {
-            return Dispatched([&](const Inner_Msg_t &m) { return m.msgId == MSG_NTF_OPEN_RESULT && m.param[3] == wndId; }, out);
+            return Dispatched(
+                [&](const Inner_Msg_t &m) {
+                    return m.msgId == MSG_NTF_OPEN_RESULT && OpenResultNotify::windowId(m) == wndId;
+                },
+                out);
         });
     }
     // Closes the window and waits for the module's answer.
@@ -189,7 +198,7 @@ class TestRealPlayHandle : public QObject
         Inner_Msg_t result;
         if (!OpenResultFor(index, &result))
             return 1;
-        return int(result.param[1]);
+        return int(OpenResultNotify::result(result));
     }
     // A stored device of the simulator whose password no longer matches, logged out.
     int DeviceWithWrongPassword()
@@ -266,22 +275,22 @@ private slots:
         Handle()->OpenChannel(fx.offDevice, 2, Main, 2, kind, 1, 0, 0, 0, 1);
         QCOMPARE(host.PostedIds(), QList<int>{MSG_LOGIN_DEVICE});
         const Inner_Msg_t login = host.posted.first();
-        QCOMPARE(int(login.param[0]), tourFlag);
-        QCOMPARE(int(login.param[MSG_PARAM_DEVICE]), fx.offDevice);
+        QCOMPARE(int(LoginRequest::tourWindow(login)), tourFlag);
+        QCOMPARE(int(LoginRequest::device(login)), fx.offDevice);
         QVERIFY(login.parkKey > 0);
         QCOMPARE(Live(2)->m_nMode, 0); // untouched while the login runs
 
         Inner_Msg_t result;
         QVERIFY(OpenResultFor(2, &result));
-        QCOMPARE(int(result.param[1]), 0);
+        QCOMPARE(int(OpenResultNotify::result(result)), 0);
         QCOMPARE(host.PostedIds(), (QList<int>{MSG_LOGIN_DEVICE, MSG_REALPLAY_OPEN}));
         const Inner_Msg_t open = host.posted.last();
-        QCOMPARE(int(open.param[0]), 2);
-        QCOMPARE(int(open.param[1]), Main);
-        QCOMPARE(int(open.param[2]), kind);
-        QCOMPARE(int(open.param[8]), 2);
-        QCOMPARE(int(open.param[9]), 1);
-        QCOMPARE(open.param[4], reinterpret_cast<intptr_t>(&m_windows[2]));
+        QCOMPARE(int(LiveOpen::channel(open)), 2);
+        QCOMPARE(int(LiveOpen::streamType(open)), Main);
+        QCOMPARE(int(LiveOpen::windowKind(open)), kind);
+        QCOMPARE(int(LiveOpen::windowId(open)), 2);
+        QCOMPARE(int(LiveOpen::openParam(open)), 1);
+        QCOMPARE(LiveOpen::window(open), reinterpret_cast<intptr_t>(&m_windows[2]));
         QCOMPARE(Handle()->TakeParked(login.parkKey, nullptr), -1);
         QVERIFY(Live(2)->IsSource(fx.offDevice, 2));
         QCOMPARE(Live(2)->m_nMode, 1);
@@ -307,35 +316,38 @@ private slots:
         Inner_Msg_t open;
         open.msgId = MSG_REALPLAY_OPEN;
         open.kind = MSG_KIND_NOTIFY;
-        open.param[0] = 1;
-        open.param[1] = Sub;
-        open.param[2] = KindAlarm;
-        open.param[3] = 12;
-        open.param[4] = reinterpret_cast<intptr_t>(wnd->m_pWnd);
-        open.param[5] = wnd->m_hWnd;
-        open.param[MSG_PARAM_DEVICE] = fx.offDevice;
-        open.param[8] = 4;
-        open.param[9] = 30;
+        LiveOpen::channel(open) = 1;
+        LiveOpen::streamType(open) = Sub;
+        LiveOpen::windowKind(open) = KindAlarm;
+        LiveOpen::captureType(open) = 12;
+        LiveOpen::window(open) = reinterpret_cast<intptr_t>(wnd->m_pWnd);
+        LiveOpen::windowHandle(open) = wnd->m_hWnd;
+        LiveOpen::device(open) = fx.offDevice;
+        LiveOpen::windowId(open) = 4;
+        LiveOpen::openParam(open) = 30;
         Inner_Msg_t login;
         login.msgId = MSG_LOGIN_DEVICE;
         login.kind = MSG_KIND_REQUEST;
-        login.param[MSG_PARAM_DEVICE] = fx.offDevice;
+        LoginRequest::device(login) = fx.offDevice;
         login.parkKey = Handle()->ParkRequest(open);
         host.PostLogicMsg(&login);
 
         Inner_Msg_t result;
         QVERIFY(PumpUntil([&] {
-            return Dispatched([&](const Inner_Msg_t &m) {
-                return m.msgId == MSG_NTF_OPEN_RESULT && m.param[3] == 4 && m.param[7] == KindAlarm;
-            }, &result);
+            return Dispatched(
+                [&](const Inner_Msg_t &m) {
+                    return m.msgId == MSG_NTF_OPEN_RESULT && OpenResultNotify::windowId(m) == 4
+                        && OpenResultNotify::windowKind(m) == KindAlarm;
+                },
+                &result);
         }));
-        QCOMPARE(int(result.param[1]), 0);
+        QCOMPARE(int(OpenResultNotify::result(result)), 0);
         QCOMPARE(host.PostedIds(), (QList<int>{MSG_LOGIN_DEVICE, MSG_REALPLAY_OPEN}));
         const Inner_Msg_t sent = host.posted.last();
-        QCOMPARE(int(sent.param[2]), KindAlarm);
-        QCOMPARE(int(sent.param[3]), 12);
-        QCOMPARE(int(sent.param[8]), 4);
-        QCOMPARE(int(sent.param[9]), 0);
+        QCOMPARE(int(LiveOpen::windowKind(sent)), KindAlarm);
+        QCOMPARE(int(LiveOpen::captureType(sent)), 12);
+        QCOMPARE(int(LiveOpen::windowId(sent)), 4);
+        QCOMPARE(int(LiveOpen::openParam(sent)), 0);
         QVERIFY(wnd->IsSource(fx.offDevice, 1));
         QCOMPARE(wnd->m_nMode, 1);
         QCOMPARE(wnd->m_nWndKind, KindAlarm);
@@ -377,12 +389,12 @@ private slots:
         Live(0)->m_nChannel = 3;
         Inner_Msg_t result;
         QVERIFY(OpenResultFor(0, &result));
-        QCOMPARE(int(result.param[1]), 0);
+        QCOMPARE(int(OpenResultNotify::result(result)), 0);
         QCOMPARE(host.PostedIds(), (QList<int>{MSG_REALPLAY_OPEN, MSG_REALPLAY_CLOSE}));
         const Inner_Msg_t close = host.posted.last();
-        QCOMPARE(int(close.param[0]), 0);
-        QCOMPARE(int(close.param[MSG_PARAM_DEVICE]), fx.device);
-        QCOMPARE(close.param[4], reinterpret_cast<intptr_t>(&m_windows[0]));
+        QCOMPARE(int(LiveClose::channel(close)), 0);
+        QCOMPARE(int(LiveClose::device(close)), fx.device);
+        QCOMPARE(LiveClose::window(close), reinterpret_cast<intptr_t>(&m_windows[0]));
         Inner_Msg_t closed;
         QVERIFY(WaitDispatched(MSG_REALPLAY_CLOSE, MSG_KIND_REPLY, &closed));
         QCOMPARE(closed.result, 0);
@@ -496,7 +508,7 @@ private slots:
         Handle()->SwitchStreamByLayout(1004);
         QCOMPARE(host.Posted(MSG_REALPLAY_SWITCH_STREAM).size(), posted ? 1 : 0);
         if (posted) {
-            QCOMPARE(int(host.posted.first().param[1]), 1004);
+            QCOMPARE(int(LiveSwitchStream::windowId(host.posted.first())), 1004);
             center->GetChannelStreamState(key, &state);
             QCOMPARE(state.switchIdle, 0); // no second switch until the module has answered
             Handle()->SwitchStreamByLayout(1004);
@@ -507,15 +519,15 @@ private slots:
         wnd->Reset();
     }
 
-    // The talk module reads the codec from param[0]: the controller puts the audio type there.
+    // The talk module reads the codec from its audio-type field: the controller puts the audio type there.
     void talkCarriesTheAudioType()
     {
         host.router = nullptr;
         Handle()->StartTalk(fx.device, 4);
         const QList<Inner_Msg_t> start = host.Posted(MSG_TALK_START);
         QCOMPARE(start.size(), 1);
-        QCOMPARE(int(start.first().param[0]), 4);
-        QCOMPARE(int(start.first().param[MSG_PARAM_DEVICE]), fx.device);
+        QCOMPARE(int(TalkRequest::audioType(start.first())), 4);
+        QCOMPARE(int(TalkRequest::device(start.first())), fx.device);
         QCOMPARE(CAppContext::GetInstance()->m_nTalkDevice, fx.device);
         Handle()->StopTalk(fx.device);
         QCOMPARE(CAppContext::GetInstance()->m_nTalkDevice, 0);
@@ -535,8 +547,8 @@ private slots:
         QVERIFY(Handle()->SetImageParam(64, 65, 66, 67));
         const Inner_Msg_t colour = host.posted.last();
         QCOMPARE(colour.msgId, int(MSG_REALPLAY_SET_COLOR));
-        QCOMPARE(int(colour.param[1]), 64);
-        QCOMPARE(int(colour.param[2]), 65);
+        QCOMPARE(int(LiveColor::brightness(colour)), 64);
+        QCOMPARE(int(LiveColor::contrast(colour)), 65);
         QCOMPARE(colour.parkKey, 66);
         QCOMPARE(colour.seq, 67);
 
@@ -548,8 +560,8 @@ private slots:
         Handle()->SendMouseClick(1, 1, 0, QPoint(352, 288), 704, 576);
         Handle()->SendMouseClick(1, 1, 0, QPoint(352, 288), 0, 576);
         QCOMPARE(host.PostedIds(), QList<int>{MSG_MOUSE_CLICK});
-        QCOMPARE(int(host.posted.first().param[0]), 960);
-        QCOMPARE(int(host.posted.first().param[1]), 540);
+        QCOMPARE(int(MouseClick::x(host.posted.first())), 960);
+        QCOMPARE(int(MouseClick::y(host.posted.first())), 540);
         Live(1)->m_nChannel = 2;
         Handle()->SendMouseClick(1, 1, 0, QPoint(352, 288), 704, 576);
         QCOMPARE(host.posted.size(), 1);
@@ -592,8 +604,8 @@ private slots:
         Inner_Msg_t msg;
         msg.msgId = MSG_NTF_ALARM_LINK;
         msg.kind = MSG_KIND_NOTIFY;
-        msg.param[0] = context->AddAlarmRecord(&record);
-        msg.param[2] = state;
+        AlarmLinkNotify::recordKey(msg) = context->AddAlarmRecord(&record);
+        AlarmLinkNotify::start(msg) = state;
         record.linkage.reset();
         QCOMPARE(Handle()->OnLogicNotify(&msg), 0);
         QCOMPARE(host.calls, calls);
@@ -616,19 +628,19 @@ private slots:
         host.router = nullptr;
         Inner_Msg_t request;
         request.msgId = MSG_REALPLAY_CLOSE_DEVICE;
-        request.param[0] = 1;
-        request.param[1] = LiveFixture::SimFac;
-        request.param[MSG_PARAM_DEVICE] = fx.device;
-        request.param[7] = 77;
+        LiveCloseDevice::logout(request) = 1;
+        LiveCloseDevice::devFac(request) = LiveFixture::SimFac;
+        LiveCloseDevice::device(request) = fx.device;
+        LiveCloseDevice::loginHandle(request) = 77;
         Inner_Msg_t reply = request;
         reply.kind = MSG_KIND_REPLY;
         reply.result = result;
         Handle()->OnLogicReply(&request, &reply);
         QCOMPARE(host.PostedIds(), QList<int>{MSG_LOGOUT_DEVICE});
         const Inner_Msg_t logout = host.posted.first();
-        QCOMPARE(int(logout.param[1]), int(LiveFixture::SimFac));
-        QCOMPARE(int(logout.param[MSG_PARAM_DEVICE]), fx.device);
-        QCOMPARE(int(logout.param[7]), 77);
+        QCOMPARE(int(LogoutRequest::mode(logout)), int(LiveFixture::SimFac));
+        QCOMPARE(int(LogoutRequest::device(logout)), fx.device);
+        QCOMPARE(int(LogoutRequest::loginHandle(logout)), 77);
     }
 
     void alreadyShownOpenResult_data()
@@ -652,11 +664,11 @@ private slots:
         Inner_Msg_t result;
         result.msgId = MSG_NTF_OPEN_RESULT;
         result.kind = MSG_KIND_NOTIFY;
-        result.param[0] = 2;
-        result.param[1] = -14;
-        result.param[3] = 0;
-        result.param[MSG_PARAM_DEVICE] = fx.device;
-        result.param[7] = KindLive;
+        OpenResultNotify::channel(result) = 2;
+        OpenResultNotify::result(result) = -14;
+        OpenResultNotify::windowId(result) = 0;
+        OpenResultNotify::device(result) = fx.device;
+        OpenResultNotify::windowKind(result) = KindLive;
         Handle()->OnLogicNotify(&result);
         QCOMPARE(Live(0)->m_nMode, otherShows ? 0 : 1);
         QCOMPARE(host.calls, QStringList{"SetWndMessage 0 0"});
@@ -689,11 +701,11 @@ private slots:
         Inner_Msg_t msg;
         msg.msgId = MSG_NTF_RECORD_FILE;
         msg.kind = MSG_KIND_NOTIFY;
-        msg.param[0] = 3;
-        msg.param[1] = reason;
-        msg.param[MSG_PARAM_DEVICE] = fx.device;
-        msg.param[7] = 5000;
-        msg.param[8] = 5100;
+        RecordFileNotify::channel(msg) = 3;
+        RecordFileNotify::reason(msg) = reason;
+        RecordFileNotify::device(msg) = fx.device;
+        RecordFileNotify::start(msg) = 5000;
+        RecordFileNotify::end(msg) = 5100;
         qstrncpy(msg.text[0], name.toUtf8().constData(), INNER_MSG_TEXT_LEN);
         qstrncpy(msg.text[1], dir.toUtf8().constData(), INNER_MSG_TEXT_LEN);
         Handle()->OnLogicNotify(&msg);
@@ -728,10 +740,10 @@ private slots:
         Inner_Msg_t msg;
         msg.msgId = MSG_NTF_SNAPSHOT;
         msg.kind = MSG_KIND_NOTIFY;
-        msg.param[0] = 2;
-        msg.param[1] = type;
-        msg.param[MSG_PARAM_DEVICE] = fx.device;
-        msg.param[7] = 7000 + type;
+        SnapshotNotify::channel(msg) = 2;
+        SnapshotNotify::captureType(msg) = type;
+        SnapshotNotify::device(msg) = fx.device;
+        SnapshotNotify::time(msg) = 7000 + type;
         qstrncpy(msg.text[0], path.toUtf8().constData(), INNER_MSG_TEXT_LEN);
         Handle()->OnLogicNotify(&msg);
         const RecordQueryInfo q = Query(fx.device, 2, indexedAs, 7000 + type, 7000 + type, true);

@@ -8,14 +8,15 @@
 
 #include "app/CAppContext.h"
 #include "app/CPlayWndInfo.h"
-#include "msg/LogicMsgIds.h"
 #include "model/CAlarmLinkEvent.h"
 #include "model/CDataCenter.h"
+#include "msg/LiveMsgFields.h"
+#include "msg/LogicMsgIds.h"
+#include "pages/PageDevices.h"
 #include "pages/liveview/CAlarmVideoDlg.h"
 #include "platform/videownd/CVideoWnd.h"
 #include "video/CRealPlayHandle.h"
 #include "widgets/WidgetSkin.h"
-#include "pages/PageDevices.h"
 
 namespace {
 int64_t s_now = 1700000000;
@@ -136,8 +137,8 @@ private slots:
         QCOMPARE(P(open, 1), 2); // the policy's stream
         QCOMPARE(P(open, 2), 2);
         QCOMPARE(P(open, 3), 12); // motion's picture code
-        QCOMPARE(open.param[4], reinterpret_cast<intptr_t>(Wnd(0)->m_pWnd));
-        QCOMPARE(open.param[5], Wnd(0)->m_hWnd);
+        QCOMPARE(LiveOpen::window(open), reinterpret_cast<intptr_t>(Wnd(0)->m_pWnd));
+        QCOMPARE(LiveOpen::windowHandle(open), Wnd(0)->m_hWnd);
         QCOMPARE(P(open, MSG_PARAM_DEVICE), m_named);
         QCOMPARE(P(open, 7), 0);
         QCOMPARE(P(open, 8), 0);

@@ -4,11 +4,12 @@
 
 #include "TreeFixture.h"
 #include "app/AppMetaTypes.h"
+#include "msg/LiveMsgFields.h"
 #include "msg/LogicMsgIds.h"
-#include "pages/liveview/CDeviceTreeMenu.h"
-#include "pages/liveview/CDeviceTreeWindowStep.h"
 #include "pages/liveview/CDeviceTreeBuilder.h"
 #include "pages/liveview/CDeviceTreeCommands.h"
+#include "pages/liveview/CDeviceTreeMenu.h"
+#include "pages/liveview/CDeviceTreeWindowStep.h"
 #include "pages/liveview/COrganizationswnd.h"
 #include "video/CLiveViewHost.h"
 #include "video/CRealPlayHandle.h"
@@ -448,16 +449,16 @@ private slots:
             DoubleClick(panel, FindItem(panel.Devicetree(), OrgTreeNode::Channel, Recorder, 1));
             QCOMPARE(host.posted.size(), 1);
             QCOMPARE(host.posted[0].msgId, int(MSG_REALPLAY_OPEN));
-            QCOMPARE(int(host.posted[0].param[8]), 2005);
+            QCOMPARE(int(LiveOpen::windowId(host.posted[0])), 2005);
             QCOMPARE(active.value(0).value(0).toInt(), 2006);
 
             Inner_Msg_t result;
             result.msgId = MSG_NTF_OPEN_RESULT;
             result.kind = MSG_KIND_NOTIFY;
-            result.param[0] = 1;
-            result.param[3] = 2005;
-            result.param[MSG_PARAM_DEVICE] = Recorder;
-            result.param[7] = CRealPlayHandle::KIND_LIVE;
+            OpenResultNotify::channel(result) = 1;
+            OpenResultNotify::windowId(result) = 2005;
+            OpenResultNotify::device(result) = Recorder;
+            OpenResultNotify::windowKind(result) = CRealPlayHandle::KIND_LIVE;
             controller->OnLogicNotify(&result);
             QCOMPARE(host.titled, QList<int>{2005});
         }

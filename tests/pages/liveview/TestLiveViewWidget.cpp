@@ -7,14 +7,15 @@
 #include "app/CInitLanguage.h"
 #include "app/CPlayWndInfo.h"
 #include "core/ToolFunctions.h"
-#include "msg/LogicMsgIds.h"
 #include "engine/TakeMsgs.h"
 #include "model/CDataCenter.h"
 #include "model/XMLDeviceInfo.h"
+#include "msg/LiveMsgFields.h"
+#include "msg/LogicMsgIds.h"
+#include "pages/liveview/CDeviceTreeCommands.h"
 #include "pages/liveview/CLivePageHost.h"
 #include "pages/liveview/CLiveViewRules.h"
 #include "pages/liveview/CLiveViewWidget.h"
-#include "pages/liveview/CDeviceTreeCommands.h"
 #include "pages/liveview/COrganizationswnd.h"
 #include "pages/liveview/LiveViewPageFactory.h"
 #include "platform/videownd/CVideoWnd.h"
@@ -326,7 +327,7 @@ private slots:
         QCOMPARE(page.Grid()->GetWndBtnState(1, Btn_Sound), 0);
         const QList<Inner_Msg_t> on = m_window.Take(MSG_REALPLAY_SOUND_ON);
         QCOMPARE(on.size(), 1);
-        QCOMPARE(Param(on[0], 0), 3);
+        QCOMPARE(int(LiveSound::channel(on[0])), 3);
 
         // Off again.
         page.slot_OnWndBtnClick(3, Btn_Sound);
@@ -417,7 +418,7 @@ private slots:
         page.slot_OnWndBtnClick(2, Btn_Snapshot);
         const QList<Inner_Msg_t> shots = m_window.Take(MSG_REALPLAY_SNAPSHOT);
         QCOMPARE(shots.size(), 1);
-        QCOMPARE(Param(shots[0], 7), format);
+        QCOMPARE(int(LiveSnapshot::pictureFormat(shots[0])), format);
         const QFileInfo path(QString::fromUtf8(shots[0].text[0]));
         QCOMPARE(path.absolutePath(), QDir(m_dir.filePath("pictures")).absolutePath());
         QVERIFY2(QRegularExpression(QRegularExpression::wildcardToRegularExpression(name)).match(path.fileName()).hasMatch(),
@@ -491,7 +492,7 @@ private slots:
         QVERIFY(shown[0].buttons.contains("btnCancel"));
         int closed = 0;
         for (const Inner_Msg_t &m : m_window.Take(MSG_REALPLAY_CLOSE))
-            closed += Param(m, MSG_PARAM_DEVICE) == m_gate;
+            closed += int(LiveClose::device(m)) == m_gate;
         QCOMPARE(closed, closes);
         QCOMPARE(wnd->m_nMouseMode, -1);
         QCOMPARE(page.Grid()->FunctionParam(4), -1);
@@ -537,11 +538,11 @@ private slots:
             return;
         const Inner_Msg_t &m = swaps[0];
         QCOMPARE(m.kind, int(MSG_KIND_REQUEST));
-        QCOMPARE(Param(m, 0), m_gate);
-        QCOMPARE(Param(m, 2), 1);
-        QCOMPARE(m.param[4], reinterpret_cast<intptr_t>(Wnd(0, 0)->m_pWnd));
-        QCOMPARE(Param(m, 6), 0);
-        QCOMPARE(Param(m, 7), 2);
+        QCOMPARE(int(LiveSwap::deviceA(m)), m_gate);
+        QCOMPARE(int(LiveSwap::channelA(m)), 1);
+        QCOMPARE(LiveSwap::windowA(m), reinterpret_cast<intptr_t>(Wnd(0, 0)->m_pWnd));
+        QCOMPARE(int(LiveSwap::windowIdA(m)), 0);
+        QCOMPARE(int(LiveSwap::windowIdB(m)), 2);
         QCOMPARE(src->m_nMouseMode, 0);
         QCOMPARE(page.Grid()->FunctionParam(0), 0);
     }
@@ -553,8 +554,8 @@ private slots:
         page.slot_ExchangeDisplay(1, 0);
         const QList<Inner_Msg_t> swaps = m_window.Take(MSG_REALPLAY_SWAP_WINDOW);
         QCOMPARE(swaps.size(), 1);
-        QCOMPARE(Param(swaps[0], 6), 3001);
-        QCOMPARE(Param(swaps[0], 7), 3000);
+        QCOMPARE(int(LiveSwap::windowIdA(swaps[0])), 3001);
+        QCOMPARE(int(LiveSwap::windowIdB(swaps[0])), 3000);
     }
 
     void regionZoom()
@@ -568,8 +569,8 @@ private slots:
         const QList<Inner_Msg_t> zoom = m_window.Take(MSG_REALPLAY_REGION_ZOOM);
         QCOMPARE(zoom.size(), 1);
         QCOMPARE(zoom[0].kind, int(MSG_KIND_NOTIFY));
-        QCOMPARE(Param(zoom[0], 0), 3);
-        QCOMPARE(Param(zoom[0], MSG_PARAM_DEVICE), m_gate);
+        QCOMPARE(int(LiveRegion::channel(zoom[0])), 3);
+        QCOMPARE(int(LiveRegion::device(zoom[0])), m_gate);
         QCOMPARE(Param(zoom[0], 8), 2);
         QCOMPARE(Param(zoom[0], 9), 1);
         int32_t points[2][2];
@@ -585,7 +586,8 @@ private slots:
         page.slot_OnWndBtnClick(2, Btn_Zoom); // off: zero points
         const QList<Inner_Msg_t> range = m_window.Take(MSG_REALPLAY_DISPLAY_RANGE);
         QCOMPARE(range.size(), 4);
-        QCOMPARE(QList<int>({Param(range[0], 2), Param(range[1], 2), Param(range[2], 2), Param(range[3], 2)}),
+        QCOMPARE(QList<int>({int(LiveRegion::showRegion(range[0])), int(LiveRegion::showRegion(range[1])),
+                             int(LiveRegion::showRegion(range[2])), int(LiveRegion::showRegion(range[3]))}),
                  QList<int>({1, 0, 0, 0}));
         QCOMPARE(Param(range[0], 8), 1002);
         QCOMPARE(wnd->m_nMouseMode, 0);
@@ -690,7 +692,7 @@ private slots:
         page.slot_closeAllWnd();
         int closed = 0;
         for (const Inner_Msg_t &m : m_window.Take(MSG_REALPLAY_CLOSE))
-            closed += Param(m, MSG_PARAM_DEVICE) == m_gate;
+            closed += int(LiveClose::device(m)) == m_gate;
         QCOMPARE(closed, 2);
         QCOMPARE(Wnd(0, 0)->m_nPlayState, 0);
         QCOMPARE(Wnd(0, 9)->m_nMouseMode, -1);
