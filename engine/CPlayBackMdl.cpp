@@ -3,15 +3,16 @@
 #include <atomic>
 #include <cstring>
 
-#include "engine/CDeviceRef.h"
 #include "engine/CCallbackTickets.h"
-#include "sdkhost/CNetSdkWrapper.h"
+#include "engine/CDeviceRef.h"
 #include "engine/CPlaybackSession.h"
-#include "sdkhost/CSdkManager.h"
-#include "msg/LogicMsgIds.h"
 #include "engine/StreamFlowNotice.h"
 #include "model/CDataCenter.h"
 #include "model/CPlaybackStore.h"
+#include "msg/LogicMsgIds.h"
+#include "msg/PlaybackMsgFields.h"
+#include "sdkhost/CNetSdkWrapper.h"
+#include "sdkhost/CSdkManager.h"
 
 namespace {
 std::atomic<int> g_pollIntervalMs{5000};
@@ -106,7 +107,7 @@ int CPlayBackMdl::QueryRecordFile(const Inner_Msg_Envelope_t *envelope)
 {
     CPlaybackStore *store = CPlaybackStore::GetInstance();
     RecordQueryInfo query;
-    if (store->GetRecordQuery(int(envelope->msg.param[0]), &query) != 0)
+    if (store->GetRecordQuery(int(PbQuery::queryId(envelope->msg)), &query) != 0)
         return -1;
     CNetSdkWrapper *wrapper = nullptr;
     {
@@ -149,7 +150,7 @@ void CPlayBackMdl::OnRecordQueryResult(int parkKey, VG_Record_File_Info *entries
         return;
     int result = -1;
     if (count >= 0) {
-        CPlaybackStore::GetInstance()->AppendRecordResult(int(request.msg.param[0]), entries, count);
+        CPlaybackStore::GetInstance()->AppendRecordResult(int(PbQuery::queryId(request.msg)), entries, count);
         result = 0;
     }
     Inner_Msg_Envelope_t reply;
@@ -206,11 +207,11 @@ bool CPlayBackMdl::LoadRecord(int id, bool timeRecord, Record *out)
 int CPlayBackMdl::StartPlayback(const Inner_Msg_Envelope_t *envelope)
 {
     const Inner_Msg_t &msg = envelope->msg;
-    const int mode = int(msg.param[1]);
+    const int mode = int(PbStart::mode(msg));
     if (mode < 0 || mode > 3)
         return -1;
     Record record;
-    if (!LoadRecord(int(msg.param[0]), IsTimeMode(mode), &record))
+    if (!LoadRecord(int(PbStart::session(msg)), IsTimeMode(mode), &record))
         return -1;
     {
         CDeviceRef device(record.deviceId);
@@ -236,7 +237,7 @@ int CPlayBackMdl::StartPlayback(const Inner_Msg_Envelope_t *envelope)
         session->SetLocalPath(QByteArray(msg.text[0], int(strnlen(msg.text[0], INNER_MSG_TEXT_LEN))));
     const int handle = IsTimeMode(mode)
         ? session->StartByTime(mode == CPlaybackSession::DownloadTime, record.span)
-        : session->StartByFile(mode == CPlaybackSession::DownloadFile, record.file, msg.param[6] != 0, 0);
+        : session->StartByFile(mode == CPlaybackSession::DownloadFile, record.file, PbStart::byTimeSpan(msg) != 0, 0);
     if (handle == 0) {
         // The page sends no stop after a refused start: a session made for it would stay for ever.
         if (created) {
@@ -252,7 +253,8 @@ int CPlayBackMdl::StartPlayback(const Inner_Msg_Envelope_t *envelope)
 int CPlayBackMdl::StopSession(const Inner_Msg_Envelope_t *envelope)
 {
     Record record;
-    CPlaybackSession *session = LoadRecord(int(envelope->msg.param[0]), IsTimeMode(envelope->msg.param[1]), &record)
+    CPlaybackSession *session =
+        LoadRecord(int(PbStop::session(envelope->msg)), IsTimeMode(PbStop::mode(envelope->msg)), &record)
         ? FindSession(record.key)
         : nullptr;
     if (!session)
@@ -269,9 +271,10 @@ int CPlayBackMdl::StopSession(const Inner_Msg_Envelope_t *envelope)
 int CPlayBackMdl::Control(const Inner_Msg_Envelope_t *envelope)
 {
     const Inner_Msg_t &msg = envelope->msg;
-    const bool timeRecord = msg.msgId == MSG_PB_SPEED ? msg.param[1] != 0 : IsTimeMode(msg.param[1]);
+    const bool timeRecord = msg.msgId == MSG_PB_SPEED ? PbSeek::mode(msg) != 0 : IsTimeMode(PbSeek::mode(msg));
     Record record;
-    CPlaybackSession *session = LoadRecord(int(msg.param[0]), timeRecord, &record) ? FindSession(record.key) : nullptr;
+    CPlaybackSession *session =
+        LoadRecord(int(PbSeek::session(msg)), timeRecord, &record) ? FindSession(record.key) : nullptr;
     if (!session)
         return -1;
     bool done = false;
@@ -281,14 +284,12 @@ int CPlayBackMdl::Control(const Inner_Msg_Envelope_t *envelope)
             return ResultRefused;
         return ReplyOk(envelope);
     case MSG_PB_SEEK: {
-        const bool restart = msg.param[6] != 0;
+        const bool restart = PbSeek::restart(msg) != 0;
         done = timeRecord ? session->SeekTime(record.span, restart)
-                          : session->SeekFile(int(msg.param[7]), record.file, restart);
+                          : session->SeekFile(int(PbSeek::position(msg)), record.file, restart);
         break;
     }
-    default:
-        done = session->SetSpeed(int(msg.param[2]), int(msg.param[7]));
-        break;
+    default: done = session->SetSpeed(int(PbSpeed::direction(msg)), int(PbSpeed::level(msg))); break;
     }
     return done ? ReplyOk(envelope) : -1;
 }
@@ -305,12 +306,12 @@ void CPlayBackMdl::OnPlaybackEvent(int event, CPlaybackSession *session, int val
         return;
     Inner_Msg_t msg;
     msg.msgId = MSG_NTF_PLAYBACK;
-    msg.param[0] = event;
-    msg.param[1] = session->GetMode();
-    msg.param[6] = session->SessionId();
+    PlaybackNotify::event(msg) = event;
+    PlaybackNotify::mode(msg) = session->GetMode();
+    PlaybackNotify::session(msg) = session->SessionId();
     if (event == CPlaybackSession::EventPosition) {
-        msg.param[7] = value;
-        msg.param[8] = session->Total();
+        PlaybackNotify::value(msg) = value;
+        PlaybackNotify::total(msg) = session->Total();
     }
     SendToGui(msg);
 }

@@ -11,11 +11,12 @@
 #include "app/CPlayWndInfo.h"
 #include "app/OperationErrorTexts.h"
 #include "core/ToolFunctions.h"
-#include "engine/CDeviceRef.h"
-#include "msg/LogicMsgIds.h"
-#include "model/CPlaybackStore.h"
 #include "decode/CDecodeChannel.h"
 #include "decode/CDecodeChannelMgr.h"
+#include "engine/CDeviceRef.h"
+#include "model/CPlaybackStore.h"
+#include "msg/LogicMsgIds.h"
+#include "msg/PlaybackMsgFields.h"
 #include "video/CPlaybackHost.h"
 
 namespace {
@@ -47,8 +48,8 @@ Inner_Msg_t Request(int msgId, int sessionId, int mode)
     Inner_Msg_t msg;
     msg.msgId = msgId;
     msg.kind = MSG_KIND_REQUEST;
-    msg.param[0] = sessionId;
-    msg.param[1] = mode;
+    PbStart::session(msg) = sessionId;
+    PbStart::mode(msg) = mode;
     return msg;
 }
 
@@ -153,7 +154,7 @@ bool CPlaybackHandle::StartFilePlayback(Series_Play_Info_t *info)
     wnd->m_nPlaybackMode = ModeFile;
     wnd->m_bBelowChannelCount = tool;
     Inner_Msg_t msg = Request(MSG_PB_START, info->lPlayID, ModeFile);
-    msg.param[6] = byTimeSpan;
+    PbStart::byTimeSpan(msg) = byTimeSpan;
     Post(msg);
     return true;
 }
@@ -179,7 +180,7 @@ bool CPlaybackHandle::StartFileDownload(Series_Play_Info_t *info, const QString 
         return false;
     info->lPlayID = NewSessionId();
     CPlaybackStore::GetInstance()->SetFilePlayback(info->lPlayID, info);
-    msg.param[0] = info->lPlayID;
+    PbStart::session(msg) = info->lPlayID;
     Post(msg);
     return true;
 }
@@ -195,8 +196,8 @@ bool CPlaybackHandle::StopFilePlayback(int sessionId, bool final)
         return false;
     Inner_Msg_t stop = Request(MSG_PB_STOP, sessionId, ModeFile);
     stop.param[3] = -1;
-    stop.param[6] = final ? 1 : 0;
-    stop.param[8] = info.nWndNo;
+    PbStop::final(stop) = final ? 1 : 0;
+    PbStop::window(stop) = info.nWndNo;
     Post(stop);
     if (final) {
         wnd->Reset();
@@ -222,7 +223,7 @@ bool CPlaybackHandle::StopFilePlayback(int sessionId, bool final)
             byTimeSpan = 0;
     }
     Inner_Msg_t start = Request(MSG_PB_START, sessionId, ModeFile);
-    start.param[6] = byTimeSpan;
+    PbStart::byTimeSpan(start) = byTimeSpan;
     Post(start);
     return true;
 }
@@ -282,7 +283,7 @@ bool CPlaybackHandle::StartTimeDownload(TimePlaybackInfo *info, const QString &p
         return false;
     info->sessionId = NewSessionId();
     CPlaybackStore::GetInstance()->SetTimePlayback(info->sessionId, info);
-    msg.param[0] = info->sessionId;
+    PbStart::session(msg) = info->sessionId;
     Post(msg);
     return true;
 }
@@ -297,7 +298,7 @@ bool CPlaybackHandle::StopTimePlayback(int sessionId)
         return false;
     Inner_Msg_t msg = Request(MSG_PB_STOP, sessionId, ModeTime);
     msg.param[3] = -1;
-    msg.param[8] = info.windowIndex;
+    PbStop::window(msg) = info.windowIndex;
     Post(msg);
     wnd->Reset();
     return true;
@@ -427,8 +428,8 @@ bool CPlaybackHandle::Pause(int window)
     if (wnd->m_nMode == StatusDevice) {
         Inner_Msg_t msg = Request(MSG_PB_PAUSE, wnd->m_nPlaybackId, wnd->m_bTimePlayback ? ModeTime : ModeFile);
         msg.param[3] = -1;
-        msg.param[6] = wnd->m_nPlayState == PlayPlaying ? 1 : 0;
-        msg.param[8] = window;
+        PbPause::pause(msg) = wnd->m_nPlayState == PlayPlaying ? 1 : 0;
+        PbPause::window(msg) = window;
         Post(msg);
         wnd->m_nPlayState = wnd->m_nPlayState == PlayPlaying ? PlayPaused : PlayPlaying;
         return true;
@@ -453,9 +454,9 @@ bool CPlaybackHandle::SeekTime(int window, int value)
     if (wnd->m_nMode == StatusDevice) {
         Inner_Msg_t msg = Request(MSG_PB_SEEK, wnd->m_nPlaybackId, wnd->m_bTimePlayback ? ModeTime : ModeFile);
         msg.param[3] = -1;
-        msg.param[6] = 1;
-        msg.param[7] = value;
-        msg.param[8] = window;
+        PbSeek::restart(msg) = 1;
+        PbSeek::position(msg) = value;
+        PbSeek::window(msg) = window;
         Post(msg);
         wnd->m_bSeekPending = true;
         wnd->m_nSeekTime = int(QDateTime::currentSecsSinceEpoch());
@@ -476,7 +477,7 @@ void CPlaybackHandle::SeekAllTime(const TimePlaybackInfo *info)
     auto seek = [&](int sessionId) {
         store->SetTimePlayFrom(sessionId, info->playFrom);
         Inner_Msg_t msg = Request(MSG_PB_SEEK, sessionId, ModeTime);
-        msg.param[6] = 1;
+        PbSeek::restart(msg) = 1;
         Post(msg);
     };
     if (!syncPlayback) {
@@ -502,8 +503,8 @@ bool CPlaybackHandle::ChangeSpeed(int window, bool faster)
         int direction = 0, level = 0;
         SpeedStep(speed, &direction, &level);
         Inner_Msg_t msg = Request(MSG_PB_SPEED, wnd->m_nPlaybackId, wnd->m_nPlaybackMode);
-        msg.param[2] = direction;
-        msg.param[7] = level;
+        PbSpeed::direction(msg) = direction;
+        PbSpeed::level(msg) = level;
         Post(msg);
     }
     CDecodeChannel *decode = Channel(window);
@@ -624,8 +625,8 @@ void CPlaybackHandle::OnStartReply(const Inner_Msg_t &request, const Inner_Msg_t
 {
     CPlaybackStore *store = CPlaybackStore::GetInstance();
     CPlaybackHost *host = m_host.load();
-    const int sessionId = int(request.param[0]);
-    const int mode = int(request.param[1]);
+    const int sessionId = int(PbStart::session(request));
+    const int mode = int(PbStart::mode(request));
     const int result = reply.result;
     if (mode == ModeFileDownload || mode == ModeTimeDownload) {
         if (result == 0) {
@@ -683,14 +684,14 @@ void CPlaybackHandle::OnStartReply(const Inner_Msg_t &request, const Inner_Msg_t
 void CPlaybackHandle::OnStopReply(const Inner_Msg_t &request)
 {
     CPlaybackStore *store = CPlaybackStore::GetInstance();
-    const int sessionId = int(request.param[0]);
-    const int mode = int(request.param[1]);
-    const int window = int(request.param[8]);
+    const int sessionId = int(PbStop::session(request));
+    const int mode = int(PbStop::mode(request));
+    const int window = int(PbStop::window(request));
     CPlaybackHost *host = m_host.load();
     if ((mode == ModeFile || mode == ModeTime) && host && Window(window))
         host->ResetWndBtnStatus(window);
     // A stopped download is over as well: its record would otherwise stay for good.
-    if ((mode == ModeFile && request.param[6] != 0) || mode == ModeFileDownload)
+    if ((mode == ModeFile && PbStop::final(request) != 0) || mode == ModeFileDownload)
         store->RemoveFilePlayback(sessionId);
     else if (mode == ModeTime || mode == ModeTimeDownload)
         store->RemoveTimePlayback(sessionId);

@@ -10,9 +10,10 @@
 #include "app/OperationErrorTexts.h"
 #include "core/ToolFunctions.h"
 #include "engine/CPlaybackSession.h"
-#include "msg/LogicMsgIds.h"
 #include "model/CPlaybackStore.h"
 #include "model/TimePlaybackInfo.h"
+#include "msg/LogicMsgIds.h"
+#include "msg/PlaybackMsgFields.h"
 #include "pages/playback/CPlaybackPageRules.h"
 #include "platform/videownd/CVideoWnd.h"
 #include "video/CPlaybackHandle.h"
@@ -54,7 +55,7 @@ int CPlayBackWidget::OnLogicMsgAck(const Inner_Msg_t &request, const Inner_Msg_t
     case MSG_PB_SEEK: {
         // A seek always resumes normal-speed playing of the window.
         Lock lock(m_wndMutex);
-        const int wnd = P(request, 8);
+        const int wnd = int(PbSeek::window(request));
         if (CPlayWndInfo *record = Wnd(wnd)) {
             record->m_nSpeed = CPlaybackHandle::SpeedNormal;
             record->m_nPlayState = 1;
@@ -78,7 +79,7 @@ int CPlayBackWidget::OnLogicMsgAck(const Inner_Msg_t &request, const Inner_Msg_t
 void CPlayBackWidget::OnRecordQueryAnswer(const Inner_Msg_t &request, const Inner_Msg_t &reply)
 {
     CPlaybackStore *store = CPlaybackStore::GetInstance();
-    const int id = P(request, 0);
+    const int id = int(PbQuery::queryId(request));
     RecordQueryInfo query;
     std::memset(&query, 0, sizeof query);
     const bool stored = store->GetRecordQuery(id, &query) == 0;
@@ -124,9 +125,9 @@ void CPlayBackWidget::OnRecordQueryAnswer(const Inner_Msg_t &request, const Inne
 
 int CPlayBackWidget::OnLogicMsgNotify(const Inner_Msg_t &msg)
 {
-    if (P(msg, 0) == S::EventDownloadFailed)
+    if (int(PlaybackNotify::event(msg)) == S::EventDownloadFailed)
         OnPlayFailure(msg);
-    else if (P(msg, 0) == S::EventPosition)
+    else if (int(PlaybackNotify::event(msg)) == S::EventPosition)
         OnPlayPosition(msg);
     CPlaybackHandle::GetInstance()->OnLogicNotify(&msg);
     return 0;
@@ -136,9 +137,9 @@ void CPlayBackWidget::OnPlayFailure(const Inner_Msg_t &msg)
 {
     CPlaybackStore *store = CPlaybackStore::GetInstance();
     CPlaybackHandle *handle = CPlaybackHandle::GetInstance();
-    const int playId = P(msg, 6);
+    const int playId = int(PlaybackNotify::session(msg));
     Lock lock(m_wndMutex);
-    switch (P(msg, 1)) {
+    switch (int(PlaybackNotify::mode(msg))) {
     case S::PlayFile: {
         Series_Play_Info_t info;
         if (store->GetFilePlayback(playId, &info))
@@ -176,10 +177,10 @@ void CPlayBackWidget::OnPlayPosition(const Inner_Msg_t &msg)
 {
     CPlaybackStore *store = CPlaybackStore::GetInstance();
     CPlaybackHandle *handle = CPlaybackHandle::GetInstance();
-    const int playId = P(msg, 6);
-    const int position = P(msg, 7);
+    const int playId = int(PlaybackNotify::session(msg));
+    const int position = int(PlaybackNotify::value(msg));
     Lock lock(m_wndMutex);
-    switch (P(msg, 1)) {
+    switch (int(PlaybackNotify::mode(msg))) {
     case S::PlayFile: {
         CPlaybackStore::FileBrief info;
         if (!store->GetFilePlaybackBrief(playId, &info))
@@ -202,7 +203,7 @@ void CPlayBackWidget::OnPlayPosition(const Inner_Msg_t &msg)
         if (!store->GetFilePlaybackBrief(playId, &info))
             return;
         if (!info.hideProgress)
-            DownloadPosition(playId, position, P(msg, 8));
+            DownloadPosition(playId, position, int(PlaybackNotify::total(msg)));
         else if (position == S::PositionEnd)
             handle->StopFileDownload(playId);
         break;
@@ -224,7 +225,7 @@ void CPlayBackWidget::OnPlayPosition(const Inner_Msg_t &msg)
     case S::DownloadTime: {
         TimePlaybackInfo info;
         if (store->GetTimePlayback(playId, &info))
-            DownloadPosition(playId, position, P(msg, 8));
+            DownloadPosition(playId, position, int(PlaybackNotify::total(msg)));
         break;
     }
     default:

@@ -10,6 +10,7 @@
 #include "engine/CPlayBackMdl.h"
 #include "engine/CPlaybackSession.h"
 #include "model/CPlaybackStore.h"
+#include "msg/PlaybackMsgFields.h"
 #include "platform/devsim/client/DevsimClient.h"
 
 class PlaybackFixture : public LiveFixture
@@ -47,8 +48,8 @@ public:
     int Request(int msgId, int id, int mode, int value7, int value6 = 0, int value2 = 0, const QByteArray &path = {})
     {
         return Post(msgId, MSG_KIND_REQUEST, [&](Inner_Msg_t &m) {
-            m.param[0] = id;
-            m.param[1] = mode;
+            PbStart::session(m) = id;
+            PbStart::mode(m) = mode;
             m.param[2] = value2;
             m.param[6] = value6;
             m.param[7] = value7;
@@ -77,7 +78,7 @@ public:
                       int timeoutMs = 30000)
     {
         auto pick = [&](const Inner_Msg_t &m) {
-            return m.msgId == MSG_NTF_PLAYBACK && m.param[6] == sessionId && match(m);
+            return m.msgId == MSG_NTF_PLAYBACK && PlaybackNotify::session(m) == sessionId && match(m);
         };
         return QTest::qWaitFor([&] { return Take(pick, out); }, timeoutMs);
     }

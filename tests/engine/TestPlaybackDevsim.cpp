@@ -7,6 +7,8 @@
 #include "PlaybackFixture.h"
 #include "app/CDesktopSeam.h"
 #include "decode/CDecodeChannel.h"
+#include "msg/LiveMsgFields.h"
+#include "msg/PlaybackMsgFields.h"
 
 namespace {
 std::atomic<int32_t> g_fakeNow{0};
@@ -148,8 +150,10 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(LiveFixture::Frames(&window) > 5, 30000);
         // Positions of the picture time, in per mille of the file.
         Inner_Msg_t pos;
-        QVERIFY(fx.TakePlayback(id, [](const Inner_Msg_t &m) { return m.param[0] == 3 && m.param[7] < 1000; }, &pos));
-        QCOMPARE(int(pos.param[1]), 0);
+        QVERIFY(fx.TakePlayback(
+            id, [](const Inner_Msg_t &m) { return PlaybackNotify::event(m) == 3 && PlaybackNotify::value(m) < 1000; },
+            &pos));
+        QCOMPARE(int(PlaybackNotify::mode(pos)), 0);
 
         // Another start of the same channel, and one of an unknown device.
         const int busy = fx.StoreFile(++nextId, found, found.total - 1, &window);
@@ -179,13 +183,18 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(LiveFixture::Frames(&window) > afterSeek, 30000);
 
         // The end is told once, with 10000.
-        QVERIFY(fx.TakePlayback(id, [](const Inner_Msg_t &m) { return m.param[0] == 3 && m.param[7] == 10000; }));
+        QVERIFY(fx.TakePlayback(id, [](const Inner_Msg_t &m) {
+            return PlaybackNotify::event(m) == 3 && PlaybackNotify::value(m) == 10000;
+        }));
         QCOMPARE(ReplyOf(fx.Request(MSG_PB_STOP, id, 0, 0)), 0);
         QVERIFY(!fx.Session(fx.device, 0));
         QCOMPARE(fx.CountOf(MSG_NTF_PLAYBACK) > 0
-                     && fx.Take([&](const Inner_Msg_t &m) {
-                            return m.msgId == MSG_NTF_PLAYBACK && m.param[6] == id && m.param[7] == 10000;
-                        }, nullptr),
+                     && fx.Take(
+                         [&](const Inner_Msg_t &m) {
+                             return m.msgId == MSG_NTF_PLAYBACK && PlaybackNotify::session(m) == id
+                                 && PlaybackNotify::value(m) == 10000;
+                         },
+                         nullptr),
                  false);
         // Nothing left to stop, pause or seek.
         QCOMPARE(ReplyOf(fx.Request(MSG_PB_STOP, id, 0, 0)), -1);
@@ -216,11 +225,13 @@ private slots:
         QCOMPARE(ReplyOf(fx.Request(MSG_PB_START, info.sessionId, 1, 0)), 0);
         QTRY_VERIFY_WITH_TIMEOUT(LiveFixture::Frames(&window) > 0, 30000);
         Inner_Msg_t pos;
-        QVERIFY(fx.TakePlayback(info.sessionId, [](const Inner_Msg_t &m) { return m.param[0] == 3; }, &pos));
-        QCOMPARE(int(pos.param[1]), 1);
-        QVERIFY(pos.param[7] >= last.tStart && pos.param[7] <= last.tEnd);
+        QVERIFY(fx.TakePlayback(
+            info.sessionId, [](const Inner_Msg_t &m) { return PlaybackNotify::event(m) == 3; }, &pos));
+        QCOMPARE(int(PlaybackNotify::mode(pos)), 1);
+        QVERIFY(PlaybackNotify::value(pos) >= last.tStart && PlaybackNotify::value(pos) <= last.tEnd);
         QVERIFY(fx.TakePlayback(info.sessionId, [&](const Inner_Msg_t &m) {
-            return m.param[0] == 3 && (m.param[7] == last.tEnd || m.param[7] == 10000);
+            return PlaybackNotify::event(m) == 3
+                && (PlaybackNotify::value(m) == last.tEnd || PlaybackNotify::value(m) == 10000);
         }));
         QCOMPARE(ReplyOf(fx.Request(MSG_PB_STOP, info.sessionId, 1, 0)), 0);
         fx.Store()->RemoveTimePlayback(info.sessionId);
@@ -246,10 +257,15 @@ private slots:
             bool ended = false;
             QVERIFY(QTest::qWaitFor([&] {
                 Inner_Msg_t m;
-                while (fx.Take([&](const Inner_Msg_t &x) { return x.msgId == MSG_NTF_PLAYBACK && x.param[6] == id; }, &m)) {
-                    if (m.param[0] != 3 || m.param[1] != 2 || m.param[7] < last)
+                while (fx.Take(
+                    [&](const Inner_Msg_t &x) {
+                        return x.msgId == MSG_NTF_PLAYBACK && PlaybackNotify::session(x) == id;
+                    },
+                    &m)) {
+                    if (PlaybackNotify::event(m) != 3 || PlaybackNotify::mode(m) != 2
+                        || PlaybackNotify::value(m) < last)
                         return true; // checked below
-                    last = int(m.param[7]);
+                    last = int(PlaybackNotify::value(m));
                     ended = last == 10000;
                 }
                 return ended;
@@ -286,7 +302,8 @@ private slots:
         QCOMPARE(fx.SimControl("stall device=live-0 state=1"), 0);
         auto flow = [&](int msgId) {
             return [=](const Inner_Msg_t &m) {
-                return m.msgId == msgId && m.param[MSG_PARAM_DEVICE] == fx.device && m.param[7] == 1 && m.param[8] == 1;
+                return m.msgId == msgId && StreamNotify::device(m) == fx.device && StreamNotify::channel(m) == 1
+                    && StreamNotify::source(m) == 1;
             };
         };
         QVERIFY(QTest::qWaitFor([&] { return fx.Take(flow(MSG_NTF_STREAM_STALLED), nullptr); }, 10000));
@@ -358,9 +375,12 @@ private slots:
         g_fakeNow = 1000000;
         CPlaybackSession::SetClock(FakeNow);
         QCOMPARE(ReplyOf(fx.Request(MSG_PB_START, id, 2, 0, 0, 0, QFile::encodeName(path))), 0);
-        QVERIFY(fx.TakePlayback(id, [&](const Inner_Msg_t &m) { return m.param[0] == 3 && m.param[7] == percent * 10; }));
+        QVERIFY(fx.TakePlayback(id, [&](const Inner_Msg_t &m) {
+            return PlaybackNotify::event(m) == 3 && PlaybackNotify::value(m) == intptr_t(percent) * 10;
+        }));
         g_fakeNow += 40; // the device falls silent: ended or failed
-        QVERIFY(fx.TakePlayback(id, [](const Inner_Msg_t &m) { return m.param[0] == 3 || m.param[0] == 7; }));
+        QVERIFY(fx.TakePlayback(
+            id, [](const Inner_Msg_t &m) { return PlaybackNotify::event(m) == 3 || PlaybackNotify::event(m) == 7; }));
         QVERIFY(CDesktopSeam::opened().isEmpty());
         QCOMPARE(ReplyOf(fx.Request(MSG_PB_STOP, id, 2, 0)), 0);
         CPlaybackSession::SetClock(nullptr);
@@ -389,7 +409,9 @@ private slots:
         g_fakeNow = 1000000;
         CPlaybackSession::SetClock(FakeNow);
         QCOMPARE(ReplyOf(fx.Request(MSG_PB_START, id, 2, 0, 0, 0, QFile::encodeName(dir.filePath("09_s.h264")))), 0);
-        QVERIFY(fx.TakePlayback(id, [&](const Inner_Msg_t &m) { return m.param[0] == 3 && m.param[7] == percent * 10; }));
+        QVERIFY(fx.TakePlayback(id, [&](const Inner_Msg_t &m) {
+            return PlaybackNotify::event(m) == 3 && PlaybackNotify::value(m) == intptr_t(percent) * 10;
+        }));
         CPlaybackSession *session = fx.Session(fx.fakeDevice, 0);
         QVERIFY(session);
         for (int step = 0; step < 5; ++step) {
@@ -399,10 +421,12 @@ private slots:
         }
         int reports = 0;
         Inner_Msg_t m;
-        while (fx.Take([&](const Inner_Msg_t &x) { return x.msgId == MSG_NTF_PLAYBACK && x.param[6] == id; }, &m)) {
+        while (fx.Take(
+            [&](const Inner_Msg_t &x) { return x.msgId == MSG_NTF_PLAYBACK && PlaybackNotify::session(x) == id; },
+            &m)) {
             ++reports;
-            QCOMPARE(int(m.param[0]), event);
-            QCOMPARE(int(m.param[7]), value);
+            QCOMPARE(int(PlaybackNotify::event(m)), event);
+            QCOMPARE(int(PlaybackNotify::value(m)), value);
         }
         QCOMPARE(reports, 1);
         QCOMPARE(ReplyOf(fx.Request(MSG_PB_STOP, id, 2, 0)), 0);

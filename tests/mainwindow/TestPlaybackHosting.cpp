@@ -7,14 +7,16 @@
 
 #include "WindowFixture.h"
 #include "app/ILogicRouter.h"
-#include "msg/LogicMsgIds.h"
 #include "mainwindow/CGuiCenter.h"
+#include "model/CDataCenter.h"
+#include "msg/LogicMsgIds.h"
+#include "msg/NotifyMsgFields.h"
+#include "msg/PlaybackMsgFields.h"
 #include "pages/playback/CPlayBackWidget.h"
 #include "pages/playback/CPlaybackMenuwnd.h"
-#include "model/CDataCenter.h"
-#include <QTreeWidget>
 #include "platform/videownd/CVideoWnd.h"
 #include "video/CPlaybackHandle.h"
+#include <QTreeWidget>
 
 #include <cstring>
 
@@ -102,7 +104,7 @@ private slots:
         HostingRouter::posted.clear();
         const int id = PlayFile(4, 5);
         const Inner_Msg_t start = LastPosted(MSG_PB_START);
-        QCOMPARE(int(start.param[0]), id);
+        QCOMPARE(int(PbStart::session(start)), id);
         QVERIFY(start.seq > 0);
 
         // A seek's reply reaches the page through the dispatcher: normal speed and playing again.
@@ -119,7 +121,7 @@ private slots:
         Inner_Msg_t notice;
         notice.msgId = MSG_NTF_DECODE_PASSWORD;
         notice.kind = MSG_KIND_NOTIFY;
-        notice.param[0] = 79;
+        DecodePasswordNotify::port(notice) = 79;
         window.DispatchLogicMsg(&notice);
         QTRY_VERIFY(!page->Grid()->Message(4).isEmpty());
 
@@ -127,9 +129,9 @@ private slots:
         Inner_Msg_t failure;
         failure.msgId = MSG_NTF_PLAYBACK;
         failure.kind = MSG_KIND_NOTIFY;
-        failure.param[0] = 7;
-        failure.param[1] = 0;
-        failure.param[6] = id;
+        PlaybackNotify::event(failure) = 7;
+        PlaybackNotify::mode(failure) = 0;
+        PlaybackNotify::session(failure) = id;
         window.DispatchLogicMsg(&failure);
         QCOMPARE(Record(4)->m_nMode, 0);
 

@@ -5,9 +5,10 @@
 #include <QtTest>
 #include <map>
 
+#include "PlaybackFixture.h"
 #include "app/CAppContext.h"
 #include "app/CPlayWndInfo.h"
-#include "PlaybackFixture.h"
+#include "msg/PlaybackMsgFields.h"
 #include "video/CPlaybackHandle.h"
 #include "video/CPlaybackHost.h"
 
@@ -162,9 +163,9 @@ private slots:
         DevicePlaying(0, speed);
         QVERIFY(faster ? Handle()->Faster(0) : Handle()->Slower(0));
         const Inner_Msg_t msg = host.Last(MSG_PB_SPEED);
-        QCOMPARE(int(msg.param[0]), 77);
-        QCOMPARE(int(msg.param[2]), direction);
-        QCOMPARE(int(msg.param[7]), level);
+        QCOMPARE(int(PbSpeed::session(msg)), 77);
+        QCOMPARE(int(PbSpeed::direction(msg)), direction);
+        QCOMPARE(int(PbSpeed::level(msg)), level);
         QCOMPARE(Wnd(0)->m_nSpeed, faster ? speed * 2 : speed / 2);
     }
 
@@ -211,15 +212,15 @@ private slots:
         info.vecFiles[0].tEnd = 200;
         QVERIFY(Handle()->StartFilePlayback(&info));
         const Inner_Msg_t start = host.Last(MSG_PB_START);
-        QCOMPARE(int(start.param[0]), info.lPlayID);
-        QCOMPARE(int(start.param[6]), byTimeSpan);
+        QCOMPARE(int(PbStart::session(start)), info.lPlayID);
+        QCOMPARE(int(PbStart::byTimeSpan(start)), byTimeSpan);
         QCOMPARE(Wnd(1)->m_nPlaybackId, info.lPlayID);
         QCOMPARE(Wnd(1)->m_nFileSize, 1234);
         QCOMPARE(Wnd(1)->m_nEndTime, 200);
         // The next file of the list looks at the connection method alone.
         QVERIFY(Handle()->StopFilePlayback(info.lPlayID, false));
-        QCOMPARE(int(host.Last(MSG_PB_STOP).param[8]), 1);
-        QCOMPARE(int(host.Last(MSG_PB_START).param[6]), method == 3 ? 0 : 1);
+        QCOMPARE(int(PbStop::window(host.Last(MSG_PB_STOP))), 1);
+        QCOMPARE(int(PbStart::byTimeSpan(host.Last(MSG_PB_START))), method == 3 ? 0 : 1);
         QVERIFY(Handle()->StopFilePlayback(info.lPlayID, true));
         QCOMPARE(Wnd(1)->m_nMode, 0);
         CPlaybackStore::GetInstance()->RemoveFilePlayback(info.lPlayID);
@@ -298,7 +299,7 @@ private slots:
         info.lDevID = fx.device;
         QVERIFY(Handle()->StartFileDownload(&info, path));
         const Inner_Msg_t request = host.Last(MSG_PB_START);
-        QCOMPARE(int(request.param[1]), 2);
+        QCOMPARE(int(PbStart::mode(request)), 2);
         Inner_Msg_t reply = request;
         reply.kind = MSG_KIND_REPLY;
         reply.result = result;
@@ -325,7 +326,7 @@ private slots:
         const QByteArray path = QFile::encodeName(dir.filePath("09_local.h264"));
         const int download = fx.StoreFile(6000, found, found.total - 1);
         QCOMPARE(fx.ReplyResult(fx.Request(MSG_PB_START, download, 2, 0, 0, 0, path)), 0);
-        QVERIFY(fx.TakePlayback(download, [](const Inner_Msg_t &m) { return m.param[7] == 10000; }));
+        QVERIFY(fx.TakePlayback(download, [](const Inner_Msg_t &m) { return PlaybackNotify::value(m) == 10000; }));
         QCOMPARE(fx.ReplyResult(fx.Request(MSG_PB_STOP, download, 2, 0)), 0);
         Series_Play_Info_t info;
         info.nWndNo = 1;

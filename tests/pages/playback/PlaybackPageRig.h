@@ -12,9 +12,10 @@
 #include <functional>
 
 #include "app/CAppContext.h"
-#include "msg/LogicMsgIds.h"
 #include "engine/PlaybackFixture.h"
 #include "model/UserRights.h"
+#include "msg/LogicMsgIds.h"
+#include "msg/PlaybackMsgFields.h"
 #include "pages/PageRigTools.h"
 #include "pages/playback/CPlayBackWidget.h"
 #include "platform/videownd/CVideoWnd.h"
@@ -98,7 +99,7 @@ public:
         Inner_Msg_t msg;
         msg.msgId = MSG_PB_QUERY_FILE;
         msg.kind = MSG_KIND_REQUEST;
-        msg.param[0] = query;
+        PbQuery::queryId(msg) = query;
         m_ownQueries << query;
         PostLogicMsg(&msg);
         Inner_Msg_t reply;
@@ -178,7 +179,7 @@ public:
                 Inner_Msg_t request;
                 if (context->TakePendingRequest(msg.seq, &request) == 0 && msg.msgId >= MSG_PB_QUERY_FILE
                     && msg.msgId <= MSG_PB_SEEK
-                    && !(msg.msgId == MSG_PB_QUERY_FILE && m_ownQueries.contains(int(request.param[0]))))
+                    && !(msg.msgId == MSG_PB_QUERY_FILE && m_ownQueries.contains(int(PbQuery::queryId(request)))))
                     page->OnLogicMsgAck(request, msg);
             } else if (msg.kind == MSG_KIND_NOTIFY && msg.msgId == MSG_NTF_PLAYBACK) {
                 // The download list's progress arrives queued.

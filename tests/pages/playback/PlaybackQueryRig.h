@@ -6,18 +6,19 @@
 #include <QTest>
 #include <map>
 
+#include "PlaybackFixture.h"
+#include "PlaybackTestTools.h"
 #include "app/AppMetaTypes.h"
 #include "app/CAppContext.h"
-#include "msg/LogicMsgIds.h"
 #include "model/UserRights.h"
+#include "msg/LogicMsgIds.h"
+#include "msg/PlaybackMsgFields.h"
 #include "pages/playback/CDownloadDialog.h"
 #include "pages/playback/CPlayBackWidget.h"
 #include "pages/playback/CPlaybackMenuwnd.h"
 #include "pages/playback/CSeachResultsDialog.h"
 #include "video/CPlaybackHandle.h"
 #include "video/CPlaybackHost.h"
-#include "PlaybackFixture.h"
-#include "PlaybackTestTools.h"
 
 class PlaybackQueryRig : public CPlaybackHost
 {
@@ -100,10 +101,10 @@ public:
                 page->OnLogicMsgAck(request, m);
                 continue;
             }
-            const int mode = int(m.param[1]);
-            if (m.param[0] == 7 && (mode == 2 || mode == 3))
+            const int mode = int(PlaybackNotify::mode(m));
+            if (PlaybackNotify::event(m) == 7 && (mode == 2 || mode == 3))
                 downloadFailures << m;
-            if (m.param[0] == 3 && (mode == 2 || mode == 3))
+            if (PlaybackNotify::event(m) == 3 && (mode == 2 || mode == 3))
                 ++downloadPositions;
             page->OnLogicMsgNotify(m);
         }

@@ -12,6 +12,7 @@
 #include "app/CInitLanguage.h"
 #include "app/CPlayWndInfo.h"
 #include "model/DownloadTask.h"
+#include "msg/PlaybackMsgFields.h"
 #include "pages/playback/CDownloadDialog.h"
 #include "widgets/CDialogSeam.h"
 #include "widgets/CHintDialog.h"
@@ -121,8 +122,8 @@ private slots:
         d.StartNextTask();
         QCOMPARE(Posts().Of(MSG_PB_START).size(), 1);
         const Inner_Msg_t start = Posts().Of(MSG_PB_START).first();
-        QCOMPARE(int(start.param[1]), 2);
-        QCOMPARE(int(start.param[0]), TaskOf(d, 1)->lPlayID);
+        QCOMPARE(int(PbStart::mode(start)), 2);
+        QCOMPARE(int(PbStart::session(start)), TaskOf(d, 1)->lPlayID);
         // Adapter 4: ".h264" whatever the settings; the name stays in the folder.
         const QFileInfo file(DownloadPath(start));
         QCOMPARE(file.fileName(), QStringLiteral("00_04_.._.._up_2_20240305_090702.h264"));
@@ -370,7 +371,7 @@ private slots:
         QCOMPARE(exporting->item(0, 0)->data(CDownloadDialog::RoleTaskId).toInt(), secondId);
         QCOMPARE(d.CurrentRow(), 0);
         for (const Inner_Msg_t &stop : Posts().Of(MSG_PB_STOP))
-            QVERIFY(int(stop.param[0]) != second->lPlayID);
+            QVERIFY(int(PbStop::session(stop)) != second->lPlayID);
         // The first's finished row still reads its task.
         QCOMPARE(d.exportedTable()->rowCount(), 1);
         QCOMPARE(d.FindTask(firstId), first);
@@ -411,7 +412,7 @@ private slots:
         QVERIFY(d.Busy());
         const QList<Inner_Msg_t> starts = Posts().Of(MSG_PB_START);
         QCOMPARE(starts.size(), 1);
-        QCOMPARE(int(starts[0].param[1]), 3);
+        QCOMPARE(int(PbStart::mode(starts[0])), 3);
         const QFileInfo file(DownloadPath(starts[0]));
         QCOMPARE(file.fileName(), CDownloadDialog::TimeDownloadName(QStringLiteral("10.0.0.12"), 2, Stamp(9, 0, 0),
                                                                     Stamp(9, 30, 0), QStringLiteral(".h264")));

@@ -8,15 +8,16 @@
 #include "PlaybackTestTools.h"
 #include "app/CAppContext.h"
 #include "app/CPlayWndInfo.h"
-#include "msg/LogicMsgIds.h"
+#include "decode/CDecodeChannelMgr.h"
 #include "model/CDataCenter.h"
 #include "model/CPlaybackStore.h"
+#include "msg/LogicMsgIds.h"
+#include "msg/PlaybackMsgFields.h"
 #include "pages/PageDevices.h"
 #include "pages/playback/CPlayBackWidget.h"
 #include "pages/playback/CPlaybackMenuwnd.h"
 #include "pages/playback/CSeachResultsDialog.h"
 #include "platform/videownd/CVideoWnd.h"
-#include "decode/CDecodeChannelMgr.h"
 #include "video/CPlaybackHandle.h"
 #include "video/CPlaybackHost.h"
 #include "widgets/CDialogSeam.h"
@@ -48,10 +49,10 @@ Inner_Msg_t Notify(int event, int mode, int playId, int position)
     Inner_Msg_t m;
     m.msgId = MSG_NTF_PLAYBACK;
     m.kind = MSG_KIND_NOTIFY;
-    m.param[0] = event;
-    m.param[1] = mode;
-    m.param[6] = playId;
-    m.param[7] = position;
+    PlaybackNotify::event(m) = event;
+    PlaybackNotify::mode(m) = mode;
+    PlaybackNotify::session(m) = playId;
+    PlaybackNotify::value(m) = position;
     return m;
 }
 
@@ -107,7 +108,7 @@ class TestPlayBackWidget : public QObject
         }
         m_page->slot_StartFilePlayback(info);
         const QList<Inner_Msg_t> starts = m_host.Take(MSG_PB_START);
-        return starts.isEmpty() ? 0 : int(starts.last().param[0]);
+        return starts.isEmpty() ? 0 : int(PbStart::session(starts.last()));
     }
 
     // A search of channel 2 of Door at 10.0.0.9 in the store, and the request of its answer.
@@ -124,7 +125,7 @@ class TestPlayBackWidget : public QObject
         CPlaybackStore::GetInstance()->SetRecordQuery(id, &q);
         Inner_Msg_t request;
         request.msgId = MSG_PB_QUERY_FILE;
-        request.param[0] = id;
+        PbQuery::queryId(request) = id;
         return request;
     }
 
@@ -251,7 +252,7 @@ private slots:
         emit Grid()->sig_SliderMoved(4, 500);
         const QList<Inner_Msg_t> seeks = m_host.Take(MSG_PB_SEEK);
         QCOMPARE(seeks.size(), 1);
-        QCOMPARE(int(seeks[0].param[7]), 500);
+        QCOMPARE(int(PbSeek::position(seeks[0])), 500);
         QVERIFY(Record(4)->m_bSeekPending);
         QSignalSpy speed(m_page, &CPlayBackWidget::sig_SetSpeedInfo);
         m_page->OnLogicMsgAck(seeks[0], ReplyTo(seeks[0]));
@@ -298,7 +299,7 @@ private slots:
             const QList<Inner_Msg_t> starts = m_host.Take(MSG_PB_START);
             if (file < 3) {
                 QCOMPARE(starts.size(), 1);
-                QCOMPARE(int(starts[0].param[0]), id);
+                QCOMPARE(int(PbStart::session(starts[0])), id);
                 Series_Play_Info_t stored;
                 QVERIFY(CPlaybackStore::GetInstance()->GetFilePlayback(id, &stored));
                 QCOMPARE(stored.nFileIndex, file);
@@ -359,8 +360,8 @@ private slots:
         QCOMPARE(flushed[1].at(1).toInt(), 4);
         const QList<Inner_Msg_t> stops = m_host.Take(MSG_PB_STOP);
         QCOMPARE(stops.size(), 1);
-        QCOMPARE(int(stops[0].param[0]), span.sessionId);
-        QCOMPARE(int(stops[0].param[1]), int(TimeDownload));
+        QCOMPARE(int(PbStop::session(stops[0])), span.sessionId);
+        QCOMPARE(int(PbStop::mode(stops[0])), int(TimeDownload));
         // Unknown play ids change nothing.
         m_page->OnLogicMsgNotify(Notify(Failure, Time, 987654, 0));
         m_page->OnLogicMsgNotify(Notify(Failure, File, 987654, 0));
@@ -548,7 +549,7 @@ private slots:
         Inner_Msg_t seek;
         seek.msgId = MSG_PB_SEEK;
         seek.param[3] = -1;
-        seek.param[8] = -1;
+        PbSeek::window(seek) = -1;
         std::promise<void> answered;
         std::future<void> done = answered.get_future();
         std::thread pump;

@@ -13,6 +13,7 @@
 #include "app/CPlayWndInfo.h"
 #include "model/CPlaybackStore.h"
 #include "model/CStorageIndex.h"
+#include "msg/PlaybackMsgFields.h"
 #include "pages/playback/CPlaybackMenuwnd.h"
 #include "widgets/CDialogSeam.h"
 #include "widgets/DefDateTimeEdit.h"
@@ -51,7 +52,7 @@ class TestPlaybackMenuwnd : public QObject
         QList<RecordQueryInfo> sent;
         for (const Inner_Msg_t &m : Posts().Of(MSG_PB_QUERY_FILE)) {
             RecordQueryInfo q;
-            if (CPlaybackStore::GetInstance()->GetRecordQuery(int(m.param[0]), &q) == 0)
+            if (CPlaybackStore::GetInstance()->GetRecordQuery(int(PbQuery::queryId(m)), &q) == 0)
                 sent << q;
         }
         return sent;

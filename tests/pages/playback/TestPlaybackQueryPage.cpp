@@ -10,20 +10,21 @@
 #include <QTreeWidget>
 #include <QtTest>
 
+#include "DecodedFile.h"
 #include "PlaybackPageRig.h"
 #include "PlaybackTestTools.h"
-#include "DecodedFile.h"
 #include "app/CPlayWndInfo.h"
+#include "decode/CDecodeChannel.h"
+#include "decode/CDecodeChannelMgr.h"
 #include "engine/CDeviceRef.h"
 #include "engine/CPlaybackSession.h"
 #include "model/DownloadTask.h"
 #include "model/UserRights.h"
+#include "msg/PlaybackMsgFields.h"
 #include "pages/playback/CDownloadDialog.h"
 #include "pages/playback/CPlaybackDeviceTree.h"
 #include "pages/playback/CPlaybackMenuwnd.h"
 #include "pages/playback/CSeachResultsDialog.h"
-#include "decode/CDecodeChannel.h"
-#include "decode/CDecodeChannelMgr.h"
 
 namespace {
 const int kWait = 60000;
@@ -144,8 +145,9 @@ private slots:
         // It has reported where it is (nothing yet, the channel is stalled): a silence that
         // follows is the download's.
         QVERIFY(rig.WaitDispatched([](const Inner_Msg_t &m) {
-            return m.kind == MSG_KIND_NOTIFY && m.msgId == MSG_NTF_PLAYBACK && m.param[0] == CPlaybackSession::EventPosition
-                && (m.param[1] == 2 || m.param[1] == 3);
+            return m.kind == MSG_KIND_NOTIFY && m.msgId == MSG_NTF_PLAYBACK
+                && PlaybackNotify::event(m) == CPlaybackSession::EventPosition
+                && (PlaybackNotify::mode(m) == 2 || PlaybackNotify::mode(m) == 3);
         }));
         // Gone: no new connection, and its connections close.
         QCOMPARE(rig.fx.SimControl("offline device=live-0"), 0);

@@ -13,17 +13,18 @@
 #include <QTreeWidget>
 #include <QtTest>
 
-#include "PlaybackQueryRig.h"
-#include "pages/PageRigTools.h"
 #include "DecodedFile.h"
+#include "PlaybackQueryRig.h"
 #include "app/CInitLanguage.h"
 #include "app/CPlayWndInfo.h"
+#include "decode/CDecodeChannel.h"
+#include "decode/CDecodeChannelMgr.h"
 #include "engine/CDeviceRef.h"
 #include "engine/CPlaybackSession.h"
 #include "model/DownloadTask.h"
+#include "msg/PlaybackMsgFields.h"
+#include "pages/PageRigTools.h"
 #include "pages/playback/CPlaybackDeviceTree.h"
-#include "decode/CDecodeChannel.h"
-#include "decode/CDecodeChannelMgr.h"
 #include "widgets/CDialogSeam.h"
 
 class TestPlaybackQuerySim : public QObject
@@ -293,7 +294,7 @@ private slots:
         }
         QVERIFY(rig.PumpUntil([&] { return running->nState == DownloadTask::Failed; }));
         QCOMPARE(rig.downloadFailures.size(), 1);
-        QCOMPARE(int(rig.downloadFailures.first().param[6]), running->lPlayID);
+        QCOMPARE(int(PlaybackNotify::session(rig.downloadFailures.first())), running->lPlayID);
         QVERIFY(!rig.downloads->Busy());
         QVERIFY(rig.downloads->RowPauseButton(0)->isChecked());
         QVERIFY(exporting->item(0, 4));
