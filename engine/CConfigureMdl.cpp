@@ -7,11 +7,12 @@
 
 #include "SDK/common/PtzBlocks.h"
 #include "engine/CDeviceRef.h"
+#include "model/CDataCenter.h"
+#include "msg/ConfigureMsgFields.h"
+#include "msg/LogicMsgIds.h"
+#include "platform/os/OsText.h"
 #include "sdkhost/CNetSdkWrapper.h"
 #include "sdkhost/CSdkManager.h"
-#include "msg/LogicMsgIds.h"
-#include "model/CDataCenter.h"
-#include "platform/os/OsText.h"
 
 namespace {
 
@@ -24,7 +25,7 @@ CDataCenter *Center()
 
 std::string KeyOf(const Inner_Msg_t &msg)
 {
-    return CDataCenter::ChannelKey(int(msg.param[6]), int(msg.param[0]));
+    return CDataCenter::ChannelKey(int(DeviceMsg::device(msg)), int(DeviceMsg::channel(msg)));
 }
 
 // The preset name of request 253: the text area cut to the record's field, never inside a character.
@@ -93,7 +94,7 @@ int CConfigureMdl::ReplyWith(const Inner_Msg_Envelope_t *request, int result, bo
     Inner_Msg_Envelope_t reply;
     MakeReply(request, &reply, result);
     if (clearBuffer)
-        reply.msg.param[4] = 0;
+        CfgDevice::buffer(reply.msg) = 0;
     SendMessage(&reply);
     return 0;
 }
@@ -113,7 +114,7 @@ int CConfigureMdl::OnRequest(const Inner_Msg_Envelope_t *envelope)
     }
     if (id < MSG_PTZ_GET_PRESET || id > MSG_CFG_IO_CONTROL || id == 266)
         return -1;
-    const Target target(int(envelope->msg.param[6]));
+    const Target target(int(DeviceMsg::device(envelope->msg)));
     if (!target.Ready())
         return -1;
     switch (id) {
@@ -144,7 +145,7 @@ int CConfigureMdl::OnNotify(const Inner_Msg_Envelope_t *envelope)
     const Inner_Msg_t &msg = envelope->msg;
     if (msg.msgId != MSG_MOUSE_CLICK && msg.msgId != MSG_SYNC_TIME)
         return 0; // 279, the network search, is served elsewhere
-    const Target target(int(msg.param[6]));
+    const Target target(int(DeviceMsg::device(msg)));
     if (!target.Ready())
         return 0;
     if (msg.msgId == MSG_SYNC_TIME) {
@@ -152,10 +153,10 @@ int CConfigureMdl::OnNotify(const Inner_Msg_Envelope_t *envelope)
         return 0;
     }
     // Mouse block: int action, uint16 0, uint16 x, uint16 y, uint16 0.
-    int block[3] = {MouseActionCode(int(msg.param[2]), int(msg.param[3])), 0, 0};
+    int block[3] = {MouseActionCode(int(MouseClick::mouseType(msg)), int(MouseClick::downUp(msg))), 0, 0};
     uint16_t *words = reinterpret_cast<uint16_t *>(&block[1]);
-    words[1] = uint16_t(msg.param[0]);
-    words[2] = uint16_t(msg.param[1]);
+    words[1] = uint16_t(MouseClick::x(msg));
+    words[2] = uint16_t(MouseClick::y(msg));
     target.sdk->MouseClick(target.login, block);
     return 0;
 }
@@ -182,7 +183,7 @@ int CConfigureMdl::PtzPresets(const Inner_Msg_Envelope_t *envelope, const Target
     VG_PTZ_PARAM param = {};
     param.bReadList = 1;
     auto list = std::make_unique<PtzPresetList>(); // value-initialised: all zero
-    if (!target.sdk->SendPtzCtrl(target.login, int(msg.param[0]), PTZ_GET_PRESETS, &param, list.get(), 1, 0))
+    if (!target.sdk->SendPtzCtrl(target.login, int(PtzPreset::channel(msg)), PTZ_GET_PRESETS, &param, list.get(), 1, 0))
         return -1;
     Center()->SetPtzPresetList(KeyOf(msg), *list);
     return ReplyWith(envelope, 0);
@@ -192,14 +193,14 @@ int CConfigureMdl::PtzSavePreset(const Inner_Msg_Envelope_t *envelope, const Tar
 {
     const Inner_Msg_t &msg = envelope->msg;
     VG_PTZ_PARAM param = {};
-    param.nValue2 = int32_t(msg.param[7]);
+    param.nValue2 = int32_t(PtzPreset::preset(msg));
     PtzPresetPoint point;
-    point.channel = uint8_t(msg.param[0]);
-    point.presetNo = uint8_t(msg.param[7]);
-    point.speed = uint8_t(msg.param[1]);
-    point.dwellTime = uint8_t(msg.param[2]);
+    point.channel = uint8_t(PtzPreset::channel(msg));
+    point.presetNo = uint8_t(PtzPreset::preset(msg));
+    point.speed = uint8_t(PtzPreset::speed(msg));
+    point.dwellTime = uint8_t(PtzPreset::dwellTime(msg));
     CopyPresetName(&point, msg);
-    if (!target.sdk->SendPtzCtrl(target.login, int(msg.param[0]), PTZ_SET_PRESET, &param, &point, 1, 0))
+    if (!target.sdk->SendPtzCtrl(target.login, int(PtzPreset::channel(msg)), PTZ_SET_PRESET, &param, &point, 1, 0))
         return -1;
     Center()->SetPtzPreset(KeyOf(msg), &point);
     return ReplyWith(envelope, 0);
@@ -209,12 +210,12 @@ int CConfigureMdl::PtzDeletePreset(const Inner_Msg_Envelope_t *envelope, const T
 {
     const Inner_Msg_t &msg = envelope->msg;
     VG_PTZ_PARAM param = {};
-    param.nValue2 = int32_t(msg.param[7]);
-    if (!target.sdk->SendPtzCtrl(target.login, int(msg.param[0]), PTZ_DEL_PRESET, &param, nullptr, 1, 0))
+    param.nValue2 = int32_t(PtzPreset::preset(msg));
+    if (!target.sdk->SendPtzCtrl(target.login, int(PtzPreset::channel(msg)), PTZ_DEL_PRESET, &param, nullptr, 1, 0))
         return -1;
     PtzPresetPoint point;
-    point.channel = uint8_t(msg.param[0]);
-    point.presetNo = uint8_t(msg.param[7]);
+    point.channel = uint8_t(PtzPreset::channel(msg));
+    point.presetNo = uint8_t(PtzPreset::preset(msg));
     const std::string key = KeyOf(msg);
     Center()->DeletePtzPreset(key, &point);
     Center()->RemovePresetFromTours(key, &point);
@@ -227,7 +228,7 @@ int CConfigureMdl::PtzTours(const Inner_Msg_Envelope_t *envelope, const Target &
     VG_PTZ_PARAM param = {};
     param.bReadList = 1;
     auto list = std::make_unique<PtzTourList>(); // value-initialised: all zero
-    if (!target.sdk->SendPtzCtrl(target.login, int(msg.param[0]), PTZ_GET_TOURS, &param, list.get(), 1, 0))
+    if (!target.sdk->SendPtzCtrl(target.login, int(PtzTour::channel(msg)), PTZ_GET_TOURS, &param, list.get(), 1, 0))
         return -1;
     Center()->SetPtzTourList(KeyOf(msg), list.get());
     return ReplyWith(envelope, 0);
@@ -237,31 +238,31 @@ int CConfigureMdl::PtzTourPoint(const Inner_Msg_Envelope_t *envelope, const Targ
 {
     const Inner_Msg_t &msg = envelope->msg;
     VG_PTZ_PARAM param = {};
-    param.nValue1 = int32_t(msg.param[1]);
-    param.nValue2 = int32_t(msg.param[2]);
-    param.nPointIndex = int32_t(msg.param[9]);
+    param.nValue1 = int32_t(PtzTour::tour(msg));
+    param.nValue2 = int32_t(PtzTour::preset(msg));
+    param.nPointIndex = int32_t(PtzTour::position(msg));
     if (add) {
-        param.nDwell = int32_t(msg.param[7]);
-        param.nSpeed = int32_t(msg.param[8]);
+        param.nDwell = int32_t(PtzTour::dwell(msg));
+        param.nSpeed = int32_t(PtzTour::speed(msg));
     }
     const int command = add ? PTZ_ADD_TOUR_POINT : PTZ_DEL_TOUR_POINT;
-    if (!target.sdk->SendPtzCtrl(target.login, int(msg.param[0]), command, &param, nullptr, 1, 0))
+    if (!target.sdk->SendPtzCtrl(target.login, int(PtzTour::channel(msg)), command, &param, nullptr, 1, 0))
         return -1;
     PtzTourPointRecord record;
-    record.channel = int16_t(msg.param[0]);
-    record.tourNo = int16_t(msg.param[1]);
+    record.channel = int16_t(PtzTour::channel(msg));
+    record.tourNo = int16_t(PtzTour::tour(msg));
     const std::string key = KeyOf(msg);
     if (add) {
-        record.point.position = uint8_t(msg.param[9]);
-        record.point.presetNo = uint8_t(msg.param[2]);
-        record.point.speed = uint8_t(msg.param[8]);
+        record.point.position = uint8_t(PtzTour::position(msg));
+        record.point.presetNo = uint8_t(PtzTour::preset(msg));
+        record.point.speed = uint8_t(PtzTour::speed(msg));
         // The point's byte cannot hold more than 255 s; the cache keeps the dwell whole.
-        record.point.dwellTime = uint8_t(std::min<intptr_t>(std::max<intptr_t>(msg.param[7], 0), 255));
-        record.dwellSeconds = int32_t(msg.param[7]);
+        record.point.dwellTime = uint8_t(std::min<intptr_t>(std::max<intptr_t>(PtzTour::dwell(msg), 0), 255));
+        record.dwellSeconds = int32_t(PtzTour::dwell(msg));
         Center()->AddPtzTourPoint(key, &record);
     } else {
-        if (!Center()->FindPtzPreset(key, int(msg.param[2]), &record.point))
-            record.point.presetNo = uint8_t(msg.param[2]);
+        if (!Center()->FindPtzPreset(key, int(PtzTour::preset(msg)), &record.point))
+            record.point.presetNo = uint8_t(PtzTour::preset(msg));
         Center()->RemoveTourPoint(key, &record);
     }
     return ReplyWith(envelope, 0);
@@ -271,10 +272,10 @@ int CConfigureMdl::PtzClearTour(const Inner_Msg_Envelope_t *envelope, const Targ
 {
     const Inner_Msg_t &msg = envelope->msg;
     VG_PTZ_PARAM param = {};
-    param.nValue1 = int32_t(msg.param[1]);
-    if (!target.sdk->SendPtzCtrl(target.login, int(msg.param[0]), PTZ_CLEAR_TOUR, &param, nullptr, 1, 0))
+    param.nValue1 = int32_t(PtzTour::tour(msg));
+    if (!target.sdk->SendPtzCtrl(target.login, int(PtzTour::channel(msg)), PTZ_CLEAR_TOUR, &param, nullptr, 1, 0))
         return -1;
-    Center()->DeletePtzTour(KeyOf(msg), int(msg.param[1]));
+    Center()->DeletePtzTour(KeyOf(msg), int(PtzTour::tour(msg)));
     return ReplyWith(envelope, 0);
 }
 
@@ -282,11 +283,12 @@ int CConfigureMdl::PtzMove(const Inner_Msg_Envelope_t *envelope, const Target &t
 {
     const Inner_Msg_t &msg = envelope->msg;
     VG_PTZ_PARAM param = {};
-    param.nValue2 = int32_t(msg.param[2]);
+    param.nValue2 = int32_t(PtzControl::speed(msg));
     if (!lens)
-        param.nValue1 = int32_t(msg.param[2]);
-    param.bStop = msg.param[8] != 0 ? 1 : 0;
-    if (!target.sdk->SendPtzCtrl(target.login, int(msg.param[0]), int(msg.param[1]), &param, nullptr, 0, 0))
+        param.nValue1 = int32_t(PtzControl::speed(msg));
+    param.bStop = PtzControl::stop(msg) != 0 ? 1 : 0;
+    if (!target.sdk->SendPtzCtrl(target.login, int(PtzControl::channel(msg)), int(PtzControl::command(msg)), &param,
+                                 nullptr, 0, 0))
         return -1;
     return ReplyWith(envelope, 0);
 }
@@ -294,7 +296,7 @@ int CConfigureMdl::PtzMove(const Inner_Msg_Envelope_t *envelope, const Target &t
 int CConfigureMdl::PtzFunction(const Inner_Msg_Envelope_t *envelope)
 {
     const Inner_Msg_t &msg = envelope->msg;
-    const int deviceId = int(msg.param[6]);
+    const int deviceId = int(PtzControl::device(msg));
     if (Center()->GetDeviceLoginState(deviceId) == 0) {
         ParkForLogin(envelope, MODULE_CONFIGURE);
         return 0;
@@ -302,20 +304,20 @@ int CConfigureMdl::PtzFunction(const Inner_Msg_Envelope_t *envelope)
     const Target target(deviceId);
     if (!target.device || !target.sdk)
         return -1;
-    const int command = int(msg.param[1]);
+    const int command = int(PtzControl::command(msg));
     VG_PTZ_PARAM param = {};
     if (command == PTZ_GOTO_PRESET) {
-        param.nValue2 = int32_t(msg.param[2]);
+        param.nValue2 = int32_t(PtzControl::number(msg));
     } else if (command == PTZ_RUN_TOUR) {
-        param.nValue1 = int32_t(msg.param[2]);
-        param.bStop = msg.param[8] != 0 ? 1 : 0;
+        param.nValue1 = int32_t(PtzControl::number(msg));
+        param.bStop = PtzControl::stop(msg) != 0 ? 1 : 0;
     } else if ((command >= 42 && command <= 49) || command == PTZ_AUX_ON || command == PTZ_AUX_OFF) {
-        param.nValue1 = int32_t(msg.param[2]);
+        param.nValue1 = int32_t(PtzControl::number(msg));
     }
-    if (!target.sdk->SendPtzCtrl(target.login, int(msg.param[0]), command, &param, nullptr, 0, 0))
+    if (!target.sdk->SendPtzCtrl(target.login, int(PtzControl::channel(msg)), command, &param, nullptr, 0, 0))
         return -1;
     int mode = 0;
-    if (RunStateAfter(command, msg.param[8] != 0, &mode)) {
+    if (RunStateAfter(command, PtzControl::stop(msg) != 0, &mode)) {
         const std::string key = KeyOf(msg);
         PtzState state;
         Center()->GetPtzState(key, &state);
@@ -329,15 +331,16 @@ int CConfigureMdl::PtzFunction(const Inner_Msg_Envelope_t *envelope)
 int CConfigureMdl::CheckChannelConfig(const Inner_Msg_Envelope_t *envelope)
 {
     const Inner_Msg_t &msg = envelope->msg;
-    if (Center()->GetDeviceLoginState(int(msg.param[6])) == 0) {
+    if (Center()->GetDeviceLoginState(int(DeviceMsg::device(msg))) == 0) {
         ParkForLogin(envelope, MODULE_CONFIGURE);
         return 0;
     }
-    const Target target(int(msg.param[6]));
+    const Target target(int(DeviceMsg::device(msg)));
     if (!target.Ready())
         return -1;
     char block[CHANNEL_EXTRA_CFG_SIZE] = {};
-    if (!target.sdk->GetDevConfig(target.login, CFG_CHANNEL_EXTRA, int(msg.param[0]), 0, block, WAIT_MS, 0, 0))
+    if (!target.sdk->GetDevConfig(target.login, CFG_CHANNEL_EXTRA, int(DeviceMsg::channel(msg)), 0, block, WAIT_MS, 0,
+                                  0))
         return -1;
     return ReplyWith(envelope, 0);
 }
@@ -345,11 +348,12 @@ int CConfigureMdl::CheckChannelConfig(const Inner_Msg_Envelope_t *envelope)
 int CConfigureMdl::GenericConfig(const Inner_Msg_Envelope_t *envelope, const Target &target, bool write)
 {
     const Inner_Msg_t &msg = envelope->msg;
-    void *buffer = reinterpret_cast<void *>(msg.param[4]);
-    const int command = int(msg.param[7]), channel = int(msg.param[1]);
-    const bool ok = write ? target.sdk->SetDevConfig(target.login, command, channel, buffer, int(msg.param[0]), 0)
-                          : target.sdk->GetDevConfig(target.login, command, channel, int(msg.param[5]), buffer,
-                                                     WAIT_MS, int(msg.param[0]), 0);
+    void *buffer = reinterpret_cast<void *>(CfgDevice::buffer(msg));
+    const int command = int(CfgDevice::command(msg)), channel = int(CfgDevice::channel(msg));
+    const bool ok = write
+        ? target.sdk->SetDevConfig(target.login, command, channel, buffer, int(CfgDevice::value2(msg)), 0)
+        : target.sdk->GetDevConfig(target.login, command, channel, int(CfgDevice::value(msg)), buffer, WAIT_MS,
+                                   int(CfgDevice::value2(msg)), 0);
     if (!ok)
         return -1;
     return ReplyWith(envelope, 0, write);
@@ -374,8 +378,8 @@ int CConfigureMdl::ChannelNames(const Inner_Msg_Envelope_t *envelope, const Targ
 int CConfigureMdl::DigitalChannels(const Inner_Msg_Envelope_t *envelope, const Target &target, bool write)
 {
     const Inner_Msg_t &msg = envelope->msg;
-    char *callerTable = reinterpret_cast<char *>(msg.param[4]);
-    const int channel = int(msg.param[7]);
+    char *callerTable = reinterpret_cast<char *>(CfgDigiTour::table(msg));
+    const int channel = int(CfgDigiTour::channel(msg));
     if (!callerTable)
         return -1;
     if (write)
@@ -397,9 +401,9 @@ int CConfigureMdl::DigitalChannels(const Inner_Msg_Envelope_t *envelope, const T
 int CConfigureMdl::ChannelSource(const Inner_Msg_Envelope_t *envelope)
 {
     const Inner_Msg_t &msg = envelope->msg;
-    const int targetChannel = int(msg.param[7]);
-    const Target target(int(msg.param[6]));
-    CDeviceRef source(int(msg.param[8]));
+    const int targetChannel = int(CfgChannelSource::targetChannel(msg));
+    const Target target(int(CfgChannelSource::targetDevice(msg)));
+    CDeviceRef source(int(CfgChannelSource::sourceDevice(msg)));
     if (!target.Ready() || !source || targetChannel < 0 || targetChannel >= 64)
         return -1;
     std::vector<char> table(DIGITAL_CHANNEL_CFG_SIZE, 0);
@@ -415,7 +419,7 @@ int CConfigureMdl::ChannelSource(const Inner_Msg_Envelope_t *envelope)
     CopyBounded(entry + DIGI_USER, DIGI_USER_LEN, source->UserName, sizeof source->UserName);
     CopyBounded(entry + DIGI_PASSWORD, DIGI_USER_LEN, source->PassWord, sizeof source->PassWord);
     EntryInt(entry, DIGI_FIELD672) = 0;
-    EntryInt(entry, DIGI_CHANNEL) = int32_t(msg.param[9]);
+    EntryInt(entry, DIGI_CHANNEL) = int32_t(CfgChannelSource::sourceChannel(msg));
     EntryInt(entry, DIGI_FIELD692) = 0;
     if (!target.sdk->SetDevConfig(target.login, CFG_DIGITAL_CHANNEL, targetChannel, table.data(), 0, 0))
         return -1;
@@ -425,8 +429,8 @@ int CConfigureMdl::ChannelSource(const Inner_Msg_Envelope_t *envelope)
 int CConfigureMdl::ScreenDivision(const Inner_Msg_Envelope_t *envelope, const Target &target, bool write)
 {
     const Inner_Msg_t &msg = envelope->msg;
-    const bool oneChannel = msg.param[0] == 1;
-    const intptr_t channel = msg.param[1];
+    const bool oneChannel = CfgScreenDiv::single(msg) == 1;
+    const intptr_t channel = CfgScreenDiv::channel(msg);
     // The mask has one bit per channel: a channel beyond it cannot be shown alone.
     if (write && oneChannel && (channel < 0 || channel >= SCREEN_MASK_CHANNELS))
         return -1;
@@ -437,7 +441,7 @@ int CConfigureMdl::ScreenDivision(const Inner_Msg_Envelope_t *envelope, const Ta
     if (!write) {
         Inner_Msg_Envelope_t reply;
         MakeReply(envelope, &reply, 1);
-        reply.msg.param[1] = block.mode;
+        CfgScreenDiv::mode(reply.msg) = block.mode;
         SendMessage(&reply);
         return 0;
     }
@@ -460,9 +464,9 @@ int CConfigureMdl::ScreenDivision(const Inner_Msg_Envelope_t *envelope, const Ta
 int CConfigureMdl::AlarmOutput(const Inner_Msg_Envelope_t *envelope, const Target &target)
 {
     const Inner_Msg_t &msg = envelope->msg;
-    if (msg.param[7] != 1)
+    if (CfgIoControl::outputType(msg) != 1)
         return -1;
-    AlarmOutputBlock block = {uint16_t(msg.param[1]), uint16_t(msg.param[0] != 0 ? 1 : 0)};
+    AlarmOutputBlock block = {uint16_t(CfgIoControl::output(msg)), uint16_t(CfgIoControl::on(msg) != 0 ? 1 : 0)};
     if (!target.sdk->IoControl(target.login, 1, &block, sizeof block))
         return -1;
     return ReplyWith(envelope, 0, true);
@@ -503,14 +507,14 @@ int CConfigureMdl::SetNetworkOverNet(const Inner_Msg_Envelope_t *envelope)
 int CConfigureMdl::Upgrade(const Inner_Msg_Envelope_t *envelope)
 {
     const Inner_Msg_t &msg = envelope->msg;
-    const Target target(int(msg.param[6]));
+    const Target target(int(UpgradeRequest::device(msg)));
     if (!target.device || !target.sdk)
         return -1;
     char file[INNER_MSG_TEXT_LEN + 1];
     CopyBounded(file, sizeof file, msg.text[0], sizeof msg.text[0]);
     // The progress callback and its user value are addresses: they go through at full width.
-    const auto callback = reinterpret_cast<UpgradeProgressCallback>(msg.param[4]);
-    void *const user = reinterpret_cast<void *>(msg.param[7]);
+    const auto callback = reinterpret_cast<UpgradeProgressCallback>(UpgradeRequest::callback(msg));
+    void *const user = reinterpret_cast<void *>(UpgradeRequest::user(msg));
     int result = 0;
     if (file[0]) {
         result = target.sdk->Upgrade(target.login, file, 0, callback, user) ? 1 : 0;

@@ -3,8 +3,9 @@
 #include <cstring>
 
 #include "engine/CDeviceRef.h"
-#include "msg/LogicMsgIds.h"
 #include "model/CDataCenter.h"
+#include "msg/ConfigureMsgFields.h"
+#include "msg/LogicMsgIds.h"
 #include "video/CLiveViewHost.h"
 
 namespace {
@@ -43,7 +44,7 @@ void CConfigureHandle::GetChannelName(long device)
 {
     Inner_Msg_t msg;
     msg.msgId = MSG_CFG_GET_CHANNEL_NAME;
-    msg.param[6] = device;
+    DeviceMsg::device(msg) = device;
     Post(msg);
 }
 
@@ -53,7 +54,7 @@ void CConfigureHandle::SetChannelName(long device, VG_CHANNELNAME_CFG names)
     CDataCenter::GetInstance()->SetChannelNames(int(device), &names);
     Inner_Msg_t msg;
     msg.msgId = MSG_CFG_SET_CHANNEL_NAME;
-    msg.param[6] = device;
+    DeviceMsg::device(msg) = device;
     Post(msg);
 }
 
@@ -61,10 +62,10 @@ void CConfigureHandle::SetChannelSource(long sourceDevice, int sourceChannel, lo
 {
     Inner_Msg_t msg;
     msg.msgId = MSG_CFG_SET_CHANNEL_SOURCE;
-    msg.param[6] = targetDevice;
-    msg.param[7] = targetChannel;
-    msg.param[8] = sourceDevice;
-    msg.param[9] = sourceChannel;
+    CfgChannelSource::targetDevice(msg) = targetDevice;
+    CfgChannelSource::targetChannel(msg) = targetChannel;
+    CfgChannelSource::sourceDevice(msg) = sourceDevice;
+    CfgChannelSource::sourceChannel(msg) = sourceChannel;
     Post(msg);
 }
 
@@ -72,12 +73,12 @@ int CConfigureHandle::GetDeviceConfig(long device, int channel, int command, int
 {
     Inner_Msg_t msg;
     msg.msgId = MSG_CFG_GET;
-    msg.param[6] = device;
-    msg.param[1] = channel;
-    msg.param[7] = command;
-    msg.param[5] = value;
-    msg.param[4] = reinterpret_cast<intptr_t>(buffer);
-    msg.param[0] = value2;
+    CfgDevice::device(msg) = device;
+    CfgDevice::channel(msg) = channel;
+    CfgDevice::command(msg) = command;
+    CfgDevice::value(msg) = value;
+    CfgDevice::buffer(msg) = reinterpret_cast<intptr_t>(buffer);
+    CfgDevice::value2(msg) = value2;
     return Post(msg);
 }
 
@@ -85,11 +86,11 @@ int CConfigureHandle::SetDeviceConfig(long device, int channel, int command, voi
 {
     Inner_Msg_t msg;
     msg.msgId = MSG_CFG_SET;
-    msg.param[6] = device;
-    msg.param[1] = channel;
-    msg.param[7] = command;
-    msg.param[4] = reinterpret_cast<intptr_t>(buffer);
-    msg.param[0] = value;
+    CfgDevice::device(msg) = device;
+    CfgDevice::channel(msg) = channel;
+    CfgDevice::command(msg) = command;
+    CfgDevice::buffer(msg) = reinterpret_cast<intptr_t>(buffer);
+    CfgDevice::value2(msg) = value;
     return Post(msg);
 }
 
@@ -97,10 +98,10 @@ int CConfigureHandle::IoControl(long device, int outputIndex, int outputType, bo
 {
     Inner_Msg_t msg;
     msg.msgId = MSG_CFG_IO_CONTROL;
-    msg.param[6] = device;
-    msg.param[1] = outputIndex;
-    msg.param[7] = outputType;
-    msg.param[0] = on ? 1 : 0;
+    CfgIoControl::device(msg) = device;
+    CfgIoControl::output(msg) = outputIndex;
+    CfgIoControl::outputType(msg) = outputType;
+    CfgIoControl::on(msg) = on ? 1 : 0;
     Post(msg);
     return 0;
 }
@@ -121,13 +122,13 @@ int CConfigureHandle::OnLogicReply(const Inner_Msg_t *request, const Inner_Msg_t
     switch (reply->msgId) {
     case MSG_CFG_GET_CHANNEL_NAME:
         if (reply->result == 0)
-            emit sig_RefreshChannelName(long(request->param[6]));
+            emit sig_RefreshChannelName(long(DeviceMsg::device(*request)));
         else
-            emit sig_GetChannelNameResult(long(request->param[6]), -1);
+            emit sig_GetChannelNameResult(long(DeviceMsg::device(*request)), -1);
         break;
     case MSG_CFG_SET_CHANNEL_NAME:
         if (reply->result == 0)
-            emit sig_RefreshChannelName(long(request->param[6]));
+            emit sig_RefreshChannelName(long(DeviceMsg::device(*request)));
         break;
     case MSG_CFG_GET_DIGI_TOUR:
         emit updateDigiChTourCfg(reply->result != 0);
@@ -141,22 +142,23 @@ int CConfigureHandle::OnLogicReply(const Inner_Msg_t *request, const Inner_Msg_t
         emit linkWallResponse(reply->result > 0);
         [[fallthrough]];
     case MSG_CFG_GET_SCREEN_DIV:
-        CDataCenter::GetInstance()->SetDecodeScreenDiv(int(reply->param[6]), reply->param[1] == 0 ? 1 : 4);
-        emit refreshDecodeScreenDiv(ulong(reply->param[6]));
+        CDataCenter::GetInstance()->SetDecodeScreenDiv(int(CfgScreenDiv::device(*reply)),
+                                                       CfgScreenDiv::mode(*reply) == 0 ? 1 : 4);
+        emit refreshDecodeScreenDiv(ulong(CfgScreenDiv::device(*reply)));
         break;
     case MSG_CFG_IO_CONTROL: {
         if (reply->result != 0)
             break;
         int devType = 0;
         {
-            CDeviceRef device(int(reply->param[6]));
+            CDeviceRef device(int(CfgIoControl::device(*reply)));
             if (!device)
                 break;
             devType = device->DevType;
         }
         if (CLiveViewHost *host = m_host.load())
-            host->SetChannelImage(int(reply->param[6]), int(reply->param[1]), request->param[0] != 0 ? 0 : 1,
-                                  devType == 2 || devType == 3, true);
+            host->SetChannelImage(int(CfgIoControl::device(*reply)), int(CfgIoControl::output(*reply)),
+                                  CfgIoControl::on(*request) != 0 ? 0 : 1, devType == 2 || devType == 3, true);
         break;
     }
     default:

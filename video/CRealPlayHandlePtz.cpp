@@ -3,8 +3,9 @@
 
 #include "app/CAppContext.h"
 #include "app/CPlayWndInfo.h"
-#include "msg/LogicMsgIds.h"
 #include "model/CDataCenter.h"
+#include "msg/ConfigureMsgFields.h"
+#include "msg/LogicMsgIds.h"
 
 namespace {
 
@@ -44,41 +45,44 @@ void CRealPlayHandle::PtzControl(int page, int command, int flag, int speed)
         speed = context->m_nPtzSpeed[page];
 
     Inner_Msg_t msg;
-    msg.param[0] = wnd->m_nChannel;
-    msg.param[6] = wnd->m_nDeviceId;
-    msg.param[1] = command;
+    PtzControl::channel(msg) = wnd->m_nChannel;
+    PtzControl::device(msg) = wnd->m_nDeviceId;
+    PtzControl::command(msg) = command;
     if (IsMove(command) || (command >= PTZ_ZOOM_IN && command <= PTZ_IRIS_CLOSE)) {
         msg.msgId = IsMove(command) ? MSG_PTZ_MOVE : MSG_PTZ_LENS;
-        msg.param[2] = speed;
-        msg.param[8] = flag;
+        PtzControl::speed(msg) = speed;
+        PtzControl::stop(msg) = flag;
     } else {
         msg.msgId = MSG_PTZ_FUNCTION;
         switch (command) {
         case PTZ_GOTO_PRESET:
             if (flag != 0)
                 return; // only the press counts
-            msg.param[2] = context->m_nPtzPreset;
+            PtzControl::number(msg) = context->m_nPtzPreset;
             break;
         case PTZ_RUN_TOUR:
-            msg.param[2] = context->m_nPtzTour;
-            msg.param[8] = flag;
+            PtzControl::number(msg) = context->m_nPtzTour;
+            PtzControl::stop(msg) = flag;
             break;
         case 15:
         case 16:
-            msg.param[1] = flag == 0 ? PTZ_AUX_ON : PTZ_AUX_OFF;
-            msg.param[2] = command == 15 ? context->m_nPtzAux : 2;
+            PtzControl::command(msg) = flag == 0 ? PTZ_AUX_ON : PTZ_AUX_OFF;
+            PtzControl::number(msg) = command == 15 ? context->m_nPtzAux : 2;
             break;
-        case 40:
-            msg.param[1] = ToggledFunction(command, wnd->m_nDeviceId, wnd->m_nChannel);
-            break;
+        case 40: PtzControl::command(msg) = ToggledFunction(command, wnd->m_nDeviceId, wnd->m_nChannel); break;
         case 44:
         case 48:
-            msg.param[1] = ToggledFunction(command, wnd->m_nDeviceId, wnd->m_nChannel);
-            msg.param[2] = 1;
+            PtzControl::command(msg) = ToggledFunction(command, wnd->m_nDeviceId, wnd->m_nChannel);
+            PtzControl::number(msg) = 1;
             break;
-        case 42: case 43: case 45: case 46: case 47: case 49: case PTZ_AUX_ON: case PTZ_AUX_OFF:
-            msg.param[2] = 1;
-            break;
+        case 42:
+        case 43:
+        case 45:
+        case 46:
+        case 47:
+        case 49:
+        case PTZ_AUX_ON:
+        case PTZ_AUX_OFF: PtzControl::number(msg) = 1; break;
         default:
             return;
         }

@@ -5,8 +5,9 @@
 #include "app/CPlayWndInfo.h"
 #include "core/ToolFunctions.h"
 #include "engine/CDeviceRef.h"
-#include "msg/LogicMsgIds.h"
 #include "model/CDataCenter.h"
+#include "msg/ConfigureMsgFields.h"
+#include "msg/LogicMsgIds.h"
 #include "pages/liveview/CToollistdialog.h"
 #include "video/CRealPlayHandle.h"
 #include "widgets/CPTZButtons.h"
@@ -373,17 +374,18 @@ void CPTZwnd::slot_ptzOnLogicMsgAck(Inner_Msg_t request, Inner_Msg_t &reply)
     if (id == MSG_PTZ_GET_PRESET || id == MSG_PTZ_SAVE_PRESET || id == MSG_PTZ_DELETE_PRESET) {
         // The page's own active window, also when another page shows the same channel.
         const CPlayWndInfo *wnd = LiveActiveWindow(m_nPage);
-        if (wnd && wnd->IsSource(int(request.param[6]), int(request.param[0])))
+        if (wnd && wnd->IsSource(int(PtzPreset::device(request)), int(PtzPreset::channel(request))))
             RefreshPresetList(wnd->m_nIndex);
     } else if (id == MSG_PTZ_GET_TOUR || id == MSG_PTZ_SET_TOUR || id == MSG_PTZ_UNUSED_257) {
         m_pTourDialog->OnLogicMsgAck(request, reply);
     } else if (id == MSG_PTZ_FUNCTION) {
-        const int command = int(request.param[1]);
+        const int command = int(PtzControl::command(request));
         if (command == PTZ_RUN_TOUR || command == 40 || command == 41 || command == 44 || command == 45
             || command == 48 || command == 49) {
             PtzState state;
             if (CDataCenter::GetInstance()->GetPtzState(
-                    CDataCenter::PtzKey(int(request.param[6]), int(request.param[0])), &state) != 0) {
+                    CDataCenter::PtzKey(int(PtzControl::device(request)), int(PtzControl::channel(request))), &state)
+                != 0) {
                 ClearFunctionToggles();
             } else {
                 QPushButton *const toggles[] = {ui.btnScanstart, ui.btnPattenstart, ui.btnTourstart, ui.btnPanstart};
@@ -472,12 +474,12 @@ void CPTZwnd::PostPresetRequest(int msgId)
     Inner_Msg_t msg;
     msg.msgId = msgId;
     msg.kind = MSG_KIND_REQUEST;
-    msg.param[0] = wnd->m_nChannel;
-    msg.param[6] = wnd->m_nDeviceId;
-    msg.param[7] = preset;
+    PtzPreset::channel(msg) = wnd->m_nChannel;
+    PtzPreset::device(msg) = wnd->m_nDeviceId;
+    PtzPreset::preset(msg) = preset;
     if (msgId == MSG_PTZ_SAVE_PRESET) {
-        msg.param[1] = ui.StepSlider->value();
-        msg.param[2] = PRESET_DWELL;
+        PtzPreset::speed(msg) = ui.StepSlider->value();
+        PtzPreset::dwellTime(msg) = PRESET_DWELL;
     }
     // The text area holds 255 bytes; a longer name is cut between characters.
     CopyBounded(msg.text[0], sizeof msg.text[0], name);

@@ -3,13 +3,14 @@
 #include "app/CAppContext.h"
 #include "app/CInitLanguage.h"
 #include "app/CPlayWndInfo.h"
-#include "msg/LogicMsgIds.h"
 #include "model/CDataCenter.h"
+#include "msg/ConfigureMsgFields.h"
+#include "msg/LogicMsgIds.h"
 #include "video/CRealPlayHandle.h"
 #include "widgets/ComboRows.h"
 #include "widgets/ComboboxDelegate.h"
-#include "widgets/TimeDelegate.h"
 #include "widgets/InformationBox.h"
+#include "widgets/TimeDelegate.h"
 
 #include <QComboBox>
 #include <QHBoxLayout>
@@ -44,9 +45,9 @@ Inner_Msg_t TourRequest(int msgId, int window, int deviceId, int channel, int to
     Inner_Msg_t msg;
     msg.msgId = msgId;
     msg.kind = MSG_KIND_REQUEST;
-    msg.param[0] = channel;
-    msg.param[1] = tour;
-    msg.param[6] = deviceId;
+    PtzTour::channel(msg) = channel;
+    PtzTour::tour(msg) = tour;
+    PtzTour::device(msg) = deviceId;
     msg.parkKey = window;
     return msg;
 }
@@ -214,7 +215,8 @@ bool CToollistdialog::RequestIsForActiveWindow(const Inner_Msg_t &request, int *
     CAppContext *context = CAppContext::GetInstance();
     const int active = context->m_nActiveWnd[m_nPage];
     const CPlayWndInfo *wnd = active >= 0 ? context->GetPreviewWnd(m_nPage, active) : nullptr;
-    if (!wnd || request.parkKey != active || request.param[6] != wnd->m_nDeviceId || request.param[0] != wnd->m_nChannel)
+    if (!wnd || request.parkKey != active || PtzTour::device(request) != wnd->m_nDeviceId
+        || PtzTour::channel(request) != wnd->m_nChannel)
         return false;
     *deviceId = wnd->m_nDeviceId;
     *channel = wnd->m_nChannel;
@@ -241,13 +243,13 @@ int CToollistdialog::OnLogicMsgAck(const Inner_Msg_t &request, const Inner_Msg_t
         }
     } else if (request.msgId == MSG_PTZ_UNUSED_257) {
         // A point removed on the device leaves the row that was filled from it.
-        QTableWidget *table = Table(int(request.param[1]) - 1);
+        QTableWidget *table = Table(int(PtzTour::tour(request)) - 1);
         if (!table)
             return 0;
         for (int row = 0; row < table->rowCount(); ++row) {
             QTableWidgetItem *item = table->item(row, COLUMN_PRESET);
-            if (item && item->text().toInt() == request.param[2] && item->data(Qt::UserRole).isValid()
-                && item->data(Qt::UserRole).toInt() == request.param[9]) {
+            if (item && item->text().toInt() == PtzTour::preset(request) && item->data(Qt::UserRole).isValid()
+                && item->data(Qt::UserRole).toInt() == PtzTour::position(request)) {
                 table->removeRow(row);
                 break;
             }
@@ -322,10 +324,11 @@ void CToollistdialog::btnOk_click()
         if (table && table->rowCount() > 1) {
             for (int row = 0; row < table->rowCount(); ++row) {
                 Inner_Msg_t point = TourRequest(MSG_PTZ_SET_TOUR, active, wnd->m_nDeviceId, wnd->m_nChannel, tour);
-                point.param[2] = CellValue(table, row, COLUMN_PRESET, 1, MAX_PRESET);
-                point.param[7] = CellValue(table, row, COLUMN_DWELL, TimeDelegate::MinSeconds, TimeDelegate::MaxSeconds);
-                point.param[8] = context->m_nPtzSpeed[m_nPage];
-                point.param[9] = row + 1;
+                PtzTour::preset(point) = CellValue(table, row, COLUMN_PRESET, 1, MAX_PRESET);
+                PtzTour::dwell(point) =
+                    CellValue(table, row, COLUMN_DWELL, TimeDelegate::MinSeconds, TimeDelegate::MaxSeconds);
+                PtzTour::speed(point) = context->m_nPtzSpeed[m_nPage];
+                PtzTour::position(point) = row + 1;
                 CRealPlayHandle::GetInstance()->PostLogicMsg(&point);
             }
         }

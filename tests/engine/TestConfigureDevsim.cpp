@@ -8,9 +8,10 @@
 #include "LoginTestFixture.h"
 #include "SDK/common/PtzBlocks.h"
 #include "engine/CConfigureMdl.h"
-#include "sdkhost/CNetSdkWrapper.h"
+#include "msg/ConfigureMsgFields.h"
 #include "platform/devsim/DevsimTestProcess.h"
 #include "platform/devsim/client/DevsimClient.h"
+#include "sdkhost/CNetSdkWrapper.h"
 
 namespace {
 const int kFac = 9;
@@ -32,8 +33,8 @@ class TestConfigureDevsim : public QObject
         Inner_Msg_t msg;
         msg.msgId = msgId;
         msg.kind = MSG_KIND_REQUEST;
-        msg.param[0] = channel;
-        msg.param[6] = m_device;
+        DeviceMsg::channel(msg) = channel;
+        DeviceMsg::device(msg) = m_device;
         return msg;
     }
 
@@ -55,18 +56,18 @@ class TestConfigureDevsim : public QObject
     int Ptz(int msgId, int command, intptr_t value, intptr_t stop = 0)
     {
         Inner_Msg_t msg = Request(msgId);
-        msg.param[1] = command;
-        msg.param[2] = value;
-        msg.param[8] = stop;
+        PtzControl::command(msg) = command;
+        PtzControl::speed(msg) = value;
+        PtzControl::stop(msg) = stop;
         return Ask(msg);
     }
 
     int SavePreset(int preset, const QByteArray &name)
     {
         Inner_Msg_t msg = Request(MSG_PTZ_SAVE_PRESET);
-        msg.param[7] = preset;
-        msg.param[1] = 4;
-        msg.param[2] = 10;
+        PtzPreset::preset(msg) = preset;
+        PtzPreset::speed(msg) = 4;
+        PtzPreset::dwellTime(msg) = 10;
         std::memcpy(msg.text[0], name.constData(), std::min<size_t>(name.size(), sizeof msg.text[0] - 1));
         return Ask(msg);
     }
@@ -74,11 +75,11 @@ class TestConfigureDevsim : public QObject
     int AddTourPoint(int tour, int preset, int position, int dwell = 15)
     {
         Inner_Msg_t msg = Request(MSG_PTZ_SET_TOUR);
-        msg.param[1] = tour;
-        msg.param[2] = preset;
-        msg.param[7] = dwell;
-        msg.param[8] = 5;
-        msg.param[9] = position;
+        PtzTour::tour(msg) = tour;
+        PtzTour::preset(msg) = preset;
+        PtzTour::dwell(msg) = dwell;
+        PtzTour::speed(msg) = 5;
+        PtzTour::position(msg) = position;
         return Ask(msg);
     }
 
@@ -183,7 +184,7 @@ private slots:
 
         // Deleting a preset takes it out of the tours too, on the device and in the cache.
         Inner_Msg_t del = Request(MSG_PTZ_DELETE_PRESET);
-        del.param[7] = 3;
+        PtzPreset::preset(del) = 3;
         QCOMPARE(Ask(del), 0);
         QCOMPARE(CachedPresets(), QList<int>{5});
         QCOMPARE(CachedTour(1), QList<int>{5});
@@ -199,7 +200,7 @@ private slots:
     {
         QCOMPARE(SavePreset(7, "Yard"), 0);
         Inner_Msg_t clear = Request(MSG_PTZ_CLEAR_TOUR);
-        clear.param[1] = 2;
+        PtzTour::tour(clear) = 2;
         QCOMPARE(Ask(clear), 0);
         QCOMPARE(AddTourPoint(2, 5, 1), 0);
         QCOMPARE(AddTourPoint(2, 7, 2, 300), 0);
@@ -283,9 +284,9 @@ private slots:
         switch (msgId) {
         case MSG_CFG_GET:
         case MSG_CFG_SET:
-            msg.param[7] = CFG_CHANNEL_NAME;
-            msg.param[1] = -1;
-            msg.param[4] = reinterpret_cast<intptr_t>(&names);
+            CfgDevice::command(msg) = CFG_CHANNEL_NAME;
+            CfgDevice::channel(msg) = -1;
+            CfgDevice::buffer(msg) = reinterpret_cast<intptr_t>(&names);
             std::strcpy(names.entries[0].szName, "Front door");
             break;
         case MSG_CFG_SET_CHANNEL_NAME:
@@ -294,23 +295,23 @@ private slots:
             break;
         case MSG_CFG_GET_DIGI_TOUR:
         case MSG_CFG_SET_DIGI_TOUR:
-            msg.param[7] = 0;
-            msg.param[4] = reinterpret_cast<intptr_t>(table.data());
+            CfgDigiTour::channel(msg) = 0;
+            CfgDigiTour::table(msg) = reinterpret_cast<intptr_t>(table.data());
             break;
         case MSG_CFG_SET_CHANNEL_SOURCE:
-            msg.param[7] = 0;
-            msg.param[8] = m_source;
-            msg.param[9] = 0;
+            CfgChannelSource::targetChannel(msg) = 0;
+            CfgChannelSource::sourceDevice(msg) = m_source;
+            CfgChannelSource::sourceChannel(msg) = 0;
             break;
         case MSG_CFG_SET_SCREEN_DIV:
-            msg.param[0] = 1;
-            msg.param[1] = 0;
+            CfgScreenDiv::single(msg) = 1;
+            CfgScreenDiv::channel(msg) = 0;
             break;
         case MSG_CFG_IO_CONTROL:
-            msg.param[7] = 1;
-            msg.param[1] = 1;
-            msg.param[0] = 1;
-            msg.param[4] = 1234;
+            CfgIoControl::outputType(msg) = 1;
+            CfgIoControl::output(msg) = 1;
+            CfgIoControl::on(msg) = 1;
+            CfgDevice::buffer(msg) = 1234;
             break;
         case MSG_CFG_SET_NET: {
             VG_NET_CONFIGURE net = {};
@@ -346,7 +347,7 @@ private slots:
         Inner_Msg_t reply;
         QCOMPARE(Ask(msg, &reply), expected);
         // The reply names the request's device and channel, so a page can tell what it answers.
-        QCOMPARE(reply.param[6], msg.param[6]);
+        QCOMPARE(DeviceMsg::device(reply), DeviceMsg::device(msg));
         if (!check.isEmpty()) {
             const QStringList parts = check.split(QLatin1Char('|'));
             QVERIFY2(Control(QStringLiteral("%1 device=ptz").arg(parts.at(0)).toUtf8()).contains(parts.at(1)),
@@ -363,11 +364,9 @@ private slots:
             break;
         }
         case MSG_CFG_GET_SCREEN_DIV:
-            QCOMPARE(reply.param[1], intptr_t(2)); // all channels, as the device starts
+            QCOMPARE(CfgScreenDiv::mode(reply), intptr_t(2)); // all channels, as the device starts
             break;
-        case MSG_CFG_IO_CONTROL:
-            QCOMPARE(reply.param[4], intptr_t(0));
-            break;
+        case MSG_CFG_IO_CONTROL: QCOMPARE(CfgDevice::buffer(reply), intptr_t(0)); break;
         default:
             break;
         }
@@ -400,8 +399,8 @@ private slots:
         QFETCH(int, channel);
         const QString before = Control("config block=division device=ptz");
         Inner_Msg_t msg = Request(MSG_CFG_SET_SCREEN_DIV);
-        msg.param[0] = 1;
-        msg.param[1] = channel;
+        CfgScreenDiv::single(msg) = 1;
+        CfgScreenDiv::channel(msg) = channel;
         QCOMPARE(Ask(msg), -1);
         QCOMPARE(Control("config block=division device=ptz"), before);
     }
@@ -411,16 +410,16 @@ private slots:
     {
         std::vector<char> table(DIGITAL_CHANNEL_CFG_SIZE, 'x');
         Inner_Msg_t msg = Request(MSG_CFG_GET_DIGI_TOUR);
-        msg.param[7] = 64;
-        msg.param[4] = reinterpret_cast<intptr_t>(table.data());
+        CfgDigiTour::channel(msg) = 64;
+        CfgDigiTour::table(msg) = reinterpret_cast<intptr_t>(table.data());
         QCOMPARE(Ask(msg), -1);
         QCOMPARE(std::count(table.begin(), table.end(), 'x'), std::ptrdiff_t(table.size()));
-        msg.param[4] = 0; // no table at all
-        msg.param[7] = 0;
+        CfgDigiTour::table(msg) = 0; // no table at all
+        CfgDigiTour::channel(msg) = 0;
         QCOMPARE(Ask(msg), -1);
         Inner_Msg_t source = Request(MSG_CFG_SET_CHANNEL_SOURCE);
-        source.param[7] = 64;
-        source.param[8] = m_source;
+        CfgChannelSource::targetChannel(source) = 64;
+        CfgChannelSource::sourceDevice(source) = m_source;
         QCOMPARE(Ask(source), -1);
     }
 
@@ -428,7 +427,7 @@ private slots:
     void longToursAreBounded()
     {
         Inner_Msg_t clear = Request(MSG_PTZ_CLEAR_TOUR);
-        clear.param[1] = 3;
+        PtzTour::tour(clear) = 3;
         QCOMPARE(Ask(clear), 0);
         for (int i = 1; i <= PTZ_MAX_TOUR_POINTS + 6; ++i)
             QCOMPARE(AddTourPoint(3, 5, i), 0);
@@ -469,11 +468,11 @@ private slots:
     {
         // 252 fails without calling the adapter; 261 logs in first and then runs.
         Inner_Msg_t presets = Request(MSG_PTZ_GET_PRESET);
-        presets.param[6] = m_source;
+        DeviceMsg::device(presets) = m_source;
         QCOMPARE(Ask(presets), -1);
         Inner_Msg_t pan = Request(MSG_PTZ_FUNCTION);
-        pan.param[6] = m_source;
-        pan.param[1] = 40;
+        DeviceMsg::device(pan) = m_source;
+        PtzControl::command(pan) = 40;
         QCOMPARE(Ask(pan), 0);
         QVERIFY(LoginFixture::Device(m_source).loginHandle != 0);
         QVERIFY(Control("ptz device=src").contains("function=autopan"));

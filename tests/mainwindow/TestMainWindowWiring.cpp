@@ -6,21 +6,23 @@
 #include <QtTest>
 
 #include "WindowFixture.h"
-#include "msg/LogicMsgIds.h"
 #include "mainwindow/CGuiCenter.h"
 #include "mainwindow/CTabFamily.h"
-#include "mainwindow/ChildTabWidget.h"
 #include "mainwindow/CTabPages.h"
+#include "mainwindow/ChildTabWidget.h"
 #include "model/CAlarmLinkEvent.h"
 #include "model/UserRights.h"
+#include "msg/ConfigureMsgFields.h"
+#include "msg/LogicMsgIds.h"
+#include "msg/PlaybackMsgFields.h"
 #include "pages/events/CAlarmEventDialog.h"
 #include "pages/liveview/CAlarmVideoDlg.h"
-#include "pages/liveview/COrganizationswnd.h"
-#include "pages/liveview/COrgTreeItem.h"
 #include "pages/liveview/CDeviceTreeMenu.h"
 #include "pages/liveview/CLiveViewWidget.h"
-#include "pages/liveview/LiveViewPageFactory.h"
+#include "pages/liveview/COrgTreeItem.h"
+#include "pages/liveview/COrganizationswnd.h"
 #include "pages/liveview/CViewTreeWidget.h"
+#include "pages/liveview/LiveViewPageFactory.h"
 #include "pages/playback/CPlayBackWidget.h"
 #include "pages/playback/CPlaybackMenuwnd.h"
 #include "platform/videownd/CVideoWnd.h"
@@ -230,9 +232,9 @@ private slots:
         DoubleClickItem(tree, output);
         const QList<Inner_Msg_t> switches = TakePosted(MSG_CFG_IO_CONTROL);
         QCOMPARE(switches.size(), 1);
-        QCOMPARE(int(switches[0].param[6]), int(Recorder));
-        QCOMPARE(int(switches[0].param[1]), 1);
-        QCOMPARE(int(switches[0].param[0]), 1); // on
+        QCOMPARE(int(CfgIoControl::device(switches[0])), int(Recorder));
+        QCOMPARE(int(CfgIoControl::output(switches[0])), 1);
+        QCOMPARE(int(CfgIoControl::on(switches[0])), 1); // on
         Answer(window, switches[0], 0);
         QTRY_VERIFY(output->icon(0).cacheKey() != offIcon);
         // Dropped on a window of the grid: switched back off, and the icon follows.
@@ -241,7 +243,7 @@ private slots:
         emit page->Grid()->sig_DragEvent(output, 3);
         const QList<Inner_Msg_t> drops = TakePosted(MSG_CFG_IO_CONTROL);
         QCOMPARE(drops.size(), 1);
-        QCOMPARE(int(drops[0].param[0]), 0);
+        QCOMPARE(int(CfgIoControl::on(drops[0])), 0);
         Answer(window, drops[0], 0);
         QTRY_COMPARE(output->icon(0).cacheKey(), offIcon);
 
@@ -259,7 +261,7 @@ private slots:
         refresh->trigger();
         const QList<Inner_Msg_t> reads = TakePosted(MSG_CFG_GET_CHANNEL_NAME);
         QCOMPARE(reads.size(), 1);
-        QCOMPARE(int(reads[0].param[6]), int(Recorder));
+        QCOMPARE(int(DeviceMsg::device(reads[0])), int(Recorder));
         VG_CHANNELNAME_CFG names;
         std::memset(&names, 0, sizeof names);
         qstrncpy(names.entries[2].szName, "Loading bay", sizeof names.entries[2].szName);
@@ -290,10 +292,10 @@ private slots:
         QCOMPARE(window.AlarmVideoDlg()->ShowAlarmLinkVideo(0, Recorder, 1, 1, &linkage), 0);
         const QList<Inner_Msg_t> links = TakePosted(MSG_CFG_SET_CHANNEL_SOURCE);
         QCOMPARE(links.size(), 1);
-        QCOMPARE(int(links[0].param[6]), 12);
-        QCOMPARE(int(links[0].param[7]), 3);
-        QCOMPARE(int(links[0].param[8]), int(Recorder));
-        QCOMPARE(int(links[0].param[9]), 1);
+        QCOMPARE(int(CfgChannelSource::targetDevice(links[0])), 12);
+        QCOMPARE(int(CfgChannelSource::targetChannel(links[0])), 3);
+        QCOMPARE(int(CfgChannelSource::sourceDevice(links[0])), int(Recorder));
+        QCOMPARE(int(CfgChannelSource::sourceChannel(links[0])), 1);
         QTest::ignoreMessage(QtDebugMsg, "Link successfully");
         Answer(window, links[0], 1);
         // The same alarm again, and the wall refuses.
@@ -317,7 +319,7 @@ private slots:
         const int id = PlayFile(4, Recorder);
         const QList<Inner_Msg_t> starts = TakePosted(MSG_PB_START);
         QCOMPARE(starts.size(), 1);
-        QCOMPARE(int(starts[0].param[0]), id);
+        QCOMPARE(int(PbStart::session(starts[0])), id);
         page->Grid()->SetWndBtnState(4, Btn_Pause, 1);
         Answer(window, starts[0], 0);
         QTRY_COMPARE(page->Grid()->GetWndBtnState(4, Btn_Pause), 0);
@@ -401,10 +403,10 @@ private slots:
                 Inner_Msg_t pos;
                 pos.msgId = MSG_NTF_PLAYBACK;
                 pos.kind = MSG_KIND_NOTIFY;
-                pos.param[0] = 3;
-                pos.param[1] = 0;
-                pos.param[6] = id;
-                pos.param[7] = 500;
+                PlaybackNotify::event(pos) = 3;
+                PlaybackNotify::mode(pos) = 0;
+                PlaybackNotify::session(pos) = id;
+                PlaybackNotify::value(pos) = 500;
                 CAppContext::GetInstance()->PushGuiMessage(&pos);
                 std::this_thread::yield();
             }

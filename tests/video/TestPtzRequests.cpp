@@ -5,8 +5,9 @@
 
 #include "app/CAppContext.h"
 #include "app/CPlayWndInfo.h"
-#include "msg/LogicMsgIds.h"
 #include "model/CDataCenter.h"
+#include "msg/ConfigureMsgFields.h"
+#include "msg/LogicMsgIds.h"
 #include "video/CConfigureHandle.h"
 #include "video/CLiveViewHost.h"
 #include "video/CRealPlayHandle.h"
@@ -146,11 +147,11 @@ private slots:
         if (msgId == 0)
             return;
         QCOMPARE(msg.kind, int(MSG_KIND_REQUEST));
-        QCOMPARE(msg.param[0], intptr_t(kChannel));
-        QCOMPARE(msg.param[6], intptr_t(kDevice));
-        QCOMPARE(msg.param[1], intptr_t(param1));
-        QCOMPARE(msg.param[2], intptr_t(param2));
-        QCOMPARE(msg.param[8], intptr_t(param8));
+        QCOMPARE(PtzControl::channel(msg), intptr_t(kChannel));
+        QCOMPARE(PtzControl::device(msg), intptr_t(kDevice));
+        QCOMPARE(PtzControl::command(msg), intptr_t(param1));
+        QCOMPARE(PtzControl::speed(msg), intptr_t(param2));
+        QCOMPARE(PtzControl::stop(msg), intptr_t(param8));
     }
 
     void nothingWithoutLiveVideo()
@@ -202,8 +203,8 @@ private slots:
         QSignalSpy spy(handle, &CConfigureHandle::refreshDecodeScreenDiv);
         handle->SetChannelSource(3, 1, kDevice, 0);
         const Inner_Msg_t request = m_host.posted.first();
-        QCOMPARE(request.param[6], intptr_t(kDevice));
-        QCOMPARE(request.param[8], intptr_t(3));
+        QCOMPARE(CfgChannelSource::targetDevice(request), intptr_t(kDevice));
+        QCOMPARE(CfgChannelSource::sourceDevice(request), intptr_t(3));
         Inner_Msg_t reply = request;
         reply.result = -1; // also when the module failed
         handle->OnLogicReply(&request, &reply);
@@ -243,7 +244,7 @@ private slots:
         QVERIFY(first > 0);
         QVERIFY(second != first);
         QCOMPARE(m_host.posted.last().seq, second);
-        QCOMPARE(m_host.posted.last().param[4], reinterpret_cast<intptr_t>(buffer));
+        QCOMPARE(CfgDevice::buffer(m_host.posted.last()), reinterpret_cast<intptr_t>(buffer));
     }
 };
 

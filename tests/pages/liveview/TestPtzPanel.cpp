@@ -8,8 +8,9 @@
 
 #include "app/CAppContext.h"
 #include "app/CPlayWndInfo.h"
-#include "msg/LogicMsgIds.h"
 #include "model/CDataCenter.h"
+#include "msg/ConfigureMsgFields.h"
+#include "msg/LogicMsgIds.h"
 #include "pages/liveview/CPTZwnd.h"
 #include "pages/liveview/CToollistdialog.h"
 #include "video/CLiveViewHost.h"
@@ -103,9 +104,9 @@ class TestPtzPanel : public QObject
     {
         Inner_Msg_t msg;
         msg.msgId = MSG_PTZ_FUNCTION;
-        msg.param[0] = kChannel;
-        msg.param[1] = command;
-        msg.param[6] = device;
+        PtzControl::channel(msg) = kChannel;
+        PtzControl::command(msg) = command;
+        PtzControl::device(msg) = device;
         return msg;
     }
 
@@ -166,10 +167,10 @@ private slots:
             QCOMPARE(m_host.Ids(), (QList<int>{MSG_PTZ_MOVE, MSG_PTZ_MOVE}));
             for (int stop = 0; stop < 2; ++stop) {
                 const Inner_Msg_t &msg = m_host.posted.at(stop);
-                QCOMPARE(msg.param[1], intptr_t(codes.at(i)));
-                QCOMPARE(msg.param[8], intptr_t(stop));
-                QCOMPARE(msg.param[6], intptr_t(m_device));
-                QCOMPARE(msg.param[2], intptr_t(8));
+                QCOMPARE(PtzControl::command(msg), intptr_t(codes.at(i)));
+                QCOMPARE(PtzControl::stop(msg), intptr_t(stop));
+                QCOMPARE(PtzControl::device(msg), intptr_t(m_device));
+                QCOMPARE(PtzControl::speed(msg), intptr_t(8));
             }
         }
         // The slider sets the page's speed once it is moved.
@@ -179,10 +180,10 @@ private slots:
         QTest::mousePress(panel.ui.btnZoomInc, Qt::LeftButton);
         QTest::mouseRelease(panel.ui.btnZoomInc, Qt::LeftButton);
         QCOMPARE(m_host.Ids(), (QList<int>{MSG_PTZ_LENS, MSG_PTZ_LENS}));
-        QCOMPARE(m_host.posted.at(0).param[1], intptr_t(4));
-        QCOMPARE(m_host.posted.at(0).param[8], intptr_t(0));
-        QCOMPARE(m_host.posted.at(1).param[8], intptr_t(1));
-        QCOMPARE(m_host.posted.at(0).param[2], intptr_t(3));
+        QCOMPARE(PtzControl::command(m_host.posted.at(0)), intptr_t(4));
+        QCOMPARE(PtzControl::stop(m_host.posted.at(0)), intptr_t(0));
+        QCOMPARE(PtzControl::stop(m_host.posted.at(1)), intptr_t(1));
+        QCOMPARE(PtzControl::speed(m_host.posted.at(0)), intptr_t(3));
     }
 
     void stateFollowsTheActiveWindow()
@@ -232,7 +233,7 @@ private slots:
         // The operator's start of auto pan, turned into a stop because it runs.
         SetMode(m_device, PtzState::MODE_AUTO_PAN);
         panel.ui.btnPanstart->click();
-        QCOMPARE(m_host.posted.last().param[1], intptr_t(41));
+        QCOMPARE(PtzControl::command(m_host.posted.last()), intptr_t(41));
         SetMode(m_device, PtzState::MODE_NONE);
         Answer(panel, FunctionRequest(m_device, 41));
         QVERIFY(!panel.ui.btnPanstart->isChecked());
@@ -249,8 +250,8 @@ private slots:
         panel.ui.btnScanleft->click();
         panel.ui.btnScanright->click();
         QCOMPARE(m_host.Ids(), (QList<int>{MSG_PTZ_FUNCTION, MSG_PTZ_FUNCTION}));
-        QCOMPARE(m_host.posted.at(0).param[1], intptr_t(42));
-        QCOMPARE(m_host.posted.at(1).param[1], intptr_t(43));
+        QCOMPARE(PtzControl::command(m_host.posted.at(0)), intptr_t(42));
+        QCOMPARE(PtzControl::command(m_host.posted.at(1)), intptr_t(43));
         panel.ui.btnScanleft->click(); // cannot be withdrawn now
         QVERIFY(panel.ui.btnScanleft->isChecked());
         QCOMPARE(m_host.posted.size(), 2);
@@ -269,8 +270,8 @@ private slots:
         panel.ui.lineAuxOrder->setText(QStringLiteral("3"));
         panel.ui.btnOpenAux->click();
         QVERIFY(panel.ui.btnOpenAux->isChecked());
-        QCOMPARE(m_host.posted.last().param[1], intptr_t(PTZ_AUX_ON));
-        QCOMPARE(m_host.posted.last().param[2], intptr_t(3));
+        QCOMPARE(PtzControl::command(m_host.posted.last()), intptr_t(PTZ_AUX_ON));
+        QCOMPARE(PtzControl::number(m_host.posted.last()), intptr_t(3));
     }
 
     void presetListFollowsTheDevice()
@@ -280,8 +281,8 @@ private slots:
         CachePreset(m_device, 200, "Far"); // beyond the list: changes nothing
         Inner_Msg_t read;
         read.msgId = MSG_PTZ_GET_PRESET;
-        read.param[6] = m_device;
-        read.param[0] = kChannel;
+        PtzPreset::device(read) = m_device;
+        PtzPreset::channel(read) = kChannel;
         Answer(panel, read);
         QCOMPARE(panel.ui.comPrewset->itemText(4), QStringLiteral("5 Gate"));
         QCOMPARE(panel.ui.comPrewset->itemText(0), QStringLiteral("1"));
@@ -290,14 +291,14 @@ private slots:
         CPTZwnd page1(1);
         CachePreset(m_plainDevice, 5, "Plain");
         ShowLive(1, kWindow, m_plainDevice);
-        read.param[6] = m_plainDevice;
+        PtzPreset::device(read) = m_plainDevice;
         Answer(page1, read);
         QCOMPARE(page1.ui.comPrewset->itemText(4), QStringLiteral("5"));
 
         // An empty list from the device labels every entry bare again.
         auto empty = std::make_unique<PtzPresetList>();
         CDataCenter::GetInstance()->SetPtzPresetList(CDataCenter::PtzKey(m_device, kChannel), *empty);
-        read.param[6] = m_device;
+        PtzPreset::device(read) = m_device;
         Answer(panel, read);
         QCOMPARE(panel.ui.comPrewset->itemText(4), QStringLiteral("5"));
     }
@@ -315,9 +316,9 @@ private slots:
         QCOMPARE(Context()->m_nPtzPreset, 5);
         const Inner_Msg_t save = m_host.posted.last();
         QCOMPARE(save.msgId, int(MSG_PTZ_SAVE_PRESET));
-        QCOMPARE(save.param[7], intptr_t(5));
-        QCOMPARE(save.param[1], intptr_t(panel.ui.StepSlider->value()));
-        QCOMPARE(save.param[2], intptr_t(10));
+        QCOMPARE(PtzPreset::preset(save), intptr_t(5));
+        QCOMPARE(PtzPreset::speed(save), intptr_t(panel.ui.StepSlider->value()));
+        QCOMPARE(PtzPreset::dwellTime(save), intptr_t(10));
         QCOMPARE(QString::fromUtf8(save.text[0]), QStringLiteral("North gate"));
         // The name comes back whole in edit mode.
         panel.ui.btnPrewsetSet->click();
@@ -332,7 +333,7 @@ private slots:
         panel.ui.btnPrewsetDelete->click();
         QCOMPARE(panel.ui.comPrewset->itemText(4), QStringLiteral("5"));
         QCOMPARE(m_host.posted.last().msgId, int(MSG_PTZ_DELETE_PRESET));
-        QCOMPARE(m_host.posted.last().param[7], intptr_t(5));
+        QCOMPARE(PtzPreset::preset(m_host.posted.last()), intptr_t(5));
 
         // Without live video the label changes and nothing is sent.
         Window(0, kWindow)->Reset();
@@ -391,10 +392,10 @@ private slots:
         dialog->OkButton()->click();
         QCOMPARE(m_host.Ids(), (QList<int>{MSG_PTZ_CLEAR_TOUR, MSG_PTZ_SET_TOUR, MSG_PTZ_SET_TOUR, MSG_PTZ_SET_TOUR}));
         for (int i = 1; i <= 3; ++i) {
-            QCOMPARE(m_host.posted.at(i).param[9], intptr_t(i));
-            QCOMPARE(m_host.posted.at(i).param[1], intptr_t(1));
+            QCOMPARE(PtzTour::position(m_host.posted.at(i)), intptr_t(i));
+            QCOMPARE(PtzTour::tour(m_host.posted.at(i)), intptr_t(1));
         }
-        QCOMPARE(m_host.posted.at(3).param[2], intptr_t(8));
+        QCOMPARE(PtzTour::preset(m_host.posted.at(3)), intptr_t(8));
 
         // Cached now: opening posts nothing, and a single-row cruise is only cleared.
         CDataCenter::GetInstance()->FreePtzPresets();
@@ -407,7 +408,7 @@ private slots:
         QVERIFY(m_host.posted.isEmpty());
         dialog->OkButton()->click();
         QCOMPARE(m_host.Ids(), QList<int>{MSG_PTZ_CLEAR_TOUR});
-        QCOMPARE(m_host.posted.first().param[1], intptr_t(2));
+        QCOMPARE(PtzTour::tour(m_host.posted.first()), intptr_t(2));
     }
 
     void cruiseNamesAndRuns()
@@ -423,9 +424,9 @@ private slots:
         m_host.posted.clear();
         panel.ui.btnTourstart->click();
         QVERIFY(!panel.ui.comTour->isEnabled());
-        QCOMPARE(m_host.posted.last().param[1], intptr_t(PTZ_RUN_TOUR));
-        QCOMPARE(m_host.posted.last().param[2], intptr_t(3));
-        QCOMPARE(m_host.posted.last().param[8], intptr_t(0));
+        QCOMPARE(PtzControl::command(m_host.posted.last()), intptr_t(PTZ_RUN_TOUR));
+        QCOMPARE(PtzControl::number(m_host.posted.last()), intptr_t(3));
+        QCOMPARE(PtzControl::stop(m_host.posted.last()), intptr_t(0));
         // A reply that stops it enables the function list, not the cruise list.
         Answer(panel, FunctionRequest(m_device, PTZ_RUN_TOUR));
         QVERIFY(!panel.ui.btnTourstart->isChecked());
@@ -492,8 +493,8 @@ private slots:
         Inner_Msg_t tours;
         tours.msgId = MSG_PTZ_GET_TOUR;
         tours.kind = MSG_KIND_REQUEST;
-        tours.param[0] = kChannel;
-        tours.param[6] = m_device;
+        PtzTour::channel(tours) = kChannel;
+        PtzTour::device(tours) = m_device;
         tours.parkKey = kWindow;
         Answer(panel, tours);
         QCOMPARE(table->rowCount(), 2);
@@ -508,8 +509,8 @@ private slots:
         table->item(1, 1)->setText(QStringLiteral("5"));
         cruise->OkButton()->click();
         QCOMPARE(m_host.Ids(), (QList<int>{MSG_PTZ_CLEAR_TOUR, MSG_PTZ_SET_TOUR, MSG_PTZ_SET_TOUR}));
-        QCOMPARE(m_host.posted.at(1).param[7], intptr_t(300));
-        QCOMPARE(m_host.posted.at(2).param[7], intptr_t(5));
+        QCOMPARE(PtzTour::dwell(m_host.posted.at(1)), intptr_t(300));
+        QCOMPARE(PtzTour::dwell(m_host.posted.at(2)), intptr_t(5));
         CDataCenter::GetInstance()->ClearPtzTours(key);
     }
 
