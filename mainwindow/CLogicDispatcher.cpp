@@ -2,9 +2,14 @@
 
 #include "app/CAppContext.h"
 #include "app/CInitLanguage.h"
-#include "msg/LogicMsgIds.h"
 #include "mainwindow/FatherTabWidget.h"
 #include "model/CDataCenter.h"
+#include "msg/AlarmMsgFields.h"
+#include "msg/ConfigureMsgFields.h"
+#include "msg/LiveMsgFields.h"
+#include "msg/LogicMsgIds.h"
+#include "msg/LoginMsgFields.h"
+#include "msg/NotifyMsgFields.h"
 
 #include <cstring>
 
@@ -26,11 +31,6 @@ T RecordInArea(const Inner_Msg_t &msg, int area)
     T record;
     std::memcpy(&record, msg.text[area], sizeof record);
     return record;
-}
-
-int Param(const Inner_Msg_t &msg, int index)
-{
-    return static_cast<int>(msg.param[index]);
 }
 
 QString Translate(const char *key)
@@ -163,7 +163,7 @@ void CLogicDispatcher::DispatchNotify(const Inner_Msg_t &msg, const LogicMsgRout
         Call(routes.alarmPush, msg);
         break;
     case MSG_NTF_LOG_RECORD:
-        if (Param(msg, 1) == OPERATION_RECORD)
+        if (int(LogRecordNotify::logType(msg)) == OPERATION_RECORD)
             m_window->InsertOperateInfo(msg);
         else
             m_window->InsertAlarmInfo(msg);
@@ -171,11 +171,10 @@ void CLogicDispatcher::DispatchNotify(const Inner_Msg_t &msg, const LogicMsgRout
     case MSG_NTF_PLAYBACK:
         Call(routes.playbackNotify, msg);
         break;
-    case MSG_NTF_SAVE_DEVICE:
-        CDataCenter::GetInstance()->SaveDevice(Param(msg, MSG_PARAM_DEVICE));
-        break;
+    case MSG_NTF_SAVE_DEVICE: CDataCenter::GetInstance()->SaveDevice(int(DeviceMsg::device(msg))); break;
     case MSG_NTF_SEARCH_RESULT:
-        emit m_window->sig_searchResult(msg.result, Param(msg, 0), Param(msg, 1));
+        emit m_window->sig_searchResult(msg.result, int(DeviceSearch::searchCount(msg)),
+                                        int(DeviceSearch::adapter(msg)));
         break;
     case MSG_NTF_VOLUME:
         OnVolume(msg);
@@ -183,9 +182,7 @@ void CLogicDispatcher::DispatchNotify(const Inner_Msg_t &msg, const LogicMsgRout
     case MSG_NTF_DECODE_PASSWORD:
         OnDecodePassword(msg, routes);
         break;
-    case MSG_NTF_DEVICE_UPDATED:
-        emit m_window->sig_UpdateDevice(static_cast<long>(msg.param[MSG_PARAM_DEVICE]));
-        break;
+    case MSG_NTF_DEVICE_UPDATED: emit m_window->sig_UpdateDevice(static_cast<long>(DeviceMsg::device(msg))); break;
     case MSG_NTF_COLOR:
         OnColor(msg);
         break;
@@ -197,12 +194,8 @@ void CLogicDispatcher::DispatchNotify(const Inner_Msg_t &msg, const LogicMsgRout
     case MSG_NTF_CLOUD_ADD:
     case MSG_NTF_CLOUD_DEL:
     case MSG_NTF_CLOUD_EDIT:
-    case MSG_NTF_CLOUD_SHARE:
-        emit m_window->sig_VennResult(msg.msgId, Param(msg, MSG_PARAM_DEVICE));
-        break;
-    case MSG_NTF_DEVICE_STATUS:
-        emit m_window->sig_DevStutasResult(Param(msg, MSG_PARAM_DEVICE));
-        break;
+    case MSG_NTF_CLOUD_SHARE: emit m_window->sig_VennResult(msg.msgId, int(CloudResultNotify::result(msg))); break;
+    case MSG_NTF_DEVICE_STATUS: emit m_window->sig_DevStutasResult(int(CloudResultNotify::result(msg))); break;
     case MSG_NTF_REPLAY_START:
     case MSG_NTF_REPLAY_END:
     case MSG_NTF_REPLAY_POS:
@@ -212,13 +205,14 @@ void CLogicDispatcher::DispatchNotify(const Inner_Msg_t &msg, const LogicMsgRout
         m_window->showTipMessage(Translate("Main.No video file"), true, 0);
         break;
     case MSG_NTF_QV_IMPORT:
-        m_window->showTipMessage(Translate(Param(msg, MSG_PARAM_DEVICE) == 0
+        m_window->showTipMessage(Translate(int(CloudResultNotify::result(msg)) == 0
                                                ? "Device.Successfully to import device for P2P!"
                                                : "Device.Failed to import device for P2P!"),
                                  true, 0);
         break;
     case MSG_NTF_OLVAR_LOGIN:
-        emit m_window->sig_OlvarLoginResult(Param(msg, MSG_PARAM_DEVICE), Param(msg, 7));
+        emit m_window->sig_OlvarLoginResult(int(OlvarLoginNotify::loggedIn(msg)),
+                                            int(OlvarLoginNotify::loginResult(msg)));
         break;
     default:
         break;
@@ -228,11 +222,11 @@ void CLogicDispatcher::DispatchNotify(const Inner_Msg_t &msg, const LogicMsgRout
 void CLogicDispatcher::OnVolume(const Inner_Msg_t &msg)
 {
     CAppContext *context = CAppContext::GetInstance();
-    const CPlayWndInfo *wnd = context->FindOpenPreviewWnd(Param(msg, MSG_PARAM_DEVICE), Param(msg, MSG_PARAM_CHANNEL));
+    const CPlayWndInfo *wnd = context->FindOpenPreviewWnd(int(LiveVolume::device(msg)), int(LiveVolume::channel(msg)));
     if (!wnd || !wnd->m_bSound || wnd->m_nPage < 0 || wnd->m_nPage >= CPlayWndRegistry::PREVIEW_PAGES)
         return;
     if (context->m_nActiveWnd[wnd->m_nPage] == wnd->m_nIndex)
-        emit m_window->sig_setVoice(Param(msg, 1));
+        emit m_window->sig_setVoice(int(LiveVolume::level(msg)));
 }
 
 void CLogicDispatcher::OnColor(const Inner_Msg_t &msg)
@@ -245,13 +239,14 @@ void CLogicDispatcher::OnColor(const Inner_Msg_t &msg)
     if (active < 0 || active >= CPlayWndRegistry::PREVIEW_WINDOWS)
         return;
     const CPlayWndInfo *wnd = context->GetPreviewWnd(page, active);
-    if (wnd->IsSource(Param(msg, MSG_PARAM_DEVICE), Param(msg, MSG_PARAM_CHANNEL)))
-        emit m_window->sig_setColor(Param(msg, 1), Param(msg, 2), Param(msg, 3), Param(msg, 7));
+    if (wnd->IsSource(int(LiveColor::device(msg)), int(LiveColor::channel(msg))))
+        emit m_window->sig_setColor(int(LiveColor::brightness(msg)), int(LiveColor::contrast(msg)),
+                                    int(LiveColor::saturation(msg)), int(LiveColor::hue(msg)));
 }
 
 void CLogicDispatcher::OnDecodePassword(const Inner_Msg_t &msg, const LogicMsgRoutes &routes)
 {
-    const int wnd = Param(msg, 0);
+    const int wnd = int(DecodePasswordNotify::port(msg));
     const QString text = Translate("Main.Please input right decode password!");
     if (wnd < LIVE_WINDOWS)
         m_window->SetWndMessage(wnd, 0, text);
@@ -262,11 +257,11 @@ void CLogicDispatcher::OnDecodePassword(const Inner_Msg_t &msg, const LogicMsgRo
 void CLogicDispatcher::OnInstantReplay(const Inner_Msg_t &msg)
 {
     CDataCenter *center = CDataCenter::GetInstance();
-    const std::string key = CDataCenter::ChannelKey(Param(msg, MSG_PARAM_DEVICE), Param(msg, MSG_PARAM_CHANNEL));
+    const std::string key = CDataCenter::ChannelKey(int(ReplayNotify::device(msg)), int(ReplayNotify::channel(msg)));
     const bool on = center->IsInstantReplayOn(key) != 0;
     const int value = center->GetInstantReplayValue(key);
     if (msg.msgId != MSG_NTF_REPLAY_POS)
         emit m_window->sig_ReplayChange(value, on);
     else if (on)
-        emit m_window->sig_ReplayPos(value, Param(msg, 1), static_cast<long>(msg.param[7]));
+        emit m_window->sig_ReplayPos(value, int(ReplayNotify::value(msg)), static_cast<long>(ReplayNotify::time(msg)));
 }

@@ -1,8 +1,9 @@
 #include <QtTest>
 
 #include "WindowFixture.h"
-#include "msg/LogicMsgIds.h"
 #include "model/CDataCenter.h"
+#include "msg/AlarmMsgFields.h"
+#include "msg/LogicMsgIds.h"
 
 #include <cstring>
 
@@ -234,8 +235,8 @@ private slots:
         QFETCH(QVariantList, args);
         Inner_Msg_t msg = Message(id, MSG_KIND_NOTIFY);
         msg.result = -7;
-        msg.param[0] = p0;
-        msg.param[6] = p6;
+        DeviceMsg::channel(msg) = p0;
+        DeviceMsg::device(msg) = p6;
         const QList<WindowRecorder::Seen> seen = Dispatch(msg);
         if (receiver.isEmpty()) {
             QCOMPARE(seen.size(), 0);
@@ -245,7 +246,7 @@ private slots:
         QCOMPARE(seen.first().receiver, receiver);
         QCOMPARE(seen.first().args, args);
         if (args.isEmpty()) // a route given the message itself
-            QCOMPARE(seen.first().msg.param[6], intptr_t(106));
+            QCOMPARE(DeviceMsg::device(seen.first().msg), intptr_t(106));
     }
 
     void logRecordGoesToItsLog_data()
@@ -262,10 +263,10 @@ private slots:
         QFETCH(QString, receiver);
         const qint64 time = 1700000000 + type;
         Inner_Msg_t msg = Message(MSG_NTF_LOG_RECORD, MSG_KIND_NOTIFY);
-        msg.param[0] = 3;
-        msg.param[1] = type;
-        msg.param[6] = 42;
-        msg.param[7] = time;
+        LogRecordNotify::channel(msg) = 3;
+        LogRecordNotify::logType(msg) = type;
+        LogRecordNotify::device(msg) = 42;
+        LogRecordNotify::time(msg) = time;
         SetText(&msg, 0, "[operator]Add device 'Gate'");
         const QList<WindowRecorder::Seen> seen = Dispatch(msg);
         QCOMPARE(seen.size(), 1);

@@ -2,15 +2,16 @@
 
 #include "WindowFixture.h"
 #include "app/CInitLanguage.h"
-#include "sdkhost/CNetSdkWrapper.h"
-#include "sdkhost/CSdkManager.h"
-#include "msg/LogicMsgIds.h"
+#include "decode/CDecodeChannelMgr.h"
 #include "mainwindow/CGuiCenter.h"
 #include "mainwindow/CNewtab.h"
 #include "mainwindow/CTabFamily.h"
 #include "mainwindow/ChildTabWidget.h"
 #include "model/CDataCenter.h"
-#include "decode/CDecodeChannelMgr.h"
+#include "msg/LogicMsgIds.h"
+#include "msg/MsgParam.h"
+#include "sdkhost/CNetSdkWrapper.h"
+#include "sdkhost/CSdkManager.h"
 #include "video/CRealPlayHandle.h"
 #include "widgets/CDialogSeam.h"
 #include "widgets/CHintDialog.h"
@@ -220,7 +221,8 @@ private slots:
         // Stands in for the live-video worker, which clears a channel's flag when it stops it.
         window->SetLogicRoutes(recorder.Routes([center](const Inner_Msg_t &request, const Inner_Msg_t &) {
             if (request.msgId == MSG_REALPLAY_STOP_RECORD)
-                center->SetChannelRecording(CDataCenter::ChannelKey(int(request.param[6]), int(request.param[0])), 0);
+                center->SetChannelRecording(
+                    CDataCenter::ChannelKey(int(DeviceMsg::device(request)), int(DeviceMsg::channel(request))), 0);
         }));
         window->show();
         center->SetChannelRecording("7:1", 1);
@@ -273,7 +275,8 @@ private slots:
         WindowRecorder recorder;
         window.SetLogicRoutes(recorder.Routes([center](const Inner_Msg_t &request, const Inner_Msg_t &) {
             if (request.msgId == MSG_REALPLAY_STOP_RECORD)
-                center->SetChannelRecording(CDataCenter::ChannelKey(int(request.param[6]), int(request.param[0])), 0);
+                center->SetChannelRecording(
+                    CDataCenter::ChannelKey(int(DeviceMsg::device(request)), int(DeviceMsg::channel(request))), 0);
         }));
         window.show();
         center->SetChannelRecording("5:0", 1);
