@@ -355,6 +355,10 @@ void CSystemConfig::buildLogs(QGroupBox *box)
     // The running settings keep -1 for "no such key": the box shows 0, as for any absent value.
     spbAlarmLogSV = Spin("spbAlarmLogSV", 99, m_pContext->m_nAlarmLogSaveTime.load());
     spbSysLogSV = Spin("spbSysLogSV", 99, m_pContext->m_nSystemLogSaveTime.load());
+    m_bAlarmLogDaysSet = m_pContext->m_nAlarmLogSaveTime.load() >= 0;
+    m_bSystemLogDaysSet = m_pContext->m_nSystemLogSaveTime.load() >= 0;
+    connect(spbAlarmLogSV, QOverload<int>::of(&QSpinBox::valueChanged), this, [this] { m_bAlarmLogDaysSet = true; });
+    connect(spbSysLogSV, QOverload<int>::of(&QSpinBox::valueChanged), this, [this] { m_bSystemLogDaysSet = true; });
     row->addWidget(Label("labAlarmLogSV", "Main.Alarm Logs Storage Time:"));
     row->addWidget(spbAlarmLogSV);
     row->addWidget(Label("labSysLogSV", "Main.System Logs Storage Time:"));

@@ -96,6 +96,10 @@ private:
     QString m_strAlarmSound[SystemConfigValues::SOUND_COUNT];
     QPropertyAnimation *m_pAnimation = nullptr;
     int m_nSelectedSection = -1;
+    // The log retentions stay unset (every row kept) until the operator sets them: the 0 that the
+    // boxes show for an unset value would otherwise empty the logs at the next purge.
+    bool m_bAlarmLogDaysSet = false;
+    bool m_bSystemLogDaysSet = false;
 
     QPushButton *m_sideButtons[SECTIONS] = {};
     QGroupBox *m_groups[SECTIONS] = {};

@@ -118,8 +118,8 @@ SystemConfigValues CSystemConfig::CurrentValues() const
     v.handlePackInterval = spbHandlePackInterval->value();
     v.timePackInterval = spbTimePackInterval->value();
     v.overwrite = ckbisCover->isChecked();
-    v.alarmLogDays = spbAlarmLogSV->value();
-    v.systemLogDays = spbSysLogSV->value();
+    v.alarmLogDays = m_bAlarmLogDaysSet ? spbAlarmLogSV->value() : -1;
+    v.systemLogDays = m_bSystemLogDaysSet ? spbSysLogSV->value() : -1;
     return v;
 }
 
@@ -205,8 +205,15 @@ bool CSystemConfig::ApplyBackup(const QString &path)
     spbHandlePackInterval->setValue(Number(s, "Storage/HandlePackInterval"));
     spbTimePackInterval->setValue(Number(s, "Storage/TimePackInterval"));
     ckbisCover->setChecked(IsTrue(s, "Storage/isCover"));
-    spbAlarmLogSV->setValue(Number(s, "Logs/AlarmLogSaveTime"));
-    spbSysLogSV->setValue(Number(s, "Logs/SystemLogSaveTime"));
+    // A retention the backup does not hold stays as it is: read as 0 it would empty the logs.
+    if (s.contains(QStringLiteral("Logs/AlarmLogSaveTime"))) {
+        spbAlarmLogSV->setValue(Number(s, "Logs/AlarmLogSaveTime"));
+        m_bAlarmLogDaysSet = true;
+    }
+    if (s.contains(QStringLiteral("Logs/SystemLogSaveTime"))) {
+        spbSysLogSV->setValue(Number(s, "Logs/SystemLogSaveTime"));
+        m_bSystemLogDaysSet = true;
+    }
     return true;
 }
 

@@ -48,8 +48,14 @@ void SystemConfigValues::Write(QSettings *s) const
     s->setValue(QStringLiteral("Storage/HandlePackInterval"), handlePackInterval);
     s->setValue(QStringLiteral("Storage/TimePackInterval"), timePackInterval);
     s->setValue(QStringLiteral("Storage/isCover"), Bool(overwrite));
-    s->setValue(QStringLiteral("Logs/AlarmLogSaveTime"), alarmLogDays);
-    s->setValue(QStringLiteral("Logs/SystemLogSaveTime"), systemLogDays);
+    const auto days = [s](const QString &key, int value) {
+        if (value < 0)
+            s->remove(key);
+        else
+            s->setValue(key, value);
+    };
+    days(QStringLiteral("Logs/AlarmLogSaveTime"), alarmLogDays);
+    days(QStringLiteral("Logs/SystemLogSaveTime"), systemLogDays);
 }
 
 void SystemConfigValues::Mirror(CAppContext *c) const

@@ -41,8 +41,9 @@ struct SystemConfigValues
     int handlePackInterval = 0;
     int timePackInterval = 0;
     bool overwrite = false;
-    int alarmLogDays = 0;
-    int systemLogDays = 0;
+    // -1: no retention set, every row is kept; the key is then left out of the file.
+    int alarmLogDays = -1;
+    int systemLogDays = -1;
 
     // Every key of the dialog, in the order of the save; other keys of the file are left alone.
     void Write(QSettings *settings) const;

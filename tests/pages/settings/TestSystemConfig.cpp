@@ -417,6 +417,38 @@ private slots:
         QCOMPARE(v.minFreeSpace, 0);
     }
 
+    void unsetLogRetentionsStayUnset()
+    {
+        CAppContext *c = CAppContext::GetInstance();
+        QCOMPARE(c->m_nAlarmLogSaveTime.load(), -1); // no such key in the file
+        {
+            CSystemConfig dialog;
+            QCOMPARE(Child<QSpinBox>(&dialog, "spbAlarmLogSV")->value(), 0);
+            QVERIFY(dialog.SaveConfig());
+        }
+        // An untouched dialog does not turn "keep every row" into "keep none".
+        QVERIFY(Value(Config(), "Logs/AlarmLogSaveTime").isNull());
+        QVERIFY(Value(Config(), "Logs/SystemLogSaveTime").isNull());
+        QCOMPARE(c->m_nAlarmLogSaveTime.load(), -1);
+        QCOMPARE(c->m_nSystemLogSaveTime.load(), -1);
+        // A restore without them leaves them unset; one with them sets them, 0 included.
+        const QString file = m_data + QStringLiteral("/logs.ini");
+        QFile out(file);
+        QVERIFY(out.open(QIODevice::WriteOnly));
+        out.write("[VMS]\nConfigType=SystemConfig\n[Logs]\nSystemLogSaveTime=0\n");
+        out.close();
+        CSystemConfig dialog;
+        QVERIFY(dialog.ApplyBackup(file));
+        QVERIFY(dialog.SaveConfig());
+        QVERIFY(Value(Config(), "Logs/AlarmLogSaveTime").isNull());
+        QCOMPARE(Value(Config(), "Logs/SystemLogSaveTime").toString(), QString("0"));
+        QCOMPARE(c->m_nSystemLogSaveTime.load(), 0);
+        // The operator's own choice is written.
+        Child<QSpinBox>(&dialog, "spbAlarmLogSV")->setValue(14);
+        QVERIFY(dialog.SaveConfig());
+        QCOMPARE(Value(Config(), "Logs/AlarmLogSaveTime").toString(), QString("14"));
+    }
+
     void aBackupOverAnIniFileKeepsItsOtherSections()
     {
         const QString file = m_data + QStringLiteral("/shared.ini");
