@@ -5,10 +5,13 @@
 #include <QComboBox>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTimeEdit>
 #include <QtTest>
 
 #include "WindowFixture.h"
 #include "mainwindow/CGuiCenter.h"
+#include "msg/LogicMsgIds.h"
+#include "pages/devices/CDeviceAddDialog.h"
 #include "pages/events/CAlarmEventDialog.h"
 #include "pages/liveview/CLiveViewWidget.h"
 #include "pages/settings/CLogWidget.h"
@@ -84,6 +87,12 @@ private slots:
         CDialogSeam::answerWith([&](QDialog *dialog) {
             dialog->findChild<QLineEdit *>(QStringLiteral("linePicturePath"))->setText(shots);
             dialog->findChild<QCheckBox *>(QStringLiteral("ckbEventDialog"))->setChecked(true);
+            dialog->findChild<QCheckBox *>(QStringLiteral("ckbAutoFill"))->setChecked(true);
+            dialog->findChild<QLineEdit *>(QStringLiteral("linePort"))->setText(QStringLiteral("37777"));
+            dialog->findChild<QLineEdit *>(QStringLiteral("lineUserName"))->setText(QStringLiteral("installer"));
+            dialog->findChild<QCheckBox *>(QStringLiteral("ckbCheckTime"))->setChecked(true);
+            dialog->findChild<QComboBox *>(QStringLiteral("cmbCheckTime"))->setCurrentIndex(0);
+            dialog->findChild<QTimeEdit *>(QStringLiteral("timeeditCheckTime"))->setTime(QTime(9, 5));
             dialog->findChild<QPushButton *>(QStringLiteral("btnSave"))->click();
             return 0;
         });
@@ -110,6 +119,23 @@ private slots:
         const QString path = live->SnapshotPathFor(wnd.get());
         QVERIFY2(path.startsWith(shots + QLatin1Char('/')), qPrintable(path));
         QVERIFY(QFileInfo(shots).isDir());
+
+        // The add-device dialog starts with the new defaults.
+        CDeviceAddDialog add;
+        add.InitDevice(0, nullptr);
+        QCOMPARE(add.form().linePort->text(), QString("37777"));
+        QCOMPARE(add.form().lineUserName->text(), QString("installer"));
+
+        // The device time check runs at the new minute, every day.
+        if (DEVICE_INFO *d = CDataCenter::GetInstance()->FindDevice(wnd->m_nDeviceId)) {
+            d->loginHandle = 7;
+            d->Release();
+        }
+        KeepingRouter::Take(-1);
+        window.CheckDeviceTime(QDateTime(QDate(2026, 5, 6), QTime(9, 4, 59)));
+        QCOMPARE(KeepingRouter::Take(MSG_SYNC_TIME).size(), 0);
+        window.CheckDeviceTime(QDateTime(QDate(2026, 5, 6), QTime(9, 5, 30)));
+        QCOMPARE(KeepingRouter::Take(MSG_SYNC_TIME).size(), 1);
     }
 
     void aNewLanguageRestartsTheProgramOnceTheFileHoldsIt()
