@@ -4,6 +4,7 @@
 #include "mainwindow/FatherTabWidget.h"
 #include "pages/devices/DevicesPageFactory.h"
 #include "pages/events/CEventWidget.h"
+#include "pages/settings/CLogWidget.h"
 
 #include <QPointer>
 
@@ -17,6 +18,17 @@ void RegisterMainWindowPages(FatherTabWidget *window)
             return nullptr;
         // The page follows this window only: it goes with it, and the next window makes its own.
         QPointer<QWidget> page(CreateEventWidget(guarded.data()));
+        QObject::connect(guarded.data(), &QObject::destroyed, [page] { delete page.data(); });
+        return page.data();
+    });
+    CGuiCenter::RegisterFactory(TAB_LOG, [guarded](int) -> QWidget * {
+        if (!guarded)
+            return nullptr;
+        QPointer<CLogWidget> page(new CLogWidget);
+        QObject::connect(guarded.data(), &FatherTabWidget::sig_AddDevice, page.data(), &CLogWidget::slot_addDevice);
+        QObject::connect(guarded.data(), &FatherTabWidget::sig_DelDevice, page.data(), &CLogWidget::slot_delDevice);
+        QObject::connect(guarded.data(), &FatherTabWidget::sig_UpdateDevice, page.data(),
+                         &CLogWidget::slot_UpDateDevice);
         QObject::connect(guarded.data(), &QObject::destroyed, [page] { delete page.data(); });
         return page.data();
     });

@@ -2,13 +2,14 @@
 
 #include "SDK/common/PtzBlocks.h"
 #include "SDK/common/QuvoSdk.h"
-#include "model/CUserList.h"
 #include "model/CAlarmLinkConfig.h"
+#include "model/CDrivesInfo.h"
+#include "model/CProcessInfoDb.h"
+#include "model/CUserList.h"
+#include "model/CWalkCursor.h"
 #include "model/CXmlBackUpManager.h"
 #include "model/CXmlBackupPeriodTimeManager.h"
-#include "model/CProcessInfoDb.h"
 #include "model/ChannelStreamState.h"
-#include "model/CWalkCursor.h"
 #include "model/DEVICE_INFO.h"
 #include "model/GroupChannelEntry.h"
 #include "model/GroupDeviceEntry.h"
@@ -56,6 +57,8 @@ public:
     XMLDeviceInfo *GetDeviceStore() { return &m_xmlDevices; }
     // The alarm and operation logs, opened by LoadAll for the current user.
     CProcessInfoDb *GetProcessInfoDb() { return &m_processInfoDb; }
+    // The drive list: no file of its own yet, nothing fills it.
+    CDrivesInfo *GetDrivesInfo() { return &m_drivesInfo; }
     // Whether some thread holds the device mutex; tests check the lock order with it.
     bool IsDeviceMutexHeld();
 
@@ -268,6 +271,7 @@ private:
     CUserList m_userList;
     XMLUserInfo m_userStore; // constructing it makes sure "userinfo.xml" exists
     CProcessInfoDb m_processInfoDb;
+    CDrivesInfo m_drivesInfo;
     CAlarmLinkConfig m_alarmLinks;
     CXmlBackUpManager m_backupManager;
     CXmlBackupPeriodTimeManager m_backupPeriodManager;

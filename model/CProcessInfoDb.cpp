@@ -121,6 +121,18 @@ void CProcessInfoDb::CreateTables()
     run(query, QStringLiteral("CREATE TABLE IF NOT EXISTS %1(id INTEGER PRIMARY KEY AUTOINCREMENT, receiveTime datetime, "
                               "description VARCHAR(256) NOT NULL)")
                    .arg(table("operater")));
+    // The searches filter by time span, and by type or device within it.
+    const QString user = CurrentUser();
+    const auto index = [&](const char *prefix, const char *suffix, const char *columns) {
+        run(query,
+            QStringLiteral("CREATE INDEX IF NOT EXISTS %1 ON %2(%3)")
+                .arg(quotedTable(QLatin1String(prefix) + user + QLatin1String(suffix)), table(prefix),
+                     QLatin1String(columns)));
+    };
+    index("alarm", "_time", "receiveTime");
+    index("alarm", "_type_time", "alarmType,receiveTime");
+    index("alarm", "_device_time", "devID,receiveTime");
+    index("operater", "_time", "receiveTime");
 }
 
 bool CProcessInfoDb::InsertAlarmLog(AlarmEventRecord record)

@@ -1022,6 +1022,9 @@ bool drawSkin(const QString &root, const Palette &pal)
     ok = save(sectionButton(true, true, pal), root + "/LiveView/checkitem_hover.png") && ok;
     ok = save(sectionButton(false, false, pal), root + "/LiveView/uncheckitem.png") && ok;
     ok = save(sectionButton(false, true, pal), root + "/LiveView/uncheckitem_hover.png") && ok;
+    // The side bar of the system settings dialog.
+    ok = save(sectionButton(true, false, pal), root + "/TabImages/itemcheck.png") && ok;
+    ok = save(sectionButton(false, false, pal), root + "/TabImages/itemuncheck.png") && ok;
     ok = save(playbackTab(true, pal), root + "/Playback/checktab.png") && ok;
     ok = save(playbackTab(false, pal), root + "/Playback/unchecktab.png") && ok;
     for (bool shown : {true, false}) {

@@ -1,0 +1,373 @@
+#include "pages/settings/CLogWidget.h"
+
+#include "app/AppStartup.h"
+#include "app/CAlarmTypes.h"
+#include "app/CAppContext.h"
+#include "app/CDesktopSeam.h"
+#include "app/CInitLanguage.h"
+#include "engine/CDeviceRef.h"
+#include "model/CDataCenter.h"
+#include "video/LiveWindowWalk.h"
+#include "widgets/CDialogSeam.h"
+#include "widgets/CPortTable.h"
+#include "widgets/CTurePageWidget.h"
+#include "widgets/ComboRows.h"
+#include "widgets/DefDateTimeEdit.h"
+#include "widgets/InformationBox.h"
+
+#include <QComboBox>
+#include <QDateTime>
+#include <QDir>
+#include <QGridLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QPushButton>
+#include <QStandardPaths>
+#include <QUrl>
+#include <QVBoxLayout>
+#include <vector>
+
+namespace {
+const char *const kTimeFormat = "yyyy-MM-dd hh:mm:ss";
+
+QString Tr(const char *key)
+{
+    return CInitLanguage::GetInstance()->translate(QString::fromLatin1(key));
+}
+
+QLabel *Label(const char *name, const char *key, QWidget *parent)
+{
+    auto *label = new QLabel(Tr(key), parent);
+    label->setObjectName(QLatin1String(name));
+    return label;
+}
+
+QComboBox *Combo(const char *name, QWidget *parent)
+{
+    auto *combo = new QComboBox(parent);
+    combo->setObjectName(QLatin1String(name));
+    combo->setMinimumHeight(23);
+    SetComboRowHeight(combo);
+    return combo;
+}
+
+DefDateTimeEdit *DateTime(const char *name, QWidget *parent)
+{
+    auto *edit = new DefDateTimeEdit(parent);
+    edit->setObjectName(QLatin1String(name));
+    edit->setMinimumSize(200, 23);
+    return edit;
+}
+
+QPushButton *Button(const char *name, const char *key, QWidget *parent)
+{
+    auto *button = new QPushButton(Tr(key), parent);
+    button->setObjectName(QLatin1String(name));
+    button->setFixedSize(75, 23);
+    return button;
+}
+
+QString TimeText(int64_t seconds)
+{
+    return QDateTime::fromSecsSinceEpoch(seconds).toString(QLatin1String(kTimeFormat));
+}
+} // namespace
+
+CLogWidget::CLogWidget(QWidget *parent) : QWidget(parent)
+{
+    const CAppContext *context = CAppContext::GetInstance();
+    setStyleSheet(
+        AppStartup::LoadSheet(context->m_strQssDir, QStringLiteral("/logsheet.qss"), context->m_strResourceDir));
+    setObjectName(QStringLiteral("CLogWidget"));
+    resize(985, 469);
+    auto *outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    m_central = new QWidget(this);
+    outer->addWidget(m_central);
+    auto *layout = new QVBoxLayout(m_central);
+    auto *grid = new QGridLayout;
+    layout->addLayout(grid);
+
+    dteStartTime = DateTime("dteStartTime", m_central);
+    dteLastTime = DateTime("dteLastTime", m_central);
+    cmbLogType = Combo("cmbLogType", m_central);
+    cmbAlarm = Combo("cmbAlarm", m_central);
+    cmbDevice = Combo("cmbDevice", m_central);
+    cmbDevice->setMinimumWidth(100);
+    labAlarm = Label("labAlarm", "Log.Alarm Type:", m_central);
+    labDevice = Label("labDevice", "Log.Device:", m_central);
+    btnSearch = Button("btnSearch", "Log.Search", m_central);
+    btnBackup = Button("btnBackup", "Log.Backup", m_central);
+    grid->addWidget(Label("labStartTime", "Log.Start Time:", m_central), 0, 0);
+    grid->addWidget(dteStartTime, 0, 1);
+    grid->addWidget(Label("labLogType", "Log.Log Type:", m_central), 0, 2);
+    grid->addWidget(cmbLogType, 0, 3);
+    grid->addWidget(labDevice, 0, 4);
+    grid->addWidget(cmbDevice, 0, 5);
+    grid->addWidget(btnSearch, 0, 6);
+    grid->addWidget(Label("labLastTime", "Log.End Time:", m_central), 1, 0);
+    grid->addWidget(dteLastTime, 1, 1);
+    grid->addWidget(labAlarm, 1, 2);
+    grid->addWidget(cmbAlarm, 1, 3);
+    grid->addWidget(btnBackup, 1, 6);
+    grid->setColumnStretch(7, 1);
+    tableWidget = new CPortTable(m_central);
+    tableWidget->setObjectName(QStringLiteral("tableWidget"));
+    layout->addWidget(tableWidget);
+    TurePageWnd = new CTurePageWidget(m_central);
+    TurePageWnd->setObjectName(QStringLiteral("TurePageWnd"));
+    layout->addWidget(TurePageWnd);
+
+    dteLastTime->setDateTime(QDateTime(QDate::currentDate(), QTime(23, 59, 59)));
+    AddComboRow(cmbLogType, Tr("Log.Operation Type"), 1);
+    AddComboRow(cmbLogType, Tr("Log.Alarm Type"), 0);
+    for (int code : CAlarmTypes::LogFilterCodes())
+        AddComboRow(cmbAlarm, CAlarmTypes::LogText(code), code);
+    AddComboRow(cmbDevice, Tr("Log.All"), 0);
+    if (CDataCenter *center = CDataCenter::GetInstance()) {
+        for (DEVICE_INFO *device = center->GetFirstDevice(); device; device = center->GetNextDevice()) {
+            AddComboRow(cmbDevice, LiveWindowWalk::DeviceLabel(device), device->ID);
+            device->Release();
+        }
+    }
+    for (QWidget *w : std::initializer_list<QWidget *>{labAlarm, cmbAlarm, labDevice, cmbDevice})
+        w->hide();
+
+    tableWidget->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    tableWidget->setSelectionBehavior(QAbstractItemView::SelectRows);
+    tableWidget->setSelectionMode(QAbstractItemView::SingleSelection);
+    tableWidget->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    TurePageWnd->setView(tableWidget);
+    tableWidget->setRowNumbers();
+    ResetTable();
+
+    m_exportThread.setCallback(&CLogWidget::ExportThreadProc, intptr_t(this));
+    connect(cmbLogType, QOverload<int>::of(&QComboBox::currentIndexChanged), this, &CLogWidget::slot_cmbLogTypeChanged);
+    connect(btnSearch, &QPushButton::clicked, this, &CLogWidget::slot_btnSearchClick);
+    connect(btnBackup, &QPushButton::clicked, this, &CLogWidget::slot_btnBackup);
+    connect(this, &CLogWidget::sig_results, this, &CLogWidget::slot_results);
+}
+
+CLogWidget::~CLogWidget()
+{
+    m_exportThread.wait();
+}
+
+int CLogWidget::FindDeviceItem(long deviceId) const
+{
+    for (int i = 0; i < cmbDevice->count(); ++i) {
+        if (cmbDevice->itemData(i).toLongLong() == deviceId)
+            return i;
+    }
+    return -1;
+}
+
+void CLogWidget::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    AdjustColumns();
+}
+
+void CLogWidget::slot_cmbLogTypeChanged(int index)
+{
+    for (QWidget *w : std::initializer_list<QWidget *>{labAlarm, cmbAlarm, labDevice, cmbDevice})
+        w->setVisible(index == 1);
+    ResetTable();
+}
+
+void CLogWidget::ResetTable()
+{
+    if (tableWidget->rowCount() > 0) {
+        tableWidget->clearContents();
+        tableWidget->setRowCount(0);
+    }
+    QStringList headers;
+    if (cmbLogType->currentIndex() == 1) {
+        for (const char *key : {"Log.No.", "Log.Device Name", "Log.Channel No", "Log.Time", "Log.Event Type"})
+            headers << Tr(key);
+    } else {
+        for (const char *key : {"Log.No.", "Log.Time", "Log.Event Type"})
+            headers << Tr(key);
+    }
+    tableWidget->setColumnCount(headers.size());
+    tableWidget->setHorizontalHeaderLabels(headers);
+    AdjustColumns();
+    TurePageWnd->updatePageInfo();
+}
+
+void CLogWidget::AdjustColumns()
+{
+    const int w = m_central->width() - 18;
+    if (tableWidget->columnCount() == 5) {
+        for (int c = 0; c < 5; ++c)
+            tableWidget->setColumnWidth(c, int(w * 0.2));
+    } else if (tableWidget->columnCount() == 3) {
+        tableWidget->setColumnWidth(0, int(w * 0.2));
+        tableWidget->setColumnWidth(1, int(w * 0.4));
+        tableWidget->setColumnWidth(2, int(w * 0.4));
+    }
+}
+
+void CLogWidget::slot_btnSearchClick()
+{
+    ResetTable();
+    if (cmbLogType->currentIndex() == 0)
+        SearchOperateLogs();
+    else
+        SearchAlarmLogs();
+    TurePageWnd->updatePageInfo();
+}
+
+bool CLogWidget::TimeWindow(qint64 *start, qint64 *end) const
+{
+    *start = dteStartTime->dateTime().toSecsSinceEpoch();
+    *end = dteLastTime->dateTime().toSecsSinceEpoch();
+    if (*start < *end)
+        return true;
+    InformationBox::Show(Tr("Log.Please make sure the search time is right!"));
+    return false;
+}
+
+void CLogWidget::InsertRow(const QStringList &cells)
+{
+    tableWidget->insertRow(0);
+    // Column 0 holds the row number, which the table writes.
+    tableWidget->setItem(0, 0, new QTableWidgetItem);
+    for (int c = 0; c < cells.size(); ++c) {
+        auto *item = new QTableWidgetItem(cells.at(c));
+        item->setTextAlignment(Qt::AlignCenter);
+        tableWidget->setItem(0, c + 1, item);
+    }
+    tableWidget->item(0, 0)->setTextAlignment(Qt::AlignCenter);
+    tableWidget->writeRowNumbers();
+}
+
+void CLogWidget::SearchAlarmLogs()
+{
+    if (cmbAlarm->currentIndex() < 0) {
+        InformationBox::Show(Tr("Log.Please select the search alarm type!"));
+        return;
+    }
+    qint64 start = 0;
+    qint64 end = 0;
+    if (!TimeWindow(&start, &end))
+        return;
+    AlarmLogQuery query;
+    query.deviceId = ComboRowValue(cmbDevice, cmbDevice->currentIndex());
+    query.channel = -1;
+    query.alarmType = ComboRowValue(cmbAlarm, cmbAlarm->currentIndex());
+    query.startTime = start;
+    query.endTime = end;
+    query.limit = MAX_ROWS;
+    std::vector<AlarmLogRow> rows(MAX_ROWS);
+    const int count = CDataCenter::GetInstance()->GetProcessInfoDb()->QueryAlarmLogs(query, rows.data());
+    if (count < 1) {
+        InformationBox::Show(Tr("Log.No log info!"));
+        return;
+    }
+    for (int i = 0; i < count; ++i) {
+        const AlarmLogRow &row = rows[size_t(i)];
+        CDeviceRef device(row.deviceId);
+        if (!device)
+            continue; // the device is gone
+        InsertRow({LiveWindowWalk::DeviceLabel(device.get()), Tr("Log.Channel") + QString::number(row.channel + 1),
+                   TimeText(row.time), CAlarmTypes::LogText(row.eventType)});
+    }
+}
+
+void CLogWidget::SearchOperateLogs()
+{
+    qint64 start = 0;
+    qint64 end = 0;
+    if (!TimeWindow(&start, &end))
+        return;
+    std::vector<AlarmLogRow> times(MAX_ROWS);
+    std::vector<OperateLogRow> rows(MAX_ROWS);
+    for (size_t i = 0; i < rows.size(); ++i)
+        rows[i].record = &times[i];
+    OperateLogQuery query;
+    query.startTime = start;
+    query.endTime = end;
+    query.rows = rows.data();
+    query.limit = MAX_ROWS;
+    const int count = CDataCenter::GetInstance()->GetProcessInfoDb()->QueryOperateLogs(query);
+    if (count <= 0) {
+        InformationBox::Show(Tr("Log.No log info!"));
+        return;
+    }
+    for (int i = 0; i < count; ++i) {
+        const OperateLogRow &row = rows[size_t(i)];
+        InsertRow({TimeText(row.record->time),
+                   QString::fromUtf8(row.description, int(qstrnlen(row.description, sizeof row.description)))});
+    }
+}
+
+void CLogWidget::slot_addDevice(long lDevID)
+{
+    CDeviceRef device{int(lDevID)};
+    if (!device || FindDeviceItem(lDevID) >= 0)
+        return;
+    AddComboRow(cmbDevice, LiveWindowWalk::DeviceLabel(device.get()), int(lDevID));
+}
+
+void CLogWidget::slot_UpDateDevice(long lDevID)
+{
+    CDeviceRef device{int(lDevID)};
+    const int index = FindDeviceItem(lDevID);
+    if (device && index >= 0)
+        cmbDevice->setItemText(index, LiveWindowWalk::DeviceLabel(device.get()));
+}
+
+void CLogWidget::slot_delDevice(long lDevID, long)
+{
+    const int index = FindDeviceItem(lDevID);
+    if (index > 0)
+        cmbDevice->removeItem(index);
+    CDataCenter::GetInstance()->GetProcessInfoDb()->DeleteAlarmLogsOfDevice(int(lDevID));
+}
+
+void CLogWidget::slot_btnBackup()
+{
+    if (tableWidget->rowCount() == 0) {
+        InformationBox::Show(Tr("Log.No date!"));
+        return;
+    }
+    StartExport();
+}
+
+void CLogWidget::StartExport()
+{
+    m_strExportFile = CDialogSeam::getSaveFileName(this, Tr("Log.Save"),
+                                                   QStandardPaths::writableLocation(QStandardPaths::DesktopLocation),
+                                                   QStringLiteral("XML files(*.xml)"));
+    // The worker gets the texts shown now: the table belongs to this thread.
+    m_exportTable = LogExportTable::Snapshot(tableWidget);
+    btnBackup->setEnabled(false);
+    m_exportThread.start(QThread::InheritPriority);
+}
+
+void CLogWidget::ExportThreadProc(intptr_t arg)
+{
+    reinterpret_cast<CLogWidget *>(arg)->ExportToXml();
+}
+
+void CLogWidget::ExportToXml()
+{
+    if (m_strExportFile.isEmpty()) {
+        emit sig_results(EXPORT_NO_NAME);
+        return;
+    }
+    emit sig_results(m_exportTable.Save(m_strExportFile) ? EXPORT_WRITTEN : EXPORT_FAILED);
+}
+
+void CLogWidget::slot_results(int code)
+{
+    btnBackup->setEnabled(true);
+    if (code == EXPORT_NO_NAME) {
+        InformationBox::Show(Tr("Log.file name is empty!"));
+    } else if (code == EXPORT_FAILED) {
+        InformationBox::Show(Tr("Log.The file could not be written!"));
+    } else if (InformationBox::Ask(Tr("Log.The file has been exported. Is it open now?")) == 1) {
+        CDesktopSeam::openUrl(QUrl::fromLocalFile(QDir::toNativeSeparators(m_strExportFile)));
+    }
+}

@@ -1,0 +1,152 @@
+#pragma once
+
+#include "pages/settings/SystemConfigValues.h"
+#include "widgets/CTitleDialog.h"
+
+#include <QString>
+
+class CAppContext;
+class CFileLineEdit;
+class QButtonGroup;
+class QCheckBox;
+class QComboBox;
+class QGroupBox;
+class QLabel;
+class QLineEdit;
+class QPropertyAnimation;
+class QPushButton;
+class QRadioButton;
+class QScrollArea;
+class QSpinBox;
+class QTimeEdit;
+
+// The system settings dialog: shows the settings of "Config.ini" that CAppContext holds, saves
+// them (Apply, Save), backs them up to an INI file and restores them from one. Every opening
+// builds a fresh dialog. GUI thread only.
+//
+// What the save needs of the main window comes by two signals, connected directly by the window:
+// sig_EventDialogVisibility after every save, sig_RestartApplication when the language changed
+// (emitted once the file is on disk).
+class CSystemConfig : public CTitleDialog
+{
+    Q_OBJECT
+public:
+    enum { SECTIONS = 7 };
+
+    explicit CSystemConfig(QWidget *parent = nullptr);
+    ~CSystemConfig() override;
+
+    // Writes "Config.ini" and the running settings; false when the file could not be written (the
+    // running settings hold the new values all the same).
+    bool SaveConfig();
+    // Follows the autostart box; false when the entry could not be written or removed.
+    bool SetAutoStart();
+    // The controls as the save writes them.
+    SystemConfigValues CurrentValues() const;
+    // Writes a backup file; false when it could not be written.
+    bool WriteBackup(const QString &path) const;
+    // Puts a backup file into the controls; false (and nothing changed) when it is none.
+    bool ApplyBackup(const QString &path);
+    // The section the side bar marks, -1 for none.
+    int SelectedSection() const { return m_nSelectedSection; }
+    QPropertyAnimation *ScrollAnimation() const { return m_pAnimation; }
+    // The sum of the heights of the group boxes before section k.
+    int SectionTop(int k) const;
+    // The section shown at a scroll value.
+    int SectionAt(int value) const;
+    QString AlarmSound(int code) const { return m_strAlarmSound[code]; }
+
+    // The program's file as the autostart entry starts it; tests point it elsewhere.
+    static void SetProgramPath(const QString &path);
+
+public slots:
+    void slo_valueChang(int value);
+    void btnclick();
+    void btnApple_click();
+    void btnSave_click();
+    void btnCancel_click();
+    void slo_ckbCheckTime_stateChanged(int);
+    void slo_ckbAutoFill_stateChanged(int);
+    void slot_currentIndexChanged(int);
+    void slot_textChange(const QString &text);
+    void slot_btnSoundclick();
+    void slot_btnBackupClick();
+    void slot_btnRestoreClick();
+
+signals:
+    void sig_EventDialogVisibility();
+    void sig_RestartApplication();
+
+private:
+    void buildForm();
+    QWidget *buildSideBar();
+    void buildBasic(QGroupBox *box);
+    void buildAlarm(QGroupBox *box);
+    void buildDevice(QGroupBox *box);
+    void buildSystem(QGroupBox *box);
+    void buildRecord(QGroupBox *box);
+    void buildLogs(QGroupBox *box);
+    void buildBackup(QGroupBox *box);
+    void fillFromContext();
+    void ScrollToGroup(int position);
+    void UpdateSideBar(int index);
+    void showToast(const QString &key, bool parented);
+
+    CAppContext *m_pContext;
+    QString m_strAlarmSound[SystemConfigValues::SOUND_COUNT];
+    QPropertyAnimation *m_pAnimation = nullptr;
+    int m_nSelectedSection = -1;
+    // The log retentions stay unset (every row kept) until the operator sets them: the 0 that the
+    // boxes show for an unset value would otherwise empty the logs at the next purge.
+    bool m_bAlarmLogDaysSet = false;
+    bool m_bSystemLogDaysSet = false;
+
+    QPushButton *m_sideButtons[SECTIONS] = {};
+    QGroupBox *m_groups[SECTIONS] = {};
+    QScrollArea *scrollArea = nullptr;
+    QComboBox *cmbInit = nullptr;
+    QCheckBox *ckbAutoStart = nullptr;
+    QCheckBox *ckbAutoLogin = nullptr;
+    QCheckBox *ckbRecordePlan = nullptr;
+    QCheckBox *ckbRecoveryPreview = nullptr;
+    QComboBox *cmbReplayTime = nullptr;
+    QCheckBox *ckbAlarmSound = nullptr;
+    QCheckBox *ckbEmap = nullptr;
+    QCheckBox *ckbAcceptAll = nullptr;
+    QCheckBox *ckbEventDialog = nullptr;
+    QComboBox *cmbAlarmType = nullptr;
+    CFileLineEdit *lineSoundPath = nullptr;
+    QPushButton *btnSound = nullptr;
+    QCheckBox *ckbAutoFill = nullptr;
+    QLabel *labPort = nullptr;
+    QLabel *labUserName = nullptr;
+    QLabel *labPassWord = nullptr;
+    QLineEdit *linePort = nullptr;
+    QLineEdit *lineUserName = nullptr;
+    QLineEdit *linePassWord = nullptr;
+    QCheckBox *ckbCheckTime = nullptr;
+    QLabel *labCheckTime = nullptr;
+    QComboBox *cmbCheckTime = nullptr;
+    QTimeEdit *timeeditCheckTime = nullptr;
+    QPushButton *btnCheckTime = nullptr;
+    QComboBox *cmbLanguage = nullptr;
+    QRadioButton *rdbFullScreen = nullptr;
+    QRadioButton *rdbMaxWindow = nullptr;
+    CFileLineEdit *linePicturePath = nullptr;
+    CFileLineEdit *lineHandleRdPath = nullptr;
+    CFileLineEdit *lineRemoteRdPath = nullptr;
+    CFileLineEdit *lineBackupRdPath = nullptr;
+    QButtonGroup *m_pictureGroup = nullptr;
+    QButtonGroup *m_recordGroup = nullptr;
+    QRadioButton *rdbJPEG = nullptr;
+    QRadioButton *rdbBMP = nullptr;
+    QRadioButton *rdbH264 = nullptr;
+    QRadioButton *rdbMP4 = nullptr;
+    QRadioButton *rdbAVi = nullptr;
+    QSpinBox *spbMinLimitSpace = nullptr;
+    QSpinBox *spbHandlePackInterval = nullptr;
+    QSpinBox *spbTimePackInterval = nullptr;
+    QCheckBox *ckbisCover = nullptr;
+    QSpinBox *spbAlarmLogSV = nullptr;
+    QSpinBox *spbSysLogSV = nullptr;
+};

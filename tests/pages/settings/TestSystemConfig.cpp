@@ -1,0 +1,486 @@
+// The system settings dialog: every setting saved, read back and in the running program at once;
+// the autostart entry; a failed write reported; backup and restore, with damaged and out-of-range
+// backups refused; the settings on disk before a restart is asked for.
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QPropertyAnimation>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QSpinBox>
+#include <QTimeEdit>
+#include <QtTest>
+
+#include "SettingsFixture.h"
+#include "app/CAlarmTypes.h"
+#include "app/CInitLanguage.h"
+#include "engine/LocalStorageSettings.h"
+#include "pages/settings/CSystemConfig.h"
+#include "platform/os/OsAutoStart.h"
+#include "widgets/CDialogSeam.h"
+#include "widgets/CFileLineEdit.h"
+#include "widgets/WidgetSkin.h"
+
+using namespace SettingsFixture;
+
+namespace {
+QString Tr(const char *key)
+{
+    return CInitLanguage::GetInstance()->translate(QString::fromLatin1(key));
+}
+
+template <typename W>
+W *Child(const QWidget *dialog, const char *name)
+{
+    W *w = dialog->findChild<W *>(QLatin1String(name));
+    if (!w)
+        qFatal("no control %s", name);
+    return w;
+}
+
+// Every control away from its default, as an operator would set them.
+void ChangeEverything(CSystemConfig &d, const QString &pictures)
+{
+    Child<QComboBox>(&d, "cmbInit")->setCurrentIndex(2);
+    for (const char *name : {"ckbAutoLogin", "ckbRecordePlan", "ckbRecoveryPreview", "ckbAlarmSound", "ckbAcceptAll",
+                             "ckbEventDialog", "ckbAutoFill", "ckbCheckTime", "ckbisCover"})
+        Child<QCheckBox>(&d, name)->setChecked(true);
+    Child<QComboBox>(&d, "cmbReplayTime")->setCurrentIndex(3);
+    auto *types = Child<QComboBox>(&d, "cmbAlarmType");
+    types->setCurrentIndex(types->findData(5));
+    Child<QLineEdit>(&d, "lineSoundPath")->setText(QStringLiteral("/sounds/disk error.wav"));
+    Child<QLineEdit>(&d, "linePort")->setText(QStringLiteral("37777"));
+    Child<QLineEdit>(&d, "lineUserName")->setText(QStringLiteral("installer"));
+    Child<QLineEdit>(&d, "linePassWord")->setText(QStringLiteral("s3cret=;x"));
+    Child<QComboBox>(&d, "cmbCheckTime")->setCurrentIndex(7);
+    Child<QTimeEdit>(&d, "timeeditCheckTime")->setTime(QTime(9, 5));
+    Child<QRadioButton>(&d, "rdbFullScreen")->setChecked(true);
+    Child<QLineEdit>(&d, "linePicturePath")->setText(pictures);
+    Child<QLineEdit>(&d, "lineHandleRdPath")->setText(QStringLiteral("/rec/hand"));
+    Child<QLineEdit>(&d, "lineRemoteRdPath")->setText(QStringLiteral("/rec/remote"));
+    Child<QLineEdit>(&d, "lineBackupRdPath")->setText(QStringLiteral("/rec/plan"));
+    Child<QRadioButton>(&d, "rdbBMP")->setChecked(true);
+    Child<QRadioButton>(&d, "rdbMP4")->setChecked(true);
+    Child<QSpinBox>(&d, "spbMinLimitSpace")->setValue(12);
+    Child<QSpinBox>(&d, "spbHandlePackInterval")->setValue(45);
+    Child<QSpinBox>(&d, "spbTimePackInterval")->setValue(60);
+    Child<QSpinBox>(&d, "spbAlarmLogSV")->setValue(30);
+    Child<QSpinBox>(&d, "spbSysLogSV")->setValue(7);
+}
+} // namespace
+
+class TestSystemConfig : public QObject
+{
+    Q_OBJECT
+
+    QTemporaryDir m_dir;
+    QTemporaryDir m_home;
+    QString m_data;
+    QString Config() const { return m_data + QStringLiteral("/Config.ini"); }
+
+private slots:
+    void initTestCase()
+    {
+        QVERIFY(WidgetSkin::Setup(1));
+        qputenv("XDG_CONFIG_HOME", m_home.path().toUtf8());
+        CSystemConfig::SetProgramPath(QStringLiteral("/opt/korvel/bin/Korvel VMS"));
+        CHintDialog::Times times;
+        times.stayMs = times.closeMs = 600000;
+        CHintDialog::SetTimes(times);
+    }
+    void init()
+    {
+        static int n = 0;
+        m_data = m_dir.filePath(QString::number(++n));
+        QVERIFY(QDir().mkpath(m_data));
+        QVERIFY(UseDataDir(m_data,
+                           "[Login]\nFirst=false\nUser=keeper\n[About]\nName=Korvel\n[System]\nLanguage=English\n"));
+        TakeToasts();
+    }
+
+    void everySettingIsSavedReadBackAndUsedAtOnce()
+    {
+        CSystemConfig dialog;
+        ChangeEverything(dialog, m_data + QStringLiteral("/shots"));
+        QVERIFY(dialog.SaveConfig());
+
+        QCOMPARE(Value(Config(), "Basic/Init").toString(), QString("2"));
+        QCOMPARE(Value(Config(), "Basic/ReplayTime").toString(), QString("15"));
+        QCOMPARE(Value(Config(), "Alarm/Alarm_DiskError").toString(), QString("/sounds/disk error.wav"));
+        QCOMPARE(Value(Config(), "System/CheckTime").toString(), QString("09:05"));
+        QCOMPARE(Value(Config(), "System/CheckDate").toString(), QString("7"));
+        QCOMPARE(Value(Config(), "Storage/Picture").toString(), QString("1"));
+        QCOMPARE(Value(Config(), "Storage/Record").toString(), QString("2"));
+        QCOMPARE(Value(Config(), "Device/PassWord").toString(), QString("s3cret=;x"));
+        QCOMPARE(Value(Config(), "Basic/AutoPower").toString(), QString("false"));
+        // Keys the dialog does not own keep their values.
+        QCOMPARE(Value(Config(), "Login/User").toString(), QString("keeper"));
+        QCOMPARE(Value(Config(), "About/Name").toString(), QString("Korvel"));
+
+        // The running program holds the values at once ...
+        CAppContext *c = CAppContext::GetInstance();
+        const auto check = [&] {
+            QCOMPARE(c->m_nInitMode, 2);
+            QCOMPARE(c->m_nReplayTime, 15);
+            QVERIFY(c->m_bAutoLogin && c->m_bStartRecordPlan && c->m_bRecoverPreview && c->m_bPopDialog);
+            QVERIFY(c->m_bAcceptAll && c->m_bEventDialog && c->m_bDeviceAutoFill && c->m_bTimeSync && c->m_bOverwrite);
+            QVERIFY(c->m_bMaxType);
+            QVERIFY(!c->m_bAutoPower && !c->m_bPopEmap);
+            QCOMPARE(c->m_strAlarmSound[5], QString("/sounds/disk error.wav"));
+            QCOMPARE(c->m_strDevicePort, QString("37777"));
+            QCOMPARE(c->m_strDeviceUser, QString("installer"));
+            QCOMPARE(c->m_strDevicePassword, QString("s3cret=;x"));
+            QCOMPARE(c->m_nTimeSyncDay, 7);
+            QCOMPARE(c->m_strTimeSyncTime, QString("09:05"));
+            QCOMPARE(c->m_strPicturePath, m_data + QStringLiteral("/shots"));
+            QCOMPARE(c->m_strHandleRecordPath, QString("/rec/hand"));
+            QCOMPARE(c->m_strRemoteRecordPath, QString("/rec/remote"));
+            QCOMPARE(c->m_strBackupRecordPath, QString("/rec/plan"));
+            QCOMPARE(c->m_nPictureFormat, 1);
+            QCOMPARE(c->m_nRecordFormat, 2);
+            QCOMPARE(c->m_nMinFreeSpace, 12);
+            QCOMPARE(c->m_nHandlePackInterval, 45);
+            QCOMPARE(c->m_nTimePackInterval, 60);
+            QCOMPARE(c->m_nAlarmLogSaveTime.load(), 30);
+            QCOMPARE(c->m_nSystemLogSaveTime.load(), 7);
+        };
+        check();
+        // ... the next snapshot goes to the new folder, in the new format ...
+        const LocalStorageSettings storage = LocalStorageSettings::FromContext();
+        QCOMPARE(QString::fromStdString(storage.pictureDir), m_data + QStringLiteral("/shots"));
+        QCOMPARE(storage.pictureFormat, 1);
+        QCOMPARE(storage.packMinutes, 45);
+        // ... and the next start reads the same from the file.
+        c->m_nInitMode = 0;
+        c->m_strPicturePath.clear();
+        c->m_nAlarmLogSaveTime = -1;
+        c->ReadConfig();
+        check();
+
+        // A new dialog shows what was saved.
+        CSystemConfig again;
+        QCOMPARE(again.CurrentValues().picturePath, m_data + QStringLiteral("/shots"));
+        QCOMPARE(Child<QComboBox>(&again, "cmbReplayTime")->currentIndex(), 3);
+        QVERIFY(Child<QLineEdit>(&again, "linePort")->isEnabled());
+    }
+
+    void replayTimeShownAs_data()
+    {
+        QTest::addColumn<int>("minutes");
+        QTest::addColumn<int>("index");
+        QTest::newRow("negative") << -3 << 0;
+        QTest::newRow("0") << 0 << 0;
+        QTest::newRow("7") << 7 << 1;
+        QTest::newRow("15") << 15 << 3;
+        QTest::newRow("100") << 100 << 5;
+    }
+    void replayTimeShownAs()
+    {
+        QFETCH(int, minutes);
+        QFETCH(int, index);
+        CAppContext::GetInstance()->m_nReplayTime = minutes;
+        CSystemConfig dialog;
+        QCOMPARE(Child<QComboBox>(&dialog, "cmbReplayTime")->currentIndex(), index);
+        // A restore reads the file's minutes by the same thresholds.
+        const QString file = m_data + QStringLiteral("/replay.ini");
+        QFile out(file);
+        QVERIFY(out.open(QIODevice::WriteOnly));
+        out.write("[VMS]\nConfigType=SystemConfig\n[Basic]\nReplayTime=" + QByteArray::number(minutes) + "\n");
+        out.close();
+        Child<QComboBox>(&dialog, "cmbReplayTime")->setCurrentIndex(2);
+        QVERIFY(dialog.ApplyBackup(file));
+        QCOMPARE(Child<QComboBox>(&dialog, "cmbReplayTime")->currentIndex(), index);
+    }
+
+    void soundPathsFollowTheAlarmTypeAndCancelKeepsThem()
+    {
+        CAppContext *c = CAppContext::GetInstance();
+        c->m_strAlarmSound[6] = QStringLiteral("/s/sound.wav");
+        c->m_strAlarmSound[10] = QStringLiteral("/s/system.wav");
+        CSystemConfig dialog;
+        auto *types = Child<QComboBox>(&dialog, "cmbAlarmType");
+        auto *path = Child<CFileLineEdit>(&dialog, "lineSoundPath");
+        QCOMPARE(path->mode(), int(CFileLineEdit::WAV_FILE));
+        types->setCurrentIndex(types->findData(11));
+        path->setText(QStringLiteral("/s/face.wav"));
+        types->setCurrentIndex(types->findData(1));
+        QVERIFY(path->text() != QStringLiteral("/s/face.wav"));
+        types->setCurrentIndex(types->findData(11));
+        QCOMPARE(path->text(), QString("/s/face.wav"));
+        // Codes without an entry in the list pass through untouched.
+        QCOMPARE(types->findData(6), -1);
+        QCOMPARE(dialog.CurrentValues().alarmSound[6], QString("/s/sound.wav"));
+        Child<QPushButton>(&dialog, "btnCancel")->click();
+        QVERIFY(c->m_strAlarmSound[11] != QStringLiteral("/s/face.wav"));
+        QVERIFY(!QFile::exists(Config()) || Value(Config(), "Alarm/Alarm_VideoFace").toString().isEmpty());
+    }
+
+    void enableRulesAndHiddenEmapBox()
+    {
+        CAppContext::GetInstance()->m_bPopEmap = true;
+        CSystemConfig dialog;
+        QVERIFY(!Child<QLineEdit>(&dialog, "linePort")->isEnabled());
+        Child<QCheckBox>(&dialog, "ckbAutoFill")->setChecked(true);
+        QVERIFY(Child<QLineEdit>(&dialog, "linePassWord")->isEnabled());
+        Child<QCheckBox>(&dialog, "ckbCheckTime")->setChecked(false);
+        QVERIFY(!Child<QComboBox>(&dialog, "cmbCheckTime")->isEnabled());
+        QVERIFY(Child<QPushButton>(&dialog, "btnCheckTime")->isEnabled());
+        QVERIFY(Child<QCheckBox>(&dialog, "ckbEmap")->isHidden());
+        QVERIFY(dialog.SaveConfig());
+        QCOMPARE(Value(Config(), "Alarm/PopEmap").toString(), QString("true"));
+    }
+
+    void sideBarFollowsTheScrollPosition()
+    {
+        CSystemConfig dialog;
+        dialog.resize(800, 600);
+        dialog.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+        QCOMPARE(dialog.SelectedSection(), 0);
+        QCOMPARE(dialog.SectionAt(dialog.SectionTop(3)), 3);
+        QCOMPARE(dialog.SectionAt(dialog.SectionTop(3) - 1), 2);
+        Child<QPushButton>(&dialog, "btnLogs")->click();
+        QCOMPARE(dialog.SelectedSection(), 5);
+        QCOMPARE(dialog.ScrollAnimation()->duration(), 300);
+        QCOMPARE(dialog.ScrollAnimation()->endValue().toInt(), dialog.SectionTop(5));
+        auto *bar = Child<QScrollArea>(&dialog, "scrollArea")->verticalScrollBar();
+        QTRY_VERIFY_WITH_TIMEOUT(dialog.ScrollAnimation()->state() == QAbstractAnimation::Stopped, 30000);
+        QCOMPARE(dialog.SelectedSection(), dialog.SectionAt(bar->value()));
+    }
+
+    void autostartEntryFollowsTheBox()
+    {
+        OsAutoStart::Remove("ROZAruruv");
+        CSystemConfig dialog;
+        Child<QCheckBox>(&dialog, "ckbAutoStart")->setChecked(true);
+        QVERIFY(dialog.SaveConfig());
+        QFile entry(QString::fromStdString(OsAutoStart::EntryPath("ROZAruruv")));
+        QVERIFY(entry.open(QIODevice::ReadOnly));
+        QVERIFY(entry.readAll().contains("Exec=\"/opt/korvel/bin/Korvel VMS\""));
+        entry.close();
+        QCOMPARE(Value(Config(), "Basic/AutoPower").toString(), QString("true"));
+        Child<QCheckBox>(&dialog, "ckbAutoStart")->setChecked(false);
+        QVERIFY(dialog.SaveConfig());
+        QVERIFY(!OsAutoStart::IsSet("ROZAruruv"));
+        // Removing an absent entry is no failure.
+        QVERIFY(dialog.SaveConfig());
+    }
+
+    void aFailedWriteIsReportedNotPraised()
+    {
+        CSystemConfig dialog;
+        // A folder where the file belongs: nothing can be written there.
+        QVERIFY(QFile::remove(Config()));
+        QVERIFY(QDir().mkpath(Config()));
+        Child<QLineEdit>(&dialog, "linePort")->setText(QStringLiteral("1234"));
+        QVERIFY(!dialog.SaveConfig());
+        // The running program has the values all the same.
+        QCOMPARE(CAppContext::GetInstance()->m_strDevicePort, QString("1234"));
+        Child<QPushButton>(&dialog, "btnApple")->click();
+        QCOMPARE(TakeToasts(), QStringList() << Tr("Main.System config could not be saved."));
+
+        CDialogSeam::Scope seam;
+        CDialogSeam::answerPath(Config()); // the folder
+        Child<QPushButton>(&dialog, "btnBackup")->click();
+        QCOMPARE(TakeToasts(), QStringList() << Tr("Main.System config is buckup failed."));
+    }
+
+    void applyAndSaveShowTheSuccessToast()
+    {
+        CSystemConfig dialog;
+        dialog.show();
+        Child<QPushButton>(&dialog, "btnApple")->click();
+        QVERIFY(dialog.isVisible());
+        QCOMPARE(TakeToasts(), QStringList() << Tr("Main.System config is saved successfully."));
+        Child<QPushButton>(&dialog, "btnSave")->click();
+        QVERIFY(!dialog.isVisible());
+        QCOMPARE(TakeToasts(), QStringList() << Tr("Main.System config is saved successfully."));
+    }
+
+    void backupRestoredIntoAFreshInstallation()
+    {
+        const QString backup = m_dir.filePath(QStringLiteral("SystemConfig.ini"));
+        QMap<QString, QString> saved;
+        {
+            CSystemConfig dialog;
+            ChangeEverything(dialog, QStringLiteral("/pictures"));
+            CDialogSeam::Scope seam;
+            CDialogSeam::answerPath(backup);
+            Child<QPushButton>(&dialog, "btnBackup")->click();
+            QCOMPARE(TakeToasts(), QStringList() << Tr("Main.System config is buckup successfully."));
+            QCOMPARE(CDialogSeam::shown().value(0).directory, QString("SystemConfig"));
+            // The backup changed nothing of the running program or its file.
+            QVERIFY(CAppContext::GetInstance()->m_strPicturePath.isEmpty());
+            QVERIFY(Value(Config(), "Storage/PicturePath").isNull());
+            QVERIFY(dialog.SaveConfig());
+            saved = AllValues(
+                Config(), {QStringLiteral("Login/First"), QStringLiteral("Login/User"), QStringLiteral("About/Name")});
+        }
+        QCOMPARE(Value(backup, "VMS/ConfigType").toString(), QString("SystemConfig"));
+
+        // A fresh installation: nothing set.
+        init();
+        QVERIFY(UseDataDir(m_data));
+        CSystemConfig fresh;
+        fresh.show();
+        CDialogSeam::Scope seam;
+        CDialogSeam::answerPath(backup);
+        Child<QPushButton>(&fresh, "btnRestore")->click();
+        QVERIFY(!fresh.isVisible());
+        QCOMPARE(TakeToasts(), QStringList() << Tr("Main.System config is restore successfully."));
+        QCOMPARE(AllValues(Config(), {QStringLiteral("Login/First")}), saved);
+        QCOMPARE(CAppContext::GetInstance()->m_strPicturePath, QString("/pictures"));
+    }
+
+    void damagedOrForeignBackupsAreRefused_data()
+    {
+        QTest::addColumn<QByteArray>("content");
+        QTest::newRow("no marker") << QByteArray("[Storage]\nPicturePath=/evil\n");
+        QTest::newRow("marker of another case")
+            << QByteArray("[VMS]\nConfigType=systemconfig\n[Storage]\nPicturePath=/evil\n");
+        QTest::newRow("binary garbage") << QByteArray("\x00\xff\x13[VMS\nConfigType\x00=SystemConfig\n", 31);
+        QTest::newRow("a folder") << QByteArray();
+        QTest::newRow("cancelled") << QByteArray("cancel");
+    }
+    void damagedOrForeignBackupsAreRefused()
+    {
+        QFETCH(QByteArray, content);
+        const QString file = m_data + QStringLiteral("/foreign.ini");
+        if (content.isEmpty()) {
+            QVERIFY(QDir().mkpath(file));
+        } else if (content != "cancel") {
+            QFile out(file);
+            QVERIFY(out.open(QIODevice::WriteOnly));
+            out.write(content);
+        }
+        const QMap<QString, QString> before = AllValues(Config());
+        CSystemConfig dialog;
+        dialog.show();
+        Child<QLineEdit>(&dialog, "linePicturePath")->setText(QStringLiteral("/mine"));
+        CDialogSeam::Scope seam;
+        CDialogSeam::answerPath(content == "cancel" ? QString() : file);
+        Child<QPushButton>(&dialog, "btnRestore")->click();
+        QCOMPARE(TakeToasts(), QStringList() << Tr("Main.System config is restore failed."));
+        QVERIFY(dialog.isVisible());
+        QCOMPARE(Child<QLineEdit>(&dialog, "linePicturePath")->text(), QString("/mine"));
+        QCOMPARE(AllValues(Config()), before);
+        QVERIFY(CAppContext::GetInstance()->m_strPicturePath.isEmpty());
+    }
+
+    void outOfRangeValuesOfARestoreKeepTheOldOnes()
+    {
+        const QString file = m_data + QStringLiteral("/odd.ini");
+        QFile out(file);
+        QVERIFY(out.open(QIODevice::WriteOnly));
+        out.write("[VMS]\nConfigType=SystemConfig\n[Basic]\nInit=7\n[System]\nCheckDate=9\nLanguage=Klingon\n"
+                  "CheckTime=25:99\n[Storage]\nPicture=2\nRecord=-1\nMiniLimitSpace=500\n");
+        out.close();
+        CSystemConfig dialog;
+        Child<QComboBox>(&dialog, "cmbInit")->setCurrentIndex(1);
+        Child<QComboBox>(&dialog, "cmbCheckTime")->setCurrentIndex(3);
+        Child<QTimeEdit>(&dialog, "timeeditCheckTime")->setTime(QTime(6, 30));
+        Child<QRadioButton>(&dialog, "rdbBMP")->setChecked(true);
+        Child<QRadioButton>(&dialog, "rdbAVi")->setChecked(true);
+        QVERIFY(dialog.ApplyBackup(file));
+        QVERIFY(dialog.SaveConfig());
+        QCOMPARE(Value(Config(), "Basic/Init").toString(), QString("1"));
+        QCOMPARE(Value(Config(), "System/CheckDate").toString(), QString("3"));
+        QCOMPARE(Value(Config(), "System/CheckTime").toString(), QString("06:30"));
+        QCOMPARE(Value(Config(), "System/Language").toString(), QString("English"));
+        QCOMPARE(Value(Config(), "Storage/Picture").toString(), QString("1"));
+        QCOMPARE(Value(Config(), "Storage/Record").toString(), QString("1"));
+        QCOMPARE(Value(Config(), "Storage/MiniLimitSpace").toString(), QString("99"));
+        for (const QString &value : AllValues(Config()))
+            QVERIFY2(value != QStringLiteral("-1"), qPrintable(value));
+    }
+
+    void aBackupOfOnlyTheMarkerClearsTheSettings()
+    {
+        const QString file = m_data + QStringLiteral("/marker.ini");
+        QFile out(file);
+        QVERIFY(out.open(QIODevice::WriteOnly));
+        out.write("[VMS]\nConfigType=SystemConfig\n");
+        out.close();
+        CSystemConfig dialog;
+        ChangeEverything(dialog, QStringLiteral("/p"));
+        QVERIFY(dialog.ApplyBackup(file));
+        const SystemConfigValues v = dialog.CurrentValues();
+        QVERIFY(!v.autoLogin && !v.timeCheck && !v.overwrite && !v.fullScreen && !v.deviceAutoFill);
+        QCOMPARE(v.initPage, 0);
+        QCOMPARE(v.replayMinutes, 1);
+        QCOMPARE(v.pictureFormat, 0);
+        QCOMPARE(v.recordFormat, 0);
+        QCOMPARE(v.timeCheckTime, QString("09:05"));
+        QVERIFY(v.picturePath.isEmpty() && v.devicePort.isEmpty() && v.alarmSound[5].isEmpty());
+        QCOMPARE(v.minFreeSpace, 0);
+    }
+
+    void unsetLogRetentionsStayUnset()
+    {
+        CAppContext *c = CAppContext::GetInstance();
+        QCOMPARE(c->m_nAlarmLogSaveTime.load(), -1); // no such key in the file
+        {
+            CSystemConfig dialog;
+            QCOMPARE(Child<QSpinBox>(&dialog, "spbAlarmLogSV")->value(), 0);
+            QVERIFY(dialog.SaveConfig());
+        }
+        // An untouched dialog does not turn "keep every row" into "keep none".
+        QVERIFY(Value(Config(), "Logs/AlarmLogSaveTime").isNull());
+        QVERIFY(Value(Config(), "Logs/SystemLogSaveTime").isNull());
+        QCOMPARE(c->m_nAlarmLogSaveTime.load(), -1);
+        QCOMPARE(c->m_nSystemLogSaveTime.load(), -1);
+        // A restore without them leaves them unset; one with them sets them, 0 included.
+        const QString file = m_data + QStringLiteral("/logs.ini");
+        QFile out(file);
+        QVERIFY(out.open(QIODevice::WriteOnly));
+        out.write("[VMS]\nConfigType=SystemConfig\n[Logs]\nSystemLogSaveTime=0\n");
+        out.close();
+        CSystemConfig dialog;
+        QVERIFY(dialog.ApplyBackup(file));
+        QVERIFY(dialog.SaveConfig());
+        QVERIFY(Value(Config(), "Logs/AlarmLogSaveTime").isNull());
+        QCOMPARE(Value(Config(), "Logs/SystemLogSaveTime").toString(), QString("0"));
+        QCOMPARE(c->m_nSystemLogSaveTime.load(), 0);
+        // The operator's own choice is written.
+        Child<QSpinBox>(&dialog, "spbAlarmLogSV")->setValue(14);
+        QVERIFY(dialog.SaveConfig());
+        QCOMPARE(Value(Config(), "Logs/AlarmLogSaveTime").toString(), QString("14"));
+    }
+
+    void aBackupOverAnIniFileKeepsItsOtherSections()
+    {
+        const QString file = m_data + QStringLiteral("/shared.ini");
+        QFile out(file);
+        QVERIFY(out.open(QIODevice::WriteOnly));
+        out.write("[Other]\nKeep=yes\n");
+        out.close();
+        CSystemConfig dialog;
+        QVERIFY(dialog.WriteBackup(file));
+        QCOMPARE(Value(file, "Other/Keep").toString(), QString("yes"));
+        QCOMPARE(Value(file, "VMS/ConfigType").toString(), QString("SystemConfig"));
+    }
+
+    void aNewLanguageIsOnDiskBeforeTheRestartIsAsked()
+    {
+        CAppContext::GetInstance()->m_strLanguage = QStringLiteral("Deutsch");
+        CSystemConfig dialog;
+        QString onDisk;
+        int asked = 0;
+        connect(&dialog, &CSystemConfig::sig_RestartApplication, this, [&] {
+            ++asked;
+            // What a new process would read now.
+            onDisk = Value(Config(), "System/Language").toString();
+        });
+        QVERIFY(dialog.SaveConfig());
+        QCOMPARE(asked, 1);
+        QCOMPARE(onDisk, QString("English"));
+        // The language is held now: a second save asks nothing.
+        QVERIFY(dialog.SaveConfig());
+        QCOMPARE(asked, 1);
+    }
+};
+
+QTEST_MAIN(TestSystemConfig)
+#include "TestSystemConfig.moc"
