@@ -65,9 +65,10 @@ CLoginDeviceMdl::CLoginDeviceMdl(CLogicMdl *router)
 CLoginDeviceMdl::~CLoginDeviceMdl()
 {
     RegisterCallbacks(false);
+    // The periodic cloud state query has no end of its own: it is stopped and waited for.
     if (!m_bCloudThreadIdle) {
         m_bCloudThreadIdle = true;
-        m_cloudStateThread.quitThread();
+        StopLoop(m_cloudStopMutex, m_bStopCloud, m_cloudStopWake, m_cloudStateThread);
     }
     StopLoginThread();
     StopAlarmThread();
@@ -514,10 +515,6 @@ void CLoginDeviceMdl::DisconnectProc(int loginHandle, int, int, void *user)
 {
     if (auto *adapter = static_cast<AdapterCallbackUser *>(user))
         adapter->module->OnDisconnect(loginHandle, adapter->fac);
-}
-
-void CLoginDeviceMdl::OnCloudNotify(const Inner_Msg_Envelope_t *)
-{
 }
 
 int CLoginDeviceMdl::OnRequest(const Inner_Msg_Envelope_t *envelope)

@@ -2,10 +2,13 @@
 
 #include <atomic>
 #include <condition_variable>
-#include <mutex>
 #include <list>
 #include <map>
 #include <memory>
+#include <mutex>
+#include <vector>
+
+#include <QByteArray>
 
 #include "core/CMyThread.h"
 #include "engine/CProcessBase.h"
@@ -106,8 +109,24 @@ protected:
 private:
     int LoginRequest(const Inner_Msg_Envelope_t *envelope);
     void LoginThread();
-    // Cloud-account notifications 207 to 218; served by the cloud-account part of the module.
+    // Cloud-account notifications 207 to 218 (CLoginDeviceMdlCloud.cpp).
     void OnCloudNotify(const Inner_Msg_Envelope_t *envelope);
+    struct CloudDevice;
+    void StoreCloudDevice(const CloudDevice &device);
+    static CloudDevice AccountDevice(const QByteArray &id, const QByteArray &name, int devType, int connectType,
+                                     int groupId);
+    int CloudGroup(int parentId, const QByteArray &name);
+    void VennLogin(const Inner_Msg_t &msg, class CNetSdkWrapper *cloud);
+    void OlvarLogin(const Inner_Msg_t &msg, CNetSdkWrapper *cloud);
+    void ZQImport(const Inner_Msg_t &msg, CNetSdkWrapper *cloud);
+    // A ZQ entry that is a device, ready to store in `groupId`; false for folders and unknown kinds.
+    static bool ZQDevice(const struct ZQListEntry &e, int groupId, CloudDevice *d);
+    void ImportZQFolder(CNetSdkWrapper *cloud, int groupId, const QByteArray &folder, int depth);
+    void CloudChangeDevice(const Inner_Msg_t &msg, CNetSdkWrapper *cloud);
+    void CloudDeviceState(Inner_Msg_Envelope_t envelope);
+    // Sends the collected state entries when the plug-in is there, and empties the batch either way.
+    void SendCloudStates(std::vector<struct CloudStateEntry> *batch);
+    void CloudStateThread();
     bool ResolveDdns(DEVICE_INFO *device);
     void ReadDeviceConfig(DEVICE_INFO *device, class CNetSdkWrapper *sdk, int handle);
     void RegisterCallbacks(bool on);
@@ -121,9 +140,19 @@ private:
     // Sets a loop's stop flag under the mutex its pause waits with, wakes it and waits for its thread.
     static void StopLoop(std::mutex &mutex, std::atomic<bool> &stop, std::condition_variable &wake, CMyThread &thread);
 
+public:
+    // The pause of the periodic cloud state query (tests shorten it).
+    static void SetCloudStatePauseMs(int ms);
+    static void CloudStateThreadProc(intptr_t module);
+
+private:
     CMyThread m_cloudStateThread;
     std::mutex m_cloudMutex;
-    bool m_bCloudThreadIdle = false;
+    bool m_bCloudThreadIdle = true; // false once 216 started the state thread
+    // The state thread's stop: set under m_cloudStopMutex, its pause wakes on m_cloudStopWake.
+    std::atomic<bool> m_bStopCloud{false};
+    std::mutex m_cloudStopMutex;
+    std::condition_variable m_cloudStopWake;
     CMyThread m_loginThread;
     std::list<LoginRetryItem> m_retryList;
     // Held for every change of the list and through every login attempt. A standard mutex:

@@ -1,5 +1,7 @@
 #include "mainwindow/FatherTabWidget.h"
 
+#include "mainwindow/CMainWindowCloudSink.h"
+
 #include "app/CAppContext.h"
 #include "app/CInitLanguage.h"
 #include "core/ToolFunctions.h"
@@ -375,6 +377,8 @@ void FatherTabWidget::ReleaseAll()
     }
     if (router)
         CAppContext::GetInstance()->ReleaseLogicMdl();
+    // No module runs now that could still import cloud devices.
+    CMainWindowCloudSink::Install(nullptr);
     TraceRelease("pump");
     StopLogicMsgPump();
     // The pump is the linkage thread's only feeder, so it goes once the pump has stopped.

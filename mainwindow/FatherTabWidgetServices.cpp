@@ -3,7 +3,7 @@
 #include "mainwindow/FatherTabWidget.h"
 
 #include "app/CAppContext.h"
-#include "msg/LogicMsgIds.h"
+#include "mainwindow/CMainWindowCloudSink.h"
 #include "mainwindow/CMainWindowDevicesHost.h"
 #include "mainwindow/CMainWindowPageHost.h"
 #include "mainwindow/MainWindowLivePages.h"
@@ -11,6 +11,7 @@
 #include "mainwindow/MainWindowPlaybackPage.h"
 #include "model/CDataCenter.h"
 #include "model/GroupDeviceEntry.h"
+#include "msg/LogicMsgIds.h"
 #include "pages/liveview/CLiveViewWidget.h"
 #include "video/CRealPlayHandle.h"
 
@@ -35,6 +36,7 @@ void FatherTabWidget::InitPageServices()
     m_pPageHost.reset(new CMainWindowPageHost(this));
     CLiveViewWidget::SetPageHost(m_pPageHost.get());
     CMainWindowDevicesHost::Install(this);
+    CMainWindowCloudSink::Install(this);
     RegisterMainWindowLivePages(this);
     RegisterMainWindowPages(this);
     RegisterMainWindowPlaybackPage(this);

@@ -349,6 +349,16 @@ QByteArray CDataCenter::GetDeviceAddress(int deviceId)
     return QByteArray(it->second->Adress);
 }
 
+QList<int> CDataCenter::DeviceIds()
+{
+    std::unique_lock lock(m_deviceMutex);
+    QList<int> ids;
+    ids.reserve(int(m_devices.size()));
+    for (const auto &entry : m_devices)
+        ids.append(entry.first);
+    return ids;
+}
+
 DEVICE_INFO *CDataCenter::GetFirstDevice()
 {
     std::unique_lock lock(m_deviceMutex);

@@ -73,6 +73,8 @@ public:
     int GetDeviceIdByAddress(const char *address);
     // A copy: a pointer into the record would dangle once the device is deleted.
     QByteArray GetDeviceAddress(int deviceId);
+    // The ids of all devices, in the data center's order: a walk that other threads cannot disturb.
+    QList<int> DeviceIds();
     DEVICE_INFO *GetFirstDevice();
     DEVICE_INFO *GetNextDevice();
     int AddDevice(DEVICE_INFO *info, int reserved);

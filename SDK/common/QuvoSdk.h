@@ -334,6 +334,11 @@ typedef int (*PFN_QUVO_CheckUpgradeFromServer)(int loginHandle, char *versionTex
 typedef int (*PFN_QUVO_StartUpgradeFromServer)(int loginHandle, const char *version, UpgradeProgressCallback cb,
                                                void *user);
 
+// The user name that search results and the devices of cloud accounts are given.
+constexpr char kDefaultDeviceUserName[] = "admin";
+// The port every device of a cloud account is stored with: the cloud, not the port, finds it.
+enum { CLOUD_DEVICE_PORT = 34567 };
+
 // Cloud-account names, resolved on the plug-in registered under fac 0.
 typedef QUVO_BOOL (*PFN_QUVO_LoginUser)(const char *user, const char *password, int *out);
 typedef int (*PFN_QUVO_GetDeviceList)(void *entries196, int startIndex, int max);

@@ -9,6 +9,8 @@
 #include "pages/devices/CDeviceAddDialog.h"
 #include "pages/devices/CDeviceRowTexts.h"
 #include "pages/devices/CDevicesPageHost.h"
+#include "pages/devices/CLoginOlvar.h"
+#include "pages/devices/CLoginvennel.h"
 #include "video/LiveWindowWalk.h"
 #include "widgets/CCheckBoxHeaderView.h"
 #include "widgets/CIPTableWidgetItem.h"
@@ -93,13 +95,11 @@ QWidget *tablePage(QWidget *content, const QString &name)
     return page;
 }
 
-// The login page of a cloud tab: the account's login widget centred. The widget comes with the
-// cloud accounts; until then its place stays empty.
-QWidget *loginPage(const QString &pageName, const QString &loginName)
+// The login page of a cloud tab: the account's login panel centred.
+QWidget *loginPage(const QString &pageName, QWidget *login, const QString &loginName)
 {
     auto *page = new QWidget;
     page->setObjectName(pageName);
-    auto *login = new QWidget;
     login->setObjectName(loginName);
     auto *column = new QVBoxLayout(page);
     column->addItem(new QSpacerItem(20, 57, QSizePolicy::Minimum, QSizePolicy::Expanding));
@@ -217,11 +217,16 @@ void CDevicesWidget::BuildForm()
     auto *encode = newTable(10, QStringLiteral("tableEncode"));
     m_pVennSwnd = new QStackedWidget;
     m_pVennSwnd->setObjectName(QStringLiteral("vennSwnd"));
-    m_pVennSwnd->addWidget(loginPage(QStringLiteral("Page1"), QStringLiteral("LoginVennel")));
+    m_pLoginVennel = new CLoginvennel;
+    m_pVennSwnd->addWidget(loginPage(QStringLiteral("Page1"), m_pLoginVennel, QStringLiteral("LoginVennel")));
+    connect(m_pLoginVennel, &CLoginvennel::sig_LoginSuccess, this, &CDevicesWidget::slot_LoginSuccess);
+    connect(m_pLoginVennel, &CLoginvennel::sig_updataTable, this, &CDevicesWidget::updateLocalTableWidgetinfo);
     m_pVennSwnd->addWidget(tablePage(m_pTableVenn, QStringLiteral("page")));
     m_pOlvarSwnd = new QStackedWidget;
     m_pOlvarSwnd->setObjectName(QStringLiteral("OlvarSwnd"));
-    m_pOlvarSwnd->addWidget(loginPage(QStringLiteral("Page1_2"), QStringLiteral("LoginOlvar")));
+    m_pLoginOlvar = new CLoginOlvar;
+    m_pOlvarSwnd->addWidget(loginPage(QStringLiteral("Page1_2"), m_pLoginOlvar, QStringLiteral("LoginOlvar")));
+    connect(m_pLoginOlvar, &CLoginOlvar::sig_LoginSuccess, this, &CDevicesWidget::slot_LoginOlvarSuccess);
     m_pOlvarSwnd->addWidget(tablePage(m_pTableOlvar, QStringLiteral("page_2")));
     m_pTabs->addTab(tablePage(m_pTableAll, QStringLiteral("AllDevice")), translate("Device.All Device"));
     m_pTabs->addTab(tablePage(encode, QStringLiteral("EncodeDevice")), translate("Device.Encode Device"));

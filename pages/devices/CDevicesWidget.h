@@ -7,6 +7,8 @@
 struct DEVICE_INFO;
 class CCheckBoxHeaderView;
 class CIconButton;
+class CLoginOlvar;
+class CLoginvennel;
 class CPortTable;
 class QLabel;
 class QPushButton;
@@ -36,6 +38,8 @@ public:
     CCheckBoxHeaderView *checkHeader() const { return m_pHeader; }
     QStackedWidget *vennPages() const { return m_pVennSwnd; }
     QStackedWidget *olvarPages() const { return m_pOlvarSwnd; }
+    CLoginvennel *vennLogin() const { return m_pLoginVennel; }
+    CLoginOlvar *olvarLogin() const { return m_pLoginOlvar; }
     QLabel *allCount() const { return m_pNumAll; }
     QLabel *onlineCount() const { return m_pNumOnline; }
     QWidget *tabWidgetFrame() const { return m_pTabFrame; }
@@ -97,6 +101,8 @@ private:
     CPortTable *m_pTableOlvar = nullptr;
     QStackedWidget *m_pVennSwnd = nullptr;
     QStackedWidget *m_pOlvarSwnd = nullptr;
+    CLoginvennel *m_pLoginVennel = nullptr;
+    CLoginOlvar *m_pLoginOlvar = nullptr;
     QLabel *m_pNumAll = nullptr;
     QLabel *m_pNumOnline = nullptr;
     CIconButton *m_pBtnAutoSearch = nullptr;

@@ -27,6 +27,38 @@ bool validCodec(const QString& c)
     return c == QLatin1String("h264") || c == QLatin1String("h265");
 }
 
+// A cloud account's entries: <device id= name= type= user= password=/> and, for zq, <folder name=>
+// holding more; a device id of the form "127.0.0.1:<port>" is reached by address.
+bool cloudEntries(const TiXmlElement *parent, QVector<DevsimCloudEntry> *out, int depth, QString *error)
+{
+    if (depth > 16) {
+        *error = QStringLiteral("catalogue: cloud folders nested too deep");
+        return false;
+    }
+    for (const TiXmlElement *e = parent->FirstChildElement(); e; e = e->NextSiblingElement()) {
+        DevsimCloudEntry entry;
+        entry.name = attr(e, "name", QString());
+        if (std::string(e->Value()) == "folder") {
+            entry.kind = DevsimCloudEntry::Folder;
+            if (!cloudEntries(e, &entry.children, depth + 1, error))
+                return false;
+        } else {
+            entry.id = attr(e, "id", QString());
+            entry.type = intAttr(e, "type", 1);
+            entry.user = attr(e, "user", QStringLiteral("admin"));
+            entry.password = attr(e, "password", QStringLiteral("admin"));
+            entry.kind = entry.id.startsWith(QLatin1String("127.0.0.1:")) ? DevsimCloudEntry::AddressDevice
+                                                                          : DevsimCloudEntry::CloudDevice;
+            if (entry.id.isEmpty()) {
+                *error = QStringLiteral("catalogue: a cloud device needs an id");
+                return false;
+            }
+        }
+        out->append(entry);
+    }
+    return true;
+}
+
 int cameraKbps(int width, int height)
 {
     return qMax(64, int(2000LL * width * height / (704 * 576)));
@@ -47,6 +79,7 @@ bool DevsimCatalogue::load(const QString& path, QString* error)
 bool DevsimCatalogue::parse(const QByteArray& xml, QString* error)
 {
     m_devices.clear();
+    m_clouds.clear();
     TiXmlDocument doc;
     doc.Parse(xml.constData(), nullptr, TIXML_ENCODING_UTF8);
     if (doc.Error()) {
@@ -76,6 +109,7 @@ bool DevsimCatalogue::parse(const QByteArray& xml, QString* error)
         d.mac = attr(e, "mac", d.mac);
         d.serial = attr(e, "serial", d.serial);
         d.ddns = attr(e, "ddns", d.ddns);
+        d.cloudId = attr(e, "cloudId", d.cloudId);
         d.codec = attr(e, "codec", d.codec);
         d.subCodec = attr(e, "subCodec", d.subCodec);
         d.width = intAttr(e, "width", d.width);
@@ -128,6 +162,21 @@ bool DevsimCatalogue::parse(const QByteArray& xml, QString* error)
         ports.insert(d.port);
         names.insert(d.name);
         m_devices.append(d);
+    }
+    m_clouds.clear();
+    for (const TiXmlElement *e = root->FirstChildElement("cloud"); e; e = e->NextSiblingElement("cloud")) {
+        DevsimCloudAccount account;
+        account.service = attr(e, "service", QString());
+        account.user = attr(e, "user", QString());
+        account.password = attr(e, "password", QString());
+        if (account.service != QLatin1String("venn") && account.service != QLatin1String("olvar")
+            && account.service != QLatin1String("zq")) {
+            *error = QStringLiteral("catalogue: cloud service must be venn, olvar or zq");
+            return false;
+        }
+        if (!cloudEntries(e, &account.entries, 0, error))
+            return false;
+        m_clouds.append(account);
     }
     return true;
 }

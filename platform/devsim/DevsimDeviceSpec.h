@@ -17,6 +17,7 @@ struct DevsimDeviceSpec
     QString mac;
     QString serial;
     QString ddns;
+    QString cloudId; // the id the cloud services know the device by
     QString codec = QStringLiteral("h264");
     QString subCodec = QStringLiteral("h264");
     int width = 704;

@@ -30,6 +30,10 @@ bool DevsimServer::start(const DevsimCatalogue& catalogue, int servicePort, QStr
         *error = QStringLiteral("cannot listen on 127.0.0.1:%1: %2").arg(port).arg(m_service.errorString());
         return false;
     }
+    m_cloud.reset(
+        new DevsimCloudService(catalogue.cloudAccounts(), [this](const QString &id, QString *address, int *port) {
+            return locateCloudDevice(id, address, port);
+        }));
     for (const DevsimDeviceSpec& spec : catalogue.devices()) {
         if (spec.port == m_service.serverPort()) {
             *error = QStringLiteral("device '%1' uses the service port").arg(spec.name);
@@ -113,6 +117,7 @@ void DevsimServer::onRequest(DevsimConnection* conn, uint16_t type, uint32_t seq
             out.add("stream", line.toStdString());
         break;
     }
+    case MsgCloud: st = m_cloud ? m_cloud->handle(f, &out) : StBadRequest; break;
     case MsgControl: {
         QString text;
         st = execute(QString::fromStdString(f.value("command")), &text);
@@ -128,6 +133,21 @@ void DevsimServer::onRequest(DevsimConnection* conn, uint16_t type, uint32_t seq
         conn->flush(1000);
         emit quitRequested();
     }
+}
+
+bool DevsimServer::locateCloudDevice(const QString &id, QString *address, int *port) const
+{
+    for (const DevsimDevice *d : m_devices) {
+        const DevsimDeviceSpec &s = d->spec();
+        const bool match =
+            (!s.cloudId.isEmpty() && s.cloudId == id) || id == QStringLiteral("%1:%2").arg(s.address).arg(s.port);
+        if (match) {
+            *address = s.address;
+            *port = s.port;
+            return d->isListening();
+        }
+    }
+    return false;
 }
 
 DevsimDevice* DevsimServer::findDevice(const QString& nameOrPort) const
@@ -163,6 +183,8 @@ int DevsimServer::execute(const QString& command, QString* text)
         *text = lines.join(QLatin1String("; "));
         return StOk;
     }
+    if (int status = StOk; m_cloud && m_cloud->control(verb, args, text, &status))
+        return status;
     DevsimDevice* d = findDevice(args.value(QStringLiteral("device")));
     if (!d) {
         *text = QStringLiteral("unknown device");

@@ -2,11 +2,14 @@
 // The whole simulator: the devices of a catalogue and the service port that answers
 // LAN search, DDNS queries and control commands.
 #include "platform/devsim/DevsimCatalogue.h"
+#include "platform/devsim/DevsimCloudService.h"
 #include "platform/devsim/client/DevsimFields.h"
 
 #include <QObject>
 #include <QTcpServer>
 #include <QVector>
+
+#include <memory>
 
 class DevsimConnection;
 class DevsimDevice;
@@ -33,7 +36,10 @@ private:
     void onNewConnection();
     void onRequest(DevsimConnection* conn, uint16_t type, uint32_t seq, const devsim::DevsimFields& f);
     DevsimDevice* findDevice(const QString& nameOrPort) const;
+    // Where the device with that cloud id (or "127.0.0.1:<port>") listens, when it is online.
+    bool locateCloudDevice(const QString &id, QString *address, int *port) const;
 
     QTcpServer m_service;
     QVector<DevsimDevice*> m_devices;
+    std::unique_ptr<DevsimCloudService> m_cloud;
 };

@@ -113,16 +113,17 @@ class TestSdkManager : public QObject
 private slots:
     void shippedListLoadsTheAdapterAndPlayLibrary()
     {
-        // The runnable tree's own list: every adapter and the play library of its fac load.
+        // The runnable tree's own list: every adapter, the cloud-account plug-in (fac 0) and the play
+        // library of its fac load.
         const QString programDir = QStringLiteral(KORVEL_TREE "/bin");
         CSdkManager m(programDir);
         m.LoadAll(programDir);
-        for (int fac : {9, 4, 5, 6, 7, 8}) {
+        for (int fac : {9, 4, 5, 6, 7, 8, 0}) {
             QVERIFY(m.GetNetSdk(fac) != nullptr);
             QCOMPARE(m.GetDecodeFac(fac), 0);
         }
         QVERIFY(m.GetPlaySdk(0) != nullptr);
-        QCOMPARE(m.NetSdkCount(), 6);
+        QCOMPARE(m.NetSdkCount(), 7);
     }
 
     void initTestCase()

@@ -86,6 +86,21 @@ private slots:
 
     void cleanup() { m_fx.reset(); }
 
+    // Without a cloud plug-in the account requests do nothing at all, while 216 still answers and
+    // never lets its state batch grow past 1000 entries.
+    void cloudRequestsWithoutTheCloudPlugin()
+    {
+        for (int i = 0; i < 1500; ++i)
+            m_fx->AddDevice(0, QStringLiteral("CL%1").arg(i).toLatin1().constData(), 34567, "admin", "pw", 5);
+        for (int id : {int(MSG_VENN_LOGIN), int(MSG_CLOUD_REGISTER_CODE), int(MSG_QV_IMPORT), int(MSG_OLVAR_LOGIN),
+                       int(MSG_CLOUD_DEVICE_STATE)})
+            m_fx->PostGui(id, MSG_KIND_NOTIFY, 0);
+        QTRY_COMPARE_WITH_TIMEOUT(m_fx->inbox.Of(MSG_NTF_DEVICE_STATUS, 1).size(), 1, 30000);
+        // 216 came last: whatever the others sent would be here before it.
+        for (const Inner_Msg_Envelope_t &e : m_fx->inbox.Messages())
+            QVERIFY2(e.msg.msgId == MSG_NTF_DEVICE_STATUS, qPrintable(QString::number(e.msg.msgId)));
+    }
+
     void callbacksRegisteredWhileModuleLives()
     {
         QCOMPARE(m_fake.registered(), 3);

@@ -148,6 +148,8 @@ class TestMainWindowWiring : public QObject
             QStringLiteral("CConfigureHandle::updateDigiChTourCfg"),
             QStringLiteral("CConfigureHandle::digiChTourSeted"),
             QStringLiteral("CConfigureHandle::refreshDecodeScreenDiv"),
+            // Received only while a sign-up or password dialog is open (it re-enables their code button).
+            QStringLiteral("CLoginvennel::sig_code"),
         };
     }
 

@@ -31,6 +31,7 @@ enum MsgType : uint16_t {
     MsgDdnsQuery = 0x0021,
     MsgControl = 0x0022,
     MsgStreamStats = 0x0023,
+    MsgCloud = 0x0024,
     EvFrame = 0x4001,
     EvAlarm = 0x4002,
     EvStreamEnd = 0x4003,

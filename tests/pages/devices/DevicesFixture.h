@@ -145,6 +145,8 @@ signals:
     void sig_LoginDevice(long devId);
     void sig_LogoutDevice(long devId, long groupId);
     void sig_EditGroupOrg(long groupId);
+    void sig_VennResult(int id, int result);
+    void sig_OlvarLoginResult(int result, int value);
 };
 
 } // namespace DevicesFixture

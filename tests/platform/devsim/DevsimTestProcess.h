@@ -17,7 +17,8 @@ public:
     ~DevsimTestProcess() { stop(); }
 
     // Each entry: attributes of one <device>, e.g. "name=\"a\" family=\"Pelmark\" channels=\"2\"".
-    bool start(const QStringList& devices)
+    // `extra` is further catalogue elements, such as the cloud accounts.
+    bool start(const QStringList &devices, const QByteArray &extra = QByteArray())
     {
         QVector<QTcpServer*> holders;
         for (int i = 0; i < devices.size(); ++i) {
@@ -32,6 +33,7 @@ public:
             ports.append(holders.at(i)->serverPort());
             xml += QStringLiteral("  <device %1 port=\"%2\"/>\n").arg(devices.at(i)).arg(ports.last()).toUtf8();
         }
+        xml += extra;
         xml += "</devsim>\n";
         qDeleteAll(holders);
         const QString path = dir.filePath(QStringLiteral("catalogue.xml"));

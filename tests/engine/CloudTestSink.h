@@ -1,0 +1,46 @@
+#pragma once
+// Stands in for the main window's side of the cloud imports: stores groups and devices in the
+// data center as the main window does (without pages), and counts the calls.
+#include "engine/ICloudDeviceSink.h"
+#include "model/CDataCenter.h"
+#include "model/GroupOrgRecord.h"
+
+#include <atomic>
+#include <cstring>
+
+class CloudTestSink : public ICloudDeviceSink
+{
+public:
+    CloudTestSink() { Set(this); }
+    ~CloudTestSink() override { Set(nullptr); }
+
+    int AddGroupOrg(int parentId, const QString &name) override
+    {
+        CDataCenter *dc = CDataCenter::GetInstance();
+        const QByteArray utf8 = name.toUtf8();
+        if (dc->FindGroupOrgIdByName(utf8.constData()) > 0)
+            return -1;
+        GroupOrgRecord group;
+        group.nParentId = parentId;
+        std::strncpy(group.szName, utf8.constData(), sizeof group.szName - 1);
+        return dc->AddGroupOrg(&group) > 0 ? 0 : -1;
+    }
+    int AddDevice(DEVICE_INFO info) override
+    {
+        ++added;
+        return CDataCenter::GetInstance()->AddDevice(&info, 1) > 0 ? 0 : -1;
+    }
+    int UpdateDevice(DEVICE_INFO info) override
+    {
+        ++updated;
+        return CDataCenter::GetInstance()->ModifyDevice(info.ID, &info);
+    }
+    int DelDevice(DEVICE_INFO info) override
+    {
+        ++deleted;
+        CDataCenter::GetInstance()->DeleteDevice(info.ID);
+        return 0;
+    }
+
+    std::atomic<int> added{0}, updated{0}, deleted{0};
+};

@@ -1,0 +1,336 @@
+// The login module's cloud-account flows with the cloud plug-in, against a running simulator.
+#include <QtTest>
+
+#include "CloudTestSink.h"
+#include "LoginTestFixture.h"
+#include "app/CAppContext.h"
+#include "platform/devsim/DevsimTestProcess.h"
+#include "platform/devsim/client/DevsimClient.h"
+
+namespace {
+
+QByteArray VennEntries(int count)
+{
+    QByteArray xml;
+    for (int i = 0; i < count; ++i)
+        xml += QStringLiteral("    <device id=\"VB%1\" name=\"Big %1\" type=\"%2\"/>\n").arg(i).arg(i % 3 + 1).toUtf8();
+    return xml;
+}
+
+QByteArray Catalogue()
+{
+    QByteArray xml = "  <cloud service=\"venn\" user=\"alice@venn\" password=\"alice-pw\">\n"
+                     "    <device id=\"VN0001\" name=\"Front door\" type=\"2\"/>\n"
+                     "    <device id=\"VN0002\" name=\"Yard\" type=\"1\"/>\n"
+                     "  </cloud>\n"
+                     "  <cloud service=\"venn\" user=\"bob@venn\" password=\"bob-pw\"/>\n"
+                     "  <cloud service=\"venn\" user=\"big@venn\" password=\"big-pw\">\n";
+    xml += VennEntries(41);
+    xml += "  </cloud>\n"
+           "  <cloud service=\"olvar\" user=\"olga\" password=\"olga-pw\">\n"
+           "    <device id=\"OL0001\" name=\"Gate\" type=\"2\"/>\n"
+           "  </cloud>\n"
+           "  <cloud service=\"zq\" user=\"zed\" password=\"zed-pw\">\n"
+           "    <device id=\"ZQ0001\" name=\"Till\" user=\"admin\" password=\"secret\"/>\n"
+           "    <folder name=\"Shop\">\n"
+           "      <device id=\"ZQ0002\" name=\"Aisle\"/>\n"
+           "      <folder name=\"Back\">\n"
+           "        <device id=\"127.0.0.1:PORT0\" name=\"Store room\" user=\"admin\" password=\"secret\"/>\n"
+           "      </folder>\n"
+           "    </folder>\n"
+           "  </cloud>\n"
+           "  <cloud service=\"zq\" user=\"zbig\" password=\"zbig-pw\">\n";
+    for (int i = 0; i < 101; ++i)
+        xml += QStringLiteral("    <device id=\"ZB%1\" name=\"Shelf %1\"/>\n").arg(i).toUtf8();
+    xml += "  </cloud>\n";
+    return xml;
+}
+
+} // namespace
+
+class TestCloudDevsim : public QObject
+{
+    Q_OBJECT
+
+    DevsimTestProcess m_sim;
+    QTemporaryDir m_programDir;
+    std::unique_ptr<LoginFixture> m_fx;
+    std::unique_ptr<CloudTestSink> m_sink;
+
+    void Post(int msgId, const QByteArray &t0 = {}, const QByteArray &t1 = {}, const QByteArray &t2 = {}, int p6 = 0)
+    {
+        Inner_Msg_t msg;
+        msg.msgId = msgId;
+        msg.kind = MSG_KIND_NOTIFY;
+        msg.param[MSG_PARAM_DEVICE] = p6;
+        qstrncpy(msg.text[0], t0.constData(), sizeof msg.text[0]);
+        qstrncpy(msg.text[1], t1.constData(), sizeof msg.text[1]);
+        qstrncpy(msg.text[2], t2.constData(), sizeof msg.text[2]);
+        m_fx->Router()->PostGuiMessage(&msg);
+    }
+
+    // The result (param[6]) and param[7] of the n-th notification of that id, waited for.
+    QPair<int, int> Result(int msgId, int n = 1)
+    {
+        QList<Inner_Msg_t> got;
+        [&] { QTRY_VERIFY_WITH_TIMEOUT((got = Notes(msgId)).size() >= n, 60000); }();
+        if (got.size() < n)
+            return {-999, -999};
+        return {int(got.at(n - 1).param[MSG_PARAM_DEVICE]), int(got.at(n - 1).param[7])};
+    }
+
+    QList<Inner_Msg_t> Notes(int msgId)
+    {
+        QList<Inner_Msg_t> out;
+        for (const Inner_Msg_Envelope_t &e : m_fx->inbox.Messages())
+            if (e.msg.msgId == msgId && e.msg.kind == MSG_KIND_NOTIFY)
+                out << e.msg;
+        return out;
+    }
+
+    static DEVICE_INFO ByAddress(const char *address)
+    {
+        return LoginFixture::Device(CDataCenter::GetInstance()->GetDeviceIdByAddress(address));
+    }
+
+    static QString Control(const QString &command)
+    {
+        std::string text;
+        devsim::DevsimClient::controlOnce(command.toStdString(), &text);
+        return QString::fromStdString(text);
+    }
+
+private slots:
+    void initTestCase()
+    {
+        QVERIFY(m_sim.start({"name=\"cam\" family=\"Pelmark\" user=\"admin\" password=\"secret\" cloudId=\"ZQ0001\"",
+                             "name=\"cam2\" family=\"Pelmark\" user=\"admin\" password=\"admin\" cloudId=\"VN0009\""},
+                            Catalogue().replace("PORT0", "0")));
+        qputenv("KORVEL_DEVSIM_SERVICE", QByteArray::number(m_sim.servicePort));
+        QVERIFY(QDir(m_programDir.path()).mkpath("SDK"));
+        QVERIFY(QFile::link(QStringLiteral(KORVEL_TREE "/bin/SDK/Cloud"), m_programDir.path() + "/SDK/Cloud"));
+        QVERIFY(LoadAdapterOnce(m_programDir.path(), SdkInfoXml(0, "Cloud/Cloud.dll", "Cloud"), QString(),
+                                "Cloud/Cloud.dll"));
+    }
+
+    void cleanupTestCase() { m_sim.stop(); }
+
+    void init()
+    {
+        CLoginDeviceMdl::SetWorkerIntervals(5, 1000);
+        m_fx.reset(new LoginFixture);
+        m_sink.reset(new CloudTestSink);
+        m_fx->StartRouter();
+    }
+
+    void cleanup()
+    {
+        m_fx->StopRouter();
+        m_sink.reset();
+        m_fx.reset();
+    }
+
+    // Pages of 40 until one comes back short: 41 devices take two pages, all stored in "vennel".
+    void vennLoginImportsEveryPage()
+    {
+        Post(MSG_VENN_LOGIN, "big@venn", "big-pw");
+        QCOMPARE(Result(MSG_NTF_VENN_LOGIN), qMakePair(0, 0));
+        CDataCenter *dc = CDataCenter::GetInstance();
+        const int group = dc->FindGroupOrgIdByName("vennel");
+        QVERIFY(group > 0);
+        QCOMPARE(dc->VennGroupId, group);
+        QCOMPARE(m_sink->added.load(), 41);
+        for (int i : {0, 39, 40}) {
+            const DEVICE_INFO d = ByAddress(QStringLiteral("VB%1").arg(i).toLatin1().constData());
+            QVERIFY2(d.ID > 0, qPrintable(QString::number(i)));
+            QCOMPARE(QByteArray(d.DevName), QStringLiteral("Big %1").arg(i).toUtf8());
+            QCOMPARE(d.bIp, 9);
+            QCOMPARE(d.Port, 34567);
+            QCOMPARE(d.DevFac, 0);
+            QCOMPARE(d.DevType, i % 3 + 1);
+            QCOMPARE(d.OrgID, group);
+            QCOMPARE(QByteArray(d.PassWord), QByteArray("qirnu"));
+        }
+        // Each added device leaves an operation-log record for the GUI.
+        Inner_Msg_t log;
+        bool found = false;
+        while (CAppContext::GetInstance()->PopGuiMessage(&log) == 0)
+            found = found
+                || (log.msgId == MSG_NTF_LOG_RECORD && log.param[1] == 10 && QByteArray(log.text[0]).endsWith("VB40"));
+        QVERIFY(found);
+    }
+
+    void loginFailuresAreReported_data()
+    {
+        QTest::addColumn<int>("msgId");
+        QTest::addColumn<QByteArray>("user");
+        QTest::addColumn<QByteArray>("password");
+        QTest::addColumn<int>("replyId");
+        QTest::addColumn<int>("result");
+        QTest::addColumn<int>("value");
+        QTest::newRow("venn wrong password") << int(MSG_VENN_LOGIN) << QByteArray("alice@venn") << QByteArray("nope")
+                                             << int(MSG_NTF_VENN_LOGIN) << 1004 << 0;
+        QTest::newRow("venn no such user") << int(MSG_VENN_LOGIN) << QByteArray("carol@venn") << QByteArray("x")
+                                           << int(MSG_NTF_VENN_LOGIN) << 1002 << 0;
+        QTest::newRow("olvar wrong password") << int(MSG_OLVAR_LOGIN) << QByteArray("olga") << QByteArray("nope")
+                                              << int(MSG_NTF_OLVAR_LOGIN) << 0 << 1004;
+        QTest::newRow("zq wrong password")
+            << int(MSG_QV_IMPORT) << QByteArray("zed") << QByteArray("nope") << int(MSG_NTF_QV_IMPORT) << -1 << 0;
+    }
+
+    void loginFailuresAreReported()
+    {
+        QFETCH(int, msgId);
+        QFETCH(QByteArray, user);
+        QFETCH(QByteArray, password);
+        QFETCH(int, replyId);
+        QFETCH(int, result);
+        QFETCH(int, value);
+        Post(msgId, user, password);
+        QCOMPARE(Result(replyId), qMakePair(result, value));
+        QCOMPARE(m_sink->added.load(), 0);
+    }
+
+    void olvarLoginImportsItsDevices()
+    {
+        Post(MSG_OLVAR_LOGIN, "olga", "olga-pw");
+        QCOMPARE(Result(MSG_NTF_OLVAR_LOGIN), qMakePair(1, 0));
+        const DEVICE_INFO d = ByAddress("OL0001");
+        QCOMPARE(QByteArray(d.DevName), QByteArray("Gate"));
+        QCOMPARE(d.bIp, 16);
+        QCOMPARE(d.OrgID, CDataCenter::GetInstance()->FindGroupOrgIdByName("OlvarCloud"));
+        QCOMPARE(CDataCenter::GetInstance()->OlvarGroupId, d.OrgID);
+    }
+
+    void zqImportBuildsTheFolderTree()
+    {
+        Post(MSG_QV_IMPORT, "zed", "zed-pw");
+        QCOMPARE(Result(MSG_NTF_QV_IMPORT).first, 0);
+        CDataCenter *dc = CDataCenter::GetInstance();
+        const int account = dc->FindGroupOrgIdByName("zed");
+        const int shop = dc->FindGroupOrgIdByName("Shop");
+        const int back = dc->FindGroupOrgIdByName("Back");
+        QVERIFY(account > 0 && shop > 0 && back > 0);
+        GroupOrgRecord g;
+        QVERIFY(dc->GetGroupOrg(shop, &g) >= 0);
+        QCOMPARE(g.nParentId, account);
+        QVERIFY(dc->GetGroupOrg(back, &g) >= 0);
+        QCOMPARE(g.nParentId, shop);
+        const DEVICE_INFO till = ByAddress("ZQ0001");
+        QCOMPARE(till.OrgID, account);
+        QCOMPARE(till.bIp, 5);
+        QCOMPARE(QByteArray(till.UserName), QByteArray("admin"));
+        QCOMPARE(QByteArray(till.PassWord), QByteArray("secret"));
+        QCOMPARE(ByAddress("ZQ0002").OrgID, shop);
+        const DEVICE_INFO room = ByAddress("127.0.0.1:0");
+        QCOMPARE(room.OrgID, back);
+        QCOMPARE(room.bIp, 0);
+    }
+
+    // A full root page of 100 asks for the next page.
+    void zqImportPagesTheRootList()
+    {
+        Post(MSG_QV_IMPORT, "zbig", "zbig-pw");
+        QCOMPARE(Result(MSG_NTF_QV_IMPORT).first, 0);
+        QCOMPARE(m_sink->added.load(), 101);
+        QVERIFY(ByAddress("ZB100").ID > 0);
+    }
+
+    void signUpAndPasswordRetrievalTakeTheSentCode()
+    {
+        Post(MSG_CLOUD_REGISTER_CODE, "dave@venn");
+        QCOMPARE(Result(MSG_NTF_REGISTER_CODE).first, 0);
+        const QByteArray code = Control("cloudcode account=dave@venn").toUtf8();
+        QCOMPARE(code.size(), 6);
+        Post(MSG_CLOUD_REGISTER, "dave@venn", "dave-pw1", "000000");
+        QCOMPARE(Result(MSG_NTF_REGISTER).first, 2150);
+        Post(MSG_CLOUD_REGISTER, "dave@venn", "dave-pw1", code);
+        QCOMPARE(Result(MSG_NTF_REGISTER, 2).first, 0);
+        Post(MSG_CLOUD_REGISTER_CODE, "dave@venn");
+        QCOMPARE(Result(MSG_NTF_REGISTER_CODE, 2).first, 2152);
+
+        Post(MSG_CLOUD_FORGET_CODE, "nobody@venn");
+        QCOMPARE(Result(MSG_NTF_FORGET_CODE).first, 1002);
+        Post(MSG_CLOUD_FORGET_CODE, "dave@venn");
+        QCOMPARE(Result(MSG_NTF_FORGET_CODE, 2).first, 0);
+        const QByteArray reset = Control("cloudcode account=dave@venn").toUtf8();
+        Post(MSG_CLOUD_FORGET, "dave@venn", "dave-pw2", reset);
+        QCOMPARE(Result(MSG_NTF_FORGET).first, 0);
+        Post(MSG_VENN_LOGIN, "dave@venn", "dave-pw2");
+        QCOMPARE(Result(MSG_NTF_VENN_LOGIN).first, 0);
+    }
+
+    void cloudDevicesAreAddedRenamedSharedAndDeleted()
+    {
+        Post(MSG_VENN_LOGIN, "alice@venn", "alice-pw");
+        QCOMPARE(Result(MSG_NTF_VENN_LOGIN).first, 0);
+        const int group = CDataCenter::GetInstance()->FindGroupOrgIdByName("vennel");
+        Post(MSG_CLOUD_ADD_DEVICE, "VN0404", "Ghost");
+        QCOMPARE(Result(MSG_NTF_CLOUD_ADD).first, 5001);
+        QCOMPARE(ByAddress("VN0404").ID, 0);
+        Post(MSG_CLOUD_ADD_DEVICE, "VN0009", "Porch");
+        QCOMPARE(Result(MSG_NTF_CLOUD_ADD, 2).first, 0);
+        const DEVICE_INFO added = ByAddress("VN0009");
+        QCOMPARE(QByteArray(added.DevName), QByteArray("Porch"));
+        QCOMPARE(added.OrgID, group);
+        QCOMPARE(added.DevType, 1);
+
+        Post(MSG_CLOUD_EDIT_DEVICE, "VN0009", "Back porch");
+        QCOMPARE(Result(MSG_NTF_CLOUD_EDIT).first, 0);
+        const DEVICE_INFO renamed = ByAddress("VN0009");
+        QCOMPARE(renamed.ID, added.ID);
+        QCOMPARE(QByteArray(renamed.DevName), QByteArray("Back porch"));
+
+        Post(MSG_CLOUD_SHARE_DEVICE, "VN0009", "bob@venn", "for bob");
+        QCOMPARE(Result(MSG_NTF_CLOUD_SHARE).first, 0);
+        Post(MSG_CLOUD_SHARE_DEVICE, "VN0009", "bob@venn", "again");
+        QCOMPARE(Result(MSG_NTF_CLOUD_SHARE, 2).first, 5010);
+
+        Post(MSG_CLOUD_DEL_DEVICE, "VN0009");
+        QCOMPARE(Result(MSG_NTF_CLOUD_DEL).first, 0);
+        QCOMPARE(ByAddress("VN0009").ID, 0);
+        Post(MSG_CLOUD_DEL_DEVICE, "VN0009");
+        QCOMPARE(Result(MSG_NTF_CLOUD_DEL, 2).first, 5001);
+        QCOMPARE(m_sink->deleted.load(), 1);
+    }
+
+    // Names and ids longer than the record's fields are cut, never written past them.
+    void longNamesAreCutToTheRecord()
+    {
+        Post(MSG_VENN_LOGIN, "alice@venn", "alice-pw");
+        QCOMPARE(Result(MSG_NTF_VENN_LOGIN).first, 0);
+        const QByteArray longName(200, 'n');
+        Post(MSG_CLOUD_EDIT_DEVICE, "VN0001", longName);
+        QCOMPARE(Result(MSG_NTF_CLOUD_EDIT).first, 0);
+        const DEVICE_INFO d = ByAddress("VN0001");
+        QCOMPARE(QByteArray(d.DevName), QByteArray(63, 'n'));
+    }
+
+    // 216 reports every cloud device's state in batches of at most 1000; with the flag it also
+    // starts the periodic query, which the module stops when it ends.
+    void statesAreReportedInBatchesAndThePeriodicQueryStops()
+    {
+        CDataCenter *dc = CDataCenter::GetInstance();
+        for (int i = 0; i < 1001; ++i)
+            m_fx->AddDevice(0, QStringLiteral("ST%1").arg(i).toLatin1().constData(), 34567, "admin", "x", 5);
+        const QString before = Control("cloudreport");
+        const int queries = before.section(' ', 0, 0).section('=', 1).toInt();
+        Post(MSG_CLOUD_DEVICE_STATE);
+        QCOMPARE(Result(MSG_NTF_DEVICE_STATUS).first, 1);
+        QTRY_VERIFY_WITH_TIMEOUT(Control("cloudreport").startsWith(QStringLiteral("queries=%1 ").arg(queries + 2)),
+                                 30000);
+        QCOMPARE(dc->DeviceIds().size(), 1001);
+        // The second batch holds what the first 1000 left: the last device.
+        QCOMPARE(Control("cloudreport"), QStringLiteral("queries=%1 last=ST1000:0").arg(queries + 2));
+
+        CLoginDeviceMdl::SetCloudStatePauseMs(20);
+        Post(MSG_CLOUD_DEVICE_STATE, {}, {}, {}, 1);
+        // The periodic pass: 28 with 0 for each cloud device, then 28 with 1.
+        QTRY_VERIFY_WITH_TIMEOUT(Notes(MSG_NTF_DEVICE_STATUS).size() > 1001 + 2, 60000);
+        m_fx->StopRouter(); // returns only once the state thread has ended
+        CLoginDeviceMdl::SetCloudStatePauseMs(300000);
+    }
+};
+
+QTEST_GUILESS_MAIN(TestCloudDevsim)
+#include "TestCloudDevsim.moc"
