@@ -2,13 +2,13 @@
 
 #include "SDK/common/PtzBlocks.h"
 #include "SDK/common/QuvoSdk.h"
-#include "model/CUserList.h"
 #include "model/CAlarmLinkConfig.h"
+#include "model/CProcessInfoDb.h"
+#include "model/CUserList.h"
+#include "model/CWalkCursor.h"
 #include "model/CXmlBackUpManager.h"
 #include "model/CXmlBackupPeriodTimeManager.h"
-#include "model/CProcessInfoDb.h"
 #include "model/ChannelStreamState.h"
-#include "model/CWalkCursor.h"
 #include "model/DEVICE_INFO.h"
 #include "model/GroupChannelEntry.h"
 #include "model/GroupDeviceEntry.h"
@@ -16,6 +16,7 @@
 #include "model/InstantReplayEntry.h"
 #include "model/PtzState.h"
 #include "model/SdkInfo.h"
+#include "model/StoreResult.h"
 #include "model/TalkAudioTable.h"
 #include "model/XMLDeviceInfo.h"
 #include "model/XMLMonitorScheme.h"
@@ -72,6 +73,8 @@ public:
     QByteArray GetDeviceAddress(int deviceId);
     DEVICE_INFO *GetFirstDevice();
     DEVICE_INFO *GetNextDevice();
+    // The new id; 0 when the device or its id exists, -1 for no device or an unknown group,
+    // STORE_FULL when every id has been given out.
     int AddDevice(DEVICE_INFO *info, int reserved);
     int ModifyDevice(int deviceId, DEVICE_INFO *info);
     static int CompareDEVICE_INFOs(DEVICE_INFO proposed, DEVICE_INFO stored);
@@ -91,6 +94,7 @@ public:
     int GetFirstGroupOrg(GroupOrgRecord *org);
     int GetNextGroupOrg(GroupOrgRecord *org);
     int FindGroupOrgIdByName(const char *name);
+    // The new id; -1 when refused, STORE_FULL when every id has been given out.
     int AddGroupOrg(GroupOrgRecord *org);
     int ModifyGroupOrg(GroupOrgRecord org);
     int DeleteGroupOrg(int groupId, bool removeFromDocument);

@@ -5,8 +5,9 @@
 #include "core/ToolFunctions.h"
 #include "engine/CDeviceRef.h"
 #include "engine/FieldText.h"
-#include "msg/LogicMsgIds.h"
 #include "model/CDataCenter.h"
+#include "model/StoreResult.h"
+#include "msg/LogicMsgIds.h"
 #include "pages/devices/CDevicesPageHost.h"
 #include "widgets/CHintDialog.h"
 #include "widgets/ComboRows.h"
@@ -439,7 +440,12 @@ void CDeviceAddDialog::slo_AddDevice()
         WriteLog(false);
     } else {
         m_info.ID = 0;
-        if (!host || host->AddDevice(m_info) != 0) {
+        const int added = host ? host->AddDevice(m_info) : -1;
+        if (added == STORE_FULL) {
+            Refuse(HINT_NAME, QStringLiteral("Device.Every device id has been given out."));
+            return;
+        }
+        if (added != 0) {
             Refuse(HINT_NAME, QStringLiteral("Device.The device name or the devIp or the devmac has already exist!"));
             return;
         }
