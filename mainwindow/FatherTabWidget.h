@@ -97,10 +97,11 @@ public:
     void freshRtMonitor(int value);
     void RefreshWndBtnStatus(CPlayWndInfo *wnd);
     void SetWndBtnState(int nWnd, Btn_type_EX type, int state);
-    // 0 on success, -1 (or the data center's failure value) otherwise.
+    // 0 on success, STORE_FULL when every id has been given out, -1 otherwise.
     int AddDevice(DEVICE_INFO info);
     int DelDevice(DEVICE_INFO info);
     int UpdateDevice(DEVICE_INFO info);
+    // As AddDevice.
     int AddGroupOrg(GroupOrgRecord *group);
     int DelGroupOrg(GroupOrgRecord group);
     int EditGroupOrg(GroupOrgRecord group);

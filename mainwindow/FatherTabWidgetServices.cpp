@@ -11,6 +11,7 @@
 #include "mainwindow/MainWindowPlaybackPage.h"
 #include "model/CDataCenter.h"
 #include "model/GroupDeviceEntry.h"
+#include "model/StoreResult.h"
 #include "msg/LogicMsgIds.h"
 #include "pages/liveview/CLiveViewWidget.h"
 #include "video/CRealPlayHandle.h"
@@ -200,7 +201,7 @@ int FatherTabWidget::AddDevice(DEVICE_INFO info)
 {
     const int id = CDataCenter::GetInstance()->AddDevice(&info, 0);
     if (id <= 0)
-        return -1;
+        return id == STORE_FULL ? STORE_FULL : -1;
     emit sig_AddDevice(id);
     CRealPlayHandle::GetInstance()->AddAutoLogin(id);
     return 0;
@@ -251,7 +252,7 @@ int FatherTabWidget::AddGroupOrg(GroupOrgRecord *group)
         return -1;
     const int id = center->AddGroupOrg(group);
     if (id <= 0)
-        return -1;
+        return id == STORE_FULL ? STORE_FULL : -1;
     emit sig_AddGroupOrg(id);
     return 0;
 }

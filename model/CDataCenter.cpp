@@ -400,9 +400,11 @@ int CDataCenter::AddDevice(DEVICE_INFO *info, int)
     }
     if (exists)
         return 0;
-    if (local.ID == 0)
+    if (local.ID == 0) {
         local.ID = m_xmlDevices.DrawId([this](int id) { return deviceOrGroupIdInUse(id); });
-    else if (deviceOrGroupIdInUse(local.ID))
+        if (local.ID == XMLDeviceInfo::NO_ID)
+            return STORE_FULL;
+    } else if (deviceOrGroupIdInUse(local.ID))
         return 0; // the id names a device or group already: adding would replace it
     if (!m_xmlDevices.AddDeviceNode(&local))
         return 0;
@@ -740,9 +742,11 @@ int CDataCenter::AddGroupOrg(GroupOrgRecord *org)
     TerminateField(org->szName, sizeof(org->szName));
     std::unique_lock change(m_changeMutex);
     GroupOrgRecord record = *org;
-    if (record.nId == 0)
+    if (record.nId == 0) {
         record.nId = m_xmlDevices.DrawId([this](int id) { return deviceOrGroupIdInUse(id); });
-    else if (GetGroupOrg(record.nId, nullptr) == 0)
+        if (record.nId == XMLDeviceInfo::NO_ID)
+            return STORE_FULL;
+    } else if (GetGroupOrg(record.nId, nullptr) == 0)
         return -1; // would replace the group and lose its children
     if (!m_xmlDevices.AddOrgNode(&record))
         return -1;

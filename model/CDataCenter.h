@@ -17,6 +17,7 @@
 #include "model/InstantReplayEntry.h"
 #include "model/PtzState.h"
 #include "model/SdkInfo.h"
+#include "model/StoreResult.h"
 #include "model/TalkAudioTable.h"
 #include "model/XMLDeviceInfo.h"
 #include "model/XMLMonitorScheme.h"
@@ -77,6 +78,8 @@ public:
     QList<int> DeviceIds();
     DEVICE_INFO *GetFirstDevice();
     DEVICE_INFO *GetNextDevice();
+    // The new id; 0 when the device or its id exists, -1 for no device or an unknown group,
+    // STORE_FULL when every id has been given out.
     int AddDevice(DEVICE_INFO *info, int reserved);
     int ModifyDevice(int deviceId, DEVICE_INFO *info);
     static int CompareDEVICE_INFOs(DEVICE_INFO proposed, DEVICE_INFO stored);
@@ -96,6 +99,7 @@ public:
     int GetFirstGroupOrg(GroupOrgRecord *org);
     int GetNextGroupOrg(GroupOrgRecord *org);
     int FindGroupOrgIdByName(const char *name);
+    // The new id; -1 when refused, STORE_FULL when every id has been given out.
     int AddGroupOrg(GroupOrgRecord *org);
     int ModifyGroupOrg(GroupOrgRecord org);
     int DeleteGroupOrg(int groupId, bool removeFromDocument);

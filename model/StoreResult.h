@@ -1,6 +1,6 @@
 #pragma once
 
-// Results of the user, role and account-list stores. A store never shows a message itself: it
+// Results of the user, role and account-list stores (STORE_FULL also of adding a device or group). A store never shows a message itself: it
 // returns one of these and the page that called it tells the operator.
 enum StoreResult {
     STORE_OK = 0,

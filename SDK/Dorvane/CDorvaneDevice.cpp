@@ -81,12 +81,16 @@ int AlarmType(int code)
 
 } // namespace
 
-CDorvaneDevice::CDorvaneDevice(CDorvaneManager *manager) : m_manager(manager) {}
+CDorvaneDevice::CDorvaneDevice(CDorvaneManager *manager)
+    : m_manager(manager), m_search([this](const RecordQueryInfo &query, const CRecordSearchRunner::Page &page) {
+          return RunSearch(query, page);
+      })
+{
+}
 
 CDorvaneDevice::~CDorvaneDevice()
 {
-    m_searchThread.wait();
-    { std::lock_guard<std::mutex> done(m_searchMutex); }
+    m_search.Wait();
     if (m_download && m_download->out)
         fclose(m_download->out);
 }
@@ -369,72 +373,46 @@ void CDorvaneDevice::SynDeviceTime()
 
 int CDorvaneDevice::QueryRecords(const RecordQueryInfo *query, RecordQueryCallback cb, void *user)
 {
-    if (!query)
-        return -1;
-    std::lock_guard<std::mutex> lock(m_searchMutex);
-    if (m_searchRunning)
-        return -1;
-    m_query = RecordQueryInfo{};
-    memcpy(&m_query, query, RECORD_QUERY_ADAPTER_BYTES);
-    m_queryCallback = cb;
-    m_queryUser = user;
-    m_searchRunning = true;
-    m_searchThread.wait();
-    m_searchThread.setCallback(&CDorvaneDevice::SearchThreadMain, reinterpret_cast<intptr_t>(this));
-    m_searchThread.start(QThread::InheritPriority);
-    return 0;
+    return m_search.Start(query, cb, user);
 }
 
-void CDorvaneDevice::SearchThreadMain(intptr_t self)
+CRecordSearchRunner::Answer CDorvaneDevice::RunSearch(const RecordQueryInfo &query,
+                                                      const CRecordSearchRunner::Page &sendPage)
 {
-    reinterpret_cast<CDorvaneDevice *>(self)->RunSearch();
-}
-
-void CDorvaneDevice::RunSearch()
-{
-    RecordQueryInfo query;
-    RecordQueryCallback cb = nullptr;
-    void *user = nullptr;
-    {
-        std::lock_guard<std::mutex> lock(m_searchMutex);
-        query = m_query;
-        cb = m_queryCallback;
-        user = m_queryUser;
-    }
-    if (cb) {
-        QvFileList list = {};
-        const int result = QV_NET_SearchAVFileList(m_loginId, DorvaneRangeFromQuery(query), &list);
-        const int count = result == 0 && list.entries ? std::max(0, list.count) : 0;
-        if (result != 0) {
-            VG_Record_File_Info none = {};
-            cb(&none, -1, user);
-        } else if (count == 0) {
-            // Nothing found is an answer too.
-            VG_Record_File_Info none = {};
-            cb(&none, 0, user);
+    CRecordSearchRunner::Answer answer;
+    QvFileList list = {};
+    const int result = QV_NET_SearchAVFileList(m_loginId, DorvaneRangeFromQuery(query), &list);
+    if (result != 0)
+        return answer;
+    const int count = list.entries ? std::max(0, list.count) : 0;
+    // Nothing found is an answer too.
+    answer.count = 0;
+    if (count == 0)
+        return answer;
+    const int pageSize = query.nPageSize >= 1 ? query.nPageSize : count;
+    std::vector<VG_Record_File_Info> page(static_cast<size_t>(std::min(pageSize, count)));
+    std::vector<std::vector<char>> names;
+    for (int first = 0; first < count; first += pageSize) {
+        const int n = std::min(pageSize, count - first);
+        memset(page.data(), 0, page.size() * sizeof(VG_Record_File_Info));
+        for (int i = 0; i < n; ++i) {
+            const QvFileEntry &entry = list.entries[first + i];
+            DorvaneFileEntry(query, entry, m_address.c_str(), &page[i]);
+            names.emplace_back(entry.fileName, entry.fileName + sizeof entry.fileName);
+        }
+        if (first + n < count) {
+            sendPage(page.data(), n);
         } else {
-            const int pageSize = query.nPageSize >= 1 ? query.nPageSize : count;
-            std::vector<VG_Record_File_Info> page(static_cast<size_t>(std::min(pageSize, count)));
-            std::vector<std::vector<char>> names;
-            for (int first = 0; first < count; first += pageSize) {
-                const int n = std::min(pageSize, count - first);
-                memset(page.data(), 0, page.size() * sizeof(VG_Record_File_Info));
-                for (int i = 0; i < n; ++i) {
-                    const QvFileEntry &entry = list.entries[first + i];
-                    DorvaneFileEntry(query, entry, m_address.c_str(), &page[i]);
-                    names.emplace_back(entry.fileName, entry.fileName + sizeof entry.fileName);
-                }
-                cb(page.data(), n, user);
-            }
-            std::vector<QvNameItem> items(names.size());
-            for (size_t i = 0; i < names.size(); ++i)
-                items[i].fileName = names[i].data();
-            QvNameList nameList = {static_cast<int32_t>(items.size()), items.data()};
-            QV_NET_FreeAVFileList(m_loginId, &nameList);
+            answer.entries = page;
+            answer.count = n;
         }
     }
-    std::lock_guard<std::mutex> lock(m_searchMutex);
-    m_searchRunning = false;
+    std::vector<QvNameItem> items(names.size());
+    for (size_t i = 0; i < names.size(); ++i)
+        items[i].fileName = names[i].data();
+    QvNameList nameList = {static_cast<int32_t>(items.size()), items.data()};
+    QV_NET_FreeAVFileList(m_loginId, &nameList);
+    return answer;
 }
 
 int CDorvaneDevice::StartPlayback(const QvTimeRange &range, int total, PlayPosCallback posCb,

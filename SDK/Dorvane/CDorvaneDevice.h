@@ -1,8 +1,8 @@
 #pragma once
 
 #include "SDK/Dorvane/CDorvaneStream.h"
+#include "SDK/common/CRecordSearchRunner.h"
 #include "SDK/common/QuvoSdk.h"
-#include "core/CMyThread.h"
 #include "platform/vendor/common/VendorCallGate.h"
 #include "platform/vendor/qv_net/QvNetSdk.h"
 
@@ -41,8 +41,8 @@ public:
 
     int QueryRecords(const RecordQueryInfo *query, RecordQueryCallback cb, void *user);
     // The record search's own thread: a device must not be destroyed on it (it would wait for itself).
-    bool OnSearchThread() const { return QThread::currentThread() == &m_searchThread; }
-    bool SearchThreadRunning() const { return m_searchThread.isRunning(); }
+    bool OnSearchThread() const { return m_search.OnSearchThread(); }
+    bool SearchThreadRunning() const { return m_search.ThreadRunning(); }
     int PlaybackByRecordFile(const VG_Record_File_Info *file, PlayPosCallback posCb, StreamDataCallback dataCb,
                              void *user);
     int PlaybackByTime(int channel, quvo_time_t start, quvo_time_t end, PlayPosCallback posCb,
@@ -93,11 +93,10 @@ private:
     static void OnPlayData(int handle, int dataType, const char *data, int length, void *user);
     static void OnFileData(int loginId, int dataType, const char *data, int length, int64_t done, int64_t total,
                            void *user);
-    static void SearchThreadMain(intptr_t self);
 
     int StartPlayback(const QvTimeRange &range, int total, PlayPosCallback posCb, StreamDataCallback dataCb,
                       void *user);
-    void RunSearch();
+    CRecordSearchRunner::Answer RunSearch(const RecordQueryInfo &query, const CRecordSearchRunner::Page &sendPage);
     void ReportDownload(const std::shared_ptr<DownloadState> &download, int position);
 
     CDorvaneManager *const m_manager;
@@ -116,10 +115,5 @@ private:
     TalkDataCallback m_talkCallback = nullptr;
     void *m_talkUser = nullptr;
 
-    std::mutex m_searchMutex; // guards the search copy and the running flag
-    bool m_searchRunning = false;
-    RecordQueryInfo m_query = {};
-    RecordQueryCallback m_queryCallback = nullptr;
-    void *m_queryUser = nullptr;
-    CMyThread m_searchThread;
+    CRecordSearchRunner m_search; // last: its thread ends before the members it reads go
 };

@@ -71,14 +71,16 @@ int AlarmType(int code)
 
 } // namespace
 
-CFerrundManager::CFerrundManager() = default;
+CFerrundManager::CFerrundManager()
+    : m_query([this](const RecordQueryInfo &query, const CRecordSearchRunner::Page &) { return RunQuery(query); })
+{
+}
 
 CFerrundManager::~CFerrundManager()
 {
     m_stopping = true;
-    m_queryThread.wait();
+    m_query.Wait();
     m_watchThread.wait();
-    { std::lock_guard<std::mutex> done(m_queryMutex); }
     { std::lock_guard<std::mutex> done(m_watchMutex); }
     NS_Cleanup();
     std::lock_guard<std::mutex> lock(m_streamLock);
@@ -289,7 +291,7 @@ bool CFerrundManager::GetDevConfig(int login, int command, int channel, void *bu
         count = std::clamp(count, 0, 64);
         table->nCount = count;
         for (int i = 0; i < count; ++i) {
-            const uint8_t *entry = ability.data() + 4 + i * NS_AUDIO_ENTRY;
+            const uint8_t *entry = ability.data() + 4 + ptrdiff_t(i) * NS_AUDIO_ENTRY;
             memcpy(&table->entries[i].nAudioType, entry + 4, 4);
             memcpy(&table->entries[i].nBitsPerSample, entry + 8, 4);
             memcpy(&table->entries[i].nFormat, entry + 12, 4);
@@ -299,7 +301,7 @@ bool CFerrundManager::GetDevConfig(int login, int command, int channel, void *bu
     if (command == CFG_CHANNEL_NAME) {
         // The titles block holds 32 entries; the vendor is told so. Channel -1 is the vendor's
         // login configuration, not titles: the device's titles are read from channel 0 on.
-        std::vector<char> titles(NS_TITLE_COUNT * NS_TITLE_ENTRY, 0);
+        std::vector<char> titles(size_t(NS_TITLE_COUNT) * NS_TITLE_ENTRY, 0);
         if (!NS_GetConfig(login, NS_CFG_CHANNEL, std::max(channel, 0), titles.data(), int(titles.size()), &returned,
                           1000))
             return false;
@@ -311,7 +313,7 @@ bool CFerrundManager::GetDevConfig(int login, int command, int channel, void *bu
         for (int i = 0; i < count; ++i) {
             names->entries[i].nChannel = i;
             char title[65] = {};
-            memcpy(title, titles.data() + i * NS_TITLE_ENTRY + 4, 64);
+            memcpy(title, titles.data() + ptrdiff_t(i) * NS_TITLE_ENTRY + 4, 64);
             char utf8[2 * sizeof title + 2];
             AnsiToUtf8(title, utf8);
             CopyBounded(names->entries[i].szName, sizeof names->entries[i].szName, utf8);
@@ -396,59 +398,29 @@ bool CFerrundManager::IoControl(int login, int ioType, void *buffer, int length)
 
 int CFerrundManager::QueryRecordFile(const RecordQueryInfo *query, RecordQueryCallback cb, void *user)
 {
-    if (!query)
-        return -1;
-    std::lock_guard<std::mutex> lock(m_queryMutex);
-    if (m_queryRunning)
-        return -1;
-    m_query = RecordQueryInfo{};
-    memcpy(&m_query, query, RECORD_QUERY_ADAPTER_BYTES);
-    m_queryCallback = cb;
-    m_queryUser = user;
-    m_queryRunning = true;
-    m_queryThread.wait();
-    m_queryThread.setCallback(&CFerrundManager::QueryThreadMain, reinterpret_cast<intptr_t>(this));
-    m_queryThread.start(QThread::InheritPriority);
-    return 0;
+    return m_query.Start(query, cb, user);
 }
 
-void CFerrundManager::QueryThreadMain(intptr_t self)
+CRecordSearchRunner::Answer CFerrundManager::RunQuery(const RecordQueryInfo &query)
 {
-    reinterpret_cast<CFerrundManager *>(self)->RunQuery();
-}
-
-void CFerrundManager::RunQuery()
-{
-    RecordQueryInfo query;
-    RecordQueryCallback cb = nullptr;
-    void *user = nullptr;
-    {
-        std::lock_guard<std::mutex> lock(m_queryMutex);
-        query = m_query;
-        cb = m_queryCallback;
-        user = m_queryUser;
-    }
-    if (cb && !m_stopping) {
-        const int page = query.nPageSize >= 1 ? query.nPageSize : DEFAULT_PAGE;
-        std::vector<NsFileEntry> vendor(static_cast<size_t>(page));
-        std::vector<VG_Record_File_Info> entries(static_cast<size_t>(page));
-        const NsDateTime start = FerrundDateTime(query.tStart);
-        const NsDateTime end = FerrundDateTime(query.tEnd);
-        int count = 0;
-        const int found = NS_FindFile(query.nLoginHandle, query.nChannel, query.nRecordType, &start, &end, 0,
-                                      vendor.data(), int(page * sizeof(NsFileEntry)), &count, 4000, 0);
-        if (found <= 0) {
-            cb(entries.data(), -1, user);
-        } else {
-            // Never more than the table holds, whatever the vendor says it found.
-            count = std::clamp(count, 0, page);
-            for (int i = 0; i < count; ++i)
-                FerrundFileEntry(query, vendor[size_t(i)], &entries[size_t(i)]);
-            cb(entries.data(), count, user);
-        }
-    }
-    std::lock_guard<std::mutex> lock(m_queryMutex);
-    m_queryRunning = false;
+    CRecordSearchRunner::Answer answer;
+    const int page = query.nPageSize >= 1 ? query.nPageSize : DEFAULT_PAGE;
+    answer.entries.resize(static_cast<size_t>(page));
+    if (m_stopping)
+        return answer;
+    std::vector<NsFileEntry> vendor(static_cast<size_t>(page));
+    const NsDateTime start = FerrundDateTime(query.tStart);
+    const NsDateTime end = FerrundDateTime(query.tEnd);
+    int count = 0;
+    const int found = NS_FindFile(query.nLoginHandle, query.nChannel, query.nRecordType, &start, &end, 0, vendor.data(),
+                                  int(page * sizeof(NsFileEntry)), &count, 4000, 0);
+    if (found <= 0)
+        return answer;
+    // Never more than the table holds, whatever the vendor says it found.
+    answer.count = std::clamp(count, 0, page);
+    for (int i = 0; i < answer.count; ++i)
+        FerrundFileEntry(query, vendor[size_t(i)], &answer.entries[size_t(i)]);
+    return answer;
 }
 
 int CFerrundManager::StartRecorded(int login, const VG_Record_File_Info *file, int channel, quvo_time_t start,
@@ -552,7 +524,7 @@ void CFerrundManager::RunWatch()
             std::lock_guard<std::mutex> lock(m_streamLock);
             for (const auto &item : m_streams)
                 if (item.second->IsRecording())
-                    recording.push_back(item);
+                    recording.emplace_back(item);
             if (recording.empty() || m_stopping) {
                 m_watchRunning = false;
                 return;

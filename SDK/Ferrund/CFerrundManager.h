@@ -2,6 +2,7 @@
 
 #include "SDK/Ferrund/CFerrundStream.h"
 #include "SDK/common/CAdapterCallbacks.h"
+#include "SDK/common/CRecordSearchRunner.h"
 #include "SDK/common/CSearchResults.h"
 #include "SDK/common/QuvoSdk.h"
 #include "core/CMyThread.h"
@@ -56,7 +57,6 @@ private:
     static void OnStreamData(int handle, int dataType, const uint8_t *data, int length, void *user);
     static void OnPosition(int handle, int total, int position, void *user);
     static void OnSearch(const NsSearchRecord *record, void *user);
-    static void QueryThreadMain(intptr_t self);
     static void WatchThreadMain(intptr_t self);
 
     std::shared_ptr<CFerrundStream> FindStream(int handle, bool adoptPending);
@@ -64,7 +64,7 @@ private:
     std::shared_ptr<CFerrundStream> RemoveStream(int handle);
     int StartRecorded(int login, const VG_Record_File_Info *file, int channel, quvo_time_t start, quvo_time_t end,
                       const std::shared_ptr<CFerrundStream> &stream);
-    void RunQuery();
+    CRecordSearchRunner::Answer RunQuery(const RecordQueryInfo &query);
     void RunWatch();
     void StartWatch();
 
@@ -78,15 +78,9 @@ private:
     std::atomic<int> m_adapterId{0}; // written into every search record
     CSearchResults m_found;
 
-    std::mutex m_queryMutex; // the query copy and the running flag
-    bool m_queryRunning = false;
-    RecordQueryInfo m_query = {};
-    RecordQueryCallback m_queryCallback = nullptr;
-    void *m_queryUser = nullptr;
-    CMyThread m_queryThread;
-
     std::mutex m_watchMutex;
     bool m_watchRunning = false;
     std::atomic<bool> m_stopping{false};
     CMyThread m_watchThread;
+    CRecordSearchRunner m_query; // last: its thread ends before the members it reads go
 };

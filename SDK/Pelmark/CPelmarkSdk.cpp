@@ -77,14 +77,17 @@ int ScaleToPerMille(int64_t part, int64_t whole)
 
 } // namespace
 
-CPelmarkSdk::CPelmarkSdk() = default;
+CPelmarkSdk::CPelmarkSdk()
+    : m_search([this](const RecordQueryInfo &query, const CRecordSearchRunner::Page &) { return RunSearch(query); })
+{
+}
 
 CPelmarkSdk::~CPelmarkSdk()
 {
     m_stopping = true;
-    m_searchThread.wait();
+    m_search.Wait();
     m_progressThread.wait();
-    // Both threads end with m_threadMutex released: taking it orders their last steps before the
+    // The thread ends with m_threadMutex released: taking it orders its last steps before the
     // members go, in a way the thread sanitizer sees too (Qt's wait is hidden from it).
     { std::lock_guard<std::mutex> done(m_threadMutex); }
     GT_Cleanup();
@@ -223,76 +226,55 @@ int CPelmarkSdk::SendTalkData(int talkHandle, const char *data, int length)
 
 int CPelmarkSdk::QueryRecordFile(const RecordQueryInfo *query, RecordQueryCallback cb, void *user)
 {
-    std::lock_guard<std::mutex> lock(m_threadMutex);
-    // From inside an answer the search thread cannot be started again: it is still the one running.
-    if (m_searchRunning || !query || QThread::currentThread() == &m_searchThread)
+    if (!query)
         return -1;
-    m_searchQuery = RecordQueryInfo{};
-    memcpy(&m_searchQuery, query, RECORD_QUERY_ADAPTER_BYTES);
     // Every record operation hands the vendor the login handle the adapter id stands for.
-    m_searchVendorLogin = m_ids.ToVendor(query->nLoginHandle);
-    m_searchCallback = cb;
-    m_searchUser = user;
-    m_searchRunning = true;
-    m_searchThread.wait();
-    m_searchThread.setCallback(&CPelmarkSdk::SearchThreadMain, reinterpret_cast<intptr_t>(this));
-    m_searchThread.start(QThread::InheritPriority);
-    return 0;
+    RecordQueryInfo vendorQuery = {};
+    memcpy(&vendorQuery, query, RECORD_QUERY_ADAPTER_BYTES);
+    vendorQuery.nLoginHandle = m_ids.ToVendor(query->nLoginHandle);
+    return m_search.Start(&vendorQuery, cb, user);
 }
 
-void CPelmarkSdk::SearchThreadMain(intptr_t self)
+CRecordSearchRunner::Answer CPelmarkSdk::RunSearch(const RecordQueryInfo &query)
 {
-    reinterpret_cast<CPelmarkSdk *>(self)->RunSearch();
-}
-
-void CPelmarkSdk::RunSearch()
-{
-    const RecordQueryInfo query = m_searchQuery;
-    const RecordQueryCallback cb = m_searchCallback;
-    void *const user = m_searchUser;
-    std::vector<VG_Record_File_Info> entries(MAX_RECORD_ENTRIES);
+    CRecordSearchRunner::Answer answer;
+    answer.entries.resize(MAX_RECORD_ENTRIES);
     const GtTime start = GtTimeFromEpoch(query.tStart);
     const GtTime end = GtTimeFromEpoch(query.tEnd);
-    const int find = m_searchVendorLogin < 0 ? -1
-        : GT_FindFile(m_searchVendorLogin, query.nChannel, VendorRecordType(query.nRecordType), 0, &start, &end, 0,
+    const int find = query.nLoginHandle < 0
+        ? -1
+        : GT_FindFile(query.nLoginHandle, query.nChannel, VendorRecordType(query.nRecordType), 0, &start, &end, 0,
                       SEARCH_WAIT_MS);
-    int count = -1;
-    if (find >= 0) {
-        count = 0;
-        int notReady = 0;
-        const int notReadyLimit = s_notReadyLimit;
-        while (count < MAX_RECORD_ENTRIES && !m_stopping) {
-            GtFileInfo file = {};
-            const int answer = GT_FindNextFile(find, &file);
-            if (answer == GT_FIND_NOT_READY) {
-                if (++notReady > notReadyLimit)
-                    break;
-                QThread::msleep(NOT_READY_PAUSE_MS);
-                continue;
-            }
-            if (answer != GT_FIND_FOUND)
+    if (find < 0)
+        return answer;
+    int count = 0;
+    int notReady = 0;
+    const int notReadyLimit = s_notReadyLimit;
+    while (count < MAX_RECORD_ENTRIES && !m_stopping) {
+        GtFileInfo file = {};
+        const int found = GT_FindNextFile(find, &file);
+        if (found == GT_FIND_NOT_READY) {
+            if (++notReady > notReadyLimit)
                 break;
-            notReady = 0;
-            VG_Record_File_Info &e = entries[count++];
-            e.dwDeviceId = query.dwDeviceId;
-            e.bChannel = static_cast<uint8_t>(query.nChannel);
-            e.bPicture = 0;
-            e.bRecordType = ProgramRecordType(file.recordType);
-            e.tStart = static_cast<quvo_time_t>(GtTimeToEpoch(file.start));
-            e.tEnd = static_cast<quvo_time_t>(GtTimeToEpoch(file.end));
-            CopyBounded(e.szFileName, sizeof e.szFileName, file.fileName, sizeof file.fileName);
-            e.dwFileSize = file.fileSize;
+            QThread::msleep(NOT_READY_PAUSE_MS);
+            continue;
         }
-        GT_Close(find);
+        if (found != GT_FIND_FOUND)
+            break;
+        notReady = 0;
+        VG_Record_File_Info &e = answer.entries[count++];
+        e.dwDeviceId = query.dwDeviceId;
+        e.bChannel = static_cast<uint8_t>(query.nChannel);
+        e.bPicture = 0;
+        e.bRecordType = ProgramRecordType(file.recordType);
+        e.tStart = static_cast<quvo_time_t>(GtTimeToEpoch(file.start));
+        e.tEnd = static_cast<quvo_time_t>(GtTimeToEpoch(file.end));
+        CopyBounded(e.szFileName, sizeof e.szFileName, file.fileName, sizeof file.fileName);
+        e.dwFileSize = file.fileSize;
     }
-    // The search is over before its answer goes out: a caller that asks again on the answer (the
-    // next page of a long result) is not refused as busy.
-    {
-        std::lock_guard<std::mutex> lock(m_threadMutex);
-        m_searchRunning = false;
-    }
-    if (cb)
-        cb(entries.data(), count, user);
+    GT_Close(find);
+    answer.count = count;
+    return answer;
 }
 
 int CPelmarkSdk::OpenPlayback(int vendorHandle, PelmarkPlayEntry entry)

@@ -3,6 +3,7 @@
 #include "SDK/Pelmark/CPelmarkIdTable.h"
 #include "SDK/Pelmark/PelmarkLiveEntry.h"
 #include "SDK/Pelmark/PelmarkPlayEntry.h"
+#include "SDK/common/CRecordSearchRunner.h"
 #include "SDK/common/QuvoSdk.h"
 #include "core/CMyThread.h"
 #include "platform/vendor/gtnetsdk/GtNetSdk.h"
@@ -58,13 +59,12 @@ private:
     static void OnPlayData(int handle, int dataType, const char *data, int length, void *user);
     static void OnPlayPos(int handle, int total, int position, void *user);
     static void OnMessage(int command, int loginHandle, const GtAlarmEvent *event, int length, void *user);
-    static void SearchThreadMain(intptr_t self);
     static void ProgressThreadMain(intptr_t self);
 
     int OpenPlayback(int vendorHandle, PelmarkPlayEntry entry);
     bool FindPlayEntry(int vendorHandle, PelmarkPlayEntry *out);
     void RemovePlayEntry(int vendorHandle);
-    void RunSearch();
+    CRecordSearchRunner::Answer RunSearch(const RecordQueryInfo &query);
     void RunProgress();
     bool PollDownloads();
     void StartProgressThread();
@@ -74,22 +74,17 @@ private:
     std::map<int, PelmarkLiveEntry> m_liveTable;
     std::map<int, PelmarkPlayEntry> m_playTable;
     std::mutex m_streamMutex;
-    CMyThread m_searchThread;
     CMyThread m_progressThread;
     DisconnectCallback m_disconnectCallback = nullptr;
     void *m_disconnectUser = nullptr;
-    RecordQueryCallback m_searchCallback = nullptr;
-    void *m_searchUser = nullptr;
     int m_adapterId = 9;
     CPelmarkIdTable m_ids;
 
-    std::mutex m_threadMutex; // guards the two running flags and the search copy
-    bool m_searchRunning = false;
+    std::mutex m_threadMutex; // guards the running flag of the progress thread
     bool m_progressRunning = false;
-    RecordQueryInfo m_searchQuery = {};
-    int m_searchVendorLogin = -1;
     std::mutex m_progressCallMutex; // held while a download progress report runs
     std::mutex m_messageMutex;
     bool m_messageEntryRemoved = false;
     std::atomic<bool> m_stopping{false};
+    CRecordSearchRunner m_search; // last: its thread ends before the members it reads go
 };

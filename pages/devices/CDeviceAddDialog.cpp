@@ -7,6 +7,7 @@
 #include "engine/FieldText.h"
 #include "model/CDataCenter.h"
 #include "msg/AlarmMsgFields.h"
+#include "model/StoreResult.h"
 #include "msg/LogicMsgIds.h"
 #include "pages/devices/CDevicesPageHost.h"
 #include "widgets/CHintDialog.h"
@@ -440,7 +441,12 @@ void CDeviceAddDialog::slo_AddDevice()
         WriteLog(false);
     } else {
         m_info.ID = 0;
-        if (!host || host->AddDevice(m_info) != 0) {
+        const int added = host ? host->AddDevice(m_info) : -1;
+        if (added == STORE_FULL) {
+            Refuse(HINT_NAME, QStringLiteral("Device.Every device id has been given out."));
+            return;
+        }
+        if (added != 0) {
             Refuse(HINT_NAME, QStringLiteral("Device.The device name or the devIp or the devmac has already exist!"));
             return;
         }

@@ -15,7 +15,8 @@ public:
     virtual ~CDevicesPageHost() = default;
 
     virtual QObject *MainWindow() = 0;
-    // 0 on success, -1 when refused (as FatherTabWidget::AddDevice and UpdateDevice).
+    // 0 on success, -1 when refused, STORE_FULL when every id has been given out (as
+    // FatherTabWidget::AddDevice and UpdateDevice).
     virtual int AddDevice(DEVICE_INFO info) = 0;
     virtual int UpdateDevice(DEVICE_INFO info) = 0;
     virtual int PostLogicMsg(Inner_Msg_t *msg) = 0;

@@ -19,7 +19,8 @@ public:
     virtual int PostLogicMsg(Inner_Msg_t *msg) = 0;
     virtual void updateView() = 0;
 
-    // The group operations of the main window: 0 when done (the main window then tells every tree).
+    // The group operations of the main window: 0 when done (the main window then tells every tree);
+    // AddGroupOrg answers STORE_FULL when every id has been given out.
     virtual int AddGroupOrg(GroupOrgRecord *) { return -1; }
     virtual int EditGroupOrg(GroupOrgRecord) { return -1; }
     virtual int DelGroupOrg(GroupOrgRecord) { return -1; }

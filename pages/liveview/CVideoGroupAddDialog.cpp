@@ -3,9 +3,10 @@
 #include "app/CInitLanguage.h"
 #include "model/CDataCenter.h"
 #include "model/GroupOrgRecord.h"
+#include "model/StoreResult.h"
 #include "model/XMLViewInfo.h"
-#include "pages/liveview/CLiveViewWidget.h"
 #include "pages/liveview/CLivePageHost.h"
+#include "pages/liveview/CLiveViewWidget.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -137,7 +138,12 @@ bool CVideoGroupAddDialog::AddItem()
         CopyName(&group, name);
         CLivePageHost *host = CLiveViewWidget::PageHost();
         // The main window refuses a name that a device group has already.
-        if (!host || host->AddGroupOrg(&group) != 0) {
+        const int added = host ? host->AddGroupOrg(&group) : -1;
+        if (added == STORE_FULL) {
+            ShowHint("LiveView.Every group id has been given out.");
+            return false;
+        }
+        if (added != 0) {
             ShowHint("LiveView.Groud name existed.");
             return false;
         }

@@ -133,10 +133,11 @@ public:
         p.setProcessEnvironment(env);
         p.setProcessChannelMode(QProcess::MergedChannels);
         p.setWorkingDirectory(workingDir);
-        p.start(program(), QStringList());
-        // The program's diagnostics go to its log folder; only this run's are read back.
+        // The program's diagnostics go to its log folder; only this run's are read back. Cleared
+        // before the start: cleared after, it may take this run's log too.
         QDir logDir(dir.path() + "/bin/log");
         logDir.removeRecursively();
+        p.start(program(), QStringList());
         StartRun r;
         // Generous: a hang is what this catches, not slowness.
         r.finished = p.waitForFinished(180000);
