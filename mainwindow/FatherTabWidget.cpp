@@ -3,28 +3,30 @@
 #include "app/CAppContext.h"
 #include "app/CInitLanguage.h"
 #include "core/ToolFunctions.h"
-#include "sdkhost/CNetSdkWrapper.h"
-#include "sdkhost/CSdkInfoReader.h"
-#include "sdkhost/CSdkManager.h"
-#include "msg/LogicMsgIds.h"
+#include "decode/CDecodeChannelMgr.h"
+#include "decode/NewPlayer.h"
 #include "mainwindow/CGuiCenter.h"
 #include "mainwindow/CLogicDispatcher.h"
 #include "mainwindow/CMainWindowLiveHost.h"
-#include "mainwindow/CMainWindowPlaybackHost.h"
-#include "mainwindow/MainWindowPlaybackPage.h"
-#include "mainwindow/CTabFamily.h"
 #include "mainwindow/CMainWindowPageHost.h"
+#include "mainwindow/CMainWindowPlaybackHost.h"
+#include "mainwindow/CTabFamily.h"
+#include "mainwindow/MainWindowPlaybackPage.h"
 #include "model/CDataCenter.h"
 #include "model/CStorageIndex.h"
+#include "msg/LogicMsgIds.h"
 #include "pages/events/CAlarmEventDialog.h"
 #include "pages/liveview/CAlarmVideoDlg.h"
 #include "platform/videownd/CVideoWnd.h"
-#include "video/CConfigureHandle.h"
+#include "sdkhost/CNetSdkWrapper.h"
+#include "sdkhost/CSdkInfoReader.h"
+#include "sdkhost/CSdkManager.h"
 #include "video/CAlarmHandle.h"
-#include "decode/CDecodeChannelMgr.h"
+#include "video/CConfigureHandle.h"
 #include "video/CPlaybackHandle.h"
+#include "video/CProcessMonitorProject.h"
+#include "video/CProjectCommandHandler.h"
 #include "video/CRealPlayHandle.h"
-#include "decode/NewPlayer.h"
 #include "widgets/CHintDialog.h"
 #include "widgets/CInformation.h"
 
@@ -361,7 +363,9 @@ void FatherTabWidget::StopAllLocalRecordPasses()
 
 void FatherTabWidget::ReleaseAll()
 {
-    // The resource gauge and a running tour are stopped here too, once they exist.
+    // The resource gauge is stopped here too, once it exists. A running tour ends before the
+    // windows it drives and the router it posts to.
+    CProjectCommandHandler::GetInstance()->Runner()->Stop();
     CPlaybackHandle::GetInstance()->CloseAllWindows();
     if (m_pAlarmVideoDlg)
         m_pAlarmVideoDlg->StopTimer();

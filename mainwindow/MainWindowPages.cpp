@@ -4,6 +4,7 @@
 #include "mainwindow/FatherTabWidget.h"
 #include "pages/devices/DevicesPageFactory.h"
 #include "pages/events/CEventWidget.h"
+#include "pages/liveview/CTourTaskWidget.h"
 
 #include <QPointer>
 
@@ -19,6 +20,14 @@ void RegisterMainWindowPages(FatherTabWidget *window)
         QPointer<QWidget> page(CreateEventWidget(guarded.data()));
         QObject::connect(guarded.data(), &QObject::destroyed, [page] { delete page.data(); });
         return page.data();
+    });
+    CGuiCenter::RegisterFactory(TAB_TOURTASK, [guarded](int) -> QWidget * {
+        auto *page = new CTourTaskWidget;
+        // A change of the plans reloads the live pages' plan lists.
+        if (guarded)
+            QObject::connect(page, &CTourTaskWidget::sig_updatecmb, guarded.data(),
+                             &FatherTabWidget::updateCmbTourPlan);
+        return page;
     });
     CGuiCenter::GetInstance()->GetPage(TAB_EVENT);
 }

@@ -4,8 +4,12 @@
 // password and the main window opens as the program opens it, on its start page.
 
 #include "mainwindow/DemoInstallation.h"
+#include "pages/liveview/COrgTreeItem.h"
+#include "pages/liveview/COrganizationswnd.h"
 #include "platform/devsim/DevsimTestProcess.h"
+#include "platform/devsim/client/DevsimClient.h"
 #include "video/CRealPlayHandle.h"
+#include "widgets/CDeviceTreeWidget.h"
 
 #include <QtTest>
 #include <memory>
@@ -61,6 +65,26 @@ inline std::unique_ptr<FatherTabWidget> Start(DevsimTestProcess &sim, const QStr
         || !StartDemoProgram())
         return nullptr;
     return OpenMainWindow();
+}
+
+// The item of the device of that name in a live page's tree; null when there is none.
+inline QTreeWidgetItem *DeviceItem(COrganizationswnd *tree, const QString &name)
+{
+    for (QTreeWidgetItemIterator it(tree->Devicetree()); *it; ++it) {
+        const OrgTreeNode *node = COrgTreeItem::NodeOf(*it);
+        if (node && node->nodeType == OrgTreeNode::Device && (*it)->text(0) == name)
+            return *it;
+    }
+    return nullptr;
+}
+
+// Live streams the simulator sends, all devices together; -1 when it cannot say.
+inline int SimulatorStreams(const DevsimTestProcess &sim)
+{
+    std::vector<devsim::DevsimStreamStats> all;
+    if (devsim::DevsimClient::streamStatsOnce(std::string(), &all, sim.servicePort) != 0)
+        return -1;
+    return int(all.size());
 }
 
 inline CPlayWndInfo *LiveRecord(int page, int window)
