@@ -11,6 +11,7 @@
 #include <QDragEnterEvent>
 #include <QFrame>
 #include <QHBoxLayout>
+#include <QIcon>
 #include <QLineEdit>
 #include <QMimeData>
 #include <QMouseEvent>
@@ -54,6 +55,9 @@ CTaskItem::CTaskItem(QWidget *parent) : QWidget(parent)
     m_btnDelete = new QPushButton(bar);
     m_btnDelete->setObjectName(QStringLiteral("btndelete"));
     m_btnDelete->setFixedSize(18, 18);
+    const QString pictures = CAppContext::GetInstance()->m_strResourceDir + QStringLiteral("/TourTask/");
+    m_btnEdit->setIcon(QIcon(pictures + QStringLiteral("edit.png")));
+    m_btnDelete->setIcon(QIcon(pictures + QStringLiteral("delete.png")));
     row->addWidget(m_label);
     row->addWidget(m_edit);
     row->addStretch();

@@ -1,5 +1,6 @@
 #include "pages/liveview/CTasksWidget.h"
 
+#include "app/CAppContext.h"
 #include "app/CInitLanguage.h"
 #include "model/CDataCenter.h"
 #include "model/XMLMonitorScheme.h"
@@ -9,6 +10,7 @@
 #include "pages/liveview/CTaskItem.h"
 #include "widgets/FlowLayout.h"
 
+#include <QIcon>
 #include <QPushButton>
 #include <memory>
 
@@ -63,6 +65,8 @@ void CTasksWidget::setPlan(XMLPlan *plan)
         return;
     auto *add = new QPushButton;
     add->setObjectName(QStringLiteral("btnAddTask"));
+    add->setIcon(QIcon(CAppContext::GetInstance()->m_strResourceDir + QStringLiteral("/TourTask/AddTask.png")));
+    add->setIconSize(QSize(48, 48));
     connect(add, &QPushButton::clicked, this, &CTasksWidget::slot_AddTask);
     m_items.append(add);
     {

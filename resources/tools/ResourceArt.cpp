@@ -994,26 +994,28 @@ QImage layoutPicture(int count, const Palette &pal)
     QImage img = canvas(w, h);
     QPainter p(&img);
     p.fillRect(img.rect(), pal.background);
-    p.setPen(QPen(pal.accent, 1));
-    QList<QRectF> cells;
-    if (count == 6 || count == 8) {
-        const int n = count == 6 ? 3 : 4;
-        const double cw = double(w - 1) / n, ch = double(h - 1) / n;
-        cells << QRectF(0.5, 0.5, cw * (n - 1), ch * (n - 1));
+    const bool big = count == 6 || count == 8;
+    const int n = big ? (count == 6 ? 3 : 4) : qRound(std::sqrt(double(count)));
+    // Inside a margin, so that a button's own border never covers the outer lines.
+    const int m = 4;
+    auto x = [&](int c) { return m + c * (w - 1 - 2 * m) / n; };
+    auto y = [&](int r) { return m + r * (h - 1 - 2 * m) / n; };
+    QList<QRect> cells;
+    if (big) {
+        cells << QRect(QPoint(x(0), y(0)), QPoint(x(n - 1), y(n - 1)));
         for (int i = 0; i < n; ++i)
-            cells << QRectF(0.5 + cw * (n - 1), 0.5 + ch * i, cw, ch);
+            cells << QRect(QPoint(x(n - 1), y(i)), QPoint(x(n), y(i + 1)));
         for (int i = 0; i < n - 1; ++i)
-            cells << QRectF(0.5 + cw * i, 0.5 + ch * (n - 1), cw, ch);
+            cells << QRect(QPoint(x(i), y(n - 1)), QPoint(x(i + 1), y(n)));
     } else {
-        const int n = qRound(std::sqrt(double(count)));
-        const double cw = double(w - 1) / n, ch = double(h - 1) / n;
         for (int r = 0; r < n; ++r)
             for (int c = 0; c < n; ++c)
-                cells << QRectF(0.5 + cw * c, 0.5 + ch * r, cw, ch);
+                cells << QRect(QPoint(x(c), y(r)), QPoint(x(c + 1), y(r + 1)));
     }
+    p.setPen(QPen(pal.accent, 1));
     p.setBrush(pal.fill);
-    for (const QRectF &cell : cells)
-        p.drawRect(cell);
+    for (const QRect &cell : cells)
+        p.drawRect(cell.adjusted(0, 0, -1, -1));
     return img;
 }
 
@@ -1025,6 +1027,9 @@ bool drawTourTaskArt(const QString &root, const Palette &pal)
     ok = save(toolStrip("Add", pal), root + "/TourTask/ADD.png") && ok;
     ok = save(toolStrip("Bin", pal), root + "/TourTask/ListDelete.png") && ok;
     ok = save(toolStrip("Delete", pal).copy(0, 0, 16, 16), root + "/TourTask/delete.png") && ok;
+    ok = save(toolStrip("Add", pal).copy(16, 0, 16, 16).scaled(48, 48, Qt::IgnoreAspectRatio, Qt::SmoothTransformation),
+              root + "/TourTask/AddTask.png")
+        && ok;
     ok = save(toolStrip("Pencil", pal).copy(0, 0, 16, 16), root + "/TourTask/edit.png") && ok;
     return ok;
 }

@@ -58,10 +58,10 @@ inline std::unique_ptr<FatherTabWidget> OpenMainWindow()
     return window;
 }
 
-// The whole start: simulator, data folder, login, main window. Null when a step failed.
-inline std::unique_ptr<FatherTabWidget> Start(DevsimTestProcess &sim, const QStringList &devices)
+// The whole start: simulator, data folder (in skin 1 or 2), login, main window. Null when a step failed.
+inline std::unique_ptr<FatherTabWidget> Start(DevsimTestProcess &sim, const QStringList &devices, int skin = 1)
 {
-    if (!sim.start(devices) || !ReadyDemoInstallation(sim.dir.filePath(QStringLiteral("catalogue.xml")))
+    if (!sim.start(devices) || !ReadyDemoInstallation(sim.dir.filePath(QStringLiteral("catalogue.xml")), skin)
         || !StartDemoProgram())
         return nullptr;
     return OpenMainWindow();

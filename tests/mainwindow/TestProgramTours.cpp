@@ -83,7 +83,7 @@ class TestProgramTours : public QObject
             return;
         QDir().mkpath(folder);
         QTest::qWait(300);
-        const QString skin = qEnvironmentVariable("KORVEL_SKIN", QStringLiteral("default"));
+        const QString skin = qEnvironmentVariable("KORVEL_SKIN", QStringLiteral("1"));
         const QString path = QStringLiteral("%1/%2_%3.png").arg(folder, name, skin);
         qInfo("%s %s", widget->grab().save(path, "PNG") ? "wrote" : "FAILED", qPrintable(path));
     }
@@ -101,7 +101,8 @@ private slots:
                          {Device(QStringLiteral("gate"), QStringLiteral("Pelmark"), QStringLiteral("IPC"), 1),
                           Device(QStringLiteral("door"), QStringLiteral("Dorvane"), QStringLiteral("IPC"), 1),
                           Device(QStringLiteral("yard"), QStringLiteral("Ferrund"), QStringLiteral("NVR"), 6),
-                          Device(QStringLiteral("hall"), QStringLiteral("Pelmark"), QStringLiteral("NVR"), 6)});
+                          Device(QStringLiteral("hall"), QStringLiteral("Pelmark"), QStringLiteral("NVR"), 6)},
+                         qEnvironmentVariableIntValue("KORVEL_SKIN") == 2 ? 2 : 1);
         QVERIFY(m_window);
         auto *tile = m_window->currentWidget()->findChild<QAbstractButton *>(QStringLiteral("LiveView"));
         QVERIFY(tile);
@@ -276,8 +277,9 @@ private slots:
         m_sim.stop();
         for (const char *name : {"gate", "door", "yard", "hall"})
             QTRY_VERIFY2_WITH_TIMEOUT(treeShowsOffline(QString::fromLatin1(name)), name, kWait);
-        // The windows wait for their devices, keeping what they show.
+        // The windows wait for their devices, keeping what they show, and say so.
         QTRY_VERIFY_WITH_TIMEOUT(Peek([] { return LiveRecord(0, 0)->m_bReopen; }), kWait);
+        QTRY_COMPARE_WITH_TIMEOUT(m_page->Grid()->Message(Windows - 1), QStringLiteral("Connecting device now"), kWait);
 
         QVERIFY(m_sim.restart());
         for (int w = 0; w < Windows; ++w)
