@@ -1,11 +1,12 @@
 // A tour on the live-view page on the device simulator: 64 windows, each taking turns with two
 // channels every second, for two minutes (CIF H.264 at 25 fps, through the live-view controller and
 // the page's grid). Prints how late the switches came (mean and worst, against one second), how many
-// there were, the memory at start and at end, and the pictures shown against those the simulator sent.
+// there were, the memory at start and at end, the pictures shown against 25 a second in every window,
+// and the pictures the simulator dropped because they were not read in time.
 //
 //   bench_tour [--seconds S]
 // The last line is for scripts:
-//   tour windows=64 seconds=… switches=… late_mean_ms=… late_max_ms=… rss_start_mib=… rss_end_mib=… sent=… shown=… dropped=…
+//   tour windows=64 seconds=… switches=… late_mean_ms=… late_max_ms=… rss_start_mib=… rss_end_mib=… shown=… full=… dropped_at_source=…
 #include <QApplication>
 #include <QTemporaryDir>
 #include <map>
@@ -62,9 +63,10 @@ private:
     static IMonitorProjectHandler *Inner() { return CProjectCommandHandler::GetInstance(); }
 };
 
-// Pictures the simulator sent on every stream so far: a stream's counts start again when it is
-// opened again, so each stream's last counts are added when they fall.
-struct SentCounter
+// Pictures the simulator could not hand over (skipped because the client did not read, or late) on
+// every stream so far: a stream's counts start again when it is opened again, so each stream's
+// last counts are added when they fall.
+struct DropCounter
 {
     std::map<std::tuple<std::string, int>, long> last;
     long closed = 0;
@@ -75,7 +77,7 @@ struct SentCounter
             return;
         std::map<std::tuple<std::string, int>, long> now;
         for (const devsim::DevsimStreamStats &s : stats)
-            now[std::make_tuple(s.device, s.channel)] += long(s.sent + s.skipped + s.late);
+            now[std::make_tuple(s.device, s.channel)] += long(s.skipped + s.late);
         for (const auto &seen : last) {
             const auto it = now.find(seen.first);
             if (it == now.end() || it->second < seen.second)
@@ -129,9 +131,9 @@ int main(int argc, char **argv)
     CProcessMonitorProject runner(&handler, scheme);
     runner.SetProject(plan, true);
     runner.Start();
-    SentCounter sent;
+    DropCounter dropped;
     // Settling: logins and the first pictures of every window.
-    QTest::qWaitFor(
+    const bool settled = QTest::qWaitFor(
         [&] {
             for (int i = 0; i < Windows; ++i)
                 if (rig.Frames(i) < 5)
@@ -139,46 +141,52 @@ int main(int argc, char **argv)
             return true;
         },
         300000);
+    if (!settled)
+        printf("not every window showed pictures before counting\n");
     malloc_trim(0);
     const long rss0 = LiveBench::RssKb();
     quint64 shown0 = 0;
     for (int i = 0; i < Windows; ++i)
         shown0 += rig.Frames(i);
-    sent.Poll(rig.fx.SimServicePort());
-    const long sent0 = sent.Total();
+    dropped.Poll(rig.fx.SimServicePort());
+    const long dropped0 = dropped.Total();
+    const qint64 start = CProcessMonitorProject::NowMs();
     {
         std::lock_guard<std::mutex> lock(handler.mutex);
         handler.counting = true;
     }
     for (int s = 0; s < seconds * 4; ++s) {
         QTest::qWait(250);
-        sent.Poll(rig.fx.SimServicePort());
+        dropped.Poll(rig.fx.SimServicePort());
     }
     {
         std::lock_guard<std::mutex> lock(handler.mutex);
         handler.counting = false;
     }
+    const double counted = double(CProcessMonitorProject::NowMs() - start) / 1000.0;
     quint64 shown1 = 0;
     for (int i = 0; i < Windows; ++i)
         shown1 += rig.Frames(i);
-    sent.Poll(rig.fx.SimServicePort());
-    const long sentCount = sent.Total() - sent0;
+    dropped.Poll(rig.fx.SimServicePort());
+    const long droppedAtSource = dropped.Total() - dropped0;
     const long rss1 = LiveBench::RssKb();
     runner.Stop();
     rig.Teardown();
 
     const long shown = long(shown1 - shown0);
     const double lateMean = handler.switches ? double(handler.lateSum) / double(handler.switches) : 0;
-    printf("%d windows, two channels each, switching every second for %d s:\n", Windows, seconds);
-    printf("  switches %lld (expected about %d), late by %.1f ms on average, %lld ms at most\n",
-           static_cast<long long>(handler.switches), Windows * seconds, lateMean,
+    printf("%d windows, two channels each, switching every second, counted for %.1f s:\n", Windows, counted);
+    printf("  switches %lld (expected about %.0f), late by %.1f ms on average, %lld ms at most\n",
+           static_cast<long long>(handler.switches), Windows * counted, lateMean,
            static_cast<long long>(handler.lateMax));
     printf("  memory %.1f MiB at start, %.1f MiB at end\n", rss0 / 1024.0, rss1 / 1024.0);
-    printf("  pictures sent %ld, shown %ld, dropped %ld (a switch drops what was on its way)\n", sentCount, shown,
-           sentCount - shown);
+    // At 25 pictures a second a window would show this many if a switch cost nothing.
+    const long full = long(double(Windows) * counted * 25);
+    printf("  pictures shown %ld of %ld at 25 per second (%.1f%%); %ld dropped by the simulator for a slow reader\n",
+           shown, full, 100.0 * double(shown) / double(full), droppedAtSource);
     printf("tour windows=%d seconds=%d switches=%lld late_mean_ms=%.1f late_max_ms=%lld rss_start_mib=%.1f "
-           "rss_end_mib=%.1f sent=%ld shown=%ld dropped=%ld\n",
+           "rss_end_mib=%.1f shown=%ld full=%ld dropped_at_source=%ld\n",
            Windows, seconds, static_cast<long long>(handler.switches), lateMean,
-           static_cast<long long>(handler.lateMax), rss0 / 1024.0, rss1 / 1024.0, sentCount, shown, sentCount - shown);
+           static_cast<long long>(handler.lateMax), rss0 / 1024.0, rss1 / 1024.0, shown, full, droppedAtSource);
     return 0;
 }
