@@ -27,6 +27,8 @@
 #include "video/CAlarmHandle.h"
 #include "video/CConfigureHandle.h"
 #include "video/CPlaybackHandle.h"
+#include "video/CProcessMonitorProject.h"
+#include "video/CProjectCommandHandler.h"
 #include "video/CRealPlayHandle.h"
 #include "widgets/CHintDialog.h"
 #include "widgets/CInformation.h"
@@ -364,7 +366,9 @@ void FatherTabWidget::StopAllLocalRecordPasses()
 
 void FatherTabWidget::ReleaseAll()
 {
-    // The resource gauge and a running tour are stopped here too, once they exist.
+    // The resource gauge is stopped here too, once it exists. A running tour ends before the
+    // windows it drives and the router it posts to.
+    CProjectCommandHandler::GetInstance()->Runner()->Stop();
     CPlaybackHandle::GetInstance()->CloseAllWindows();
     if (m_pAlarmVideoDlg)
         m_pAlarmVideoDlg->StopTimer();

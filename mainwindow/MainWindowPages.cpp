@@ -5,6 +5,7 @@
 #include "pages/devices/DevicesPageFactory.h"
 #include "pages/events/CEventWidget.h"
 #include "pages/settings/CLogWidget.h"
+#include "pages/liveview/CTourTaskWidget.h"
 
 #include <QPointer>
 
@@ -31,6 +32,14 @@ void RegisterMainWindowPages(FatherTabWidget *window)
                          &CLogWidget::slot_UpDateDevice);
         QObject::connect(guarded.data(), &QObject::destroyed, [page] { delete page.data(); });
         return page.data();
+    });
+    CGuiCenter::RegisterFactory(TAB_TOURTASK, [guarded](int) -> QWidget * {
+        auto *page = new CTourTaskWidget;
+        // A change of the plans reloads the live pages' plan lists.
+        if (guarded)
+            QObject::connect(page, &CTourTaskWidget::sig_updatecmb, guarded.data(),
+                             &FatherTabWidget::updateCmbTourPlan);
+        return page;
     });
     CGuiCenter::GetInstance()->GetPage(TAB_EVENT);
 }

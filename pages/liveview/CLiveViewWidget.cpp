@@ -8,11 +8,15 @@
 #include "engine/CDeviceRef.h"
 #include "model/CDataCenter.h"
 #include "msg/LiveMsgFields.h"
+#include "model/XMLMonitorScheme.h"
+#include "model/XMLPlan.h"
 #include "msg/LogicMsgIds.h"
 #include "pages/liveview/CLivePageHost.h"
 #include "pages/liveview/CLiveReconnectTimer.h"
 #include "pages/liveview/CLiveViewRules.h"
 #include "platform/videownd/CVideoWnd.h"
+#include "video/CProcessMonitorProject.h"
+#include "video/CProjectCommandHandler.h"
 #include "video/CRealPlayHandle.h"
 #include "widgets/ComboRows.h"
 #include "widgets/InformationBox.h"
@@ -23,6 +27,8 @@
 #include <QFrame>
 #include <QGridLayout>
 #include <QHBoxLayout>
+#include <QIcon>
+#include <QPixmap>
 #include <QPushButton>
 #include <QVBoxLayout>
 #include <QtDebug>
@@ -119,6 +125,9 @@ CLiveViewWidget::CLiveViewWidget(int pageIndex, QWidget *parent)
 
 CLiveViewWidget::~CLiveViewWidget()
 {
+    // The tour drives this page's windows; it ends with the page.
+    if (m_nPageIndex == 0 && m_btnTourPlan->isChecked())
+        CProjectCommandHandler::GetInstance()->Runner()->Stop();
     // The records outlive the page; they must not keep its windows as render targets.
     CAppContext *context = CAppContext::GetInstance();
     for (int i = 0; i < CLiveViewRules::PAGE_WINDOWS; ++i) {
@@ -574,11 +583,75 @@ void CLiveViewWidget::slot_TimerOut()
     m_reconnect->Tick();
 }
 
-void CLiveViewWidget::slot_updateCmbTourPlan() {}
+void CLiveViewWidget::slot_updateCmbTourPlan()
+{
+    // A running tour keeps the list it was started from.
+    if (m_btnTourPlan->isChecked())
+        return;
+    m_cmbTourPlan->clear();
+    CDataCenter *center = CDataCenter::GetInstance();
+    if (!center)
+        return;
+    XMLMonitorScheme *scheme = center->GetMonitorScheme();
+    auto lock = scheme->Lock();
+    QPixmap blank(1, 24);
+    blank.fill(Qt::transparent);
+    m_cmbTourPlan->setIconSize(QSize(1, 24));
+    // Items carry the plan's id, not the record: a plan deleted meanwhile is then simply not found.
+    for (const XMLPlan *plan : scheme->Plans())
+        m_cmbTourPlan->addItem(QIcon(blank), QString::fromUtf8(plan->GetName()), plan->GetId());
+}
 
-void CLiveViewWidget::slot_btnTourPlanClick() {}
+void CLiveViewWidget::slot_btnTourPlanClick()
+{
+    CAppContext *context = CAppContext::GetInstance();
+    CProcessMonitorProject *runner = CProjectCommandHandler::GetInstance()->Runner();
+    if (!m_btnTourPlan->isChecked()) {
+        runner->Stop();
+        context->m_nTourRunning = 0;
+        context->m_strTourPlanName.clear();
+        context->m_nTourPlanId = -1;
+        m_cmbTourPlan->setEnabled(true);
+        m_btnTourPlan->setToolTip(tr_("LiveView.start tour"));
+        slot_updateCmbTourPlan();
+        return;
+    }
+    CDataCenter *center = CDataCenter::GetInstance();
+    XMLPlan *plan = nullptr;
+    std::unique_lock<std::recursive_mutex> lock;
+    if (center && m_cmbTourPlan->currentIndex() >= 0) {
+        lock = center->GetMonitorScheme()->Lock();
+        plan = center->GetMonitorScheme()->FindPlanById(m_cmbTourPlan->currentData().toInt());
+    }
+    if (!plan) {
+        m_btnTourPlan->setChecked(false);
+        return;
+    }
+    runner->SetProject(plan, true);
+    runner->Start();
+    context->m_nTourRunning = 1;
+    context->m_strTourPlanName = plan->GetName();
+    context->m_nTourPlanId = plan->GetId();
+    m_cmbTourPlan->setEnabled(false);
+    m_btnTourPlan->setToolTip(tr_("LiveView.stop tour"));
+}
 
-void CLiveViewWidget::StartTourPlan(int) {}
+void CLiveViewWidget::StartTourPlan(int planId)
+{
+    if (m_nPageIndex != 0)
+        return;
+    const int item = m_cmbTourPlan->findData(planId);
+    if (item < 0)
+        return;
+    if (m_btnTourPlan->isChecked()) {
+        // Another tour runs: stop it first, so the list is current.
+        m_btnTourPlan->setChecked(false);
+        slot_btnTourPlanClick();
+    }
+    m_cmbTourPlan->setCurrentIndex(m_cmbTourPlan->findData(planId));
+    m_btnTourPlan->setChecked(true);
+    slot_btnTourPlanClick();
+}
 
 void CLiveViewWidget::slot_OnRBtnWnd(int) {}
 

@@ -646,6 +646,9 @@ QImage toolStrip(const QString &name, const Palette &pal)
         } else if (name == "Delete") {
             p.drawLine(QPointF(3, 3), QPointF(13, 13));
             p.drawLine(QPointF(13, 3), QPointF(3, 13));
+        } else if (name == "Pencil") {
+            p.drawLine(QPointF(3, 13), QPointF(12, 4));
+            p.drawLine(QPointF(3, 13), QPointF(2.5, 13.5));
         } else if (name == "Pause") {
             p.drawLine(QPointF(5.5, 3), QPointF(5.5, 13));
             p.drawLine(QPointF(10.5, 3), QPointF(10.5, 13));
@@ -823,6 +826,9 @@ QImage rowStrip(const QString &name, const Palette &pal)
         if (name == "Play") {
             p.setBrush(ink);
             p.drawPolygon(QPolygonF({QPointF(6, 4), QPointF(14, 9), QPointF(6, 14)}));
+        } else if (name == "Pencil") {
+            p.drawLine(QPointF(3, 13), QPointF(12, 4));
+            p.drawLine(QPointF(3, 13), QPointF(2.5, 13.5));
         } else if (name == "Pause") {
             p.setPen(QPen(ink, 2.4, Qt::SolidLine, Qt::RoundCap));
             p.drawLine(QPointF(6.5, 4.5), QPointF(6.5, 13.5));
@@ -981,6 +987,53 @@ QImage lensStrip(const QString &name, const Palette &pal)
     return img;
 }
 
+// A task card's picture of a window layout: the grid of that many windows (6 and 8 with one big one).
+QImage layoutPicture(int count, const Palette &pal)
+{
+    const int w = 176, h = 90;
+    QImage img = canvas(w, h);
+    QPainter p(&img);
+    p.fillRect(img.rect(), pal.background);
+    const bool big = count == 6 || count == 8;
+    const int n = big ? (count == 6 ? 3 : 4) : qRound(std::sqrt(double(count)));
+    // Inside a margin, so that a button's own border never covers the outer lines.
+    const int m = 4;
+    auto x = [&](int c) { return m + c * (w - 1 - 2 * m) / n; };
+    auto y = [&](int r) { return m + r * (h - 1 - 2 * m) / n; };
+    QList<QRect> cells;
+    if (big) {
+        cells << QRect(QPoint(x(0), y(0)), QPoint(x(n - 1), y(n - 1)));
+        for (int i = 0; i < n; ++i)
+            cells << QRect(QPoint(x(n - 1), y(i)), QPoint(x(n), y(i + 1)));
+        for (int i = 0; i < n - 1; ++i)
+            cells << QRect(QPoint(x(i), y(n - 1)), QPoint(x(i + 1), y(n)));
+    } else {
+        for (int r = 0; r < n; ++r)
+            for (int c = 0; c < n; ++c)
+                cells << QRect(QPoint(x(c), y(r)), QPoint(x(c + 1), y(r + 1)));
+    }
+    p.setPen(QPen(pal.accent, 1));
+    p.setBrush(pal.fill);
+    for (const QRect &cell : cells)
+        p.drawRect(cell.adjusted(0, 0, -1, -1));
+    return img;
+}
+
+bool drawTourTaskArt(const QString &root, const Palette &pal)
+{
+    bool ok = true;
+    for (int count : {1, 4, 6, 8, 9, 16, 25, 36, 64})
+        ok = save(layoutPicture(count, pal), root + "/TourTask/" + QString::number(count) + ".png") && ok;
+    ok = save(toolStrip("Add", pal), root + "/TourTask/ADD.png") && ok;
+    ok = save(toolStrip("Bin", pal), root + "/TourTask/ListDelete.png") && ok;
+    ok = save(toolStrip("Delete", pal).copy(0, 0, 16, 16), root + "/TourTask/delete.png") && ok;
+    ok = save(toolStrip("Add", pal).copy(16, 0, 16, 16).scaled(48, 48, Qt::IgnoreAspectRatio, Qt::SmoothTransformation),
+              root + "/TourTask/AddTask.png")
+        && ok;
+    ok = save(toolStrip("Pencil", pal).copy(0, 0, 16, 16), root + "/TourTask/edit.png") && ok;
+    return ok;
+}
+
 bool drawSkin(const QString &root, const Palette &pal)
 {
     bool ok = true;
@@ -1036,6 +1089,7 @@ bool drawSkin(const QString &root, const Palette &pal)
     ok = drawPageArt(root, pal) && ok;
     ok = drawDeviceListArt(root, pal) && ok;
     ok = drawPlaybackArt(root, pal) && ok;
+    ok = drawTourTaskArt(root, pal) && ok;
     return ok;
 }
 

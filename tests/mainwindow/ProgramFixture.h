@@ -4,8 +4,12 @@
 // password and the main window opens as the program opens it, on its start page.
 
 #include "mainwindow/DemoInstallation.h"
+#include "pages/liveview/COrgTreeItem.h"
+#include "pages/liveview/COrganizationswnd.h"
 #include "platform/devsim/DevsimTestProcess.h"
+#include "platform/devsim/client/DevsimClient.h"
 #include "video/CRealPlayHandle.h"
+#include "widgets/CDeviceTreeWidget.h"
 
 #include <QtTest>
 #include <memory>
@@ -54,13 +58,33 @@ inline std::unique_ptr<FatherTabWidget> OpenMainWindow()
     return window;
 }
 
-// The whole start: simulator, data folder, login, main window. Null when a step failed.
-inline std::unique_ptr<FatherTabWidget> Start(DevsimTestProcess &sim, const QStringList &devices)
+// The whole start: simulator, data folder (in skin 1 or 2), login, main window. Null when a step failed.
+inline std::unique_ptr<FatherTabWidget> Start(DevsimTestProcess &sim, const QStringList &devices, int skin = 1)
 {
-    if (!sim.start(devices) || !ReadyDemoInstallation(sim.dir.filePath(QStringLiteral("catalogue.xml")))
+    if (!sim.start(devices) || !ReadyDemoInstallation(sim.dir.filePath(QStringLiteral("catalogue.xml")), skin)
         || !StartDemoProgram())
         return nullptr;
     return OpenMainWindow();
+}
+
+// The item of the device of that name in a live page's tree; null when there is none.
+inline QTreeWidgetItem *DeviceItem(COrganizationswnd *tree, const QString &name)
+{
+    for (QTreeWidgetItemIterator it(tree->Devicetree()); *it; ++it) {
+        const OrgTreeNode *node = COrgTreeItem::NodeOf(*it);
+        if (node && node->nodeType == OrgTreeNode::Device && (*it)->text(0) == name)
+            return *it;
+    }
+    return nullptr;
+}
+
+// Live streams the simulator sends, all devices together; -1 when it cannot say.
+inline int SimulatorStreams(const DevsimTestProcess &sim)
+{
+    std::vector<devsim::DevsimStreamStats> all;
+    if (devsim::DevsimClient::streamStatsOnce(std::string(), &all, sim.servicePort) != 0)
+        return -1;
+    return int(all.size());
 }
 
 inline CPlayWndInfo *LiveRecord(int page, int window)

@@ -6,6 +6,7 @@
 // Used by the page's simulator test, its screenshot program and its benchmark.
 
 #include <QDir>
+#include <QThread>
 #include <QTimer>
 #include <functional>
 
@@ -100,30 +101,37 @@ public:
     }
     QObject *MainWindow() override { return nullptr; }
     void updateView() override {}
+    // Forwarders reach the page in the GUI thread, as the main window's queued signals do: the
+    // controller calls them from the pump and the tour threads as well.
     void ResetWnd(int wnd, int type) override
     {
-        if (type == 0 && page)
-            page->slot_resetWnd(wnd);
+        OnPage([=] {
+            if (type == 0)
+                page->slot_resetWnd(wnd);
+        });
     }
     void EnableRefresWnd(int wnd, bool enable, int type) override
     {
-        if (type == 0 && page)
-            page->slot_OnRefreshWnd(wnd, enable);
+        OnPage([=] {
+            if (type == 0)
+                page->slot_OnRefreshWnd(wnd, enable);
+        });
     }
     void SetWndTitle(int wnd, int type, const QString &title) override
     {
-        if (page)
-            page->slot_SetWindTitle(wnd, type, title);
+        OnPage([=] { page->slot_SetWindTitle(wnd, type, title); });
     }
     void SetFunctionParam(int wnd, int value) override
     {
-        if (page)
-            page->slo_SetFunctionParam(wnd, value);
+        OnPage([=] { page->slo_SetFunctionParam(wnd, value); });
     }
     void setActiceWnd(int wnd) override
     {
-        if (page)
-            page->slo_setActiceWnd(wnd);
+        OnPage([=] { page->slo_setActiceWnd(wnd); });
+    }
+    void ChangeShowWnd(int count) override
+    {
+        OnPage([=] { page->slot_ChangeShowWnd(count); });
     }
 
     void Pump()
@@ -143,6 +151,16 @@ public:
     }
 
 private:
+    void OnPage(const std::function<void()> &call)
+    {
+        if (!page)
+            return;
+        if (QThread::currentThread() == page->thread())
+            call();
+        else
+            QMetaObject::invokeMethod(page, call, Qt::QueuedConnection);
+    }
+
     static int RouteToInbox(const Inner_Msg_Envelope_t *envelope, void *)
     {
         CAppContext::GetInstance()->PushGuiMessage(&envelope->msg);

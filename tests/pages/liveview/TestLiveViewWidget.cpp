@@ -11,6 +11,8 @@
 #include "model/CDataCenter.h"
 #include "model/XMLDeviceInfo.h"
 #include "msg/LiveMsgFields.h"
+#include "model/XMLMonitorScheme.h"
+#include "model/XMLPlan.h"
 #include "msg/LogicMsgIds.h"
 #include "pages/liveview/CDeviceTreeCommands.h"
 #include "pages/liveview/CLivePageHost.h"
@@ -20,6 +22,8 @@
 #include "pages/liveview/LiveViewPageFactory.h"
 #include "platform/videownd/CVideoWnd.h"
 #include "video/CLiveViewHost.h"
+#include "video/CProcessMonitorProject.h"
+#include "video/CProjectCommandHandler.h"
 #include "video/CRealPlayHandle.h"
 #include "widgets/CDialogSeam.h"
 
@@ -209,6 +213,61 @@ private slots:
         // Tours run on the first page only.
         QVERIFY(page->findChild<QPushButton *>("btnTourPlan")->isHidden());
         QVERIFY(!CreateLiveViewPage(4));
+    }
+
+    // The tour list offers the plans; the button starts the chosen one and stops it; a list
+    // without plans starts nothing; while a tour runs the list stays as it was started from.
+    void tourListAndButton()
+    {
+        XMLMonitorScheme *scheme = CDataCenter::GetInstance()->GetMonitorScheme();
+        scheme->ClearPlans();
+        std::unique_ptr<QWidget> made(CreateLiveViewPage(0));
+        auto *page = qobject_cast<CLiveViewWidget *>(made.get());
+        auto *combo = page->findChild<QComboBox *>("cmbTourPlan");
+        auto *button = page->findChild<QPushButton *>("btnTourPlan");
+        CProcessMonitorProject *runner = CProjectCommandHandler::GetInstance()->Runner();
+        QCOMPARE(combo->count(), 0);
+        button->click();
+        QVERIFY(!button->isChecked());
+        QCOMPARE(runner->RunningPlanId(), int(CProcessMonitorProject::NO_PLAN));
+        QCOMPARE(Context()->m_nTourRunning, 0);
+
+        const int first = scheme->AddPlan("first")->GetId();
+        page->slot_updateCmbTourPlan();
+        QCOMPARE(combo->count(), 1);
+        QCOMPARE(combo->itemText(0), QStringLiteral("first"));
+        button->click();
+        QVERIFY(button->isChecked());
+        QVERIFY(!combo->isEnabled());
+        QCOMPARE(runner->RunningPlanId(), first);
+        QCOMPARE(Context()->m_nTourRunning, 1);
+        QCOMPARE(Context()->m_nTourPlanId, first);
+        QCOMPARE(QString::fromStdString(Context()->m_strTourPlanName), QStringLiteral("first"));
+        const int second = scheme->AddPlan("second")->GetId();
+        page->slot_updateCmbTourPlan();
+        QCOMPARE(combo->count(), 1);
+
+        button->click();
+        QVERIFY(!button->isChecked());
+        QVERIFY(combo->isEnabled());
+        QCOMPARE(combo->count(), 2);
+        QCOMPARE(runner->RunningPlanId(), int(CProcessMonitorProject::NO_PLAN));
+        QCOMPARE(Context()->m_nTourRunning, 0);
+        QCOMPARE(Context()->m_nTourPlanId, -1);
+
+        // The start-up restore's entry: by plan id, on the first page only.
+        std::unique_ptr<QWidget> other(CreateLiveViewPage(1));
+        qobject_cast<CLiveViewWidget *>(other.get())->StartTourPlan(second);
+        QCOMPARE(runner->RunningPlanId(), int(CProcessMonitorProject::NO_PLAN));
+        page->StartTourPlan(second);
+        QVERIFY(button->isChecked());
+        QCOMPARE(runner->RunningPlanId(), second);
+        QCOMPARE(combo->currentText(), QStringLiteral("second"));
+        page->StartTourPlan(-99); // no such plan: the tour runs on
+        QCOMPARE(runner->RunningPlanId(), second);
+        button->click();
+        QCOMPARE(runner->RunningPlanId(), int(CProcessMonitorProject::NO_PLAN));
+        scheme->ClearPlans();
     }
 
     void madePageHoldsTheTreeOfItsPageInItsSidePanel()

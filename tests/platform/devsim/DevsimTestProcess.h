@@ -45,6 +45,19 @@ public:
         process.setArguments({QStringLiteral("--catalogue"), path, QStringLiteral("--service"), QStringLiteral("0"),
                                QStringLiteral("--exit-with-parent")});
         process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        return launch();
+    }
+
+    // After stop(): the same catalogue on the same device ports again, as a restarted simulator.
+    bool restart()
+    {
+        stop();
+        return launch();
+    }
+
+private:
+    bool launch()
+    {
         process.start();
         if (!process.waitForStarted(30000))
             return false;
@@ -60,6 +73,7 @@ public:
         return servicePort > 0;
     }
 
+public:
     void stop()
     {
         if (process.state() == QProcess::NotRunning)
