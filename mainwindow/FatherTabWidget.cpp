@@ -3,28 +3,29 @@
 #include "app/CAppContext.h"
 #include "app/CInitLanguage.h"
 #include "core/ToolFunctions.h"
-#include "sdkhost/CNetSdkWrapper.h"
-#include "sdkhost/CSdkInfoReader.h"
-#include "sdkhost/CSdkManager.h"
-#include "msg/LogicMsgIds.h"
+#include "decode/CDecodeChannelMgr.h"
+#include "decode/NewPlayer.h"
 #include "mainwindow/CGuiCenter.h"
 #include "mainwindow/CLogicDispatcher.h"
 #include "mainwindow/CMainWindowLiveHost.h"
-#include "mainwindow/CMainWindowPlaybackHost.h"
-#include "mainwindow/MainWindowPlaybackPage.h"
-#include "mainwindow/CTabFamily.h"
 #include "mainwindow/CMainWindowPageHost.h"
+#include "mainwindow/CMainWindowPlaybackHost.h"
+#include "mainwindow/CTabFamily.h"
+#include "mainwindow/MainWindowPages.h"
+#include "mainwindow/MainWindowPlaybackPage.h"
 #include "model/CDataCenter.h"
 #include "model/CStorageIndex.h"
+#include "msg/LogicMsgIds.h"
 #include "pages/events/CAlarmEventDialog.h"
 #include "pages/liveview/CAlarmVideoDlg.h"
 #include "platform/videownd/CVideoWnd.h"
-#include "video/CConfigureHandle.h"
+#include "sdkhost/CNetSdkWrapper.h"
+#include "sdkhost/CSdkInfoReader.h"
+#include "sdkhost/CSdkManager.h"
 #include "video/CAlarmHandle.h"
-#include "decode/CDecodeChannelMgr.h"
+#include "video/CConfigureHandle.h"
 #include "video/CPlaybackHandle.h"
 #include "video/CRealPlayHandle.h"
-#include "decode/NewPlayer.h"
 #include "widgets/CHintDialog.h"
 #include "widgets/CInformation.h"
 
@@ -109,6 +110,7 @@ FatherTabWidget::FatherTabWidget(QWidget *parent)
     m_pPlaybackHost.reset(new CMainWindowPlaybackHost(this));
     CPlaybackHandle::GetInstance()->SetHost(m_pPlaybackHost.get());
     AddPlaybackRoutes(routes);
+    AddDeviceConfigRoutes(routes);
     SetLogicRoutes(routes);
     // Before the pump: the live controller hands it alarms from there.
     CreateAlarmVideoDlg();

@@ -9,10 +9,13 @@
 #include <QTemporaryDir>
 #include <memory>
 
+#include "SDK/common/QuvoSdk.h"
 #include "app/CAppContext.h"
 #include "model/CDataCenter.h"
 #include "pages/devices/CDevicesPageHost.h"
 #include "pages/liveview/TreeFixture.h"
+#include "video/CLiveViewHost.h"
+#include "widgets/CHintDialog.h"
 
 namespace DevicesFixture {
 
@@ -81,6 +84,29 @@ inline std::unique_ptr<QTemporaryDir> Start(const QByteArray &xml = ModelXml())
 
 using TreeFixture::EditDevice;
 
+// Toasts that come and go at once.
+inline void FastHints()
+{
+    CHintDialog::Times fast = CHintDialog::CurrentTimes();
+    fast.slideMs = 1;
+    fast.stayMs = 5;
+    fast.fadeMs = 5;
+    fast.closeMs = 10;
+    CHintDialog::SetTimes(fast);
+}
+
+// The controllers' way out: what they post.
+class PostedLog : public CLiveViewHost
+{
+public:
+    QList<Inner_Msg_t> posted;
+    int PostLogicMsg(Inner_Msg_t *msg) override
+    {
+        posted << *msg;
+        return 0;
+    }
+};
+
 inline DEVICE_INFO Stored(int id)
 {
     DEVICE_INFO copy;
@@ -135,6 +161,16 @@ public:
         posted << *msg;
         return 0;
     }
+    QList<int> deleted;
+    QList<int> configured;
+    // As the main window: the signals first, then the model lets the device go.
+    void DelDevice(DEVICE_INFO info) override
+    {
+        deleted << info.ID;
+        emit sig_DelDevice(info.ID, info.OrgID);
+        CDataCenter::GetInstance()->DeleteDevice(info.ID);
+    }
+    void ShowRemoteConfigure(DEVICE_INFO *info) override { configured << (info ? info->ID : 0); }
 
 signals:
     void sig_AddDevice(long devId);
@@ -144,6 +180,8 @@ signals:
     void sig_LoginDevice(long devId);
     void sig_LogoutDevice(long devId, long groupId);
     void sig_EditGroupOrg(long groupId);
+    void sig_searchResult(int result, int count, int adapterId);
+    void sig_ChangeOverNetDevInfoResult(int result, LOGININFO context, VG_CONFIG_NET_COMMON block);
 };
 
 } // namespace DevicesFixture
