@@ -31,6 +31,7 @@
 #include <QNetworkInterface>
 #include <QPushButton>
 #include <QVBoxLayout>
+#include <algorithm>
 #include <cstring>
 
 namespace {
@@ -182,6 +183,12 @@ void CDeviceSearchDialog::BuildForm()
         CAppContext::GetStripPixmap(context->m_strResourceDir + QStringLiteral("/Devices/Refresh.png"), 4, frame));
     modify->setIcon(
         CAppContext::GetStripPixmap(context->m_strResourceDir + QStringLiteral("/Devices/edit_IP.png"), 4, frame));
+    // Icon and text together need more than the 75 pixels of a plain button.
+    for (QPushButton *b : {refresh, modify}) {
+        b->setMinimumWidth(75);
+        b->setMaximumWidth(QWIDGETSIZE_MAX);
+        b->setFixedWidth(std::max(75, b->sizeHint().width()));
+    }
     tools->addWidget(refresh);
     tools->addWidget(modify);
     tools->addItem(new QSpacerItem(40, 20, QSizePolicy::Expanding, QSizePolicy::Minimum));
@@ -230,6 +237,7 @@ void CDeviceSearchDialog::BuildForm()
     m_pBusy = new CWaitingDialog(inner);
     m_pBusy->setObjectName(QStringLiteral("busy"));
     m_pBusy->setGeometry(348, 200, 35, 35);
+    m_pBusy->hide(); // only over a running search: stopped, its square would still show
 
     connect(search, &QPushButton::clicked, this, &CDeviceSearchDialog::btnSerch_click);
     connect(refresh, &QPushButton::clicked, this, &CDeviceSearchDialog::btnRefresh_click);
@@ -254,6 +262,8 @@ void CDeviceSearchDialog::btnSerch_click()
         return;
     }
     m_pBusy->setShowWhenStopped(true);
+    m_pBusy->show();
+    m_pBusy->raise();
     m_pBusy->start();
     setEnabled(false);
     StartSearch();
@@ -324,6 +334,7 @@ void CDeviceSearchDialog::EndSearch()
     setEnabled(true);
     m_pBusy->stop();
     m_pBusy->setShowWhenStopped(false);
+    m_pBusy->hide();
 }
 
 void CDeviceSearchDialog::slot_searchResult(int result, int count, int adapterId)

@@ -116,6 +116,7 @@ private slots:
         QCOMPARE(int(m_window.posted[0].param[1]), 16);
         QVERIFY(!dialog.isEnabled());
         QVERIFY(dialog.busy()->isAnimated());
+        QVERIFY(!dialog.busy()->isHidden());
 
         emit m_window.sig_searchResult(0, 2, -1);
         CDataCenter *center = CDataCenter::GetInstance();
@@ -130,6 +131,7 @@ private slots:
         emit m_window.sig_searchResult(0, 0, 9);
         QVERIFY(dialog.isEnabled());
         QVERIFY(!dialog.busy()->isAnimated());
+        QVERIFY(dialog.busy()->isHidden());
 
         CPortTable *table = dialog.table();
         QCOMPARE(Column(table, CDeviceSearchDialog::COL_IP), (QStringList{"10.0.0.5", "10.0.0.5", "10.0.0.9"}));
