@@ -378,8 +378,14 @@ QWidget *CDevicesWidget::OperationCell(CPortTable *table, const DEVICE_INFO &dev
     return cell;
 }
 
-void CDevicesWidget::InsertRow(CPortTable *table, int row, DEVICE_INFO *device, const QString &groupName)
+void CDevicesWidget::InsertRow(CPortTable *table, int row, DEVICE_INFO *stored, const QString &groupName)
 {
+    // The login module writes the login fields while the row is built: read a copy taken under
+    // the record's lock.
+    DEVICE_INFO copy;
+    copy.Clear();
+    copy.Assign(*stored);
+    DEVICE_INFO *device = &copy;
     const bool operations = table != m_pTableOlvar;
     table->insertRow(row);
     QPushButton *login = nullptr, *config = nullptr;
@@ -465,7 +471,10 @@ int CDevicesWidget::GetOnlineCount() const
         if (!item)
             continue;
         const CDeviceRef device(int(item->data(ROLE_ID).toLongLong()));
-        if (device && CDeviceRowTexts::CountsOnline(device->loginState))
+        if (!device)
+            continue;
+        DEVICE_INFO::FieldLock fields(*device.get());
+        if (CDeviceRowTexts::CountsOnline(device->loginState))
             ++count;
     }
     return count;

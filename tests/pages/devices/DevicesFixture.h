@@ -4,10 +4,11 @@
 // exist; adapters 3 "Pelmark" and 9 "Tamsel". A stand-in main window follows the device
 // operations with the signals the page follows. English texts, light skin.
 
-#include <QObject>
 #include <QFile>
+#include <QObject>
 #include <QTemporaryDir>
 #include <memory>
+#include <mutex>
 
 #include "SDK/common/QuvoSdk.h"
 #include "app/CAppContext.h"
@@ -156,10 +157,17 @@ public:
         emit sig_UpdateDevice(info.ID);
         return 0;
     }
+    // The LAN search's Refresh posts from its own thread.
     int PostLogicMsg(Inner_Msg_t *msg) override
     {
+        std::lock_guard<std::mutex> lock(m_postMutex);
         posted << *msg;
         return 0;
+    }
+    QList<Inner_Msg_t> Posted()
+    {
+        std::lock_guard<std::mutex> lock(m_postMutex);
+        return posted;
     }
     QList<int> deleted;
     QList<int> configured;
@@ -171,6 +179,9 @@ public:
         CDataCenter::GetInstance()->DeleteDevice(info.ID);
     }
     void ShowRemoteConfigure(DEVICE_INFO *info) override { configured << (info ? info->ID : 0); }
+
+private:
+    std::mutex m_postMutex;
 
 signals:
     void sig_AddDevice(long devId);

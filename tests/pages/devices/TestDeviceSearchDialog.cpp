@@ -180,9 +180,10 @@ private slots:
         dialog.findChild<QPushButton *>(QStringLiteral("btnRefresh"))->click();
         QCOMPARE(dialog.table()->rowCount(), 0);
         QVERIFY(dialog.isEnabled());
-        QTRY_COMPARE_WITH_TIMEOUT(m_window.posted.size(), 2, 30000);
-        QCOMPARE(m_window.posted[1].msgId, 279);
-        QCOMPARE(int(m_window.posted[1].param[1]), 3);
+        QTRY_COMPARE_WITH_TIMEOUT(m_window.Posted().size(), 2, 30000);
+        const QList<Inner_Msg_t> posted = m_window.Posted();
+        QCOMPARE(posted[1].msgId, 279);
+        QCOMPARE(int(posted[1].param[1]), 3);
     }
 
     void rangeBeyondItsEndIsRefused()
