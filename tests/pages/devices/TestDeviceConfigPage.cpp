@@ -136,6 +136,38 @@ private slots:
         QCOMPARE(page.host()->deviceId(), m_device);
     }
 
+    // A device the screens may not change leaves the host on the device it had.
+    void refusedDevicesLeaveTheHostAsItWas_data()
+    {
+        QTest::addColumn<int>("connectType");
+        QTest::addColumn<int>("loginFlag");
+        QTest::addColumn<int>("statusCode");
+        QTest::newRow("Vennel account") << 9 << 0 << 0;
+        QTest::newRow("cloud without the flag") << 3 << 0 << 0;
+        QTest::newRow("restricted") << 0 << 0 << 2;
+    }
+
+    void refusedDevicesLeaveTheHostAsItWas()
+    {
+        QFETCH(int, connectType);
+        QFETCH(int, loginFlag);
+        QFETCH(int, statusCode);
+        const int other = m_fx->AddDevice(kFac, "127.0.0.1", 1, "admin", "x");
+        DevicesFixture::EditDevice(other, [&](DEVICE_INFO &d) {
+            d.bIp = connectType;
+            d.LoginInfo32 = uint8_t(loginFlag);
+            d.LoginInfo36 = statusCode;
+            d.loginHandle = 99;
+        });
+        CDeviceConfig page;
+        page.SetCurrentDevice(m_device);
+        QCOMPARE(page.host()->deviceId(), m_device);
+        page.slot_currentCHNNL(other, 0, 0);
+        QCOMPARE(page.host()->deviceId(), m_device);
+        QVERIFY(page.host()->isEnabled());
+        CDataCenter::GetInstance()->DeleteDevice(other);
+    }
+
     // The login block comes from the record; a device that has gone answers -1.
     void loginBlockFromTheRecord()
     {

@@ -240,6 +240,26 @@ private slots:
         QCOMPARE(page.tableAll()->rowCount(), 6); // refilled: the three, the one taken meanwhile, the two added
     }
 
+    // One Add takes the top 499 ticked rows; the rest stay ticked for the next.
+    void addTakesAtMost499Rows()
+    {
+        QList<VG_SEARCH_DEVICE_INFO> found;
+        for (int i = 0; i < 501; ++i) // each its own MAC: the model refuses a second device with one
+            found << Found("10.2.0.1", 20000 + i, 3, QByteArray("M" + QByteArray::number(i)).constData());
+        CDeviceSearchDialog dialog;
+        Search(dialog, {{3, found}});
+        QCOMPARE(dialog.table()->rowCount(), 501);
+        for (int row = 0; row < 501; ++row)
+            Tick(dialog.table(), row);
+        CDialogSeam::Scope seam;
+        CDialogSeam::answerResult(1);
+        CDialogSeam::answerWith([](QDialog *d) { return Answer(d, "admin", "pw"); });
+        dialog.findChild<QPushButton *>(QStringLiteral("btnOk"))->click();
+        QCOMPARE(dialog.table()->rowCount(), 2);
+        QCOMPARE(Column(dialog.table(), CDeviceSearchDialog::COL_PORT), (QStringList{"20499", "20500"}));
+        QCOMPARE(TakeLogTexts().size(), 499);
+    }
+
     void addAsksForTicksAndStopsOnCancel()
     {
         CDeviceSearchDialog dialog;
