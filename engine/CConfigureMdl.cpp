@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "SDK/common/PtzBlocks.h"
+#include "core/CMyThread.h"
 #include "engine/CDeviceRef.h"
 #include "model/CDataCenter.h"
 #include "msg/ConfigureMsgFields.h"
@@ -85,9 +86,16 @@ struct CConfigureMdl::Target
 CConfigureMdl::CConfigureMdl(CLogicMdl *router)
     : CProcessBase(router, false)
 {
+    for (auto &thread : m_searchThreads)
+        thread = std::make_unique<CMyThread>();
 }
 
-CConfigureMdl::~CConfigureMdl() = default;
+CConfigureMdl::~CConfigureMdl()
+{
+    // A worker still searching uses this module: wait for each before the slots go.
+    for (auto &thread : m_searchThreads)
+        thread->waitForEnd();
+}
 
 int CConfigureMdl::ReplyWith(const Inner_Msg_Envelope_t *request, int result, bool clearBuffer)
 {
@@ -143,6 +151,10 @@ int CConfigureMdl::OnRequest(const Inner_Msg_Envelope_t *envelope)
 int CConfigureMdl::OnNotify(const Inner_Msg_Envelope_t *envelope)
 {
     const Inner_Msg_t &msg = envelope->msg;
+    if (msg.msgId == MSG_SEARCH_DEVICE) {
+        SearchDevices(msg);
+        return 0;
+    }
     if (msg.msgId != MSG_MOUSE_CLICK && msg.msgId != MSG_SYNC_TIME)
         return 0; // 279, the network search, is served elsewhere
     const Target target(int(DeviceMsg::device(msg)));
@@ -349,6 +361,10 @@ int CConfigureMdl::GenericConfig(const Inner_Msg_Envelope_t *envelope, const Tar
 {
     const Inner_Msg_t &msg = envelope->msg;
     void *buffer = reinterpret_cast<void *>(CfgDevice::buffer(msg));
+    // A request without a buffer (a device list row's Config of adapter 12) names nothing to read
+    // or write: the adapter must not be handed a null block.
+    if (!buffer)
+        return -1;
     const int command = int(CfgDevice::command(msg)), channel = int(CfgDevice::channel(msg));
     const bool ok = write
         ? target.sdk->SetDevConfig(target.login, command, channel, buffer, int(CfgDevice::value2(msg)), 0)

@@ -2,6 +2,9 @@
 
 #include "engine/CProcessBase.h"
 
+#include <memory>
+
+class CMyThread;
 class CNetSdkWrapper;
 struct DEVICE_INFO;
 
@@ -19,6 +22,9 @@ public:
     enum { SCREEN_MASK_CHANNELS = 32 };
     // Action code of a mouse click from the live window's mouse type and down/up flag.
     static int MouseActionCode(int mouseType, int downUp);
+
+    // Worker slots of the LAN search, and the most records one adapter search keeps.
+    enum { SEARCH_SLOTS = 10, SEARCH_RECORDS = 100, SEARCH_WAIT_MS = 5000 };
 
 protected:
     int OnRequest(const Inner_Msg_Envelope_t *envelope) override;
@@ -48,4 +54,20 @@ private:
     int SetNetwork(const Inner_Msg_Envelope_t *envelope);
     int SetNetworkOverNet(const Inner_Msg_Envelope_t *envelope);
     int Upgrade(const Inner_Msg_Envelope_t *envelope);
+
+    // The LAN search: one worker per adapter, some adapters only after others have finished.
+    struct SearchContext
+    {
+        CConfigureMdl *module = nullptr;
+        CNetSdkWrapper *adapter = nullptr;
+    };
+    void SearchDevices(const Inner_Msg_t &msg);
+    // Starts `adapter` in the next free slot; -1 when every slot is taken.
+    int StartSearchWorker(CNetSdkWrapper *adapter, int *nextSlot);
+    void WaitSearchWorker(int slot);
+    void SendSearchNotice(int result, int count, int adapterId);
+    static void SearchWorker(intptr_t context);
+
+    std::unique_ptr<CMyThread> m_searchThreads[SEARCH_SLOTS];
+    SearchContext m_searchContexts[SEARCH_SLOTS];
 };

@@ -28,6 +28,16 @@ int CMainWindowDevicesHost::PostLogicMsg(Inner_Msg_t *msg)
     return m_window->PostLogicMsg(msg);
 }
 
+void CMainWindowDevicesHost::DelDevice(DEVICE_INFO info)
+{
+    m_window->DelDevice(info);
+}
+
+void CMainWindowDevicesHost::ShowRemoteConfigure(DEVICE_INFO *info)
+{
+    m_window->slot_ShowRemoteConfigure(info);
+}
+
 void CMainWindowDevicesHost::Install(FatherTabWidget *window)
 {
     std::unique_ptr<CMainWindowDevicesHost> host(window ? new CMainWindowDevicesHost(window) : nullptr);

@@ -15,6 +15,8 @@ public:
     int AddDevice(DEVICE_INFO info) override;
     int UpdateDevice(DEVICE_INFO info) override;
     int PostLogicMsg(Inner_Msg_t *msg) override;
+    void DelDevice(DEVICE_INFO info) override;
+    void ShowRemoteConfigure(DEVICE_INFO *info) override;
 
     // Makes a host for `window` the pages' one (null: none); the host lives until the next call.
     static void Install(FatherTabWidget *window);

@@ -17,6 +17,7 @@
 #include "model/CDataCenter.h"
 #include "model/CStorageIndex.h"
 #include "msg/AlarmMsgFields.h"
+#include "mainwindow/MainWindowPages.h"
 #include "msg/LogicMsgIds.h"
 #include "pages/events/CAlarmEventDialog.h"
 #include "pages/liveview/CAlarmVideoDlg.h"
@@ -114,6 +115,7 @@ FatherTabWidget::FatherTabWidget(QWidget *parent)
     m_pPlaybackHost.reset(new CMainWindowPlaybackHost(this));
     CPlaybackHandle::GetInstance()->SetHost(m_pPlaybackHost.get());
     AddPlaybackRoutes(routes);
+    AddDeviceConfigRoutes(routes);
     SetLogicRoutes(routes);
     // Before the pump: the live controller hands it alarms from there.
     CreateAlarmVideoDlg();

@@ -290,9 +290,9 @@ void FatherTabWidget::slot_ShowRemoteConfigure(DEVICE_INFO *pInfo)
         OpenDeviceConfigPage(pInfo->ID);
 }
 
-void FatherTabWidget::OpenDeviceConfigPage(long)
+void FatherTabWidget::OpenDeviceConfigPage(long devId)
 {
-    // The Device CFG tab opens on the device here once the tabs and the configuration page exist.
+    OpenDeviceConfig(this, devId);
 }
 
 void FatherTabWidget::slot_ShowEmap()

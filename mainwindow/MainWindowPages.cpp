@@ -2,6 +2,9 @@
 
 #include "mainwindow/CGuiCenter.h"
 #include "mainwindow/FatherTabWidget.h"
+#include "mainwindow/LogicMsgRoutes.h"
+#include "pages/devices/CDeviceConfig.h"
+#include "pages/devices/CSubRemoteCfg.h"
 #include "pages/devices/DevicesPageFactory.h"
 #include "pages/events/CEventWidget.h"
 #include "pages/settings/CLogWidget.h"
@@ -12,6 +15,7 @@
 void RegisterMainWindowPages(FatherTabWidget *window)
 {
     CGuiCenter::RegisterFactory(TAB_DEVICES, [](int index) { return CreateDevicesPage(index); });
+    CGuiCenter::RegisterFactory(TAB_DEVICECFG, [](int) -> QWidget * { return new CDeviceConfig; });
     // A page asked for after the window has gone follows no window.
     QPointer<FatherTabWidget> guarded(window);
     CGuiCenter::RegisterFactory(TAB_EVENT, [guarded](int) -> QWidget * {
@@ -42,4 +46,29 @@ void RegisterMainWindowPages(FatherTabWidget *window)
         return page;
     });
     CGuiCenter::GetInstance()->GetPage(TAB_EVENT);
+}
+
+void AddDeviceConfigRoutes(LogicMsgRoutes &routes)
+{
+    routes.remoteConfigGetAck = [](int seq, int result) {
+        if (CSubRemoteCfg *host = CSubRemoteCfg::Instance())
+            host->OnGetConfigAck(seq, 0, 0, result);
+    };
+    routes.remoteConfigSetAck = [](int seq, int result) {
+        if (CSubRemoteCfg *host = CSubRemoteCfg::Instance())
+            host->OnSetConfigAck(seq, 0, 0, result);
+    };
+}
+
+void OpenDeviceConfig(FatherTabWidget *window, long devId)
+{
+    auto *page = qobject_cast<CDeviceConfig *>(CGuiCenter::GetInstance()->GetPage(TAB_DEVICECFG));
+    if (!page)
+        return;
+    if (window->indexOf(page) < 0)
+        window->slot_TabOpen(TAB_DEVICECFG, 1);
+    if (window->indexOf(page) >= 0)
+        window->setCurrentWidget(page);
+    page->SetCurrentDevice(int(devId));
+    page->host()->ShowConfigWindow(true);
 }

@@ -1215,15 +1215,29 @@ int CDataCenter::GetNextRecordingChannel(uint8_t *flag, std::string *key)
 
 // ---------------------------------------------------------------- search results and adapters
 
-static bool sameAddress(const VG_SEARCH_DEVICE_INFO &a, const char *address)
+// Devices behind one address (a recorder's forwarded ports, the simulator) differ by their port;
+// a port of 0 asks for any.
+static bool sameAddress(const VG_SEARCH_DEVICE_INFO &a, const char *address, uint32_t port = 0)
 {
-    return std::strncmp(a.szDevIP, address, sizeof(a.szDevIP)) == 0;
+    return std::strncmp(a.szDevIP, address, sizeof(a.szDevIP)) == 0 && (port == 0 || a.dwPort == port);
 }
 
 void CDataCenter::ClearSearchResults()
 {
     std::unique_lock lock(m_searchMutex);
     m_searchResults.clear();
+}
+
+void CDataCenter::SetSearchLocalAddress(const QString &address)
+{
+    std::unique_lock lock(m_searchMutex);
+    m_searchLocalAddress = address;
+}
+
+QString CDataCenter::GetSearchLocalAddress()
+{
+    std::unique_lock lock(m_searchMutex);
+    return m_searchLocalAddress;
 }
 
 void CDataCenter::AddSearchResult(VG_SEARCH_DEVICE_INFO record)
@@ -1239,7 +1253,7 @@ void CDataCenter::AddSearchResult(VG_SEARCH_DEVICE_INFO record)
     if (id == 1) {
         for (const auto &list : m_searchResults)
             for (const VG_SEARCH_DEVICE_INFO &r : list.second)
-                if (sameAddress(r, record.szDevIP))
+                if (sameAddress(r, record.szDevIP, record.dwPort))
                     return;
         m_searchResults[1].append(record);
         return;
@@ -1248,12 +1262,12 @@ void CDataCenter::AddSearchResult(VG_SEARCH_DEVICE_INFO record)
         auto eleven = m_searchResults.find(11);
         if (eleven != m_searchResults.end())
             for (const VG_SEARCH_DEVICE_INFO &r : eleven->second)
-                if (sameAddress(r, record.szDevIP))
+                if (sameAddress(r, record.szDevIP, record.dwPort))
                     return;
     }
     QList<VG_SEARCH_DEVICE_INFO> &list = m_searchResults[id];
     for (VG_SEARCH_DEVICE_INFO &r : list) {
-        if (sameAddress(r, record.szDevIP)) {
+        if (sameAddress(r, record.szDevIP, record.dwPort)) {
             if (id != 0)
                 r = record;
             return;
@@ -1292,11 +1306,11 @@ int CDataCenter::GetNextSearchResult(VG_SEARCH_DEVICE_INFO *out, int adapterId)
     return 0;
 }
 
-VG_SEARCH_DEVICE_INFO *CDataCenter::findSearchResultLocked(const char *address)
+VG_SEARCH_DEVICE_INFO *CDataCenter::findSearchResultLocked(const char *address, uint32_t port)
 {
     for (auto &list : m_searchResults)
         for (VG_SEARCH_DEVICE_INFO &r : list.second)
-            if (sameAddress(r, address))
+            if (sameAddress(r, address, port))
                 return &r;
     return nullptr;
 }
@@ -1306,7 +1320,7 @@ int CDataCenter::FillDeviceFromSearchResult(DEVICE_INFO *device)
     if (!device)
         return -1;
     std::unique_lock lock(m_searchMutex);
-    const VG_SEARCH_DEVICE_INFO *r = findSearchResultLocked(device->Adress);
+    const VG_SEARCH_DEVICE_INFO *r = findSearchResultLocked(device->Adress, uint32_t(std::max(device->Port, 0)));
     if (!r)
         return -1;
     CopyBounded(device->DevName, sizeof(device->DevName), r->szDevName);
@@ -1325,7 +1339,7 @@ int CDataCenter::FindSearchResultByAddress(VG_SEARCH_DEVICE_INFO *record)
     if (!record)
         return -1;
     std::unique_lock lock(m_searchMutex);
-    const VG_SEARCH_DEVICE_INFO *r = findSearchResultLocked(record->szDevIP);
+    const VG_SEARCH_DEVICE_INFO *r = findSearchResultLocked(record->szDevIP, record->dwPort);
     if (!r)
         return -1;
     *record = *r;
@@ -1359,12 +1373,12 @@ int CDataCenter::ApplyNetConfigToSearchResult(const char *oldAddress, VG_NET_CON
     return 0;
 }
 
-int CDataCenter::ApplyNetCommonToSearchResult(const char *oldAddress, const VG_CONFIG_NET_COMMON *block)
+int CDataCenter::ApplyNetCommonToSearchResult(const char *oldAddress, const VG_CONFIG_NET_COMMON *block, int oldPort)
 {
     if (!oldAddress || !block)
         return -1;
     std::unique_lock lock(m_searchMutex);
-    VG_SEARCH_DEVICE_INFO *r = findSearchResultLocked(oldAddress);
+    VG_SEARCH_DEVICE_INFO *r = findSearchResultLocked(oldAddress, uint32_t(std::max(oldPort, 0)));
     if (!r)
         return -1;
     uint8_t bytes[4];
@@ -1372,6 +1386,8 @@ int CDataCenter::ApplyNetCommonToSearchResult(const char *oldAddress, const VG_C
     const QByteArray dotted = QStringLiteral("%1.%2.%3.%4").arg(bytes[0]).arg(bytes[1]).arg(bytes[2]).arg(bytes[3]).toLatin1();
     CopyBounded(r->szDevIP, sizeof(r->szDevIP), dotted.constData());
     r->netCommon = *block;
+    if (block->dwPort != 0)
+        r->dwPort = block->dwPort;
     return 0;
 }
 

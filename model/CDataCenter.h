@@ -150,7 +150,11 @@ public:
     int FillDeviceFromSearchResult(DEVICE_INFO *device);
     int FindSearchResultByAddress(VG_SEARCH_DEVICE_INFO *record);
     int ApplyNetConfigToSearchResult(const char *oldAddress, VG_NET_CONFIGURE config);
-    int ApplyNetCommonToSearchResult(const char *oldAddress, const VG_CONFIG_NET_COMMON *block);
+    // A port other than 0 picks the record of that address and port; the record takes the block's port.
+    int ApplyNetCommonToSearchResult(const char *oldAddress, const VG_CONFIG_NET_COMMON *block, int oldPort = 0);
+    // The interface chosen for the LAN search, empty for all; the search workers read it.
+    void SetSearchLocalAddress(const QString &address);
+    QString GetSearchLocalAddress();
     void SetSdkInfo(int fac, SdkInfo info);
     int GetSdkInfo(int fac, SdkInfo *out);
     int GetFirstSdkInfo(SdkInfo *out);
@@ -226,13 +230,13 @@ public:
     // Members read and written directly by other subsystems.
     QString m_strCurrentUser;
     bool m_bSuppressStateNotice = false;
-    QString searchLocalAddress; // interface chosen for the LAN search, empty for all
     int VennGroupId = 0;        // groups of the devices imported from the two cloud accounts
     int OlvarGroupId = 0;
 
 private:
     DEVICE_INFO *findDeviceLocked(bool (*match)(const DEVICE_INFO *, const void *), const void *arg);
-    VG_SEARCH_DEVICE_INFO *findSearchResultLocked(const char *address);
+    // Port 0: the first record of that address, whatever its port.
+    VG_SEARCH_DEVICE_INFO *findSearchResultLocked(const char *address, uint32_t port = 0);
     void collectGroupDevicesLocked(int groupId, QList<GroupDeviceEntry> *out);
     bool deviceOrGroupIdInUse(int id);
     void eraseStreamStatesOf(int deviceId);
@@ -265,6 +269,7 @@ private:
     std::mutex m_instantReplayMutex;
     std::map<int, QList<VG_SEARCH_DEVICE_INFO>> m_searchResults;
     std::mutex m_searchMutex;
+    QString m_searchLocalAddress;
     CWalkCursor<int> m_searchCursor;
     XMLDeviceInfo m_xmlDevices;
     QString m_strOrgDir;

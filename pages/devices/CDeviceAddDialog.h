@@ -33,7 +33,8 @@ public:
     ~CDeviceAddDialog() override;
 
     void InitDevice(int startGroupId, DEVICE_INFO *device);
-    void FillGroupCombo(int groupId, QComboBox *combo, bool clearFirst);
+    // The group tree from `groupId` down, parents before their children.
+    static void FillGroupCombo(int groupId, QComboBox *combo, bool clearFirst);
     void ShowHint(int which);
     void ResetForm();
     void SelectType(int type);

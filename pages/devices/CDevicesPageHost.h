@@ -20,6 +20,10 @@ public:
     virtual int AddDevice(DEVICE_INFO info) = 0;
     virtual int UpdateDevice(DEVICE_INFO info) = 0;
     virtual int PostLogicMsg(Inner_Msg_t *msg) = 0;
+    // Closes the device's windows, logs it out and removes it (FatherTabWidget::DelDevice).
+    virtual void DelDevice(DEVICE_INFO info) = 0;
+    // Opens the remote configuration of the device (FatherTabWidget::slot_ShowRemoteConfigure).
+    virtual void ShowRemoteConfigure(DEVICE_INFO *info) = 0;
 
     static void Set(CDevicesPageHost *host);
     static CDevicesPageHost *Get();

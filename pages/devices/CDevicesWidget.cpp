@@ -6,17 +6,28 @@
 #include "engine/CDeviceRef.h"
 #include "engine/FieldText.h"
 #include "model/CDataCenter.h"
+#include "msg/LogicMsgIds.h"
 #include "pages/devices/CDeviceAddDialog.h"
+#include "pages/devices/CDeviceExport.h"
+#include "pages/devices/CDeviceImport.h"
+#include "pages/devices/CDeviceListFile.h"
 #include "pages/devices/CDeviceRowTexts.h"
+#include "pages/devices/CDeviceSearchDialog.h"
 #include "pages/devices/CDevicesPageHost.h"
 #include "pages/devices/CLoginOlvar.h"
 #include "pages/devices/CLoginvennel.h"
+#include "pages/devices/DeviceDialogParts.h"
+#include "platform/os/OsText.h"
+#include "video/CConfigureHandle.h"
+#include "video/CRealPlayHandle.h"
 #include "video/LiveWindowWalk.h"
 #include "widgets/CCheckBoxHeaderView.h"
 #include "widgets/CIPTableWidgetItem.h"
 #include "widgets/CIconButton.h"
 #include "widgets/CPortTable.h"
+#include "widgets/InformationBox.h"
 
+#include <QDateTime>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -26,9 +37,17 @@
 #include <QStackedWidget>
 #include <QTabWidget>
 #include <QVBoxLayout>
+#include <algorithm>
+#include <cstring>
 
 namespace {
-enum { MENU_RIGHT_DEVICE_CFG = 0x40, P2P_VENNEL_TAB = 0x10, P2P_OLVAR_TAB = 0x20 };
+enum {
+    MENU_RIGHT_DEVICE_CFG = 0x40,
+    P2P_VENNEL_TAB = 0x10,
+    P2P_OLVAR_TAB = 0x20,
+    CONFIG_BY_REQUEST_FAC = 12,
+    BULK_DELETE_ROWS = 10
+};
 const int kCellAlignment = Qt::AlignHCenter | Qt::AlignVCenter;
 const double kWidths[] = {0.10, 0.12, 0.12, 0.07, 0.07, 0.07, 0.15, 0.09, 0.10, 0.12};
 const double kOlvarWidths[] = {0.11, 0.14, 0.14, 0.09, 0.09, 0.09, 0.15, 0.10, 0.10};
@@ -364,8 +383,14 @@ QWidget *CDevicesWidget::OperationCell(CPortTable *table, const DEVICE_INFO &dev
     return cell;
 }
 
-void CDevicesWidget::InsertRow(CPortTable *table, int row, DEVICE_INFO *device, const QString &groupName)
+void CDevicesWidget::InsertRow(CPortTable *table, int row, DEVICE_INFO *stored, const QString &groupName)
 {
+    // The login module writes the login fields while the row is built: read a copy taken under
+    // the record's lock.
+    DEVICE_INFO copy;
+    copy.Clear();
+    copy.Assign(*stored);
+    DEVICE_INFO *device = &copy;
     const bool operations = table != m_pTableOlvar;
     table->insertRow(row);
     QPushButton *login = nullptr, *config = nullptr;
@@ -451,7 +476,10 @@ int CDevicesWidget::GetOnlineCount() const
         if (!item)
             continue;
         const CDeviceRef device(int(item->data(ROLE_ID).toLongLong()));
-        if (device && CDeviceRowTexts::CountsOnline(device->loginState))
+        if (!device)
+            continue;
+        DEVICE_INFO::FieldLock fields(*device.get());
+        if (CDeviceRowTexts::CountsOnline(device->loginState))
             ++count;
     }
     return count;
@@ -598,6 +626,17 @@ void CDevicesWidget::btnAdd_click()
     dialog.exec();
 }
 
+void CDevicesWidget::btnAutoSearch_click()
+{
+    // Modal but not run in a loop of its own: the search answers arrive while it shows. It goes
+    // when it closes, so that no answer reaches a dialog nobody sees.
+    auto *dialog = new CDeviceSearchDialog(this);
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    dialog->resize(717, 455);
+    dialog->setModal(true);
+    dialog->show();
+}
+
 void CDevicesWidget::btnModify_click()
 {
     CPortTable *table = nullptr;
@@ -613,13 +652,154 @@ void CDevicesWidget::btnModify_click()
     dialog.exec();
 }
 
-// The network search, the row commands, import and export come with their own dialogs; these are
-// their call points.
-void CDevicesWidget::btnAutoSearch_click() {}
-void CDevicesWidget::btnDelete_click() {}
-void CDevicesWidget::btnLogInOrOut_click() {}
-void CDevicesWidget::btnCheckDelete_click() {}
-void CDevicesWidget::btnImport_click() {}
-void CDevicesWidget::btnBackup_click() {}
-void CDevicesWidget::DeleteRow(int) {}
-void CDevicesWidget::btnConfig_click() {}
+void CDevicesWidget::btnConfig_click()
+{
+    CPortTable *table = nullptr;
+    int row = -1;
+    if (!RowOfButton(sender(), &table, &row))
+        return;
+    table->selectRow(row);
+    const QTableWidgetItem *item = table->item(table->currentRow(), COL_NAME);
+    const CDeviceRef device(item ? int(item->data(ROLE_ID).toLongLong()) : 0);
+    if (!device)
+        return;
+    setCursor(Qt::WaitCursor);
+    if (device->DevFac == CONFIG_BY_REQUEST_FAC) {
+        // This adapter configures itself on a bare request; no page opens.
+        CConfigureHandle::GetInstance()->GetDeviceConfig(device->ID, 0, 0, 0, nullptr, 0);
+    } else if (CDevicesPageHost *host = CDevicesPageHost::Get()) {
+        host->ShowRemoteConfigure(device.get());
+    }
+    setCursor(Qt::ArrowCursor);
+}
+
+void CDevicesWidget::btnLogInOrOut_click()
+{
+    auto *button = qobject_cast<QPushButton *>(sender());
+    CPortTable *table = nullptr;
+    int row = -1;
+    if (!button || !RowOfButton(button, &table, &row))
+        return;
+    // The button shows the device's state, which only the engine's answer changes.
+    button->setChecked(!button->isChecked());
+    const QTableWidgetItem *item = table->item(row, COL_NAME);
+    if (!item)
+        return;
+    const int devId = int(item->data(ROLE_ID).toLongLong());
+    if (button->isChecked())
+        CRealPlayHandle::GetInstance()->LogoutDevice(devId);
+    else
+        CRealPlayHandle::GetInstance()->LoginDevice(devId);
+}
+
+void CDevicesWidget::btnDelete_click()
+{
+    CPortTable *table = nullptr;
+    int row = -1;
+    if (!RowOfButton(sender(), &table, &row))
+        return;
+    if (InformationBox::Ask(translate("Device.Are you sure to delete the device?")) != 1)
+        return;
+    if (table == m_pTableAll) {
+        DeleteRow(row);
+        return;
+    }
+    const QTableWidgetItem *item = table->item(row, COL_NAME);
+    const CDeviceRef device(item ? int(item->data(ROLE_ID).toLongLong()) : 0);
+    CDevicesPageHost *host = CDevicesPageHost::Get();
+    if (!device || !host)
+        return;
+    Inner_Msg_t msg;
+    msg.msgId = MSG_CLOUD_DEL_DEVICE;
+    msg.kind = MSG_KIND_NOTIFY;
+    std::memcpy(msg.text[0], device->Adress, std::min(sizeof msg.text[0], sizeof device->Adress));
+    host->PostLogicMsg(&msg);
+}
+
+void CDevicesWidget::DeleteRow(int row)
+{
+    const QTableWidgetItem *item = m_pTableAll->item(row, COL_NAME);
+    const CDeviceRef device(item ? int(item->data(ROLE_ID).toLongLong()) : 0);
+    CDevicesPageHost *host = CDevicesPageHost::Get();
+    if (!device || !host)
+        return;
+    DeviceDialogParts::PushOperationLog(DeleteLogText(*device.get()));
+    DEVICE_INFO copy;
+    copy.Assign(*device.get());
+    host->DelDevice(copy);
+}
+
+QString CDevicesWidget::DeleteLogText(const DEVICE_INFO &device)
+{
+    // A domain name is the device's address too; every cloud kind is named by its id.
+    if (device.bIp <= 1)
+        return translate("Device.Del device,Ip:") + QString::fromUtf8(FieldText(device.Adress));
+    if (device.bIp == 2)
+        return translate("Device.Del device,Serial:") + QString::fromUtf8(FieldText(device.MAC));
+    return translate("Device.Del device,CloudID:") + QString::fromUtf8(FieldText(device.MAC));
+}
+
+void CDevicesWidget::btnCheckDelete_click()
+{
+    if (InformationBox::Ask(translate("Device.Are you sure to delete the device?")) != 1)
+        return;
+    QList<int> rows;
+    for (int row = m_pTableAll->rowCount() - 1; row >= 0; --row) {
+        const QTableWidgetItem *check = m_pTableAll->item(row, COL_NO);
+        if (check && m_pTableAll->item(row, COL_NAME) && check->checkState() == Qt::Checked)
+            rows << row;
+    }
+    CDevicesPageHost *host = CDevicesPageHost::Get();
+    QObject *window = host ? host->MainWindow() : nullptr;
+    // Many rows: one rebuild at the end instead of one removal each.
+    const bool bulk = rows.size() > BULK_DELETE_ROWS && window;
+    if (bulk)
+        disconnect(window, SIGNAL(sig_DelDevice(long, long)), this, SLOT(slot_DelDevice(long, long)));
+    for (int row : rows)
+        DeleteRow(row);
+    if (bulk) {
+        updateLocalTableWidgetinfo();
+        m_pNumOnline->setText(QString::number(GetOnlineCount()));
+        connect(window, SIGNAL(sig_DelDevice(long, long)), this, SLOT(slot_DelDevice(long, long)));
+    }
+}
+
+void CDevicesWidget::btnBackup_click()
+{
+    CDeviceExport dialog;
+    dialog.resize(419, 238);
+    if (dialog.exec() != QDialog::Accepted)
+        return;
+    // A file that could not be written is said so, not passed over in silence.
+    InformationBox::Show(translate(CDeviceListFile::Export(dialog.GetLocalPath())
+                                       ? "Device.Successfully exported device config filr!"
+                                       : "Device.Failed to export device config file!"));
+}
+
+void CDevicesWidget::btnImport_click()
+{
+    CDeviceImport dialog;
+    dialog.resize(419, 238);
+    if (dialog.exec() != QDialog::Accepted)
+        return;
+    if (dialog.GetTabIndex() != 0) {
+        CDevicesPageHost *host = CDevicesPageHost::Get();
+        if (!host)
+            return;
+        Inner_Msg_t msg;
+        msg.msgId = MSG_QV_IMPORT;
+        msg.kind = MSG_KIND_NOTIFY;
+        const QByteArray user = dialog.GetUserName().toUtf8(), password = dialog.GetPassword().toUtf8();
+        CopyBounded(msg.text[0], sizeof msg.text[0], user.constData(), size_t(user.size()));
+        CopyBounded(msg.text[1], sizeof msg.text[1], password.constData(), size_t(password.size()));
+        host->PostLogicMsg(&msg);
+        return;
+    }
+    const int added = CDeviceListFile::Import(dialog.GetLocalPath());
+    if (added < 1) {
+        InformationBox::Show(translate("Device.Failed to import device config filr!"));
+        return;
+    }
+    updateLocalTableWidgetinfo();
+    InformationBox::Show(translate("Device.Successfully to import device config filr!"));
+}

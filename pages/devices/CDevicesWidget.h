@@ -50,6 +50,8 @@ public:
     int FindOlvarRow(long devId) const;
     int GetOnlineCount() const;
     void SetColumnWidths();
+    // The operation log's text for a deleted device.
+    static QString DeleteLogText(const DEVICE_INFO &device);
 
 public slots:
     void updateLocalTableWidgetinfo();

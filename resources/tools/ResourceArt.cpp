@@ -652,6 +652,14 @@ QImage toolStrip(const QString &name, const Palette &pal)
         } else if (name == "Pause") {
             p.drawLine(QPointF(5.5, 3), QPointF(5.5, 13));
             p.drawLine(QPointF(10.5, 3), QPointF(10.5, 13));
+        } else if (name == "Refresh") {
+            p.drawArc(QRectF(3, 3, 10, 10), 60 * 16, 280 * 16);
+            p.drawLine(QPointF(11, 1.5), QPointF(11.5, 5));
+            p.drawLine(QPointF(11.5, 5), QPointF(8, 5));
+        } else if (name == "edit_IP") {
+            p.drawLine(QPointF(3, 13), QPointF(12, 4));
+            p.drawLine(QPointF(10, 2), QPointF(14, 6));
+            p.drawLine(QPointF(2, 14), QPointF(5, 14));
         } else if (name == "Bin") {
             p.drawLine(QPointF(2, 4), QPointF(14, 4));
             p.drawLine(QPointF(6, 4), QPointF(6.5, 2));
@@ -686,7 +694,7 @@ QImage onlineStateStrip()
 bool drawDeviceListArt(const QString &root, const Palette &pal)
 {
     bool ok = true;
-    for (const char *name : {"Search", "Add", "Delete", "Import", "export"})
+    for (const char *name : {"Search", "Add", "Delete", "Import", "export", "Refresh", "edit_IP"})
         ok = save(toolStrip(name, pal), root + "/Devices/" + name + ".png") && ok;
     return save(onlineStateStrip(), root + "/Devices/OnlineState.png") && ok;
 }

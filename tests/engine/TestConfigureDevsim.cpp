@@ -4,6 +4,7 @@
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QtTest>
+#include <algorithm>
 
 #include "LoginTestFixture.h"
 #include "SDK/common/PtzBlocks.h"
@@ -127,8 +128,9 @@ private slots:
     void initTestCase()
     {
         QVERIFY(m_sim.start({"name=\"ptz\" family=\"Pelmark\" user=\"admin\" password=\"secret\" channels=\"1\" "
-                             "alarmOut=\"2\"",
-                             "name=\"src\" family=\"Pelmark\" user=\"admin\" password=\"secret\" channels=\"1\""}));
+                             "alarmOut=\"2\" mac=\"02:00:00:00:01:01\"",
+                             "name=\"src\" family=\"Pelmark\" user=\"admin\" password=\"secret\" channels=\"1\" "
+                             "mac=\"02:00:00:00:01:02\""}));
         qputenv("KORVEL_DEVSIM_SERVICE", QByteArray::number(m_sim.servicePort));
         QVERIFY(QDir(m_programDir.path()).mkpath("SDK"));
         QVERIFY(QFile::link(QStringLiteral(KORVEL_TREE "/bin/SDK/Pelmark"), m_programDir.path() + "/SDK/Pelmark"));
@@ -151,6 +153,52 @@ private slots:
     {
         VG_CONFIG_NET_COMMON net = {};
         QCOMPARE(CSdkManager::GetInstance()->GetNetSdk(kFac)->SetConfigOverNet(1, -1, &net, sizeof net, 10), -1);
+    }
+
+    // A configuration request that names no buffer is answered with -1 and never reaches the adapter.
+    void configRequestWithoutBufferFails()
+    {
+        for (int id : {int(MSG_CFG_GET), int(MSG_CFG_SET)}) {
+            Inner_Msg_t msg = Request(id);
+            msg.param[7] = CFG_CHANNEL_NAME;
+            QCOMPARE(Ask(msg), -1);
+        }
+    }
+
+    // Notification 279: a start notice counting the adapters, then each adapter's end notice once
+    // its devices are in the data center.
+    void lanSearchThroughTheLoadedAdapter()
+    {
+        auto notices = [this] {
+            QList<QPair<int, int>> out; // (count or result, adapter)
+            for (const Inner_Msg_Envelope_t &e : m_fx->inbox.Messages())
+                if (e.msg.msgId == MSG_NTF_SEARCH_RESULT)
+                    out << qMakePair(int(e.msg.param[1] == -1 ? e.msg.param[0] : e.msg.result), int(e.msg.param[1]));
+            return out;
+        };
+        CDataCenter::GetInstance()->ClearSearchResults();
+        Inner_Msg_t msg;
+        msg.msgId = MSG_SEARCH_DEVICE;
+        msg.kind = MSG_KIND_NOTIFY;
+        msg.param[1] = 16;
+        m_fx->Router()->PostGuiMessage(&msg);
+        QTRY_COMPARE_WITH_TIMEOUT(notices().size(), 2, 30000);
+        QCOMPARE(notices(), (QList<QPair<int, int>>{{1, -1}, {0, kFac}}));
+        QList<int> ports;
+        VG_SEARCH_DEVICE_INFO r;
+        for (int more = CDataCenter::GetInstance()->GetFirstSearchResult(&r, kFac); more == 0;
+             more = CDataCenter::GetInstance()->GetNextSearchResult(&r, kFac))
+            ports << int(r.dwPort);
+        std::sort(ports.begin(), ports.end());
+        QList<int> expected{m_sim.ports.at(0), m_sim.ports.at(1)};
+        std::sort(expected.begin(), expected.end());
+        QCOMPARE(ports, expected);
+
+        // An adapter that is not loaded: the start notice only.
+        msg.param[1] = 4;
+        m_fx->Router()->PostGuiMessage(&msg);
+        QTRY_COMPARE_WITH_TIMEOUT(notices().size(), 3, 30000);
+        QCOMPARE(notices().last(), qMakePair(1, -1));
     }
 
     void presetsSavedReadBackAndDeleted()

@@ -163,7 +163,17 @@ private slots:
         QFETCH(int, msgId);
         Post(msgId, MSG_KIND_NOTIFY);
         QVERIFY(DrainThrough(msgId));
-        const std::vector<Inner_Msg_Envelope_t> got = inbox.Take();
+        std::vector<Inner_Msg_Envelope_t> got = inbox.Take();
+        // A search tells its start (and each adapter's end) in notices of its own, never in a reply.
+        int notices = 0;
+        for (auto it = got.begin(); it != got.end();)
+            if (it->msg.msgId == MSG_NTF_SEARCH_RESULT && it->msg.kind == MSG_KIND_NOTIFY) {
+                ++notices;
+                it = got.erase(it);
+            } else {
+                ++it;
+            }
+        QCOMPARE(notices, msgId == MSG_SEARCH_DEVICE ? 1 : 0);
         QCOMPARE(int(got.size()), 1);
         QCOMPARE(got[0].msg.kind, int(MSG_KIND_REPLY));
     }

@@ -166,6 +166,25 @@ private slots:
         }
     }
 
+    // Devices behind one address are told apart by their ports.
+    void searchResultsOfOneAddressKeptByPort()
+    {
+        CDataCenter dc;
+        VG_SEARCH_DEVICE_INFO a = found("127.0.0.1", 4, "a"), b = found("127.0.0.1", 4, "b");
+        a.dwPort = 37810;
+        b.dwPort = 37811;
+        dc.AddSearchResult(a);
+        dc.AddSearchResult(b);
+        dc.AddSearchResult(b);
+        QCOMPARE(count(dc, 4), 2);
+        DEVICE_INFO d;
+        d.Clear();
+        std::strcpy(d.Adress, "127.0.0.1");
+        d.Port = 37811;
+        QCOMPARE(dc.FillDeviceFromSearchResult(&d), 0);
+        QCOMPARE(QByteArray(d.DevName), QByteArray("b"));
+    }
+
     void netConfigIsAppliedToSearchResult()
     {
         CDataCenter dc;

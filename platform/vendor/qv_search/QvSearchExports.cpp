@@ -17,6 +17,17 @@ QvSearchResultProc g_proc = nullptr;
 void *g_user = nullptr;
 std::thread g_worker;
 
+// The program never de-initialises a library it loaded: the last search's thread is joined when
+// the library goes at the process's end, not left joinable (which ends the process abnormally).
+struct WorkerAtExit
+{
+    ~WorkerAtExit()
+    {
+        if (g_worker.joinable())
+            g_worker.join();
+    }
+} g_workerAtExit;
+
 void RunSearch(QvSearchResultProc proc, void *user)
 {
     std::vector<devsim::DevsimSearchEntry> found;

@@ -2,7 +2,8 @@
 // dialog, the main window logs it in by itself, its row on the device list shows it online and the
 // device tree of live page 0 shows it: devicelist_shots <folder>, under a display
 // (xvfb-run -a -s "-screen 0 1600x1000x24" .../devicelist_shots/bin/devicelist_shots /tmp/shots).
-// Two pictures per skin: the filled dialog, then the list beside the tree. Each skin runs in a
+// Per skin: the filled dialog, the list beside the tree, the LAN search with its result, the
+// network settings of the found camera and the configuration page of the added one. Each skin runs in a
 // child process of this program.
 #include <QApplication>
 #include <QComboBox>
@@ -14,15 +15,21 @@
 #include <QPushButton>
 #include <QTest>
 #include <cstdio>
+#include <cstring>
 #include <memory>
 
 #include "mainwindow/WindowFixture.h"
+#include "model/CDataCenter.h"
 #include "model/XMLDeviceInfo.h"
 #include "pages/devices/CDeviceAddDialog.h"
+#include "pages/devices/CDeviceConfig.h"
+#include "pages/devices/CDeviceModifyDialog.h"
+#include "pages/devices/CDeviceSearchDialog.h"
 #include "pages/devices/CDevicesWidget.h"
+#include "pages/devices/CSubRemoteCfg.h"
 #include "pages/liveview/CDeviceTreeBuilder.h"
-#include "pages/liveview/COrganizationswnd.h"
 #include "pages/liveview/COrgTreeItem.h"
+#include "pages/liveview/COrganizationswnd.h"
 #include "pages/liveview/TreeShotHost.h"
 #include "platform/devsim/DevsimTestProcess.h"
 #include "video/CRealPlayHandle.h"
@@ -109,6 +116,42 @@ int runSkin(int argc, char **argv, const QString &folder, int port)
     std::printf("device tree: %s\n", item ? qPrintable(item->text(0) + QStringLiteral(" under ") + item->parent()->text(0)) : "no item");
     QApplication::processEvents();
     ok = save(&shown, QStringLiteral("%1/devicelist_page_skin%2.png").arg(folder).arg(context->m_nStyle)) && ok;
+
+    // The LAN search through every adapter finds the second camera, which the list does not hold.
+    page->btnAutoSearch_click();
+    auto *search = page->findChild<CDeviceSearchDialog *>();
+    search->adapterCombo()->setCurrentIndex(0);
+    search->findChild<QPushButton *>(QStringLiteral("btnSerch"))->click();
+    ok = ok && ShotWaitFor([&] { return search->isEnabled(); }) && search->table()->rowCount() > 0;
+    std::printf("search: %d found\n", search->table()->rowCount());
+    ok = QTest::qWaitForWindowExposed(search) && ok;
+    ok = save(search, QStringLiteral("%1/devicesearch_dialog_skin%2.png").arg(folder).arg(context->m_nStyle)) && ok;
+    // The network settings of the found camera.
+    VG_SEARCH_DEVICE_INFO record;
+    std::memset(&record, 0, sizeof record);
+    if (search->table()->rowCount() > 0) {
+        qstrncpy(record.szDevIP, qPrintable(search->table()->item(0, CDeviceSearchDialog::COL_IP)->text()),
+                 sizeof record.szDevIP);
+        record.dwPort = search->table()->item(0, CDeviceSearchDialog::COL_PORT)->text().toUInt();
+        CDataCenter::GetInstance()->FindSearchResultByAddress(&record);
+    }
+    CDeviceModifyDialog modify;
+    modify.SetSearchRecord(record);
+    modify.show();
+    ok = QTest::qWaitForWindowExposed(&modify) && ok;
+    ok = save(&modify, QStringLiteral("%1/devicenetwork_dialog_skin%2.png").arg(folder).arg(context->m_nStyle)) && ok;
+    modify.hide();
+    search->close();
+
+    // The configuration page on the added camera: its channel names read through the engine.
+    CDeviceConfig config;
+    config.resize(1000, 560);
+    config.show();
+    ok = QTest::qWaitForWindowExposed(&config) && ok;
+    config.SetCurrentDevice(int(devId));
+    QApplication::processEvents();
+    std::printf("configuration page: device %d\n", config.host()->deviceId());
+    ok = save(&config, QStringLiteral("%1/deviceconfig_page_skin%2.png").arg(folder).arg(context->m_nStyle)) && ok;
     CRealPlayHandle::GetInstance()->SetHost(nullptr);
     window.on_closeBtn_clicked(false, false);
     return ok ? 0 : 1;
@@ -125,10 +168,14 @@ int main(int argc, char **argv)
     QCoreApplication app(argc, argv);
     DevsimTestProcess sim;
     if (!sim.start({QStringLiteral("family=\"Pelmark\" kind=\"IPC\" channels=\"1\" user=\"admin\" password=\"admin\" "
-                                   "width=\"352\" height=\"288\" name=\"porch\"")})) {
+                                   "width=\"352\" height=\"288\" name=\"porch\""),
+                    QStringLiteral("family=\"Dorvane\" kind=\"IPC\" channels=\"2\" user=\"admin\" password=\"admin\" "
+                                   "width=\"352\" height=\"288\" name=\"garage\"")})) {
         std::printf("FAILED to start the device simulator\n");
         return 1;
     }
+    // The vendor libraries of the children ask this simulator's LAN search.
+    qputenv("KORVEL_DEVSIM_SERVICE", QByteArray::number(sim.servicePort));
     bool ok = true;
     for (int skin : {1, 2}) {
         if (!PrepareDataDir(skin, "[System]\nLanguage=English\n")) {

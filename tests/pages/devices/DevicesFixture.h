@@ -4,16 +4,20 @@
 // exist; adapters 3 "Pelmark" and 9 "Tamsel". A stand-in main window follows the device
 // operations with the signals the page follows. English texts, light skin.
 
-#include <QObject>
 #include <QFile>
+#include <QObject>
 #include <QTemporaryDir>
 #include <memory>
+#include <mutex>
 
+#include "SDK/common/QuvoSdk.h"
 #include "app/CAppContext.h"
 #include "model/CDataCenter.h"
 #include "msg/AlarmMsgFields.h"
 #include "pages/devices/CDevicesPageHost.h"
 #include "pages/liveview/TreeFixture.h"
+#include "video/CLiveViewHost.h"
+#include "widgets/CHintDialog.h"
 
 namespace DevicesFixture {
 
@@ -82,6 +86,29 @@ inline std::unique_ptr<QTemporaryDir> Start(const QByteArray &xml = ModelXml())
 
 using TreeFixture::EditDevice;
 
+// Toasts that come and go at once.
+inline void FastHints()
+{
+    CHintDialog::Times fast = CHintDialog::CurrentTimes();
+    fast.slideMs = 1;
+    fast.stayMs = 5;
+    fast.fadeMs = 5;
+    fast.closeMs = 10;
+    CHintDialog::SetTimes(fast);
+}
+
+// The controllers' way out: what they post.
+class PostedLog : public CLiveViewHost
+{
+public:
+    QList<Inner_Msg_t> posted;
+    int PostLogicMsg(Inner_Msg_t *msg) override
+    {
+        posted << *msg;
+        return 0;
+    }
+};
+
 inline DEVICE_INFO Stored(int id)
 {
     DEVICE_INFO copy;
@@ -131,11 +158,31 @@ public:
         emit sig_UpdateDevice(info.ID);
         return 0;
     }
+    // The LAN search's Refresh posts from its own thread.
     int PostLogicMsg(Inner_Msg_t *msg) override
     {
+        std::lock_guard<std::mutex> lock(m_postMutex);
         posted << *msg;
         return 0;
     }
+    QList<Inner_Msg_t> Posted()
+    {
+        std::lock_guard<std::mutex> lock(m_postMutex);
+        return posted;
+    }
+    QList<int> deleted;
+    QList<int> configured;
+    // As the main window: the signals first, then the model lets the device go.
+    void DelDevice(DEVICE_INFO info) override
+    {
+        deleted << info.ID;
+        emit sig_DelDevice(info.ID, info.OrgID);
+        CDataCenter::GetInstance()->DeleteDevice(info.ID);
+    }
+    void ShowRemoteConfigure(DEVICE_INFO *info) override { configured << (info ? info->ID : 0); }
+
+private:
+    std::mutex m_postMutex;
 
 signals:
     void sig_AddDevice(long devId);
@@ -147,6 +194,8 @@ signals:
     void sig_EditGroupOrg(long groupId);
     void sig_VennResult(int id, int result);
     void sig_OlvarLoginResult(int result, int value);
+    void sig_searchResult(int result, int count, int adapterId);
+    void sig_ChangeOverNetDevInfoResult(int result, LOGININFO context, VG_CONFIG_NET_COMMON block);
 };
 
 } // namespace DevicesFixture

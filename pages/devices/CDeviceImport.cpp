@@ -1,0 +1,112 @@
+#include "pages/devices/CDeviceImport.h"
+
+#include "app/CAppContext.h"
+#include "app/CInitLanguage.h"
+#include "pages/devices/DeviceDialogParts.h"
+#include "widgets/CDialogSeam.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QVBoxLayout>
+
+namespace {
+QString translate(const char *key)
+{
+    return CInitLanguage::GetInstance()->translate(QString::fromUtf8(key));
+}
+
+QLabel *caption(const char *name, const char *key, QWidget *parent, const QRect &place, bool right)
+{
+    auto *label = new QLabel(translate(key), parent);
+    label->setObjectName(QString::fromLatin1(name));
+    label->setGeometry(place);
+    if (right)
+        label->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    return label;
+}
+} // namespace
+
+CDeviceImport::CDeviceImport(QWidget *parent) : CTitleDialog(parent, true)
+{
+    auto *inner = new QDialog(nullptr, Qt::WindowFlags());
+    inner->setObjectName(QStringLiteral("CDeviceImportClass"));
+    inner->setFixedSize(419, 208);
+    m_pTabs = new QTabWidget(inner);
+    m_pTabs->setObjectName(QStringLiteral("tabDeviceImport"));
+    m_pTabs->setGeometry(20, 10, 381, 161);
+    auto *local = new QWidget;
+    local->setObjectName(QStringLiteral("Local"));
+    auto *p2p = new QWidget;
+    p2p->setObjectName(QStringLiteral("P2P"));
+    m_pTabs->addTab(local, translate("Device.Local"));
+    m_pTabs->addTab(p2p, translate("Device.P2P"));
+    caption("labLocalPath", "Device.Local Path:", local, QRect(20, 60, 71, 21), false);
+    QPushButton *browse = nullptr;
+    m_pPath = DeviceDialogParts::PathField(local, &browse);
+    caption("labUserName", "Device.User Name:", p2p, QRect(20, 35, 71, 20), true);
+    m_pUser = new QLineEdit(p2p);
+    m_pUser->setObjectName(QStringLiteral("lineUserName"));
+    m_pUser->setGeometry(100, 29, 221, 28);
+    caption("labPassword", "Device.Password:", p2p, QRect(20, 80, 71, 20), true);
+    m_pPassword = new QLineEdit(p2p);
+    m_pPassword->setObjectName(QStringLiteral("linePassword"));
+    m_pPassword->setGeometry(100, 70, 221, 28);
+    m_pPassword->setEchoMode(QLineEdit::Password);
+    auto *import = new QPushButton(translate("Device.Import"), inner);
+    import->setObjectName(QStringLiteral("btnImport"));
+    import->setGeometry(230, 180, 75, 23);
+    auto *cancel = new QPushButton(translate("Device.Cancel"), inner);
+    cancel->setObjectName(QStringLiteral("btnCancel"));
+    cancel->setGeometry(320, 180, 75, 23);
+    contentLayout->addWidget(inner);
+    setTitle(translate("Device.Device Import"));
+    m_pTabs->setCurrentIndex(0);
+    connect(browse, &QPushButton::clicked, this, &CDeviceImport::butFile_click);
+    connect(import, &QPushButton::clicked, this, &CDeviceImport::btnImport_click);
+    connect(cancel, &QPushButton::clicked, this, &CDeviceImport::btnCancel_click);
+}
+
+CDeviceImport::~CDeviceImport() = default;
+
+QString CDeviceImport::GetLocalPath() const
+{
+    return m_pPath->text();
+}
+
+int CDeviceImport::GetTabIndex() const
+{
+    return m_pTabs->currentIndex();
+}
+
+QString CDeviceImport::GetUserName() const
+{
+    return m_pUser->text();
+}
+
+QString CDeviceImport::GetPassword() const
+{
+    return m_pPassword->text();
+}
+
+void CDeviceImport::butFile_click()
+{
+    const QString path = CDialogSeam::getOpenFileName(this, translate("Select a xml file"), m_pPath->text(),
+                                                      QStringLiteral("Xml File(*.xml)"));
+    QFile file(path);
+    if (!path.isEmpty() && file.open(QIODevice::ReadOnly))
+        m_pPath->setText(QFileInfo(path).absoluteFilePath());
+}
+
+void CDeviceImport::btnImport_click()
+{
+    accept();
+}
+
+void CDeviceImport::btnCancel_click()
+{
+    reject();
+}

@@ -1,0 +1,21 @@
+#pragma once
+
+#include <QString>
+
+// The device list file "DeviceList": every device of the model as one element, the password
+// enciphered with the user name. Export writes it, Import adds each device it describes through
+// the main window's device operations (duplicates are refused there) and logs each addition.
+class CDeviceListFile
+{
+public:
+    enum ImportResult { IMPORT_UNREADABLE = -1, IMPORT_NO_LIST = -2 };
+
+    // False when the file could not be written.
+    static bool Export(const QString &path);
+    // The number of devices added; IMPORT_UNREADABLE for a missing, empty or malformed file,
+    // IMPORT_NO_LIST when no top-level "DeviceList" element is there.
+    static int Import(const QString &path);
+    // A number as the file keeps it: leading blanks and a sign, digits up to the first other
+    // character; 0 without digits.
+    static long ReadNumber(const QString &text);
+};

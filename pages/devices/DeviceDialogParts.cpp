@@ -1,0 +1,80 @@
+#include "pages/devices/DeviceDialogParts.h"
+
+#include "app/CAppContext.h"
+#include "app/CInitLanguage.h"
+#include "msg/LogicMsgIds.h"
+#include "platform/os/OsText.h"
+
+#include <QDateTime>
+#include <QDialog>
+#include <QHBoxLayout>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace DeviceDialogParts {
+namespace {
+enum { OPERATION_RECORD = 10 };
+}
+
+QDialog *InnerForm(const QString &name, int width, int height, QWidget **central)
+{
+    auto *inner = new QDialog(nullptr, Qt::WindowFlags());
+    inner->setObjectName(name);
+    inner->resize(width, height);
+    inner->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
+    auto *outer = new QVBoxLayout(inner);
+    outer->setSpacing(0);
+    outer->setContentsMargins(0, 0, 0, 0);
+    *central = new QWidget;
+    (*central)->setObjectName(QStringLiteral("centralWidget"));
+    outer->addWidget(*central);
+    return inner;
+}
+
+QHBoxLayout *OkCancelRow(const char *okKey, QPushButton **ok, QPushButton **cancel)
+{
+    const CInitLanguage *language = CInitLanguage::GetInstance();
+    auto *row = new QHBoxLayout;
+    row->setSpacing(6);
+    row->addItem(new QSpacerItem(40, 20, QSizePolicy::Expanding, QSizePolicy::Minimum));
+    *ok = new QPushButton(language->translate(QString::fromUtf8(okKey)));
+    (*ok)->setObjectName(QStringLiteral("btnOk"));
+    *cancel = new QPushButton(language->translate(QStringLiteral("Device.Cancel")));
+    (*cancel)->setObjectName(QStringLiteral("btnCancel"));
+    for (QPushButton *button : {*ok, *cancel}) {
+        button->setFixedSize(75, 23);
+        row->addWidget(button);
+    }
+    return row;
+}
+
+QLineEdit *PathField(QWidget *parent, QPushButton **browse)
+{
+    auto *path = new QLineEdit(parent);
+    path->setObjectName(QStringLiteral("lineLocalPath"));
+    path->setGeometry(100, 50, 261, 28);
+    path->setFocusPolicy(Qt::NoFocus); // the path comes from the browse button
+    path->setTextMargins(0, 0, 26, 0);
+    *browse = new QPushButton(parent);
+    (*browse)->setObjectName(QStringLiteral("butFile"));
+    (*browse)->setGeometry(333, 51, 26, 26);
+    const QString icon = CAppContext::GetInstance()->m_strResourceDir + QStringLiteral("/Dialog/file.png");
+    (*browse)->setIcon(QIcon(icon));
+    (*browse)->setStyleSheet(QStringLiteral("border-image: url(") + icon
+                             + QStringLiteral(");border: 0px solid;padding:0px"));
+    return path;
+}
+
+void PushOperationLog(const QString &text)
+{
+    Inner_Msg_t msg; // zeroed by its constructor
+    msg.msgId = MSG_NTF_LOG_RECORD;
+    msg.kind = MSG_KIND_NOTIFY;
+    msg.param[1] = OPERATION_RECORD;
+    msg.param[7] = intptr_t(QDateTime::currentSecsSinceEpoch());
+    const QByteArray bytes = text.toUtf8();
+    CopyBounded(msg.text[0], sizeof msg.text[0], bytes.constData(), size_t(bytes.size()));
+    CAppContext::GetInstance()->PushGuiMessage(&msg);
+}
+} // namespace DeviceDialogParts

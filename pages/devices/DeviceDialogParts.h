@@ -1,0 +1,22 @@
+#pragma once
+
+#include <QString>
+
+class QDialog;
+class QHBoxLayout;
+class QLineEdit;
+class QPushButton;
+class QWidget;
+
+// Pieces the device management dialogs share.
+namespace DeviceDialogParts {
+// The form's inner dialog (no parent, `width` x `height`) holding a "centralWidget" without
+// margins; the caller adds the dialog to its title dialog and lays the central widget out.
+QDialog *InnerForm(const QString &name, int width, int height, QWidget **central);
+// A row of a spacer and two 75 x 23 buttons, "btnOk" (`okKey`) and "btnCancel".
+QHBoxLayout *OkCancelRow(const char *okKey, QPushButton **ok, QPushButton **cancel);
+// The read-only path line of a file tab with its browse button over its right end.
+QLineEdit *PathField(QWidget *parent, QPushButton **browse);
+// An operation-log entry for the current user, through the GUI inbox.
+void PushOperationLog(const QString &text);
+} // namespace DeviceDialogParts

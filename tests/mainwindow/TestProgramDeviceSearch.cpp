@@ -1,0 +1,162 @@
+// The device list's second half in the program as its start builds it, on the device simulator:
+// every device deleted from the list, found again by a LAN search through all six adapter families,
+// added back in one go with the search login, then logged in and out from its row.
+#include <QAbstractButton>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QtTest>
+
+#include "ProgramFixture.h"
+#include "mainwindow/CGuiCenter.h"
+#include "mainwindow/TabTypes.h"
+#include "model/CDataCenter.h"
+#include "pages/devices/CDeviceSearchDialog.h"
+#include "pages/devices/CDevicesWidget.h"
+#include "widgets/CCheckBoxHeaderView.h"
+#include "widgets/CDialogSeam.h"
+#include "widgets/CPortTable.h"
+
+using namespace ProgramFixture;
+
+namespace {
+const QStringList kFamilies{"Pelmark", "Dorvane", "Ferrund", "Tamsel", "Calvest", "Brisolt"};
+
+QStringList Column(const QTableWidget *table, int column)
+{
+    QStringList texts;
+    for (int row = 0; row < table->rowCount(); ++row)
+        texts << (table->item(row, column) ? table->item(row, column)->text() : QString());
+    return texts;
+}
+} // namespace
+
+class TestProgramDeviceSearch : public QObject
+{
+    Q_OBJECT
+
+    DevsimTestProcess m_sim;
+    std::unique_ptr<FatherTabWidget> m_window;
+    CDevicesWidget *m_page = nullptr;
+
+    CDevicesWidget *devicesPage()
+    {
+        if (QWidget *page = CGuiCenter::GetInstance()->PeekPage(TAB_DEVICES))
+            return qobject_cast<CDevicesWidget *>(page);
+        m_window->AddNewTab();
+        if (auto *tile = m_window->currentWidget()->findChild<QAbstractButton *>(QStringLiteral("Device")))
+            tile->click();
+        return qobject_cast<CDevicesWidget *>(CGuiCenter::GetInstance()->PeekPage(TAB_DEVICES));
+    }
+
+    // 1 logged in, 0 not, -1 no device on that port.
+    static int LoginState(int port)
+    {
+        CDataCenter *center = CDataCenter::GetInstance();
+        int state = -1;
+        for (DEVICE_INFO *d = center->GetFirstDevice(); d; d = center->GetNextDevice()) {
+            if (d->Port == port) {
+                DEVICE_INFO::FieldLock fields(*d);
+                state = d->loginHandle != 0 ? 1 : 0;
+            }
+            d->Release();
+        }
+        return state;
+    }
+
+private slots:
+    void initTestCase()
+    {
+        QStringList devices;
+        for (int i = 0; i < kFamilies.size(); ++i)
+            devices << Device(kFamilies[i].toLower(), kFamilies[i],
+                              i % 2 ? QStringLiteral("NVR") : QStringLiteral("IPC"), 1)
+                    + QStringLiteral(" mac=\"02:00:00:00:02:%1\" serial=\"SN%1\"").arg(i + 10);
+        m_window = Start(m_sim, devices);
+        QVERIFY(m_window);
+        qputenv("KORVEL_DEVSIM_SERVICE", QByteArray::number(m_sim.servicePort));
+        m_page = devicesPage();
+        QVERIFY(m_page);
+        m_window->setCurrentWidget(m_page);
+    }
+
+    void cleanupTestCase() { Finish(m_window); }
+
+    void deleteSearchAndAddBack()
+    {
+        CPortTable *table = m_page->tableAll();
+        QTRY_COMPARE_WITH_TIMEOUT(table->rowCount(), kFamilies.size(), kWait);
+        // The toolbar deletes every ticked row.
+        {
+            CDialogSeam::Scope seam;
+            emit m_page->checkHeader()->sig_HeardCheck(true);
+            CDialogSeam::answerResult(1);
+            m_page->findChild<QPushButton *>(QStringLiteral("btnDelete"))->click();
+        }
+        QCOMPARE(table->rowCount(), 0);
+        QCOMPARE(m_page->allCount()->text(), QStringLiteral("0"));
+
+        m_page->findChild<QPushButton *>(QStringLiteral("btnAutoSearch"))->click();
+        auto *dialog = m_page->findChild<CDeviceSearchDialog *>();
+        QVERIFY(dialog);
+        dialog->adapterCombo()->setCurrentIndex(0);
+        dialog->findChild<QPushButton *>(QStringLiteral("btnSerch"))->click();
+        QVERIFY(!dialog->isEnabled());
+        QTRY_VERIFY_WITH_TIMEOUT(dialog->isEnabled(), kWait);
+        CPortTable *found = dialog->table();
+        QStringList models = Column(found, CDeviceSearchDialog::COL_MODEL);
+        models.sort();
+        QStringList families = kFamilies;
+        families.sort();
+        QCOMPARE(models, families);
+        QStringList ports = Column(found, CDeviceSearchDialog::COL_PORT);
+        QStringList expected;
+        for (int port : m_sim.ports)
+            expected << QString::number(port);
+        ports.sort();
+        expected.sort();
+        QCOMPARE(ports, expected);
+
+        {
+            CDialogSeam::Scope seam;
+            emit dialog->checkHeader()->sig_HeardCheck(true);
+            CDialogSeam::answerResult(1);
+            CDialogSeam::answerWith([](QDialog *login) {
+                login->findChild<QLineEdit *>(QStringLiteral("lineUserName"))->setText(QStringLiteral("admin"));
+                login->findChild<QLineEdit *>(QStringLiteral("linePassword"))->setText(QStringLiteral("admin"));
+                login->findChild<QPushButton *>(QStringLiteral("btnOk"))->click();
+                return login->result();
+            });
+            dialog->findChild<QPushButton *>(QStringLiteral("btnOk"))->click();
+        }
+        QCOMPARE(found->rowCount(), 0);
+        QCOMPARE(table->rowCount(), kFamilies.size());
+        dialog->findChild<QPushButton *>(QStringLiteral("btnCancel"))->click();
+        QTRY_VERIFY_WITH_TIMEOUT(!m_page->findChild<CDeviceSearchDialog *>(), kWait);
+
+        // Added to the automatic login: each comes online.
+        for (int port : m_sim.ports)
+            QTRY_COMPARE_WITH_TIMEOUT(LoginState(port), 1, kWait);
+    }
+
+    // The row's button logs the device out and in again through the engine.
+    void rowLogsOutAndIn()
+    {
+        CPortTable *table = m_page->tableAll();
+        const int port = m_sim.ports.at(0); // the Pelmark camera
+        const int row = Column(table, CDevicesWidget::COL_PORT).indexOf(QString::number(port));
+        QVERIFY(row >= 0);
+        auto *login =
+            table->cellWidget(row, CDevicesWidget::COL_OPERATION)->findChild<QPushButton *>(QStringLiteral("btnLogin"));
+        QTRY_VERIFY_WITH_TIMEOUT(login->isChecked(), kWait);
+        login->click();
+        QTRY_COMPARE_WITH_TIMEOUT(LoginState(port), 0, kWait);
+        QTRY_VERIFY_WITH_TIMEOUT(!login->isChecked(), kWait);
+        login->click();
+        QTRY_COMPARE_WITH_TIMEOUT(LoginState(port), 1, kWait);
+        QTRY_VERIFY_WITH_TIMEOUT(login->isChecked(), kWait);
+    }
+};
+
+QTEST_MAIN(TestProgramDeviceSearch)
+#include "TestProgramDeviceSearch.moc"

@@ -1,0 +1,228 @@
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QtTest>
+
+#include "DevicesFixture.h"
+#include "pages/devices/CDeviceListFile.h"
+#include "pages/devices/CDevicesWidget.h"
+#include "widgets/CDialogSeam.h"
+#include "widgets/CPortTable.h"
+
+using namespace DevicesFixture;
+
+namespace {
+// The stored devices as the file is to carry them, in id order.
+QStringList Listed()
+{
+    QStringList out;
+    CDataCenter *center = CDataCenter::GetInstance();
+    for (DEVICE_INFO *d = center->GetFirstDevice(); d; d = center->GetNextDevice()) {
+        out << QStringLiteral("%1|%2|%3|%4|%5|%6|%7|%8|%9")
+                   .arg(QString::fromUtf8(d->DevName), QString::fromUtf8(d->Adress))
+                   .arg(d->Port)
+                   .arg(QString::fromUtf8(d->MAC), QString::fromUtf8(d->UserName), QString::fromUtf8(d->PassWord))
+                   .arg(d->DevFac)
+                   .arg(d->DevType)
+                   .arg(d->bIp);
+        d->Release();
+    }
+    return out;
+}
+
+QList<int> Groups()
+{
+    QList<int> out;
+    CDataCenter *center = CDataCenter::GetInstance();
+    for (DEVICE_INFO *d = center->GetFirstDevice(); d; d = center->GetNextDevice()) {
+        out << d->OrgID;
+        d->Release();
+    }
+    return out;
+}
+
+QByteArray EmptyModel()
+{
+    QByteArray xml = ModelXml();
+    const int from = xml.indexOf("<DeviceInfo>") + int(qstrlen("<DeviceInfo>"));
+    return xml.left(from) + "</DeviceInfo>";
+}
+
+bool Write(const QString &path, const QByteArray &content)
+{
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly) && file.write(content) == content.size();
+}
+} // namespace
+
+// Export and import of the device list through the page's Backup and Import buttons.
+class TestDeviceListFile : public QObject
+{
+    Q_OBJECT
+
+    std::unique_ptr<QTemporaryDir> m_dir;
+    QTemporaryDir m_files;
+    FakeWindow m_window;
+
+    // Runs the page's command with its dialog answered: the path typed, the accepting button.
+    static QString RunFileCommand(CDevicesWidget &page, const char *command, const char *accept, const QString &path)
+    {
+        CDialogSeam::Scope seam;
+        CDialogSeam::answerWith([path, accept](QDialog *d) {
+            d->findChild<QLineEdit *>(QStringLiteral("lineLocalPath"))->setText(path);
+            d->findChild<QPushButton *>(QString::fromLatin1(accept))->click();
+            return d->result();
+        });
+        CDialogSeam::answerResult(1);
+        page.findChild<QPushButton *>(QString::fromLatin1(command))->click();
+        const QList<CDialogSeam::Shown> shown = CDialogSeam::shown();
+        return shown.size() > 1 ? shown[1].text : QString();
+    }
+
+private slots:
+    void initTestCase()
+    {
+        QVERIFY(SetupProcess());
+        CDevicesPageHost::Set(&m_window);
+    }
+    void cleanupTestCase() { CDevicesPageHost::Set(nullptr); }
+    void init()
+    {
+        m_dir = Start();
+        QVERIFY(m_dir);
+        m_window.posted.clear();
+    }
+
+    // Export, then import into an installation without devices: the same list, passwords and
+    // marked-up names included, every device in the root group.
+    void exportImportedIntoAnEmptyInstallation()
+    {
+        EditDevice(Camera, [](DEVICE_INFO &d) {
+            qstrcpy(d.DevName, "A&B <gate> \"x\"");
+            qstrcpy(d.PassWord, "p\xc3\xa4ss w<rd>");
+        });
+        const QString path = m_files.filePath(QStringLiteral("list.xml"));
+        const QStringList before = Listed();
+        {
+            CDevicesWidget page;
+            QCOMPARE(RunFileCommand(page, "btnBackup", "btnBackup", path),
+                     QStringLiteral("The device configuration file was exported successfully!"));
+        }
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        const QByteArray text = file.readAll();
+        QVERIFY(text.startsWith("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<DeviceList>\n    <Device Model="));
+        QVERIFY(!text.contains("secret"));
+
+        m_dir = Start(EmptyModel());
+        CDevicesWidget page;
+        QCOMPARE(page.tableAll()->rowCount(), 0);
+        QCOMPARE(RunFileCommand(page, "btnImport", "btnImport", path),
+                 QStringLiteral("The device configuration file was imported successfully!"));
+        QCOMPARE(Listed(), before);
+        QCOMPARE(Groups(), QVector<int>(before.size(), 0).toList());
+        QCOMPARE(page.tableAll()->rowCount(), 4); // the cloud devices have their own tables
+        QCOMPARE(TakeLogTexts().size(), before.size());
+
+        // The same file again adds nothing: every device is there already.
+        QCOMPARE(RunFileCommand(page, "btnImport", "btnImport", path),
+                 QStringLiteral("Failed to import the device configuration file!"));
+        QCOMPARE(Listed(), before);
+    }
+
+    void damagedOrForeignFilesAreRefused_data()
+    {
+        QTest::addColumn<QByteArray>("content");
+        QTest::newRow("empty") << QByteArray();
+        QTest::newRow("cut short") << QByteArray(
+            "<?xml version=\"1.0\"?>\n<DeviceList>\n<Device szDevIP=\"1.2.3.4\" dwPort=\"80\"/>\n<Dev");
+        QTest::newRow("not XML") << QByteArray("[Login]\nFirst=true\n");
+        QTest::newRow("other root") << QByteArray("<Config><Device szDevIP=\"1.2.3.4\" dwPort=\"80\"/></Config>");
+        QTest::newRow("no device") << QByteArray("<DeviceList/>");
+    }
+
+    void damagedOrForeignFilesAreRefused()
+    {
+        QFETCH(QByteArray, content);
+        const QString path = m_files.filePath(QStringLiteral("bad.xml"));
+        QVERIFY(Write(path, content));
+        const QStringList before = Listed();
+        CDevicesWidget page;
+        QCOMPARE(RunFileCommand(page, "btnImport", "btnImport", path),
+                 QStringLiteral("Failed to import the device configuration file!"));
+        QCOMPARE(Listed(), before);
+        QVERIFY(TakeLogTexts().isEmpty());
+    }
+
+    void fieldsReadAsTheFileGivesThem_data()
+    {
+        QTest::addColumn<QByteArray>("attributes");
+        QTest::addColumn<int>("port");
+        QTest::addColumn<QByteArray>("password");
+        QTest::newRow("digits then letters") << QByteArray("dwPort=\"8000ab\"") << 8000 << QByteArray();
+        QTest::newRow("letters only") << QByteArray("dwPort=\"ab\"") << 0 << QByteArray();
+        QTest::newRow("blank and sign") << QByteArray("dwPort=\"  +81\"") << 81 << QByteArray();
+        QTest::newRow("no port") << QByteArray("") << -1 << QByteArray();
+        QTest::newRow("odd digits") << QByteArray("dwPort=\"1\" szPassWord=\"ABC\"") << 1 << QByteArray();
+        QTest::newRow("lower case") << QByteArray("dwPort=\"1\" szPassWord=\"abcdef0123456789\"") << 1 << QByteArray();
+        QTest::newRow("not ours") << QByteArray("dwPort=\"1\" szPassWord=\"0123456789ABCDEF\"") << 1 << QByteArray();
+        QTest::newRow("too long") << QByteArray("dwPort=\"1\" szPassWord=\"" + QByteArray(512, 'A') + "\"") << 1
+                                  << QByteArray();
+    }
+
+    void fieldsReadAsTheFileGivesThem()
+    {
+        QFETCH(QByteArray, attributes);
+        QFETCH(int, port);
+        QFETCH(QByteArray, password);
+        m_dir = Start(EmptyModel());
+        const QString path = m_files.filePath(QStringLiteral("one.xml"));
+        QVERIFY(Write(path,
+                      "<DeviceList><Other/><Device szDevIP=\"9.9.9.9\" szUserName=\"u\" " + attributes
+                          + "/></DeviceList>"));
+        QCOMPARE(CDeviceListFile::Import(path), 1);
+        DEVICE_INFO copy;
+        copy.Clear();
+        DEVICE_INFO *d = CDataCenter::GetInstance()->GetFirstDevice();
+        QVERIFY(d);
+        copy.Assign(*d);
+        d->Release();
+        QCOMPARE(copy.Port, port);
+        QCOMPARE(QByteArray(copy.PassWord), password);
+        QCOMPARE(copy.DevFac, -1);
+        QCOMPARE(copy.bIp, -1);
+        QCOMPARE(TakeLogTexts(), QStringList{"Add device, cloud ID:9.9.9.9"});
+    }
+
+    // A file that cannot be written is said so.
+    void failedExportSaysSo()
+    {
+        CDevicesWidget page;
+        QCOMPARE(RunFileCommand(page, "btnBackup", "btnBackup", m_files.filePath(QStringLiteral("no/such/dir/x.xml"))),
+                 QStringLiteral("Failed to export the device configuration file!"));
+        QCOMPARE(RunFileCommand(page, "btnBackup", "btnBackup", QString()),
+                 QStringLiteral("Failed to export the device configuration file!"));
+    }
+
+    void cloudAccountImportIsPosted()
+    {
+        CDevicesWidget page;
+        CDialogSeam::Scope seam;
+        CDialogSeam::answerWith([](QDialog *d) {
+            d->findChild<QTabWidget *>(QStringLiteral("tabDeviceImport"))->setCurrentIndex(1);
+            d->findChild<QLineEdit *>(QStringLiteral("lineUserName"))->setText(QStringLiteral("me"));
+            d->findChild<QPushButton *>(QStringLiteral("btnImport"))->click();
+            return d->result();
+        });
+        page.findChild<QPushButton *>(QStringLiteral("btnImport"))->click();
+        QCOMPARE(CDialogSeam::shown().size(), 1);
+        QCOMPARE(m_window.posted.size(), 1);
+        QCOMPARE(m_window.posted[0].msgId, 217);
+        QCOMPARE(m_window.posted[0].kind, 2);
+        QCOMPARE(QByteArray(m_window.posted[0].text[0]), QByteArray("me"));
+        QCOMPARE(QByteArray(m_window.posted[0].text[1]), QByteArray());
+    }
+};
+
+QTEST_MAIN(TestDeviceListFile)
+#include "TestDeviceListFile.moc"

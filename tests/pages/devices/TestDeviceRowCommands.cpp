@@ -1,0 +1,200 @@
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QtTest>
+
+#include "DevicesFixture.h"
+#include "pages/devices/CDeviceImport.h"
+#include "pages/devices/CDevicesWidget.h"
+#include "video/CConfigureHandle.h"
+#include "video/CLiveViewHost.h"
+#include "video/CRealPlayHandle.h"
+#include "widgets/CDialogSeam.h"
+#include "widgets/CPortTable.h"
+
+using namespace DevicesFixture;
+
+namespace {
+QPushButton *RowButton(const QTableWidget *table, int row, const char *name)
+{
+    return table->cellWidget(row, CDevicesWidget::COL_OPERATION)->findChild<QPushButton *>(QString::fromLatin1(name));
+}
+
+void Tick(QTableWidget *table, int row)
+{
+    table->item(row, CDevicesWidget::COL_NO)->setCheckState(Qt::Checked);
+}
+
+QByteArray ExtraDevices(int count)
+{
+    QByteArray xml;
+    for (int i = 0; i < count; ++i)
+        xml += DeviceXml(20 + i, "cam", "10.1.0.1", 7000 + i, 3, 2, 0);
+    return xml;
+}
+} // namespace
+
+// The device list's row commands and toolbar Delete: what they ask, log, delete and send.
+class TestDeviceRowCommands : public QObject
+{
+    Q_OBJECT
+
+    std::unique_ptr<QTemporaryDir> m_dir;
+    FakeWindow m_window;
+    PostedLog m_live;
+
+private slots:
+    void initTestCase()
+    {
+        QVERIFY(SetupProcess());
+        CDevicesPageHost::Set(&m_window);
+        CRealPlayHandle::GetInstance()->SetHost(&m_live);
+        CConfigureHandle::GetInstance()->SetHost(&m_live);
+    }
+    void cleanupTestCase()
+    {
+        CRealPlayHandle::GetInstance()->SetHost(nullptr);
+        CConfigureHandle::GetInstance()->SetHost(nullptr);
+        CDevicesPageHost::Set(nullptr);
+    }
+    void init()
+    {
+        m_dir = Start();
+        QVERIFY(m_dir);
+        m_window.posted.clear();
+        m_window.deleted.clear();
+        m_window.configured.clear();
+        m_live.posted.clear();
+    }
+
+    void deleteOneRowAfterConfirmation()
+    {
+        CDevicesWidget page;
+        CDialogSeam::Scope seam;
+        CDialogSeam::answerResult(0);
+        RowButton(page.tableAll(), 2, "btndelete")->click();
+        QVERIFY(m_window.deleted.isEmpty());
+        QCOMPARE(page.tableAll()->rowCount(), 3);
+        CDialogSeam::answerResult(1);
+        RowButton(page.tableAll(), 2, "btndelete")->click();
+        QCOMPARE(CDialogSeam::shown()[1].text, QStringLiteral("Are you sure you want to delete the device?"));
+        QCOMPARE(m_window.deleted, QList<int>{Dome});
+        QCOMPARE(page.tableAll()->rowCount(), 2);
+        QCOMPARE(page.allCount()->text(), QStringLiteral("2"));
+        QCOMPARE(TakeLogTexts(), QStringList{"Delete device, IP:2.0.0.1"});
+    }
+
+    void deleteLogNamesTheDevice_data()
+    {
+        QTest::addColumn<int>("connectType");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("IP") << 0 << "Delete device, IP:10.0.0.3";
+        QTest::newRow("domain") << 1 << "Delete device, IP:10.0.0.3";
+        QTest::newRow("serial") << 2 << "Delete device, serial number:SN11";
+        QTest::newRow("cloud id") << 3 << "Delete device, cloud ID:SN11";
+    }
+
+    void deleteLogNamesTheDevice()
+    {
+        QFETCH(int, connectType);
+        QFETCH(QString, text);
+        DEVICE_INFO device = Stored(Camera);
+        device.bIp = connectType;
+        QCOMPARE(CDevicesWidget::DeleteLogText(device), text);
+    }
+
+    void toolbarDeletesTheTickedRows()
+    {
+        CDevicesWidget page;
+        CDialogSeam::Scope seam;
+        // No tick: still asked, nothing deleted.
+        CDialogSeam::answerResult(1);
+        page.findChild<QPushButton *>(QStringLiteral("btnDelete"))->click();
+        QCOMPARE(CDialogSeam::takeShown().size(), 1);
+        QVERIFY(m_window.deleted.isEmpty());
+        Tick(page.tableAll(), 0);
+        Tick(page.tableAll(), 2);
+        CDialogSeam::answerResult(1);
+        page.findChild<QPushButton *>(QStringLiteral("btnDelete"))->click();
+        QCOMPARE(m_window.deleted, (QList<int>{Dome, Recorder}));
+        QCOMPARE(page.tableAll()->rowCount(), 1);
+        QCOMPARE(page.tableAll()->item(0, CDevicesWidget::COL_NAME)->text(), QStringLiteral("10.0.0.3"));
+        QCOMPARE(TakeLogTexts().size(), 2);
+    }
+
+    // More than ten: one rebuild at the end, and the page follows single deletions again after it.
+    void toolbarDeletesManyRowsWithOneRebuild()
+    {
+        QByteArray xml = ModelXml();
+        xml.replace("</DeviceInfo>", ExtraDevices(11) + "</DeviceInfo>");
+        m_dir = Start(xml);
+        CDevicesWidget page;
+        QCOMPARE(page.tableAll()->rowCount(), 14);
+        for (int row = 3; row < 14; ++row)
+            Tick(page.tableAll(), row);
+        CDialogSeam::Scope seam;
+        CDialogSeam::answerResult(1);
+        page.findChild<QPushButton *>(QStringLiteral("btnDelete"))->click();
+        QCOMPARE(m_window.deleted.size(), 11);
+        QCOMPARE(page.tableAll()->rowCount(), 3);
+        QCOMPARE(page.allCount()->text(), QStringLiteral("3"));
+        CDialogSeam::answerResult(1);
+        RowButton(page.tableAll(), 0, "btndelete")->click();
+        QCOMPARE(page.tableAll()->rowCount(), 2);
+    }
+
+    void cloudRowDeletePostsToTheAccount()
+    {
+        CAppContext::GetInstance()->m_nP2p = 0x10;
+        CDevicesWidget page;
+        CDialogSeam::Scope seam;
+        CDialogSeam::answerResult(1);
+        RowButton(page.tableVenn(), 0, "btndelete")->click();
+        QCOMPARE(m_window.posted.size(), 1);
+        QCOMPARE(m_window.posted[0].msgId, 213);
+        QCOMPARE(m_window.posted[0].kind, 2);
+        QCOMPARE(QByteArray(m_window.posted[0].text[0]), QByteArray("VN0001"));
+        QVERIFY(m_window.deleted.isEmpty());
+        QCOMPARE(page.tableVenn()->rowCount(), 1);
+    }
+
+    // The button keeps the device's state; the engine is asked to log in or out.
+    void loginButtonAsksTheEngine()
+    {
+        CDevicesWidget page;
+        QPushButton *login = RowButton(page.tableAll(), 1, "btnLogin");
+        login->click();
+        QVERIFY(!login->isChecked());
+        QCOMPARE(m_live.posted.size(), 1);
+        QCOMPARE(m_live.posted[0].msgId, 202);
+        QCOMPARE(int(m_live.posted[0].param[6]), int(Camera));
+        EditDevice(Camera, [](DEVICE_INFO &d) { d.loginHandle = 7; });
+        m_live.posted.clear();
+        login->setChecked(true);
+        login->click();
+        QVERIFY(login->isChecked());
+        QVERIFY(!m_live.posted.isEmpty());
+        QCOMPARE(m_live.posted[0].msgId, 206);
+        QCOMPARE(int(m_live.posted[0].param[6]), int(Camera));
+    }
+
+    void configOpensThePageOrAsksAdapter12()
+    {
+        EditDevice(Recorder, [](DEVICE_INFO &d) { d.DevFac = 12; });
+        CDevicesWidget page;
+        emit RowButton(page.tableAll(), 2, "btnConfig")->clicked();
+        QCOMPARE(m_window.configured, QList<int>{Dome});
+        QVERIFY(m_live.posted.isEmpty());
+        emit RowButton(page.tableAll(), 0, "btnConfig")->clicked();
+        QCOMPARE(m_window.configured, QList<int>{Dome});
+        QCOMPARE(m_live.posted.size(), 1);
+        QCOMPARE(m_live.posted[0].msgId, 262);
+        QCOMPARE(int(m_live.posted[0].param[6]), int(Recorder));
+        QCOMPARE(m_live.posted[0].param[4], intptr_t(0));
+        QCOMPARE(page.cursor().shape(), Qt::ArrowCursor);
+    }
+};
+
+QTEST_MAIN(TestDeviceRowCommands)
+#include "TestDeviceRowCommands.moc"
