@@ -4,6 +4,7 @@
 #include "mainwindow/FatherTabWidget.h"
 #include "pages/devices/DevicesPageFactory.h"
 #include "pages/events/CEventWidget.h"
+#include "pages/users/CUsersWidget.h"
 
 #include <QPointer>
 
@@ -12,6 +13,11 @@ void RegisterMainWindowPages(FatherTabWidget *window)
     CGuiCenter::RegisterFactory(TAB_DEVICES, [](int index) { return CreateDevicesPage(index); });
     // A page asked for after the window has gone follows no window.
     QPointer<FatherTabWidget> guarded(window);
+    CGuiCenter::RegisterFactory(TAB_USER, [guarded](int) -> QWidget * {
+        auto *page = new CUsersWidget;
+        page->FollowMainWindow(guarded.data());
+        return page;
+    });
     CGuiCenter::RegisterFactory(TAB_EVENT, [guarded](int) -> QWidget * {
         if (!guarded)
             return nullptr;
