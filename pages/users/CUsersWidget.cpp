@@ -515,7 +515,8 @@ void CUsersWidget::ClearMenuBoxes()
 
 void CUsersWidget::AddMenuBox(int bit, const char *key, bool ticked)
 {
-    auto *box = new QCheckBox(LoginText(key), m_wndRight_2);
+    // "&" would make a shortcut of the next letter ("Tour & Task").
+    auto *box = new QCheckBox(LoginText(key).replace(QLatin1Char('&'), QLatin1String("&&")), m_wndRight_2);
     box->setProperty("menuBit", bit);
     box->setChecked(ticked);
     connect(box, &QCheckBox::clicked, this, &CUsersWidget::stateCheckAll);
@@ -730,7 +731,7 @@ QString CUsersWidget::BuildMenuRight() const
     int mask = 0;
     for (const QCheckBox *box : m_menuBoxes)
         if (box->isChecked())
-            MenuRightFromText(mask, box->text());
+            MenuRightFromText(mask, box->text().replace(QLatin1String("&&"), QLatin1String("&")));
     return UserRights::StoredMenuMask(mask, m_lineName_2->text());
 }
 

@@ -3,6 +3,7 @@
 #include <QtTest>
 
 #include "UsersPageFixture.h"
+#include "app/AppStartup.h"
 #include "widgets/CUsertreewidget.h"
 #include "widgets/MyMimeData.h"
 #include "widgets/WidgetSkin.h"
@@ -368,6 +369,20 @@ private slots:
         QVERIFY(LogInAs("ann", "newpass12"));
     }
 
+    // Every box ticked stores every offered bit, "Tour & Task" among them: 0xE1FB for a role.
+    void everyBoxGivesEveryOfferedBit()
+    {
+        Fixture fixture;
+        CDialogSeam::Scope seam;
+        CUsersWidget page;
+        page.addRole();
+        QVERIFY(BoxTexts(page).contains(T("User.Toue&Task")));
+        field<QLineEdit>(page, "lineName_2")->setText("all");
+        page.save();
+        QCOMPARE(CDialogSeam::shown().size(), 0);
+        QCOMPARE(StoredRoleMask("all"), 0xE1FB);
+    }
+
     // A role saved with fewer rights narrows its users' menu and channel rights, which the next
     // login gives them.
     void roleSaveNarrowsItsUsers()
@@ -565,6 +580,35 @@ private slots:
         QCOMPARE(field<QStackedWidget>(page, "stackedRight")->currentIndex(), 0);
         QVERIFY(field<QWidget>(page, "wndLeftContainer")->isEnabled());
         QCOMPARE(CDialogSeam::shown().size(), 0);
+    }
+
+    // Under a display with KORVEL_SHOTS=<folder> (and KORVEL_SKIN=1 or 2): the page's info view of
+    // a user and the edit view of a role with its channel-rights tree, saved as pictures.
+    void shots()
+    {
+        const QString folder = qEnvironmentVariable("KORVEL_SHOTS");
+        if (folder.isEmpty())
+            QSKIP("KORVEL_SHOTS names no folder");
+        const int skin = qEnvironmentVariableIntValue("KORVEL_SKIN") == 1 ? 1 : 2;
+        WidgetSkin::Use(skin);
+        CAppContext *context = CAppContext::GetInstance();
+        context->LoadImages();
+        qApp->setStyleSheet(AppStartup::LoadStyleSheet(context->m_strQssDir, context->m_strResourceDir));
+        Fixture fixture;
+        QCOMPARE(AddUser("cid", "cidpass12", 2, 0xE1FB, {{"7:0", "3"}, {"5:2", "2"}}), 0);
+        CUsersWidget page;
+        page.resize(965, 662);
+        page.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&page));
+        QVERIFY(Open(page, "ann", false, false));
+        QTest::qWait(200);
+        QVERIFY(page.grab().save(QStringLiteral("%1/users_info_skin%2.png").arg(folder).arg(skin)));
+        QVERIFY(Open(page, "ops", true, true));
+        QVERIFY(Tick(page.EditTree(0), 5, 0, true));
+        QTest::qWait(200);
+        QVERIFY(page.grab().save(QStringLiteral("%1/users_edit_skin%2.png").arg(folder).arg(skin)));
+        WidgetSkin::Use(2);
+        qApp->setStyleSheet(QString());
     }
 
     void cancelAsksFirst()

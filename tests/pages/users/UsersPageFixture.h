@@ -125,19 +125,25 @@ inline bool Tick(CUserDeviceTree *tree, int device, int channel, bool on)
     return true;
 }
 
+// A box's text as the operator reads it (its "&&" shows one "&").
+inline QString BoxText(const QCheckBox *box)
+{
+    return box->text().replace(QLatin1String("&&"), QLatin1String("&"));
+}
+
 inline QStringList BoxTexts(const CUsersWidget &page, bool tickedOnly = false)
 {
     QStringList texts;
     for (const QCheckBox *box : page.MenuBoxes())
         if (!tickedOnly || box->isChecked())
-            texts << box->text();
+            texts << BoxText(box);
     return texts;
 }
 
 inline void TickBoxes(CUsersWidget &page, const QStringList &ticked)
 {
     for (QCheckBox *box : page.MenuBoxes())
-        box->setChecked(ticked.contains(box->text()));
+        box->setChecked(ticked.contains(BoxText(box)));
 }
 
 inline int StoredUserMask(const QString &name)
