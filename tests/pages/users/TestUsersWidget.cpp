@@ -4,6 +4,8 @@
 
 #include "UsersPageFixture.h"
 #include "app/AppStartup.h"
+#include "model/FileSizeLimit.h"
+#include "widgets/CEditDelegate.h"
 #include "widgets/CUsertreewidget.h"
 #include "widgets/MyMimeData.h"
 #include "widgets/WidgetSkin.h"
@@ -11,8 +13,6 @@
 #include <QComboBox>
 #include <QStackedWidget>
 #include <QTextEdit>
-#include <csignal>
-#include <sys/resource.h>
 
 using namespace UsersPage;
 
@@ -28,28 +28,6 @@ W *field(CUsersWidget &page, const char *name)
     return page.findChild<W *>(QLatin1String(name));
 }
 
-// Every file written from now on stops at `bytes`; the write fails instead of ending the process.
-class FileSizeLimit
-{
-public:
-    explicit FileSizeLimit(rlim_t bytes)
-    {
-        getrlimit(RLIMIT_FSIZE, &m_old);
-        m_oldHandler = std::signal(SIGXFSZ, SIG_IGN);
-        rlimit limit = m_old;
-        limit.rlim_cur = bytes;
-        setrlimit(RLIMIT_FSIZE, &limit);
-    }
-    ~FileSizeLimit()
-    {
-        setrlimit(RLIMIT_FSIZE, &m_old);
-        std::signal(SIGXFSZ, m_oldHandler);
-    }
-
-private:
-    rlimit m_old{};
-    void (*m_oldHandler)(int);
-};
 } // namespace
 
 class TestUsersWidget : public QObject
@@ -152,6 +130,25 @@ private slots:
         QVERIFY(field<QLineEdit>(page, "lineName_2")->isEnabled());
         QVERIFY(field<QCheckBox>(page, "checkRightAll_2")->isEnabled());
         QCOMPARE(page.MenuBoxes().size(), 11);
+    }
+
+    // A click on a row shows it; a click on the row's edit button opens its edit view.
+    void rowClicksOpenTheViews()
+    {
+        Fixture fixture;
+        CUsersWidget page;
+        page.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&page));
+        QWidget *viewport = page.Tree()->viewport();
+        const QRect ops = page.Tree()->visualItemRect(TreeItem(page, "ops", true));
+        QTest::mouseClick(viewport, Qt::LeftButton, Qt::NoModifier, ops.topLeft() + QPoint(30, ops.height() / 2));
+        QCOMPARE(field<QLabel>(page, "linename_1")->text(), QString("ops"));
+        QCOMPARE(field<QStackedWidget>(page, "stackedRight")->currentIndex(), 0);
+        const QRect ann = page.Tree()->visualItemRect(TreeItem(page, "ann", false));
+        QTest::mouseClick(viewport, Qt::LeftButton, Qt::NoModifier, page.Delegate()->ButtonRect(ann).center());
+        QCOMPARE(page.EditMode(), 2);
+        QCOMPARE(field<QStackedWidget>(page, "stackedRight")->currentIndex(), 1);
+        QCOMPARE(field<QLineEdit>(page, "lineName_2")->text(), QString("ann"));
     }
 
     // A user's trees list what its role grants, ticked per its own map; another role unticks all.
