@@ -9,6 +9,7 @@
 #include "pages/events/CEventWidget.h"
 #include "pages/settings/CLogWidget.h"
 #include "pages/liveview/CTourTaskWidget.h"
+#include "pages/users/CUsersWidget.h"
 
 #include <QPointer>
 
@@ -18,6 +19,11 @@ void RegisterMainWindowPages(FatherTabWidget *window)
     CGuiCenter::RegisterFactory(TAB_DEVICECFG, [](int) -> QWidget * { return new CDeviceConfig; });
     // A page asked for after the window has gone follows no window.
     QPointer<FatherTabWidget> guarded(window);
+    CGuiCenter::RegisterFactory(TAB_USER, [guarded](int) -> QWidget * {
+        auto *page = new CUsersWidget;
+        page->FollowMainWindow(guarded.data());
+        return page;
+    });
     CGuiCenter::RegisterFactory(TAB_EVENT, [guarded](int) -> QWidget * {
         if (!guarded)
             return nullptr;

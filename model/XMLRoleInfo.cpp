@@ -4,7 +4,10 @@
 #include "model/StoreResult.h"
 #include "model/UserRights.h"
 #include "model/XMLUserInfo.h"
+#include "model/XmlFileWriter.h"
 #include "model/XmlRecordFile.h"
+
+#include <QFile>
 
 namespace {
 struct RoleFile : XmlRecordFile
@@ -20,6 +23,33 @@ bool usersChanged(int result)
 {
     return result == STORE_OK || result == STORE_NOT_LOADED;
 }
+
+// The user store as it was before a role change touched it: when the role itself cannot be
+// written, the users are put back, so that neither half of the change is kept.
+class UsersBefore
+{
+public:
+    UsersBefore() : m_path(XMLUserInfo::FilePath())
+    {
+        QFile file(m_path);
+        m_had = !m_path.isEmpty() && file.open(QIODevice::ReadOnly);
+        if (m_had)
+            m_text = file.readAll();
+    }
+    // The role's result; after a failed role write the users' old text goes back.
+    int Settle(int roleResult) const
+    {
+        if (roleResult == STORE_OK || !m_had)
+            return roleResult;
+        XmlFileWriter::Write(m_path, m_text);
+        return roleResult;
+    }
+
+private:
+    QString m_path;
+    QByteArray m_text;
+    bool m_had = false;
+};
 } // namespace
 
 XMLRoleInfo::XMLRoleInfo()
@@ -110,20 +140,23 @@ int XMLRoleInfo::DeleteRole(const QString &name)
     TiXmlElement *role = file.Find("name", name);
     if (!role)
         return STORE_NOT_FOUND;
+    const UsersBefore before;
     const int users = XMLUserInfo::DeleteUsersOfRole(XmlRecordFile::Attribute(role, "id"));
     if (!usersChanged(users))
         return users;
     file.Remove(role);
-    return file.Save();
+    return before.Settle(file.Save());
 }
 
 int XMLRoleInfo::UpdateRole(const QString &id, const QString &name, const QString &desc, const QString &right,
-                            const QMap<QString, QString> &channelRights)
+                            const QMap<QString, QString> &channelRights, bool narrowUserChannels)
 {
     RoleFile file;
     const int loaded = file.LoadForEdit();
     if (loaded != STORE_OK)
         return loaded;
+    const UsersBefore before;
+    const bool narrowChannels = narrowUserChannels && !UserRights::IsAdmin(name);
     if (TiXmlElement *role = file.Find("id", id)) {
         for (TiXmlAttribute *a = role->FirstAttribute(); a; a = a->Next()) {
             const QByteArray attr(a->Name());
@@ -136,14 +169,15 @@ int XMLRoleInfo::UpdateRole(const QString &id, const QString &name, const QStrin
             } else if (attr == "id") {
                 // The role's users keep only the menu rights the role now has.
                 const int mask = UserRights::MenuMaskFromStored(right, name);
-                const int users = XMLUserInfo::IntersectRoleUsersRights(QString::fromUtf8(a->Value()), mask);
+                const int users = XMLUserInfo::IntersectRoleUsersRights(QString::fromUtf8(a->Value()), mask,
+                                                                        narrowChannels ? &channelRights : nullptr);
                 if (!usersChanged(users))
                     return users;
             }
         }
         XmlRecordFile::ReplaceChannels(role, channelRights);
     }
-    return file.Save();
+    return before.Settle(file.Save());
 }
 
 TiXmlElement *XMLRoleInfo::FindNode(TiXmlNode *start, const char *element, const char *attr, const char *value)

@@ -34,8 +34,10 @@ public:
     static bool GetRoleList(QMap<QString, QString> &map);
     static int AddRole(RoleInfoRecord record);
     static int DeleteRole(const QString &name);
+    // With `narrowUserChannels` the role's users keep only the channel rights the role now has
+    // (the built-in administrator role grants every channel and narrows none).
     static int UpdateRole(const QString &id, const QString &name, const QString &desc, const QString &right,
-                          const QMap<QString, QString> &channelRights);
+                          const QMap<QString, QString> &channelRights, bool narrowUserChannels = false);
 
     static TiXmlElement *FindNode(TiXmlNode *start, const char *element, const char *attr, const char *value);
 

@@ -207,12 +207,19 @@ int XMLUserInfo::DeleteUsersOfRole(const QString &roleId)
     return changeUsersOfRole(roleId, [](XmlRecordFile &file, TiXmlElement *user) { file.Remove(user); });
 }
 
-int XMLUserInfo::IntersectRoleUsersRights(const QString &roleId, int roleMask)
+int XMLUserInfo::IntersectRoleUsersRights(const QString &roleId, int roleMask,
+                                          const QMap<QString, QString> *roleChannels)
 {
-    return changeUsersOfRole(roleId, [roleMask](XmlRecordFile &, TiXmlElement *user) {
+    return changeUsersOfRole(roleId, [roleMask, roleChannels](XmlRecordFile &, TiXmlElement *user) {
         const QString name = XmlRecordFile::Attribute(user, "name");
         const int mask = UserRights::MenuMaskFromStored(XmlRecordFile::Attribute(user, "right"), name);
         XmlRecordFile::SetAttribute(user, "right", UserRights::StoredMenuMask(mask & roleMask, name));
+        if (roleChannels) {
+            QMap<QString, QString> channels;
+            XmlRecordFile::ReadChannels(user, &channels);
+            UserRights::IntersectChannelRights(*roleChannels, channels);
+            XmlRecordFile::ReplaceChannels(user, channels);
+        }
     });
 }
 

@@ -49,7 +49,10 @@ public:
     static int SetUserPassword(const QString &name, const QString &pwd);
     static int DeleteUser(const QString &name);
     static int DeleteUsersOfRole(const QString &roleId);
-    static int IntersectRoleUsersRights(const QString &roleId, int roleMask);
+    // Narrows the menu mask of every user of the role to `roleMask`, and, when `roleChannels` is
+    // given, each user's channel rights to the role's (IntersectChannelRights).
+    static int IntersectRoleUsersRights(const QString &roleId, int roleMask,
+                                        const QMap<QString, QString> *roleChannels = nullptr);
 
     static TiXmlElement *FindNode(TiXmlNode *start, const char *element, const char *attr, const char *value);
     static QString GetAttribute(const TiXmlElement *element, const char *name);

@@ -8,7 +8,9 @@ bool XmlFileWriter::Write(const QString &path, const QByteArray &text)
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly))
         return false;
-    if (file.write(text) != text.size()) {
+    // The write may only fill Qt's buffer; a disk that cannot take the rest fails the flush,
+    // which commit() would not report, and the half-written file would replace the old one.
+    if (file.write(text) != text.size() || !file.flush()) {
         file.cancelWriting();
         return false;
     }

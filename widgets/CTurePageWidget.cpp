@@ -92,7 +92,8 @@ int CTurePageWidget::RowsPerPage() const
     // A hidden first row leaves nothing to divide by: one row per page then.
     if (rows == 0)
         return 0;
-    return rowHeight > 0 ? m_pView->height() / rowHeight - 1 : 1;
+    // A table lower than two rows has no whole row under its header: none per page.
+    return rowHeight > 0 ? qMax(0, m_pView->height() / rowHeight - 1) : 1;
 }
 
 int CTurePageWidget::PageCount() const
@@ -111,7 +112,8 @@ int CTurePageWidget::PageStep() const
     const int rows = m_pView->model() ? m_pView->model()->rowCount() : 0;
     const int perPage = RowsPerPage();
     const int maximum = m_pView->verticalScrollBar()->maximum();
-    if (m_pView->rowHeight(0) == 0 || rows - perPage == 0 || maximum == 0)
+    // A table too low for one row has no page to step by.
+    if (m_pView->rowHeight(0) == 0 || perPage <= 0 || rows - perPage == 0 || maximum == 0)
         return 0;
     return int(qint64(maximum) * perPage / (rows - perPage));
 }

@@ -57,6 +57,12 @@ bool CPlaybackDeviceTree::HasPlaybackRight(const QString &key)
     return UserRights::HasChannelRight(CAppContext::GetInstance()->m_mapChannelRights, key, UserRights::PlaybackKind);
 }
 
+void CPlaybackDeviceTree::Clear()
+{
+    m_tree->clear();
+    m_root = nullptr;
+}
+
 int CPlaybackDeviceTree::InitGroupTree()
 {
     CDataCenter *center = CDataCenter::GetInstance();

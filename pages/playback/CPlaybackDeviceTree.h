@@ -35,6 +35,8 @@ public:
     QTreeWidget *tree() const { return m_tree; }
     QTreeWidgetItem *rootItem() const { return m_root; }
 
+    // Empties the tree and forgets its root, before it is built again.
+    void Clear();
     int InitGroupTree();
     int InsertGroupItem(GroupOrgRecord &group);
     QTreeWidgetItem *FindGroupItem(QTreeWidgetItem *start, int groupId) const;

@@ -857,6 +857,15 @@ QImage rowStrip(const QString &name, const Palette &pal)
             p.drawPolygon(QPolygonF({QPointF(4, 14), QPointF(4.5, 11), QPointF(11.5, 4), QPointF(14, 6.5),
                                      QPointF(7, 13.5)}));
             p.drawLine(QPointF(10, 5.5), QPointF(12.5, 8));
+        } else if (name == "AddRole" || name == "AddUser") { // a figure (two for a role) with a plus
+            if (name == "AddRole") {
+                p.drawEllipse(QPointF(10, 4.5), 2, 2);
+                p.drawArc(QRectF(7, 8, 6, 6), 30 * 16, 120 * 16);
+            }
+            p.drawEllipse(QPointF(6.5, 5.5), 2.3, 2.3);
+            p.drawArc(QRectF(2.5, 9, 8, 8), 0, 180 * 16);
+            p.drawLine(QPointF(14, 10.5), QPointF(14, 16));
+            p.drawLine(QPointF(11.2, 13.2), QPointF(16.8, 13.2));
         } else if (name == "Search") { // a magnifier
             p.drawEllipse(QPointF(7.5, 7.5), 4.5, 4.5);
             p.drawLine(QPointF(11, 11), QPointF(15, 15));
@@ -894,6 +903,31 @@ QImage rowStrip(const QString &name, const Palette &pal)
     return img;
 }
 
+// The users tree's icons, strips of three 16 x 16 frames: the dark skin's ink, the accent, the
+// white skin's ink. A role is two figures, a user one.
+QImage userTreeStrip(bool role)
+{
+    QImage img = canvas(48, 16);
+    QPainter p(&img);
+    p.setRenderHint(QPainter::Antialiasing);
+    const QColor inks[3] = {kBlank.text, kBlank.accent, kWhite.text};
+    for (int frame = 0; frame < 3; ++frame) {
+        p.save();
+        p.translate(16 * frame, 0);
+        p.setPen(QPen(inks[frame], 1.4));
+        p.setBrush(Qt::NoBrush);
+        if (role) {
+            p.drawEllipse(QPointF(11, 4.5), 2.2, 2.2);
+            p.drawArc(QRectF(7, 8, 8, 8), 0, 180 * 16);
+        }
+        p.setBrush(inks[frame]);
+        p.drawEllipse(QPointF(role ? 6 : 8, 5), 2.6, 2.6);
+        p.drawChord(QRectF(role ? 1.5 : 3.5, 9, 9, 9), 0, 180 * 16);
+        p.restore();
+    }
+    return img;
+}
+
 bool drawPlaybackArt(const QString &root, const Palette &pal)
 {
     bool ok = true;
@@ -916,6 +950,11 @@ bool drawPlaybackArt(const QString &root, const Palette &pal)
     // The search field of the device trees and the edit button of the user tables.
     ok = save(rowStrip("Search", pal), root + "/User/Search.png") && ok;
     ok = save(rowStrip("Modify", pal), root + "/User/Edit.png") && ok;
+    // The users page: its tree's icons and the add and delete buttons above the tree.
+    ok = save(userTreeStrip(true), root + "/User/TreeRole.png") && ok;
+    ok = save(userTreeStrip(false), root + "/User/TreeUser.png") && ok;
+    for (const char *name : {"AddRole", "AddUser", "Delete"})
+        ok = save(rowStrip(name, pal), root + "/User/" + name + ".png") && ok;
     return ok;
 }
 

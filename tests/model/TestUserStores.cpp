@@ -1,5 +1,6 @@
 #include <QtTest>
 
+#include "FileSizeLimit.h"
 #include "UserStoreFixture.h"
 #include "model/StoreResult.h"
 #include "model/UserRights.h"
@@ -335,6 +336,53 @@ private slots:
         // A right that does not decipher with the new name leaves the users nothing.
         QCOMPARE(XMLRoleInfo::UpdateRole("1", "operators", "x", "NOT HEX", {}), int(STORE_OK));
         QCOMPARE(maskOf("ann"), 0);
+    }
+
+    // Asked to, a role's save narrows its users' channels too; the administrator role narrows none.
+    void roleChangeCanNarrowItsUsersChannels()
+    {
+        UserDataDir data;
+        QCOMPARE(XMLRoleInfo::AddRole(role("qirnu", 0xFFFF)), int(STORE_OK));
+        QCOMPARE(XMLRoleInfo::AddRole(role("ops", 0xE1FF)), int(STORE_OK));
+        QCOMPARE(XMLUserInfo::AddUser(user("boss", 1, 0xFFFF)), int(STORE_OK));
+        QCOMPARE(XMLUserInfo::AddUser(user("ann", 2, 0xE1FF)), int(STORE_OK));
+        XMLUserInfo::UpdateUser(XMLUserInfo::GetUserId("boss"), "boss", 1, "", XMLUserInfo::GetUserRight("boss"),
+                                {{"1:0", "3"}});
+        XMLUserInfo::UpdateUser(XMLUserInfo::GetUserId("ann"), "ann", 2, "", XMLUserInfo::GetUserRight("ann"),
+                                {{"1:0", "3"}, {"1:1", "1"}});
+        QCOMPARE(
+            XMLRoleInfo::UpdateRole("2", "ops", "", UserRights::StoredMenuMask(0x8000, "ops"), {{"1:0", "1"}}, true),
+            int(STORE_OK));
+        QCOMPARE(XMLRoleInfo::UpdateRole("1", "qirnu", "", UserRights::StoredMenuMask(0xFFFF, "qirnu"), {}, true),
+                 int(STORE_OK));
+        QMap<QString, QString> ann, boss;
+        XMLUserInfo::GetUserChannelRights(ann, "ann");
+        XMLUserInfo::GetUserChannelRights(boss, "boss");
+        QCOMPARE(ann, (QMap<QString, QString>{{"1:0", "1"}, {"1:1", "0"}}));
+        QCOMPARE(boss, (QMap<QString, QString>{{"1:0", "3"}}));
+        QCOMPARE(maskOf("ann"), 0x8000);
+    }
+
+    // When the role file cannot be written, the users that the change reached first are put back.
+    void roleChangeWhoseWriteFailsKeepsItsUsers()
+    {
+        UserDataDir data;
+        RoleInfoRecord big = role("keep", 0xE1FF);
+        big.desc = QString(6000, QLatin1Char('d')); // the role file outgrows the limit below
+        QCOMPARE(XMLRoleInfo::AddRole(big), int(STORE_OK));
+        QCOMPARE(XMLRoleInfo::AddRole(role("ops", 0xE1FF)), int(STORE_OK));
+        QCOMPARE(XMLUserInfo::AddUser(user("ann", 2, 0xE1FF)), int(STORE_OK));
+        const QByteArray users = data.read("userinfo.xml");
+        const QByteArray roles = data.read("roleinfo.xml");
+        {
+            FileSizeLimit limit(4096);
+            QCOMPARE(XMLRoleInfo::UpdateRole("2", "ops", "", UserRights::StoredMenuMask(0x8000, "ops"), {}),
+                     int(STORE_WRITE_FAILED));
+            QCOMPARE(XMLRoleInfo::DeleteRole("ops"), int(STORE_WRITE_FAILED));
+        }
+        QCOMPARE(data.read("userinfo.xml"), users);
+        QCOMPARE(data.read("roleinfo.xml"), roles);
+        QVERIFY(XMLUserInfo::UserExists("ann"));
     }
 
     void roleChangeStopsWhenUsersCannotFollow()

@@ -91,6 +91,31 @@ private slots:
         QCOMPARE(s.Label("labPage"), QStringLiteral("1/1"));
     }
 
+    // A table lower than a row under its header has no rows per page to divide by: the pager
+    // shows one page and its buttons leave the table where it is.
+    void tableTooLowForARow_data()
+    {
+        QTest::addColumn<int>("height");
+        QTest::newRow("one row high") << 30;
+        QTest::newRow("lower than a row") << 20;
+    }
+    void tableTooLowForARow()
+    {
+        QFETCH(int, height);
+        Setup s(30);
+        s.table.resize(400, height);
+        s.table.verticalScrollBar()->setValue(3);
+        s.pager.updatePageInfo();
+        QCOMPARE(s.pager.RowsPerPage(), 0);
+        QCOMPARE(s.Label("labPageRowCount"), QStringLiteral("0"));
+        QCOMPARE(s.Label("labPage"), QStringLiteral("1/1"));
+        s.pager.slot_btnNextclick();
+        s.pager.slot_btnPreclick();
+        s.pager.GoToPage(2);
+        QCOMPARE(s.table.verticalScrollBar()->value(), 3);
+        QCOMPARE(s.Label("labPage"), QStringLiteral("1/1"));
+    }
+
     // Scrolled sideways, the box is drawn in its column, where a press on it lands.
     void headerBoxFollowsAHorizontalScroll()
     {

@@ -1,0 +1,146 @@
+#include "pages/users/CUserDeviceTree.h"
+
+#include "model/UserRights.h"
+#include "pages/playback/CPlaybackDeviceTree.h"
+#include "widgets/CSearchEdit.h"
+
+#include <QTreeWidget>
+#include <QTreeWidgetItemIterator>
+#include <QVBoxLayout>
+#include <utility>
+
+namespace {
+int ItemType(const QTreeWidgetItem *item)
+{
+    return item->data(0, CPlaybackDeviceTree::TreeTypeRole).toInt();
+}
+} // namespace
+
+CUserDeviceTree::CUserDeviceTree(QWidget *parent) : QWidget(parent)
+{
+    setObjectName(QStringLiteral("CUserDeviceTree"));
+    resize(216, 401);
+    auto *layout = new QVBoxLayout(this);
+    layout->setSpacing(6);
+    layout->setContentsMargins(11, 11, 11, 11);
+    m_lineSearch = new CSearchEdit(this);
+    m_lineSearch->setObjectName(QStringLiteral("lineSearch"));
+    m_lineSearch->setMinimumHeight(23);
+    m_tree = new QTreeWidget(this);
+    m_tree->setObjectName(QStringLiteral("treeWidget"));
+    m_tree->setHeaderLabel(QStringLiteral("1"));
+    m_tree->setHeaderHidden(true);
+    layout->addWidget(m_lineSearch);
+    layout->addWidget(m_tree);
+    m_lineSearch->setTreeWidget(m_tree);
+
+    CPlaybackDeviceTree::Rules rules;
+    rules.listed = [this](const QString &key) { return HasChannelRight(key, 1); };
+    rules.checkable = false; // the tree sets the check states itself, after each load
+    m_builder = new CPlaybackDeviceTree(m_tree, rules, this);
+    connect(m_tree, &QTreeWidget::itemClicked, this, &CUserDeviceTree::onTreeItemCheckChange);
+}
+
+CUserDeviceTree::~CUserDeviceTree() = default;
+
+void CUserDeviceTree::FollowMainWindow(QObject *mainWindow)
+{
+    if (!mainWindow)
+        return;
+    connect(mainWindow, SIGNAL(sig_AddDevice(long)), m_builder, SLOT(slot_InsertDevice(long)));
+    connect(mainWindow, SIGNAL(sig_DelDevice(long, long)), m_builder, SLOT(slot_DelDevice(long, long)));
+    connect(mainWindow, SIGNAL(sig_UpdateDevice(long)), m_builder, SLOT(slot_UpDateDevice(long)));
+    connect(mainWindow, SIGNAL(sig_DropDevice(long, long)), m_builder, SLOT(slot_DropDevice(long, long)));
+    connect(mainWindow, SIGNAL(sig_AddGroupOrg(long)), m_builder, SLOT(slot_AddGroupOrg(long)));
+    connect(mainWindow, SIGNAL(sig_EditGroupOrg(long)), m_builder, SLOT(slot_UpDateGroup(long)));
+    connect(mainWindow, SIGNAL(sig_DelGroupOrg(long)), m_builder, SLOT(slot_DelGroup(long)));
+    connect(mainWindow, SIGNAL(sig_DropGroup(long, long)), m_builder, SLOT(slot_DropGroup(long, long)));
+}
+
+bool CUserDeviceTree::HasChannelRight(const QString &key, int selector) const
+{
+    return UserRights::HasChannelRight(selector == 1 ? m_shown : m_checked, key, m_nKind);
+}
+
+void CUserDeviceTree::LoadChannelRights(int kind, int checkable, QMap<QString, QString> shown,
+                                        QMap<QString, QString> checked)
+{
+    m_nKind = kind;
+    m_nCheckable = checkable;
+    m_shown = std::move(shown);
+    m_checked = std::move(checked);
+    m_builder->Clear();
+    m_builder->InitGroupTree();
+    m_builder->FillAllDevices();
+    for (int i = 0; i < m_tree->topLevelItemCount(); ++i)
+        markItems(m_tree->topLevelItem(i));
+}
+
+// Drops devices without a listed channel, gives every item its check state and spreads the
+// ticks of the channels up to their groups.
+void CUserDeviceTree::markItems(QTreeWidgetItem *item)
+{
+    const int type = ItemType(item);
+    if (type == CPlaybackDeviceTree::Device && item->childCount() == 0) {
+        delete item;
+        return;
+    }
+    if (m_nCheckable == 1 && type != CPlaybackDeviceTree::Channel)
+        item->setCheckState(0, Qt::Unchecked);
+    if (type == CPlaybackDeviceTree::Channel) {
+        if (m_nCheckable == 1) {
+            const QString key = UserRights::ChannelKey(item->data(0, CPlaybackDeviceTree::TreeDeviceRole).toInt(),
+                                                       item->data(0, CPlaybackDeviceTree::TreeIdRole).toInt());
+            item->setCheckState(0, HasChannelRight(key, 2) ? Qt::Checked : Qt::Unchecked);
+            onTreeItemCheckChange(item, 0);
+        }
+        return;
+    }
+    for (int i = item->childCount() - 1; i >= 0; --i)
+        markItems(item->child(i));
+}
+
+void CUserDeviceTree::onTreeItemCheckChange(QTreeWidgetItem *item, int column)
+{
+    if (!item || m_nCheckable != 1 || column != 0)
+        return;
+    SetChildrenCheckState(item);
+    SetParentCheckState(item);
+}
+
+void CUserDeviceTree::SetChildrenCheckState(QTreeWidgetItem *item)
+{
+    for (int i = 0; i < item->childCount(); ++i) {
+        item->child(i)->setCheckState(0, item->checkState(0));
+        SetChildrenCheckState(item->child(i));
+    }
+}
+
+void CUserDeviceTree::SetParentCheckState(QTreeWidgetItem *item)
+{
+    QTreeWidgetItem *parent = item->parent();
+    if (!parent)
+        return;
+    const Qt::CheckState state = item->checkState(0);
+    parent->setCheckState(0, state);
+    for (int i = 0; i < parent->childCount(); ++i)
+        if (parent->child(i)->checkState(0) != state) {
+            parent->setCheckState(0, Qt::PartiallyChecked);
+            break;
+        }
+    SetParentCheckState(parent);
+}
+
+void CUserDeviceTree::GetChannelRights(QMap<QString, QString> *out) const
+{
+    if (!out)
+        return;
+    const QString bit = QString::number(1 << m_nKind);
+    for (QTreeWidgetItemIterator it(m_tree); *it; ++it) {
+        const QTreeWidgetItem *item = *it;
+        if (ItemType(item) == CPlaybackDeviceTree::Channel && item->checkState(0) == Qt::Checked)
+            out->insert(UserRights::ChannelKey(item->data(0, CPlaybackDeviceTree::TreeDeviceRole).toInt(),
+                                               item->data(0, CPlaybackDeviceTree::TreeIdRole).toInt()),
+                        bit);
+    }
+}
