@@ -3,6 +3,7 @@
 #include "mainwindow/CGuiCenter.h"
 #include "mainwindow/FatherTabWidget.h"
 #include "pages/devices/DevicesPageFactory.h"
+#include "pages/events/CEventCfg.h"
 #include "pages/events/CEventWidget.h"
 
 #include <QPointer>
@@ -21,4 +22,11 @@ void RegisterMainWindowPages(FatherTabWidget *window)
         return page.data();
     });
     CGuiCenter::GetInstance()->GetPage(TAB_EVENT);
+    CGuiCenter::RegisterFactory(TAB_EVENTCFG, [guarded](int) -> QWidget * {
+        if (!guarded)
+            return nullptr;
+        QPointer<QWidget> page(CreateEventCfg(guarded.data()));
+        QObject::connect(guarded.data(), &QObject::destroyed, [page] { delete page.data(); });
+        return page.data();
+    });
 }
