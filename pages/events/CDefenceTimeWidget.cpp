@@ -60,6 +60,7 @@ CDefenceTimeWidget::CDefenceTimeWidget(QWidget *parent) : QWidget(parent)
         connect(m_buttons[d], &QToolButton::clicked, this, &CDefenceTimeWidget::slot_setclick);
     }
     grid->setRowMinimumHeight(6, 0);
+    grid->setColumnStretch(1, 1);
     m_bars[0]->SetShowRuler(true);
 }
 

@@ -70,6 +70,15 @@ struct AlarmLinkLock
     AlarmLinkLock &operator=(const AlarmLinkLock &) = delete;
 };
 
+// A row's cell widget: the row's own text and selection show through it.
+QWidget *TransparentHolder()
+{
+    auto *holder = new QWidget;
+    holder->setAttribute(Qt::WA_TranslucentBackground);
+    holder->setStyleSheet(QStringLiteral("QWidget{background: transparent;}"));
+    return holder;
+}
+
 QPushButton *Toggle(QWidget *parent, const char *name)
 {
     auto *button = new QPushButton(parent);
@@ -292,7 +301,7 @@ void CEventCfg::AddAlarmType(const QString &text, int code)
 {
     auto *item = new QListWidgetItem(text, m_listWidget);
     item->setData(Qt::UserRole, code);
-    auto *holder = new QWidget;
+    auto *holder = TransparentHolder();
     auto *layout = new QHBoxLayout(holder);
     layout->setSpacing(10);
     layout->setContentsMargins(0, 0, 10, 0);
@@ -515,7 +524,7 @@ void CEventCfg::AddLinkRow(AlarmLinkPolicy policy)
                                                             : QString()));
     m_tableWidget->setItem(pos, COL_DURATION, centred(QString::number(policy.stayTime)));
     m_tableWidget->setItem(pos, COL_OPERATION, new QTableWidgetItem);
-    auto *holder = new QWidget;
+    auto *holder = TransparentHolder();
     auto *layout = new QHBoxLayout(holder);
     layout->setSpacing(10);
     layout->setContentsMargins(0, 0, 0, 0);

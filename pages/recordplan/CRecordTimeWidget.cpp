@@ -6,6 +6,7 @@
 #include "model/CXmlBackupPeriodTimeManager.h"
 #include "model/CXmlBackupWeek.h"
 #include "pages/recordplan/CRecordTable.h"
+#include "pages/recordplan/CTimeSect.h"
 #include "widgets/CInformation.h"
 
 #include <QCheckBox>
@@ -26,12 +27,16 @@ struct DayRow
     const char *label;
     const char *key;
     const char *table;
+    const char *button;
 };
 const DayRow kDays[CRecordTimeWidget::DAYS] = {
-    {"labSun", "RecordPlan.Sunday", "tableSun"},       {"labMon", "RecordPlan.Monday", "tableMon"},
-    {"labTues", "RecordPlan.Tuesday", "tableTues"},    {"labWed", "RecordPlan.Webnesday", "tableWed"},
-    {"labThurs", "RecordPlan.Thursday", "tableThurs"}, {"labFri", "RecordPlan.Friday", "tableFri"},
-    {"labSatur", "RecordPlan.Saturday", "tableSatur"},
+    {"labSun", "RecordPlan.Sunday", "tableSun", "btnSetSun"},
+    {"labMon", "RecordPlan.Monday", "tableMon", "btnSetMon"},
+    {"labTues", "RecordPlan.Tuesday", "tableTues", "btnSetTues"},
+    {"labWed", "RecordPlan.Webnesday", "tableWed", "btnSetWed"},
+    {"labThurs", "RecordPlan.Thursday", "tableThurs", "btnSetThurs"},
+    {"labFri", "RecordPlan.Friday", "tableFri", "btnSetFri"},
+    {"labSatur", "RecordPlan.Saturday", "tableSatur", "btnSetSatur"},
 };
 
 void FromSeconds(int seconds, int32_t *hour, int32_t *minute, int32_t *second)
@@ -70,8 +75,13 @@ CRecordTimeWidget::CRecordTimeWidget(QWidget *parent) : QWidget(parent)
         m_tables[d] = new CRecordTable(week);
         m_tables[d]->setObjectName(QString::fromLatin1(kDays[d].table));
         m_tables[d]->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
+        m_buttons[d] = new QPushButton(week);
+        m_buttons[d]->setObjectName(QString::fromLatin1(kDays[d].button));
+        m_buttons[d]->setFixedSize(18, 18);
         grid->addWidget(label, d, 0);
         grid->addWidget(m_tables[d], d, 1);
+        grid->addWidget(m_buttons[d], d, 2);
+        connect(m_buttons[d], &QPushButton::clicked, this, &CRecordTimeWidget::slot_setclick);
     }
     column->addWidget(week, 1);
 
@@ -108,6 +118,38 @@ void CRecordTimeWidget::slot_ckbclick()
     SetDrawType(clicked == m_ckbRegular  ? RecordPeriod::REGULAR
                     : clicked == m_ckbMD ? RecordPeriod::MD
                                          : RecordPeriod::ALARM);
+}
+
+void CRecordTimeWidget::slot_setclick()
+{
+    for (int d = 0; d < DAYS; ++d) {
+        if (sender() == m_buttons[d]) {
+            EditDay(d);
+            return;
+        }
+    }
+}
+
+void CRecordTimeWidget::EditDay(int day)
+{
+    if (day < 0 || day >= DAYS)
+        return;
+    CTimeSect dialog;
+    dialog.SetPeriods(m_tables[day]->m_periods);
+    dialog.SetDay(day);
+    if (dialog.exec() != QDialog::Accepted)
+        return;
+    for (int d = 0; d < DAYS; ++d) {
+        if (!dialog.DayChosen(d))
+            continue;
+        for (int i = 0; i < RECORD_PERIODS_PER_DAY; ++i) {
+            RecordPeriod &target = m_tables[d]->m_periods[i];
+            const int32_t reserved = target.reserved;
+            target = dialog.Periods()[i];
+            target.reserved = reserved;
+        }
+        m_tables[d]->update();
+    }
 }
 
 void CRecordTimeWidget::LoadPlan()

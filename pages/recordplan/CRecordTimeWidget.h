@@ -21,6 +21,7 @@ public:
 
     void SetDrawType(int type);
     void LoadPlan();
+    void EditDay(int day);
     // Writes the week into the model and its file; false when the file could not be written.
     bool SavePlan();
 
@@ -29,6 +30,7 @@ public:
     QCheckBox *MDBox() const { return m_ckbMD; }
     QCheckBox *AlarmBox() const { return m_ckbAlarm; }
     QPushButton *SaveButton() const { return m_btnSave; }
+    QPushButton *DayButton(int day) const { return m_buttons[day]; }
 
 signals:
     // The week was written into the model and saved.
@@ -36,10 +38,12 @@ signals:
 
 public slots:
     void slot_ckbclick();
+    void slot_setclick();
     void slot_btnSaveclick();
 
 private:
     CRecordTable *m_tables[DAYS];
+    QPushButton *m_buttons[DAYS];
     QCheckBox *m_ckbRegular;
     QCheckBox *m_ckbMD;
     QCheckBox *m_ckbAlarm;

@@ -52,9 +52,15 @@ int runSkin(int argc, char **argv, const QString &folder)
     StartAsAdministrator(app);
     const int skin = QString::fromLocal8Bit(argv[3]).toInt();
     CDataCenter *center = CDataCenter::GetInstance();
+    if (!QFile::exists(center->DataFilePath())) {
+        XMLDeviceInfo::CreateDefaultFile(center->GetOrgDir());
+        center->LoadAll();
+    }
     GroupOrgRecord root;
-    if (center->GetFirstGroupOrg(&root) != 0)
+    if (center->GetFirstGroupOrg(&root) != 0) {
+        std::printf("FAILED: no root group\n");
         return 1;
+    }
     const int gate = AddLoggedIn(root.nId, "Gate", 4, 1);
     const int yard = AddLoggedIn(root.nId, "Yard", 2, 2);
 
@@ -64,8 +70,10 @@ int runSkin(int argc, char **argv, const QString &folder)
     window.AddNewTab();
     window.slot_TabOpen(TAB_EVENTCFG);
     auto *page = qobject_cast<CEventCfg *>(CGuiCenter::GetInstance()->PeekPage(TAB_EVENTCFG));
-    if (!page)
+    if (!page) {
+        std::printf("FAILED: no Event CFG page\n");
         return 1;
+    }
     page->SourceTree()->Tree()->setCurrentItem(
         LoginTreeItem(page->SourceTree(), CLoginDeviceTree::KIND_CHANNEL, gate, 0));
     page->OpenButton()->click();
