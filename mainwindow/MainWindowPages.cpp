@@ -5,6 +5,7 @@
 #include "pages/devices/DevicesPageFactory.h"
 #include "pages/events/CEventCfg.h"
 #include "pages/events/CEventWidget.h"
+#include "pages/recordplan/CRecordPlanWidget.h"
 
 #include <QPointer>
 
@@ -26,6 +27,14 @@ void RegisterMainWindowPages(FatherTabWidget *window)
         if (!guarded)
             return nullptr;
         QPointer<QWidget> page(CreateEventCfg(guarded.data()));
+        QObject::connect(guarded.data(), &QObject::destroyed, [page] { delete page.data(); });
+        return page.data();
+    });
+    CGuiCenter::RegisterFactory(TAB_RECORDPLAN, [guarded](int) -> QWidget * {
+        if (!guarded)
+            return nullptr;
+        // No record-program host yet: the page saves its files and shows the program stopped.
+        QPointer<QWidget> page(new CRecordPlanWidget(nullptr, guarded.data(), nullptr));
         QObject::connect(guarded.data(), &QObject::destroyed, [page] { delete page.data(); });
         return page.data();
     });

@@ -1035,6 +1035,8 @@ bool drawSkin(const QString &root, const Palette &pal)
     ok = save(periodSwatch(QColor(240, 200, 60)), root + "/RecordPlan/color_yellow.png") && ok;
     ok = save(periodSwatch(QColor(220, 70, 60)), root + "/RecordPlan/color_red.png") && ok;
     ok = save(drawCursor(), root + "/RecordPlan/draw.png") && ok;
+    ok = save(rowStrip("Config", pal), root + "/RecordPlan/channelmgr.png") && ok;
+    ok = save(rowStrip("Tour", pal), root + "/RecordPlan/record_plan.png") && ok;
     ok = save(treeIcon("view", pal), root + "/Common/view.png") && ok;
     ok = save(dialogClose(false, pal), root + "/Dialog/close.png") && ok;
     ok = save(dialogClose(true, pal), root + "/Dialog/close_hover.png") && ok;

@@ -9,7 +9,11 @@
 #include "mainwindow/CGuiCenter.h"
 #include "model/CAlarmLinkEvent.h"
 #include "pages/events/CEventCfg.h"
+#include "pages/recordplan/CRecordPlanWidget.h"
+#include "pages/recordplan/CRecordTable.h"
+#include "pages/recordplan/CRecordTimeWidget.h"
 #include "platform/videownd/CVideoWnd.h"
+#include "widgets/CIconButton.h"
 #include "widgets/LoginTreeItem.h"
 
 namespace {
@@ -101,6 +105,27 @@ int runSkin(int argc, char **argv, const QString &folder)
     ok = save(window, QStringLiteral("%1/eventcfg_schedule_skin%2.png").arg(folder).arg(skin)) && ok;
     page->Tabs()->setCurrentIndex(1);
     ok = save(window, QStringLiteral("%1/eventcfg_linkvideo_skin%2.png").arg(folder).arg(skin)) && ok;
+    // The record plan page with its week: the entrance every working night, motion all day,
+    // alarms at the weekend.
+    window.slot_TabOpen(TAB_RECORDPLAN);
+    auto *plan = qobject_cast<CRecordPlanWidget *>(CGuiCenter::GetInstance()->PeekPage(TAB_RECORDPLAN));
+    if (!plan) {
+        std::printf("FAILED: no Record Plan page\n");
+        return 1;
+    }
+    plan->slot_ChannelDouble(gate, 0);
+    plan->slot_ChannelDouble(yard, 1);
+    ok = save(window, QStringLiteral("%1/recordplan_channels_skin%2.png").arg(folder).arg(skin)) && ok;
+    plan->PlanTabButton()->click();
+    for (int day = 0; day < CRecordTimeWidget::DAYS; ++day) {
+        RecordPeriod *periods = plan->Week()->DayTable(day)->m_periods;
+        const bool weekend = day == 0 || day == 6;
+        periods[0] = RecordPeriod{0, 0, 0, 6, 30, 0, 0, weekend ? RecordPeriod::ALARM : RecordPeriod::REGULAR};
+        periods[1] = RecordPeriod{0, 0, 0, 24, 0, 0, 0, RecordPeriod::MD};
+        if (!weekend)
+            periods[2] = RecordPeriod{19, 0, 0, 24, 0, 0, 0, RecordPeriod::REGULAR};
+    }
+    ok = save(window, QStringLiteral("%1/recordplan_week_skin%2.png").arg(folder).arg(skin)) && ok;
     window.on_closeBtn_clicked(false, false);
     return ok ? 0 : 1;
 }

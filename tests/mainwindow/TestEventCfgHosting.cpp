@@ -10,7 +10,11 @@
 #include "model/CAlarmLinkEvent.h"
 #include "model/UserRights.h"
 #include "pages/events/CEventCfg.h"
+#include "pages/recordplan/CChannelItem.h"
+#include "pages/recordplan/CChannelWidget.h"
+#include "pages/recordplan/CRecordPlanWidget.h"
 #include "widgets/CDeviceTreeWidget.h"
+#include "widgets/CDialogSeam.h"
 #include "widgets/CHintDialog.h"
 #include "widgets/CLoginDeviceTree.h"
 #include "widgets/LoginTreeItem.h"
@@ -77,6 +81,35 @@ private slots:
         }
         // The page goes with its window.
         QVERIFY(!CGuiCenter::GetInstance()->PeekPage(TAB_EVENTCFG));
+    }
+
+    // The Record Plan tab: a channel double-clicked in its tree is put on the board and saved.
+    void recordPlanTabSavesItsChannels()
+    {
+        LogIn(QStringLiteral("operator"));
+        CAppContext::GetInstance()->m_nMenuRights = UserRights::kAllMenuRights;
+        FatherTabWidget window;
+        window.AddNewTab();
+        window.slot_TabOpen(TAB_RECORDPLAN);
+        QVERIFY(window.FindTab(CTabPages::Title(TAB_RECORDPLAN)) >= 0);
+        auto *page = qobject_cast<CRecordPlanWidget *>(CGuiCenter::GetInstance()->PeekPage(TAB_RECORDPLAN));
+        QVERIFY(page);
+        DEVICE_INFO *nvr = CDataCenter::GetInstance()->FindDevice(10);
+        QVERIFY(nvr);
+        nvr->loginHandle = 4;
+        nvr->Release();
+        emit window.sig_LoginDevice(10);
+        QTreeWidgetItem *channel = LoginTreeItem(page->Tree(), CLoginDeviceTree::KIND_CHANNEL, 10, 2);
+        QVERIFY(channel);
+        emit page->Tree()->Tree()->itemDoubleClicked(channel, 0);
+        QCOMPARE(page->Channels()->Items().size(), 1);
+        QCOMPARE(page->Channels()->Items().at(0)->text(), QStringLiteral("NVR:3"));
+        CDialogSeam::Scope seam;
+        CDialogSeam::answerResult(0);
+        page->SaveButton()->click();
+        QCOMPARE(CDialogSeam::takeShown().size(), 1);
+        QVERIFY(CDataCenter::GetInstance()->GetBackupManager()->HasChannel(10, 2));
+        QVERIFY(QFile::exists(QString::fromUtf8(CDataCenter::GetInstance()->GetBackupManager()->GetPath())));
     }
 };
 
