@@ -70,6 +70,14 @@ struct AlarmLinkLock
     AlarmLinkLock &operator=(const AlarmLinkLock &) = delete;
 };
 
+// The model's record of a source, made empty when there is none; the caller holds the lock.
+CAlarmLinkDevice *LiveRecord(int deviceId, int channel, int type)
+{
+    CAlarmLinkConfig *model = CDataCenter::GetInstance()->GetAlarmLinkConfig();
+    CAlarmLinkDevice *record = model->FindDevice(deviceId, channel, type);
+    return record ? record : model->AddDevice(deviceId, channel, type);
+}
+
 // A row's cell widget: the row's own text and selection show through it.
 QWidget *TransparentHolder()
 {
@@ -348,10 +356,7 @@ void CEventCfg::slot_currentCHNNL(int deviceId, int channel, int type)
     m_pCurEvent = nullptr;
     {
         AlarmLinkLock lock;
-        CAlarmLinkConfig *model = CDataCenter::GetInstance()->GetAlarmLinkConfig();
-        m_pLiveDevice = model->FindDevice(deviceId, channel, type);
-        if (!m_pLiveDevice)
-            m_pLiveDevice = model->AddDevice(deviceId, channel, type);
+        m_pLiveDevice = LiveRecord(deviceId, channel, type);
         m_pWorkDevice->SetKey(deviceId, channel, type);
         m_pWorkDevice->CopyFrom(m_pLiveDevice);
     }
@@ -463,7 +468,10 @@ void CEventCfg::slot_btnSaveclick()
     if (!m_pLiveDevice)
         return;
     {
+        // Found again by its key: the model may have replaced the record since it was chosen.
         AlarmLinkLock lock;
+        m_pLiveDevice = LiveRecord(static_cast<int>(m_pWorkDevice->GetDevID()), m_pWorkDevice->GetChannel(),
+                                   m_pWorkDevice->GetChannelType());
         m_pLiveDevice->CopyFrom(m_pWorkDevice.get());
     }
     if (CDataCenter::GetInstance()->SaveAlarmLinks() < 0) {

@@ -93,7 +93,7 @@ private:
     CLoginDeviceTree *m_pDevTree = nullptr;
     CLoginDeviceTree *m_pLinkTree = nullptr;
     CVideoWnd *m_pVideoWnd = nullptr;
-    CAlarmLinkDevice *m_pLiveDevice = nullptr;
+    CAlarmLinkDevice *m_pLiveDevice = nullptr; // inside the model: touched only under its lock
     std::unique_ptr<CAlarmLinkDevice> m_pWorkDevice;
     CAlarmLinkEvent *m_pCurEvent = nullptr;
     QCheckBox *m_pRecordBox = nullptr;

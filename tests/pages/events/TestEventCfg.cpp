@@ -200,6 +200,17 @@ private slots:
         QCOMPARE(int(LiveEvent(m_gate, 2, 0, 1)->TimeAfter), 45);
     }
 
+    // The record chosen may be dropped from the model meanwhile (a reload, say): Save stores anew.
+    void saveAfterTheModelDroppedTheRecord()
+    {
+        Choose(CLoginDeviceTree::KIND_CHANNEL, m_gate, 3);
+        m_page->OpenButton()->click();
+        CDataCenter::GetInstance()->GetAlarmLinkConfig()->RemoveDevice(m_gate, 3, 0);
+        m_page->SaveButton()->click();
+        QVERIFY(LiveEvent(m_gate, 3, 0, 1));
+        QCOMPARE(int(LiveEvent(m_gate, 3, 0, 1)->Open), 1);
+    }
+
     void failedSaveIsReported()
     {
         const QString path = CDataCenter::GetInstance()->AlarmLinkFilePath();
