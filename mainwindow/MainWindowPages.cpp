@@ -6,10 +6,12 @@
 #include "pages/devices/CDeviceConfig.h"
 #include "pages/devices/CSubRemoteCfg.h"
 #include "pages/devices/DevicesPageFactory.h"
+#include "pages/events/CEventCfg.h"
 #include "pages/events/CEventWidget.h"
 #include "pages/settings/CLogWidget.h"
 #include "pages/liveview/CTourTaskWidget.h"
 #include "pages/users/CUsersWidget.h"
+#include "pages/recordplan/CRecordPlanWidget.h"
 
 #include <QPointer>
 
@@ -52,6 +54,21 @@ void RegisterMainWindowPages(FatherTabWidget *window)
         return page;
     });
     CGuiCenter::GetInstance()->GetPage(TAB_EVENT);
+    CGuiCenter::RegisterFactory(TAB_EVENTCFG, [guarded](int) -> QWidget * {
+        if (!guarded)
+            return nullptr;
+        QPointer<QWidget> page(CreateEventCfg(guarded.data()));
+        QObject::connect(guarded.data(), &QObject::destroyed, [page] { delete page.data(); });
+        return page.data();
+    });
+    CGuiCenter::RegisterFactory(TAB_RECORDPLAN, [guarded](int) -> QWidget * {
+        if (!guarded)
+            return nullptr;
+        // No record-program host yet: the page saves its files and shows the program stopped.
+        QPointer<QWidget> page(new CRecordPlanWidget(nullptr, guarded.data(), nullptr));
+        QObject::connect(guarded.data(), &QObject::destroyed, [page] { delete page.data(); });
+        return page.data();
+    });
 }
 
 void AddDeviceConfigRoutes(LogicMsgRoutes &routes)

@@ -240,6 +240,30 @@ QImage messageWarning()
     return img;
 }
 
+// A period fill of the schedule bars: a small swatch drawn scaled, lighter at the top.
+QImage periodSwatch(const QColor &colour)
+{
+    QImage img = canvas(8, 16);
+    QPainter p(&img);
+    QLinearGradient fill(0, 0, 0, 16);
+    fill.setColorAt(0, colour.lighter(125));
+    fill.setColorAt(1, colour);
+    p.fillRect(img.rect(), fill);
+    return img;
+}
+
+// The cursor over a free part of a schedule bar: a pencil, 24 x 24.
+QImage drawCursor()
+{
+    QImage img = canvas(24, 24);
+    QPainter p(&img);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(QPen(QColor(30, 30, 30), 1.5));
+    p.setBrush(QColor(250, 200, 60));
+    p.drawPolygon(QPolygonF({QPointF(4, 20), QPointF(6, 14), QPointF(17, 3), QPointF(21, 7), QPointF(10, 18)}));
+    return img;
+}
+
 // The title-bar close button of a dialog, 18 x 18; the hover look on a red square.
 QImage dialogClose(bool hover, const Palette &pal)
 {
@@ -1106,6 +1130,13 @@ bool drawSkin(const QString &root, const Palette &pal)
     ok = save(speaker(2, pal), root + "/TabImages/alarm_warning.png") && ok;
     ok = save(buttonStrip(pal), root + "/Qss/images/button.png") && ok;
     ok = save(messageWarning(), root + "/Common/Warning_tip.png") && ok;
+    ok = save(periodSwatch(QColor(70, 190, 90)), root + "/Playback/color_green.png") && ok;
+    ok = save(periodSwatch(QColor(70, 190, 90)), root + "/RecordPlan/color_green.png") && ok;
+    ok = save(periodSwatch(QColor(240, 200, 60)), root + "/RecordPlan/color_yellow.png") && ok;
+    ok = save(periodSwatch(QColor(220, 70, 60)), root + "/RecordPlan/color_red.png") && ok;
+    ok = save(drawCursor(), root + "/RecordPlan/draw.png") && ok;
+    ok = save(rowStrip("Config", pal), root + "/RecordPlan/channelmgr.png") && ok;
+    ok = save(rowStrip("Tour", pal), root + "/RecordPlan/record_plan.png") && ok;
     ok = save(treeIcon("view", pal), root + "/Common/view.png") && ok;
     ok = save(dialogClose(false, pal), root + "/Dialog/close.png") && ok;
     ok = save(dialogClose(true, pal), root + "/Dialog/close_hover.png") && ok;

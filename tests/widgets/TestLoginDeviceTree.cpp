@@ -1,0 +1,138 @@
+// The tree of logged-in devices: what each mode shows under a device, logins and logouts,
+// channel-count changes, group renames, the signals of the current item and of a double click.
+#include <QSignalSpy>
+#include <QtTest>
+
+#include "model/CDataCenter.h"
+#include "pages/PageDevices.h"
+#include "widgets/CDeviceTreeWidget.h"
+#include "widgets/CLoginDeviceTree.h"
+#include "widgets/LoginTreeItem.h"
+
+class TestLoginDeviceTree : public QObject
+{
+    Q_OBJECT
+
+    PageDevices m_devices;
+    int m_gate = 0;
+    int m_spare = 0;
+
+    static void SetChannels(int device, int channels, int inputs)
+    {
+        DEVICE_INFO *d = CDataCenter::GetInstance()->FindDevice(device);
+        d->TotalChannel = channels;
+        d->AlarmChannel = inputs;
+        d->Release();
+    }
+    static QStringList Children(const QTreeWidgetItem *item)
+    {
+        QStringList texts;
+        for (int i = 0; i < item->childCount(); ++i)
+            texts << item->child(i)->text(0);
+        return texts;
+    }
+
+private slots:
+    void initTestCase()
+    {
+        QVERIFY(m_devices.Open());
+        m_gate = m_devices.Add("Gate", "127.0.0.1", 3);
+        m_spare = m_devices.Add("", "10.1.2.3", 0); // not logged in, no name
+        SetChannels(m_gate, 2, 1);
+    }
+
+    void modesShowTheirChildren_data()
+    {
+        QTest::addColumn<int>("mode");
+        QTest::addColumn<QStringList>("children");
+        QTest::newRow("video channels") << 0 << QStringList{"Channel1", "Channel2"};
+        QTest::newRow("and alarm inputs") << 1 << QStringList{"Channel1", "Channel2", "Alarm Channel1"};
+        QTest::newRow("none") << 2 << QStringList{};
+    }
+    void modesShowTheirChildren()
+    {
+        QFETCH(int, mode);
+        QFETCH(QStringList, children);
+        CLoginDeviceTree tree(nullptr, mode);
+        QVERIFY(tree.RootGroupItem());
+        QTreeWidgetItem *gate = LoginTreeItem(&tree, CLoginDeviceTree::KIND_DEVICE, m_gate, 0);
+        QVERIFY(gate);
+        QCOMPARE(Children(gate), children);
+        QVERIFY(!LoginTreeItem(&tree, CLoginDeviceTree::KIND_DEVICE, m_spare, 0));
+    }
+
+    void loginsAndLogouts()
+    {
+        CLoginDeviceTree tree(nullptr, 0);
+        tree.slot_AddDevice(m_spare);
+        tree.slot_AddDevice(m_spare); // twice: one item
+        QTreeWidgetItem *root = tree.RootGroupItem();
+        int spares = 0;
+        for (int i = 0; i < root->childCount(); ++i)
+            spares += root->child(i)->text(0) == QLatin1String("10.1.2.3") ? 1 : 0;
+        QCOMPARE(spares, 1);
+        tree.slot_DelDevice(m_spare, 0);
+        QVERIFY(!LoginTreeItem(&tree, CLoginDeviceTree::KIND_DEVICE, m_spare, 0));
+        QCOMPARE(tree.RootGroupItem(), root); // the group stays
+    }
+
+    void channelCountChanges()
+    {
+        CLoginDeviceTree videos(nullptr, 0);
+        CLoginDeviceTree all(nullptr, 1);
+        QTreeWidgetItem *gate = LoginTreeItem(&videos, CLoginDeviceTree::KIND_DEVICE, m_gate, 0);
+        gate->child(0)->setText(0, QStringLiteral("kept"));
+        SetChannels(m_gate, 4, 1);
+        videos.slot_UpDateDevice(m_gate);
+        all.slot_UpDateDevice(m_gate);
+        QCOMPARE(Children(gate), (QStringList{"kept", "Channel2", "Channel3", "Channel4"}));
+        // Mode 1 is built once.
+        QCOMPARE(LoginTreeItem(&all, CLoginDeviceTree::KIND_DEVICE, m_gate, 0)->childCount(), 3);
+        SetChannels(m_gate, 1, 1);
+        videos.slot_UpDateDevice(m_gate);
+        QCOMPARE(Children(gate), QStringList{"kept"});
+        SetChannels(m_gate, 2, 1);
+    }
+
+    void groupRenameKeepsTheTooltip()
+    {
+        CLoginDeviceTree tree(nullptr, 0);
+        QTreeWidgetItem *root = tree.RootGroupItem();
+        const QString before = root->toolTip(0);
+        GroupOrgRecord group;
+        QCOMPARE(CDataCenter::GetInstance()->GetGroupOrg(root->data(0, CLoginDeviceTree::ROLE_ID).toInt(), &group), 0);
+        qstrncpy(group.szName, "Site", sizeof group.szName);
+        QCOMPARE(CDataCenter::GetInstance()->ModifyGroupOrg(group), 0);
+        tree.slot_UpDateGroup(group.nId);
+        QCOMPARE(root->text(0), QStringLiteral("Site"));
+        QCOMPARE(root->toolTip(0), before);
+    }
+
+    void currentItemAndDoubleClick()
+    {
+        CLoginDeviceTree tree(nullptr, 1);
+        QSignalSpy chosen(&tree, &CLoginDeviceTree::sig_currentCHNNL);
+        QSignalSpy disabled(&tree, &CLoginDeviceTree::sig_disable);
+        QSignalSpy doubled(&tree, &CLoginDeviceTree::sig_ChannelDouble);
+        QTreeWidgetItem *channel = LoginTreeItem(&tree, CLoginDeviceTree::KIND_CHANNEL, m_gate, 1);
+        QTreeWidgetItem *input = LoginTreeItem(&tree, CLoginDeviceTree::KIND_ALARM_INPUT, m_gate, 0);
+        tree.Tree()->setCurrentItem(channel);
+        tree.Tree()->setCurrentItem(input);
+        tree.selectDevice(m_gate);
+        tree.Tree()->setCurrentItem(tree.RootGroupItem());
+        QCOMPARE(chosen.count(), 3);
+        QCOMPARE(chosen.at(0), (QVariantList{m_gate, 1, 0}));
+        QCOMPARE(chosen.at(1), (QVariantList{m_gate, 0, 1}));
+        QCOMPARE(chosen.at(2), (QVariantList{m_gate, 0, 2}));
+        QCOMPARE(disabled.count(), 1);
+        emit tree.Tree()->itemDoubleClicked(input, 0);
+        emit tree.Tree()->itemDoubleClicked(channel, 0);
+        QCOMPARE(doubled.count(), 1);
+        QCOMPARE(doubled.at(0), (QVariantList{m_gate, 1}));
+        tree.selectDevice(m_spare); // not logged in: nothing
+        QCOMPARE(chosen.count(), 3);
+    }
+};
+
+QTEST_MAIN(TestLoginDeviceTree)
+#include "TestLoginDeviceTree.moc"
