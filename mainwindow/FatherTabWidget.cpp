@@ -3,30 +3,31 @@
 #include "app/CAppContext.h"
 #include "app/CInitLanguage.h"
 #include "core/ToolFunctions.h"
-#include "sdkhost/CNetSdkWrapper.h"
-#include "sdkhost/CSdkInfoReader.h"
-#include "sdkhost/CSdkManager.h"
-#include "msg/LogicMsgIds.h"
+#include "decode/CDecodeChannelMgr.h"
+#include "decode/NewPlayer.h"
 #include "mainwindow/CGuiCenter.h"
 #include "mainwindow/CLogicDispatcher.h"
 #include "mainwindow/CMainWindowLiveHost.h"
-#include "mainwindow/CMainWindowPlaybackHost.h"
-#include "mainwindow/MainWindowPlaybackPage.h"
-#include "mainwindow/CTabFamily.h"
 #include "mainwindow/CMainWindowPageHost.h"
+#include "mainwindow/CMainWindowPlaybackHost.h"
+#include "mainwindow/CTabFamily.h"
+#include "mainwindow/MainWindowPlaybackPage.h"
 #include "model/CDataCenter.h"
 #include "model/CStorageIndex.h"
+#include "msg/LogicMsgIds.h"
 #include "pages/events/CAlarmEventDialog.h"
 #include "pages/liveview/CAlarmVideoDlg.h"
 #include "platform/videownd/CVideoWnd.h"
-#include "video/CConfigureHandle.h"
+#include "sdkhost/CNetSdkWrapper.h"
+#include "sdkhost/CSdkInfoReader.h"
+#include "sdkhost/CSdkManager.h"
 #include "video/CAlarmHandle.h"
-#include "decode/CDecodeChannelMgr.h"
+#include "video/CConfigureHandle.h"
 #include "video/CPlaybackHandle.h"
 #include "video/CRealPlayHandle.h"
-#include "decode/NewPlayer.h"
 #include "widgets/CHintDialog.h"
 #include "widgets/CInformation.h"
+#include "widgets/CPUandRAM.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -91,6 +92,7 @@ FatherTabWidget::FatherTabWidget(QWidget *parent)
     m_pClockTimer = new QTimer(this);
     connect(m_pClockTimer, &QTimer::timeout, this, &FatherTabWidget::TimerUpdate);
     m_pClockTimer->start(1000);
+    InitTitleStrip();
 
     // The live-view controller posts through this window and hears its replies and notifications.
     m_pLiveHost.reset(new CMainWindowLiveHost(this));
@@ -124,8 +126,12 @@ FatherTabWidget::FatherTabWidget(QWidget *parent)
     connect(m_pAlarmEventDialog, &CAlarmEventDialog::sig_TabOpen, this,
             [this](int tabType, int type) { slot_TabOpen(static_cast<tab_type>(tabType), type); });
     UpdateEventDialogVisible();
-    // Still to come here, once they exist: the resource gauge and the save of the preview at the
-    // application's end.
+    m_pCpuGauge = new CPUandRAM(this);
+    m_pCpuGauge->resize(150, 88);
+    connect(m_pCpuGauge, &CPUandRAM::sig_red, this, &FatherTabWidget::slo_red);
+    connect(m_pCpuGauge, &CPUandRAM::sig_normal, this, &FatherTabWidget::slo_normal);
+    connect(m_pCpuGauge, &CPUandRAM::sig_full, this, &FatherTabWidget::slot_full);
+    connect(qApp, &QCoreApplication::aboutToQuit, this, &FatherTabWidget::SavePreview);
     CStorageIndex::GetInstance();
     connect(this, &FatherTabWidget::sig_showTipMessage, this, &FatherTabWidget::slot_showTipMessage);
     InitPageServices();
@@ -137,8 +143,12 @@ FatherTabWidget::FatherTabWidget(QWidget *parent)
                          + CInitLanguage::GetInstance()->translate(QStringLiteral("Login System"));
     CopyBounded(login.text[0], sizeof login.text[0], text);
     InsertOperateInfo(login);
-    // Still to come here, once they exist: the record program when record plans are on, and the
-    // connections to the e-map dialog.
+    connect(&m_client, &CClient::sig_StateChanged, this, &FatherTabWidget::BackStatusChange);
+    connect(&m_client, &CClient::sig_QuitCompleted, this,
+            [this] { on_closeBtn_clicked(CAppContext::GetInstance()->m_bRecordProcQuit, false); });
+    if (CAppContext::GetInstance()->m_bStartRecordPlan)
+        StartBackUpProcess(true);
+    // Still to come here, once they exist: the connections to the e-map dialog.
 }
 
 FatherTabWidget::~FatherTabWidget()
@@ -158,6 +168,8 @@ FatherTabWidget::~FatherTabWidget()
     m_pAlarmVideoDlg = nullptr;
     delete m_pAlarmEventDialog;
     m_pAlarmEventDialog = nullptr;
+    delete m_pCpuGauge;
+    m_pCpuGauge = nullptr;
 }
 
 void FatherTabWidget::CreateAlarmVideoDlg()
@@ -303,9 +315,10 @@ void FatherTabWidget::on_closeBtn_clicked(bool bExit, bool bShowTip)
     context->m_bRecordProcQuit = bExit;
     StopAllLocalRecord();
     if (context->m_nRecordProcState != 0) {
-        // The record program runs: the close goes on once the record-program client has asked it
-        // to quit and it has ended.
+        // The record program runs: it is asked to quit first; when it cannot be, the window stays.
         context->m_bRecordProcClosing = true;
+        if (!m_client.SendQuit())
+            return;
     }
     QApplication::closeAllWindows();
     if (bExit)
@@ -361,7 +374,9 @@ void FatherTabWidget::StopAllLocalRecordPasses()
 
 void FatherTabWidget::ReleaseAll()
 {
-    // The resource gauge and a running tour are stopped here too, once they exist.
+    // A running tour is stopped here too, once it exists.
+    if (m_pCpuGauge)
+        m_pCpuGauge->stopSampling();
     CPlaybackHandle::GetInstance()->CloseAllWindows();
     if (m_pAlarmVideoDlg)
         m_pAlarmVideoDlg->StopTimer();
@@ -467,9 +482,4 @@ void FatherTabWidget::SetWndMessage(int nWnd, int nWndType, QString text)
 void FatherTabWidget::SetWndTitle(int nWnd, int nWndType, QString title)
 {
     emit sig_SetWndTitle(nWnd, nWndType, title);
-}
-
-void FatherTabWidget::TimerUpdate()
-{
-    m_strTime = QDateTime::currentDateTime().toString(QStringLiteral("hh:mm:ss"));
 }
