@@ -23,6 +23,8 @@ CLockDialog::CLockDialog(QWidget *parent) : CTitleDialog(parent, true)
     outer->setContentsMargins(0, 0, 0, 0);
     m_form.centralWidget = new QWidget(content);
     m_form.centralWidget->setObjectName(QStringLiteral("centralWidget"));
+    // Its controls sit at fixed places: the layout must not squeeze it below them.
+    m_form.centralWidget->setMinimumSize(300, 130);
     outer->addWidget(m_form.centralWidget);
 
     auto *row = new QWidget(m_form.centralWidget);
