@@ -7,11 +7,15 @@
 #include "mainwindow/CTabPages.h"
 #include "mainwindow/DemoInstallation.h"
 #include "model/CDataCenter.h"
+#include "pages/liveview/CImageAdjustDialog.h"
 #include "pages/liveview/CLiveViewWidget.h"
 #include "platform/devsim/DevsimTestProcess.h"
 #include "platform/videownd/CVideoWnd.h"
 #include "video/CRealPlayHandle.h"
 #include "widgets/CPUandRAM.h"
+
+#include <QSignalSpy>
+#include <QSlider>
 
 namespace {
 const int kWait = 90000;
@@ -96,6 +100,33 @@ private slots:
             QCOMPARE(Record(w.first)->m_nStreamType, 2);
         }
         QCOMPARE(Record(2)->m_nPlayState, 0);
+
+        // Image adjust reaches the play library of the active window, and each window keeps its own.
+        CAppContext *context = CAppContext::GetInstance();
+        CImageAdjustDialog *adjust = page->ImageAdjust();
+        QSignalSpy colors(&window, &FatherTabWidget::sig_setColor);
+        const auto activate = [&](int w) {
+            window.setActiceWnd(w);
+            QTRY_COMPARE(context->m_nActiveWnd[0], w);
+            context->m_nCurrentLivePage = 0;
+        };
+        // The device's values of window w, as they come back through the main window.
+        const auto load = [&](int w) -> QList<QVariant> {
+            activate(w);
+            colors.clear();
+            adjust->LoadWindowColor(w);
+            for (int waited = 0; colors.isEmpty() && waited < kWait; waited += 50)
+                QTest::qWait(50);
+            return colors.isEmpty() ? QList<QVariant>{-1, -1, -1, -1} : colors.last();
+        };
+        activate(0);
+        adjust->Brightness()->setValue(100);
+        adjust->Contrast()->setValue(30);
+        QCOMPARE(load(1).at(0).toInt(), 64);
+        QCOMPARE(load(1).at(1).toInt(), 64);
+        const QList<QVariant> kept = load(0);
+        QCOMPARE(kept.at(0).toInt(), 100);
+        QCOMPARE(kept.at(1).toInt(), 30);
 
         for (const auto &w : opened)
             CRealPlayHandle::GetInstance()->CloseChannelWindows(device, w.second);
