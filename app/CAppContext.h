@@ -109,9 +109,10 @@ public:
     int m_nTourRunning = 0;
     std::string m_strTourPlanName;
     int m_nTourPlanId = -1;
-    int m_nRecordProcState = 0;
-    bool m_bRecordProcClosing = false;
-    bool m_bRecordProcQuit = false;
+    // The record program's state and close flags; the client's quit watchdog reads them too.
+    std::atomic<int> m_nRecordProcState{0};
+    std::atomic<bool> m_bRecordProcClosing{false};
+    std::atomic<bool> m_bRecordProcQuit{false};
     int m_nTalkDevice = 0;
     int m_nActiveWnd[4] = {0, 0, 0, 0};
     int m_nLiveWndCount = 0;

@@ -86,11 +86,9 @@ int main(int argc, char *argv[])
     window.resize(1024, 768);
     const QRect available = QGuiApplication::primaryScreen()->availableGeometry();
     window.move((available.width() - window.width()) / 2, (available.height() - window.height()) / 2);
-    // The restore of the last pages comes here once the main window has it; until then the
-    // window opens on the start page, from which the pages open. Its last step stands already:
-    // every device is logged in, so that its alarms are heard from the start.
-    window.AddNewTab();
-    window.LoginAllDevices();
+    // The pages of the last run come back; every device is logged in at its end, so that its
+    // alarms are heard from the start.
+    window.RestoreLastPage();
     window.show();
     if (exitAfterStart)
         QTimer::singleShot(0, &window, [&window] { window.on_closeBtn_clicked(true, false); });

@@ -4,6 +4,7 @@
 #include "app/CAppContext.h"
 #include "app/CInitLanguage.h"
 #include "mainwindow/CTabRules.h"
+#include "mainwindow/CTitleStrip.h"
 #include "mainwindow/ChildTabBar.h"
 
 #include <QCoreApplication>
@@ -34,46 +35,14 @@ void ChildTabWidget::slol_tabDrag(int index, QPoint pos)
     UpdateTabLayout();
 }
 
-ChildTabWidget::Strip ChildTabWidget::strip() const
+CTitleStrip ChildTabWidget::strip() const
 {
-    const CAppContext *c = CAppContext::GetInstance();
-    Strip s;
-    s.W = width();
-    s.B = tabBar()->width();
-    s.H = tabBar()->height();
-    s.T = c->m_imgTitle.width();
-    s.L = c->m_imgTabList.width();
-    s.A = c->m_imgAddTab.width();
-    s.C = c->m_imgClose.width();
-    s.X = c->m_imgMax.width();
-    s.R = c->m_imgReinstate.width();
-    s.N = c->m_imgMin.width();
-    s.Y = c->m_nTabTop;
-    s.m = c->m_nStyle == 2 ? 10 : 0;
-    s.addH = c->m_imgAddTab.height();
-    s.minH = c->m_imgMin.height();
-    s.list = count() > VisibleTabCount();
-    return s;
+    return CTitleStrip::Of(this, VisibleTabCount(), m_bMaximised, false);
 }
 
 ChildTabWidget::Element ChildTabWidget::ElementAt(const QPoint &pos) const
 {
-    const Strip s = strip();
-    const int x = pos.x(), y = pos.y();
-    if (s.Y <= y && y <= s.Y + s.minH) {
-        if (s.W - s.C - s.m < x && x < s.W - s.m)
-            return CLOSE;
-        if (s.W - s.C - s.X - s.m < x && x < s.W - s.C - s.m)
-            return m_bMaximised ? RESTORE : MAXIMISE;
-        if (s.W - s.C - s.X - s.N - s.m < x && x < s.W - s.C - s.X - s.m)
-            return MINIMISE;
-    }
-    const int listWidth = s.list ? s.L : 0;
-    if (0 <= y && y <= s.addH - 8 && s.B + s.T + listWidth + 10 <= x && x <= s.B + s.T + listWidth + s.A)
-        return ADD_TAB;
-    if (s.list && 0 <= y && y <= s.addH - 10 && s.B + s.T <= x && x <= s.B + s.T + s.L)
-        return TAB_LIST;
-    return NONE;
+    return static_cast<Element>(strip().HoverAt(pos));
 }
 
 void ChildTabWidget::setHovered(Element element, bool repaint)
@@ -146,33 +115,34 @@ void ChildTabWidget::mousePressEvent(QMouseEvent *event)
         QTabWidget::mousePressEvent(event);
         return;
     }
-    const Strip s = strip();
-    const int x = event->pos().x(), y = event->pos().y();
-    if (y < CAppContext::GetInstance()->m_imgTitle.height())
+    const CTitleStrip s = strip();
+    if (event->pos().y() < CAppContext::GetInstance()->m_imgTitle.height())
         m_bDragging = true;
     m_pressPos = event->pos();
-    if (y >= 0 && y <= s.H) {
-        const int addFrom = s.B + s.T + (s.list ? s.L : 0);
-        if (s.list && s.B + s.T <= x && x <= s.B + s.T + s.L) {
-            m_bDragging = false;
-            ShowTabListMenu(event->globalPos());
-        } else if (addFrom <= x && x <= addFrom + s.A) {
-            RequestNewTab();
-            update();
-        }
+    const CTitleStrip::Button row = s.TabRowAt(event->pos());
+    if (row == CTitleStrip::TAB_LIST) {
+        m_bDragging = false;
+        ShowTabListMenu(event->globalPos());
+    } else if (row == CTitleStrip::ADD_TAB) {
+        RequestNewTab();
+        update();
     }
-    if (s.Y <= y && y <= s.Y + s.minH) {
-        if (s.W - s.C - s.m < x && x < s.W - s.m) {
-            for (int i = count() - 1; i >= 0; --i)
-                RemoveSubTabSlot(i);
-            hide();
-        } else if (s.W - s.C - s.X - s.m < x && x < s.W - s.C - s.m) {
-            toggleMaximised();
-        } else if (s.W - s.C - s.X - s.N - s.m < x && x < s.W - s.C - s.X - s.m && windowState() != Qt::WindowMinimized) {
+    switch (s.CaptionAt(event->pos())) {
+    case CTitleStrip::CLOSE:
+        for (int i = count() - 1; i >= 0; --i)
+            RemoveSubTabSlot(i);
+        hide();
+        break;
+    case CTitleStrip::MAXIMISE:
+    case CTitleStrip::RESTORE: toggleMaximised(); break;
+    case CTitleStrip::MINIMISE:
+        if (windowState() != Qt::WindowMinimized) {
             setWindowState(Qt::WindowMinimized);
             m_bDragging = false;
             m_nHovered = NONE;
         }
+        break;
+    default: break;
     }
     QTabWidget::mousePressEvent(event);
 }
@@ -192,23 +162,8 @@ void ChildTabWidget::leaveEvent(QEvent *)
 void ChildTabWidget::paintEvent(QPaintEvent *event)
 {
     if (count() > 0) {
-        const CAppContext *c = CAppContext::GetInstance();
-        const Strip s = strip();
         QPainter p(this);
-        p.drawImage(QRect(0, 0, s.W, s.H), c->m_imgBlank);
-        p.drawImage(QRect(0, 0, s.T, s.H), c->m_imgTitle);
-        const int addAt = s.B + s.T + (s.list ? s.L : 0);
-        if (s.list)
-            p.drawImage(QRect(s.B + s.T, 0, s.L, s.H), m_nHovered == TAB_LIST ? c->m_imgTabListPass : c->m_imgTabList);
-        p.drawImage(QRect(addAt, 0, s.A, s.H), m_nHovered == ADD_TAB ? c->m_imgAddTabPass : c->m_imgAddTab);
-        p.drawImage(QRect(addAt + s.A, 0, s.W - addAt - s.A, s.H), c->m_imgBlank);
-        p.drawImage(QPoint(s.W - s.C - s.m, s.Y), m_nHovered == CLOSE ? c->m_imgClosePass : c->m_imgClose);
-        if (m_bMaximised)
-            p.drawImage(QPoint(s.W - s.C - s.R - s.m, s.Y),
-                        m_nHovered == RESTORE ? c->m_imgReinstatePass : c->m_imgReinstate);
-        else
-            p.drawImage(QPoint(s.W - s.C - s.X - s.m, s.Y), m_nHovered == MAXIMISE ? c->m_imgMaxPass : c->m_imgMax);
-        p.drawImage(QPoint(s.W - s.C - s.X - s.N - s.m, s.Y), m_nHovered == MINIMISE ? c->m_imgMinPass : c->m_imgMin);
+        strip().Paint(p, m_nHovered, false, false, 0);
     }
     QTabWidget::paintEvent(event);
 }

@@ -7,6 +7,7 @@
 #include <QRect>
 
 class ChildTabBar;
+class CTitleStrip;
 
 // A detached tab window: frameless, with a painted title strip (title picture, tab bar, tab-list
 // and add-tab buttons, minimise, maximise/restore and close). It hides when its last tab goes;
@@ -46,13 +47,7 @@ protected:
     void paintEvent(QPaintEvent *event) override;
 
 private:
-    // Measures of the strip in the current layout.
-    struct Strip
-    {
-        int W, B, H, T, L, A, C, X, R, N, Y, m, addH, minH;
-        bool list;
-    };
-    Strip strip() const;
+    CTitleStrip strip() const;
     void showTipIf(Element element, const char *key);
     void setHovered(Element element, bool repaint);
     void toggleMaximised();

@@ -33,6 +33,7 @@
 #include "video/CRealPlayHandle.h"
 #include "widgets/CHintDialog.h"
 #include "widgets/CInformation.h"
+#include "widgets/CPUandRAM.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -97,6 +98,7 @@ FatherTabWidget::FatherTabWidget(QWidget *parent)
     m_pClockTimer = new QTimer(this);
     connect(m_pClockTimer, &QTimer::timeout, this, &FatherTabWidget::TimerUpdate);
     m_pClockTimer->start(1000);
+    InitTitleStrip();
 
     // The live-view controller posts through this window and hears its replies and notifications.
     m_pLiveHost.reset(new CMainWindowLiveHost(this));
@@ -131,8 +133,12 @@ FatherTabWidget::FatherTabWidget(QWidget *parent)
     connect(m_pAlarmEventDialog, &CAlarmEventDialog::sig_TabOpen, this,
             [this](int tabType, int type) { slot_TabOpen(static_cast<tab_type>(tabType), type); });
     UpdateEventDialogVisible();
-    // Still to come here, once they exist: the resource gauge and the save of the preview at the
-    // application's end.
+    m_pCpuGauge = new CPUandRAM(this);
+    m_pCpuGauge->resize(150, 88);
+    connect(m_pCpuGauge, &CPUandRAM::sig_red, this, &FatherTabWidget::slo_red);
+    connect(m_pCpuGauge, &CPUandRAM::sig_normal, this, &FatherTabWidget::slo_normal);
+    connect(m_pCpuGauge, &CPUandRAM::sig_full, this, &FatherTabWidget::slot_full);
+    connect(qApp, &QCoreApplication::aboutToQuit, this, &FatherTabWidget::SavePreview);
     CStorageIndex::GetInstance();
     connect(this, &FatherTabWidget::sig_showTipMessage, this, &FatherTabWidget::slot_showTipMessage);
     InitPageServices();
@@ -144,8 +150,12 @@ FatherTabWidget::FatherTabWidget(QWidget *parent)
                          + CInitLanguage::GetInstance()->translate(QStringLiteral("Login System"));
     CopyBounded(login.text[0], sizeof login.text[0], text);
     InsertOperateInfo(login);
-    // Still to come here, once they exist: the record program when record plans are on, and the
-    // connections to the e-map dialog.
+    connect(&m_client, &CClient::sig_StateChanged, this, &FatherTabWidget::BackStatusChange);
+    connect(&m_client, &CClient::sig_QuitCompleted, this,
+            [this] { on_closeBtn_clicked(CAppContext::GetInstance()->m_bRecordProcQuit, false); });
+    if (CAppContext::GetInstance()->m_bStartRecordPlan)
+        StartBackUpProcess(true);
+    // Still to come here, once they exist: the connections to the e-map dialog.
 }
 
 FatherTabWidget::~FatherTabWidget()
@@ -165,6 +175,8 @@ FatherTabWidget::~FatherTabWidget()
     m_pAlarmVideoDlg = nullptr;
     delete m_pAlarmEventDialog;
     m_pAlarmEventDialog = nullptr;
+    delete m_pCpuGauge;
+    m_pCpuGauge = nullptr;
 }
 
 void FatherTabWidget::CreateAlarmVideoDlg()
@@ -310,9 +322,10 @@ void FatherTabWidget::on_closeBtn_clicked(bool bExit, bool bShowTip)
     context->m_bRecordProcQuit = bExit;
     StopAllLocalRecord();
     if (context->m_nRecordProcState != 0) {
-        // The record program runs: the close goes on once the record-program client has asked it
-        // to quit and it has ended.
+        // The record program runs: it is asked to quit first; when it cannot be, the window stays.
         context->m_bRecordProcClosing = true;
+        if (!m_client.SendQuit())
+            return;
     }
     QApplication::closeAllWindows();
     if (bExit)
@@ -368,9 +381,11 @@ void FatherTabWidget::StopAllLocalRecordPasses()
 
 void FatherTabWidget::ReleaseAll()
 {
-    // The resource gauge is stopped here too, once it exists. A running tour ends before the
-    // windows it drives and the router it posts to.
+    // A running tour ends before the windows it drives and the router it posts to; the resource
+    // gauge stops sampling.
     CProjectCommandHandler::GetInstance()->Runner()->Stop();
+    if (m_pCpuGauge)
+        m_pCpuGauge->stopSampling();
     CPlaybackHandle::GetInstance()->CloseAllWindows();
     if (m_pAlarmVideoDlg)
         m_pAlarmVideoDlg->StopTimer();
@@ -478,9 +493,4 @@ void FatherTabWidget::SetWndMessage(int nWnd, int nWndType, QString text)
 void FatherTabWidget::SetWndTitle(int nWnd, int nWndType, QString title)
 {
     emit sig_SetWndTitle(nWnd, nWndType, title);
-}
-
-void FatherTabWidget::TimerUpdate()
-{
-    m_strTime = QDateTime::currentDateTime().toString(QStringLiteral("hh:mm:ss"));
 }

@@ -3,23 +3,31 @@
 #include "SDK/common/QuvoSdk.h"
 #include "app/CPlayWndInfo.h"
 #include "core/CMyThread.h"
-#include "msg/InnerMsg.h"
+#include "mainwindow/CClient.h"
 #include "mainwindow/CTabWindowBase.h"
 #include "mainwindow/LogicMsgRoutes.h"
 #include "model/DEVICE_INFO.h"
 #include "model/GroupOrgRecord.h"
+#include "msg/InnerMsg.h"
 #include "platform/videownd/VideoWndTypes.h"
 
+#include <QPoint>
+#include <QRect>
 #include <QString>
 #include <QTreeWidgetItem>
 #include <atomic>
+#include <functional>
 #include <memory>
 #include <mutex>
 
 struct AlarmEventRecord;
 class CLivePageHost;
+class CLiveViewWidget;
 class CAlarmEventDialog;
 class CAlarmVideoDlg;
+class CPUandRAM;
+class CMyLabel;
+class CTitleStrip;
 class CLiveViewHost;
 class CPlaybackHost;
 class QDateTime;
@@ -27,6 +35,7 @@ class CLogicDispatcher;
 class CTabFamily;
 class ILogicRouter;
 class NewPlayer;
+class QMenu;
 class QTimer;
 
 // The main window and the hub between the pages and the logic layer: it posts the pages' logic
@@ -132,6 +141,45 @@ public:
     // The title bar's tab-list button: the tabs that do not fit, in a menu under the bar's end.
     void ShowMainTabList();
 
+    // The record program (record plans): start, pause, resume; each ends with sig_BackStatusChange().
+    void StartBackUpProcess(bool bTimeRecord);
+    void PauseBackUp();
+    void ResumeBackUp();
+    void BackStatusChange();
+    CClient &RecordClient() { return m_client; }
+
+    // The pages and preview of the last run, before the first show; ends with LoginAllDevices.
+    void RestoreLastPage();
+    // The page kind of a tab title, as "LastPage.xml" stores it.
+    static int TabTypeOfTitle(const QString &title);
+    // Whether the current user may preview the channel of a "device:channel" key.
+    static bool HasPreviewRight(const QString &key);
+
+    // The user icon's menu: lock, switch user, manual, about.
+    QMenu *BuildMainMenu();
+    void ShowMainMenu(const QPoint &globalPos);
+    // After a changed language: asks, then starts a new instance and quits.
+    void RestartApplication();
+    // How a new instance is started (QProcess::startDetached); tests replace it.
+    using Launcher = std::function<bool(const QString &program)>;
+    static void SetRestartLauncher(Launcher launcher);
+
+    // The title strip: the element under the cursor (CTitleStrip::Button), the maximised state
+    // of its own button, the clock.
+    int HoveredButton() const { return m_nHovered; }
+    bool IsMaximised() const { return m_bMaximised; }
+    bool IsDraggingStrip() const { return m_bDragging; }
+    CMyLabel *TimeLabel() const { return m_pTimeLabel; }
+    CTitleStrip TitleStrip() const;
+    // A press on a caption button or icon of the strip, as the mouse handler makes it.
+    void PressTitleButton(int button, const QPoint &globalPos);
+
+    CPUandRAM *ResourceGauge() const { return m_pCpuGauge; }
+    // The title strip's gauge icon: the gauge under it, with the keyboard focus when pressed.
+    void ShowResourceGauge(bool focus);
+    bool IsGaugeAlarm() const { return m_bGaugeAlarm; }
+    bool IsResourceWarningEnabled() const { return m_bResourceWarning; }
+
 public slots:
     // The close operation: the title bar's close button passes (true, true).
     void on_closeBtn_clicked(bool bExit = false, bool bShowTip = true);
@@ -143,6 +191,19 @@ public slots:
     void slot_EmapEnableRefresWnd(int nWnd, bool bEnable);
     // The event page calls it after every row: the pop-up shows the new unhandled count.
     void RefreshAlarmCount();
+    // The record-plan page's requests: 0 and 2 start, 1 pause, 3 quit, 4 restart.
+    void slot_SendBackUpProgress(int nType);
+    // The resource gauge's warnings.
+    void slo_red();
+    void slo_normal();
+    void slot_full(bool flag);
+    void slot_hintbutton_click();
+    // Writes "LastPage.xml" and "preview.xml" as the application quits.
+    void SavePreview();
+    void slo_Lock_click();
+    void slo_Switch_click();
+    void slo_Help_click();
+    void slo_About_click();
 
 signals:
     // Replies and notifications of the dispatcher.
@@ -203,10 +264,19 @@ signals:
     void sig_DelGroupOrg(long groupId);
     void sig_EditGroupOrg(long groupId);
     void sig_AlarmEnableRefresWnd(int wnd, bool enable);
+    void sig_BackStatusChange();
+    // The strip's settings icon: the system settings dialog (built elsewhere) opens on it.
+    void sig_OpenSystemConfig();
 
 protected:
     void closeEvent(QCloseEvent *event) override;
     void timerEvent(QTimerEvent *event) override;
+    void mousePressEvent(QMouseEvent *event) override;
+    void mouseReleaseEvent(QMouseEvent *event) override;
+    void mouseMoveEvent(QMouseEvent *event) override;
+    void leaveEvent(QEvent *event) override;
+    void paintEvent(QPaintEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
 
 private slots:
     void TimerUpdate();
@@ -219,6 +289,17 @@ private:
     void TraceRelease(const char *step);
     // Connections and the page host of the services (FatherTabWidgetServices.cpp).
     void InitPageServices();
+    void InitTitleStrip();
+    void RestorePages();
+    void RestorePreview();
+    // A tour that ran at the last close starts again on live page 0.
+    void RestartSavedTour(CLiveViewWidget *page0, const QString &tourId);
+    void SetHoveredButton(int button);
+    void ShowButtonTip(int button);
+    void ToggleMaximised();
+    // Starts a new instance, then asks the record program to quit and quits; false (reported)
+    // when the new instance cannot start.
+    bool QuitForNewInstance();
 
     QString m_strTime;
     NewPlayer *m_pNewPlayer = nullptr;
@@ -231,6 +312,16 @@ private:
     int m_nTimeCheckTimer = 0;
     CAlarmEventDialog *m_pAlarmEventDialog = nullptr; // no parent: deleted by the destructor
     CAlarmVideoDlg *m_pAlarmVideoDlg = nullptr;       // a child, deleted first by the destructor
+    CPUandRAM *m_pCpuGauge = nullptr;                 // a child, deleted after the release
+    bool m_bGaugeAlarm = false;
+    CMyLabel *m_pTimeLabel = nullptr; // a child
+    int m_nHovered = 0;
+    bool m_bDragging = false;
+    QPoint m_pressPos;
+    bool m_bMaximised = false;
+    QRect m_normalGeometry;
+    bool m_bResourceWarning = true;
+    CClient m_client;
     // Lock order: m_routerMutex, then the context's pending map, then the router's queue.
     std::mutex m_routerMutex;
     ILogicRouter *m_pRouter = nullptr; // null before InitLogic and after ReleaseAll

@@ -11,6 +11,7 @@
 #include "model/XMLMonitorScheme.h"
 #include "model/XMLPlan.h"
 #include "msg/LogicMsgIds.h"
+#include "pages/liveview/CImageAdjustDialog.h"
 #include "pages/liveview/CLivePageHost.h"
 #include "pages/liveview/CLiveReconnectTimer.h"
 #include "pages/liveview/CLiveViewRules.h"
@@ -110,8 +111,12 @@ CLiveViewWidget::CLiveViewWidget(int pageIndex, QWidget *parent)
     }
     slot_updateCmbTourPlan();
     m_reconnect = new CLiveReconnectTimer(
-        m_nPageIndex, [this](int index, const QString &text) { slot_SetMessage(index, 0, text); }, this);
-    // The image adjust dialog is made here once it exists.
+        m_nPageIndex,
+        [this](int index, const QString &text) {
+            slot_SetMessage(CLiveViewRules::WindowId(m_nPageIndex, index), 0, text);
+        },
+        this);
+    m_pImageAdjust = new CImageAdjustDialog(m_nPageIndex, this);
     ConnectMainWindow();
     ConnectGrid();
     connect(m_btnOrganizations, &QPushButton::clicked, this, &CLiveViewWidget::btnView_click);
@@ -237,6 +242,9 @@ void CLiveViewWidget::ConnectMainWindow()
     if (!window)
         return;
     ConnectByName(window, SIGNAL(sig_SetWndTitle(int,int,QString)), this, SLOT(slot_SetWindTitle(int,int,QString)));
+    ConnectByName(window, SIGNAL(sig_SetWndMessage(int, int, QString)), this, SLOT(slot_SetMessage(int, int, QString)));
+    ConnectByName(window, SIGNAL(sig_setColor(int, int, int, int)), m_pImageAdjust,
+                  SLOT(slot_SetColorPose(int, int, int, int)));
     ConnectByName(window, SIGNAL(sig_setActiceWnd(int)), this, SLOT(slo_setActiceWnd(int)));
     ConnectByName(window, SIGNAL(sig_SetFunctionParam(int,int)), this, SLOT(slo_SetFunctionParam(int,int)));
     ConnectByName(window, SIGNAL(sig_resetWnd(int)), this, SLOT(slot_resetWnd(int)));
@@ -547,8 +555,10 @@ void CLiveViewWidget::slot_ReplayPos(int nWnd, int pos, long time)
 
 void CLiveViewWidget::slot_SetMessage(int nWndNo, int nWndType, QString strMessage)
 {
-    if (nWndType == 0)
-        m_pVideoWnd->SetMessage(nWndNo, strMessage);
+    // A window id of another page, or out of any page's range, is not ours.
+    const int index = CLiveViewRules::OwnIndex(m_nPageIndex, nWndNo);
+    if (nWndType == 0 && index >= 0)
+        m_pVideoWnd->SetMessage(index, strMessage);
 }
 
 // ---- Instant replay slider ----
@@ -652,10 +662,6 @@ void CLiveViewWidget::StartTourPlan(int planId)
     m_btnTourPlan->setChecked(true);
     slot_btnTourPlanClick();
 }
-
-void CLiveViewWidget::slot_OnRBtnWnd(int) {}
-
-void CLiveViewWidget::slot_OnMenuTriggered(QAction *) {}
 
 // ---- Window buttons ----
 

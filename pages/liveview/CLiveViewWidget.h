@@ -10,6 +10,7 @@
 #include "pages/liveview/LiveViewWindowEntry.h"
 #include "platform/videownd/VideoWndTypes.h"
 
+class CImageAdjustDialog;
 class CLivePageHost;
 class CLiveReconnectTimer;
 class CPlayWndInfo;
@@ -17,6 +18,7 @@ class CVideoWnd;
 class QAction;
 class QComboBox;
 class QFrame;
+class QMenu;
 class QPushButton;
 class QTreeWidgetItem;
 
@@ -69,6 +71,29 @@ public:
     QList<LiveViewWindowEntry> ViewWindows() const;
     // The snapshot path of a window; empty when it shows nothing or its device is unknown.
     QString SnapshotPathFor(const CPlayWndInfo *wnd) const;
+
+    // Data of the window menu's actions.
+    enum MenuItem {
+        MENU_PTZ = 2,
+        MENU_ZOOM = 3,
+        MENU_CLOSE = 4,
+        MENU_CLOSE_ALL = 5,
+        MENU_RECORD = 6,
+        MENU_REMOTE = 7,
+        MENU_IMAGE = 9,
+        MENU_FULL = 10,
+        MENU_QUIT_FULL = 11,
+        MENU_SCALE_ORIGINAL = 12,
+        MENU_SCALE_FULL = 13,
+        MENU_SCALE_4_3 = 15,
+        MENU_MAIN_STREAM = 305,
+        MENU_SUB_STREAM = 306,
+        MENU_REPLAY = 413
+    };
+    // The menu of window n of this page (a child, for the caller to run and delete); none for a
+    // window in remote-control mode or one whose device is gone.
+    QMenu *BuildWindowMenu(int n);
+    CImageAdjustDialog *ImageAdjust() const { return m_pImageAdjust; }
 
     // The main window's start-up restore starts the saved tour here (tours come with their issue).
     void StartTourPlan(int planId);
@@ -133,6 +158,8 @@ private:
     // Posts 169 or 170 for window n.
     void PostRegion(int msgId, int index, QPoint start, QPoint end, int flag);
     void RefreshPtzPanel(int index);
+    void PostStreamSwitch(const CPlayWndInfo *wnd);
+    void ShowImageAdjust(int w);
     void TogglePtzMouseButton();
     // The two-way talk of some device runs.
     static bool TalkRunning();
@@ -160,4 +187,5 @@ private:
     std::function<void(int)> m_ptzRefresh;
     std::function<void()> m_ptzToggleMouse;
     CLiveReconnectTimer *m_reconnect = nullptr;
+    CImageAdjustDialog *m_pImageAdjust = nullptr; // a child
 };

@@ -10,6 +10,7 @@
 #include "pages/liveview/CLivePageHost.h"
 #include "pages/liveview/CLiveViewRules.h"
 #include "pages/liveview/CLiveViewWidget.h"
+#include "pages/liveview/CLiveWindowRestore.h"
 #include "pages/liveview/CVideoGroupAddDialog.h"
 #include "video/CRealPlayHandle.h"
 #include "widgets/CDeviceTreeWidget.h"
@@ -230,43 +231,8 @@ void CViewTreeWidget::OnNMDblclkTree(const QModelIndex &)
     if (screens > 0)
         emit sig_setPageNum(screens);
 
-    CAppContext *context = CAppContext::GetInstance();
-    CDataCenter *center = CDataCenter::GetInstance();
     CLivePageHost *host = CLiveViewWidget::PageHost();
-    bool opened = false;
-    for (const ViewWndRecord &w : view.wnds) {
-        if (!HasPreviewRight(w.DevID + QLatin1Char(':') + w.ChannelNo))
-            break;
-        if (w.PlayStatus.isEmpty() || w.WndNo.isEmpty() || w.DevID.isEmpty() || w.ChannelNo.isEmpty()
-            || w.RealPlayType.isEmpty() || w.PlayStatus.toInt() != 1)
-            continue;
-        const int devId = int(w.DevID.toLong());
-        const int index = w.WndNo.toInt();
-        const int channel = w.ChannelNo.toInt();
-        CDeviceRef device(devId);
-        if (!device)
-            continue;
-        CPlayWndInfo *wnd = context->GetPreviewWnd(m_page, index);
-        if (!wnd)
-            continue;
-        // The page reads the window id (page * 1000 + index), so the texts reach this page.
-        const int wndId = CLiveViewRules::WindowId(m_page, index);
-        if (host)
-            host->SetWndMessage(wndId, 0, Tr("LiveView.Connecting device now"));
-        const QString caption = center->GetChannelDisplayName(devId, channel);
-        CRealPlayHandle::GetInstance()->AddAutoLogin(devId);
-        if (host)
-            host->SetWndTitle(wndId, 0, caption);
-        wnd->m_nDeviceId = devId;
-        wnd->m_nChannel = channel;
-        wnd->m_nWndKind = CRealPlayHandle::KIND_LIVE;
-        wnd->m_nStreamType = w.RealPlayType.toInt();
-        wnd->m_nPlayState = 1;
-        wnd->m_nMode = 1;
-        wnd->m_bReopen = true;
-        wnd->m_nOpenParam = w.NerverFocus.isEmpty() ? 0 : int(w.NerverFocus.toLongLong());
-        opened = true;
-    }
+    const bool opened = CLiveWindowRestore::Restore(m_page, view.wnds, -1, Tr("LiveView.Connecting device now"));
     if (opened && host)
         host->startReconnectTimer();
 }

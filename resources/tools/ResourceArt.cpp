@@ -370,6 +370,70 @@ QImage fieldGlyphStrip(bool lock)
     return img;
 }
 
+// The main menu's glyphs, strips of four 16 x 16 frames; frame 0 suits the dark skin, 3 the light one.
+QImage menuGlyphStrip(const QString &name)
+{
+    const QColor inks[4] = {QColor(225, 228, 235), QColor(56, 160, 230), QColor(150, 150, 150), QColor(70, 76, 88)};
+    QImage img = canvas(64, 16);
+    QPainter p(&img);
+    p.setRenderHint(QPainter::Antialiasing);
+    for (int f = 0; f < 4; ++f) {
+        p.save();
+        p.translate(16 * f, 0);
+        p.setPen(QPen(inks[f], 1.5, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+        p.setBrush(Qt::NoBrush);
+        if (name == "lock") {
+            p.drawRoundedRect(QRectF(3.5, 7.5, 9, 7), 1, 1);
+            p.drawArc(QRectF(5, 2.5, 6, 9), 0, 180 * 16);
+        } else if (name == "switchuser") {
+            p.drawEllipse(QRectF(2.5, 3, 5, 5));
+            p.drawArc(QRectF(1, 9, 8, 8), 0, 180 * 16);
+            p.drawEllipse(QRectF(9, 2, 4, 4));
+            p.drawArc(QRectF(8, 7, 7, 7), 0, 180 * 16);
+        } else if (name == "Document") {
+            p.drawRect(QRectF(3.5, 1.5, 9, 13));
+            for (int y : {5, 8, 11})
+                p.drawLine(QPointF(5.5, y), QPointF(10.5, y));
+        } else {
+            p.drawEllipse(QRectF(1.5, 1.5, 13, 13));
+            p.drawPoint(QPointF(8, 5));
+            p.drawLine(QPointF(8, 7.5), QPointF(8, 11.5));
+        }
+        p.restore();
+    }
+    return img;
+}
+
+// The program icon: a camera lens in a rounded square.
+QImage programIcon()
+{
+    QImage img = canvas(96, 96);
+    QPainter p(&img);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(Qt::NoPen);
+    p.setBrush(QColor(30, 120, 200));
+    p.drawRoundedRect(QRectF(4, 4, 88, 88), 18, 18);
+    p.setBrush(QColor(240, 244, 250));
+    p.drawEllipse(QRectF(22, 22, 52, 52));
+    p.setBrush(QColor(30, 33, 40));
+    p.drawEllipse(QRectF(34, 34, 28, 28));
+    p.setBrush(QColor(56, 160, 230));
+    p.drawEllipse(QRectF(42, 42, 8, 8));
+    return img;
+}
+
+// The background of the title strip's gauge pop-up, 150 x 88.
+QImage gaugeBackground(const Palette &pal)
+{
+    QImage img = canvas(150, 88);
+    QPainter p(&img);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(QPen(pal.frame, 1));
+    p.setBrush(QColor(30, 33, 40, 235));
+    p.drawRoundedRect(QRectF(0.5, 0.5, 149, 87), 4, 4);
+    return img;
+}
+
 // The information mark, 23 x 23.
 QImage informationIcon(const Palette &pal)
 {
@@ -1128,6 +1192,10 @@ bool drawSkin(const QString &root, const Palette &pal)
     ok = save(speaker(0, pal), root + "/TabImages/alarm_voice_on.png") && ok;
     ok = save(speaker(1, pal), root + "/TabImages/alarm_voice_off.png") && ok;
     ok = save(speaker(2, pal), root + "/TabImages/alarm_warning.png") && ok;
+    for (const char *name : {"lock", "switchuser", "Document", "about"})
+        ok = save(menuGlyphStrip(name), root + "/TabImages/" + name + ".png") && ok;
+    ok = save(programIcon(), root + "/TabImages/icon.ico") && ok;
+    ok = save(gaugeBackground(pal), root + "/TabImages/menu_background.png") && ok;
     ok = save(buttonStrip(pal), root + "/Qss/images/button.png") && ok;
     ok = save(messageWarning(), root + "/Common/Warning_tip.png") && ok;
     ok = save(periodSwatch(QColor(70, 190, 90)), root + "/Playback/color_green.png") && ok;

@@ -27,9 +27,13 @@
 #include "video/CRealPlayHandle.h"
 #include "widgets/CDialogSeam.h"
 
+#include "pages/liveview/CImageAdjustDialog.h"
+
 #include <QComboBox>
 #include <QFrame>
+#include <QMenu>
 #include <QPushButton>
+#include <QSlider>
 
 namespace {
 std::atomic<bool> g_full{false};
@@ -62,6 +66,8 @@ public:
 
 signals:
     void sig_SetWndTitle(int nWnd, int nWndType, QString title);
+    void sig_SetWndMessage(int nWnd, int nWndType, QString text);
+    void sig_setColor(int brightness, int contrast, int saturation, int hue);
     void sig_setActiceWnd(int nWnd);
     void sig_SetFunctionParam(int nWnd, int param);
     void sig_resetWnd(int nWnd);
@@ -769,6 +775,162 @@ private slots:
         QCOMPARE(page.Grid()->GetWndBtnState(2, Btn_Record), 1);
         QCOMPARE(page.Grid()->GetWndBtnState(2, Btn_Sound), 1);
         QCOMPARE(page.Grid()->Message(2), QString());
+    }
+
+    // The window menu's items, by their data, submenus flattened; the title item has none.
+    static QList<int> MenuData(QMenu *menu)
+    {
+        QList<int> data;
+        for (QAction *action : menu->actions()) {
+            if (action->menu())
+                data << MenuData(action->menu());
+            else if (!action->isSeparator() && action->data().isValid())
+                data << action->data().toInt();
+        }
+        return data;
+    }
+    static QAction *MenuItem(QMenu *menu, int data)
+    {
+        for (QAction *action : menu->actions()) {
+            if (action->menu()) {
+                if (QAction *found = MenuItem(action->menu(), data))
+                    return found;
+            } else if (action->data().isValid() && action->data().toInt() == data) {
+                return action;
+            }
+        }
+        return nullptr;
+    }
+
+    void windowMenuEntries_data()
+    {
+        QTest::addColumn<QString>("window");
+        QTest::addColumn<QList<int>>("items");
+        QTest::addColumn<QString>("recordText");
+        const QList<int> scales{12, 13, 15, 16, 17, 18, 19, 20, 21, 22};
+        QTest::newRow("empty") << "empty" << (scales + QList<int>{5, 10}) << "";
+        QTest::newRow("live") << "live" << (QList<int>{2, 3, 6, 413, 9, 305, 306} + scales + QList<int>{4, 5, 10})
+                              << "LiveView.Start Record";
+        QTest::newRow("recording") << "recording"
+                                   << (QList<int>{2, 3, 6, 413, 9, 305, 306} + scales + QList<int>{4, 5, 10})
+                                   << "LiveView.Stop Record";
+        QTest::newRow("device without region zoom, remote control channel")
+            << "pelmark" << (QList<int>{2, 6, 7, 413, 9, 305, 306} + scales + QList<int>{4, 5, 10})
+            << "LiveView.Start Record";
+    }
+    void windowMenuEntries()
+    {
+        QFETCH(QString, window);
+        QFETCH(QList<int>, items);
+        QFETCH(QString, recordText);
+        CLiveViewWidget page(0);
+        if (window == "live" || window == "recording")
+            Show(0, 3, m_gate, 1);
+        if (window == "pelmark")
+            Show(0, 3, m_pelmark, 5);
+        const std::string key = CDataCenter::ChannelKey(m_gate, 1);
+        CDataCenter::GetInstance()->SetChannelRecording(key, window == "recording" ? 1 : 0);
+        std::unique_ptr<QMenu> menu(page.BuildWindowMenu(3));
+        QVERIFY(menu);
+        QCOMPARE(menu->actions().first()->text(), CInitLanguage::GetInstance()->translate("LiveView.Window") + ":4");
+        QCOMPARE(MenuData(menu.get()), items);
+        if (!recordText.isEmpty())
+            QCOMPARE(MenuItem(menu.get(), 6)->text(), CInitLanguage::GetInstance()->translate(recordText));
+        CDataCenter::GetInstance()->SetChannelRecording(key, 0);
+    }
+
+    void noWindowMenu()
+    {
+        CLiveViewWidget page(0);
+        page.Grid()->setMousMsg(1, true);
+        QVERIFY(!page.BuildWindowMenu(1));
+        // The record still says video, but its device is gone.
+        Show(0, 2, 987654, 0);
+        QVERIFY(!page.BuildWindowMenu(2));
+        QVERIFY(!page.BuildWindowMenu(-1));
+        QVERIFY(!page.BuildWindowMenu(75));
+    }
+
+    void windowMenuActsOnTheActiveWindow()
+    {
+        CLiveViewWidget page(0);
+        Show(0, 1, m_gate, 2);
+        std::unique_ptr<QMenu> menu(page.BuildWindowMenu(1));
+        Context()->m_nActiveWnd[0] = 1;
+        // Already on the main stream: nothing is posted; the other stream is asked for.
+        MenuItem(menu.get(), CLiveViewWidget::MENU_MAIN_STREAM)->trigger();
+        QVERIFY(m_window.Take(MSG_REALPLAY_SWITCH_STREAM).isEmpty());
+        MenuItem(menu.get(), CLiveViewWidget::MENU_SUB_STREAM)->trigger();
+        const QList<Inner_Msg_t> posted = m_window.Take(MSG_REALPLAY_SWITCH_STREAM);
+        QCOMPARE(posted.size(), 1);
+        QCOMPARE(Param(posted[0], 0), 2);
+        QCOMPARE(Param(posted[0], 1), 1);
+        QCOMPARE(Param(posted[0], MSG_PARAM_DEVICE), m_gate);
+        // A scale goes to the active window, whichever window the menu was built for, video or not.
+        Context()->m_nActiveWnd[0] = 5;
+        MenuItem(menu.get(), CLiveViewWidget::MENU_SCALE_4_3 + 4)->trigger();
+        QCOMPARE(page.Grid()->getScaseType(5), Scase_16_9);
+        QCOMPARE(page.Grid()->getScaseType(1), Scase_Original);
+        // Remote control needs video in the active window: window 5 shows none.
+        MenuItem(menu.get(), CLiveViewWidget::MENU_FULL)->trigger();
+        QVERIFY(page.Grid()->isFull());
+        page.Grid()->ChangeFull(false);
+    }
+
+    void imageAdjustReachesTheActiveWindow()
+    {
+        CLiveViewWidget page(1);
+        Show(1, 4, m_gate, 3);
+        Context()->m_nActiveWnd[1] = 4;
+        Context()->m_nCurrentLivePage = 1;
+        CImageAdjustDialog *dialog = page.ImageAdjust();
+        QVERIFY(dialog);
+        QCOMPARE(dialog->Brightness()->value(), 64);
+        m_window.posted.clear();
+        dialog->Contrast()->setValue(100);
+        QList<Inner_Msg_t> sent = m_window.Take(MSG_REALPLAY_SET_COLOR);
+        QCOMPARE(sent.size(), 1);
+        QCOMPARE(Param(sent[0], 0), 3);
+        QCOMPARE(Param(sent[0], 1), 64);
+        QCOMPARE(Param(sent[0], 2), 100);
+        QCOMPARE(int(sent[0].parkKey), 64);
+        QCOMPARE(sent[0].seq, 64);
+        QCOMPARE(Param(sent[0], MSG_PARAM_DEVICE), m_gate);
+
+        // The device's values: two sliders change, two requests with all four values.
+        emit m_window.sig_setColor(70, 100, 64, 30);
+        sent = m_window.Take(MSG_REALPLAY_SET_COLOR);
+        QCOMPARE(sent.size(), 2);
+        QCOMPARE(Param(sent[1], 1), 70);
+        QCOMPARE(sent[1].seq, 30);
+
+        dialog->slot_btnResetclick();
+        sent = m_window.Take(MSG_REALPLAY_SET_COLOR);
+        QVERIFY(!sent.isEmpty());
+        QCOMPARE(Param(sent.last(), 1), 64);
+        QCOMPARE(Param(sent.last(), 2), 64);
+        QCOMPARE(int(sent.last().parkKey), 64);
+        QCOMPARE(sent.last().seq, 64);
+
+        // Loading a window with video asks its device; an empty one shows 64 and sends nothing.
+        dialog->LoadWindowColor(4);
+        QCOMPARE(m_window.Take(MSG_REALPLAY_GET_COLOR).size(), 1);
+        dialog->Brightness()->setValue(10);
+        m_window.posted.clear();
+        dialog->LoadWindowColor(7);
+        QCOMPARE(dialog->Brightness()->value(), 64);
+        QVERIFY(m_window.Take(MSG_REALPLAY_SET_COLOR).isEmpty());
+    }
+
+    void messagesReachOnlyTheirWindow()
+    {
+        CLiveViewWidget page(1);
+        emit m_window.sig_SetWndMessage(1005, 0, "one");
+        emit m_window.sig_SetWndMessage(5, 0, "page zero");
+        emit m_window.sig_SetWndMessage(1006, 1, "alarm kind");
+        emit m_window.sig_SetWndMessage(1099, 0, "out of range");
+        QCOMPARE(page.Grid()->Message(5), QString("one"));
+        QCOMPARE(page.Grid()->Message(6), QString());
     }
 };
 

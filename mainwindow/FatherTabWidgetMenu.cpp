@@ -1,0 +1,143 @@
+// The main menu of the title strip's user icon, and the restart of the program.
+#include "mainwindow/FatherTabWidget.h"
+
+#include "app/CAppContext.h"
+#include "app/CDesktopSeam.h"
+#include "app/CInitLanguage.h"
+#include "mainwindow/CAboutDialog.h"
+#include "mainwindow/CLockDialog.h"
+#include "widgets/CInformation.h"
+
+#include <QAction>
+#include <QCoreApplication>
+#include <QDir>
+#include <QMenu>
+#include <QProcess>
+#include <QSettings>
+#include <QUrl>
+
+namespace {
+
+std::mutex g_launcherLock;
+FatherTabWidget::Launcher g_launcher;
+
+bool LaunchNewInstance()
+{
+    FatherTabWidget::Launcher launcher;
+    {
+        std::lock_guard<std::mutex> lock(g_launcherLock);
+        launcher = g_launcher;
+    }
+    if (launcher)
+        return launcher(QCoreApplication::applicationFilePath());
+    return QProcess::startDetached(QCoreApplication::applicationFilePath(), QStringList());
+}
+
+bool Confirmed(const char *key)
+{
+    CInformation box;
+    box.setText(CInitLanguage::GetInstance()->translate(QLatin1String(key)));
+    box.showCancelButton();
+    return box.exec() == 1;
+}
+
+} // namespace
+
+void FatherTabWidget::SetRestartLauncher(Launcher launcher)
+{
+    std::lock_guard<std::mutex> lock(g_launcherLock);
+    g_launcher = std::move(launcher);
+}
+
+QMenu *FatherTabWidget::BuildMainMenu()
+{
+    const CAppContext *context = CAppContext::GetInstance();
+    const CInitLanguage *language = CInitLanguage::GetInstance();
+    const int frame = context->m_nStyle == 1 ? 0 : 3;
+    auto *menu = new QMenu(this);
+    menu->setObjectName(QStringLiteral("mainMenu"));
+    struct Entry
+    {
+        const char *key;
+        const char *icon;
+        void (FatherTabWidget::*slot)();
+    };
+    const Entry entries[] = {
+        {"Main.Lock screen", "/TabImages/lock.png", &FatherTabWidget::slo_Lock_click},
+        {"Main.Switch User", "/TabImages/switchuser.png", &FatherTabWidget::slo_Switch_click},
+        {"Main.Help manual", "/TabImages/Document.png", &FatherTabWidget::slo_Help_click},
+        {"Main.About", "/TabImages/about.png", &FatherTabWidget::slo_About_click},
+    };
+    for (const Entry &entry : entries) {
+        const QPixmap icon =
+            CAppContext::GetStripPixmap(context->m_strResourceDir + QLatin1String(entry.icon), 4, frame);
+        QAction *action = menu->addAction(QIcon(icon), language->translate(QLatin1String(entry.key)));
+        action->setObjectName(QLatin1String(entry.key));
+        connect(action, &QAction::triggered, this, entry.slot);
+    }
+    return menu;
+}
+
+void FatherTabWidget::ShowMainMenu(const QPoint &globalPos)
+{
+    QMenu *menu = BuildMainMenu();
+    menu->exec(globalPos);
+    delete menu;
+}
+
+void FatherTabWidget::slo_Lock_click()
+{
+    CLockDialog dialog;
+    dialog.resize(325, 169);
+    dialog.setModal(true);
+    dialog.exec();
+}
+
+void FatherTabWidget::slo_About_click()
+{
+    CAboutDialog dialog;
+    dialog.resize(325, 169);
+    dialog.setModal(true);
+    dialog.exec();
+}
+
+void FatherTabWidget::slo_Help_click()
+{
+    const QString path = CAppContext::GetInstance()->m_strResourceDir + QLatin1Char('/')
+        + CInitLanguage::GetInstance()->translate(QStringLiteral("VMS USER MANUA.pdf"));
+    CDesktopSeam::openUrl(QUrl::fromLocalFile(QDir::toNativeSeparators(path)));
+}
+
+void FatherTabWidget::slo_Switch_click()
+{
+    if (!Confirmed("Main.Are you sure to switch user now?"))
+        return;
+    QSettings settings(CAppContext::GetInstance()->m_strDataDir + QStringLiteral("/Config.ini"), QSettings::IniFormat);
+    settings.setIniCodec("utf-8");
+    settings.setValue(QStringLiteral("Login/AutoLogin"), QStringLiteral("false"));
+    settings.sync();
+    QuitForNewInstance();
+}
+
+void FatherTabWidget::RestartApplication()
+{
+    if (!Confirmed("Main.Are you restarting?"))
+        return;
+    QuitForNewInstance();
+}
+
+bool FatherTabWidget::QuitForNewInstance()
+{
+    // The new instance is started first: when it cannot be, this one says so and stays.
+    if (!LaunchNewInstance()) {
+        CInformation box;
+        box.setText(
+            CInitLanguage::GetInstance()->translate(QStringLiteral("Main.The program could not be started again!")));
+        box.exec();
+        return false;
+    }
+    m_client.SendQuit();
+    hide();
+    QCoreApplication::quit();
+    return true;
+}

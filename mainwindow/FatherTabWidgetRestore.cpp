@@ -1,0 +1,281 @@
+// The pages and preview of the last run: saved when the application quits, restored at start.
+#include "mainwindow/FatherTabWidget.h"
+
+#include "app/CAppContext.h"
+#include "app/CInitLanguage.h"
+#include "mainwindow/CGuiCenter.h"
+#include "mainwindow/CTabFamily.h"
+#include "mainwindow/CTabPages.h"
+#include "mainwindow/CTabRules.h"
+#include "mainwindow/ChildTabWidget.h"
+#include "model/CDataCenter.h"
+#include "model/UserRights.h"
+#include "model/XMLMonitorScheme.h"
+#include "model/XMLPlan.h"
+#include "pages/liveview/CLiveViewRules.h"
+#include "pages/liveview/CLiveViewWidget.h"
+#include "pages/liveview/CLiveWindowRestore.h"
+#include "platform/videownd/CVideoWnd.h"
+#include "widgets/CPUandRAM.h"
+
+#include <QTabBar>
+#include <cstring>
+#include <tinyxml.h>
+
+namespace {
+
+// One name for writer and reader: the data folder's file names are case-sensitive here.
+const char *const kLastPageFile = "/LastPage.xml";
+const char *const kPreviewFile = "/preview.xml";
+enum { MAIN_WINDOW_NO = -1 };
+
+QString DataFile(const char *name)
+{
+    return CAppContext::GetInstance()->m_strDataDir + QLatin1String(name);
+}
+
+void AddDeclaration(TiXmlDocument &doc)
+{
+    doc.LinkEndChild(new TiXmlDeclaration("1.0", "UTF-8", ""));
+}
+
+// A decimal attribute; `fallback` when it is missing or not a number.
+int IntAttribute(const TiXmlElement *element, const char *name, int fallback = 0)
+{
+    const char *text = element->Attribute(name);
+    if (!text)
+        return fallback;
+    bool ok = false;
+    const int value = QString::fromUtf8(text).toInt(&ok);
+    return ok ? value : fallback;
+}
+
+QString TextAttribute(const TiXmlElement *element, const char *name)
+{
+    const char *text = element->Attribute(name);
+    return text ? QString::fromUtf8(text) : QString();
+}
+
+void WritePage(TiXmlElement *root, int no, const CTabWindowBase *window)
+{
+    auto *page = new TiXmlElement("Page");
+    page->SetAttribute("No", no);
+    page->SetAttribute("Current", window->currentIndex());
+    page->SetAttribute("X", window->x());
+    page->SetAttribute("Y", window->y());
+    for (int i = 0; i < window->count(); ++i) {
+        auto *tab = new TiXmlElement("Tab");
+        tab->SetAttribute("tabType", FatherTabWidget::TabTypeOfTitle(window->PageName(i)));
+        page->LinkEndChild(tab);
+    }
+    root->LinkEndChild(page);
+}
+
+// Adds the saved tabs to a window; the index of the saved current tab among those restored.
+int RestoreTabs(CTabWindowBase *window, const TiXmlElement *page)
+{
+    int current = IntAttribute(page, "Current");
+    int restored = 0;
+    for (const TiXmlElement *tab = page->FirstChildElement("Tab"); tab; tab = tab->NextSiblingElement("Tab")) {
+        const int before = window->count();
+        window->AddTabByType(static_cast<tab_type>(IntAttribute(tab, "tabType", -1)));
+        // Counted by the tabs really added: a kind that is not restored, or a fifth live page,
+        // adds none, and the current tab keeps pointing at the same page.
+        if (window->count() > before)
+            ++restored;
+        else if (current >= restored)
+            --current;
+    }
+    return qBound(0, current, qMax(0, window->count() - 1));
+}
+
+} // namespace
+
+int FatherTabWidget::TabTypeOfTitle(const QString &title)
+{
+    if (title == CTabPages::Title(TAB_NEWTAB) || title == CTabPages::StartTitle())
+        return TAB_NEWTAB;
+    for (int n = 1; n <= CTabRules::LIVE_PAGES; ++n)
+        if (title == CTabPages::Title(TAB_LIVEVIEW, n))
+            return TAB_LIVEVIEW;
+    const tab_type order[] = {TAB_EVENT,   TAB_PLAYBACK, TAB_EMAP,     TAB_LOG,        TAB_USER,
+                              TAB_DEVICES, TAB_TOURTASK, TAB_EVENTCFG, TAB_RECORDPLAN, TAB_DEVICECFG};
+    for (tab_type type : order)
+        if (title == CTabPages::Title(type))
+            return type;
+    // A title of no page: written as a start page, which the restore turns into one.
+    return TAB_NEWTAB;
+}
+
+bool FatherTabWidget::HasPreviewRight(const QString &key)
+{
+    return UserRights::HasChannelRight(CAppContext::GetInstance()->m_mapChannelRights, key, UserRights::Preview);
+}
+
+void FatherTabWidget::SavePreview()
+{
+    CAppContext *context = CAppContext::GetInstance();
+    // The device list is not written again here: every change was saved when it was made, and a
+    // list that could not be read at start must stay as it is (a copy of it was kept).
+    if (context->m_nInitMode == 2) {
+        TiXmlDocument doc;
+        AddDeclaration(doc);
+        auto *root = new TiXmlElement("LastPage");
+        WritePage(root, MAIN_WINDOW_NO, this);
+        if (CTabFamily *family = TabFamily()) {
+            for (int i = 0; i < family->DetachedCount(); ++i)
+                if (family->Detached(i)->count() > 0)
+                    WritePage(root, i, family->Detached(i));
+        }
+        doc.LinkEndChild(root);
+        doc.SaveFile(DataFile(kLastPageFile).toUtf8().constData());
+    }
+    // A machine over its limits at the end: the preview of an earlier run is kept.
+    if (m_pCpuGauge && (m_pCpuGauge->m_nMemoryHigh != 0 || m_pCpuGauge->m_nCpuHigh != 0))
+        return;
+    if (!context->m_bRecoverPreview)
+        return;
+
+    auto *page0 = qobject_cast<CLiveViewWidget *>(CGuiCenter::GetInstance()->GetLiveViewWidget(0));
+    int a = 0;
+    int b = 0;
+    if (page0)
+        page0->Grid()->GetPageNo(a, b);
+    TiXmlDocument doc;
+    AddDeclaration(doc);
+    auto *root = new TiXmlElement("preview");
+    auto *monitor = new TiXmlElement("monitor");
+    monitor->SetAttribute("ScreenNumber", 10 * a + qBound(0, b, 9));
+    const bool tour = context->m_nTourRunning == 1 && context->m_nTourPlanId != -1;
+    monitor->SetAttribute("bProj", tour ? 1 : 0);
+    monitor->SetAttribute("ProjName", tour ? QByteArray::number(context->m_nTourPlanId).constData() : "");
+    const int count = qMin(context->m_nLiveWndCount, int(CLiveViewRules::PAGE_WINDOWS));
+    for (int i = 0; i < count; ++i) {
+        const CPlayWndInfo *wnd = context->GetPreviewWnd(0, i);
+        // Windows filled by a tour or an alarm are not the operator's.
+        if (!wnd || wnd->m_nWndKind != 1)
+            continue;
+        auto *element = new TiXmlElement("Wnd");
+        element->SetAttribute("WndNo", i);
+        element->SetAttribute("RealPlayType", wnd->m_nStreamType);
+        element->SetAttribute("DevID", QByteArray::number(uint(wnd->m_nDeviceId)).constData());
+        element->SetAttribute("ChannelNo", wnd->m_nChannel);
+        element->SetAttribute("PlayStatus", wnd->m_nMode);
+        element->SetAttribute("ShowType", 0);
+        element->SetAttribute("NerverFocus", QByteArray::number(uint(wnd->m_nOpenParam)).constData());
+        monitor->LinkEndChild(element);
+    }
+    root->LinkEndChild(monitor);
+    doc.LinkEndChild(root);
+    doc.SaveFile(DataFile(kPreviewFile).toUtf8().constData());
+}
+
+void FatherTabWidget::RestoreLastPage()
+{
+    CAppContext *context = CAppContext::GetInstance();
+    if (context->m_nInitMode == 0) {
+        AddNewTab();
+    } else if (context->m_nInitMode == 1) {
+        AddNewTab();
+        AddTabByType(TAB_LIVEVIEW);
+    } else {
+        RestorePages();
+    }
+    if (context->m_bRecoverPreview)
+        RestorePreview();
+    LoginAllDevices();
+}
+
+void FatherTabWidget::RestorePages()
+{
+    TiXmlDocument doc;
+    const TiXmlElement *root = nullptr;
+    if (doc.LoadFile(DataFile(kLastPageFile).toUtf8().constData()))
+        root = doc.RootElement();
+    // A missing or damaged file opens the start page.
+    if (!root || std::strcmp(root->Value(), "LastPage") != 0) {
+        AddNewTab();
+        return;
+    }
+    CTabFamily *family = TabFamily();
+    for (const TiXmlElement *page = root->FirstChildElement("Page"); page; page = page->NextSiblingElement("Page")) {
+        const int no = IntAttribute(page, "No", CTabRules::DETACHED_WINDOWS);
+        const QPoint at(IntAttribute(page, "X"), IntAttribute(page, "Y"));
+        if (no == MAIN_WINDOW_NO) {
+            const int current = RestoreTabs(this, page);
+            if (count() == 0)
+                AddNewTab();
+            else
+                setCurrentIndex(current);
+            move(at);
+            continue;
+        }
+        // Window numbers outside the 17 detached windows are not ours.
+        ChildTabWidget *window = family && no >= 0 && no < family->DetachedCount() ? family->Detached(no) : nullptr;
+        if (!window)
+            continue;
+        const int current = RestoreTabs(window, page);
+        if (window->count() == 0)
+            continue;
+        window->setCurrentIndex(current);
+        window->setGeometry(at.x(), at.y(), 1024, 768);
+        window->UpdateTabLayout();
+        window->show();
+    }
+    if (count() == 0)
+        AddNewTab();
+    UpdateTabLayout();
+}
+
+void FatherTabWidget::RestorePreview()
+{
+    CAppContext *context = CAppContext::GetInstance();
+    auto *page0 = qobject_cast<CLiveViewWidget *>(CGuiCenter::GetInstance()->GetLiveViewWidget(0));
+    TiXmlDocument doc;
+    if (!doc.LoadFile(DataFile(kPreviewFile).toUtf8().constData()))
+        return;
+    const TiXmlElement *root = doc.RootElement();
+    const TiXmlElement *monitor =
+        root && std::strcmp(root->Value(), "preview") == 0 ? root->FirstChildElement("monitor") : nullptr;
+    if (!monitor || !monitor->Attribute("ScreenNumber"))
+        return;
+    const int n = IntAttribute(monitor, "ScreenNumber", -1);
+    const QString tourId = TextAttribute(monitor, "ProjName");
+    const bool restartTour = IntAttribute(monitor, "bProj") != 0 && !tourId.isEmpty();
+    if (n >= 0)
+        emit sig_changePageNo(n / 10, n % 10);
+
+    QList<ViewWndRecord> windows;
+    for (const TiXmlElement *w = monitor->FirstChildElement(); w; w = w->NextSiblingElement()) {
+        ViewWndRecord record;
+        record.WndNo = TextAttribute(w, "WndNo");
+        record.RealPlayType = TextAttribute(w, "RealPlayType");
+        record.DevID = TextAttribute(w, "DevID");
+        record.ChannelNo = TextAttribute(w, "ChannelNo");
+        record.PlayStatus = TextAttribute(w, "PlayStatus");
+        record.ShowType = TextAttribute(w, "ShowType");
+        record.NerverFocus = TextAttribute(w, "NerverFocus");
+        windows << record;
+    }
+    const QString message = CInitLanguage::GetInstance()->translate(QStringLiteral("Main.Connecting device now"));
+    if (CLiveWindowRestore::Restore(0, windows, context->m_nLiveWndCount, message))
+        startReconnectTimer();
+    if (restartTour && page0)
+        RestartSavedTour(page0, tourId);
+}
+
+void FatherTabWidget::RestartSavedTour(CLiveViewWidget *page0, const QString &tourId)
+{
+    bool ok = false;
+    const int id = tourId.toInt(&ok);
+    if (!ok)
+        return;
+    XMLMonitorScheme *scheme = CDataCenter::GetInstance()->GetMonitorScheme();
+    for (XMLPlan *plan = scheme->GetFirstPlan(); plan; plan = scheme->GetNextPlan()) {
+        if (plan->GetId() == id) {
+            // The tour runner lives on the live page; it starts the plan once tours run there.
+            page0->StartTourPlan(id);
+            return;
+        }
+    }
+}

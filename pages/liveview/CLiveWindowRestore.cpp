@@ -1,0 +1,58 @@
+#include "pages/liveview/CLiveWindowRestore.h"
+
+#include "app/CAppContext.h"
+#include "app/CPlayWndInfo.h"
+#include "engine/CDeviceRef.h"
+#include "model/CDataCenter.h"
+#include "model/UserRights.h"
+#include "pages/liveview/CLivePageHost.h"
+#include "pages/liveview/CLiveViewRules.h"
+#include "pages/liveview/CLiveViewWidget.h"
+#include "video/CRealPlayHandle.h"
+
+bool CLiveWindowRestore::Restore(int page, const QList<ViewWndRecord> &windows, int limit, const QString &message)
+{
+    CAppContext *context = CAppContext::GetInstance();
+    CDataCenter *center = CDataCenter::GetInstance();
+    CLivePageHost *host = CLiveViewWidget::PageHost();
+    bool opened = false;
+    int walked = 0;
+    for (const ViewWndRecord &w : windows) {
+        if (limit >= 0 && walked++ >= limit)
+            break;
+        if (!UserRights::HasChannelRight(context->m_mapChannelRights, w.DevID + QLatin1Char(':') + w.ChannelNo,
+                                         UserRights::Preview))
+            break;
+        if (w.PlayStatus.isEmpty() || w.WndNo.isEmpty() || w.DevID.isEmpty() || w.ChannelNo.isEmpty()
+            || w.RealPlayType.isEmpty() || w.PlayStatus.toInt() != 1)
+            continue;
+        const int devId = int(w.DevID.toLong());
+        const int index = w.WndNo.toInt();
+        const int channel = w.ChannelNo.toInt();
+        CDeviceRef device(devId);
+        if (!device)
+            continue;
+        // Out-of-range window numbers have no record.
+        CPlayWndInfo *wnd = context->GetPreviewWnd(page, index);
+        if (!wnd)
+            continue;
+        // The page reads the window id (page * 1000 + index), so the texts reach this page.
+        const int wndId = CLiveViewRules::WindowId(page, index);
+        if (host)
+            host->SetWndMessage(wndId, 0, message);
+        const QString caption = center->GetChannelDisplayName(devId, channel);
+        CRealPlayHandle::GetInstance()->AddAutoLogin(devId);
+        if (host)
+            host->SetWndTitle(wndId, 0, caption);
+        wnd->m_nDeviceId = devId;
+        wnd->m_nChannel = channel;
+        wnd->m_nWndKind = CRealPlayHandle::KIND_LIVE;
+        wnd->m_nStreamType = w.RealPlayType.toInt();
+        wnd->m_nPlayState = 1;
+        wnd->m_nMode = 1;
+        wnd->m_bReopen = true;
+        wnd->m_nOpenParam = w.NerverFocus.isEmpty() ? 0 : int(w.NerverFocus.toLongLong());
+        opened = true;
+    }
+    return opened;
+}

@@ -1,0 +1,130 @@
+#include <QtTest>
+
+#include "app/CAppContext.h"
+#include "app/CInitLanguage.h"
+#include "mainwindow/CAboutDialog.h"
+#include "mainwindow/CLockDialog.h"
+#include "model/UserRights.h"
+#include "model/UserStoreFixture.h"
+#include "model/XMLUserInfo.h"
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+
+namespace {
+QString Tr(const char *key)
+{
+    return CInitLanguage::GetInstance()->translate(QLatin1String(key));
+}
+
+int AddUser(const QString &name, const QString &storedPassword)
+{
+    UserInfoRecord user;
+    user.name = name;
+    user.pwd = storedPassword;
+    user.roleID = 1;
+    user.right = UserRights::StoredMenuMask(0xFF, name);
+    return XMLUserInfo::AddUser(user);
+}
+} // namespace
+
+// The lock screen and the About box, without the main window.
+class TestLockAndAbout : public QObject
+{
+    Q_OBJECT
+private slots:
+    void initTestCase() { QApplication::setQuitOnLastWindowClosed(false); }
+
+    void unlock_data()
+    {
+        QTest::addColumn<QString>("stored");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("error");
+        QTest::addColumn<bool>("unlocked");
+        const QString good = UserRights::Encipher(QStringLiteral("Secret1"), QStringLiteral("operator"));
+        QTest::newRow("right password") << good << "Secret1"
+                                        << "" << true;
+        QTest::newRow("empty field") << good << "" << Tr("Main.Please input password!") << false;
+        QTest::newRow("letter case differs") << good << "secret1" << Tr("Main.Invalid Password!") << false;
+        QTest::newRow("wrong password") << good << "Secret2" << Tr("Main.Invalid Password!") << false;
+        QTest::newRow("stored value does not decipher") << "XYZ"
+                                                        << "Secret1" << Tr("Main.Invalid Password!") << false;
+        // Far longer than any deciphering area: refused, nothing written past it.
+        QTest::newRow("stored value too long")
+            << QString(1200, QLatin1Char('A')) << "Secret1" << Tr("Main.Invalid Password!") << false;
+        QTest::newRow("empty stored password admits nothing") << ""
+                                                              << "x" << Tr("Main.Invalid Password!") << false;
+    }
+    void unlock()
+    {
+        QFETCH(QString, stored);
+        QFETCH(QString, typed);
+        QFETCH(QString, error);
+        QFETCH(bool, unlocked);
+        UserDataDir data;
+        QCOMPARE(AddUser(QStringLiteral("operator"), stored), 0);
+        CAppContext::GetInstance()->m_strUserName = QStringLiteral("operator");
+
+        CLockDialog dialog;
+        dialog.show();
+        QCOMPARE(dialog.findChild<QLabel *>("labPassword")->text(), Tr("Main.Input password to unlock:"));
+        QCOMPARE(dialog.form().linePassword->echoMode(), QLineEdit::Password);
+        dialog.form().linePassword->setText(typed);
+        QTest::mouseClick(dialog.form().btnOk, Qt::LeftButton);
+        QCOMPARE(dialog.isVisible(), !unlocked);
+        QCOMPARE(dialog.form().labError->text(), error);
+        if (!unlocked)
+            QCOMPARE(dialog.form().linePassword->text(), typed);
+    }
+
+    void escapeKeepsItLockedAndTheRightPasswordUnlocksAfterAWrongOne()
+    {
+        UserDataDir data;
+        QCOMPARE(AddUser(QStringLiteral("operator"),
+                         UserRights::Encipher(QStringLiteral("Secret1"), QStringLiteral("operator"))),
+                 0);
+        CAppContext::GetInstance()->m_strUserName = QStringLiteral("operator");
+        CLockDialog dialog;
+        dialog.show();
+        QTest::keyClick(&dialog, Qt::Key_Escape);
+        QVERIFY(dialog.isVisible());
+        dialog.form().linePassword->setText(QStringLiteral("nope"));
+        QTest::mouseClick(dialog.form().btnOk, Qt::LeftButton);
+        QVERIFY(dialog.isVisible());
+        dialog.form().linePassword->setText(QStringLiteral("Secret1"));
+        QTest::mouseClick(dialog.form().btnOk, Qt::LeftButton);
+        QVERIFY(!dialog.isVisible());
+    }
+
+    void aboutShowsOnlyTheSetLines_data()
+    {
+        QTest::addColumn<QStringList>("values");
+        QTest::newRow("all empty") << QStringList{"", "", "", "", "", ""};
+        QTest::newRow("only the version") << QStringList{"", "3.1.4", "", "", "", ""};
+        QTest::newRow("all set") << QStringList{"Korvel", "3.1.4", "2026-12-01", "a@b.c", "http://127.0.0.1", "123"};
+    }
+    void aboutShowsOnlyTheSetLines()
+    {
+        QFETCH(QStringList, values);
+        CAppContext *context = CAppContext::GetInstance();
+        context->m_strAboutName = values[0];
+        context->m_strAboutVersion = values[1];
+        context->m_strAboutReleaseDate = values[2];
+        context->m_strAboutEmail = values[3];
+        context->m_strAboutHome = values[4];
+        context->m_strAboutContact = values[5];
+        const char *captions[] = {"Main.User Name:", "Main.Version:",   "Main.Realse Data:",
+                                  "Main.Email:",     "Main.Home Page:", "Main.Contact No:"};
+        CAboutDialog dialog;
+        dialog.show();
+        for (int i = 0; i < CAboutDialog::LineCount; ++i) {
+            QCOMPARE(dialog.lineWidget(i)->isVisible(), !values[i].isEmpty());
+            QCOMPARE(dialog.captionLabel(i)->text(), Tr(captions[i]));
+            QCOMPARE(dialog.valueLabel(i)->text(), values[i]);
+        }
+    }
+};
+
+QTEST_MAIN(TestLockAndAbout)
+#include "TestLockAndAbout.moc"

@@ -1,0 +1,234 @@
+#include <QtTest>
+
+#include "QuietWindow.h"
+#include "app/CDesktopSeam.h"
+#include "mainwindow/CClient.h"
+#include "widgets/CDialogSeam.h"
+#include "widgets/CHintDialog.h"
+#include "widgets/CPUandRAM.h"
+
+#include <QMenu>
+#include <QPushButton>
+#include <QSettings>
+#include <QSignalSpy>
+#include <QTcpServer>
+
+namespace {
+QString Tr(const char *key)
+{
+    return CInitLanguage::GetInstance()->translate(QLatin1String(key));
+}
+
+QAction *MenuAction(QMenu *menu, const char *key)
+{
+    for (QAction *action : menu->actions())
+        if (action->objectName() == QLatin1String(key))
+            return action;
+    return nullptr;
+}
+
+QString AutoLogin()
+{
+    QSettings settings(WindowDataDir() + QStringLiteral("/Config.ini"), QSettings::IniFormat);
+    settings.setIniCodec("utf-8");
+    return settings.value(QStringLiteral("Login/AutoLogin")).toString();
+}
+
+QStringList ShownClasses()
+{
+    QStringList names;
+    for (const CDialogSeam::Shown &s : CDialogSeam::takeShown())
+        names << s.className + QLatin1Char(':') + s.text;
+    return names;
+}
+} // namespace
+
+// The main menu, the resource gauge and the record program, in the main window as main() builds it.
+class TestMainWindowMenu : public QObject
+{
+    Q_OBJECT
+private slots:
+    void initTestCase() { PrepareQuietWindows(); }
+
+    void init()
+    {
+        QVERIFY(PrepareDataDir(1, "[Login]\nAutoLogin=true\n"));
+        LogIn(QStringLiteral("operator"));
+        FatherTabWidget::SetRestartLauncher(nullptr);
+    }
+
+    void menuHasItsFourEntries_data()
+    {
+        QTest::addColumn<QString>("user");
+        QTest::newRow("administrator") << "qirnu";
+        QTest::newRow("operator") << "operator";
+    }
+    void menuHasItsFourEntries()
+    {
+        QFETCH(QString, user);
+        LogIn(user);
+        FatherTabWidget window;
+        QMenu *menu = window.BuildMainMenu();
+        QStringList texts;
+        for (QAction *action : menu->actions()) {
+            texts << action->text();
+            QVERIFY(!action->icon().isNull());
+        }
+        QCOMPARE(
+            texts,
+            (QStringList{Tr("Main.Lock screen"), Tr("Main.Switch User"), Tr("Main.Help manual"), Tr("Main.About")}));
+        delete menu;
+    }
+
+    void lockAboutAndManual()
+    {
+        FatherTabWidget window;
+        CDialogSeam::Scope seam;
+        CDesktopSeam::Scope desktop;
+        QMenu *menu = window.BuildMainMenu();
+        MenuAction(menu, "Main.Lock screen")->trigger();
+        MenuAction(menu, "Main.About")->trigger();
+        const QList<CDialogSeam::Shown> shown = CDialogSeam::takeShown();
+        QCOMPARE(shown.size(), 2);
+        QCOMPARE(shown[0].className, QString("CLockDialog"));
+        QCOMPARE(shown[0].title, Tr("Main.Lock Screen"));
+        QVERIFY(!shown[0].buttons.contains("close"));
+        QCOMPARE(shown[1].className, QString("CAboutDialog"));
+        QCOMPARE(shown[1].title, Tr("Main.About"));
+
+        MenuAction(menu, "Main.Help manual")->trigger();
+        const QList<QUrl> opened = CDesktopSeam::takeOpened();
+        QCOMPARE(opened.size(), 1);
+        QVERIFY(opened[0].isLocalFile());
+        QCOMPARE(opened[0].toLocalFile(),
+                 CAppContext::GetInstance()->m_strResourceDir + "/" + Tr("VMS USER MANUA.pdf"));
+        delete menu;
+    }
+
+    void switchUser()
+    {
+        FatherTabWidget window;
+        window.show();
+        QStringList started;
+        FatherTabWidget::SetRestartLauncher([&started](const QString &program) {
+            started << program;
+            return true;
+        });
+        CDialogSeam::Scope seam;
+        QMenu *menu = window.BuildMainMenu();
+        // Cancelled: nothing changes.
+        CDialogSeam::answerResult(0);
+        MenuAction(menu, "Main.Switch User")->trigger();
+        QCOMPARE(AutoLogin(), QString("true"));
+        QVERIFY(started.isEmpty());
+        QVERIFY(window.isVisible());
+
+        CDialogSeam::answerResult(1);
+        MenuAction(menu, "Main.Switch User")->trigger();
+        QCOMPARE(AutoLogin(), QString("false"));
+        QCOMPARE(started, QStringList{QCoreApplication::applicationFilePath()});
+        QVERIFY(!window.isVisible());
+        delete menu;
+    }
+
+    void restartThatCannotStartStays()
+    {
+        FatherTabWidget window;
+        window.show();
+        FatherTabWidget::SetRestartLauncher([](const QString &) { return false; });
+        CDialogSeam::Scope seam;
+        CDialogSeam::answerResult(1);
+        window.RestartApplication();
+        QCOMPARE(ShownClasses(),
+                 (QStringList{"CInformation:" + Tr("Main.Are you restarting?"),
+                              "CInformation:" + Tr("Main.The program could not be started again!")}));
+        QVERIFY(window.isVisible());
+    }
+
+    void gaugeWarnings()
+    {
+        CHintDialog::SetTimes({60000, 60000, 10, 10});
+        FatherTabWidget window;
+        CPUandRAM *gauge = window.ResourceGauge();
+        QVERIFY(gauge);
+        QCOMPARE(gauge->parent(), &window);
+        emit gauge->sig_red();
+        QVERIFY(window.IsGaugeAlarm());
+        emit gauge->sig_normal();
+        QVERIFY(!window.IsGaugeAlarm());
+
+        emit gauge->sig_full(true);
+        QVERIFY(gauge->isVisible());
+        QList<CHintDialog *> hints = window.findChildren<CHintDialog *>();
+        QCOMPARE(hints.size(), 1);
+        QStringList texts;
+        for (QPushButton *button : hints[0]->findChildren<QPushButton *>())
+            texts << button->text();
+        QVERIFY2(texts.contains(Tr("Main.Excessive RAM will cause program exceptions.")), qPrintable(texts.join('|')));
+        // "No longer remind": no gauge, no toast from then on.
+        auto *remind = hints[0]->findChild<QPushButton *>("remindbutton");
+        QVERIFY(remind);
+        remind->click();
+        QVERIFY(!window.IsResourceWarningEnabled());
+        gauge->hide();
+        emit gauge->sig_full(false);
+        QVERIFY(!gauge->isVisible());
+        QVERIFY(window.findChildren<CHintDialog *>().size() <= 1);
+        CHintDialog::SetTimes(CHintDialog::Times());
+    }
+
+    // With record plans on, the window starts the record program; its close asks it to quit
+    // and goes on once it has ended.
+    void recordProgramStartsAndQuitsWithTheWindow()
+    {
+        QTemporaryDir dir;
+        // A copy of its own, so that no other program's stand-in counts as this one running.
+        const QString program = dir.filePath("Vantorix");
+        QVERIFY(QFile::copy(QStringLiteral(KORVEL_TREE "/bin/Vantorix"), program));
+        QTcpServer probe;
+        QVERIFY(probe.listen(QHostAddress::LocalHost, 0));
+        CClient::Settings settings;
+        settings.program = program;
+        settings.port = probe.serverPort();
+        probe.close();
+        CClient::SetSettings(settings);
+
+        CAppContext *context = CAppContext::GetInstance();
+        context->m_bStartRecordPlan = true;
+        context->m_bRecordProcClosing = false;
+        CDialogSeam::Scope seam;
+        {
+            FatherTabWidget window;
+            QSignalSpy status(&window, &FatherTabWidget::sig_BackStatusChange);
+            QCOMPARE(int(context->m_nRecordProcState), 2);
+            QVERIFY(window.RecordClient().hasProcess());
+            // The record-plan page's pause, once the program listens.
+            QTRY_VERIFY_WITH_TIMEOUT(window.RecordClient().SendStart(), 60000);
+            QTRY_COMPARE_WITH_TIMEOUT(int(context->m_nRecordProcState), 2, 30000);
+            window.PauseBackUp();
+            QTRY_COMPARE_WITH_TIMEOUT(int(context->m_nRecordProcState), 3, 30000);
+            const int before = status.count();
+            window.PauseBackUp(); // paused already: nothing is sent, the page is told all the same
+            QCOMPARE(status.count(), before + 1);
+            window.ResumeBackUp();
+            QTRY_COMPARE_WITH_TIMEOUT(int(context->m_nRecordProcState), 2, 30000);
+
+            window.show();
+            QSignalSpy ended(&window.RecordClient(), &CClient::sig_QuitCompleted);
+            window.on_closeBtn_clicked(false, false);
+            QCOMPARE(int(context->m_nRecordProcState), 0);
+            QVERIFY(context->m_bRecordProcClosing);
+            // The program ends on the quit; the close goes on without a breakdown box.
+            QTRY_COMPARE_WITH_TIMEOUT(ended.count(), 1, 60000);
+            QVERIFY(!window.RecordClient().isWatchdogRunning());
+            QVERIFY(!window.isVisible());
+        }
+        QCOMPARE(ShownClasses(), QStringList());
+        context->m_bStartRecordPlan = false;
+        context->m_bRecordProcClosing = false;
+        CClient::SetSettings(CClient::Settings());
+    }
+};
+
+QTEST_MAIN(TestMainWindowMenu)
+#include "TestMainWindowMenu.moc"

@@ -1,0 +1,189 @@
+#include <QtTest>
+
+#include "QuietWindow.h"
+#include "mainwindow/CTitleStrip.h"
+#include "widgets/CDialogSeam.h"
+#include "widgets/CMyLabel.h"
+#include "widgets/CPUandRAM.h"
+
+#include <QMenu>
+#include <QScreen>
+#include <QTabBar>
+
+namespace {
+QString Tr(const char *key)
+{
+    return CInitLanguage::GetInstance()->translate(QLatin1String(key));
+}
+
+// The first point of the strip where a press lands on `button`; (-1, -1) when none.
+QPoint PointOf(const FatherTabWidget &window, CTitleStrip::Button button)
+{
+    const CTitleStrip strip = window.TitleStrip();
+    for (int y = 0; y < 80; ++y)
+        for (int x = 0; x < window.width(); ++x)
+            if (strip.CaptionAt({x, y}) == button || strip.TabRowAt({x, y}) == button)
+                return {x + 1, y + 1};
+    return {-1, -1};
+}
+
+void Move(QWidget *w, const QPoint &pos, Qt::MouseButtons buttons = Qt::NoButton)
+{
+    QMouseEvent move(QEvent::MouseMove, pos, w->mapToGlobal(pos), Qt::NoButton, buttons, Qt::NoModifier);
+    QApplication::sendEvent(w, &move);
+}
+} // namespace
+
+// The main window's title strip, driven with the mouse as main() builds the window.
+class TestMainWindowTitle : public QObject
+{
+    Q_OBJECT
+private slots:
+    void initTestCase() { PrepareQuietWindows(); }
+
+    void init()
+    {
+        QVERIFY(PrepareDataDir(1));
+        LogIn(QStringLiteral("qirnu"));
+    }
+
+    void buttonsOfTheStrip()
+    {
+        FatherTabWidget window;
+        window.resize(1024, 768);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        for (CTitleStrip::Button b :
+             {CTitleStrip::ADD_TAB, CTitleStrip::CLOSE, CTitleStrip::MAXIMISE, CTitleStrip::MINIMISE, CTitleStrip::CPU,
+              CTitleStrip::SETTING, CTitleStrip::USER, CTitleStrip::ALARM_NUM, CTitleStrip::ALARM_VOICE})
+            QVERIFY2(PointOf(window, b).x() >= 0, qPrintable(QString::number(b)));
+
+        // Hovering marks the button.
+        Move(&window, PointOf(window, CTitleStrip::CLOSE));
+        QCOMPARE(window.HoveredButton(), int(CTitleStrip::CLOSE));
+        Move(&window, QPoint(window.width() / 2, window.height() / 2));
+        QCOMPARE(window.HoveredButton(), int(CTitleStrip::NONE));
+
+        // The add-tab button opens a start page beside the one there is.
+        const int tabs = window.count();
+        QTest::mouseClick(&window, Qt::LeftButton, Qt::NoModifier, PointOf(window, CTitleStrip::ADD_TAB));
+        QCOMPARE(window.count(), tabs + 1);
+
+        // The alarm sound icon turns the sound off and on.
+        CAppContext *context = CAppContext::GetInstance();
+        const bool sound = context->m_bAlarmSound;
+        QTest::mouseClick(&window, Qt::LeftButton, Qt::NoModifier, PointOf(window, CTitleStrip::ALARM_VOICE));
+        QCOMPARE(bool(context->m_bAlarmSound), !sound);
+        QTest::mouseClick(&window, Qt::LeftButton, Qt::NoModifier, PointOf(window, CTitleStrip::ALARM_VOICE));
+        QCOMPARE(bool(context->m_bAlarmSound), sound);
+
+        // The gauge icon shows the gauge.
+        QTest::mouseClick(&window, Qt::LeftButton, Qt::NoModifier, PointOf(window, CTitleStrip::CPU));
+        QVERIFY(window.ResourceGauge()->isVisible());
+        window.ResourceGauge()->hide();
+
+        // The clock ticks into its label.
+        QVERIFY(window.TimeLabel());
+        QCOMPARE(window.TimeLabel()->objectName(), QString("labTime"));
+        QTRY_COMPARE_WITH_TIMEOUT(window.TimeLabel()->text(), window.ClockText(), 30000);
+        QVERIFY(!window.TimeLabel()->text().isEmpty());
+    }
+
+    void closeAsksFirst()
+    {
+        FatherTabWidget window;
+        window.resize(1024, 768);
+        window.show();
+        CDialogSeam::Scope seam;
+        CDialogSeam::answerResult(0);
+        QTest::mouseClick(&window, Qt::LeftButton, Qt::NoModifier, PointOf(window, CTitleStrip::CLOSE));
+        const QList<CDialogSeam::Shown> shown = CDialogSeam::takeShown();
+        QCOMPARE(shown.size(), 1);
+        QCOMPARE(shown[0].text, Tr("Main.Are you sure to exit application?"));
+        QVERIFY(window.isVisible());
+    }
+
+    void maximiseRestoreAndDrag()
+    {
+        FatherTabWidget window;
+        window.resize(1024, 768);
+        window.move(10, 10);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        const QRect normal = window.geometry();
+
+        // Dragging the strip moves the window.
+        const QPoint grip(PointOf(window, CTitleStrip::ADD_TAB).x() + 60, 3);
+        QTest::mousePress(&window, Qt::LeftButton, Qt::NoModifier, grip);
+        QVERIFY(window.IsDraggingStrip());
+        const QPoint target = window.mapToGlobal(grip) + QPoint(40, 30);
+        QMouseEvent drag(QEvent::MouseMove, window.mapFromGlobal(target), target, Qt::NoButton, Qt::LeftButton,
+                         Qt::NoModifier);
+        QApplication::sendEvent(&window, &drag);
+        QCOMPARE(window.pos(), target - grip);
+        QTest::mouseRelease(&window, Qt::LeftButton, Qt::NoModifier, grip);
+        QVERIFY(!window.IsDraggingStrip());
+        const QRect moved = window.geometry();
+        QVERIFY(moved != normal);
+
+        QTest::mouseClick(&window, Qt::LeftButton, Qt::NoModifier, PointOf(window, CTitleStrip::MAXIMISE));
+        QVERIFY(window.IsMaximised());
+        QCOMPARE(window.geometry(), QGuiApplication::primaryScreen()->geometry());
+        // While maximised the strip does not move the window.
+        QTest::mousePress(&window, Qt::LeftButton, Qt::NoModifier, QPoint(grip.x(), 3));
+        const QPoint away = window.mapToGlobal(QPoint(grip.x(), 3)) + QPoint(50, 50);
+        QMouseEvent stay(QEvent::MouseMove, window.mapFromGlobal(away), away, Qt::NoButton, Qt::LeftButton,
+                         Qt::NoModifier);
+        QApplication::sendEvent(&window, &stay);
+        QCOMPARE(window.geometry(), QGuiApplication::primaryScreen()->geometry());
+        QTest::mouseRelease(&window, Qt::LeftButton, Qt::NoModifier, QPoint(grip.x(), 3));
+
+        QTest::mouseClick(&window, Qt::LeftButton, Qt::NoModifier, PointOf(window, CTitleStrip::RESTORE));
+        QVERIFY(!window.IsMaximised());
+        QCOMPARE(window.geometry(), moved);
+
+        QTest::mouseClick(&window, Qt::LeftButton, Qt::NoModifier, PointOf(window, CTitleStrip::MINIMISE));
+        QCOMPARE(window.windowState(), Qt::WindowMinimized);
+    }
+
+    void userIconOpensTheMainMenu()
+    {
+        FatherTabWidget window;
+        window.resize(1024, 768);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QStringList seen;
+        std::function<void()> closeMenu;
+        closeMenu = [&seen, &closeMenu] {
+            auto *menu = qobject_cast<QMenu *>(QApplication::activePopupWidget());
+            if (!menu) {
+                QTimer::singleShot(20, closeMenu);
+                return;
+            }
+            for (QAction *action : menu->actions())
+                seen << action->text();
+            menu->close();
+        };
+        QTimer::singleShot(0, closeMenu);
+        QTest::mouseClick(&window, Qt::LeftButton, Qt::NoModifier, PointOf(window, CTitleStrip::USER));
+        QCOMPARE(
+            seen,
+            (QStringList{Tr("Main.Lock screen"), Tr("Main.Switch User"), Tr("Main.Help manual"), Tr("Main.About")}));
+        QVERIFY(!window.IsDraggingStrip());
+    }
+
+    void smallestSizeKeepsTheStripApart()
+    {
+        FatherTabWidget window;
+        window.resize(400, 300);
+        window.show();
+        QVERIFY(window.width() >= CTitleStrip::MinimumWidth(true));
+        // The add-tab button ends left of the first icon of the icon row.
+        const QPoint add = PointOf(window, CTitleStrip::ADD_TAB);
+        const QPoint voice = PointOf(window, CTitleStrip::ALARM_VOICE);
+        QVERIFY2(add.x() < voice.x(), qPrintable(QString("%1 %2").arg(add.x()).arg(voice.x())));
+    }
+};
+
+QTEST_MAIN(TestMainWindowTitle)
+#include "TestMainWindowTitle.moc"
