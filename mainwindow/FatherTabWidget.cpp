@@ -16,6 +16,7 @@
 #include "mainwindow/CMainWindowPageHost.h"
 #include "model/CDataCenter.h"
 #include "model/CStorageIndex.h"
+#include "pages/emap/CEMapDlg.h"
 #include "pages/events/CAlarmEventDialog.h"
 #include "pages/liveview/CAlarmVideoDlg.h"
 #include "platform/videownd/CVideoWnd.h"
@@ -112,6 +113,11 @@ FatherTabWidget::FatherTabWidget(QWidget *parent)
     SetLogicRoutes(routes);
     // Before the pump: the live controller hands it alarms from there.
     CreateAlarmVideoDlg();
+    // Alarms reach the map from the pump as well.
+    m_pEMapDlg = new CEMapDlg(this);
+    m_pEMapDlg->hide();
+    connect(this, &FatherTabWidget::sig_DelDevice, m_pEMapDlg, &CEMapDlg::slot_DelDevice);
+    connect(this, &FatherTabWidget::sig_DelGroupOrg, m_pEMapDlg, &CEMapDlg::slot_DelGroupOrg);
 
     // Messages that arrived since the callback was registered wait in the inbox until now.
     m_bPumpStop = false;
@@ -156,6 +162,8 @@ FatherTabWidget::~FatherTabWidget()
     // Its windows' videos were closed with the logic layer; the records forget its windows.
     delete m_pAlarmVideoDlg;
     m_pAlarmVideoDlg = nullptr;
+    delete m_pEMapDlg;
+    m_pEMapDlg = nullptr;
     delete m_pAlarmEventDialog;
     m_pAlarmEventDialog = nullptr;
 }

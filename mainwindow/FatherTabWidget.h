@@ -21,6 +21,7 @@ class CLivePageHost;
 class CAlarmEventDialog;
 class CAlarmVideoDlg;
 class CLiveViewHost;
+class CEMapDlg;
 class CPlaybackHost;
 class QDateTime;
 class CLogicDispatcher;
@@ -111,6 +112,7 @@ public:
     void UpdateEventDialogVisible();
     CAlarmEventDialog *AlarmEventDialog() const { return m_pAlarmEventDialog; }
     CAlarmVideoDlg *AlarmVideoDlg() const { return m_pAlarmVideoDlg; }
+    CEMapDlg *EMapDlg() const { return m_pEMapDlg; }
 
     // Test seams. The release trace gets the name of each release step as it runs. The pass
     // interval and limit bound the stop-recordings job (1000 ms, 30 passes by default).
@@ -223,6 +225,7 @@ private:
     int m_nTimeCheckTimer = 0;
     CAlarmEventDialog *m_pAlarmEventDialog = nullptr; // no parent: deleted by the destructor
     CAlarmVideoDlg *m_pAlarmVideoDlg = nullptr;       // a child, deleted first by the destructor
+    CEMapDlg *m_pEMapDlg = nullptr;                   // a child, deleted by the destructor
     // Lock order: m_routerMutex, then the context's pending map, then the router's queue.
     std::mutex m_routerMutex;
     ILogicRouter *m_pRouter = nullptr; // null before InitLogic and after ReleaseAll

@@ -11,6 +11,7 @@
 #include "mainwindow/MainWindowPlaybackPage.h"
 #include "model/CDataCenter.h"
 #include "model/GroupDeviceEntry.h"
+#include "pages/emap/CEMapDlg.h"
 #include "pages/liveview/CLiveViewWidget.h"
 #include "video/CRealPlayHandle.h"
 
@@ -294,7 +295,10 @@ void FatherTabWidget::OpenDeviceConfigPage(long)
 
 void FatherTabWidget::slot_ShowEmap()
 {
-    // Shows the e-map dialog once it exists.
+    if (!m_pEMapDlg)
+        return;
+    m_pEMapDlg->show();
+    m_pEMapDlg->raise();
 }
 
 void FatherTabWidget::slot_CFGEnableRefresWnd(int, bool bEnable)
