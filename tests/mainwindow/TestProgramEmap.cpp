@@ -1,9 +1,12 @@
 // The electronic map in the program as main() builds it, on the device simulator: a floor plan
 // with the camera's spot is saved to "map.info", the live page's map button opens the view dialog,
 // a motion of the camera makes its spot blink and brings its map into view, and a click on the
-// spot opens the camera's live video in the preview pop-up; a second click closes it.
+// spot opens the camera's live video in the preview pop-up; a second click closes it. With
+// KORVEL_SHOTS naming a folder (run under a display; KORVEL_SKIN 1 or 2), the dialog with its
+// pop-up is saved there as "emap_view_skin<N>.png".
 #include <QtTest>
 
+#include "DeviceByName.h"
 #include "mainwindow/CGuiCenter.h"
 #include "mainwindow/DemoInstallation.h"
 #include "model/CAlarmLinkDevice.h"
@@ -19,23 +22,13 @@
 
 #include <QAbstractButton>
 #include <QImage>
+#include <QPainter>
 #include <memory>
 
 namespace {
 const int kWait = 60000;
 const int kMotion = 1;
 
-int DeviceId(const QString &name)
-{
-    CDataCenter *center = CDataCenter::GetInstance();
-    int id = 0;
-    for (DEVICE_INFO *device = center->GetFirstDevice(); device; device = center->GetNextDevice()) {
-        if (QString::fromUtf8(device->DevName) == name)
-            id = device->ID;
-        device->Release();
-    }
-    return id;
-}
 } // namespace
 
 class TestProgramEmap : public QObject
@@ -61,7 +54,8 @@ private slots:
         QVERIFY(
             m_sim.start({QStringLiteral("name=\"gate\" family=\"Pelmark\" kind=\"IPC\" channels=\"1\" alarmIn=\"1\" "
                                         "user=\"admin\" password=\"admin\" width=\"352\" height=\"288\"")}));
-        QVERIFY(ReadyDemoInstallation(m_sim.dir.filePath(QStringLiteral("catalogue.xml"))));
+        const int skin = qEnvironmentVariableIntValue("KORVEL_SKIN") == 2 ? 2 : 1;
+        QVERIFY(ReadyDemoInstallation(m_sim.dir.filePath(QStringLiteral("catalogue.xml")), skin));
         QVERIFY(StartDemoProgram());
         m_window.reset(new FatherTabWidget);
         m_window->resize(1024, 768);
@@ -145,6 +139,16 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(popup->isVisible(), kWait);
         QTRY_VERIFY_WITH_TIMEOUT(!popup->videoSurface()->CurrentFrame().isNull(), kWait);
         QCOMPARE(CAppContext::GetInstance()->GetEmapWnd(1)->m_nPlayState, 1);
+        const QString shots = qEnvironmentVariable("KORVEL_SHOTS");
+        if (!shots.isEmpty()) {
+            QDir().mkpath(shots);
+            CEMapDlg *dialog = m_window->EMapDlg();
+            QPixmap shot = dialog->grab();
+            QPainter(&shot).drawPixmap(dialog->mapFromGlobal(popup->pos()), popup->grab());
+            const QString path =
+                QStringLiteral("%1/emap_view_skin%2.png").arg(shots).arg(CAppContext::GetInstance()->m_nStyle);
+            qInfo("%s %s", shot.save(path, "PNG") ? "wrote" : "FAILED", qPrintable(path));
+        }
         QTest::mouseClick(view()->viewport(), Qt::LeftButton, {}, at);
         QTRY_VERIFY_WITH_TIMEOUT(!popup->isVisible(), kWait);
         QCOMPARE(CAppContext::GetInstance()->GetEmapWnd(1)->m_nPlayState, 0);
