@@ -3,6 +3,8 @@
 #include "mainwindow/CGuiCenter.h"
 #include "mainwindow/FatherTabWidget.h"
 #include "pages/devices/DevicesPageFactory.h"
+#include "pages/emap/CEMapDlg.h"
+#include "pages/emap/CEMapEditPage.h"
 #include "pages/events/CEventWidget.h"
 
 #include <QPointer>
@@ -21,4 +23,16 @@ void RegisterMainWindowPages(FatherTabWidget *window)
         return page.data();
     });
     CGuiCenter::GetInstance()->GetPage(TAB_EVENT);
+    // The map editor, made on first use; each save reloads the window's map dialog.
+    CGuiCenter::RegisterFactory(TAB_EMAP, [guarded](int) -> QWidget * {
+        if (!guarded)
+            return nullptr;
+        auto *page = new CEMapEditPage;
+        if (CEMapDlg *dialog = guarded->EMapDlg())
+            QObject::connect(page, &CEMapEditPage::sig_updateMap, dialog, &CEMapDlg::onUpdateMap);
+        QObject::connect(guarded.data(), &FatherTabWidget::sig_DelDevice, page, &CEMapEditPage::slot_delDevice);
+        QPointer<QWidget> kept(page);
+        QObject::connect(guarded.data(), &QObject::destroyed, [kept] { delete kept.data(); });
+        return page;
+    });
 }

@@ -10,6 +10,7 @@
 #include "pages/emap/CMapLabelItem.h"
 #include "pages/emap/CMapScene.h"
 #include "pages/emap/CMapStore.h"
+#include "pages/emap/CPictureMimeData.h"
 #include "pages/emap/CThumbnail.h"
 #include "pages/emap/CViewDialog.h"
 #include "platform/ddraw/FrameWindow.h"
@@ -361,7 +362,15 @@ void CMapView::dropEvent(QDropEvent *event)
         return;
     const QPoint at = mapToScene(event->pos()).toPoint();
     if (mime->text() != QLatin1String("2")) {
-        event->ignore();
+        // A picture from the editor's list; "mydata" from elsewhere carries none.
+        const auto *picture = qobject_cast<const CPictureMimeData *>(mime);
+        if (!picture || !mime->hasFormat(QStringLiteral("mydata"))) {
+            event->ignore();
+            return;
+        }
+        addLink(picture->picture(), at);
+        event->setDropAction(Qt::MoveAction);
+        event->accept();
         return;
     }
     // Text "2" may come from another program: only our own payload carries a tree item.

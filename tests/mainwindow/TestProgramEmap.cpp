@@ -1,9 +1,10 @@
 // The electronic map in the program as main() builds it, on the device simulator: a floor plan
 // with the camera's spot is saved to "map.info", the live page's map button opens the view dialog,
 // a motion of the camera makes its spot blink and brings its map into view, and a click on the
-// spot opens the camera's live video in the preview pop-up; a second click closes it. With
+// spot opens the camera's live video in the preview pop-up; a second click closes it. The editor
+// page opens as the E-Map tab, and its save reloads the dialog. With
 // KORVEL_SHOTS naming a folder (run under a display; KORVEL_SKIN 1 or 2), the dialog with its
-// pop-up is saved there as "emap_view_skin<N>.png".
+// pop-up is saved there as "emap_view_skin<N>.png", the editor as "emap_editor_skin<N>.png".
 #include <QtTest>
 
 #include "DeviceByName.h"
@@ -12,6 +13,8 @@
 #include "model/CAlarmLinkDevice.h"
 #include "model/CAlarmLinkEvent.h"
 #include "pages/emap/CEMapDlg.h"
+#include "pages/emap/CEMapEditPage.h"
+#include "pages/emap/CListWidgetWithDrag.h"
 #include "pages/emap/CMapLabelItem.h"
 #include "pages/emap/CMapScene.h"
 #include "pages/emap/CMapStore.h"
@@ -23,6 +26,7 @@
 #include <QAbstractButton>
 #include <QImage>
 #include <QPainter>
+#include <QTreeWidget>
 #include <memory>
 
 namespace {
@@ -144,7 +148,9 @@ private slots:
             QDir().mkpath(shots);
             CEMapDlg *dialog = m_window->EMapDlg();
             QPixmap shot = dialog->grab();
-            QPainter(&shot).drawPixmap(dialog->mapFromGlobal(popup->pos()), popup->grab());
+            // The video is drawn on the pop-up's surface by the renderer, not by the widget.
+            QPainter(&shot).drawImage(QRect(dialog->mapFromGlobal(popup->pos()), popup->size()),
+                                      popup->videoSurface()->CurrentFrame());
             const QString path =
                 QStringLiteral("%1/emap_view_skin%2.png").arg(shots).arg(CAppContext::GetInstance()->m_nStyle);
             qInfo("%s %s", shot.save(path, "PNG") ? "wrote" : "FAILED", qPrintable(path));
@@ -152,6 +158,27 @@ private slots:
         QTest::mouseClick(view()->viewport(), Qt::LeftButton, {}, at);
         QTRY_VERIFY_WITH_TIMEOUT(!popup->isVisible(), kWait);
         QCOMPARE(CAppContext::GetInstance()->GetEmapWnd(1)->m_nPlayState, 0);
+    }
+
+    void editorTabSavesIntoTheDialog()
+    {
+        m_window->slot_TabOpen(TAB_EMAP);
+        auto *editor = qobject_cast<CEMapEditPage *>(m_window->currentWidget());
+        QVERIFY(editor);
+        QCOMPARE(editor, CGuiCenter::GetInstance()->PeekPage(TAB_EMAP));
+        QCOMPARE(editor->pictureList()->count(), 2);
+        editor->on_mapSourceList_itemActivated(editor->pictureList()->item(0));
+        QVERIFY(editor->mapView()->addDevice(m_gate, 0, 1, QPoint(40, 40)));
+        const QString shots = qEnvironmentVariable("KORVEL_SHOTS");
+        if (!shots.isEmpty()) {
+            const QString path =
+                QStringLiteral("%1/emap_editor_skin%2.png").arg(shots).arg(CAppContext::GetInstance()->m_nStyle);
+            qInfo("%s %s", m_window->grab().save(path, "PNG") ? "wrote" : "FAILED", qPrintable(path));
+        }
+        editor->on_saveBtn_clicked();
+        // The dialog read the file again: the lobby now holds the camera too.
+        QTRY_VERIFY_WITH_TIMEOUT(m_window->EMapDlg()->tree()->topLevelItem(0)->childCount() == 1, kWait);
+        QVERIFY(view()->cachedMap(m_plan - 1)->spot(CMapStore::SpotKey(m_gate, 1, 0)));
     }
 };
 
