@@ -65,6 +65,8 @@ CEMapEditPage::CEMapEditPage(QWidget *parent) : QWidget(parent)
     title->setObjectName(QStringLiteral("title"));
     title->setFixedHeight(30);
     auto *titleLayout = new QHBoxLayout(title);
+    // The 30-pixel bar leaves the name its own height.
+    titleLayout->setContentsMargins(8, 2, 8, 2);
     titleLayout->addWidget(new QLabel(tr_("Emap.Name"), title));
     m_leMapName = new QLineEdit(title);
     m_leMapName->setObjectName(QStringLiteral("m_leMapName"));
