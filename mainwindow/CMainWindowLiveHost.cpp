@@ -1,6 +1,7 @@
 #include "mainwindow/CMainWindowLiveHost.h"
 
 #include "mainwindow/FatherTabWidget.h"
+#include "pages/emap/CEMapDlg.h"
 #include "pages/liveview/CAlarmVideoDlg.h"
 #include "video/CRealPlayHandle.h"
 
@@ -106,4 +107,27 @@ void CMainWindowLiveHost::OnLogicMsgNotify(const Inner_Msg_t &msg)
     // The signal hands a reference on; the receivers get a copy of their own.
     Inner_Msg_t copy = msg;
     m_window->OnLogicMsgNotify(copy);
+}
+
+bool CMainWindowLiveHost::HasEmapDlg()
+{
+    return m_window->EMapDlg() != nullptr;
+}
+
+void CMainWindowLiveHost::ShowEmap()
+{
+    // Queued into the GUI thread.
+    m_window->ShowEmap();
+}
+
+void CMainWindowLiveHost::SendEmapAlarm(int devId, int channel, int type, int status)
+{
+    if (CEMapDlg *dialog = m_window->EMapDlg())
+        dialog->SendEmapAlarm(static_cast<unsigned long>(static_cast<unsigned int>(devId)), channel, type, status);
+}
+
+void CMainWindowLiveHost::SendAllAlarmMiss(int devId)
+{
+    if (CEMapDlg *dialog = m_window->EMapDlg())
+        dialog->SendAllAlarmMiss(static_cast<unsigned long>(static_cast<unsigned int>(devId)), 0);
 }

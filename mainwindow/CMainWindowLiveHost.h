@@ -34,6 +34,12 @@ public:
     void showAlarmVideoDlg() override;
     void ShowAlarmLinkVideo(const AlarmPopupRecord &record) override;
 
+    // The e-map dialog; called from the pump thread.
+    bool HasEmapDlg() override;
+    void ShowEmap() override;
+    void SendEmapAlarm(int devId, int channel, int type, int status) override;
+    void SendAllAlarmMiss(int devId) override;
+
 private:
     FatherTabWidget *m_window;
 };

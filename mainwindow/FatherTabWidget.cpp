@@ -19,6 +19,7 @@
 #include "msg/AlarmMsgFields.h"
 #include "mainwindow/MainWindowPages.h"
 #include "msg/LogicMsgIds.h"
+#include "pages/emap/CEMapDlg.h"
 #include "pages/events/CAlarmEventDialog.h"
 #include "pages/liveview/CAlarmVideoDlg.h"
 #include "platform/videownd/CVideoWnd.h"
@@ -121,6 +122,11 @@ FatherTabWidget::FatherTabWidget(QWidget *parent)
     SetLogicRoutes(routes);
     // Before the pump: the live controller hands it alarms from there.
     CreateAlarmVideoDlg();
+    // Alarms reach the map from the pump as well.
+    m_pEMapDlg = new CEMapDlg(this);
+    m_pEMapDlg->hide();
+    connect(this, &FatherTabWidget::sig_DelDevice, m_pEMapDlg, &CEMapDlg::slot_DelDevice);
+    connect(this, &FatherTabWidget::sig_DelGroupOrg, m_pEMapDlg, &CEMapDlg::slot_DelGroupOrg);
 
     // Messages that arrived since the callback was registered wait in the inbox until now.
     m_bPumpStop = false;
@@ -173,6 +179,8 @@ FatherTabWidget::~FatherTabWidget()
     // Its windows' videos were closed with the logic layer; the records forget its windows.
     delete m_pAlarmVideoDlg;
     m_pAlarmVideoDlg = nullptr;
+    delete m_pEMapDlg;
+    m_pEMapDlg = nullptr;
     delete m_pAlarmEventDialog;
     m_pAlarmEventDialog = nullptr;
     delete m_pCpuGauge;

@@ -29,6 +29,7 @@ class CPUandRAM;
 class CMyLabel;
 class CTitleStrip;
 class CLiveViewHost;
+class CEMapDlg;
 class CPlaybackHost;
 class QDateTime;
 class CLogicDispatcher;
@@ -128,6 +129,7 @@ public:
     static void SetRestartLauncher(RestartLauncher launcher);
     CAlarmEventDialog *AlarmEventDialog() const { return m_pAlarmEventDialog; }
     CAlarmVideoDlg *AlarmVideoDlg() const { return m_pAlarmVideoDlg; }
+    CEMapDlg *EMapDlg() const { return m_pEMapDlg; }
 
     // Test seams. The release trace gets the name of each release step as it runs. The pass
     // interval and limit bound the stop-recordings job (1000 ms, 30 passes by default).
@@ -322,6 +324,7 @@ private:
     QRect m_normalGeometry;
     bool m_bResourceWarning = true;
     CClient m_client;
+    CEMapDlg *m_pEMapDlg = nullptr;                   // a child, deleted by the destructor
     // Lock order: m_routerMutex, then the context's pending map, then the router's queue.
     std::mutex m_routerMutex;
     ILogicRouter *m_pRouter = nullptr; // null before InitLogic and after ReleaseAll

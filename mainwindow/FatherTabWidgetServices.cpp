@@ -13,6 +13,7 @@
 #include "model/GroupDeviceEntry.h"
 #include "model/StoreResult.h"
 #include "msg/LogicMsgIds.h"
+#include "pages/emap/CEMapDlg.h"
 #include "pages/liveview/CLiveViewWidget.h"
 #include "video/CRealPlayHandle.h"
 
@@ -297,7 +298,10 @@ void FatherTabWidget::OpenDeviceConfigPage(long devId)
 
 void FatherTabWidget::slot_ShowEmap()
 {
-    // Shows the e-map dialog once it exists.
+    if (!m_pEMapDlg)
+        return;
+    m_pEMapDlg->show();
+    m_pEMapDlg->raise();
 }
 
 void FatherTabWidget::slot_CFGEnableRefresWnd(int, bool bEnable)

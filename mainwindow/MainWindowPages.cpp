@@ -7,6 +7,8 @@
 #include "pages/devices/CSubRemoteCfg.h"
 #include "pages/devices/DevicesPageFactory.h"
 #include "pages/events/CEventCfg.h"
+#include "pages/emap/CEMapDlg.h"
+#include "pages/emap/CEMapEditPage.h"
 #include "pages/events/CEventWidget.h"
 #include "pages/settings/CLogWidget.h"
 #include "pages/liveview/CTourTaskWidget.h"
@@ -68,6 +70,18 @@ void RegisterMainWindowPages(FatherTabWidget *window)
         QPointer<QWidget> page(new CRecordPlanWidget(nullptr, guarded.data(), nullptr));
         QObject::connect(guarded.data(), &QObject::destroyed, [page] { delete page.data(); });
         return page.data();
+    });
+    // The map editor, made on first use; each save reloads the window's map dialog.
+    CGuiCenter::RegisterFactory(TAB_EMAP, [guarded](int) -> QWidget * {
+        if (!guarded)
+            return nullptr;
+        auto *page = new CEMapEditPage;
+        if (CEMapDlg *dialog = guarded->EMapDlg())
+            QObject::connect(page, &CEMapEditPage::sig_updateMap, dialog, &CEMapDlg::onUpdateMap);
+        QObject::connect(guarded.data(), &FatherTabWidget::sig_DelDevice, page, &CEMapEditPage::slot_delDevice);
+        QPointer<QWidget> kept(page);
+        QObject::connect(guarded.data(), &QObject::destroyed, [kept] { delete kept.data(); });
+        return page;
     });
 }
 

@@ -86,6 +86,20 @@ QImage treeIcon(const QString &name, const Palette &pal)
         p.setPen(QPen(pal.accent, 1));
         p.drawLine(QPointF(9, 4), QPointF(9, 14));
         p.drawLine(QPointF(2, 9), QPointF(16, 9));
+    } else if (name == "Emap") {
+        // A folded floor plan.
+        p.setBrush(pal.fill);
+        QPolygonF sheet;
+        sheet << QPointF(1.5, 4) << QPointF(6, 2) << QPointF(12, 4) << QPointF(16.5, 2) << QPointF(16.5, 14)
+              << QPointF(12, 16) << QPointF(6, 14) << QPointF(1.5, 16);
+        p.drawPolygon(sheet);
+        p.setPen(QPen(pal.accent, 1));
+        p.drawLine(QPointF(6, 2.5), QPointF(6, 13.5));
+        p.drawLine(QPointF(12, 4.5), QPointF(12, 15.5));
+    } else if (name == "close_white") {
+        p.setPen(QPen(Qt::white, 2));
+        p.drawLine(QPointF(4, 4), QPointF(12, 12));
+        p.drawLine(QPointF(12, 4), QPointF(4, 12));
     } else if (name == "AlarmIn" || name == "AlarmOut") {
         p.setBrush(name == "AlarmIn" ? QColor(220, 70, 60) : QColor(230, 150, 40));
         QPainterPath bell;
@@ -1181,6 +1195,12 @@ bool drawSkin(const QString &root, const Palette &pal)
     for (const char *name : {"Group", "DVROnline", "DVROffline", "CameraMonitor", "CameraOnline", "CameraPlayback",
                              "IPCOnline", "IPCOffline", "IPCMonitor", "IPCPlayback", "AlarmIn", "AlarmOut"})
         ok = save(treeIcon(name, pal), root + "/TreeIcon/" + name + ".png") && ok;
+    for (const char *name : {"Emap", "close_white"})
+        ok = save(treeIcon(name, pal), root + "/TreeIcon/" + name + ".png") && ok;
+    // The spots of the electronic map.
+    ok = save(treeIcon("CameraOnline", pal), root + "/Emap/map_camera.png") && ok;
+    ok = save(treeIcon("AlarmIn", pal), root + "/Emap/map_Alarm.png") && ok;
+    ok = save(treeIcon("Emap", pal), root + "/Emap/map_scene.png") && ok;
     for (const char *base : {"addtab", "tab_list", "close", "min", "max", "reinstate", "user", "setting"}) {
         ok = save(tabGlyph(base, false, pal), root + "/TabImages/" + base + ".png") && ok;
         ok = save(tabGlyph(base, true, pal), root + "/TabImages/" + base + "_pass.png") && ok;

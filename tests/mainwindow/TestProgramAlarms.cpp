@@ -5,6 +5,7 @@
 // alarm pop-up counts them.
 #include <QtTest>
 
+#include "DeviceByName.h"
 #include "mainwindow/CGuiCenter.h"
 #include "mainwindow/DemoInstallation.h"
 #include "model/CProcessInfoDb.h"
@@ -19,17 +20,6 @@
 namespace {
 const int kWait = 60000;
 
-int DeviceId(const QString &name)
-{
-    CDataCenter *center = CDataCenter::GetInstance();
-    int id = 0;
-    for (DEVICE_INFO *device = center->GetFirstDevice(); device; device = center->GetNextDevice()) {
-        if (QString::fromUtf8(device->DevName) == name)
-            id = device->ID;
-        device->Release();
-    }
-    return id;
-}
 } // namespace
 
 class TestProgramAlarms : public QObject

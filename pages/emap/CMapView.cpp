@@ -1,0 +1,535 @@
+#include "pages/emap/CMapView.h"
+
+#include "app/AppStartup.h"
+#include "app/CAppContext.h"
+#include "app/CPlayWndInfo.h"
+#include "model/CDataCenter.h"
+#include "model/DEVICE_INFO.h"
+#include "msg/InnerMsg.h"
+#include "msg/LogicMsgIds.h"
+#include "pages/emap/CMapLabelItem.h"
+#include "pages/emap/CMapScene.h"
+#include "pages/emap/CMapStore.h"
+#include "pages/emap/CPictureMimeData.h"
+#include "pages/emap/CThumbnail.h"
+#include "pages/emap/CViewDialog.h"
+#include "platform/ddraw/FrameWindow.h"
+#include "video/CRealPlayHandle.h"
+#include "widgets/MyMimeData.h"
+
+#include <QCursor>
+#include <QDropEvent>
+#include <QSlider>
+#include <QToolButton>
+#include <QTreeWidgetItem>
+#include <QWheelEvent>
+#include <climits>
+#include <cmath>
+#include <tinyxml.h>
+
+namespace {
+
+const double kZoomStep = 1.125;
+const int kMinLevel = 1;
+const int kMaxLevel = 100;
+const int kEmapWindowKind = 5;
+
+// The data center's device of a spot id; null for ids it never hands out.
+DEVICE_INFO *findDevice(qint64 id)
+{
+    return id > 0 && id <= INT_MAX ? CDataCenter::GetInstance()->FindDevice(static_cast<int>(id)) : nullptr;
+}
+
+} // namespace
+
+CMapView::CMapView(CMapStore *store, bool editable, QWidget *parent)
+    : QGraphicsView(parent), m_store(store), m_editable(editable)
+{
+    CAppContext *context = CAppContext::GetInstance();
+    setStyleSheet(
+        AppStartup::LoadSheet(context->m_strQssDir, QStringLiteral("/e-mapsheet.qss"), context->m_strResourceDir));
+    setMouseTracking(true);
+    setDragMode(QGraphicsView::ScrollHandDrag);
+    setAcceptDrops(true);
+    viewport()->setAcceptDrops(true);
+    buildPanel();
+    m_thumbnail = new CThumbnail(this);
+    m_preview = new CViewDialog(this);
+    m_preview->resize(300, 200);
+    m_preview->setPopupIndex(m_popupIndex);
+    connect(m_thumbnail, &CThumbnail::translateto, this, &CMapView::translateto);
+}
+
+CMapView::~CMapView()
+{
+    // The maps hold spots whose elements belong to the owner's document: leave them there.
+    clearMaps(false);
+}
+
+void CMapView::buildPanel()
+{
+    m_panel = new QWidget(this);
+    m_panel->setObjectName(QStringLiteral("ContralPanel"));
+    m_panel->setWindowTitle(QStringLiteral("Form"));
+    m_panel->resize(56, 218);
+    m_panel->setStyleSheet(QStringLiteral("QToolButton{border:1px solid rgb(102, 136, 204);border-radius:4px;}\n"
+                                          "QToolButton:pressed{border-style:inset;}"));
+    auto button = [this](const char *name, int x, int y, void (CMapView::*slot)()) {
+        auto *b = new QToolButton(m_panel);
+        b->setObjectName(QLatin1String(name));
+        b->setGeometry(x, y, 16, 16);
+        b->setFocusPolicy(Qt::NoFocus);
+        connect(b, &QToolButton::clicked, this, slot);
+    };
+    button("up", 20, 0, &CMapView::on_moveCenterUp);
+    button("left", 10, 20, &CMapView::on_moveCenterLeft);
+    button("right", 30, 20, &CMapView::on_moveCenterRight);
+    button("down", 20, 40, &CMapView::on_moveCenterDown);
+    button("larger", 20, 59, &CMapView::on_zoomLarger);
+    m_slider = new QSlider(Qt::Vertical, m_panel);
+    m_slider->setObjectName(QStringLiteral("slider"));
+    m_slider->setGeometry(18, 72, 21, 131);
+    m_slider->setRange(kMinLevel, kMaxLevel);
+    m_slider->setValue(50);
+    connect(m_slider, &QSlider::valueChanged, this, &CMapView::on_zoomChanged);
+    button("smaller", 20, 200, &CMapView::on_zoomSmaller);
+    m_panel->move(10, 10);
+}
+
+QToolButton *CMapView::panelButton(const QString &name) const
+{
+    return m_panel->findChild<QToolButton *>(name);
+}
+
+void CMapView::setPopupIndex(int index)
+{
+    m_popupIndex = index;
+    m_preview->setPopupIndex(index);
+}
+
+TiXmlElement *CMapView::findPicture(int id) const
+{
+    return m_store->FindPicture(id);
+}
+
+void CMapView::setMapInfo(TiXmlElement *mapList, TiXmlElement *pictureList)
+{
+    clearMaps(false);
+    m_mapList = mapList;
+    m_pictureList = pictureList;
+    for (TiXmlElement *e = mapList ? mapList->FirstChildElement("SCENE") : nullptr; e; e = e->NextSiblingElement())
+        setMapScene(e, false, false);
+    if (m_picture)
+        m_thumbnail->setPicture(*m_picture);
+    if (m_currentMap)
+        m_thumbnail->setSpots(m_currentMap->spotMap());
+}
+
+int CMapView::setMapScene(TiXmlElement *nodeInfo, bool bNew, bool bset)
+{
+    if (!nodeInfo)
+        return 0;
+    const char *idText = nodeInfo->Attribute("id");
+    if (!idText)
+        return -1;
+    const int id = QByteArray(idText).toInt();
+    const TiXmlElement *picture = findPicture(id);
+    if (!picture)
+        return -1;
+    auto *map = new CMapScene(m_store, this, m_editable);
+    m_picture = map->loadPicture(QString::fromUtf8(picture->Attribute("image") ? picture->Attribute("image") : ""));
+    if (!m_picture) {
+        delete map;
+        return -1;
+    }
+    map->loadNode(nodeInfo);
+    map->id = id;
+    if (bset) {
+        setScene(map);
+        m_currentMap = map;
+    }
+    if (CMapScene *earlier = m_maps.value(id)) {
+        if (earlier == m_currentMap && !bset)
+            m_currentMap = nullptr;
+        delete earlier;
+    }
+    m_maps.insert(id, map);
+    map->cacheKey = id;
+    m_centre = QPoint(m_picture->width() / 2, m_picture->height() / 2);
+    centerAt(m_centre);
+    if (bNew && m_mapList && nodeInfo->Parent() != m_mapList)
+        m_mapList->LinkEndChild(nodeInfo);
+    connect(map, qOverload<qint64>(&CMapScene::itemClicked), this, qOverload<qint64>(&CMapView::itemClicked));
+    connect(map, qOverload<void *>(&CMapScene::itemClicked), this, qOverload<void *>(&CMapView::itemClicked));
+    connect(map, qOverload<qint64>(&CMapScene::itemClicked), this, &CMapView::openview);
+    connect(map, qOverload<qint64>(&CMapScene::itemDoubleClicked), this,
+            qOverload<qint64>(&CMapView::itemDoubleClicked));
+    connect(map, qOverload<void *>(&CMapScene::itemDoubleClicked), this,
+            qOverload<void *>(&CMapView::itemDoubleClicked));
+    connect(map, qOverload<qint64>(&CMapScene::itemRClicked), this, qOverload<qint64>(&CMapView::itemRClicked));
+    connect(map, qOverload<void *>(&CMapScene::itemRClicked), this, qOverload<void *>(&CMapView::itemRClicked));
+    connect(map, &CMapScene::updateItems, m_thumbnail, &CThumbnail::updateItems);
+    connect(map, &CMapScene::itemChanged, this, &CMapView::mapChanged);
+    return 0;
+}
+
+QPoint CMapView::pictureCentre() const
+{
+    return m_picture ? QPoint(m_picture->width() / 2, m_picture->height() / 2) : QPoint();
+}
+
+void CMapView::show(CMapScene *map, QPoint centre, bool dropMissing)
+{
+    if (dropMissing)
+        map->dropMissingDevices();
+    setScene(map);
+    m_currentMap = map;
+    m_picture = map->picture();
+    m_centre = centre;
+    centerAt(m_centre);
+    m_thumbnail->setPicture(*m_picture);
+    m_thumbnail->setSpots(map->spotMap());
+}
+
+void CMapView::showMap(int id)
+{
+    CMapScene *map = m_maps.value(id);
+    if (!map || map == m_currentMap)
+        return;
+    show(map, QPoint(map->picture()->width() / 2, map->picture()->height() / 2), true);
+}
+
+bool CMapView::switchMapScene(TiXmlElement *node)
+{
+    if (!node)
+        return false;
+    const char *idText = node->Attribute("id");
+    if (CMapScene *map = idText ? m_maps.value(QByteArray(idText).toInt()) : nullptr) {
+        show(map, QPoint(map->picture()->width() / 2, map->picture()->height() / 2), true);
+        if (node != map->sceneNode()) {
+            if (node->Parent())
+                node->Parent()->RemoveChild(node);
+            else
+                delete node;
+        }
+        return true;
+    }
+    setMapScene(node, true, true);
+    if (m_picture)
+        m_thumbnail->setPicture(*m_picture);
+    if (m_currentMap)
+        m_thumbnail->setSpots(m_currentMap->spotMap());
+    return true;
+}
+
+bool CMapView::switchMapScene(CMapScene *map, QPointF centre)
+{
+    if (!map)
+        return false;
+    const QPoint at =
+        centre.isNull() ? QPoint(map->picture()->width() / 2, map->picture()->height() / 2) : centre.toPoint();
+    show(map, at, false);
+    return true;
+}
+
+bool CMapView::switchMapScene(int id, QPointF centre)
+{
+    return switchMapScene(m_maps.value(id), centre);
+}
+
+void CMapView::centerAt(const QPoint &point)
+{
+    centerOn(point);
+    m_thumbnail->translate(point);
+}
+
+void CMapView::centerAt(qreal x, qreal y)
+{
+    centerOn(x, y);
+    m_thumbnail->translate(static_cast<int>(x), static_cast<int>(y));
+}
+
+void CMapView::on_moveCenterUp()
+{
+    m_centre.ry() -= PAN_STEP;
+    centerAt(m_centre);
+}
+
+void CMapView::on_moveCenterDown()
+{
+    m_centre.ry() += PAN_STEP;
+    centerAt(m_centre);
+}
+
+void CMapView::on_moveCenterLeft()
+{
+    m_centre.rx() -= PAN_STEP;
+    centerAt(m_centre);
+}
+
+void CMapView::on_moveCenterRight()
+{
+    m_centre.rx() += PAN_STEP;
+    centerAt(m_centre);
+}
+
+void CMapView::translateto(QPoint pos)
+{
+    m_centre = pos;
+    centerAt(m_centre);
+}
+
+void CMapView::mousePressEvent(QMouseEvent *event)
+{
+    m_pressPos = event->pos();
+    QGraphicsView::mousePressEvent(event);
+}
+
+void CMapView::mouseReleaseEvent(QMouseEvent *event)
+{
+    QGraphicsView::mouseReleaseEvent(event);
+    m_centre += m_pressPos - event->pos();
+    m_thumbnail->translate(m_centre);
+}
+
+void CMapView::on_zoomChanged(int val)
+{
+    if (val == zoomLevel() || val < kMinLevel || val > kMaxLevel || !m_picture)
+        return;
+    const double factor = std::pow(kZoomStep, val - m_zoomLevel);
+    scale(factor, factor);
+    if (m_zoomLevel < 48 && factor < 1) {
+        m_centre = pictureCentre();
+        centerAt(m_centre);
+    }
+    m_zoomLevel = val;
+    if (width() > 0)
+        m_thumbnail->scaled(m_picture->width() * std::pow(kZoomStep, m_zoomLevel - 50) / width());
+    m_thumbnail->translate(m_centre);
+    emit zoomChanged(zoomLevel());
+}
+
+void CMapView::on_zoomLarger()
+{
+    m_slider->setValue(static_cast<int>(m_zoomLevel + 1));
+}
+
+void CMapView::on_zoomSmaller()
+{
+    m_slider->setValue(static_cast<int>(m_zoomLevel - 1));
+}
+
+void CMapView::wheelEvent(QWheelEvent *event)
+{
+    const int steps = -event->angleDelta().y() / 8 / 15;
+    m_slider->setValue(static_cast<int>(m_zoomLevel + steps));
+    event->accept();
+}
+
+void CMapView::resizeEvent(QResizeEvent *event)
+{
+    QGraphicsView::resizeEvent(event);
+    if (width() <= 0)
+        return;
+    m_thumbnail->setAspect(double(height()) / width());
+    m_thumbnail->move(width() - m_thumbnail->width(), height() - m_thumbnail->height());
+    centerAt(m_centre);
+    if (m_picture && !m_picture->isNull())
+        m_thumbnail->scaled(m_picture->width() * std::pow(kZoomStep, m_zoomLevel - 50) / width());
+    m_thumbnail->translate(m_centre);
+}
+
+void CMapView::dragEnterEvent(QDragEnterEvent *event)
+{
+    if (event->mimeData() && event->mimeData()->text() == QLatin1String("2"))
+        event->acceptProposedAction();
+    else
+        QGraphicsView::dragEnterEvent(event);
+}
+
+void CMapView::dragMoveEvent(QDragMoveEvent *event)
+{
+    if (event->mimeData() && event->mimeData()->text() == QLatin1String("2"))
+        event->acceptProposedAction();
+    else
+        QGraphicsView::dragMoveEvent(event);
+}
+
+void CMapView::dropEvent(QDropEvent *event)
+{
+    const QMimeData *mime = event->mimeData();
+    if (!mime)
+        return;
+    const QPoint at = mapToScene(event->pos()).toPoint();
+    if (mime->text() != QLatin1String("2")) {
+        // A picture from the editor's list; "mydata" from elsewhere carries none.
+        const auto *picture = qobject_cast<const CPictureMimeData *>(mime);
+        if (!picture || !mime->hasFormat(QStringLiteral("mydata"))) {
+            event->ignore();
+            return;
+        }
+        addLink(picture->picture(), at);
+        event->setDropAction(Qt::MoveAction);
+        event->accept();
+        return;
+    }
+    // Text "2" may come from another program: only our own payload carries a tree item.
+    const auto *own = qobject_cast<const MyMimeData *>(mime);
+    if (QTreeWidgetItem *item = own ? own->getItem() : nullptr) {
+        const int nodeType = item->data(0, Qt::UserRole + 3).toInt();
+        const qint64 deviceId = item->data(0, Qt::UserRole + 2).toLongLong();
+        if (nodeType == 2 || nodeType == 3) {
+            if (DEVICE_INFO *device = findDevice(deviceId)) {
+                addDevice(deviceId, item->data(0, Qt::UserRole + 1).toInt(), nodeType == 2 ? 1 : 0, at);
+                device->Release();
+            }
+        }
+    }
+    event->setDropAction(Qt::MoveAction);
+    event->accept();
+}
+
+bool CMapView::addDevice(qint64 deviceId, int channel, int channelType, QPoint pos)
+{
+    if (!m_currentMap || !m_currentMap->addDevice(deviceId, channel, channelType, pos))
+        return false;
+    emit mapChanged();
+    return true;
+}
+
+bool CMapView::addLink(const TiXmlElement *picture, QPoint pos)
+{
+    if (!m_currentMap || !picture || !picture->Attribute("id"))
+        return false;
+    if (!m_currentMap->addLink(picture, pos))
+        return false;
+    emit mapChanged();
+    return true;
+}
+
+void CMapView::removeMap(int id)
+{
+    CMapScene *map = m_maps.value(id);
+    if (!map)
+        return;
+    if (map == m_currentMap) {
+        m_currentMap = nullptr;
+        m_picture = nullptr;
+        setScene(nullptr);
+        m_thumbnail->setPicture(QPixmap());
+    }
+    map->deleteNode();
+    m_maps.remove(id);
+    delete map;
+}
+
+void CMapView::clearMaps(bool deleteElements)
+{
+    setScene(nullptr);
+    while (!m_maps.isEmpty()) {
+        CMapScene *map = m_maps.take(m_maps.firstKey());
+        if (deleteElements)
+            map->deleteNode();
+        delete map;
+    }
+    m_picture = nullptr;
+    m_currentMap = nullptr;
+    m_thumbnail->setPicture(QPixmap());
+}
+
+void CMapView::refreshMap()
+{
+    if (m_currentMap)
+        m_currentMap->dropMissingDevices();
+}
+
+void CMapView::on_emapAlarm(unsigned long lDevId, int nChannel, int nType, int Status)
+{
+    if (nType == -1) {
+        AllAlarmMiss(lDevId);
+        return;
+    }
+    if (nChannel < 0 || nChannel > CMapStore::MAX_CHANNEL || (nType != 0 && nType != 1))
+        return;
+    const qint64 key = CMapStore::SpotKey(static_cast<qint64>(lDevId), nType, nChannel);
+    CMapLabelItem *spot = m_currentMap ? m_currentMap->spot(key) : nullptr;
+    if (!spot && (!m_currentMap || m_currentMap->alarmCount <= 0)) {
+        for (CMapScene *map : qAsConst(m_maps)) {
+            if ((spot = map->spot(key))) {
+                if (Status == 1)
+                    switchMapScene(map, spot->pos());
+                break;
+            }
+        }
+    }
+    if (spot) {
+        if (Status == 1) {
+            spot->start();
+            if (m_currentMap)
+                ++m_currentMap->alarmCount;
+        } else {
+            spot->stop();
+            if (m_currentMap)
+                --m_currentMap->alarmCount;
+        }
+    } else if (Status == 1) {
+        setScene(nullptr);
+        m_currentMap = nullptr;
+    }
+}
+
+void CMapView::AllAlarmMiss(unsigned long lDevId)
+{
+    for (CMapScene *map : qAsConst(m_maps))
+        for (CMapLabelItem *spot : qAsConst(map->spotMap()))
+            if ((spot->key() >> 10) == static_cast<qint64>(lDevId))
+                spot->stop();
+}
+
+void CMapView::closePreview()
+{
+    CPlayWndInfo *record = CAppContext::GetInstance()->GetEmapWnd(m_popupIndex);
+    // The pop-up's own close: request 152, the record freed, the pop-up hidden.
+    if (record && record->m_nPlayState == 1)
+        m_preview->slot_Closewindow();
+}
+
+void CMapView::openview(qint64 index)
+{
+    const auto *from = qobject_cast<CMapScene *>(sender());
+    if ((index >> 10) > MAX_PREVIEW_DEVICE || !(index & 512) || (from && from != m_currentMap))
+        return;
+    CPlayWndInfo *record = CAppContext::GetInstance()->GetEmapWnd(m_popupIndex);
+    if (!record)
+        return;
+    closePreview();
+    if (index == m_openKey) {
+        m_openKey = -1;
+        return;
+    }
+    const QPoint cursor = QCursor::pos();
+    m_preview->move(cursor.x() - 150, cursor.y() + 5);
+    m_preview->show();
+    m_openKey = index;
+    DEVICE_INFO *device = record->m_nPlayState == 0 ? findDevice(index >> 10) : nullptr;
+    if (!device)
+        return;
+    record->SetWindow(m_preview, m_preview->videoSurface()->Handle());
+    if (device->loginHandle != 0) {
+        const int deviceId = static_cast<int>(index >> 10);
+        const int channel = static_cast<int>(index & CMapStore::MAX_CHANNEL); // all nine channel bits
+        record->ShowLive(deviceId, channel, 1, kEmapWindowKind, 0);
+        Inner_Msg_t open;
+        open.msgId = MSG_REALPLAY_OPEN;
+        open.kind = 2;
+        open.param[0] = channel;
+        open.param[1] = 2;
+        open.param[2] = kEmapWindowKind;
+        open.param[4] = reinterpret_cast<intptr_t>(m_preview);
+        open.param[5] = record->m_hWnd;
+        open.param[6] = deviceId;
+        open.param[8] = m_popupIndex;
+        CRealPlayHandle::GetInstance()->PostLogicMsg(&open);
+    }
+    device->Release();
+}

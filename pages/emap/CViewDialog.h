@@ -1,0 +1,45 @@
+#pragma once
+
+#include <QDialog>
+#include <QImage>
+#include <QPoint>
+
+class FrameWindow;
+class QMenu;
+
+// The map's frameless preview pop-up. The video path draws on its native window, or hands an RGB
+// buffer to slot_BufferChange; the pop-up keeps its own copy of that frame, as the renderer may
+// free its buffer before the pop-up paints again.
+class CViewDialog : public QDialog
+{
+    Q_OBJECT
+public:
+    explicit CViewDialog(QWidget *parent = nullptr);
+
+    void setPopupIndex(int index) { m_popupIndex = index; }
+    int popupIndex() const { return m_popupIndex; }
+    const QImage &frame() const { return m_frame; }
+    // The surface the video path draws on through its handle.
+    FrameWindow *videoSurface() const { return m_surface; }
+    // The close menu; the caller runs and deletes it.
+    QMenu *BuildMenu();
+
+public slots:
+    void slot_Closewindow();
+    // `dwBuffer`: width × height RGB888 pixels, rows without gaps; 0 ends the frame.
+    void slot_BufferChange(unsigned long dwBuffer, int nWidth, int nHeight);
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+    void mousePressEvent(QMouseEvent *event) override;
+    void mouseReleaseEvent(QMouseEvent *event) override;
+    void mouseMoveEvent(QMouseEvent *event) override;
+
+private:
+    bool m_dragging = false;
+    QPoint m_windowAtPress;
+    QPoint m_pressPos;
+    int m_popupIndex = -1;
+    QImage m_frame;
+    FrameWindow *m_surface = nullptr;
+};

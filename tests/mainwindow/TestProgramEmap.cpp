@@ -1,0 +1,186 @@
+// The electronic map in the program as main() builds it, on the device simulator: a floor plan
+// with the camera's spot is saved to "map.info", the live page's map button opens the view dialog,
+// a motion of the camera makes its spot blink and brings its map into view, and a click on the
+// spot opens the camera's live video in the preview pop-up; a second click closes it. The editor
+// page opens as the E-Map tab, and its save reloads the dialog. With
+// KORVEL_SHOTS naming a folder (run under a display; KORVEL_SKIN 1 or 2), the dialog with its
+// pop-up is saved there as "emap_view_skin<N>.png", the editor as "emap_editor_skin<N>.png".
+#include <QtTest>
+
+#include "DeviceByName.h"
+#include "mainwindow/CGuiCenter.h"
+#include "mainwindow/DemoInstallation.h"
+#include "model/CAlarmLinkDevice.h"
+#include "model/CAlarmLinkEvent.h"
+#include "pages/emap/CEMapDlg.h"
+#include "pages/emap/CEMapEditPage.h"
+#include "pages/emap/CListWidgetWithDrag.h"
+#include "pages/emap/CMapLabelItem.h"
+#include "pages/emap/CMapScene.h"
+#include "pages/emap/CMapStore.h"
+#include "pages/emap/CMapView.h"
+#include "pages/emap/CViewDialog.h"
+#include "platform/ddraw/FrameWindow.h"
+#include "platform/devsim/DevsimTestProcess.h"
+
+#include <QAbstractButton>
+#include <QImage>
+#include <QPainter>
+#include <QTreeWidget>
+#include <memory>
+
+namespace {
+const int kWait = 60000;
+const int kMotion = 1;
+
+} // namespace
+
+class TestProgramEmap : public QObject
+{
+    Q_OBJECT
+
+    DevsimTestProcess m_sim;
+    std::unique_ptr<FatherTabWidget> m_window;
+    int m_gate = 0;
+    int m_plan = 0;
+
+    bool Raise(int state)
+    {
+        const QByteArray command = "alarm device=gate kind=1 index=0 state=" + QByteArray::number(state);
+        return devsim::DevsimClient::controlOnce(command.constData(), nullptr, m_sim.servicePort) == 0;
+    }
+
+    CMapView *view() const { return m_window->EMapDlg()->mapView(); }
+
+private slots:
+    void initTestCase()
+    {
+        QVERIFY(
+            m_sim.start({QStringLiteral("name=\"gate\" family=\"Pelmark\" kind=\"IPC\" channels=\"1\" alarmIn=\"1\" "
+                                        "user=\"admin\" password=\"admin\" width=\"352\" height=\"288\"")}));
+        const int skin = qEnvironmentVariableIntValue("KORVEL_SKIN") == 2 ? 2 : 1;
+        QVERIFY(ReadyDemoInstallation(m_sim.dir.filePath(QStringLiteral("catalogue.xml")), skin));
+        QVERIFY(StartDemoProgram());
+        m_window.reset(new FatherTabWidget);
+        m_window->resize(1024, 768);
+        m_window->AddNewTab();
+        m_window->LoginAllDevices();
+        m_window->show();
+        m_gate = DeviceId(QStringLiteral("gate"));
+        QVERIFY(m_gate > 0);
+        CDataCenter *center = CDataCenter::GetInstance();
+        center->LockAlarmLinks();
+        CAlarmLinkEvent *motion = center->GetAlarmLinkConfig()->AddDevice(m_gate, 0, 0)->AddEvent(kMotion);
+        motion->ResetSchedule();
+        motion->Open = 1;
+        motion->Emap = 1;
+        center->UnlockAlarmLinks();
+    }
+
+    void cleanupTestCase()
+    {
+        if (m_window)
+            m_window->on_closeBtn_clicked(false, false);
+        m_window.reset();
+    }
+
+    // What the editor page saves: two floor plans, the camera's video spot on the second.
+    void savedMapsReachTheViewDialog()
+    {
+        QVERIFY(m_window->EMapDlg());
+        CMapStore store(CAppContext::GetInstance()->m_strDataDir);
+        store.Load();
+        for (const QString &name : {QStringLiteral("lobby"), QStringLiteral("plan")}) {
+            QImage picture(1200, 800, QImage::Format_RGB32);
+            picture.fill(name == QLatin1String("plan") ? Qt::darkCyan : Qt::darkGray);
+            QDir().mkpath(store.MapFolder());
+            QVERIFY(picture.save(store.MapFolder() + name + ".png"));
+            TiXmlElement *img = store.AddPicture(name, name + ".png", QString());
+            m_plan = QByteArray(img->Attribute("id")).toInt();
+            store.AddScene(m_plan);
+        }
+        QVERIFY(store.AddDeviceSpot(store.FindScene(m_plan), m_gate, 0, 1, QPoint(300, 200)));
+        QCOMPARE(store.Save(), 0);
+        m_window->EMapDlg()->onUpdateMap();
+        QCOMPARE(view()->mapIds().size(), 2);
+        QCOMPARE(m_window->EMapDlg()->tree()->topLevelItemCount(), 2);
+        view()->showMap(m_plan - 1); // the lobby, where the camera is not
+    }
+
+    void liveMapButtonOpensTheDialog()
+    {
+        QWidget *live = CGuiCenter::GetInstance()->PeekPage(TAB_LIVEVIEW, 0);
+        if (!live)
+            live = CGuiCenter::GetInstance()->GetLiveViewWidget(0);
+        QTRY_VERIFY_WITH_TIMEOUT((live = CGuiCenter::GetInstance()->PeekPage(TAB_LIVEVIEW, 0)) != nullptr, kWait);
+        auto *button = live->findChild<QAbstractButton *>(QStringLiteral("btnEmap"));
+        QVERIFY(button);
+        button->click();
+        QTRY_VERIFY_WITH_TIMEOUT(m_window->EMapDlg()->isVisible(), kWait);
+    }
+
+    void motionBlinksTheSpotOnItsMap()
+    {
+        QTRY_COMPARE_WITH_TIMEOUT(CDataCenter::GetInstance()->GetDeviceLoginState(m_gate), 2, kWait);
+        QVERIFY(Raise(1));
+        QTRY_VERIFY_WITH_TIMEOUT(view()->currentMap() && view()->currentMap()->id == m_plan, kWait);
+        CMapLabelItem *spot = view()->currentMap()->spot(CMapStore::SpotKey(m_gate, 1, 0));
+        QVERIFY(spot);
+        QTRY_VERIFY_WITH_TIMEOUT(spot->isBlinking(), kWait);
+        QCOMPARE(view()->centre(), QPoint(300, 200));
+        QVERIFY(Raise(0));
+        QTRY_VERIFY_WITH_TIMEOUT(!spot->isBlinking(), kWait);
+    }
+
+    void clickOnTheSpotShowsLiveVideo()
+    {
+        CMapLabelItem *spot = view()->currentMap()->spot(CMapStore::SpotKey(m_gate, 1, 0));
+        QVERIFY(spot);
+        QVERIFY(QTest::qWaitForWindowExposed(m_window->EMapDlg()));
+        const QPoint at = view()->mapFromScene(spot->mapToScene(QPointF(20, -10)));
+        QTest::mouseClick(view()->viewport(), Qt::LeftButton, {}, at);
+        CViewDialog *popup = view()->preview();
+        QTRY_VERIFY_WITH_TIMEOUT(popup->isVisible(), kWait);
+        QTRY_VERIFY_WITH_TIMEOUT(!popup->videoSurface()->CurrentFrame().isNull(), kWait);
+        QCOMPARE(CAppContext::GetInstance()->GetEmapWnd(1)->m_nPlayState, 1);
+        const QString shots = qEnvironmentVariable("KORVEL_SHOTS");
+        if (!shots.isEmpty()) {
+            QDir().mkpath(shots);
+            CEMapDlg *dialog = m_window->EMapDlg();
+            QPixmap shot = dialog->grab();
+            // The video is drawn on the pop-up's surface by the renderer, not by the widget.
+            QPainter(&shot).drawImage(QRect(dialog->mapFromGlobal(popup->pos()), popup->size()),
+                                      popup->videoSurface()->CurrentFrame());
+            const QString path =
+                QStringLiteral("%1/emap_view_skin%2.png").arg(shots).arg(CAppContext::GetInstance()->m_nStyle);
+            qInfo("%s %s", shot.save(path, "PNG") ? "wrote" : "FAILED", qPrintable(path));
+        }
+        QTest::mouseClick(view()->viewport(), Qt::LeftButton, {}, at);
+        QTRY_VERIFY_WITH_TIMEOUT(!popup->isVisible(), kWait);
+        QCOMPARE(CAppContext::GetInstance()->GetEmapWnd(1)->m_nPlayState, 0);
+    }
+
+    void editorTabSavesIntoTheDialog()
+    {
+        m_window->slot_TabOpen(TAB_EMAP);
+        auto *editor = qobject_cast<CEMapEditPage *>(m_window->currentWidget());
+        QVERIFY(editor);
+        QCOMPARE(editor, CGuiCenter::GetInstance()->PeekPage(TAB_EMAP));
+        QCOMPARE(editor->pictureList()->count(), 2);
+        editor->on_mapSourceList_itemActivated(editor->pictureList()->item(0));
+        QVERIFY(editor->mapView()->addDevice(m_gate, 0, 1, QPoint(40, 40)));
+        const QString shots = qEnvironmentVariable("KORVEL_SHOTS");
+        if (!shots.isEmpty()) {
+            const QString path =
+                QStringLiteral("%1/emap_editor_skin%2.png").arg(shots).arg(CAppContext::GetInstance()->m_nStyle);
+            qInfo("%s %s", m_window->grab().save(path, "PNG") ? "wrote" : "FAILED", qPrintable(path));
+        }
+        editor->on_saveBtn_clicked();
+        // The dialog read the file again: the lobby now holds the camera too.
+        QTRY_VERIFY_WITH_TIMEOUT(m_window->EMapDlg()->tree()->topLevelItem(0)->childCount() == 1, kWait);
+        QVERIFY(view()->cachedMap(m_plan - 1)->spot(CMapStore::SpotKey(m_gate, 1, 0)));
+    }
+};
+
+QTEST_MAIN(TestProgramEmap)
+#include "TestProgramEmap.moc"

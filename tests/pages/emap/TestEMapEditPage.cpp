@@ -1,0 +1,216 @@
+// The map editor: pictures added through the add-picture dialog, opened as maps, linked by a
+// picture drop, saved and reloaded, Recover and Clear, a failed save reported, and the unsaved
+// changes prompt.
+#include <QDrag>
+#include <QListWidget>
+#include <QMenu>
+#include <QTextEdit>
+#include <QtTest>
+#include <memory>
+
+#include "app/CAppContext.h"
+#include "app/CInitLanguage.h"
+#include "msg/LogicMsgIds.h"
+#include "pages/PageDevices.h"
+#include "pages/emap/CEMapEditPage.h"
+#include "pages/emap/CEditMapSources.h"
+#include "pages/emap/CListWidgetWithDrag.h"
+#include "pages/emap/CMapScene.h"
+#include "pages/emap/CMapStore.h"
+#include "pages/emap/CMapView.h"
+#include "pages/emap/CMyListWidgetItem.h"
+#include "widgets/CDialogSeam.h"
+#include "widgets/CHintDialog.h"
+
+class TestEMapEditPage : public QObject
+{
+    Q_OBJECT
+    QTemporaryDir m_dir;
+    QTemporaryDir m_pictures;
+    PageDevices m_devices;
+    int m_camera = 0;
+    int m_n = 0;
+
+    QString picture(const QString &name, int w, int h)
+    {
+        QImage image(w, h, QImage::Format_RGB32);
+        image.fill(Qt::darkGreen);
+        const QString path = m_pictures.filePath(name + ".png");
+        image.save(path);
+        return path;
+    }
+
+    // The add-picture dialog as the operator fills it.
+    static void answerAdd(const QString &path, const QString &name)
+    {
+        CDialogSeam::answerWith([path, name](QDialog *dialog) {
+            auto *add = qobject_cast<CEditMapSources *>(dialog);
+            if (!add)
+                return 0;
+            add->setPicturePath(path);
+            add->nameEdit()->setText(name);
+            add->descriptionEdit()->setPlainText(QStringLiteral("floor ") + name);
+            add->on_ok_clicked();
+            return add->result();
+        });
+    }
+
+    QList<Inner_Msg_t> takeLogs()
+    {
+        QList<Inner_Msg_t> out;
+        Inner_Msg_t msg;
+        while (CAppContext::GetInstance()->PopGuiMessage(&msg) >= 0)
+            if (msg.msgId == MSG_NTF_LOG_RECORD)
+                out << msg;
+        return out;
+    }
+
+private slots:
+    void initTestCase()
+    {
+        CHintDialog::Times quick;
+        quick.stayMs = quick.closeMs = 1;
+        quick.fadeMs = quick.slideMs = 1;
+        CHintDialog::SetTimes(quick);
+        QVERIFY(m_devices.Open());
+        m_camera = m_devices.Add("Door", "127.0.0.1");
+        QVERIFY(m_camera > 0);
+    }
+
+    void init()
+    {
+        CAppContext::GetInstance()->m_strDataDir = m_dir.path() + QString("/%1").arg(++m_n);
+        QDir().mkpath(CAppContext::GetInstance()->m_strDataDir);
+        takeLogs();
+    }
+
+    void picturesBecomeMapsAndAreSaved()
+    {
+        CDialogSeam::Scope seam;
+        CEMapEditPage page;
+        QSignalSpy saved(&page, &CEMapEditPage::sig_updateMap);
+        // A dropped file comes as a URL: its local path is taken.
+        answerAdd(QUrl::fromLocalFile(picture("hall", 800, 600)).toString(), "Hall");
+        page.on_newMapSource_clicked();
+        answerAdd(picture("yard", 400, 300), "Yard");
+        page.on_newMapSource_clicked();
+        QCOMPARE(page.pictureList()->count(), 2);
+        QVERIFY(page.isChanged());
+        QVERIFY(QFile::exists(CMapStore::MapFolder(CAppContext::GetInstance()->m_strDataDir) + "hall.png"));
+
+        page.on_mapSourceList_itemActivated(page.pictureList()->item(0));
+        QCOMPARE(page.mapNameEdit()->text(), QString("Hall"));
+        QVERIFY(page.mapView()->currentMap());
+        const int hall = page.mapView()->currentMap()->id;
+        // Opening it again adds no second map.
+        page.on_mapSourceList_itemActivated(page.pictureList()->item(0));
+        QCOMPARE(page.document()->Scenes().size(), 1);
+
+        // The yard dragged onto the hall becomes a link.
+        page.pictureList()->setCurrentRow(1);
+        std::unique_ptr<QDrag> drag(page.pictureList()->makePictureDrag());
+        QVERIFY(drag);
+        QWidget *port = page.mapView()->viewport();
+        const QPoint at = page.mapView()->mapFromScene(QPointF(200, 150));
+        QDragEnterEvent enter(at, Qt::MoveAction, drag->mimeData(), Qt::LeftButton, {});
+        QApplication::sendEvent(port, &enter);
+        QDropEvent drop(at, Qt::MoveAction, drag->mimeData(), Qt::LeftButton, {});
+        QApplication::sendEvent(port, &drop);
+        QVERIFY(drop.isAccepted());
+        QCOMPARE(page.mapView()->currentMap()->spotMap().size(), 1);
+
+        page.on_saveBtn_clicked();
+        QCOMPARE(saved.count(), 1);
+        QVERIFY(!page.isChanged());
+        const QList<Inner_Msg_t> logs = takeLogs();
+        QCOMPARE(logs.size(), 1);
+        QCOMPARE(QString::fromUtf8(logs.first().text[0]),
+                 CInitLanguage::GetInstance()->translate("Emap.Edit emap configure!"));
+        QCOMPARE(logs.first().param[1], intptr_t(10));
+
+        CMapStore again(CAppContext::GetInstance()->m_strDataDir);
+        QCOMPARE(again.Load(), CMapStore::LOADED);
+        QCOMPARE(again.Pictures().size(), 2);
+        QCOMPARE(CMapStore::Spots(again.FindScene(hall)).size(), 1);
+    }
+
+    void emptyFieldsKeepTheDialogOpen()
+    {
+        CDialogSeam::Scope seam;
+        CEditMapSources dialog;
+        dialog.on_ok_clicked();
+        dialog.setPicturePath(picture("roof", 100, 100));
+        dialog.on_ok_clicked();
+        const QList<CDialogSeam::Shown> shown = CDialogSeam::takeShown();
+        QCOMPARE(shown.size(), 2);
+        QCOMPARE(shown.at(0).text, CInitLanguage::GetInstance()->translate("Emap.The path of picture is empty!"));
+        QCOMPARE(shown.at(1).text, CInitLanguage::GetInstance()->translate("Emap.The name of picture is empty!"));
+        QCOMPARE(dialog.result(), 0);
+    }
+
+    void recoverAndClear()
+    {
+        CDialogSeam::Scope seam;
+        CEMapEditPage page;
+        answerAdd(picture("hall", 800, 600), "Hall");
+        page.on_newMapSource_clicked();
+        page.on_mapSourceList_itemActivated(page.pictureList()->item(0));
+        QVERIFY(page.mapView()->addDevice(m_camera, 0, 1, QPoint(10, 10)));
+        page.on_saveBtn_clicked();
+        QVERIFY(page.mapView()->addDevice(m_camera, 1, 1, QPoint(20, 20)));
+        QVERIFY(page.isChanged());
+        page.on_backBtn_clicked();
+        QVERIFY(!page.isChanged());
+        QVERIFY(page.mapView()->currentMap());
+        QCOMPARE(page.mapView()->currentMap()->spotMap().size(), 1);
+        page.on_clearBtn_clicked();
+        QVERIFY(page.mapView()->currentMap()->spotMap().isEmpty());
+        QVERIFY(page.isChanged());
+        // The prompt: Cancel discards.
+        CDialogSeam::answerResult(0);
+        page.onShowWaringMesaage();
+        QVERIFY(!page.isChanged());
+        QCOMPARE(page.mapView()->currentMap()->spotMap().size(), 1);
+    }
+
+    void removePicture()
+    {
+        CDialogSeam::Scope seam;
+        CEMapEditPage page;
+        answerAdd(picture("hall", 800, 600), "Hall");
+        page.on_newMapSource_clicked();
+        page.on_mapSourceList_itemActivated(page.pictureList()->item(0));
+        page.pictureList()->setCurrentRow(0);
+        std::unique_ptr<QMenu> menu(page.BuildPictureMenu());
+        QCOMPARE(menu->actions().size(), 1);
+        menu->actions().first()->trigger();
+        QCOMPARE(page.pictureList()->count(), 0);
+        QVERIFY(!page.mapView()->currentMap());
+        QVERIFY(page.document()->Pictures().isEmpty());
+        QVERIFY(page.document()->Scenes().isEmpty());
+    }
+
+    // Nothing was written: the operator is told, the changes stay, no success is logged.
+    void failedSaveIsReported()
+    {
+        CDialogSeam::Scope seam;
+        CEMapEditPage page;
+        answerAdd(picture("hall", 800, 600), "Hall");
+        page.on_newMapSource_clicked();
+        QSignalSpy saved(&page, &CEMapEditPage::sig_updateMap);
+        // "map.info" has become a folder: nothing can be written.
+        QVERIFY(QDir().mkpath(CMapStore::MapFolder(CAppContext::GetInstance()->m_strDataDir) + "map.info"));
+        CDialogSeam::answerResult(1);
+        page.on_saveBtn_clicked();
+        QCOMPARE(saved.count(), 0);
+        QVERIFY(page.isChanged());
+        QVERIFY(takeLogs().isEmpty());
+        const QList<CDialogSeam::Shown> shown = CDialogSeam::takeShown();
+        QVERIFY(!shown.isEmpty());
+        QVERIFY(shown.last().text.startsWith(
+            CInitLanguage::GetInstance()->translate("Emap.The e-map could not be saved!")));
+    }
+};
+
+QTEST_MAIN(TestEMapEditPage)
+#include "TestEMapEditPage.moc"
