@@ -122,11 +122,6 @@ public:
     void UpdateEventDialogVisible();
     // The settings icon's command: the system settings dialog, run modally until it closes.
     void OpenSystemConfig();
-    // Asks the operator; on OK hides the window, leaves the event loop and starts the program again.
-    void RestartApplication();
-    // How the program is started again; tests record the call instead. True when it started.
-    typedef bool (*RestartLauncher)(const QString &program);
-    static void SetRestartLauncher(RestartLauncher launcher);
     CAlarmEventDialog *AlarmEventDialog() const { return m_pAlarmEventDialog; }
     CAlarmVideoDlg *AlarmVideoDlg() const { return m_pAlarmVideoDlg; }
     CEMapDlg *EMapDlg() const { return m_pEMapDlg; }

@@ -1,26 +1,7 @@
-// The system settings dialog and the restart it may ask for.
+// The system settings dialog; the restart it may ask for is the main menu's (FatherTabWidgetMenu.cpp).
 #include "mainwindow/FatherTabWidget.h"
 
-#include "app/CInitLanguage.h"
 #include "pages/settings/CSystemConfig.h"
-#include "widgets/InformationBox.h"
-
-#include <QCoreApplication>
-#include <QProcess>
-
-namespace {
-bool StartDetached(const QString &program)
-{
-    return QProcess::startDetached(program, QStringList());
-}
-
-FatherTabWidget::RestartLauncher g_restartLauncher = &StartDetached;
-} // namespace
-
-void FatherTabWidget::SetRestartLauncher(RestartLauncher launcher)
-{
-    g_restartLauncher = launcher ? launcher : &StartDetached;
-}
 
 void FatherTabWidget::OpenSystemConfig()
 {
@@ -30,14 +11,4 @@ void FatherTabWidget::OpenSystemConfig()
     connect(&dialog, &CSystemConfig::sig_EventDialogVisibility, this, &FatherTabWidget::UpdateEventDialogVisible);
     connect(&dialog, &CSystemConfig::sig_RestartApplication, this, &FatherTabWidget::RestartApplication);
     dialog.exec();
-}
-
-void FatherTabWidget::RestartApplication()
-{
-    const QString question = CInitLanguage::GetInstance()->translate(QStringLiteral("Main.Are you restarting?"));
-    if (InformationBox::Ask(question) != 1)
-        return;
-    hide();
-    QCoreApplication::exit(0);
-    g_restartLauncher(QCoreApplication::applicationFilePath());
 }

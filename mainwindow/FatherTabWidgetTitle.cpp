@@ -139,9 +139,9 @@ void FatherTabWidget::PressTitleButton(int button, const QPoint &globalPos)
         break;
     case CTitleStrip::CPU: ShowResourceGauge(true); break;
     case CTitleStrip::SETTING:
-        // The system settings dialog is built elsewhere; it opens from here once it exists.
-        emit sig_OpenSystemConfig();
         m_bDragging = false;
+        emit sig_OpenSystemConfig();
+        OpenSystemConfig();
         break;
     case CTitleStrip::USER: {
         const QRect user = TitleStrip().UserRect();
