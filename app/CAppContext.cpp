@@ -279,13 +279,28 @@ int CAppContext::PopGuiMessage(Inner_Msg_t *out)
 int CAppContext::WaitGuiMessage(Inner_Msg_t *out, int timeoutMs)
 {
     std::unique_lock<std::mutex> lock(m_mutexGuiInbox);
-    if (!m_wakeGuiInbox.wait_for(lock, std::chrono::milliseconds(std::max(timeoutMs, 0)),
-                                 [this] { return !m_mapGuiInbox.isEmpty(); }))
+    const auto ready = [this] { return !m_mapGuiInbox.isEmpty() || m_bGuiWaitWoken; };
+    if (timeoutMs < 0)
+        m_wakeGuiInbox.wait(lock, ready);
+    else
+        m_wakeGuiInbox.wait_for(lock, std::chrono::milliseconds(timeoutMs), ready);
+    if (m_mapGuiInbox.isEmpty()) {
+        m_bGuiWaitWoken = false;
         return -1;
+    }
     auto it = m_mapGuiInbox.begin();
     *out = it.value();
     m_mapGuiInbox.erase(it);
     return 0;
+}
+
+void CAppContext::WakeGuiWaiter()
+{
+    {
+        std::lock_guard<std::mutex> lock(m_mutexGuiInbox);
+        m_bGuiWaitWoken = true;
+    }
+    m_wakeGuiInbox.notify_all();
 }
 
 int CAppContext::TakeGuiMessage(int key, Inner_Msg_t *out)

@@ -51,9 +51,12 @@ public:
     // GUI inbox, pending requests and sequence numbers.
     int PushGuiMessage(const Inner_Msg_t *msg);
     int PopGuiMessage(Inner_Msg_t *out);
-    // As PopGuiMessage, but waits up to timeoutMs for a message when the inbox is empty; a push
-    // wakes the waiter at once. The pump's wait.
+    // As PopGuiMessage, but waits up to timeoutMs (below 0: without end) for a message when the
+    // inbox is empty; a push wakes the waiter at once, and WakeGuiWaiter ends the wait empty-handed.
+    // The pump's wait.
     int WaitGuiMessage(Inner_Msg_t *out, int timeoutMs);
+    // Ends the current or next empty wait, so that the pump sees its stop.
+    void WakeGuiWaiter();
     int TakeGuiMessage(int key, Inner_Msg_t *out);
     void AddPendingRequest(Inner_Msg_t *msg);
     int TakePendingRequest(int seq, Inner_Msg_t *out);
@@ -91,6 +94,7 @@ private:
     QMap<int, Inner_Msg_t> m_mapGuiInbox;
     std::mutex m_mutexGuiInbox; // a standard mutex: visible to the thread sanitizer
     std::condition_variable m_wakeGuiInbox; // signalled on every push
+    bool m_bGuiWaitWoken = false;           // under m_mutexGuiInbox: WakeGuiWaiter was called
     CSeqCounter m_seqGuiInbox;
     QMap<int, Inner_Msg_t> m_mapPendingRequests;
     std::mutex m_mutexPending;

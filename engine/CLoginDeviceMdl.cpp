@@ -315,7 +315,18 @@ std::list<LoginRetryItem>::iterator CLoginDeviceMdl::FindItem(int deviceId)
 void CLoginDeviceMdl::AppendItemLocked(const LoginRetryItem &item)
 {
     if (FindItem(item.deviceId) == m_retryList.end())
-        m_retryList.push_back(item);
+        PushItemLocked(item);
+}
+
+void CLoginDeviceMdl::PushItemLocked(const LoginRetryItem &item)
+{
+    m_retryList.push_back(item);
+    // Wakes a worker that sleeps on an empty list (lock order: m_retryMutex, then m_stopMutex).
+    {
+        std::lock_guard<std::mutex> lock(m_stopMutex);
+        m_bRetryQueued = true;
+    }
+    m_stopWake.notify_all();
 }
 
 int CLoginDeviceMdl::LoginRequest(const Inner_Msg_Envelope_t *envelope)
@@ -332,12 +343,12 @@ int CLoginDeviceMdl::LoginRequest(const Inner_Msg_Envelope_t *envelope)
             result = LoginDevice(deviceId, &changed);
             if (result < 0) {
                 item.Bump();
-                m_retryList.push_back(item);
+                PushItemLocked(item);
             }
         } else {
             result = LoginDevice(deviceId, &changed);
             if (result != 0 && result != 1 && result != -1)
-                m_retryList.push_back(LoginRetryItem(deviceId));
+                PushItemLocked(LoginRetryItem(deviceId));
         }
     }
     if (result != 0 && result != 1)
@@ -377,12 +388,24 @@ void CLoginDeviceMdl::LoginThread()
     // The stop flag is read under m_stopMutex, which the worker holds when it ends: see StopLoginThread.
     std::unique_lock<std::mutex> lock(m_stopMutex);
     while (!m_bStopLogin) {
+        // Cleared before the list is looked at, so an item queued meanwhile is not slept through.
+        m_bRetryQueued = false;
         lock.unlock();
         const int attempted = LoginPass();
+        bool nothingQueued;
+        {
+            std::lock_guard<std::mutex> retry(m_retryMutex);
+            nothingQueued = m_retryList.empty();
+        }
         lock.lock();
         // A stop ends the pause at once, so shutting down never waits out an idle second.
-        m_stopWake.wait_for(lock, std::chrono::milliseconds(attempted ? AttemptGapMs() : IdlePassMs()),
-                            [this] { return m_bStopLogin.load(); });
+        if (nothingQueued) {
+            // Nothing to retry: sleep until an item is queued, then give it the idle pause it
+            // had when the worker looked every pass, so a fresh failure is not retried at once.
+            m_stopWake.wait(lock, [this] { return m_bStopLogin.load() || m_bRetryQueued; });
+        }
+        const int pauseMs = (attempted && !nothingQueued) ? AttemptGapMs() : IdlePassMs();
+        m_stopWake.wait_for(lock, std::chrono::milliseconds(pauseMs), [this] { return m_bStopLogin.load(); });
     }
 }
 

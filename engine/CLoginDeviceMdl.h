@@ -85,10 +85,11 @@ public:
     void OnDeviceMessage(int loginHandle, int messageType, const char *data, int length, int fac = -1);
     // One pass of the alarm thread; 1 when the queue was empty, else 0.
     int ProcessAlarmReport();
+    void ApplyAlarmReport(const AlarmReport &report);
     // m_alarmStateMutex held. Compares the first `count` bytes of the report with the entries.
     void CompareAlarmState(const AlarmReport &report, ChannelAlarmState *entries, int count);
-    // One pass of the expiry thread.
-    void ExpireAlarms();
+    // One pass of the expiry thread; true while an alarm still waits for its time-out.
+    bool ExpireAlarms();
     void GetAlarmTimeout(int deviceId, int alarmType, int *seconds) const;
     void SendAlarmNotify(int deviceId, int alarmType, int channel, uint32_t time, int state);
     // A copy of a device's states; false when the module keeps none for it.
@@ -135,6 +136,7 @@ private:
     // m_retryMutex held.
     std::list<LoginRetryItem>::iterator FindItem(int deviceId);
     void AppendItemLocked(const LoginRetryItem &item);
+    void PushItemLocked(const LoginRetryItem &item);
 
     static bool CheckChannelCounts(const struct LoginResultBlock &block, const DEVICE_INFO &device);
     // Sets a loop's stop flag under the mutex its pause waits with, wakes it and waits for its thread.
@@ -161,6 +163,7 @@ private:
     std::atomic<bool> m_bStopLogin{false};
     std::mutex m_stopMutex;
     std::condition_variable m_stopWake;
+    bool m_bRetryQueued = false; // under m_stopMutex: an item was queued since the worker looked
 
     // Alarm states. Lock order: m_alarmStateMutex may be held while notifications go to the
     // router; m_alarmQueueMutex is never held with it.
@@ -185,5 +188,6 @@ private:
     std::atomic<bool> m_bStopExpiry{false};
     std::mutex m_expiryStopMutex;
     std::condition_variable m_expiryWake;
+    bool m_bAlarmsChanged = false; // under m_expiryStopMutex: a report came since the expiry pass
     CMyThread m_expiryThread;
 };

@@ -105,19 +105,31 @@ int CLoginDeviceMdl::ProcessAlarmReport()
         report = m_alarmQueue.front();
         m_alarmQueue.pop_front();
     }
+    ApplyAlarmReport(report);
+    // The report may have started an alarm that the expiry pass must time out.
+    {
+        std::lock_guard<std::mutex> lock(m_expiryStopMutex);
+        m_bAlarmsChanged = true;
+    }
+    m_expiryWake.notify_all();
+    return 0;
+}
+
+void CLoginDeviceMdl::ApplyAlarmReport(const AlarmReport &report)
+{
     std::lock_guard<std::mutex> lock(m_alarmStateMutex);
     auto it = m_alarmStates.find(report.deviceId);
     if (it == m_alarmStates.end())
-        return 0;
+        return;
     DeviceAlarmState &state = it->second;
     if (report.messageType == ALARM_TYPE_DISK_FULL) {
         // A full disk is the device's state, carried by byte 0 alone.
         CompareAlarmState(report, &state.diskFull, 1);
-        return 0;
+        return;
     }
     const int row = DeviceAlarmState::RowOf(report.messageType);
     if (row < 0)
-        return 0;
+        return;
     ChannelAlarmState *entries = state.channels[row];
     // The states hold 32 channels: further bytes of a longer report are left alone.
     const int count = std::min(report.length, int(DeviceAlarmState::CHANNELS));
@@ -127,7 +139,6 @@ int CLoginDeviceMdl::ProcessAlarmReport()
         for (int i = 0; i < DeviceAlarmState::CHANNELS; ++i)
             entries[i].endReported = 0;
     }
-    return 0;
 }
 
 void CLoginDeviceMdl::CompareAlarmState(const AlarmReport &report, ChannelAlarmState *entries, int count)
@@ -161,9 +172,10 @@ void CLoginDeviceMdl::CompareAlarmState(const AlarmReport &report, ChannelAlarmS
     }
 }
 
-void CLoginDeviceMdl::ExpireAlarms()
+bool CLoginDeviceMdl::ExpireAlarms()
 {
     const uint32_t now = alarmNow();
+    bool waiting = false;
     std::lock_guard<std::mutex> lock(m_alarmStateMutex);
     for (auto &item : m_alarmStates) {
         DeviceAlarmState &state = item.second;
@@ -172,8 +184,12 @@ void CLoginDeviceMdl::ExpireAlarms()
                 ChannelAlarmState &entry = state.channels[DeviceAlarmState::RowOf(type)][i];
                 int timeout = 0;
                 GetAlarmTimeout(state.deviceId, type, &timeout);
-                if (!entry.active || entry.endReported || !isDue(now, entry.startTime, timeout))
+                if (!entry.active || entry.endReported)
                     continue;
+                if (!isDue(now, entry.startTime, timeout)) {
+                    waiting = true;
+                    continue;
+                }
                 SendAlarmNotify(state.deviceId, type, i, now, 0);
                 if (type == ALARM_TYPE_MOTION) {
                     entry.active = 0;
@@ -184,6 +200,7 @@ void CLoginDeviceMdl::ExpireAlarms()
             }
         }
     }
+    return waiting;
 }
 
 void CLoginDeviceMdl::GetAlarmTimeout(int, int, int *seconds) const
@@ -212,18 +229,24 @@ void CLoginDeviceMdl::AlarmThread()
     while (!m_bStopAlarm) {
         if (ProcessAlarmReport() == 0)
             continue;
-        // A queued report or the stop ends the pause at once.
+        // Only a queued report or the stop can give this thread work.
         std::unique_lock<std::mutex> lock(m_alarmQueueMutex);
-        m_alarmWake.wait_for(lock, std::chrono::milliseconds(s_alarmPassMs.load()),
-                             [this] { return m_bStopAlarm.load() || !m_alarmQueue.empty(); });
+        m_alarmWake.wait(lock, [this] { return m_bStopAlarm.load() || !m_alarmQueue.empty(); });
     }
 }
 
 void CLoginDeviceMdl::ExpiryThread()
 {
+    std::unique_lock<std::mutex> lock(m_expiryStopMutex);
     while (!m_bStopExpiry) {
-        ExpireAlarms();
-        std::unique_lock<std::mutex> lock(m_expiryStopMutex);
+        // Cleared before the pass, so a report that comes during it is not slept through.
+        m_bAlarmsChanged = false;
+        lock.unlock();
+        const bool waiting = ExpireAlarms();
+        lock.lock();
+        // With no alarm running there is nothing to time out until a report comes.
+        if (!waiting)
+            m_expiryWake.wait(lock, [this] { return m_bStopExpiry.load() || m_bAlarmsChanged; });
         m_expiryWake.wait_for(lock, std::chrono::milliseconds(s_alarmPassMs.load()),
                               [this] { return m_bStopExpiry.load(); });
     }

@@ -1,5 +1,6 @@
 #include "engine/CPlayBackMdl.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cstring>
 
@@ -17,7 +18,6 @@
 namespace {
 std::atomic<int> g_pollIntervalMs{5000};
 std::atomic<int> g_queryTimeoutMs{30000};
-const int kTickMs = 200; // how often waiting searches are looked at
 
 struct RecordQueryContext
 {
@@ -125,6 +125,8 @@ int CPlayBackMdl::QueryRecordFile(const Inner_Msg_Envelope_t *envelope)
         std::lock_guard<std::mutex> lock(m_queryMutex);
         m_queryDeadlines[key] = std::chrono::steady_clock::now() + std::chrono::milliseconds(g_queryTimeoutMs.load());
     }
+    // The poll thread sleeps to its next own deadline, which this one may precede.
+    m_pollThread.Wake();
     void *ticket = g_queries.Issue(RecordQueryContext{key, this});
     const int result = wrapper->QueryRecrodFile(&query, RecordQueryTrampoline, ticket);
     if (result != 0) {
@@ -324,13 +326,18 @@ void CPlayBackMdl::PollMain(intptr_t self)
 void CPlayBackMdl::PollLoop()
 {
     auto nextPoll = std::chrono::steady_clock::now();
+    std::chrono::steady_clock::time_point due;
     do {
         ExpireQueries();
         if (std::chrono::steady_clock::now() >= nextPoll) {
             PollSessions();
             nextPoll = std::chrono::steady_clock::now() + std::chrono::milliseconds(g_pollIntervalMs.load());
         }
-    } while (m_pollThread.Wait(kTickMs));
+        due = nextPoll;
+        std::lock_guard<std::mutex> lock(m_queryMutex);
+        for (const auto &item : m_queryDeadlines)
+            due = std::min(due, item.second);
+    } while (m_pollThread.WaitUntil(due));
 }
 
 void CPlayBackMdl::PollSessions()

@@ -6,8 +6,9 @@
 #include "msg/LogicMsgIds.h"
 
 namespace {
-// The longest an idle loop waits before it looks at its queue again; a post wakes it at once.
-std::atomic<int> s_idleWaitMs{10};
+// The longest an idle loop waits before it looks at its queue again; 0: until woken. A post wakes
+// it at once, so an idle program does not wake for nothing.
+std::atomic<int> s_idleWaitMs{0};
 
 int TakeFrom(std::mutex &mutex, std::map<int32_t, Inner_Msg_Envelope_t> &map, int key, Inner_Msg_Envelope_t *out)
 {
@@ -169,8 +170,12 @@ void CProcessBase::run()
 void CProcessBase::WaitForMessage()
 {
     std::unique_lock<std::mutex> lock(m_queueMutex);
-    m_queueWake.wait_for(lock, std::chrono::milliseconds(s_idleWaitMs.load()),
-                         [this] { return !m_msgQueue.empty() || m_bStop; });
+    const auto ready = [this] { return !m_msgQueue.empty() || m_bStop; };
+    const int boundMs = s_idleWaitMs.load();
+    if (boundMs > 0)
+        m_queueWake.wait_for(lock, std::chrono::milliseconds(boundMs), ready);
+    else
+        m_queueWake.wait(lock, ready);
 }
 
 int CProcessBase::ProcessOne()

@@ -21,8 +21,8 @@ public:
     CProcessBase(CLogicMdl *router, bool rawMode);
     ~CProcessBase() override;
 
-    // The longest an idle loop waits before it looks at its queue again (10 ms); tests lengthen it
-    // to show that a message is handled on arrival, not on the next look.
+    // The longest an idle loop waits before it looks at its queue again; 0 (the default) waits
+    // until a message or a stop arrives. Tests set a bound to show a message is handled on arrival.
     static void SetIdleWaitMs(int ms);
 
     virtual void Start(int priority);
@@ -62,7 +62,7 @@ protected:
 private:
     void HandleRequest(const Inner_Msg_Envelope_t *request);
     void PostToRouter(const Inner_Msg_Envelope_t *envelope);
-    // Idle loop: returns when a message is queued, a stop is asked for, or after the idle period.
+    // Idle loop: returns when a message is queued or a stop is asked for (or after a bound set by SetIdleWaitMs).
     void WaitForMessage();
 
     std::atomic<bool> m_bStop{false};

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <condition_variable>
 #include <mutex>
 
@@ -16,6 +17,10 @@ public:
     void Start(CMyThread::ThreadFunc loop, intptr_t arg);
     // Pauses up to `ms`; false once a stop was asked for.
     bool Wait(int ms);
+    // Pauses until `due` or a Wake; false once a stop was asked for.
+    bool WaitUntil(std::chrono::steady_clock::time_point due);
+    // Ends the current or next pause of WaitUntil early, for work that came sooner than it.
+    void Wake();
     // Asks the loop to end and waits for it.
     void Stop();
     bool IsRunning() const { return m_thread.isRunning(); }
@@ -25,4 +30,5 @@ private:
     std::mutex m_mutex;
     std::condition_variable m_wake;
     bool m_stop = false;
+    bool m_woken = false;
 };

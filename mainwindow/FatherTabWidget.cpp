@@ -290,10 +290,10 @@ void FatherTabWidget::LogicMsgThreadProc(intptr_t arg)
 void FatherTabWidget::LogicMsgPump()
 {
     CAppContext *context = CAppContext::GetInstance();
-    // A message wakes the pump at once; the wait is bounded so that a stop is seen within 10 ms.
+    // A message wakes the pump at once, and so does its stop: an idle pump sleeps.
     while (!m_bPumpStop.load()) {
         Inner_Msg_t msg;
-        if (context->WaitGuiMessage(&msg, 10) == 0)
+        if (context->WaitGuiMessage(&msg, -1) == 0)
             DispatchLogicMsg(&msg);
     }
 }
@@ -301,6 +301,7 @@ void FatherTabWidget::LogicMsgPump()
 void FatherTabWidget::StopLogicMsgPump()
 {
     m_bPumpStop = true;
+    CAppContext::GetInstance()->WakeGuiWaiter();
     m_pumpThread.waitForEnd();
 }
 

@@ -1,6 +1,5 @@
 #include "video/CAlarmHandle.h"
 
-#include <chrono>
 #include <climits>
 #include <ctime>
 #include <memory>
@@ -19,7 +18,7 @@ namespace {
 
 CAlarmHandle *s_instance = nullptr;
 
-enum { IDLE_WAKE_MS = 10, LOG_RECORD_ALARM = 1 };
+enum { LOG_RECORD_ALARM = 1 };
 
 void pushGuiNotify(Inner_Msg_t *msg)
 {
@@ -78,10 +77,9 @@ void CAlarmHandle::run()
     while (!m_bStop) {
         if (ProcessOne() == 0)
             continue;
-        // A queued alarm or the stop ends the pause at once.
+        // Only a queued alarm or the stop gives this thread work.
         std::unique_lock<std::mutex> lock(m_queueMutex);
-        m_queueWake.wait_for(lock, std::chrono::milliseconds(IDLE_WAKE_MS),
-                             [this] { return m_bStop.load() || !m_msgList.empty(); });
+        m_queueWake.wait(lock, [this] { return m_bStop.load() || !m_msgList.empty(); });
     }
     std::lock_guard<std::mutex> handOver(m_queueMutex);
 }

@@ -1,4 +1,5 @@
 #include <QtTest>
+#include <atomic>
 #include <climits>
 #include <condition_variable>
 #include <mutex>
@@ -80,6 +81,26 @@ private slots:
         QCOMPARE(out.msgId, 1);
         QCOMPARE(ctx.WaitGuiMessage(&out, 0), 0);
         QCOMPARE(out.msgId, 2);
+    }
+
+    // The pump waits without end; its stop ends the wait empty-handed, also one that came first.
+    void aWakeEndsAnEndlessWait()
+    {
+        CAppContext ctx(m_tree.bin());
+        Inner_Msg_t out;
+        ctx.WakeGuiWaiter();
+        QCOMPARE(ctx.WaitGuiMessage(&out, -1), -1);
+        std::atomic<int> result{1};
+        std::thread pump([&] { result = ctx.WaitGuiMessage(&out, -1); });
+        QTest::qWait(50); // gives the pump a chance to wait first; the result holds either way
+        ctx.WakeGuiWaiter();
+        pump.join();
+        QCOMPARE(result.load(), -1);
+        // A message is still taken after a wake.
+        Inner_Msg_t a = message(7);
+        ctx.PushGuiMessage(&a);
+        QCOMPARE(ctx.WaitGuiMessage(&out, -1), 0);
+        QCOMPARE(out.msgId, 7);
     }
 
     void aPushWakesTheWaitingPump()

@@ -160,7 +160,7 @@ private slots:
             ~LongIdle()
             {
                 module.Stop(-1);
-                CProcessBase::SetIdleWaitMs(10);
+                CProcessBase::SetIdleWaitMs(0);
             }
         } idle;
         CountingModule &m = idle.module;
