@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Builds the libFuzzer targets (fuzz/) with clang, AddressSanitizer and UndefinedBehaviorSanitizer in
 # build/fuzz and runs each for a bounded time, two at a time: FUZZ_SECONDS per target (20 by
-# default, so the nine targets take about 2 minutes on 2 cores). Inputs found grow a corpus in
+# default, so the eleven targets take about 2 minutes on 2 cores). Inputs found grow a corpus in
 # build/fuzz/corpus; a crash leaves its input in build/fuzz/crashes and fails the script. Copy
 # such an input to fuzz/corpus/<target>/ once it is mended: the test suite replays that folder.
 set -euo pipefail
