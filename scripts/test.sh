@@ -21,6 +21,11 @@ cmake --build "$BUILD" -j "$(nproc)"
   cd "$BUILD" && ctest --output-on-failure -j "$(nproc)" "$@"
 )
 
+# CI fuzzes each reader of outside data for a bounded time (scripts/fuzz.sh, about 2 minutes).
+if [ "${CI:-}" = true ] && [ "${KORVEL_FUZZ_STEP:-1}" != 0 ]; then
+  bash scripts/fuzz.sh
+fi
+
 if [ "${KORVEL_TSAN:-1}" != 0 ]; then
   TSAN_BUILD=${TSAN_BUILD_DIR:-build/tsan}
   cmake -S . -B "$TSAN_BUILD" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DKORVEL_SANITIZE=thread "${CI_OPTIONS[@]}"
