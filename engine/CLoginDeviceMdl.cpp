@@ -113,7 +113,7 @@ void CLoginDeviceMdl::RegisterCallbacks(bool on)
     for (CNetSdkWrapper *sdk = manager->FirstNetSdk(); sdk; sdk = manager->NextNetSdk()) {
         std::unique_ptr<AdapterCallbackUser> &user = m_callbackUsers[sdk->Fac()];
         if (!user)
-            user.reset(new AdapterCallbackUser{this, sdk->Fac()});
+            user = std::make_unique<AdapterCallbackUser>(AdapterCallbackUser{this, sdk->Fac()});
         sdk->SetMessageCallback(MSG_CALLBACK_DISCONNECT,
                                 on ? reinterpret_cast<void *>(&CLoginDeviceMdl::DisconnectProc) : nullptr,
                                 on ? user.get() : nullptr);
@@ -335,7 +335,7 @@ int CLoginDeviceMdl::LoginRequest(const Inner_Msg_Envelope_t *envelope)
         } else {
             result = LoginDevice(deviceId, &changed);
             if (result != 0 && result != 1 && result != -1)
-                m_retryList.push_back(LoginRetryItem(deviceId));
+                m_retryList.emplace_back(deviceId);
         }
     }
     if (result != 0 && result != 1)

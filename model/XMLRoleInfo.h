@@ -32,7 +32,7 @@ public:
     static QString GetRoleDesc(const QString &name);
     static void GetRoleChannelRights(QMap<QString, QString> &map, const QString &name);
     static bool GetRoleList(QMap<QString, QString> &map);
-    static int AddRole(RoleInfoRecord record);
+    static int AddRole(const RoleInfoRecord &record);
     static int DeleteRole(const QString &name);
     static int UpdateRole(const QString &id, const QString &name, const QString &desc, const QString &right,
                           const QMap<QString, QString> &channelRights);

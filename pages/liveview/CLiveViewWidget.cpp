@@ -469,7 +469,7 @@ void CLiveViewWidget::slot_closeAllWnd()
 
 // ---- Broadcasts of the main window: only ids of this page ----
 
-void CLiveViewWidget::slot_SetWindTitle(int nWndNo, int nWndType, QString strMessage)
+void CLiveViewWidget::slot_SetWindTitle(int nWndNo, int nWndType, const QString &strMessage)
 {
     const int index = CLiveViewRules::OwnIndex(m_nPageIndex, nWndNo);
     if (index < 0)
@@ -535,7 +535,7 @@ void CLiveViewWidget::slot_ReplayPos(int nWnd, int pos, long time)
         m_pVideoWnd->SetPlayBackSliderPos(index, pos, time);
 }
 
-void CLiveViewWidget::slot_SetMessage(int nWndNo, int nWndType, QString strMessage)
+void CLiveViewWidget::slot_SetMessage(int nWndNo, int nWndType, const QString &strMessage)
 {
     if (nWndType == 0)
         m_pVideoWnd->SetMessage(nWndNo, strMessage);
