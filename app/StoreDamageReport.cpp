@@ -34,7 +34,7 @@ QString StoreDamageReport::KeepCopy(const QString &path, const QString &suffix)
     if (!opened)
         return QString();
     for (int n = 1; n < 1000; ++n) {
-        const QString copy = copyName(path, suffix, n);
+        QString copy = copyName(path, suffix, n);
         if (taken(copy)) {
             bool same = false;
             if (readRegular(copy, &same) == data && same)

@@ -22,10 +22,12 @@ bool CLogger::LogFormat(int level, const char *sourceFile, int sourceLine, const
 {
     // An area of the call's own: one shared by all loggers would mix texts of two loggers.
     char text[FORMAT_AREA] = {};
-    va_list args;
-    va_start(args, format);
-    std::vsnprintf(text, sizeof text, format ? format : "", args);
-    va_end(args);
+    if (format) {
+        va_list args;
+        va_start(args, format);
+        std::vsnprintf(text, sizeof text, format, args);
+        va_end(args);
+    }
     return Log(level, sourceFile, sourceLine, text);
 }
 

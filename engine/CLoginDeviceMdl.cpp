@@ -115,7 +115,7 @@ void CLoginDeviceMdl::RegisterCallbacks(bool on)
     for (CNetSdkWrapper *sdk = manager->FirstNetSdk(); sdk; sdk = manager->NextNetSdk()) {
         std::unique_ptr<AdapterCallbackUser> &user = m_callbackUsers[sdk->Fac()];
         if (!user)
-            user.reset(new AdapterCallbackUser{this, sdk->Fac()});
+            user = std::make_unique<AdapterCallbackUser>(AdapterCallbackUser{this, sdk->Fac()});
         sdk->SetMessageCallback(MSG_CALLBACK_DISCONNECT,
                                 on ? reinterpret_cast<void *>(&CLoginDeviceMdl::DisconnectProc) : nullptr,
                                 on ? user.get() : nullptr);

@@ -31,12 +31,12 @@ int CMainWindowPageHost::AddGroupOrg(GroupOrgRecord *group)
     return m_window->AddGroupOrg(group);
 }
 
-int CMainWindowPageHost::EditGroupOrg(GroupOrgRecord group)
+int CMainWindowPageHost::EditGroupOrg(const GroupOrgRecord &group)
 {
     return m_window->EditGroupOrg(group);
 }
 
-int CMainWindowPageHost::DelGroupOrg(GroupOrgRecord group)
+int CMainWindowPageHost::DelGroupOrg(const GroupOrgRecord &group)
 {
     return m_window->DelGroupOrg(group);
 }

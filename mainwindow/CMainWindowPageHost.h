@@ -16,8 +16,8 @@ public:
     int PostLogicMsg(Inner_Msg_t *msg) override;
     void updateView() override;
     int AddGroupOrg(GroupOrgRecord *group) override;
-    int EditGroupOrg(GroupOrgRecord group) override;
-    int DelGroupOrg(GroupOrgRecord group) override;
+    int EditGroupOrg(const GroupOrgRecord &group) override;
+    int DelGroupOrg(const GroupOrgRecord &group) override;
     void DropDevice(long devId, long groupId) override;
     void DropGroup(long childId, long fatherId) override;
     void RefreshDeviceTables() override;

@@ -102,7 +102,7 @@ FatherTabWidget::FatherTabWidget(QWidget *parent)
     InitTitleStrip();
 
     // The live-view controller posts through this window and hears its replies and notifications.
-    m_pLiveHost.reset(new CMainWindowLiveHost(this));
+    m_pLiveHost = std::make_unique<CMainWindowLiveHost>(this);
     CRealPlayHandle::GetInstance()->SetHost(m_pLiveHost.get());
     CConfigureHandle::GetInstance()->SetHost(m_pLiveHost.get());
     LogicMsgRoutes routes;
@@ -115,7 +115,7 @@ FatherTabWidget::FatherTabWidget(QWidget *parent)
     };
     routes.alarmPush = [](const Inner_Msg_t &msg) { CAlarmHandle::GetInstance()->PushMessage(msg); };
     // The playback controller posts through this window; its answers go to the playback page.
-    m_pPlaybackHost.reset(new CMainWindowPlaybackHost(this));
+    m_pPlaybackHost = std::make_unique<CMainWindowPlaybackHost>(this);
     CPlaybackHandle::GetInstance()->SetHost(m_pPlaybackHost.get());
     AddPlaybackRoutes(routes);
     AddDeviceConfigRoutes(routes);
@@ -133,7 +133,7 @@ FatherTabWidget::FatherTabWidget(QWidget *parent)
     m_pumpThread.setCallback(LogicMsgThreadProc, reinterpret_cast<intptr_t>(this));
     m_pumpThread.start(QThread::InheritPriority);
 
-    m_pTabFamily.reset(new CTabFamily(this));
+    m_pTabFamily = std::make_unique<CTabFamily>(this);
     // The pop-up's double click opens the event tab.
     m_pAlarmEventDialog = new CAlarmEventDialog;
     connect(m_pAlarmEventDialog, &CAlarmEventDialog::sig_TabOpen, this,

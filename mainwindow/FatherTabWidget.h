@@ -113,8 +113,8 @@ public:
     int UpdateDevice(DEVICE_INFO info);
     // As AddDevice.
     int AddGroupOrg(GroupOrgRecord *group);
-    int DelGroupOrg(GroupOrgRecord group);
-    int EditGroupOrg(GroupOrgRecord group);
+    int DelGroupOrg(const GroupOrgRecord &group);
+    int EditGroupOrg(const GroupOrgRecord &group);
     void OpenDeviceConfigPage(long devId);
     // The 60 s timer's check: posts the time synchronisation to every logged-in device when `now`
     // falls in the configured day and minute.

@@ -35,7 +35,7 @@ void FatherTabWidget::InitPageServices()
     qRegisterMetaType<QTreeWidgetItem *>("QTreeWidgetItem*");
     qRegisterMetaType<CPlayWndInfo *>("CPlayWndInfo*");
     qRegisterMetaType<Btn_type_EX>("Btn_type_EX");
-    m_pPageHost.reset(new CMainWindowPageHost(this));
+    m_pPageHost = std::make_unique<CMainWindowPageHost>(this);
     CLiveViewWidget::SetPageHost(m_pPageHost.get());
     CMainWindowDevicesHost::Install(this);
     CMainWindowCloudSink::Install(this);
@@ -258,7 +258,7 @@ int FatherTabWidget::AddGroupOrg(GroupOrgRecord *group)
     return 0;
 }
 
-int FatherTabWidget::DelGroupOrg(GroupOrgRecord group)
+int FatherTabWidget::DelGroupOrg(const GroupOrgRecord &group)
 {
     CDataCenter *center = CDataCenter::GetInstance();
     QList<GroupDeviceEntry> devices;
@@ -275,7 +275,7 @@ int FatherTabWidget::DelGroupOrg(GroupOrgRecord group)
     return 0;
 }
 
-int FatherTabWidget::EditGroupOrg(GroupOrgRecord group)
+int FatherTabWidget::EditGroupOrg(const GroupOrgRecord &group)
 {
     const int result = CDataCenter::GetInstance()->ModifyGroupOrg(group);
     if (result == 0)

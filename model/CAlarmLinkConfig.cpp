@@ -393,7 +393,8 @@ void CAlarmLinkConfig::MergePeriod(DefencePeriod *day, int beginHour, int beginM
         DefencePeriod &slot = day[i];
         const int64_t S = slot.BeginSeconds();
         const int64_t E = slot.EndSeconds();
-        if (S > b && E < e) {
+        // The tests go in this order: an empty slot is taken only when no other case holds.
+        if (S > b && E < e) { // NOLINT(bugprone-branch-clone)
             slot = added;
         } else if (S <= b && E >= e) {
         } else if (b < S && S <= e) {

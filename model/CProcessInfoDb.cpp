@@ -152,7 +152,7 @@ bool CProcessInfoDb::InsertOperateLog(OperateLogRow row)
                {TimeText(row.record->time), text});
 }
 
-int CProcessInfoDb::QueryAlarmLogs(AlarmLogQuery q, AlarmLogRow *rows)
+int CProcessInfoDb::QueryAlarmLogs(const AlarmLogQuery &q, AlarmLogRow *rows)
 {
     if (!rows || q.deviceId < 0)
         return -1;
@@ -191,7 +191,7 @@ int CProcessInfoDb::QueryAlarmLogs(AlarmLogQuery q, AlarmLogRow *rows)
     return count;
 }
 
-int CProcessInfoDb::QueryOperateLogs(OperateLogQuery q)
+int CProcessInfoDb::QueryOperateLogs(const OperateLogQuery &q)
 {
     if (!q.rows)
         return -1;

@@ -47,8 +47,8 @@ public:
     bool InsertOperateLog(OperateLogRow row);
     // Rows written into `rows` (at most query.limit), -1 for a null array, a negative device id or a
     // failed statement.
-    int QueryAlarmLogs(AlarmLogQuery query, AlarmLogRow *rows);
-    int QueryOperateLogs(OperateLogQuery query);
+    int QueryAlarmLogs(const AlarmLogQuery &query, AlarmLogRow *rows);
+    int QueryOperateLogs(const OperateLogQuery &query);
     bool DeleteAlarmLogsOfDevice(int deviceId);
     void DropUserTables(const QString &userName);
     bool DeleteAlarmLog(AlarmEventRecord record);

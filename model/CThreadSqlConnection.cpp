@@ -46,7 +46,7 @@ bool CThreadSqlConnection::Open(const QString &path)
         m_path = path;
         if (m_path.isEmpty()) {
             if (!m_tempDir)
-                m_tempDir.reset(new QTemporaryDir);
+                m_tempDir = std::make_unique<QTemporaryDir>();
             if (m_tempDir->isValid())
                 m_path = m_tempDir->filePath(m_prefix + QStringLiteral(".db"));
             else

@@ -113,7 +113,7 @@ bool XMLRoleInfo::GetRoleList(QMap<QString, QString> &map)
     return true;
 }
 
-int XMLRoleInfo::AddRole(RoleInfoRecord record)
+int XMLRoleInfo::AddRole(const RoleInfoRecord &record)
 {
     RoleFile file;
     const int loaded = file.LoadForAppend();

@@ -32,7 +32,7 @@ public:
     static QString GetRoleDesc(const QString &name);
     static void GetRoleChannelRights(QMap<QString, QString> &map, const QString &name);
     static bool GetRoleList(QMap<QString, QString> &map);
-    static int AddRole(RoleInfoRecord record);
+    static int AddRole(const RoleInfoRecord &record);
     static int DeleteRole(const QString &name);
     // With `narrowUserChannels` the role's users keep only the channel rights the role now has
     // (the built-in administrator role grants every channel and narrows none).

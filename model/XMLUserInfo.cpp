@@ -116,7 +116,7 @@ bool XMLUserInfo::GetUsersOfRole(QMap<QString, QString> &map, const QString &rol
     return true;
 }
 
-int XMLUserInfo::AddUser(UserInfoRecord record)
+int XMLUserInfo::AddUser(const UserInfoRecord &record)
 {
     UserFile file;
     const int loaded = file.LoadForAppend();

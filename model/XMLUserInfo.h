@@ -40,7 +40,7 @@ public:
     static QString GetUserDesc(const QString &name);
     static void GetUserChannelRights(QMap<QString, QString> &map, const QString &name);
     static bool GetUsersOfRole(QMap<QString, QString> &map, const QString &roleId);
-    static int AddUser(UserInfoRecord record);
+    static int AddUser(const UserInfoRecord &record);
     static int UpdateUser(const QString &id, const QString &name, int roleID, const QString &desc,
                           const QString &right, const QMap<QString, QString> &channelRights);
     static int UpdateUserWithPassword(const QString &id, const QString &name, int roleID, const QString &pwd,

@@ -295,7 +295,7 @@ XmlFileReader::Result XmlFileReader::Load(const QString &path, TiXmlDocument *do
 
 QString XmlFileReader::KeepAside(const QString &path)
 {
-    const QString copy = KeepCopy(path, QStringLiteral(".damaged"));
+    QString copy = KeepCopy(path, QStringLiteral(".damaged"));
     StoreDamageReport::Note(path, copy);
     return copy;
 }

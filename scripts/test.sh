@@ -15,6 +15,11 @@ fi
 BUILD=${BUILD_DIR:-build/debug}
 cmake -S . -B "$BUILD" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DKORVEL_SANITIZE=address "${CI_OPTIONS[@]}"
 cmake --build "$BUILD" -j "$(nproc)"
+# CI lints the sources the last commit touched (the whole tree takes too long). The format check
+# (scripts/check-format.sh) joins once the whole tree has been formatted.
+if [ "${CI:-}" = true ]; then
+  BUILD_DIR=$BUILD bash scripts/tidy.sh --last-commit
+fi
 (
   export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=1}
   export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}

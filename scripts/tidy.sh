@@ -2,6 +2,7 @@
 # Runs clang-tidy (root .clang-tidy) over C++ sources with the build's compile_commands.json.
 #   scripts/tidy.sh [file.cpp ...]      the files given
 #   scripts/tidy.sh --since <revision>  the sources changed since a git revision (e.g. origin/main)
+#   scripts/tidy.sh --last-commit       the sources the last commit touched (CI)
 #   scripts/tidy.sh --all              every source the build compiles
 # BUILD_DIR picks the build (default build/debug). Headers are checked through the files that
 # include them. Exits non-zero when clang-tidy reports a finding.
@@ -17,6 +18,21 @@ case "${1:-}" in
   --since)
     [ $# -eq 2 ] || { echo "usage: $0 --since <revision>" >&2; exit 2; }
     mapfile -t files < <(git diff --name-only --diff-filter=d "$2" -- '*.cpp')
+    ;;
+  --last-commit)
+    # A merge is compared with its first parent: what the merge brought in. A changed header is
+    # checked through the source of the same name.
+    if git rev-parse -q --verify HEAD~1 >/dev/null; then
+      mapfile -t changed < <(git diff --name-only --diff-filter=d HEAD~1 HEAD -- '*.cpp' '*.h')
+    else
+      mapfile -t changed < <(git ls-files '*.cpp' '*.h')
+    fi
+    for f in "${changed[@]}"; do
+      f=${f%.h}
+      f=${f%.cpp}.cpp
+      [ -f "$f" ] && files+=("$f")
+    done
+    mapfile -t files < <(printf '%s\n' "${files[@]}" | sort -u)
     ;;
   --all)
     mapfile -t files < <(git ls-files '*.cpp')

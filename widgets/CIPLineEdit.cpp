@@ -11,10 +11,10 @@ enum { OCTETS = 4 };
 
 CIPLineEdit::CIPLineEdit(QWidget *parent) : QLineEdit(parent)
 {
-    for (int i = 0; i < OCTETS; ++i) {
-        m_pOctets[i] = new COneIPLineEdit(this);
-        m_pOctets[i]->setFrame(false);
-        m_pOctets[i]->installEventFilter(this);
+    for (auto *&octet : m_pOctets) {
+        octet = new COneIPLineEdit(this);
+        octet->setFrame(false);
+        octet->installEventFilter(this);
     }
 }
 

@@ -64,7 +64,7 @@ char *AnsiToUtf8WithCodePage(const char *source, char *destination, const char *
     const size_t sourceLength = strlen(source);
     memset(destination, 0, 2 * sourceLength + 2);
     if (PassesUnchanged(codePage)) {
-        memcpy(destination, source, sourceLength);
+        memcpy(destination, source, sourceLength + 1);
         return destination + sourceLength;
     }
     iconv_t cd = iconv_open("UTF-16LE", codePage);

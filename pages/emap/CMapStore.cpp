@@ -266,7 +266,7 @@ QString CMapStore::CopyPicture(const QString &dataDir, const QString &source)
 {
     const QString folder = MapFolder(dataDir);
     QDir().mkpath(folder);
-    const QString name = QFileInfo(source).fileName();
+    QString name = QFileInfo(source).fileName();
     const QString target = folder + name;
     if (!name.isEmpty() && !QFileInfo::exists(target) && !QFile::copy(source, target))
         qWarning("map picture \"%s\" not copied to \"%s\"", qUtf8Printable(source), qUtf8Printable(target));

@@ -366,13 +366,13 @@ void CAlarmVideoDlg::slot_playSound(int nType)
         QSound::play(file);
 }
 
-void CAlarmVideoDlg::slot_SetMessage(int nWndNo, int nWndType, QString strMsg)
+void CAlarmVideoDlg::slot_SetMessage(int nWndNo, int nWndType, const QString &strMsg)
 {
     if (nWndType == 1)
         m_pVideoWnd->SetMessage(nWndNo, strMsg);
 }
 
-void CAlarmVideoDlg::slot_SetWindTitle(int nWndNo, int nWndType, QString strMsg)
+void CAlarmVideoDlg::slot_SetWindTitle(int nWndNo, int nWndType, const QString &strMsg)
 {
     if (nWndType == 1)
         m_pVideoWnd->SetTitle(nWndNo, strMsg);
@@ -405,7 +405,7 @@ void CAlarmVideoDlg::showEvent(QShowEvent *event)
     CTitleDialog::showEvent(event);
 }
 
-void CAlarmVideoDlg::slot_setAlarmText(QString source, QString type, QString time)
+void CAlarmVideoDlg::slot_setAlarmText(const QString &source, const QString &type, const QString &time)
 {
     SyncPopupBox();
     m_labAlarmStr->setText(source);

@@ -69,8 +69,8 @@ public slots:
     void slot_resetWnd(int nWndIndex);
     void slot_OnWndBtnClicked(int nWndIndex, Btn_type_EX btnType);
     void slot_playSound(int nType);
-    void slot_SetMessage(int nWndNo, int nWndType, QString strMsg);
-    void slot_SetWindTitle(int nWndNo, int nWndType, QString strMsg);
+    void slot_SetMessage(int nWndNo, int nWndType, const QString &strMsg);
+    void slot_SetWindTitle(int nWndNo, int nWndType, const QString &strMsg);
     void onLinkWallResponse(bool ok);
     void slot_Popup();
     void slot_setShowWndNo(int n);
@@ -85,7 +85,7 @@ protected:
     void showEvent(QShowEvent *event) override;
 
 private slots:
-    void slot_setAlarmText(QString source, QString type, QString time);
+    void slot_setAlarmText(const QString &source, const QString &type, const QString &time);
     void slot_refreshToggled(bool checked);
 
 private:

@@ -105,11 +105,8 @@ void CDeviceTreeBuilder::BuildTree()
     for (const auto &device : devices) {
         if (!ReadGroup(device.second, &group))
             continue;
-        if (m_page == 0 && group.treeItem) {
+        if ((m_page == 0 && group.treeItem) || BuildGroupItem(group))
             BuildDeviceItem(static_cast<QTreeWidgetItem *>(group.treeItem), device.first);
-        } else if (BuildGroupItem(group)) {
-            BuildDeviceItem(static_cast<QTreeWidgetItem *>(group.treeItem), device.first);
-        }
     }
 }
 

@@ -22,8 +22,8 @@ public:
     // The group operations of the main window: 0 when done (the main window then tells every tree);
     // AddGroupOrg answers STORE_FULL when every id has been given out.
     virtual int AddGroupOrg(GroupOrgRecord *) { return -1; }
-    virtual int EditGroupOrg(GroupOrgRecord) { return -1; }
-    virtual int DelGroupOrg(GroupOrgRecord) { return -1; }
+    virtual int EditGroupOrg(const GroupOrgRecord &) { return -1; }
+    virtual int DelGroupOrg(const GroupOrgRecord &) { return -1; }
     // Tell every tree that a device or group moved (the model has it already).
     virtual void DropDevice(long, long) {}
     virtual void DropGroup(long, long) {}

@@ -487,7 +487,7 @@ void CLiveViewWidget::slot_closeAllWnd()
 
 // ---- Broadcasts of the main window: only ids of this page ----
 
-void CLiveViewWidget::slot_SetWindTitle(int nWndNo, int nWndType, QString strMessage)
+void CLiveViewWidget::slot_SetWindTitle(int nWndNo, int nWndType, const QString &strMessage)
 {
     const int index = CLiveViewRules::OwnIndex(m_nPageIndex, nWndNo);
     if (index < 0)
@@ -553,7 +553,7 @@ void CLiveViewWidget::slot_ReplayPos(int nWnd, int pos, long time)
         m_pVideoWnd->SetPlayBackSliderPos(index, pos, time);
 }
 
-void CLiveViewWidget::slot_SetMessage(int nWndNo, int nWndType, QString strMessage)
+void CLiveViewWidget::slot_SetMessage(int nWndNo, int nWndType, const QString &strMessage)
 {
     // A window id of another page, or out of any page's range, is not ours.
     const int index = CLiveViewRules::OwnIndex(m_nPageIndex, nWndNo);

@@ -108,14 +108,14 @@ public slots:
     void slo_SetFunctionParam(int nWnd, int param);
     void slo_RefreshInterface(int nWnd);
     void slot_resetWnd(int nWndNo);
-    void slot_SetMessage(int nWndNo, int nWndType, QString strMessage);
+    void slot_SetMessage(int nWndNo, int nWndType, const QString &strMessage);
     void slot_TimerOut();
     void slot_OnRBtnWnd(int nWndNo);
     void slot_OnMenuTriggered(QAction *action);
     void slot_RealRange(int nWndIndex, QPoint start, QPoint end);
     void slot_OnRefreshWnd(int nWnd, bool bEnable);
     void slot_OnWndBtnClick(int nWnd, Btn_type_EX btntype);
-    void slot_SetWindTitle(int nWndNo, int nWndType, QString strMessage);
+    void slot_SetWindTitle(int nWndNo, int nWndType, const QString &strMessage);
     void slot_OnPTZSend(int nWndIndex, int nCommand, int nType);
     void slot_RectanglePoint(int nWndIndex, QPoint start, QPoint end);
     void slot_ExchangeDisplay(int nSrcWndIndex, int nDstWndIndex);

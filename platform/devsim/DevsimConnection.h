@@ -15,6 +15,8 @@ public:
     ~DevsimConnection() override;
 
     void reply(uint16_t type, uint32_t seq, int status, const devsim::DevsimFields& fields = devsim::DevsimFields());
+    // QObject's event handler stays reachable beside the message of that name.
+    using QObject::event;
     void event(uint16_t type, const devsim::DevsimFields& fields);
     void frame(const devsim::DevsimFrame& header, const QByteArray& data);
     qint64 bytesPending() const;

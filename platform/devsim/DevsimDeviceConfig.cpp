@@ -256,9 +256,10 @@ int DevsimDeviceConfig::serve(uint16_t type, const DevsimFields& in, DevsimField
                 return StNotFound;
             c->presets.erase(it);
             // A deleted preset leaves every tour of the channel.
-            for (auto t = c->tours.begin(); t != c->tours.end(); ++t)
-                t->erase(std::remove_if(t->begin(), t->end(), [&](const TourPoint& x) { return x.preset == preset; }),
-                         t->end());
+            for (auto &tour : c->tours)
+                tour.erase(
+                    std::remove_if(tour.begin(), tour.end(), [&](const TourPoint &x) { return x.preset == preset; }),
+                    tour.end());
         } else if (type == MsgTourList) {
             int count = 0;
             for (auto t = c->tours.cbegin(); t != c->tours.cend(); ++t) {

@@ -89,7 +89,7 @@ bool DevsimRtspService::start(int port, const QString& user, const QString& pass
     gst_init(nullptr, nullptr);
     m->mounts.clear();
     for (const Mount& mount : mounts)
-        m->mounts.push_back(std::unique_ptr<MountContext>(new MountContext{mount.loop}));
+        m->mounts.push_back(std::make_unique<MountContext>(MountContext{mount.loop}));
     m->context = g_main_context_new();
     m->loop = g_main_loop_new(m->context, FALSE);
     std::promise<bool> bound;
@@ -97,6 +97,7 @@ bool DevsimRtspService::start(int port, const QString& user, const QString& pass
     const QByteArray service = QByteArray::number(port);
     const QByteArray userText = user.toUtf8(), passwordText = password.toUtf8();
     std::vector<QByteArray> paths;
+    paths.reserve(mounts.size());
     for (const Mount& mount : mounts)
         paths.push_back(mount.path.toUtf8());
     m->thread = std::thread([this, service, userText, passwordText, paths, &bound] {

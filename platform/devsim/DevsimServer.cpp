@@ -165,7 +165,7 @@ int DevsimServer::execute(const QString& command, QString* text)
         *text = QStringLiteral("empty command");
         return StBadRequest;
     }
-    const QString verb = words.first();
+    const QString &verb = words.first();
     QHash<QString, QString> args;
     for (int i = 1; i < words.size(); ++i) {
         const int eq = words.at(i).indexOf(QLatin1Char('='));

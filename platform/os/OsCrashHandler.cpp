@@ -74,7 +74,7 @@ bool Install(const char *folder)
     static const char kName[] = "/Test.dmp";
     if (len + sizeof(kName) > sizeof(g_dumpPath))
         return false;
-    std::memcpy(g_dumpPath, folder, len);
+    std::memcpy(g_dumpPath, folder, len + 1);
     std::memcpy(g_dumpPath + len, kName, sizeof(kName));
 
     // Load the unwinder now: backtrace() may allocate on its first call.

@@ -49,7 +49,7 @@ std::string FindFile(const std::string &path)
         return !p.empty() && stat(p.c_str(), &st) == 0 && S_ISREG(st.st_mode);
     };
     std::string second;
-    const std::string first = CandidateNames(path, &second);
+    std::string first = CandidateNames(path, &second);
     if (isFile(first))
         return first;
     return isFile(second) ? second : std::string();

@@ -4,6 +4,8 @@ extern "C" {
 #include <libavformat/avformat.h>
 }
 
+#include <cmath>
+
 CMediaFileSource::~CMediaFileSource()
 {
     av_packet_free(&m_packet);
@@ -49,7 +51,7 @@ bool CMediaFileSource::Read(PlayFrame &frame)
         const int64_t ts = m_packet->pts != AV_NOPTS_VALUE ? m_packet->pts : m_packet->dts;
         frame.ptsMs = ts == AV_NOPTS_VALUE ? -1 : av_rescale_q(ts, st->time_base, AVRational{1, 1000}) - m_startMs;
         if (st->avg_frame_rate.num > 0 && st->avg_frame_rate.den > 0)
-            frame.frameRate = int(av_q2d(st->avg_frame_rate) + 0.5);
+            frame.frameRate = int(std::lround(av_q2d(st->avg_frame_rate)));
         av_packet_unref(m_packet);
         return true;
     }

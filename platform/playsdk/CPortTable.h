@@ -24,11 +24,11 @@ private:
 
 template <typename F> void CPortTable::ForEach(F f)
 {
-    for (int i = 0; i < 128; ++i) {
+    for (const auto &slot : m_ports) {
         CPlayPort *port = nullptr;
         {
             std::lock_guard<std::mutex> lock(m_mutex);
-            port = m_ports[i].get();
+            port = slot.get();
         }
         if (port)
             f(port);

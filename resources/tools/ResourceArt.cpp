@@ -1,5 +1,7 @@
 // Draws the program's images and alarm sounds into a runnable tree: korvel_resgen <tree>.
 // Everything is drawn here, so the tree carries no artwork from elsewhere.
+#include "skin/SkinPalette.h"
+
 #include <QDir>
 #include <QFile>
 #include <QImage>
@@ -11,15 +13,7 @@
 
 namespace {
 
-struct Palette
-{
-    QColor frame, fill, accent, text, background, hover;
-};
-
-const Palette kBlank = {QColor(90, 96, 110), QColor(44, 48, 58), QColor(56, 160, 230), QColor(225, 228, 235),
-                        QColor(30, 33, 40), QColor(70, 78, 96)};
-const Palette kWhite = {QColor(120, 130, 145), QColor(238, 241, 246), QColor(30, 120, 200), QColor(40, 44, 52),
-                        QColor(250, 251, 253), QColor(210, 222, 238)};
+using Palette = SkinPalette;
 
 bool save(const QImage &img, const QString &path)
 {
@@ -1315,8 +1309,8 @@ int main(int argc, char **argv)
         return 2;
     }
     const QString tree = QString::fromLocal8Bit(argv[1]);
-    bool ok = drawSkin(tree + "/ResourcesBlank", kBlank);
-    ok = drawSkin(tree + "/ResourcesWhite", kWhite) && ok;
+    bool ok = drawSkin(tree + "/ResourcesBlank", SkinPalette::ForStyle(1));
+    ok = drawSkin(tree + "/ResourcesWhite", SkinPalette::ForStyle(2)) && ok;
     ok = writeSounds(tree + "/sound") && ok;
     return ok ? 0 : 1;
 }

@@ -159,8 +159,9 @@ private slots:
         CAppContext ctx(m_tree.bin());
         const int perThread = 500;
         std::vector<std::thread> threads;
+        threads.reserve(4);
         for (int t = 0; t < 4; ++t) {
-            threads.emplace_back([&ctx, t, perThread] {
+            threads.emplace_back([&ctx, t] {
                 for (int i = 0; i < perThread; ++i) {
                     Inner_Msg_t m = message(t * perThread + i);
                     ctx.PushGuiMessage(&m);
@@ -186,6 +187,7 @@ private slots:
         CAppContext ctx(m_tree.bin());
         int keys[3] = {};
         std::vector<std::thread> threads;
+        threads.reserve(3);
         for (int t = 0; t < 3; ++t) {
             threads.emplace_back([&ctx, &keys, t] {
                 Inner_Msg_t m = message(t);
@@ -234,6 +236,7 @@ private slots:
     {
         CAppContext ctx(m_tree.bin());
         std::vector<std::thread> threads;
+        threads.reserve(4);
         for (int t = 0; t < 4; ++t) {
             threads.emplace_back([&ctx] {
                 for (int i = 0; i < 300; ++i) {

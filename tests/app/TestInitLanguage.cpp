@@ -210,6 +210,7 @@ private slots:
         lang.init(tree.config());
         std::atomic<int> wrong{0};
         std::vector<std::thread> threads;
+        threads.reserve(4);
         for (int t = 0; t < 4; ++t) {
             threads.emplace_back([&] {
                 for (int i = 0; i < 2000; ++i) {

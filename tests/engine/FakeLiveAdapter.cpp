@@ -60,7 +60,7 @@ std::shared_ptr<const Loop> LoopFor(int width, int height)
     return slot;
 }
 
-void Pump(Stream *stream, std::shared_ptr<const Loop> loop, int handle, StreamDataCallback cb, void *user)
+void Pump(Stream *stream, const std::shared_ptr<const Loop> &loop, int handle, StreamDataCallback cb, void *user)
 {
     auto due = std::chrono::steady_clock::now();
     for (size_t n = 0; !stream->stop; ++n) {

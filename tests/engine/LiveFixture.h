@@ -151,7 +151,7 @@ public:
     void Refuse(int code) const { Control<void (*)(int)>("FakeLive_Refuse")(code); }
 
     // Posts a message as the GUI does (from any thread); the sequence number given to it.
-    int Post(int msgId, int kind, std::function<void(Inner_Msg_t &)> fill)
+    int Post(int msgId, int kind, const std::function<void(Inner_Msg_t &)> &fill)
     {
         Inner_Msg_t msg;
         msg.msgId = msgId;
@@ -205,7 +205,7 @@ public:
     }
 
     // The first message that `match` accepts, taken out of the kept ones.
-    bool Take(std::function<bool(const Inner_Msg_t &)> match, Inner_Msg_t *out)
+    bool Take(const std::function<bool(const Inner_Msg_t &)> &match, Inner_Msg_t *out)
     {
         std::lock_guard<std::mutex> lock(m_mutex);
         for (int i = 0; i < m_messages.size(); ++i) {

@@ -201,7 +201,7 @@ private slots:
         s_now = static_cast<uint32_t>(std::time(nullptr));
         CLoginDeviceMdl::SetAlarmClock(&testClock);
         CLoginDeviceMdl::SetAlarmTiming(10, 5);
-        m_fx.reset(new LoginFixture);
+        m_fx = std::make_unique<LoginFixture>();
         m_device = m_fx->AddDevice(kFac, "127.0.0.1", m_sim.ports.at(0), "admin", "secret");
         Link(m_device, kSettleChannel, 0, ALARM_TYPE_FACE);
         // One module for the whole run: the adapter gives its alarms to the first one only.

@@ -136,7 +136,7 @@ private slots:
         QVERIFY(QFile::link(QStringLiteral(KORVEL_TREE "/bin/SDK/Pelmark"), m_programDir.path() + "/SDK/Pelmark"));
         QVERIFY(LoadAdapterOnce(m_programDir.path(), SdkInfoXml(kFac, "Pelmark/Pelmark.dll", "Pelmark"), QString(),
                                 "Pelmark/Pelmark.dll"));
-        m_fx.reset(new LoginFixture);
+        m_fx = std::make_unique<LoginFixture>();
         m_device = m_fx->AddDevice(kFac, "127.0.0.1", m_sim.ports.at(0), "admin", "secret");
         m_source = m_fx->AddDevice(kFac, "127.0.0.1", m_sim.ports.at(1), "admin", "secret");
         m_fx->StartRouter();

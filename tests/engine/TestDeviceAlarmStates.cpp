@@ -92,7 +92,7 @@ private slots:
         CLoginDeviceMdl::SetAlarmClock(&testClock);
         s_now = 1000000;
         m_seen = 0;
-        m_fx.reset(new LoginFixture);
+        m_fx = std::make_unique<LoginFixture>();
         m_fx->StartRouter();
         Module()->StopAlarmThread();
         Module()->StopExpiryThread();
@@ -272,7 +272,7 @@ private slots:
     void threadsWorkOnTheirOwn()
     {
         m_fx.reset();
-        m_fx.reset(new LoginFixture);
+        m_fx = std::make_unique<LoginFixture>();
         CLoginDeviceMdl::SetAlarmTiming(10, 5);
         m_fx->StartRouter();
         m_seen = 0;

@@ -31,12 +31,14 @@ private slots:
     {
         const int threads = 4, rounds = 150;
         std::vector<std::unique_ptr<LiveTestWindow>> windows;
+        windows.reserve(8);
         for (int i = 0; i < 8; ++i)
             windows.push_back(std::make_unique<LiveTestWindow>());
         const QList<int> devices = fx.simDevices + QList<int>{fx.fakeDevice};
         std::atomic<int> opens{0};
         std::atomic<bool> done{false};
         std::vector<std::thread> workers;
+        workers.reserve(threads);
         for (int t = 0; t < threads; ++t) {
             workers.emplace_back([&, t] {
                 std::mt19937 random(unsigned(t) * 7919u + 1u);
@@ -102,6 +104,7 @@ private slots:
     {
         CDecodeChannel *channel = CDecodeChannelMgr::GetInstance()->GetChannel(70);
         std::vector<std::unique_ptr<LiveTestWindow>> windows;
+        windows.reserve(4);
         for (int i = 0; i < 4; ++i)
             windows.push_back(std::make_unique<LiveTestWindow>());
         std::atomic<bool> stop{false};

@@ -1,4 +1,7 @@
 #include <QtTest>
+#include <algorithm>
+#include <cstring>
+#include <iterator>
 #include <mutex>
 #include <vector>
 
@@ -20,6 +23,15 @@ const struct { int module, msgId; } kSentinels[] = {{MODULE_REALPLAY, MSG_REALPL
                                                     {MODULE_CONFIGURE, 252}, {MODULE_TALK, 352},
                                                     {MODULE_PLAYBACK, 402}};
 const int kWaitMs = 20000;
+
+// Field by field: the record's tail padding is not copied reliably, so a byte compare may differ
+// where no field does.
+bool SameMessage(const Inner_Msg_t &a, const Inner_Msg_t &b)
+{
+    return a.msgId == b.msgId && a.kind == b.kind && a.seq == b.seq && a.result == b.result
+        && std::equal(std::begin(a.param), std::end(a.param), std::begin(b.param))
+        && std::memcmp(a.text, b.text, sizeof a.text) == 0 && a.parkKey == b.parkKey;
+}
 
 struct Seen
 {
@@ -337,7 +349,7 @@ private slots:
             QCOMPARE(s.how, 'n');
             QCOMPARE(s.env.srcModule, int(MODULE_ROUTER));
             QCOMPARE(s.env.dstModule, s.module);
-            QVERIFY(std::memcmp(&s.env.msg, &expected.msg, sizeof(Inner_Msg_t)) == 0);
+            QVERIFY(SameMessage(s.env.msg, expected.msg));
         }
     }
 

@@ -55,7 +55,7 @@ private slots:
     void init()
     {
         CLoginDeviceMdl::SetWorkerIntervals(5, 1000);
-        m_fx.reset(new LoginFixture);
+        m_fx = std::make_unique<LoginFixture>();
         m_fx->StartRouter();
     }
 

@@ -46,7 +46,7 @@ private slots:
         QVERIFY(ReadyDemoInstallation(m_sim.dir.filePath(QStringLiteral("catalogue.xml"))));
         QVERIFY(StartDemoProgram());
         // The main window as main() opens it.
-        m_window.reset(new FatherTabWidget);
+        m_window = std::make_unique<FatherTabWidget>();
         m_window->resize(1024, 768);
         m_window->AddNewTab();
         m_window->LoginAllDevices();

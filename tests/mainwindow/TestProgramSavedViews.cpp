@@ -95,7 +95,7 @@ private slots:
         const int skin = qEnvironmentVariableIntValue("KORVEL_SKIN") == 2 ? 2 : 1;
         QVERIFY(ReadyDemoInstallation(m_sim.dir.filePath(QStringLiteral("catalogue.xml")), skin));
         QVERIFY(StartDemoProgram());
-        m_window.reset(new FatherTabWidget);
+        m_window = std::make_unique<FatherTabWidget>();
         m_window->setWindowTitle(QStringLiteral("Korvel VMS"));
         m_window->resize(1280, 900);
         m_window->AddNewTab();

@@ -78,8 +78,8 @@ private slots:
     {
         for (bool &used : context()->m_bLivePageUsed)
             used = false;
-        m_main.reset(new CTabWindowBase(CTabWindowBase::MAIN_WINDOW));
-        m_family.reset(new CTabFamily(m_main.get()));
+        m_main = std::make_unique<CTabWindowBase>(CTabWindowBase::MAIN_WINDOW);
+        m_family = std::make_unique<CTabFamily>(m_main.get());
         main().setGeometry(0, 0, 1600, 700);
         main().show();
         main().AddNewTab();

@@ -175,7 +175,7 @@ public:
     };
 
     // Routes that record; `onLiveReply` runs in the pump thread after the record.
-    LogicMsgRoutes Routes(std::function<void(const Inner_Msg_t &, const Inner_Msg_t &)> onLiveReply = nullptr)
+    LogicMsgRoutes Routes(const std::function<void(const Inner_Msg_t &, const Inner_Msg_t &)> &onLiveReply = nullptr)
     {
         LogicMsgRoutes r;
         r.liveReply = [this, onLiveReply](const Inner_Msg_t &request, const Inner_Msg_t &reply) {

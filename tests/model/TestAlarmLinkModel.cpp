@@ -96,8 +96,8 @@ private slots:
         QCOMPARE(event.TimeAfter, int16_t(60));
         QCOMPARE(event.WndCount, 4);
         QCOMPARE(event.Open + event.Emap + event.Capture + event.Sound + event.AlarmRecord, 0);
-        for (int day = 0; day < DEFENCE_DAYS; ++day)
-            for (const DefencePeriod &p : event.Schedule[day])
+        for (const auto &day : event.Schedule)
+            for (const DefencePeriod &p : day)
                 QVERIFY(p.IsEmpty());
         QVERIFY(event.IsPolicyListEmpty());
         QCOMPARE(AlarmLinkPolicy().Stream, 2);
@@ -108,12 +108,12 @@ private slots:
         CAlarmLinkEvent event(1);
         event.Schedule[3][4].EndHour = 5;
         event.ResetSchedule();
-        for (int day = 0; day < DEFENCE_DAYS; ++day) {
-            const DefencePeriod &first = event.Schedule[day][0];
+        for (const auto &day : event.Schedule) {
+            const DefencePeriod &first = day[0];
             QCOMPARE(first.BeginSeconds(), int64_t(0));
             QCOMPARE(first.EndSeconds(), int64_t(23 * 3600 + 59 * 60 + 59));
             for (int slot = 1; slot < DEFENCE_PERIODS_PER_DAY; ++slot) {
-                const DefencePeriod &p = event.Schedule[day][slot];
+                const DefencePeriod &p = day[slot];
                 QCOMPARE(p.BeginSeconds() + p.EndSeconds(), int64_t(0));
             }
         }

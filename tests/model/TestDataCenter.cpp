@@ -33,12 +33,12 @@ private:
     void start(const QByteArray &fileText = QByteArray())
     {
         m_dc.reset();
-        m_dir.reset(new QTemporaryDir);
+        m_dir = std::make_unique<QTemporaryDir>();
         if (fileText.isNull())
             XMLDeviceInfo::CreateDefaultFile(m_dir->path());
         else
             writeFile(path(), fileText);
-        m_dc.reset(new CDataCenter);
+        m_dc = std::make_unique<CDataCenter>();
         m_dc->SetOrgDir(m_dir->path());
         m_dc->LoadAll();
     }
@@ -234,7 +234,7 @@ private slots:
         QCOMPARE(QByteArray(hall.szName), QByteArray("hall"));
         m_dc->SaveDevicesNow();
         // The next start shows the old devices and the new one.
-        m_dc.reset(new CDataCenter);
+        m_dc = std::make_unique<CDataCenter>();
         m_dc->SetOrgDir(m_dir->path());
         m_dc->LoadAll();
         QCOMPARE(deviceIds(), (QList<int>{1, 2, 4}));
@@ -330,7 +330,7 @@ private slots:
         m_dc->DeleteGroupOrg(hall, true);
         m_dc->SaveDeviceXml();
         probe.dc = nullptr;
-        m_dc.reset(new CDataCenter);
+        m_dc = std::make_unique<CDataCenter>();
         probe.dc = m_dc.get();
         m_dc->SetOrgDir(m_dir->path());
         m_dc->LoadAll();
@@ -406,7 +406,7 @@ private slots:
         QCOMPARE(m_dc->FindGroupOrgIdByName("door"), door);
         QCOMPARE(saved().orgIds(), (QStringList{"0", "1", "2"}));
         // The nesting of the file brings the tree back.
-        m_dc.reset(new CDataCenter);
+        m_dc = std::make_unique<CDataCenter>();
         m_dc->SetOrgDir(m_dir->path());
         m_dc->LoadAll();
         QCOMPARE(m_dc->GetGroupOrg(hall, &g), 0);
@@ -421,7 +421,7 @@ private slots:
         const StoredFile file = saved();
         const TiXmlElement *info = file.doc.FirstChildElement("OrgInfo");
         QCOMPARE(StoredFile::ids(info, "Org", false), (QStringList{"0", QString::number(lost)}));
-        m_dc.reset(new CDataCenter);
+        m_dc = std::make_unique<CDataCenter>();
         m_dc->SetOrgDir(m_dir->path());
         m_dc->LoadAll();
         QCOMPARE(m_dc->GetGroupOrg(lost, nullptr), -1);

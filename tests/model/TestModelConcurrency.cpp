@@ -29,6 +29,7 @@ private slots:
         const int rounds = 150;
         std::atomic<int> added{0};
         std::vector<std::unique_ptr<QThread>> threads;
+        threads.reserve(3);
         for (int t = 0; t < 3; ++t) {
             threads.emplace_back(QThread::create([&, t] {
                 for (int i = 0; i < rounds; ++i) {
@@ -99,7 +100,7 @@ private slots:
     // add and drop references: every copy is one whole version, never a mix of two.
     void copiesOfASharedRecordAreWhole()
     {
-        auto filled = [](char c) {
+        auto filled = [](unsigned char c) {
             DEVICE_INFO d;
             d.Clear();
             std::memset(d.DevName, c, sizeof(d.DevName) - 1);

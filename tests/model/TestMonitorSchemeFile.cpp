@@ -100,7 +100,7 @@ private slots:
     void init()
     {
         // A data folder whose name is not ASCII.
-        m_dir.reset(new QTemporaryDir(QDir::tempPath() + QStringLiteral("/Rundgänge-XXXXXX")));
+        m_dir = std::make_unique<QTemporaryDir>(QDir::tempPath() + QStringLiteral("/Rundgänge-XXXXXX"));
         QVERIFY(m_dir->isValid());
         m_path = m_dir->path() + QStringLiteral("/MonitorScheme.xml");
     }

@@ -22,6 +22,7 @@ class TestPlaybackStore : public QObject
     static std::vector<VG_Record_File_Info> Entries(int device, int channel, int first, int count)
     {
         std::vector<VG_Record_File_Info> out;
+        out.reserve(size_t(qMax(count, 0)));
         for (int i = 0; i < count; ++i)
             out.push_back(Entry(device, channel, first + i * 100));
         return out;

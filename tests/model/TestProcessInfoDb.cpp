@@ -42,7 +42,7 @@ struct AlarmRows
     std::vector<AlarmLogRow> rows;
 };
 
-AlarmRows queryAlarms(CProcessInfoDb &db, AlarmLogQuery q)
+AlarmRows queryAlarms(CProcessInfoDb &db, const AlarmLogQuery &q)
 {
     AlarmRows out;
     out.rows.resize(size_t(qMax(q.limit, 1)));

@@ -109,10 +109,10 @@ class TestStorageIndex : public QObject
 private slots:
     void init()
     {
-        m_data.reset(new QTemporaryDir);
-        m_records.reset(new QTemporaryDir);
+        m_data = std::make_unique<QTemporaryDir>();
+        m_records = std::make_unique<QTemporaryDir>();
         QVERIFY(m_data->isValid() && m_records->isValid());
-        m_index.reset(new CStorageIndex(m_data->path()));
+        m_index = std::make_unique<CStorageIndex>(m_data->path());
         CAppContext *context = CAppContext::GetInstance();
         context->m_strHandleRecordPath = m_records->path();
         context->m_nMinFreeSpace = 0;
@@ -143,7 +143,7 @@ private slots:
         QCOMPARE(int(out[0].bKeep), 1);     // the local mark
         QCOMPARE(int(out[0].bPicture), 0);  // the query's flag
         // A second open of the file keeps the rows.
-        m_index.reset(new CStorageIndex(m_data->path()));
+        m_index = std::make_unique<CStorageIndex>(m_data->path());
         QCOMPARE(Found(*m_index, Query(kManual, 0, 1000)), QStringList{path});
     }
 

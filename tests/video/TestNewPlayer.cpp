@@ -90,6 +90,7 @@ private slots:
             shown.emplace_back(new Window(player, s));
         std::atomic<bool> stop{false};
         std::vector<std::thread> decoders;
+        decoders.reserve(4);
         for (int i = 0; i < 4; ++i) {
             decoders.emplace_back([&, i] {
                 for (int frame = 0; !stop; ++frame)

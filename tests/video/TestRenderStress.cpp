@@ -66,6 +66,7 @@ private slots:
             steadyRefs.push_back(DecodeWndRef::Create(steady.back().get(), 1));
         }
         std::vector<std::thread> decoders;
+        decoders.reserve(4);
         for (int t = 0; t < 4; ++t) {
             decoders.emplace_back([&, t] {
                 QRandomGenerator rng(quint32(t + 1));

@@ -43,16 +43,19 @@ private:
 
 void TestBrisoltAdapter::initTestCase()
 {
-    QVERIFY(m_bench.start({
-        "name=\"bri-dvr\" family=\"Brisolt\" kind=\"DVR\" channels=\"4\" password=\"secret\" mac=\"02:00:00:00:00:51\" "
-        "serial=\"BR-0001\"",
-        "name=\"bri-ipc\" family=\"Brisolt\" kind=\"IPC\" password=\"secret\" width=\"640\" height=\"360\" "
-        "serial=\"BR-0002\"",
-        "name=\"bri-lost\" family=\"Brisolt\" kind=\"IPC\" password=\"secret\" serial=\"BR-0003\"",
-        "name=\"bri-locked\" family=\"Brisolt\" password=\"secret\" locked=\"1\" serial=\"BR-0004\"",
-        "name=\"bri-silent\" family=\"Brisolt\" password=\"secret\" state=\"unreachable\" serial=\"BR-0005\"",
-        "name=\"dor\" family=\"Dorvane\" password=\"secret\"",
-    }, kFac));
+    QVERIFY(m_bench.start(
+        {
+            // NOLINTNEXTLINE(bugprone-suspicious-missing-comma): a device's attributes run over two lines
+            "name=\"bri-dvr\" family=\"Brisolt\" kind=\"DVR\" channels=\"4\" password=\"secret\" mac=\"02:00:00:00:00:51\" "
+            "serial=\"BR-0001\"",
+            "name=\"bri-ipc\" family=\"Brisolt\" kind=\"IPC\" password=\"secret\" width=\"640\" height=\"360\" "
+            "serial=\"BR-0002\"",
+            "name=\"bri-lost\" family=\"Brisolt\" kind=\"IPC\" password=\"secret\" serial=\"BR-0003\"",
+            "name=\"bri-locked\" family=\"Brisolt\" password=\"secret\" locked=\"1\" serial=\"BR-0004\"",
+            "name=\"bri-silent\" family=\"Brisolt\" password=\"secret\" state=\"unreachable\" serial=\"BR-0005\"",
+            "name=\"dor\" family=\"Dorvane\" password=\"secret\"",
+        },
+        kFac));
 }
 
 void TestBrisoltAdapter::cleanupTestCase()

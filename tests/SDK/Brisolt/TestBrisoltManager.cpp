@@ -179,6 +179,7 @@ private slots:
         QFETCH(int, answers);
         QFETCH(int, count);
         std::vector<JcSearchRecord> records;
+        records.reserve(size_t(qMax(answers, 0)));
         for (int i = 0; i < answers; ++i)
             records.push_back(Record(QByteArray::number(i).constData(), 2000 + i, JC_KIND_DVR + i % 4, 4));
         if (answers > 0)

@@ -28,6 +28,7 @@ private slots:
     {
         SDKCalvestConnect connect;
         std::vector<std::thread> vendor;
+        vendor.reserve(3);
         // Three threads announce 150 devices between them, each device twice.
         for (int t = 0; t < 3; ++t)
             vendor.emplace_back([&connect, t] {

@@ -98,7 +98,7 @@ private:
 void TestPelmarkSdk::init()
 {
     F().Reset();
-    m_sdk.reset(new CPelmarkSdk);
+    m_sdk = std::make_unique<CPelmarkSdk>();
     QVERIFY(m_sdk->InitSDK(7));
     LoginResultBlock info = {};
     int error = 32;

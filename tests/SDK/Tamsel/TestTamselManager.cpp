@@ -42,6 +42,7 @@ void TestTamselManager::keepsAtMostTheCallersRoomFromManyThreads()
 {
     CTamselManager manager;
     std::vector<std::thread> threads;
+    threads.reserve(4);
     for (int t = 0; t < 4; ++t)
         threads.emplace_back([&manager, t] {
             for (int i = 0; i < 40; ++i)

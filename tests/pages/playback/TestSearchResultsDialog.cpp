@@ -32,6 +32,7 @@ class TestSearchResultsDialog : public QObject
     static std::vector<VG_Record_File_Info> Day(int device, int channel, int count, bool local = false)
     {
         std::vector<VG_Record_File_Info> list;
+        list.reserve(size_t(qMax(count, 0)));
         const int base = int(QDateTime(QDate(2024, 5, 1), QTime(7, 15)).toSecsSinceEpoch());
         for (int i = 0; i < count; ++i)
             list.push_back(Entry(device, channel, base + i * 3600, false, local));

@@ -491,6 +491,7 @@ void TestDevsim::closeWhileOthersSend()
     std::atomic<int> answered{0};
     std::atomic<int> unexpected{0};
     std::vector<std::thread> senders;
+    senders.reserve(4);
     for (int i = 0; i < 4; ++i) {
         senders.emplace_back([&] {
             for (int n = 0; n < 300; ++n) {

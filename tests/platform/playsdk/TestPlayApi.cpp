@@ -308,6 +308,7 @@ void TestPlayApi::openFeedCloseFromManyThreads()
     const auto bytes = CTestEncoder::Frame(m_h264, 25, W, H, m_stamp);
     std::atomic<int> failures{0};
     std::vector<std::thread> threads;
+    threads.reserve(4);
     // Each owner opens, feeds and closes its port and frees its sink right after the close.
     for (int t = 0; t < 4; ++t) {
         threads.emplace_back([&, t] {
@@ -316,7 +317,7 @@ void TestPlayApi::openFeedCloseFromManyThreads()
                 auto *sink = new Sink;
                 if (!PlayApi_OpenStreamEx(port, 7680000, 0, OnFrame, 1, sink) || !PlayApi_StartPlay(port, nullptr))
                     ++failures;
-                Feed(port, bytes, size_t(1000 + 997 * i));
+                Feed(port, bytes, 1000 + 997 * size_t(i));
                 if (i % 3 == 0)
                     PlayApi_StopPlay(port);
                 if (!PlayApi_CloseStream(port))
