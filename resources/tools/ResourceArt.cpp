@@ -1006,7 +1006,7 @@ QImage userTreeStrip(bool role)
     QImage img = canvas(48, 16);
     QPainter p(&img);
     p.setRenderHint(QPainter::Antialiasing);
-    const QColor inks[3] = {kBlank.text, kBlank.accent, kWhite.text};
+    const QColor inks[3] = {SkinPalette::ForStyle(1).text, SkinPalette::ForStyle(1).accent, SkinPalette::ForStyle(2).text};
     for (int frame = 0; frame < 3; ++frame) {
         p.save();
         p.translate(16 * frame, 0);
