@@ -23,9 +23,9 @@ CProcessMonitorProject::CProcessMonitorProject(IMonitorProjectHandler *handler, 
 CProcessMonitorProject::~CProcessMonitorProject()
 {
     {
-        QMutexLocker lock(&m_mutex);
+        std::unique_lock<std::mutex> lock(m_mutex);
         m_bStop = true;
-        m_wake.wakeAll();
+        m_wake.notify_all();
     }
     wait();
 }
@@ -56,7 +56,7 @@ qint64 CProcessMonitorProject::NowMs()
 
 void CProcessMonitorProject::SetProject(XMLPlan *plan, bool applyWindowCount)
 {
-    QMutexLocker lock(&m_mutex);
+    std::unique_lock<std::mutex> lock(m_mutex);
     m_planId = plan ? plan->GetId() : NO_PLAN;
     m_bApplyWindowCount = applyWindowCount;
     m_bTaskChanged = true;
@@ -66,7 +66,7 @@ void CProcessMonitorProject::SetProject(XMLPlan *plan, bool applyWindowCount)
 bool CProcessMonitorProject::Start()
 {
     {
-        QMutexLocker lock(&m_mutex);
+        std::unique_lock<std::mutex> lock(m_mutex);
         m_bStop = false;
         m_runningPlanId = m_planId;
     }
@@ -78,12 +78,12 @@ bool CProcessMonitorProject::Start()
 bool CProcessMonitorProject::Stop()
 {
     {
-        QMutexLocker lock(&m_mutex);
+        std::unique_lock<std::mutex> lock(m_mutex);
         m_bStop = true;
-        m_wake.wakeAll();
+        m_wake.notify_all();
     }
     wait();
-    QMutexLocker lock(&m_mutex);
+    std::unique_lock<std::mutex> lock(m_mutex);
     if (m_pTask) {
         CloseTaskWindows();
         m_pTask.reset();
@@ -97,9 +97,9 @@ void CProcessMonitorProject::run()
 {
     for (;;) {
         Tick(NowMs());
-        QMutexLocker lock(&m_mutex);
+        std::unique_lock<std::mutex> lock(m_mutex);
         if (!m_bStop)
-            m_wake.wait(&m_mutex, static_cast<unsigned long>(SecondMs()));
+            m_wake.wait_for(lock, std::chrono::milliseconds(SecondMs()));
         if (m_bStop)
             break;
     }
@@ -107,7 +107,7 @@ void CProcessMonitorProject::run()
 
 void CProcessMonitorProject::Tick(qint64 nowMs)
 {
-    QMutexLocker lock(&m_mutex);
+    std::unique_lock<std::mutex> lock(m_mutex);
     if (m_planId != NO_PLAN)
         AdvanceTask(nowMs);
     if (m_pTask)

@@ -1,9 +1,9 @@
 #pragma once
 
-#include <QMutex>
 #include <QThread>
-#include <QWaitCondition>
 #include <atomic>
+#include <condition_variable>
+#include <mutex>
 #include <memory>
 
 class IMonitorProjectHandler;
@@ -57,8 +57,9 @@ private:
 
     IMonitorProjectHandler *m_pHandler;
     XMLMonitorScheme *m_scheme;
-    QMutex m_mutex; // held by each tick and by SetProject
-    QWaitCondition m_wake;
+    // Held by each tick and by SetProject. Standard types: the thread sanitizer sees them.
+    std::mutex m_mutex;
+    std::condition_variable m_wake;
     int m_planId = NO_PLAN;
     std::atomic<int> m_runningPlanId{NO_PLAN};
     std::unique_ptr<XMLTask> m_pTask;

@@ -14,7 +14,7 @@
 #include "video/CRealPlayHandle.h"
 #include "widgets/CPUandRAM.h"
 
-#include <QSignalSpy>
+#include <mutex>
 #include <QSlider>
 
 namespace {
@@ -104,20 +104,37 @@ private slots:
         // Image adjust reaches the play library of the active window, and each window keeps its own.
         CAppContext *context = CAppContext::GetInstance();
         CImageAdjustDialog *adjust = page->ImageAdjust();
-        QSignalSpy colors(&window, &FatherTabWidget::sig_setColor);
+        // The pump emits the colours on its own thread: they are kept under a standard mutex.
+        std::mutex colorMutex;
+        QList<QList<QVariant>> colors;
+        QObject::connect(
+            &window, &FatherTabWidget::sig_setColor, &window,
+            [&](int brightness, int contrast, int saturation, int hue) {
+                std::lock_guard<std::mutex> lock(colorMutex);
+                colors << QList<QVariant>{brightness, contrast, saturation, hue};
+            },
+            Qt::DirectConnection);
         const auto activate = [&](int w) {
             window.setActiceWnd(w);
             QTRY_COMPARE(context->m_nActiveWnd[0], w);
             context->m_nCurrentLivePage = 0;
         };
+        const auto lastColors = [&]() -> QList<QVariant> {
+            std::lock_guard<std::mutex> lock(colorMutex);
+            return colors.isEmpty() ? QList<QVariant>() : colors.last();
+        };
         // The device's values of window w, as they come back through the main window.
         const auto load = [&](int w) -> QList<QVariant> {
             activate(w);
-            colors.clear();
+            {
+                std::lock_guard<std::mutex> lock(colorMutex);
+                colors.clear();
+            }
             adjust->LoadWindowColor(w);
-            for (int waited = 0; colors.isEmpty() && waited < kWait; waited += 50)
+            for (int waited = 0; lastColors().isEmpty() && waited < kWait; waited += 50)
                 QTest::qWait(50);
-            return colors.isEmpty() ? QList<QVariant>{-1, -1, -1, -1} : colors.last();
+            const QList<QVariant> got = lastColors();
+            return got.isEmpty() ? QList<QVariant>{-1, -1, -1, -1} : got;
         };
         activate(0);
         adjust->Brightness()->setValue(100);

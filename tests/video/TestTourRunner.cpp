@@ -2,6 +2,7 @@
 // order of switches of windows and tasks, windows the operator uses, and plans edited or removed
 // while they run; then its own thread, with the GUI thread editing the plan under it.
 #include <QtTest>
+#include <mutex>
 
 #include "model/XMLChannel.h"
 #include "model/XMLMonitorScheme.h"
@@ -21,23 +22,23 @@ class RecordingHandler : public IMonitorProjectHandler
 public:
     bool IsWindowBusy(int index) override
     {
-        QMutexLocker lock(&mutex);
+        std::lock_guard<std::mutex> lock(mutex);
         return busy.count(index) > 0;
     }
     int SetWindowCount(int count) override
     {
-        QMutexLocker lock(&mutex);
+        std::lock_guard<std::mutex> lock(mutex);
         log << QStringLiteral("count %1").arg(count);
         return 0;
     }
     std::string GetWindowContent(int index) override
     {
-        QMutexLocker lock(&mutex);
+        std::lock_guard<std::mutex> lock(mutex);
         return shown.value(index).toStdString();
     }
     int OpenInWindow(XMLChannel *channel, int index) override
     {
-        QMutexLocker lock(&mutex);
+        std::lock_guard<std::mutex> lock(mutex);
         log << QStringLiteral("open %1:%2 in %3").arg(channel->id).arg(channel->no).arg(index);
         shown[index] = QStringLiteral("%1:%2").arg(channel->id).arg(channel->no);
         ++opens;
@@ -46,7 +47,7 @@ public:
     int Reserved(int, int, int, int) override { return 0; }
     int CloseTourWindow(int devId, int channel, int index) override
     {
-        QMutexLocker lock(&mutex);
+        std::lock_guard<std::mutex> lock(mutex);
         log << QStringLiteral("close %1:%2 in %3").arg(devId).arg(channel).arg(index);
         if (shown.value(index) == QStringLiteral("%1:%2").arg(devId).arg(channel))
             shown.remove(index);
@@ -54,18 +55,18 @@ public:
     }
     QStringList Take()
     {
-        QMutexLocker lock(&mutex);
+        std::lock_guard<std::mutex> lock(mutex);
         QStringList out = log;
         log.clear();
         return out;
     }
     int Opens()
     {
-        QMutexLocker lock(&mutex);
+        std::lock_guard<std::mutex> lock(mutex);
         return opens;
     }
 
-    QMutex mutex;
+    std::mutex mutex; // a standard mutex: the thread sanitizer sees it
     std::set<int> busy;
     QMap<int, QString> shown;
     QStringList log;
