@@ -459,7 +459,9 @@ void CPlayBackWidget::slot_SeekTimePlayback(int nWndIndex)
         return;
     short hour = 0, minute = 0, second = 0, r1 = 0, r2 = 0, r3 = 0;
     m_pVideoWnd->GetSelectedTime(hour, minute, second, r1, r2, r3);
-    record.playFrom = int32_t(CPlaybackPageRules::TimeOnDayOf(record.rangeEnd, hour, minute, second));
+    // The day bar shows the day the playback starts on: a range that runs past midnight must not move
+    // the seek to the next day, out of the range.
+    record.playFrom = int32_t(CPlaybackPageRules::TimeOnDayOf(record.rangeStart, hour, minute, second));
     Handle()->SeekAllTime(&record);
 }
 
