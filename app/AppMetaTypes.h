@@ -1,8 +1,8 @@
 #pragma once
 
 #include "SDK/common/QuvoSdk.h"
-#include "msg/InnerMsg.h"
 #include "model/Series_Play_Info_t.h"
+#include "msg/InnerMsg.h"
 
 #include <QMetaType>
 

@@ -89,11 +89,15 @@ QString DamageReportText(const QList<StoreDamageReport::Entry> &entries)
         const QString file = QDir::toNativeSeparators(entry.file);
         const QString copy = QDir::toNativeSeparators(entry.copy);
         if (!entry.damaged)
-            lines << language->translate(QStringLiteral("Main.%1 was replaced by the set-up; the old file was kept as %2")).arg(file, copy);
+            lines << language
+                         ->translate(QStringLiteral("Main.%1 was replaced by the set-up; the old file was kept as %2"))
+                         .arg(file, copy);
         else if (copy.isEmpty())
-            lines << language->translate(QStringLiteral("Main.%1 could not be read, and no copy of it could be kept")).arg(file);
+            lines << language->translate(QStringLiteral("Main.%1 could not be read, and no copy of it could be kept"))
+                         .arg(file);
         else
-            lines << language->translate(QStringLiteral("Main.%1 could not be read; what it held was kept as %2")).arg(file, copy);
+            lines << language->translate(QStringLiteral("Main.%1 could not be read; what it held was kept as %2"))
+                         .arg(file, copy);
     }
     return lines.join(QLatin1Char('\n'));
 }

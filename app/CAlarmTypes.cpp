@@ -22,7 +22,8 @@ const TypeRow kRows[CAlarmTypes::CODE_COUNT] = {
     {"Event.Motion", "Log.Motion", "EventCfg.motion", "Main.Motion", "Alarm_Motion", CAlarmTypes::SOURCE_VIDEO_CHANNEL},
     {"Event.Shelter", "Log.Shelter", "EventCfg.Shelter", "Main.Shleter", "Alarm_Shelter",
      CAlarmTypes::SOURCE_VIDEO_CHANNEL},
-    {"Event.Lost", "Log.Lost", "EventCfg.Video lost", "Main.Video lost", "Alarm_Lost", CAlarmTypes::SOURCE_VIDEO_CHANNEL},
+    {"Event.Lost", "Log.Lost", "EventCfg.Video lost", "Main.Video lost", "Alarm_Lost",
+     CAlarmTypes::SOURCE_VIDEO_CHANNEL},
     {"Event.DiskFul", "Log.DiskFul", "EventCfg.DiskFull", "Main.DiskFull", "Alarm_DiskFul", CAlarmTypes::SOURCE_DEVICE},
     {"Event.DiskError", "Log.DiskError", "EventCfg.DiskError", "Main.DiskError", "Alarm_DiskError",
      CAlarmTypes::SOURCE_DEVICE},
@@ -110,14 +111,11 @@ int CAlarmTypes::SourceOf(int code)
 int CAlarmTypes::LinkChannelType(int code)
 {
     switch (code) {
-    case ALARM_TYPE_INPUT:
-        return SOURCE_ALARM_INPUT;
+    case ALARM_TYPE_INPUT: return SOURCE_ALARM_INPUT;
     case ALARM_TYPE_DISK_FULL:
     case ALARM_TYPE_DISK_ERROR:
-    case ALARM_TYPE_DISCONNECT:
-        return SOURCE_DEVICE;
-    default:
-        return SOURCE_VIDEO_CHANNEL;
+    case ALARM_TYPE_DISCONNECT: return SOURCE_DEVICE;
+    default: return SOURCE_VIDEO_CHANNEL;
     }
 }
 
@@ -129,14 +127,10 @@ QList<int> CAlarmTypes::LogFilterCodes()
 QList<int> CAlarmTypes::EventCfgCodes(int source)
 {
     switch (source) {
-    case SOURCE_VIDEO_CHANNEL:
-        return {1, 2, 3, 8, 11, 12};
-    case SOURCE_ALARM_INPUT:
-        return {0};
-    case SOURCE_DEVICE:
-        return {4, 5, 7};
-    default:
-        return {};
+    case SOURCE_VIDEO_CHANNEL: return {1, 2, 3, 8, 11, 12};
+    case SOURCE_ALARM_INPUT: return {0};
+    case SOURCE_DEVICE: return {4, 5, 7};
+    default: return {};
     }
 }
 

@@ -33,7 +33,7 @@ public:
     static int LinkChannelType(int code);
 
     // List orders.
-    static QList<int> LogFilterCodes();              // 13, 0 .. 8, 11, 12
-    static QList<int> EventCfgCodes(int source);     // video 1, 2, 3, 8, 11, 12; input 0; device 4, 5, 7
-    static QList<int> SettingsCodes();               // 1, 2, 3, 8, 11, 12, 0, 4, 5, 7
+    static QList<int> LogFilterCodes();          // 13, 0 .. 8, 11, 12
+    static QList<int> EventCfgCodes(int source); // video 1, 2, 3, 8, 11, 12; input 0; device 4, 5, 7
+    static QList<int> SettingsCodes();           // 1, 2, 3, 8, 11, 12, 0, 4, 5, 7
 };

@@ -9,10 +9,10 @@
 #include <QDir>
 #include <QPainter>
 #include <QSettings>
-#include <cctype>
-#include <climits>
 #include <algorithm>
+#include <cctype>
 #include <chrono>
+#include <climits>
 #include <cstdlib>
 
 CAppContext *CAppContext::s_instance = nullptr;
@@ -358,12 +358,17 @@ void CAppContext::LoadImages()
     // The old icon objects stay alive until the context goes: pages may still hold pointers to them.
     m_listRetiredIcons += m_listTreeIcons;
     m_listTreeIcons.clear();
-    struct Cell { int type; int state; const char *name; };
+    struct Cell
+    {
+        int type;
+        int state;
+        const char *name;
+    };
     static const Cell kCells[] = {
-        {0, 0, "Group"}, {1, 0, "DVROnline"}, {1, 1, "DVROffline"},
-        {2, 0, "CameraMonitor"}, {2, 1, "CameraOnline"}, {2, 2, "CameraMonitor"}, {2, 3, "CameraPlayback"},
-        {3, 0, "IPCOnline"}, {3, 1, "IPCOffline"}, {3, 2, "IPCMonitor"}, {3, 3, "IPCPlayback"},
-        {4, 1, "AlarmOut"}, {4, 0, "AlarmIn"}, {5, 0, "AlarmOut"},
+        {0, 0, "Group"},        {1, 0, "DVROnline"},     {1, 1, "DVROffline"},     {2, 0, "CameraMonitor"},
+        {2, 1, "CameraOnline"}, {2, 2, "CameraMonitor"}, {2, 3, "CameraPlayback"}, {3, 0, "IPCOnline"},
+        {3, 1, "IPCOffline"},   {3, 2, "IPCMonitor"},    {3, 3, "IPCPlayback"},    {4, 1, "AlarmOut"},
+        {4, 0, "AlarmIn"},      {5, 0, "AlarmOut"},
     };
     for (const Cell &cell : kCells) {
         m_nTreeIconIndex[cell.type][cell.state] = m_listTreeIcons.size();
@@ -371,19 +376,34 @@ void CAppContext::LoadImages()
     }
     m_nTreeIconIndex[5][1] = m_nTreeIconIndex[5][0];
 
-    struct Tab { QImage CAppContext::*image; const char *file; };
+    struct Tab
+    {
+        QImage CAppContext::*image;
+        const char *file;
+    };
     static const Tab kTabs[] = {
-        {&CAppContext::m_imgAddTab, "addtab.png"}, {&CAppContext::m_imgAddTabPass, "addtab_pass.png"},
-        {&CAppContext::m_imgTabList, "tab_list.png"}, {&CAppContext::m_imgTabListPass, "tab_list_pass.png"},
-        {&CAppContext::m_imgTitle, "title.png"}, {&CAppContext::m_imgBlank, "blank.png"},
-        {&CAppContext::m_imgClose, "close.png"}, {&CAppContext::m_imgClosePass, "close_pass.png"},
-        {&CAppContext::m_imgMin, "min.png"}, {&CAppContext::m_imgMinPass, "min_pass.png"},
-        {&CAppContext::m_imgMax, "max.png"}, {&CAppContext::m_imgMaxPass, "max_pass.png"},
-        {&CAppContext::m_imgReinstate, "reinstate.png"}, {&CAppContext::m_imgReinstatePass, "reinstate_pass.png"},
-        {&CAppContext::m_imgUser, "user.png"}, {&CAppContext::m_imgUserPass, "user_pass.png"},
-        {&CAppContext::m_imgSetting, "setting.png"}, {&CAppContext::m_imgSettingPass, "setting_pass.png"},
-        {&CAppContext::m_imgCpu, "cpu.png"}, {&CAppContext::m_imgCpuRed, "cpu_red.png"},
-        {&CAppContext::m_imgAlarmVoiceOn, "alarm_voice_on.png"}, {&CAppContext::m_imgAlarmVoiceOff, "alarm_voice_off.png"},
+        {&CAppContext::m_imgAddTab, "addtab.png"},
+        {&CAppContext::m_imgAddTabPass, "addtab_pass.png"},
+        {&CAppContext::m_imgTabList, "tab_list.png"},
+        {&CAppContext::m_imgTabListPass, "tab_list_pass.png"},
+        {&CAppContext::m_imgTitle, "title.png"},
+        {&CAppContext::m_imgBlank, "blank.png"},
+        {&CAppContext::m_imgClose, "close.png"},
+        {&CAppContext::m_imgClosePass, "close_pass.png"},
+        {&CAppContext::m_imgMin, "min.png"},
+        {&CAppContext::m_imgMinPass, "min_pass.png"},
+        {&CAppContext::m_imgMax, "max.png"},
+        {&CAppContext::m_imgMaxPass, "max_pass.png"},
+        {&CAppContext::m_imgReinstate, "reinstate.png"},
+        {&CAppContext::m_imgReinstatePass, "reinstate_pass.png"},
+        {&CAppContext::m_imgUser, "user.png"},
+        {&CAppContext::m_imgUserPass, "user_pass.png"},
+        {&CAppContext::m_imgSetting, "setting.png"},
+        {&CAppContext::m_imgSettingPass, "setting_pass.png"},
+        {&CAppContext::m_imgCpu, "cpu.png"},
+        {&CAppContext::m_imgCpuRed, "cpu_red.png"},
+        {&CAppContext::m_imgAlarmVoiceOn, "alarm_voice_on.png"},
+        {&CAppContext::m_imgAlarmVoiceOff, "alarm_voice_off.png"},
         {&CAppContext::m_imgAlarmWarning, "alarm_warning.png"},
     };
     for (const Tab &tab : kTabs)

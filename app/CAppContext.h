@@ -3,8 +3,8 @@
 #include "app/AlarmEventRecord.h"
 #include "app/AlarmPopupRecord.h"
 #include "app/CPlayWndRegistry.h"
-#include "core/CSeqCounter.h"
 #include "app/ILogicRouter.h"
+#include "core/CSeqCounter.h"
 #include "msg/InnerMsg.h"
 
 #include <QFont>
@@ -92,7 +92,7 @@ public:
 private:
     ILogicRouter *m_pLogicMdl = nullptr;
     QMap<int, Inner_Msg_t> m_mapGuiInbox;
-    std::mutex m_mutexGuiInbox; // a standard mutex: visible to the thread sanitizer
+    std::mutex m_mutexGuiInbox;             // a standard mutex: visible to the thread sanitizer
     std::condition_variable m_wakeGuiInbox; // signalled on every push
     bool m_bGuiWaitWoken = false;           // under m_mutexGuiInbox: WakeGuiWaiter was called
     CSeqCounter m_seqGuiInbox;

@@ -31,7 +31,8 @@ void CDesktopSeam::openUrl(const QUrl &url)
     QCoreApplication *app = QCoreApplication::instance();
     if (!app)
         return;
-    QMetaObject::invokeMethod(app, [url] { QDesktopServices::openUrl(url); }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        app, [url] { QDesktopServices::openUrl(url); }, Qt::QueuedConnection);
 }
 
 CDesktopSeam::Scope::Scope()

@@ -22,8 +22,7 @@ void CInitLanguage::release()
     s_instance = nullptr;
 }
 
-CInitLanguage::CInitLanguage()
-    : m_skinFolderName(QStringLiteral("skin"))
+CInitLanguage::CInitLanguage() : m_skinFolderName(QStringLiteral("skin"))
 {
 }
 
@@ -41,8 +40,8 @@ bool CInitLanguage::refreshLists(const QString &baseDir)
     QDir languageDir(m_baseDir);
     if (languageDir.cd(QStringLiteral("../Language"))) {
         // Sorted by name so that the first language does not depend on the file system.
-        const QStringList names = languageDir.entryList(
-            QStringList() << QStringLiteral("*ini"), QDir::Files | QDir::NoSymLinks, QDir::Name | QDir::IgnoreCase);
+        const QStringList names = languageDir.entryList(QStringList() << QStringLiteral("*ini"),
+                                                        QDir::Files | QDir::NoSymLinks, QDir::Name | QDir::IgnoreCase);
         for (const QString &name : names) {
             const QString path = m_baseDir + QStringLiteral("/../Language/") + name;
             QSettings info(path, QSettings::IniFormat);
@@ -119,14 +118,16 @@ QString CInitLanguage::languageNameAt(int index) const
 
 QLocale CInitLanguage::localeForLanguage() const
 {
-    struct Row { const char *name; QLocale::Language language; QLocale::Country country; };
+    struct Row
+    {
+        const char *name;
+        QLocale::Language language;
+        QLocale::Country country;
+    };
     static const Row kRows[] = {
-        {"Chinese", QLocale::Chinese, QLocale::China},
-        {"TradChinese", QLocale::Chinese, QLocale::Taiwan},
-        {"English", QLocale::English, QLocale::UnitedStates},
-        {"FRANCAIS", QLocale::French, QLocale::France},
-        {"Polan", QLocale::Polish, QLocale::Poland},
-        {"Russian", QLocale::Russian, QLocale::RussianFederation},
+        {"Chinese", QLocale::Chinese, QLocale::China},        {"TradChinese", QLocale::Chinese, QLocale::Taiwan},
+        {"English", QLocale::English, QLocale::UnitedStates}, {"FRANCAIS", QLocale::French, QLocale::France},
+        {"Polan", QLocale::Polish, QLocale::Poland},          {"Russian", QLocale::Russian, QLocale::RussianFederation},
         {"Spanish", QLocale::Spanish, QLocale::Spain},
     };
     for (const Row &row : kRows) {
@@ -155,8 +156,8 @@ QString CInitLanguage::currentSkinFolder() const
 bool CInitLanguage::isFirstRun() const
 {
     // The per-machine marker lives in the user's settings here (there is no registry).
-    QSettings marker(QSettings::NativeFormat, QSettings::UserScope,
-                     QStringLiteral("CmsFirstRun"), QStringLiteral("VideoClient"));
+    QSettings marker(QSettings::NativeFormat, QSettings::UserScope, QStringLiteral("CmsFirstRun"),
+                     QStringLiteral("VideoClient"));
     if (marker.value(QStringLiteral("FirstTimeRun"), 0).toInt() != 0)
         return false;
     marker.setValue(QStringLiteral("registered"), 1);

@@ -5,14 +5,12 @@
 
 static std::atomic<CPlayWndInfo::DeviceNameLookup> s_deviceNameLookup{nullptr};
 
-CPlayWndInfo::CPlayWndInfo(int index)
-    : m_nIndex(index)
+CPlayWndInfo::CPlayWndInfo(int index) : m_nIndex(index)
 {
     Reset();
 }
 
-CPlayWndInfo::CPlayWndInfo(int index, int page)
-    : m_nIndex(index), m_nPage(page)
+CPlayWndInfo::CPlayWndInfo(int index, int page) : m_nIndex(index), m_nPage(page)
 {
     Reset();
 }

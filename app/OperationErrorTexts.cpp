@@ -30,13 +30,10 @@ QString GetOperationErrorText(const Inner_Msg_t &msg)
         case -7: return tr("toolFuction.The device is removed!");
         default: return tr("toolFuction.Unknown error!");
         }
-    case 9:
-        return tr("toolFuction.Playback or download error!");
-    case 3:
-        return GetOpenChannelErrorText(msg);
+    case 9: return tr("toolFuction.Playback or download error!");
+    case 3: return GetOpenChannelErrorText(msg);
     case 6: return StreamNotify::code(msg) == -1 ? tr("toolFuction.Rtsp error!") : tr("toolFuction.Unknown error!");
-    default:
-        return QString();
+    default: return QString();
     }
 }
 

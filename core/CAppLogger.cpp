@@ -22,15 +22,11 @@ std::string basePath()
 int levelOf(QtMsgType type)
 {
     switch (type) {
-    case QtDebugMsg:
-        return LOG_FINE;
-    case QtInfoMsg:
-        return LOG_INFO;
-    case QtWarningMsg:
-        return LOG_WARNING;
+    case QtDebugMsg: return LOG_FINE;
+    case QtInfoMsg: return LOG_INFO;
+    case QtWarningMsg: return LOG_WARNING;
     case QtCriticalMsg:
-    case QtFatalMsg:
-        return LOG_SEVERE;
+    case QtFatalMsg: return LOG_SEVERE;
     }
     return LOG_INFO;
 }
@@ -101,9 +97,7 @@ void CAppLogger::CaptureQtMessages()
         GetInstance();
 }
 
-CAppLogger::CAppLogger()
-    : CLogger("MulitCLog")
-    , m_fileHandler(LOG_ALL, basePath(), MAX_FILE_SIZE, false, true)
+CAppLogger::CAppLogger() : CLogger("MulitCLog"), m_fileHandler(LOG_ALL, basePath(), MAX_FILE_SIZE, false, true)
 {
     AddHandler(&m_fileHandler);
 }

@@ -28,13 +28,11 @@ bool usable(size_t length)
 }
 } // namespace
 
-CBlowFish::CBlowFish(const unsigned char *key, size_t keyLength)
-    : CBlowFish(key, keyLength, Block())
+CBlowFish::CBlowFish(const unsigned char *key, size_t keyLength) : CBlowFish(key, keyLength, Block())
 {
 }
 
-CBlowFish::CBlowFish(const unsigned char *key, size_t keyLength, const Block &chain)
-    : m_chain(chain)
+CBlowFish::CBlowFish(const unsigned char *key, size_t keyLength, const Block &chain) : m_chain(chain)
 {
     std::memcpy(m_p, BlowFishPi::kP, sizeof(m_p));
     std::memcpy(m_s, BlowFishPi::kS, sizeof(m_s));

@@ -31,7 +31,8 @@ bool makeFolders(const std::string &path)
         if (path[i] != '/' && path[i] != '\\')
             continue;
         const std::string folder = path.substr(0, i);
-        struct stat info {};
+        struct stat info
+        {};
         if (stat(folder.c_str(), &info) == 0)
             continue;
         if (mkdir(folder.c_str(), 0777) != 0 && errno != EEXIST)
@@ -57,9 +58,7 @@ void SetLogFlushAlways()
 
 CFileLogHandler::CFileLogHandler(int level, const std::string &basePath, uint32_t maxFileSize, bool toStandardError,
                                  bool verbose)
-    : CLogHandler(level, verbose)
-    , m_basePath(basePath)
-    , m_maxFileSize(maxFileSize)
+    : CLogHandler(level, verbose), m_basePath(basePath), m_maxFileSize(maxFileSize)
 {
     if (toStandardError) {
         m_fd = STDERR_FD;
@@ -84,7 +83,8 @@ CFileLogHandler::~CFileLogHandler()
 void CFileLogHandler::OpenNewFile()
 {
     const time_t t = now();
-    struct tm local {};
+    struct tm local
+    {};
     localtime_r(&t, &local);
     char name[1024];
     std::snprintf(name, sizeof name, "%s_%02d_%02d_%02d_%02d_%02d_%02d.log", m_basePath.c_str(), local.tm_year + 1900,
@@ -148,7 +148,8 @@ bool CFileLogHandler::publish(CLogRecord &record)
     size_t done = Append(text.data(), text.size());
     if (Flush() != 0)
         return false;
-    struct stat info {};
+    struct stat info
+    {};
     if (m_fd >= 0 && fstat(m_fd, &info) == 0 && static_cast<uint64_t>(info.st_size) >= m_maxFileSize) {
         CloseFile();
         OpenNewFile();

@@ -2,11 +2,11 @@
 
 #include "core/CLogHandler.h"
 
-#include <sys/types.h>
 #include <cstdint>
 #include <ctime>
 #include <memory>
 #include <string>
+#include <sys/types.h>
 
 // A sink that writes records to rolling files "<base>_YYYY_MM_DD_hh_mm_ss.log" through a buffer
 // (or to standard error). A file that has reached the maximum size after a record is closed and

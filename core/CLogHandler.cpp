@@ -1,8 +1,6 @@
 #include "core/CLogHandler.h"
 
-CLogHandler::CLogHandler(int level, bool verbose)
-    : m_verbose(verbose ? 1 : 0)
-    , m_level(level)
+CLogHandler::CLogHandler(int level, bool verbose) : m_verbose(verbose ? 1 : 0), m_level(level)
 {
 }
 

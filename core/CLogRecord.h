@@ -34,7 +34,7 @@ public:
     std::string loggerName;
     std::string message;
     std::string sourceFile;
-    int64_t seconds;       // since 1970
+    int64_t seconds; // since 1970
     uint16_t milliseconds;
     uint32_t sequence = 0;
     int sourceLine;

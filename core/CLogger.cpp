@@ -3,8 +3,7 @@
 #include <cstdarg>
 #include <cstdio>
 
-CLogger::CLogger(const std::string &name)
-    : m_name(name)
+CLogger::CLogger(const std::string &name) : m_name(name)
 {
 }
 

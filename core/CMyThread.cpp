@@ -2,8 +2,7 @@
 
 #include <mutex>
 
-CMyThread::CMyThread(QObject *parent)
-    : QThread(parent)
+CMyThread::CMyThread(QObject *parent) : QThread(parent)
 {
 }
 

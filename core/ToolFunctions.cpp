@@ -13,7 +13,7 @@
 
 namespace {
 const char *const kProcessCommands[] = {
-    "qprocess::start\n", "qprocess::pause\n", "qprocess::resum\n",
+    "qprocess::start\n", "qprocess::pause\n",   "qprocess::resum\n",
     "qprocess::quite\n", "qprocess::restart\n", "qprocess::status\n",
 };
 
@@ -70,7 +70,8 @@ void ParseResolution(const QString &text, int &width, int &height)
 void TimeToFields(TimeFields &out, int64_t seconds)
 {
     const time_t t = static_cast<time_t>(static_cast<uint32_t>(seconds));
-    struct tm tmv {};
+    struct tm tmv
+    {};
     localtime_r(&t, &tmv);
     out.year = tmv.tm_year + 1900;
     out.month = tmv.tm_mon + 1;
@@ -82,7 +83,8 @@ void TimeToFields(TimeFields &out, int64_t seconds)
 
 int64_t FieldsToTime(const TimeFields &fields)
 {
-    struct tm tmv {};
+    struct tm tmv
+    {};
     tmv.tm_year = fields.year - 1900;
     tmv.tm_mon = fields.month - 1;
     tmv.tm_mday = fields.day;
@@ -239,8 +241,10 @@ void IndexToTypeCode(unsigned index, int &code, bool flag)
 void TypeCodeToIndex(unsigned code, int &index)
 {
     switch (code) {
-    case 1: case 11: index = 0; break;
-    case 2: case 12: index = 1; break;
+    case 1:
+    case 11: index = 0; break;
+    case 2:
+    case 12: index = 1; break;
     case 17: index = 2; break;
     case 16: index = 3; break;
     default: break;

@@ -2,10 +2,10 @@
 
 #include <QMetaMethod>
 
-#include "platform/ddraw/FrameOverlay.h"
 #include "decode/DecodeWndRef.h"
 #include "decode/DrawBackPair.h"
 #include "decode/NewPlayer.h"
+#include "platform/ddraw/FrameOverlay.h"
 
 namespace {
 const char kResizeSignal[] = "sig_VideoResize(int,int)";
@@ -46,9 +46,9 @@ void CDecodeChannel::TellWindowSize(DecodeWndRef *ref, int width, int height)
 {
     if (ref->kind == kPreviewKind)
         return;
-    disconnect(this, SIGNAL(sig_VideoResize(int,int)), nullptr, nullptr);
+    disconnect(this, SIGNAL(sig_VideoResize(int, int)), nullptr, nullptr);
     if (HasResizeSignal(ref->window))
-        connect(this, SIGNAL(sig_VideoResize(int,int)), ref->window, SIGNAL(sig_VideoResize(int,int)));
+        connect(this, SIGNAL(sig_VideoResize(int, int)), ref->window, SIGNAL(sig_VideoResize(int, int)));
     emit sig_VideoResize(width, height);
 }
 

@@ -6,10 +6,10 @@
 #include <cstring>
 
 #include "app/CAppContext.h"
+#include "decode/CDecodeSoftChannel.h"
+#include "msg/LogicMsgIds.h"
 #include "sdkhost/CPlaySdkWrapper.h"
 #include "sdkhost/CSdkManager.h"
-#include "msg/LogicMsgIds.h"
-#include "decode/CDecodeSoftChannel.h"
 
 namespace {
 const unsigned int kPasswordRepeatSeconds = 10;

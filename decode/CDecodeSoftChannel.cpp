@@ -6,9 +6,9 @@
 #include <cstring>
 
 #include "core/ToolFunctions.h"
+#include "decode/NewPlayer.h"
 #include "sdkhost/CPlaySdkWrapper.h"
 #include "sdkhost/CSdkManager.h"
-#include "decode/NewPlayer.h"
 
 namespace {
 const int kStreamBufferSize = 7680000;
@@ -52,8 +52,14 @@ bool HasSignature(const char *fileName)
     return file.read(5) == "264DV";
 }
 
-void EmitPlay(DecodeWndRef *ref) { NewPlayer::GetInstance()->EmitPlayWindow(ref); }
-void EmitPause(DecodeWndRef *ref) { NewPlayer::GetInstance()->EmitPauseWindow(ref); }
+void EmitPlay(DecodeWndRef *ref)
+{
+    NewPlayer::GetInstance()->EmitPlayWindow(ref);
+}
+void EmitPause(DecodeWndRef *ref)
+{
+    NewPlayer::GetInstance()->EmitPauseWindow(ref);
+}
 }
 
 CDecodeSoftChannel::CDecodeSoftChannel(int port) : CDecodeChannel(port)
@@ -206,9 +212,8 @@ bool CDecodeSoftChannel::CatchPic(int, const char *fileName, int picType)
 
 bool CDecodeSoftChannel::SetColor(int, int brightness, int contrast, int saturation, int hue)
 {
-    return WithSdk(false, [&](CPlaySdkWrapper *sdk) {
-        return sdk->SetColor(port, 0, brightness, contrast, saturation, hue);
-    });
+    return WithSdk(false,
+                   [&](CPlaySdkWrapper *sdk) { return sdk->SetColor(port, 0, brightness, contrast, saturation, hue); });
 }
 
 bool CDecodeSoftChannel::GetColor(int, int *brightness, int *contrast, int *saturation, int *hue)
@@ -338,7 +343,6 @@ bool CDecodeSoftChannel::SetFileEndCallBack(int, void *callback, void *user)
 bool CDecodeSoftChannel::SetNeedDecodePasswordCallbackFun(int, void *callback, void *user)
 {
     return WithSdk(false, [&](CPlaySdkWrapper *sdk) {
-        return sdk->SetNeedDecodePasswordCallbackFun(port, reinterpret_cast<PlayNeedPasswordCallback>(callback),
-                                                     user);
+        return sdk->SetNeedDecodePasswordCallbackFun(port, reinterpret_cast<PlayNeedPasswordCallback>(callback), user);
     });
 }

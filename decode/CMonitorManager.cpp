@@ -25,8 +25,7 @@ int CMonitorManager::Enumerate()
     return 0;
 }
 
-int CMonitorManager::GetWindowMonitor(intptr_t window, const MonitorDevice **device, int *originX,
-                                      int *originY)
+int CMonitorManager::GetWindowMonitor(intptr_t window, const MonitorDevice **device, int *originX, int *originY)
 {
     if (device)
         *device = nullptr;

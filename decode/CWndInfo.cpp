@@ -11,18 +11,27 @@
 #include <mutex>
 #include <new>
 
-#include "platform/ddraw/I420Picture.h"
 #include "decode/DDrawRander.h"
 #include "decode/DecodeWndRef.h"
+#include "platform/ddraw/I420Picture.h"
 
 namespace {
 std::atomic<int> g_redrawIntervalMs{1000};
 std::atomic<int> g_retryIntervalMs{5000};
 }
 
-void CWndInfo::SetRedrawIntervalMs(int ms) { g_redrawIntervalMs = ms; }
-void CWndInfo::SetRetryIntervalMs(int ms) { g_retryIntervalMs = ms; }
-int CWndInfo::RetryIntervalMs() { return g_retryIntervalMs; }
+void CWndInfo::SetRedrawIntervalMs(int ms)
+{
+    g_redrawIntervalMs = ms;
+}
+void CWndInfo::SetRetryIntervalMs(int ms)
+{
+    g_retryIntervalMs = ms;
+}
+int CWndInfo::RetryIntervalMs()
+{
+    return g_retryIntervalMs;
+}
 
 CWndInfo::CWndInfo(DecodeWndRef *windowRef, QObject *parent)
     : QObject(parent), windowRef(windowRef), lastFrame(new (std::nothrow) uint8_t[frameSize]())

@@ -3,10 +3,10 @@
 #include <QWidget>
 #include <QtDebug>
 
+#include "decode/CMonitorManager.h"
 #include "platform/ddraw/FrameTarget.h"
 #include "platform/ddraw/FrameWindow.h"
 #include "platform/ddraw/FrameWindowTable.h"
-#include "decode/CMonitorManager.h"
 
 DDrawRander::DDrawRander() = default;
 

@@ -4,8 +4,8 @@
 #include <QRect>
 #include <memory>
 
-#include "platform/ddraw/I420Converter.h"
 #include "decode/VideoRender.h"
+#include "platform/ddraw/I420Converter.h"
 
 class FrameTarget;
 

@@ -23,7 +23,10 @@ struct SignalRef
 };
 }
 
-void NewPlayer::SetHoldIntervalMs(int ms) { g_holdIntervalMs = ms; }
+void NewPlayer::SetHoldIntervalMs(int ms)
+{
+    g_holdIntervalMs = ms;
+}
 
 NewPlayer::NewPlayer()
 {
@@ -142,13 +145,25 @@ template <class... Args>
 void NewPlayer::EmitHolding(void (NewPlayer::*signal)(void *, Args...), DecodeWndRef *hwnd, Args... args)
 {
     DecodeWndRef::AddRef(hwnd);
-    emit (this->*signal)(hwnd, args...);
+    emit(this->*signal)(hwnd, args...);
 }
 
-void NewPlayer::EmitAddWindow(DecodeWndRef *hwnd) { EmitHolding(&NewPlayer::sig_addWindow, hwnd); }
-void NewPlayer::EmitRemoveWindow(DecodeWndRef *hwnd) { EmitHolding(&NewPlayer::sig_RemovWindow, hwnd); }
-void NewPlayer::EmitPlayWindow(DecodeWndRef *hwnd) { EmitHolding(&NewPlayer::sig_PlayWnd, hwnd); }
-void NewPlayer::EmitPauseWindow(DecodeWndRef *hwnd) { EmitHolding(&NewPlayer::sig_PauseWnd, hwnd); }
+void NewPlayer::EmitAddWindow(DecodeWndRef *hwnd)
+{
+    EmitHolding(&NewPlayer::sig_addWindow, hwnd);
+}
+void NewPlayer::EmitRemoveWindow(DecodeWndRef *hwnd)
+{
+    EmitHolding(&NewPlayer::sig_RemovWindow, hwnd);
+}
+void NewPlayer::EmitPlayWindow(DecodeWndRef *hwnd)
+{
+    EmitHolding(&NewPlayer::sig_PlayWnd, hwnd);
+}
+void NewPlayer::EmitPauseWindow(DecodeWndRef *hwnd)
+{
+    EmitHolding(&NewPlayer::sig_PauseWnd, hwnd);
+}
 
 void NewPlayer::EmitSetDrawBack(DecodeWndRef *hwnd, void *callback, long user)
 {

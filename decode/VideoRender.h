@@ -3,9 +3,9 @@
 #include <QPoint>
 #include <cstdint>
 
+#include "decode/DisplayRegion.h"
 #include "platform/ddraw/FrameOverlay.h"
 #include "platform/ddraw/I420Picture.h"
-#include "decode/DisplayRegion.h"
 
 // Draws I420 pictures into one video window.
 class VideoRender

@@ -83,8 +83,7 @@ struct CConfigureMdl::Target
     int login = 0;
 };
 
-CConfigureMdl::CConfigureMdl(CLogicMdl *router)
-    : CProcessBase(router, false)
+CConfigureMdl::CConfigureMdl(CLogicMdl *router) : CProcessBase(router, false)
 {
     for (auto &thread : m_searchThreads)
         thread = std::make_unique<CMyThread>();
@@ -400,10 +399,12 @@ int CConfigureMdl::DigitalChannels(const Inner_Msg_Envelope_t *envelope, const T
         return -1;
     if (write)
         return target.sdk->SetDevConfig(target.login, CFG_DIGITAL_CHANNEL, channel, callerTable, 0, 0)
-                   ? ReplyWith(envelope, 1) : -1;
+            ? ReplyWith(envelope, 1)
+            : -1;
     if (channel < 0)
         return target.sdk->GetDevConfig(target.login, CFG_DIGITAL_CHANNEL, channel, 0, callerTable, WAIT_MS, 0, 0)
-                   ? ReplyWith(envelope, 1) : -1;
+            ? ReplyWith(envelope, 1)
+            : -1;
     if (channel >= 64)
         return -1; // the table has 64 entries
     std::vector<char> table(DIGITAL_CHANNEL_CFG_SIZE, 0);

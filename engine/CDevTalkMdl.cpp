@@ -5,8 +5,7 @@
 #include "msg/LogicMsgIds.h"
 #include "msg/TalkMsgFields.h"
 
-CDevTalkMdl::CDevTalkMdl(CLogicMdl *router)
-    : CProcessBase(router, false)
+CDevTalkMdl::CDevTalkMdl(CLogicMdl *router) : CProcessBase(router, false)
 {
 }
 
@@ -42,12 +41,9 @@ int CDevTalkMdl::OnRequest(const Inner_Msg_Envelope_t *envelope)
 int CDevTalkMdl::OnNotify(const Inner_Msg_Envelope_t *envelope)
 {
     switch (envelope->msg.msgId) {
-    case MSG_TALK_STOP:
-        StopTalk(envelope);
-        break;
+    case MSG_TALK_STOP: StopTalk(envelope); break;
     case MSG_TALK_DEVICE_OFFLINE: OnDeviceOffline(int(TalkRequest::device(envelope->msg))); break;
-    default:
-        break;
+    default: break;
     }
     return 0;
 }

@@ -2,12 +2,12 @@
 
 #include <cstring>
 
-#include "engine/CDeviceRef.h"
-#include "sdkhost/CNetSdkWrapper.h"
-#include "sdkhost/CSdkManager.h"
-#include "model/CDataCenter.h"
 #include "decode/CDecodeChannelMgr.h"
 #include "decode/G711Encode.h"
+#include "engine/CDeviceRef.h"
+#include "model/CDataCenter.h"
+#include "sdkhost/CNetSdkWrapper.h"
+#include "sdkhost/CSdkManager.h"
 
 namespace {
 enum { LoggedIn = 2, TagPcm8 = 7, TagPcm16 = 12, TagALaw = 14, TagMuLaw = 10 };

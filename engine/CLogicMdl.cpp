@@ -9,8 +9,7 @@
 #include "msg/LogicMsgIds.h"
 #include "msg/LoginMsgFields.h"
 
-CLogicMdl::CLogicMdl(CModuleFactory *factory)
-    : CProcessBase(this, true)
+CLogicMdl::CLogicMdl(CModuleFactory *factory) : CProcessBase(this, true)
 {
     CModuleFactory defaults;
     CModuleFactory *f = factory ? factory : &defaults;
@@ -116,20 +115,15 @@ int CLogicMdl::OnRawMessage(const Inner_Msg_Envelope_t *envelope)
         return 0;
     }
     switch (envelope->msg.kind) {
-    case MSG_KIND_REQUEST:
-        OnRequest(envelope);
-        break;
+    case MSG_KIND_REQUEST: OnRequest(envelope); break;
     case MSG_KIND_REPLY: {
         Inner_Msg_Envelope_t request;
         if (TakePending(envelope->msg.seq, &request) == 0)
             OnReply(envelope, &request);
         break;
     }
-    case MSG_KIND_NOTIFY:
-        OnNotify(envelope);
-        break;
-    default:
-        break;
+    case MSG_KIND_NOTIFY: OnNotify(envelope); break;
+    default: break;
     }
     return 0;
 }

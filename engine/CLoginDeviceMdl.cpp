@@ -48,8 +48,7 @@ CNetSdkWrapper *AdapterFor(int fac)
 }
 }
 
-CLoginDeviceMdl::CLoginDeviceMdl(CLogicMdl *router)
-    : CProcessBase(router, false)
+CLoginDeviceMdl::CLoginDeviceMdl(CLogicMdl *router) : CProcessBase(router, false)
 {
     RegisterCallbacks(true);
     m_bStopLogin = false;
@@ -258,8 +257,8 @@ int CLoginDeviceMdl::LoginDevice(int deviceId, bool *countsChanged)
         block.nDevType = device->DevType;
         block.bLoginInfo32 = device->LoginInfo32;
         int error = LOGIN_ERROR_PRESET;
-        const int handle = sdk->LoginDevice(address, device->Port, device->UserName, device->PassWord, &block, &error,
-                                            loginMode);
+        const int handle =
+            sdk->LoginDevice(address, device->Port, device->UserName, device->PassWord, &block, &error, loginMode);
         int stateCode;
         if (handle != 0) {
             qDebug() << "lLoginID" << handle;
@@ -552,15 +551,9 @@ int CLoginDeviceMdl::OnNotify(const Inner_Msg_Envelope_t *envelope)
     const Inner_Msg_t &msg = envelope->msg;
     const int deviceId = int(DeviceMsg::device(msg));
     switch (msg.msgId) {
-    case MSG_AUTOLOGIN_ADD:
-        AddAutoLogin(deviceId);
-        break;
-    case MSG_AUTOLOGIN_REMOVE:
-        RemoveAutoLogin(deviceId);
-        break;
-    case MSG_AUTOLOGIN_REFRESH:
-        RefreshAutoLogin(deviceId);
-        break;
+    case MSG_AUTOLOGIN_ADD: AddAutoLogin(deviceId); break;
+    case MSG_AUTOLOGIN_REMOVE: RemoveAutoLogin(deviceId); break;
+    case MSG_AUTOLOGIN_REFRESH: RefreshAutoLogin(deviceId); break;
     case MSG_LOGOUT_DEVICE:
         LogoutDevice(deviceId, int(LogoutRequest::loginHandle(msg)), int(LogoutRequest::mode(msg)));
         break;

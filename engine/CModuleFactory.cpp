@@ -8,8 +8,23 @@
 
 CModuleFactory::~CModuleFactory() = default;
 
-CRealPlayMdl *CModuleFactory::CreateRealPlay(CLogicMdl *router) { return new CRealPlayMdl(router); }
-CLoginDeviceMdl *CModuleFactory::CreateLoginDevice(CLogicMdl *router) { return new CLoginDeviceMdl(router); }
-CConfigureMdl *CModuleFactory::CreateConfigure(CLogicMdl *router) { return new CConfigureMdl(router); }
-CDevTalkMdl *CModuleFactory::CreateDevTalk(CLogicMdl *router) { return new CDevTalkMdl(router); }
-CPlayBackMdl *CModuleFactory::CreatePlayBack(CLogicMdl *router) { return new CPlayBackMdl(router); }
+CRealPlayMdl *CModuleFactory::CreateRealPlay(CLogicMdl *router)
+{
+    return new CRealPlayMdl(router);
+}
+CLoginDeviceMdl *CModuleFactory::CreateLoginDevice(CLogicMdl *router)
+{
+    return new CLoginDeviceMdl(router);
+}
+CConfigureMdl *CModuleFactory::CreateConfigure(CLogicMdl *router)
+{
+    return new CConfigureMdl(router);
+}
+CDevTalkMdl *CModuleFactory::CreateDevTalk(CLogicMdl *router)
+{
+    return new CDevTalkMdl(router);
+}
+CPlayBackMdl *CModuleFactory::CreatePlayBack(CLogicMdl *router)
+{
+    return new CPlayBackMdl(router);
+}

@@ -7,8 +7,8 @@
 #include <string>
 
 #include "SDK/common/QuvoSdk.h"
-#include "engine/CTickThread.h"
 #include "engine/CProcessBase.h"
+#include "engine/CTickThread.h"
 #include "engine/IPlaybackListener.h"
 #include "model/Series_Play_Info_t.h"
 #include "model/TimePlaybackInfo.h"

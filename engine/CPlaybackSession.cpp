@@ -6,13 +6,13 @@
 
 #include "app/CAppContext.h"
 #include "app/CDesktopSeam.h"
-#include "engine/CDeviceRef.h"
-#include "sdkhost/CNetSdkWrapper.h"
-#include "sdkhost/CSdkManager.h"
-#include "engine/IPlaybackListener.h"
-#include "engine/PictureTime.h"
 #include "decode/CDecodeChannel.h"
 #include "decode/CDecodeChannelMgr.h"
+#include "engine/CDeviceRef.h"
+#include "engine/IPlaybackListener.h"
+#include "engine/PictureTime.h"
+#include "sdkhost/CNetSdkWrapper.h"
+#include "sdkhost/CSdkManager.h"
 
 namespace {
 // Positions are whole seconds: a pass every tenth of one keeps their once-a-second step.
@@ -125,8 +125,7 @@ void CPlaybackSession::ReleaseWindow()
         decode->EndStreamPlay();
 }
 
-CNetSdkWrapper *CPlaybackSession::BeginStart(int startMode, int device, int channelIndex, int session,
-                                             int *loginHandle)
+CNetSdkWrapper *CPlaybackSession::BeginStart(int startMode, int device, int channelIndex, int session, int *loginHandle)
 {
     isDownload = startMode == DownloadFile || startMode == DownloadTime;
     mode = startMode;
@@ -155,8 +154,8 @@ CNetSdkWrapper *CPlaybackSession::BeginStart(int startMode, int device, int chan
 int CPlaybackSession::StartByFile(bool download, const Series_Play_Info_t &info, bool timeSpan, int permille)
 {
     int loginHandle = 0;
-    CNetSdkWrapper *wrapper
-        = BeginStart(download ? DownloadFile : PlayFile, info.lDevID, info.nChannel, info.lPlayID, &loginHandle);
+    CNetSdkWrapper *wrapper =
+        BeginStart(download ? DownloadFile : PlayFile, info.lDevID, info.nChannel, info.lPlayID, &loginHandle);
     if (!wrapper)
         return 0;
     byTimeSpan = timeSpan;
@@ -221,8 +220,8 @@ int CPlaybackSession::StartByFile(bool download, const Series_Play_Info_t &info,
 int CPlaybackSession::StartByTime(bool download, const TimePlaybackInfo &info)
 {
     int loginHandle = 0;
-    CNetSdkWrapper *wrapper
-        = BeginStart(download ? DownloadTime : PlayTime, info.deviceId, info.channel, info.sessionId, &loginHandle);
+    CNetSdkWrapper *wrapper =
+        BeginStart(download ? DownloadTime : PlayTime, info.deviceId, info.channel, info.sessionId, &loginHandle);
     if (!wrapper)
         return 0;
     int h = 0;
@@ -401,8 +400,7 @@ void CPlaybackSession::ProgressLoop()
                 if (nearlyAll) {
                     lastPermille = PositionEnd;
                     Report(EventPosition, PositionEnd);
-                }
-                else
+                } else
                     Report(EventDownloadFailed, 0);
             }
             int value = 0;

@@ -22,8 +22,7 @@ int TakeFrom(std::mutex &mutex, std::map<int32_t, Inner_Msg_Envelope_t> &map, in
 }
 }
 
-CProcessBase::CProcessBase(CLogicMdl *router, bool rawMode)
-    : m_pRouter(router), m_bRawMode(rawMode)
+CProcessBase::CProcessBase(CLogicMdl *router, bool rawMode) : m_pRouter(router), m_bRawMode(rawMode)
 {
 }
 
@@ -193,20 +192,15 @@ int CProcessBase::ProcessOne()
         return 0;
     }
     switch (env.msg.kind) {
-    case MSG_KIND_REQUEST:
-        HandleRequest(&env);
-        break;
+    case MSG_KIND_REQUEST: HandleRequest(&env); break;
     case MSG_KIND_REPLY: {
         Inner_Msg_Envelope_t request;
         if (TakePending(env.msg.seq, &request) == 0)
             OnReply(&env, &request);
         break;
     }
-    case MSG_KIND_NOTIFY:
-        OnNotify(&env);
-        break;
-    default:
-        break;
+    case MSG_KIND_NOTIFY: OnNotify(&env); break;
+    default: break;
     }
     return 0;
 }

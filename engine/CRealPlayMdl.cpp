@@ -21,7 +21,11 @@
 
 namespace {
 enum {
-    KindLive = 1, KindAlarm = 2, KindTour = 3, KindPreview = 4, KindEmap = 5,
+    KindLive = 1,
+    KindAlarm = 2,
+    KindTour = 3,
+    KindPreview = 4,
+    KindEmap = 5,
     LoggedIn = 2,
 };
 
@@ -101,8 +105,7 @@ void CRealPlayMdl::SetWatchdogIntervalMs(int ms)
     g_watchdogIntervalMs = ms;
 }
 
-CRealPlayMdl::CRealPlayMdl(CLogicMdl *router)
-    : CProcessBase(router, false)
+CRealPlayMdl::CRealPlayMdl(CLogicMdl *router) : CProcessBase(router, false)
 {
     g_liveModules.Add(this);
     CSdkManager *manager = CSdkManager::GetInstance();
@@ -186,12 +189,8 @@ int CRealPlayMdl::OnNotify(const Inner_Msg_Envelope_t *envelope)
     std::lock_guard<std::mutex> lock(m_handlerMutex);
     const Inner_Msg_t &msg = envelope->msg;
     switch (msg.msgId) {
-    case MSG_REALPLAY_OPEN:
-        OpenChannel(msg);
-        break;
-    case MSG_REALPLAY_SNAPSHOT:
-        CapturePicture(msg);
-        break;
+    case MSG_REALPLAY_OPEN: OpenChannel(msg); break;
+    case MSG_REALPLAY_SNAPSHOT: CapturePicture(msg); break;
     case MSG_REALPLAY_SOUND_ON:
     case MSG_REALPLAY_SOUND_OFF:
     case MSG_REALPLAY_SET_COLOR:
@@ -199,27 +198,16 @@ int CRealPlayMdl::OnNotify(const Inner_Msg_Envelope_t *envelope)
     case MSG_REALPLAY_SET_VOLUME:
     case MSG_REALPLAY_GET_VOLUME:
     case MSG_REALPLAY_REGION_ZOOM:
-    case MSG_REALPLAY_DISPLAY_RANGE:
-        WindowControl(msg);
-        break;
+    case MSG_REALPLAY_DISPLAY_RANGE: WindowControl(msg); break;
     case MSG_REALPLAY_DEVICE_OFFLINE: CloseDeviceSessions(int(DeviceMsg::device(msg)), ReasonOffline, false); break;
-    case MSG_REPLAY_START:
-        StartInstantReplay(*envelope);
-        break;
-    case MSG_REPLAY_FOUND:
-        StartFoundReplay(msg);
-        break;
+    case MSG_REPLAY_START: StartInstantReplay(*envelope); break;
+    case MSG_REPLAY_FOUND: StartFoundReplay(msg); break;
     case MSG_REPLAY_CLOSE:
     case MSG_REPLAY_ENDED:
     case MSG_REPLAY_PAUSE:
-    case MSG_REPLAY_SEEK:
-        ReplayControl(msg);
-        break;
-    case MSG_STREAM_EVENT_CLOSE:
-        CloseOnStreamEvent(msg);
-        break;
-    default:
-        break;
+    case MSG_REPLAY_SEEK: ReplayControl(msg); break;
+    case MSG_STREAM_EVENT_CLOSE: CloseOnStreamEvent(msg); break;
+    default: break;
     }
     return 0;
 }
@@ -476,7 +464,8 @@ int CRealPlayMdl::SwitchStream(const Inner_Msg_Envelope_t *envelope)
     if (session->StreamHandle())
         return result;
     if (wasRecording)
-        NotifyRecordFile(session->DeviceId(), session->Channel(), ReasonStopped, start, session->RecordEnd(), file, dir);
+        NotifyRecordFile(session->DeviceId(), session->Channel(), ReasonStopped, start, session->RecordEnd(), file,
+                         dir);
     RemoveSession(key);
     WriteClosedState(key);
     return result;
@@ -554,8 +543,7 @@ void CRealPlayMdl::WindowControl(const Inner_Msg_t &msg)
             session->SetDisplayRegion(window, a.x(), a.y(), b.x(), b.y(), LiveRegion::showRegion(msg) != 0);
         }
         break;
-    default:
-        break;
+    default: break;
     }
 }
 
@@ -684,9 +672,7 @@ void CRealPlayMdl::ReplayControl(const Inner_Msg_t &msg)
     if (!session)
         return;
     switch (msg.msgId) {
-    case MSG_REPLAY_CLOSE:
-        CloseReplayOf(session, key);
-        break;
+    case MSG_REPLAY_CLOSE: CloseReplayOf(session, key); break;
     case MSG_REPLAY_ENDED:
         // Only the replay that ended: another one may have started since.
         if (session->StreamHandle() == int(StreamHandover::handle(msg)))

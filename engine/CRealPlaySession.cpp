@@ -4,16 +4,16 @@
 #include <QDir>
 
 #include "app/CAppContext.h"
-#include "engine/CDeviceRef.h"
-#include "engine/CRealPlayMdl.h"
-#include "sdkhost/CNetSdkWrapper.h"
-#include "sdkhost/CSdkManager.h"
-#include "engine/FieldText.h"
-#include "engine/LocalFileNames.h"
-#include "engine/PictureTime.h"
 #include "decode/CDecodeChannel.h"
 #include "decode/CDecodeChannelMgr.h"
 #include "decode/DrawBackPair.h"
+#include "engine/CDeviceRef.h"
+#include "engine/CRealPlayMdl.h"
+#include "engine/FieldText.h"
+#include "engine/LocalFileNames.h"
+#include "engine/PictureTime.h"
+#include "sdkhost/CNetSdkWrapper.h"
+#include "sdkhost/CSdkManager.h"
 
 namespace {
 const int kVolumeStep = 6553;
@@ -324,9 +324,8 @@ bool CRealPlaySession::StartRecord(int format, const QByteArray &dir)
         extension = ".h265";
         libraryFormat = 0;
     }
-    const QByteArray name = LocalFileNames::RecordFileName(
-        device->DevFac, FieldText(device->DevName), channel,
-        started, extension, LocalFileNames::MAX_NAME_BYTES - dir.size() - 1);
+    const QByteArray name = LocalFileNames::RecordFileName(device->DevFac, FieldText(device->DevName), channel, started,
+                                                           extension, LocalFileNames::MAX_NAME_BYTES - dir.size() - 1);
     if (name.isEmpty())
         return false;
     recording = decode->StartDataRecord(0, (recordDir + '/' + name).constData(), libraryFormat);

@@ -12,7 +12,7 @@ struct AlarmReport
     int loginHandle = 0;
     int messageType = 0; // alarm type code
     char data[ALARM_STATE_MAX] = {};
-    int length = 0;      // bytes of data, 0..ALARM_STATE_MAX
+    int length = 0; // bytes of data, 0..ALARM_STATE_MAX
 };
 
 // The alarm state of one channel for one alarm type.

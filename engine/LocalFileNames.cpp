@@ -57,7 +57,8 @@ QByteArray SpanFileName(const QByteArray &address, int channel, int32_t start, i
 {
     const QByteArray until = QDateTime::fromSecsSinceEpoch(end).toString(QStringLiteral("HHmmss")).toUtf8();
     return Fit("00_", SafeNamePart(address),
-               '_' + QByteArray::number(channel + 1).rightJustified(2, '0') + '_' + Stamp(start) + '-' + until + extension,
+               '_' + QByteArray::number(channel + 1).rightJustified(2, '0') + '_' + Stamp(start) + '-' + until
+                   + extension,
                maxBytes);
 }
 

@@ -10,11 +10,11 @@ struct LocalStorageSettings
 {
     enum { DEFAULT_PACK_MINUTES = 30 };
 
-    std::string recordDir;  // Storage/HandleRecordPath, UTF-8
-    std::string pictureDir; // Storage/PicturePath, UTF-8
-    int pictureFormat = 0;  // Storage/Picture: 0 JPEG, other BMP
+    std::string recordDir;                  // Storage/HandleRecordPath, UTF-8
+    std::string pictureDir;                 // Storage/PicturePath, UTF-8
+    int pictureFormat = 0;                  // Storage/Picture: 0 JPEG, other BMP
     int packMinutes = DEFAULT_PACK_MINUTES; // Storage/HandlePackInterval; 30 when not above 0
-    bool cover = false;     // Storage/isCover: old recordings may be recycled when the drive is full
+    bool cover = false;                     // Storage/isCover: old recordings may be recycled when the drive is full
 
     static LocalStorageSettings FromContext();
 };

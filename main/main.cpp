@@ -1,9 +1,9 @@
 #include "app/AppMetaTypes.h"
 #include "app/AppStartup.h"
-#include "core/CAppLogger.h"
 #include "app/CAppContext.h"
 #include "app/CInitLanguage.h"
 #include "app/StoreDamageReport.h"
+#include "core/CAppLogger.h"
 #include "engine/CLogicMdl.h"
 #include "mainwindow/FatherTabWidget.h"
 #include "pages/users/StartupLogin.h"
@@ -45,9 +45,9 @@ int main(int argc, char *argv[])
     app.setStyleSheet(styleSheet);
 
     const bool firstRun = AppStartup::IsFirstRun(context->m_strDataDir);
-    qInfo("%s: data \"%s\", language \"%s\", style sheet %d characters, %s",
-          qUtf8Printable(title), qUtf8Printable(context->m_strDataDir), qUtf8Printable(language->currentLanguage()),
-          styleSheet.size(), firstRun ? "first run" : "login");
+    qInfo("%s: data \"%s\", language \"%s\", style sheet %d characters, %s", qUtf8Printable(title),
+          qUtf8Printable(context->m_strDataDir), qUtf8Printable(language->currentLanguage()), styleSheet.size(),
+          firstRun ? "first run" : "login");
 
     // For tests of the whole program: every dialog closes as by its close button as soon as it
     // shows, and the main window closes right after the start.

@@ -58,17 +58,15 @@ bool IsLiveReply(int id)
     case MSG_LOGIN_DEVICE:
     case MSG_CFG_CHECK_BEFORE_OPEN:
     case MSG_TALK_START:
-    case MSG_TALK_STOP:
-        return true;
-    default:
-        return false;
+    case MSG_TALK_STOP: return true;
+    default: return false;
     }
 }
 
 bool IsPtzReply(int id)
 {
     return (id >= MSG_PTZ_GET_PRESET && id <= MSG_PTZ_UNUSED_257) || id == MSG_PTZ_MOVE || id == MSG_PTZ_LENS
-           || id == MSG_PTZ_FUNCTION;
+        || id == MSG_PTZ_FUNCTION;
 }
 
 bool IsConfigureReply(int id)
@@ -146,9 +144,7 @@ void CLogicDispatcher::DispatchNotify(const Inner_Msg_t &msg, const LogicMsgRout
     case MSG_NTF_STREAM_EVENT:
     case MSG_NTF_STREAM_STALLED:
     case MSG_NTF_STREAM_RESUMED:
-    case MSG_NTF_DISK_LOW:
-        Call(routes.liveNotify, msg);
-        break;
+    case MSG_NTF_DISK_LOW: Call(routes.liveNotify, msg); break;
     case MSG_NTF_RECORD_FILE:
         Call(routes.liveNotify, msg);
         if (msg.result == 0)
@@ -159,33 +155,23 @@ void CLogicDispatcher::DispatchNotify(const Inner_Msg_t &msg, const LogicMsgRout
         if (msg.result == 0 && msg.text[0][0] != '\0')
             m_window->showTipMessage(TextArea(msg, 0), true, 1);
         break;
-    case MSG_NTF_DEVICE_ALARM:
-        Call(routes.alarmPush, msg);
-        break;
+    case MSG_NTF_DEVICE_ALARM: Call(routes.alarmPush, msg); break;
     case MSG_NTF_LOG_RECORD:
         if (int(LogRecordNotify::logType(msg)) == OPERATION_RECORD)
             m_window->InsertOperateInfo(msg);
         else
             m_window->InsertAlarmInfo(msg);
         break;
-    case MSG_NTF_PLAYBACK:
-        Call(routes.playbackNotify, msg);
-        break;
+    case MSG_NTF_PLAYBACK: Call(routes.playbackNotify, msg); break;
     case MSG_NTF_SAVE_DEVICE: CDataCenter::GetInstance()->SaveDevice(int(DeviceMsg::device(msg))); break;
     case MSG_NTF_SEARCH_RESULT:
         emit m_window->sig_searchResult(msg.result, int(DeviceSearch::searchCount(msg)),
                                         int(DeviceSearch::adapter(msg)));
         break;
-    case MSG_NTF_VOLUME:
-        OnVolume(msg);
-        break;
-    case MSG_NTF_DECODE_PASSWORD:
-        OnDecodePassword(msg, routes);
-        break;
+    case MSG_NTF_VOLUME: OnVolume(msg); break;
+    case MSG_NTF_DECODE_PASSWORD: OnDecodePassword(msg, routes); break;
     case MSG_NTF_DEVICE_UPDATED: emit m_window->sig_UpdateDevice(static_cast<long>(DeviceMsg::device(msg))); break;
-    case MSG_NTF_COLOR:
-        OnColor(msg);
-        break;
+    case MSG_NTF_COLOR: OnColor(msg); break;
     case MSG_NTF_VENN_LOGIN:
     case MSG_NTF_REGISTER_CODE:
     case MSG_NTF_REGISTER:
@@ -198,12 +184,8 @@ void CLogicDispatcher::DispatchNotify(const Inner_Msg_t &msg, const LogicMsgRout
     case MSG_NTF_DEVICE_STATUS: emit m_window->sig_DevStutasResult(int(CloudResultNotify::result(msg))); break;
     case MSG_NTF_REPLAY_START:
     case MSG_NTF_REPLAY_END:
-    case MSG_NTF_REPLAY_POS:
-        OnInstantReplay(msg);
-        break;
-    case MSG_NTF_REPLAY_NO_FILE:
-        m_window->showTipMessage(Translate("Main.No video file"), true, 0);
-        break;
+    case MSG_NTF_REPLAY_POS: OnInstantReplay(msg); break;
+    case MSG_NTF_REPLAY_NO_FILE: m_window->showTipMessage(Translate("Main.No video file"), true, 0); break;
     case MSG_NTF_QV_IMPORT:
         m_window->showTipMessage(Translate(int(CloudResultNotify::result(msg)) == 0
                                                ? "Device.Successfully to import device for P2P!"
@@ -214,8 +196,7 @@ void CLogicDispatcher::DispatchNotify(const Inner_Msg_t &msg, const LogicMsgRout
         emit m_window->sig_OlvarLoginResult(int(OlvarLoginNotify::loggedIn(msg)),
                                             int(OlvarLoginNotify::loginResult(msg)));
         break;
-    default:
-        break;
+    default: break;
     }
 }
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "msg/InnerMsg.h"
 #include "mainwindow/LogicMsgRoutes.h"
+#include "msg/InnerMsg.h"
 
 #include <memory>
 #include <mutex>

@@ -20,9 +20,9 @@ struct Tile
     int group;
     const char *image;
     const char *caption;
-    int type;         // page kind a click asks for, NO_PAGE for tiles never shown
+    int type; // page kind a click asks for, NO_PAGE for tiles never shown
     const char *description;
-    int right;        // menu right needed; 0: hidden for every user
+    int right; // menu right needed; 0: hidden for every user
 };
 
 // In form order.
@@ -44,8 +44,8 @@ const Tile kTiles[] = {
      "NewTab.Configure the devices and channels.", 0x40},
     {"User", GROUP_CONFIGURATION, "/Newtab/User2", "NewTab.User", TAB_USER,
      "NewTab.Add, delete, modify VMS users, roles, set user authorities and role authorities.", 0x4},
-    {"Device", GROUP_CONFIGURATION, "/Newtab/Devices", "NewTab.Devices", TAB_DEVICES, "NewTab.Add,delete, modify device.",
-     0x80},
+    {"Device", GROUP_CONFIGURATION, "/Newtab/Devices", "NewTab.Devices", TAB_DEVICES,
+     "NewTab.Add,delete, modify device.", 0x80},
     {"TourTask", GROUP_CONFIGURATION, "/Newtab/TourTask", "NewTab.Tour & Task", TAB_TOURTASK, "NewTab.Set tour task.",
      0x10},
     {"EventConfig", GROUP_CONFIGURATION, "/Newtab/EventConfig", "NewTab.Event Congfig", NO_PAGE, nullptr, 0},

@@ -32,7 +32,7 @@ QSize CTabRules::PreviewSize(const QSize &page)
 bool CTabRules::StripContains(const QRect &window, int stripHeight, const QPoint &p)
 {
     return window.x() < p.x() && p.x() < window.x() + window.width() && window.y() < p.y()
-           && p.y() < window.y() + stripHeight;
+        && p.y() < window.y() + stripHeight;
 }
 
 CTabRules::Drop CTabRules::ChooseDetached(const QVector<Window> &windows, int stripHeight, const QPoint &p)

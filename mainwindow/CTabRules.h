@@ -11,13 +11,7 @@
 class CTabRules
 {
 public:
-    enum {
-        TAB_WIDTH = 100,
-        MAX_OPEN_TABS = 18,
-        DETACHED_WINDOWS = 17,
-        LIVE_PAGES = 4,
-        PREVIEW_SIDE = 300
-    };
+    enum { TAB_WIDTH = 100, MAX_OPEN_TABS = 18, DETACHED_WINDOWS = 17, LIVE_PAGES = 4, PREVIEW_SIDE = 300 };
 
     // Tabs that fit beside the title-strip elements; never below 0.
     static int Capacity(int windowWidth, int reservedWidth);
@@ -36,7 +30,7 @@ public:
     };
     struct Drop
     {
-        int window = -1;        // the detached window that takes the tab, -1 none
+        int window = -1;          // the detached window that takes the tab, -1 none
         bool opensHidden = false; // the window was hidden and opens at the drop point
     };
     // Which detached window takes a tab dropped at p: the first visible one whose strip holds p,

@@ -42,7 +42,7 @@ int CTabWindowBase::ReservedWidth() const
     if (m_role == DETACHED_WINDOW)
         return beside + 100;
     return beside + c->m_imgSetting.width() + c->m_imgUser.width() + c->m_imgAlarmWarning.width()
-           + c->m_imgAlarmVoiceOn.width() + 130;
+        + c->m_imgAlarmVoiceOn.width() + 130;
 }
 
 void CTabWindowBase::UpdateTabLayout()
@@ -54,9 +54,8 @@ void CTabWindowBase::UpdateTabLayout()
     QEvent relayout(QEvent::LayoutRequest);
     QCoreApplication::sendEvent(this, &relayout);
     const QString name = m_role == MAIN_WINDOW
-                             ? CTabRules::MainSheetName(count(), count() > 0 ? PageName(0) : QString(),
-                                                        CTabPages::StartTitle())
-                             : QStringLiteral("/mystylesheet.qss");
+        ? CTabRules::MainSheetName(count(), count() > 0 ? PageName(0) : QString(), CTabPages::StartTitle())
+        : QStringLiteral("/mystylesheet.qss");
     const CAppContext *c = CAppContext::GetInstance();
     const QString sheet = AppStartup::LoadSheet(c->m_strQssDir, name, c->m_strResourceDir);
     // Setting an equal sheet again would only repolish the bar on every resize.

@@ -57,12 +57,12 @@ void CTearOffTabBar::mouseMoveEvent(QMouseEvent *event)
     if (current >= 0)
         setTabTextColor(current, QColor(58, 78, 173, 255));
     QTabWidget *window = tabWidget();
-    if (m_bPressed && current >= 0 && outsideBand(event->pos()) && tabText(current) != CTabPages::StartTitle()
-        && window && window->currentWidget()) {
+    if (m_bPressed && current >= 0 && outsideBand(event->pos()) && tabText(current) != CTabPages::StartTitle() && window
+        && window->currentWidget()) {
         setCursor(Qt::SizeAllCursor);
         const QPixmap page = window->currentWidget()->grab();
-        m_pPreviewLabel->setPixmap(page.scaled(CTabRules::PreviewSize(page.size()), Qt::IgnoreAspectRatio,
-                                               Qt::FastTransformation));
+        m_pPreviewLabel->setPixmap(
+            page.scaled(CTabRules::PreviewSize(page.size()), Qt::IgnoreAspectRatio, Qt::FastTransformation));
         m_pPreview->show();
         m_pPreview->move(event->globalPos());
     }

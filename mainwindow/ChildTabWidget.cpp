@@ -23,8 +23,8 @@ ChildTabWidget::ChildTabWidget(QWidget *parent) : CTabWindowBase(DETACHED_WINDOW
     connect(static_cast<ChildTabBar *>(TearOffBar()), &ChildTabBar::sigl_tabDrag, this, &ChildTabWidget::slol_tabDrag);
     setWindowTitle(AppStartup::WindowTitleFromPath(QCoreApplication::applicationFilePath()));
     // The tab bar begins after the title picture.
-    setStyleSheet(QStringLiteral("ChildTabWidget::tab-bar{left:%1px;}")
-                      .arg(CAppContext::GetInstance()->m_imgTitle.width()));
+    setStyleSheet(
+        QStringLiteral("ChildTabWidget::tab-bar{left:%1px;}").arg(CAppContext::GetInstance()->m_imgTitle.width()));
 }
 
 ChildTabWidget::~ChildTabWidget() = default;
@@ -88,12 +88,30 @@ void ChildTabWidget::showTipIf(Element element, const char *key)
         QToolTip::showText(QCursor::pos(), CInitLanguage::GetInstance()->translate(QString::fromLatin1(key)), this);
 }
 
-void ChildTabWidget::ShowText_addtab() { showTipIf(ADD_TAB, "Main.new tab"); }
-void ChildTabWidget::ShowText_tab_list() { showTipIf(TAB_LIST, "Main.tab list"); }
-void ChildTabWidget::ShowText_close() { showTipIf(CLOSE, "Main.close"); }
-void ChildTabWidget::ShowText_max() { showTipIf(MAXIMISE, "Main.max"); }
-void ChildTabWidget::ShowText_reinstate() { showTipIf(RESTORE, "Main.reinstate"); }
-void ChildTabWidget::ShowText_min() { showTipIf(MINIMISE, "Main.min"); }
+void ChildTabWidget::ShowText_addtab()
+{
+    showTipIf(ADD_TAB, "Main.new tab");
+}
+void ChildTabWidget::ShowText_tab_list()
+{
+    showTipIf(TAB_LIST, "Main.tab list");
+}
+void ChildTabWidget::ShowText_close()
+{
+    showTipIf(CLOSE, "Main.close");
+}
+void ChildTabWidget::ShowText_max()
+{
+    showTipIf(MAXIMISE, "Main.max");
+}
+void ChildTabWidget::ShowText_reinstate()
+{
+    showTipIf(RESTORE, "Main.reinstate");
+}
+void ChildTabWidget::ShowText_min()
+{
+    showTipIf(MINIMISE, "Main.min");
+}
 
 void ChildTabWidget::toggleMaximised()
 {

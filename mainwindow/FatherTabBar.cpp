@@ -1,8 +1,9 @@
 #include "mainwindow/FatherTabBar.h"
 
 FatherTabBar::FatherTabBar(QWidget *parent)
-    : CTearOffTabBar(parent, QStringLiteral("QWidget{background-color:rgba(255,255,255,100%);border:0px none;} "
-                                            "QLabel{border:0px none;}"))
+    : CTearOffTabBar(parent,
+                     QStringLiteral("QWidget{background-color:rgba(255,255,255,100%);border:0px none;} "
+                                    "QLabel{border:0px none;}"))
 {
 }
 

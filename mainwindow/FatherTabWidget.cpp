@@ -13,11 +13,11 @@
 #include "mainwindow/CMainWindowPageHost.h"
 #include "mainwindow/CMainWindowPlaybackHost.h"
 #include "mainwindow/CTabFamily.h"
+#include "mainwindow/MainWindowPages.h"
 #include "mainwindow/MainWindowPlaybackPage.h"
 #include "model/CDataCenter.h"
 #include "model/CStorageIndex.h"
 #include "msg/AlarmMsgFields.h"
-#include "mainwindow/MainWindowPages.h"
 #include "msg/LogicMsgIds.h"
 #include "pages/emap/CEMapDlg.h"
 #include "pages/events/CAlarmEventDialog.h"
@@ -153,7 +153,7 @@ FatherTabWidget::FatherTabWidget(QWidget *parent)
     LogRecordNotify::logType(login) = OPERATION_RECORD;
     LogRecordNotify::time(login) = static_cast<intptr_t>(QDateTime::currentSecsSinceEpoch());
     const QString text = QStringLiteral("[%1]").arg(CDataCenter::GetInstance()->m_strCurrentUser)
-                         + CInitLanguage::GetInstance()->translate(QStringLiteral("Login System"));
+        + CInitLanguage::GetInstance()->translate(QStringLiteral("Login System"));
     CopyBounded(login.text[0], sizeof login.text[0], text);
     InsertOperateInfo(login);
     connect(&m_client, &CClient::sig_StateChanged, this, &FatherTabWidget::BackStatusChange);

@@ -302,7 +302,7 @@ private:
     NewPlayer *m_pNewPlayer = nullptr;
     QTimer *m_pClockTimer = nullptr;
     std::unique_ptr<CLogicDispatcher> m_pDispatcher;
-    std::unique_ptr<CLiveViewHost> m_pLiveHost; // the live-view controller's entry into this window
+    std::unique_ptr<CLiveViewHost> m_pLiveHost;     // the live-view controller's entry into this window
     std::unique_ptr<CPlaybackHost> m_pPlaybackHost; // the playback controller's
     std::unique_ptr<CTabFamily> m_pTabFamily;
     std::unique_ptr<CLivePageHost> m_pPageHost; // the live pages' way to this window
@@ -319,7 +319,7 @@ private:
     QRect m_normalGeometry;
     bool m_bResourceWarning = true;
     CClient m_client;
-    CEMapDlg *m_pEMapDlg = nullptr;                   // a child, deleted by the destructor
+    CEMapDlg *m_pEMapDlg = nullptr; // a child, deleted by the destructor
     // Lock order: m_routerMutex, then the context's pending map, then the router's queue.
     std::mutex m_routerMutex;
     ILogicRouter *m_pRouter = nullptr; // null before InitLogic and after ReleaseAll

@@ -130,24 +130,15 @@ void FatherTabWidget::ResetWnd(int nWnd, int nWndType)
 void FatherTabWidget::EnableRefresWnd(int nWnd, bool bEnable, int nWndType)
 {
     switch (nWndType) {
-    case CRealPlayHandle::TYPE_LIVE:
-        emit sig_EnableRefresWnd(nWnd, bEnable);
-        break;
+    case CRealPlayHandle::TYPE_LIVE: emit sig_EnableRefresWnd(nWnd, bEnable); break;
     case CRealPlayHandle::TYPE_ALARM:
         // Pictures are drawn by the window itself here, so the alarm grid stops painting over them.
         emit sig_AlarmEnableRefresWnd(nWnd, bEnable);
         break;
-    case CRealPlayHandle::TYPE_PLAYBACK:
-        emit sig_PlaybackEnableRefresWnd(nWnd, bEnable);
-        break;
-    case CRealPlayHandle::TYPE_PREVIEW:
-        emit sig_CFGEnableRefresWnd(nWnd, bEnable);
-        break;
-    case CRealPlayHandle::TYPE_EMAP:
-        emit sig_EmapEnableRefresWnd(nWnd, bEnable);
-        break;
-    default:
-        break;
+    case CRealPlayHandle::TYPE_PLAYBACK: emit sig_PlaybackEnableRefresWnd(nWnd, bEnable); break;
+    case CRealPlayHandle::TYPE_PREVIEW: emit sig_CFGEnableRefresWnd(nWnd, bEnable); break;
+    case CRealPlayHandle::TYPE_EMAP: emit sig_EmapEnableRefresWnd(nWnd, bEnable); break;
+    default: break;
     }
 }
 

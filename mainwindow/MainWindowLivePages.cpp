@@ -4,13 +4,13 @@
 #include "mainwindow/FatherTabWidget.h"
 #include "pages/liveview/CDeviceTreeBuilder.h"
 #include "pages/liveview/CDeviceTreeCommands.h"
-#include "pages/liveview/COrganizationswnd.h"
 #include "pages/liveview/CLiveViewWidget.h"
+#include "pages/liveview/COrganizationswnd.h"
 #include "pages/liveview/CPTZwnd.h"
 #include "pages/liveview/CSaveViewDialog.h"
+#include "pages/liveview/LiveViewPageFactory.h"
 #include "video/CConfigureHandle.h"
 #include "video/CRealPlayHandle.h"
-#include "pages/liveview/LiveViewPageFactory.h"
 
 #include <QPointer>
 
@@ -31,8 +31,7 @@ void FollowModel(FatherTabWidget *window, CDeviceTreeBuilder *builder)
     QObject::connect(window, &W::sig_AddDevice, builder, &B::slot_AddDevice);
     QObject::connect(window, &W::sig_UpdateDevice, builder, &B::slot_UpdateDevice);
     QObject::connect(window, &W::sig_DropDevice, builder, &B::slot_DropDevice);
-    QObject::connect(window, &W::sig_DelDevTreeItem, builder,
-                     QOverload<long, bool>::of(&B::slot_DeleteDevTreeItem));
+    QObject::connect(window, &W::sig_DelDevTreeItem, builder, QOverload<long, bool>::of(&B::slot_DeleteDevTreeItem));
     QObject::connect(window, &W::sig_DelOrgItem, builder, &B::slot_DeleteOrgItem);
     // The channel names read again by the configuration controller (its pump-thread signals
     // arrive queued).
@@ -52,8 +51,9 @@ void CarryCommands(FatherTabWidget *window, CDeviceTreeCommands *commands)
     // answer to the switch sets the output's icon through the window (sig_SetChannelImage). The
     // group entries go to the page's group commands.
     CConfigureHandle *configure = CConfigureHandle::GetInstance();
-    QObject::connect(commands, &C::sig_IoControl, configure,
-                     [configure](long devId, int output, int type, bool on) { configure->IoControl(devId, output, type, on); });
+    QObject::connect(commands, &C::sig_IoControl, configure, [configure](long devId, int output, int type, bool on) {
+        configure->IoControl(devId, output, type, on);
+    });
     QObject::connect(commands, &C::sig_GetChannelName, configure, &CConfigureHandle::GetChannelName);
 }
 } // namespace

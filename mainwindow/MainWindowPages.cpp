@@ -6,14 +6,14 @@
 #include "pages/devices/CDeviceConfig.h"
 #include "pages/devices/CSubRemoteCfg.h"
 #include "pages/devices/DevicesPageFactory.h"
-#include "pages/events/CEventCfg.h"
 #include "pages/emap/CEMapDlg.h"
 #include "pages/emap/CEMapEditPage.h"
+#include "pages/events/CEventCfg.h"
 #include "pages/events/CEventWidget.h"
-#include "pages/settings/CLogWidget.h"
 #include "pages/liveview/CTourTaskWidget.h"
-#include "pages/users/CUsersWidget.h"
 #include "pages/recordplan/CRecordPlanWidget.h"
+#include "pages/settings/CLogWidget.h"
+#include "pages/users/CUsersWidget.h"
 
 #include <QPointer>
 

@@ -43,8 +43,8 @@ void RegisterMainWindowPlaybackPage(FatherTabWidget *window)
         // center deletes the device: the page still finds them).
         page->DevicePanel()->FollowMainWindow(guarded.data());
         page->LocalPanel()->FollowMainWindow(guarded.data());
-        QObject::disconnect(guarded.data(), SIGNAL(sig_DelDevice(long,long)), page->DevicePanel(),
-                            SLOT(slot_DelDevice(long,long)));
+        QObject::disconnect(guarded.data(), SIGNAL(sig_DelDevice(long, long)), page->DevicePanel(),
+                            SLOT(slot_DelDevice(long, long)));
         QObject::connect(guarded.data(), &W::sig_DelDevice, page, &P::DelDeviceFromDevWidget);
         QObject::connect(guarded.data(), &W::sig_PlaybackEnableRefresWnd, page, &P::slot_OnRefreshWnd);
         QObject::connect(guarded.data(), &W::sig_SetToolBtnEnable, page, &P::slot_SetToolBtnEnable);

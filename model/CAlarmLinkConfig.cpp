@@ -69,7 +69,7 @@ CAlarmLinkConfig::~CAlarmLinkConfig()
 std::string CAlarmLinkConfig::DeviceKey(int devId, int channel, int channelType)
 {
     return std::to_string(static_cast<uint32_t>(devId)) + ':' + std::to_string(low16(channel)) + ':'
-           + std::to_string(low16(channelType));
+        + std::to_string(low16(channelType));
 }
 
 CAlarmLinkDevice *CAlarmLinkConfig::FindDevice(int devId, int channel, int channelType) const
@@ -340,8 +340,8 @@ int CAlarmLinkConfig::Build(TiXmlDocument *doc) const
                     if (period.BeginSeconds() >= period.EndSeconds())
                         continue;
                     auto *t = new TiXmlElement("Time");
-                    const int p[7] = {day,          period.BeginHour, period.BeginSec, period.BeginMin,
-                                      period.EndHour, period.EndSec,  period.EndMin};
+                    const int p[7] = {day,           period.BeginHour, period.BeginSec, period.BeginMin, period.EndHour,
+                                      period.EndSec, period.EndMin};
                     for (int i = 0; i < 7; ++i)
                         setSigned(t, kTimeAttrs[i], p[i]);
                     e->LinkEndChild(t);

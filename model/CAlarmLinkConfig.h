@@ -20,7 +20,7 @@ public:
         OK = 0,
         NOT_FOUND = -1,
         NO_PATH = -101,
-        FILE_ERROR = -102,         // not loaded (missing, empty, not XML) or not written
+        FILE_ERROR = -102, // not loaded (missing, empty, not XML) or not written
         NO_ROOT = -201,
         ATTRIBUTE_MISSING = -401,
     };
@@ -63,8 +63,8 @@ public:
     int Parse(const TiXmlDocument *doc);
     int Build(TiXmlDocument *doc) const;
     // Puts one period into a day's six slots (see the merge rules in the source).
-    static void MergePeriod(DefencePeriod *day, int beginHour, int beginMin, int beginSec, int endHour,
-                            int endMin, int endSec);
+    static void MergePeriod(DefencePeriod *day, int beginHour, int beginMin, int beginSec, int endHour, int endMin,
+                            int endSec);
 
 private:
     void replaceDevice(const std::string &key, CAlarmLinkDevice *record);

@@ -11,8 +11,7 @@ bool isPolicyOf(const AlarmLinkPolicy &p, int devId, int channel)
 
 } // namespace
 
-CAlarmLinkEvent::CAlarmLinkEvent(int alarmType)
-    : AlarmType(static_cast<int16_t>(alarmType))
+CAlarmLinkEvent::CAlarmLinkEvent(int alarmType) : AlarmType(static_cast<int16_t>(alarmType))
 {
 }
 
@@ -103,9 +102,8 @@ int CAlarmLinkEvent::GetNextPolicy(AlarmLinkPolicy *out)
 
 bool CAlarmLinkEvent::IsWindowUsed(int devId, int channel, int window) const
 {
-    return std::any_of(m_policies.begin(), m_policies.end(), [&](const AlarmLinkPolicy &p) {
-        return !isPolicyOf(p, devId, channel) && p.window == window;
-    });
+    return std::any_of(m_policies.begin(), m_policies.end(),
+                       [&](const AlarmLinkPolicy &p) { return !isPolicyOf(p, devId, channel) && p.window == window; });
 }
 
 bool CAlarmLinkEvent::IsDecoderUsed(int devId, int channel, uint32_t decoder, int decoderChannel) const

@@ -47,15 +47,15 @@ public:
     CAlarmLinkEvent *Clone() const;
 
     int16_t AlarmType;
-    int16_t Open = 0;        // linkage on; the alarm handler acts only when it is not 0
-    int16_t Emap = 0;        // locate the alarm on the electronic map
-    int16_t Capture = 0;     // take a snapshot
-    int16_t Sound = 0;       // play the alarm sound
+    int16_t Open = 0;    // linkage on; the alarm handler acts only when it is not 0
+    int16_t Emap = 0;    // locate the alarm on the electronic map
+    int16_t Capture = 0; // take a snapshot
+    int16_t Sound = 0;   // play the alarm sound
     DefencePeriod Schedule[DEFENCE_DAYS][DEFENCE_PERIODS_PER_DAY] = {}; // day 0 Sunday
-    int16_t AlarmRecord = 0; // record on alarm
-    int16_t TimeBefore = 10; // seconds; stored only
-    int16_t TimeAfter = 60;  // seconds of recording after the alarm
-    int32_t WndCount = 4;    // windows of the linked-video grid
+    int16_t AlarmRecord = 0;                                            // record on alarm
+    int16_t TimeBefore = 10;                                            // seconds; stored only
+    int16_t TimeAfter = 60;                                             // seconds of recording after the alarm
+    int32_t WndCount = 4;                                               // windows of the linked-video grid
 
 private:
     std::vector<AlarmLinkPolicy>::const_iterator findPolicy(int devId, int channel) const;

@@ -1,18 +1,18 @@
 #include "model/CDataCenter.h"
 
+#include "app/CInitLanguage.h"
 #include "app/CPlayWndInfo.h"
 #include "core/ToolFunctions.h"
-#include "app/CInitLanguage.h"
 #include "model/UserRights.h"
 
 #include <QCoreApplication>
-#include <algorithm>
 #include <QDir>
-#include <memory>
-#include <mutex>
 #include <QSet>
 #include <QStringList>
+#include <algorithm>
 #include <cstring>
+#include <memory>
+#include <mutex>
 #include <thread>
 
 namespace {
@@ -290,45 +290,53 @@ DEVICE_INFO *CDataCenter::FindDeviceByAddressPort(const char *addressPort)
         return nullptr;
     const QString wanted = QString::fromUtf8(addressPort);
     std::unique_lock lock(m_deviceMutex);
-    return findDeviceLocked([](const DEVICE_INFO *d, const void *arg) {
-        return QStringLiteral("%1:%2").arg(QString::fromUtf8(d->Adress)).arg(d->Port) == *static_cast<const QString *>(arg);
-    }, &wanted);
+    return findDeviceLocked(
+        [](const DEVICE_INFO *d, const void *arg) {
+            return QStringLiteral("%1:%2").arg(QString::fromUtf8(d->Adress)).arg(d->Port)
+                == *static_cast<const QString *>(arg);
+        },
+        &wanted);
 }
 
 DEVICE_INFO *CDataCenter::FindDeviceByLoginHandle(int handle, int fac)
 {
     std::unique_lock lock(m_deviceMutex);
     const int key[2] = {handle, fac};
-    return findDeviceLocked([](const DEVICE_INFO *d, const void *arg) {
-        const int *k = static_cast<const int *>(arg);
-        return d->loginHandle == k[0] && (k[1] == -1 || d->DevFac == k[1]);
-    }, key);
+    return findDeviceLocked(
+        [](const DEVICE_INFO *d, const void *arg) {
+            const int *k = static_cast<const int *>(arg);
+            return d->loginHandle == k[0] && (k[1] == -1 || d->DevFac == k[1]);
+        },
+        key);
 }
 
 DEVICE_INFO *CDataCenter::FindDeviceByAuxHandle(int handle)
 {
     std::unique_lock lock(m_deviceMutex);
-    return findDeviceLocked([](const DEVICE_INFO *d, const void *arg) {
-        return d->auxHandle == *static_cast<const int *>(arg);
-    }, &handle);
+    return findDeviceLocked(
+        [](const DEVICE_INFO *d, const void *arg) { return d->auxHandle == *static_cast<const int *>(arg); }, &handle);
 }
 
 DEVICE_INFO *CDataCenter::FindDeviceByP2PId(const char *p2pId)
 {
     const QByteArray wanted = head(p2pId, 32);
     std::unique_lock lock(m_deviceMutex);
-    return findDeviceLocked([](const DEVICE_INFO *d, const void *arg) {
-        return d->bIp == 2 && *static_cast<const QByteArray *>(arg) == d->MAC;
-    }, &wanted);
+    return findDeviceLocked(
+        [](const DEVICE_INFO *d, const void *arg) {
+            return d->bIp == 2 && *static_cast<const QByteArray *>(arg) == d->MAC;
+        },
+        &wanted);
 }
 
 DEVICE_INFO *CDataCenter::FindDeviceByIdString(const char *idString)
 {
     const QByteArray wanted = head(idString, 32);
     std::unique_lock lock(m_deviceMutex);
-    return findDeviceLocked([](const DEVICE_INFO *d, const void *arg) {
-        return d->bIp == 3 && *static_cast<const QByteArray *>(arg) == d->Adress;
-    }, &wanted);
+    return findDeviceLocked(
+        [](const DEVICE_INFO *d, const void *arg) {
+            return d->bIp == 3 && *static_cast<const QByteArray *>(arg) == d->Adress;
+        },
+        &wanted);
 }
 
 int CDataCenter::GetDeviceIdByAddress(const char *address)
@@ -453,8 +461,8 @@ int CDataCenter::ModifyDevice(int deviceId, DEVICE_INFO *info)
         std::unique_lock lock(m_deviceMutex);
         DEVICE_INFO *other = nullptr;
         if (values.bIp == 0 || values.bIp == 1) {
-            other = FindDeviceByAddressPort(QStringLiteral("%1:%2").arg(QString::fromUtf8(values.Adress))
-                                                .arg(values.Port).toUtf8().constData());
+            other = FindDeviceByAddressPort(
+                QStringLiteral("%1:%2").arg(QString::fromUtf8(values.Adress)).arg(values.Port).toUtf8().constData());
             int otherType = 0;
             if (other) {
                 DEVICE_INFO::FieldLock fields(*other);
@@ -503,8 +511,7 @@ int CDataCenter::CompareDEVICE_INFOs(DEVICE_INFO proposed, DEVICE_INFO stored)
         if (std::strcmp(proposed.Adress, stored.Adress) != 0)
             result = 1;
         break;
-    default:
-        break;
+    default: break;
     }
     if (std::strcmp(proposed.UserName, stored.UserName) != 0 || std::strcmp(proposed.PassWord, stored.PassWord) != 0)
         result = 1;
@@ -599,7 +606,8 @@ void CDataCenter::eraseStreamStatesOf(int deviceId)
 {
     const std::string prefix = std::to_string(deviceId) + ":";
     std::unique_lock lock(m_streamStateMutex);
-    for (auto it = m_streamStates.lower_bound(prefix); it != m_streamStates.end() && it->first.compare(0, prefix.size(), prefix) == 0;)
+    for (auto it = m_streamStates.lower_bound(prefix);
+         it != m_streamStates.end() && it->first.compare(0, prefix.size(), prefix) == 0;)
         it = m_streamStates.erase(it);
 }
 
@@ -609,7 +617,8 @@ void CDataCenter::LoadDevices()
         return;
     DEVICE_INFO local;
     local.Clear();
-    for (int r = m_xmlDevices.GetFirstDevice(&local); r != XMLDeviceInfo::NOT_FOUND; r = m_xmlDevices.GetNextDevice(&local)) {
+    for (int r = m_xmlDevices.GetFirstDevice(&local); r != XMLDeviceInfo::NOT_FOUND;
+         r = m_xmlDevices.GetNextDevice(&local)) {
         // An element without a required attribute is skipped; nothing of it reaches the next one.
         if (r == XMLDeviceInfo::OK) {
             auto *dev = new DEVICE_INFO;
@@ -1039,7 +1048,8 @@ void CDataCenter::SetDeviceStreamStates(int deviceId, int isOpen, int streamType
 {
     const std::string prefix = std::to_string(deviceId) + ":";
     std::unique_lock lock(m_streamStateMutex);
-    for (auto it = m_streamStates.lower_bound(prefix); it != m_streamStates.end() && it->first.compare(0, prefix.size(), prefix) == 0; ++it)
+    for (auto it = m_streamStates.lower_bound(prefix);
+         it != m_streamStates.end() && it->first.compare(0, prefix.size(), prefix) == 0; ++it)
         it->second = ChannelStreamState{isOpen, streamType, windowKinds, openIdle, autoStream, switchIdle};
 }
 
@@ -1121,7 +1131,9 @@ QString CDataCenter::GetChannelName(int deviceId, int channel)
             name = QString::fromUtf8(it->second.entries[channel].szName);
     }
     if (name.isEmpty())
-        name = QStringLiteral("%1%2").arg(CInitLanguage::GetInstance()->translate(QStringLiteral("Channel"))).arg(channel + 1);
+        name = QStringLiteral("%1%2")
+                   .arg(CInitLanguage::GetInstance()->translate(QStringLiteral("Channel")))
+                   .arg(channel + 1);
     return name;
 }
 
@@ -1383,7 +1395,8 @@ int CDataCenter::ApplyNetCommonToSearchResult(const char *oldAddress, const VG_C
         return -1;
     uint8_t bytes[4];
     std::memcpy(bytes, &block->dwIp, sizeof(bytes));
-    const QByteArray dotted = QStringLiteral("%1.%2.%3.%4").arg(bytes[0]).arg(bytes[1]).arg(bytes[2]).arg(bytes[3]).toLatin1();
+    const QByteArray dotted =
+        QStringLiteral("%1.%2.%3.%4").arg(bytes[0]).arg(bytes[1]).arg(bytes[2]).arg(bytes[3]).toLatin1();
     CopyBounded(r->szDevIP, sizeof(r->szDevIP), dotted.constData());
     r->netCommon = *block;
     if (block->dwPort != 0)

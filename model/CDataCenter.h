@@ -25,9 +25,9 @@
 
 #include <QList>
 #include <QMap>
-#include <mutex>
 #include <QString>
 #include <map>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -123,8 +123,8 @@ public:
     void EraseDeviceLoginState(int deviceId);
     bool GetChannelStreamState(const std::string &key, ChannelStreamState *out);
     void SetChannelStreamState(const std::string &key, ChannelStreamState state);
-    void SetDeviceStreamStates(int deviceId, int isOpen, int streamType, int windowKinds, int openIdle,
-                               int autoStream, int switchIdle);
+    void SetDeviceStreamStates(int deviceId, int isOpen, int streamType, int windowKinds, int openIdle, int autoStream,
+                               int switchIdle);
     void SetDeviceStreamStates(int deviceId, const ChannelStreamState &state);
     int SetTalkAudioTable(int deviceId, const TalkAudioTable *table);
     int GetTalkAudioTable(int deviceId, TalkAudioTable *out);
@@ -230,7 +230,7 @@ public:
     // Members read and written directly by other subsystems.
     QString m_strCurrentUser;
     bool m_bSuppressStateNotice = false;
-    int VennGroupId = 0;        // groups of the devices imported from the two cloud accounts
+    int VennGroupId = 0; // groups of the devices imported from the two cloud accounts
     int OlvarGroupId = 0;
 
 private:

@@ -29,7 +29,6 @@ bool SamePreset(const PtzPresetPoint &a, int presetNo)
     return a.presetNo == presetNo;
 }
 
-
 // Stores a preset: overwrites the one with the same number or appends it.
 void PutPreset(PointList &list, const PtzPresetPoint &point)
 {

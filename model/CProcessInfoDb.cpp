@@ -115,12 +115,14 @@ bool CProcessInfoDb::Open()
 void CProcessInfoDb::CreateTables()
 {
     QSqlQuery query(m_db.Database());
-    run(query, QStringLiteral("CREATE TABLE IF NOT EXISTS %1(id INTEGER PRIMARY KEY AUTOINCREMENT, devID INTEGER NOT NULL, "
-                              "channelNo INTEGER NOT NULL, alarmType INTEGER NOT NULL, receiveTime datetime)")
-                   .arg(table("alarm")));
-    run(query, QStringLiteral("CREATE TABLE IF NOT EXISTS %1(id INTEGER PRIMARY KEY AUTOINCREMENT, receiveTime datetime, "
-                              "description VARCHAR(256) NOT NULL)")
-                   .arg(table("operater")));
+    run(query,
+        QStringLiteral("CREATE TABLE IF NOT EXISTS %1(id INTEGER PRIMARY KEY AUTOINCREMENT, devID INTEGER NOT NULL, "
+                       "channelNo INTEGER NOT NULL, alarmType INTEGER NOT NULL, receiveTime datetime)")
+            .arg(table("alarm")));
+    run(query,
+        QStringLiteral("CREATE TABLE IF NOT EXISTS %1(id INTEGER PRIMARY KEY AUTOINCREMENT, receiveTime datetime, "
+                       "description VARCHAR(256) NOT NULL)")
+            .arg(table("operater")));
     // The searches filter by time span, and by type or device within it.
     const QString user = CurrentUser();
     const auto index = [&](const char *prefix, const char *suffix, const char *columns) {
@@ -138,8 +140,10 @@ void CProcessInfoDb::CreateTables()
 bool CProcessInfoDb::InsertAlarmLog(AlarmEventRecord record)
 {
     QSqlQuery query(m_db.Database());
-    return run(query, QStringLiteral("INSERT INTO %1(devID,channelNo,alarmType,receiveTime)VALUES(?,?,?,?)").arg(table("alarm")),
-               {record.deviceId, int(record.channel), int(record.eventType), TimeText(record.time)});
+    return run(
+        query,
+        QStringLiteral("INSERT INTO %1(devID,channelNo,alarmType,receiveTime)VALUES(?,?,?,?)").arg(table("alarm")),
+        {record.deviceId, int(record.channel), int(record.eventType), TimeText(record.time)});
 }
 
 bool CProcessInfoDb::InsertOperateLog(OperateLogRow row)
@@ -156,8 +160,9 @@ int CProcessInfoDb::QueryAlarmLogs(const AlarmLogQuery &q, AlarmLogRow *rows)
 {
     if (!rows || q.deviceId < 0)
         return -1;
-    QString sql = QStringLiteral("SELECT devID,channelNo,alarmType,receiveTime FROM %1 WHERE receiveTime>=? AND receiveTime<?")
-                      .arg(table("alarm", q.userName));
+    QString sql =
+        QStringLiteral("SELECT devID,channelNo,alarmType,receiveTime FROM %1 WHERE receiveTime>=? AND receiveTime<?")
+            .arg(table("alarm", q.userName));
     QVariantList values{TimeText(q.startTime), TimeText(q.endTime)};
     if (q.alarmType != kAllAlarmTypes) {
         sql += QStringLiteral(" AND alarmType=?");
@@ -199,7 +204,8 @@ int CProcessInfoDb::QueryOperateLogs(const OperateLogQuery &q)
     QSqlQuery query(m_db.Database());
     query.setForwardOnly(true);
     if (!run(query,
-             QStringLiteral("SELECT receiveTime,description FROM %1 WHERE receiveTime>=? AND receiveTime<? ORDER BY id LIMIT ?")
+             QStringLiteral(
+                 "SELECT receiveTime,description FROM %1 WHERE receiveTime>=? AND receiveTime<? ORDER BY id LIMIT ?")
                  .arg(table("operater", q.userName)),
              {TimeText(q.startTime), TimeText(q.endTime), limit}))
         return -1;
@@ -230,7 +236,8 @@ bool CProcessInfoDb::DeleteAlarmLog(AlarmEventRecord record)
 {
     QSqlQuery query(m_db.Database());
     return run(query,
-               QStringLiteral("DELETE FROM %1 WHERE devID=? AND channelNo=? AND alarmType=? AND receiveTime=?").arg(table("alarm")),
+               QStringLiteral("DELETE FROM %1 WHERE devID=? AND channelNo=? AND alarmType=? AND receiveTime=?")
+                   .arg(table("alarm")),
                {record.deviceId, int(record.channel), int(record.eventType), TimeText(record.time)});
 }
 
@@ -274,7 +281,8 @@ void CProcessInfoDb::PurgeLoop(intptr_t arg)
     std::unique_lock<std::mutex> lock(self->m_purgeMutex);
     while (!self->m_bPurgeStop) {
         if (++pass < kPassesPerTest) {
-            self->m_purgeWake.wait_for(lock, std::chrono::milliseconds(PurgeTickMs()), [self] { return self->m_bPurgeStop; });
+            self->m_purgeWake.wait_for(lock, std::chrono::milliseconds(PurgeTickMs()),
+                                       [self] { return self->m_bPurgeStop; });
             continue;
         }
         pass = 0;

@@ -1,9 +1,9 @@
 #pragma once
 
 #include "core/CMyThread.h"
-#include "model/CThreadSqlConnection.h"
 #include "model/AlarmLogQuery.h"
 #include "model/AlarmLogRow.h"
+#include "model/CThreadSqlConnection.h"
 #include "model/OperateLogQuery.h"
 #include "model/OperateLogRow.h"
 
@@ -83,8 +83,8 @@ private:
     CMyThread m_purgeThread;
     std::mutex m_purgeMutex;
     std::condition_variable m_purgeWake;
-    bool m_bPurgeStop = false; // under m_purgeMutex
+    bool m_bPurgeStop = false;         // under m_purgeMutex
     CAppContext *m_pContext = nullptr; // retention settings, taken at Open on the caller's thread
-    int64_t m_lastPurge = 0; // purge thread only
+    int64_t m_lastPurge = 0;           // purge thread only
     std::atomic<int> m_purgeCount{0};
 };

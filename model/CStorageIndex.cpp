@@ -67,8 +67,8 @@ CStorageIndex::~CStorageIndex()
 void CStorageIndex::Open(const QString &dataDir)
 {
     const QDir dir(dataDir);
-    const QString path = !dataDir.isEmpty() && dir.exists() ? dir.absoluteFilePath(QStringLiteral("StoryageInfo.db"))
-                                                            : QString();
+    const QString path =
+        !dataDir.isEmpty() && dir.exists() ? dir.absoluteFilePath(QStringLiteral("StoryageInfo.db")) : QString();
     m_db.Open(path); // a failure is logged, and statements on the closed connection fail
     m_db.CreateTable(STORAGE_MANUAL_RECORD);
     m_db.CreateTable(STORAGE_TIME_RECORD);

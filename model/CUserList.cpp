@@ -17,16 +17,12 @@ int CUserList::Load(const QString &path)
         return NO_PATH;
     TiXmlDocument doc;
     switch (XmlFileReader::Load(path, &doc)) {
-    case XmlFileReader::LOADED:
-        break;
+    case XmlFileReader::LOADED: break;
     case XmlFileReader::DAMAGED:
         XmlFileReader::KeepAside(path); // the next save of the list replaces the file
         return FILE_ERROR;
-    case XmlFileReader::NOT_A_FILE:
-        StoreDamageReport::Note(path, QString());
-        return FILE_ERROR;
-    default:
-        return FILE_ERROR;
+    case XmlFileReader::NOT_A_FILE: StoreDamageReport::Note(path, QString()); return FILE_ERROR;
+    default: return FILE_ERROR;
     }
     m_entries.clear();
     m_walking = false;
@@ -103,7 +99,9 @@ int CUserList::AddUser(UserListEntry entry)
     if (NameExists(QString::fromUtf8(entry.UserName)))
         return REFUSED;
     if (m_nextId < 1)
-        m_nextId = m_entries.empty() ? 1 : static_cast<int>(std::min<qlonglong>(INT32_MAX, std::max<qlonglong>(1, m_entries.rbegin()->first + 1LL)));
+        m_nextId = m_entries.empty()
+            ? 1
+            : static_cast<int>(std::min<qlonglong>(INT32_MAX, std::max<qlonglong>(1, m_entries.rbegin()->first + 1LL)));
     // A file whose next id is not above its highest id must not make the new entry replace one.
     while (m_nextId < INT32_MAX && m_entries.count(m_nextId))
         ++m_nextId;

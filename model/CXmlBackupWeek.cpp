@@ -3,8 +3,7 @@
 #include "model/CXmlBackupPeriod.h"
 #include "model/XmlBackupFile.h"
 
-CXmlBackupWeek::CXmlBackupWeek(int weekNo)
-    : WeekNo(weekNo)
+CXmlBackupWeek::CXmlBackupWeek(int weekNo) : WeekNo(weekNo)
 {
 }
 

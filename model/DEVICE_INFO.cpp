@@ -20,8 +20,7 @@ std::mutex &lockOf(const DEVICE_INFO *record)
 }
 } // namespace
 
-DEVICE_INFO::FieldLock::FieldLock(const DEVICE_INFO &record)
-    : m_record(record)
+DEVICE_INFO::FieldLock::FieldLock(const DEVICE_INFO &record) : m_record(record)
 {
     lockOf(&m_record).lock();
 }

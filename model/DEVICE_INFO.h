@@ -32,26 +32,26 @@ struct DEVICE_INFO
     char MAC[P2PID_LEN];
     int TotalChannel;
     int AlarmChannel;
-    int LoginInfo08;       // alarm outputs
-    int LoginInfo12;       // analog channels
+    int LoginInfo08; // alarm outputs
+    int LoginInfo12; // analog channels
     int DigitChannel;
-    int LoginInfo20;       // talk channels
-    int LoginInfo40;       // extra channels
-    int LoginInfo44;       // further login value
+    int LoginInfo20; // talk channels
+    int LoginInfo40; // extra channels
+    int LoginInfo44; // further login value
     int loginHandle;
-    int auxHandle;         // second adapter handle, cleared on disconnect
+    int auxHandle; // second adapter handle, cleared on disconnect
     int Port;
     int OrgID;
     void *treeItem;
     int DevType;
     int DevFac;
-    int bIp;               // connect type
-    uint8_t LoginInfo32;   // cloud capability
-    int LoginInfo36;       // device restriction code
+    int bIp;             // connect type
+    uint8_t LoginInfo32; // cloud capability
+    int LoginInfo36;     // device restriction code
     int refCount;
     int ResolutionWidth;
     int ResolutionHeight;
-    int loginState;        // status of the last login: 0, 1..10, 11, 12
+    int loginState; // status of the last login: 0, 1..10, 11, 12
 
     int AddRef();
     int Release();

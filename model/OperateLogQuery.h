@@ -8,9 +8,9 @@
 // An operation-log search, passed by value to CProcessInfoDb::QueryOperateLogs.
 struct OperateLogQuery
 {
-    QString userName;      // empty: the user logged in
-    int64_t startTime = 0; // seconds since 1970, inclusive
-    int64_t endTime = 0;   // seconds since 1970, exclusive
+    QString userName;              // empty: the user logged in
+    int64_t startTime = 0;         // seconds since 1970, inclusive
+    int64_t endTime = 0;           // seconds since 1970, exclusive
     OperateLogRow *rows = nullptr; // null: no query
     int limit = 0;
 };

@@ -24,7 +24,7 @@ struct PtzState
     }
 
     int mode = MODE_NONE;
-    unsigned char auxOn = 0;   // no operation sets the two flags
+    unsigned char auxOn = 0; // no operation sets the two flags
     unsigned char wiperOn = 0;
     int deviceId = 0;
     int reserved = 0;

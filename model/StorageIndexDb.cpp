@@ -44,12 +44,13 @@ void StorageIndexDb::DropThreadConnection()
 void StorageIndexDb::CreateTable(StorageTableKind kind)
 {
     QSqlQuery query(m_db.Database());
-    CThreadSqlConnection::Run(query,
-                              QStringLiteral("CREATE TABLE IF NOT EXISTS %1 (id INTEGER PRIMARY KEY AUTOINCREMENT,devID INTEGER "
-                                             "NOT NULL, ip VARCHAR(256) NOT NULL,channelNo INTEGER NOT NULL, startTime INTEGER "
-                                             "NOT NULL, endTime INTEGER NOT NULL, recordType INTEGER NOT NULL, filesize INTEGER "
-                                             "NOT NULL, fileDriver VARCHAR(256) NOT NULL,filePath VARCHAR(256) NOT NULL)")
-                                  .arg(tableOf(kind)));
+    CThreadSqlConnection::Run(
+        query,
+        QStringLiteral("CREATE TABLE IF NOT EXISTS %1 (id INTEGER PRIMARY KEY AUTOINCREMENT,devID INTEGER "
+                       "NOT NULL, ip VARCHAR(256) NOT NULL,channelNo INTEGER NOT NULL, startTime INTEGER "
+                       "NOT NULL, endTime INTEGER NOT NULL, recordType INTEGER NOT NULL, filesize INTEGER "
+                       "NOT NULL, fileDriver VARCHAR(256) NOT NULL,filePath VARCHAR(256) NOT NULL)")
+            .arg(tableOf(kind)));
 }
 
 int StorageIndexDb::Select(const QString &sql, const QVariantList &values, QList<VG_Record_File_Info> *rows)
@@ -106,8 +107,8 @@ bool StorageIndexDb::InsertRecord(const VG_Record_File_Info &e, const QString &d
         QStringLiteral("INSERT INTO %1 (devID,ip,channelNo,startTime,endTime,recordType,fileSize,fileDriver,filePath)"
                        "VALUES(?,?,?,?,?,?,?,?,?)")
             .arg(tableOf(kind)),
-        {qint64(e.dwDeviceId), fieldText(e.szDeviceAddress, sizeof e.szDeviceAddress), int(e.bChannel), qint64(e.tStart),
-         qint64(e.tEnd), int(e.bRecordType), qint64(e.dwFileSize), driveKey,
+        {qint64(e.dwDeviceId), fieldText(e.szDeviceAddress, sizeof e.szDeviceAddress), int(e.bChannel),
+         qint64(e.tStart), qint64(e.tEnd), int(e.bRecordType), qint64(e.dwFileSize), driveKey,
          fieldText(e.szFileName, sizeof e.szFileName)});
 }
 

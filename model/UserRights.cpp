@@ -114,7 +114,8 @@ bool Decipher(const QString &stored, const QString &suffix, QString *text)
 {
     char area[256] = {};
     if (stored.isEmpty()
-        || !PasswordCipher::DecryptString(stored.toLatin1().constData(), area, suffix.toUtf8().constData(), sizeof area))
+        || !PasswordCipher::DecryptString(stored.toLatin1().constData(), area, suffix.toUtf8().constData(),
+                                          sizeof area))
         return false;
     *text = QString::fromUtf8(area);
     return true;

@@ -1,17 +1,17 @@
 #include "model/XMLDeviceInfo.h"
 
-#include "core/ToolFunctions.h"
 #include "app/CInitLanguage.h"
 #include "app/StoreDamageReport.h"
+#include "core/ToolFunctions.h"
 #include "model/XmlDocumentFile.h"
 #include "model/XmlFileWriter.h"
 
 #include <QFile>
 #include <algorithm>
-#include <mutex>
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
+#include <mutex>
 #include <tinyxml.h>
 
 namespace {
@@ -102,7 +102,8 @@ int XMLDeviceInfo::CreateDefaultFile(const QString &dataDir)
     auto *orgInfo = new TiXmlElement(kOrgInfo);
     auto *root = new TiXmlElement("Org");
     root->SetAttribute("ID", "0");
-    root->SetAttribute("OrgName", CInitLanguage::GetInstance()->translate(QStringLiteral("DeviceGroud")).toUtf8().constData());
+    root->SetAttribute("OrgName",
+                       CInitLanguage::GetInstance()->translate(QStringLiteral("DeviceGroud")).toUtf8().constData());
     root->SetAttribute("OrgID", "0");
     root->SetAttribute("OrgType", "0");
     orgInfo->LinkEndChild(root);
@@ -134,7 +135,8 @@ int XMLDeviceInfo::Open(const char *path)
     // The cloud accounts' groups are imported again after their login; a store without them is
     // left as it is.
     const CInitLanguage *language = CInitLanguage::GetInstance();
-    for (const QString &name : {language->translate(QStringLiteral("vennel")), language->translate(QStringLiteral("OlvarCloud"))}) {
+    for (const QString &name :
+         {language->translate(QStringLiteral("vennel")), language->translate(QStringLiteral("OlvarCloud"))}) {
         GroupOrgRecord org;
         const TiXmlElement *cloud = findOrgNodeByNameUnder(orgInfo(), name.toUtf8().constData());
         if (cloud && ReadOrg(cloud, &org) == OK)
@@ -217,7 +219,9 @@ int XMLDeviceInfo::Stop()
     }
     m_wake.notify_all();
     wait();
-    { std::lock_guard<std::mutex> handOver(m_wakeMutex); }
+    {
+        std::lock_guard<std::mutex> handOver(m_wakeMutex);
+    }
     // Changes still waiting for their deferred save are written now, not lost.
     if (IsChanged())
         Save();
@@ -367,7 +371,6 @@ int XMLDeviceInfo::firstOfLocked(const char *containerName, const char *elementN
     m_elementCursor = c ? c->FirstChildElement(elementName) : nullptr;
     return m_elementCursor ? OK : NOT_FOUND;
 }
-
 
 int XMLDeviceInfo::GetFirstDevice(DEVICE_INFO *info)
 {
@@ -612,7 +615,8 @@ namespace {
 template <typename Match>
 bool anyDevice(const TiXmlElement *box, Match match)
 {
-    for (const TiXmlElement *e = box ? box->FirstChildElement("Device") : nullptr; e; e = e->NextSiblingElement("Device"))
+    for (const TiXmlElement *e = box ? box->FirstChildElement("Device") : nullptr; e;
+         e = e->NextSiblingElement("Device"))
         if (match(e))
             return true;
     return false;
@@ -807,7 +811,8 @@ int XMLDeviceInfo::DeleteOrgNode(int groupId, bool wholeNode)
     return deleteOrgNodeLocked(groupId, wholeNode);
 }
 
-bool XMLDeviceInfo::AddVideoChannelNode(const GroupChannelEntry *entry, const GroupChannelEntry *anchor, bool afterAnchor)
+bool XMLDeviceInfo::AddVideoChannelNode(const GroupChannelEntry *entry, const GroupChannelEntry *anchor,
+                                        bool afterAnchor)
 {
     auto lock = lockDocument();
     ensureDocument(true);
@@ -816,7 +821,8 @@ bool XMLDeviceInfo::AddVideoChannelNode(const GroupChannelEntry *entry, const Gr
     WriteVideoChannel(&e, entry);
     if (afterAnchor && anchor) {
         TiXmlElement *at = anchor->nDeviceId == -1
-            ? nullptr : findVideoChannelNode(anchor->nDeviceId, anchor->nGroupId, anchor->nChannel);
+            ? nullptr
+            : findVideoChannelNode(anchor->nDeviceId, anchor->nGroupId, anchor->nChannel);
         if (at)
             box->InsertAfterChild(at, e);
         else if (TiXmlElement *first = box->FirstChildElement("Video"))

@@ -5,12 +5,12 @@
 #include "model/GroupOrgRecord.h"
 
 #include <QList>
-#include <mutex>
 #include <QThread>
 #include <atomic>
 #include <condition_variable>
 #include <cstdint>
 #include <functional>
+#include <mutex>
 #include <string>
 
 class TiXmlDocument;
@@ -22,7 +22,14 @@ class TiXmlElement;
 class XMLDeviceInfo : public QThread
 {
 public:
-    enum Result { OK = 0, NOT_FOUND = -1, NO_DOCUMENT = -101, FILE_ERROR = -102, HELD = -103, ATTRIBUTE_MISSING = -401 };
+    enum Result {
+        OK = 0,
+        NOT_FOUND = -1,
+        NO_DOCUMENT = -101,
+        FILE_ERROR = -102,
+        HELD = -103,
+        ATTRIBUTE_MISSING = -401
+    };
     // What DrawId answers when every id up to INT_MAX - 1 has been given out.
     enum { NO_ID = 0 };
     enum { SAVE_CYCLES = 30 };
@@ -136,7 +143,7 @@ private:
     int m_cycles = 0;
     int m_heldUntilTold = 0; // the start-up report's entry for a damaged file, 0 when sound
     mutable std::mutex m_docMutex;
-    std::mutex m_saveMutex;    // keeps saves in order
+    std::mutex m_saveMutex; // keeps saves in order
     std::mutex m_wakeMutex;
     std::condition_variable m_wake; // ends a cycle's pause early at stop
 };

@@ -22,11 +22,11 @@ namespace {
 class Required
 {
 public:
-    explicit Required(QByteArray *firstMissing)
-        : m_firstMissing(firstMissing)
+    explicit Required(QByteArray *firstMissing) : m_firstMissing(firstMissing) {}
+    bool Int(const TiXmlElement *e, const char *name, int *out)
     {
+        return found(XmlDocumentFile::ReadInt(e, name, out), name);
     }
-    bool Int(const TiXmlElement *e, const char *name, int *out) { return found(XmlDocumentFile::ReadInt(e, name, out), name); }
     bool Text(const TiXmlElement *e, const char *name, const char **out)
     {
         *out = e->Attribute(name);

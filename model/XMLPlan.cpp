@@ -5,8 +5,7 @@
 
 #include <climits>
 
-XMLPlan::XMLPlan(int8_t id, const char *name)
-    : m_id(id)
+XMLPlan::XMLPlan(int8_t id, const char *name) : m_id(id)
 {
     SetName(name);
 }

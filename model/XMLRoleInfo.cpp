@@ -12,10 +12,7 @@
 namespace {
 struct RoleFile : XmlRecordFile
 {
-    RoleFile()
-        : XmlRecordFile(XMLRoleInfo::FilePath(), "RoleInfo", "Roles", "Role")
-    {
-    }
+    RoleFile() : XmlRecordFile(XMLRoleInfo::FilePath(), "RoleInfo", "Roles", "Role") {}
 };
 
 // A failed user change stops the role change; a user store that is simply not there does not.

@@ -13,9 +13,7 @@ bool isSlot(int index)
 } // namespace
 
 XMLTask::XMLTask(int id, const char *name, int windows, int time)
-    : m_time(time)
-    , m_windows(qBound(0, windows, kMaxWindows))
-    , m_id(id)
+    : m_time(time), m_windows(qBound(0, windows, kMaxWindows)), m_id(id)
 {
     SetName(name);
     for (int i = 0; i < kMaxWindows; ++i)

@@ -8,10 +8,7 @@
 namespace {
 struct UserFile : XmlRecordFile
 {
-    UserFile()
-        : XmlRecordFile(XMLUserInfo::FilePath(), "UserInfo", "Users", "User")
-    {
-    }
+    UserFile() : XmlRecordFile(XMLUserInfo::FilePath(), "UserInfo", "Users", "User") {}
 };
 
 // The users of a role as a scan by id finds them.

@@ -41,8 +41,8 @@ public:
     static void GetUserChannelRights(QMap<QString, QString> &map, const QString &name);
     static bool GetUsersOfRole(QMap<QString, QString> &map, const QString &roleId);
     static int AddUser(const UserInfoRecord &record);
-    static int UpdateUser(const QString &id, const QString &name, int roleID, const QString &desc,
-                          const QString &right, const QMap<QString, QString> &channelRights);
+    static int UpdateUser(const QString &id, const QString &name, int roleID, const QString &desc, const QString &right,
+                          const QMap<QString, QString> &channelRights);
     static int UpdateUserWithPassword(const QString &id, const QString &name, int roleID, const QString &pwd,
                                       const QString &desc, const QString &right,
                                       const QMap<QString, QString> &channelRights);

@@ -188,8 +188,7 @@ void XMLViewInfo::GetViewList(QMap<QString, QString> &map, const QString &groupI
 {
     ViewFile file;
     const TiXmlElement *views = file.Section(kViews);
-    for (const TiXmlElement *v = views ? views->FirstChildElement(kView) : nullptr; v;
-         v = v->NextSiblingElement(kView))
+    for (const TiXmlElement *v = views ? views->FirstChildElement(kView) : nullptr; v; v = v->NextSiblingElement(kView))
         if (XmlRecordFile::Attribute(v, "Groudid") == groupId)
             map.insert(XmlRecordFile::Attribute(v, "id"), XmlRecordFile::Attribute(v, "Name"));
 }

@@ -4,8 +4,7 @@
 
 #include <climits>
 
-XMLWindow::XMLWindow(int index)
-    : m_index(index)
+XMLWindow::XMLWindow(int index) : m_index(index)
 {
 }
 

@@ -12,8 +12,7 @@
 XmlDocumentFile::LoadResult XmlDocumentFile::Load(const QString &path, TiXmlDocument *doc, QString *keptAs)
 {
     switch (XmlFileReader::Load(path, doc)) {
-    case XmlFileReader::LOADED:
-        return LOADED;
+    case XmlFileReader::LOADED: return LOADED;
     case XmlFileReader::DAMAGED: {
         // Every damage keeps its own copy: a later one never replaces what an earlier one held.
         const QString copy = XmlFileReader::KeepAside(path);
@@ -26,11 +25,8 @@ XmlDocumentFile::LoadResult XmlDocumentFile::Load(const QString &path, TiXmlDocu
         }
         return LOADED_DAMAGED;
     }
-    case XmlFileReader::NOT_A_FILE:
-        StoreDamageReport::Note(path, QString());
-        return NOT_A_FILE;
-    default:
-        return NOT_LOADED;
+    case XmlFileReader::NOT_A_FILE: StoreDamageReport::Note(path, QString()); return NOT_A_FILE;
+    default: return NOT_LOADED;
     }
 }
 

@@ -28,11 +28,7 @@ QByteArray readAll(const QString &path, bool *ok)
 class ParserWalk
 {
 public:
-    explicit ParserWalk(const QByteArray &text)
-        : m_begin(text.constData())
-        , m_end(text.constData() + text.size())
-    {
-    }
+    explicit ParserWalk(const QByteArray &text) : m_begin(text.constData()), m_end(text.constData() + text.size()) {}
 
     // Offset of the element that goes one level beyond the limit, or -1. StoppedAt then tells
     // where the parser stops reading: the text's size when it reads everything.
@@ -166,7 +162,8 @@ private:
             if (!semicolon)
                 return nullptr;
             for (const char *q = semicolon - 1; *q != (hex ? 'x' : '#'); --q) {
-                if (hex ? !std::isxdigit(static_cast<unsigned char>(*q)) : !std::isdigit(static_cast<unsigned char>(*q)))
+                if (hex ? !std::isxdigit(static_cast<unsigned char>(*q))
+                        : !std::isdigit(static_cast<unsigned char>(*q)))
                     return nullptr;
             }
             return semicolon + 1;
@@ -239,7 +236,8 @@ private:
             if (*p == '>')
                 return p + 1;
             p = skipWhite(p);
-            if (startsWith(p, "version", true) || startsWith(p, "encoding", true) || startsWith(p, "standalone", true)) {
+            if (startsWith(p, "version", true) || startsWith(p, "encoding", true)
+                || startsWith(p, "standalone", true)) {
                 p = attribute(p);
             } else {
                 while (!atEnd(p) && *p != '>' && !isWhite(*p))

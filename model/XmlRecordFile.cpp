@@ -29,10 +29,7 @@ void collectRecords(TiXmlNode *node, const char *name, std::vector<TiXmlElement 
 
 XmlRecordFile::XmlRecordFile(const QString &path, const char *rootName, const char *containerName,
                              const char *recordName)
-    : m_path(path)
-    , m_rootName(rootName)
-    , m_containerName(containerName)
-    , m_recordName(recordName)
+    : m_path(path), m_rootName(rootName), m_containerName(containerName), m_recordName(recordName)
 {
 }
 
@@ -43,8 +40,7 @@ int XmlRecordFile::Load()
         return STORE_NOT_LOADED;
     }
     switch (XmlFileReader::Load(m_path, &m_doc)) {
-    case XmlFileReader::LOADED:
-        return STORE_OK;
+    case XmlFileReader::LOADED: return STORE_OK;
     case XmlFileReader::DAMAGED:
         m_doc.Clear();
         m_keptAs = XmlFileReader::KeepAside(m_path);
@@ -53,8 +49,7 @@ int XmlRecordFile::Load()
         m_keptAs.clear();
         StoreDamageReport::Note(m_path, QString());
         return STORE_DAMAGED;
-    default:
-        return STORE_NOT_LOADED;
+    default: return STORE_NOT_LOADED;
     }
 }
 

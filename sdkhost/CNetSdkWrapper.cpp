@@ -7,14 +7,13 @@ QMutex g_p2pMutex;
 P2PServerSettings g_p2p;
 }
 
-CNetSdkWrapper::CNetSdkWrapper(int fac, void *module)
-    : m_binding(module), m_fac(fac)
+CNetSdkWrapper::CNetSdkWrapper(int fac, void *module) : m_binding(module), m_fac(fac)
 {
     InitSDK(fac);
     m_bInit = true;
     const P2PServerSettings p2p = GetP2PServerSettings();
-    InitP2PServerAddress(p2p.serverIp.constData(), p2p.serverPort, p2p.loginName.constData(),
-                         p2p.loginPwd.constData(), p2p.type);
+    InitP2PServerAddress(p2p.serverIp.constData(), p2p.serverPort, p2p.loginName.constData(), p2p.loginPwd.constData(),
+                         p2p.type);
 }
 
 void CNetSdkWrapper::SetP2PServerSettings(const P2PServerSettings &settings)
@@ -45,9 +44,11 @@ void CNetSdkWrapper::UnInitSDK()
     m_binding.Call<PFN_Quvo_UnInitSDK>("Quvo_UnInitSDK");
 }
 
-int CNetSdkWrapper::LoginDevice(const char *address, int port, const char *user, const char *password, LoginResultBlock *info, int *error, int loginMode)
+int CNetSdkWrapper::LoginDevice(const char *address, int port, const char *user, const char *password,
+                                LoginResultBlock *info, int *error, int loginMode)
 {
-    return Printed(m_binding.Call<PFN_Quvo_LoginDevice>("Quvo_LoginDevice", address, port, user, password, info, error, loginMode));
+    return Printed(m_binding.Call<PFN_Quvo_LoginDevice>("Quvo_LoginDevice", address, port, user, password, info, error,
+                                                        loginMode));
 }
 
 void CNetSdkWrapper::Logout(int loginHandle)
@@ -55,9 +56,11 @@ void CNetSdkWrapper::Logout(int loginHandle)
     m_binding.Call<PFN_Quvo_Logout>("Quvo_Logout", loginHandle);
 }
 
-int CNetSdkWrapper::StartRealPlay(int loginHandle, int channel, int streamType, int reserved, StreamDataCallback cb, void *user, int *error)
+int CNetSdkWrapper::StartRealPlay(int loginHandle, int channel, int streamType, int reserved, StreamDataCallback cb,
+                                  void *user, int *error)
 {
-    return Printed(m_binding.Call<PFN_Quvo_StartRealPlay>("Quvo_StartRealPlay", loginHandle, channel, streamType, reserved, cb, user, error));
+    return Printed(m_binding.Call<PFN_Quvo_StartRealPlay>("Quvo_StartRealPlay", loginHandle, channel, streamType,
+                                                          reserved, cb, user, error));
 }
 
 int CNetSdkWrapper::StopRealPlay(int streamHandle, int loginHandle, int channel)
@@ -80,19 +83,26 @@ int CNetSdkWrapper::SendTalkData(int talkHandle, const char *data, int length)
     return Printed(m_binding.Call<PFN_Quvo_SendTalkData>("Quvo_SendTalkData", talkHandle, data, length));
 }
 
-bool CNetSdkWrapper::GetDevConfig(int loginHandle, int command, int channel, int value1, void *buffer, int waitMs, int value2, unsigned char flag)
+bool CNetSdkWrapper::GetDevConfig(int loginHandle, int command, int channel, int value1, void *buffer, int waitMs,
+                                  int value2, unsigned char flag)
 {
-    return m_binding.Call<PFN_Quvo_GetDevConfig>("Quvo_GetDevConfig", loginHandle, command, channel, value1, buffer, waitMs, value2, flag) != 0;
+    return m_binding.Call<PFN_Quvo_GetDevConfig>("Quvo_GetDevConfig", loginHandle, command, channel, value1, buffer,
+                                                 waitMs, value2, flag)
+        != 0;
 }
 
 bool CNetSdkWrapper::SetDevConfig(int loginHandle, int command, int channel, void *buffer, int size, unsigned char flag)
 {
-    return m_binding.Call<PFN_Quvo_SetDevConfig>("Quvo_SetDevConfig", loginHandle, command, channel, buffer, size, flag) != 0;
+    return m_binding.Call<PFN_Quvo_SetDevConfig>("Quvo_SetDevConfig", loginHandle, command, channel, buffer, size, flag)
+        != 0;
 }
 
-bool CNetSdkWrapper::SendPtzCtrl(int loginHandle, int channel, int command, VG_PTZ_PARAM *param, void *extra, int listFlag, unsigned char reserved)
+bool CNetSdkWrapper::SendPtzCtrl(int loginHandle, int channel, int command, VG_PTZ_PARAM *param, void *extra,
+                                 int listFlag, unsigned char reserved)
 {
-    return m_binding.Call<PFN_Quvo_SendPtzCtrl>("Quvo_SendPtzCtrl", loginHandle, channel, command, param, extra, listFlag, reserved) != 0;
+    return m_binding.Call<PFN_Quvo_SendPtzCtrl>("Quvo_SendPtzCtrl", loginHandle, channel, command, param, extra,
+                                                listFlag, reserved)
+        != 0;
 }
 
 int CNetSdkWrapper::QueryRecrodFile(RecordQueryInfo *query, RecordQueryCallback cb, void *user)
@@ -100,19 +110,26 @@ int CNetSdkWrapper::QueryRecrodFile(RecordQueryInfo *query, RecordQueryCallback 
     return Printed(m_binding.Call<PFN_Quvo_QueryRecrodFile>("Quvo_QueryRecrodFile", query, cb, user));
 }
 
-int CNetSdkWrapper::PlaybackByRecordFile(int loginHandle, int channel, VG_Record_File_Info *file, PlayPosCallback posCb, StreamDataCallback dataCb, void *user)
+int CNetSdkWrapper::PlaybackByRecordFile(int loginHandle, int channel, VG_Record_File_Info *file, PlayPosCallback posCb,
+                                         StreamDataCallback dataCb, void *user)
 {
-    return Printed(m_binding.Call<PFN_Quvo_PlaybackByRecordFile>("Quvo_PlaybackByRecordFile", loginHandle, channel, file, posCb, dataCb, user));
+    return Printed(m_binding.Call<PFN_Quvo_PlaybackByRecordFile>("Quvo_PlaybackByRecordFile", loginHandle, channel,
+                                                                 file, posCb, dataCb, user));
 }
 
-int CNetSdkWrapper::DownLoadByRecordFile(int loginHandle, int channel, VG_Record_File_Info *file, const char *localPath, PlayPosCallback posCb, void *user)
+int CNetSdkWrapper::DownLoadByRecordFile(int loginHandle, int channel, VG_Record_File_Info *file, const char *localPath,
+                                         PlayPosCallback posCb, void *user)
 {
-    return Printed(m_binding.Call<PFN_Quvo_DownLoadByRecordFile>("Quvo_DownLoadByRecordFile", loginHandle, channel, file, localPath, posCb, user));
+    return Printed(m_binding.Call<PFN_Quvo_DownLoadByRecordFile>("Quvo_DownLoadByRecordFile", loginHandle, channel,
+                                                                 file, localPath, posCb, user));
 }
 
-int CNetSdkWrapper::PlaybackByTime(int loginHandle, int channel, quvo_time_t start, quvo_time_t end, PlayPosCallback posCb, StreamDataCallback dataCb, void *user, intptr_t windowHandle, int reserved)
+int CNetSdkWrapper::PlaybackByTime(int loginHandle, int channel, quvo_time_t start, quvo_time_t end,
+                                   PlayPosCallback posCb, StreamDataCallback dataCb, void *user, intptr_t windowHandle,
+                                   int reserved)
 {
-    return Printed(m_binding.Call<PFN_Quvo_PlaybackByTime>("Quvo_PlaybackByTime", loginHandle, channel, start, end, posCb, dataCb, user, windowHandle, reserved));
+    return Printed(m_binding.Call<PFN_Quvo_PlaybackByTime>("Quvo_PlaybackByTime", loginHandle, channel, start, end,
+                                                           posCb, dataCb, user, windowHandle, reserved));
 }
 
 bool CNetSdkWrapper::PlaybackControl(int playHandle, int direction, int level, int r1, int r2)
@@ -160,9 +177,12 @@ bool CNetSdkWrapper::IoControl(int loginHandle, int ioType, void *buffer, int le
     return m_binding.Call<PFN_Quvo_IoControl>("Quvo_IoControl", loginHandle, ioType, buffer, length) != 0;
 }
 
-bool CNetSdkWrapper::InitP2PServerAddress(const char *server, int port, const char *user, const char *password, int type)
+bool CNetSdkWrapper::InitP2PServerAddress(const char *server, int port, const char *user, const char *password,
+                                          int type)
 {
-    return m_binding.Call<PFN_QUVO_InitP2PServerAddress>("QUVO_InitP2PServerAddress", server, port, user, password, type) != 0;
+    return m_binding.Call<PFN_QUVO_InitP2PServerAddress>("QUVO_InitP2PServerAddress", server, port, user, password,
+                                                         type)
+        != 0;
 }
 
 int CNetSdkWrapper::SetConfigOverNet(int a, int b, VG_CONFIG_NET_COMMON *block, int size, int timeoutMs)
@@ -178,9 +198,12 @@ bool CNetSdkWrapper::AudioEnableSend(int streamHandle, unsigned char enable)
     return m_binding.Call<PFN_QUVO_AudioEnableSend>("QUVO_AudioEnableSend", streamHandle, enable) != 0;
 }
 
-int CNetSdkWrapper::DownLoadByTime(int loginHandle, int channel, quvo_time_t start, quvo_time_t end, int r, const char *localPath, unsigned char r2, PlayPosCallback cb, void *user, int recordFormat)
+int CNetSdkWrapper::DownLoadByTime(int loginHandle, int channel, quvo_time_t start, quvo_time_t end, int r,
+                                   const char *localPath, unsigned char r2, PlayPosCallback cb, void *user,
+                                   int recordFormat)
 {
-    return Printed(m_binding.Call<PFN_QUVO_DownLoadByTime>("QUVO_DownLoadByTime", loginHandle, channel, start, end, r, localPath, r2, cb, user, recordFormat));
+    return Printed(m_binding.Call<PFN_QUVO_DownLoadByTime>("QUVO_DownLoadByTime", loginHandle, channel, start, end, r,
+                                                           localPath, r2, cb, user, recordFormat));
 }
 
 bool CNetSdkWrapper::MouseClick(int loginHandle, int *action)
@@ -195,11 +218,11 @@ bool CNetSdkWrapper::Upgrade(int loginHandle, const char *firmwareFile, int r, U
 
 int CNetSdkWrapper::CheckUpgradeFromServer(int loginHandle, char *versionText, int timeoutMs)
 {
-    return Printed(m_binding.Call<PFN_QUVO_CheckUpgradeFromServer>("QUVO_CheckUpgradeFromServer", loginHandle, versionText, timeoutMs));
+    return Printed(m_binding.Call<PFN_QUVO_CheckUpgradeFromServer>("QUVO_CheckUpgradeFromServer", loginHandle,
+                                                                   versionText, timeoutMs));
 }
 
-int CNetSdkWrapper::StartUpgradeFromServer(int loginHandle, const char *version, UpgradeProgressCallback cb,
-                                           void *user)
+int CNetSdkWrapper::StartUpgradeFromServer(int loginHandle, const char *version, UpgradeProgressCallback cb, void *user)
 {
     return Printed(
         m_binding.Call<PFN_QUVO_StartUpgradeFromServer>("QUVO_StartUpgradeFromServer", loginHandle, version, cb, user));

@@ -24,20 +24,27 @@ public:
 
     bool InitSDK(int adapterId);
     void UnInitSDK();
-    int LoginDevice(const char *address, int port, const char *user, const char *password, LoginResultBlock *info, int *error, int loginMode);
+    int LoginDevice(const char *address, int port, const char *user, const char *password, LoginResultBlock *info,
+                    int *error, int loginMode);
     void Logout(int loginHandle);
-    int StartRealPlay(int loginHandle, int channel, int streamType, int reserved, StreamDataCallback cb, void *user, int *error);
+    int StartRealPlay(int loginHandle, int channel, int streamType, int reserved, StreamDataCallback cb, void *user,
+                      int *error);
     int StopRealPlay(int streamHandle, int loginHandle, int channel);
     int StartTalk(int loginHandle, VG_TALK_PARAM *param, TalkDataCallback cb, void *user);
     bool StopTalk(int talkHandle, int reserved);
     int SendTalkData(int talkHandle, const char *data, int length);
-    bool GetDevConfig(int loginHandle, int command, int channel, int value1, void *buffer, int waitMs, int value2, unsigned char flag);
+    bool GetDevConfig(int loginHandle, int command, int channel, int value1, void *buffer, int waitMs, int value2,
+                      unsigned char flag);
     bool SetDevConfig(int loginHandle, int command, int channel, void *buffer, int size, unsigned char flag);
-    bool SendPtzCtrl(int loginHandle, int channel, int command, VG_PTZ_PARAM *param, void *extra, int listFlag, unsigned char reserved);
+    bool SendPtzCtrl(int loginHandle, int channel, int command, VG_PTZ_PARAM *param, void *extra, int listFlag,
+                     unsigned char reserved);
     int QueryRecrodFile(RecordQueryInfo *query, RecordQueryCallback cb, void *user);
-    int PlaybackByRecordFile(int loginHandle, int channel, VG_Record_File_Info *file, PlayPosCallback posCb, StreamDataCallback dataCb, void *user);
-    int DownLoadByRecordFile(int loginHandle, int channel, VG_Record_File_Info *file, const char *localPath, PlayPosCallback posCb, void *user);
-    int PlaybackByTime(int loginHandle, int channel, quvo_time_t start, quvo_time_t end, PlayPosCallback posCb, StreamDataCallback dataCb, void *user, intptr_t windowHandle, int reserved);
+    int PlaybackByRecordFile(int loginHandle, int channel, VG_Record_File_Info *file, PlayPosCallback posCb,
+                             StreamDataCallback dataCb, void *user);
+    int DownLoadByRecordFile(int loginHandle, int channel, VG_Record_File_Info *file, const char *localPath,
+                             PlayPosCallback posCb, void *user);
+    int PlaybackByTime(int loginHandle, int channel, quvo_time_t start, quvo_time_t end, PlayPosCallback posCb,
+                       StreamDataCallback dataCb, void *user, intptr_t windowHandle, int reserved);
     bool PlaybackControl(int playHandle, int direction, int level, int r1, int r2);
     bool PausePlayback(int playHandle, int r1, int r2, unsigned char pause);
     bool StopPlayback(int playHandle, int r1, int r2);
@@ -51,7 +58,8 @@ public:
     // 0 or 1 done; -1 also when the adapter has no such export.
     int SetConfigOverNet(int a, int b, VG_CONFIG_NET_COMMON *block, int size, int timeoutMs);
     bool AudioEnableSend(int streamHandle, unsigned char enable);
-    int DownLoadByTime(int loginHandle, int channel, quvo_time_t start, quvo_time_t end, int r, const char *localPath, unsigned char r2, PlayPosCallback cb, void *user, int recordFormat);
+    int DownLoadByTime(int loginHandle, int channel, quvo_time_t start, quvo_time_t end, int r, const char *localPath,
+                       unsigned char r2, PlayPosCallback cb, void *user, int recordFormat);
     bool MouseClick(int loginHandle, int *action);
     bool Upgrade(int loginHandle, const char *firmwareFile, int r, UpgradeProgressCallback cb, void *user);
     int CheckUpgradeFromServer(int loginHandle, char *versionText, int timeoutMs);

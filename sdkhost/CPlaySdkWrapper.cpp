@@ -1,7 +1,6 @@
 #include "sdkhost/CPlaySdkWrapper.h"
 
-CPlaySdkWrapper::CPlaySdkWrapper(int fac, void *module)
-    : m_binding(module), m_fac(fac)
+CPlaySdkWrapper::CPlaySdkWrapper(int fac, void *module) : m_binding(module), m_fac(fac)
 {
 }
 
@@ -15,9 +14,12 @@ bool CPlaySdkWrapper::OpenStream(int port, const unsigned char *header, int head
     return m_binding.Call<PFN_PlayApi_OpenStream>("PlayApi_OpenStream", port, header, headerLength, bufferSize) != 0;
 }
 
-bool CPlaySdkWrapper::OpenStreamEx(int port, int bufferSize, int streamMode, PlayDecodeCallback cb, unsigned char flag, void *user)
+bool CPlaySdkWrapper::OpenStreamEx(int port, int bufferSize, int streamMode, PlayDecodeCallback cb, unsigned char flag,
+                                   void *user)
 {
-    return m_binding.Call<PFN_PlayApi_OpenStreamEx>("PlayApi_OpenStreamEx", port, bufferSize, streamMode, cb, flag, user) != 0;
+    return m_binding.Call<PFN_PlayApi_OpenStreamEx>("PlayApi_OpenStreamEx", port, bufferSize, streamMode, cb, flag,
+                                                    user)
+        != 0;
 }
 
 bool CPlaySdkWrapper::CloseStream(int port)
@@ -40,7 +42,8 @@ bool CPlaySdkWrapper::StopPlay(int port)
     return m_binding.Call<PFN_PlayApi_Port>("PlayApi_StopPlay", port) != 0;
 }
 
-bool CPlaySdkWrapper::OpenFileEx(int port, const char *fileName, PlayFileEndCallback endCb, PlayDecodeCallback cb, void *user)
+bool CPlaySdkWrapper::OpenFileEx(int port, const char *fileName, PlayFileEndCallback endCb, PlayDecodeCallback cb,
+                                 void *user)
 {
     return m_binding.Call<PFN_PlayApi_OpenFileEx>("PlayApi_OpenFileEx", port, fileName, endCb, cb, user) != 0;
 }
@@ -115,9 +118,12 @@ int CPlaySdkWrapper::GetVolume(int port)
     return m_binding.Call<PFN_PlayApi_PortToInt>("PlayApi_GetVolume", port);
 }
 
-bool CPlaySdkWrapper::OpenAudioRecord(PlayAudioCaptureCallback cb, int bitsPerSample, int formatValue, int blockLength, int reserved, void *user)
+bool CPlaySdkWrapper::OpenAudioRecord(PlayAudioCaptureCallback cb, int bitsPerSample, int formatValue, int blockLength,
+                                      int reserved, void *user)
 {
-    return m_binding.Call<PFN_PlayApi_OpenAudioRecord>("PlayApi_OpenAudioRecord", cb, bitsPerSample, formatValue, blockLength, reserved, user) != 0;
+    return m_binding.Call<PFN_PlayApi_OpenAudioRecord>("PlayApi_OpenAudioRecord", cb, bitsPerSample, formatValue,
+                                                       blockLength, reserved, user)
+        != 0;
 }
 
 bool CPlaySdkWrapper::CloseAudioRecord()
@@ -137,12 +143,14 @@ bool CPlaySdkWrapper::CatchPic(int port, const char *fileName, int picType)
 
 bool CPlaySdkWrapper::SetColor(int port, int region, int brightness, int contrast, int saturation, int hue)
 {
-    return m_binding.Call<PFN_PlayApi_SetColor>("PlayApi_SetColor", port, region, brightness, contrast, saturation, hue) != 0;
+    return m_binding.Call<PFN_PlayApi_SetColor>("PlayApi_SetColor", port, region, brightness, contrast, saturation, hue)
+        != 0;
 }
 
 bool CPlaySdkWrapper::GetColor(int port, int region, int *brightness, int *contrast, int *saturation, int *hue)
 {
-    return m_binding.Call<PFN_PlayApi_GetColor>("PlayApi_GetColor", port, region, brightness, contrast, saturation, hue) != 0;
+    return m_binding.Call<PFN_PlayApi_GetColor>("PlayApi_GetColor", port, region, brightness, contrast, saturation, hue)
+        != 0;
 }
 
 int CPlaySdkWrapper::GetBufferValue(int port, int bufferType)
@@ -197,5 +205,7 @@ bool CPlaySdkWrapper::SetParam(int port, int param, int value)
 
 bool CPlaySdkWrapper::SetNeedDecodePasswordCallbackFun(int port, PlayNeedPasswordCallback cb, void *user)
 {
-    return m_binding.Call<PFN_PlayApi_SetNeedDecodePasswordCallbackFun>("PlayApi_SetNeedDecodePasswordCallbackFun", port, cb, user) != 0;
+    return m_binding.Call<PFN_PlayApi_SetNeedDecodePasswordCallbackFun>("PlayApi_SetNeedDecodePasswordCallbackFun",
+                                                                        port, cb, user)
+        != 0;
 }

@@ -33,7 +33,8 @@ public:
     bool StopSound();
     bool SetVolume(int port, int volume);
     int GetVolume(int port);
-    bool OpenAudioRecord(PlayAudioCaptureCallback cb, int bitsPerSample, int formatValue, int blockLength, int reserved, void *user);
+    bool OpenAudioRecord(PlayAudioCaptureCallback cb, int bitsPerSample, int formatValue, int blockLength, int reserved,
+                         void *user);
     bool CloseAudioRecord();
     bool SetDisplayBuf(int port, int frames);
     bool CatchPic(int port, const char *fileName, int picType);

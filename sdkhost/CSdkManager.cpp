@@ -5,9 +5,9 @@
 #include <QDir>
 #include <QFile>
 
+#include "platform/os/OsLibrary.h"
 #include "sdkhost/CNetSdkWrapper.h"
 #include "sdkhost/CPlaySdkWrapper.h"
-#include "platform/os/OsLibrary.h"
 
 namespace {
 // Built during static initialisation with no folder, so it reads nothing then: the list is read
@@ -31,7 +31,8 @@ void *LoadListed(const QString &listedPath)
 {
     const std::string file = OsLibrary::FindFile(QFile::encodeName(listedPath).toStdString());
     if (file.empty()) {
-        qDebug() << "------" << "no library for" << listedPath;
+        qDebug() << "------"
+                 << "no library for" << listedPath;
         return nullptr;
     }
     void *module = OsLibrary::Load(file);

@@ -6,9 +6,9 @@
 
 struct P2PServerSettings
 {
-    QByteArray serverIp;   // UTF-8
+    QByteArray serverIp; // UTF-8
     int serverPort = 0;
-    QByteArray loginName;  // UTF-8
-    QByteArray loginPwd;   // UTF-8
+    QByteArray loginName; // UTF-8
+    QByteArray loginPwd;  // UTF-8
     int type = 0;
 };

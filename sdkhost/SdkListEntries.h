@@ -6,10 +6,10 @@ enum { SDK_TEXT_LEN = 256 };
 struct NetSdkInfo
 {
     int fac = 0;
-    int decode = -1;               // fac of the play library decoding this adapter's streams, -1 none
-    char path[SDK_TEXT_LEN] = {};  // library file, relative to the SDK folder
+    int decode = -1;              // fac of the play library decoding this adapter's streams, -1 none
+    char path[SDK_TEXT_LEN] = {}; // library file, relative to the SDK folder
     char Dirpath[SDK_TEXT_LEN] = {};
-    char Info[SDK_TEXT_LEN] = {};  // display name
+    char Info[SDK_TEXT_LEN] = {}; // display name
 };
 
 struct PlaySdkInfo

@@ -68,7 +68,9 @@ bool CAlarmHandle::Stop(int timeout)
     m_queueWake.notify_all();
     const bool ended = wait(timeout < 0 ? ULONG_MAX : static_cast<unsigned long>(timeout));
     // The loop's last steps reach this thread through a lock the race checker can see.
-    { std::lock_guard<std::mutex> handOver(m_queueMutex); }
+    {
+        std::lock_guard<std::mutex> handOver(m_queueMutex);
+    }
     return ended;
 }
 

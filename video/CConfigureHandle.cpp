@@ -130,12 +130,8 @@ int CConfigureHandle::OnLogicReply(const Inner_Msg_t *request, const Inner_Msg_t
         if (reply->result == 0)
             emit sig_RefreshChannelName(long(DeviceMsg::device(*request)));
         break;
-    case MSG_CFG_GET_DIGI_TOUR:
-        emit updateDigiChTourCfg(reply->result != 0);
-        break;
-    case MSG_CFG_SET_DIGI_TOUR:
-        emit digiChTourSeted(reply->result != 0);
-        break;
+    case MSG_CFG_GET_DIGI_TOUR: emit updateDigiChTourCfg(reply->result != 0); break;
+    case MSG_CFG_SET_DIGI_TOUR: emit digiChTourSeted(reply->result != 0); break;
     case MSG_CFG_SET_CHANNEL_SOURCE:
         // The module answers 1 when the decoder took the source, -1 when not; the screen division
         // is recorded either way.
@@ -161,8 +157,7 @@ int CConfigureHandle::OnLogicReply(const Inner_Msg_t *request, const Inner_Msg_t
                                   CfgIoControl::on(*request) != 0 ? 0 : 1, devType == 2 || devType == 3, true);
         break;
     }
-    default:
-        break;
+    default: break;
     }
     return 0;
 }

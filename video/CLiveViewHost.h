@@ -37,7 +37,9 @@ public:
     virtual void LoginDevice(int /*devId*/, int /*value*/) {}
     virtual void LogoutDevice(int /*devId*/, int /*groupId*/, bool /*flag*/) {}
     virtual void CreateDevChannelItem(void * /*treeItem*/, int /*devId*/, int /*channels*/, int /*alarms*/,
-                                      bool /*isIpc*/) {}
+                                      bool /*isIpc*/)
+    {
+    }
     virtual void InsertOperateInfo(const Inner_Msg_t & /*record*/) {}
     virtual void OnLogicMsgNotify(const Inner_Msg_t & /*msg*/) {}
 

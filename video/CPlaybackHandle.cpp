@@ -27,7 +27,7 @@ enum { PlayPlaying = 1, PlayPaused = 2, TypePlayback = 2, VolumeStep = 6553, Bus
 enum { DownloadWaiting = 0, DownloadRunning = 1, DownloadRefused = 4 };
 
 // Record kinds H, A, D, R, M, I.
-const QRgb kRecordTypeColors[6] = {qRgb(255, 241, 0), qRgb(0, 0, 255),  qRgb(231, 129, 39),
+const QRgb kRecordTypeColors[6] = {qRgb(255, 241, 0), qRgb(0, 0, 255), qRgb(231, 129, 39),
                                    qRgb(0, 255, 0),   qRgb(255, 0, 0), qRgb(145, 65, 255)};
 // A recording of a kind the table does not know: shown, in a neutral colour.
 const QRgb kOtherKindColor = qRgb(160, 160, 160);
@@ -393,7 +393,8 @@ void CPlaybackHandle::OnLocalFileEnd(int channelIndex)
     // The port cannot be closed and opened again inside its own callback: the next file starts in
     // the controller's thread.
     const int window = channelIndex - ChannelBase;
-    QMetaObject::invokeMethod(this, [this, window] { PlayNextLocalFile(window); }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        this, [this, window] { PlayNextLocalFile(window); }, Qt::QueuedConnection);
 }
 
 void CPlaybackHandle::PlayNextLocalFile(int window)

@@ -6,9 +6,9 @@
 #include <atomic>
 #include <vector>
 
-#include "msg/InnerMsg.h"
 #include "model/Series_Play_Info_t.h"
 #include "model/TimePlaybackInfo.h"
+#include "msg/InnerMsg.h"
 
 class CDecodeChannel;
 class CPlayWndInfo;

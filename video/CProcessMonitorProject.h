@@ -3,8 +3,8 @@
 #include <QThread>
 #include <atomic>
 #include <condition_variable>
-#include <mutex>
 #include <memory>
+#include <mutex>
 
 class IMonitorProjectHandler;
 class XMLChannel;

@@ -67,14 +67,10 @@ CPlayWndInfo *CRealPlayHandle::WindowRecord(int wndKind, int wndId)
         if (wndId < 0 || wndId / 1000 >= LivePages || wndId % 1000 >= LiveWindows)
             return nullptr;
         return context->GetPreviewWnd(wndId / 1000, wndId % 1000);
-    case KIND_ALARM:
-        return context->GetAlarmWnd(wndId);
-    case KIND_PREVIEW:
-        return context->GetConfigWnd();
-    case KIND_EMAP:
-        return wndId >= 0 && wndId < CPlayWndRegistry::EMAP_WINDOWS ? context->GetEmapWnd(wndId) : nullptr;
-    default:
-        return nullptr;
+    case KIND_ALARM: return context->GetAlarmWnd(wndId);
+    case KIND_PREVIEW: return context->GetConfigWnd();
+    case KIND_EMAP: return wndId >= 0 && wndId < CPlayWndRegistry::EMAP_WINDOWS ? context->GetEmapWnd(wndId) : nullptr;
+    default: return nullptr;
     }
 }
 
@@ -153,7 +149,8 @@ void CRealPlayHandle::LogoutDevice(int devId)
 void CRealPlayHandle::CloseDeviceAndLogout(int devId, int loginHandle, int devFac)
 {
     const bool any = ResetDeviceWindows(devId);
-    Inner_Msg_t msg = Message(any ? MSG_REALPLAY_CLOSE_DEVICE : MSG_LOGOUT_DEVICE, any ? MSG_KIND_REQUEST : MSG_KIND_NOTIFY);
+    Inner_Msg_t msg =
+        Message(any ? MSG_REALPLAY_CLOSE_DEVICE : MSG_LOGOUT_DEVICE, any ? MSG_KIND_REQUEST : MSG_KIND_NOTIFY);
     LiveCloseDevice::logout(msg) = any ? 1 : 0;
     LiveCloseDevice::devFac(msg) = devFac;
     LiveCloseDevice::device(msg) = devId;
@@ -547,31 +544,18 @@ int CRealPlayHandle::OnLogicReply(const Inner_Msg_t *request, const Inner_Msg_t 
     if (!request || !reply)
         return 0;
     switch (reply->msgId) {
-    case MSG_REALPLAY_CLOSE:
-        OnCloseWindowReply(*request);
-        break;
-    case MSG_REALPLAY_CLOSE_DEVICE:
-        OnCloseDeviceReply(*request, *reply);
-        break;
-    case MSG_REALPLAY_SWAP_WINDOW:
-        OnSwapReply(*request);
-        break;
+    case MSG_REALPLAY_CLOSE: OnCloseWindowReply(*request); break;
+    case MSG_REALPLAY_CLOSE_DEVICE: OnCloseDeviceReply(*request, *reply); break;
+    case MSG_REALPLAY_SWAP_WINDOW: OnSwapReply(*request); break;
     case MSG_REALPLAY_START_RECORD:
-    case MSG_REALPLAY_STOP_RECORD:
-        OnRecordReply(*request);
-        break;
-    case MSG_REALPLAY_SWITCH_STREAM:
-        OnSwitchStreamReply(*request, *reply);
-        break;
-    case MSG_LOGIN_DEVICE:
-        OnLoginReply(*request, *reply);
-        break;
+    case MSG_REALPLAY_STOP_RECORD: OnRecordReply(*request); break;
+    case MSG_REALPLAY_SWITCH_STREAM: OnSwitchStreamReply(*request, *reply); break;
+    case MSG_LOGIN_DEVICE: OnLoginReply(*request, *reply); break;
     case MSG_TALK_START:
         if (reply->result != 0)
             CAppContext::GetInstance()->m_nTalkDevice = 0;
         break;
-    default:
-        break;
+    default: break;
     }
     return 0;
 }
@@ -585,8 +569,8 @@ void CRealPlayHandle::OnLoginReply(const Inner_Msg_t &request, const Inner_Msg_t
         CDeviceRef device(devId);
         if (device && host) {
             const bool isIpc = LiveWindowWalk::IsIpc(device->DevType);
-            const QString deviceText = CInitLanguage::GetInstance()->translate(QStringLiteral("Oper.Device")) +
-                                       QStringLiteral("[%1]").arg(LiveWindowWalk::DeviceLabel(device.operator->()));
+            const QString deviceText = CInitLanguage::GetInstance()->translate(QStringLiteral("Oper.Device"))
+                + QStringLiteral("[%1]").arg(LiveWindowWalk::DeviceLabel(device.operator->()));
             QString text = deviceText + CInitLanguage::GetInstance()->translate(QStringLiteral("Tip.Login success"));
             bool write = true;
             if (reply.result == 0) {
@@ -645,8 +629,8 @@ void CRealPlayHandle::OnCloseWindowReply(const Inner_Msg_t &request)
     if (!host)
         return;
     ChannelStreamState state;
-    if (!CDataCenter::GetInstance()->GetChannelStreamState(CDataCenter::ChannelKey(devId, channel), &state) ||
-        state.isOpen == 0)
+    if (!CDataCenter::GetInstance()->GetChannelStreamState(CDataCenter::ChannelKey(devId, channel), &state)
+        || state.isOpen == 0)
         ShowChannelIdle(devId, channel);
     const int kind = int(LiveClose::windowKind(request));
     const int wndId = int(LiveClose::windowId(request));

@@ -45,7 +45,8 @@ bool ShownElsewhere(const CPlayWndInfo *wnd, int wndKind, int wndId)
     } else if (wndKind == CRealPlayHandle::KIND_PREVIEW || wndKind == CRealPlayHandle::KIND_EMAP) {
         found = true;
     } else {
-        LiveWindowWalk::Live([&](CPlayWndInfo *other, int) { found = found || (other != wnd && other->IsSameSource(*wnd)); });
+        LiveWindowWalk::Live(
+            [&](CPlayWndInfo *other, int) { found = found || (other != wnd && other->IsSameSource(*wnd)); });
     }
     return found;
 }
@@ -261,9 +262,10 @@ int CRealPlayHandle::OnRecordFileClosed(const Inner_Msg_t &msg)
     }
     CLiveViewHost *host = m_host.load();
     if (reason == ReasonDiskFull && host)
-        host->showTipMessage(CInitLanguage::GetInstance()->translate(QStringLiteral(
-                                 "Tip.The disk is full,so all the handle record is stoped,please remove the files in the disk!")),
-                             true, 0);
+        host->showTipMessage(
+            CInitLanguage::GetInstance()->translate(QStringLiteral(
+                "Tip.The disk is full,so all the handle record is stoped,please remove the files in the disk!")),
+            true, 0);
     const QByteArray name = TextArea(msg, 0);
     const QByteArray path = TextArea(msg, 1) + '/' + name;
     const QFileInfo file(QString::fromUtf8(path));
@@ -326,6 +328,7 @@ void CRealPlayHandle::IndexFile(int devId, int channel, int recordType, bool pic
     entry.tEnd = end;
     std::memcpy(entry.szFileName, path.constData(), size_t(path.size()));
     entry.dwFileSize = uint32_t(size / 1024);
-    CopyBounded(entry.szDeviceAddress, sizeof entry.szDeviceAddress, CDataCenter::GetInstance()->GetDeviceAddress(devId).constData());
+    CopyBounded(entry.szDeviceAddress, sizeof entry.szDeviceAddress,
+                CDataCenter::GetInstance()->GetDeviceAddress(devId).constData());
     CStorageIndex::GetInstance()->Insert(entry);
 }

@@ -12,7 +12,7 @@ namespace {
 bool IsMove(int command)
 {
     return (command >= PTZ_UP && command <= PTZ_RIGHT) || (command >= PTZ_UP_LEFT && command <= PTZ_DOWN_RIGHT)
-           || command == PTZ_CENTER_1 || command == PTZ_CENTER_2;
+        || command == PTZ_CENTER_1 || command == PTZ_CENTER_2;
 }
 
 // The stop code when the start code's function runs on the channel.
@@ -83,8 +83,7 @@ void CRealPlayHandle::PtzControl(int page, int command, int flag, int speed)
         case 49:
         case PTZ_AUX_ON:
         case PTZ_AUX_OFF: PtzControl::number(msg) = 1; break;
-        default:
-            return;
+        default: return;
         }
     }
     msg.kind = MSG_KIND_REQUEST;

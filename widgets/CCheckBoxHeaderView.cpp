@@ -57,8 +57,8 @@ void CCheckBoxHeaderView::paintSection(QPainter *painter, const QRect &rect, int
     QStyleOptionButton option;
     option.initFrom(this);
     option.rect = QRect(rect.x() + 16, rect.y() + 7, 15, 15);
-    option.state |= m_nState == Qt::Checked     ? QStyle::State_On
-                    : m_nState == Qt::Unchecked ? QStyle::State_Off
-                                                : QStyle::State_NoChange;
+    option.state |= m_nState == Qt::Checked ? QStyle::State_On
+        : m_nState == Qt::Unchecked         ? QStyle::State_Off
+                                            : QStyle::State_NoChange;
     m_pCheckBox->style()->drawControl(QStyle::CE_CheckBox, &option, painter, m_pCheckBox.data());
 }

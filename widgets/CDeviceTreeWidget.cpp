@@ -105,7 +105,7 @@ void CDeviceTreeWidget::startItemDrag()
 bool CDeviceTreeWidget::acceptsDrag(const QMimeData *data, QObject *source, const QPoint &pos) const
 {
     return !m_dropDisabled && data && qobject_cast<CDeviceTreeWidget *>(source) && itemAt(pos)
-           && data->text() == dragTag;
+        && data->text() == dragTag;
 }
 
 void CDeviceTreeWidget::dragEnterEvent(QDragEnterEvent *event)

@@ -37,8 +37,8 @@ public:
         QString directory;       // file dialog: the starting folder or file
         QString filter;          // file dialog: the name filter
         bool answered = false;
-        int result = 0;          // modal: what exec() returned
-        QString path;            // file dialog: what the call returned
+        int result = 0; // modal: what exec() returned
+        QString path;   // file dialog: what the call returned
     };
 
     // An answer may look at and act on the dialog (fill fields, click buttons); it returns the
@@ -51,8 +51,7 @@ public:
                                    const QString &filter = QString());
     static QString getSaveFileName(QWidget *parent, const QString &caption, const QString &directory = QString(),
                                    const QString &filter = QString());
-    static QString getExistingDirectory(QWidget *parent, const QString &caption,
-                                        const QString &directory = QString());
+    static QString getExistingDirectory(QWidget *parent, const QString &caption, const QString &directory = QString());
 
     // Test side.
     class Scope

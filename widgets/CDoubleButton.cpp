@@ -1,6 +1,8 @@
 #include "widgets/CDoubleButton.h"
 
-CDoubleButton::CDoubleButton(QWidget *parent) : QPushButton(parent) {}
+CDoubleButton::CDoubleButton(QWidget *parent) : QPushButton(parent)
+{
+}
 
 CDoubleButton::~CDoubleButton() = default;
 

@@ -1,6 +1,8 @@
 #include "widgets/CDoubleLabel.h"
 
-CDoubleLabel::CDoubleLabel(QWidget *parent) : QLabel(parent) {}
+CDoubleLabel::CDoubleLabel(QWidget *parent) : QLabel(parent)
+{
+}
 
 CDoubleLabel::~CDoubleLabel() = default;
 

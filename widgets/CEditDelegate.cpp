@@ -12,11 +12,10 @@
 
 CEditDelegate::CEditDelegate(QObject *parent) : QStyledItemDelegate(parent), m_pButton(new QPushButton)
 {
-    QString sheet = QStringLiteral(
-        "QPushButton {border-width: 0;background-color: transparent;}"
-        "QPushButton:hover {border-image: url(.*?/User/Edit.png) 0 54 0 0;}"
-        "QPushButton:pressed {border-image: url(.*?/User/Edit.png) 0 18 0 36;}"
-        "QPushButton::disabled{border-image: url(.*?/User/Edit.png) 0 0 0 54;}");
+    QString sheet = QStringLiteral("QPushButton {border-width: 0;background-color: transparent;}"
+                                   "QPushButton:hover {border-image: url(.*?/User/Edit.png) 0 54 0 0;}"
+                                   "QPushButton:pressed {border-image: url(.*?/User/Edit.png) 0 18 0 36;}"
+                                   "QPushButton::disabled{border-image: url(.*?/User/Edit.png) 0 0 0 54;}");
     m_pButton->setStyleSheet(sheet.replace(QStringLiteral(".*?"), CAppContext::GetInstance()->m_strResourceDir));
 }
 
@@ -69,7 +68,8 @@ bool CEditDelegate::editorEvent(QEvent *event, QAbstractItemModel *, const QStyl
             m_nClick = 2;
         } else {
             m_nType = 0;
-            QToolTip::showText(mouse->globalPos(), CInitLanguage::GetInstance()->translate(QStringLiteral("MyCtrl.Edit")));
+            QToolTip::showText(mouse->globalPos(),
+                               CInitLanguage::GetInstance()->translate(QStringLiteral("MyCtrl.Edit")));
         }
     }
     if (m_nClick == 1)

@@ -20,7 +20,9 @@ bool Wider(const QFont &font, const QString &text, int room)
 }
 } // namespace
 
-CElidedTextTips::CElidedTextTips(QObject *parent) : QObject(parent) {}
+CElidedTextTips::CElidedTextTips(QObject *parent) : QObject(parent)
+{
+}
 
 void CElidedTextTips::Install(QAbstractItemView *view)
 {
@@ -57,7 +59,7 @@ bool CElidedTextTips::IsCut(const QHeaderView *header, int logical)
         return false;
     const QString text = header->model()->headerData(logical, header->orientation(), Qt::DisplayRole).toString();
     const int room = header->sectionSize(logical) - TextMargins(header)
-                     - 2 * header->style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, header);
+        - 2 * header->style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, header);
     return Wider(header->font(), text, room);
 }
 

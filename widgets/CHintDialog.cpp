@@ -35,9 +35,8 @@ const char *const kLightText =
     "border-image: url();color:#000000;}QPushButton:pressed{border-image: url();color:#000000;}"
     "QPushButton:disabled{border-image: url();}";
 // The light skin's toast sits flush in the corner: no rounded corners.
-const char *const kSquareCorners =
-    "QFrame#background{border-bottom-left-radius:0px; border-bottom-right-radius:0px;}"
-    "QFrame#titlebar{border-top-left-radius:0px; border-top-right-radius:0px;}";
+const char *const kSquareCorners = "QFrame#background{border-bottom-left-radius:0px; border-bottom-right-radius:0px;}"
+                                   "QFrame#titlebar{border-top-left-radius:0px; border-top-right-radius:0px;}";
 
 } // namespace
 
@@ -51,8 +50,7 @@ CHintDialog::Times CHintDialog::CurrentTimes()
     return times();
 }
 
-CHintDialog::CHintDialog(QWidget *parent)
-    : CTitleDialog(parent, false)
+CHintDialog::CHintDialog(QWidget *parent) : CTitleDialog(parent, false)
 {
     folder.clear();
     context = CAppContext::GetInstance();
@@ -111,7 +109,8 @@ void CHintDialog::setContent(const QString &text, int type)
     auto *textButton = new QPushButton(text);
     textButton->setToolTip(text);
     textButton->setMinimumHeight(23);
-    textButton->setIcon(CAppContext::GetStripPixmapV(context->m_strResourceDir + QStringLiteral("/TabImages/TextTip.png"), 3, 0));
+    textButton->setIcon(
+        CAppContext::GetStripPixmapV(context->m_strResourceDir + QStringLiteral("/TabImages/TextTip.png"), 3, 0));
     textButton->setStyleSheet(QLatin1String(dark ? kDarkText : kLightText));
     rowItems->addWidget(textButton);
 
@@ -119,13 +118,14 @@ void CHintDialog::setContent(const QString &text, int type)
         auto *folderButton = new QPushButton;
         folderButton->setObjectName(QStringLiteral("filebutton"));
         folderButton->setMinimumSize(23, 23);
-        folderButton->setStyleSheet(QStringLiteral("border-image: url(") + context->m_strResourceDir +
-                                    QStringLiteral("/Dialog/file.png);border: 0px solid;padding:0px"));
+        folderButton->setStyleSheet(QStringLiteral("border-image: url(") + context->m_strResourceDir
+                                    + QStringLiteral("/Dialog/file.png);border: 0px solid;padding:0px"));
         rowItems->addWidget(folderButton);
         connect(folderButton, &QPushButton::clicked, this, &CHintDialog::filebutton_click);
         folder = FolderOfPath(text);
     } else if (type == 2) {
-        auto *remindButton = new QPushButton(CInitLanguage::GetInstance()->translate(QStringLiteral("No longer remind")));
+        auto *remindButton =
+            new QPushButton(CInitLanguage::GetInstance()->translate(QStringLiteral("No longer remind")));
         remindButton->setObjectName(QStringLiteral("remindbutton"));
         remindButton->setMinimumHeight(23);
         rowItems->addWidget(remindButton);
@@ -150,9 +150,9 @@ void CHintDialog::showHint()
     const int startY = area.bottom();
 
     if (context->m_nStyle == 2) {
-        setStyleSheet(AppStartup::LoadSheet(context->m_strQssDir, QStringLiteral("/dialogsheet.qss"),
-                                            context->m_strResourceDir) +
-                      QLatin1String(kSquareCorners));
+        setStyleSheet(
+            AppStartup::LoadSheet(context->m_strQssDir, QStringLiteral("/dialogsheet.qss"), context->m_strResourceDir)
+            + QLatin1String(kSquareCorners));
     }
 
     slideAnimation->setDuration(times().slideMs);

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "widgets/CTitleDialog.h"
 #include "ui_CHintDialog.h"
+#include "widgets/CTitleDialog.h"
 
 class CAppContext;
 class QPropertyAnimation;

@@ -66,9 +66,7 @@ bool CIPLineEdit::eventFilter(QObject *watched, QEvent *event)
         return QLineEdit::eventFilter(watched, event);
     COneIPLineEdit *octet = m_pOctets[index];
     switch (event->type()) {
-    case QEvent::FocusIn:
-        octet->selectAll();
-        return true;
+    case QEvent::FocusIn: octet->selectAll(); return true;
     case QEvent::KeyPress:
         // A typed digit replaces a lone zero.
         if (octet->QLineEdit::text() == QLatin1String("0"))
@@ -78,14 +76,14 @@ bool CIPLineEdit::eventFilter(QObject *watched, QEvent *event)
         const QString text = octet->QLineEdit::text();
         // Two digits above 25 leave no room for a third within 255.
         const bool full = text.size() == 3
-                          || (text.size() == 2
-                              && (text.at(0) > QLatin1Char('2') || (text.at(0) == QLatin1Char('2') && text.at(1) > QLatin1Char('5'))));
+            || (text.size() == 2
+                && (text.at(0) > QLatin1Char('2')
+                    || (text.at(0) == QLatin1Char('2') && text.at(1) > QLatin1Char('5'))));
         if (full && index < OCTETS - 1)
             m_pOctets[index + 1]->setFocus();
         return false;
     }
-    default:
-        return false;
+    default: return false;
     }
 }
 

@@ -1,6 +1,8 @@
 #include "widgets/CIPTableWidgetItem.h"
 
-CIPTableWidgetItem::CIPTableWidgetItem(const QString &text) : QTableWidgetItem(text) {}
+CIPTableWidgetItem::CIPTableWidgetItem(const QString &text) : QTableWidgetItem(text)
+{
+}
 
 CIPTableWidgetItem::~CIPTableWidgetItem() = default;
 

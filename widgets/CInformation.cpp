@@ -5,8 +5,7 @@
 
 #include <QPixmap>
 
-CInformation::CInformation(QWidget *parent)
-    : CTitleDialog(parent, true)
+CInformation::CInformation(QWidget *parent) : CTitleDialog(parent, true)
 {
     auto *container = new QDialog;
     form.setupUi(container);
@@ -16,7 +15,8 @@ CInformation::CInformation(QWidget *parent)
     setTitle(language->translate(QStringLiteral("MyCtrl.Informasion")));
 
     form.labtext->setWordWrap(true);
-    form.labpix->setPixmap(QPixmap(CAppContext::GetInstance()->m_strResourceDir + QStringLiteral("/Common/Warning_tip.png")));
+    form.labpix->setPixmap(
+        QPixmap(CAppContext::GetInstance()->m_strResourceDir + QStringLiteral("/Common/Warning_tip.png")));
 
     form.btnOk->setText(language->translate(QStringLiteral("MyCtrl.OK")));
     form.btnCancel->setText(language->translate(QStringLiteral("MyCtrl.Cancel")));

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "widgets/CTitleDialog.h"
 #include "ui_CInformation.h"
+#include "widgets/CTitleDialog.h"
 
 // The modal message box: warning picture, one text, OK and an optional Cancel.
 // exec() returns 1 after OK, 0 after Cancel or the title-bar close button. GUI thread only.

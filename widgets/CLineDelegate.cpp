@@ -8,7 +8,9 @@ const int kMaxChars = 16;
 const int kIndent = 30;
 } // namespace
 
-CLineDelegate::CLineDelegate(QObject *parent) : QStyledItemDelegate(parent) {}
+CLineDelegate::CLineDelegate(QObject *parent) : QStyledItemDelegate(parent)
+{
+}
 
 CLineDelegate::~CLineDelegate() = default;
 

@@ -47,13 +47,13 @@ QPolygon CPTZButtons::SectorPolygon(int middle)
     return polygon;
 }
 
-CPTZButtons::CPTZButtons(QWidget *parent)
-    : QWidget(parent)
+CPTZButtons::CPTZButtons(QWidget *parent) : QWidget(parent)
 {
     const QString res = CAppContext::GetInstance() ? CAppContext::GetInstance()->m_strResourceDir : QString();
     setStyleSheet(QStringLiteral("QToolButton{background-image:url(%1);} QToolButton:hover{background-image:url(%2);}"
                                  "\t\tQToolButton:pressed,QToolButton:checked{background-image:url(%3);}")
-                      .arg(res + QStringLiteral("/LiveView/1234567.png"), res + QStringLiteral("/LiveView/12345678.png"),
+                      .arg(res + QStringLiteral("/LiveView/1234567.png"),
+                           res + QStringLiteral("/LiveView/12345678.png"),
                            res + QStringLiteral("/LiveView/123456789.png")));
     setFixedSize(m_size);
     // Sector middles: up 0, up-right 2, right 4, down-right 6, down 8, down-left 10, left 12, up-left 14.

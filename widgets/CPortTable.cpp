@@ -10,8 +10,10 @@ CPortTable::CPortTable(QWidget *parent) : QTableWidget(parent)
     CElidedTextTips::Install(this);
     // Only the rows that moved get new numbers; a sort moves them all.
     QAbstractItemModel *rows = model();
-    connect(rows, &QAbstractItemModel::rowsInserted, this, [this](const QModelIndex &, int first, int) { writeRowNumbers(first); });
-    connect(rows, &QAbstractItemModel::rowsRemoved, this, [this](const QModelIndex &, int first, int) { writeRowNumbers(first); });
+    connect(rows, &QAbstractItemModel::rowsInserted, this,
+            [this](const QModelIndex &, int first, int) { writeRowNumbers(first); });
+    connect(rows, &QAbstractItemModel::rowsRemoved, this,
+            [this](const QModelIndex &, int first, int) { writeRowNumbers(first); });
     connect(rows, &QAbstractItemModel::layoutChanged, this, [this] { writeRowNumbers(); });
 }
 

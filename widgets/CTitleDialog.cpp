@@ -8,12 +8,11 @@
 #include <QMouseEvent>
 #include <QVBoxLayout>
 
-CTitleDialog::CTitleDialog(QWidget *parent, bool translucent)
-    : QDialog(parent)
+CTitleDialog::CTitleDialog(QWidget *parent, bool translucent) : QDialog(parent)
 {
     const CAppContext *context = CAppContext::GetInstance();
-    const QString sheet = AppStartup::LoadSheet(context->m_strQssDir, QStringLiteral("/dialogsheet.qss"),
-                                                context->m_strResourceDir);
+    const QString sheet =
+        AppStartup::LoadSheet(context->m_strQssDir, QStringLiteral("/dialogsheet.qss"), context->m_strResourceDir);
     setObjectName(QStringLiteral("CTitleDialog"));
     setStyleSheet(sheet);
     setWindowFlags(Qt::Tool | Qt::FramelessWindowHint);

@@ -55,18 +55,18 @@ CTurePageWidget::CTurePageWidget(QWidget *parent) : QWidget(parent)
     m_lineEdit = new QLineEdit(this);
     m_lineEdit->setObjectName(QStringLiteral("lineEdit"));
     m_lineEdit->setFixedSize(50, 23);
-    m_lineEdit->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[1-9][0-9]+$")), m_lineEdit));
+    m_lineEdit->setValidator(
+        new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[1-9][0-9]+$")), m_lineEdit));
     m_labpageto = Label(this, "labpageto", Tr("MyCtrl.Page"));
     m_btnJump = Button(this, "btnJump", 75, 23);
     m_btnJump->setText(Tr("MyCtrl.Jump"));
     layout->addWidget(m_labPageshow);
     layout->addWidget(m_labPageRowCount);
     layout->addStretch();
-    for (QWidget *w : {static_cast<QWidget *>(m_btnFirst), static_cast<QWidget *>(m_btnPre),
-                       static_cast<QWidget *>(m_labPage), static_cast<QWidget *>(m_btnNext),
-                       static_cast<QWidget *>(m_btnLast), static_cast<QWidget *>(m_labJump),
-                       static_cast<QWidget *>(m_lineEdit), static_cast<QWidget *>(m_labpageto),
-                       static_cast<QWidget *>(m_btnJump)})
+    for (QWidget *w :
+         {static_cast<QWidget *>(m_btnFirst), static_cast<QWidget *>(m_btnPre), static_cast<QWidget *>(m_labPage),
+          static_cast<QWidget *>(m_btnNext), static_cast<QWidget *>(m_btnLast), static_cast<QWidget *>(m_labJump),
+          static_cast<QWidget *>(m_lineEdit), static_cast<QWidget *>(m_labpageto), static_cast<QWidget *>(m_btnJump)})
         layout->addWidget(w);
     connect(m_btnFirst, &QPushButton::clicked, this, &CTurePageWidget::slot_btnFirstclick);
     connect(m_btnLast, &QPushButton::clicked, this, &CTurePageWidget::slot_btnLastclick);

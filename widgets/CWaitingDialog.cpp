@@ -16,8 +16,7 @@ CWaitingDialog::BarGeometry CWaitingDialog::barGeometry(int width, int height)
     return g;
 }
 
-CWaitingDialog::CWaitingDialog(QWidget *parent)
-    : QDialog(parent)
+CWaitingDialog::CWaitingDialog(QWidget *parent) : QDialog(parent)
 {
     setWindowFlags(Qt::FramelessWindowHint | Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint);
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);

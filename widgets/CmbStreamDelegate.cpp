@@ -5,7 +5,9 @@
 
 #include <QComboBox>
 
-CmbStreamDelegate::CmbStreamDelegate(QObject *parent) : QStyledItemDelegate(parent) {}
+CmbStreamDelegate::CmbStreamDelegate(QObject *parent) : QStyledItemDelegate(parent)
+{
+}
 
 CmbStreamDelegate::~CmbStreamDelegate() = default;
 

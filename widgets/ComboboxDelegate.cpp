@@ -5,7 +5,9 @@
 
 #include <QComboBox>
 
-ComboboxDelegate::ComboboxDelegate(QObject *parent) : QStyledItemDelegate(parent) {}
+ComboboxDelegate::ComboboxDelegate(QObject *parent) : QStyledItemDelegate(parent)
+{
+}
 
 ComboboxDelegate::~ComboboxDelegate() = default;
 

@@ -17,7 +17,8 @@ DefDateTimeEdit::DefDateTimeEdit(QWidget *parent) : QDateTimeEdit(parent)
     disconnect(m_calendar, &QCalendarWidget::clicked, nullptr, nullptr);
     connect(m_calendar, &DefineCalendar::setFinished, this, &DefDateTimeEdit::getDateTime);
     CAppContext *context = CAppContext::GetInstance();
-    setStyleSheet(AppStartup::LoadSheet(context->m_strQssDir, QStringLiteral("/Calendarsheet.qss"), context->m_strResourceDir));
+    setStyleSheet(
+        AppStartup::LoadSheet(context->m_strQssDir, QStringLiteral("/Calendarsheet.qss"), context->m_strResourceDir));
     setMinimumDate(QDate(2000, 1, 1));
     setMaximumDate(QDate(2050, 1, 1));
     m_calendar->SetToday();

@@ -17,7 +17,9 @@ QVector<int> PathOf(const QTreeWidgetItem *item)
 }
 } // namespace
 
-MyMimeData::MyMimeData() : m_formats{QStringLiteral("mydata")} {}
+MyMimeData::MyMimeData() : m_formats{QStringLiteral("mydata")}
+{
+}
 
 MyMimeData::~MyMimeData() = default;
 

@@ -4,7 +4,9 @@
 #include <QRegularExpression>
 #include <QRegularExpressionValidator>
 
-TimeDelegate::TimeDelegate(QObject *parent) : QStyledItemDelegate(parent) {}
+TimeDelegate::TimeDelegate(QObject *parent) : QStyledItemDelegate(parent)
+{
+}
 
 TimeDelegate::~TimeDelegate() = default;
 

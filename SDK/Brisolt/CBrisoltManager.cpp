@@ -16,7 +16,8 @@ namespace {
 enum { SEARCH_SCOPE_LOCAL = 3, SEARCH_MS = 8000, CONFIG_OVERVIEW = 0 };
 
 // A vendor text field, which need not end inside its bytes.
-template <size_t N> std::string Text(const char (&field)[N])
+template <size_t N>
+std::string Text(const char (&field)[N])
 {
     return std::string(field, strnlen(field, N));
 }
@@ -190,8 +191,7 @@ int CBrisoltManager::LoginDevice(const char *address, int port, const char *user
     return handle;
 }
 
-void CBrisoltManager::ChannelCount(const CBrisoltDevice &device, const char *address, int port,
-                                   LoginResultBlock *info)
+void CBrisoltManager::ChannelCount(const CBrisoltDevice &device, const char *address, int port, LoginResultBlock *info)
 {
     if (!info)
         return;
@@ -391,8 +391,8 @@ void CBrisoltManager::Found(const JcSearchRecord &record)
         if (m_vendorRecords.count(id) || m_vendorRecords.size() < VENDOR_RECORDS_MAX)
             m_vendorRecords[id] = record;
     }
-    VG_SEARCH_DEVICE_INFO r = CSearchResults::Entry(DefaultUserName(), "qirnu", ProgramDeviceType(record.kind),
-                                                    m_adapterId);
+    VG_SEARCH_DEVICE_INFO r =
+        CSearchResults::Entry(DefaultUserName(), "qirnu", ProgramDeviceType(record.kind), m_adapterId);
     CopyBounded(r.szDevName, sizeof r.szDevName, address.c_str());
     CopyBounded(r.szDevIP, sizeof r.szDevIP, address.c_str());
     r.dwPort = uint32_t(record.port);

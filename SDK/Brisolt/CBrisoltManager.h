@@ -67,7 +67,7 @@ private:
     std::map<int, int> m_owners; // connection -> login handle
     int m_nextLogin = 1;
 
-    std::mutex m_streamLock; // guards the members below
+    std::mutex m_streamLock;                                  // guards the members below
     std::map<int, std::shared_ptr<CBrisoltStream>> m_streams; // by connection
     int m_nextStream = 1;
 
@@ -77,6 +77,6 @@ private:
 
     std::mutex m_searchRun; // one search at a time
     CSearchResults m_found;
-    std::mutex m_recordLock; // guards the member below
+    std::mutex m_recordLock;                               // guards the member below
     std::map<std::string, JcSearchRecord> m_vendorRecords; // by device id, kept for later logins
 };

@@ -20,7 +20,8 @@ public:
 
     // One vendor frame of the stream's connection. `format` refreshes the size and rate when the
     // stream asks for it (it may fail and leave them as they were).
-    template <typename FormatQuery> void OnFrame(const JcFrame &frame, FormatQuery format)
+    template <typename FormatQuery>
+    void OnFrame(const JcFrame &frame, FormatQuery format)
     {
         VendorCallScope call(m_gate);
         if (!call || !m_active)
@@ -38,7 +39,8 @@ public:
     static uint32_t PackTime(const struct tm &local);
 
 private:
-    template <typename FormatQuery> void RefreshFormat(FormatQuery format)
+    template <typename FormatQuery>
+    void RefreshFormat(FormatQuery format)
     {
         int width = 0, height = 0, rate = 0;
         if (format(&width, &height, &rate)) {

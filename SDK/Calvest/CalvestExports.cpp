@@ -37,8 +37,8 @@ QUVO_EXPORT void Quvo_Logout(int loginHandle)
     Connect()->Logout(loginHandle);
 }
 
-QUVO_EXPORT int Quvo_StartRealPlay(int loginHandle, int channel, int streamType, int, StreamDataCallback cb,
-                                   void *user, int *)
+QUVO_EXPORT int Quvo_StartRealPlay(int loginHandle, int channel, int streamType, int, StreamDataCallback cb, void *user,
+                                   int *)
 {
     return Connect()->StartRealPlay(loginHandle, channel, streamType, cb, user);
 }

@@ -4,6 +4,6 @@
 // A logged-in device of the Calvest adapter.
 struct CalvestLogin
 {
-    NvdcLoginBlock block;  // as used for the login
-    int ptzHandle = 0;     // the vendor's PTZ handle, 0 = not opened
+    NvdcLoginBlock block; // as used for the login
+    int ptzHandle = 0;    // the vendor's PTZ handle, 0 = not opened
 };

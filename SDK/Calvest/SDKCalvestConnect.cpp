@@ -32,7 +32,8 @@ NvdcLoginBlock LoginBlock(const char *address, int port, const char *user, const
 }
 
 // How a device is told apart: devices behind one address differ by port.
-template <size_t N> std::string EndpointOf(const char (&address)[N], int port)
+template <size_t N>
+std::string EndpointOf(const char (&address)[N], int port)
 {
     return Field(address, N) + ":" + std::to_string(port);
 }
@@ -262,12 +263,30 @@ bool SDKCalvestConnect::SendPtzCtrl(int loginHandle, int command, VG_PTZ_PARAM *
     int value = 0;
     int32_t move[3] = {0, 0, 0};
     switch (command) {
-    case 0: vendor = NVDC_PTZ_MOVE; move[1] = speed; break;
-    case 1: vendor = NVDC_PTZ_MOVE; move[1] = -speed; break;
-    case 2: vendor = NVDC_PTZ_MOVE; move[0] = -speed; break;
-    case 3: vendor = NVDC_PTZ_MOVE; move[0] = speed; break;
-    case 4: vendor = NVDC_PTZ_ZOOM; value = speed; break;
-    case 5: vendor = NVDC_PTZ_ZOOM; value = -speed; break;
+    case 0:
+        vendor = NVDC_PTZ_MOVE;
+        move[1] = speed;
+        break;
+    case 1:
+        vendor = NVDC_PTZ_MOVE;
+        move[1] = -speed;
+        break;
+    case 2:
+        vendor = NVDC_PTZ_MOVE;
+        move[0] = -speed;
+        break;
+    case 3:
+        vendor = NVDC_PTZ_MOVE;
+        move[0] = speed;
+        break;
+    case 4:
+        vendor = NVDC_PTZ_ZOOM;
+        value = speed;
+        break;
+    case 5:
+        vendor = NVDC_PTZ_ZOOM;
+        value = -speed;
+        break;
     case 6: vendor = 6; break;
     case 7: vendor = 7; break;
     case 8: vendor = 3; break;

@@ -95,8 +95,7 @@ CDorvaneDevice::~CDorvaneDevice()
         fclose(m_download->out);
 }
 
-int CDorvaneDevice::Login(const char *address, int port, const char *user, const char *password,
-                          LoginResultBlock *info)
+int CDorvaneDevice::Login(const char *address, int port, const char *user, const char *password, LoginResultBlock *info)
 {
     if (!address || port < 0 || !user)
         return 0;
@@ -104,7 +103,8 @@ int CDorvaneDevice::Login(const char *address, int port, const char *user, const
     unsigned char deviceOut[152] = {};
     const QvLoginParam param = {{0, 2, 0, 0}};
     if (QV_NET_Login(&loginId, user, password ? password : "", address, static_cast<uint16_t>(port), param,
-                     LOGIN_TIMEOUT_MS, &CDorvaneDevice::OnDisconnect, deviceOut, this) != 0)
+                     LOGIN_TIMEOUT_MS, &CDorvaneDevice::OnDisconnect, deviceOut, this)
+        != 0)
         return 0;
     m_loginId = loginId;
     m_address = address;
@@ -415,8 +415,8 @@ CRecordSearchRunner::Answer CDorvaneDevice::RunSearch(const RecordQueryInfo &que
     return answer;
 }
 
-int CDorvaneDevice::StartPlayback(const QvTimeRange &range, int total, PlayPosCallback posCb,
-                                  StreamDataCallback dataCb, void *user)
+int CDorvaneDevice::StartPlayback(const QvTimeRange &range, int total, PlayPosCallback posCb, StreamDataCallback dataCb,
+                                  void *user)
 {
     int handle = 0;
     if (QV_NET_PlayBackByTime(&handle, m_loginId, range) != 0 || handle == 0)
@@ -492,8 +492,7 @@ void CDorvaneDevice::OnPlayData(int handle, int dataType, const char *data, int 
         playback->pos(handle, playback->total, -1, playback->user);
 }
 
-int CDorvaneDevice::Download(const VG_Record_File_Info *file, const char *localPath, PlayPosCallback posCb,
-                             void *user)
+int CDorvaneDevice::Download(const VG_Record_File_Info *file, const char *localPath, PlayPosCallback posCb, void *user)
 {
     if (!file || !localPath)
         return 0;

@@ -61,8 +61,8 @@ private:
         Live(int streamType, StreamDataCallback cb, void *user) : reframer(streamType, cb, user) {}
         CDorvaneStream reframer;
         VendorCallGate gate;
-        bool stopped = false;    // guarded by m_streamMutex
-        bool alarmUser = false;  // counted among the alarm subscription's users
+        bool stopped = false;   // guarded by m_streamMutex
+        bool alarmUser = false; // counted among the alarm subscription's users
     };
     struct Playback
     {
@@ -104,7 +104,7 @@ private:
     int m_port = 0;
     std::string m_address;
 
-    std::mutex m_startMutex; // one live start at a time: its first frames may come before it returns
+    std::mutex m_startMutex;  // one live start at a time: its first frames may come before it returns
     std::mutex m_streamMutex; // guards the members below
     std::map<int, std::shared_ptr<Live>> m_streams;
     std::shared_ptr<Live> m_pendingLive;

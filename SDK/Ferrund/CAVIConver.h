@@ -52,7 +52,7 @@ private:
     int m_fps = 25;
     int m_width = 0;
     int m_height = 0;
-    bool m_failed = false;        // the file could not start: nothing more is written
+    bool m_failed = false;         // the file could not start: nothing more is written
     std::vector<HeldFrame> m_held; // video from the key frame on, until the file starts
     std::vector<int16_t> m_pcm;
     int m_state = 0; // 0 not open, 1 open, 2 closed

@@ -81,7 +81,9 @@ CFerrundManager::~CFerrundManager()
     m_stopping = true;
     m_query.Wait();
     m_watchThread.wait();
-    { std::lock_guard<std::mutex> done(m_watchMutex); }
+    {
+        std::lock_guard<std::mutex> done(m_watchMutex);
+    }
     NS_Cleanup();
     std::lock_guard<std::mutex> lock(m_streamLock);
     m_streams.clear();
@@ -435,8 +437,8 @@ int CFerrundManager::StartRecorded(int login, const VG_Record_File_Info *file, i
     int handle = 0;
     if (file) {
         const NsFileEntry entry = FerrundVendorEntry(*file);
-        handle = NS_PlayByFile(login, &entry, 0, &CFerrundManager::OnPosition, this, &CFerrundManager::OnStreamData,
-                               this);
+        handle =
+            NS_PlayByFile(login, &entry, 0, &CFerrundManager::OnPosition, this, &CFerrundManager::OnStreamData, this);
     } else {
         const NsDateTime from = FerrundDateTime(start);
         const NsDateTime to = FerrundDateTime(end);
@@ -552,8 +554,8 @@ void CFerrundManager::OnSearch(const NsSearchRecord *record, void *user)
         return;
     char type[sizeof record->deviceType + 1] = {};
     memcpy(type, record->deviceType, sizeof record->deviceType);
-    VG_SEARCH_DEVICE_INFO r = CSearchResults::Entry(DefaultUserName(), "qirnu", uint32_t(SearchDeviceType(type)),
-                                                    self->m_adapterId);
+    VG_SEARCH_DEVICE_INFO r =
+        CSearchResults::Entry(DefaultUserName(), "qirnu", uint32_t(SearchDeviceType(type)), self->m_adapterId);
     CopyBounded(r.szDevIP, sizeof r.szDevIP, ip, 16);
     if (record->name[0])
         CopyBounded(r.szDevName, sizeof r.szDevName, record->name, 32);

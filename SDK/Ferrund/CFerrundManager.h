@@ -70,8 +70,8 @@ private:
 
     std::mutex m_streamLock;
     std::map<int, std::shared_ptr<CFerrundStream>> m_streams;
-    std::mutex m_startMutex;                     // one playback or download start at a time
-    std::shared_ptr<CFerrundStream> m_pending;   // its stream, until the vendor's handle is known
+    std::mutex m_startMutex;                   // one playback or download start at a time
+    std::shared_ptr<CFerrundStream> m_pending; // its stream, until the vendor's handle is known
 
     CAdapterCallbacks m_callbacks;
 

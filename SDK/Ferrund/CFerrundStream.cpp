@@ -80,10 +80,10 @@ void CFerrundStream::EmitFrame(int handle, const StreamParserFrame &frame)
     int headerType = DATA_VIDEO;
     int frameType = DATA_VIDEO;
     if (frame.type == STREAM_PARSER_FRAME_VIDEO && frame.videoKind == 0) {
-        FrameHeader::Key(header, frame.width, frame.height, frame.frameRate,
-                         FrameHeader::PackTime(frame.year, frame.month, frame.day, frame.hour, frame.minute,
-                                               frame.second),
-                         uint32_t(frame.length));
+        FrameHeader::Key(
+            header, frame.width, frame.height, frame.frameRate,
+            FrameHeader::PackTime(frame.year, frame.month, frame.day, frame.hour, frame.minute, frame.second),
+            uint32_t(frame.length));
         // No 2048s in byte 4: the size keeps to its low bits, as this adapter has always written it
         // (its downloads carry these headers too).
         header[4] = 2;

@@ -66,7 +66,7 @@ private:
 
     std::atomic<uint32_t> m_total{0};
     std::atomic<uint32_t> m_received{0};
-    std::atomic<bool> m_ended{false};       // the end was reported (once), or the download failed
+    std::atomic<bool> m_ended{false}; // the end was reported (once), or the download failed
     int m_login = 0;
     bool m_live = false;
     std::atomic<int64_t> m_lastData{0};

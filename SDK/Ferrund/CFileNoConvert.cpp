@@ -1,6 +1,5 @@
 #include "SDK/Ferrund/CFileNoConvert.h"
 
-
 #include <cerrno>
 
 int CFileNoConvert::Open(const char *path, bool)

@@ -47,8 +47,8 @@ const FerrundParserApi *Get()
     api.reset = reinterpret_cast<PFN_STREAM_PARSER_Reset>(OsLibrary::Symbol(module, "STREAM_PARSER_Reset"));
     api.nextFrame =
         reinterpret_cast<PFN_STREAM_PARSER_GetNextFrame>(OsLibrary::Symbol(module, "STREAM_PARSER_GetNextFrame"));
-    api.nextKeyFrame = reinterpret_cast<PFN_STREAM_PARSER_GetNextKeyFrame>(
-        OsLibrary::Symbol(module, "STREAM_PARSER_GetNextKeyFrame"));
+    api.nextKeyFrame =
+        reinterpret_cast<PFN_STREAM_PARSER_GetNextKeyFrame>(OsLibrary::Symbol(module, "STREAM_PARSER_GetNextKeyFrame"));
     api.streamType =
         reinterpret_cast<PFN_STREAM_PARSER_GetStreamType>(OsLibrary::Symbol(module, "STREAM_PARSER_GetStreamType"));
     if (!api.create || !api.destroy || !api.input || !api.nextFrame)

@@ -36,13 +36,18 @@ int VendorCommand(int command)
     case PTZ_IRIS_CLOSE: return GT_PTZ_IRIS_CLOSE;
     case PTZ_GOTO_PRESET: return GT_PTZ_GOTO_PRESET;
     case PTZ_RUN_TOUR: return GT_PTZ_TOUR;
-    case 40: case 41: return GT_PTZ_AUTO_PAN;
+    case 40:
+    case 41: return GT_PTZ_AUTO_PAN;
     case 42: return GT_PTZ_SCAN_LEFT;
     case 43: return GT_PTZ_SCAN_RIGHT;
-    case 44: case 45: return GT_PTZ_SCAN;
-    case 46: case 47: return GT_PTZ_PATTERN_RECORD;
-    case 48: case 49: return GT_PTZ_PATTERN;
-    case PTZ_AUX_ON: case PTZ_AUX_OFF: return GT_PTZ_AUX;
+    case 44:
+    case 45: return GT_PTZ_SCAN;
+    case 46:
+    case 47: return GT_PTZ_PATTERN_RECORD;
+    case 48:
+    case 49: return GT_PTZ_PATTERN;
+    case PTZ_AUX_ON:
+    case PTZ_AUX_OFF: return GT_PTZ_AUX;
     case PTZ_CENTER_1: return GT_PTZ_CENTRE;
     case PTZ_CENTER_2: return GT_PTZ_AUTO_FOCUS;
     default: return 0;
@@ -113,11 +118,11 @@ void FillDigitalEntry(char *entry, const QList<QByteArray> &f)
 QByteArray DigitalLine(int channel, const char *entry)
 {
     return QByteArray("digital=") + QByteArray::number(channel) + '|'
-           + QByteArray::number(DigitalInt(const_cast<char *>(entry), DIGI_ENABLED)) + '|'
-           + QByteArray::number(DigitalInt(const_cast<char *>(entry), DIGI_PORT)) + '|'
-           + QByteArray::number(DigitalInt(const_cast<char *>(entry), DIGI_CHANNEL)) + '|'
-           + Field(entry + DIGI_USER, DIGI_USER_LEN) + '|' + Field(entry + DIGI_PASSWORD, DIGI_USER_LEN) + '|'
-           + Field(entry + DIGI_ADDRESS, DIGI_ADDRESS_LEN) + '\n';
+        + QByteArray::number(DigitalInt(const_cast<char *>(entry), DIGI_ENABLED)) + '|'
+        + QByteArray::number(DigitalInt(const_cast<char *>(entry), DIGI_PORT)) + '|'
+        + QByteArray::number(DigitalInt(const_cast<char *>(entry), DIGI_CHANNEL)) + '|'
+        + Field(entry + DIGI_USER, DIGI_USER_LEN) + '|' + Field(entry + DIGI_PASSWORD, DIGI_USER_LEN) + '|'
+        + Field(entry + DIGI_ADDRESS, DIGI_ADDRESS_LEN) + '\n';
 }
 
 } // namespace
@@ -183,8 +188,7 @@ bool CPelmarkControl::SendPtzCtrl(int vendorLogin, int channel, int command, con
     const VG_PTZ_PARAM none = {};
     const VG_PTZ_PARAM &p = param ? *param : none;
     switch (command) {
-    case PTZ_GET_PRESETS:
-        return ReadPresets(vendorLogin, channel, static_cast<PtzPresetList *>(extra));
+    case PTZ_GET_PRESETS: return ReadPresets(vendorLogin, channel, static_cast<PtzPresetList *>(extra));
     case PTZ_SET_PRESET: {
         const PtzPresetPoint *point = static_cast<const PtzPresetPoint *>(extra);
         const int preset = point ? point->presetNo : p.nValue2;
@@ -193,20 +197,15 @@ bool CPelmarkControl::SendPtzCtrl(int vendorLogin, int channel, int command, con
             CopyBounded(name, sizeof name, point->name, sizeof point->name);
         return GT_PresetSet(vendorLogin, channel, preset, name) != 0;
     }
-    case PTZ_DEL_PRESET:
-        return GT_PresetDelete(vendorLogin, channel, p.nValue2) != 0;
-    case PTZ_GET_TOURS:
-        return ReadTours(vendorLogin, channel, static_cast<PtzTourList *>(extra));
+    case PTZ_DEL_PRESET: return GT_PresetDelete(vendorLogin, channel, p.nValue2) != 0;
+    case PTZ_GET_TOURS: return ReadTours(vendorLogin, channel, static_cast<PtzTourList *>(extra));
     case PTZ_ADD_TOUR_POINT: {
         const GtTourPoint point{p.nValue1, p.nPointIndex, p.nValue2, p.nDwell, p.nSpeed};
         return GT_TourAddPoint(vendorLogin, channel, &point) != 0;
     }
-    case PTZ_DEL_TOUR_POINT:
-        return GT_TourRemovePoint(vendorLogin, channel, p.nValue1, p.nValue2) != 0;
-    case PTZ_CLEAR_TOUR:
-        return GT_TourClear(vendorLogin, channel, p.nValue1) != 0;
-    default:
-        break;
+    case PTZ_DEL_TOUR_POINT: return GT_TourRemovePoint(vendorLogin, channel, p.nValue1, p.nValue2) != 0;
+    case PTZ_CLEAR_TOUR: return GT_TourClear(vendorLogin, channel, p.nValue1) != 0;
+    default: break;
     }
     const int vendor = VendorCommand(command);
     if (vendor == 0)
@@ -214,7 +213,8 @@ bool CPelmarkControl::SendPtzCtrl(int vendorLogin, int channel, int command, con
     int number = 0;
     if (command == PTZ_GOTO_PRESET)
         number = p.nValue2;
-    else if (command == PTZ_RUN_TOUR || command == PTZ_AUX_ON || command == PTZ_AUX_OFF || (command >= 42 && command <= 49))
+    else if (command == PTZ_RUN_TOUR || command == PTZ_AUX_ON || command == PTZ_AUX_OFF
+             || (command >= 42 && command <= 49))
         number = p.nValue1;
     const bool stop = p.bStop != 0 || IsStopCommand(command);
     const int speed = std::clamp(p.nValue2, 1, 8);
@@ -277,10 +277,8 @@ bool CPelmarkControl::GetDevConfig(int vendorLogin, int command, int channel, vo
         }
         return true;
     }
-    case CFG_CHANNEL_EXTRA:
-        return ReadBlock(vendorLogin, "channel", channel, &lines);
-    default:
-        return false;
+    case CFG_CHANNEL_EXTRA: return ReadBlock(vendorLogin, "channel", channel, &lines);
+    default: return false;
     }
 }
 
@@ -305,16 +303,16 @@ bool CPelmarkControl::SetDevConfig(int vendorLogin, int command, int channel, co
         block = "division";
         const auto *div = static_cast<const ScreenDivisionCfg *>(buffer);
         text = "mode=" + QByteArray::number(div->mode) + "\nmask=" + QByteArray::number(div->channelMask)
-               + "\nchannel=" + QByteArray::number(div->channel) + '\n';
+            + "\nchannel=" + QByteArray::number(div->channel) + '\n';
         break;
     }
     case CFG_NET_CONFIGURE: {
         block = "network";
         const auto *net = static_cast<const VG_NET_CONFIGURE *>(buffer);
         text = "ip=" + Field(net->szIp, sizeof net->szIp) + "\nmask=" + Field(net->szMask, sizeof net->szMask)
-               + "\ngateway=" + Field(net->szGateway, sizeof net->szGateway) + "\ndns="
-               + Field(net->szDns, sizeof net->szDns) + "\nport=" + QByteArray::number(net->dwPort)
-               + "\nhttpPort=" + QByteArray::number(net->dwHttpPort) + '\n';
+            + "\ngateway=" + Field(net->szGateway, sizeof net->szGateway)
+            + "\ndns=" + Field(net->szDns, sizeof net->szDns) + "\nport=" + QByteArray::number(net->dwPort)
+            + "\nhttpPort=" + QByteArray::number(net->dwHttpPort) + '\n';
         break;
     }
     case CFG_DIGITAL_CHANNEL:
@@ -323,8 +321,7 @@ bool CPelmarkControl::SetDevConfig(int vendorLogin, int command, int channel, co
             if (channel < 0 || ch == channel)
                 text += DigitalLine(ch, DigitalEntry(const_cast<void *>(buffer), ch));
         break;
-    default:
-        return false;
+    default: return false;
     }
     return GT_ConfigSet(vendorLogin, block, text.constData()) != 0;
 }

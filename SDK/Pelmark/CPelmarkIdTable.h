@@ -1,7 +1,7 @@
 #pragma once
 
-#include <mutex>
 #include <map>
+#include <mutex>
 
 // Adapter ids 3000..3999 handed to the program for logins and live streams, each paired with
 // the vendor handle it stands for. Vendor login and stream handles share one map.
@@ -10,7 +10,7 @@ class CPelmarkIdTable
 public:
     enum { FIRST_ID = 3000, SLOT_COUNT = 1000 };
 
-    int Allocate();                        // 0 when all slots are taken
+    int Allocate(); // 0 when all slots are taken
     void Register(int adapterId, int vendorHandle);
     void Release(int adapterId);
     int ToVendor(int adapterId) const;     // -1 when absent

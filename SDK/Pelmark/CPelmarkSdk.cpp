@@ -89,7 +89,9 @@ CPelmarkSdk::~CPelmarkSdk()
     m_progressThread.wait();
     // The thread ends with m_threadMutex released: taking it orders its last steps before the
     // members go, in a way the thread sanitizer sees too (Qt's wait is hidden from it).
-    { std::lock_guard<std::mutex> done(m_threadMutex); }
+    {
+        std::lock_guard<std::mutex> done(m_threadMutex);
+    }
     GT_Cleanup();
 }
 
@@ -328,8 +330,8 @@ int CPelmarkSdk::PlaybackByRecordFile(int loginHandle, const VG_Record_File_Info
                         PelmarkPlayEntry::Make(PelmarkPlayEntry::FILE_PLAYBACK, dataCb, posCb, user, total));
 }
 
-int CPelmarkSdk::PlaybackByTime(int loginHandle, int channel, quvo_time_t start, quvo_time_t end,
-                                PlayPosCallback posCb, StreamDataCallback dataCb, void *user)
+int CPelmarkSdk::PlaybackByTime(int loginHandle, int channel, quvo_time_t start, quvo_time_t end, PlayPosCallback posCb,
+                                StreamDataCallback dataCb, void *user)
 {
     const int vendorLogin = m_ids.ToVendor(loginHandle);
     if (vendorLogin < 0 || end <= start)
@@ -339,8 +341,7 @@ int CPelmarkSdk::PlaybackByTime(int loginHandle, int channel, quvo_time_t start,
     const int vendorHandle = GT_PlayByTime(vendorLogin, channel, &from, &to, 0);
     if (vendorHandle < 0)
         return 0;
-    PelmarkPlayEntry entry
-        = PelmarkPlayEntry::Make(PelmarkPlayEntry::TIME_PLAYBACK, dataCb, posCb, user, end - start);
+    PelmarkPlayEntry entry = PelmarkPlayEntry::Make(PelmarkPlayEntry::TIME_PLAYBACK, dataCb, posCb, user, end - start);
     entry.startTime = start;
     return OpenPlayback(vendorHandle, entry);
 }
@@ -354,8 +355,8 @@ int CPelmarkSdk::DownLoadByRecordFile(int loginHandle, const VG_Record_File_Info
     const int vendorHandle = GT_DownloadByFile(vendorLogin, file, localPath);
     if (vendorHandle < 0)
         return 0;
-    const int handle
-        = OpenPlayback(vendorHandle, PelmarkPlayEntry::Make(PelmarkPlayEntry::DOWNLOAD, nullptr, posCb, user, 100));
+    const int handle =
+        OpenPlayback(vendorHandle, PelmarkPlayEntry::Make(PelmarkPlayEntry::DOWNLOAD, nullptr, posCb, user, 100));
     if (handle)
         StartProgressThread();
     return handle;

@@ -8,9 +8,9 @@
 #include "core/CMyThread.h"
 #include "platform/vendor/gtnetsdk/GtNetSdk.h"
 
-#include <mutex>
 #include <atomic>
 #include <map>
+#include <mutex>
 
 // The Pelmark adapter: the plug-in interface mapped onto gtnetsdk. One instance per process.
 class CPelmarkSdk

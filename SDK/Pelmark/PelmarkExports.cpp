@@ -47,8 +47,8 @@ QUVO_EXPORT void Quvo_Logout(int loginHandle)
     Sdk()->Logout(loginHandle);
 }
 
-QUVO_EXPORT int Quvo_StartRealPlay(int loginHandle, int channel, int streamType, int reserved,
-                                   StreamDataCallback cb, void *user, int *error)
+QUVO_EXPORT int Quvo_StartRealPlay(int loginHandle, int channel, int streamType, int reserved, StreamDataCallback cb,
+                                   void *user, int *error)
 {
     return Sdk()->StartRealPlay(loginHandle, channel, streamType, reserved, cb, user, error);
 }
@@ -73,8 +73,8 @@ QUVO_EXPORT int Quvo_SendTalkData(int talkHandle, const char *data, int length)
     return Sdk()->SendTalkData(talkHandle, data, length);
 }
 
-QUVO_EXPORT QUVO_BOOL Quvo_GetDevConfig(int loginHandle, int command, int channel, int value1, void *buffer,
-                                        int waitMs, int value2, unsigned char flag)
+QUVO_EXPORT QUVO_BOOL Quvo_GetDevConfig(int loginHandle, int command, int channel, int value1, void *buffer, int waitMs,
+                                        int value2, unsigned char flag)
 {
     return CPelmarkControl::GetDevConfig(Sdk()->VendorLogin(loginHandle), command, channel, buffer);
 }
@@ -114,8 +114,8 @@ QUVO_EXPORT int Quvo_DownLoadByRecordFile(int loginHandle, int channel, VG_Recor
 }
 
 QUVO_EXPORT int Quvo_PlaybackByTime(int loginHandle, int channel, quvo_time_t start, quvo_time_t end,
-                                    PlayPosCallback posCb, StreamDataCallback dataCb, void *user,
-                                    intptr_t windowHandle, int reserved)
+                                    PlayPosCallback posCb, StreamDataCallback dataCb, void *user, intptr_t windowHandle,
+                                    int reserved)
 {
     return Sdk()->PlaybackByTime(loginHandle, channel, start, end, posCb, dataCb, user);
 }
@@ -165,8 +165,8 @@ QUVO_EXPORT QUVO_BOOL Quvo_IoControl(int loginHandle, int ioType, void *buffer, 
     return CPelmarkControl::IoControl(Sdk()->VendorLogin(loginHandle), ioType, buffer, length);
 }
 
-QUVO_EXPORT QUVO_BOOL QUVO_InitP2PServerAddress(const char *server, int port, const char *user,
-                                                const char *password, int type)
+QUVO_EXPORT QUVO_BOOL QUVO_InitP2PServerAddress(const char *server, int port, const char *user, const char *password,
+                                                int type)
 {
     return false;
 }

@@ -12,11 +12,11 @@ struct PelmarkPlayEntry
     PlayPosCallback posCallback = nullptr;
     void *user = nullptr;
     int kind = FILE_PLAYBACK;
-    int total = 0;          // file size in bytes, seconds of the range, or 100 for a download
-    int reportedHandle = 0; // the handle the program holds
+    int total = 0;             // file size in bytes, seconds of the range, or 100 for a download
+    int reportedHandle = 0;    // the handle the program holds
     quvo_time_t startTime = 0; // start of a time playback
-    int speedStep = 0;      // 0 normal, +n n times faster, -n n times slower
-    bool finished = false;  // a download whose end has been reported
+    int speedStep = 0;         // 0 normal, +n n times faster, -n n times slower
+    bool finished = false;     // a download whose end has been reported
 
     static PelmarkPlayEntry Make(Kind kind, StreamDataCallback data, PlayPosCallback pos, void *user, int total)
     {

@@ -62,8 +62,8 @@ int CTamselManager::LoginDevice(const char *address, int port, const char *user,
     return session;
 }
 
-int CTamselManager::StartRealPlay(int session, int channel, int streamType, StreamDataCallback callback,
-                                  void *user, int *error)
+int CTamselManager::StartRealPlay(int session, int channel, int streamType, StreamDataCallback callback, void *user,
+                                  int *error)
 {
     CTamselDevice *device = nullptr;
     {
@@ -83,8 +83,8 @@ int CTamselManager::StartRealPlay(int session, int channel, int streamType, Stre
     YNC_EnableVideoCallback(session, 1);
     YNC_EnableAudio(session, 1);
     YNC_EnableAudioCallback(session, 1);
-    YNC_SetCallback(session, YNC_CALLBACK_CONNECTION, reinterpret_cast<void *>(&CTamselManager::OnConnection),
-                    device, 8);
+    YNC_SetCallback(session, YNC_CALLBACK_CONNECTION, reinterpret_cast<void *>(&CTamselManager::OnConnection), device,
+                    8);
     YNC_SetCallback(session, YNC_CALLBACK_VIDEO, reinterpret_cast<void *>(&CTamselManager::OnVideo), device, 8);
     YNC_SetCallback(session, YNC_CALLBACK_AUDIO, reinterpret_cast<void *>(&CTamselManager::OnAudio), device, 8);
     YNC_SetTransport(session, YNC_TRANSPORT_AUTO);

@@ -33,8 +33,8 @@ QUVO_EXPORT void Quvo_Logout(int loginHandle)
     Manager()->Logout(loginHandle);
 }
 
-QUVO_EXPORT int Quvo_StartRealPlay(int loginHandle, int channel, int streamType, int, StreamDataCallback cb,
-                                   void *user, int *error)
+QUVO_EXPORT int Quvo_StartRealPlay(int loginHandle, int channel, int streamType, int, StreamDataCallback cb, void *user,
+                                   int *error)
 {
     return Manager()->StartRealPlay(loginHandle, channel, streamType, cb, user, error);
 }

@@ -3,7 +3,8 @@
 // by Quvo_UnInitSDK (the next export makes a fresh one).
 #include <mutex>
 
-template <typename T> class AdapterInstance
+template <typename T>
+class AdapterInstance
 {
 public:
     static T *Get()
@@ -30,5 +31,7 @@ private:
     static T *s_instance;
 };
 
-template <typename T> std::mutex AdapterInstance<T>::s_mutex;
-template <typename T> T *AdapterInstance<T>::s_instance = nullptr;
+template <typename T>
+std::mutex AdapterInstance<T>::s_mutex;
+template <typename T>
+T *AdapterInstance<T>::s_instance = nullptr;

@@ -13,11 +13,11 @@ enum { PTZ_NAME_LEN = 32, PTZ_MAX_PRESETS = 256, PTZ_MAX_TOURS = 32, PTZ_MAX_TOU
 // One preset, or one point of a tour.
 struct PtzPresetPoint
 {
-    uint8_t channel;     // 0
-    uint8_t position;    // 1 position in its tour, from 1 (0 in presets)
-    uint8_t presetNo;    // 2
-    uint8_t speed;       // 3
-    uint8_t dwellTime;   // 4 seconds
+    uint8_t channel;         // 0
+    uint8_t position;        // 1 position in its tour, from 1 (0 in presets)
+    uint8_t presetNo;        // 2
+    uint8_t speed;           // 3
+    uint8_t dwellTime;       // 4 seconds
     char name[PTZ_NAME_LEN]; // 5 UTF-8, zero-terminated
 
     PtzPresetPoint() { std::memset(this, 0, sizeof(*this)); }
@@ -72,12 +72,12 @@ struct PtzTourPoint : PtzPresetPoint
 // Configuration command 5: how a recorder divides its own screen.
 struct ScreenDivisionCfg
 {
-    int32_t reserved;    // 0
-    int32_t mode;        // 4 0 one channel, 2 all channels
+    int32_t reserved;     // 0
+    int32_t mode;         // 4 0 one channel, 2 all channels
     uint32_t channelMask; // 8
-    uint8_t channel;     // 12
+    uint8_t channel;      // 12
     uint8_t reserved13[3];
-    uint8_t flag16;      // 16 cleared on every write
+    uint8_t flag16; // 16 cleared on every write
     uint8_t rest[SCREEN_DIVISION_CFG_SIZE - 17];
 };
 static_assert(sizeof(ScreenDivisionCfg) == SCREEN_DIVISION_CFG_SIZE, "ScreenDivisionCfg layout");
@@ -86,7 +86,7 @@ static_assert(sizeof(ScreenDivisionCfg) == SCREEN_DIVISION_CFG_SIZE, "ScreenDivi
 struct AlarmOutputBlock
 {
     uint16_t index;
-    uint16_t state;      // 1 on, 0 off
+    uint16_t state; // 1 on, 0 off
 };
 static_assert(sizeof(AlarmOutputBlock) == 4, "AlarmOutputBlock layout");
 
@@ -96,10 +96,10 @@ enum DigitalChannelField {
     DIGI_FIELD8 = 8,
     DIGI_FIELD16 = 16,
     DIGI_CONNECT = 56,
-    DIGI_ADDRESS = 92,    // 64 bytes
+    DIGI_ADDRESS = 92, // 64 bytes
     DIGI_PORT = 604,
-    DIGI_USER = 608,      // 32 bytes
-    DIGI_PASSWORD = 640,  // 32 bytes
+    DIGI_USER = 608,     // 32 bytes
+    DIGI_PASSWORD = 640, // 32 bytes
     DIGI_FIELD672 = 672,
     DIGI_CHANNEL = 676,
     DIGI_FIELD692 = 692,

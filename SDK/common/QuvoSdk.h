@@ -19,19 +19,19 @@ typedef int32_t quvo_time_t;     // seconds since 1970-01-01 UTC, 32 bits on bot
 // Fifth argument of Quvo_LoginDevice: prefilled from the device record, copied back after a login.
 struct LoginResultBlock
 {
-    int32_t nChannelCount;   // 0  prefilled (TotalChannel)
-    int32_t nAlarmInCount;   // 4  prefilled (AlarmChannel)
-    int32_t nLoginInfo08;    // 8  prefilled
-    int32_t nLoginInfo12;    // 12
-    int32_t nDigitChannel;   // 16 prefilled (DigitChannel)
-    int32_t nLoginInfo20;    // 20
-    int32_t nReserved24;     // 24
-    int32_t nDevType;        // 28 prefilled: 1 DVR, 2 IPC, 3 IPC6000, 4 NVR, 5 HVR, other ZQ
-    uint8_t bLoginInfo32;    // 32 prefilled
-    uint8_t reserved33[3];   // 33
-    int32_t nLoginInfo36;    // 36
-    int32_t nLoginInfo40;    // 40
-    int32_t nLoginInfo44;    // 44
+    int32_t nChannelCount; // 0  prefilled (TotalChannel)
+    int32_t nAlarmInCount; // 4  prefilled (AlarmChannel)
+    int32_t nLoginInfo08;  // 8  prefilled
+    int32_t nLoginInfo12;  // 12
+    int32_t nDigitChannel; // 16 prefilled (DigitChannel)
+    int32_t nLoginInfo20;  // 20
+    int32_t nReserved24;   // 24
+    int32_t nDevType;      // 28 prefilled: 1 DVR, 2 IPC, 3 IPC6000, 4 NVR, 5 HVR, other ZQ
+    uint8_t bLoginInfo32;  // 32 prefilled
+    uint8_t reserved33[3]; // 33
+    int32_t nLoginInfo36;  // 36
+    int32_t nLoginInfo40;  // 40
+    int32_t nLoginInfo44;  // 44
 };
 static_assert(sizeof(LoginResultBlock) == 48, "LoginResultBlock layout");
 static_assert(offsetof(LoginResultBlock, nDevType) == 28, "nDevType at 28");
@@ -40,13 +40,13 @@ static_assert(offsetof(LoginResultBlock, bLoginInfo32) == 32, "bLoginInfo32 at 3
 // Login parameters of a device for the requests that change its network settings.
 struct LOGININFO
 {
-    int32_t nValue0;          // 0
-    int32_t nSearchValue;     // 4  set by the device search page
-    int32_t nFac;             // 8
-    char szAddress[20];       // 12
-    int32_t nPort;            // 32
-    char szUserName[64];      // 36
-    char szPassword[64];      // 100
+    int32_t nValue0;      // 0
+    int32_t nSearchValue; // 4  set by the device search page
+    int32_t nFac;         // 8
+    char szAddress[20];   // 12
+    int32_t nPort;        // 32
+    char szUserName[64];  // 36
+    char szPassword[64];  // 100
 };
 static_assert(sizeof(LOGININFO) == 164, "LOGININFO layout");
 static_assert(offsetof(LOGININFO, nPort) == 32 && offsetof(LOGININFO, szPassword) == 100, "LOGININFO fields");
@@ -54,18 +54,18 @@ static_assert(offsetof(LOGININFO, nPort) == 32 && offsetof(LOGININFO, szPassword
 // A device's network settings as a LAN search finds them; sent without login.
 struct VG_CONFIG_NET_COMMON
 {
-    char szLocalIp[16];       // 0  the local interface address on the way in
-    char szMask[16];          // 16
-    char szGateway[16];       // 32
-    char szDns[16];           // 48
-    uint32_t dwIp;            // 64 IPv4, network byte order
-    uint32_t dwMask;          // 68
-    uint32_t dwGateway;       // 72
-    uint32_t dwDns;           // 76
-    uint32_t dwPort;          // 80
-    uint32_t dwHttpPort;      // 84
-    char szMac[40];           // 88
-    uint8_t reserved[16];     // 128
+    char szLocalIp[16];   // 0  the local interface address on the way in
+    char szMask[16];      // 16
+    char szGateway[16];   // 32
+    char szDns[16];       // 48
+    uint32_t dwIp;        // 64 IPv4, network byte order
+    uint32_t dwMask;      // 68
+    uint32_t dwGateway;   // 72
+    uint32_t dwDns;       // 76
+    uint32_t dwPort;      // 80
+    uint32_t dwHttpPort;  // 84
+    char szMac[40];       // 88
+    uint8_t reserved[16]; // 128
 };
 static_assert(sizeof(VG_CONFIG_NET_COMMON) == 144, "VG_CONFIG_NET_COMMON layout");
 static_assert(offsetof(VG_CONFIG_NET_COMMON, dwIp) == 64, "dwIp at 64");
@@ -74,14 +74,14 @@ static_assert(offsetof(VG_CONFIG_NET_COMMON, dwPort) == 80, "dwPort at 80");
 // Network settings written to a logged-in device (configuration command 41).
 struct VG_NET_CONFIGURE
 {
-    char szIp[20];            // 0
-    char szMask[20];          // 20
-    char szGateway[20];       // 40
-    char szDns[20];           // 60
-    char szMac[12];           // 80
-    uint32_t dwPort;          // 92
-    uint32_t dwHttpPort;      // 96
-    uint8_t reserved[12];     // 100
+    char szIp[20];        // 0
+    char szMask[20];      // 20
+    char szGateway[20];   // 40
+    char szDns[20];       // 60
+    char szMac[12];       // 80
+    uint32_t dwPort;      // 92
+    uint32_t dwHttpPort;  // 96
+    uint8_t reserved[12]; // 100
 };
 static_assert(sizeof(VG_NET_CONFIGURE) == 112, "VG_NET_CONFIGURE layout");
 static_assert(offsetof(VG_NET_CONFIGURE, dwPort) == 92, "dwPort at 92");
@@ -89,14 +89,14 @@ static_assert(offsetof(VG_NET_CONFIGURE, dwPort) == 92, "dwPort at 92");
 // One device found by a local-network search.
 struct VG_SEARCH_DEVICE_INFO
 {
-    char szDevName[64];       // 0
-    char szDevIP[32];         // 64
-    char szUserName[64];      // 96
-    char szPassWord[64];      // 160
-    uint32_t dwPort;          // 224
-    char szMac[40];           // 228
-    uint32_t devcType;        // 268
-    uint32_t devcFac;         // 272
+    char szDevName[64];             // 0
+    char szDevIP[32];               // 64
+    char szUserName[64];            // 96
+    char szPassWord[64];            // 160
+    uint32_t dwPort;                // 224
+    char szMac[40];                 // 228
+    uint32_t devcType;              // 268
+    uint32_t devcFac;               // 272
     VG_CONFIG_NET_COMMON netCommon; // 276
 };
 static_assert(sizeof(VG_SEARCH_DEVICE_INFO) == 420, "VG_SEARCH_DEVICE_INFO layout");
@@ -105,20 +105,20 @@ static_assert(offsetof(VG_SEARCH_DEVICE_INFO, netCommon) == 276, "netCommon at 2
 // One record search; adapters copy and read the first 296 bytes.
 struct RecordQueryInfo
 {
-    uint8_t bPicture;         // 0  flag byte (non-zero asks for snapshots)
-    uint8_t bLoginByte;       // 1  the byte the device kept from its login (searches over several channels)
-    uint8_t reserved2[2];     // 2
-    int32_t nRequestId;       // 4  the program's request id (adapters ignore it)
-    int32_t nLoginHandle;     // 8
-    uint32_t dwDeviceId;      // 12
-    int32_t nChannel;         // 16
-    quvo_time_t tStart;       // 20
-    quvo_time_t tEnd;         // 24
-    int32_t nRecordType;      // 28 0 all, 1 time, 2 manual, 3 alarm, 4 motion
-    int32_t nPageSize;        // 32
-    int32_t nLocal;           // 36 the program's: 1 a search of the local recording index
+    uint8_t bPicture;          // 0  flag byte (non-zero asks for snapshots)
+    uint8_t bLoginByte;        // 1  the byte the device kept from its login (searches over several channels)
+    uint8_t reserved2[2];      // 2
+    int32_t nRequestId;        // 4  the program's request id (adapters ignore it)
+    int32_t nLoginHandle;      // 8
+    uint32_t dwDeviceId;       // 12
+    int32_t nChannel;          // 16
+    quvo_time_t tStart;        // 20
+    quvo_time_t tEnd;          // 24
+    int32_t nRecordType;       // 28 0 all, 1 time, 2 manual, 3 alarm, 4 motion
+    int32_t nPageSize;         // 32
+    int32_t nLocal;            // 36 the program's: 1 a search of the local recording index
     char szDeviceAddress[256]; // 40 the program's: the device's address, for its messages
-    int32_t nStreamType;      // 296 the program's own (not copied)
+    int32_t nStreamType;       // 296 the program's own (not copied)
 };
 static_assert(sizeof(RecordQueryInfo) == 300, "RecordQueryInfo layout");
 static_assert(offsetof(RecordQueryInfo, nStreamType) == 296, "nStreamType at 296");
@@ -150,15 +150,15 @@ static_assert(offsetof(VG_Record_File_Info, tStart) == 12 && offsetof(VG_Record_
 // One entry of the device's talk-audio table.
 struct VG_TALK_PARAM
 {
-    int32_t nAudioType;       // 0  talk codec code 0 to 4
-    int32_t nBitsPerSample;   // 4
-    int32_t nFormat;          // 8
-    int32_t nReserved;        // 12
+    int32_t nAudioType;     // 0  talk codec code 0 to 4
+    int32_t nBitsPerSample; // 4
+    int32_t nFormat;        // 8
+    int32_t nReserved;      // 12
 };
 static_assert(sizeof(VG_TALK_PARAM) == 16, "VG_TALK_PARAM layout");
 
 enum { TALK_PARAM_TABLE_SIZE = 68 };
-struct VG_TALK_PARAM_TABLE   // configuration command 2
+struct VG_TALK_PARAM_TABLE // configuration command 2
 {
     int32_t nCount;
     VG_TALK_PARAM entries[TALK_PARAM_TABLE_SIZE];
@@ -168,14 +168,14 @@ static_assert(sizeof(VG_TALK_PARAM_TABLE) == 1092, "talk table layout");
 // The values of one PTZ command.
 struct VG_PTZ_PARAM
 {
-    int32_t nValue1;          // 0  tour or aux number
-    int32_t nValue2;          // 4  preset number or speed
-    int32_t nDwell;           // 8
-    int32_t nSpeed;           // 12
-    int32_t nPointIndex;      // 16
-    uint8_t bStop;            // 20 1 stop, 0 start or move
-    uint8_t bReadList;        // 21 1 for commands 10 and 36
-    uint8_t reserved[2];      // 22
+    int32_t nValue1;     // 0  tour or aux number
+    int32_t nValue2;     // 4  preset number or speed
+    int32_t nDwell;      // 8
+    int32_t nSpeed;      // 12
+    int32_t nPointIndex; // 16
+    uint8_t bStop;       // 20 1 stop, 0 start or move
+    uint8_t bReadList;   // 21 1 for commands 10 and 36
+    uint8_t reserved[2]; // 22
 };
 static_assert(sizeof(VG_PTZ_PARAM) == 24, "VG_PTZ_PARAM layout");
 
@@ -185,14 +185,14 @@ struct VG_CHANNELNAME_ENTRY
     int32_t nChannel;
     char szName[CHANNEL_NAME_LEN];
 };
-struct VG_CHANNELNAME_CFG     // configuration command 1
+struct VG_CHANNELNAME_CFG // configuration command 1
 {
     VG_CHANNELNAME_ENTRY entries[CHANNEL_NAME_COUNT];
 };
 static_assert(sizeof(VG_CHANNELNAME_CFG) == 8448, "VG_CHANNELNAME_CFG layout");
 
 enum { RESOLUTION_TEXT_COUNT = 16 };
-struct VG_RESOLUTION_CFG      // configuration command 7
+struct VG_RESOLUTION_CFG // configuration command 7
 {
     char szResolution[RESOLUTION_TEXT_COUNT][32]; // "width*height"
     int32_t nCount;
@@ -261,14 +261,35 @@ enum ConfigCommand {
 };
 
 enum PtzCommand {
-    PTZ_UP = 0, PTZ_DOWN = 1, PTZ_LEFT = 2, PTZ_RIGHT = 3,
-    PTZ_ZOOM_IN = 4, PTZ_ZOOM_OUT = 5, PTZ_FOCUS_NEAR = 6, PTZ_FOCUS_FAR = 7, PTZ_IRIS_OPEN = 8, PTZ_IRIS_CLOSE = 9,
-    PTZ_GET_PRESETS = 10, PTZ_GOTO_PRESET = 11, PTZ_SET_PRESET = 12, PTZ_DEL_PRESET = 13, PTZ_RUN_TOUR = 14,
-    PTZ_UP_LEFT = 32, PTZ_UP_RIGHT = 33, PTZ_DOWN_LEFT = 34, PTZ_DOWN_RIGHT = 35,
-    PTZ_GET_TOURS = 36, PTZ_ADD_TOUR_POINT = 37, PTZ_DEL_TOUR_POINT = 38, PTZ_CLEAR_TOUR = 39,
-    PTZ_AUTO_FIRST = 40, PTZ_AUTO_LAST = 49,
-    PTZ_AUX_ON = 53, PTZ_AUX_OFF = 54,
-    PTZ_CENTER_1 = 67, PTZ_CENTER_2 = 68,
+    PTZ_UP = 0,
+    PTZ_DOWN = 1,
+    PTZ_LEFT = 2,
+    PTZ_RIGHT = 3,
+    PTZ_ZOOM_IN = 4,
+    PTZ_ZOOM_OUT = 5,
+    PTZ_FOCUS_NEAR = 6,
+    PTZ_FOCUS_FAR = 7,
+    PTZ_IRIS_OPEN = 8,
+    PTZ_IRIS_CLOSE = 9,
+    PTZ_GET_PRESETS = 10,
+    PTZ_GOTO_PRESET = 11,
+    PTZ_SET_PRESET = 12,
+    PTZ_DEL_PRESET = 13,
+    PTZ_RUN_TOUR = 14,
+    PTZ_UP_LEFT = 32,
+    PTZ_UP_RIGHT = 33,
+    PTZ_DOWN_LEFT = 34,
+    PTZ_DOWN_RIGHT = 35,
+    PTZ_GET_TOURS = 36,
+    PTZ_ADD_TOUR_POINT = 37,
+    PTZ_DEL_TOUR_POINT = 38,
+    PTZ_CLEAR_TOUR = 39,
+    PTZ_AUTO_FIRST = 40,
+    PTZ_AUTO_LAST = 49,
+    PTZ_AUX_ON = 53,
+    PTZ_AUX_OFF = 54,
+    PTZ_CENTER_1 = 67,
+    PTZ_CENTER_2 = 68,
 };
 
 // Error codes an adapter may leave in the error argument.
@@ -287,8 +308,8 @@ typedef void (*PFN_Quvo_UnInitSDK)();
 typedef int (*PFN_Quvo_LoginDevice)(const char *address, int port, const char *user, const char *password,
                                     LoginResultBlock *info, int *error, int loginMode);
 typedef void (*PFN_Quvo_Logout)(int loginHandle);
-typedef int (*PFN_Quvo_StartRealPlay)(int loginHandle, int channel, int streamType, int reserved,
-                                      StreamDataCallback cb, void *user, int *error);
+typedef int (*PFN_Quvo_StartRealPlay)(int loginHandle, int channel, int streamType, int reserved, StreamDataCallback cb,
+                                      void *user, int *error);
 typedef int (*PFN_Quvo_StopRealPlay)(int streamHandle, int loginHandle, int channel);
 typedef int (*PFN_Quvo_StartTalk)(int loginHandle, VG_TALK_PARAM *param, TalkDataCallback cb, void *user);
 typedef QUVO_BOOL (*PFN_Quvo_StopTalk)(int talkHandle, int reserved);
@@ -298,8 +319,8 @@ typedef QUVO_BOOL (*PFN_Quvo_GetDevConfig)(int loginHandle, int command, int cha
 typedef QUVO_BOOL (*PFN_Quvo_SetDevConfig)(int loginHandle, int command, int channel, void *buffer, int size,
                                            unsigned char flag);
 typedef QUVO_BOOL (*PFN_Quvo_MakeKeyFrame)(int loginHandle, int channel, int streamType);
-typedef QUVO_BOOL (*PFN_Quvo_SendPtzCtrl)(int loginHandle, int channel, int command, VG_PTZ_PARAM *param,
-                                          void *extra, int listFlag, unsigned char reserved);
+typedef QUVO_BOOL (*PFN_Quvo_SendPtzCtrl)(int loginHandle, int channel, int command, VG_PTZ_PARAM *param, void *extra,
+                                          int listFlag, unsigned char reserved);
 typedef int (*PFN_Quvo_QueryRecrodFile)(RecordQueryInfo *query, RecordQueryCallback cb, void *user);
 typedef int (*PFN_Quvo_PlaybackByRecordFile)(int loginHandle, int channel, VG_Record_File_Info *file,
                                              PlayPosCallback posCb, StreamDataCallback dataCb, void *user);
@@ -317,8 +338,8 @@ typedef QUVO_BOOL (*PFN_Quvo_SearchDevice)(VG_SEARCH_DEVICE_INFO *out, int *coun
 typedef void (*PFN_Quvo_SetMessageCallback)(int type, void *callback, void *user);
 typedef void (*PFN_Quvo_SynDeviceTime)(int loginHandle);
 typedef QUVO_BOOL (*PFN_Quvo_IoControl)(int loginHandle, int ioType, void *buffer, int length);
-typedef QUVO_BOOL (*PFN_QUVO_InitP2PServerAddress)(const char *server, int port, const char *user,
-                                                   const char *password, int type);
+typedef QUVO_BOOL (*PFN_QUVO_InitP2PServerAddress)(const char *server, int port, const char *user, const char *password,
+                                                   int type);
 
 // Names resolved on the adapter of the device concerned; of the six adapters only Pelmark exports
 // any of them (the three upgrade names).

@@ -29,14 +29,15 @@ double cpuSeconds(qint64 pid)
 
 } // namespace
 
-int main(int argc, char** argv)
+int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
     const int channels = 64;
     const QString codec = argc > 1 ? QString::fromLatin1(argv[1]) : QStringLiteral("h264");
     DevsimTestProcess sim;
     if (!sim.start({QStringLiteral("name=\"nvr\" family=\"Pelmark\" kind=\"NVR\" channels=\"%1\" codec=\"%2\"")
-                        .arg(channels).arg(codec)})) {
+                        .arg(channels)
+                        .arg(codec)})) {
         std::fprintf(stderr, "cannot start devsim\n");
         return 1;
     }
@@ -47,7 +48,7 @@ int main(int argc, char** argv)
         return 1;
     }
     std::atomic<qint64> frames{0}, bytes{0};
-    auto cb = [&](const DevsimFrame& f) {
+    auto cb = [&](const DevsimFrame &f) {
         ++frames;
         bytes += qint64(f.size);
     };
@@ -69,7 +70,8 @@ int main(int argc, char** argv)
     std::printf("devsim %d channels %s D1 25 fps\n", channels, qPrintable(codec));
     std::printf("  open 64 streams (encodes 64 loops of 2 s): %.2f s wall, %.2f s CPU\n", openSeconds, cpu1 - cpu0);
     std::printf("  serving: %.1f frames/s (expected %d), %.2f MB/s, devsim CPU %.1f %% of one core\n",
-                double(frames) / seconds, channels * 25, double(bytes) / seconds / 1e6, 100.0 * (cpu2 - cpu1) / seconds);
+                double(frames) / seconds, channels * 25, double(bytes) / seconds / 1e6,
+                100.0 * (cpu2 - cpu1) / seconds);
     c.close();
     return 0;
 }

@@ -139,7 +139,8 @@ void MeasureRoundTrips(int roundTrips, int burst)
     WaitFor(gui, before + burst);
     const double ms = Ms(Clock::now() - t0);
     std::printf("throughput: %d requests posted at once, all replies in %.1f ms: %.0f round trips/s "
-                "(%.0f envelope hops/s, 4 hops each)\n", burst, ms, burst / (ms / 1000.0), 4 * burst / (ms / 1000.0));
+                "(%.0f envelope hops/s, 4 hops each)\n",
+                burst, ms, burst / (ms / 1000.0), 4 * burst / (ms / 1000.0));
 }
 }
 

@@ -16,8 +16,8 @@
 #include <QElapsedTimer>
 
 #include "bench/live/LiveBenchTools.h"
-#include "platform/ddraw/FrameSnapshot.h"
 #include "decode/CWndInfo.h"
+#include "platform/ddraw/FrameSnapshot.h"
 
 namespace {
 const int WindowWidth = 352, WindowHeight = 288;

@@ -105,8 +105,8 @@ inline std::vector<PlayFrame> CaptureStream(LiveFixture &fx, int deviceId, int f
 
 // CPU seconds per frame of decoding and converting to the window's RGB32 picture in one thread,
 // with `streams` decoders taking the frames in turn, as many channels side by side do.
-inline double BareDecodeAndConvert(const std::vector<PlayFrame> &frames, int streams, int windowWidth,
-                                   int windowHeight, int *pictures)
+inline double BareDecodeAndConvert(const std::vector<PlayFrame> &frames, int streams, int windowWidth, int windowHeight,
+                                   int *pictures)
 {
     struct Lane
     {
@@ -239,12 +239,14 @@ inline Run RunChannels(LiveFixture &fx, const WindowOps &ops, int devices, int c
         if (result != 0)
             printf("window %d: open result %d\n", i, result);
     }
-    if (!QTest::qWaitFor([&] {
-            for (int i = 0; i < channels; ++i)
-                if (ops.frames(i) < 25)
-                    return false;
-            return true;
-        }, 300000))
+    if (!QTest::qWaitFor(
+            [&] {
+                for (int i = 0; i < channels; ++i)
+                    if (ops.frames(i) < 25)
+                        return false;
+                return true;
+            },
+            300000))
         printf("not every window showed pictures before counting\n");
     QTest::qWait(1000);
     const long rss1 = RssKb();
@@ -322,7 +324,6 @@ inline Run RunChannels(LiveFixture &fx, const WindowOps &ops, int devices, int c
     return run;
 }
 
-
 // What a benchmark measures: its name in the lines for scripts, the set-up of the simulator's devices
 // (channels per device, devices) on the fixture, its windows (the size of one window given back) and
 // the tear-down.
@@ -393,8 +394,8 @@ inline int Main(const QStringList &args, LiveFixture &fx, const Target &target)
             int pictures = 0;
             const double ms = BareDecodeAndConvert(stream, channels, windowWidth, windowHeight, &pictures) * 1000;
             printf("%s: bare libavcodec decode + libswscale to %dx%d RGB32, %d stream(s) in turn: %.3f ms CPU per "
-                   "picture (%d pictures of %dx%d)\n", Contents[content], windowWidth, windowHeight, channels, ms,
-                   pictures, Width, Height);
+                   "picture (%d pictures of %dx%d)\n",
+                   Contents[content], windowWidth, windowHeight, channels, ms, pictures, Width, Height);
             return ms / 1000;
         };
         for (size_t i = 0; i < counts.size(); ++i) {
@@ -416,16 +417,15 @@ inline int Main(const QStringList &args, LiveFixture &fx, const Target &target)
         printf("%8d  %-7s %8ld %8ld %5ld %9ld %8ld %8ld %7.3f %10.3f %8.3f %6.2f %16.2f %12.2f\n", r.channels,
                Contents[r.content], r.total.sent, r.total.skipped, r.total.late, r.total.received, r.total.shown,
                r.Dropped(), r.cpuPerShown * 1000, lessIdle * 1000, r.bare * 1000,
-               r.bare > 0 ? r.cpuPerShown / r.bare : 0, r.bare > 0 ? lessIdle / r.bare : 0,
-               r.rssPerChannelKb / 1024);
+               r.bare > 0 ? r.cpuPerShown / r.bare : 0, r.bare > 0 ? lessIdle / r.bare : 0, r.rssPerChannelKb / 1024);
     }
     target.teardown(); // the adapter prints as it logs out, so the lines for scripts come after
     printf("\n");
     for (const Run &r : runs)
         printf("%s channels=%d content=%s sent=%ld shown=%ld dropped=%ld cpu_ms=%.3f bare_ms=%.3f ratio=%.2f "
-               "mib_per_channel=%.2f\n", target.label, r.channels, Contents[r.content], r.total.sent, r.total.shown, r.Dropped(),
-               r.cpuPerShown * 1000, r.bare * 1000, r.bare > 0 ? r.cpuPerShown / r.bare : 0,
-               r.rssPerChannelKb / 1024);
+               "mib_per_channel=%.2f\n",
+               target.label, r.channels, Contents[r.content], r.total.sent, r.total.shown, r.Dropped(),
+               r.cpuPerShown * 1000, r.bare * 1000, r.bare > 0 ? r.cpuPerShown / r.bare : 0, r.rssPerChannelKb / 1024);
     fflush(stdout);
     return 0;
 }

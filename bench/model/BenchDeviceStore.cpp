@@ -29,26 +29,28 @@ int main(int argc, char **argv)
     timer.start();
     {
         // Written as plain text so that building the file does not raise the peak measured below.
-        QByteArray xml = "<?xml version=\"1.0\" encoding=\"utf-8\" ?>\n<GlobalID ID=\"" + QByteArray::number(groups + devices + 1)
-                         + "\" />\n<OrgInfo>\n<Org ID=\"0\" OrgName=\"Root\" OrgID=\"0\" OrgType=\"0\">\n";
+        QByteArray xml = "<?xml version=\"1.0\" encoding=\"utf-8\" ?>\n<GlobalID ID=\""
+            + QByteArray::number(groups + devices + 1)
+            + "\" />\n<OrgInfo>\n<Org ID=\"0\" OrgName=\"Root\" OrgID=\"0\" OrgType=\"0\">\n";
         // 50 groups below the root, each holding 9 more: 500 groups on two levels.
         for (int top = 0; top < 50; ++top) {
             const int topId = 1 + top * 10;
-            xml += "<Org ID=\"" + QByteArray::number(topId) + "\" OrgID=\"0\" OrgName=\"Group " + QByteArray::number(topId)
-                   + "\" OrgType=\"0\">\n";
+            xml += "<Org ID=\"" + QByteArray::number(topId) + "\" OrgID=\"0\" OrgName=\"Group "
+                + QByteArray::number(topId) + "\" OrgType=\"0\">\n";
             for (int sub = 1; sub < 10; ++sub)
                 xml += "<Org ID=\"" + QByteArray::number(topId + sub) + "\" OrgID=\"" + QByteArray::number(topId)
-                       + "\" OrgName=\"Group " + QByteArray::number(topId + sub) + "\" OrgType=\"0\" />\n";
+                    + "\" OrgName=\"Group " + QByteArray::number(topId + sub) + "\" OrgType=\"0\" />\n";
             xml += "</Org>\n";
         }
         xml += "</Org>\n</OrgInfo>\n<DeviceInfo>\n";
         for (int d = 0; d < devices; ++d) {
             const int id = groups + 1 + d;
-            xml += "<Device ID=\"" + QByteArray::number(id) + "\" bIp=\"0\" MAC=\"\" DevName=\"Camera " + QByteArray::number(d)
-                   + "\" Adress=\"10." + QByteArray::number(d / 65536) + "." + QByteArray::number((d / 256) % 256) + "."
-                   + QByteArray::number(d % 256) + "\" Port=\"8000\" UserName=\"admin\" PassWord=\"secret\" TotalChannel=\"16\""
-                   " DigitChannel=\"0\" AlarmChannel=\"4\" DevFac=\"5\" DevType=\"4\" OrgID=\"" + QByteArray::number(1 + d % groups)
-                   + "\" />\n";
+            xml += "<Device ID=\"" + QByteArray::number(id) + "\" bIp=\"0\" MAC=\"\" DevName=\"Camera "
+                + QByteArray::number(d) + "\" Adress=\"10." + QByteArray::number(d / 65536) + "."
+                + QByteArray::number((d / 256) % 256) + "." + QByteArray::number(d % 256)
+                + "\" Port=\"8000\" UserName=\"admin\" PassWord=\"secret\" TotalChannel=\"16\""
+                  " DigitChannel=\"0\" AlarmChannel=\"4\" DevFac=\"5\" DevType=\"4\" OrgID=\""
+                + QByteArray::number(1 + d % groups) + "\" />\n";
         }
         xml += "</DeviceInfo>\n";
         QFile file(path);
@@ -87,8 +89,10 @@ int main(int argc, char **argv)
     dc.AddDevice(&added, 1); // the duplicate check walks the whole document
     const qint64 addMs = timer.elapsed();
 
-    std::printf("load (LoadAll): %lld ms, %d devices, %d groups\n", static_cast<long long>(loadMs), loaded, loadedGroups);
-    std::printf("save (whole file, temporary + rename): %lld ms, result %d\n", static_cast<long long>(saveMs), saveResult);
+    std::printf("load (LoadAll): %lld ms, %d devices, %d groups\n", static_cast<long long>(loadMs), loaded,
+                loadedGroups);
+    std::printf("save (whole file, temporary + rename): %lld ms, result %d\n", static_cast<long long>(saveMs),
+                saveResult);
     std::printf("one AddDevice on the full store: %lld ms\n", static_cast<long long>(addMs));
     std::printf("peak memory: %ld KiB (%ld KiB before the load)\n", peakKiB(), baseKiB);
     return 0;

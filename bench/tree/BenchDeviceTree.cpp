@@ -21,24 +21,27 @@ const int kGroups = 500, kDevices = 10000, kLoggedIn = 1000;
 
 QByteArray ModelXml()
 {
-    QByteArray xml = "<?xml version=\"1.0\" encoding=\"utf-8\" ?>\n<GlobalID ID=\"" + QByteArray::number(kGroups + kDevices + 1)
-                     + "\" />\n<OrgInfo>\n<Org ID=\"0\" OrgName=\"Root\" OrgID=\"0\" OrgType=\"0\">\n";
+    QByteArray xml = "<?xml version=\"1.0\" encoding=\"utf-8\" ?>\n<GlobalID ID=\""
+        + QByteArray::number(kGroups + kDevices + 1)
+        + "\" />\n<OrgInfo>\n<Org ID=\"0\" OrgName=\"Root\" OrgID=\"0\" OrgType=\"0\">\n";
     // 50 groups below the root, each holding 9 more: 500 groups on two levels.
     for (int top = 0; top < 50; ++top) {
         const int topId = 1 + top * 10;
         xml += "<Org ID=\"" + QByteArray::number(topId) + "\" OrgID=\"0\" OrgName=\"Site " + QByteArray::number(topId)
-               + "\" OrgType=\"0\">\n";
+            + "\" OrgType=\"0\">\n";
         for (int sub = 1; sub < 10; ++sub)
             xml += "<Org ID=\"" + QByteArray::number(topId + sub) + "\" OrgID=\"" + QByteArray::number(topId)
-                   + "\" OrgName=\"Floor " + QByteArray::number(topId + sub) + "\" OrgType=\"0\" />\n";
+                + "\" OrgName=\"Floor " + QByteArray::number(topId + sub) + "\" OrgType=\"0\" />\n";
         xml += "</Org>\n";
     }
     xml += "</Org>\n</OrgInfo>\n<DeviceInfo>\n";
     for (int d = 0; d < kDevices; ++d)
-        xml += "<Device ID=\"" + QByteArray::number(kGroups + 1 + d) + "\" bIp=\"0\" DevName=\"Camera " + QByteArray::number(d)
-               + "\" Adress=\"10." + QByteArray::number(d / 65536) + "." + QByteArray::number((d / 256) % 256) + "."
-               + QByteArray::number(d % 256) + "\" Port=\"8000\" TotalChannel=\"16\" DigitChannel=\"0\" AlarmChannel=\"4\""
-               " DevFac=\"5\" DevType=\"4\" OrgID=\"" + QByteArray::number(1 + d % kGroups) + "\" />\n";
+        xml += "<Device ID=\"" + QByteArray::number(kGroups + 1 + d) + "\" bIp=\"0\" DevName=\"Camera "
+            + QByteArray::number(d) + "\" Adress=\"10." + QByteArray::number(d / 65536) + "."
+            + QByteArray::number((d / 256) % 256) + "." + QByteArray::number(d % 256)
+            + "\" Port=\"8000\" TotalChannel=\"16\" DigitChannel=\"0\" AlarmChannel=\"4\""
+              " DevFac=\"5\" DevType=\"4\" OrgID=\""
+            + QByteArray::number(1 + d % kGroups) + "\" />\n";
     return xml + "</DeviceInfo>\n";
 }
 

@@ -6,8 +6,8 @@
 #include "engine/CDeviceRef.h"
 #include "engine/FieldText.h"
 #include "model/CDataCenter.h"
-#include "msg/AlarmMsgFields.h"
 #include "model/StoreResult.h"
+#include "msg/AlarmMsgFields.h"
 #include "msg/LogicMsgIds.h"
 #include "pages/devices/CDevicesPageHost.h"
 #include "widgets/CHintDialog.h"
@@ -23,8 +23,15 @@
 
 namespace {
 enum { OPERATION_RECORD = 10, PORT_MAX = 65535 };
-enum Method { METHOD_IP = 0, METHOD_DOMAIN = 1, METHOD_P2P_V1 = 3, METHOD_P2P_V3 = 5, METHOD_P2P_V4 = 7,
-              METHOD_P2P_V5 = 8, METHOD_P2P_V6 = 9 };
+enum Method {
+    METHOD_IP = 0,
+    METHOD_DOMAIN = 1,
+    METHOD_P2P_V1 = 3,
+    METHOD_P2P_V3 = 5,
+    METHOD_P2P_V4 = 7,
+    METHOD_P2P_V5 = 8,
+    METHOD_P2P_V6 = 9
+};
 const char *const kTooLong = "Device.The text is too long!";
 
 QString translate(const char *key)

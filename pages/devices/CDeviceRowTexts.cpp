@@ -70,5 +70,5 @@ QString CDeviceRowTexts::ModelText(int fac)
 bool CDeviceRowTexts::CanConfigure(const DEVICE_INFO &device)
 {
     return device.loginHandle != 0 && (device.bIp != 3 || device.LoginInfo32 == 1)
-           && (device.LoginInfo36 == 0 || device.LoginInfo36 == 5) && device.bIp != 9;
+        && (device.LoginInfo36 == 0 || device.LoginInfo36 == 5) && device.bIp != 9;
 }

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "msg/InnerMsg.h"
 #include "model/DEVICE_INFO.h"
+#include "msg/InnerMsg.h"
 
 class QObject;
 

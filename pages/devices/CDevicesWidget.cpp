@@ -51,9 +51,9 @@ enum {
 const int kCellAlignment = Qt::AlignHCenter | Qt::AlignVCenter;
 const double kWidths[] = {0.10, 0.12, 0.12, 0.07, 0.07, 0.07, 0.15, 0.09, 0.10, 0.12};
 const double kOlvarWidths[] = {0.11, 0.14, 0.14, 0.09, 0.09, 0.09, 0.15, 0.10, 0.10};
-const char *const kHeaderKeys[] = {"Device.No.", "Device.Name", "Device.IP/Cloud ID", "Device.Device Model",
-                                   "Device.Device Type", "Device.Port", "Device.MAC/SN", "Device.Group Name",
-                                   "Device.Online Status", "Device.Operation"};
+const char *const kHeaderKeys[] = {
+    "Device.No.",  "Device.Name",   "Device.IP/Cloud ID", "Device.Device Model",  "Device.Device Type",
+    "Device.Port", "Device.MAC/SN", "Device.Group Name",  "Device.Online Status", "Device.Operation"};
 
 QString translate(const char *key)
 {
@@ -147,8 +147,8 @@ CDevicesWidget::CDevicesWidget(QWidget *parent) : QWidget(parent)
     BuildForm();
     SetColumnWidths();
     const CAppContext *context = CAppContext::GetInstance();
-    setStyleSheet(AppStartup::LoadSheet(context->m_strQssDir, QStringLiteral("/devicessheet.qss"),
-                                        context->m_strResourceDir));
+    setStyleSheet(
+        AppStartup::LoadSheet(context->m_strQssDir, QStringLiteral("/devicessheet.qss"), context->m_strResourceDir));
     m_pVennSwnd->setCurrentIndex(0);
     m_pOlvarSwnd->setCurrentIndex(0);
     updateLocalTableWidgetinfo();
@@ -261,11 +261,11 @@ void CDevicesWidget::ConnectMainWindow()
     if (!window)
         return;
     connect(window, SIGNAL(sig_AddDevice(long)), this, SLOT(slot_AddDevice(long)));
-    connect(window, SIGNAL(sig_DelDevice(long,long)), this, SLOT(slot_DelDevice(long,long)));
+    connect(window, SIGNAL(sig_DelDevice(long, long)), this, SLOT(slot_DelDevice(long, long)));
     connect(window, SIGNAL(sig_UpdateDevice(long)), this, SLOT(slot_UpdateDevice(long)));
     connect(window, SIGNAL(sig_DelGroupOrg(long)), this, SLOT(updateLocalTableWidgetinfo()));
     connect(window, SIGNAL(sig_LoginDevice(long)), this, SLOT(slot_LonginDevice(long)));
-    connect(window, SIGNAL(sig_LogoutDevice(long,long)), this, SLOT(slot_LongoutDevice(long,long)));
+    connect(window, SIGNAL(sig_LogoutDevice(long, long)), this, SLOT(slot_LongoutDevice(long, long)));
     connect(window, SIGNAL(sig_EditGroupOrg(long)), this, SLOT(slot_EditGroupOrg(long)));
 }
 
@@ -330,12 +330,9 @@ void CDevicesWidget::updateLocalTableWidgetinfo()
 CPortTable *CDevicesWidget::TableOf(CDeviceRowTexts::Table kind) const
 {
     switch (kind) {
-    case CDeviceRowTexts::TABLE_VENN:
-        return m_pTableVenn;
-    case CDeviceRowTexts::TABLE_OLVAR:
-        return m_pTableOlvar;
-    default:
-        return m_pTableAll;
+    case CDeviceRowTexts::TABLE_VENN: return m_pTableVenn;
+    case CDeviceRowTexts::TABLE_OLVAR: return m_pTableOlvar;
+    default: return m_pTableAll;
     }
 }
 

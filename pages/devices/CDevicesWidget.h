@@ -24,7 +24,18 @@ class CDevicesWidget : public QWidget
 {
     Q_OBJECT
 public:
-    enum Column { COL_NO, COL_NAME, COL_ADDRESS, COL_MODEL, COL_TYPE, COL_PORT, COL_MAC, COL_GROUP, COL_STATE, COL_OPERATION };
+    enum Column {
+        COL_NO,
+        COL_NAME,
+        COL_ADDRESS,
+        COL_MODEL,
+        COL_TYPE,
+        COL_PORT,
+        COL_MAC,
+        COL_GROUP,
+        COL_STATE,
+        COL_OPERATION
+    };
     // Item data roles that the row commands rely on; above Qt's own, which the views read.
     enum { ROLE_ID = Qt::UserRole, ROLE_CONFIG_BUTTON = Qt::UserRole + 1 };
 

@@ -71,8 +71,7 @@ QList<TiXmlElement *> children(TiXmlElement *parent)
 
 } // namespace
 
-CMapStore::CMapStore(const QString &dataDir)
-    : m_dataDir(dataDir)
+CMapStore::CMapStore(const QString &dataDir) : m_dataDir(dataDir)
 {
     buildSkeleton();
 }
@@ -101,22 +100,18 @@ CMapStore::LoadResult CMapStore::Load()
     const QString path = FilePath();
     LoadResult result = SKELETON;
     switch (XmlDocumentFile::Load(path, &m_doc, &m_keptAs)) {
-    case XmlDocumentFile::LOADED:
-        result = LOADED;
-        break;
+    case XmlDocumentFile::LOADED: result = LOADED; break;
     case XmlDocumentFile::LOADED_DAMAGED:
         result = LOADED_DAMAGED;
-        note(QStringLiteral("damaged; what was read before the damage is used, the file was kept as \"%1\"").arg(m_keptAs));
+        note(QStringLiteral("damaged; what was read before the damage is used, the file was kept as \"%1\"")
+                 .arg(m_keptAs));
         break;
     case XmlDocumentFile::NOT_LOADED_DAMAGED:
         result = SKELETON_DAMAGED;
         note(QStringLiteral("damaged, nothing could be read; the file was kept as \"%1\"").arg(m_keptAs));
         break;
-    case XmlDocumentFile::NOT_A_FILE:
-        note(QStringLiteral("not a file; no maps"));
-        break;
-    default:
-        break;
+    case XmlDocumentFile::NOT_A_FILE: note(QStringLiteral("not a file; no maps")); break;
+    default: break;
     }
     if (result >= 0) {
         m_root = m_doc.FirstChildElement("EMAPDATA");
@@ -328,7 +323,8 @@ bool CMapStore::ReadSpot(TiXmlElement *element, MapSpot *spot, QString *why)
         if (s.id < 0 || s.id > kMaxDeviceId)
             return refuse(QStringLiteral("IDEV: device id %1 out of range").arg(s.id));
         if (channel < 0 || channel > MAX_CHANNEL || (channelType != 0 && channelType != 1))
-            return refuse(QStringLiteral("IDEV %1: channel %2 of type %3 out of range").arg(s.id).arg(channel).arg(channelType));
+            return refuse(
+                QStringLiteral("IDEV %1: channel %2 of type %3 out of range").arg(s.id).arg(channel).arg(channelType));
         s.channel = static_cast<int>(channel);
         s.channelType = static_cast<int>(channelType);
     } else if (kind == QLatin1String("IIMG")) {

@@ -47,7 +47,7 @@ protected:
 private:
     QLabel *m_label;
     bool m_bBlink = true;
-    CWindowDrag m_drag; // by the top 50 px
+    CWindowDrag m_drag;   // by the top 50 px
     QPixmap m_picture;    // shown while m_bBlink
     QPixmap m_pictureDim; // the other half of the blink
     int m_nTimer = 0;

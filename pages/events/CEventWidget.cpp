@@ -40,7 +40,8 @@ QTableWidgetItem *CentredItem(const QString &text)
 CEventWidget::CEventWidget(QWidget *parent) : QWidget(parent)
 {
     const CAppContext *context = CAppContext::GetInstance();
-    setStyleSheet(AppStartup::LoadSheet(context->m_strQssDir, QStringLiteral("/logsheet.qss"), context->m_strResourceDir));
+    setStyleSheet(
+        AppStartup::LoadSheet(context->m_strQssDir, QStringLiteral("/logsheet.qss"), context->m_strResourceDir));
     setObjectName(QStringLiteral("CEventWidgetClass"));
     resize(800, 600);
 
@@ -76,9 +77,9 @@ CEventWidget::CEventWidget(QWidget *parent) : QWidget(parent)
     m_pager->setView(m_tableEvent);
 
     m_tableEvent->setColumnCount(COLUMNS);
-    const char *const headers[COLUMNS] = {"Event.Check All",      "Event.Occur Time",    "Event.Event Type",
-                                          "Event.Device Name",    "Event.Channel Name",  "Event.Handing Preson",
-                                          "Event.Handing Time",   "Event.Handing Remake", "Event.Handing Status"};
+    const char *const headers[COLUMNS] = {"Event.Check All",    "Event.Occur Time",     "Event.Event Type",
+                                          "Event.Device Name",  "Event.Channel Name",   "Event.Handing Preson",
+                                          "Event.Handing Time", "Event.Handing Remake", "Event.Handing Status"};
     QStringList labels;
     for (const char *key : headers)
         labels << Tr(key);
@@ -125,8 +126,9 @@ void CEventWidget::InsertAlarmRow(long eventId)
     const AlarmEventRecord *record = context->GetEventRecord(int(eventId));
     if (!record)
         return;
-    const QString time =
-        QDateTime::fromSecsSinceEpoch(qint64(uint32_t(record->time))).toLocalTime().toString(QLatin1String(kTimeFormat));
+    const QString time = QDateTime::fromSecsSinceEpoch(qint64(uint32_t(record->time)))
+                             .toLocalTime()
+                             .toString(QLatin1String(kTimeFormat));
     const CDeviceRef device(record->deviceId);
     if (!device)
         return;

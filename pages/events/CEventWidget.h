@@ -22,8 +22,18 @@ class CEventWidget : public QWidget
     Q_OBJECT
 public:
     // Columns of the table.
-    enum { COL_CHECK, COL_TIME, COL_TYPE, COL_DEVICE, COL_CHANNEL, COL_HANDLER, COL_HANDLE_TIME, COL_REMARK,
-           COL_STATUS, COLUMNS };
+    enum {
+        COL_CHECK,
+        COL_TIME,
+        COL_TYPE,
+        COL_DEVICE,
+        COL_CHANNEL,
+        COL_HANDLER,
+        COL_HANDLE_TIME,
+        COL_REMARK,
+        COL_STATUS,
+        COLUMNS
+    };
     // Data of a row, on its time item.
     enum { ROLE_HANDLED = Qt::UserRole, ROLE_EVENT_ID = Qt::UserRole + 1, ROLE_BUTTON = Qt::UserRole + 2 };
 

@@ -4,9 +4,9 @@
 
 #include "app/CAppContext.h"
 #include "app/CInitLanguage.h"
-#include "msg/LogicMsgIds.h"
 #include "model/CDataCenter.h"
 #include "model/UserRights.h"
+#include "msg/LogicMsgIds.h"
 #include "pages/liveview/CDeviceFacts.h"
 #include "pages/liveview/COrgTreeItem.h"
 
@@ -58,7 +58,7 @@ bool ChannelOpen(int devId, int channel)
 {
     ChannelStreamState state;
     return CDataCenter::GetInstance()->GetChannelStreamState(CDataCenter::ChannelKey(devId, channel), &state)
-           && state.isOpen == 1;
+        && state.isOpen == 1;
 }
 }
 
@@ -129,7 +129,8 @@ bool CDeviceTreeBuilder::buildGroupItem(GroupOrgRecord &group, int depth)
     if (depth > 1024)
         return false;
     const int nodeType = group.nType != 0 ? OrgTreeNode::TypedGroup : OrgTreeNode::Group;
-    auto *item = new COrgTreeItem(nodeType, group.nId, 0, QString::fromUtf8(group.szName, int(qstrnlen(group.szName, sizeof group.szName))));
+    auto *item = new COrgTreeItem(nodeType, group.nId, 0,
+                                  QString::fromUtf8(group.szName, int(qstrnlen(group.szName, sizeof group.szName))));
     item->setIcon(0, TreeIcon(IconGroup, 0));
     if (group.nParentId == group.nId) {
         m_tree->addTopLevelItem(item);
@@ -314,7 +315,8 @@ QTreeWidgetItem *CDeviceTreeBuilder::groupItemFor(int groupId)
     GroupOrgRecord group;
     if (!ReadGroup(groupId, &group))
         return nullptr;
-    if (QTreeWidgetItem *item = m_page == 0 ? static_cast<QTreeWidgetItem *>(group.treeItem) : m_groupItems.value(groupId))
+    if (QTreeWidgetItem *item =
+            m_page == 0 ? static_cast<QTreeWidgetItem *>(group.treeItem) : m_groupItems.value(groupId))
         return item;
     return BuildGroupItem(group) ? static_cast<QTreeWidgetItem *>(group.treeItem) : nullptr;
 }

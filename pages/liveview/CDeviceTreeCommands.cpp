@@ -6,8 +6,8 @@
 
 #include "app/CAppContext.h"
 #include "app/CInitLanguage.h"
-#include "msg/LogicMsgIds.h"
 #include "model/CDataCenter.h"
+#include "msg/LogicMsgIds.h"
 #include "pages/liveview/CDeviceFacts.h"
 #include "pages/liveview/CDeviceTreeMenu.h"
 #include "pages/liveview/CDeviceTreeOps.h"
@@ -120,15 +120,12 @@ void CDeviceTreeCommands::ItemCommand(QTreeWidgetItem *item, int window, bool dr
             m_ops->LoginDevice(node->id);
         return;
     }
-    case OrgTreeNode::Channel:
-        ChannelCommand(node->id, node->channel, window, ChannelRule, dropped);
-        return;
+    case OrgTreeNode::Channel: ChannelCommand(node->id, node->channel, window, ChannelRule, dropped); return;
     case OrgTreeNode::AlarmOutput:
         // Switched over; the icon follows when the result comes back.
         emit sig_IoControl(node->id, node->channel, 1, node->outputOn == 0);
         return;
-    default:
-        return;
+    default: return;
     }
 }
 

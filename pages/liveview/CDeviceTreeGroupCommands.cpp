@@ -47,7 +47,8 @@ void CDeviceTreeGroupCommands::slot_EditGroup_click()
 
 void CDeviceTreeGroupCommands::slot_DelGroup_click()
 {
-    const QString question = CInitLanguage::GetInstance()->translate(QStringLiteral("LiveView.Are you sure to delete the groud?"));
+    const QString question =
+        CInitLanguage::GetInstance()->translate(QStringLiteral("LiveView.Are you sure to delete the groud?"));
     if (InformationBox::Ask(question) != 1)
         return;
     const OrgTreeNode *node = COrgTreeItem::NodeOf(m_tree->currentItem());
@@ -92,8 +93,7 @@ void CDeviceTreeGroupCommands::MoveDevice(int devId, int groupId)
     host->RefreshDeviceTables();
 }
 
-void CDeviceTreeGroupCommands::MoveGroup(QTreeWidgetItem *dragged, QTreeWidgetItem *target, int groupId,
-                                         int targetId)
+void CDeviceTreeGroupCommands::MoveGroup(QTreeWidgetItem *dragged, QTreeWidgetItem *target, int groupId, int targetId)
 {
     CDataCenter *center = CDataCenter::GetInstance();
     CLivePageHost *host = CLiveViewWidget::PageHost();

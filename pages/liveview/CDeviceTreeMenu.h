@@ -11,9 +11,21 @@ class CDeviceTreeMenu
 {
 public:
     enum Action {
-        RemoteConfig = 300, SyncTime = 301, Talk = 302, RefreshNames = 303, MainStream = 305, SubStream = 306,
-        OpenAll = 307, OpenAllMain = 308, OpenAllSub = 309, CloseAll = 310, DeleteGroup = 319, AddGroup = 320,
-        EditGroup = 321, Login = 328, Logout = 329,
+        RemoteConfig = 300,
+        SyncTime = 301,
+        Talk = 302,
+        RefreshNames = 303,
+        MainStream = 305,
+        SubStream = 306,
+        OpenAll = 307,
+        OpenAllMain = 308,
+        OpenAllSub = 309,
+        CloseAll = 310,
+        DeleteGroup = 319,
+        AddGroup = 320,
+        EditGroup = 321,
+        Login = 328,
+        Logout = 329,
     };
 
     struct Input
@@ -23,7 +35,7 @@ public:
         bool cloudGroup = false; // group items: the group of a cloud account
         bool deviceKnown = false;
         CDeviceFacts device;
-        int loginState = 0;      // the data center's: 0 out, 2 in, 3 connection lost
+        int loginState = 0; // the data center's: 0 out, 2 in, 3 connection lost
         int menuRights = 0;
         int talkingDevice = 0;
     };

@@ -13,7 +13,7 @@ int CDeviceTreeWindowStep::Previous(int index)
 }
 
 QList<CDeviceTreeWindowStep::Placement> CDeviceTreeWindowStep::OpenAll(int active, int count, int channels,
-                                                                        int *nextActive)
+                                                                       int *nextActive)
 {
     count = std::clamp(count, 1, int(Windows));
     int n = IsWindow(active) ? active : 0;

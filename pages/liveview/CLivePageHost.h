@@ -1,7 +1,7 @@
 #pragma once
 
-#include "msg/InnerMsg.h"
 #include "model/GroupOrgRecord.h"
+#include "msg/InnerMsg.h"
 
 #include <QString>
 

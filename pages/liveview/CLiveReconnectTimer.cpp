@@ -53,7 +53,8 @@ void CLiveReconnectTimer::Tick()
             if (++g_waitTicks[i] >= MESSAGE_AFTER_TICKS) {
                 g_waitTicks[i] = 0;
                 if (m_showMessage)
-                    m_showMessage(i, CInitLanguage::GetInstance()->translate(QStringLiteral("LiveView.Connecting device now")));
+                    m_showMessage(
+                        i, CInitLanguage::GetInstance()->translate(QStringLiteral("LiveView.Connecting device now")));
             }
             continue;
         }

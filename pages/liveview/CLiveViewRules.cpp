@@ -5,8 +5,8 @@
 namespace {
 const int kPtzCodes[] = {8, 0, 1, 2, 3, 32, 34, 33, 35, 4, 5};
 const int kScaleValues[] = {0, 1, 3, 4, 5, 6, 7, 8, 9, 10};
-const char *const kScaleTexts[] = {"LiveView.Original", "LiveView.Full-Win", "4:3", "3:4", "5:4",
-                                   "4:5", "16:9", "9:16", "64:9", "9:64"};
+const char *const kScaleTexts[] = {
+    "LiveView.Original", "LiveView.Full-Win", "4:3", "3:4", "5:4", "4:5", "16:9", "9:16", "64:9", "9:64"};
 } // namespace
 
 int CLiveViewRules::LayoutSize(int n)
@@ -59,8 +59,7 @@ QString CLiveViewRules::ScaleText(int item)
 }
 
 QString CLiveViewRules::SnapshotPath(const QString &folder, const QString &deviceName, const QString &address,
-                                     const QString &channelWord, int channel, const QString &stamp,
-                                     int pictureFormat)
+                                     const QString &channelWord, int channel, const QString &stamp, int pictureFormat)
 {
     const QString device = deviceName.isEmpty() ? address : deviceName;
     // A name of ".." or with a separator stays one name inside the folder.

@@ -7,9 +7,9 @@
 #include "decode/CDecodeChannelMgr.h"
 #include "engine/CDeviceRef.h"
 #include "model/CDataCenter.h"
-#include "msg/LiveMsgFields.h"
 #include "model/XMLMonitorScheme.h"
 #include "model/XMLPlan.h"
+#include "msg/LiveMsgFields.h"
 #include "msg/LogicMsgIds.h"
 #include "pages/liveview/CImageAdjustDialog.h"
 #include "pages/liveview/CLivePageHost.h"
@@ -78,12 +78,11 @@ void CLiveViewWidget::SetPtzControl(PtzControl control)
     g_ptzControl = std::move(control);
 }
 
-CLiveViewWidget::CLiveViewWidget(int pageIndex, QWidget *parent)
-    : QWidget(parent), m_nPageIndex(pageIndex)
+CLiveViewWidget::CLiveViewWidget(int pageIndex, QWidget *parent) : QWidget(parent), m_nPageIndex(pageIndex)
 {
     CAppContext *context = CAppContext::GetInstance();
-    setStyleSheet(AppStartup::LoadSheet(context->m_strQssDir, QStringLiteral("/liveviewsheet.qss"),
-                                        context->m_strResourceDir));
+    setStyleSheet(
+        AppStartup::LoadSheet(context->m_strQssDir, QStringLiteral("/liveviewsheet.qss"), context->m_strResourceDir));
     m_strColor1 = context->m_nStyle == 1 ? QStringLiteral("#eeeeee") : QStringLiteral("#111111");
     m_strColor2 = QStringLiteral("#7e7e7e");
     BuildForm();
@@ -241,21 +240,21 @@ void CLiveViewWidget::ConnectMainWindow()
     QObject *window = g_pageHost ? g_pageHost->MainWindow() : nullptr;
     if (!window)
         return;
-    ConnectByName(window, SIGNAL(sig_SetWndTitle(int,int,QString)), this, SLOT(slot_SetWindTitle(int,int,QString)));
+    ConnectByName(window, SIGNAL(sig_SetWndTitle(int, int, QString)), this, SLOT(slot_SetWindTitle(int, int, QString)));
     ConnectByName(window, SIGNAL(sig_SetWndMessage(int, int, QString)), this, SLOT(slot_SetMessage(int, int, QString)));
     ConnectByName(window, SIGNAL(sig_setColor(int, int, int, int)), m_pImageAdjust,
                   SLOT(slot_SetColorPose(int, int, int, int)));
     ConnectByName(window, SIGNAL(sig_setActiceWnd(int)), this, SLOT(slo_setActiceWnd(int)));
-    ConnectByName(window, SIGNAL(sig_SetFunctionParam(int,int)), this, SLOT(slo_SetFunctionParam(int,int)));
+    ConnectByName(window, SIGNAL(sig_SetFunctionParam(int, int)), this, SLOT(slo_SetFunctionParam(int, int)));
     ConnectByName(window, SIGNAL(sig_resetWnd(int)), this, SLOT(slot_resetWnd(int)));
-    ConnectByName(window, SIGNAL(sig_EnableRefresWnd(int,bool)), this, SLOT(slot_OnRefreshWnd(int,bool)));
+    ConnectByName(window, SIGNAL(sig_EnableRefresWnd(int, bool)), this, SLOT(slot_OnRefreshWnd(int, bool)));
     ConnectByName(window, SIGNAL(sig_startReconnectTimer()), this, SLOT(slot_startReconnectTimer()));
     ConnectByName(window, SIGNAL(sig_ChangeShowWnd(int)), this, SLOT(slot_ChangeShowWnd(int)));
     ConnectByName(window, SIGNAL(sig_setVoice(int)), this, SLOT(slot_setVoice(int)));
-    ConnectByName(window, SIGNAL(sig_changePageNo(int,int)), m_pVideoWnd, SLOT(slot_changePageNo(int,int)));
+    ConnectByName(window, SIGNAL(sig_changePageNo(int, int)), m_pVideoWnd, SLOT(slot_changePageNo(int, int)));
     ConnectByName(window, SIGNAL(sig_updateCmbTourPlan()), this, SLOT(slot_updateCmbTourPlan()));
-    ConnectByName(window, SIGNAL(sig_ReplayChange(int,bool)), this, SLOT(slot_ReplayChange(int,bool)));
-    ConnectByName(window, SIGNAL(sig_ReplayPos(int,int,long)), this, SLOT(slot_ReplayPos(int,int,long)));
+    ConnectByName(window, SIGNAL(sig_ReplayChange(int, bool)), this, SLOT(slot_ReplayChange(int, bool)));
+    ConnectByName(window, SIGNAL(sig_ReplayPos(int, int, long)), this, SLOT(slot_ReplayPos(int, int, long)));
     ConnectByName(m_btnEmap, SIGNAL(clicked()), window, SLOT(slot_ShowEmap()));
 }
 
@@ -294,8 +293,8 @@ void CLiveViewWidget::SetOrganizationPanel(QWidget *tree)
 {
     // Its layout requests are connected by the page's maker, to the tree's command object.
     m_frameOrganizations->layout()->addWidget(tree);
-    ConnectByName(m_pVideoWnd, SIGNAL(sig_DragEvent(QTreeWidgetItem*,int)), tree,
-                  SLOT(slot_DragEvent(QTreeWidgetItem*,int)));
+    ConnectByName(m_pVideoWnd, SIGNAL(sig_DragEvent(QTreeWidgetItem *, int)), tree,
+                  SLOT(slot_DragEvent(QTreeWidgetItem *, int)));
 }
 
 void CLiveViewWidget::SetViewPanel(QWidget *tree)
@@ -675,15 +674,9 @@ void CLiveViewWidget::slot_OnWndBtnClick(int nWnd, Btn_type_EX btntype)
     if (!wnd || wnd->m_nPlayState != 1)
         return;
     switch (btntype) {
-    case Btn_Record:
-        ToggleRecord(wnd);
-        break;
-    case Btn_Snapshot:
-        Snapshot(wnd);
-        break;
-    case Btn_Sound:
-        ToggleSound(wnd);
-        break;
+    case Btn_Record: ToggleRecord(wnd); break;
+    case Btn_Snapshot: Snapshot(wnd); break;
+    case Btn_Sound: ToggleSound(wnd); break;
     case Btn_Replay:
         if (CDataCenter::GetInstance()->IsInstantReplayOn(CDataCenter::ChannelKey(wnd->m_nDeviceId, wnd->m_nChannel)))
             Controller()->CloseInstantReplay(wnd->m_nDeviceId, wnd->m_nChannel);
@@ -699,11 +692,8 @@ void CLiveViewWidget::slot_OnWndBtnClick(int nWnd, Btn_type_EX btntype)
             SetMode(nWnd, 2);
         }
         break;
-    case Btn_Close:
-        CloseVideoWindow(wnd);
-        break;
-    default:
-        break;
+    case Btn_Close: CloseVideoWindow(wnd); break;
+    default: break;
     }
 }
 
@@ -711,8 +701,8 @@ void CLiveViewWidget::ToggleRecord(CPlayWndInfo *wnd)
 {
     const int result = Controller()->ToggleRecord(CLiveViewRules::WindowId(wnd->m_nPage, wnd->m_nIndex));
     const char *key = result == CRealPlayHandle::RECORD_NO_FOLDER ? "LiveView.The directory is not exist!"
-                      : result == CRealPlayHandle::RECORD_DISK_FULL ? "LiveView.There is no enough disk space!"
-                                                                    : nullptr;
+        : result == CRealPlayHandle::RECORD_DISK_FULL             ? "LiveView.There is no enough disk space!"
+                                                                  : nullptr;
     if (!key)
         return;
     InformationBox::Show(tr_(key));

@@ -58,7 +58,8 @@ public:
     // for a window and its mouse-button flip are called through the functions given.
     void SetOrganizationPanel(QWidget *tree);
     void SetViewPanel(QWidget *tree);
-    void SetPtzPanel(QWidget *panel, std::function<void(int)> refreshForWindow, std::function<void()> toggleMouseButton);
+    void SetPtzPanel(QWidget *panel, std::function<void(int)> refreshForWindow,
+                     std::function<void()> toggleMouseButton);
 
     // Page operations of the window buttons and the window menu.
     void ToggleRecord(CPlayWndInfo *wnd);

@@ -15,9 +15,9 @@
 #include "widgets/ComboRows.h"
 #include "widgets/InformationBox.h"
 
+#include <QRegularExpressionValidator>
 #include <cstring>
 #include <memory>
-#include <QRegularExpressionValidator>
 
 namespace {
 
@@ -53,8 +53,7 @@ CPlayWndInfo *LiveActiveWindow(int page)
 
 } // namespace
 
-CPTZwnd::CPTZwnd(int page, QWidget *parent)
-    : QWidget(parent), m_nPage(page >= 0 && page < 4 ? page : 0)
+CPTZwnd::CPTZwnd(int page, QWidget *parent) : QWidget(parent), m_nPage(page >= 0 && page < 4 ? page : 0)
 {
     ui.setupUi(this);
 
@@ -77,10 +76,10 @@ CPTZwnd::CPTZwnd(int page, QWidget *parent)
     ui.StepSlider->setSingleStep(1);
     ui.StepSlider->setValue(1);
 
-    for (const QString &key : {QStringLiteral("LiveView.Prewset point"), QStringLiteral("LiveView.Tour"),
-                               QStringLiteral("LiveView.Pan"), QStringLiteral("LiveView.Scan"),
-                               QStringLiteral("LiveView.Patten"), QStringLiteral("LiveView.Aux"),
-                               QStringLiteral("LiveView.Auto Fous")})
+    for (const QString &key :
+         {QStringLiteral("LiveView.Prewset point"), QStringLiteral("LiveView.Tour"), QStringLiteral("LiveView.Pan"),
+          QStringLiteral("LiveView.Scan"), QStringLiteral("LiveView.Patten"), QStringLiteral("LiveView.Aux"),
+          QStringLiteral("LiveView.Auto Fous")})
         AddComboRow(ui.comFunlist, Lang()->translate(key));
     ui.comFunlist->setCurrentIndex(0);
     ui.FunWidget->setCurrentIndex(0);
@@ -89,8 +88,8 @@ CPTZwnd::CPTZwnd(int page, QWidget *parent)
                                 ui.btnptz->m_pBtnRight, ui.btnptz->m_pBtnDown, ui.btnptz->m_pBtnDownLeft,
                                 ui.btnptz->m_pBtnDownRight, ui.btnptz->m_pBtnLeft, ui.btnptz->m_pBtnCenter})
         connect(button, &CPushButton::sig_btnClick, this, &CPTZwnd::slot_btnClicked);
-    for (QPushButton *lens : {ui.btnZoomDec, ui.btnZoomInc, ui.btnApertureDec, ui.btnApertureInc, ui.btnFocusDec,
-                              ui.btnFocusInc}) {
+    for (QPushButton *lens :
+         {ui.btnZoomDec, ui.btnZoomInc, ui.btnApertureDec, ui.btnApertureInc, ui.btnFocusDec, ui.btnFocusInc}) {
         connect(lens, &QPushButton::pressed, this, &CPTZwnd::slot_btnDecInc);
         connect(lens, &QPushButton::released, this, &CPTZwnd::slot_btnDecInc);
     }
@@ -226,7 +225,8 @@ void CPTZwnd::comFunlistChanged(int index)
 void CPTZwnd::btnPanstart_click()
 {
     const bool on = ui.btnPanstart->isChecked();
-    ui.btnPanstart->setToolTip(Lang()->translate(on ? QStringLiteral("LiveView.Pan stop") : QStringLiteral("LiveView.Pan start")));
+    ui.btnPanstart->setToolTip(
+        Lang()->translate(on ? QStringLiteral("LiveView.Pan stop") : QStringLiteral("LiveView.Pan start")));
     ui.comFunlist->setEnabled(!on);
     slot_btnClicked(40, 0);
 }
@@ -256,7 +256,8 @@ void CPTZwnd::btnScanright_click()
 void CPTZwnd::btnScanstart_click()
 {
     const bool on = ui.btnScanstart->isChecked();
-    ui.btnScanstart->setToolTip(Lang()->translate(on ? QStringLiteral("LiveView.Scan stop") : QStringLiteral("LiveView.Scan start")));
+    ui.btnScanstart->setToolTip(
+        Lang()->translate(on ? QStringLiteral("LiveView.Scan stop") : QStringLiteral("LiveView.Scan start")));
     for (QWidget *w : {static_cast<QWidget *>(ui.comFunlist), static_cast<QWidget *>(ui.btnScanleft),
                        static_cast<QWidget *>(ui.btnScanright)})
         w->setEnabled(!on);
@@ -277,8 +278,8 @@ void CPTZwnd::btnPattenset_click()
 void CPTZwnd::btnPattenstart_click()
 {
     const bool on = ui.btnPattenstart->isChecked();
-    ui.btnPattenstart->setToolTip(Lang()->translate(on ? QStringLiteral("LiveView.Stop Patten")
-                                                       : QStringLiteral("LiveView.Start Patten")));
+    ui.btnPattenstart->setToolTip(
+        Lang()->translate(on ? QStringLiteral("LiveView.Stop Patten") : QStringLiteral("LiveView.Start Patten")));
     ui.comFunlist->setEnabled(!on);
     ui.comPatten->setEnabled(!on);
     slot_btnClicked(48, on ? 0 : 1);
@@ -300,7 +301,8 @@ void CPTZwnd::btnOpenAux_click()
         return;
     }
     const bool on = ui.btnOpenAux->isChecked();
-    ui.btnOpenAux->setToolTip(Lang()->translate(on ? QStringLiteral("LiveView.Close Aux") : QStringLiteral("LiveView.Open Aux")));
+    ui.btnOpenAux->setToolTip(
+        Lang()->translate(on ? QStringLiteral("LiveView.Close Aux") : QStringLiteral("LiveView.Open Aux")));
     ui.comFunlist->setEnabled(!on);
     ui.lineAuxOrder->setEnabled(!on);
     slot_btnClicked(15, on ? 0 : 1);
@@ -313,11 +315,11 @@ void CPTZwnd::btnAutoFous_click()
 
 void CPTZwnd::EnableControls(bool enable, int fac)
 {
-    for (QWidget *w : {static_cast<QWidget *>(ui.btnMouse), static_cast<QWidget *>(ui.btnptz),
-                       static_cast<QWidget *>(ui.btnZoomInc), static_cast<QWidget *>(ui.btnZoomDec),
-                       static_cast<QWidget *>(ui.btnFocusInc), static_cast<QWidget *>(ui.btnFocusDec),
-                       static_cast<QWidget *>(ui.btnApertureInc), static_cast<QWidget *>(ui.btnApertureDec),
-                       static_cast<QWidget *>(ui.btnMoreFunctions)})
+    for (QWidget *w :
+         {static_cast<QWidget *>(ui.btnMouse), static_cast<QWidget *>(ui.btnptz), static_cast<QWidget *>(ui.btnZoomInc),
+          static_cast<QWidget *>(ui.btnZoomDec), static_cast<QWidget *>(ui.btnFocusInc),
+          static_cast<QWidget *>(ui.btnFocusDec), static_cast<QWidget *>(ui.btnApertureInc),
+          static_cast<QWidget *>(ui.btnApertureDec), static_cast<QWidget *>(ui.btnMoreFunctions)})
         w->setEnabled(enable);
     ui.FunWidget->setEnabled(fac == FAC_NO_FUNCTIONS ? false : enable);
 }
@@ -347,8 +349,8 @@ void CPTZwnd::SyncToWindow(int window)
     }
     EnableControls(true, fac);
     PtzState state;
-    const bool found = CDataCenter::GetInstance()->GetPtzState(CDataCenter::PtzKey(wnd->m_nDeviceId, wnd->m_nChannel),
-                                                               &state) == 0;
+    const bool found =
+        CDataCenter::GetInstance()->GetPtzState(CDataCenter::PtzKey(wnd->m_nDeviceId, wnd->m_nChannel), &state) == 0;
     ClearFunctionToggles();
     if (found) {
         switch (state.mode) {
@@ -380,8 +382,8 @@ void CPTZwnd::slot_ptzOnLogicMsgAck(Inner_Msg_t request, Inner_Msg_t &reply)
         m_pTourDialog->OnLogicMsgAck(request, reply);
     } else if (id == MSG_PTZ_FUNCTION) {
         const int command = int(PtzControl::command(request));
-        if (command == PTZ_RUN_TOUR || command == 40 || command == 41 || command == 44 || command == 45
-            || command == 48 || command == 49) {
+        if (command == PTZ_RUN_TOUR || command == 40 || command == 41 || command == 44 || command == 45 || command == 48
+            || command == 49) {
             PtzState state;
             if (CDataCenter::GetInstance()->GetPtzState(
                     CDataCenter::PtzKey(int(PtzControl::device(request)), int(PtzControl::channel(request))), &state)
@@ -535,7 +537,8 @@ void CPTZwnd::comTourChanged(int index)
 void CPTZwnd::btnTourstart_click()
 {
     const bool on = ui.btnTourstart->isChecked();
-    ui.btnTourstart->setToolTip(Lang()->translate(on ? QStringLiteral("LiveView.stop") : QStringLiteral("LiveView.start")));
+    ui.btnTourstart->setToolTip(
+        Lang()->translate(on ? QStringLiteral("LiveView.stop") : QStringLiteral("LiveView.start")));
     ui.comFunlist->setEnabled(!on);
     ui.comTour->setEnabled(!on);
     slot_btnClicked(PTZ_RUN_TOUR, on ? 0 : 1);

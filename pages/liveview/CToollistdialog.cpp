@@ -63,7 +63,8 @@ CToollistdialog::CToollistdialog(int page, QWidget *parent)
         AddComboRow(m_pComTourID, QString::number(i));
     for (QTableWidget *table : m_pTables)
         PrepareTable(table);
-    connect(m_pComTourID, QOverload<int>::of(&QComboBox::currentIndexChanged), this, &CToollistdialog::comTourIDChanged);
+    connect(m_pComTourID, QOverload<int>::of(&QComboBox::currentIndexChanged), this,
+            &CToollistdialog::comTourIDChanged);
     connect(m_pBtnCancel, &QPushButton::clicked, this, &CToollistdialog::btnCancel_click);
     connect(m_pBtnOk, &QPushButton::clicked, this, &CToollistdialog::btnOk_click);
 }
@@ -308,9 +309,8 @@ void CToollistdialog::btnOk_click()
     // is refused (its cell opens for editing) rather than written as something else.
     for (int row = 0; table && row < table->rowCount(); ++row) {
         const int column = CellValue(table, row, COLUMN_PRESET, 1, MAX_PRESET) < 0 ? COLUMN_PRESET
-                           : CellValue(table, row, COLUMN_DWELL, TimeDelegate::MinSeconds, TimeDelegate::MaxSeconds) < 0
-                               ? COLUMN_DWELL
-                               : -1;
+            : CellValue(table, row, COLUMN_DWELL, TimeDelegate::MinSeconds, TimeDelegate::MaxSeconds) < 0 ? COLUMN_DWELL
+                                                                                                          : -1;
         if (column >= 0) {
             table->setCurrentCell(row, column);
             table->editItem(table->item(row, column));

@@ -186,8 +186,7 @@ bool CVideoGroupAddDialog::RenameItem()
         XMLViewInfo::RenameView(QString::number(m_nId), name);
         emit sig_updateView();
         return true;
-    default:
-        return false;
+    default: return false;
     }
 }
 

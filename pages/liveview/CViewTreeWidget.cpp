@@ -131,23 +131,12 @@ void CViewTreeWidget::slot_rightClicked(const QModelIndex &index)
 void CViewTreeWidget::Onmenutriggered(QAction *action)
 {
     switch (action ? action->data().toInt() : 0) {
-    case DeleteGroup:
-        slot_DelGroup_click();
-        break;
-    case NewGroup:
-        slot_NewGroup_click();
-        break;
-    case EditGroup:
-        slot_EditGroup_click();
-        break;
-    case DeleteView:
-        slot_DelView_click();
-        break;
-    case EditView:
-        slot_EditView_click();
-        break;
-    default:
-        break;
+    case DeleteGroup: slot_DelGroup_click(); break;
+    case NewGroup: slot_NewGroup_click(); break;
+    case EditGroup: slot_EditGroup_click(); break;
+    case DeleteView: slot_DelView_click(); break;
+    case EditView: slot_EditView_click(); break;
+    default: break;
     }
 }
 

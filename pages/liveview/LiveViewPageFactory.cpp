@@ -2,9 +2,9 @@
 
 #include "pages/liveview/CDeviceTreeCommands.h"
 #include "pages/liveview/CDeviceTreeGroupCommands.h"
-#include "pages/liveview/CPTZwnd.h"
 #include "pages/liveview/CLiveViewWidget.h"
 #include "pages/liveview/COrganizationswnd.h"
+#include "pages/liveview/CPTZwnd.h"
 #include "pages/liveview/CViewTreeWidget.h"
 #include "widgets/CDeviceTreeWidget.h"
 
@@ -21,7 +21,8 @@ QWidget *CreateLiveViewPage(int pageIndex, QWidget *parent)
     QObject::connect(tree->Devicetree(), &CDeviceTreeWidget::sig_drop, groups, &CDeviceTreeGroupCommands::slot_drag);
     page->SetViewPanel(new CViewTreeWidget(pageIndex, page));
     auto *ptz = new CPTZwnd(pageIndex, page);
-    page->SetPtzPanel(ptz, [ptz](int window) { ptz->SyncToWindow(window); }, [ptz] { ptz->ToggleMouseButton(); });
+    page->SetPtzPanel(
+        ptz, [ptz](int window) { ptz->SyncToWindow(window); }, [ptz] { ptz->ToggleMouseButton(); });
     // Direct: "open all" reads the page's window count back right after asking for more windows.
     QObject::connect(tree->commands(), &CDeviceTreeCommands::sig_ChangeWndNum, page, &CLiveViewWidget::setPageNum,
                      Qt::DirectConnection);

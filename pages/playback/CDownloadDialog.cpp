@@ -191,8 +191,14 @@ void CDownloadDialog::buildForm()
     contentLayout->addWidget(inner);
 }
 
-QTableWidget *CDownloadDialog::exportingTable() const { return tablefile_1; }
-QTableWidget *CDownloadDialog::exportedTable() const { return tablefile_2; }
+QTableWidget *CDownloadDialog::exportingTable() const
+{
+    return tablefile_1;
+}
+QTableWidget *CDownloadDialog::exportedTable() const
+{
+    return tablefile_2;
+}
 
 // ---- tasks
 
@@ -366,7 +372,8 @@ void CDownloadDialog::StartNextTask()
     }
 }
 
-QString CDownloadDialog::FileDownloadName(int fac, const QString &deviceText, int channel, int start, const QString &ext)
+QString CDownloadDialog::FileDownloadName(int fac, const QString &deviceText, int channel, int start,
+                                          const QString &ext)
 {
     const QByteArray name = LocalFileNames::RecordFileName(fac, deviceText.toUtf8(), channel, start, ext.toUtf8(),
                                                            LocalFileNames::MAX_NAME_BYTES - 3);
@@ -392,8 +399,8 @@ bool CDownloadDialog::StartTask(DownloadTask *task, const DEVICE_INFO &device)
         info.vecFiles = task->vecRecords;
         info.bPicture = !task->vecRecords.empty() && task->vecRecords.front().bPicture ? 1 : 0;
         const int32_t start = task->vecRecords.empty() ? task->tStart : task->vecRecords.front().tStart;
-        const QString name
-            = FileDownloadName(device.DevFac, CPlaybackDeviceTree::DeviceText(device), task->nChannel, start, ext);
+        const QString name =
+            FileDownloadName(device.DevFac, CPlaybackDeviceTree::DeviceText(device), task->nChannel, start, ext);
         path = folder + QLatin1Char('/') + name;
         if (name.isEmpty() || !CPlaybackHandle::GetInstance()->StartFileDownload(&info, path))
             return false;

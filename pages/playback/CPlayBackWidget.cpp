@@ -7,12 +7,12 @@
 #include "app/CPlayWndInfo.h"
 #include "model/CPlaybackStore.h"
 #include "model/DownloadTask.h"
-#include "pages/playback/CDownloadDialog.h"
-#include "pages/playback/CPlaybackMenuwnd.h"
-#include "pages/playback/CSeachResultsDialog.h"
 #include "model/RecordResultCopy.h"
 #include "model/TimePlaybackInfo.h"
+#include "pages/playback/CDownloadDialog.h"
+#include "pages/playback/CPlaybackMenuwnd.h"
 #include "pages/playback/CPlaybackPageRules.h"
+#include "pages/playback/CSeachResultsDialog.h"
 #include "platform/videownd/CVideoWnd.h"
 #include "video/CPlaybackHandle.h"
 #include "widgets/CInformation.h"
@@ -20,8 +20,8 @@
 #include <QDesktopServices>
 #include <QGridLayout>
 #include <QThread>
-#include <cstring>
 #include <QUrl>
+#include <cstring>
 
 namespace {
 QString Tr(const char *key)
@@ -41,8 +41,7 @@ QString TabSheet(const QString &resourceDir, const char *picture, const QString 
 }
 } // namespace
 
-CPlayBackWidget::CPlayBackWidget(QWidget *parent)
-    : QWidget(parent), timeline(CPlaybackHandle::TimeBarPixels, 0u)
+CPlayBackWidget::CPlayBackWidget(QWidget *parent) : QWidget(parent), timeline(CPlaybackHandle::TimeBarPixels, 0u)
 {
     // Crossing into the GUI thread queued: a type the meta system does not know is dropped there.
     qRegisterMetaType<Btn_type_EX>("Btn_type_EX");
@@ -494,7 +493,8 @@ void CPlayBackWidget::slot_StartFilePlayback(Series_Play_Info_t playinfo)
         handle->StartLocalPlayback(playinfo, true);
     } else if (!playinfo.vecFiles.empty()) {
         const VG_Record_File_Info &first = playinfo.vecFiles.front();
-        const QString name = QString::fromUtf8(first.szFileName, int(qstrnlen(first.szFileName, sizeof first.szFileName)));
+        const QString name =
+            QString::fromUtf8(first.szFileName, int(qstrnlen(first.szFileName, sizeof first.szFileName)));
         lock.unlock();
         QDesktopServices::openUrl(QUrl::fromLocalFile(name));
     }
@@ -557,7 +557,8 @@ void CPlayBackWidget::ShowDeviceRecords(const RecordResultCopy &result)
 {
     // The pump thread hands its own copy of the rows over to the GUI thread.
     if (QThread::currentThread() != thread()) {
-        QMetaObject::invokeMethod(this, [this, result] { ShowDeviceRecords(result); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            this, [this, result] { ShowDeviceRecords(result); }, Qt::QueuedConnection);
         return;
     }
     // The results dialog takes over a copy of its own: the stored list goes with the next search.

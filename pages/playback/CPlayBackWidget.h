@@ -9,10 +9,10 @@
 #include <vector>
 
 #include "SDK/common/QuvoSdk.h"
-#include "msg/InnerMsg.h"
 #include "model/RecordResultCopy.h"
 #include "model/Series_Play_Info_t.h"
 #include "model/TimePlaybackInfo.h"
+#include "msg/InnerMsg.h"
 #include "platform/videownd/VideoWndTypes.h"
 
 #include "ui_CPlayBackWidget.h"

@@ -43,8 +43,8 @@ int CPlayBackWidget::OnLogicMsgAck(const Inner_Msg_t &request, const Inner_Msg_t
     switch (request.msgId) {
     case MSG_PB_QUERY_FILE:
         // The Device panel's search chain (its cursor and last request id) is GUI-thread data.
-        QMetaObject::invokeMethod(this, [this, request, reply] { OnRecordQueryAnswer(request, reply); },
-                                  Qt::AutoConnection);
+        QMetaObject::invokeMethod(
+            this, [this, request, reply] { OnRecordQueryAnswer(request, reply); }, Qt::AutoConnection);
         break;
     case MSG_PB_START:
     case MSG_PB_STOP: {
@@ -70,8 +70,7 @@ int CPlayBackWidget::OnLogicMsgAck(const Inner_Msg_t &request, const Inner_Msg_t
         }
         break;
     }
-    default:
-        break;
+    default: break;
     }
     return 0;
 }
@@ -168,8 +167,7 @@ void CPlayBackWidget::OnPlayFailure(const Inner_Msg_t &msg)
         }
         break;
     }
-    default:
-        break;
+    default: break;
     }
 }
 
@@ -228,8 +226,7 @@ void CPlayBackWidget::OnPlayPosition(const Inner_Msg_t &msg)
             DownloadPosition(playId, position, int(PlaybackNotify::total(msg)));
         break;
     }
-    default:
-        break;
+    default: break;
     }
 }
 
@@ -257,8 +254,11 @@ void CPlayBackWidget::FlushDownLoadStatus(ulong lPlayID, int nType, QString stri
 
 void CPlayBackWidget::ClearTimeBar()
 {
-    QMetaObject::invokeMethod(this, [this] {
-        ClearTimeline();
-        m_pVideoWnd->SetTimerPeriod(timeline.data());
-    }, Qt::AutoConnection);
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            ClearTimeline();
+            m_pVideoWnd->SetTimerPeriod(timeline.data());
+        },
+        Qt::AutoConnection);
 }

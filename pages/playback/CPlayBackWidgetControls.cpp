@@ -5,11 +5,11 @@
 #include "app/CAppContext.h"
 #include "app/CInitLanguage.h"
 #include "app/CPlayWndInfo.h"
+#include "decode/CDecodeChannel.h"
 #include "model/CPlaybackStore.h"
 #include "pages/playback/CPlaybackPageRules.h"
 #include "pages/playback/CTimeClipDialog.h"
 #include "platform/videownd/CVideoWnd.h"
-#include "decode/CDecodeChannel.h"
 #include "video/CPlaybackHandle.h"
 #include "widgets/CDialogSeam.h"
 #include "widgets/CHintDialog.h"
@@ -37,11 +37,16 @@ struct ScaleEntry
     int data;
     WndScase scale;
 };
-const ScaleEntry kScales[] = {{"LiveView.Original", true, 12, Scase_Original}, {"LiveView.Full-Win", true, 13, Scase_Full},
-                              {"4:3", false, 15, Scase_4_3},   {"3:4", false, 16, Scase_3_4},
-                              {"5:4", false, 17, Scase_5_4},   {"4:5", false, 18, Scase_4_5},
-                              {"16:9", false, 19, Scase_16_9}, {"9:16", false, 20, Scase_9_16},
-                              {"64:9", false, 21, Scase_64_9}, {"9:64", false, 22, Scase_9_64}};
+const ScaleEntry kScales[] = {{"LiveView.Original", true, 12, Scase_Original},
+                              {"LiveView.Full-Win", true, 13, Scase_Full},
+                              {"4:3", false, 15, Scase_4_3},
+                              {"3:4", false, 16, Scase_3_4},
+                              {"5:4", false, 17, Scase_5_4},
+                              {"4:5", false, 18, Scase_4_5},
+                              {"16:9", false, 19, Scase_16_9},
+                              {"9:16", false, 20, Scase_9_16},
+                              {"64:9", false, 21, Scase_64_9},
+                              {"9:64", false, 22, Scase_9_64}};
 } // namespace
 
 bool CPlayBackWidget::ClipOffered(int nWnd)
@@ -152,8 +157,7 @@ void CPlayBackWidget::OnWndTool(int nWndNo, Btn_type_EX type, CPlayWndInfo *wnd)
             m_pVideoWnd->SetVoiceValue(nWndNo, handle->GetVolume(nWndNo));
         break;
     }
-    default:
-        break;
+    default: break;
     }
 }
 
@@ -170,9 +174,9 @@ void CPlayBackWidget::OpenLocalFile(int nWndNo)
         emit sig_Messagebox(Tr("PlayBack.Multiplaying now,please first close multiplay!"));
         return;
     }
-    const QString path = CDialogSeam::getOpenFileName(
-        this, Tr("PlayBack.Select Files"), m_pContext->m_strHandleRecordPath,
-        QStringLiteral("records (*.dav *.h264 *.264 *.h265 *.265 *.avi *.mp4)"));
+    const QString path =
+        CDialogSeam::getOpenFileName(this, Tr("PlayBack.Select Files"), m_pContext->m_strHandleRecordPath,
+                                     QStringLiteral("records (*.dav *.h264 *.264 *.h265 *.265 *.avi *.mp4)"));
     if (path.isEmpty())
         return;
     Lock lock(m_wndMutex);
@@ -231,7 +235,8 @@ QMenu *CPlayBackWidget::BuildWndMenu(int nWnd)
         action->setData(entry.data);
     }
     const bool full = m_pVideoWnd->isFull();
-    menu->addAction(Tr(full ? "LiveView.Quit Full Screen" : "LiveView.Full Screen"))->setData(full ? MenuQuitFull : MenuFull);
+    menu->addAction(Tr(full ? "LiveView.Quit Full Screen" : "LiveView.Full Screen"))
+        ->setData(full ? MenuQuitFull : MenuFull);
     return menu;
 }
 
@@ -280,11 +285,11 @@ bool CPlayBackWidget::MakeMediaFileName(int kind, int nWndNo, QString &path, int
     if (kind == CPlaybackPageRules::MediaClip
         && CPlaybackStore::GetInstance()->GetFilePlaybackBrief(wnd->m_nPlaybackId, &request))
         fileFac = request.nFac;
-    const QString folder = kind == CPlaybackPageRules::MediaSnapshot ? m_pContext->m_strPicturePath
-                                                                     : m_pContext->m_strHandleRecordPath;
+    const QString folder =
+        kind == CPlaybackPageRules::MediaSnapshot ? m_pContext->m_strPicturePath : m_pContext->m_strHandleRecordPath;
     QDir().mkpath(folder);
     path = folder + QLatin1Char('/')
-           + CPlaybackPageRules::MediaFileName(kind, wnd->m_nMode, name, wnd->m_nChannel, nWndNo, stamp, format, fileFac);
+        + CPlaybackPageRules::MediaFileName(kind, wnd->m_nMode, name, wnd->m_nChannel, nWndNo, stamp, format, fileFac);
     return true;
 }
 

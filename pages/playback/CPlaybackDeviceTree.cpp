@@ -264,8 +264,9 @@ void CPlaybackDeviceTree::slot_refreshChannel(QTreeWidgetItem *deviceItem)
                 continue;
             item = new QTreeWidgetItem(1);
             if (haveNames && n < CHANNEL_NAME_COUNT)
-                item->setText(0, QString::fromUtf8(names.entries[n].szName,
-                                                   int(strnlen(names.entries[n].szName, CHANNEL_NAME_LEN))));
+                item->setText(0,
+                              QString::fromUtf8(names.entries[n].szName,
+                                                int(strnlen(names.entries[n].szName, CHANNEL_NAME_LEN))));
             else
                 item->setText(0, QStringLiteral("%1%2").arg(defaultName).arg(n + 1));
             item->setData(0, TreeIdRole, n);

@@ -14,12 +14,12 @@
 
 #include "app/CAppContext.h"
 #include "app/CInitLanguage.h"
+#include "decode/CDecodeChannel.h"
 #include "engine/CDeviceRef.h"
 #include "model/CPlaybackStore.h"
 #include "model/CStorageIndex.h"
 #include "pages/playback/CPlaybackDeviceTree.h"
 #include "pages/playback/CSeachResultsDialog.h"
-#include "decode/CDecodeChannel.h"
 #include "video/CPlaybackHandle.h"
 #include "widgets/CSearchEdit.h"
 #include "widgets/DefDateTimeEdit.h"
@@ -275,13 +275,15 @@ void CPlaybackMenuwnd::applyConditionSheet()
 {
     const QString res = CAppContext::GetInstance()->m_strResourceDir;
     if (m_bConditionsShown)
-        btnQueryCondition->setStyleSheet(QStringLiteral("QPushButton{border-image: url(%1/Playback/checkitem.png);color:%2;}"
-                                                        "QPushButton:hover{border-image: url(%1/Playback/checkitem_hover.png);color:%2;}")
-                                             .arg(res, m_textColor));
+        btnQueryCondition->setStyleSheet(
+            QStringLiteral("QPushButton{border-image: url(%1/Playback/checkitem.png);color:%2;}"
+                           "QPushButton:hover{border-image: url(%1/Playback/checkitem_hover.png);color:%2;}")
+                .arg(res, m_textColor));
     else
-        btnQueryCondition->setStyleSheet(QStringLiteral("QPushButton{border-image: url(%1/Playback/uncheckitem.png);color:%2;}"
-                                                        "QPushButton:hover{border-image: url(%1/Playback/uncheckitem_hover.png);color:%3;}")
-                                             .arg(res, m_dimColor, m_textColor));
+        btnQueryCondition->setStyleSheet(
+            QStringLiteral("QPushButton{border-image: url(%1/Playback/uncheckitem.png);color:%2;}"
+                           "QPushButton:hover{border-image: url(%1/Playback/uncheckitem_hover.png);color:%3;}")
+                .arg(res, m_dimColor, m_textColor));
 }
 
 void CPlaybackMenuwnd::FollowMainWindow(QObject *mainWindow)
@@ -293,15 +295,15 @@ void CPlaybackMenuwnd::FollowMainWindow(QObject *mainWindow)
         connect(mainWindow, SIGNAL(sig_LoginDevice(long)), this, SLOT(slot_UpDateDevice(long)));
     } else {
         connect(mainWindow, SIGNAL(sig_LoginDevice(long)), this, SLOT(slot_insertDeviceToPlaybackDlg(long)));
-        connect(mainWindow, SIGNAL(sig_LogoutDevice(long,long)), this, SLOT(slot_delDeviceToPlaybackDlg(long,long)));
+        connect(mainWindow, SIGNAL(sig_LogoutDevice(long, long)), this, SLOT(slot_delDeviceToPlaybackDlg(long, long)));
     }
-    connect(mainWindow, SIGNAL(sig_DelDevice(long,long)), this, SLOT(slot_DelDevice(long,long)));
+    connect(mainWindow, SIGNAL(sig_DelDevice(long, long)), this, SLOT(slot_DelDevice(long, long)));
     connect(mainWindow, SIGNAL(sig_UpdateDevice(long)), this, SLOT(slot_UpDateDevice(long)));
-    connect(mainWindow, SIGNAL(sig_DropDevice(long,long)), this, SLOT(slot_DropDevice(long,long)));
+    connect(mainWindow, SIGNAL(sig_DropDevice(long, long)), this, SLOT(slot_DropDevice(long, long)));
     connect(mainWindow, SIGNAL(sig_AddGroupOrg(long)), this, SLOT(slot_AddGroupOrg(long)));
     connect(mainWindow, SIGNAL(sig_EditGroupOrg(long)), this, SLOT(slot_UpDateGroup(long)));
     connect(mainWindow, SIGNAL(sig_DelGroupOrg(long)), this, SLOT(slot_DelGroup(long)));
-    connect(mainWindow, SIGNAL(sig_DropGroup(long,long)), this, SLOT(slot_DropGroup(long,long)));
+    connect(mainWindow, SIGNAL(sig_DropGroup(long, long)), this, SLOT(slot_DropGroup(long, long)));
 }
 
 // ---- conditions
@@ -384,7 +386,8 @@ QList<QTreeWidgetItem *> CPlaybackMenuwnd::CheckedChannels()
 
 void CPlaybackMenuwnd::slot_itemChange(QTreeWidgetItem *item, int)
 {
-    if (m_nMode != ModeDevice || !item || ItemInt(item, CPlaybackDeviceTree::TreeTypeRole) != CPlaybackDeviceTree::Channel)
+    if (m_nMode != ModeDevice || !item
+        || ItemInt(item, CPlaybackDeviceTree::TreeTypeRole) != CPlaybackDeviceTree::Channel)
         return;
     if (m_checked.contains(item)) {
         if (item->checkState(0) != Qt::Checked)
@@ -741,8 +744,8 @@ void CPlaybackMenuwnd::slot_btnTimeLoad()
     m_start = dateTimeEditStart->dateTime();
     m_end = dateTimeEditFinish->dateTime();
     if (remind)
-        remind = InformationBox::Ask(
-                     Tr("PlayBack.The Function can only be effective on ZQ Device,Next time you need to remind or not?"))
+        remind = InformationBox::Ask(Tr(
+                     "PlayBack.The Function can only be effective on ZQ Device,Next time you need to remind or not?"))
             == 1;
     if (m_start >= m_end) {
         InformationBox::Show(Tr("PlayBack.The set time is error!"));
@@ -754,14 +757,47 @@ void CPlaybackMenuwnd::slot_btnTimeLoad()
 
 // ---- tree
 
-void CPlaybackMenuwnd::slot_InsertDevice(long lDevID) { m_treeRules->slot_InsertDevice(lDevID); }
-void CPlaybackMenuwnd::slot_insertDeviceToPlaybackDlg(long lDevID) { m_treeRules->slot_InsertDevice(lDevID); }
-void CPlaybackMenuwnd::slot_UpDateDevice(long lDevID) { m_treeRules->slot_UpDateDevice(lDevID); }
-void CPlaybackMenuwnd::slot_delDeviceToPlaybackDlg(long lDevID, long lOrgID) { m_treeRules->slot_DelDevice(lDevID, lOrgID); }
-void CPlaybackMenuwnd::slot_DelDevice(long lDevID, long lOrgID) { m_treeRules->slot_DelDevice(lDevID, lOrgID); }
-void CPlaybackMenuwnd::slot_DropDevice(long lDevID, long lOrgID) { m_treeRules->slot_DropDevice(lDevID, lOrgID); }
-void CPlaybackMenuwnd::slot_AddGroupOrg(long lOrgID) { m_treeRules->slot_AddGroupOrg(lOrgID); }
-void CPlaybackMenuwnd::slot_UpDateGroup(long lOrgID) { m_treeRules->slot_UpDateGroup(lOrgID); }
-void CPlaybackMenuwnd::slot_DelGroup(long lOrgID) { m_treeRules->slot_DelGroup(lOrgID); }
-void CPlaybackMenuwnd::slot_DropGroup(long lChildID, long lParentID) { m_treeRules->slot_DropGroup(lChildID, lParentID); }
-void CPlaybackMenuwnd::slot_refreshChannel(QTreeWidgetItem *deviceItem) { m_treeRules->slot_refreshChannel(deviceItem); }
+void CPlaybackMenuwnd::slot_InsertDevice(long lDevID)
+{
+    m_treeRules->slot_InsertDevice(lDevID);
+}
+void CPlaybackMenuwnd::slot_insertDeviceToPlaybackDlg(long lDevID)
+{
+    m_treeRules->slot_InsertDevice(lDevID);
+}
+void CPlaybackMenuwnd::slot_UpDateDevice(long lDevID)
+{
+    m_treeRules->slot_UpDateDevice(lDevID);
+}
+void CPlaybackMenuwnd::slot_delDeviceToPlaybackDlg(long lDevID, long lOrgID)
+{
+    m_treeRules->slot_DelDevice(lDevID, lOrgID);
+}
+void CPlaybackMenuwnd::slot_DelDevice(long lDevID, long lOrgID)
+{
+    m_treeRules->slot_DelDevice(lDevID, lOrgID);
+}
+void CPlaybackMenuwnd::slot_DropDevice(long lDevID, long lOrgID)
+{
+    m_treeRules->slot_DropDevice(lDevID, lOrgID);
+}
+void CPlaybackMenuwnd::slot_AddGroupOrg(long lOrgID)
+{
+    m_treeRules->slot_AddGroupOrg(lOrgID);
+}
+void CPlaybackMenuwnd::slot_UpDateGroup(long lOrgID)
+{
+    m_treeRules->slot_UpDateGroup(lOrgID);
+}
+void CPlaybackMenuwnd::slot_DelGroup(long lOrgID)
+{
+    m_treeRules->slot_DelGroup(lOrgID);
+}
+void CPlaybackMenuwnd::slot_DropGroup(long lChildID, long lParentID)
+{
+    m_treeRules->slot_DropGroup(lChildID, lParentID);
+}
+void CPlaybackMenuwnd::slot_refreshChannel(QTreeWidgetItem *deviceItem)
+{
+    m_treeRules->slot_refreshChannel(deviceItem);
+}

@@ -67,8 +67,8 @@ PlaybackViewType CPlaybackPageRules::ViewType(bool hasRecord, int kind, bool byT
     return type;
 }
 
-QString CPlaybackPageRules::MediaFileName(int media, int wndKind, const QString &deviceName, int channel,
-                                          int window, const QString &stamp, int format, int fileFac)
+QString CPlaybackPageRules::MediaFileName(int media, int wndKind, const QString &deviceName, int channel, int window,
+                                          const QString &stamp, int format, int fileFac)
 {
     const bool local = wndKind == CPlaybackHandle::StatusLocal;
     // A name of ".." or with a separator stays one name inside the folder.
@@ -84,7 +84,9 @@ QString CPlaybackPageRules::MediaFileName(int media, int wndKind, const QString 
     }
     if (media != MediaClip)
         return QString();
-    const QString ext = format == 1 ? QStringLiteral("avi") : format == 2 ? QStringLiteral("mp4") : QStringLiteral("h264");
+    const QString ext = format == 1 ? QStringLiteral("avi")
+        : format == 2               ? QStringLiteral("mp4")
+                                    : QStringLiteral("h264");
     if (fileFac >= 0) {
         const QString fac = QString::number(fileFac);
         if (local)

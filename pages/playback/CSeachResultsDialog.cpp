@@ -176,8 +176,8 @@ void CSeachResultsDialog::slot_onSearched(long lID, int nChannel, QString str, i
                 CDeviceRef device(static_cast<int>(query.dwDeviceId));
                 if (!device)
                     continue;
-                const QString text
-                    = QStringLiteral("%1:%2").arg(CPlaybackDeviceTree::DeviceText(*device.get())).arg(query.nChannel + 1);
+                const QString text =
+                    QStringLiteral("%1:%2").arg(CPlaybackDeviceTree::DeviceText(*device.get())).arg(query.nChannel + 1);
                 cmbQueryChannel_d->addItem(QIcon(blank), text, i);
                 if (text == channelText)
                     current = cmbQueryChannel_d->count() - 1;
@@ -212,10 +212,10 @@ void CSeachResultsDialog::slot_onSearched(long lID, int nChannel, QString str, i
 
 void CSeachResultsDialog::slot_chanelListChange(long lDevID, int nChannel, QDateTime beg, QDateTime end, int)
 {
-    slot_onSearched(lDevID, nChannel,
-                    QStringLiteral("%1-%2").arg(beg.toString(QLatin1String(kTimeFormat)),
-                                                end.toString(QLatin1String(kTimeFormat))),
-                    -1);
+    slot_onSearched(
+        lDevID, nChannel,
+        QStringLiteral("%1-%2").arg(beg.toString(QLatin1String(kTimeFormat)), end.toString(QLatin1String(kTimeFormat))),
+        -1);
 }
 
 // ---- rows
@@ -522,7 +522,19 @@ void CSeachResultsDialog::resizeEvent(QResizeEvent *event)
 
 // ---- state for the page and tests
 
-QString CSeachResultsDialog::TimeText() const { return labQueryTime_d->text(); }
-QString CSeachResultsDialog::ChannelText() const { return labQueryChannel_d->text(); }
-QString CSeachResultsDialog::SourceText() const { return labRecordSource_d->text(); }
-bool CSeachResultsDialog::DownloadButtonShown() const { return !btnDownSeleted->isHidden(); }
+QString CSeachResultsDialog::TimeText() const
+{
+    return labQueryTime_d->text();
+}
+QString CSeachResultsDialog::ChannelText() const
+{
+    return labQueryChannel_d->text();
+}
+QString CSeachResultsDialog::SourceText() const
+{
+    return labRecordSource_d->text();
+}
+bool CSeachResultsDialog::DownloadButtonShown() const
+{
+    return !btnDownSeleted->isHidden();
+}

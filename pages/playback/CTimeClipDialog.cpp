@@ -17,8 +17,7 @@ quvo_time_t OnDay(const QDate &day, const QTime &time)
 }
 } // namespace
 
-CTimeClipDialog::CTimeClipDialog(QWidget *parent)
-    : CTitleDialog(parent, true)
+CTimeClipDialog::CTimeClipDialog(QWidget *parent) : CTitleDialog(parent, true)
 {
     std::memset(&clipFile, 0, sizeof clipFile);
     auto *container = new QDialog;

@@ -1,29 +1,33 @@
 #include "pages/users/CForgotpwd.h"
 
 #include "app/CAppContext.h"
-#include "pages/users/LoginText.h"
 #include "model/StoreResult.h"
-#include "widgets/InformationBox.h"
 #include "pages/users/LoginSettings.h"
+#include "pages/users/LoginText.h"
 #include "pages/users/PasswordRecovery.h"
+#include "widgets/InformationBox.h"
 
 #include <QPixmap>
 #include <QSettings>
 
-CForgotpwd::CForgotpwd(QWidget *parent)
-    : CTitleDialog(parent, true)
+CForgotpwd::CForgotpwd(QWidget *parent) : CTitleDialog(parent, true)
 {
     auto *host = new QDialog;
     form.setupUi(host);
     contentLayout->addWidget(host);
 
     setTitle(LoginText("Login.Password Reset"));
-    form.labIcon->setPixmap(QPixmap(CAppContext::GetInstance()->m_strResourceDir + QStringLiteral("/TabImages/Information.png")));
+    form.labIcon->setPixmap(
+        QPixmap(CAppContext::GetInstance()->m_strResourceDir + QStringLiteral("/TabImages/Information.png")));
     form.labTitle->setText(LoginText("Login.Please set qirnu password at fiest installation!"));
     form.labTitle2->setText(LoginText("Login.Please answer these security questions!"));
 
-    m_passwordStep.SetUp(this, {form.linePassword, form.lineConfirm, {form.labGrade1, form.labGrade2, form.labGrade3},
-                                form.labError1, form.labError2});
+    m_passwordStep.SetUp(this,
+                         {form.linePassword,
+                          form.lineConfirm,
+                          {form.labGrade1, form.labGrade2, form.labGrade3},
+                          form.labError1,
+                          form.labError2});
     form.labPassword->setText(LoginText("Login.Password"));
     form.labSrtength->setText(LoginText("Login.Password Strengrh"));
     form.labConfirm->setText(LoginText("Login.Comfirm Password"));

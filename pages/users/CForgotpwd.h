@@ -1,7 +1,7 @@
 #pragma once
 
-#include "ui_CForgotpwd.h"
 #include "pages/users/PasswordStep.h"
+#include "ui_CForgotpwd.h"
 #include "widgets/CTitleDialog.h"
 
 // Password recovery of the built-in administrator: the three security questions first, then a

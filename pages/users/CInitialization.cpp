@@ -1,8 +1,8 @@
 #include "pages/users/CInitialization.h"
 
 #include "app/CAppContext.h"
-#include "pages/users/LoginText.h"
 #include "pages/users/FirstRunSetup.h"
+#include "pages/users/LoginText.h"
 #include "widgets/InformationBox.h"
 
 #include <QCoreApplication>
@@ -11,7 +11,8 @@
 namespace {
 QString stepSheet(const QString &image)
 {
-    return QStringLiteral("border-image:url(%1%2);font-size:14px;").arg(CAppContext::GetInstance()->m_strResourceDir, image);
+    return QStringLiteral("border-image:url(%1%2);font-size:14px;")
+        .arg(CAppContext::GetInstance()->m_strResourceDir, image);
 }
 
 // A transparent 1 x 24 icon makes every row of the drop-down 24 pixels high.
@@ -27,8 +28,7 @@ void fillQuestions(QComboBox *box, int list)
 } // namespace
 
 CInitialization::CInitialization(QWidget *parent)
-    : CTitleDialog(parent, true)
-    , m_strProgramDir(QCoreApplication::applicationDirPath())
+    : CTitleDialog(parent, true), m_strProgramDir(QCoreApplication::applicationDirPath())
 {
     auto *host = new QDialog;
     form.setupUi(host);
@@ -71,8 +71,12 @@ CInitialization::CInitialization(QWidget *parent)
         answer->setText(LoginText("Login.Answer"));
     form.btnOk->setText(LoginText("Login.finsh"));
 
-    m_passwordStep.SetUp(this, {form.linePassword, form.lineConfirm, {form.labGrade1, form.labGrade2, form.labGrade3},
-                                form.labError1, form.labError2});
+    m_passwordStep.SetUp(this,
+                         {form.linePassword,
+                          form.lineConfirm,
+                          {form.labGrade1, form.labGrade2, form.labGrade3},
+                          form.labError1,
+                          form.labError2});
     for (QLabel *tip : {form.labError3, form.labError4, form.labError5})
         tip->hide();
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "ui_CInitialization.h"
 #include "pages/users/PasswordStep.h"
+#include "ui_CInitialization.h"
 #include "widgets/CTitleDialog.h"
 
 // The first-run set-up: a password for the built-in administrator (step 1), then three security

@@ -2,20 +2,19 @@
 
 #include "app/AppStartup.h"
 #include "app/CAppContext.h"
-#include "pages/users/LoginText.h"
 #include "model/UserRights.h"
 #include "pages/users/CForgotpwd.h"
-#include "widgets/InformationBox.h"
 #include "pages/users/LoginSettings.h"
+#include "pages/users/LoginText.h"
 #include "pages/users/UserLogin.h"
 #include "widgets/CDialogSeam.h"
+#include "widgets/InformationBox.h"
 
 #include <QMouseEvent>
 #include <QPainter>
 #include <QVBoxLayout>
 
-CLogin::CLogin(QWidget *parent)
-    : QDialog(parent)
+CLogin::CLogin(QWidget *parent) : QDialog(parent)
 {
     const CAppContext *context = CAppContext::GetInstance();
     auto *inner = new QWidget;
@@ -27,7 +26,8 @@ CLogin::CLogin(QWidget *parent)
 
     if (context->m_nStyle == 2)
         form.butclose->move(710, 20);
-    setStyleSheet(AppStartup::LoadSheet(context->m_strQssDir, QStringLiteral("/loginsheet.qss"), context->m_strResourceDir));
+    setStyleSheet(
+        AppStartup::LoadSheet(context->m_strQssDir, QStringLiteral("/loginsheet.qss"), context->m_strResourceDir));
     setWindowFlags(Qt::FramelessWindowHint | Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint);
 
     form.checkRemember->setText(LoginText("Login.Remember Password"));

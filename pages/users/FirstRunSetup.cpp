@@ -9,8 +9,8 @@
 #include "model/UserRights.h"
 #include "model/XMLDeviceInfo.h"
 #include "model/XMLRoleInfo.h"
-#include "model/XMLViewInfo.h"
 #include "model/XMLUserInfo.h"
+#include "model/XMLViewInfo.h"
 #include "pages/users/LoginSettings.h"
 #include "pages/users/UserLogin.h"
 
@@ -25,10 +25,10 @@ const int kAnswerArea = 255;
 
 const char *const kAlarmKeys[10][2] = {
     {"Alarm/Alarm_Motion", "/motion detect.wav"}, {"Alarm/Alarm_Shelter", "/video shelter.wav"},
-    {"Alarm/Alarm_Lost", "/video lost.wav"},       {"Alarm/Alarm_Analyze", "/analyze.wav"},
-    {"Alarm/Alarm_VideoFace", "/face.wav"},        {"Alarm/Alarm_VideoHuman", "/human.wav"},
-    {"Alarm/Alarm_Alarm", "/alarm sensor.wav"},    {"Alarm/Alarm_DiskFul", "/diskfull.wav"},
-    {"Alarm/Alarm_DiskError", "/disk error.wav"},  {"Alarm/Alarm_Disconnect", "/disconnect.wav"},
+    {"Alarm/Alarm_Lost", "/video lost.wav"},      {"Alarm/Alarm_Analyze", "/analyze.wav"},
+    {"Alarm/Alarm_VideoFace", "/face.wav"},       {"Alarm/Alarm_VideoHuman", "/human.wav"},
+    {"Alarm/Alarm_Alarm", "/alarm sensor.wav"},   {"Alarm/Alarm_DiskFul", "/diskfull.wav"},
+    {"Alarm/Alarm_DiskError", "/disk error.wav"}, {"Alarm/Alarm_Disconnect", "/disconnect.wav"},
 };
 
 bool hasOwnSounds(const QString &language)

@@ -37,15 +37,12 @@ QString PasswordRecovery::AnswersMessage(int result)
 {
     const CInitLanguage *language = CInitLanguage::GetInstance();
     switch (result) {
-    case EMPTY:
-        return language->translate(QStringLiteral("Login.please fill in answer!"));
+    case EMPTY: return language->translate(QStringLiteral("Login.please fill in answer!"));
     case WRONG:
         return language->translate(
             QStringLiteral("Login.The answer you entered is incorrect,please re-enter the answer!"));
-    case TOO_LONG:
-        return language->translate(QStringLiteral("Login.The answer is too long!"));
-    default:
-        return QString();
+    case TOO_LONG: return language->translate(QStringLiteral("Login.The answer is too long!"));
+    default: return QString();
     }
 }
 
@@ -63,11 +60,11 @@ QString PasswordRecovery::ResetFailureMessage(int storeResult)
     const CInitLanguage *language = CInitLanguage::GetInstance();
     switch (storeResult) {
     case STORE_NOT_FOUND:
-        return language->translate(QStringLiteral("Login.The administrator account was not found; the password was not changed!"));
+        return language->translate(
+            QStringLiteral("Login.The administrator account was not found; the password was not changed!"));
     case STORE_DAMAGED:
     case STORE_NOT_LOADED:
         return language->translate(QStringLiteral("Login.The user file cannot be read; the password was not changed!"));
-    default:
-        return language->translate(QStringLiteral("Login.The new password could not be saved!"));
+    default: return language->translate(QStringLiteral("Login.The new password could not be saved!"));
     }
 }

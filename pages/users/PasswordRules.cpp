@@ -32,14 +32,10 @@ int PasswordRules::Grade(const QString &text)
 bool PasswordRules::BoxLit(int grade, int box)
 {
     switch (box) {
-    case 1:
-        return grade >= 1;
-    case 2:
-        return grade >= 2;
-    case 3:
-        return grade >= 4;
-    default:
-        return false;
+    case 1: return grade >= 1;
+    case 2: return grade >= 2;
+    case 3: return grade >= 4;
+    default: return false;
     }
 }
 

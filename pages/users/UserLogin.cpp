@@ -36,22 +36,17 @@ QString UserLogin::Message(int result, const QString &keptAs)
 {
     const CInitLanguage *language = CInitLanguage::GetInstance();
     switch (result) {
-    case TOO_LONG:
-        return language->translate(QStringLiteral("Login.User name and password together are too long!"));
+    case TOO_LONG: return language->translate(QStringLiteral("Login.User name and password together are too long!"));
     case USERS_DAMAGED:
         return language->translate(QStringLiteral("Login.The user file cannot be read. It was kept as %1."))
             .arg(QDir::toNativeSeparators(keptAs));
-    case USERS_MISSING:
-        return language->translate(QStringLiteral("Login.The user file is missing or damaged!"));
-    case REFUSED:
-        return language->translate(QStringLiteral("Login.Login failed-invalid user name or password!"));
-    default:
-        return QString();
+    case USERS_MISSING: return language->translate(QStringLiteral("Login.The user file is missing or damaged!"));
+    case REFUSED: return language->translate(QStringLiteral("Login.Login failed-invalid user name or password!"));
+    default: return QString();
     }
 }
 
-void UserLogin::Admit(const QString &name, int menuRights, const QMap<QString, QString> &channelRights,
-                      bool autoLogin)
+void UserLogin::Admit(const QString &name, int menuRights, const QMap<QString, QString> &channelRights, bool autoLogin)
 {
     CAppContext *context = CAppContext::GetInstance();
     context->m_bAutoLogin = autoLogin;

@@ -22,8 +22,7 @@ public:
 
     // The current user of the context (name, menu mask, channel rights, auto-login flag) and of
     // the data center, which then loads its stores.
-    static void Admit(const QString &name, int menuRights, const QMap<QString, QString> &channelRights,
-                      bool autoLogin);
+    static void Admit(const QString &name, int menuRights, const QMap<QString, QString> &channelRights, bool autoLogin);
     // Admit with the rights the user store holds for that name.
     static void AdmitStored(const QString &name, bool autoLogin);
 };

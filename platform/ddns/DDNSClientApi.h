@@ -12,15 +12,15 @@
 #pragma pack(push, 1)
 struct DDNSClientApi_DevInfo
 {
-    char szId[64];          // 0   the id asked for
-    char szAddress[64];     // 64  the device's address
-    uint8_t status[4];      // 128 status[0] = 1 online
-    int32_t nPort;          // 132 the port the device registered
-    int32_t nReserved136;   // 136
-    int32_t nHttpPort;      // 140
-    int32_t nDevicePort;    // 144
-    int32_t nMediaPort;     // 148
-    uint8_t reserved[132];  // 152
+    char szId[64];         // 0   the id asked for
+    char szAddress[64];    // 64  the device's address
+    uint8_t status[4];     // 128 status[0] = 1 online
+    int32_t nPort;         // 132 the port the device registered
+    int32_t nReserved136;  // 136
+    int32_t nHttpPort;     // 140
+    int32_t nDevicePort;   // 144
+    int32_t nMediaPort;    // 148
+    uint8_t reserved[132]; // 152
 };
 #pragma pack(pop)
 static_assert(sizeof(DDNSClientApi_DevInfo) == 284, "DDNSClientApi_DevInfo layout");

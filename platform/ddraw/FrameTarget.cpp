@@ -9,7 +9,9 @@
 
 using Lock = std::lock_guard<std::mutex>;
 
-FrameTarget::FrameTarget(intptr_t handle) : m_handle(handle) {}
+FrameTarget::FrameTarget(intptr_t handle) : m_handle(handle)
+{
+}
 
 void FrameTarget::SetGeometry(const QRect &global, bool visible)
 {

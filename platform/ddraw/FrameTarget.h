@@ -35,8 +35,7 @@ public:
     // Any thread: converts `source` of the picture (all of it when empty) to the window's size,
     // keeps the overlay and asks the window to repaint. False when the picture was dropped
     // (no window, hidden or zero-sized window, bad picture).
-    bool Store(I420Converter &converter, const I420Picture &picture, const QRect &source,
-               const FrameOverlay &overlay);
+    bool Store(I420Converter &converter, const I420Picture &picture, const QRect &source, const FrameOverlay &overlay);
 
     // GUI thread: the newest frame in `area` (copied as it is when the sizes agree, else scaled;
     // black where there is none), then the overlay.

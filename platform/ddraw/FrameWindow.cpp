@@ -79,8 +79,7 @@ void FrameWindow::hideEvent(QHideEvent *event)
 
 bool FrameWindow::eventFilter(QObject *watched, QEvent *event)
 {
-    if (watched == m_watchedTop
-        && (event->type() == QEvent::Move || event->type() == QEvent::WindowStateChange))
+    if (watched == m_watchedTop && (event->type() == QEvent::Move || event->type() == QEvent::WindowStateChange))
         PublishGeometry();
     return QWidget::eventFilter(watched, event);
 }

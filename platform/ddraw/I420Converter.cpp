@@ -3,8 +3,8 @@
 #include <QImage>
 
 extern "C" {
-#include <libswscale/swscale.h>
 #include <libavutil/pixfmt.h>
+#include <libswscale/swscale.h>
 }
 
 I420Converter::~I420Converter()
@@ -32,9 +32,8 @@ bool I420Converter::Convert(const I420Picture &picture, const QRect &source, QIm
     const QRect r = SourceRect(picture, source);
     if (r.isEmpty())
         return false;
-    m_context = sws_getCachedContext(m_context, r.width(), r.height(), AV_PIX_FMT_YUV420P,
-                                     target.width(), target.height(), AV_PIX_FMT_RGB32,
-                                     SWS_BILINEAR, nullptr, nullptr, nullptr);
+    m_context = sws_getCachedContext(m_context, r.width(), r.height(), AV_PIX_FMT_YUV420P, target.width(),
+                                     target.height(), AV_PIX_FMT_RGB32, SWS_BILINEAR, nullptr, nullptr, nullptr);
     if (!m_context)
         return false;
     const int cx = r.left() / 2, cy = r.top() / 2;

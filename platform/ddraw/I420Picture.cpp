@@ -2,16 +2,15 @@
 
 bool I420Picture::IsValid() const
 {
-    return y && u && v && width > 0 && height > 0 && yStride >= width
-        && uStride >= ChromaWidth(width) && vStride >= ChromaWidth(width);
+    return y && u && v && width > 0 && height > 0 && yStride >= width && uStride >= ChromaWidth(width)
+        && vStride >= ChromaWidth(width);
 }
 
 size_t I420Picture::PackedSize(int width, int height)
 {
     if (width <= 0 || height <= 0)
         return 0;
-    return size_t(width) * size_t(height)
-        + 2 * size_t(ChromaWidth(width)) * size_t(ChromaHeight(height));
+    return size_t(width) * size_t(height) + 2 * size_t(ChromaWidth(width)) * size_t(ChromaHeight(height));
 }
 
 I420Picture I420Picture::FromPacked(const uint8_t *bytes, int width, int height)

@@ -6,7 +6,7 @@
 class DevsimBrisoltServing : public DevsimFamilyServing
 {
 public:
-    explicit DevsimBrisoltServing(const DevsimDeviceSpec& spec) : DevsimFamilyServing(spec) {}
+    explicit DevsimBrisoltServing(const DevsimDeviceSpec &spec) : DevsimFamilyServing(spec) {}
 
 protected:
     int okCode() const override { return 0; }

@@ -6,7 +6,7 @@
 class DevsimCalvestServing : public DevsimFamilyServing
 {
 public:
-    explicit DevsimCalvestServing(const DevsimDeviceSpec& spec) : DevsimFamilyServing(spec) {}
+    explicit DevsimCalvestServing(const DevsimDeviceSpec &spec) : DevsimFamilyServing(spec) {}
 
 protected:
     int okCode() const override { return 0; }

@@ -22,18 +22,18 @@ struct XorShift
 
 // Adds value noise to a plane: random values on a grid of `cell` pixels, bilinearly
 // interpolated, within +-amplitude. cell 1 is plain per-pixel noise.
-void addNoise(std::vector<int>& plane, int w, int h, int cell, int amplitude, XorShift& rng)
+void addNoise(std::vector<int> &plane, int w, int h, int cell, int amplitude, XorShift &rng)
 {
     const int gw = w / cell + 2, gh = h / cell + 2;
     std::vector<int> grid(size_t(gw) * size_t(gh));
-    for (int& g : grid)
+    for (int &g : grid)
         g = rng.range(-amplitude, amplitude);
     for (int y = 0; y < h; ++y) {
         const int gy = y / cell, fy = (y % cell) * 256 / cell;
         for (int x = 0; x < w; ++x) {
             const int gx = x / cell, fx = (x % cell) * 256 / cell;
-            const int* g0 = &grid[size_t(gy) * size_t(gw) + size_t(gx)];
-            const int* g1 = g0 + gw;
+            const int *g0 = &grid[size_t(gy) * size_t(gw) + size_t(gx)];
+            const int *g1 = g0 + gw;
             const int top = g0[0] * (256 - fx) + g0[1] * fx;
             const int bottom = g1[0] * (256 - fx) + g1[1] * fx;
             plane[size_t(y) * size_t(w) + size_t(x)] += (top * (256 - fy) + bottom * fy) >> 16;
@@ -41,7 +41,7 @@ void addNoise(std::vector<int>& plane, int w, int h, int cell, int amplitude, Xo
     }
 }
 
-std::vector<uint8_t> clamped(const std::vector<int>& plane, int lo, int hi)
+std::vector<uint8_t> clamped(const std::vector<int> &plane, int lo, int hi)
 {
     std::vector<uint8_t> out(plane.size());
     for (size_t i = 0; i < plane.size(); ++i)
@@ -51,16 +51,16 @@ std::vector<uint8_t> clamped(const std::vector<int>& plane, int lo, int hi)
 
 // Bilinear sample of a plane at a fractional offset: the view pans by fractions of a
 // pixel, as a camera's does, so the encoder cannot find exact matches.
-void sample(const std::vector<uint8_t>& src, int srcWidth, double ox, double oy, uint8_t* dst, int dstStride,
-            int w, int h)
+void sample(const std::vector<uint8_t> &src, int srcWidth, double ox, double oy, uint8_t *dst, int dstStride, int w,
+            int h)
 {
     const int ix = int(ox), iy = int(oy);
     const int fx = int((ox - ix) * 256), fy = int((oy - iy) * 256);
     const int w00 = (256 - fx) * (256 - fy), w01 = fx * (256 - fy), w10 = (256 - fx) * fy, w11 = fx * fy;
     for (int y = 0; y < h; ++y) {
-        const uint8_t* s0 = &src[size_t(iy + y) * size_t(srcWidth) + size_t(ix)];
-        const uint8_t* s1 = s0 + srcWidth;
-        uint8_t* d = dst + y * dstStride;
+        const uint8_t *s0 = &src[size_t(iy + y) * size_t(srcWidth) + size_t(ix)];
+        const uint8_t *s1 = s0 + srcWidth;
+        uint8_t *d = dst + y * dstStride;
         for (int x = 0; x < w; ++x)
             d[x] = uint8_t((w00 * s0[x] + w01 * s0[x + 1] + w10 * s1[x] + w11 * s1[x + 1] + 32768) >> 16);
     }
@@ -93,7 +93,7 @@ DevsimCameraScene::DevsimCameraScene(int width, int height, int loopFrames, uint
         for (int row = std::max(0, by); row < std::min(sh, by + bh); ++row)
             for (int col = bx; col < bx + bw; ++col) {
                 const bool glass = ((col - bx) / window) % 3 == 1 && ((row - by) / window) % 3 == 1;
-                int& v = y[size_t(row) * size_t(sw) + size_t(col)];
+                int &v = y[size_t(row) * size_t(sw) + size_t(col)];
                 v = v / 3 + 80 + tone + (glass ? 60 : 0);
             }
     }
@@ -130,13 +130,13 @@ DevsimCameraScene::DevsimCameraScene(int width, int height, int loopFrames, uint
     }
 }
 
-void DevsimCameraScene::view(double angle, double* x, double* y) const
+void DevsimCameraScene::view(double angle, double *x, double *y) const
 {
     *x = m_radius + m_radius * std::cos(angle);
     *y = m_radius + m_radius * std::sin(angle);
 }
 
-void DevsimCameraScene::draw(const DevsimPattern::Planes& p, int frame) const
+void DevsimCameraScene::draw(const DevsimPattern::Planes &p, int frame) const
 {
     const int w = std::min(p.width, m_width), h = std::min(p.height, m_height);
     const int phase = ((frame % m_loop) + m_loop) % m_loop;
@@ -146,7 +146,7 @@ void DevsimCameraScene::draw(const DevsimPattern::Planes& p, int frame) const
     sample(m_u, m_sceneWidth / 2, ox / 2, oy / 2, p.u, p.strideU, (w + 1) / 2, (h + 1) / 2);
     sample(m_v, m_sceneWidth / 2, ox / 2, oy / 2, p.v, p.strideV, (w + 1) / 2, (h + 1) / 2);
 
-    for (const Object& o : m_objects) {
+    for (const Object &o : m_objects) {
         // Enters on one side and has left on the other after loop / |laps| pictures.
         const int span = w + o.width;
         int x = int(int64_t(std::abs(o.laps)) * phase * span / m_loop % span) - o.width;
@@ -154,8 +154,8 @@ void DevsimCameraScene::draw(const DevsimPattern::Planes& p, int frame) const
             x = w - x - o.width;
         x &= ~1;
         for (int row = 0; row < o.height && o.y + row < h; ++row) {
-            const uint8_t* src = &o.texture[size_t(row) * size_t(o.width)];
-            uint8_t* dst = p.y + (o.y + row) * p.strideY;
+            const uint8_t *src = &o.texture[size_t(row) * size_t(o.width)];
+            uint8_t *dst = p.y + (o.y + row) * p.strideY;
             for (int col = std::max(0, -x); col < o.width && x + col < w; ++col)
                 dst[x + col] = src[col];
         }
@@ -169,7 +169,7 @@ void DevsimCameraScene::draw(const DevsimPattern::Planes& p, int frame) const
     // Sensor noise, different in every picture of the loop.
     XorShift rng(m_seed ^ (uint32_t(phase + 1) * 0x9e3779b9u));
     for (int row = 0; row < h; ++row) {
-        uint8_t* d = p.y + row * p.strideY;
+        uint8_t *d = p.y + row * p.strideY;
         for (int col = 0; col < w; ++col)
             d[col] = uint8_t(std::clamp(int(d[col]) + int(rng.next() % 5) - 2, 16, 235));
     }

@@ -15,19 +15,19 @@ public:
     // seed: differs per device, channel and stream, so no two channels look alike.
     DevsimCameraScene(int width, int height, int loopFrames, uint32_t seed);
 
-    void draw(const DevsimPattern::Planes& p, int frame) const;
+    void draw(const DevsimPattern::Planes &p, int frame) const;
 
 private:
     struct Object
     {
         int width, height;
         int y;
-        int laps;          // crossings per loop; negative moves right to left
-        uint8_t u, v;      // tint
+        int laps;                     // crossings per loop; negative moves right to left
+        uint8_t u, v;                 // tint
         std::vector<uint8_t> texture; // luma, width * height
     };
 
-    void view(double angle, double* x, double* y) const;
+    void view(double angle, double *x, double *y) const;
 
     int m_width, m_height, m_loop;
     uint32_t m_seed;

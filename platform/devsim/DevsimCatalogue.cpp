@@ -6,15 +6,15 @@
 
 namespace {
 
-QString attr(const TiXmlElement* e, const char* name, const QString& def)
+QString attr(const TiXmlElement *e, const char *name, const QString &def)
 {
-    const char* v = e->Attribute(name);
+    const char *v = e->Attribute(name);
     return v ? QString::fromUtf8(v) : def;
 }
 
-int intAttr(const TiXmlElement* e, const char* name, int def)
+int intAttr(const TiXmlElement *e, const char *name, int def)
 {
-    const char* v = e->Attribute(name);
+    const char *v = e->Attribute(name);
     if (!v)
         return def;
     bool ok = false;
@@ -22,7 +22,7 @@ int intAttr(const TiXmlElement* e, const char* name, int def)
     return ok ? n : def;
 }
 
-bool validCodec(const QString& c)
+bool validCodec(const QString &c)
 {
     return c == QLatin1String("h264") || c == QLatin1String("h265");
 }
@@ -66,7 +66,7 @@ int cameraKbps(int width, int height)
 
 } // namespace
 
-bool DevsimCatalogue::load(const QString& path, QString* error)
+bool DevsimCatalogue::load(const QString &path, QString *error)
 {
     QFile f(path);
     if (!f.open(QIODevice::ReadOnly)) {
@@ -76,7 +76,7 @@ bool DevsimCatalogue::load(const QString& path, QString* error)
     return parse(f.readAll(), error);
 }
 
-bool DevsimCatalogue::parse(const QByteArray& xml, QString* error)
+bool DevsimCatalogue::parse(const QByteArray &xml, QString *error)
 {
     m_devices.clear();
     m_clouds.clear();
@@ -86,7 +86,7 @@ bool DevsimCatalogue::parse(const QByteArray& xml, QString* error)
         *error = QStringLiteral("catalogue: %1").arg(QString::fromUtf8(doc.ErrorDesc()));
         return false;
     }
-    const TiXmlElement* root = doc.RootElement();
+    const TiXmlElement *root = doc.RootElement();
     if (!root || std::string(root->Value()) != "devsim") {
         *error = QStringLiteral("catalogue: root element must be <devsim>");
         return false;
@@ -94,7 +94,7 @@ bool DevsimCatalogue::parse(const QByteArray& xml, QString* error)
     m_servicePort = intAttr(root, "service", 37800);
     QSet<int> ports;
     QSet<QString> names;
-    for (const TiXmlElement* e = root->FirstChildElement("device"); e; e = e->NextSiblingElement("device")) {
+    for (const TiXmlElement *e = root->FirstChildElement("device"); e; e = e->NextSiblingElement("device")) {
         DevsimDeviceSpec d;
         d.name = attr(e, "name", QString());
         d.family = attr(e, "family", QString());
@@ -144,7 +144,8 @@ bool DevsimCatalogue::parse(const QByteArray& xml, QString* error)
         else if (!validCodec(d.codec) || !validCodec(d.subCodec))
             bad = QStringLiteral("codec must be h264 or h265");
         else if (d.width < 16 || d.height < 16 || d.subWidth < 16 || d.subHeight < 16 || d.width > 4096
-                 || d.height > 4096 || d.subWidth > 4096 || d.subHeight > 4096 || (d.width | d.height | d.subWidth | d.subHeight) & 1)
+                 || d.height > 4096 || d.subWidth > 4096 || d.subHeight > 4096
+                 || (d.width | d.height | d.subWidth | d.subHeight) & 1)
             bad = QStringLiteral("bad picture size");
         else if (d.fps < 1 || d.fps > 60 || d.recordDays < 0 || d.recordSeconds < 1 || d.recordSeconds > 3600)
             bad = QStringLiteral("bad fps or recording settings");

@@ -10,11 +10,11 @@ class DevsimCatalogue
 {
 public:
     // False with a message when the file cannot be read or a device is invalid.
-    bool load(const QString& path, QString* error);
-    bool parse(const QByteArray& xml, QString* error);
+    bool load(const QString &path, QString *error);
+    bool parse(const QByteArray &xml, QString *error);
 
     int servicePort() const { return m_servicePort; }
-    const QVector<DevsimDeviceSpec>& devices() const { return m_devices; }
+    const QVector<DevsimDeviceSpec> &devices() const { return m_devices; }
     const QVector<DevsimCloudAccount> &cloudAccounts() const { return m_clouds; }
 
 private:

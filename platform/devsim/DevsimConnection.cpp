@@ -5,7 +5,7 @@
 
 using namespace devsim;
 
-DevsimConnection::DevsimConnection(QTcpSocket* socket, QObject* parent) : QObject(parent), m_socket(socket)
+DevsimConnection::DevsimConnection(QTcpSocket *socket, QObject *parent) : QObject(parent), m_socket(socket)
 {
     m_socket->setParent(this);
     m_socket->setSocketOption(QAbstractSocket::LowDelayOption, 1);
@@ -30,7 +30,7 @@ void DevsimConnection::onReadyRead()
     m_buffer += m_socket->readAll();
     while (m_buffer.size() >= int(kHeaderSize) && !m_closed) {
         DevsimHeader h;
-        if (!decodeHeader(reinterpret_cast<const uint8_t*>(m_buffer.constData()), &h)) {
+        if (!decodeHeader(reinterpret_cast<const uint8_t *>(m_buffer.constData()), &h)) {
             abort();
             return;
         }
@@ -42,7 +42,7 @@ void DevsimConnection::onReadyRead()
     }
 }
 
-void DevsimConnection::send(uint16_t type, int status, uint32_t seq, const QByteArray& payload)
+void DevsimConnection::send(uint16_t type, int status, uint32_t seq, const QByteArray &payload)
 {
     if (m_closed || m_mute)
         return;
@@ -53,26 +53,26 @@ void DevsimConnection::send(uint16_t type, int status, uint32_t seq, const QByte
     h.seq = seq;
     h.length = uint32_t(payload.size());
     encodeHeader(header, h);
-    m_socket->write(reinterpret_cast<const char*>(header), sizeof header);
+    m_socket->write(reinterpret_cast<const char *>(header), sizeof header);
     m_socket->write(payload);
 }
 
-void DevsimConnection::reply(uint16_t type, uint32_t seq, int status, const DevsimFields& fields)
+void DevsimConnection::reply(uint16_t type, uint32_t seq, int status, const DevsimFields &fields)
 {
     const std::string text = fields.serialize();
     send(uint16_t(type | kReplyBit), status, seq, QByteArray(text.data(), int(text.size())));
 }
 
-void DevsimConnection::event(uint16_t type, const DevsimFields& fields)
+void DevsimConnection::event(uint16_t type, const DevsimFields &fields)
 {
     const std::string text = fields.serialize();
     send(type, 0, 0, QByteArray(text.data(), int(text.size())));
 }
 
-void DevsimConnection::frame(const DevsimFrame& header, const QByteArray& data)
+void DevsimConnection::frame(const DevsimFrame &header, const QByteArray &data)
 {
     QByteArray payload(int(kFrameHeaderSize), '\0');
-    encodeFrameHeader(reinterpret_cast<uint8_t*>(payload.data()), header);
+    encodeFrameHeader(reinterpret_cast<uint8_t *>(payload.data()), header);
     payload += data;
     send(EvFrame, 0, 0, payload);
 }

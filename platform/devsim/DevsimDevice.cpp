@@ -8,7 +8,7 @@
 #include <algorithm>
 #include <tuple>
 
-DevsimDevice::DevsimDevice(const DevsimDeviceSpec& spec, QObject* parent)
+DevsimDevice::DevsimDevice(const DevsimDeviceSpec &spec, QObject *parent)
     : QObject(parent), m_spec(spec), m_calendar(spec.name, spec.recordDays, spec.recordSeconds),
       m_family(DevsimFamilyServing::forFamily(spec))
 {
@@ -18,18 +18,18 @@ DevsimDevice::DevsimDevice(const DevsimDeviceSpec& spec, QObject* parent)
 
 DevsimDevice::~DevsimDevice()
 {
-    for (DevsimSession* s : qAsConst(m_sessions))
+    for (DevsimSession *s : qAsConst(m_sessions))
         disconnect(s, nullptr, this, nullptr);
 }
 
-bool DevsimDevice::start(QString* error)
+bool DevsimDevice::start(QString *error)
 {
     if (m_spec.state == QLatin1String("refuse"))
         return true;
     return setOnline(true, error);
 }
 
-bool DevsimDevice::setOnline(bool online, QString* error)
+bool DevsimDevice::setOnline(bool online, QString *error)
 {
     if (isRtspCamera())
         return setRtspOnline(online, error);
@@ -41,7 +41,9 @@ bool DevsimDevice::setOnline(bool online, QString* error)
         return true;
     if (!m_server.listen(QHostAddress::LocalHost, quint16(m_spec.port))) {
         *error = QStringLiteral("device '%1': cannot listen on 127.0.0.1:%2: %3")
-                     .arg(m_spec.name).arg(m_spec.port).arg(m_server.errorString());
+                     .arg(m_spec.name)
+                     .arg(m_spec.port)
+                     .arg(m_server.errorString());
         return false;
     }
     return true;
@@ -52,7 +54,7 @@ bool DevsimDevice::isRtspCamera() const
     return m_spec.family.compare(QLatin1String("Tamsel"), Qt::CaseInsensitive) == 0;
 }
 
-bool DevsimDevice::setRtspOnline(bool online, QString* error)
+bool DevsimDevice::setRtspOnline(bool online, QString *error)
 {
     if (!online) {
         m_rtsp.stop();
@@ -76,10 +78,10 @@ bool DevsimDevice::setRtspOnline(bool online, QString* error)
 
 void DevsimDevice::onNewConnection()
 {
-    while (QTcpSocket* socket = m_server.nextPendingConnection()) {
-        auto* conn = new DevsimConnection(socket);
+    while (QTcpSocket *socket = m_server.nextPendingConnection()) {
+        auto *conn = new DevsimConnection(socket);
         conn->setMute(m_unreachable);
-        auto* session = new DevsimSession(this, conn, this);
+        auto *session = new DevsimSession(this, conn, this);
         m_sessions.insert(session);
         connect(session, &DevsimSession::finished, this, [this, session] {
             m_sessions.remove(session);
@@ -113,25 +115,25 @@ void DevsimDevice::disconnectAll()
         m_rtsp.stop();
         setRtspOnline(true, &error);
     }
-    const QSet<DevsimSession*> sessions = m_sessions;
-    for (DevsimSession* s : sessions)
+    const QSet<DevsimSession *> sessions = m_sessions;
+    for (DevsimSession *s : sessions)
         s->drop();
 }
 
 void DevsimDevice::raiseAlarm(int kind, int index, int state)
 {
-    for (DevsimSession* s : qAsConst(m_sessions))
+    for (DevsimSession *s : qAsConst(m_sessions))
         s->sendAlarm(kind, index, state);
 }
 
-QList<const DevsimMediaStream*> DevsimDevice::liveStreams() const
+QList<const DevsimMediaStream *> DevsimDevice::liveStreams() const
 {
-    QList<const DevsimMediaStream*> out;
-    for (const DevsimSession* s : m_sessions)
-        for (const DevsimMediaStream* m : s->streams())
+    QList<const DevsimMediaStream *> out;
+    for (const DevsimSession *s : m_sessions)
+        for (const DevsimMediaStream *m : s->streams())
             if (m->mode() == DevsimMediaStream::Live)
                 out.append(m);
-    std::sort(out.begin(), out.end(), [](const DevsimMediaStream* a, const DevsimMediaStream* b) {
+    std::sort(out.begin(), out.end(), [](const DevsimMediaStream *a, const DevsimMediaStream *b) {
         return std::make_tuple(a->channel(), a->isSub(), a->id()) < std::make_tuple(b->channel(), b->isSub(), b->id());
     });
     return out;
@@ -144,7 +146,7 @@ QString DevsimDevice::stateText() const
     return m_unreachable ? QStringLiteral("unreachable") : QStringLiteral("online");
 }
 
-std::shared_ptr<const DevsimEncodedLoop> DevsimDevice::loop(int channel, bool sub, QString* error)
+std::shared_ptr<const DevsimEncodedLoop> DevsimDevice::loop(int channel, bool sub, QString *error)
 {
     const int key = channel * 2 + (sub ? 1 : 0);
     auto it = m_loops.find(key);

@@ -21,15 +21,15 @@ class DevsimDevice : public QObject
 {
     Q_OBJECT
 public:
-    explicit DevsimDevice(const DevsimDeviceSpec& spec, QObject* parent = nullptr);
+    explicit DevsimDevice(const DevsimDeviceSpec &spec, QObject *parent = nullptr);
     ~DevsimDevice() override;
 
-    const DevsimDeviceSpec& spec() const { return m_spec; }
-    const DevsimRecordCalendar& calendar() const { return m_calendar; }
+    const DevsimDeviceSpec &spec() const { return m_spec; }
+    const DevsimRecordCalendar &calendar() const { return m_calendar; }
 
     // Listens unless the catalogue says "refuse". False with a message when the port is taken.
-    bool start(QString* error);
-    bool setOnline(bool online, QString* error);
+    bool start(QString *error);
+    bool setOnline(bool online, QString *error);
     bool isListening() const { return m_server.isListening() || m_rtsp.isRunning(); }
     // RTSP cameras (Tamsel) are served by an RTSP service instead of the framed protocol.
     bool isRtspCamera() const;
@@ -43,24 +43,24 @@ public:
     void raiseAlarm(int kind, int index, int state);
     int sessionCount() const { return m_sessions.size(); }
     // The live streams of every session, by channel, main before sub, then by stream id.
-    QList<const DevsimMediaStream*> liveStreams() const;
+    QList<const DevsimMediaStream *> liveStreams() const;
     QString stateText() const;
 
     // Encoded on first use and kept; null with a message when encoding failed.
-    std::shared_ptr<const DevsimEncodedLoop> loop(int channel, bool sub, QString* error);
+    std::shared_ptr<const DevsimEncodedLoop> loop(int channel, bool sub, QString *error);
     int32_t nextStreamId() { return m_nextStream++; }
     // The requests of the device's own family; null when the family has none.
-    DevsimFamilyServing* familyServing() const { return m_family.get(); }
-    DevsimDeviceConfig& config() { return m_config; }
+    DevsimFamilyServing *familyServing() const { return m_family.get(); }
+    DevsimDeviceConfig &config() { return m_config; }
 
 private:
     void onNewConnection();
-    bool setRtspOnline(bool online, QString* error);
+    bool setRtspOnline(bool online, QString *error);
 
     DevsimDeviceSpec m_spec;
     DevsimRecordCalendar m_calendar;
     QTcpServer m_server;
-    QSet<DevsimSession*> m_sessions;
+    QSet<DevsimSession *> m_sessions;
     QHash<int, std::shared_ptr<const DevsimEncodedLoop>> m_loops; // key channel * 2 + sub
     QSet<int> m_stalled;
     bool m_stallAll = false;

@@ -14,8 +14,8 @@ using namespace devsim;
 namespace {
 
 // A press moves the head one step at once, so that every press shows, and on while held.
-const double kStepPerSpeed = 10.0;   // pan and tilt, tenths of a degree
-const double kRatePerSpeed = 50.0;   // per second while held
+const double kStepPerSpeed = 10.0; // pan and tilt, tenths of a degree
+const double kRatePerSpeed = 50.0; // per second while held
 const double kLensStep = 5.0;
 const double kLensRate = 20.0;
 
@@ -24,17 +24,17 @@ qint64 nowMs()
     return QDateTime::currentMSecsSinceEpoch();
 }
 
-std::string s(const QString& q)
+std::string s(const QString &q)
 {
     return q.toStdString();
 }
 
-QString q(const std::string& s)
+QString q(const std::string &s)
 {
     return QString::fromStdString(s);
 }
 
-void clampPosition(DevsimDeviceConfig::Position& p)
+void clampPosition(DevsimDeviceConfig::Position &p)
 {
     p.pan = std::fmod(std::fmod(p.pan, 3600.0) + 3600.0, 3600.0);
     p.tilt = std::clamp(p.tilt, -900.0, 900.0);
@@ -44,12 +44,12 @@ void clampPosition(DevsimDeviceConfig::Position& p)
 }
 
 // Direction of a movement action: pan, tilt (up is positive).
-bool moveDirection(const QString& action, int* pan, int* tilt)
+bool moveDirection(const QString &action, int *pan, int *tilt)
 {
     static const QHash<QString, QPair<int, int>> dirs = {
-        {QStringLiteral("up"), {0, 1}},        {QStringLiteral("down"), {0, -1}},
-        {QStringLiteral("left"), {-1, 0}},     {QStringLiteral("right"), {1, 0}},
-        {QStringLiteral("upleft"), {-1, 1}},   {QStringLiteral("upright"), {1, 1}},
+        {QStringLiteral("up"), {0, 1}},         {QStringLiteral("down"), {0, -1}},
+        {QStringLiteral("left"), {-1, 0}},      {QStringLiteral("right"), {1, 0}},
+        {QStringLiteral("upleft"), {-1, 1}},    {QStringLiteral("upright"), {1, 1}},
         {QStringLiteral("downleft"), {-1, -1}}, {QStringLiteral("downright"), {1, -1}},
     };
     auto it = dirs.find(action);
@@ -61,7 +61,7 @@ bool moveDirection(const QString& action, int* pan, int* tilt)
 }
 
 // Lens action: which value and which way.
-bool lensDirection(const QString& action, double DevsimDeviceConfig::Position::**field, int* sign)
+bool lensDirection(const QString &action, double DevsimDeviceConfig::Position::**field, int *sign)
 {
     static const QHash<QString, QPair<double DevsimDeviceConfig::Position::*, int>> lens = {
         {QStringLiteral("zoomin"), {&DevsimDeviceConfig::Position::zoom, 1}},
@@ -81,19 +81,22 @@ bool lensDirection(const QString& action, double DevsimDeviceConfig::Position::*
 
 } // namespace
 
-DevsimDeviceConfig::DevsimDeviceConfig(const DevsimDeviceSpec& spec)
+DevsimDeviceConfig::DevsimDeviceConfig(const DevsimDeviceSpec &spec)
     : m_spec(spec), m_channels(std::max(spec.channels, 1)), m_outputs(std::max(spec.alarmOut, 0), 0)
 {
     for (int i = 0; i < m_channels.size(); ++i)
         m_channels[i].name = QStringLiteral("CH%1").arg(i + 1, 2, 10, QLatin1Char('0'));
     m_screenMask = spec.channels >= 32 ? 0xFFFFFFFFu : ((1u << spec.channels) - 1u);
-    m_network = {{QStringLiteral("ip"), spec.address},        {QStringLiteral("mask"), QStringLiteral("255.0.0.0")},
-                 {QStringLiteral("gateway"), spec.address},   {QStringLiteral("dns"), spec.address},
-                 {QStringLiteral("port"), QString::number(spec.port)}, {QStringLiteral("httpPort"), QStringLiteral("80")},
+    m_network = {{QStringLiteral("ip"), spec.address},
+                 {QStringLiteral("mask"), QStringLiteral("255.0.0.0")},
+                 {QStringLiteral("gateway"), spec.address},
+                 {QStringLiteral("dns"), spec.address},
+                 {QStringLiteral("port"), QString::number(spec.port)},
+                 {QStringLiteral("httpPort"), QStringLiteral("80")},
                  {QStringLiteral("mac"), spec.mac}};
 }
 
-DevsimDeviceConfig::Channel* DevsimDeviceConfig::channelOf(const DevsimFields& in, int* status)
+DevsimDeviceConfig::Channel *DevsimDeviceConfig::channelOf(const DevsimFields &in, int *status)
 {
     const int channel = int(in.number("channel", -1));
     if (channel < 0 || channel >= m_spec.channels || channel >= m_channels.size()) {
@@ -103,7 +106,7 @@ DevsimDeviceConfig::Channel* DevsimDeviceConfig::channelOf(const DevsimFields& i
     return &m_channels[channel];
 }
 
-void DevsimDeviceConfig::settle(Channel& c) const
+void DevsimDeviceConfig::settle(Channel &c) const
 {
     if (!c.moving)
         return;
@@ -127,7 +130,7 @@ DevsimDeviceConfig::Position DevsimDeviceConfig::position(int channel) const
     return c.at;
 }
 
-int DevsimDeviceConfig::ptzControl(Channel& c, const DevsimFields& in)
+int DevsimDeviceConfig::ptzControl(Channel &c, const DevsimFields &in)
 {
     const QString action = q(in.value("action"));
     const bool stop = in.number("stop", 0) != 0;
@@ -157,7 +160,7 @@ int DevsimDeviceConfig::ptzControl(Channel& c, const DevsimFields& in)
     if (action == QLatin1String("centre") || action == QLatin1String("autofocus"))
         return StOk;
     if (action == QLatin1String("goto")) {
-        for (const Preset& p : qAsConst(c.presets)) {
+        for (const Preset &p : qAsConst(c.presets)) {
             if (p.no == number) {
                 c.moving = false;
                 c.at = p.at;
@@ -203,18 +206,22 @@ int DevsimDeviceConfig::ptzControl(Channel& c, const DevsimFields& in)
     return StBadRequest;
 }
 
-void DevsimDeviceConfig::describe(const Channel& c, DevsimFields* out)
+void DevsimDeviceConfig::describe(const Channel &c, DevsimFields *out)
 {
-    out->add("pan", qRound64(c.at.pan)).add("tilt", qRound64(c.at.tilt)).add("zoom", qRound64(c.at.zoom))
-        .add("focus", qRound64(c.at.focus)).add("iris", qRound64(c.at.iris))
-        .add("function", c.function.isEmpty() ? std::string("none") : s(c.function)).add("number", c.functionNo);
+    out->add("pan", qRound64(c.at.pan))
+        .add("tilt", qRound64(c.at.tilt))
+        .add("zoom", qRound64(c.at.zoom))
+        .add("focus", qRound64(c.at.focus))
+        .add("iris", qRound64(c.at.iris))
+        .add("function", c.function.isEmpty() ? std::string("none") : s(c.function))
+        .add("number", c.functionNo);
     QList<int> aux = c.aux.values();
     std::sort(aux.begin(), aux.end());
     for (int a : aux)
         out->add("aux", a);
 }
 
-int DevsimDeviceConfig::serve(uint16_t type, const DevsimFields& in, DevsimFields* out)
+int DevsimDeviceConfig::serve(uint16_t type, const DevsimFields &in, DevsimFields *out)
 {
     int status = StOk;
     switch (type) {
@@ -227,7 +234,7 @@ int DevsimDeviceConfig::serve(uint16_t type, const DevsimFields& in, DevsimField
     case MsgTourAdd:
     case MsgTourRemove:
     case MsgTourClear: {
-        Channel* c = channelOf(in, &status);
+        Channel *c = channelOf(in, &status);
         if (!c)
             return status;
         const int preset = int(in.number("preset", 0));
@@ -239,19 +246,21 @@ int DevsimDeviceConfig::serve(uint16_t type, const DevsimFields& in, DevsimField
             describe(*c, out);
         } else if (type == MsgPresetList) {
             out->add("count", c->presets.size());
-            for (const Preset& p : qAsConst(c->presets))
+            for (const Preset &p : qAsConst(c->presets))
                 out->add("preset", s(QStringLiteral("%1|%2").arg(p.no).arg(p.name)));
         } else if (type == MsgPresetSet) {
             if (preset < 1 || preset > 255)
                 return StBadRequest;
             Preset p{preset, c->at, q(in.value("name"))};
-            auto it = std::find_if(c->presets.begin(), c->presets.end(), [&](const Preset& x) { return x.no == preset; });
+            auto it =
+                std::find_if(c->presets.begin(), c->presets.end(), [&](const Preset &x) { return x.no == preset; });
             if (it != c->presets.end())
                 *it = p;
             else
                 c->presets.append(p);
         } else if (type == MsgPresetDelete) {
-            auto it = std::find_if(c->presets.begin(), c->presets.end(), [&](const Preset& x) { return x.no == preset; });
+            auto it =
+                std::find_if(c->presets.begin(), c->presets.end(), [&](const Preset &x) { return x.no == preset; });
             if (it == c->presets.end())
                 return StNotFound;
             c->presets.erase(it);
@@ -266,9 +275,14 @@ int DevsimDeviceConfig::serve(uint16_t type, const DevsimFields& in, DevsimField
                 if (t->isEmpty())
                     continue;
                 ++count;
-                for (const TourPoint& p : *t)
-                    out->add("point", s(QStringLiteral("%1|%2|%3|%4|%5")
-                                           .arg(t.key()).arg(p.position).arg(p.preset).arg(p.dwell).arg(p.speed)));
+                for (const TourPoint &p : *t)
+                    out->add("point",
+                             s(QStringLiteral("%1|%2|%3|%4|%5")
+                                   .arg(t.key())
+                                   .arg(p.position)
+                                   .arg(p.preset)
+                                   .arg(p.dwell)
+                                   .arg(p.speed)));
             }
             out->add("count", count);
         } else if (type == MsgTourAdd) {
@@ -277,8 +291,9 @@ int DevsimDeviceConfig::serve(uint16_t type, const DevsimFields& in, DevsimField
             c->tours[tour].append(TourPoint{int(in.number("position", 0)), preset, int(in.number("dwell", 0)),
                                             int(in.number("speed", 0))});
         } else if (type == MsgTourRemove) {
-            QList<TourPoint>& points = c->tours[tour];
-            auto it = std::find_if(points.begin(), points.end(), [&](const TourPoint& x) { return x.preset == preset; });
+            QList<TourPoint> &points = c->tours[tour];
+            auto it =
+                std::find_if(points.begin(), points.end(), [&](const TourPoint &x) { return x.preset == preset; });
             if (it == points.end())
                 return StNotFound;
             points.erase(it);
@@ -312,20 +327,17 @@ int DevsimDeviceConfig::serve(uint16_t type, const DevsimFields& in, DevsimField
         out->add("version", s(m_firmware));
         return StOk;
     }
-    case MsgUpgradeCheck:
-        out->add("version", s(m_serverFirmware));
-        return StOk;
+    case MsgUpgradeCheck: out->add("version", s(m_serverFirmware)); return StOk;
     case MsgTimeSync:
         if (!in.has("time"))
             return StBadRequest;
         m_clockOffset = in.number("time") - QDateTime::currentSecsSinceEpoch();
         return StOk;
-    default:
-        return -1;
+    default: return -1;
     }
 }
 
-int DevsimDeviceConfig::configGet(const DevsimFields& in, DevsimFields* out)
+int DevsimDeviceConfig::configGet(const DevsimFields &in, DevsimFields *out)
 {
     const QString block = q(in.value("block"));
     if (block == QLatin1String("names")) {
@@ -335,14 +347,19 @@ int DevsimDeviceConfig::configGet(const DevsimFields& in, DevsimFields* out)
         out->add("mode", m_screenMode).add("mask", m_screenMask).add("channel", m_screenChannel);
     } else if (block == QLatin1String("digital")) {
         for (int i = 0; i < m_spec.channels && i < m_channels.size(); ++i) {
-            const DigitalSource& d = m_channels.at(i).digital;
-            out->add("digital", s(QStringLiteral("%1|%2|%3|%4|%5|%6|%7")
-                                      .arg(i).arg(d.enabled).arg(d.port).arg(d.channel).arg(d.user, d.password, d.address)));
+            const DigitalSource &d = m_channels.at(i).digital;
+            out->add("digital",
+                     s(QStringLiteral("%1|%2|%3|%4|%5|%6|%7")
+                           .arg(i)
+                           .arg(d.enabled)
+                           .arg(d.port)
+                           .arg(d.channel)
+                           .arg(d.user, d.password, d.address)));
         }
     } else if (block == QLatin1String("network")) {
-        for (const QString& key : {QStringLiteral("ip"), QStringLiteral("mask"), QStringLiteral("gateway"),
-                                   QStringLiteral("dns"), QStringLiteral("port"), QStringLiteral("httpPort"),
-                                   QStringLiteral("mac")})
+        for (const QString &key :
+             {QStringLiteral("ip"), QStringLiteral("mask"), QStringLiteral("gateway"), QStringLiteral("dns"),
+              QStringLiteral("port"), QStringLiteral("httpPort"), QStringLiteral("mac")})
             out->add(s(key), s(m_network.value(key)));
     } else if (block == QLatin1String("time")) {
         out->add("time", QDateTime::currentSecsSinceEpoch() + m_clockOffset);
@@ -357,11 +374,11 @@ int DevsimDeviceConfig::configGet(const DevsimFields& in, DevsimFields* out)
     return StOk;
 }
 
-int DevsimDeviceConfig::configSet(const DevsimFields& in)
+int DevsimDeviceConfig::configSet(const DevsimFields &in)
 {
     const QString block = q(in.value("block"));
     if (block == QLatin1String("names")) {
-        for (const std::string& line : in.values("name")) {
+        for (const std::string &line : in.values("name")) {
             const QString text = q(line);
             const int bar = text.indexOf(QLatin1Char('|'));
             const int channel = text.left(bar).toInt();
@@ -373,17 +390,17 @@ int DevsimDeviceConfig::configSet(const DevsimFields& in)
         m_screenMask = quint32(in.number("mask", m_screenMask));
         m_screenChannel = int(in.number("channel", m_screenChannel));
     } else if (block == QLatin1String("digital")) {
-        for (const std::string& line : in.values("digital")) {
+        for (const std::string &line : in.values("digital")) {
             const QStringList f = q(line).split(QLatin1Char('|'));
             const int channel = f.value(0).toInt();
             if (f.size() < 7 || channel < 0 || channel >= m_channels.size())
                 return StNoChannel;
-            DigitalSource& d = m_channels[channel].digital;
+            DigitalSource &d = m_channels[channel].digital;
             d = DigitalSource{f.at(1).toInt(), f.at(2).toInt(), f.at(3).toInt(), f.mid(6).join(QLatin1Char('|')),
-                              f.at(4), f.at(5)};
+                              f.at(4),         f.at(5)};
         }
     } else if (block == QLatin1String("network")) {
-        for (const auto& item : in.items())
+        for (const auto &item : in.items())
             if (item.first != "block")
                 m_network.insert(q(item.first), q(item.second));
     } else {
@@ -392,13 +409,13 @@ int DevsimDeviceConfig::configSet(const DevsimFields& in)
     return StOk;
 }
 
-bool DevsimDeviceConfig::control(const QString& verb, const QHash<QString, QString>& args, QString* text, int* status)
+bool DevsimDeviceConfig::control(const QString &verb, const QHash<QString, QString> &args, QString *text, int *status)
 {
     *status = StOk;
     if (verb == QLatin1String("ptz")) {
         DevsimFields in;
         in.add("channel", args.value(QStringLiteral("channel"), QStringLiteral("0")).toLongLong());
-        Channel* c = channelOf(in, status);
+        Channel *c = channelOf(in, status);
         if (!c) {
             *text = QStringLiteral("no channel");
             return true;
@@ -407,7 +424,7 @@ bool DevsimDeviceConfig::control(const QString& verb, const QHash<QString, QStri
         DevsimFields out;
         describe(*c, &out);
         QStringList words;
-        for (const auto& item : out.items())
+        for (const auto &item : out.items())
             words << q(item.first) + QLatin1Char('=') + q(item.second);
         words << QStringLiteral("presets=%1").arg(c->presets.size()) << QStringLiteral("tours=%1").arg(c->tours.size());
         *text = words.join(QLatin1Char(' '));
@@ -436,7 +453,7 @@ bool DevsimDeviceConfig::control(const QString& verb, const QHash<QString, QStri
         in.add("block", s(args.value(QStringLiteral("block"))));
         *status = configGet(in, &out);
         QStringList words;
-        for (const auto& item : out.items())
+        for (const auto &item : out.items())
             words << q(item.first) + QLatin1Char('=') + q(item.second);
         *text = words.join(QLatin1Char(' '));
         return true;

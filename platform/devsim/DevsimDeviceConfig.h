@@ -15,12 +15,12 @@
 class DevsimDeviceConfig
 {
 public:
-    explicit DevsimDeviceConfig(const DevsimDeviceSpec& spec);
+    explicit DevsimDeviceConfig(const DevsimDeviceSpec &spec);
 
     // Serves one request of the PTZ and configuration range; -1 when the type is none of them.
-    int serve(uint16_t type, const devsim::DevsimFields& in, devsim::DevsimFields* out);
+    int serve(uint16_t type, const devsim::DevsimFields &in, devsim::DevsimFields *out);
     // Control verbs "ptz", "outputs", "firmware", "clock" and "config"; false when the verb is none of them.
-    bool control(const QString& verb, const QHash<QString, QString>& args, QString* text, int* status);
+    bool control(const QString &verb, const QHash<QString, QString> &args, QString *text, int *status);
 
     // Pan and tilt in tenths of a degree, zoom in tenths, focus and iris 0..100.
     struct Position
@@ -49,7 +49,7 @@ private:
     struct Channel
     {
         Position at;
-        Position rate; // per second while a movement is held
+        Position rate;    // per second while a movement is held
         qint64 since = 0; // ms, when the held movement last settled
         bool moving = false;
         QList<Preset> presets;
@@ -62,14 +62,14 @@ private:
         DigitalSource digital;
     };
 
-    Channel* channelOf(const devsim::DevsimFields& in, int* status);
-    void settle(Channel& c) const;
-    int ptzControl(Channel& c, const devsim::DevsimFields& in);
-    int configGet(const devsim::DevsimFields& in, devsim::DevsimFields* out);
-    int configSet(const devsim::DevsimFields& in);
-    static void describe(const Channel& c, devsim::DevsimFields* out);
+    Channel *channelOf(const devsim::DevsimFields &in, int *status);
+    void settle(Channel &c) const;
+    int ptzControl(Channel &c, const devsim::DevsimFields &in);
+    int configGet(const devsim::DevsimFields &in, devsim::DevsimFields *out);
+    int configSet(const devsim::DevsimFields &in);
+    static void describe(const Channel &c, devsim::DevsimFields *out);
 
-    const DevsimDeviceSpec& m_spec;
+    const DevsimDeviceSpec &m_spec;
     QVector<Channel> m_channels;
     int m_screenMode = 2;
     quint32 m_screenMask = 0;

@@ -30,7 +30,7 @@ struct DevsimDeviceSpec
     int subBitrate = 0; // likewise, the sub stream
     int recordDays = 3;
     int recordSeconds = 300;
-    bool recordAudio = false; // recordings carry G.711 audio with their video
+    bool recordAudio = false;                 // recordings carry G.711 audio with their video
     QString state = QStringLiteral("online"); // online, refuse, unreachable
     bool locked = false;
     bool searchable = true;

@@ -6,7 +6,7 @@
 class DevsimDorvaneServing : public DevsimFamilyServing
 {
 public:
-    explicit DevsimDorvaneServing(const DevsimDeviceSpec& spec) : DevsimFamilyServing(spec) {}
+    explicit DevsimDorvaneServing(const DevsimDeviceSpec &spec) : DevsimFamilyServing(spec) {}
 
 protected:
     int okCode() const override { return 0; }

@@ -14,9 +14,18 @@ extern "C" {
 
 namespace {
 
-struct CodecCtxFree { void operator()(AVCodecContext* c) const { avcodec_free_context(&c); } };
-struct FrameFree { void operator()(AVFrame* f) const { av_frame_free(&f); } };
-struct PacketFree { void operator()(AVPacket* p) const { av_packet_free(&p); } };
+struct CodecCtxFree
+{
+    void operator()(AVCodecContext *c) const { avcodec_free_context(&c); }
+};
+struct FrameFree
+{
+    void operator()(AVFrame *f) const { av_frame_free(&f); }
+};
+struct PacketFree
+{
+    void operator()(AVPacket *p) const { av_packet_free(&p); }
+};
 
 } // namespace
 
@@ -28,7 +37,7 @@ int DevsimEncodedLoop::keyAtOrBefore(int index) const
     return 0;
 }
 
-bool DevsimEncodedLoop::encode(const Source& source, int port, int channel, bool sub, QString* error)
+bool DevsimEncodedLoop::encode(const Source &source, int port, int channel, bool sub, QString *error)
 {
     m_packets.clear();
     m_offsets.clear();
@@ -39,7 +48,7 @@ bool DevsimEncodedLoop::encode(const Source& source, int port, int channel, bool
     const int width = m_width, height = m_height, fps = m_fps;
     const bool camera = source.content == QLatin1String("camera");
 
-    const AVCodec* enc = avcodec_find_encoder_by_name(m_h265 ? "libx265" : "libx264");
+    const AVCodec *enc = avcodec_find_encoder_by_name(m_h265 ? "libx265" : "libx264");
     if (!enc)
         enc = avcodec_find_encoder(m_h265 ? AV_CODEC_ID_HEVC : AV_CODEC_ID_H264);
     if (!enc) {
@@ -93,7 +102,7 @@ bool DevsimEncodedLoop::encode(const Source& source, int port, int channel, bool
         while (avcodec_receive_packet(ctx.get(), pkt.get()) == 0) {
             if (received++ >= skip) {
                 Packet p;
-                p.data = QByteArray(reinterpret_cast<const char*>(pkt->data), pkt->size);
+                p.data = QByteArray(reinterpret_cast<const char *>(pkt->data), pkt->size);
                 p.key = (pkt->flags & AV_PKT_FLAG_KEY) != 0;
                 m_packets.append(p);
             }
@@ -103,14 +112,14 @@ bool DevsimEncodedLoop::encode(const Source& source, int port, int channel, bool
 
     std::unique_ptr<DevsimCameraScene> scene;
     if (camera)
-        scene = std::make_unique<DevsimCameraScene>(width, height, total,
-                                                    uint32_t(port) * 2654435761u ^ uint32_t(channel * 2 + sub) * 40503u);
+        scene = std::make_unique<DevsimCameraScene>(
+            width, height, total, uint32_t(port) * 2654435761u ^ uint32_t(channel * 2 + sub) * 40503u);
     const int labelScale = std::max(1, height / 288);
     for (int i = 0; i < passes * total; ++i) {
         if (av_frame_make_writable(frame.get()) < 0)
             break;
-        DevsimPattern::Planes planes{frame->data[0], frame->data[1], frame->data[2],
-                                     frame->linesize[0], frame->linesize[1], frame->linesize[2], width, height};
+        DevsimPattern::Planes planes{frame->data[0],     frame->data[1],     frame->data[2], frame->linesize[0],
+                                     frame->linesize[1], frame->linesize[2], width,          height};
         const int n = i % total;
         if (scene) {
             scene->draw(planes, n);
@@ -128,14 +137,15 @@ bool DevsimEncodedLoop::encode(const Source& source, int port, int channel, bool
     drain();
 
     if (m_packets.size() != total || !m_packets.first().key) {
-        *error = QStringLiteral("the %1 encoder gave %2 of %3 pictures").arg(source.codec).arg(m_packets.size()).arg(total);
+        *error =
+            QStringLiteral("the %1 encoder gave %2 of %3 pictures").arg(source.codec).arg(m_packets.size()).arg(total);
         m_packets.clear();
         return false;
     }
     m_offsets.reserve(total + 1);
     qint64 off = 0;
     m_offsets.append(0);
-    for (const Packet& p : m_packets) {
+    for (const Packet &p : m_packets) {
         off += p.data.size();
         m_offsets.append(off);
     }

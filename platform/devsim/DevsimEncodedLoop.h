@@ -20,13 +20,13 @@ public:
         QString codec = QStringLiteral("h264"); // or "h265"
         int width = 704, height = 576, fps = 25;
         QString content = QStringLiteral("pattern"); // or "camera"
-        int bitrateKbps = 0; // 0: the encoder's own choice
+        int bitrateKbps = 0;                         // 0: the encoder's own choice
     };
 
     // False with a message when no encoder works.
-    bool encode(const Source& source, int port, int channel, bool sub, QString* error);
+    bool encode(const Source &source, int port, int channel, bool sub, QString *error);
 
-    const QVector<Packet>& packets() const { return m_packets; }
+    const QVector<Packet> &packets() const { return m_packets; }
     int count() const { return m_packets.size(); }
     // Bytes of packets [0, index).
     qint64 offsetOf(int index) const { return m_offsets.at(index); }

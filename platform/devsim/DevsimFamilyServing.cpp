@@ -1,7 +1,7 @@
 #include "platform/devsim/DevsimFamilyServing.h"
 
-#include "platform/devsim/DevsimCalvestServing.h"
 #include "platform/devsim/DevsimBrisoltServing.h"
+#include "platform/devsim/DevsimCalvestServing.h"
 #include "platform/devsim/DevsimDeviceSpec.h"
 #include "platform/devsim/DevsimDorvaneServing.h"
 #include "platform/devsim/DevsimFerrundServing.h"
@@ -14,7 +14,7 @@
 
 using namespace devsim;
 
-std::unique_ptr<DevsimFamilyServing> DevsimFamilyServing::forFamily(const DevsimDeviceSpec& spec)
+std::unique_ptr<DevsimFamilyServing> DevsimFamilyServing::forFamily(const DevsimDeviceSpec &spec)
 {
     if (spec.family == QLatin1String("Dorvane"))
         return std::make_unique<DevsimDorvaneServing>(spec);
@@ -27,13 +27,13 @@ std::unique_ptr<DevsimFamilyServing> DevsimFamilyServing::forFamily(const Devsim
     return nullptr;
 }
 
-DevsimFamilyServing::DevsimFamilyServing(const DevsimDeviceSpec& spec)
+DevsimFamilyServing::DevsimFamilyServing(const DevsimDeviceSpec &spec)
     : m_channels(spec.channels), m_ip(spec.address), m_gateway(QStringLiteral("127.0.0.1")), m_mac(spec.mac),
       m_port(spec.port)
 {
 }
 
-int DevsimFamilyServing::request(uint16_t type, const DevsimFields& in, DevsimFields* out)
+int DevsimFamilyServing::request(uint16_t type, const DevsimFields &in, DevsimFields *out)
 {
     int code = okCode();
     switch (type) {
@@ -47,8 +47,13 @@ int DevsimFamilyServing::request(uint16_t type, const DevsimFields& in, DevsimFi
             break;
         }
         m_lastPtz = QStringLiteral("%1|%2|%3|%4|%5|%6")
-                        .arg(channel).arg(command).arg(in.number("value1")).arg(in.number("value2"))
-                        .arg(in.number("value3")).arg(in.number("stop")).toStdString();
+                        .arg(channel)
+                        .arg(command)
+                        .arg(in.number("value1"))
+                        .arg(in.number("value2"))
+                        .arg(in.number("value3"))
+                        .arg(in.number("stop"))
+                        .toStdString();
         break;
     }
     case MsgFamilyTalkData:
@@ -83,27 +88,35 @@ int DevsimFamilyServing::request(uint16_t type, const DevsimFields& in, DevsimFi
     return StOk;
 }
 
-int DevsimFamilyServing::getConfig(const DevsimFields& in, DevsimFields* out)
+int DevsimFamilyServing::getConfig(const DevsimFields &in, DevsimFields *out)
 {
     const std::string item = in.value("item");
     if (item == "device") {
         out->add("channels", m_channels);
     } else if (item == "network") {
-        out->add("ip", m_ip.toStdString()).add("mask", m_mask.toStdString())
-            .add("gateway", m_gateway.toStdString()).add("mac", m_mac.toStdString()).add("port", m_port);
+        out->add("ip", m_ip.toStdString())
+            .add("mask", m_mask.toStdString())
+            .add("gateway", m_gateway.toStdString())
+            .add("mac", m_mac.toStdString())
+            .add("port", m_port);
     } else if (item == "time") {
         const time_t now = time_t(QDateTime::currentSecsSinceEpoch() + m_clockOffset);
         struct tm t = {};
         localtime_r(&now, &t);
-        out->add("year", t.tm_year + 1900).add("month", t.tm_mon + 1).add("day", t.tm_mday)
-            .add("hour", t.tm_hour).add("minute", t.tm_min).add("second", t.tm_sec).add("hour12", m_hour12);
+        out->add("year", t.tm_year + 1900)
+            .add("month", t.tm_mon + 1)
+            .add("day", t.tm_mday)
+            .add("hour", t.tm_hour)
+            .add("minute", t.tm_min)
+            .add("second", t.tm_sec)
+            .add("hour12", m_hour12);
     } else {
         return badValueCode();
     }
     return okCode();
 }
 
-int DevsimFamilyServing::setConfig(const DevsimFields& in)
+int DevsimFamilyServing::setConfig(const DevsimFields &in)
 {
     const std::string item = in.value("item");
     if (item == "network") {

@@ -15,14 +15,14 @@ public:
     virtual ~DevsimFamilyServing() = default;
 
     // Null for a family without requests of its own.
-    static std::unique_ptr<DevsimFamilyServing> forFamily(const DevsimDeviceSpec& spec);
+    static std::unique_ptr<DevsimFamilyServing> forFamily(const DevsimDeviceSpec &spec);
 
     // A family request of a logged-in session: the reply status (StBadRequest when the type
     // is not the family's); `code` goes into the reply.
-    int request(uint16_t type, const devsim::DevsimFields& in, devsim::DevsimFields* out);
+    int request(uint16_t type, const devsim::DevsimFields &in, devsim::DevsimFields *out);
 
 protected:
-    explicit DevsimFamilyServing(const DevsimDeviceSpec& spec);
+    explicit DevsimFamilyServing(const DevsimDeviceSpec &spec);
 
     // The family's codes.
     virtual int okCode() const = 0;
@@ -34,8 +34,8 @@ protected:
     int channels() const { return m_channels; }
 
 private:
-    int getConfig(const devsim::DevsimFields& in, devsim::DevsimFields* out);
-    int setConfig(const devsim::DevsimFields& in);
+    int getConfig(const devsim::DevsimFields &in, devsim::DevsimFields *out);
+    int setConfig(const devsim::DevsimFields &in);
 
     int m_channels;
     QString m_ip;

@@ -6,7 +6,7 @@
 class DevsimFerrundServing : public DevsimFamilyServing
 {
 public:
-    explicit DevsimFerrundServing(const DevsimDeviceSpec& spec) : DevsimFamilyServing(spec) {}
+    explicit DevsimFerrundServing(const DevsimDeviceSpec &spec) : DevsimFamilyServing(spec) {}
 
 protected:
     int okCode() const override { return 1; }

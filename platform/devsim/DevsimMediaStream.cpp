@@ -1,8 +1,8 @@
 #include "platform/devsim/DevsimMediaStream.h"
 
+#include "g711/CG711.h"
 #include "platform/devsim/DevsimConnection.h"
 #include "platform/devsim/client/DevsimProtocol.h"
-#include "g711/CG711.h"
 
 #include <QDateTime>
 #include <cmath>
@@ -20,14 +20,14 @@ uint8_t muLaw(int16_t sample)
 
 DevsimMediaStream::DevsimMediaStream(Mode mode, int32_t id, int channel, bool sub,
                                      std::shared_ptr<const DevsimEncodedLoop> loop,
-                                     const QVector<DevsimRecording>& recordings, DevsimConnection* conn,
-                                     qint64 clipStart, qint64 clipEnd, QObject* parent)
+                                     const QVector<DevsimRecording> &recordings, DevsimConnection *conn,
+                                     qint64 clipStart, qint64 clipEnd, QObject *parent)
     : QObject(parent), m_mode(mode), m_id(id), m_channel(channel), m_sub(sub), m_loop(std::move(loop)), m_conn(conn)
 {
     m_timer.setTimerType(Qt::PreciseTimer);
     if (m_loop) {
         const int fps = m_loop->fps();
-        for (const DevsimRecording& r : recordings) {
+        for (const DevsimRecording &r : recordings) {
             // Whole seconds, so playback starts on a key frame (one a second).
             const qint64 from = clipStart > r.start ? qMin(clipStart, r.end) : r.start;
             const qint64 to = (clipEnd > 0 && clipEnd < r.end) ? qMax(clipEnd, from) : r.end;
@@ -74,7 +74,7 @@ qint64 DevsimMediaStream::bytesBefore(int frame) const
 qint64 DevsimMediaStream::totalBytes() const
 {
     qint64 total = 0;
-    for (const Segment& s : m_segments)
+    for (const Segment &s : m_segments)
         total += bytesBefore(s.frames) - bytesBefore(s.firstFrame);
     return total;
 }
@@ -88,7 +88,7 @@ qint64 DevsimMediaStream::lastTime() const
 {
     if (m_segments.isEmpty())
         return 0;
-    const Segment& s = m_segments.last();
+    const Segment &s = m_segments.last();
     return s.start + s.frames / m_loop->fps();
 }
 
@@ -120,7 +120,7 @@ void DevsimMediaStream::liveTick()
 
 void DevsimMediaStream::sendLive(bool late)
 {
-    const DevsimEncodedLoop::Packet& p = m_loop->packets().at(m_loopIndex);
+    const DevsimEncodedLoop::Packet &p = m_loop->packets().at(m_loopIndex);
     m_loopIndex = (m_loopIndex + 1) % m_loop->count();
     qint64 LiveCounts::*cause = nullptr;
     if (late)
@@ -153,9 +153,9 @@ bool DevsimMediaStream::sendRecorded()
     }
     if (m_segment >= m_segments.size())
         return false;
-    const Segment& s = m_segments.at(m_segment);
+    const Segment &s = m_segments.at(m_segment);
     const int n = m_loop->count();
-    const DevsimEncodedLoop::Packet& p = m_loop->packets().at(m_frame % n);
+    const DevsimEncodedLoop::Packet &p = m_loop->packets().at(m_frame % n);
     qint64 position = bytesBefore(m_frame) - bytesBefore(s.firstFrame);
     for (int i = 0; i < m_segment; ++i)
         position += bytesBefore(m_segments.at(i).frames) - bytesBefore(m_segments.at(i).firstFrame);
@@ -167,7 +167,7 @@ bool DevsimMediaStream::sendRecorded()
     return true;
 }
 
-void DevsimMediaStream::sendVideo(const DevsimEncodedLoop::Packet& p, qint64 timeMs, qint64 position)
+void DevsimMediaStream::sendVideo(const DevsimEncodedLoop::Packet &p, qint64 timeMs, qint64 position)
 {
     DevsimFrame f;
     f.stream = m_id;
@@ -201,7 +201,7 @@ void DevsimMediaStream::finish()
     m_conn->event(EvStreamEnd, DevsimFields().add("stream", m_id).add("reason", std::string("end")));
 }
 
-int DevsimMediaStream::changeSpeed(const QString& op)
+int DevsimMediaStream::changeSpeed(const QString &op)
 {
     if (op == QLatin1String("faster"))
         m_speed = qMin(m_speed + 1, 4);
@@ -218,12 +218,12 @@ void DevsimMediaStream::seekPerMille(int value)
         return;
     value = qBound(0, value, 1000);
     qint64 total = 0;
-    for (const Segment& s : m_segments)
+    for (const Segment &s : m_segments)
         total += s.frames - s.firstFrame;
     qint64 target = total * value / 1000;
     const int fps = m_loop->fps();
     for (int i = 0; i < m_segments.size(); ++i) {
-        const Segment& s = m_segments.at(i);
+        const Segment &s = m_segments.at(i);
         const qint64 len = s.frames - s.firstFrame;
         if (target < len || i == m_segments.size() - 1) {
             m_segment = i;

@@ -22,8 +22,8 @@ public:
     // Live and talk: recordings empty. Playback and download: the recordings in order,
     // played from clipStart to clipEnd (seconds; 0 = whole recordings).
     DevsimMediaStream(Mode mode, int32_t id, int channel, bool sub, std::shared_ptr<const DevsimEncodedLoop> loop,
-                      const QVector<DevsimRecording>& recordings, DevsimConnection* conn, qint64 clipStart = 0,
-                      qint64 clipEnd = 0, QObject* parent = nullptr);
+                      const QVector<DevsimRecording> &recordings, DevsimConnection *conn, qint64 clipStart = 0,
+                      qint64 clipEnd = 0, QObject *parent = nullptr);
 
     void start();
     int32_t id() const { return m_id; }
@@ -39,7 +39,7 @@ public:
     void setRecordAudio(bool on) { m_recordAudio = on; }
     void setPaused(bool paused) { m_paused = paused; }
     // -4..4; returns the speed in effect.
-    int changeSpeed(const QString& op);
+    int changeSpeed(const QString &op);
     void seekPerMille(int value);
 
     // What became of the pictures of a live stream that were due by the clock: sent, or
@@ -50,7 +50,7 @@ public:
     {
         qint64 sent = 0, skipped = 0, stalled = 0, late = 0;
     };
-    const LiveCounts& liveCounts() const { return m_counts; }
+    const LiveCounts &liveCounts() const { return m_counts; }
 
     static constexpr qint64 kLiveBacklog = 4 * 1024 * 1024;
     static constexpr qint64 kDownloadBacklog = 1024 * 1024;
@@ -58,9 +58,9 @@ public:
 private:
     struct Segment
     {
-        qint64 start;     // seconds, recording start
-        int firstFrame;   // first frame to play within the recording
-        int frames;       // frames of the recording
+        qint64 start;   // seconds, recording start
+        int firstFrame; // first frame to play within the recording
+        int frames;     // frames of the recording
     };
 
     void playbackTick();
@@ -70,7 +70,7 @@ private:
     void pumpDownload();
     // Sends the frame g of the playback or download; false at the end.
     bool sendRecorded();
-    void sendVideo(const DevsimEncodedLoop::Packet& p, qint64 timeMs, qint64 position);
+    void sendVideo(const DevsimEncodedLoop::Packet &p, qint64 timeMs, qint64 position);
     qint64 bytesBefore(int frame) const;
     void finish();
     void sendAudio();
@@ -82,7 +82,7 @@ private:
     int m_channel;
     bool m_sub;
     std::shared_ptr<const DevsimEncodedLoop> m_loop;
-    DevsimConnection* m_conn;
+    DevsimConnection *m_conn;
     QVector<Segment> m_segments;
     QTimer m_timer;
     std::function<bool(int)> m_stalled;
@@ -99,7 +99,7 @@ private:
     bool m_done = false;
     int m_speed = 0;
     double m_credit = 0;
-    int m_segment = 0;   // playback position: segment and frame within it
+    int m_segment = 0; // playback position: segment and frame within it
     int m_frame = 0;
     int m_audioPhase = 0;
     bool m_recordAudio = false;

@@ -24,15 +24,15 @@ const Glyph kGlyphs[] = {
     {'T', {0x1f, 0x04, 0x04, 0x04, 0x04, 0x04, 0x04}}, {'.', {0x00, 0x00, 0x00, 0x00, 0x00, 0x0c, 0x0c}},
 };
 
-const uint8_t* glyph(char c)
+const uint8_t *glyph(char c)
 {
-    for (const Glyph& g : kGlyphs)
+    for (const Glyph &g : kGlyphs)
         if (g.c == c)
             return g.rows;
     return nullptr;
 }
 
-void fillRect(const DevsimPattern::Planes& p, int x, int y, int w, int h, uint8_t luma)
+void fillRect(const DevsimPattern::Planes &p, int x, int y, int w, int h, uint8_t luma)
 {
     const int x0 = std::max(0, x), y0 = std::max(0, y);
     const int x1 = std::min(p.width, x + w), y1 = std::min(p.height, y + h);
@@ -50,7 +50,7 @@ std::string DevsimPattern::label(int port, int channel, bool sub)
     return buf;
 }
 
-void DevsimPattern::draw(const Planes& p, int port, int channel, bool sub, int frame, int fps)
+void DevsimPattern::draw(const Planes &p, int port, int channel, bool sub, int frame, int fps)
 {
     // Background: a vertical luma ramp, chroma tinted by port and channel.
     for (int row = 0; row < p.height; ++row)
@@ -72,21 +72,22 @@ void DevsimPattern::draw(const Planes& p, int port, int channel, bool sub, int f
     drawLabel(p, port, channel, sub, frame, fps, scale);
 }
 
-void DevsimPattern::drawLabel(const Planes& p, int port, int channel, bool sub, int frame, int fps, int scale)
+void DevsimPattern::drawLabel(const Planes &p, int port, int channel, bool sub, int frame, int fps, int scale)
 {
     const std::string text = label(port, channel, sub);
     const int lineH = 9 * scale;
     fillRect(p, 0, 0, int(text.size() + 1) * 6 * scale, 2 * lineH + 4 * scale, 16);
     drawText(p, label(port, channel, sub), 2 * scale, 2 * scale, scale, 235);
     char t[32];
-    std::snprintf(t, sizeof t, "T%d.%02d", frame / std::max(1, fps), (frame % std::max(1, fps)) * 100 / std::max(1, fps));
+    std::snprintf(t, sizeof t, "T%d.%02d", frame / std::max(1, fps),
+                  (frame % std::max(1, fps)) * 100 / std::max(1, fps));
     drawText(p, t, 2 * scale, 2 * scale + lineH, scale, 235);
 }
 
-void DevsimPattern::drawText(const Planes& p, const std::string& text, int x, int y, int scale, uint8_t luma)
+void DevsimPattern::drawText(const Planes &p, const std::string &text, int x, int y, int scale, uint8_t luma)
 {
     for (char c : text) {
-        if (const uint8_t* rows = glyph(c)) {
+        if (const uint8_t *rows = glyph(c)) {
             for (int r = 0; r < 7; ++r)
                 for (int col = 0; col < 5; ++col)
                     if (rows[r] & (0x10 >> col))

@@ -3,7 +3,7 @@
 #include <QDateTime>
 #include <QRegularExpression>
 
-DevsimRecordCalendar::DevsimRecordCalendar(const QString& device, int recordDays, int recordSeconds)
+DevsimRecordCalendar::DevsimRecordCalendar(const QString &device, int recordDays, int recordSeconds)
     : m_device(device), m_days(recordDays), m_seconds(recordSeconds)
 {
 }
@@ -36,7 +36,7 @@ QVector<DevsimRecording> DevsimRecordCalendar::search(int channel, int type, qin
     return out;
 }
 
-bool DevsimRecordCalendar::find(const QString& file, qint64 now, DevsimRecording* out) const
+bool DevsimRecordCalendar::find(const QString &file, qint64 now, DevsimRecording *out) const
 {
     static const QRegularExpression re(QStringLiteral("^(.*)_ch(\\d{2,3})_(\\d{14})\\.h264$"));
     const QRegularExpressionMatch m = re.match(file);

@@ -18,12 +18,12 @@ public:
 
     DevsimRtspService();
     ~DevsimRtspService();
-    DevsimRtspService(const DevsimRtspService&) = delete;
-    DevsimRtspService& operator=(const DevsimRtspService&) = delete;
+    DevsimRtspService(const DevsimRtspService &) = delete;
+    DevsimRtspService &operator=(const DevsimRtspService &) = delete;
 
     // False with a message when the port cannot be bound.
-    bool start(int port, const QString& user, const QString& password, const std::vector<Mount>& mounts,
-               QString* error);
+    bool start(int port, const QString &user, const QString &password, const std::vector<Mount> &mounts,
+               QString *error);
     // Closes every client connection and the port.
     void stop();
     bool isRunning() const;

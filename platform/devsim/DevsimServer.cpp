@@ -13,7 +13,7 @@
 
 using namespace devsim;
 
-DevsimServer::DevsimServer(QObject* parent) : QObject(parent)
+DevsimServer::DevsimServer(QObject *parent) : QObject(parent)
 {
     connect(&m_service, &QTcpServer::newConnection, this, &DevsimServer::onNewConnection);
 }
@@ -23,7 +23,7 @@ DevsimServer::~DevsimServer()
     qDeleteAll(m_devices);
 }
 
-bool DevsimServer::start(const DevsimCatalogue& catalogue, int servicePort, QString* error)
+bool DevsimServer::start(const DevsimCatalogue &catalogue, int servicePort, QString *error)
 {
     const int port = servicePort < 0 ? catalogue.servicePort() : servicePort;
     if (!m_service.listen(QHostAddress::LocalHost, quint16(port))) {
@@ -34,12 +34,12 @@ bool DevsimServer::start(const DevsimCatalogue& catalogue, int servicePort, QStr
         new DevsimCloudService(catalogue.cloudAccounts(), [this](const QString &id, QString *address, int *port) {
             return locateCloudDevice(id, address, port);
         }));
-    for (const DevsimDeviceSpec& spec : catalogue.devices()) {
+    for (const DevsimDeviceSpec &spec : catalogue.devices()) {
         if (spec.port == m_service.serverPort()) {
             *error = QStringLiteral("device '%1' uses the service port").arg(spec.name);
             return false;
         }
-        auto* d = new DevsimDevice(spec);
+        auto *d = new DevsimDevice(spec);
         m_devices.append(d);
         if (!d->start(error))
             return false;
@@ -49,43 +49,46 @@ bool DevsimServer::start(const DevsimCatalogue& catalogue, int servicePort, QStr
 
 void DevsimServer::onNewConnection()
 {
-    while (QTcpSocket* socket = m_service.nextPendingConnection()) {
-        auto* conn = new DevsimConnection(socket, this);
+    while (QTcpSocket *socket = m_service.nextPendingConnection()) {
+        auto *conn = new DevsimConnection(socket, this);
         connect(conn, &DevsimConnection::request, this,
-                [this, conn](uint16_t type, uint32_t seq, const DevsimFields& f) { onRequest(conn, type, seq, f); });
+                [this, conn](uint16_t type, uint32_t seq, const DevsimFields &f) { onRequest(conn, type, seq, f); });
         connect(conn, &DevsimConnection::closed, conn, &QObject::deleteLater);
     }
 }
 
-void DevsimServer::onRequest(DevsimConnection* conn, uint16_t type, uint32_t seq, const DevsimFields& f)
+void DevsimServer::onRequest(DevsimConnection *conn, uint16_t type, uint32_t seq, const DevsimFields &f)
 {
     DevsimFields out;
     int st = StOk;
     switch (type) {
-    case MsgPing:
-        out.add("time", QDateTime::currentSecsSinceEpoch());
-        break;
+    case MsgPing: out.add("time", QDateTime::currentSecsSinceEpoch()); break;
     case MsgLanSearch: {
         const QString family = QString::fromStdString(f.value("family"));
-        QVector<DevsimDevice*> hits;
-        for (DevsimDevice* d : qAsConst(m_devices)) {
-            const DevsimDeviceSpec& s = d->spec();
+        QVector<DevsimDevice *> hits;
+        for (DevsimDevice *d : qAsConst(m_devices)) {
+            const DevsimDeviceSpec &s = d->spec();
             if (s.searchable && (family.isEmpty() || family.compare(s.family, Qt::CaseInsensitive) == 0))
                 hits.append(d);
         }
         out.add("count", hits.size());
-        for (DevsimDevice* d : qAsConst(hits)) {
-            const DevsimDeviceSpec& s = d->spec();
-            out.add("device", QStringLiteral("%1|%2|%3|%4|%5|%6|%7|%8")
-                                  .arg(s.name, s.family, s.address).arg(s.port)
-                                  .arg(s.mac, s.kind).arg(s.channels).arg(s.serial).toStdString());
+        for (DevsimDevice *d : qAsConst(hits)) {
+            const DevsimDeviceSpec &s = d->spec();
+            out.add("device",
+                    QStringLiteral("%1|%2|%3|%4|%5|%6|%7|%8")
+                        .arg(s.name, s.family, s.address)
+                        .arg(s.port)
+                        .arg(s.mac, s.kind)
+                        .arg(s.channels)
+                        .arg(s.serial)
+                        .toStdString());
         }
         break;
     }
     case MsgDdnsQuery: {
         const QString id = QString::fromStdString(f.value("id"));
         st = StNotFound;
-        for (DevsimDevice* d : qAsConst(m_devices)) {
+        for (DevsimDevice *d : qAsConst(m_devices)) {
             if (!id.isEmpty() && d->spec().ddns == id) {
                 out.add("address", d->spec().address.toStdString()).add("port", d->spec().port);
                 st = StOk;
@@ -96,24 +99,30 @@ void DevsimServer::onRequest(DevsimConnection* conn, uint16_t type, uint32_t seq
     }
     case MsgStreamStats: {
         const QString device = QString::fromStdString(f.value("device"));
-        DevsimDevice* only = device.isEmpty() ? nullptr : findDevice(device);
+        DevsimDevice *only = device.isEmpty() ? nullptr : findDevice(device);
         if (!device.isEmpty() && !only) {
             st = StNotFound;
             break;
         }
         QStringList lines;
-        for (const DevsimDevice* d : qAsConst(m_devices)) {
+        for (const DevsimDevice *d : qAsConst(m_devices)) {
             if (only && d != only)
                 continue;
-            for (const DevsimMediaStream* m : d->liveStreams()) {
-                const DevsimMediaStream::LiveCounts& c = m->liveCounts();
+            for (const DevsimMediaStream *m : d->liveStreams()) {
+                const DevsimMediaStream::LiveCounts &c = m->liveCounts();
                 lines << QStringLiteral("%1|%2|%3|%4|%5|%6|%7|%8")
-                             .arg(d->spec().name).arg(m->channel()).arg(m->isSub() ? 1 : 0).arg(m->id())
-                             .arg(c.sent).arg(c.skipped).arg(c.stalled).arg(c.late);
+                             .arg(d->spec().name)
+                             .arg(m->channel())
+                             .arg(m->isSub() ? 1 : 0)
+                             .arg(m->id())
+                             .arg(c.sent)
+                             .arg(c.skipped)
+                             .arg(c.stalled)
+                             .arg(c.late);
             }
         }
         out.add("count", lines.size());
-        for (const QString& line : qAsConst(lines))
+        for (const QString &line : qAsConst(lines))
             out.add("stream", line.toStdString());
         break;
     }
@@ -124,9 +133,7 @@ void DevsimServer::onRequest(DevsimConnection* conn, uint16_t type, uint32_t seq
         out.add("text", text.toStdString());
         break;
     }
-    default:
-        st = StBadRequest;
-        break;
+    default: st = StBadRequest; break;
     }
     conn->reply(type, seq, st, out);
     if (type == MsgControl && f.value("command") == "quit") {
@@ -150,15 +157,15 @@ bool DevsimServer::locateCloudDevice(const QString &id, QString *address, int *p
     return false;
 }
 
-DevsimDevice* DevsimServer::findDevice(const QString& nameOrPort) const
+DevsimDevice *DevsimServer::findDevice(const QString &nameOrPort) const
 {
-    for (DevsimDevice* d : m_devices)
+    for (DevsimDevice *d : m_devices)
         if (d->spec().name == nameOrPort || QString::number(d->spec().port) == nameOrPort)
             return d;
     return nullptr;
 }
 
-int DevsimServer::execute(const QString& command, QString* text)
+int DevsimServer::execute(const QString &command, QString *text)
 {
     const QStringList words = command.split(QLatin1Char(' '), Qt::SkipEmptyParts);
     if (words.isEmpty()) {
@@ -178,19 +185,23 @@ int DevsimServer::execute(const QString& command, QString* text)
     }
     if (verb == QLatin1String("list")) {
         QStringList lines;
-        for (DevsimDevice* d : qAsConst(m_devices))
-            lines << QStringLiteral("%1 %2 %3 %4").arg(d->spec().name).arg(d->spec().port).arg(d->stateText()).arg(d->sessionCount());
+        for (DevsimDevice *d : qAsConst(m_devices))
+            lines << QStringLiteral("%1 %2 %3 %4")
+                         .arg(d->spec().name)
+                         .arg(d->spec().port)
+                         .arg(d->stateText())
+                         .arg(d->sessionCount());
         *text = lines.join(QLatin1String("; "));
         return StOk;
     }
     if (int status = StOk; m_cloud && m_cloud->control(verb, args, text, &status))
         return status;
-    DevsimDevice* d = findDevice(args.value(QStringLiteral("device")));
+    DevsimDevice *d = findDevice(args.value(QStringLiteral("device")));
     if (!d) {
         *text = QStringLiteral("unknown device");
         return StNotFound;
     }
-    auto number = [&](const char* key, int def) {
+    auto number = [&](const char *key, int def) {
         bool ok = false;
         const int v = args.value(QLatin1String(key)).toInt(&ok);
         return ok ? v : def;

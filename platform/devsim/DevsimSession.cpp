@@ -15,7 +15,7 @@ int DevsimSession::s_nextSession = 1;
 
 namespace {
 
-std::string s(const QString& q)
+std::string s(const QString &q)
 {
     return q.toStdString();
 }
@@ -27,7 +27,7 @@ qint64 now()
 
 } // namespace
 
-DevsimSession::DevsimSession(DevsimDevice* device, DevsimConnection* conn, QObject* parent)
+DevsimSession::DevsimSession(DevsimDevice *device, DevsimConnection *conn, QObject *parent)
     : QObject(parent), m_device(device), m_conn(conn)
 {
     m_conn->setParent(this);
@@ -47,10 +47,10 @@ void DevsimSession::onClosed()
     emit finished();
 }
 
-QList<const DevsimMediaStream*> DevsimSession::streams() const
+QList<const DevsimMediaStream *> DevsimSession::streams() const
 {
-    QList<const DevsimMediaStream*> out;
-    for (const DevsimMediaStream* m : m_streams)
+    QList<const DevsimMediaStream *> out;
+    for (const DevsimMediaStream *m : m_streams)
         out.append(m);
     return out;
 }
@@ -67,7 +67,7 @@ void DevsimSession::sendAlarm(int kind, int index, int state)
     m_conn->event(EvAlarm, DevsimFields().add("kind", kind).add("index", index).add("state", state).add("time", now()));
 }
 
-void DevsimSession::onRequest(uint16_t type, uint32_t seq, const DevsimFields& f)
+void DevsimSession::onRequest(uint16_t type, uint32_t seq, const DevsimFields &f)
 {
     DevsimFields out;
     int st = StOk;
@@ -108,16 +108,16 @@ void DevsimSession::onRequest(uint16_t type, uint32_t seq, const DevsimFields& f
     }
     m_conn->reply(type, seq, st, out);
     // Media starts after the reply, so the client knows the stream before its first frame.
-    for (DevsimMediaStream* m : qAsConst(m_streams))
+    for (DevsimMediaStream *m : qAsConst(m_streams))
         if (m->property("pending").toBool()) {
             m->setProperty("pending", false);
             m->start();
         }
 }
 
-int DevsimSession::login(const DevsimFields& f, DevsimFields* out)
+int DevsimSession::login(const DevsimFields &f, DevsimFields *out)
 {
-    const DevsimDeviceSpec& d = m_device->spec();
+    const DevsimDeviceSpec &d = m_device->spec();
     if (!f.has("user") || !f.has("password"))
         return StBadRequest;
     if (QString::fromStdString(f.value("user")) != d.user)
@@ -128,24 +128,29 @@ int DevsimSession::login(const DevsimFields& f, DevsimFields* out)
         return StWrongPassword;
     m_loggedIn = true;
     out->add("session", s_nextSession++)
-        .add("name", s(d.name)).add("family", s(d.family)).add("kind", s(d.kind))
-        .add("channels", d.channels).add("alarmIn", d.alarmIn).add("alarmOut", d.alarmOut)
-        .add("serial", s(d.serial)).add("mac", s(d.mac));
+        .add("name", s(d.name))
+        .add("family", s(d.family))
+        .add("kind", s(d.kind))
+        .add("channels", d.channels)
+        .add("alarmIn", d.alarmIn)
+        .add("alarmOut", d.alarmOut)
+        .add("serial", s(d.serial))
+        .add("mac", s(d.mac));
     return StOk;
 }
 
-void DevsimSession::addStream(DevsimMediaStream* m)
+void DevsimSession::addStream(DevsimMediaStream *m)
 {
     m->setProperty("pending", true);
     m_streams.insert(m->id(), m);
 }
 
-void DevsimSession::describe(const DevsimMediaStream* m, DevsimFields* out)
+void DevsimSession::describe(const DevsimMediaStream *m, DevsimFields *out)
 {
     out->add("stream", m->id());
 }
 
-int DevsimSession::openLive(const DevsimFields& f, DevsimFields* out)
+int DevsimSession::openLive(const DevsimFields &f, DevsimFields *out)
 {
     const int channel = int(f.number("channel", -1));
     const bool sub = f.number("sub", 0) != 0;
@@ -159,17 +164,20 @@ int DevsimSession::openLive(const DevsimFields& f, DevsimFields* out)
         qWarning("devsim: %s", qPrintable(error));
         return StBusy;
     }
-    auto* m = new DevsimMediaStream(DevsimMediaStream::Live, m_device->nextStreamId(), channel, sub, loop, {}, m_conn, 0, 0, this);
-    DevsimDevice* device = m_device;
+    auto *m = new DevsimMediaStream(DevsimMediaStream::Live, m_device->nextStreamId(), channel, sub, loop, {}, m_conn,
+                                    0, 0, this);
+    DevsimDevice *device = m_device;
     m->setStallCheck([device](int ch) { return device->isStalled(ch); });
     addStream(m);
     describe(m, out);
     out->add("codec", std::string(loop->isH265() ? "h265" : "h264"))
-        .add("width", loop->width()).add("height", loop->height()).add("fps", loop->fps());
+        .add("width", loop->width())
+        .add("height", loop->height())
+        .add("fps", loop->fps());
     return StOk;
 }
 
-int DevsimSession::searchRecords(const DevsimFields& f, DevsimFields* out)
+int DevsimSession::searchRecords(const DevsimFields &f, DevsimFields *out)
 {
     const int channel = int(f.number("channel", -1));
     if (channel < 0 || channel >= m_device->spec().channels)
@@ -177,21 +185,28 @@ int DevsimSession::searchRecords(const DevsimFields& f, DevsimFields* out)
     if (!f.has("start") || !f.has("end"))
         return StBadRequest;
     const int max = int(qBound<qint64>(0, f.number("max", 10000), 10000));
-    const QVector<DevsimRecording> recs =
-        m_device->calendar().search(channel, int(f.number("type", 255)), f.number("start"), f.number("end"), now(), max);
+    const QVector<DevsimRecording> recs = m_device->calendar().search(channel, int(f.number("type", 255)),
+                                                                      f.number("start"), f.number("end"), now(), max);
     QString error;
     auto loop = recs.isEmpty() ? nullptr : m_device->loop(channel, false, &error);
     out->add("count", recs.size());
-    for (const DevsimRecording& r : recs) {
+    for (const DevsimRecording &r : recs) {
         const qint64 frames = (r.end - r.start) * m_device->spec().fps;
-        const qint64 size = loop ? frames / loop->count() * loop->loopBytes() + loop->offsetOf(int(frames % loop->count())) : 0;
-        out->add("record", s(QStringLiteral("%1|%2|%3|%4|%5|%6")
-                                 .arg(r.file).arg(r.channel).arg(r.start).arg(r.end).arg(r.type).arg(size)));
+        const qint64 size =
+            loop ? frames / loop->count() * loop->loopBytes() + loop->offsetOf(int(frames % loop->count())) : 0;
+        out->add("record",
+                 s(QStringLiteral("%1|%2|%3|%4|%5|%6")
+                       .arg(r.file)
+                       .arg(r.channel)
+                       .arg(r.start)
+                       .arg(r.end)
+                       .arg(r.type)
+                       .arg(size)));
     }
     return StOk;
 }
 
-int DevsimSession::openRecorded(uint16_t type, const DevsimFields& f, DevsimFields* out)
+int DevsimSession::openRecorded(uint16_t type, const DevsimFields &f, DevsimFields *out)
 {
     QVector<DevsimRecording> recs;
     int channel = 0;
@@ -221,25 +236,30 @@ int DevsimSession::openRecorded(uint16_t type, const DevsimFields& f, DevsimFiel
     if (!loop)
         return StNoRecord;
     const auto mode = type == MsgDownload ? DevsimMediaStream::Download : DevsimMediaStream::Playback;
-    auto* m = new DevsimMediaStream(mode, m_device->nextStreamId(), channel, false, loop, recs, m_conn, clipStart, clipEnd, this);
+    auto *m = new DevsimMediaStream(mode, m_device->nextStreamId(), channel, false, loop, recs, m_conn, clipStart,
+                                    clipEnd, this);
     if (m->totalBytes() == 0) {
         delete m;
         return StNoRecord;
     }
-    DevsimDevice* device = m_device;
+    DevsimDevice *device = m_device;
     m->setStallCheck([device](int ch) { return device->isStalled(ch); });
     m->setRecordAudio(m_device->spec().recordAudio);
     addStream(m);
     describe(m, out);
     out->add("codec", std::string(loop->isH265() ? "h265" : "h264"))
-        .add("width", loop->width()).add("height", loop->height()).add("fps", loop->fps())
-        .add("start", m->firstTime()).add("end", m->lastTime()).add("size", m->totalBytes());
+        .add("width", loop->width())
+        .add("height", loop->height())
+        .add("fps", loop->fps())
+        .add("start", m->firstTime())
+        .add("end", m->lastTime())
+        .add("size", m->totalBytes());
     return StOk;
 }
 
-int DevsimSession::playControl(const DevsimFields& f, DevsimFields* out)
+int DevsimSession::playControl(const DevsimFields &f, DevsimFields *out)
 {
-    DevsimMediaStream* m = m_streams.value(int32_t(f.number("stream")));
+    DevsimMediaStream *m = m_streams.value(int32_t(f.number("stream")));
     if (!m || m->mode() != DevsimMediaStream::Playback)
         return StNoStream;
     const QString op = QString::fromStdString(f.value("op"));
@@ -258,28 +278,30 @@ int DevsimSession::playControl(const DevsimFields& f, DevsimFields* out)
     return StOk;
 }
 
-int DevsimSession::openTalk(DevsimFields* out)
+int DevsimSession::openTalk(DevsimFields *out)
 {
     if (m_streams.size() >= kMaxStreams)
         return StBusy;
-    auto* m = new DevsimMediaStream(DevsimMediaStream::Talk, m_device->nextStreamId(), 0, false, nullptr, {}, m_conn, 0, 0, this);
+    auto *m = new DevsimMediaStream(DevsimMediaStream::Talk, m_device->nextStreamId(), 0, false, nullptr, {}, m_conn, 0,
+                                    0, this);
     addStream(m);
     describe(m, out);
     return StOk;
 }
 
-int DevsimSession::hearTalk(const DevsimFields& f)
+int DevsimSession::hearTalk(const DevsimFields &f)
 {
     const int32_t id = int32_t(f.number("stream"));
-    const DevsimMediaStream* m = m_streams.value(id);
+    const DevsimMediaStream *m = m_streams.value(id);
     if (!m || m->mode() != DevsimMediaStream::Talk)
         return StNoStream;
-    return DevsimTalkLog::hear(m_device->spec().name, id, QByteArray::fromHex(QByteArray::fromStdString(f.value("data"))));
+    return DevsimTalkLog::hear(m_device->spec().name, id,
+                               QByteArray::fromHex(QByteArray::fromStdString(f.value("data"))));
 }
 
-int DevsimSession::closeStream(const DevsimFields& f)
+int DevsimSession::closeStream(const DevsimFields &f)
 {
-    DevsimMediaStream* m = m_streams.take(int32_t(f.number("stream")));
+    DevsimMediaStream *m = m_streams.take(int32_t(f.number("stream")));
     if (!m)
         return StNoStream;
     delete m;

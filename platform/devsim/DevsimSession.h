@@ -15,11 +15,11 @@ class DevsimSession : public QObject
 {
     Q_OBJECT
 public:
-    DevsimSession(DevsimDevice* device, DevsimConnection* conn, QObject* parent = nullptr);
+    DevsimSession(DevsimDevice *device, DevsimConnection *conn, QObject *parent = nullptr);
     ~DevsimSession() override;
 
     void sendAlarm(int kind, int index, int state);
-    QList<const DevsimMediaStream*> streams() const;
+    QList<const DevsimMediaStream *> streams() const;
     // Closes the connection (an injected disconnect).
     void drop();
 
@@ -29,22 +29,22 @@ signals:
     void finished();
 
 private:
-    void onRequest(uint16_t type, uint32_t seq, const devsim::DevsimFields& f);
+    void onRequest(uint16_t type, uint32_t seq, const devsim::DevsimFields &f);
     void onClosed();
-    int login(const devsim::DevsimFields& f, devsim::DevsimFields* out);
-    int openLive(const devsim::DevsimFields& f, devsim::DevsimFields* out);
-    int searchRecords(const devsim::DevsimFields& f, devsim::DevsimFields* out);
-    int openRecorded(uint16_t type, const devsim::DevsimFields& f, devsim::DevsimFields* out);
-    int playControl(const devsim::DevsimFields& f, devsim::DevsimFields* out);
-    int openTalk(devsim::DevsimFields* out);
-    int hearTalk(const devsim::DevsimFields& f);
-    int closeStream(const devsim::DevsimFields& f);
-    void addStream(DevsimMediaStream* s);
-    static void describe(const DevsimMediaStream* s, devsim::DevsimFields* out);
+    int login(const devsim::DevsimFields &f, devsim::DevsimFields *out);
+    int openLive(const devsim::DevsimFields &f, devsim::DevsimFields *out);
+    int searchRecords(const devsim::DevsimFields &f, devsim::DevsimFields *out);
+    int openRecorded(uint16_t type, const devsim::DevsimFields &f, devsim::DevsimFields *out);
+    int playControl(const devsim::DevsimFields &f, devsim::DevsimFields *out);
+    int openTalk(devsim::DevsimFields *out);
+    int hearTalk(const devsim::DevsimFields &f);
+    int closeStream(const devsim::DevsimFields &f);
+    void addStream(DevsimMediaStream *s);
+    static void describe(const DevsimMediaStream *s, devsim::DevsimFields *out);
 
-    DevsimDevice* m_device;
-    DevsimConnection* m_conn;
-    QMap<int32_t, DevsimMediaStream*> m_streams;
+    DevsimDevice *m_device;
+    DevsimConnection *m_conn;
+    QMap<int32_t, DevsimMediaStream *> m_streams;
     bool m_loggedIn = false;
     bool m_finished = false;
     static int s_nextSession;

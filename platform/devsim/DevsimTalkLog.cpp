@@ -1,7 +1,7 @@
 #include "platform/devsim/DevsimTalkLog.h"
 
-#include "platform/devsim/client/DevsimProtocol.h"
 #include "g711/CG711.h"
+#include "platform/devsim/client/DevsimProtocol.h"
 
 #include <QMap>
 #include <QStringList>
@@ -19,7 +19,7 @@ struct Heard
 };
 
 // devsim runs its sessions on one thread: no lock.
-QMap<QString, QMap<int32_t, Heard>>& log()
+QMap<QString, QMap<int32_t, Heard>> &log()
 {
     static QMap<QString, QMap<int32_t, Heard>> heard;
     return heard;
@@ -36,7 +36,7 @@ int muLawSample(uint8_t code)
 }
 
 // Mean magnitude of the payload's samples on the 16-bit scale, as the device would play them.
-int levelOf(int tag, const uint8_t* p, int n)
+int levelOf(int tag, const uint8_t *p, int n)
 {
     qint64 sum = 0;
     int count = 0;
@@ -57,23 +57,22 @@ int levelOf(int tag, const uint8_t* p, int n)
         for (int i = 0; i < n; ++i, ++count)
             sum += std::abs(muLawSample(p[i]));
         break;
-    default:
-        break;
+    default: break;
     }
     return count ? int(sum / count) : 0;
 }
 
 } // namespace
 
-int DevsimTalkLog::hear(const QString& device, int32_t stream, const QByteArray& frame)
+int DevsimTalkLog::hear(const QString &device, int32_t stream, const QByteArray &frame)
 {
-    const auto* p = reinterpret_cast<const uint8_t*>(frame.constData());
+    const auto *p = reinterpret_cast<const uint8_t *>(frame.constData());
     if (frame.size() < 8 || p[0] != 0 || p[1] != 0 || p[2] != 1 || p[3] != 0xF0)
         return devsim::StBadRequest;
     const int length = p[6] | (p[7] << 8);
     if (length > frame.size() - 8)
         return devsim::StBadRequest;
-    Heard& h = log()[device][stream];
+    Heard &h = log()[device][stream];
     ++h.frames;
     h.bytes += frame.size();
     h.tag = p[4];
@@ -82,17 +81,22 @@ int DevsimTalkLog::hear(const QString& device, int32_t stream, const QByteArray&
     return devsim::StOk;
 }
 
-QString DevsimTalkLog::report(const QString& device)
+QString DevsimTalkLog::report(const QString &device)
 {
     QStringList lines;
     const QMap<int32_t, Heard> streams = log().value(device);
     for (auto it = streams.cbegin(); it != streams.cend(); ++it)
         lines << QStringLiteral("stream=%1 frames=%2 bytes=%3 tag=%4 length=%5 level=%6")
-                     .arg(it.key()).arg(it->frames).arg(it->bytes).arg(it->tag).arg(it->length).arg(it->level);
+                     .arg(it.key())
+                     .arg(it->frames)
+                     .arg(it->bytes)
+                     .arg(it->tag)
+                     .arg(it->length)
+                     .arg(it->level);
     return lines.join(QLatin1Char('\n'));
 }
 
-void DevsimTalkLog::clear(const QString& device)
+void DevsimTalkLog::clear(const QString &device)
 {
     log().remove(device);
 }

@@ -16,7 +16,7 @@ extern "C" {
 }
 
 // libx265 keeps a few buffers past encoder close; not ours to fix.
-extern "C" const char* __lsan_default_suppressions()
+extern "C" const char *__lsan_default_suppressions()
 {
     return "leak:libx265\nleak:libgst\nleak:libglib\nleak:libgobject\n";
 }
@@ -33,7 +33,7 @@ void onSignal(int)
 
 } // namespace
 
-int main(int argc, char** argv)
+int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("devsim"));
@@ -41,7 +41,8 @@ int main(int argc, char** argv)
     parser.setApplicationDescription(QStringLiteral("Simulated devices on 127.0.0.1"));
     parser.addHelpOption();
     parser.addOption({QStringLiteral("catalogue"), QStringLiteral("Catalogue file (XML)."), QStringLiteral("file")});
-    parser.addOption({QStringLiteral("service"), QStringLiteral("Service port (0: any free port)."), QStringLiteral("port")});
+    parser.addOption(
+        {QStringLiteral("service"), QStringLiteral("Service port (0: any free port)."), QStringLiteral("port")});
     parser.addOption({QStringLiteral("exit-with-parent"), QStringLiteral("Exit when the starting process dies.")});
     parser.process(app);
     if (parser.isSet(QStringLiteral("exit-with-parent")))
@@ -68,7 +69,8 @@ int main(int argc, char** argv)
         (void)!::read(g_signalFd[1], &c, 1);
         QCoreApplication::quit();
     });
-    struct sigaction sa {};
+    struct sigaction sa
+    {};
     sa.sa_handler = onSignal;
     sigemptyset(&sa.sa_mask);
     sa.sa_flags = SA_RESTART;
@@ -79,7 +81,8 @@ int main(int argc, char** argv)
     int exitCode = 0;
     {
         DevsimServer server;
-        const int service = parser.isSet(QStringLiteral("service")) ? parser.value(QStringLiteral("service")).toInt() : -1;
+        const int service =
+            parser.isSet(QStringLiteral("service")) ? parser.value(QStringLiteral("service")).toInt() : -1;
         if (!server.start(catalogue, service, &error)) {
             std::fprintf(stderr, "devsim: %s\n", qPrintable(error));
             return 1;

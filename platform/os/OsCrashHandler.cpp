@@ -87,7 +87,8 @@ bool Install(const char *folder)
     ss.ss_size = sizeof(altStack);
     sigaltstack(&ss, nullptr);
 
-    struct sigaction sa{};
+    struct sigaction sa
+    {};
     sa.sa_sigaction = onFatalSignal;
     sa.sa_flags = SA_SIGINFO | SA_ONSTACK | SA_RESETHAND;
     sigemptyset(&sa.sa_mask);

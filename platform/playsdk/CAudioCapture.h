@@ -33,8 +33,8 @@ private:
     void Deliver(const char *data, int length);
     void OnDeviceData();
 
-    std::mutex m_life;       // serialises Open and Close
-    std::mutex m_cbMutex;    // held while the callback runs
+    std::mutex m_life;    // serialises Open and Close
+    std::mutex m_cbMutex; // held while the callback runs
     std::mutex m_mutex;
     std::condition_variable m_cv;
     bool m_open = false;

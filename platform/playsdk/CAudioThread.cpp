@@ -3,9 +3,7 @@
 #include <QObject>
 #include <QThread>
 
-CAudioThread::CAudioThread(const char *name)
-    : m_thread(new QThread)
-    , m_context(new QObject)
+CAudioThread::CAudioThread(const char *name) : m_thread(new QThread), m_context(new QObject)
 {
     m_thread->setObjectName(QString::fromLatin1(name));
     m_context->moveToThread(m_thread);

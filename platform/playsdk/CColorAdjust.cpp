@@ -50,8 +50,8 @@ void CColorAdjust::Get(int &brightness, int &contrast, int &saturation, int &hue
 
 bool CColorAdjust::IsNeutral() const
 {
-    return m_brightness == PLAYAPI_COLOR_NEUTRAL && m_contrast == PLAYAPI_COLOR_NEUTRAL &&
-           m_saturation == PLAYAPI_COLOR_NEUTRAL && m_hue == PLAYAPI_COLOR_NEUTRAL;
+    return m_brightness == PLAYAPI_COLOR_NEUTRAL && m_contrast == PLAYAPI_COLOR_NEUTRAL
+        && m_saturation == PLAYAPI_COLOR_NEUTRAL && m_hue == PLAYAPI_COLOR_NEUTRAL;
 }
 
 void CColorAdjust::Apply(uint8_t *i420, int width, int height) const

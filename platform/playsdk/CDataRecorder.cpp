@@ -61,8 +61,8 @@ bool CDataRecorder::StartContainer(const PlayFrame &key, int width, int height)
     const int codecId = key.codecId ? key.codecId : CVideoDecoder::DetectCodec(key.payload.data(), key.payload.size());
     if (!codecId || width <= 0 || height <= 0)
         return false;
-    if (avformat_alloc_output_context2(&m_fmt, nullptr, m_type == PLAYAPI_RECORD_AVI ? "avi" : "mp4",
-                                       m_path.c_str()) < 0)
+    if (avformat_alloc_output_context2(&m_fmt, nullptr, m_type == PLAYAPI_RECORD_AVI ? "avi" : "mp4", m_path.c_str())
+        < 0)
         return false;
     AVStream *st = avformat_new_stream(m_fmt, nullptr);
     if (!st)
@@ -115,8 +115,8 @@ bool CDataRecorder::Write(const PlayFrame &frame, int fallbackWidth, int fallbac
         m_started = true;
     }
     if (m_raw) {
-        const bool ok = fwrite(frame.header.data(), 1, frame.header.size(), m_raw) == frame.header.size() &&
-                        fwrite(frame.payload.data(), 1, frame.payload.size(), m_raw) == frame.payload.size();
+        const bool ok = fwrite(frame.header.data(), 1, frame.header.size(), m_raw) == frame.header.size()
+            && fwrite(frame.payload.data(), 1, frame.payload.size(), m_raw) == frame.payload.size();
         if (!ok)
             m_failed = true;
         m_frames += ok;

@@ -14,8 +14,8 @@ bool CFramedFileSource::Recognise(const std::string &path)
     if (!f)
         return false;
     uint8_t head[4] = {};
-    const bool ok = fread(head, 1, 4, f) == 4 && head[0] == 0 && head[1] == 0 && head[2] == 1 &&
-                    (head[3] == 0xFD || head[3] == 0xFC || head[3] == 0xF0);
+    const bool ok = fread(head, 1, 4, f) == 4 && head[0] == 0 && head[1] == 0 && head[2] == 1
+        && (head[3] == 0xFD || head[3] == 0xFC || head[3] == 0xF0);
     fclose(f);
     return ok;
 }

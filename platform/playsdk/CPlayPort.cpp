@@ -25,7 +25,9 @@ const int SoundRate = 8000;
 
 } // namespace
 
-CPlayPort::CPlayPort(int port) : m_port(port) {}
+CPlayPort::CPlayPort(int port) : m_port(port)
+{
+}
 
 CPlayPort::~CPlayPort()
 {
@@ -59,8 +61,7 @@ bool CPlayPort::OpenStream(int bufferSize, int mode, PlayApi_DecodeCallback cb, 
     return Begin(nullptr, mode == PLAYAPI_STREAM_LIVE, bufferSize, cb, nullptr, user);
 }
 
-bool CPlayPort::OpenFile(const std::string &path, PlayApi_FileEndCallback endCb, PlayApi_DecodeCallback cb,
-                         void *user)
+bool CPlayPort::OpenFile(const std::string &path, PlayApi_FileEndCallback endCb, PlayApi_DecodeCallback cb, void *user)
 {
     std::lock_guard<std::mutex> life(m_life);
     if (path.empty())
@@ -186,8 +187,9 @@ bool CPlayPort::InputData(const uint8_t *data, int length, int)
             std::lock_guard<std::mutex> pic(m_picMutex);
             m_recorder->Write(frame, m_lastWidth, m_lastHeight);
         }
-        if (m_live && (m_queueBytes + int64_t(frame.payload.size()) > m_bufferSize ||
-                       int(m_queue.size()) >= std::max(m_displayBuf, LiveQueueFrames))) {
+        if (m_live
+            && (m_queueBytes + int64_t(frame.payload.size()) > m_bufferSize
+                || int(m_queue.size()) >= std::max(m_displayBuf, LiveQueueFrames))) {
             // The decoder cannot keep up: drop what waits and go on from the next key frame.
             ClearQueue();
             m_queueWaitKey = true;
@@ -438,8 +440,8 @@ bool CPlayPort::QueryInfo(int command, char *buf, int size, int *length)
         return false;
     // Packed date-time of the key-frame header.
     const uint32_t t = m_lastStamp;
-    const int32_t v[6] = {int32_t(t >> 26) + 2000, int32_t((t >> 22) & 0x0F), int32_t((t >> 17) & 0x1F),
-                          int32_t((t >> 12) & 0x1F), int32_t((t >> 6) & 0x3F), int32_t(t & 0x3F)};
+    const int32_t v[6] = {int32_t(t >> 26) + 2000,   int32_t((t >> 22) & 0x0F), int32_t((t >> 17) & 0x1F),
+                          int32_t((t >> 12) & 0x1F), int32_t((t >> 6) & 0x3F),  int32_t(t & 0x3F)};
     memcpy(buf, v, sizeof v);
     if (length)
         *length = int(sizeof v);
@@ -546,8 +548,7 @@ void CPlayPort::Run()
         if (ended) {
             m_decoder->Drain(m_work, [this](int w, int h, int64_t pts) { DeliverPicture(w, h, pts); });
             EndOfFile();
-        }
-        else if (refresh)
+        } else if (refresh)
             DeliverLast();
         else
             Process(frame);
@@ -562,7 +563,8 @@ void CPlayPort::Process(PlayFrame &frame)
         return;
     }
     if (frame.kind == PlayFrame::VideoKey) {
-        int codec = frame.codecId ? frame.codecId : CVideoDecoder::DetectCodec(frame.payload.data(), frame.payload.size());
+        int codec =
+            frame.codecId ? frame.codecId : CVideoDecoder::DetectCodec(frame.payload.data(), frame.payload.size());
         if (codec && codec != m_decoder->CodecId()) {
             std::vector<uint8_t> extradata;
             {
@@ -612,7 +614,8 @@ void CPlayPort::Pace(const PlayFrame &frame)
         m_nextDue = now;
     const auto due = m_nextDue;
     const int speed = m_speed;
-    const auto interval = speed >= 0 ? microseconds(intervalMs * 1000 >> speed) : microseconds(intervalMs * 1000 << -speed);
+    const auto interval =
+        speed >= 0 ? microseconds(intervalMs * 1000 >> speed) : microseconds(intervalMs * 1000 << -speed);
     m_cv.wait_until(lock, due, [this] { return m_quit || m_interrupt || m_flush; });
     m_nextDue = due + interval;
 }
@@ -640,8 +643,8 @@ void CPlayPort::DeliverPicture(int width, int height, int64_t ptsMs)
     {
         std::lock_guard<std::mutex> lock(m_cbMutex);
         if (m_deliver && m_cb)
-            m_cb(m_port, reinterpret_cast<const char *>(m_work.data()), int(m_work.size()), width, height,
-                 int(stamp), FrameTypeI420, m_user);
+            m_cb(m_port, reinterpret_cast<const char *>(m_work.data()), int(m_work.size()), width, height, int(stamp),
+                 FrameTypeI420, m_user);
     }
     std::lock_guard<std::mutex> lock(m_picMutex);
     m_last.swap(m_work);
@@ -654,8 +657,8 @@ void CPlayPort::DeliverLast()
     std::lock_guard<std::mutex> cb(m_cbMutex);
     std::lock_guard<std::mutex> pic(m_picMutex);
     if (m_deliver && m_cb && !m_last.empty())
-        m_cb(m_port, reinterpret_cast<const char *>(m_last.data()), int(m_last.size()), m_lastWidth, m_lastHeight,
-             0, FrameTypeI420, m_user);
+        m_cb(m_port, reinterpret_cast<const char *>(m_last.data()), int(m_last.size()), m_lastWidth, m_lastHeight, 0,
+             FrameTypeI420, m_user);
 }
 
 void CPlayPort::EndOfFile()

@@ -86,7 +86,8 @@ private:
     void StartThread();
     bool OnOwnThread() const;
     // Runs f under m_mutex when the port is open and wakes the decode thread; false when closed.
-    template <typename F> bool WhenOpen(F f)
+    template <typename F>
+    bool WhenOpen(F f)
     {
         std::lock_guard<std::mutex> lock(m_mutex);
         if (!m_open)
@@ -96,7 +97,8 @@ private:
         return true;
     }
     // Runs f holding m_cbMutex, or as it is on the port's own thread, whose callback holds it.
-    template <typename F> void UnderCallbackLock(F f)
+    template <typename F>
+    void UnderCallbackLock(F f)
     {
         if (OnOwnThread()) {
             f();
@@ -108,8 +110,8 @@ private:
     void ClearQueue();
 
     const int m_port;
-    std::mutex m_life;      // serialises open, close, start and stop
-    std::mutex m_cbMutex;   // held while a callback runs
+    std::mutex m_life;    // serialises open, close, start and stop
+    std::mutex m_cbMutex; // held while a callback runs
     mutable std::mutex m_mutex;
     std::condition_variable m_cv;
     std::thread m_thread;
@@ -124,8 +126,8 @@ private:
     bool m_fileEnded = false;
     bool m_refresh = false;
     bool m_interrupt = false;
-    bool m_flush = false;         // a seek happened: the decoder starts over
-    bool m_queueWaitKey = false;  // live overflow: queue again from the next key frame
+    bool m_flush = false;        // a seek happened: the decoder starts over
+    bool m_queueWaitKey = false; // live overflow: queue again from the next key frame
     int m_steps = 0;
     int m_speed = 0;
     int m_openMode = 0;
@@ -139,7 +141,7 @@ private:
     std::unique_ptr<CDataRecorder> m_recorder;
     CColorAdjust m_color;
     bool m_sound = false;
-    bool m_audioOnly = false;  // opened without a picture callback
+    bool m_audioOnly = false; // opened without a picture callback
     int m_rawAudioCodec = PLAYAPI_AUDIO_ALAW;
     int m_volume = 0xFFFF;
     uint32_t m_lastStamp = 0;

@@ -14,7 +14,8 @@ public:
     // The port, or null when the number is out of range.
     CPlayPort *Port(int port);
     // Calls f on every port made so far.
-    template <typename F> void ForEach(F f);
+    template <typename F>
+    void ForEach(F f);
 
 private:
     CPortTable() = default;
@@ -22,7 +23,8 @@ private:
     std::unique_ptr<CPlayPort> m_ports[128];
 };
 
-template <typename F> void CPortTable::ForEach(F f)
+template <typename F>
+void CPortTable::ForEach(F f)
 {
     for (const auto &slot : m_ports) {
         CPlayPort *port = nullptr;

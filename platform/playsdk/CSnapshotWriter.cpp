@@ -29,8 +29,8 @@ bool Encode(AVCodecID id, const AVFrame *frame, const std::string &path)
             ctx->flags |= AV_CODEC_FLAG_QSCALE;
             ctx->global_quality = FF_QP2LAMBDA * 3;
         }
-        if (avcodec_open2(ctx, codec, nullptr) >= 0 && avcodec_send_frame(ctx, frame) >= 0 &&
-            avcodec_send_frame(ctx, nullptr) >= 0 && avcodec_receive_packet(ctx, pkt) >= 0) {
+        if (avcodec_open2(ctx, codec, nullptr) >= 0 && avcodec_send_frame(ctx, frame) >= 0
+            && avcodec_send_frame(ctx, nullptr) >= 0 && avcodec_receive_packet(ctx, pkt) >= 0) {
             FILE *f = fopen(path.c_str(), "wb");
             if (f) {
                 ok = fwrite(pkt->data, 1, size_t(pkt->size), f) == size_t(pkt->size);

@@ -125,8 +125,8 @@ bool CVideoDecoder::ToI420(const AVFrame *frame, std::vector<uint8_t> &out)
         av_image_copy_plane(dst[2], cw, frame->data[2], frame->linesize[2], cw, ch);
         return true;
     }
-    m_sws = sws_getCachedContext(m_sws, w, h, AVPixelFormat(frame->format), w, h, AV_PIX_FMT_YUV420P,
-                                 SWS_BILINEAR, nullptr, nullptr, nullptr);
+    m_sws = sws_getCachedContext(m_sws, w, h, AVPixelFormat(frame->format), w, h, AV_PIX_FMT_YUV420P, SWS_BILINEAR,
+                                 nullptr, nullptr, nullptr);
     if (!m_sws)
         return false;
     sws_scale(m_sws, frame->data, frame->linesize, 0, h, dst, dstStride);

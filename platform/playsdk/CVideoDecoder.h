@@ -29,13 +29,14 @@ public:
 
     // Feeds one access unit; each picture that comes out is converted into 'out' and
     // handed to onPicture(width, height, ptsMs). Returns false on a decoder error.
-    template <typename F> bool Decode(const uint8_t *data, int length, int64_t ptsMs, std::vector<uint8_t> &out,
-                                      F onPicture);
+    template <typename F>
+    bool Decode(const uint8_t *data, int length, int64_t ptsMs, std::vector<uint8_t> &out, F onPicture);
     // Drops pictures held inside the decoder (after a seek).
     void Flush();
     // At the end of a file: hands out the pictures the decoder still holds (reordered frames),
     // then makes it ready for new input.
-    template <typename F> void Drain(std::vector<uint8_t> &out, F onPicture);
+    template <typename F>
+    void Drain(std::vector<uint8_t> &out, F onPicture);
 
 private:
     bool SendEnd();

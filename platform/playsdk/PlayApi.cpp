@@ -15,13 +15,16 @@ CPlayPort *P(int port)
 
 } // namespace
 
-#define WITH_PORT(expr)                                                                                                \
-    do {                                                                                                               \
-        CPlayPort *p = P(port);                                                                                        \
-        return p ? (expr) : 0;                                                                                         \
+#define WITH_PORT(expr)         \
+    do {                        \
+        CPlayPort *p = P(port); \
+        return p ? (expr) : 0;  \
     } while (0)
 
-PLAYAPI_BOOL PlayApi_SetStreamOpenMode(int port, int mode) { WITH_PORT(p->SetStreamOpenMode(mode)); }
+PLAYAPI_BOOL PlayApi_SetStreamOpenMode(int port, int mode)
+{
+    WITH_PORT(p->SetStreamOpenMode(mode));
+}
 
 PLAYAPI_BOOL PlayApi_OpenStream(int port, const unsigned char *, int, int bufferSize)
 {
@@ -29,21 +32,30 @@ PLAYAPI_BOOL PlayApi_OpenStream(int port, const unsigned char *, int, int buffer
     WITH_PORT(p->OpenStream(bufferSize, PLAYAPI_STREAM_LIVE, nullptr, nullptr));
 }
 
-PLAYAPI_BOOL PlayApi_OpenStreamEx(int port, int bufferSize, int streamMode, PlayApi_DecodeCallback cb,
-                                  PLAYAPI_BOOL, void *user)
+PLAYAPI_BOOL PlayApi_OpenStreamEx(int port, int bufferSize, int streamMode, PlayApi_DecodeCallback cb, PLAYAPI_BOOL,
+                                  void *user)
 {
     WITH_PORT(p->OpenStream(bufferSize, streamMode, cb, user));
 }
 
-PLAYAPI_BOOL PlayApi_CloseStream(int port) { WITH_PORT(p->Close()); }
+PLAYAPI_BOOL PlayApi_CloseStream(int port)
+{
+    WITH_PORT(p->Close());
+}
 
 PLAYAPI_BOOL PlayApi_InputData(int port, const unsigned char *data, int length, int dataType)
 {
     WITH_PORT(p->InputData(data, length, dataType));
 }
 
-PLAYAPI_BOOL PlayApi_StartPlay(int port, void *) { WITH_PORT(p->StartPlay()); }
-PLAYAPI_BOOL PlayApi_StopPlay(int port) { WITH_PORT(p->StopPlay()); }
+PLAYAPI_BOOL PlayApi_StartPlay(int port, void *)
+{
+    WITH_PORT(p->StartPlay());
+}
+PLAYAPI_BOOL PlayApi_StopPlay(int port)
+{
+    WITH_PORT(p->StopPlay());
+}
 
 PLAYAPI_BOOL PlayApi_OpenFileEx(int port, const char *fileName, PlayApi_FileEndCallback endCb,
                                 PlayApi_DecodeCallback cb, void *user)
@@ -51,18 +63,36 @@ PLAYAPI_BOOL PlayApi_OpenFileEx(int port, const char *fileName, PlayApi_FileEndC
     WITH_PORT(fileName && p->OpenFile(fileName, endCb, cb, user));
 }
 
-PLAYAPI_BOOL PlayApi_CloseFile(int port) { WITH_PORT(p->Close()); }
+PLAYAPI_BOOL PlayApi_CloseFile(int port)
+{
+    WITH_PORT(p->Close());
+}
 
 PLAYAPI_BOOL PlayApi_SetFileEndCallBack(int port, PlayApi_FileEndCallback cb, void *user)
 {
     WITH_PORT(p->SetFileEndCallback(cb, user));
 }
 
-PLAYAPI_BOOL PlayApi_PlayFast(int port) { WITH_PORT(p->Fast()); }
-PLAYAPI_BOOL PlayApi_PlaySlow(int port) { WITH_PORT(p->Slow()); }
-PLAYAPI_BOOL PlayApi_PlayPause(int port, int pause) { WITH_PORT(p->Pause(pause != 0)); }
-PLAYAPI_BOOL PlayApi_PlayOneByOneForhead(int port) { WITH_PORT(p->StepForward()); }
-PLAYAPI_BOOL PlayApi_PlayOneByOneBack(int port) { WITH_PORT(p->StepBack()); }
+PLAYAPI_BOOL PlayApi_PlayFast(int port)
+{
+    WITH_PORT(p->Fast());
+}
+PLAYAPI_BOOL PlayApi_PlaySlow(int port)
+{
+    WITH_PORT(p->Slow());
+}
+PLAYAPI_BOOL PlayApi_PlayPause(int port, int pause)
+{
+    WITH_PORT(p->Pause(pause != 0));
+}
+PLAYAPI_BOOL PlayApi_PlayOneByOneForhead(int port)
+{
+    WITH_PORT(p->StepForward());
+}
+PLAYAPI_BOOL PlayApi_PlayOneByOneBack(int port)
+{
+    WITH_PORT(p->StepBack());
+}
 
 float PlayApi_GetPlayPos(int port)
 {
@@ -70,9 +100,18 @@ float PlayApi_GetPlayPos(int port)
     return p ? p->Position() : 0.0f;
 }
 
-PLAYAPI_BOOL PlayApi_SetPlayPos(int port, float position) { WITH_PORT(p->SetPosition(position)); }
-PLAYAPI_BOOL PlayApi_PlaySound(int port) { WITH_PORT(p->SetSound(true)); }
-PLAYAPI_BOOL PlayApi_StopSoundShare(int port) { WITH_PORT(p->SetSound(false)); }
+PLAYAPI_BOOL PlayApi_SetPlayPos(int port, float position)
+{
+    WITH_PORT(p->SetPosition(position));
+}
+PLAYAPI_BOOL PlayApi_PlaySound(int port)
+{
+    WITH_PORT(p->SetSound(true));
+}
+PLAYAPI_BOOL PlayApi_StopSoundShare(int port)
+{
+    WITH_PORT(p->SetSound(false));
+}
 
 PLAYAPI_BOOL PlayApi_StopSound()
 {
@@ -83,7 +122,10 @@ PLAYAPI_BOOL PlayApi_StopSound()
     return 1;
 }
 
-PLAYAPI_BOOL PlayApi_SetVolume(int port, int volume) { WITH_PORT(p->SetVolume(volume)); }
+PLAYAPI_BOOL PlayApi_SetVolume(int port, int volume)
+{
+    WITH_PORT(p->SetVolume(volume));
+}
 
 int PlayApi_GetVolume(int port)
 {
@@ -97,9 +139,15 @@ PLAYAPI_BOOL PlayApi_OpenAudioRecord(PlayApi_AudioCaptureCallback cb, int bitsPe
     return CAudioCapture::Instance().Open(cb, bitsPerSample, formatValue, blockLength, user);
 }
 
-PLAYAPI_BOOL PlayApi_CloseAudioRecord() { return CAudioCapture::Instance().Close(); }
+PLAYAPI_BOOL PlayApi_CloseAudioRecord()
+{
+    return CAudioCapture::Instance().Close();
+}
 
-PLAYAPI_BOOL PlayApi_SetDisplayBuf(int port, int frames) { WITH_PORT(p->SetDisplayBuf(frames)); }
+PLAYAPI_BOOL PlayApi_SetDisplayBuf(int port, int frames)
+{
+    WITH_PORT(p->SetDisplayBuf(frames));
+}
 
 PLAYAPI_BOOL PlayApi_CatchPic(int port, const char *fileName, int picType)
 {
@@ -131,24 +179,42 @@ int PlayApi_GetSourceBufferRemain(int port)
     return p ? p->SourceRemain() : 0;
 }
 
-PLAYAPI_BOOL PlayApi_ResetBuffer(int port, int bufferType) { WITH_PORT(p->ResetBuffer(bufferType)); }
-PLAYAPI_BOOL PlayApi_ResetSourceBuffer(int port) { WITH_PORT(p->ResetSource()); }
-PLAYAPI_BOOL PlayApi_RefreshPlay(int port) { WITH_PORT(p->Refresh()); }
+PLAYAPI_BOOL PlayApi_ResetBuffer(int port, int bufferType)
+{
+    WITH_PORT(p->ResetBuffer(bufferType));
+}
+PLAYAPI_BOOL PlayApi_ResetSourceBuffer(int port)
+{
+    WITH_PORT(p->ResetSource());
+}
+PLAYAPI_BOOL PlayApi_RefreshPlay(int port)
+{
+    WITH_PORT(p->Refresh());
+}
 
 PLAYAPI_BOOL PlayApi_QueryInfo(int port, int command, char *buf, int size, int *length)
 {
     WITH_PORT(p->QueryInfo(command, buf, size, length));
 }
 
-PLAYAPI_BOOL PlayApi_GetH265(int port) { WITH_PORT(p->IsH265()); }
+PLAYAPI_BOOL PlayApi_GetH265(int port)
+{
+    WITH_PORT(p->IsH265());
+}
 
 PLAYAPI_BOOL PlayApi_StartDataRecord(int port, const char *fileName, int type)
 {
     WITH_PORT(fileName && p->StartRecord(fileName, type));
 }
 
-PLAYAPI_BOOL PlayApi_StopDataRecord(int port) { WITH_PORT(p->StopRecord()); }
-PLAYAPI_BOOL PlayApi_SetParam(int port, int param, int value) { WITH_PORT(p->SetParam(param, value)); }
+PLAYAPI_BOOL PlayApi_StopDataRecord(int port)
+{
+    WITH_PORT(p->StopRecord());
+}
+PLAYAPI_BOOL PlayApi_SetParam(int port, int param, int value)
+{
+    WITH_PORT(p->SetParam(param, value));
+}
 
 PLAYAPI_BOOL PlayApi_SetNeedDecodePasswordCallbackFun(int port, PlayApi_NeedPasswordCallback cb, void *user)
 {

@@ -46,8 +46,8 @@ enum { PLAYAPI_COLOR_MAX = 128, PLAYAPI_COLOR_NEUTRAL = 64 };
 
 // One I420 picture, tightly packed: Y (width x height), then U and V ((width+1)/2 x (height+1)/2).
 // frameType is 3 (I420); stamp is the picture's time in milliseconds.
-typedef void (*PlayApi_DecodeCallback)(int port, const char *buf, int size, int width, int height,
-                                       int stamp, int frameType, void *user);
+typedef void (*PlayApi_DecodeCallback)(int port, const char *buf, int size, int width, int height, int stamp,
+                                       int frameType, void *user);
 // The end of a local file was reached.
 typedef void (*PlayApi_FileEndCallback)(int port, void *user);
 // The stream needs a decode password (state 1) or no longer does (state 0).
@@ -56,10 +56,9 @@ typedef void (*PlayApi_NeedPasswordCallback)(int port, int state, void *user);
 typedef void (*PlayApi_AudioCaptureCallback)(const char *buf, int size, void *user);
 
 PLAYAPI_EXPORT PLAYAPI_BOOL PlayApi_SetStreamOpenMode(int port, int mode);
-PLAYAPI_EXPORT PLAYAPI_BOOL PlayApi_OpenStream(int port, const unsigned char *header, int headerLength,
-                                               int bufferSize);
-PLAYAPI_EXPORT PLAYAPI_BOOL PlayApi_OpenStreamEx(int port, int bufferSize, int streamMode,
-                                                 PlayApi_DecodeCallback cb, PLAYAPI_BOOL flag, void *user);
+PLAYAPI_EXPORT PLAYAPI_BOOL PlayApi_OpenStream(int port, const unsigned char *header, int headerLength, int bufferSize);
+PLAYAPI_EXPORT PLAYAPI_BOOL PlayApi_OpenStreamEx(int port, int bufferSize, int streamMode, PlayApi_DecodeCallback cb,
+                                                 PLAYAPI_BOOL flag, void *user);
 PLAYAPI_EXPORT PLAYAPI_BOOL PlayApi_CloseStream(int port);
 PLAYAPI_EXPORT PLAYAPI_BOOL PlayApi_InputData(int port, const unsigned char *data, int length, int dataType);
 PLAYAPI_EXPORT PLAYAPI_BOOL PlayApi_StartPlay(int port, void *window);
@@ -80,15 +79,15 @@ PLAYAPI_EXPORT PLAYAPI_BOOL PlayApi_StopSoundShare(int port);
 PLAYAPI_EXPORT PLAYAPI_BOOL PlayApi_StopSound();
 PLAYAPI_EXPORT PLAYAPI_BOOL PlayApi_SetVolume(int port, int volume);
 PLAYAPI_EXPORT int PlayApi_GetVolume(int port);
-PLAYAPI_EXPORT PLAYAPI_BOOL PlayApi_OpenAudioRecord(PlayApi_AudioCaptureCallback cb, int bitsPerSample,
-                                                    int formatValue, int blockLength, int reserved, void *user);
+PLAYAPI_EXPORT PLAYAPI_BOOL PlayApi_OpenAudioRecord(PlayApi_AudioCaptureCallback cb, int bitsPerSample, int formatValue,
+                                                    int blockLength, int reserved, void *user);
 PLAYAPI_EXPORT PLAYAPI_BOOL PlayApi_CloseAudioRecord();
 PLAYAPI_EXPORT PLAYAPI_BOOL PlayApi_SetDisplayBuf(int port, int frames);
 PLAYAPI_EXPORT PLAYAPI_BOOL PlayApi_CatchPic(int port, const char *fileName, int picType);
 PLAYAPI_EXPORT PLAYAPI_BOOL PlayApi_SetColor(int port, int region, int brightness, int contrast, int saturation,
                                              int hue);
-PLAYAPI_EXPORT PLAYAPI_BOOL PlayApi_GetColor(int port, int region, int *brightness, int *contrast,
-                                             int *saturation, int *hue);
+PLAYAPI_EXPORT PLAYAPI_BOOL PlayApi_GetColor(int port, int region, int *brightness, int *contrast, int *saturation,
+                                             int *hue);
 PLAYAPI_EXPORT int PlayApi_GetBufferValue(int port, int bufferType);
 PLAYAPI_EXPORT int PlayApi_GetSourceBufferRemain(int port);
 PLAYAPI_EXPORT PLAYAPI_BOOL PlayApi_ResetBuffer(int port, int bufferType);

@@ -6,7 +6,7 @@
 #include "platform/videownd/VideoWndSkin.h"
 
 namespace {
-constexpr int kMargin = 14;  // room for the first and last hour labels
+constexpr int kMargin = 14; // room for the first and last hour labels
 constexpr int kTrackTop = 3;
 constexpr int kTrackHeight = 12;
 }

@@ -129,8 +129,8 @@ void CVideoPane::PaintOverlays(QPainter &painter)
         painter.setPen(Qt::NoPen);
         painter.setBrush(m_skin->activeBorder);
         painter.drawRoundedRect(badge, 9, 9);
-        VideoWndGlyph::Paint(painter, QRectF(badge.x() + 3, badge.y() + 2, 14, 14), VideoWndGlyph::TourMark,
-                             Qt::white, false);
+        VideoWndGlyph::Paint(painter, QRectF(badge.x() + 3, badge.y() + 2, 14, 14), VideoWndGlyph::TourMark, Qt::white,
+                             false);
         painter.setPen(Qt::white);
         painter.drawText(badge.adjusted(17, 0, -3, 0), Qt::AlignCenter, count);
     }

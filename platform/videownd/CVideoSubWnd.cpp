@@ -21,11 +21,15 @@ namespace {
 bool needsVideo(int type)
 {
     switch (type) {
-    case Btn_Record: case Btn_Snapshot: case Btn_Replay: case Btn_Zoom:
-    case Btn_Pause: case Btn_Fast: case Btn_Slow: case Btn_Download:
-        return true;
-    default:
-        return false;
+    case Btn_Record:
+    case Btn_Snapshot:
+    case Btn_Replay:
+    case Btn_Zoom:
+    case Btn_Pause:
+    case Btn_Fast:
+    case Btn_Slow:
+    case Btn_Download: return true;
+    default: return false;
     }
 }
 
@@ -55,8 +59,8 @@ QSize ratioOf(WndScase scale)
 }
 
 // Pane zones of mouse PTZ, row by row: up-left, up, up-right, left, centre, right, ...
-constexpr int kPtzZones[9] = {WndPtz_UpLeft, WndPtz_Up, WndPtz_UpRight, WndPtz_Left, 0, WndPtz_Right,
-                              WndPtz_DownLeft, WndPtz_Down, WndPtz_DownRight};
+constexpr int kPtzZones[9] = {WndPtz_UpLeft, WndPtz_Up,       WndPtz_UpRight, WndPtz_Left,     0,
+                              WndPtz_Right,  WndPtz_DownLeft, WndPtz_Down,    WndPtz_DownRight};
 }
 
 CVideoSubWnd::CVideoSubWnd(CVideoWnd *grid, int index, _WND_TYPE type, const VideoWndSkin *skin, QWidget *parent)
@@ -71,21 +75,26 @@ CVideoSubWnd::CVideoSubWnd(CVideoWnd *grid, int index, _WND_TYPE type, const Vid
     m_pane->setObjectName(QStringLiteral("videoPane_%1").arg(index));
     m_pane->setMouseTracking(true);
     // Relaid out after the paint that noticed the new picture size.
-    connect(m_pane, &CVideoPane::sig_sourceSizeChanged, this, [this] {
-        if (m_scale == Scase_Original)
-            Arrange();
-    }, Qt::QueuedConnection);
+    connect(
+        m_pane, &CVideoPane::sig_sourceSizeChanged, this,
+        [this] {
+            if (m_scale == Scase_Original)
+                Arrange();
+        },
+        Qt::QueuedConnection);
 
     if (type != WND_TYPE_PLAYBACK) {
         m_title = new CVideoTitleBar(titleButtons(type), skin, this);
         m_title->hide();
-        connect(m_title, &CVideoTitleBar::sig_clicked, this, [this](int t) { m_grid->WindowButtonClicked(m_index, t); });
+        connect(m_title, &CVideoTitleBar::sig_clicked, this,
+                [this](int t) { m_grid->WindowButtonClicked(m_index, t); });
         connect(m_title, &CVideoTitleBar::sig_remoteExit, this, [this] { SetRemote(false); });
     }
     if (type == WND_TYPE_LIVE) {
         m_replay = new CReplayBar(skin, this);
         m_replay->hide();
-        connect(m_replay, &CReplayBar::sig_pause, this, [this](bool paused) { emit m_grid->sig_btnStopClick(m_index, paused); });
+        connect(m_replay, &CReplayBar::sig_pause, this,
+                [this](bool paused) { emit m_grid->sig_btnStopClick(m_index, paused); });
         connect(m_replay, &CReplayBar::sig_close, this, [this] { emit m_grid->sig_btnCloseClick(m_index); });
         connect(m_replay, &CReplayBar::sig_seek, this, [this](int pos) { emit m_grid->sig_ReplaySeek(m_index, pos); });
     }
@@ -305,7 +314,8 @@ void CVideoSubWnd::Arrange()
     if (m_pane->geometry() != video)
         m_pane->setGeometry(video);
 
-    const bool titled = m_title && (!m_display.title.isEmpty() || m_remote) && inner.height() >= 2 * CVideoTitleBar::kHeight;
+    const bool titled =
+        m_title && (!m_display.title.isEmpty() || m_remote) && inner.height() >= 2 * CVideoTitleBar::kHeight;
     if (m_title) {
         m_title->setGeometry(inner.x(), inner.y(), inner.width(), CVideoTitleBar::kHeight);
         m_title->SetRemoteShown(m_remote);
@@ -387,10 +397,14 @@ int CVideoSubWnd::PtzZone(const QPoint &panePoint) const
 void CVideoSubWnd::UpdatePtzCursor(const QPoint &panePoint)
 {
     switch (PtzZone(panePoint)) {
-    case WndPtz_Up: case WndPtz_Down: setCursor(Qt::SizeVerCursor); break;
-    case WndPtz_Left: case WndPtz_Right: setCursor(Qt::SizeHorCursor); break;
-    case WndPtz_UpLeft: case WndPtz_DownRight: setCursor(Qt::SizeFDiagCursor); break;
-    case WndPtz_UpRight: case WndPtz_DownLeft: setCursor(Qt::SizeBDiagCursor); break;
+    case WndPtz_Up:
+    case WndPtz_Down: setCursor(Qt::SizeVerCursor); break;
+    case WndPtz_Left:
+    case WndPtz_Right: setCursor(Qt::SizeHorCursor); break;
+    case WndPtz_UpLeft:
+    case WndPtz_DownRight: setCursor(Qt::SizeFDiagCursor); break;
+    case WndPtz_UpRight:
+    case WndPtz_DownLeft: setCursor(Qt::SizeBDiagCursor); break;
     default: setCursor(Qt::ArrowCursor); break;
     }
 }
@@ -421,9 +435,7 @@ void CVideoSubWnd::mousePressEvent(QMouseEvent *event)
         m_selecting = true;
         m_bandFrom = m_bandTo = pt;
         break;
-    default:
-        m_dragArmed = m_type == WND_TYPE_LIVE || m_type == WND_TYPE_PREVIEW;
-        break;
+    default: m_dragArmed = m_type == WND_TYPE_LIVE || m_type == WND_TYPE_PREVIEW; break;
     }
 }
 

@@ -119,5 +119,6 @@ void CVideoTitleBar::paintEvent(QPaintEvent *)
     p.setFont(font);
     p.setPen(m_skin->titleText);
     const QRect text(5, 0, std::max(0, m_textRight - 7), height());
-    p.drawText(text, Qt::AlignVCenter | Qt::AlignLeft, p.fontMetrics().elidedText(m_title, Qt::ElideRight, text.width()));
+    p.drawText(text, Qt::AlignVCenter | Qt::AlignLeft,
+               p.fontMetrics().elidedText(m_title, Qt::ElideRight, text.width()));
 }

@@ -155,8 +155,9 @@ void CVideoToolStrip::SetSkin(const VideoWndSkin *skin)
         line->setPalette(pal);
     }
     if (m_speed)
-        m_speed->setStyleSheet(QStringLiteral("QLabel{color:%1;background:transparent;font-weight:bold;font-size:12px;}")
-                                   .arg(skin->stripText.name()));
+        m_speed->setStyleSheet(
+            QStringLiteral("QLabel{color:%1;background:transparent;font-weight:bold;font-size:12px;}")
+                .arg(skin->stripText.name()));
     update();
 }
 

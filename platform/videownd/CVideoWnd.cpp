@@ -28,8 +28,8 @@ bool togglesOnClick(int type)
 }
 
 // Strip buttons that show the active window's button states.
-const int kStripWindowButtons[] = {Btn_Stop, Btn_Clip, Btn_Snapshot, Btn_Sound, Btn_Zoom, Btn_Close, Btn_SaveView,
-                                   Btn_OpenFile, Btn_Pause, Btn_Fast, Btn_Slow, Btn_Download};
+const int kStripWindowButtons[] = {Btn_Stop,     Btn_Clip,     Btn_Snapshot, Btn_Sound, Btn_Zoom, Btn_Close,
+                                   Btn_SaveView, Btn_OpenFile, Btn_Pause,    Btn_Fast,  Btn_Slow, Btn_Download};
 
 // Resizes of the window area lay the windows out again.
 class AreaWatcher : public QObject

@@ -29,7 +29,8 @@ void layout(QPainter &p, int count, const QColor &c)
     const QRect area(1, 2, 14, 12);
     for (int i = 0; i < l.Count(); ++i) {
         const QRect r = l.Rect(i, QRect(0, 0, 1400, 1200), count > 16 ? 60 : 110);
-        p.fillRect(QRectF(area.x() + r.x() / 100.0, area.y() + r.y() / 100.0, r.width() / 100.0, r.height() / 100.0), c);
+        p.fillRect(QRectF(area.x() + r.x() / 100.0, area.y() + r.y() / 100.0, r.width() / 100.0, r.height() / 100.0),
+                   c);
     }
 }
 
@@ -53,9 +54,7 @@ void Paint(QPainter &painter, const QRectF &box, int glyph, const QColor &colour
         return;
     }
     switch (glyph) {
-    case Btn_Stop:
-        p.fillRect(QRectF(4, 4, 8, 8), colour);
-        break;
+    case Btn_Stop: p.fillRect(QRectF(4, 4, 8, 8), colour); break;
     case Btn_Record:
         p.setBrush(colour);
         p.drawEllipse(QPointF(8, 8), 4.5, 4.5);
@@ -113,9 +112,7 @@ void Paint(QPainter &painter, const QRectF &box, int glyph, const QColor &colour
             p.fillRect(QRectF(9, 3.5, 2.5, 9), colour);
         }
         break;
-    case Play:
-        p.fillPath(playTriangle(), colour);
-        break;
+    case Play: p.fillPath(playTriangle(), colour); break;
     case Btn_Fast:
     case Btn_Slow: {
         if (glyph == Btn_Slow) {
@@ -163,9 +160,7 @@ void Paint(QPainter &painter, const QRectF &box, int glyph, const QColor &colour
         p.drawRoundedRect(QRectF(1.5, 4.5, 9.5, 7), 1.2, 1.2);
         p.drawPath(polygon({{11, 7}, {14.5, 5}, {14.5, 11}, {11, 9}}));
         break;
-    default:
-        p.drawEllipse(QPointF(8, 8), 2, 2);
-        break;
+    default: p.drawEllipse(QPointF(8, 8), 2, 2); break;
     }
     painter.restore();
 }

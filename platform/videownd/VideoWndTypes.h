@@ -13,15 +13,15 @@ enum _WND_TYPE {
 // Buttons of a window (title bar) or of the active window (tool strip). Values are fixed: pages
 // store and compare them.
 enum Btn_type_EX {
-    Btn_Stop = 0,       // playback: stop; alarm grid: close the window
-    Btn_Record = 1,     // live: local recording
-    Btn_Clip = 1,       // playback: clip
+    Btn_Stop = 0,   // playback: stop; alarm grid: close the window
+    Btn_Record = 1, // live: local recording
+    Btn_Clip = 1,   // playback: clip
     Btn_Snapshot = 3,
     Btn_Sound = 4,
-    Btn_Replay = 5,     // live: instant replay
-    Btn_Zoom = 6,       // region zoom
-    Btn_Close = 9,      // close the video
-    Btn_SaveView = 10,  // live: save the layout as a view
+    Btn_Replay = 5,    // live: instant replay
+    Btn_Zoom = 6,      // region zoom
+    Btn_Close = 9,     // close the video
+    Btn_SaveView = 10, // live: save the layout as a view
     Btn_OpenFile = 13,
     Btn_Pause = 14,
     Btn_Fast = 15,
@@ -93,8 +93,4 @@ enum VideoWndPtzCommand {
 };
 
 // Mouse types of sig_sendMouseMsg (remote control); the down/up flag is 0 down, 1 up.
-enum VideoWndMouseType {
-    WndMouse_Left = 0,
-    WndMouse_Right = 1,
-    WndMouse_DoubleClick = 2
-};
+enum VideoWndMouseType { WndMouse_Left = 0, WndMouse_Right = 1, WndMouse_DoubleClick = 2 };

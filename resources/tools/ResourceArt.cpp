@@ -50,8 +50,13 @@ QImage treeIcon(const QString &name, const Palette &pal)
     if (name == "Group") {
         p.setBrush(QColor(230, 190, 80));
         QPainterPath path;
-        path.moveTo(1, 4); path.lineTo(7, 4); path.lineTo(8, 6); path.lineTo(17, 6);
-        path.lineTo(17, 15); path.lineTo(1, 15); path.closeSubpath();
+        path.moveTo(1, 4);
+        path.lineTo(7, 4);
+        path.lineTo(8, 6);
+        path.lineTo(17, 6);
+        path.lineTo(17, 15);
+        path.lineTo(1, 15);
+        path.closeSubpath();
         p.drawPath(path);
     } else if (name.startsWith("DVR")) {
         p.setBrush(pal.fill);
@@ -71,8 +76,11 @@ QImage treeIcon(const QString &name, const Palette &pal)
         p.drawEllipse(QRectF(2, 2, 12, 12));
         p.setBrush(pal.frame);
         p.drawEllipse(QRectF(6, 6, 4, 4));
-        led(p, name.endsWith("Online") ? online : name.endsWith("Offline") ? offline
-             : name.endsWith("Monitor") ? monitor : playback);
+        led(p,
+            name.endsWith("Online")        ? online
+                : name.endsWith("Offline") ? offline
+                : name.endsWith("Monitor") ? monitor
+                                           : playback);
     } else if (name == "view") {
         // A saved view: a grid of four windows.
         p.setBrush(pal.fill);
@@ -97,7 +105,9 @@ QImage treeIcon(const QString &name, const Palette &pal)
     } else if (name == "AlarmIn" || name == "AlarmOut") {
         p.setBrush(name == "AlarmIn" ? QColor(220, 70, 60) : QColor(230, 150, 40));
         QPainterPath bell;
-        bell.moveTo(9, 2); bell.cubicTo(3, 3, 4, 10, 2, 13); bell.lineTo(16, 13);
+        bell.moveTo(9, 2);
+        bell.cubicTo(3, 3, 4, 10, 2, 13);
+        bell.lineTo(16, 13);
         bell.cubicTo(14, 10, 15, 3, 9, 2);
         p.drawPath(bell);
         p.drawEllipse(QRectF(7.5, 13.5, 3, 3));
@@ -134,7 +144,8 @@ QImage tabGlyph(const QString &base, bool hover, const Palette &pal)
         p.drawRect(QRectF(8, 8, 10, 10));
     } else if (base == "reinstate") {
         p.drawRect(QRectF(7, 10, 9, 9));
-        p.drawPolyline(QPolygonF() << QPointF(10, 10) << QPointF(10, 7) << QPointF(19, 7) << QPointF(19, 16) << QPointF(16, 16));
+        p.drawPolyline(QPolygonF() << QPointF(10, 10) << QPointF(10, 7) << QPointF(19, 7) << QPointF(19, 16)
+                                   << QPointF(16, 16));
     } else if (base == "user") {
         p.drawEllipse(QRectF(10, 5, 6, 6));
         p.drawArc(QRectF(6, 13, 14, 12), 0, 180 * 16);
@@ -142,7 +153,8 @@ QImage tabGlyph(const QString &base, bool hover, const Palette &pal)
         p.drawEllipse(QRectF(9, 9, 8, 8));
         for (int i = 0; i < 8; ++i) {
             const double a = i * M_PI / 4;
-            p.drawLine(QPointF(13 + 5 * std::cos(a), 13 + 5 * std::sin(a)), QPointF(13 + 8 * std::cos(a), 13 + 8 * std::sin(a)));
+            p.drawLine(QPointF(13 + 5 * std::cos(a), 13 + 5 * std::sin(a)),
+                       QPointF(13 + 8 * std::cos(a), 13 + 8 * std::sin(a)));
         }
     }
     return img;
@@ -189,7 +201,8 @@ QImage speaker(int look, const Palette &pal) // 0 on, 1 off, 2 warning
     }
     p.setPen(QPen(pal.text, 1.5));
     p.setBrush(pal.text);
-    p.drawPolygon(QPolygonF() << QPointF(4, 10) << QPointF(8, 10) << QPointF(13, 5) << QPointF(13, 21) << QPointF(8, 16) << QPointF(4, 16));
+    p.drawPolygon(QPolygonF() << QPointF(4, 10) << QPointF(8, 10) << QPointF(13, 5) << QPointF(13, 21) << QPointF(8, 16)
+                              << QPointF(4, 16));
     p.setBrush(Qt::NoBrush);
     if (look == 0) {
         p.drawArc(QRectF(10, 8, 8, 10), -60 * 16, 120 * 16);
@@ -317,8 +330,13 @@ QImage folderButton(const Palette &pal)
     p.setPen(QPen(pal.frame, 1));
     p.setBrush(QColor(230, 190, 80));
     QPainterPath back;
-    back.moveTo(2, 5); back.lineTo(9, 5); back.lineTo(11, 7); back.lineTo(20, 7);
-    back.lineTo(20, 18); back.lineTo(2, 18); back.closeSubpath();
+    back.moveTo(2, 5);
+    back.lineTo(9, 5);
+    back.lineTo(11, 7);
+    back.lineTo(20, 7);
+    back.lineTo(20, 18);
+    back.lineTo(2, 18);
+    back.closeSubpath();
     p.drawPath(back);
     p.setBrush(QColor(245, 210, 110));
     p.drawPolygon(QPolygonF() << QPointF(2, 18) << QPointF(5, 10) << QPointF(22, 10) << QPointF(20, 18));
@@ -583,7 +601,9 @@ void pageGlyph(QPainter &p, const QString &page, double size, const QColor &ink)
         }
     } else if (page == "AlarmInfo" || page == "Event" || page == "AlarmConfig" || page == "EventConfig") {
         QPainterPath bell;
-        bell.moveTo(18, 44); bell.cubicTo(22, 38, 18, 16, 32, 14); bell.cubicTo(46, 16, 42, 38, 46, 44);
+        bell.moveTo(18, 44);
+        bell.cubicTo(22, 38, 18, 16, 32, 14);
+        bell.cubicTo(46, 16, 42, 38, 46, 44);
         bell.closeSubpath();
         p.drawPath(bell);
         p.drawEllipse(QPointF(32, 49), 4, 4);
@@ -595,7 +615,9 @@ void pageGlyph(QPainter &p, const QString &page, double size, const QColor &ink)
         p.drawPolygon(QPolygonF() << QPointF(27, 22) << QPointF(42, 32) << QPointF(27, 42));
     } else if (page == "Map") {
         QPainterPath pin;
-        pin.moveTo(32, 54); pin.cubicTo(16, 36, 18, 12, 32, 12); pin.cubicTo(46, 12, 48, 36, 32, 54);
+        pin.moveTo(32, 54);
+        pin.cubicTo(16, 36, 18, 12, 32, 12);
+        pin.cubicTo(46, 12, 48, 36, 32, 54);
         p.drawPath(pin);
         p.drawEllipse(QPointF(32, 27), 6, 6);
     } else if (page == "VersionInfo" || page == "Log") {
@@ -670,8 +692,8 @@ QImage tabPicture(const QString &page, const Palette &pal)
 bool drawPageArt(const QString &root, const Palette &pal)
 {
     bool ok = true;
-    for (const char *name : {"VideoWall", "LiveView", "Intercom", "Access", "Event", "PeopleCounting", "Playback", "Map",
-                             "Log", "DeviceCFG", "User2", "Devices", "TourTask", "EventConfig", "RecordPlan"})
+    for (const char *name : {"VideoWall", "LiveView", "Intercom", "Access", "Event", "PeopleCounting", "Playback",
+                             "Map", "Log", "DeviceCFG", "User2", "Devices", "TourTask", "EventConfig", "RecordPlan"})
         ok = save(tilePicture(name, pal), root + "/Newtab/" + name + ".png") && ok;
     for (const char *name : {"Monitor", "AlarmInfo", "playback", "Map", "VersionInfo", "UserManager", "DeviceManager",
                              "TourConfig", "AlarmConfig", "RecordPlan", "DeviceConfig"})
@@ -817,8 +839,13 @@ QImage playbackTabGlyph(bool local, bool shown, const Palette &pal)
     p.setPen(QPen(shown ? pal.accent : pal.frame, 1.6));
     if (local) {
         QPainterPath folder;
-        folder.moveTo(2, 15); folder.lineTo(2, 4); folder.lineTo(7, 4); folder.lineTo(9, 6);
-        folder.lineTo(16, 6); folder.lineTo(16, 15); folder.closeSubpath();
+        folder.moveTo(2, 15);
+        folder.lineTo(2, 4);
+        folder.lineTo(7, 4);
+        folder.lineTo(9, 6);
+        folder.lineTo(16, 6);
+        folder.lineTo(16, 15);
+        folder.closeSubpath();
         p.drawPath(folder);
     } else {
         p.drawRoundedRect(QRectF(2, 5, 14, 8), 1.5, 1.5);
@@ -834,11 +861,11 @@ QImage recordTypeIcon(const QString &name)
     QImage img = canvas(24, 24);
     QPainter p(&img);
     p.setRenderHint(QPainter::Antialiasing);
-    const QColor ink = name == "Normal"        ? QColor(40, 200, 70)
-                       : name == "Manual"      ? QColor(225, 50, 45)
-                       : name == "Alarm"       ? QColor(50, 100, 240)
-                       : name == "MotionDetect" ? QColor(231, 129, 39)
-                                               : QColor(145, 65, 255);
+    const QColor ink = name == "Normal" ? QColor(40, 200, 70)
+        : name == "Manual"              ? QColor(225, 50, 45)
+        : name == "Alarm"               ? QColor(50, 100, 240)
+        : name == "MotionDetect"        ? QColor(231, 129, 39)
+                                        : QColor(145, 65, 255);
     p.setPen(Qt::NoPen);
     p.setBrush(ink);
     p.drawRoundedRect(QRectF(2, 2, 20, 20), 4, 4);
@@ -854,7 +881,9 @@ QImage recordTypeIcon(const QString &name)
         p.drawEllipse(QPointF(12, 12), 7, 7);
     } else if (name == "Alarm") {
         QPainterPath bell;
-        bell.moveTo(6, 16); bell.cubicTo(8, 13, 7, 6, 12, 6); bell.cubicTo(17, 6, 16, 13, 18, 16);
+        bell.moveTo(6, 16);
+        bell.cubicTo(8, 13, 7, 6, 12, 6);
+        bell.cubicTo(17, 6, 16, 13, 18, 16);
         bell.closeSubpath();
         p.drawPath(bell);
         p.drawLine(QPointF(11, 18.5), QPointF(13, 18.5));
@@ -866,7 +895,9 @@ QImage recordTypeIcon(const QString &name)
         p.drawLine(QPointF(4, 14), QPointF(8, 14));
     } else { // intelligent: an eye
         QPainterPath eye;
-        eye.moveTo(5, 12); eye.quadTo(12, 5, 19, 12); eye.quadTo(12, 19, 5, 12);
+        eye.moveTo(5, 12);
+        eye.quadTo(12, 5, 19, 12);
+        eye.quadTo(12, 19, 5, 12);
         p.drawPath(eye);
         p.setBrush(Qt::white);
         p.drawEllipse(QPointF(12, 12), 2, 2);
@@ -946,12 +977,17 @@ QImage rowStrip(const QString &name, const Palette &pal)
             p.drawLine(QPointF(13, 5), QPointF(5, 13));
         } else if (name == "Open") {
             QPainterPath folder;
-            folder.moveTo(3, 14); folder.lineTo(3, 4.5); folder.lineTo(7, 4.5); folder.lineTo(8.5, 6);
-            folder.lineTo(15, 6); folder.lineTo(15, 14); folder.closeSubpath();
+            folder.moveTo(3, 14);
+            folder.lineTo(3, 4.5);
+            folder.lineTo(7, 4.5);
+            folder.lineTo(8.5, 6);
+            folder.lineTo(15, 6);
+            folder.lineTo(15, 14);
+            folder.closeSubpath();
             p.drawPath(folder);
         } else if (name == "Modify") { // a pencil
-            p.drawPolygon(QPolygonF({QPointF(4, 14), QPointF(4.5, 11), QPointF(11.5, 4), QPointF(14, 6.5),
-                                     QPointF(7, 13.5)}));
+            p.drawPolygon(
+                QPolygonF({QPointF(4, 14), QPointF(4.5, 11), QPointF(11.5, 4), QPointF(14, 6.5), QPointF(7, 13.5)}));
             p.drawLine(QPointF(10, 5.5), QPointF(12.5, 8));
         } else if (name == "AddRole" || name == "AddUser") { // a figure (two for a role) with a plus
             if (name == "AddRole") {
@@ -1006,7 +1042,8 @@ QImage userTreeStrip(bool role)
     QImage img = canvas(48, 16);
     QPainter p(&img);
     p.setRenderHint(QPainter::Antialiasing);
-    const QColor inks[3] = {SkinPalette::ForStyle(1).text, SkinPalette::ForStyle(1).accent, SkinPalette::ForStyle(2).text};
+    const QColor inks[3] = {SkinPalette::ForStyle(1).text, SkinPalette::ForStyle(1).accent,
+                            SkinPalette::ForStyle(2).text};
     for (int frame = 0; frame < 3; ++frame) {
         p.save();
         p.translate(16 * frame, 0);
@@ -1270,12 +1307,24 @@ bool writeTone(const QString &path, double freq, int beeps)
         }
     }
     QByteArray wav;
-    auto u32 = [&wav](quint32 v) { v = qToLittleEndian(v); wav.append(reinterpret_cast<const char *>(&v), 4); };
-    auto u16 = [&wav](quint16 v) { v = qToLittleEndian(v); wav.append(reinterpret_cast<const char *>(&v), 2); };
+    auto u32 = [&wav](quint32 v) {
+        v = qToLittleEndian(v);
+        wav.append(reinterpret_cast<const char *>(&v), 4);
+    };
+    auto u16 = [&wav](quint16 v) {
+        v = qToLittleEndian(v);
+        wav.append(reinterpret_cast<const char *>(&v), 2);
+    };
     wav.append("RIFF");
     u32(36 + pcm.size());
     wav.append("WAVEfmt ");
-    u32(16); u16(1); u16(1); u32(rate); u32(rate * 2); u16(2); u16(16);
+    u32(16);
+    u16(1);
+    u16(1);
+    u32(rate);
+    u32(rate * 2);
+    u16(2);
+    u16(16);
     wav.append("data");
     u32(pcm.size());
     wav.append(pcm);
@@ -1286,11 +1335,17 @@ bool writeTone(const QString &path, double freq, int beeps)
 
 bool writeSounds(const QString &soundRoot)
 {
-    struct Tone { const char *file; double freq; int beeps; };
+    struct Tone
+    {
+        const char *file;
+        double freq;
+        int beeps;
+    };
     const Tone tones[] = {
         {"alarm sensor.wav", 880, 3}, {"motion detect.wav", 660, 2}, {"video shelter.wav", 520, 2},
-        {"video lost.wav", 440, 3}, {"analyze.wav", 740, 2}, {"face.wav", 990, 1}, {"human.wav", 590, 1},
-        {"diskfull.wav", 330, 3}, {"disk error.wav", 300, 4}, {"disconnect.wav", 390, 2},
+        {"video lost.wav", 440, 3},   {"analyze.wav", 740, 2},       {"face.wav", 990, 1},
+        {"human.wav", 590, 1},        {"diskfull.wav", 330, 3},      {"disk error.wav", 300, 4},
+        {"disconnect.wav", 390, 2},
     };
     bool ok = true;
     for (const char *lang : {"en", "zh_cn"}) {

@@ -3,12 +3,12 @@
 // recorders of the adapters' callbacks and a decoder that feeds stream blocks to the play library
 // the way a live session does.
 #include "SDK/common/QuvoSdk.h"
-#include "sdkhost/CNetSdkWrapper.h"
-#include "sdkhost/CPlaySdkWrapper.h"
-#include "sdkhost/CSdkManager.h"
 #include "platform/devsim/DevsimTestProcess.h"
 #include "platform/devsim/client/DevsimClient.h"
 #include "platform/devsim/client/DevsimFamilyProtocol.h"
+#include "sdkhost/CNetSdkWrapper.h"
+#include "sdkhost/CPlaySdkWrapper.h"
+#include "sdkhost/CSdkManager.h"
 
 #include <QByteArray>
 #include <QHostAddress>
@@ -43,7 +43,7 @@ struct Sink
     std::atomic<bool> finished{false};
     std::atomic<bool> stopped{false};
     std::atomic<int> afterStop{0};
-    std::function<void(int handle)> onBlock; // run inside the callback
+    std::function<void(int handle)> onBlock;                                 // run inside the callback
     std::function<void(int dataType, const char *data, int length)> onBytes; // likewise, with every block
 
     static void OnData(int handle, int dataType, const char *data, int length, void *user)
@@ -213,14 +213,13 @@ public:
     }
     bool OpenFile(const char *path)
     {
-        m_file = m_play->OpenFileEx(m_port, path, nullptr, &Decoder::OnPicture, this)
-            && m_play->StartPlay(m_port, nullptr);
+        m_file =
+            m_play->OpenFileEx(m_port, path, nullptr, &Decoder::OnPicture, this) && m_play->StartPlay(m_port, nullptr);
         return m_file;
     }
     void Input(const QByteArray &block, int dataType)
     {
-        m_play->InputData(m_port, reinterpret_cast<const unsigned char *>(block.constData()), block.size(),
-                          dataType);
+        m_play->InputData(m_port, reinterpret_cast<const unsigned char *>(block.constData()), block.size(), dataType);
     }
     void Close()
     {
@@ -344,7 +343,7 @@ public:
     CSdkManager *sdk = nullptr;
     CNetSdkWrapper *lib = nullptr;
     CPlaySdkWrapper *play = nullptr;
-    QByteArray user = "admin";     // what login() and ask() sign in with
+    QByteArray user = "admin"; // what login() and ask() sign in with
     QByteArray password = "secret";
     int held = 0; // a login kept for the whole test, logged out by stop()
 };
@@ -395,7 +394,8 @@ inline void PtzRows()
 // One row of PtzRows(): the device's channel 0 is first steered with `before` past the adapter, then
 // `send(command, speed, param)` steers through it (param holding the stop flag). The answer and what the
 // device saw last are checked; a row that expects nothing to arrive finds `before` still there.
-template <typename Send> void SteerPtzRow(AdapterBench &bench, int before, const QString &beforeSeen, Send send)
+template <typename Send>
+void SteerPtzRow(AdapterBench &bench, int before, const QString &beforeSeen, Send send)
 {
     QFETCH(int, command);
     QFETCH(int, speed);
@@ -439,7 +439,9 @@ inline bool DecodeLive(CNetSdkWrapper *lib, CPlaySdkWrapper *play, int port, int
     if (!decoder.OpenStream())
         return false;
     Sink sink;
-    sink.onBytes = [&](int dataType, const char *data, int length) { decoder.Input(QByteArray(data, length), dataType); };
+    sink.onBytes = [&](int dataType, const char *data, int length) {
+        decoder.Input(QByteArray(data, length), dataType);
+    };
     int error = -1;
     const int stream = lib->StartRealPlay(login, channel, streamType, 0, &Sink::OnData, &sink, &error);
     if (stream <= 0)

@@ -28,17 +28,17 @@ QUVO_EXPORT void Quvo_UnInitSDK()
     Log("uninit");
 }
 
-QUVO_EXPORT QUVO_BOOL QUVO_InitP2PServerAddress(const char *server, int port, const char *user,
-                                                const char *password, int type)
+QUVO_EXPORT QUVO_BOOL QUVO_InitP2PServerAddress(const char *server, int port, const char *user, const char *password,
+                                                int type)
 {
-    Log("p2p:" + std::string(server) + ":" + std::to_string(port) + ":" + user + ":" + password + ":" +
-        std::to_string(type));
+    Log("p2p:" + std::string(server) + ":" + std::to_string(port) + ":" + user + ":" + password + ":"
+        + std::to_string(type));
     return 0;
 }
 
 // Fails without touching the error code, as the interface allows.
-QUVO_EXPORT int Quvo_LoginDevice(const char *address, int port, const char *, const char *,
-                                 LoginResultBlock *, int *, int)
+QUVO_EXPORT int Quvo_LoginDevice(const char *address, int port, const char *, const char *, LoginResultBlock *, int *,
+                                 int)
 {
     Log("login:" + std::string(address) + ":" + std::to_string(port));
     return 0;

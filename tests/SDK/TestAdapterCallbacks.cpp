@@ -73,7 +73,8 @@ private slots:
         QFETCH(int, type);
         CAdapterCallbacks callbacks;
         Running r;
-        void *cb = type == MSG_CALLBACK_ALARM ? reinterpret_cast<void *>(&OnAlarm) : reinterpret_cast<void *>(&OnDisconnect);
+        void *cb =
+            type == MSG_CALLBACK_ALARM ? reinterpret_cast<void *>(&OnAlarm) : reinterpret_cast<void *>(&OnDisconnect);
         callbacks.Set(type, cb, &r);
         std::thread vendor([&] { Fire(&callbacks, type); });
         QTRY_VERIFY_WITH_TIMEOUT(r.entered, 30000);

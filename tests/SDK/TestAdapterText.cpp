@@ -23,9 +23,15 @@ void TestAdapterText::convertsDoubleByteText_data()
     QTest::newRow("ascii") << QByteArray("Camera 01") << QByteArray("Camera 01");
     QTest::newRow("empty") << QByteArray("") << QByteArray("");
     QTest::newRow("three-byte characters") << QByteArray("\xD6\xD0\xCE\xC4") << QByteArray("\xE4\xB8\xAD\xE6\x96\x87");
-    QTest::newRow("mixed") << QByteArray("ch\xD6\xD0" "1") << QByteArray("ch\xE4\xB8\xAD" "1");
+    QTest::newRow("mixed") << QByteArray("ch\xD6\xD0"
+                                         "1")
+                           << QByteArray("ch\xE4\xB8\xAD"
+                                         "1");
     // Characters below U+0800 take two bytes and the text goes on after them.
-    QTest::newRow("middle dot") << QByteArray("a\xA1\xA4" "b") << QByteArray("a\xC2\xB7" "b");
+    QTest::newRow("middle dot") << QByteArray("a\xA1\xA4"
+                                              "b")
+                                << QByteArray("a\xC2\xB7"
+                                              "b");
     QTest::newRow("greek") << QByteArray("\xA6\xC1\xA6\xC2 ok") << QByteArray("\xCE\xB1\xCE\xB2 ok");
     // A lead byte just before the end is not paired with the terminator.
     QTest::newRow("trailing lead byte") << QByteArray("ab\xD6") << QByteArray("ab\xEF\xBF\xBD");

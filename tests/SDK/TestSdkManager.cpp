@@ -2,10 +2,10 @@
 #include <cstring>
 #include <dlfcn.h>
 
+#include "SDK/common/QuvoSdkMetaTypes.h"
 #include "sdkhost/CNetSdkWrapper.h"
 #include "sdkhost/CPlaySdkWrapper.h"
 #include "sdkhost/CSdkManager.h"
-#include "SDK/common/QuvoSdkMetaTypes.h"
 
 namespace {
 // A program folder with SDK/SDKInfo.xml and copies of the probe plug-in.
@@ -58,9 +58,8 @@ public:
     DiagnosticCapture()
     {
         s_lines.clear();
-        m_previous = qInstallMessageHandler([](QtMsgType, const QMessageLogContext &, const QString &text) {
-            s_lines << text;
-        });
+        m_previous =
+            qInstallMessageHandler([](QtMsgType, const QMessageLogContext &, const QString &text) { s_lines << text; });
     }
     ~DiagnosticCapture() { qInstallMessageHandler(m_previous); }
     QStringList Take() const { return s_lines; }
@@ -74,14 +73,14 @@ QStringList DiagnosticCapture::s_lines;
 QByteArray Net(int fac, const QByteArray &path, const QByteArray &extra = "decode=\"1\" Info=\"Probe\"",
                const QByteArray &children = "")
 {
-    return "<NetSDKName path=\"" + path + "\" fac=\"" + QByteArray::number(fac) + "\" Dirpath=\"Probe\" " + extra +
-           ">" + children + "</NetSDKName>";
+    return "<NetSDKName path=\"" + path + "\" fac=\"" + QByteArray::number(fac) + "\" Dirpath=\"Probe\" " + extra + ">"
+        + children + "</NetSDKName>";
 }
 
 QByteArray List(const QByteArray &netEntries, int netNumber, const QByteArray &playEntries = "")
 {
-    return "<?xml version=\"1.0\"?>\n<NetSDK><Total Number=\"" + QByteArray::number(netNumber) + "\">" + netEntries +
-           "</Total></NetSDK>\n<PlaySDK><Total Number=\"4\">" + playEntries + "</Total></PlaySDK>\n";
+    return "<?xml version=\"1.0\"?>\n<NetSDK><Total Number=\"" + QByteArray::number(netNumber) + "\">" + netEntries
+        + "</Total></NetSDK>\n<PlaySDK><Total Number=\"4\">" + playEntries + "</Total></PlaySDK>\n";
 }
 
 QString Keys(const std::map<int, NetSdkInfo> &map)
@@ -205,43 +204,56 @@ private slots:
         QTest::addColumn<QString>("listed");
         QTest::addColumn<QString>("loaded");
         const QByteArray lib = "Probe/QuvoProbe.dll";
-        QTest::newRow("complete") << List(Net(3, lib), 1) << "3" << "3";
-        QTest::newRow("no decode") << List(Net(3, lib, "Info=\"Probe\"") + Net(4, lib), 2) << "4" << "4";
-        QTest::newRow("no Info") << List(Net(3, lib, "decode=\"1\"") + Net(4, lib), 2) << "4" << "4";
-        QTest::newRow("no path") << List("<NetSDKName fac=\"3\" Dirpath=\"P\" Info=\"I\" decode=\"1\"/>", 1)
-                                 << "" << "";
-        QTest::newRow("no fac") << List("<NetSDKName path=\"Probe/QuvoProbe.dll\" Dirpath=\"P\" Info=\"I\" decode=\"1\"/>", 1)
-                                << "" << "";
-        QTest::newRow("no Number") << QByteArray("<NetSDK><Total>" + Net(3, lib) + "</Total></NetSDK><PlaySDK/>")
-                                   << "" << "";
+        QTest::newRow("complete") << List(Net(3, lib), 1) << "3"
+                                  << "3";
+        QTest::newRow("no decode") << List(Net(3, lib, "Info=\"Probe\"") + Net(4, lib), 2) << "4"
+                                   << "4";
+        QTest::newRow("no Info") << List(Net(3, lib, "decode=\"1\"") + Net(4, lib), 2) << "4"
+                                 << "4";
+        QTest::newRow("no path") << List("<NetSDKName fac=\"3\" Dirpath=\"P\" Info=\"I\" decode=\"1\"/>", 1) << ""
+                                 << "";
+        QTest::newRow("no fac") << List(
+            "<NetSDKName path=\"Probe/QuvoProbe.dll\" Dirpath=\"P\" Info=\"I\" decode=\"1\"/>", 1)
+                                << ""
+                                << "";
+        QTest::newRow("no Number") << QByteArray("<NetSDK><Total>" + Net(3, lib) + "</Total></NetSDK><PlaySDK/>") << ""
+                                   << "";
         QTest::newRow("no PlaySDK") << QByteArray("<NetSDK><Total Number=\"1\">" + Net(3, lib) + "</Total></NetSDK>")
-                                    << "" << "";
-        QTest::newRow("Number limits") << List(Net(3, lib) + Net(4, lib), 1) << "3" << "3";
+                                    << ""
+                                    << "";
+        QTest::newRow("Number limits") << List(Net(3, lib) + Net(4, lib), 1) << "3"
+                                       << "3";
         QTest::newRow("missing library, its files exist")
             << List(Net(3, "Probe/Absent.dll", "decode=\"1\" Info=\"P\"", "<Filepath path=\"Probe/extra.dat\"/>"), 1)
-            << "3" << "";
+            << "3"
+            << "";
         QTest::newRow("missing extra file")
             << List(Net(3, lib, "decode=\"1\" Info=\"P\"", "<Filepath path=\"Probe/absent.dat\"/>") + Net(4, lib), 2)
-            << "4" << "4";
+            << "4"
+            << "4";
         QTest::newRow("extra file present")
-            << List(Net(3, lib, "decode=\"1\" Info=\"P\"", "<Filepath path=\"Probe/extra.dat\"/>"), 1) << "3" << "3";
-        QTest::newRow("X.so stands for X.dll") << List(Net(5, "Probe/Other.dll"), 1) << "5" << "5";
+            << List(Net(3, lib, "decode=\"1\" Info=\"P\"", "<Filepath path=\"Probe/extra.dat\"/>"), 1) << "3"
+            << "3";
+        QTest::newRow("X.so stands for X.dll") << List(Net(5, "Probe/Other.dll"), 1) << "5"
+                                               << "5";
         // Numbers beyond int would wrap into another adapter (2^32 + 3 into 3) or count: refused.
         const QByteArray beyond = "<NetSDKName path=\"Probe/QuvoProbe.dll\" Dirpath=\"P\" Info=\"I\" ";
-        QTest::newRow("fac above int") << List(beyond + "fac=\"4294967299\" decode=\"1\"/>" + Net(4, lib), 2)
-                                       << "4" << "4";
-        QTest::newRow("fac below int") << List(beyond + "fac=\"-4294967293\" decode=\"1\"/>" + Net(4, lib), 2)
-                                       << "4" << "4";
-        QTest::newRow("fac far beyond long") << List(beyond + "fac=\"99999999999999999999\" decode=\"1\"/>", 1)
-                                             << "" << "";
-        QTest::newRow("decode above int") << List(beyond + "fac=\"3\" decode=\"4294967297\"/>" + Net(4, lib), 2)
-                                          << "4" << "4";
-        QTest::newRow("Number above int") << List(Net(3, lib), 1).replace("Number=\"1\"", "Number=\"4294967297\"")
-                                          << "" << "";
-        QTest::newRow("largest int fac") << List(beyond + "fac=\"2147483647\" decode=\"-1\"/>", 1)
-                                         << "2147483647" << "2147483647";
-        QTest::newRow("not xml") << QByteArray("<NetSDK><Total Number=\"1\"") << "" << "";
-        QTest::newRow("empty file") << QByteArray() << "" << "";
+        QTest::newRow("fac above int") << List(beyond + "fac=\"4294967299\" decode=\"1\"/>" + Net(4, lib), 2) << "4"
+                                       << "4";
+        QTest::newRow("fac below int") << List(beyond + "fac=\"-4294967293\" decode=\"1\"/>" + Net(4, lib), 2) << "4"
+                                       << "4";
+        QTest::newRow("fac far beyond long") << List(beyond + "fac=\"99999999999999999999\" decode=\"1\"/>", 1) << ""
+                                             << "";
+        QTest::newRow("decode above int") << List(beyond + "fac=\"3\" decode=\"4294967297\"/>" + Net(4, lib), 2) << "4"
+                                          << "4";
+        QTest::newRow("Number above int") << List(Net(3, lib), 1).replace("Number=\"1\"", "Number=\"4294967297\"") << ""
+                                          << "";
+        QTest::newRow("largest int fac") << List(beyond + "fac=\"2147483647\" decode=\"-1\"/>", 1) << "2147483647"
+                                         << "2147483647";
+        QTest::newRow("not xml") << QByteArray("<NetSDK><Total Number=\"1\"") << ""
+                                 << "";
+        QTest::newRow("empty file") << QByteArray() << ""
+                                    << "";
     }
 
     void listFileCases()
@@ -301,8 +313,9 @@ private slots:
         Fixture fx;
         fx.AddPlugin("Probe/libQuvoProbe.so");
         fx.AddPlugin("Probe/Other.so");
-        fx.WriteList(List(Net(3, "Probe/QuvoProbe.dll", "decode=\"1\" Info=\"First\"") +
-                          Net(3, "Probe/Other.dll", "decode=\"2\" Info=\"Second\""), 2));
+        fx.WriteList(List(Net(3, "Probe/QuvoProbe.dll", "decode=\"1\" Info=\"First\"")
+                              + Net(3, "Probe/Other.dll", "decode=\"2\" Info=\"Second\""),
+                          2));
         CSdkManager m(fx.ProgramDir());
         m.LoadAll(fx.ProgramDir());
         QCOMPARE(m.NetSdkCount(), 1);
@@ -316,10 +329,11 @@ private slots:
     {
         Fixture fx;
         fx.AddPlugin("Probe/libQuvoProbe.so");
-        fx.WriteList(List(Net(9, "Probe/QuvoProbe.dll", "decode=\"4\" Info=\"P\"") +
-                          Net(10, "Probe/QuvoProbe.dll", "decode=\"7\" Info=\"P\"") +
-                          Net(250, "Probe/QuvoProbe.dll", "decode=\"7\" Info=\"P\"") +
-                          Net(-2, "Probe/QuvoProbe.dll", "decode=\"7\" Info=\"P\""), 4));
+        fx.WriteList(List(Net(9, "Probe/QuvoProbe.dll", "decode=\"4\" Info=\"P\"")
+                              + Net(10, "Probe/QuvoProbe.dll", "decode=\"7\" Info=\"P\"")
+                              + Net(250, "Probe/QuvoProbe.dll", "decode=\"7\" Info=\"P\"")
+                              + Net(-2, "Probe/QuvoProbe.dll", "decode=\"7\" Info=\"P\""),
+                          4));
         // On the heap, so that a write past the table is caught by the address checker.
         auto *m = new CSdkManager(fx.ProgramDir());
         m->LoadAll(fx.ProgramDir());
@@ -366,8 +380,9 @@ private slots:
     void keptAdaptersAreReportedToTheAdapterTable()
     {
         Fixture fx;
-        fx.WriteList(List(Net(7, "A.dll", "decode=\"1\" Info=\"Seven\"") + Net(2, "B.dll", "decode=\"1\" Info=\"Two\"") +
-                          Net(4, "C.dll", "decode=\"1\""), 3));
+        fx.WriteList(List(Net(7, "A.dll", "decode=\"1\" Info=\"Seven\"") + Net(2, "B.dll", "decode=\"1\" Info=\"Two\"")
+                              + Net(4, "C.dll", "decode=\"1\""),
+                          3));
         g_reported.clear();
         CSdkInfoReader::SetSdkInfoSink(RecordSdkInfo);
         CSdkManager m(fx.ProgramDir());

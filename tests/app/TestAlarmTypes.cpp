@@ -20,34 +20,41 @@ private slots:
         QTest::newRow("0") << 0 << QByteArray("Event.AlarmSensor") << QByteArray("Log.AlarmSensor")
                            << QByteArray("EventCfg.AlarmSensor") << QByteArray("Main.AlarmSensor")
                            << QByteArray("Alarm_Alarm") << int(CAlarmTypes::SOURCE_ALARM_INPUT);
-        QTest::newRow("1") << 1 << QByteArray("Event.Motion") << QByteArray("Log.Motion") << QByteArray("EventCfg.motion")
-                           << QByteArray("Main.Motion") << QByteArray("Alarm_Motion") << int(CAlarmTypes::SOURCE_VIDEO_CHANNEL);
-        QTest::newRow("2") << 2 << QByteArray("Event.Shelter") << QByteArray("Log.Shelter") << QByteArray("EventCfg.Shelter")
-                           << QByteArray("Main.Shleter") << QByteArray("Alarm_Shelter") << int(CAlarmTypes::SOURCE_VIDEO_CHANNEL);
-        QTest::newRow("3") << 3 << QByteArray("Event.Lost") << QByteArray("Log.Lost") << QByteArray("EventCfg.Video lost")
-                           << QByteArray("Main.Video lost") << QByteArray("Alarm_Lost") << int(CAlarmTypes::SOURCE_VIDEO_CHANNEL);
-        QTest::newRow("4") << 4 << QByteArray("Event.DiskFul") << QByteArray("Log.DiskFul") << QByteArray("EventCfg.DiskFull")
-                           << QByteArray("Main.DiskFull") << QByteArray("Alarm_DiskFul") << int(CAlarmTypes::SOURCE_DEVICE);
+        QTest::newRow("1") << 1 << QByteArray("Event.Motion") << QByteArray("Log.Motion")
+                           << QByteArray("EventCfg.motion") << QByteArray("Main.Motion") << QByteArray("Alarm_Motion")
+                           << int(CAlarmTypes::SOURCE_VIDEO_CHANNEL);
+        QTest::newRow("2") << 2 << QByteArray("Event.Shelter") << QByteArray("Log.Shelter")
+                           << QByteArray("EventCfg.Shelter") << QByteArray("Main.Shleter")
+                           << QByteArray("Alarm_Shelter") << int(CAlarmTypes::SOURCE_VIDEO_CHANNEL);
+        QTest::newRow("3") << 3 << QByteArray("Event.Lost") << QByteArray("Log.Lost")
+                           << QByteArray("EventCfg.Video lost") << QByteArray("Main.Video lost")
+                           << QByteArray("Alarm_Lost") << int(CAlarmTypes::SOURCE_VIDEO_CHANNEL);
+        QTest::newRow("4") << 4 << QByteArray("Event.DiskFul") << QByteArray("Log.DiskFul")
+                           << QByteArray("EventCfg.DiskFull") << QByteArray("Main.DiskFull")
+                           << QByteArray("Alarm_DiskFul") << int(CAlarmTypes::SOURCE_DEVICE);
         QTest::newRow("5") << 5 << QByteArray("Event.DiskError") << QByteArray("Log.DiskError")
-                           << QByteArray("EventCfg.DiskError") << QByteArray("Main.DiskError") << QByteArray("Alarm_DiskError")
-                           << int(CAlarmTypes::SOURCE_DEVICE);
+                           << QByteArray("EventCfg.DiskError") << QByteArray("Main.DiskError")
+                           << QByteArray("Alarm_DiskError") << int(CAlarmTypes::SOURCE_DEVICE);
         QTest::newRow("6") << 6 << QByteArray("Event.SoundDetect") << QByteArray("Log.SoundDetect") << QByteArray()
                            << QByteArray() << QByteArray("Alarm_SoundDetect") << int(CAlarmTypes::SOURCE_NONE);
         QTest::newRow("7") << 7 << QByteArray("Event.Disconnect") << QByteArray("Log.Disconnect")
                            << QByteArray("EventCfg.Disconnect") << QByteArray("Main.Disconnect")
                            << QByteArray("Alarm_Disconnect") << int(CAlarmTypes::SOURCE_DEVICE);
-        QTest::newRow("8") << 8 << QByteArray("Event.Analyze") << QByteArray("Log.Analyze") << QByteArray("EventCfg.Analyze")
-                           << QByteArray("Main.Analyze") << QByteArray("Alarm_Analyze") << int(CAlarmTypes::SOURCE_VIDEO_CHANNEL);
+        QTest::newRow("8") << 8 << QByteArray("Event.Analyze") << QByteArray("Log.Analyze")
+                           << QByteArray("EventCfg.Analyze") << QByteArray("Main.Analyze")
+                           << QByteArray("Alarm_Analyze") << int(CAlarmTypes::SOURCE_VIDEO_CHANNEL);
         QTest::newRow("9") << 9 << QByteArray() << QByteArray() << QByteArray() << QByteArray() << QByteArray()
                            << int(CAlarmTypes::SOURCE_NONE);
-        QTest::newRow("10") << 10 << QByteArray() << QByteArray() << QByteArray() << QByteArray() << QByteArray("Alarm_Sys")
-                            << int(CAlarmTypes::SOURCE_NONE);
+        QTest::newRow("10") << 10 << QByteArray() << QByteArray() << QByteArray() << QByteArray()
+                            << QByteArray("Alarm_Sys") << int(CAlarmTypes::SOURCE_NONE);
         QTest::newRow("11") << 11 << QByteArray("Event.Face") << QByteArray("Log.Face") << QByteArray("EventCfg.Face")
-                            << QByteArray("Main.Face") << QByteArray("Alarm_VideoFace") << int(CAlarmTypes::SOURCE_VIDEO_CHANNEL);
-        QTest::newRow("12") << 12 << QByteArray("Event.Human") << QByteArray("Log.Human") << QByteArray("EventCfg.Human")
-                            << QByteArray("Main.Human") << QByteArray("Alarm_VideoHuman") << int(CAlarmTypes::SOURCE_VIDEO_CHANNEL);
-        QTest::newRow("13") << 13 << QByteArray() << QByteArray("Log.All") << QByteArray() << QByteArray() << QByteArray()
-                            << int(CAlarmTypes::SOURCE_NONE);
+                            << QByteArray("Main.Face") << QByteArray("Alarm_VideoFace")
+                            << int(CAlarmTypes::SOURCE_VIDEO_CHANNEL);
+        QTest::newRow("12") << 12 << QByteArray("Event.Human") << QByteArray("Log.Human")
+                            << QByteArray("EventCfg.Human") << QByteArray("Main.Human")
+                            << QByteArray("Alarm_VideoHuman") << int(CAlarmTypes::SOURCE_VIDEO_CHANNEL);
+        QTest::newRow("13") << 13 << QByteArray() << QByteArray("Log.All") << QByteArray() << QByteArray()
+                            << QByteArray() << int(CAlarmTypes::SOURCE_NONE);
         QTest::newRow("above") << 14 << QByteArray() << QByteArray() << QByteArray() << QByteArray() << QByteArray()
                                << int(CAlarmTypes::SOURCE_NONE);
         QTest::newRow("negative") << -1 << QByteArray() << QByteArray() << QByteArray() << QByteArray() << QByteArray()

@@ -1,5 +1,5 @@
-#include <QtTest>
 #include <QSettings>
+#include <QtTest>
 
 #include "AppTree.h"
 #include "app/CAppContext.h"
@@ -54,10 +54,13 @@ private slots:
         QTest::newRow("CheckDate 3x") << QByteArray("[System]\nCheckDate=3x\n") << "CheckDate" << QVariant(3);
         QTest::newRow("Scale 3x") << QByteArray("[Basic]\nScale=3x\n") << "Scale" << QVariant(0);
         QTest::newRow("Scale 2") << QByteArray("[Basic]\nScale=2\n") << "Scale" << QVariant(2);
-        QTest::newRow("MiniLimitSpace") << QByteArray("[Storage]\nMiniLimitSpace=1024MB\n") << "MiniLimitSpace" << QVariant(1024);
+        QTest::newRow("MiniLimitSpace") << QByteArray("[Storage]\nMiniLimitSpace=1024MB\n") << "MiniLimitSpace"
+                                        << QVariant(1024);
         QTest::newRow("Language") << QByteArray("[System]\nLanguage=English\n") << "Language" << QVariant("English");
-        QTest::newRow("UTF-8 text") << QByteArray("[Storage]\nPicturePath=/d/\xE5\x9B\xBE\n") << "PicturePath" << QVariant(QString::fromUtf8("/d/\xE5\x9B\xBE"));
-        QTest::newRow("sound 12") << QByteArray("[Alarm]\nAlarm_VideoHuman=/s/human.wav\n") << "Sound12" << QVariant("/s/human.wav");
+        QTest::newRow("UTF-8 text") << QByteArray("[Storage]\nPicturePath=/d/\xE5\x9B\xBE\n") << "PicturePath"
+                                    << QVariant(QString::fromUtf8("/d/\xE5\x9B\xBE"));
+        QTest::newRow("sound 12") << QByteArray("[Alarm]\nAlarm_VideoHuman=/s/human.wav\n") << "Sound12"
+                                  << QVariant("/s/human.wav");
         QTest::newRow("p2p") << QByteArray("[P2P]\np2p=1\n") << "p2p" << QVariant(1);
         QTest::newRow("about") << QByteArray("[About]\nRealseData=2024\n") << "RealseData" << QVariant("2024");
     }
@@ -70,9 +73,14 @@ private slots:
         QVERIFY(tree.write("Organization/Config.ini", ini));
         CAppContext ctx(tree.bin());
         const QMap<QString, QVariant> seen = {
-            {"AutoLogin", ctx.m_bAutoLogin}, {"CheckDate", ctx.m_nTimeSyncDay}, {"Scale", ctx.m_nScale},
-            {"MiniLimitSpace", ctx.m_nMinFreeSpace}, {"Language", ctx.m_strLanguage},
-            {"PicturePath", ctx.m_strPicturePath}, {"Sound12", ctx.m_strAlarmSound[12]}, {"p2p", ctx.m_nP2p},
+            {"AutoLogin", ctx.m_bAutoLogin},
+            {"CheckDate", ctx.m_nTimeSyncDay},
+            {"Scale", ctx.m_nScale},
+            {"MiniLimitSpace", ctx.m_nMinFreeSpace},
+            {"Language", ctx.m_strLanguage},
+            {"PicturePath", ctx.m_strPicturePath},
+            {"Sound12", ctx.m_strAlarmSound[12]},
+            {"p2p", ctx.m_nP2p},
             {"RealseData", ctx.m_strAboutReleaseDate},
         };
         QCOMPARE(seen.value(field), expected);
@@ -230,7 +238,8 @@ private slots:
     void cloudTextsAreTranslated()
     {
         AppTree tree;
-        QVERIFY(tree.write("Language/Test.ini", "[Info]\nLanguage=Test\n[String]\nUser not exist=T1\nUnknow error=T2\n"));
+        QVERIFY(
+            tree.write("Language/Test.ini", "[Info]\nLanguage=Test\n[String]\nUser not exist=T1\nUnknow error=T2\n"));
         QVERIFY(tree.write("Organization/Config.ini", "[System]\nLanguage=Test\n"));
         CInitLanguage *lang = CInitLanguage::GetInstance();
         lang->refreshLists(tree.bin());

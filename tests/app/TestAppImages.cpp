@@ -1,5 +1,5 @@
-#include <QtTest>
 #include <QPainter>
+#include <QtTest>
 
 #include "AppTree.h"
 #include "app/CAppContext.h"

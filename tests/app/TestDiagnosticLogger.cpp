@@ -15,7 +15,10 @@ namespace {
 // The clock that names files: a fixed second, or one that moves on at every file.
 time_t g_second = 1700000000;
 bool g_ticking = false;
-time_t testClock() { return g_ticking ? g_second++ : g_second; }
+time_t testClock()
+{
+    return g_ticking ? g_second++ : g_second;
+}
 
 // The write call: fails with a chosen error a number of times, records standard error.
 int g_failures = 0;
@@ -131,7 +134,8 @@ private slots:
     {
         {
             CFileLogHandler sink(LOG_INFO, base("levels/deeper/app"), 1 << 20, false, false);
-            CLogRecord fine = record(LOG_FINE, "fine"), info = record(LOG_INFO, "info"), severe = record(LOG_SEVERE, "severe");
+            CLogRecord fine = record(LOG_FINE, "fine"), info = record(LOG_INFO, "info"),
+                       severe = record(LOG_SEVERE, "severe");
             QVERIFY(sink.publish(info));
             QVERIFY(sink.publish(fine));
             QVERIFY(sink.publish(severe));
@@ -148,7 +152,8 @@ private slots:
         g_ticking = true;
         const QString folder = m_dir.path() + "/roll";
         CFileLogHandler sink(LOG_ALL, base("roll/app"), 10, false, false);
-        CLogRecord first = record(LOG_INFO, "0123456789AB"), second = record(LOG_INFO, "x"), third = record(LOG_INFO, "y");
+        CLogRecord first = record(LOG_INFO, "0123456789AB"), second = record(LOG_INFO, "x"),
+                   third = record(LOG_INFO, "y");
         QVERIFY(sink.publish(first));
         QVERIFY(sink.publish(second));
         QVERIFY(sink.publish(third));
@@ -283,8 +288,14 @@ private slots:
         one.AddHandler(&a);
         two.AddHandler(&b);
         const int rounds = 2000;
-        std::thread t1([&] { for (int i = 0; i < rounds; ++i) one.LogFormat(LOG_INFO, "f", 1, "one %d", i); });
-        std::thread t2([&] { for (int i = 0; i < rounds; ++i) two.LogFormat(LOG_INFO, "f", 1, "two %d", i); });
+        std::thread t1([&] {
+            for (int i = 0; i < rounds; ++i)
+                one.LogFormat(LOG_INFO, "f", 1, "one %d", i);
+        });
+        std::thread t2([&] {
+            for (int i = 0; i < rounds; ++i)
+                two.LogFormat(LOG_INFO, "f", 1, "two %d", i);
+        });
         t1.join();
         t2.join();
         QCOMPARE(int(a.messages.size()), rounds);

@@ -1,12 +1,12 @@
-#include <QtTest>
 #include <QTemporaryDir>
+#include <QtTest>
 #include <atomic>
 #include <thread>
 #include <vector>
 
 #include "AppTree.h"
-#include "core/CIniFile.h"
 #include "app/CInitLanguage.h"
+#include "core/CIniFile.h"
 
 namespace {
 void writeFile(const QString &path, const QByteArray &bytes)
@@ -28,7 +28,10 @@ class LanguageTree : public AppTree
 public:
     QString config() const { return bin() + "/../Organization/Config.ini"; }
     void addLanguage(const QString &file, const QByteArray &bytes) { QVERIFY(write("Language/" + file, bytes)); }
-    void chooseLanguage(const QByteArray &name) { QVERIFY(write("Organization/Config.ini", "[System]\nLanguage=" + name + "\n")); }
+    void chooseLanguage(const QByteArray &name)
+    {
+        QVERIFY(write("Organization/Config.ini", "[System]\nLanguage=" + name + "\n"));
+    }
 };
 
 class TestInitLanguage : public QObject
@@ -40,19 +43,32 @@ private slots:
         QTest::addColumn<QByteArray>("text");
         QTest::addColumn<QString>("fullKey");
         QTest::addColumn<QString>("value");
-        QTest::newRow("plain") << QByteArray("[String]\nA.b=c\n") << "String/A.b" << "c";
-        QTest::newRow("blank before =") << QByteArray("[String]\nA.b =c\n") << "String/A.b " << "c";
-        QTest::newRow("blank after =") << QByteArray("[String]\nA.b= c\n") << "String/A.b" << " c";
-        QTest::newRow("two =") << QByteArray("[String]\nk=one=two\n") << "String/k" << "one";
-        QTest::newRow("ends at =") << QByteArray("[String]\nk=\n") << "String/k" << "";
-        QTest::newRow("later wins") << QByteArray("[String]\nk=1\nk=2\n") << "String/k" << "2";
-        QTest::newRow("blanks in header") << QByteArray("[ String ]\nk=v\n") << " String /k" << "v";
-        QTest::newRow("before any header") << QByteArray("k=v\n[String]\n") << "/k" << "v";
-        QTest::newRow("brackets in a value line") << QByteArray("[String]\nx=[a]\nk=v\n") << "x=a/k" << "v";
-        QTest::newRow("CR LF") << QByteArray("[String]\r\nk=v\r\n") << "String/k" << "v";
-        QTest::newRow("byte-order mark") << QByteArray("\xEF\xBB\xBF[String]\nk=v\n") << "String/k" << "v";
-        QTest::newRow("UTF-8 without mark") << QByteArray("[String]\nk=\xE4\xB8\xAD\n") << "String/k" << QString::fromUtf8("\xE4\xB8\xAD");
-        QTest::newRow("comment ignored") << QByteArray("[String]\n; note\nk=v\n") << "String/; note" << "";
+        QTest::newRow("plain") << QByteArray("[String]\nA.b=c\n") << "String/A.b"
+                               << "c";
+        QTest::newRow("blank before =") << QByteArray("[String]\nA.b =c\n") << "String/A.b "
+                                        << "c";
+        QTest::newRow("blank after =") << QByteArray("[String]\nA.b= c\n") << "String/A.b"
+                                       << " c";
+        QTest::newRow("two =") << QByteArray("[String]\nk=one=two\n") << "String/k"
+                               << "one";
+        QTest::newRow("ends at =") << QByteArray("[String]\nk=\n") << "String/k"
+                                   << "";
+        QTest::newRow("later wins") << QByteArray("[String]\nk=1\nk=2\n") << "String/k"
+                                    << "2";
+        QTest::newRow("blanks in header") << QByteArray("[ String ]\nk=v\n") << " String /k"
+                                          << "v";
+        QTest::newRow("before any header") << QByteArray("k=v\n[String]\n") << "/k"
+                                           << "v";
+        QTest::newRow("brackets in a value line") << QByteArray("[String]\nx=[a]\nk=v\n") << "x=a/k"
+                                                  << "v";
+        QTest::newRow("CR LF") << QByteArray("[String]\r\nk=v\r\n") << "String/k"
+                               << "v";
+        QTest::newRow("byte-order mark") << QByteArray("\xEF\xBB\xBF[String]\nk=v\n") << "String/k"
+                                         << "v";
+        QTest::newRow("UTF-8 without mark")
+            << QByteArray("[String]\nk=\xE4\xB8\xAD\n") << "String/k" << QString::fromUtf8("\xE4\xB8\xAD");
+        QTest::newRow("comment ignored") << QByteArray("[String]\n; note\nk=v\n") << "String/; note"
+                                         << "";
     }
     void parsingRules()
     {
@@ -76,7 +92,8 @@ private slots:
     void translatesAndFallsBackToKey()
     {
         LanguageTree tree;
-        tree.addLanguage("English.ini", languageFile("English", "MyCtrl.OK=OK\ntoolFuction.Success!=Done\nEmpty.Key=\n"));
+        tree.addLanguage("English.ini",
+                         languageFile("English", "MyCtrl.OK=OK\ntoolFuction.Success!=Done\nEmpty.Key=\n"));
         tree.chooseLanguage("English");
         CInitLanguage lang;
         QVERIFY(lang.translate("MyCtrl.OK") == "MyCtrl.OK"); // nothing loaded yet

@@ -9,9 +9,16 @@
 
 namespace {
 std::atomic<intptr_t> g_seen{0};
-void storeArg(intptr_t arg) { g_seen = arg; }
+void storeArg(intptr_t arg)
+{
+    g_seen = arg;
+}
 
-struct Loop { std::atomic<bool> stop{false}; std::atomic<int> passes{0}; };
+struct Loop
+{
+    std::atomic<bool> stop{false};
+    std::atomic<int> passes{0};
+};
 void loopUntilStopped(intptr_t arg)
 {
     auto *loop = reinterpret_cast<Loop *>(arg);
@@ -86,8 +93,12 @@ private slots:
         std::vector<std::thread> threads;
         threads.reserve(4);
         for (int t = 0; t < 4; ++t)
-            threads.emplace_back([&c] { for (int i = 0; i < 10000; ++i) c.Next(); });
-        for (auto &t : threads) t.join();
+            threads.emplace_back([&c] {
+                for (int i = 0; i < 10000; ++i)
+                    c.Next();
+            });
+        for (auto &t : threads)
+            t.join();
         QCOMPARE(c.Next(), 40001);
     }
 };

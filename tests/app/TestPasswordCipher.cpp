@@ -26,14 +26,22 @@ private slots:
         QTest::addColumn<QByteArray>("key");
         QTest::addColumn<QByteArray>("plain");
         QTest::addColumn<QByteArray>("cipher");
-        QTest::newRow("zero") << QByteArray("0000000000000000") << QByteArray("0000000000000000") << QByteArray("4EF997456198DD78");
-        QTest::newRow("ones") << QByteArray("FFFFFFFFFFFFFFFF") << QByteArray("FFFFFFFFFFFFFFFF") << QByteArray("51866FD5B85ECB8A");
-        QTest::newRow("3000") << QByteArray("3000000000000000") << QByteArray("1000000000000001") << QByteArray("7D856F9A613063F2");
-        QTest::newRow("1111") << QByteArray("1111111111111111") << QByteArray("1111111111111111") << QByteArray("2466DD878B963C9D");
-        QTest::newRow("0123") << QByteArray("0123456789ABCDEF") << QByteArray("1111111111111111") << QByteArray("61F9C3802281B096");
-        QTest::newRow("FEDC") << QByteArray("FEDCBA9876543210") << QByteArray("0123456789ABCDEF") << QByteArray("0ACEAB0FC6A0A28D");
-        QTest::newRow("1-byte key") << QByteArray("F0") << QByteArray("FEDCBA9876543210") << QByteArray("F9AD597C49DB005E");
-        QTest::newRow("2-byte key") << QByteArray("F0E1") << QByteArray("FEDCBA9876543210") << QByteArray("E91D21C1D961A6D6");
+        QTest::newRow("zero") << QByteArray("0000000000000000") << QByteArray("0000000000000000")
+                              << QByteArray("4EF997456198DD78");
+        QTest::newRow("ones") << QByteArray("FFFFFFFFFFFFFFFF") << QByteArray("FFFFFFFFFFFFFFFF")
+                              << QByteArray("51866FD5B85ECB8A");
+        QTest::newRow("3000") << QByteArray("3000000000000000") << QByteArray("1000000000000001")
+                              << QByteArray("7D856F9A613063F2");
+        QTest::newRow("1111") << QByteArray("1111111111111111") << QByteArray("1111111111111111")
+                              << QByteArray("2466DD878B963C9D");
+        QTest::newRow("0123") << QByteArray("0123456789ABCDEF") << QByteArray("1111111111111111")
+                              << QByteArray("61F9C3802281B096");
+        QTest::newRow("FEDC") << QByteArray("FEDCBA9876543210") << QByteArray("0123456789ABCDEF")
+                              << QByteArray("0ACEAB0FC6A0A28D");
+        QTest::newRow("1-byte key") << QByteArray("F0") << QByteArray("FEDCBA9876543210")
+                                    << QByteArray("F9AD597C49DB005E");
+        QTest::newRow("2-byte key") << QByteArray("F0E1") << QByteArray("FEDCBA9876543210")
+                                    << QByteArray("E91D21C1D961A6D6");
     }
     void publishedVectors()
     {
@@ -59,16 +67,18 @@ private slots:
         QTest::addColumn<QByteArray>("suffix");
         QTest::addColumn<QByteArray>("stored");
         QTest::newRow("empty") << QByteArray() << QByteArray() << QByteArray("3635602A27D77C1C");
-        QTest::newRow("password and owner") << QByteArray("secret") << QByteArray("admin")
-                                            << QByteArray("840F6281A4F12183303501C3DD96DD6B");
-        QTest::newRow("one whole block adds a zero block") << QByteArray("12345678") << QByteArray()
-                                                           << QByteArray("C9E2755783C8D6E93635602A27D77C1C");
-        QTest::newRow("rights of a role") << QByteArray("0xFFFF") << QByteArray("operator")
-                                          << QByteArray("4751E1FD768E99EEA27CE1F837F2B0AD");
+        QTest::newRow("password and owner")
+            << QByteArray("secret") << QByteArray("admin") << QByteArray("840F6281A4F12183303501C3DD96DD6B");
+        QTest::newRow("one whole block adds a zero block")
+            << QByteArray("12345678") << QByteArray() << QByteArray("C9E2755783C8D6E93635602A27D77C1C");
+        QTest::newRow("rights of a role")
+            << QByteArray("0xFFFF") << QByteArray("operator") << QByteArray("4751E1FD768E99EEA27CE1F837F2B0AD");
         QTest::newRow("two whole blocks") << QByteArray("Sommer2024!") << QByteArray("kasse")
                                           << QByteArray("F56BED92CA73C2E5250385E9407905313635602A27D77C1C");
-        QTest::newRow("utf-8 text") << QByteArray("\xD0\xBF\xD0\xB0\xD1\x80\xD0\xBE\xD0\xBB\xD1\x8C" "1")
-                                    << QByteArray("admin") << QByteArray("63CFBDB99718E3F7B77F373A3E90C31FAB2E8DB7D3E42F0E");
+        QTest::newRow("utf-8 text") << QByteArray("\xD0\xBF\xD0\xB0\xD1\x80\xD0\xBE\xD0\xBB\xD1\x8C"
+                                                  "1")
+                                    << QByteArray("admin")
+                                    << QByteArray("63CFBDB99718E3F7B77F373A3E90C31FAB2E8DB7D3E42F0E");
     }
     void productKeyKnownAnswers()
     {
@@ -102,8 +112,7 @@ private slots:
         QByteArray buf = text;
         auto *p = reinterpret_cast<unsigned char *>(buf.data());
         bf.EncryptInPlace(p, 32, CBlowFish::CBC);
-        QCOMPARE(buf.toHex().toUpper(),
-                 QByteArray("6B77B4D63006DEE605B156E27403979358DEB9E7154616D959F1652BD5FF92CC"));
+        QCOMPARE(buf.toHex().toUpper(), QByteArray("6B77B4D63006DEE605B156E27403979358DEB9E7154616D959F1652BD5FF92CC"));
         // The chain restarts from the construction value on every call.
         bf.DecryptInPlace(p, 32, CBlowFish::CBC);
         QCOMPARE(buf, text);

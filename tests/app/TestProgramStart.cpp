@@ -1,5 +1,5 @@
-#include <QtTest>
 #include <QProcess>
+#include <QtTest>
 
 #include "AppTree.h"
 #include "app/AppMetaTypes.h"
@@ -14,9 +14,9 @@ const QString kProgram = QStringLiteral(KORVEL_TREE "/bin/Korvel VMS");
 struct Run
 {
     int exitCode = -1;
-    QByteArray out;    // standard output
-    QByteArray err;    // standard error
-    QByteArray log;    // what the run added to the diagnostic log beside the program
+    QByteArray out; // standard output
+    QByteArray err; // standard error
+    QByteArray log; // what the run added to the diagnostic log beside the program
     QByteArray all() const { return "stdout:\n" + out + "\nstderr:\n" + err + "\nlog:\n" + log; }
 };
 
@@ -60,7 +60,12 @@ class Receiver : public QObject
 {
     Q_OBJECT
 public slots:
-    void take(const LOGININFO &info) { port = info.nPort; name = info.szUserName; }
+    void take(const LOGININFO &info)
+    {
+        port = info.nPort;
+        name = info.szUserName;
+    }
+
 public:
     int port = 0;
     QByteArray name;
@@ -81,10 +86,14 @@ private slots:
     {
         QTest::addColumn<QString>("path");
         QTest::addColumn<QString>("title");
-        QTest::newRow("extension") << "/opt/app/Korvel VMS.exe" << "Korvel VMS";
-        QTest::newRow("no extension") << "/opt/app/Korvel VMS" << "Korvel VMS";
-        QTest::newRow("dot in folder only") << "/opt/app.d/Korvel VMS" << "Korvel VMS";
-        QTest::newRow("two dots") << "/x/a.b.c" << "a.b";
+        QTest::newRow("extension") << "/opt/app/Korvel VMS.exe"
+                                   << "Korvel VMS";
+        QTest::newRow("no extension") << "/opt/app/Korvel VMS"
+                                      << "Korvel VMS";
+        QTest::newRow("dot in folder only") << "/opt/app.d/Korvel VMS"
+                                            << "Korvel VMS";
+        QTest::newRow("two dots") << "/x/a.b.c"
+                                  << "a.b";
     }
     void windowTitle()
     {
@@ -99,7 +108,8 @@ private slots:
         QVERIFY(tree.write("Qss/mystylesheet.qss",
                            "A { image: url(.*?/a.png); }\nB { image: url(.*?/b.png); } /* .*? */\nC { x: .*; }\n"));
         const QString sheet = AppStartup::LoadStyleSheet(tree.path("Qss"), "/res");
-        QCOMPARE(sheet, QString("A { image: url(/res/a.png); }\nB { image: url(/res/b.png); } /* /res */\nC { x: .*; }\n"));
+        QCOMPARE(sheet,
+                 QString("A { image: url(/res/a.png); }\nB { image: url(/res/b.png); } /* /res */\nC { x: .*; }\n"));
         QCOMPARE(AppStartup::LoadStyleSheet(tree.path("none"), "/res"), QString());
     }
 
@@ -170,9 +180,9 @@ private slots:
     void metaTypesTravelQueued()
     {
         RegisterAppMetaTypes();
-        for (const char *name : {"Inner_Msg_t", "Inner_Msg_t&", "VG_Record_Result_Info", "VG_Record_Result_Info&",
-                                 "LOGININFO", "LOGININFO&", "VG_NET_CONFIGURE", "VG_NET_CONFIGURE&",
-                                 "VG_CONFIG_NET_COMMON", "VG_CONFIG_NET_COMMON&"})
+        for (const char *name :
+             {"Inner_Msg_t", "Inner_Msg_t&", "VG_Record_Result_Info", "VG_Record_Result_Info&", "LOGININFO",
+              "LOGININFO&", "VG_NET_CONFIGURE", "VG_NET_CONFIGURE&", "VG_CONFIG_NET_COMMON", "VG_CONFIG_NET_COMMON&"})
             QVERIFY2(QMetaType::type(name) != QMetaType::UnknownType, name);
 
         Receiver receiver;
@@ -219,15 +229,18 @@ private slots:
         // A copy of the program in a tree of its own: skin 2, another language, login instead of first run.
         AppTree tree;
         QVERIFY(QFile::copy(kProgram, tree.path("bin/Korvel VMS")));
-        QVERIFY(QFile::setPermissions(tree.path("bin/Korvel VMS"), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
-        QVERIFY(tree.write("Organization/Config.ini", "[Login]\nFirst=True\n[System]\nLanguage=Testish\n[style]\nstyle=2\n"));
+        QVERIFY(
+            QFile::setPermissions(tree.path("bin/Korvel VMS"), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+        QVERIFY(tree.write("Organization/Config.ini",
+                           "[Login]\nFirst=True\n[System]\nLanguage=Testish\n[style]\nstyle=2\n"));
         QVERIFY(tree.write("Language/t.ini", "[Info]\nLanguage=Testish\n[String]\nk=v\n"));
         QVERIFY(tree.write("ResourcesWhite/Qss/mystylesheet.qss", "QWidget { image: url(.*?/x.png); }"));
         const Run r = runProgram(tree.path("bin/Korvel VMS"));
         QVERIFY2(r.exitCode == 0, r.all().constData()); // the login dialog, closed
         QVERIFY2(r.log.contains("/Language/t.ini\""), r.all().constData());
         const int expected = QString("QWidget { image: url(%1/x.png); }").arg(tree.path("ResourcesWhite")).size();
-        QVERIFY2(r.log.contains(QString("style sheet %1 characters, login").arg(expected).toUtf8()), r.all().constData());
+        QVERIFY2(r.log.contains(QString("style sheet %1 characters, login").arg(expected).toUtf8()),
+                 r.all().constData());
         QVERIFY(!QFile::exists(tree.path("bin/Test.dmp")));
     }
 };

@@ -1,5 +1,5 @@
-#include <QtTest>
 #include <QTemporaryDir>
+#include <QtTest>
 #include <cstring>
 #include <memory>
 
@@ -120,12 +120,18 @@ private slots:
         QTest::addColumn<int>("result");
         QTest::addColumn<QString>("left");
         QTest::addColumn<QString>("right");
-        QTest::newRow("12:3") << "12:3" << 0 << "12" << "3";
-        QTest::newRow(":3") << ":3" << -1 << "L" << "R";
-        QTest::newRow("12:") << "12:" << 0 << "12" << "";
-        QTest::newRow("1:2:3") << "1:2:3" << 0 << "1" << "2:3";
-        QTest::newRow("no colon") << "123" << -1 << "L" << "R";
-        QTest::newRow("empty") << "" << -1 << "L" << "R";
+        QTest::newRow("12:3") << "12:3" << 0 << "12"
+                              << "3";
+        QTest::newRow(":3") << ":3" << -1 << "L"
+                            << "R";
+        QTest::newRow("12:") << "12:" << 0 << "12"
+                             << "";
+        QTest::newRow("1:2:3") << "1:2:3" << 0 << "1"
+                               << "2:3";
+        QTest::newRow("no colon") << "123" << -1 << "L"
+                                  << "R";
+        QTest::newRow("empty") << "" << -1 << "L"
+                               << "R";
     }
     void splitPair()
     {
@@ -182,7 +188,12 @@ private slots:
         qputenv("TZ", "UTC");
         tzset();
         TimeFields in;
-        in.year = 2024; in.month = 2; in.day = 28; in.hour = 23; in.minute = 30; in.second = 0;
+        in.year = 2024;
+        in.month = 2;
+        in.day = 28;
+        in.hour = 23;
+        in.minute = 30;
+        in.second = 0;
         TimeFields out;
         QCOMPARE(NextDayFields(in, out), 0);
         QCOMPARE(out.year, 2024);
@@ -218,7 +229,9 @@ private slots:
         QTest::addColumn<QByteArray>("out");
         QTest::addColumn<int>("size");
         QTest::newRow("ascii") << QByteArray("C:/snap/1.jpg") << QByteArray("C:/snap/1.jpg") << 256;
-        QTest::newRow("stray continuation") << QByteArray("a\x80" "b") << QByteArray("ab") << 256;
+        QTest::newRow("stray continuation") << QByteArray("a\x80"
+                                                          "b")
+                                            << QByteArray("ab") << 256;
         QTest::newRow("two-byte") << QByteArray("\xC3\xA9t\xC3\xA9") << QByteArray("\xC3\xA9t\xC3\xA9") << 256;
         QTest::newRow("cut by zero") << QByteArray("ab\xE4\xB8") << QByteArray("ab") << 256;
         QTest::newRow("area size") << QByteArray("abcdef") << QByteArray("abc") << 4;
@@ -272,8 +285,8 @@ private slots:
         QTest::newRow("full field without zero") << QByteArray("abcdefg") << 8 << QByteArray("abcdefg");
         QTest::newRow("longer, cut") << QByteArray("abcdefghijk") << 8 << QByteArray("abcdefg");
         QTest::newRow("cut before a split character") << QByteArray("abcdef\xC3\xA9") << 8 << QByteArray("abcdef");
-        QTest::newRow("three-byte character ends the field") << QByteArray("abcd\xE4\xB8\xAD") << 8
-                                                              << QByteArray("abcd\xE4\xB8\xAD");
+        QTest::newRow("three-byte character ends the field")
+            << QByteArray("abcd\xE4\xB8\xAD") << 8 << QByteArray("abcd\xE4\xB8\xAD");
         QTest::newRow("three-byte character cut") << QByteArray("abcde\xE4\xB8\xAD") << 8 << QByteArray("abcde");
         QTest::newRow("size one") << QByteArray("abc") << 1 << QByteArray();
     }
@@ -356,10 +369,7 @@ private slots:
         QCOMPARE(untouched[0], 1);
     }
 
-    void debugPrintfCutsLongText()
-    {
-        QCOMPARE(DebugPrintf("%s %d\n", QByteArray(600, 'x').constData(), 5), 0);
-    }
+    void debugPrintfCutsLongText() { QCOMPARE(DebugPrintf("%s %d\n", QByteArray(600, 'x').constData(), 5), 0); }
 };
 
 QTEST_GUILESS_MAIN(TestToolFunctions)

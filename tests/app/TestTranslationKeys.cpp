@@ -4,8 +4,8 @@
 #include <QSet>
 #include <QtTest>
 
-#include "core/CIniFile.h"
 #include "app/CloudErrorTexts.h"
+#include "core/CIniFile.h"
 
 // Every translation key that the program looks up is in the English language file, so no
 // installation shows a bare key (a fresh one names its root group by "DeviceGroud").
@@ -29,16 +29,17 @@ class TestTranslationKeys : public QObject
     // "Context.Text" with a context of the language file, whichever helper passes it on.
     static QMap<QString, QString> keysInSources(const QSet<QString> &contexts = {})
     {
-        const QRegularExpression call(
-            QStringLiteral("\\b(?:translate|tr|LoginText)\\(\\s*(?:(?:QStringLiteral|QString::fromUtf8|QLatin1String|QString)\\s*\\(\\s*)?"
-                           "\"((?:[^\"\\\\]|\\\\.)*)\""));
+        const QRegularExpression call(QStringLiteral(
+            "\\b(?:translate|tr|LoginText)\\(\\s*(?:(?:QStringLiteral|QString::fromUtf8|QLatin1String|QString)\\s*\\(\\s*)?"
+            "\"((?:[^\"\\\\]|\\\\.)*)\""));
         const QRegularExpression contextual(QStringLiteral("\"([A-Za-z]+)\\.((?:[^\"\\\\\\n]|\\\\.)+)\""));
         // File names share the form ("Config.ini", its kept copy "Config.ini.damaged"), never a key.
         const QRegularExpression fileName(
             QStringLiteral("\\.(?:ini|png|qss|xml|wav|db|dll|so|txt|jpg|avi|mp4|h264)(?:\\.[a-z-]+)?$"));
         QMap<QString, QString> keys; // key -> where it was seen
         const QString root = QStringLiteral(KORVEL_SOURCE_DIR);
-        QDirIterator it(root, {QStringLiteral("*.cpp"), QStringLiteral("*.h")}, QDir::Files, QDirIterator::Subdirectories);
+        QDirIterator it(root, {QStringLiteral("*.cpp"), QStringLiteral("*.h")}, QDir::Files,
+                        QDirIterator::Subdirectories);
         while (it.hasNext()) {
             const QString path = it.next();
             const QString relative = path.mid(root.size() + 1);
@@ -91,33 +92,58 @@ private slots:
     {
         QTest::addColumn<QString>("key");
         QTest::addColumn<QString>("text");
-        QTest::newRow("Informasion") << "MyCtrl.Informasion" << "Information";
-        QTest::newRow("Seach") << "NewTab.Seach" << "Search";
-        QTest::newRow("Seach Results") << "PlayBack.Seach Results" << "Search Results";
-        QTest::newRow("Configration") << "NewTab.Configration" << "Configuration";
-        QTest::newRow("Prewset point") << "LiveView.Prewset point" << "Preset Point";
-        QTest::newRow("Offine") << "Device.Offine(Locked)" << "Offline (Locked)";
-        QTest::newRow("Unknow Error") << "Device.Offine(Unknow Error)" << "Offline (Unknown error)";
-        QTest::newRow("Handel") << "Event.Handel" << "Handle";
-        QTest::newRow("Handing Preson") << "Event.Handing Preson" << "Handled By";
-        QTest::newRow("Webnesday") << "EventCfg.Webnesday" << "Wednesday";
-        QTest::newRow("Decice") << "Device.Decice Name:" << "Device Name:";
-        QTest::newRow("Finsh") << "PlayBack.Finsh Time" << "Finish Time";
-        QTest::newRow("Montion") << "PlayBack.Montion Record" << "Motion Record";
-        QTest::newRow("Passward") << "Login.1.Passward Setting" << "1. Password Setting";
-        QTest::newRow("Strengrh") << "Login.Password Strengrh" << "Password Strength";
-        QTest::newRow("Comfirm") << "Login.Comfirm Password" << "Confirm Password";
-        QTest::newRow("Groud") << "LiveView.Groud Name:" << "Group Name:";
-        QTest::newRow("Patten") << "LiveView.Patten" << "Pattern";
-        QTest::newRow("Auto Fous") << "LiveView.Auto Fous" << "Auto Focus";
-        QTest::newRow("Sereen") << "Main.Full Sereen" << "Full Screen";
-        QTest::newRow("Buckup") << "Main.Buckup/Restore" << "Backup/Restore";
+        QTest::newRow("Informasion") << "MyCtrl.Informasion"
+                                     << "Information";
+        QTest::newRow("Seach") << "NewTab.Seach"
+                               << "Search";
+        QTest::newRow("Seach Results") << "PlayBack.Seach Results"
+                                       << "Search Results";
+        QTest::newRow("Configration") << "NewTab.Configration"
+                                      << "Configuration";
+        QTest::newRow("Prewset point") << "LiveView.Prewset point"
+                                       << "Preset Point";
+        QTest::newRow("Offine") << "Device.Offine(Locked)"
+                                << "Offline (Locked)";
+        QTest::newRow("Unknow Error") << "Device.Offine(Unknow Error)"
+                                      << "Offline (Unknown error)";
+        QTest::newRow("Handel") << "Event.Handel"
+                                << "Handle";
+        QTest::newRow("Handing Preson") << "Event.Handing Preson"
+                                        << "Handled By";
+        QTest::newRow("Webnesday") << "EventCfg.Webnesday"
+                                   << "Wednesday";
+        QTest::newRow("Decice") << "Device.Decice Name:"
+                                << "Device Name:";
+        QTest::newRow("Finsh") << "PlayBack.Finsh Time"
+                               << "Finish Time";
+        QTest::newRow("Montion") << "PlayBack.Montion Record"
+                                 << "Motion Record";
+        QTest::newRow("Passward") << "Login.1.Passward Setting"
+                                  << "1. Password Setting";
+        QTest::newRow("Strengrh") << "Login.Password Strengrh"
+                                  << "Password Strength";
+        QTest::newRow("Comfirm") << "Login.Comfirm Password"
+                                 << "Confirm Password";
+        QTest::newRow("Groud") << "LiveView.Groud Name:"
+                               << "Group Name:";
+        QTest::newRow("Patten") << "LiveView.Patten"
+                                << "Pattern";
+        QTest::newRow("Auto Fous") << "LiveView.Auto Fous"
+                                   << "Auto Focus";
+        QTest::newRow("Sereen") << "Main.Full Sereen"
+                                << "Full Screen";
+        QTest::newRow("Buckup") << "Main.Buckup/Restore"
+                                << "Backup/Restore";
         QTest::newRow("filr") << "Device.Failed to import device config filr!"
                               << "Failed to import the device configuration file!";
-        QTest::newRow("Could") << "Could" << "Cloud";
-        QTest::newRow("Unknow error") << "Unknow error" << "Unknown error";
-        QTest::newRow("Selete") << "TourTask.Selete All Plans" << "Select All Plans";
-        QTest::newRow("Size(KB)") << "PlayBack.Size(KB)" << "Size (KB)";
+        QTest::newRow("Could") << "Could"
+                               << "Cloud";
+        QTest::newRow("Unknow error") << "Unknow error"
+                                      << "Unknown error";
+        QTest::newRow("Selete") << "TourTask.Selete All Plans"
+                                << "Select All Plans";
+        QTest::newRow("Size(KB)") << "PlayBack.Size(KB)"
+                                  << "Size (KB)";
     }
     void englishTextsAreSpelledRight()
     {
@@ -156,8 +182,8 @@ private slots:
         for (const char *known : {"PlayBack.Size(KB)", "Device.Decice Name:", "PlayBack.Pause"})
             QVERIFY2(keys.contains(QString::fromUtf8(known)), known);
         // The scan must see the lookups it is meant to guard.
-        for (const char *known : {"DeviceGroud", "Channel", "vennel", "OlvarCloud", "Unknow error",
-                                  "toolFuction.Unknown error!"})
+        for (const char *known :
+             {"DeviceGroud", "Channel", "vennel", "OlvarCloud", "Unknow error", "toolFuction.Unknown error!"})
             QVERIFY2(keys.contains(QString::fromUtf8(known)), known);
         // The cloud-account result texts are keys of their own, kept in a table.
         for (int code = -1; code <= 200000; ++code)

@@ -49,9 +49,9 @@ std::shared_ptr<const Loop> LoopFor(int width, int height)
     if (!slot) {
         auto loop = std::make_shared<Loop>();
         for (const TestAccessUnit &au : CTestEncoder::Encode(AV_CODEC_ID_H264, width, height, kLoopFrames, kGop)) {
-            std::vector<uint8_t> frame = au.key ? CTestEncoder::KeyHeader(kFrameRate, width, height, 0,
-                                                                          uint32_t(au.data.size()))
-                                                : CTestEncoder::OtherHeader(uint32_t(au.data.size()));
+            std::vector<uint8_t> frame = au.key
+                ? CTestEncoder::KeyHeader(kFrameRate, width, height, 0, uint32_t(au.data.size()))
+                : CTestEncoder::OtherHeader(uint32_t(au.data.size()));
             frame.insert(frame.end(), au.data.begin(), au.data.end());
             loop->frames.push_back(std::move(frame));
         }
@@ -90,8 +90,8 @@ QUVO_EXPORT void Quvo_SetMessageCallback(int type, void *callback, void *user)
     g_eventCallback = reinterpret_cast<StreamEventCallback>(callback);
 }
 
-QUVO_EXPORT int Quvo_StartRealPlay(int loginHandle, int channel, int streamType, int, StreamDataCallback cb,
-                                   void *user, int *error)
+QUVO_EXPORT int Quvo_StartRealPlay(int loginHandle, int channel, int streamType, int, StreamDataCallback cb, void *user,
+                                   int *error)
 {
     ++g_startCalls;
     const int refuse = g_refuseCode;

@@ -53,7 +53,12 @@ public:
         for (int i = 0; i <= devices; ++i)
             sims << QStringLiteral("name=\"live-%1\" family=\"Pelmark\" channels=\"%2\" width=\"%3\" height=\"%4\" "
                                    "subWidth=\"%5\" subHeight=\"%6\" subCodec=\"h265\"")
-                        .arg(i).arg(channels).arg(m_mainWidth).arg(m_mainHeight).arg(SubWidth).arg(SubHeight)
+                        .arg(i)
+                        .arg(channels)
+                        .arg(m_mainWidth)
+                        .arg(m_mainHeight)
+                        .arg(SubWidth)
+                        .arg(SubHeight)
                     + ' ' + m_deviceAttributes.value(i);
         if (!m_sim.start(sims))
             return false;
@@ -66,12 +71,13 @@ public:
         QFile list(sdk + "/SDKInfo.xml");
         if (!list.open(QIODevice::WriteOnly))
             return false;
-        list.write("<?xml version=\"1.0\"?>\n<NetSDK><Total Number=\"2\">"
-                   "<NetSDKName path=\"Pelmark/Pelmark.dll\" fac=\"9\" Dirpath=\"Pelmark\" Info=\"Pelmark\" decode=\"0\"/>"
-                   "<NetSDKName path=\"FakeLive/FakeLive.dll\" fac=\"1\" Dirpath=\"FakeLive\" Info=\"Fake\" decode=\"0\"/>"
-                   "</Total></NetSDK>\n<PlaySDK><Total Number=\"1\">"
-                   "<PlaySDKName path=\"PlaySDK/PlaySDK.dll\" fac=\"0\" Dirpath=\"PlaySDK\"/>"
-                   "</Total></PlaySDK>\n");
+        list.write(
+            "<?xml version=\"1.0\"?>\n<NetSDK><Total Number=\"2\">"
+            "<NetSDKName path=\"Pelmark/Pelmark.dll\" fac=\"9\" Dirpath=\"Pelmark\" Info=\"Pelmark\" decode=\"0\"/>"
+            "<NetSDKName path=\"FakeLive/FakeLive.dll\" fac=\"1\" Dirpath=\"FakeLive\" Info=\"Fake\" decode=\"0\"/>"
+            "</Total></NetSDK>\n<PlaySDK><Total Number=\"1\">"
+            "<PlaySDKName path=\"PlaySDK/PlaySDK.dll\" fac=\"0\" Dirpath=\"PlaySDK\"/>"
+            "</Total></PlaySDK>\n");
         list.close();
         CSdkManager::GetInstance()->LoadAll(root.filePath("bin"));
         if (!Adapter() || !Sim())

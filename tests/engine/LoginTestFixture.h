@@ -61,8 +61,8 @@ private:
 };
 
 // Loads the adapter once per process: the SDK manager is process-wide and never unloads.
-inline bool LoadAdapterOnce(const QString &programDir, const QByteArray &sdkInfoXml,
-                            const QString &pluginSource, const QString &pluginTarget)
+inline bool LoadAdapterOnce(const QString &programDir, const QByteArray &sdkInfoXml, const QString &pluginSource,
+                            const QString &pluginTarget)
 {
     if (!QDir(programDir).mkpath(QFileInfo(programDir + "/SDK/" + pluginTarget).path()))
         return false;
@@ -79,8 +79,8 @@ inline bool LoadAdapterOnce(const QString &programDir, const QByteArray &sdkInfo
 inline QByteArray SdkInfoXml(int fac, const QByteArray &path, const QByteArray &dirPath)
 {
     return "<?xml version=\"1.0\"?>\n<NetSDK><Total Number=\"1\"><NetSDKName path=\"" + path + "\" fac=\""
-           + QByteArray::number(fac) + "\" Dirpath=\"" + dirPath + "\" decode=\"1\" Info=\"" + dirPath
-           + "\"></NetSDKName></Total></NetSDK>\n<PlaySDK><Total Number=\"0\"></Total></PlaySDK>\n";
+        + QByteArray::number(fac) + "\" Dirpath=\"" + dirPath + "\" decode=\"1\" Info=\"" + dirPath
+        + "\"></NetSDKName></Total></NetSDK>\n<PlaySDK><Total Number=\"0\"></Total></PlaySDK>\n";
 }
 
 class LoginFixture
@@ -113,8 +113,8 @@ public:
     CLogicMdl *Router() const { return m_router; }
     CLoginDeviceMdl *Module() const { return m_router->LoginDeviceMdl(); }
 
-    int AddDevice(int fac, const char *address, int port, const char *user, const char *password,
-                  int connectType = 0, const char *ddnsId = "")
+    int AddDevice(int fac, const char *address, int port, const char *user, const char *password, int connectType = 0,
+                  const char *ddnsId = "")
     {
         DEVICE_INFO d;
         d.Clear();
@@ -172,9 +172,7 @@ public:
         const int seq = ++m_seq;
         PostGui(MSG_LOGIN_DEVICE, MSG_KIND_REQUEST, deviceId, 0, 0, seq);
         int result = 99;
-        [&] {
-            QTRY_VERIFY_WITH_TIMEOUT(ReplyFor(seq, &result), 60000);
-        }();
+        [&] { QTRY_VERIFY_WITH_TIMEOUT(ReplyFor(seq, &result), 60000); }();
         return result;
     }
 

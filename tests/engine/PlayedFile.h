@@ -50,7 +50,7 @@ struct PlayedFile
     QByteArray Describe() const
     {
         return QByteArray("opened ") + (opened ? "yes" : "no") + ", ends " + QByteArray::number(ends.load())
-               + ", closed " + (closed ? "yes" : "no") + ", " + QByteArray::number(frames.load()) + " pictures "
-               + QByteArray::number(width.load()) + " wide";
+            + ", closed " + (closed ? "yes" : "no") + ", " + QByteArray::number(frames.load()) + " pictures "
+            + QByteArray::number(width.load()) + " wide";
     }
 };

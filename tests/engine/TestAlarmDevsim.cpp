@@ -137,8 +137,8 @@ class TestAlarmDevsim : public QObject
 
     void Raise(int kind, int index, int state)
     {
-        const QByteArray command = "alarm device=cam kind=" + QByteArray::number(kind) + " index="
-                                   + QByteArray::number(index) + " state=" + QByteArray::number(state);
+        const QByteArray command = "alarm device=cam kind=" + QByteArray::number(kind)
+            + " index=" + QByteArray::number(index) + " state=" + QByteArray::number(state);
         QCOMPARE(devsim::DevsimClient::controlOnce(command.constData(), nullptr, m_sim.servicePort), 0);
     }
 
@@ -235,9 +235,9 @@ private slots:
 
     void alarmStartsAndEndsOnce_data()
     {
-        QTest::addColumn<int>("kind");  // of the simulator
+        QTest::addColumn<int>("kind"); // of the simulator
         QTest::addColumn<int>("index");
-        QTest::addColumn<int>("type");  // of the program
+        QTest::addColumn<int>("type"); // of the program
         QTest::addColumn<int>("channelType");
         QTest::newRow("alarm input") << 0 << 3 << int(ALARM_TYPE_INPUT) << 1;
         QTest::newRow("motion") << 1 << 20 << int(ALARM_TYPE_MOTION) << 0;

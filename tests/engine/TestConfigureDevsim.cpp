@@ -143,10 +143,7 @@ private slots:
         QCOMPARE(m_fx->RequestLogin(m_device), 0);
     }
 
-    void cleanupTestCase()
-    {
-        m_fx.reset();
-    }
+    void cleanupTestCase() { m_fx.reset(); }
 
     // An adapter without the export answers -1 to a setting over the network: its 0 is a success.
     void settingOverNetWithoutTheExportFails()
@@ -389,8 +386,7 @@ private slots:
             std::strcpy(msg.text[0], QFile::encodeName(firmware.fileName()).constData());
             break;
         }
-        default:
-            break;
+        default: break;
         }
         Inner_Msg_t reply;
         QCOMPARE(Ask(msg, &reply), expected);
@@ -402,9 +398,7 @@ private slots:
                      qPrintable(Control(QStringLiteral("%1 device=ptz").arg(parts.at(0)).toUtf8())));
         }
         switch (msgId) {
-        case MSG_CFG_GET:
-            QCOMPARE(QByteArray(names.entries[0].szName), QByteArray("CH01"));
-            break;
+        case MSG_CFG_GET: QCOMPARE(QByteArray(names.entries[0].szName), QByteArray("CH01")); break;
         case MSG_CFG_GET_CHANNEL_NAME: {
             VG_CHANNELNAME_CFG stored;
             QVERIFY(CDataCenter::GetInstance()->GetChannelNames(m_device, &stored) == 0);
@@ -415,8 +409,7 @@ private slots:
             QCOMPARE(CfgScreenDiv::mode(reply), intptr_t(2)); // all channels, as the device starts
             break;
         case MSG_CFG_IO_CONTROL: QCOMPARE(CfgDevice::buffer(reply), intptr_t(0)); break;
-        default:
-            break;
+        default: break;
         }
     }
 
@@ -503,7 +496,9 @@ private slots:
         const qint64 now = QDateTime::currentSecsSinceEpoch();
         auto deviceTime = [&] {
             return QRegularExpression(QStringLiteral("time=(\\d+)"))
-                .match(Control("config block=time device=ptz")).captured(1).toLongLong();
+                .match(Control("config block=time device=ptz"))
+                .captured(1)
+                .toLongLong();
         };
         QVERIFY(deviceTime() < now - 3600);
         Inner_Msg_t sync = Request(MSG_SYNC_TIME);

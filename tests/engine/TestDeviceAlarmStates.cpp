@@ -33,7 +33,7 @@ class TestDeviceAlarmStates : public QObject
 
     std::unique_ptr<LoginFixture> m_fx;
     int m_device = 0;
-    int m_seen = 0;     // notifications 2 of the device already returned by Alarms()
+    int m_seen = 0; // notifications 2 of the device already returned by Alarms()
     int m_sentinel = 0;
 
     CLoginDeviceMdl *Module() const { return m_fx->Module(); }
@@ -231,8 +231,8 @@ private slots:
     void typesThatNeverExpire_data()
     {
         QTest::addColumn<int>("type");
-        for (int type : {int(ALARM_TYPE_DISK_FULL), int(ALARM_TYPE_DISK_ERROR), int(ALARM_TYPE_ANALYSIS), int(ALARM_TYPE_FACE),
-                         int(ALARM_TYPE_HUMAN)})
+        for (int type : {int(ALARM_TYPE_DISK_FULL), int(ALARM_TYPE_DISK_ERROR), int(ALARM_TYPE_ANALYSIS),
+                         int(ALARM_TYPE_FACE), int(ALARM_TYPE_HUMAN)})
             QTest::newRow(QByteArray::number(type).constData()) << type;
     }
 
@@ -251,7 +251,8 @@ private slots:
         Module()->OnDeviceMessage(kHandle + 1, ALARM_TYPE_MOTION, states({0}).constData(), 32);
         Module()->OnDeviceMessage(0, ALARM_TYPE_MOTION, states({0}).constData(), 32);
         QCOMPARE(Module()->ProcessAlarmReport(), 1); // nothing was queued
-        for (int type : {int(ALARM_TYPE_SOUND), int(ALARM_TYPE_DISCONNECT), 9, int(ALARM_TYPE_SYSTEM), int(ALARM_TYPE_ALL), -1})
+        for (int type :
+             {int(ALARM_TYPE_SOUND), int(ALARM_TYPE_DISCONNECT), 9, int(ALARM_TYPE_SYSTEM), int(ALARM_TYPE_ALL), -1})
             Report(type, states({0}));
         Module()->EraseAlarmState(m_device);
         Report(ALARM_TYPE_MOTION, states({0}));

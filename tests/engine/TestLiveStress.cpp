@@ -53,15 +53,9 @@ private slots:
                         ++opens;
                         fx.Open(device, channel, 1 + int(random() % 2), kind, window, 1000 + r);
                         break;
-                    case 2:
-                        fx.CloseWindow(device, channel, kind, window);
-                        break;
-                    case 3:
-                        fx.Request(MSG_REALPLAY_CLOSE_CHANNEL, device, channel);
-                        break;
-                    case 4:
-                        fx.Request(MSG_REALPLAY_SWITCH_STREAM, device, channel);
-                        break;
+                    case 2: fx.CloseWindow(device, channel, kind, window); break;
+                    case 3: fx.Request(MSG_REALPLAY_CLOSE_CHANNEL, device, channel); break;
+                    case 4: fx.Request(MSG_REALPLAY_SWITCH_STREAM, device, channel); break;
                     default:
                         fx.Post(MSG_REALPLAY_GET_VOLUME, MSG_KIND_NOTIFY, [&](Inner_Msg_t &m) {
                             LiveChannel::channel(m) = channel;

@@ -239,7 +239,7 @@ private slots:
         LiveTestWindow first, second;
         const int firstId = ++g_windowId, secondId = ++g_windowId;
         QCOMPARE(OpenIn(fx.device, 0, Main, KindLive, &first, firstId), 0);
-                QCOMPARE(OpenIn(fx.device, 0, Main, KindLive, &second, secondId), int(CRealPlayMdl::ResultAlreadyShown));
+        QCOMPARE(OpenIn(fx.device, 0, Main, KindLive, &second, secondId), int(CRealPlayMdl::ResultAlreadyShown));
         // The other stream type joins the running stream, but a live window is there already.
         QCOMPARE(OpenIn(fx.device, 0, Sub, KindLive, &second, secondId), int(CRealPlayMdl::ResultAlreadyShown));
         QCOMPARE(LiveFixture::LivePortsInUse(), 1);
@@ -253,7 +253,9 @@ private slots:
         QSignalSpy sizes(&window, &LiveTestWindow::sig_VideoResize);
         const int id = ++g_windowId;
         QCOMPARE(OpenIn(fx.device, 3, Main, KindLive, &window, id), 0);
-        QTRY_VERIFY_WITH_TIMEOUT(!sizes.isEmpty() && sizes.last() == (QList<QVariant>{LiveFixture::MainWidth, LiveFixture::MainHeight}), 30000);
+        QTRY_VERIFY_WITH_TIMEOUT(
+            !sizes.isEmpty() && sizes.last() == (QList<QVariant>{LiveFixture::MainWidth, LiveFixture::MainHeight}),
+            30000);
         const int port = Session(fx.device, 3)->DecodeIndex();
 
         QCOMPARE(fx.ReplyResult(fx.Request(MSG_REALPLAY_SWITCH_STREAM, fx.device, 3)), 0);
@@ -261,7 +263,8 @@ private slots:
         QCOMPARE(Session(fx.device, 3)->StreamType(), Sub);
         QCOMPARE(Session(fx.device, 3)->DecodeIndex(), port);
         QCOMPARE(State(fx.device, 3).streamType, Sub);
-        QTRY_VERIFY_WITH_TIMEOUT(sizes.last() == (QList<QVariant>{LiveFixture::SubWidth, LiveFixture::SubHeight}), 30000);
+        QTRY_VERIFY_WITH_TIMEOUT(sizes.last() == (QList<QVariant>{LiveFixture::SubWidth, LiveFixture::SubHeight}),
+                                 30000);
         QVERIFY(PictureMoves(&window));
 
         QCOMPARE(fx.ReplyResult(fx.Request(MSG_REALPLAY_SWITCH_STREAM, fx.device, 3)), 0);
@@ -460,17 +463,21 @@ private slots:
         });
         fx.Post(MSG_REALPLAY_GET_VOLUME, MSG_KIND_NOTIFY, [&](Inner_Msg_t &m) { LiveVolume::device(m) = fx.device; });
         Inner_Msg_t m;
-        QVERIFY(QTest::qWaitFor([&] { return fx.Take([](const Inner_Msg_t &x) { return x.msgId == MSG_NTF_VOLUME; }, &m); }, 30000));
+        QVERIFY(QTest::qWaitFor(
+            [&] { return fx.Take([](const Inner_Msg_t &x) { return x.msgId == MSG_NTF_VOLUME; }, &m); }, 30000));
         QCOMPARE(int(LiveVolume::level(m)), 7);
         // A key without a session still gets its answer.
         fx.Post(MSG_REALPLAY_GET_VOLUME, MSG_KIND_NOTIFY, [&](Inner_Msg_t &x) {
             LiveChannel::channel(x) = 3;
             x.param[MSG_PARAM_DEVICE] = fx.device;
         });
-        QVERIFY(QTest::qWaitFor([&] { return fx.Take([](const Inner_Msg_t &x) { return x.msgId == MSG_NTF_VOLUME; }, &m); }, 30000));
+        QVERIFY(QTest::qWaitFor(
+            [&] { return fx.Take([](const Inner_Msg_t &x) { return x.msgId == MSG_NTF_VOLUME; }, &m); }, 30000));
         QCOMPARE(int(LiveVolume::level(m)), 0);
-        fx.Post(MSG_REALPLAY_GET_COLOR, MSG_KIND_NOTIFY, [&](Inner_Msg_t &x) { x.param[MSG_PARAM_DEVICE] = fx.device; });
-        QVERIFY(QTest::qWaitFor([&] { return fx.Take([](const Inner_Msg_t &x) { return x.msgId == MSG_NTF_COLOR; }, &m); }, 30000));
+        fx.Post(MSG_REALPLAY_GET_COLOR, MSG_KIND_NOTIFY,
+                [&](Inner_Msg_t &x) { x.param[MSG_PARAM_DEVICE] = fx.device; });
+        QVERIFY(QTest::qWaitFor(
+            [&] { return fx.Take([](const Inner_Msg_t &x) { return x.msgId == MSG_NTF_COLOR; }, &m); }, 30000));
         QCOMPARE(int(m.param[MSG_PARAM_DEVICE]), fx.device);
         CloseAndWait(fx.device, 0, KindLive, &window);
     }

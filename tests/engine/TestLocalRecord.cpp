@@ -126,8 +126,8 @@ class TestLocalRecord : public QObject
             [&] {
                 return fx.Take(
                     [&](const Inner_Msg_t &m) {
-                        return m.kind == MSG_KIND_NOTIFY && m.msgId == msgId &&
-                               (device == 0 || m.param[MSG_PARAM_DEVICE] == device);
+                        return m.kind == MSG_KIND_NOTIFY && m.msgId == msgId
+                            && (device == 0 || m.param[MSG_PARAM_DEVICE] == device);
                     },
                     out);
             },
@@ -274,7 +274,8 @@ private slots:
         QCOMPARE(int(RecordFileNotify::end(cut)), kT + minutes * 60);
         QCOMPARE(QByteArray(cut.text[0]), first);
         // The recording goes on in a file named by the new time.
-        const QByteArray next = LocalFileNames::RecordFileName(LiveFixture::SimFac, "Live", 0, kT + minutes * 60, ".h264");
+        const QByteArray next =
+            LocalFileNames::RecordFileName(LiveFixture::SimFac, "Live", 0, kT + minutes * 60, ".h264");
         QTRY_VERIFY(QFileInfo::exists(RecordDir() + "/" + next));
         QVERIFY(Session(fx.device, 0)->IsRecording());
         QCOMPARE(Record(MSG_REALPLAY_STOP_RECORD, fx.device, 0), 0);
@@ -326,11 +327,14 @@ private slots:
         QTest::addColumn<QString>("name");
         const QString motion = CInitLanguage::GetInstance()->translate("Alarm.Motion");
         const QString sensor = CInitLanguage::GetInstance()->translate("Alarm.AlarmSensor");
-        QTest::newRow("manual") << QByteArray("Gate") << 0 << kManualCapture << 0 << "[RealCapture][Gate_1]20201210_075510.jpg";
-        QTest::newRow("bmp") << QByteArray("Gate") << 0 << kManualCapture << 1 << "[RealCapture][Gate_1]20201210_075510.bmp";
+        QTest::newRow("manual") << QByteArray("Gate") << 0 << kManualCapture << 0
+                                << "[RealCapture][Gate_1]20201210_075510.jpg";
+        QTest::newRow("bmp") << QByteArray("Gate") << 0 << kManualCapture << 1
+                             << "[RealCapture][Gate_1]20201210_075510.bmp";
         QTest::newRow("motion") << QByteArray("Gate") << 3 << 2 << 0 << "[" + motion + "][Gate_4]20201210_075510.jpg";
         QTest::newRow("type 5") << QByteArray("Gate") << 0 << 5 << 0 << "[" + sensor + "][Gate_1]20201210_075510.jpg";
-        QTest::newRow("no name") << QByteArray() << 0 << kManualCapture << 0 << "[RealCapture][127.0.0.1_1]20201210_075510.jpg";
+        QTest::newRow("no name") << QByteArray() << 0 << kManualCapture << 0
+                                 << "[RealCapture][127.0.0.1_1]20201210_075510.jpg";
         QTest::newRow("climbing name") << QByteArray("../..") << 0 << kManualCapture << 0
                                        << "[RealCapture][.._.._1]20201210_075510.jpg";
     }
@@ -354,7 +358,8 @@ private slots:
         QCOMPARE(int(SnapshotNotify::time(saved)), kT);
         QCOMPARE(QString::fromUtf8(saved.text[0]), PictureDir() + "/" + name);
         QCOMPARE(StoredFiles(), QStringList{"pictures/" + name});
-        QVERIFY(QImage(QString::fromUtf8(saved.text[0])).size() == QSize(LiveFixture::MainWidth, LiveFixture::MainHeight));
+        QVERIFY(QImage(QString::fromUtf8(saved.text[0])).size()
+                == QSize(LiveFixture::MainWidth, LiveFixture::MainHeight));
         Close(fx.device, channel, &window);
     }
 

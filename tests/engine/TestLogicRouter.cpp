@@ -19,9 +19,14 @@ namespace {
 enum { SENTINEL_MARK = 424242 };
 // One sentinel id in each module's range: a module that has seen its sentinel has handled everything
 // the router forwarded to it before.
-const struct { int module, msgId; } kSentinels[] = {{MODULE_REALPLAY, MSG_REALPLAY_OPEN}, {MODULE_LOGIN_DEVICE, 202},
-                                                    {MODULE_CONFIGURE, 252}, {MODULE_TALK, 352},
-                                                    {MODULE_PLAYBACK, 402}};
+const struct
+{
+    int module, msgId;
+} kSentinels[] = {{MODULE_REALPLAY, MSG_REALPLAY_OPEN},
+                  {MODULE_LOGIN_DEVICE, 202},
+                  {MODULE_CONFIGURE, 252},
+                  {MODULE_TALK, 352},
+                  {MODULE_PLAYBACK, 402}};
 const int kWaitMs = 20000;
 
 // Field by field: the record's tail padding is not copied reliably, so a byte compare may differ
@@ -35,8 +40,8 @@ bool SameMessage(const Inner_Msg_t &a, const Inner_Msg_t &b)
 
 struct Seen
 {
-    int module;   // receiving module, MODULE_GUI for the callback
-    char how;     // 'q' request, 'n' notification, 'r' reply
+    int module; // receiving module, MODULE_GUI for the callback
+    char how;   // 'q' request, 'n' notification, 'r' reply
     Inner_Msg_Envelope_t env;
 };
 
@@ -45,11 +50,11 @@ struct Recorder
 {
     std::mutex mutex;
     std::vector<Seen> seen;
-    int requestResult = 0;     // result of requests the modules do not treat specially
-    int loginResult = 0;       // result of the login module's answer to 202
-    bool loggedIn = false;     // the device state the configuration module checks
-    int reRunResult = 3;       // result of 261 once the device is logged in
-    std::vector<int> deleted;  // module ids in the order of deletion, negative when something still ran
+    int requestResult = 0;    // result of requests the modules do not treat specially
+    int loginResult = 0;      // result of the login module's answer to 202
+    bool loggedIn = false;    // the device state the configuration module checks
+    int reRunResult = 3;      // result of 261 once the device is logged in
+    std::vector<int> deleted; // module ids in the order of deletion, negative when something still ran
 
     void Add(int module, char how, const Inner_Msg_Envelope_t *env)
     {
@@ -87,12 +92,12 @@ public:
     ~Probe() override
     {
         CLogicMdl *r = this->Router();
-        const bool allStopped = r->isFinished() && this->isFinished() &&
-                                (!r->RealPlayMdl() || r->RealPlayMdl()->isFinished()) &&
-                                (!r->LoginDeviceMdl() || r->LoginDeviceMdl()->isFinished()) &&
-                                (!r->ConfigureMdl() || r->ConfigureMdl()->isFinished()) &&
-                                (!r->DevTalkMdl() || r->DevTalkMdl()->isFinished()) &&
-                                (!r->PlayBackMdl() || r->PlayBackMdl()->isFinished());
+        const bool allStopped = r->isFinished() && this->isFinished()
+            && (!r->RealPlayMdl() || r->RealPlayMdl()->isFinished())
+            && (!r->LoginDeviceMdl() || r->LoginDeviceMdl()->isFinished())
+            && (!r->ConfigureMdl() || r->ConfigureMdl()->isFinished())
+            && (!r->DevTalkMdl() || r->DevTalkMdl()->isFinished())
+            && (!r->PlayBackMdl() || r->PlayBackMdl()->isFinished());
         std::lock_guard<std::mutex> lock(m_rec->mutex);
         m_rec->deleted.push_back(allStopped ? m_id : -m_id);
     }
@@ -212,9 +217,9 @@ private slots:
     {
         QTest::addColumn<int>("msgId");
         QTest::addColumn<int>("module");
-        const int ends[][2] = {{152, MODULE_REALPLAY}, {199, MODULE_REALPLAY}, {202, MODULE_LOGIN_DEVICE},
+        const int ends[][2] = {{152, MODULE_REALPLAY},     {199, MODULE_REALPLAY},  {202, MODULE_LOGIN_DEVICE},
                                {249, MODULE_LOGIN_DEVICE}, {252, MODULE_CONFIGURE}, {349, MODULE_CONFIGURE},
-                               {352, MODULE_TALK}, {399, MODULE_TALK}, {402, MODULE_PLAYBACK},
+                               {352, MODULE_TALK},         {399, MODULE_TALK},      {402, MODULE_PLAYBACK},
                                {499, MODULE_PLAYBACK}};
         for (auto &e : ends)
             QTest::addRow("%d", e[0]) << e[0] << e[1];
@@ -319,9 +324,9 @@ private slots:
         QCOMPARE(first[0].env.msg.seq, req.msg.seq);
 
         Inner_Msg_Envelope_t again = first[0].env;
-        router->PostMessage(&again);                 // reused
+        router->PostMessage(&again); // reused
         Inner_Msg_Envelope_t stray = again;
-        stray.msg.seq = req.msg.seq + 100;           // never sent
+        stray.msg.seq = req.msg.seq + 100; // never sent
         router->PostMessage(&stray);
         Drain();
         QCOMPARE(rec->Count(MODULE_CONFIGURE, MSG_LOGIN_DEVICE), 1);

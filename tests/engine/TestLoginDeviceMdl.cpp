@@ -58,7 +58,9 @@ struct FakeAdapter
     void (*lastUpgrade)(UpgradeProgressCallback *, void **) = nullptr;
 };
 
-void UpgradeProgress(int, int, int, int, void *) {}
+void UpgradeProgress(int, int, int, int, void *)
+{
+}
 }
 
 class TestLoginDeviceMdl : public QObject
@@ -235,10 +237,7 @@ private slots:
         QVERIFY(m_fx->Module()->RetryItems().empty());
     }
 
-    void workerLogsInOnceThePasswordIsRight()
-    {
-        m_fx->CheckWorkerLogsIn(kFac, "127.0.0.1", 9000, "err:-11301", "pw");
-    }
+    void workerLogsInOnceThePasswordIsRight() { m_fx->CheckWorkerLogsIn(kFac, "127.0.0.1", 9000, "err:-11301", "pw"); }
 
     // Adapters number their logins apart: a device of another adapter holding the same handle, and
     // listed first, is not the one whose connection was lost.

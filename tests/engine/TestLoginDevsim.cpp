@@ -35,8 +35,8 @@ private slots:
             "mac=\"02:00:00:00:02:02\"",
             "name=\"cam-dyn\" family=\"Pelmark\" user=\"admin\" password=\"secret\" channels=\"3\" alarmIn=\"1\" "
             "ddns=\"dyn-7\" mac=\"02:00:00:00:02:03\"",
-            "name=\"cam-dyn-long\" family=\"Pelmark\" user=\"admin\" password=\"secret\" ddns=\"" + QString(kLongDdnsId) +
-                "\" mac=\"02:00:00:00:02:04\"",
+            "name=\"cam-dyn-long\" family=\"Pelmark\" user=\"admin\" password=\"secret\" ddns=\"" + QString(kLongDdnsId)
+                + "\" mac=\"02:00:00:00:02:04\"",
         }));
         qputenv("KORVEL_DEVSIM_SERVICE", QByteArray::number(m_sim.servicePort));
         // The tree's adapter folder (with its vendor library) is given to a program folder of our own.
@@ -111,10 +111,7 @@ private slots:
         QCOMPARE(LoginFixture::Device(id).loginState, int(CLoginDeviceMdl::STATE_WRONG_PASSWORD));
     }
 
-    void workerLogsInOnceThePasswordIsRight()
-    {
-        m_fx->CheckWorkerLogsIn(kFac, "127.0.0.1", Port(0), "nope", "secret");
-    }
+    void workerLogsInOnceThePasswordIsRight() { m_fx->CheckWorkerLogsIn(kFac, "127.0.0.1", Port(0), "nope", "secret"); }
 
     // The adapter never reports lost connections itself, so the report is made on a thread of
     // our own, as a vendor thread would, while the device's session is really gone.

@@ -255,21 +255,23 @@ private slots:
         for (int id : {idA, idB}) {
             int last = -1;
             bool ended = false;
-            QVERIFY(QTest::qWaitFor([&] {
-                Inner_Msg_t m;
-                while (fx.Take(
-                    [&](const Inner_Msg_t &x) {
-                        return x.msgId == MSG_NTF_PLAYBACK && PlaybackNotify::session(x) == id;
-                    },
-                    &m)) {
-                    if (PlaybackNotify::event(m) != 3 || PlaybackNotify::mode(m) != 2
-                        || PlaybackNotify::value(m) < last)
-                        return true; // checked below
-                    last = int(PlaybackNotify::value(m));
-                    ended = last == 10000;
-                }
-                return ended;
-            }, 30000));
+            QVERIFY(QTest::qWaitFor(
+                [&] {
+                    Inner_Msg_t m;
+                    while (fx.Take(
+                        [&](const Inner_Msg_t &x) {
+                            return x.msgId == MSG_NTF_PLAYBACK && PlaybackNotify::session(x) == id;
+                        },
+                        &m)) {
+                        if (PlaybackNotify::event(m) != 3 || PlaybackNotify::mode(m) != 2
+                            || PlaybackNotify::value(m) < last)
+                            return true; // checked below
+                        last = int(PlaybackNotify::value(m));
+                        ended = last == 10000;
+                    }
+                    return ended;
+                },
+                30000));
             QVERIFY(ended);
         }
         for (int id : {idA, idB}) {
@@ -343,9 +345,11 @@ private slots:
         CPlayBackMdl *module = fx.router->PlayBackMdl();
         const int polls = module->PollPasses();
         QTRY_VERIFY_WITH_TIMEOUT(module->PollPasses() > polls + 2, 30000);
-        QVERIFY(!fx.Take([&](const Inner_Msg_t &m) {
-            return m.msgId == MSG_NTF_STREAM_STALLED && m.param[MSG_PARAM_DEVICE] == fx.fakeDevice;
-        }, nullptr));
+        QVERIFY(!fx.Take(
+            [&](const Inner_Msg_t &m) {
+                return m.msgId == MSG_NTF_STREAM_STALLED && m.param[MSG_PARAM_DEVICE] == fx.fakeDevice;
+            },
+            nullptr));
         QCOMPARE(ReplyOf(fx.Request(MSG_PB_STOP, id, 2, 0)), 0);
         fx.Store()->RemoveFilePlayback(id);
     }

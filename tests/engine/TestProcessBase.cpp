@@ -15,9 +15,21 @@ public:
     int requests = 0, notifies = 0, replies = 0;
 
 protected:
-    int OnRequest(const Inner_Msg_Envelope_t *) override { ++requests; return requestResult; }
-    int OnNotify(const Inner_Msg_Envelope_t *) override { ++notifies; return 0; }
-    int OnReply(const Inner_Msg_Envelope_t *, const Inner_Msg_Envelope_t *) override { ++replies; return 0; }
+    int OnRequest(const Inner_Msg_Envelope_t *) override
+    {
+        ++requests;
+        return requestResult;
+    }
+    int OnNotify(const Inner_Msg_Envelope_t *) override
+    {
+        ++notifies;
+        return 0;
+    }
+    int OnReply(const Inner_Msg_Envelope_t *, const Inner_Msg_Envelope_t *) override
+    {
+        ++replies;
+        return 0;
+    }
 };
 
 // A running module that tells the test of every notification it handled.
@@ -97,9 +109,10 @@ private slots:
         sender.PostMessage(&reply);
         sender.PostMessage(&reply); // answered already
         Inner_Msg_Envelope_t stray = reply;
-        stray.msg.seq = 4711;       // never sent
+        stray.msg.seq = 4711; // never sent
         sender.PostMessage(&stray);
-        while (sender.ProcessOne() == 0) {}
+        while (sender.ProcessOne() == 0) {
+        }
         QCOMPARE(sender.replies, 1);
     }
 

@@ -180,7 +180,8 @@ private slots:
         ReplayRequest(MSG_REPLAY_CLOSE, 2);
         QVERIFY(TakeNotice(MSG_NTF_REPLAY_END, Channel(fx.device, 2)));
         // Positions are told while a replay runs, not for the rest of the session's life.
-        QVERIFY(!fx.router->RealPlayMdl()->FindSession(CDataCenter::ChannelKey(fx.device, 2))->ReplayPositionsRunning());
+        QVERIFY(
+            !fx.router->RealPlayMdl()->FindSession(CDataCenter::ChannelKey(fx.device, 2))->ReplayPositionsRunning());
         const quint64 live = LiveFixture::Frames(&window);
         QTRY_VERIFY_WITH_TIMEOUT(LiveFixture::Frames(&window) > live + 5, 30000);
         // A second close has nothing to close.

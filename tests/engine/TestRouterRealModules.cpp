@@ -101,11 +101,11 @@ private slots:
         QTest::addColumn<int>("msgId");
         QTest::addColumn<int>("module");
         const int cases[][2] = {{MSG_PTZ_GET_PRESET, MODULE_CONFIGURE}, {MSG_PTZ_FUNCTION, MODULE_CONFIGURE},
-                                {MSG_CFG_GET, MODULE_CONFIGURE}, {MSG_UPGRADE, MODULE_CONFIGURE},
-                                {MSG_MOUSE_CLICK, MODULE_CONFIGURE}, {349, MODULE_CONFIGURE},
-                                {MSG_TALK_START, MODULE_TALK}, {399, MODULE_TALK},
-                                {MSG_PB_QUERY_FILE, MODULE_PLAYBACK}, {MSG_PB_START, MODULE_PLAYBACK},
-                                {MSG_PB_SPEED, MODULE_PLAYBACK}, {499, MODULE_PLAYBACK}};
+                                {MSG_CFG_GET, MODULE_CONFIGURE},        {MSG_UPGRADE, MODULE_CONFIGURE},
+                                {MSG_MOUSE_CLICK, MODULE_CONFIGURE},    {349, MODULE_CONFIGURE},
+                                {MSG_TALK_START, MODULE_TALK},          {399, MODULE_TALK},
+                                {MSG_PB_QUERY_FILE, MODULE_PLAYBACK},   {MSG_PB_START, MODULE_PLAYBACK},
+                                {MSG_PB_SPEED, MODULE_PLAYBACK},        {499, MODULE_PLAYBACK}};
         for (const auto &c : cases)
             QTest::addRow("%d", c[0]) << c[0] << c[1];
     }

@@ -5,10 +5,10 @@
 // following the main window. Used by the alarm tests and the alarm screenshots.
 
 #include "WindowFixture.h"
-#include "msg/LogicMsgIds.h"
 #include "model/CAlarmLinkDevice.h"
 #include "model/CAlarmLinkEvent.h"
 #include "model/XMLDeviceInfo.h"
+#include "msg/LogicMsgIds.h"
 #include "pages/events/CEventWidget.h"
 #include "pages/liveview/CAlarmVideoDlg.h"
 #include "platform/ddraw/FrameTarget.h"
@@ -31,10 +31,11 @@ public:
     // Before the window: the simulator and where the adapters find its services.
     bool StartSimulator()
     {
-        if (!m_sim.start({QStringLiteral("name=\"cam\" family=\"Pelmark\" user=\"admin\" password=\"admin\" channels=\"4\" "
-                                         "alarmIn=\"2\" mac=\"02:00:00:00:04:01\""),
-                          QStringLiteral("name=\"yard\" family=\"Pelmark\" user=\"admin\" password=\"admin\" "
-                                         "channels=\"2\" mac=\"02:00:00:00:04:02\"")}))
+        if (!m_sim.start(
+                {QStringLiteral("name=\"cam\" family=\"Pelmark\" user=\"admin\" password=\"admin\" channels=\"4\" "
+                                "alarmIn=\"2\" mac=\"02:00:00:00:04:01\""),
+                 QStringLiteral("name=\"yard\" family=\"Pelmark\" user=\"admin\" password=\"admin\" "
+                                "channels=\"2\" mac=\"02:00:00:00:04:02\"")}))
             return false;
         qputenv("KORVEL_DEVSIM_SERVICE", QByteArray::number(m_sim.servicePort));
         return true;

@@ -9,9 +9,9 @@
 #include <cstdio>
 
 #include "AlarmFixture.h"
-#include "mainwindow/CGuiCenter.h"
 #include "ShotsProgram.h"
 #include "app/CInitLanguage.h"
+#include "mainwindow/CGuiCenter.h"
 #include "pages/events/CAlarmEventDialog.h"
 #include "widgets/CPortTable.h"
 
@@ -59,10 +59,14 @@ int runSkin(int argc, char **argv, const QString &folder)
         ok = waitFor([&] { return fx.CameraLoggedIn(); }) && ok;
         ok = fx.RaiseMotion(1) && ok;
         CAlarmVideoDlg *dialog = window.AlarmVideoDlg();
-        ok = waitFor([&] { return dialog->isVisible() && AlarmFixture::Frames(dialog, 0) > 10 && AlarmFixture::Frames(dialog, 1) > 10; })
-             && ok;
+        ok = waitFor([&] {
+                 return dialog->isVisible() && AlarmFixture::Frames(dialog, 0) > 10
+                     && AlarmFixture::Frames(dialog, 1) > 10;
+             })
+            && ok;
         // Two more alarms for the list: an alarm input and a disk error of the camera.
-        for (const char *command : {"alarm device=cam kind=0 index=1 state=1", "alarm device=cam kind=5 index=0 state=1"})
+        for (const char *command :
+             {"alarm device=cam kind=0 index=1 state=1", "alarm device=cam kind=5 index=0 state=1"})
             ok = devsim::DevsimClient::controlOnce(command, nullptr, fx.SimulatorPort()) == 0 && ok;
         ok = waitFor([&] { return page->Table()->rowCount() == 3; }) && ok;
         page->HandleRow(2);

@@ -43,7 +43,8 @@ bool shot(FatherTabWidget &window, CVideoWnd &grid, int layout, const QString &p
     grid.SetShowWndNo(layout);
     for (int i = 0; i < 75; ++i)
         grid.ResetWnd(i);
-    const QString password = CInitLanguage::GetInstance()->translate(QStringLiteral("Main.Please input right decode password!"));
+    const QString password =
+        CInitLanguage::GetInstance()->translate(QStringLiteral("Main.Please input right decode password!"));
     for (int i = 0; i < layout; ++i) {
         if (i % 4 == 3)
             continue; // a free window
@@ -61,7 +62,7 @@ bool shot(FatherTabWidget &window, CVideoWnd &grid, int layout, const QString &p
     grid.SetActiveWnd(0);
     const int last = layout - 1;
     const bool arrived = waitFor([&] { return layout < 3 || grid.Message(2) == password; })
-                         && waitFor([&] { return grid.Title(std::min(2, last)) == kNames[std::min(2, last) % 4]; });
+        && waitFor([&] { return grid.Title(std::min(2, last)) == kNames[std::min(2, last) % 4]; });
     QApplication::processEvents();
     const bool saved = window.grab().save(path, "PNG");
     std::printf("%s %s%s\n", saved ? "wrote" : "FAILED", qPrintable(path), arrived ? "" : " (messages missing)");
@@ -132,8 +133,9 @@ int runSkin(int argc, char **argv, const QString &folder)
 
     bool ok = true;
     for (int n : {1, 4, 9, 16})
-        ok = shot(window, *grid, n, QStringLiteral("%1/mainwindow_skin%2_%3.png").arg(folder).arg(context->m_nStyle).arg(n))
-             && ok;
+        ok = shot(window, *grid, n,
+                  QStringLiteral("%1/mainwindow_skin%2_%3.png").arg(folder).arg(context->m_nStyle).arg(n))
+            && ok;
     ok = tabShots(window, folder, context->m_nStyle) && ok;
     window.on_closeBtn_clicked(false, false);
     return ok ? 0 : 1;

@@ -109,8 +109,9 @@ inline void Finish(std::unique_ptr<FatherTabWidget> &window)
     for (const auto &channel : open)
         CRealPlayHandle::GetInstance()->CloseChannelWindows(channel.first, channel.second);
     for (const auto &channel : open)
-        if (!QTest::qWaitFor([&] { return Peek([&] { return !context->FindOpenPreviewWnd(channel.first, channel.second); }); },
-                             kWait))
+        if (!QTest::qWaitFor(
+                [&] { return Peek([&] { return !context->FindOpenPreviewWnd(channel.first, channel.second); }); },
+                kWait))
             qWarning("channel %d:%d still open when the test closes", channel.first, channel.second);
     window->on_closeBtn_clicked(false, false);
     window.reset();

@@ -34,9 +34,10 @@ inline int RunShotsForEachSkin(int argc, char **argv, const std::function<int(in
         }
         QProcess child;
         child.setProcessChannelMode(QProcess::ForwardedChannels);
-        child.start(QCoreApplication::applicationFilePath(), QStringList{folder, QStringLiteral("--skin"), QString::number(skin)} + extra);
-        ok = child.waitForFinished(childTimeoutMs) && child.exitStatus() == QProcess::NormalExit && child.exitCode() == 0
-             && ok;
+        child.start(QCoreApplication::applicationFilePath(),
+                    QStringList{folder, QStringLiteral("--skin"), QString::number(skin)} + extra);
+        ok = child.waitForFinished(childTimeoutMs) && child.exitStatus() == QProcess::NormalExit
+            && child.exitCode() == 0 && ok;
     }
     return ok ? 0 : 1;
 }

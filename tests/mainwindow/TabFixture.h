@@ -18,8 +18,8 @@ inline QMap<int, int> &made()
 
 inline void RegisterPages()
 {
-    for (tab_type type : {TAB_LIVEVIEW, TAB_EVENT, TAB_PLAYBACK, TAB_EMAP, TAB_LOG, TAB_DEVICECFG, TAB_USER, TAB_DEVICES,
-                          TAB_TOURTASK, TAB_EVENTCFG, TAB_RECORDPLAN}) {
+    for (tab_type type : {TAB_LIVEVIEW, TAB_EVENT, TAB_PLAYBACK, TAB_EMAP, TAB_LOG, TAB_DEVICECFG, TAB_USER,
+                          TAB_DEVICES, TAB_TOURTASK, TAB_EVENTCFG, TAB_RECORDPLAN}) {
         CGuiCenter::RegisterFactory(type, [type](int index) -> QWidget * {
             ++made()[type * 10 + index];
             auto *page = new QLabel;

@@ -38,8 +38,8 @@ void Walk(const TiXmlElement *e, QMap<QString, QString> *out)
         const QString name = QString::fromUtf8(e->Value());
         if (name == QLatin1String("Org")) {
             out->insert(QStringLiteral("group %1").arg(QString::fromUtf8(e->Attribute("OrgName"))),
-                        QStringLiteral("%1 in %2").arg(QString::fromUtf8(e->Attribute("ID")),
-                                                       QString::fromUtf8(e->Attribute("OrgID"))));
+                        QStringLiteral("%1 in %2")
+                            .arg(QString::fromUtf8(e->Attribute("ID")), QString::fromUtf8(e->Attribute("OrgID"))));
             Walk(e->FirstChildElement(), out);
         } else if (name == QLatin1String("Device")) {
             out->insert(QStringLiteral("device %1").arg(QString::fromUtf8(e->Attribute("DevName"))),
@@ -128,13 +128,14 @@ private slots:
         QGuiApplication::setQuitOnLastWindowClosed(false);
         QVERIFY(PrepareDataDir(1));
         // The twin has the recorder's address: a change of the twin's record is refused.
-        QVERIFY(WriteDeviceList("<Device ID=\"10\" bIp=\"0\" DevName=\"NVR\" Adress=\"127.0.0.1\" Port=\"1\" "
-                                "TotalChannel=\"4\" DigitChannel=\"0\" AlarmChannel=\"0\" DevFac=\"3\" DevType=\"4\" OrgID=\"0\" />"
-                                "<Device ID=\"11\" bIp=\"0\" DevName=\"CAM\" Adress=\"127.0.0.2\" Port=\"1\" "
-                                "TotalChannel=\"1\" DigitChannel=\"0\" AlarmChannel=\"0\" DevFac=\"3\" DevType=\"2\" OrgID=\"0\" />"
-                                "<Device ID=\"12\" bIp=\"0\" DevName=\"TWIN\" Adress=\"127.0.0.1\" Port=\"1\" "
-                                "TotalChannel=\"1\" DigitChannel=\"0\" AlarmChannel=\"0\" DevFac=\"3\" DevType=\"2\" OrgID=\"0\" />",
-                                20));
+        QVERIFY(WriteDeviceList(
+            "<Device ID=\"10\" bIp=\"0\" DevName=\"NVR\" Adress=\"127.0.0.1\" Port=\"1\" "
+            "TotalChannel=\"4\" DigitChannel=\"0\" AlarmChannel=\"0\" DevFac=\"3\" DevType=\"4\" OrgID=\"0\" />"
+            "<Device ID=\"11\" bIp=\"0\" DevName=\"CAM\" Adress=\"127.0.0.2\" Port=\"1\" "
+            "TotalChannel=\"1\" DigitChannel=\"0\" AlarmChannel=\"0\" DevFac=\"3\" DevType=\"2\" OrgID=\"0\" />"
+            "<Device ID=\"12\" bIp=\"0\" DevName=\"TWIN\" Adress=\"127.0.0.1\" Port=\"1\" "
+            "TotalChannel=\"1\" DigitChannel=\"0\" AlarmChannel=\"0\" DevFac=\"3\" DevType=\"2\" OrgID=\"0\" />",
+            20));
         LogIn(QStringLiteral("operator"));
         CAppContext *context = CAppContext::GetInstance();
         context->m_mapChannelRights = UserRights::AdminChannelMap();
@@ -224,7 +225,8 @@ private slots:
         GroupOrgRecord moved;
         QCOMPARE(CDataCenter::GetInstance()->GetGroupOrg(northId, &moved), 0);
         QCOMPARE(moved.nParentId, southId);
-        QTRY_COMPARE(Stored().value(QStringLiteral("group ") + north), QStringLiteral("%1 in %2").arg(northId).arg(southId));
+        QTRY_COMPARE(Stored().value(QStringLiteral("group ") + north),
+                     QStringLiteral("%1 in %2").arg(northId).arg(southId));
         emit tree->sig_drop(FindGroup(tree, QStringLiteral("Süd")), FindGroup(tree, north));
         QCOMPARE(IdOf(FindGroup(tree, QStringLiteral("Süd"))->parent()), 0);
 

@@ -184,8 +184,9 @@ private slots:
         // (the address sanitizer's leak check runs at exit) and nothing is freed twice.
         QObject *receiver = new QObject;
         int delivered = 0;
-        connect(m_window, &FatherTabWidget::sig_ChangeOverNetDevInfoResult, receiver,
-                [&delivered](int, LOGININFO, VG_CONFIG_NET_COMMON) { ++delivered; }, Qt::QueuedConnection);
+        connect(
+            m_window, &FatherTabWidget::sig_ChangeOverNetDevInfoResult, receiver,
+            [&delivered](int, LOGININFO, VG_CONFIG_NET_COMMON) { ++delivered; }, Qt::QueuedConnection);
         for (int i = 0; i < 2; ++i) {
             Inner_Msg_t request;
             Dispatch(Answered(275, &request));
@@ -207,17 +208,18 @@ private slots:
         QTest::addRow("2 alarm") << 2 << 100 << 106 << "alarmPush" << QVariantList();
         QTest::addRow("9 playback") << 9 << 100 << 106 << "playbackNotify" << QVariantList();
         QTest::addRow("11 search") << 11 << 100 << 106 << "sig_searchResult" << QVariantList({-7, 100, 101});
-        QTest::addRow("17 device") << 17 << 100 << 106 << "sig_UpdateDevice" << QVariantList({QVariant::fromValue(106L)});
+        QTest::addRow("17 device") << 17 << 100 << 106 << "sig_UpdateDevice"
+                                   << QVariantList({QVariant::fromValue(106L)});
         for (int id = 19; id <= 27; ++id)
             QTest::addRow("%d cloud", id) << id << 100 << 106 << "sig_VennResult" << QVariantList({id, 106});
         QTest::addRow("28 state") << 28 << 100 << 106 << "sig_DevStutasResult" << QVariantList({106});
         QTest::addRow("34 olvar") << 34 << 100 << 106 << "sig_OlvarLoginResult" << QVariantList({106, 107});
-        QTest::addRow("31 no video file") << 31 << 100 << 106 << "sig_showTipMessage"
-                                          << QVariantList({"Main.No video file", 0});
+        QTest::addRow("31 no video file")
+            << 31 << 100 << 106 << "sig_showTipMessage" << QVariantList({"Main.No video file", 0});
         QTest::addRow("33 import done") << 33 << 100 << 0 << "sig_showTipMessage"
                                         << QVariantList({"Device.Successfully to import device for P2P!", 0});
-        QTest::addRow("33 import failed") << 33 << 100 << -1 << "sig_showTipMessage"
-                                          << QVariantList({"Device.Failed to import device for P2P!", 0});
+        QTest::addRow("33 import failed")
+            << 33 << 100 << -1 << "sig_showTipMessage" << QVariantList({"Device.Failed to import device for P2P!", 0});
         const QString password("Main.Please input right decode password!");
         QTest::addRow("15 live 0") << 15 << 0 << 106 << "sig_SetWndMessage" << QVariantList({0, 0, password});
         QTest::addRow("15 live 74") << 15 << 74 << 106 << "sig_SetWndMessage" << QVariantList({74, 0, password});
@@ -332,7 +334,8 @@ private slots:
         QTest::addColumn<QByteArray>("name");
         QTest::addColumn<QByteArray>("folder");
         QTest::addColumn<QString>("tip");
-        QTest::newRow("record closed") << 12 << 0 << QByteArray("ch1.mp4") << QByteArray("/rec/cam") << "/rec/cam/ch1.mp4";
+        QTest::newRow("record closed") << 12 << 0 << QByteArray("ch1.mp4") << QByteArray("/rec/cam")
+                                       << "/rec/cam/ch1.mp4";
         QTest::newRow("record failed") << 12 << -1 << QByteArray("ch1.mp4") << QByteArray("/rec/cam") << "";
         QTest::newRow("snapshot") << 16 << 0 << QByteArray("/pic/a.jpg") << QByteArray() << "/pic/a.jpg";
         QTest::newRow("snapshot without path") << 16 << 0 << QByteArray() << QByteArray() << "";
@@ -430,7 +433,8 @@ private slots:
         QTest::addColumn<QVariantList>("args");
         QTest::newRow("start") << 29 << true << "sig_ReplayChange" << QVariantList({12, true});
         QTest::newRow("end, flag clear") << 30 << false << "sig_ReplayChange" << QVariantList({12, false});
-        QTest::newRow("position") << 32 << true << "sig_ReplayPos" << QVariantList({12, 101, QVariant::fromValue(107L)});
+        QTest::newRow("position") << 32 << true << "sig_ReplayPos"
+                                  << QVariantList({12, 101, QVariant::fromValue(107L)});
         QTest::newRow("position, flag clear") << 32 << false << "" << QVariantList();
     }
     void instantReplayByItsKey()

@@ -83,8 +83,9 @@ private slots:
     // after the user's data is loaded.
     void init()
     {
-        QVERIFY(PrepareDataDir(1, "[vveye]\nServerIP=127.0.0.1\nServerPort=7001\nLoginName=p2p-user\n"
-                                  "LoginPwd=p2p-pass\ntype=2\n"));
+        QVERIFY(PrepareDataDir(1,
+                               "[vveye]\nServerIP=127.0.0.1\nServerPort=7001\nLoginName=p2p-user\n"
+                               "LoginPwd=p2p-pass\ntype=2\n"));
         LogIn(QStringLiteral("operator"));
     }
 
@@ -147,9 +148,8 @@ private slots:
         FatherTabWidget window;
         WindowRecorder recorder;
         std::atomic<QThread *> replyThread{nullptr};
-        window.SetLogicRoutes(recorder.Routes([&replyThread](const Inner_Msg_t &, const Inner_Msg_t &) {
-            replyThread = QThread::currentThread();
-        }));
+        window.SetLogicRoutes(recorder.Routes(
+            [&replyThread](const Inner_Msg_t &, const Inner_Msg_t &) { replyThread = QThread::currentThread(); }));
 
         // A page closes a window that shows nothing: the live-video worker refuses it.
         Inner_Msg_t close;
@@ -243,8 +243,9 @@ private slots:
         FatherTabWidget::SetReleaseTrace(RecordRelease);
         delete window;
         FatherTabWidget::SetReleaseTrace(nullptr);
-        QCOMPARE(g_releaseSteps,
-                 QStringList({"routes", "router", "pump", "alarm handle", "decode channels", "data center", "sdk manager"}));
+        QCOMPARE(
+            g_releaseSteps,
+            QStringList({"routes", "router", "pump", "alarm handle", "decode channels", "data center", "sdk manager"}));
 
         // The pump has ended: a message pushed now stays in the inbox.
         Inner_Msg_t late;
@@ -302,7 +303,8 @@ private slots:
         marker.kind = MSG_KIND_REQUEST;
         window.PostLogicMsg(&marker);
         QList<WindowRecorder::Seen> seen;
-        QTRY_VERIFY_WITH_TIMEOUT((seen += recorder.Take(), !seen.isEmpty() && seen.last().request.seq == marker.seq), 60000);
+        QTRY_VERIFY_WITH_TIMEOUT((seen += recorder.Take(), !seen.isEmpty() && seen.last().request.seq == marker.seq),
+                                 60000);
         QCOMPARE(StopRequestCount(seen) > 0, !recording);
         center->SetChannelRecording("5:0", 0);
     }

@@ -6,8 +6,8 @@
 
 #include "WindowFixture.h"
 #include "app/ILogicRouter.h"
-#include "msg/LogicMsgIds.h"
 #include "model/XMLDeviceInfo.h"
+#include "msg/LogicMsgIds.h"
 #include "pages/liveview/CLiveViewWidget.h"
 #include "platform/videownd/CVideoWnd.h"
 

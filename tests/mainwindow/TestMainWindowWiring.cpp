@@ -345,13 +345,14 @@ private slots:
         FatherTabWidget window;
         QStringList unreceived;
         if (kind == -1) {
-            unreceived = UnreceivedSignalsUnder(window.AlarmEventDialog()) + UnreceivedSignalsUnder(window.AlarmVideoDlg());
+            unreceived =
+                UnreceivedSignalsUnder(window.AlarmEventDialog()) + UnreceivedSignalsUnder(window.AlarmVideoDlg());
         } else if (kind == -2) {
             // The pages exist, as they do once the operator has opened them.
             for (tab_type page : {TAB_LIVEVIEW, TAB_PLAYBACK, TAB_DEVICES})
                 QVERIFY(CGuiCenter::GetInstance()->GetPage(page));
             unreceived = UnreceivedSignalsUnder(CPlaybackHandle::GetInstance())
-                         + UnreceivedSignalsUnder(CConfigureHandle::GetInstance());
+                + UnreceivedSignalsUnder(CConfigureHandle::GetInstance());
         } else {
             QWidget *page = CGuiCenter::GetInstance()->GetPage(tab_type(kind));
             QVERIFY(page);

@@ -39,12 +39,12 @@ private slots:
         QTest::addColumn<int>("rights");
         QTest::addColumn<QStringList>("tiles");
         QTest::newRow("none") << 0 << QStringList();
-        QTest::newRow("all sixteen bits") << 0xFFFF
-                                          << QStringList({"Device", "DevideCFG", "Event", "LiveView", "Log", "Playback",
-                                                          "TourTask", "User"});
+        QTest::newRow("all sixteen bits")
+            << 0xFFFF
+            << QStringList({"Device", "DevideCFG", "Event", "LiveView", "Log", "Playback", "TourTask", "User"});
         QTest::newRow("live view and users") << (0x8000 | 0x4) << QStringList({"LiveView", "User"});
-        QTest::newRow("rights of pages without a tile") << (0x1000 | 0x800 | 0x400 | 0x200 | 0x20 | 0x8 | 0x2 | 0x1)
-                                                        << QStringList();
+        QTest::newRow("rights of pages without a tile")
+            << (0x1000 | 0x800 | 0x400 | 0x200 | 0x20 | 0x8 | 0x2 | 0x1) << QStringList();
         QTest::newRow("search group") << (0x4000 | 0x100) << QStringList({"Log", "Playback"});
     }
     void tilesFollowMenuRights()
@@ -98,7 +98,8 @@ private slots:
     {
         CNewtab page;
         QSignalSpy opened(&page, &CNewtab::sig_TabOpen);
-        for (const char *tile : {"VideoWall", "Intercom", "Access", "PeopleCounting", "E_Map", "EventConfig", "RecordPlan"})
+        for (const char *tile :
+             {"VideoWall", "Intercom", "Access", "PeopleCounting", "E_Map", "EventConfig", "RecordPlan"})
             page.findChild<CPictureToolButton *>(QString::fromLatin1(tile))->click();
         QCOMPARE(opened.count(), 0);
     }
@@ -109,7 +110,8 @@ private slots:
         auto *live = page.findChild<CPictureToolButton *>(QStringLiteral("LiveView"));
         auto *event = page.findChild<CPictureToolButton *>(QStringLiteral("Event"));
         auto *user = page.findChild<CPictureToolButton *>(QStringLiteral("User"));
-        const QString tr = CInitLanguage::GetInstance()->translate(QStringLiteral("NewTab.Real-time display device upload alarm information."));
+        const QString tr = CInitLanguage::GetInstance()->translate(
+            QStringLiteral("NewTab.Real-time display device upload alarm information."));
         hover(live, true);
         QVERIFY(!page.HoverLabel(0)->text().isEmpty());
         hover(event, true); // straight onto the next tile: the second description

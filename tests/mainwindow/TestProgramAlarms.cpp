@@ -31,18 +31,23 @@ class TestProgramAlarms : public QObject
 
     bool Raise(const QString &device, int kind, int index, int state)
     {
-        const QByteArray command =
-            QStringLiteral("alarm device=%1 kind=%2 index=%3 state=%4").arg(device).arg(kind).arg(index).arg(state).toUtf8();
+        const QByteArray command = QStringLiteral("alarm device=%1 kind=%2 index=%3 state=%4")
+                                       .arg(device)
+                                       .arg(kind)
+                                       .arg(index)
+                                       .arg(state)
+                                       .toUtf8();
         return devsim::DevsimClient::controlOnce(command.constData(), nullptr, m_sim.servicePort) == 0;
     }
 
 private slots:
     void initTestCase()
     {
-        QVERIFY(m_sim.start({QStringLiteral("name=\"gate\" family=\"Pelmark\" kind=\"IPC\" channels=\"1\" alarmIn=\"1\" "
-                                            "user=\"admin\" password=\"admin\" width=\"352\" height=\"288\""),
-                             QStringLiteral("name=\"yard\" family=\"Ferrund\" kind=\"NVR\" channels=\"2\" alarmIn=\"2\" "
-                                            "user=\"admin\" password=\"admin\" width=\"352\" height=\"288\"")}));
+        QVERIFY(
+            m_sim.start({QStringLiteral("name=\"gate\" family=\"Pelmark\" kind=\"IPC\" channels=\"1\" alarmIn=\"1\" "
+                                        "user=\"admin\" password=\"admin\" width=\"352\" height=\"288\""),
+                         QStringLiteral("name=\"yard\" family=\"Ferrund\" kind=\"NVR\" channels=\"2\" alarmIn=\"2\" "
+                                        "user=\"admin\" password=\"admin\" width=\"352\" height=\"288\"")}));
         QVERIFY(ReadyDemoInstallation(m_sim.dir.filePath(QStringLiteral("catalogue.xml"))));
         QVERIFY(StartDemoProgram());
         // The main window as main() opens it.
@@ -64,7 +69,7 @@ private slots:
     void alarmsReachTheEventPage_data()
     {
         QTest::addColumn<QString>("device");
-        QTest::addColumn<int>("kind");  // the simulator's alarm kind
+        QTest::addColumn<int>("kind"); // the simulator's alarm kind
         QTest::addColumn<int>("index");
         QTest::addColumn<QString>("type"); // the event page's name of the alarm type
         QTest::newRow("camera motion") << "gate" << 1 << 0 << "Event.Motion";

@@ -3,14 +3,12 @@
 // playback by time from the day bar, and the device modify dialog.
 #include <QtTest>
 
-#include "mainwindow/ProgramFixture.h"
-#include "platform/ddraw/FrameTarget.h"
-#include "pages/PageRigTools.h" // after the frame target it counts
-#include "widgets/CPortTable.h"
-#include "mainwindow/CGuiCenter.h"
-#include "mainwindow/CNewtab.h"
 #include "engine/CDeviceRef.h"
 #include "engine/PictureTime.h"
+#include "mainwindow/CGuiCenter.h"
+#include "mainwindow/CNewtab.h"
+#include "mainwindow/ProgramFixture.h"
+#include "pages/PageRigTools.h" // after the frame target it counts
 #include "pages/devices/CDeviceAddDialog.h"
 #include "pages/devices/CDevicesWidget.h"
 #include "pages/liveview/CLiveViewWidget.h"
@@ -20,12 +18,14 @@
 #include "pages/playback/CPlayBackWidget.h"
 #include "pages/playback/CPlaybackMenuwnd.h"
 #include "pages/playback/CSeachResultsDialog.h"
+#include "platform/ddraw/FrameTarget.h"
 #include "platform/ddraw/FrameWindow.h"
 #include "platform/devsim/client/DevsimClient.h"
 #include "platform/videownd/CDayTimeBar.h"
 #include "platform/videownd/CVideoWnd.h"
 #include "video/CPlaybackHandle.h"
 #include "widgets/CDeviceTreeWidget.h"
+#include "widgets/CPortTable.h"
 #include "widgets/DefDateTimeEdit.h"
 
 #include <QComboBox>
@@ -67,7 +67,7 @@ class TestProgramDemoRoads : public QObject
     {
         QTreeWidgetItem *item = deviceItem(name);
         return item
-               && item->icon(0).cacheKey() == CAppContext::GetInstance()->GetTreeIcon(kind, StateOffline)->cacheKey();
+            && item->icon(0).cacheKey() == CAppContext::GetInstance()->GetTreeIcon(kind, StateOffline)->cacheKey();
     }
     bool loggedIn(const QString &name) const
     {
@@ -128,7 +128,7 @@ class TestProgramDemoRoads : public QObject
     {
         const CPlayWndInfo *wnd = LiveRecord(m_page->PageIndex(), window);
         return ProgramFixture::Peek([&] { return wnd->m_nPlayState == 1 && wnd->IsSource(devId, channel); })
-               && PageRigTools::Frames(m_page->Grid(), window) > framesBefore + 2;
+            && PageRigTools::Frames(m_page->Grid(), window) > framesBefore + 2;
     }
     // Double-clicks a camera or a recorder's channel into window `window` of the live page.
     void openInWindow(QTreeWidgetItem *item, int window)
@@ -140,7 +140,8 @@ class TestProgramDemoRoads : public QObject
         const quint64 before = PageRigTools::Frames(m_page->Grid(), window);
         DoubleClickItem(m_tree->Devicetree(), item);
         const int channel = node->nodeType == OrgTreeNode::Channel ? node->channel : 0;
-        QTRY_VERIFY2_WITH_TIMEOUT(playsIn(window, node->id, channel, before), qPrintable(describe(window, node->id, channel)), kWait);
+        QTRY_VERIFY2_WITH_TIMEOUT(playsIn(window, node->id, channel, before),
+                                  qPrintable(describe(window, node->id, channel)), kWait);
     }
     QString describe(int window, int devId, int channel) const
     {
@@ -168,9 +169,10 @@ class TestProgramDemoRoads : public QObject
 private slots:
     void initTestCase()
     {
-        m_window = Start(m_sim, {Device(QStringLiteral("gate"), QStringLiteral("Pelmark"), QStringLiteral("IPC"), 1),
-                                 Device(QStringLiteral("door"), QStringLiteral("Dorvane"), QStringLiteral("IPC"), 1),
-                                 Device(QStringLiteral("yard"), QStringLiteral("Ferrund"), QStringLiteral("NVR"), 2)});
+        m_window = Start(m_sim,
+                         {Device(QStringLiteral("gate"), QStringLiteral("Pelmark"), QStringLiteral("IPC"), 1),
+                          Device(QStringLiteral("door"), QStringLiteral("Dorvane"), QStringLiteral("IPC"), 1),
+                          Device(QStringLiteral("yard"), QStringLiteral("Ferrund"), QStringLiteral("NVR"), 2)});
         QVERIFY(m_window);
         openLivePage();
         m_page->setPageNum(4);
@@ -220,10 +222,14 @@ private slots:
         // A double click on it opens its video again; it never only closes a window of the lost stream.
         QTreeWidgetItem *item = icon == IconIpc ? deviceItem(name) : channelItem(name, 0);
         CRealPlayHandle::GetInstance()->CloseChannelWindows(deviceId(name), 0);
-        QTRY_VERIFY_WITH_TIMEOUT(ProgramFixture::Peek([&] { return !CAppContext::GetInstance()->FindOpenPreviewWnd(deviceId(name), 0); }), kWait);
+        QTRY_VERIFY_WITH_TIMEOUT(
+            ProgramFixture::Peek([&] { return !CAppContext::GetInstance()->FindOpenPreviewWnd(deviceId(name), 0); }),
+            kWait);
         openInWindow(item, 1);
         CRealPlayHandle::GetInstance()->CloseChannelWindows(deviceId(name), 0);
-        QTRY_VERIFY_WITH_TIMEOUT(ProgramFixture::Peek([&] { return !CAppContext::GetInstance()->FindOpenPreviewWnd(deviceId(name), 0); }), kWait);
+        QTRY_VERIFY_WITH_TIMEOUT(
+            ProgramFixture::Peek([&] { return !CAppContext::GetInstance()->FindOpenPreviewWnd(deviceId(name), 0); }),
+            kWait);
     }
 
     // A channel that plays in one window, dropped on another window, moves there; the tree's next
@@ -249,7 +255,8 @@ private slots:
 
         // Dropped on the window that already shows it: it stays there.
         emit m_page->Grid()->sig_DragEvent(channel, 2);
-        QVERIFY(ProgramFixture::Peek([&] { return LiveRecord(0, 2)->m_nPlayState == 1 && LiveRecord(0, 2)->IsSource(yard, 1); }));
+        QVERIFY(ProgramFixture::Peek(
+            [&] { return LiveRecord(0, 2)->m_nPlayState == 1 && LiveRecord(0, 2)->IsSource(yard, 1); }));
 
         DoubleClickItem(m_tree->Devicetree(), channel);
         QTRY_VERIFY_WITH_TIMEOUT(ProgramFixture::Peek([&] { return !context->FindOpenPreviewWnd(yard, 1); }), kWait);
@@ -269,7 +276,8 @@ private slots:
         emit m_window->tabCloseRequested(tab);
         QCOMPARE(m_window->indexOf(m_page), -1);
         QTRY_COMPARE_WITH_TIMEOUT(simulatorStreams(), 0, kWait);
-        QVERIFY(ProgramFixture::Peek([] { return LiveRecord(0, 0)->m_nPlayState != 1 && LiveRecord(0, 1)->m_nPlayState != 1; }));
+        QVERIFY(ProgramFixture::Peek(
+            [] { return LiveRecord(0, 0)->m_nPlayState != 1 && LiveRecord(0, 1)->m_nPlayState != 1; }));
         openLivePage();
         QCOMPARE(m_page->PageIndex(), 0);
     }
@@ -293,8 +301,8 @@ private slots:
         // Each row starts on a free window, as a double click on the bar of a playing one only seeks.
         CPlaybackHandle::GetInstance()->CloseAllWindows();
         const int w = page->Grid()->activeWndNo();
-        QTRY_COMPARE_WITH_TIMEOUT(ProgramFixture::Peek([&] { return CAppContext::GetInstance()->GetPlaybackWnd(w)->m_nMode; }), 0,
-                                  kWait);
+        QTRY_COMPARE_WITH_TIMEOUT(
+            ProgramFixture::Peek([&] { return CAppContext::GetInstance()->GetPlaybackWnd(w)->m_nMode; }), 0, kWait);
         CPlaybackMenuwnd *panel = page->DevicePanel();
         QTreeWidgetItem *channel = nullptr;
         QTRY_VERIFY_WITH_TIMEOUT((channel = playbackChannel(panel, name)) != nullptr, kWait);
@@ -303,7 +311,8 @@ private slots:
                 (*it)->setCheckState(0, Qt::Unchecked);
         channel->setCheckState(0, Qt::Checked);
         const QDate day = QDate::currentDate().addDays(-1);
-        panel->findChild<DefDateTimeEdit *>(QStringLiteral("dateTimeEditStart"))->setDateTime(QDateTime(day, QTime(0, 0)));
+        panel->findChild<DefDateTimeEdit *>(QStringLiteral("dateTimeEditStart"))
+            ->setDateTime(QDateTime(day, QTime(0, 0)));
         panel->findChild<DefDateTimeEdit *>(QStringLiteral("dateTimeEditFinish"))
             ->setDateTime(QDateTime(day, QTime(23, 59, 59)));
         QTest::mouseClick(panel->searchButton(), Qt::LeftButton);
@@ -329,15 +338,14 @@ private slots:
         for (int step = 0; step < 4; ++step) {
             QTRY_VERIFY_WITH_TIMEOUT(ReadPictureTime(CPlaybackHandle::Channel(w), &picture) && picture >= first + step,
                                      kWait);
-            QTRY_VERIFY2_WITH_TIMEOUT(qAbs(bar->SelectedSecond() - (picture - midnight)) <= 3,
-                                      qPrintable(QStringLiteral("cursor %1, picture %2")
-                                                     .arg(bar->SelectedSecond())
-                                                     .arg(picture - midnight)),
-                                      kWait);
+            QTRY_VERIFY2_WITH_TIMEOUT(
+                qAbs(bar->SelectedSecond() - (picture - midnight)) <= 3,
+                qPrintable(QStringLiteral("cursor %1, picture %2").arg(bar->SelectedSecond()).arg(picture - midnight)),
+                kWait);
         }
         emit page->Grid()->sig_OnWndBtnClick(w, Btn_Close);
-        QTRY_COMPARE_WITH_TIMEOUT(ProgramFixture::Peek([&] { return CAppContext::GetInstance()->GetPlaybackWnd(w)->m_nMode; }), 0,
-                                  kWait);
+        QTRY_COMPARE_WITH_TIMEOUT(
+            ProgramFixture::Peek([&] { return CAppContext::GetInstance()->GetPlaybackWnd(w)->m_nMode; }), 0, kWait);
     }
 
     // The modify dialog saves name, user name and password; address, port, model, method, type and
@@ -352,7 +360,8 @@ private slots:
     {
         QFETCH(int, skin);
         CAppContext *context = CAppContext::GetInstance();
-        const QString resources = QStringLiteral(KORVEL_WINDOW_TREE) + (skin == 1 ? "/ResourcesBlank" : "/ResourcesWhite");
+        const QString resources =
+            QStringLiteral(KORVEL_WINDOW_TREE) + (skin == 1 ? "/ResourcesBlank" : "/ResourcesWhite");
         qApp->setStyleSheet(AppStartup::LoadStyleSheet(resources + QStringLiteral("/Qss"), resources));
         auto *page = qobject_cast<CDevicesWidget *>(pageOf(TAB_DEVICES, QStringLiteral("Device")));
         QVERIFY(page);
@@ -362,7 +371,8 @@ private slots:
             if (table->item(r, CDevicesWidget::COL_NAME)->text() == QLatin1String("door"))
                 row = r;
         QVERIFY(row >= 0);
-        auto *modify = table->cellWidget(row, CDevicesWidget::COL_OPERATION)->findChild<QPushButton *>(QStringLiteral("btnModify"));
+        auto *modify = table->cellWidget(row, CDevicesWidget::COL_OPERATION)
+                           ->findChild<QPushButton *>(QStringLiteral("btnModify"));
         QVERIFY(modify);
         QStringList faults;
         CDialogSeam::Scope seam;

@@ -8,10 +8,10 @@
 // naming a folder (run under a display), the window is saved there as "program_live.png".
 #include <QtTest>
 
-#include "mainwindow/ProgramFixture.h"
 #include "mainwindow/CGuiCenter.h"
 #include "mainwindow/CNewtab.h"
 #include "mainwindow/CTabPages.h"
+#include "mainwindow/ProgramFixture.h"
 #include "model/UserRights.h"
 #include "pages/liveview/CLiveViewWidget.h"
 #include "pages/liveview/COrgTreeItem.h"
@@ -83,12 +83,13 @@ private slots:
         // A fresh installation that the demo's data-folder maker readies, as scripts/demo.sh does;
         // the operator logs in and the main window opens as the program opens it.
         m_window = ProgramFixture::Start(
-            m_sim, {ProgramFixture::Device(QStringLiteral("yard"), QStringLiteral("Ferrund"), QStringLiteral("NVR"), 2),
-                    ProgramFixture::Device(QStringLiteral("gate"), QStringLiteral("Pelmark"), QStringLiteral("IPC"), 1),
-                    ProgramFixture::Device(QStringLiteral("door"), QStringLiteral("Dorvane"), QStringLiteral("IPC"), 1),
-                    ProgramFixture::Device(QStringLiteral("street"), QStringLiteral("Tamsel"), QStringLiteral("IPC"), 1),
-                    ProgramFixture::Device(QStringLiteral("lane"), QStringLiteral("Calvest"), QStringLiteral("IPC"), 1),
-                    ProgramFixture::Device(QStringLiteral("dock"), QStringLiteral("Brisolt"), QStringLiteral("IPC"), 1)});
+            m_sim,
+            {ProgramFixture::Device(QStringLiteral("yard"), QStringLiteral("Ferrund"), QStringLiteral("NVR"), 2),
+             ProgramFixture::Device(QStringLiteral("gate"), QStringLiteral("Pelmark"), QStringLiteral("IPC"), 1),
+             ProgramFixture::Device(QStringLiteral("door"), QStringLiteral("Dorvane"), QStringLiteral("IPC"), 1),
+             ProgramFixture::Device(QStringLiteral("street"), QStringLiteral("Tamsel"), QStringLiteral("IPC"), 1),
+             ProgramFixture::Device(QStringLiteral("lane"), QStringLiteral("Calvest"), QStringLiteral("IPC"), 1),
+             ProgramFixture::Device(QStringLiteral("dock"), QStringLiteral("Brisolt"), QStringLiteral("IPC"), 1)});
         QVERIFY(m_window);
     }
 
@@ -185,8 +186,8 @@ private slots:
     {
         m_page->setPageNum(9);
         int window = 4;
-        for (const QString &name : {QStringLiteral("door"), QStringLiteral("street"), QStringLiteral("lane"),
-                                    QStringLiteral("dock")}) {
+        for (const QString &name :
+             {QStringLiteral("door"), QStringLiteral("street"), QStringLiteral("lane"), QStringLiteral("dock")}) {
             QTreeWidgetItem *camera = deviceItem(name);
             QVERIFY2(camera, qPrintable(name));
             m_window->setActiceWnd(window);
@@ -215,7 +216,8 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT((channel = playbackChannel(panel, QStringLiteral("gate"))) != nullptr, kWait);
         channel->setCheckState(0, Qt::Checked);
         const QDateTime now = QDateTime::currentDateTime();
-        panel->findChild<DefDateTimeEdit *>(QStringLiteral("dateTimeEditStart"))->setDateTime(QDateTime(now.date(), QTime(0, 0)));
+        panel->findChild<DefDateTimeEdit *>(QStringLiteral("dateTimeEditStart"))
+            ->setDateTime(QDateTime(now.date(), QTime(0, 0)));
         panel->findChild<DefDateTimeEdit *>(QStringLiteral("dateTimeEditFinish"))
             ->setDateTime(QDateTime(now.date(), QTime(23, 59, 59)));
         QTest::mouseClick(panel->searchButton(), Qt::LeftButton);

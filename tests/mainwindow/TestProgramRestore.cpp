@@ -14,8 +14,8 @@
 #include "video/CRealPlayHandle.h"
 #include "widgets/CPUandRAM.h"
 
-#include <mutex>
 #include <QSlider>
+#include <mutex>
 
 namespace {
 const int kWait = 90000;

@@ -5,8 +5,8 @@
 // display), the window is saved there as "saved_view_<skin>.png"; KORVEL_SKIN picks the skin.
 #include <QtTest>
 
-#include "mainwindow/DemoInstallation.h"
 #include "mainwindow/CGuiCenter.h"
+#include "mainwindow/DemoInstallation.h"
 #include "model/XMLViewInfo.h"
 #include "pages/liveview/CLiveViewWidget.h"
 #include "pages/liveview/COrgTreeItem.h"
@@ -62,7 +62,10 @@ class TestProgramSavedViews : public QObject
         }
         return nullptr;
     }
-    static CPlayWndInfo *record(int page, int window) { return CAppContext::GetInstance()->GetPreviewWnd(page, window); }
+    static CPlayWndInfo *record(int page, int window)
+    {
+        return CAppContext::GetInstance()->GetPreviewWnd(page, window);
+    }
     static bool showsVideo(CLiveViewWidget *page, int window)
     {
         return !page->Grid()->GetHWND(window)->CurrentFrame().isNull();
@@ -90,8 +93,9 @@ private slots:
     void initTestCase()
     {
         const QByteArray recorder = "family=\"Ferrund\" kind=\"NVR\" channels=\"" + QByteArray::number(kChannels)
-                                    + "\" user=\"admin\" password=\"admin\" width=\"176\" height=\"144\"";
-        QVERIFY(m_sim.start({QStringLiteral("name=\"hall\" ") + recorder, QStringLiteral("name=\"yard\" ") + recorder}));
+            + "\" user=\"admin\" password=\"admin\" width=\"176\" height=\"144\"";
+        QVERIFY(
+            m_sim.start({QStringLiteral("name=\"hall\" ") + recorder, QStringLiteral("name=\"yard\" ") + recorder}));
         const int skin = qEnvironmentVariableIntValue("KORVEL_SKIN") == 2 ? 2 : 1;
         QVERIFY(ReadyDemoInstallation(m_sim.dir.filePath(QStringLiteral("catalogue.xml")), skin));
         QVERIFY(StartDemoProgram());
@@ -114,7 +118,8 @@ private slots:
         const QString shots = qEnvironmentVariable("KORVEL_SHOTS");
         if (!shots.isEmpty()) {
             QDir().mkpath(shots);
-            const QString path = shots + QStringLiteral("/saved_view_%1.png").arg(qEnvironmentVariable("KORVEL_SKIN", "1"));
+            const QString path =
+                shots + QStringLiteral("/saved_view_%1.png").arg(qEnvironmentVariable("KORVEL_SKIN", "1"));
             qInfo("%s %s", m_window->grab().save(path, "PNG") ? "wrote" : "FAILED", qPrintable(path));
         }
         closeAll(0);
@@ -153,8 +158,8 @@ private slots:
         QVERIFY(views && views->isVisible());
         const int groupsBefore = views->treeWidget()->topLevelItemCount();
         CDialogSeam::Scope seam;
-        CDialogSeam::answerWith(Type(QStringLiteral("lineGroudName"), QStringLiteral("Bâtiment <B> & co"),
-                                     QStringLiteral("btnOk")));
+        CDialogSeam::answerWith(
+            Type(QStringLiteral("lineGroudName"), QStringLiteral("Bâtiment <B> & co"), QStringLiteral("btnOk")));
         QScopedPointer<QMenu> menu(views->BuildMenu(QModelIndex()));
         QCOMPARE(menu->actions().size(), 1);
         menu->actions().first()->trigger();

@@ -82,9 +82,12 @@ private slots:
         QTest::addColumn<bool>("opensHidden");
         const CTabRules::Window hidden;
         CTabRules::Window a{true, QRect(0, 0, 400, 300)}, b{true, QRect(500, 0, 400, 300)};
-        QTest::newRow("strip of the second visible") << QVector<CTabRules::Window>{a, hidden, b} << QPoint(600, 10) << 2 << false;
-        QTest::newRow("first hidden elsewhere") << QVector<CTabRules::Window>{a, hidden, b} << QPoint(600, 200) << 1 << true;
-        QTest::newRow("hidden windows are no targets") << QVector<CTabRules::Window>{{false, a.geometry}, b} << QPoint(10, 10) << 0 << true;
+        QTest::newRow("strip of the second visible")
+            << QVector<CTabRules::Window>{a, hidden, b} << QPoint(600, 10) << 2 << false;
+        QTest::newRow("first hidden elsewhere")
+            << QVector<CTabRules::Window>{a, hidden, b} << QPoint(600, 200) << 1 << true;
+        QTest::newRow("hidden windows are no targets")
+            << QVector<CTabRules::Window>{{false, a.geometry}, b} << QPoint(10, 10) << 0 << true;
         QTest::newRow("all visible, none hit") << QVector<CTabRules::Window>{a, b} << QPoint(450, 10) << -1 << false;
     }
     void chooseDetached()
@@ -108,10 +111,14 @@ private slots:
         QTest::addColumn<int>("tabs");
         QTest::addColumn<QString>("first");
         QTest::addColumn<QString>("sheet");
-        QTest::newRow("start page alone") << 1 << "new Tab" << "/newtabsheet.qss";
-        QTest::newRow("start page and another") << 2 << "new Tab" << "/mystylesheet.qss";
-        QTest::newRow("one page") << 1 << "Log" << "/mystylesheet.qss";
-        QTest::newRow("empty") << 0 << "" << "/mystylesheet.qss";
+        QTest::newRow("start page alone") << 1 << "new Tab"
+                                          << "/newtabsheet.qss";
+        QTest::newRow("start page and another") << 2 << "new Tab"
+                                                << "/mystylesheet.qss";
+        QTest::newRow("one page") << 1 << "Log"
+                                  << "/mystylesheet.qss";
+        QTest::newRow("empty") << 0 << ""
+                               << "/mystylesheet.qss";
     }
     void mainSheet()
     {

@@ -10,8 +10,8 @@
 #include "mainwindow/FatherTabBar.h"
 
 #include <QMenu>
-#include <QScreen>
 #include <QPointer>
+#include <QScreen>
 #include <memory>
 
 // The main window's tabs and its 17 detached windows, with stand-in pages from the registry.
@@ -54,7 +54,8 @@ class TestTabWindows : public QObject
     // A move with the left button held (QTest's move of a widget only places the cursor).
     static void dragTo(QWidget *widget, const QPoint &pos)
     {
-        QMouseEvent move(QEvent::MouseMove, pos, widget->mapToGlobal(pos), Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
+        QMouseEvent move(QEvent::MouseMove, pos, widget->mapToGlobal(pos), Qt::NoButton, Qt::LeftButton,
+                         Qt::NoModifier);
         QApplication::sendEvent(widget, &move);
     }
     // Drags tab `index` of a bar out below it and releases it there, as the operator would.
@@ -488,7 +489,7 @@ private:
         // The main window's title-strip elements and margin, as it reserves them.
         const CAppContext *c = context();
         return c->m_imgAddTab.width() + c->m_imgTabList.width() + c->m_imgTitle.width() + c->m_imgSetting.width()
-               + c->m_imgUser.width() + c->m_imgAlarmWarning.width() + c->m_imgAlarmVoiceOn.width() + 130 + tabs * 100;
+            + c->m_imgUser.width() + c->m_imgAlarmWarning.width() + c->m_imgAlarmVoiceOn.width() + 130 + tabs * 100;
     }
 };
 

@@ -2,8 +2,8 @@
 
 #include "app/AppMetaTypes.h"
 #include "app/AppStartup.h"
-#include "app/CInitLanguage.h"
 #include "app/CAppContext.h"
+#include "app/CInitLanguage.h"
 #include "app/ILogicRouter.h"
 #include "engine/CLogicMdl.h"
 #include "mainwindow/FatherTabWidget.h"

@@ -41,7 +41,8 @@ struct StoredFile
     const TiXmlElement *device(const char *id) const
     {
         const TiXmlElement *box = doc.FirstChildElement("DeviceInfo");
-        for (const TiXmlElement *e = box ? box->FirstChildElement("Device") : nullptr; e; e = e->NextSiblingElement("Device"))
+        for (const TiXmlElement *e = box ? box->FirstChildElement("Device") : nullptr; e;
+             e = e->NextSiblingElement("Device"))
             if (e->Attribute("ID") && std::strcmp(e->Attribute("ID"), id) == 0)
                 return e;
         return nullptr;
@@ -50,7 +51,8 @@ struct StoredFile
     static QStringList ids(const TiXmlElement *parent, const char *name, bool deep)
     {
         QStringList out;
-        for (const TiXmlElement *e = parent ? parent->FirstChildElement(name) : nullptr; e; e = e->NextSiblingElement(name)) {
+        for (const TiXmlElement *e = parent ? parent->FirstChildElement(name) : nullptr; e;
+             e = e->NextSiblingElement(name)) {
             out << QString::fromUtf8(e->Attribute("ID") ? e->Attribute("ID") : "?");
             if (deep)
                 out << ids(e, name, deep);

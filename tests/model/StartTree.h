@@ -28,8 +28,7 @@ public:
     static constexpr int kMainWindowClosed = 773 & 0xff;
 
     // Beside the runnable tree, so that the program is linked in rather than copied.
-    StartTree()
-        : dir(QStringLiteral(KORVEL_TREE "/../start-tree-XXXXXX"))
+    StartTree() : dir(QStringLiteral(KORVEL_TREE "/../start-tree-XXXXXX"))
     {
         QDir(dir.path()).mkpath("bin");
         QDir(dir.path()).mkpath("Organization");
@@ -69,8 +68,9 @@ public:
     {
         const QString admin = UserRights::AdminName();
         const QByteArray a = admin.toLatin1();
-        write("Organization/Config.ini", "[Login]\nFirst=false\nUser=" + a + "\nPW=" + cipher(kPassword, admin)
-                                             + "\nRemeberPW=true\nAutoLogin=true\n[System]\nLanguage=English\n");
+        write("Organization/Config.ini",
+              "[Login]\nFirst=false\nUser=" + a + "\nPW=" + cipher(kPassword, admin)
+                  + "\nRemeberPW=true\nAutoLogin=true\n[System]\nLanguage=English\n");
         write("Organization/roleinfo.xml", roleInfo("2"));
         write("Organization/userinfo.xml", userInfo("2"));
         write("Organization/data.xml", dataXml("20", "4294967295"));
@@ -79,8 +79,9 @@ public:
               "    <AlarmDevice DevID=\"7\" Channel=\"0\" ChannelType=\"0\" />\n"
               "    <AlarmDevice DevID=\"8\" Channel=\"1\" ChannelType=\"0\" />\n</AlarmLink>\n");
         write("Organization/userlist.xml", userList("3"));
-        write("bin/SDK/SDKInfo.xml", "<?xml version=\"1.0\" encoding=\"utf-8\" ?>\n<NetSDK>\n    <Total Number=\"0\" />\n</NetSDK>\n"
-                                     "<PlaySDK>\n    <Total Number=\"0\" />\n</PlaySDK>\n");
+        write("bin/SDK/SDKInfo.xml",
+              "<?xml version=\"1.0\" encoding=\"utf-8\" ?>\n<NetSDK>\n    <Total Number=\"0\" />\n</NetSDK>\n"
+              "<PlaySDK>\n    <Total Number=\"0\" />\n</PlaySDK>\n");
     }
 
     static QByteArray cipher(const QString &text, const QString &suffix)
@@ -90,38 +91,50 @@ public:
     static QByteArray roleInfo(const QByteArray &maxId)
     {
         const QString admin = UserRights::AdminName();
-        return "<?xml version=\"1.0\" encoding=\"utf-8\" ?>\n<RoleInfo>\n    <MaxID value=\"" + maxId + "\" />\n    <Roles>\n"
-               "        <Role id=\"1\" name=\"" + admin.toLatin1() + "\" right=\"" + cipher("65535", admin) + "\" desc=\"\" />\n"
-               "        <Role id=\"2\" name=\"watch\" right=\"" + cipher("32768", "watch") + "\" desc=\"\">\n"
-               "            <chnl id=\"7:0\" right=\"1\" />\n        </Role>\n    </Roles>\n</RoleInfo>\n";
+        return "<?xml version=\"1.0\" encoding=\"utf-8\" ?>\n<RoleInfo>\n    <MaxID value=\"" + maxId
+            + "\" />\n    <Roles>\n"
+              "        <Role id=\"1\" name=\""
+            + admin.toLatin1() + "\" right=\"" + cipher("65535", admin)
+            + "\" desc=\"\" />\n"
+              "        <Role id=\"2\" name=\"watch\" right=\""
+            + cipher("32768", "watch")
+            + "\" desc=\"\">\n"
+              "            <chnl id=\"7:0\" right=\"1\" />\n        </Role>\n    </Roles>\n</RoleInfo>\n";
     }
     static QByteArray userInfo(const QByteArray &maxId)
     {
         const QString admin = UserRights::AdminName();
-        return "<?xml version=\"1.0\" encoding=\"utf-8\" ?>\n<UserInfo>\n    <MaxID value=\"" + maxId + "\" />\n    <Users>\n"
-               "        <User id=\"1\" name=\"" + admin.toLatin1() + "\" pwd=\"" + cipher(kPassword, admin) + "\" roleID=\"1\" right=\""
-               + cipher("65535", admin) + "\" desc=\"\" />\n"
-               "        <User id=\"2\" name=\"guard\" pwd=\"" + cipher("Guard#123", "guard") + "\" roleID=\"2\" right=\""
-               + cipher("32768", "guard") + "\" desc=\"\">\n            <chnl id=\"7:0\" right=\"1\" />\n        </User>\n"
-               "    </Users>\n</UserInfo>\n";
+        return "<?xml version=\"1.0\" encoding=\"utf-8\" ?>\n<UserInfo>\n    <MaxID value=\"" + maxId
+            + "\" />\n    <Users>\n"
+              "        <User id=\"1\" name=\""
+            + admin.toLatin1() + "\" pwd=\"" + cipher(kPassword, admin) + "\" roleID=\"1\" right=\""
+            + cipher("65535", admin)
+            + "\" desc=\"\" />\n"
+              "        <User id=\"2\" name=\"guard\" pwd=\""
+            + cipher("Guard#123", "guard") + "\" roleID=\"2\" right=\"" + cipher("32768", "guard")
+            + "\" desc=\"\">\n            <chnl id=\"7:0\" right=\"1\" />\n        </User>\n"
+              "    </Users>\n</UserInfo>\n";
     }
     // Devices 7 (group 3), 8 (root group) and 9 (in `lastGroup`).
     static QByteArray dataXml(const QByteArray &globalId, const QByteArray &lastGroup)
     {
         auto dev = [](const QByteArray &id, const QByteArray &org) {
-            return "        <Device ID=\"" + id + "\" OrgID=\"" + org + "\" DevName=\"dev" + id + "\" Adress=\"127.0.0." + id.right(2)
-                   + "\" Port=\"8000\" UserName=\"u\" PassWord=\"p\" TotalChannel=\"4\" DigitChannel=\"0\" AlarmChannel=\"0\""
-                     " DevFac=\"5\" DevType=\"2\" bIp=\"0\" MAC=\"\" />\n";
+            return "        <Device ID=\"" + id + "\" OrgID=\"" + org + "\" DevName=\"dev" + id + "\" Adress=\"127.0.0."
+                + id.right(2)
+                + "\" Port=\"8000\" UserName=\"u\" PassWord=\"p\" TotalChannel=\"4\" DigitChannel=\"0\" AlarmChannel=\"0\""
+                  " DevFac=\"5\" DevType=\"2\" bIp=\"0\" MAC=\"\" />\n";
         };
-        return "<?xml version=\"1.0\" encoding=\"utf-8\" ?>\n<GlobalID ID=\"" + globalId + "\" />\n<OrgInfo>\n"
-               "    <Org ID=\"0\" OrgName=\"Root\" OrgID=\"0\" OrgType=\"0\">\n"
-               "        <Org ID=\"3\" OrgName=\"Site\" OrgID=\"0\" OrgType=\"0\" />\n    </Org>\n</OrgInfo>\n<DeviceInfo>\n"
-               + dev("7", "3") + dev("8", "0") + dev("9", lastGroup) + "</DeviceInfo>\n";
+        return "<?xml version=\"1.0\" encoding=\"utf-8\" ?>\n<GlobalID ID=\"" + globalId
+            + "\" />\n<OrgInfo>\n"
+              "    <Org ID=\"0\" OrgName=\"Root\" OrgID=\"0\" OrgType=\"0\">\n"
+              "        <Org ID=\"3\" OrgName=\"Site\" OrgID=\"0\" OrgType=\"0\" />\n    </Org>\n</OrgInfo>\n<DeviceInfo>\n"
+            + dev("7", "3") + dev("8", "0") + dev("9", lastGroup) + "</DeviceInfo>\n";
     }
     static QByteArray userList(const QByteArray &globalId)
     {
-        return "<?xml version=\"1.0\" encoding=\"UTF-8\" ?>\n<Userinfo>\n    <GlobalID ID=\"" + globalId + "\" />\n"
-               "    <User UserID=\"1\" UserName=\"ann\" />\n    <User UserID=\"2\" UserName=\"bob\" />\n</Userinfo>\n";
+        return "<?xml version=\"1.0\" encoding=\"UTF-8\" ?>\n<Userinfo>\n    <GlobalID ID=\"" + globalId
+            + "\" />\n"
+              "    <User UserID=\"1\" UserName=\"ann\" />\n    <User UserID=\"2\" UserName=\"bob\" />\n</Userinfo>\n";
     }
 
     StartRun run(const QString &workingDir = QDir::tempPath()) const

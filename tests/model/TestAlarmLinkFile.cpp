@@ -33,8 +33,8 @@ DefencePeriod period(const QString &text) // "hh:mm:ss-hh:mm:ss"
 
 QString text(const DefencePeriod &p)
 {
-    return QString::asprintf("%02d:%02d:%02d-%02d:%02d:%02d", p.BeginHour, p.BeginMin, p.BeginSec, p.EndHour,
-                             p.EndMin, p.EndSec);
+    return QString::asprintf("%02d:%02d:%02d-%02d:%02d:%02d", p.BeginHour, p.BeginMin, p.BeginSec, p.EndHour, p.EndMin,
+                             p.EndSec);
 }
 
 // The non-empty slots of a day, in slot order.
@@ -60,7 +60,7 @@ const char kEventAttrs[] =
 QByteArray device(int id, int channel, int type, const QByteArray &children = QByteArray())
 {
     return "<AlarmDevice DevID=\"" + QByteArray::number(id) + "\" Channel=\"" + QByteArray::number(channel)
-           + "\" ChannelType=\"" + QByteArray::number(type) + "\">" + children + "</AlarmDevice>\n";
+        + "\" ChannelType=\"" + QByteArray::number(type) + "\">" + children + "</AlarmDevice>\n";
 }
 
 QByteArray file(const QByteArray &body)
@@ -95,8 +95,11 @@ class TestAlarmLinkFile : public QObject
         CAlarmLinkDevice *input = config.AddDevice(12, 3, 1);
         CAlarmLinkDevice *whole = config.AddDevice(12, 0, 2);
         config.AddDevice(40, 0, 0); // no events
-        const struct { CAlarmLinkDevice *record; int code; } events[] = {
-            {video, 1}, {video, 3}, {video, 2}, {video, 8}, {input, 0}, {whole, 4}, {whole, 5}, {whole, 7}};
+        const struct
+        {
+            CAlarmLinkDevice *record;
+            int code;
+        } events[] = {{video, 1}, {video, 3}, {video, 2}, {video, 8}, {input, 0}, {whole, 4}, {whole, 5}, {whole, 7}};
         for (const auto &e : events) {
             CAlarmLinkEvent *event = e.record->AddEvent(e.code);
             event->AlarmRecord = 1;
@@ -181,7 +184,8 @@ private slots:
         const TiXmlElement *second = first->NextSiblingElement("AlarmDevice");
         QCOMPARE(QByteArray(second->Attribute("DevID")), QByteArray("3"));
         QVERIFY(!second->FirstChild());
-        QVERIFY(readText(QString::fromUtf8(path("layout.xml"))).startsWith("<?xml version=\"1.0\" encoding=\"UTF-8\" ?>"));
+        QVERIFY(
+            readText(QString::fromUtf8(path("layout.xml"))).startsWith("<?xml version=\"1.0\" encoding=\"UTF-8\" ?>"));
     }
 
     void periodsMerge_data()
@@ -190,14 +194,14 @@ private slots:
         QTest::addColumn<QStringList>("day");
         QTest::newRow("overlap at the end stays two") << QStringList{"08:00:00-10:00:00", "09:00:00-12:00:00"}
                                                       << QStringList{"08:00:00-10:00:00", "09:00:00-12:00:00"};
-        QTest::newRow("earlier begin widens") << QStringList{"08:00:00-10:00:00", "07:00:00-09:00:00"}
-                                              << QStringList{"07:00:00-10:00:00"};
-        QTest::newRow("covered is dropped") << QStringList{"08:00:00-12:00:00", "09:00:00-10:00:00"}
-                                            << QStringList{"08:00:00-12:00:00"};
-        QTest::newRow("covering replaces") << QStringList{"09:00:00-10:00:00", "08:00:00-12:00:00"}
-                                           << QStringList{"08:00:00-12:00:00"};
-        QTest::newRow("same begin, later end extends") << QStringList{"08:00:00-10:00:00", "08:00:00-12:00:00"}
-                                                       << QStringList{"08:00:00-12:00:00"};
+        QTest::newRow("earlier begin widens")
+            << QStringList{"08:00:00-10:00:00", "07:00:00-09:00:00"} << QStringList{"07:00:00-10:00:00"};
+        QTest::newRow("covered is dropped")
+            << QStringList{"08:00:00-12:00:00", "09:00:00-10:00:00"} << QStringList{"08:00:00-12:00:00"};
+        QTest::newRow("covering replaces")
+            << QStringList{"09:00:00-10:00:00", "08:00:00-12:00:00"} << QStringList{"08:00:00-12:00:00"};
+        QTest::newRow("same begin, later end extends")
+            << QStringList{"08:00:00-10:00:00", "08:00:00-12:00:00"} << QStringList{"08:00:00-12:00:00"};
         QStringList seven;
         for (int h = 0; h < 7; ++h)
             seven << QString::asprintf("%02d:00:00-%02d:30:00", h * 2, h * 2);
@@ -211,7 +215,8 @@ private slots:
         DefencePeriod slotsOfDay[DEFENCE_PERIODS_PER_DAY] = {};
         for (const QString &t : read) {
             const DefencePeriod p = period(t);
-            CAlarmLinkConfig::MergePeriod(slotsOfDay, p.BeginHour, p.BeginMin, p.BeginSec, p.EndHour, p.EndMin, p.EndSec);
+            CAlarmLinkConfig::MergePeriod(slotsOfDay, p.BeginHour, p.BeginMin, p.BeginSec, p.EndHour, p.EndMin,
+                                          p.EndSec);
         }
         QCOMPARE(daySlots(slotsOfDay), day);
     }
@@ -221,9 +226,10 @@ private slots:
         QByteArray times;
         for (int week : {-1, 7, 1000, 6})
             times += "<Time Week=\"" + QByteArray::number(week)
-                     + "\" BeginHour=\"1\" BeginSec=\"0\" BeginMin=\"0\" EndHour=\"2\" EndSec=\"0\" EndMin=\"0\" />";
-        QVERIFY(writeText(QString::fromUtf8(path("week.xml")),
-                          file(device(1, 0, 0, QByteArray("<MotionDetecet ") + kEventAttrs + ">" + times + "</MotionDetecet>"))));
+                + "\" BeginHour=\"1\" BeginSec=\"0\" BeginMin=\"0\" EndHour=\"2\" EndSec=\"0\" EndMin=\"0\" />";
+        QVERIFY(writeText(
+            QString::fromUtf8(path("week.xml")),
+            file(device(1, 0, 0, QByteArray("<MotionDetecet ") + kEventAttrs + ">" + times + "</MotionDetecet>"))));
         CAlarmLinkConfig config;
         QCOMPARE(config.Load(path("week.xml").constData()), 0);
         const CAlarmLinkEvent *event = config.FindDevice(1, 0, 0)->FindEvent(1);
@@ -237,8 +243,9 @@ private slots:
                                   "Decoder=\"9\" DecoderChanner=\"-1\" Stream=\"2\" />"
                                   "<Policy DevID=\"2\" Channel=\"2\" window=\"1\" Prepoint=\"0\" stayTime=\"20\" "
                                   "Decoder=\"0\" Stream=\"2\" />";
-        QVERIFY(writeText(QString::fromUtf8(path("decoder.xml")),
-                          file(device(1, 0, 0, QByteArray("<VideoLost ") + kEventAttrs + ">" + policy + "</VideoLost>"))));
+        QVERIFY(
+            writeText(QString::fromUtf8(path("decoder.xml")),
+                      file(device(1, 0, 0, QByteArray("<VideoLost ") + kEventAttrs + ">" + policy + "</VideoLost>"))));
         CAlarmLinkConfig config;
         QCOMPARE(config.Load(path("decoder.xml").constData()), 0);
         const CAlarmLinkEvent *event = config.FindDevice(1, 0, 0)->FindEvent(3);
@@ -252,16 +259,19 @@ private slots:
     {
         const QByteArray good = QByteArray("<AlarmSensor ") + kEventAttrs + " />";
         const QByteArray body =
-            device(1, 0, 1, good)
-            + "<AlarmDevice DevID=\"2\" Channel=\"0\"><AlarmSensor " + kEventAttrs + " /></AlarmDevice>\n"
-            + device(3, 0, 0,
-                     "<MotionDetecet AlarmRecord=\"1\" />"  // lacks seven attributes
-                     "<VideoLost " + QByteArray(kEventAttrs) + ">"
-                     "<Time Week=\"1\" BeginHour=\"1\" />"
-                     "<Time Week=\"2\" BeginHour=\"1\" BeginSec=\"0\" BeginMin=\"0\" EndHour=\"2\" EndSec=\"0\" EndMin=\"0\" />"
-                     "<Policy DevID=\"5\" Channel=\"1\" />"
-                     "<Policy DevID=\"6\" Channel=\"1\" window=\"0\" Prepoint=\"0\" stayTime=\"20\" Decoder=\"0\" Stream=\"2\" />"
-                     "</VideoLost>")
+            device(1, 0, 1, good) + "<AlarmDevice DevID=\"2\" Channel=\"0\"><AlarmSensor " + kEventAttrs
+            + " /></AlarmDevice>\n"
+            + device(
+                3, 0, 0,
+                "<MotionDetecet AlarmRecord=\"1\" />" // lacks seven attributes
+                "<VideoLost "
+                    + QByteArray(kEventAttrs)
+                    + ">"
+                      "<Time Week=\"1\" BeginHour=\"1\" />"
+                      "<Time Week=\"2\" BeginHour=\"1\" BeginSec=\"0\" BeginMin=\"0\" EndHour=\"2\" EndSec=\"0\" EndMin=\"0\" />"
+                      "<Policy DevID=\"5\" Channel=\"1\" />"
+                      "<Policy DevID=\"6\" Channel=\"1\" window=\"0\" Prepoint=\"0\" stayTime=\"20\" Decoder=\"0\" Stream=\"2\" />"
+                      "</VideoLost>")
             + device(4, 0, 1, good);
         QVERIFY(writeText(QString::fromUtf8(path("unsound.xml")), file(body)));
         CAlarmLinkConfig config;
@@ -330,10 +340,11 @@ private slots:
     void repeatedElements()
     {
         const QByteArray motions = QByteArray("<MotionDetecet ") + kEventAttrs + " />"
-                                   + "<MotionDetecet AlarmRecord=\"0\" TimeBefore=\"1\" TimeAfter=\"1\" Emap=\"1\" "
-                                     "Capture=\"1\" Sound=\"1\" WndCount=\"1\" Open=\"0\" />";
-        QVERIFY(writeText(QString::fromUtf8(path("repeat.xml")),
-                          file(device(5, 0, 0, "<VideoLost " + QByteArray(kEventAttrs) + " />") + device(5, 0, 0, motions))));
+            + "<MotionDetecet AlarmRecord=\"0\" TimeBefore=\"1\" TimeAfter=\"1\" Emap=\"1\" "
+              "Capture=\"1\" Sound=\"1\" WndCount=\"1\" Open=\"0\" />";
+        QVERIFY(writeText(
+            QString::fromUtf8(path("repeat.xml")),
+            file(device(5, 0, 0, "<VideoLost " + QByteArray(kEventAttrs) + " />") + device(5, 0, 0, motions))));
         CAlarmLinkConfig config;
         QCOMPARE(config.Load(path("repeat.xml").constData()), 0);
         const CAlarmLinkDevice *record = config.FindDevice(5, 0, 0);

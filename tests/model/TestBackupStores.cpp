@@ -4,6 +4,7 @@
 #include <QtTest>
 #include <tinyxml.h>
 
+#include "FileText.h"
 #include "model/CDataCenter.h"
 #include "model/CXmlBackUpManager.h"
 #include "model/CXmlBackupChannel.h"
@@ -13,7 +14,6 @@
 #include "model/CXmlBackupWeek.h"
 #include "model/XMLDeviceInfo.h"
 #include "model/XmlDocumentFile.h"
-#include "FileText.h"
 
 namespace {
 
@@ -48,7 +48,11 @@ QStringList channels(CXmlBackUpManager &m)
 {
     QStringList out;
     for (CXmlBackupChannel *c = m.GetFirstChannel(); c; c = m.GetNextChannel())
-        out << QStringLiteral("%1/%2/%3/%4").arg(c->DevID).arg(c->ChannelNo).arg(QString::fromUtf8(c->Name)).arg(c->channeltype);
+        out << QStringLiteral("%1/%2/%3/%4")
+                   .arg(c->DevID)
+                   .arg(c->ChannelNo)
+                   .arg(QString::fromUtf8(c->Name))
+                   .arg(c->channeltype);
     return out;
 }
 
@@ -67,7 +71,12 @@ QStringList periods(CXmlBackupWeek *week)
     if (!week)
         return {QStringLiteral("no day")};
     for (CXmlBackupPeriod *p = week->GetFirstPeriod(); p; p = week->GetNextPeriod())
-        out << QStringLiteral("%1:%2:%3-%4:%5").arg(p->index).arg(p->Status).arg(p->StartTime).arg(p->EndTime).arg(p->type);
+        out << QStringLiteral("%1:%2:%3-%4:%5")
+                   .arg(p->index)
+                   .arg(p->Status)
+                   .arg(p->StartTime)
+                   .arg(p->EndTime)
+                   .arg(p->type);
     return out;
 }
 
@@ -101,7 +110,7 @@ class TestBackupStores : public QObject
         m.AddDisk(3);
         m.AddChannel(7, 0, "Channel0", 2);
         m.AddChannel(-2, 15, kOddName, 3); // 33 bytes: fits
-        m.AddChannel(7, 0, "Channel0", 2);  // no duplicate check
+        m.AddChannel(7, 0, "Channel0", 2); // no duplicate check
         m.AddChannel(2147483647, 1, "", 9);
     }
 
@@ -185,8 +194,9 @@ private slots:
         QCOMPARE(read.Reservetime, 2147483647);
         QCOMPARE(QString::fromUtf8(read.Name), QString::fromUtf8(kOddName));
         QCOMPARE(disks(read), (QList<int>{3, -1, 3}));
-        QCOMPARE(channels(read), (QStringList{"7/0/Channel0/2", "-2/15/" + QString::fromUtf8(kOddName) + "/3", "7/0/Channel0/2",
-                                              "2147483647/1//9"}));
+        QCOMPARE(channels(read),
+                 (QStringList{"7/0/Channel0/2", "-2/15/" + QString::fromUtf8(kOddName) + "/3", "7/0/Channel0/2",
+                              "2147483647/1//9"}));
         QVERIFY(read.HasChannel(-2, 15));
         QVERIFY(!read.HasChannel(15, -2));
         // Saved again unchanged, the file is the same.
@@ -207,10 +217,10 @@ private slots:
         QCOMPARE(read.WeekCount(), 8);
         for (int day = 0; day < 7; ++day) {
             // Slots 0, 2 and 5 come back numbered by their place in the file.
-            const QStringList expected = day == 3 ? QStringList()
-                                                  : QStringList{"0:2:0-1800:4",
-                                                                QStringLiteral("1:2:%1-%2:6").arg(3600 * day).arg(3600 * day + 5400),
-                                                                "2:2:79200-86400:7"};
+            const QStringList expected = day == 3
+                ? QStringList()
+                : QStringList{"0:2:0-1800:4", QStringLiteral("1:2:%1-%2:6").arg(3600 * day).arg(3600 * day + 5400),
+                              "2:2:79200-86400:7"};
             QCOMPARE(periods(read.FindWeek(day)), expected);
         }
         QCOMPARE(periods(read.FindWeek(-3)), QStringList{"0:-1:90000--5:0"});
@@ -255,17 +265,18 @@ private slots:
         QTest::addColumn<QStringList>("channels");
         QTest::addColumn<QList<int>>("disks");
         const QString defaults = "15 0 5 1 ";
-        QTest::newRow("no Maininfo keeps the defaults") << QByteArray() << 0 << defaults << QStringList() << QList<int>();
+        QTest::newRow("no Maininfo keeps the defaults")
+            << QByteArray() << 0 << defaults << QStringList() << QList<int>();
         QTest::newRow("absent settings read as 0")
             << QByteArray("<Maininfo Name=\"n\"><Disk/><Disk Diskid=\"4\"/></Maininfo>") << 0 << "0 0 0 0 n"
             << QStringList() << QList<int>{0, 4};
         QTest::newRow("numbers as the C library reads them")
             << QByteArray("<Maininfo PacketTime=\" 12min\" Cover=\"7\" Reservetime=\"x9\" Linkpackettime=\"-3\"/>") << 0
             << "12 1 0 -3 " << QStringList() << QList<int>();
-        QTest::newRow("first Maininfo and ChannelS only")
-            << QByteArray("<Maininfo PacketTime=\"1\"/><Maininfo PacketTime=\"2\"/>"
-                          "<ChannelS><Channel DevID=\"1\" Name=\"a\"/></ChannelS><ChannelS><Channel Name=\"b\"/></ChannelS>")
-            << 0 << "1 0 0 0 " << QStringList{"1/0/a/0"} << QList<int>();
+        QTest::newRow("first Maininfo and ChannelS only") << QByteArray(
+            "<Maininfo PacketTime=\"1\"/><Maininfo PacketTime=\"2\"/>"
+            "<ChannelS><Channel DevID=\"1\" Name=\"a\"/></ChannelS><ChannelS><Channel Name=\"b\"/></ChannelS>")
+                                                          << 0 << "1 0 0 0 " << QStringList{"1/0/a/0"} << QList<int>();
         QTest::newRow("a channel without Name ends the list")
             << QByteArray("<ChannelS><Channel DevID=\"1\" ChannelNo=\"2\" Name=\"Channel2\" channeltype=\"2\"/>"
                           "<Other/><Channel DevID=\"3\"/><Channel DevID=\"4\" Name=\"x\"/></ChannelS>")
@@ -278,11 +289,16 @@ private slots:
         QFETCH(QByteArray, body);
         QFETCH(int, result);
         const QString name = path(QStringLiteral("read-%1.xml").arg(QTest::currentDataTag()));
-        QVERIFY(writeText(name, body == "-" ? QByteArray("<?xml version=\"1.0\"?><Backup><Maininfo/></Backup>")
-                                            : backupFile(body)));
+        QVERIFY(writeText(
+            name, body == "-" ? QByteArray("<?xml version=\"1.0\"?><Backup><Maininfo/></Backup>") : backupFile(body)));
         CXmlBackUpManager m;
         QCOMPARE(m.Load(name.toUtf8().constData()), result);
-        QTEST(QStringLiteral("%1 %2 %3 %4 %5").arg(m.PacketTime).arg(int(m.Cover)).arg(m.Reservetime).arg(m.Linkpackettime).arg(QString::fromUtf8(m.Name)),
+        QTEST(QStringLiteral("%1 %2 %3 %4 %5")
+                  .arg(m.PacketTime)
+                  .arg(int(m.Cover))
+                  .arg(m.Reservetime)
+                  .arg(m.Linkpackettime)
+                  .arg(QString::fromUtf8(m.Name)),
               "settings");
         QTEST(channels(m), "channels");
         QTEST(disks(m), "disks");
@@ -299,11 +315,12 @@ private slots:
 
     void readingPlan()
     {
-        QVERIFY(writeText(path("plan.xml"),
-                          backupFile("<Weeks><Week WeekNo=\"1\"><Period Status=\"2\" StartTime=\"10\" EndTime=\"20\"/>"
-                                     "<Other/><Period/></Week><Week><Period type=\"4\"/></Week>"
-                                     "<Week WeekNo=\"1\"><Period Status=\"2\" StartTime=\"30\" EndTime=\"40\" type=\"1\"/></Week>"
-                                     "</Weeks><Weeks><Week WeekNo=\"5\"/></Weeks>")));
+        QVERIFY(writeText(
+            path("plan.xml"),
+            backupFile("<Weeks><Week WeekNo=\"1\"><Period Status=\"2\" StartTime=\"10\" EndTime=\"20\"/>"
+                       "<Other/><Period/></Week><Week><Period type=\"4\"/></Week>"
+                       "<Week WeekNo=\"1\"><Period Status=\"2\" StartTime=\"30\" EndTime=\"40\" type=\"1\"/></Week>"
+                       "</Weeks><Weeks><Week WeekNo=\"5\"/></Weeks>")));
         CXmlBackupPeriodTimeManager m;
         m.AddWeek(6);
         QCOMPARE(m.Load(path8("plan.xml").constData()), 0);
@@ -329,7 +346,7 @@ private slots:
         QByteArray eight;
         for (int i = 0; i < 8; ++i)
             eight += "<Period Status=\"2\" StartTime=\"" + QByteArray::number(i * 100) + "\" EndTime=\""
-                     + QByteArray::number(i * 100 + 50) + "\" type=\"4\"/>";
+                + QByteArray::number(i * 100 + 50) + "\" type=\"4\"/>";
         QVERIFY(writeText(path("eight.xml"), backupFile("<Weeks><Week WeekNo=\"2\">" + eight + "</Week></Weeks>")));
         CXmlBackupPeriodTimeManager m;
         QCOMPARE(m.Load(path8("eight.xml").constData()), 0);
@@ -414,11 +431,15 @@ private slots:
         QTest::addColumn<int>("periodsKept"); // of day 4 (day 3 is empty, 5 and 6 come after)
         QTest::addColumn<int>("result");
         const QByteArray garbage("\x00\xff\xfe\x01<\x80\"", 7);
-        QTest::newRow("cut in the declaration") << QByteArray("<?xml") << 3 << QByteArray() << 0 << 0 << -201; // well-formed, no root
-        QTest::newRow("cut in the third channel / period") << QByteArray("third") << 0 << QByteArray() << 2 << 2 << -102;
+        QTest::newRow("cut in the declaration")
+            << QByteArray("<?xml") << 3 << QByteArray() << 0 << 0 << -201; // well-formed, no root
+        QTest::newRow("cut in the third channel / period")
+            << QByteArray("third") << 0 << QByteArray() << 2 << 2 << -102;
         QTest::newRow("cut in an attribute value") << QByteArray("third") << 3 << QByteArray() << 2 << 2 << -102;
-        QTest::newRow("cut before the root's end tag") << QByteArray("</BackupManager>") << 2 << QByteArray() << 4 << 3 << -102;
-        QTest::newRow("stray bytes after the root") << QByteArray("</BackupManager>") << 16 << QByteArray("x<y") << 4 << 3 << -102;
+        QTest::newRow("cut before the root's end tag")
+            << QByteArray("</BackupManager>") << 2 << QByteArray() << 4 << 3 << -102;
+        QTest::newRow("stray bytes after the root")
+            << QByteArray("</BackupManager>") << 16 << QByteArray("x<y") << 4 << 3 << -102;
         QTest::newRow("binary garbage in the third") << QByteArray("third") << 0 << garbage << 2 << 2 << -102;
         QTest::newRow("NUL byte in the third") << QByteArray("third") << 0 << QByteArray(1, '\0') << 2 << 2 << -102;
     }
@@ -463,7 +484,8 @@ private slots:
         };
         const QByteArray badBackup = damageFile(backupPath, marker);
         // In the plan, "third" is the third period of day 4.
-        const QByteArray badPlan = damageFile(planPath, marker == "third" ? QByteArray("<Period Status=\"2\" StartTime=\"120\"") : marker);
+        const QByteArray badPlan =
+            damageFile(planPath, marker == "third" ? QByteArray("<Period Status=\"2\" StartTime=\"120\"") : marker);
         QVERIFY(!badBackup.isEmpty() && !badPlan.isEmpty());
 
         CXmlBackUpManager m;

@@ -103,12 +103,12 @@ private slots:
         QTest::newRow("same address and port") << QList<DevSpec>{a} << a << 0 << 1;
         QTest::newRow("same address, other port") << QList<DevSpec>{a} << DevSpec{"10.0.0.1", 81, 0, 0, ""} << 1 << 2;
         QTest::newRow("unknown group") << QList<DevSpec>{} << DevSpec{"10.0.0.2", 80, 99, 0, ""} << -1 << 0;
-        QTest::newRow("ddns: only the p2p id decides")
-            << QList<DevSpec>{DevSpec{"10.0.0.1", 80, 0, 2, "P2P-A"}} << DevSpec{"10.0.0.1", 80, 0, 2, "P2P-B"} << 1 << 2;
-        QTest::newRow("ddns: same p2p id")
-            << QList<DevSpec>{DevSpec{"10.0.0.1", 80, 0, 2, "P2P-A"}} << DevSpec{"10.0.0.9", 81, 0, 2, "P2P-A"} << 0 << 1;
-        QTest::newRow("ip: same p2p id")
-            << QList<DevSpec>{DevSpec{"10.0.0.1", 80, 0, 0, "SER"}} << DevSpec{"10.0.0.9", 81, 0, 0, "SER"} << 0 << 1;
+        QTest::newRow("ddns: only the p2p id decides") << QList<DevSpec>{DevSpec{"10.0.0.1", 80, 0, 2, "P2P-A"}}
+                                                       << DevSpec{"10.0.0.1", 80, 0, 2, "P2P-B"} << 1 << 2;
+        QTest::newRow("ddns: same p2p id") << QList<DevSpec>{DevSpec{"10.0.0.1", 80, 0, 2, "P2P-A"}}
+                                           << DevSpec{"10.0.0.9", 81, 0, 2, "P2P-A"} << 0 << 1;
+        QTest::newRow("ip: same p2p id") << QList<DevSpec>{DevSpec{"10.0.0.1", 80, 0, 0, "SER"}}
+                                         << DevSpec{"10.0.0.9", 81, 0, 0, "SER"} << 0 << 1;
         QTest::newRow("empty p2p ids never collide")
             << QList<DevSpec>{DevSpec{"10.0.0.1", 80, 0, 0, ""}} << DevSpec{"10.0.0.2", 80, 0, 0, ""} << 1 << 2;
     }
@@ -153,7 +153,7 @@ private slots:
 
     void modifyDevice_data()
     {
-        QTest::addColumn<int>("target");      // index into the four devices below
+        QTest::addColumn<int>("target"); // index into the four devices below
         QTest::addColumn<DevSpec>("values");
         QTest::addColumn<int>("result");
 
@@ -171,8 +171,11 @@ private slots:
         QFETCH(DevSpec, values);
         QFETCH(int, result);
         start();
-        const QList<DevSpec> devices{{"10.0.0.1", 80, 0, 0, ""}, {"10.0.0.2", 80, 0, 0, ""}, {"10.0.0.3", 80, 0, 3, ""},
-                                     {"10.0.0.4", 80, 0, 2, "P2P-D"}, {"CLOUD-E", 80, 0, 3, ""}};
+        const QList<DevSpec> devices{{"10.0.0.1", 80, 0, 0, ""},
+                                     {"10.0.0.2", 80, 0, 0, ""},
+                                     {"10.0.0.3", 80, 0, 3, ""},
+                                     {"10.0.0.4", 80, 0, 2, "P2P-D"},
+                                     {"CLOUD-E", 80, 0, 3, ""}};
         QList<int> ids;
         for (const DevSpec &s : devices) {
             DEVICE_INFO d = s.make();
@@ -217,9 +220,10 @@ private slots:
                 + "\" Adress=\"10.0.0." + QByteArray::number(id)
                 + "\" Port=\"80\" TotalChannel=\"1\" DigitChannel=\"0\" AlarmChannel=\"0\" DevFac=\"0\" DevType=\"0\" OrgID=\"0\" />";
         };
-        start("<?xml version=\"1.0\" encoding=\"utf-8\" ?>" + globalId
-              + "<OrgInfo><Org ID=\"0\" OrgName=\"r\" OrgID=\"0\"><Org ID=\"3\" OrgName=\"hall\" OrgID=\"0\" /></Org></OrgInfo>"
-              + "<DeviceInfo>" + device(1) + device(2) + "</DeviceInfo>");
+        start(
+            "<?xml version=\"1.0\" encoding=\"utf-8\" ?>" + globalId
+            + "<OrgInfo><Org ID=\"0\" OrgName=\"r\" OrgID=\"0\"><Org ID=\"3\" OrgName=\"hall\" OrgID=\"0\" /></Org></OrgInfo>"
+            + "<DeviceInfo>" + device(1) + device(2) + "</DeviceInfo>");
         DEVICE_INFO added = makeDevice("10.0.9.9", 80);
         QCOMPARE(m_dc->AddDevice(&added, 1), 4);
         QCOMPARE(addGroup("next", 0), 5);
@@ -290,7 +294,8 @@ private slots:
         stored->Release();
         const StoredFile file = saved();
         QCOMPARE(file.deviceIds(), (QStringList{QString::number(idA), QString::number(idB)}));
-        QCOMPARE(QByteArray(file.device(QByteArray::number(idA).constData())->Attribute("Adress")), QByteArray("10.0.0.7"));
+        QCOMPARE(QByteArray(file.device(QByteArray::number(idA).constData())->Attribute("Adress")),
+                 QByteArray("10.0.0.7"));
     }
 
     // Lookups take only the device mutex: no change may hold it while it waits for the
@@ -305,14 +310,16 @@ private slots:
             int calls = 0;
             int underDeviceMutex = 0;
         } probe{m_dc.get(), QThread::currentThread()};
-        XMLDeviceInfo::SetDocumentLockProbe([](void *context) {
-            auto *p = static_cast<Probe *>(context);
-            if (QThread::currentThread() != p->thread || !p->dc)
-                return; // the writer thread
-            ++p->calls;
-            if (p->dc->IsDeviceMutexHeld())
-                ++p->underDeviceMutex;
-        }, &probe);
+        XMLDeviceInfo::SetDocumentLockProbe(
+            [](void *context) {
+                auto *p = static_cast<Probe *>(context);
+                if (QThread::currentThread() != p->thread || !p->dc)
+                    return; // the writer thread
+                ++p->calls;
+                if (p->dc->IsDeviceMutexHeld())
+                    ++p->underDeviceMutex;
+            },
+            &probe);
         const int hall = addGroup("hall", 0);
         const int door = addGroup("door", hall);
         DEVICE_INFO a = makeDevice("10.0.0.1", 80, door), b = makeDevice("10.0.0.2", 80, hall);
@@ -437,7 +444,11 @@ private slots:
         std::strcpy(g.szName, "new");
         QCOMPARE(m_dc->ModifyGroupOrg(g), 0);
         QCOMPARE(m_dc->FindGroupOrgIdByName("new"), g.nId);
-        QVERIFY(QByteArray(saved().doc.FirstChildElement("OrgInfo")->FirstChildElement("Org")->FirstChildElement("Org")->Attribute("OrgName")) == "new");
+        QVERIFY(
+            QByteArray(
+                saved().doc.FirstChildElement("OrgInfo")->FirstChildElement("Org")->FirstChildElement("Org")->Attribute(
+                    "OrgName"))
+            == "new");
     }
 
     void deleteGroupTakesSubtreeAndDevices()
@@ -446,7 +457,8 @@ private slots:
         const int a = addGroup("a", 0);
         const int b = addGroup("b", a);
         const int c = addGroup("c", 0);
-        DEVICE_INFO inA = makeDevice("10.0.0.1", 80, a), inB = makeDevice("10.0.0.2", 80, b), inC = makeDevice("10.0.0.3", 80, c);
+        DEVICE_INFO inA = makeDevice("10.0.0.1", 80, a), inB = makeDevice("10.0.0.2", 80, b),
+                    inC = makeDevice("10.0.0.3", 80, c);
         m_dc->AddDevice(&inA, 1);
         m_dc->AddDevice(&inB, 1);
         m_dc->AddDevice(&inC, 1);
@@ -481,10 +493,11 @@ private slots:
     // not 0 is still the root and is never deleted.
     void rootGroupIsNeitherFoundByNameNorDeleted()
     {
-        start("<?xml version=\"1.0\" encoding=\"utf-8\" ?><GlobalID ID=\"9\" /><OrgInfo><Org ID=\"5\" OrgName=\"top\" OrgID=\"5\">"
-              "<Org ID=\"6\" OrgName=\"site\" OrgID=\"5\" /></Org></OrgInfo><DeviceInfo>"
-              "<Device ID=\"7\" bIp=\"0\" Adress=\"10.0.0.7\" Port=\"1\" TotalChannel=\"1\" DigitChannel=\"0\" AlarmChannel=\"0\" DevFac=\"0\" DevType=\"0\" OrgID=\"5\" />"
-              "</DeviceInfo>");
+        start(
+            "<?xml version=\"1.0\" encoding=\"utf-8\" ?><GlobalID ID=\"9\" /><OrgInfo><Org ID=\"5\" OrgName=\"top\" OrgID=\"5\">"
+            "<Org ID=\"6\" OrgName=\"site\" OrgID=\"5\" /></Org></OrgInfo><DeviceInfo>"
+            "<Device ID=\"7\" bIp=\"0\" Adress=\"10.0.0.7\" Port=\"1\" TotalChannel=\"1\" DigitChannel=\"0\" AlarmChannel=\"0\" DevFac=\"0\" DevType=\"0\" OrgID=\"5\" />"
+            "</DeviceInfo>");
         QCOMPARE(m_dc->FindGroupOrgIdByName("top"), 0);
         QCOMPARE(m_dc->FindGroupOrgIdByName("site"), 6);
         const int cloud = addGroup("vennel", 5);
@@ -499,11 +512,12 @@ private slots:
 
     void cloudGroupsAreDroppedAtOpen()
     {
-        start("<?xml version=\"1.0\" encoding=\"utf-8\" ?><GlobalID ID=\"9\" /><OrgInfo><Org ID=\"0\" OrgName=\"r\" OrgID=\"0\">"
-              "<Org ID=\"3\" OrgName=\"vennel\" OrgID=\"0\" /><Org ID=\"4\" OrgName=\"keep\" OrgID=\"0\" /></Org></OrgInfo><DeviceInfo>"
-              "<Device ID=\"5\" bIp=\"9\" Adress=\"CLOUD\" Port=\"1\" TotalChannel=\"1\" DigitChannel=\"0\" AlarmChannel=\"0\" DevFac=\"0\" DevType=\"0\" OrgID=\"3\" />"
-              "<Device ID=\"6\" bIp=\"0\" Adress=\"10.0.0.6\" Port=\"1\" TotalChannel=\"1\" DigitChannel=\"0\" AlarmChannel=\"0\" DevFac=\"0\" DevType=\"0\" OrgID=\"4\" />"
-              "</DeviceInfo>");
+        start(
+            "<?xml version=\"1.0\" encoding=\"utf-8\" ?><GlobalID ID=\"9\" /><OrgInfo><Org ID=\"0\" OrgName=\"r\" OrgID=\"0\">"
+            "<Org ID=\"3\" OrgName=\"vennel\" OrgID=\"0\" /><Org ID=\"4\" OrgName=\"keep\" OrgID=\"0\" /></Org></OrgInfo><DeviceInfo>"
+            "<Device ID=\"5\" bIp=\"9\" Adress=\"CLOUD\" Port=\"1\" TotalChannel=\"1\" DigitChannel=\"0\" AlarmChannel=\"0\" DevFac=\"0\" DevType=\"0\" OrgID=\"3\" />"
+            "<Device ID=\"6\" bIp=\"0\" Adress=\"10.0.0.6\" Port=\"1\" TotalChannel=\"1\" DigitChannel=\"0\" AlarmChannel=\"0\" DevFac=\"0\" DevType=\"0\" OrgID=\"4\" />"
+            "</DeviceInfo>");
         QCOMPARE(groupIds(), (QList<int>{0, 4}));
         QCOMPARE(deviceIds(), QList<int>{6});
         QCOMPARE(addGroup("next", 0), 9);
@@ -511,10 +525,11 @@ private slots:
 
     void groupChannels()
     {
-        start("<GlobalID ID=\"9\" /><OrgInfo><Org ID=\"0\" OrgName=\"r\" OrgID=\"0\"><Org ID=\"2\" OrgName=\"g\" OrgID=\"0\" /></Org></OrgInfo><DeviceInfo>"
-              "<Device ID=\"1\" bIp=\"0\" Adress=\"a\" Port=\"1\" TotalChannel=\"4\" DigitChannel=\"0\" AlarmChannel=\"0\" DevFac=\"0\" DevType=\"0\" OrgID=\"0\" />"
-              "</DeviceInfo><VideoChannelInfo><Video ID=\"1\" ChannelNo=\"0\" OrgID=\"2\" /><Video ID=\"8\" ChannelNo=\"0\" OrgID=\"2\" />"
-              "<Video ID=\"1\" ChannelNo=\"1\" OrgID=\"5\" /></VideoChannelInfo>");
+        start(
+            "<GlobalID ID=\"9\" /><OrgInfo><Org ID=\"0\" OrgName=\"r\" OrgID=\"0\"><Org ID=\"2\" OrgName=\"g\" OrgID=\"0\" /></Org></OrgInfo><DeviceInfo>"
+            "<Device ID=\"1\" bIp=\"0\" Adress=\"a\" Port=\"1\" TotalChannel=\"4\" DigitChannel=\"0\" AlarmChannel=\"0\" DevFac=\"0\" DevType=\"0\" OrgID=\"0\" />"
+            "</DeviceInfo><VideoChannelInfo><Video ID=\"1\" ChannelNo=\"0\" OrgID=\"2\" /><Video ID=\"8\" ChannelNo=\"0\" OrgID=\"2\" />"
+            "<Video ID=\"1\" ChannelNo=\"1\" OrgID=\"5\" /></VideoChannelInfo>");
         int group = -1;
         QList<GroupChannelEntry> entries;
         QCOMPARE(m_dc->GetFirstGroupChannels(&group, &entries), 0);
@@ -531,7 +546,8 @@ private slots:
         m_dc->DeleteGroupOrg(2, true);
         file = saved();
         int videos = 0;
-        for (const TiXmlElement *e = file.doc.FirstChildElement("VideoChannelInfo")->FirstChildElement("Video"); e; e = e->NextSiblingElement("Video"))
+        for (const TiXmlElement *e = file.doc.FirstChildElement("VideoChannelInfo")->FirstChildElement("Video"); e;
+             e = e->NextSiblingElement("Video"))
             ++videos;
         QCOMPARE(videos, 3); // the group's two entries went, the unloaded ones stay
     }
@@ -542,31 +558,37 @@ private slots:
         QTest::addColumn<QList<int>>("devices");
         QTest::addColumn<QList<int>>("groups");
 
-        const QByteArray head = "<GlobalID ID=\"50\" /><OrgInfo><Org ID=\"0\" OrgName=\"r\" OrgID=\"0\"><Org ID=\"1\" OrgName=\"g\" OrgID=\"0\" /></Org></OrgInfo>";
+        const QByteArray head =
+            "<GlobalID ID=\"50\" /><OrgInfo><Org ID=\"0\" OrgName=\"r\" OrgID=\"0\"><Org ID=\"1\" OrgName=\"g\" OrgID=\"0\" /></Org></OrgInfo>";
         auto device = [](int id, const char *extra = "Port=\"1\"") {
-            return QByteArray("<Device ID=\"") + QByteArray::number(id) + "\" bIp=\"0\" Adress=\"10.0.0." + QByteArray::number(id)
-                + "\" DevName=\"dev" + QByteArray::number(id) + "\" " + extra
+            return QByteArray("<Device ID=\"") + QByteArray::number(id) + "\" bIp=\"0\" Adress=\"10.0.0."
+                + QByteArray::number(id) + "\" DevName=\"dev" + QByteArray::number(id) + "\" " + extra
                 + " TotalChannel=\"1\" DigitChannel=\"0\" AlarmChannel=\"0\" DevFac=\"0\" DevType=\"0\" OrgID=\"0\" />";
         };
         QTest::newRow("empty file") << QByteArray("") << QList<int>{} << QList<int>{};
         QTest::newRow("not xml") << QByteArray("\x01\x02 garbage <<<") << QList<int>{} << QList<int>{};
-        QTest::newRow("device without port is skipped")
-            << head + "<DeviceInfo>" + device(2) + device(3, "") + device(4) + "</DeviceInfo>" << QList<int>{2, 4} << QList<int>{0, 1};
+        QTest::newRow("device without port is skipped") << head + "<DeviceInfo>" + device(2) + device(3, "") + device(4)
+                + "</DeviceInfo>" << QList<int>{2, 4} << QList<int>{0, 1};
         QTest::newRow("truncated inside a device")
             << head + "<DeviceInfo>" + device(2) + device(3).left(40) << QList<int>{2} << QList<int>{0, 1};
-        QTest::newRow("group without id is skipped")
-            << QByteArray("<OrgInfo><Org ID=\"0\" OrgName=\"r\" OrgID=\"0\"><Org OrgName=\"x\" OrgID=\"0\"><Org ID=\"6\" OrgID=\"5\" /></Org>"
-                          "<Org ID=\"7\" OrgID=\"0\" /></Org></OrgInfo>") << QList<int>{} << QList<int>{0, 7};
-        QTest::newRow("repeated group ids")
-            << QByteArray("<OrgInfo><Org ID=\"0\" OrgName=\"r\" OrgID=\"0\"><Org ID=\"1\" OrgID=\"0\"><Org ID=\"1\" OrgID=\"1\"><Org ID=\"0\" OrgID=\"1\" />"
-                          "</Org></Org></Org></OrgInfo>") << QList<int>{} << QList<int>{0, 1};
-        QTest::newRow("root without ids") << QByteArray("<OrgInfo><Org OrgName=\"r\" /></OrgInfo><DeviceInfo>") + device(2) + "</DeviceInfo>"
-                                          << QList<int>{2} << QList<int>{};
+        QTest::newRow("group without id is skipped") << QByteArray(
+            "<OrgInfo><Org ID=\"0\" OrgName=\"r\" OrgID=\"0\"><Org OrgName=\"x\" OrgID=\"0\"><Org ID=\"6\" OrgID=\"5\" /></Org>"
+            "<Org ID=\"7\" OrgID=\"0\" /></Org></OrgInfo>")
+                                                     << QList<int>{} << QList<int>{0, 7};
+        QTest::newRow("repeated group ids") << QByteArray(
+            "<OrgInfo><Org ID=\"0\" OrgName=\"r\" OrgID=\"0\"><Org ID=\"1\" OrgID=\"0\"><Org ID=\"1\" OrgID=\"1\"><Org ID=\"0\" OrgID=\"1\" />"
+            "</Org></Org></Org></OrgInfo>") << QList<int>{}
+                                            << QList<int>{0, 1};
+        QTest::newRow("root without ids")
+            << QByteArray("<OrgInfo><Org OrgName=\"r\" /></OrgInfo><DeviceInfo>") + device(2) + "</DeviceInfo>"
+            << QList<int>{2} << QList<int>{};
         QTest::newRow("nesting deep enough to exhaust the stack")
-            << head + QByteArray("<Extra>").repeated(200000) + QByteArray("</Extra>").repeated(200000) << QList<int>{} << QList<int>{0, 1};
+            << head + QByteArray("<Extra>").repeated(200000) + QByteArray("</Extra>").repeated(200000) << QList<int>{}
+            << QList<int>{0, 1};
         QTest::newRow("no containers") << QByteArray("<Other />") << QList<int>{} << QList<int>{};
-        QTest::newRow("long texts") << head + "<DeviceInfo>" + device(2, ("Port=\"1\" UserName=\"" + QByteArray(500, 'u') + "\"").constData())
-                                               + "</DeviceInfo>" << QList<int>{2} << QList<int>{0, 1};
+        QTest::newRow("long texts") << head + "<DeviceInfo>"
+                + device(2, ("Port=\"1\" UserName=\"" + QByteArray(500, 'u') + "\"").constData()) + "</DeviceInfo>"
+                                    << QList<int>{2} << QList<int>{0, 1};
     }
 
     void malformedFiles()

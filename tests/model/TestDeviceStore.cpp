@@ -2,8 +2,8 @@
 #include "model/XMLDeviceInfo.h"
 
 #include <QDir>
-#include <cstring>
 #include <QtTest>
+#include <cstring>
 
 class TestDeviceStore : public QObject
 {
@@ -33,7 +33,11 @@ private:
     }
 
 private slots:
-    void init() { QFile::remove(path()); QFile::remove(path() + ".damaged"); }
+    void init()
+    {
+        QFile::remove(path());
+        QFile::remove(path() + ".damaged");
+    }
 
     void freshFileHasDeclarationCounterAndRootGroup()
     {
@@ -44,7 +48,8 @@ private slots:
         QVERIFY(text.contains("<Org ID=\"0\" OrgName=\"DeviceGroud\" OrgID=\"0\" OrgType=\"0\" />"));
         QVERIFY(text.contains("<DeviceInfo />"));
         QVERIFY(!text.contains("VideoChannelInfo"));
-        const int globalAt = text.indexOf("GlobalID"), orgAt = text.indexOf("OrgInfo"), devAt = text.indexOf("DeviceInfo");
+        const int globalAt = text.indexOf("GlobalID"), orgAt = text.indexOf("OrgInfo"),
+                  devAt = text.indexOf("DeviceInfo");
         QVERIFY(globalAt < orgAt && orgAt < devAt);
     }
 
@@ -69,8 +74,10 @@ private slots:
 
     void counterBehindIdsInUseIsRaised()
     {
-        writeFile(path(), "<GlobalID ID=\"2\" /><OrgInfo><Org ID=\"0\" OrgID=\"0\" OrgName=\"r\"><Org ID=\"7\" OrgID=\"0\" /></Org></OrgInfo>"
-                          "<DeviceInfo><Device ID=\"5\" bIp=\"0\" Port=\"1\" TotalChannel=\"1\" DigitChannel=\"0\" AlarmChannel=\"0\" DevFac=\"0\" DevType=\"0\" OrgID=\"0\" /></DeviceInfo>");
+        writeFile(
+            path(),
+            "<GlobalID ID=\"2\" /><OrgInfo><Org ID=\"0\" OrgID=\"0\" OrgName=\"r\"><Org ID=\"7\" OrgID=\"0\" /></Org></OrgInfo>"
+            "<DeviceInfo><Device ID=\"5\" bIp=\"0\" Port=\"1\" TotalChannel=\"1\" DigitChannel=\"0\" AlarmChannel=\"0\" DevFac=\"0\" DevType=\"0\" OrgID=\"0\" /></DeviceInfo>");
         XMLDeviceInfo store;
         QCOMPARE(store.Open(path().toUtf8().constData()), 0);
         int id = 0;
@@ -90,8 +97,11 @@ private slots:
     {
         QFETCH(QByteArray, globalId);
         QFETCH(int, result);
-        writeFile(path(), globalId + "<OrgInfo><Org ID=\"0\" OrgID=\"0\" OrgName=\"r\"><Org ID=\"7\" OrgID=\"0\" /></Org></OrgInfo>"
-                          "<DeviceInfo><Device ID=\"5\" bIp=\"0\" Port=\"1\" TotalChannel=\"1\" DigitChannel=\"0\" AlarmChannel=\"0\" DevFac=\"0\" DevType=\"0\" OrgID=\"0\" /></DeviceInfo>");
+        writeFile(
+            path(),
+            globalId
+                + "<OrgInfo><Org ID=\"0\" OrgID=\"0\" OrgName=\"r\"><Org ID=\"7\" OrgID=\"0\" /></Org></OrgInfo>"
+                  "<DeviceInfo><Device ID=\"5\" bIp=\"0\" Port=\"1\" TotalChannel=\"1\" DigitChannel=\"0\" AlarmChannel=\"0\" DevFac=\"0\" DevType=\"0\" OrgID=\"0\" /></DeviceInfo>");
         XMLDeviceInfo store;
         QCOMPARE(store.Open(path().toUtf8().constData()), 0);
         int id = 0;
@@ -172,8 +182,9 @@ private slots:
     // Past the highest id the counter can give, an addition is refused instead of wrapping.
     void additionRefusedAtTheTopOfTheIds()
     {
-        QVERIFY(writeText("<?xml version=\"1.0\" ?><GlobalID ID=\"2147483646\" /><OrgInfo><Org ID=\"0\" OrgName=\"r\" OrgID=\"0\" />"
-                          "</OrgInfo><DeviceInfo />"));
+        QVERIFY(writeText(
+            "<?xml version=\"1.0\" ?><GlobalID ID=\"2147483646\" /><OrgInfo><Org ID=\"0\" OrgName=\"r\" OrgID=\"0\" />"
+            "</OrgInfo><DeviceInfo />"));
         XMLDeviceInfo store;
         QCOMPARE(store.Open(path().toUtf8().constData()), 0);
         QCOMPARE(store.ReadGlobalId(nullptr), 0);
@@ -200,7 +211,8 @@ private slots:
         QTest::addColumn<QStringList>("devices");
         QTest::addColumn<bool>("changed");
         QTest::newRow("absent") << QByteArray() << QStringList({"7", "8"}) << false;
-        QTest::newRow("present") << QByteArray("<Org ID=\"5\" OrgName=\"vennel\" OrgID=\"0\" />") << QStringList({"8"}) << true;
+        QTest::newRow("present") << QByteArray("<Org ID=\"5\" OrgName=\"vennel\" OrgID=\"0\" />") << QStringList({"8"})
+                                 << true;
     }
     void cloudGroupsAreRemovedOnlyWhenPresent()
     {
@@ -208,11 +220,13 @@ private slots:
         QFETCH(QStringList, devices);
         QFETCH(bool, changed);
         auto device = [](const char *id, const char *org) {
-            return QByteArray("<Device ID=\"") + id + "\" OrgID=\"" + org + "\" bIp=\"0\" Port=\"1\" TotalChannel=\"1\" "
-                   "DigitChannel=\"0\" AlarmChannel=\"0\" DevFac=\"0\" DevType=\"0\" />";
+            return QByteArray("<Device ID=\"") + id + "\" OrgID=\"" + org
+                + "\" bIp=\"0\" Port=\"1\" TotalChannel=\"1\" "
+                  "DigitChannel=\"0\" AlarmChannel=\"0\" DevFac=\"0\" DevType=\"0\" />";
         };
-        QVERIFY(writeText("<GlobalID ID=\"9\" /><OrgInfo><Org ID=\"0\" OrgName=\"r\" OrgID=\"0\">" + groups + "</Org></OrgInfo><DeviceInfo>"
-                          + device("7", changed ? "5" : "4294967295") + device("8", "0") + "</DeviceInfo>"));
+        QVERIFY(writeText("<GlobalID ID=\"9\" /><OrgInfo><Org ID=\"0\" OrgName=\"r\" OrgID=\"0\">" + groups
+                          + "</Org></OrgInfo><DeviceInfo>" + device("7", changed ? "5" : "4294967295")
+                          + device("8", "0") + "</DeviceInfo>"));
         XMLDeviceInfo store;
         QCOMPARE(store.Open(path().toUtf8().constData()), 0);
         QCOMPARE(store.IsChanged(), changed);
@@ -269,17 +283,18 @@ private slots:
 
     void cloudGroupsAreRemovedAtOpen()
     {
-        writeFile(path(),
-                  "<?xml version=\"1.0\" encoding=\"utf-8\" ?><GlobalID ID=\"20\" /><OrgInfo>"
-                  "<Org ID=\"0\" OrgName=\"root\" OrgID=\"0\" OrgType=\"0\"><Org ID=\"1\" OrgName=\"a\" OrgID=\"0\">"
-                  "<Org ID=\"2\" OrgName=\"b\" OrgID=\"1\"><Org ID=\"3\" OrgName=\"vennel\" OrgID=\"2\">"
-                  "<Org ID=\"4\" OrgName=\"sub\" OrgID=\"3\" /></Org></Org></Org>"
-                  "<Org ID=\"5\" OrgName=\"OlvarCloud\" OrgID=\"0\" /></Org></OrgInfo><DeviceInfo>"
-                  "<Device ID=\"10\" bIp=\"9\" Port=\"1\" TotalChannel=\"1\" DigitChannel=\"0\" AlarmChannel=\"0\" DevFac=\"0\" DevType=\"0\" OrgID=\"3\" />"
-                  "<Device ID=\"11\" bIp=\"9\" Port=\"1\" TotalChannel=\"1\" DigitChannel=\"0\" AlarmChannel=\"0\" DevFac=\"0\" DevType=\"0\" OrgID=\"4\" />"
-                  "<Device ID=\"12\" bIp=\"16\" Port=\"1\" TotalChannel=\"1\" DigitChannel=\"0\" AlarmChannel=\"0\" DevFac=\"0\" DevType=\"0\" OrgID=\"5\" />"
-                  "<Device ID=\"13\" bIp=\"0\" Port=\"1\" TotalChannel=\"1\" DigitChannel=\"0\" AlarmChannel=\"0\" DevFac=\"0\" DevType=\"0\" OrgID=\"2\" />"
-                  "</DeviceInfo>");
+        writeFile(
+            path(),
+            "<?xml version=\"1.0\" encoding=\"utf-8\" ?><GlobalID ID=\"20\" /><OrgInfo>"
+            "<Org ID=\"0\" OrgName=\"root\" OrgID=\"0\" OrgType=\"0\"><Org ID=\"1\" OrgName=\"a\" OrgID=\"0\">"
+            "<Org ID=\"2\" OrgName=\"b\" OrgID=\"1\"><Org ID=\"3\" OrgName=\"vennel\" OrgID=\"2\">"
+            "<Org ID=\"4\" OrgName=\"sub\" OrgID=\"3\" /></Org></Org></Org>"
+            "<Org ID=\"5\" OrgName=\"OlvarCloud\" OrgID=\"0\" /></Org></OrgInfo><DeviceInfo>"
+            "<Device ID=\"10\" bIp=\"9\" Port=\"1\" TotalChannel=\"1\" DigitChannel=\"0\" AlarmChannel=\"0\" DevFac=\"0\" DevType=\"0\" OrgID=\"3\" />"
+            "<Device ID=\"11\" bIp=\"9\" Port=\"1\" TotalChannel=\"1\" DigitChannel=\"0\" AlarmChannel=\"0\" DevFac=\"0\" DevType=\"0\" OrgID=\"4\" />"
+            "<Device ID=\"12\" bIp=\"16\" Port=\"1\" TotalChannel=\"1\" DigitChannel=\"0\" AlarmChannel=\"0\" DevFac=\"0\" DevType=\"0\" OrgID=\"5\" />"
+            "<Device ID=\"13\" bIp=\"0\" Port=\"1\" TotalChannel=\"1\" DigitChannel=\"0\" AlarmChannel=\"0\" DevFac=\"0\" DevType=\"0\" OrgID=\"2\" />"
+            "</DeviceInfo>");
         XMLDeviceInfo store;
         QCOMPARE(store.Open(path().toUtf8().constData()), 0);
         QVERIFY(store.IsChanged());

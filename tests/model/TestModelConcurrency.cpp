@@ -92,7 +92,8 @@ private slots:
         for (int id : ids)
             expected << QString::number(id);
         QStringList inFile = file.deviceIds();
-        std::sort(inFile.begin(), inFile.end(), [](const QString &a, const QString &b) { return a.toInt() < b.toInt(); });
+        std::sort(inFile.begin(), inFile.end(),
+                  [](const QString &a, const QString &b) { return a.toInt() < b.toInt(); });
         QCOMPARE(inFile, expected);
     }
 

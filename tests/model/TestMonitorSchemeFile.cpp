@@ -35,7 +35,12 @@ QStringList dump(const XMLMonitorScheme &s)
                     continue;
                 out << QStringLiteral("  window %1").arg(w->GetIndex());
                 for (const XMLChannel *c : w->Channels())
-                    out << QStringLiteral("   ch %1 %2 %3 %4 %5").arg(c->id).arg(c->no).arg(c->subStream).arg(c->timeSpan).arg(c->presetPos);
+                    out << QStringLiteral("   ch %1 %2 %3 %4 %5")
+                               .arg(c->id)
+                               .arg(c->no)
+                               .arg(c->subStream)
+                               .arg(c->timeSpan)
+                               .arg(c->presetPos);
             }
         }
     }
@@ -142,44 +147,50 @@ private slots:
     {
         QTest::addColumn<QByteArray>("body");
         QTest::addColumn<QStringList>("model");
-        QTest::newRow("plan ids keep 8 bits")
-            << QByteArray("<Plans idCreator=\"300\"><Plan idPlan=\"-128\" name=\"a\"/><Plan idPlan=\"300\" name=\"b\"/></Plans>")
-            << QStringList{"idCreator 300", "plan -128 a", "plan 44 b"};
-        QTest::newRow("task ids renumbered")
-            << QByteArray("<Plans idCreator=\"1\"><Plan idPlan=\"1\" name=\"p\">"
-                          "<Task id=\"5\" name=\"a\" windows=\"1\" time=\"3\"/><Task id=\"0\" name=\"b\" windows=\"1\" time=\"3\"/>"
-                          "<Task id=\"5\" name=\"c\" windows=\"1\" time=\"3\"/></Plan></Plans>")
-            << QStringList{"idCreator 1", "plan 1 p", " task 1 a w1 t3", " task 2 b w1 t3", " task 3 c w1 t3"};
-        QTest::newRow("window numbers outside 1..64 skipped")
-            << QByteArray("<Plans idCreator=\"1\"><Plan idPlan=\"1\" name=\"p\"><Task id=\"1\" name=\"a\" windows=\"64\" time=\"3\">"
-                          "<Window wndNO=\"0\"><Channel id=\"1\" no=\"0\" subStream=\"0\" timeSpan=\"1\" presetPos=\"-1\"/></Window>"
-                          "<Window wndNO=\"65\"><Channel id=\"2\" no=\"0\" subStream=\"0\" timeSpan=\"1\" presetPos=\"-1\"/></Window>"
-                          "<Window wndNO=\"-2147483648\"><Channel id=\"3\" no=\"0\" subStream=\"0\" timeSpan=\"1\" presetPos=\"-1\"/></Window>"
-                          "<Window wndNO=\"64\"><Channel id=\"4\" no=\"0\" subStream=\"0\" timeSpan=\"1\" presetPos=\"-1\"/></Window>"
-                          "</Task></Plan></Plans>")
-            << QStringList{"idCreator 1", "plan 1 p", " task 1 a w64 t3", "  window 63", "   ch 4 0 0 1 -1"};
+        QTest::newRow("plan ids keep 8 bits") << QByteArray(
+            "<Plans idCreator=\"300\"><Plan idPlan=\"-128\" name=\"a\"/><Plan idPlan=\"300\" name=\"b\"/></Plans>")
+                                              << QStringList{"idCreator 300", "plan -128 a", "plan 44 b"};
+        QTest::newRow("task ids renumbered") << QByteArray(
+            "<Plans idCreator=\"1\"><Plan idPlan=\"1\" name=\"p\">"
+            "<Task id=\"5\" name=\"a\" windows=\"1\" time=\"3\"/><Task id=\"0\" name=\"b\" windows=\"1\" time=\"3\"/>"
+            "<Task id=\"5\" name=\"c\" windows=\"1\" time=\"3\"/></Plan></Plans>")
+                                             << QStringList{"idCreator 1", "plan 1 p", " task 1 a w1 t3",
+                                                            " task 2 b w1 t3", " task 3 c w1 t3"};
+        QTest::newRow("window numbers outside 1..64 skipped") << QByteArray(
+            "<Plans idCreator=\"1\"><Plan idPlan=\"1\" name=\"p\"><Task id=\"1\" name=\"a\" windows=\"64\" time=\"3\">"
+            "<Window wndNO=\"0\"><Channel id=\"1\" no=\"0\" subStream=\"0\" timeSpan=\"1\" presetPos=\"-1\"/></Window>"
+            "<Window wndNO=\"65\"><Channel id=\"2\" no=\"0\" subStream=\"0\" timeSpan=\"1\" presetPos=\"-1\"/></Window>"
+            "<Window wndNO=\"-2147483648\"><Channel id=\"3\" no=\"0\" subStream=\"0\" timeSpan=\"1\" presetPos=\"-1\"/></Window>"
+            "<Window wndNO=\"64\"><Channel id=\"4\" no=\"0\" subStream=\"0\" timeSpan=\"1\" presetPos=\"-1\"/></Window>"
+            "</Task></Plan></Plans>")
+                                                              << QStringList{"idCreator 1", "plan 1 p",
+                                                                             " task 1 a w64 t3", "  window 63",
+                                                                             "   ch 4 0 0 1 -1"};
         // More windows than the table holds: the count is clamped, every slot still reachable.
-        QTest::newRow("windows above 64 clamped")
-            << QByteArray("<Plans idCreator=\"1\"><Plan idPlan=\"1\" name=\"p\"><Task id=\"1\" name=\"a\" windows=\"100\" time=\"3\">"
-                          "<Window wndNO=\"64\"><Channel id=\"4\" no=\"0\" subStream=\"0\" timeSpan=\"1\" presetPos=\"-1\"/></Window>"
-                          "<Window wndNO=\"100\"><Channel id=\"5\" no=\"0\" subStream=\"0\" timeSpan=\"1\" presetPos=\"-1\"/></Window>"
-                          "</Task></Plan></Plans>")
-            << QStringList{"idCreator 1", "plan 1 p", " task 1 a w64 t3", "  window 63", "   ch 4 0 0 1 -1"};
-        QTest::newRow("windows far above and below")
-            << QByteArray("<Plans idCreator=\"1\"><Plan idPlan=\"1\" name=\"p\"><Task id=\"1\" name=\"a\" windows=\"4294967295000\" time=\"3\"/>"
-                          "<Task id=\"1\" name=\"b\" windows=\"-7\" time=\"3\"><Window wndNO=\"1\"><Channel id=\"4\" no=\"0\" subStream=\"0\" timeSpan=\"1\" presetPos=\"-1\"/></Window></Task>"
-                          "<Task id=\"1\" name=\"c\" windows=\"2147483647\" time=\"3\"/></Plan></Plans>")
-            << QStringList{"idCreator 1", "plan 1 p", " task 1 a w0 t3", " task 2 b w0 t3", " task 3 c w64 t3"};
-        QTest::newRow("numbers as atoi reads them")
-            << QByteArray("<Plans idCreator=\" 7x\"><Plan idPlan=\"+2\" name=\"p\"><Task id=\"1\" name=\"a\" windows=\"1z\" time=\"abc\"/></Plan></Plans>")
-            << QStringList{"idCreator 7", "plan 2 p", " task 1 a w1 t0"};
+        QTest::newRow("windows above 64 clamped") << QByteArray(
+            "<Plans idCreator=\"1\"><Plan idPlan=\"1\" name=\"p\"><Task id=\"1\" name=\"a\" windows=\"100\" time=\"3\">"
+            "<Window wndNO=\"64\"><Channel id=\"4\" no=\"0\" subStream=\"0\" timeSpan=\"1\" presetPos=\"-1\"/></Window>"
+            "<Window wndNO=\"100\"><Channel id=\"5\" no=\"0\" subStream=\"0\" timeSpan=\"1\" presetPos=\"-1\"/></Window>"
+            "</Task></Plan></Plans>")
+                                                  << QStringList{"idCreator 1", "plan 1 p", " task 1 a w64 t3",
+                                                                 "  window 63", "   ch 4 0 0 1 -1"};
+        QTest::newRow("windows far above and below") << QByteArray(
+            "<Plans idCreator=\"1\"><Plan idPlan=\"1\" name=\"p\"><Task id=\"1\" name=\"a\" windows=\"4294967295000\" time=\"3\"/>"
+            "<Task id=\"1\" name=\"b\" windows=\"-7\" time=\"3\"><Window wndNO=\"1\"><Channel id=\"4\" no=\"0\" subStream=\"0\" timeSpan=\"1\" presetPos=\"-1\"/></Window></Task>"
+            "<Task id=\"1\" name=\"c\" windows=\"2147483647\" time=\"3\"/></Plan></Plans>")
+                                                     << QStringList{"idCreator 1", "plan 1 p", " task 1 a w0 t3",
+                                                                    " task 2 b w0 t3", " task 3 c w64 t3"};
+        QTest::newRow("numbers as atoi reads them") << QByteArray(
+            "<Plans idCreator=\" 7x\"><Plan idPlan=\"+2\" name=\"p\"><Task id=\"1\" name=\"a\" windows=\"1z\" time=\"abc\"/></Plan></Plans>")
+                                                    << QStringList{"idCreator 7", "plan 2 p", " task 1 a w1 t0"};
     }
 
     void fileValues()
     {
         QFETCH(QByteArray, body);
         QFETCH(QStringList, model);
-        QVERIFY(writeText(m_path, "<?xml version=\"1.0\" encoding=\"UTF-8\" ?>\n<MonitorScheme>" + body + "</MonitorScheme>\n"));
+        QVERIFY(writeText(
+            m_path, "<?xml version=\"1.0\" encoding=\"UTF-8\" ?>\n<MonitorScheme>" + body + "</MonitorScheme>\n"));
         QCOMPARE(loadDump(0), model);
         XMLMonitorScheme s;
         s.Load(path().constData());
@@ -200,13 +211,17 @@ private slots:
         QTest::newRow("plan name") << QByteArray(" name=\"Hof &apos;Nord&apos;\"") << QByteArray() << "name"
                                    << QStringList{"plan 2 Hof 'Nord'", " task 1 leer w0 t1"};
         QTest::newRow("task time") << QByteArray(" windows=\"64\" time=\"2147483647\"") << QByteArray(" windows=\"64\"")
-                                   << "time" << QStringList{" task 2 Всё <сразу> w64 t2147483647", "  window 63", "   ch 9 1 0 1 -1"};
-        QTest::newRow("channel presetPos") << QByteArray(" timeSpan=\"7\" presetPos=\"12\"") << QByteArray(" timeSpan=\"7\"")
-                                           << "presetPos" << QStringList{"   ch 2 3 1 7 12"};
+                                   << "time"
+                                   << QStringList{" task 2 Всё <сразу> w64 t2147483647", "  window 63",
+                                                  "   ch 9 1 0 1 -1"};
+        QTest::newRow("channel presetPos")
+            << QByteArray(" timeSpan=\"7\" presetPos=\"12\"") << QByteArray(" timeSpan=\"7\"") << "presetPos"
+            << QStringList{"   ch 2 3 1 7 12"};
         QTest::newRow("window number") << QByteArray("<Window wndNO=\"4\"") << QByteArray("<Window") << "wndNO"
                                        << QStringList{"  window 3", "   ch -5 2147483647 2 0 -1"};
-        QTest::newRow("item endTime") << QByteArray(" beginTime=\"480\" endTime=\"600\"") << QByteArray(" beginTime=\"480\"")
-                                      << "endTime" << QStringList{" item 1 480 600"};
+        QTest::newRow("item endTime") << QByteArray(" beginTime=\"480\" endTime=\"600\"")
+                                      << QByteArray(" beginTime=\"480\"") << "endTime"
+                                      << QStringList{" item 1 480 600"};
     }
 
     void missingAttributeSkipsOnlyItsElement()

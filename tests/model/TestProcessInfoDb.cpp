@@ -1,6 +1,6 @@
-#include <QtTest>
 #include <QSqlDatabase>
 #include <QSqlQuery>
+#include <QtTest>
 #include <memory>
 #include <thread>
 #include <vector>
@@ -129,14 +129,21 @@ private slots:
     {
         QTest::addColumn<QString>("user");
         QTest::addColumn<QString>("text");
-        QTest::newRow("plain") << "admin" << "Login System";
-        QTest::newRow("apostrophe") << "O'Brien" << "[O'Brien]Login System";
-        QTest::newRow("blank") << "Jo Ann" << "Device.Add device,Ip: 10.0.0.7 'north gate'";
-        QTest::newRow("double quote") << "say \"hi\"" << "a \"quoted\" text";
-        QTest::newRow("hyphen and dot") << "ops-team.2" << "x-y.z";
-        QTest::newRow("statement inside") << "x'); DROP TABLE alarmadmin; --" << "'); DELETE FROM operateradmin; --";
+        QTest::newRow("plain") << "admin"
+                               << "Login System";
+        QTest::newRow("apostrophe") << "O'Brien"
+                                    << "[O'Brien]Login System";
+        QTest::newRow("blank") << "Jo Ann"
+                               << "Device.Add device,Ip: 10.0.0.7 'north gate'";
+        QTest::newRow("double quote") << "say \"hi\""
+                                      << "a \"quoted\" text";
+        QTest::newRow("hyphen and dot") << "ops-team.2"
+                                        << "x-y.z";
+        QTest::newRow("statement inside") << "x'); DROP TABLE alarmadmin; --"
+                                          << "'); DELETE FROM operateradmin; --";
         QTest::newRow("non-ascii") << QString::fromUtf8("Zoë Müller") << QString::fromUtf8("Gerät hinzugefügt: 北门");
-        QTest::newRow("no user") << "" << "before login";
+        QTest::newRow("no user") << ""
+                                 << "before login";
     }
 
     void rowsKeepApostrophesBlanksAndQuotes()
@@ -205,7 +212,8 @@ private slots:
         // Fixture rows: 0 dev1 ch0 motion; 1 dev1 ch1 motion; 2 dev1 ch2 disconnect; 3 dev2 ch0 disk full;
         // 4 dev2 ch1 video loss; 5 dev1 ch1 disk error. Row i is stamped at 10 * i.
         QTest::newRow("everything") << 0 << -1 << 13 << 0 << 100 << 200 << QList<int>{0, 1, 2, 3, 4, 5};
-        QTest::newRow("device 0 ignores the channel") << 0 << 1 << 13 << 0 << 100 << 200 << QList<int>{0, 1, 2, 3, 4, 5};
+        QTest::newRow("device 0 ignores the channel")
+            << 0 << 1 << 13 << 0 << 100 << 200 << QList<int>{0, 1, 2, 3, 4, 5};
         QTest::newRow("type") << 0 << -1 << 1 << 0 << 100 << 200 << QList<int>{0, 1};
         QTest::newRow("device") << 1 << -1 << 13 << 0 << 100 << 200 << QList<int>{0, 1, 2, 5};
         QTest::newRow("device and type") << 1 << -1 << 1 << 0 << 100 << 200 << QList<int>{0, 1};
@@ -362,12 +370,16 @@ private slots:
         QTest::addColumn<int>("alarmsLeft"); // of rows stamped now, 1, 3 and 5 days ago
         QTest::addColumn<int>("operationsLeft");
         QTest::newRow("absent keeps everything") << QString() << QString() << 4 << 4;
-        QTest::newRow("0 days empties both") << "0" << "0" << 0 << 0;
+        QTest::newRow("0 days empties both") << "0"
+                                             << "0" << 0 << 0;
         QTest::newRow("3 days, cut-off row goes") << "3" << QString() << 2 << 4;
         QTest::newRow("system only") << QString() << "3" << 4 << 2;
-        QTest::newRow("1 day and a retention past 1970") << "1" << "99999" << 1 << 4;
-        QTest::newRow("empty and not a number keep") << "" << "soon" << 4 << 4;
-        QTest::newRow("leading digits, too many days") << "1 day" << "99999999999999999999" << 1 << 4;
+        QTest::newRow("1 day and a retention past 1970") << "1"
+                                                         << "99999" << 1 << 4;
+        QTest::newRow("empty and not a number keep") << ""
+                                                     << "soon" << 4 << 4;
+        QTest::newRow("leading digits, too many days") << "1 day"
+                                                       << "99999999999999999999" << 1 << 4;
     }
 
     void retentionFromSettings()

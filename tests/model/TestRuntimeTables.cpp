@@ -240,7 +240,8 @@ private slots:
     {
         QTest::addColumn<int>("connectType");
         QTest::addColumn<int>("mode");
-        const int table[][2] = {{0, 0}, {1, 0}, {2, 0}, {3, 1}, {4, 2}, {5, 3}, {6, 0}, {7, 5}, {8, 6}, {9, 7}, {16, 8}, {42, 0}};
+        const int table[][2] = {{0, 0}, {1, 0}, {2, 0}, {3, 1}, {4, 2},  {5, 3},
+                                {6, 0}, {7, 5}, {8, 6}, {9, 7}, {16, 8}, {42, 0}};
         for (const auto &row : table)
             QTest::newRow(qPrintable(QString::number(row[0]))) << row[0] << row[1];
     }

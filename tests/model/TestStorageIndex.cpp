@@ -140,8 +140,8 @@ private slots:
         QCOMPARE(int(out[0].tStart), 100);
         QCOMPARE(int(out[0].tEnd), 200);
         QCOMPARE(int(out[0].dwFileSize), 42);
-        QCOMPARE(int(out[0].bKeep), 1);     // the local mark
-        QCOMPARE(int(out[0].bPicture), 0);  // the query's flag
+        QCOMPARE(int(out[0].bKeep), 1);    // the local mark
+        QCOMPARE(int(out[0].bPicture), 0); // the query's flag
         // A second open of the file keeps the rows.
         m_index = std::make_unique<CStorageIndex>(m_data->path());
         QCOMPARE(Found(*m_index, Query(kManual, 0, 1000)), QStringList{path});
@@ -171,7 +171,8 @@ private slots:
 
     void tableByTypeAndPictureFlag()
     {
-        const QString manual = RecordFile("manual.h264"), timed = RecordFile("timed.h264"), picture = RecordFile("p.jpg");
+        const QString manual = RecordFile("manual.h264"), timed = RecordFile("timed.h264"),
+                      picture = RecordFile("p.jpg");
         for (const QString &p : {manual, timed, picture})
             QVERIFY(Touch(p));
         QVERIFY(m_index->Insert(Entry(manual, kManual, 100, 200)));
@@ -336,9 +337,8 @@ private slots:
         }
         static QStringList s_messages;
         s_messages.clear();
-        const QtMessageHandler previous = qInstallMessageHandler([](QtMsgType, const QMessageLogContext &, const QString &text) {
-            s_messages << text;
-        });
+        const QtMessageHandler previous = qInstallMessageHandler(
+            [](QtMsgType, const QMessageLogContext &, const QString &text) { s_messages << text; });
         bool inserted = true;
         {
             CStorageIndex index(m_data->filePath(QStringLiteral("blocked")));
@@ -347,7 +347,8 @@ private slots:
         }
         qInstallMessageHandler(previous);
         QVERIFY(!inserted);
-        QVERIFY2(!s_messages.filter(QStringLiteral("INSERT INTO ManualRecord")).isEmpty(), qPrintable(s_messages.join('\n')));
+        QVERIFY2(!s_messages.filter(QStringLiteral("INSERT INTO ManualRecord")).isEmpty(),
+                 qPrintable(s_messages.join('\n')));
     }
 };
 

@@ -5,7 +5,7 @@
 // Damaged stores met by the program's own start: no record is lost without a kept copy that the
 // operator is told of, and nothing crashes or hangs.
 namespace {
-const QStringList kStores = {"Organization/Config.ini", "Organization/data.xml", "Organization/alarmlink.xml",
+const QStringList kStores = {"Organization/Config.ini",   "Organization/data.xml",     "Organization/alarmlink.xml",
                              "Organization/userinfo.xml", "Organization/roleinfo.xml", "Organization/userlist.xml",
                              "bin/SDK/SDKInfo.xml"};
 const int kDeep = 100000;
@@ -74,7 +74,8 @@ private slots:
                 QTest::newRow(name + ": " + variant) << file << text << false << (damaged && read);
             };
             // A pipe in place of the user store ends at the login, which says the file is missing.
-            QTest::newRow(name + ": a pipe") << file << QByteArray() << true << (read && !file.endsWith("userinfo.xml"));
+            QTest::newRow(name + ": a pipe")
+                << file << QByteArray() << true << (read && !file.endsWith("userinfo.xml"));
             row("binary garbage", garbage(), true);
             row("NUL bytes after the end", b + QByteArray(3, '\0'), true);
             if (file.endsWith(".ini")) {
@@ -90,7 +91,8 @@ private slots:
             const int inner = b.lastIndexOf("</");
             row("deep nesting in elements", QByteArray(b).insert(inner, QByteArray("<a>").repeated(kDeep)), true);
             row("deep nesting in text", QByteArray(b).insert(inner, QByteArray("<a>/>").repeated(kDeep)), true);
-            row("deep nesting in attributes", QByteArray(b).insert(inner, QByteArray("<a x=\"/>\">").repeated(kDeep)), true);
+            row("deep nesting in attributes", QByteArray(b).insert(inner, QByteArray("<a x=\"/>\">").repeated(kDeep)),
+                true);
         }
     }
 
@@ -155,7 +157,8 @@ private slots:
         QTest::addColumn<QString>("file");
         QTest::addColumn<QByteArray>("text");
         QTest::newRow("data.xml at the top") << "Organization/data.xml" << StartTree::dataXml("2147483647", "-1");
-        QTest::newRow("data.xml past the top") << "Organization/data.xml" << StartTree::dataXml("4294967296", "2147483647");
+        QTest::newRow("data.xml past the top")
+            << "Organization/data.xml" << StartTree::dataXml("4294967296", "2147483647");
         QTest::newRow("user store at the top") << "Organization/userinfo.xml" << StartTree::userInfo("2147483647");
         QTest::newRow("role store at the top") << "Organization/roleinfo.xml" << StartTree::roleInfo("2147483647");
         QTest::newRow("account list at the top") << "Organization/userlist.xml" << StartTree::userList("2147483647");
@@ -200,7 +203,8 @@ private slots:
         QCOMPARE(tree.read(file + ".damaged"), first);
         QCOMPARE(tree.read(file + ".damaged-2"), second);
         QVERIFY2(r.output.contains(tree.path(file + ".damaged-2").toUtf8()), r.output.constData());
-        QVERIFY2(!r.output.contains(tree.path(file + ".damaged").toUtf8() + "\n"), r.output.constData()); // told once, at its own start
+        QVERIFY2(!r.output.contains(tree.path(file + ".damaged").toUtf8() + "\n"),
+                 r.output.constData()); // told once, at its own start
     }
 
     // The adapter list is read from the program's folder after the start, never from the

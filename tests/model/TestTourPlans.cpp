@@ -75,7 +75,7 @@ private slots:
         QCOMPARE(scheme.AddPlan("y")->GetId(), 0);
         QCOMPARE(scheme.AddPlan("z")->GetId(), 3);
         QVERIFY(!scheme.AddPlan("full")); // all 256 ids held
-        XMLPlan refused(0, "full"); // not taken: stays the caller's
+        XMLPlan refused(0, "full");       // not taken: stays the caller's
         QCOMPARE(scheme.AddPlan(&refused), -1);
         QSet<int> ids;
         for (XMLPlan *p = scheme.GetFirstPlan(); p; p = scheme.GetNextPlan())
@@ -111,8 +111,7 @@ private slots:
         QTest::newRow("0-1") << Swaps{{0, 1}} << QStringList{"b", "a", "c"};
         QTest::newRow("1-2") << Swaps{{1, 2}} << QStringList{"a", "c", "b"};
         QTest::newRow("0-2 then 0-1") << Swaps{{0, 2}, {0, 1}} << QStringList{"b", "c", "a"};
-        QTest::newRow("same slot, out of range") << Swaps{{1, 1}, {0, 7}, {-1, 0}}
-                                                 << QStringList{"a", "b", "c"};
+        QTest::newRow("same slot, out of range") << Swaps{{1, 1}, {0, 7}, {-1, 0}} << QStringList{"a", "b", "c"};
     }
 
     // Deleting the card the user chose removes that task, whatever was swapped before.

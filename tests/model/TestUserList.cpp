@@ -29,11 +29,14 @@ private slots:
         QTest::newRow("two users") << QByteArray("<Userinfo><GlobalID ID=\"5\"/><User UserID=\"1\" UserName=\"a\"/>"
                                                  "<User UserID=\"3\" UserName=\"b\"/></Userinfo>")
                                    << 0 << QList<int>{1, 3} << 5;
-        QTest::newRow("second without name") << QByteArray("<Userinfo><User UserID=\"1\" UserName=\"a\"/><User UserID=\"2\"/></Userinfo>")
-                                             << -402 << QList<int>{1} << 1;
-        QTest::newRow("same id twice") << QByteArray("<Userinfo><User UserID=\"2\" UserName=\"a\"/><User UserID=\"2\" UserName=\"b\"/></Userinfo>")
+        QTest::newRow("second without name")
+            << QByteArray("<Userinfo><User UserID=\"1\" UserName=\"a\"/><User UserID=\"2\"/></Userinfo>") << -402
+            << QList<int>{1} << 1;
+        QTest::newRow("same id twice") << QByteArray(
+            "<Userinfo><User UserID=\"2\" UserName=\"a\"/><User UserID=\"2\" UserName=\"b\"/></Userinfo>")
                                        << 0 << QList<int>{2} << 1;
-        QTest::newRow("GlobalID without ID") << QByteArray("<Userinfo><GlobalID/></Userinfo>") << -401 << QList<int>{} << 1;
+        QTest::newRow("GlobalID without ID")
+            << QByteArray("<Userinfo><GlobalID/></Userinfo>") << -401 << QList<int>{} << 1;
         QTest::newRow("other root") << QByteArray("<UserInfo/>") << -201 << QList<int>{} << 1;
         QTest::newRow("missing") << QByteArray() << -102 << QList<int>{} << 1;
     }
@@ -62,8 +65,9 @@ private slots:
     void addAndDeleteByName()
     {
         UserDataDir data;
-        QVERIFY(data.write("userlist.xml", "<Userinfo><GlobalID ID=\"5\"/><User UserID=\"1\" UserName=\"Ann\"/>"
-                                           "<User UserID=\"3\" UserName=\"b\"/></Userinfo>"));
+        QVERIFY(data.write("userlist.xml",
+                           "<Userinfo><GlobalID ID=\"5\"/><User UserID=\"1\" UserName=\"Ann\"/>"
+                           "<User UserID=\"3\" UserName=\"b\"/></Userinfo>"));
         CUserList list;
         QCOMPARE(list.Load(data.path("userlist.xml")), 0);
         QCOMPARE(list.AddUser(entry("cid")), 5);
@@ -77,8 +81,9 @@ private slots:
     void nextIdTakenIsSkipped()
     {
         UserDataDir data;
-        QVERIFY(data.write("userlist.xml", "<Userinfo><GlobalID ID=\"2\"/><User UserID=\"2\" UserName=\"a\"/>"
-                                           "<User UserID=\"3\" UserName=\"b\"/></Userinfo>"));
+        QVERIFY(data.write("userlist.xml",
+                           "<Userinfo><GlobalID ID=\"2\"/><User UserID=\"2\" UserName=\"a\"/>"
+                           "<User UserID=\"3\" UserName=\"b\"/></Userinfo>"));
         CUserList list;
         QCOMPARE(list.Load(data.path("userlist.xml")), 0);
         QCOMPARE(list.AddUser(entry("c")), 4);
@@ -102,7 +107,9 @@ private slots:
         QFETCH(QByteArray, globalId);
         QFETCH(int, added);
         UserDataDir data;
-        QVERIFY(data.write("userlist.xml", "<Userinfo><GlobalID ID=\"" + globalId + "\"/><User UserID=\"2\" UserName=\"a\"/></Userinfo>"));
+        QVERIFY(
+            data.write("userlist.xml",
+                       "<Userinfo><GlobalID ID=\"" + globalId + "\"/><User UserID=\"2\" UserName=\"a\"/></Userinfo>"));
         CUserList list;
         QCOMPARE(list.Load(data.path("userlist.xml")), 0);
         QCOMPARE(list.AddUser(entry("b")), added);
@@ -142,8 +149,9 @@ private slots:
         UserDataDir data;
         CUserList list;
         QCOMPARE(list.Save(data.path("userlist.xml")), 0);
-        QCOMPARE(data.read("userlist.xml"), QByteArray("<?xml version=\"1.0\" encoding=\"UTF-8\" ?>\n"
-                                                       "<Userinfo>\n    <GlobalID ID=\"1\" />\n</Userinfo>\n"));
+        QCOMPARE(data.read("userlist.xml"),
+                 QByteArray("<?xml version=\"1.0\" encoding=\"UTF-8\" ?>\n"
+                            "<Userinfo>\n    <GlobalID ID=\"1\" />\n</Userinfo>\n"));
         list.AddUser(entry("a"));
         list.AddUser(entry("b"));
         QScopedPointer<CUserList> copy(list.Clone());
@@ -159,7 +167,8 @@ private slots:
     void dataCenterUsers()
     {
         UserDataDir data;
-        QVERIFY(data.write("userlist.xml", "<Userinfo><GlobalID ID=\"3\"/><User UserID=\"2\" UserName=\"a\"/></Userinfo>"));
+        QVERIFY(
+            data.write("userlist.xml", "<Userinfo><GlobalID ID=\"3\"/><User UserID=\"2\" UserName=\"a\"/></Userinfo>"));
         CDataCenter center;
         center.SetOrgDir(data.dir.path());
         QCOMPARE(center.GetUserStore().Status(), 0);

@@ -81,14 +81,15 @@ private slots:
     void loginRights()
     {
         UserDataDir data;
-        QVERIFY(data.write("userinfo.xml", "<UserInfo><MaxID value=\"2\"/><Users>"
-                                           "<User id=\"1\" name=\"qirnu\" right=\"" +
-                                               UserRights::StoredMenuMask(65535, "qirnu").toLatin1() +
-                                               "\"><chnl id=\"1:0\" right=\"1\"/></User>"
-                                               "<User id=\"2\" name=\"ann\" right=\"" +
-                                               UserRights::StoredMenuMask(0x8100, "ann").toLatin1() +
-                                               "\"><chnl id=\"1:0\" right=\"3\"/><chnl id=\"2:5\" right=\"1\"/></User>"
-                                               "</Users></UserInfo>"));
+        QVERIFY(data.write("userinfo.xml",
+                           "<UserInfo><MaxID value=\"2\"/><Users>"
+                           "<User id=\"1\" name=\"qirnu\" right=\""
+                               + UserRights::StoredMenuMask(65535, "qirnu").toLatin1()
+                               + "\"><chnl id=\"1:0\" right=\"1\"/></User>"
+                                 "<User id=\"2\" name=\"ann\" right=\""
+                               + UserRights::StoredMenuMask(0x8100, "ann").toLatin1()
+                               + "\"><chnl id=\"1:0\" right=\"3\"/><chnl id=\"2:5\" right=\"1\"/></User>"
+                                 "</Users></UserInfo>"));
         int mask = 0;
         Map channels;
         CDataCenter::GetUserRights("qirnu", &mask, &channels);

@@ -84,11 +84,12 @@ private slots:
 
         // Same name twice: lookups act on the first. Empty name: the first user at all.
         // Id 7 above MaxID 5: found by name, missed by the scans of a role.
-        QVERIFY(data.write("userinfo.xml", "<UserInfo><MaxID value=\"5\"/><Users>"
-                                           "<User id=\"1\" name=\"twin\" roleID=\"2\" desc=\"first\"/>"
-                                           "<User id=\"2\" name=\"twin\" roleID=\"2\" desc=\"second\"/>"
-                                           "<User id=\"7\" name=\"high\" roleID=\"2\" desc=\"x\"/>"
-                                           "</Users></UserInfo>"));
+        QVERIFY(data.write("userinfo.xml",
+                           "<UserInfo><MaxID value=\"5\"/><Users>"
+                           "<User id=\"1\" name=\"twin\" roleID=\"2\" desc=\"first\"/>"
+                           "<User id=\"2\" name=\"twin\" roleID=\"2\" desc=\"second\"/>"
+                           "<User id=\"7\" name=\"high\" roleID=\"2\" desc=\"x\"/>"
+                           "</Users></UserInfo>"));
         QCOMPARE(XMLUserInfo::GetUserDesc("twin"), QString("first"));
         QCOMPARE(XMLUserInfo::GetUserDesc(""), QString("first"));
         QCOMPARE(XMLUserInfo::GetUserId("high"), QString("7"));
@@ -103,11 +104,13 @@ private slots:
     void updateKeepsOnlyExistingAttributesAndReplacesChildren()
     {
         UserDataDir data;
-        QVERIFY(data.write("userinfo.xml", "<UserInfo><MaxID value=\"1\"/><Users>"
-                                           "<User id=\"1\" name=\"ann\" pwd=\"P\" roleID=\"2\" right=\"R\">"
-                                           "<chnl id=\"3:0\" right=\"1\"/><note/></User>"
-                                           "</Users></UserInfo>"));
-        QCOMPARE(XMLUserInfo::UpdateUser("1", "anna", 5, "new desc", "R2", {{"4:1", "3"}, {"4:0", "2"}}), int(STORE_OK));
+        QVERIFY(data.write("userinfo.xml",
+                           "<UserInfo><MaxID value=\"1\"/><Users>"
+                           "<User id=\"1\" name=\"ann\" pwd=\"P\" roleID=\"2\" right=\"R\">"
+                           "<chnl id=\"3:0\" right=\"1\"/><note/></User>"
+                           "</Users></UserInfo>"));
+        QCOMPARE(XMLUserInfo::UpdateUser("1", "anna", 5, "new desc", "R2", {{"4:1", "3"}, {"4:0", "2"}}),
+                 int(STORE_OK));
         const QByteArray file = data.read("userinfo.xml");
         QVERIFY2(file.contains("<User id=\"1\" name=\"anna\" pwd=\"P\" roleID=\"5\" right=\"R2\">"), file.constData());
         QVERIFY(!file.contains("desc"));
@@ -127,11 +130,14 @@ private slots:
     {
         QTest::addColumn<QByteArray>("file");
         QTest::addColumn<int>("result");
-        QTest::newRow("stored") << QByteArray("<UserInfo><MaxID value=\"1\"/><Users><User id=\"1\" name=\"admin\" pwd=\"A\"/></Users></UserInfo>")
+        QTest::newRow("stored") << QByteArray(
+            "<UserInfo><MaxID value=\"1\"/><Users><User id=\"1\" name=\"admin\" pwd=\"A\"/></Users></UserInfo>")
                                 << int(STORE_OK);
-        QTest::newRow("no pwd attribute") << QByteArray("<UserInfo><MaxID value=\"1\"/><Users><User id=\"1\" name=\"admin\"/></Users></UserInfo>")
-                                          << int(STORE_NOT_FOUND);
-        QTest::newRow("no such user") << QByteArray("<UserInfo><MaxID value=\"1\"/><Users/></UserInfo>") << int(STORE_NOT_FOUND);
+        QTest::newRow("no pwd attribute")
+            << QByteArray("<UserInfo><MaxID value=\"1\"/><Users><User id=\"1\" name=\"admin\"/></Users></UserInfo>")
+            << int(STORE_NOT_FOUND);
+        QTest::newRow("no such user") << QByteArray("<UserInfo><MaxID value=\"1\"/><Users/></UserInfo>")
+                                      << int(STORE_NOT_FOUND);
         QTest::newRow("no file") << QByteArray() << int(STORE_NOT_LOADED);
         QTest::newRow("damaged") << QByteArray("<UserInfo><Users>") << int(STORE_DAMAGED);
     }
@@ -213,9 +219,10 @@ private slots:
     void intersectWithUndecipherableRight()
     {
         UserDataDir data;
-        QVERIFY(data.write("userinfo.xml", "<UserInfo><MaxID value=\"2\"/><Users>"
-                                           "<User id=\"1\" name=\"ann\" roleID=\"4\" right=\"NOTHEX\"/>"
-                                           "</Users></UserInfo>"));
+        QVERIFY(data.write("userinfo.xml",
+                           "<UserInfo><MaxID value=\"2\"/><Users>"
+                           "<User id=\"1\" name=\"ann\" roleID=\"4\" right=\"NOTHEX\"/>"
+                           "</Users></UserInfo>"));
         QCOMPARE(XMLUserInfo::AddUser(user("bob", 4, 0xE1FF)), int(STORE_OK));
         QCOMPARE(XMLUserInfo::IntersectRoleUsersRights("4", 0x8001), int(STORE_OK));
         QCOMPARE(XMLUserInfo::GetUserRight("ann"), UserRights::StoredMenuMask(0, "ann"));
@@ -226,11 +233,12 @@ private slots:
     {
         UserDataDir data;
         QCOMPARE(XMLRoleInfo::CreateDefaultFile(), int(STORE_OK));
-        QCOMPARE(data.read("roleinfo.xml"), QByteArray("<?xml version=\"1.0\" encoding=\"utf-8\" ?>\n"
-                                                       "<RoleInfo>\n"
-                                                       "    <MaxID value=\"0\" />\n"
-                                                       "    <Roles />\n"
-                                                       "</RoleInfo>\n"));
+        QCOMPARE(data.read("roleinfo.xml"),
+                 QByteArray("<?xml version=\"1.0\" encoding=\"utf-8\" ?>\n"
+                            "<RoleInfo>\n"
+                            "    <MaxID value=\"0\" />\n"
+                            "    <Roles />\n"
+                            "</RoleInfo>\n"));
         QCOMPARE(XMLRoleInfo::AddRole(role("one", 1)), int(STORE_OK));
         QCOMPARE(XMLRoleInfo::AddRole(role("two", 2)), int(STORE_OK));
         QCOMPARE(XMLRoleInfo::DeleteRole("two"), int(STORE_OK));
@@ -272,9 +280,10 @@ private slots:
     void roleListOrdersKeysAsText()
     {
         UserDataDir data;
-        QVERIFY(data.write("roleinfo.xml", "<RoleInfo><MaxID value=\"10\"/><Roles>"
-                                           "<Role id=\"1\" name=\"a\"/><Role id=\"2\" name=\"b\"/><Role id=\"10\" name=\"c\"/>"
-                                           "<Role id=\"11\" name=\"d\"/></Roles></RoleInfo>"));
+        QVERIFY(data.write("roleinfo.xml",
+                           "<RoleInfo><MaxID value=\"10\"/><Roles>"
+                           "<Role id=\"1\" name=\"a\"/><Role id=\"2\" name=\"b\"/><Role id=\"10\" name=\"c\"/>"
+                           "<Role id=\"11\" name=\"d\"/></Roles></RoleInfo>"));
         QMap<QString, QString> roles;
         QVERIFY(XMLRoleInfo::GetRoleList(roles));
         QCOMPARE(roles.keys(), QStringList({"1", "10", "2"}));
@@ -318,7 +327,8 @@ private slots:
         UserInfoRecord broken = user("bad", 1);
         broken.right = QStringLiteral("ZZ");
         QCOMPARE(XMLUserInfo::AddUser(broken), int(STORE_OK));
-        XMLUserInfo::UpdateUser(XMLUserInfo::GetUserId("ann"), "ann", 1, "d", XMLUserInfo::GetUserRight("ann"), {{"1:0", "3"}});
+        XMLUserInfo::UpdateUser(XMLUserInfo::GetUserId("ann"), "ann", 1, "d", XMLUserInfo::GetUserRight("ann"),
+                                {{"1:0", "3"}});
 
         const QString newRight = UserRights::StoredMenuMask(0x8001, "operators");
         QCOMPARE(XMLRoleInfo::UpdateRole("1", "operators", "renamed", newRight, {{"1:0", "1"}}), int(STORE_OK));
@@ -391,7 +401,8 @@ private slots:
         QCOMPARE(XMLRoleInfo::AddRole(role("ops", 0xE1FF)), int(STORE_OK));
         QVERIFY(data.write("userinfo.xml", "<UserInfo><Users>"));
         const QByteArray roles = data.read("roleinfo.xml");
-        QCOMPARE(XMLRoleInfo::UpdateRole("1", "ops", "d", UserRights::StoredMenuMask(1, "ops"), {}), int(STORE_DAMAGED));
+        QCOMPARE(XMLRoleInfo::UpdateRole("1", "ops", "d", UserRights::StoredMenuMask(1, "ops"), {}),
+                 int(STORE_DAMAGED));
         QCOMPARE(XMLRoleInfo::DeleteRole("ops"), int(STORE_DAMAGED));
         QCOMPARE(data.read("roleinfo.xml"), roles);
     }

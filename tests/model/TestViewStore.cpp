@@ -1,7 +1,7 @@
 #include <QtTest>
 
-#include "model/XMLViewInfo.h"
 #include "UserStoreFixture.h"
+#include "model/XMLViewInfo.h"
 
 namespace {
 ViewWndRecord Wnd(int no, int dev, int channel)
@@ -100,9 +100,11 @@ private slots:
             QCOMPARE(back.wnds[i].NerverFocus, expected.NerverFocus);
         }
         // Attributes in the order the file keeps them.
-        QVERIFY(dir.read("viewinfo.xml").contains(
-            "<Wnd WndNo=\"0\" RealPlayType=\"2\" DevID=\"10\" ChannelNo=\"0\" PlayStatus=\"1\" ShowType=\"0\" "
-            "NerverFocus=\"4294967295\" />"));
+        QVERIFY(
+            dir.read("viewinfo.xml")
+                .contains(
+                    "<Wnd WndNo=\"0\" RealPlayType=\"2\" DevID=\"10\" ChannelNo=\"0\" PlayStatus=\"1\" ShowType=\"0\" "
+                    "NerverFocus=\"4294967295\" />"));
 
         XMLViewInfo::RenameView("2", name + "2");
         QMap<QString, QString> views;

@@ -42,8 +42,8 @@ private slots:
         QTest::newRow("binary garbage") << QByteArray("\x01\x02\xff\xfe\x80<\x00\x9c", 8) << damaged << 0;
         QTest::newRow("UTF-8 lead byte at the end") << QByteArray("<A x=\"\xf0") << damaged << 1;
         QTest::newRow("UTF-8 lead byte at the end of text") << QByteArray("<A>\xf0") << damaged << 1;
-        QTest::newRow("closing markup inside values and comments") << QByteArray("<A x=\"/></A>\"><!-- </A> --><![CDATA[</A>]]></A>")
-                                                                  << loaded << 1;
+        QTest::newRow("closing markup inside values and comments")
+            << QByteArray("<A x=\"/></A>\"><!-- </A> --><![CDATA[</A>]]></A>") << loaded << 1;
     }
     void soundAndDamagedTexts()
     {
@@ -83,7 +83,7 @@ private slots:
             const QByteArray text = level.repeated(levels);
             TiXmlDocument doc;
             const int result = XmlFileReader::Parse(text, &doc); // must not overflow the stack
-            QCOMPARE(result, int(XmlFileReader::DAMAGED)); // never closed
+            QCOMPARE(result, int(XmlFileReader::DAMAGED));       // never closed
             QVERIFY(depthOf(&doc) <= 256);
             if (levels == 200 && !QByteArray(QTest::currentDataTag()).contains("lead byte"))
                 QCOMPARE(depthOf(&doc), 200); // below the limit everything is read
@@ -94,9 +94,12 @@ private slots:
     // repeated far past the limit: whatever TinyXML builds stays within it. Fixed seed.
     void mixedMarkupNeverNestsPastTheLimit()
     {
-        const QList<QByteArray> pieces = {"<a>", "<a b='", "<a b=\"", "'>", "\">", "</a>", "/>", "<!--", "-->", "<![CDATA[", "]]>",
-                                          "&#x", "&#", "x1;", "1;", "&amp;", "\xf0", "\xe3", "\xc3", "<?xml ", "<?xml version='",
-                                          "<!", ">", " ", "=", "text", "<_", "<\xc3\xa9 c=d>", "\xef\xbb\xbf", "<b/>"};
+        const QList<QByteArray> pieces = {
+            "<a>",          "<a b='", "<a b=\"",   "'>",   "\">",  "</a>",   "/>",
+            "<!--",         "-->",    "<![CDATA[", "]]>",  "&#x",  "&#",     "x1;",
+            "1;",           "&amp;",  "\xf0",      "\xe3", "\xc3", "<?xml ", "<?xml version='",
+            "<!",           ">",      " ",         "=",    "text", "<_",     "<\xc3\xa9 c=d>",
+            "\xef\xbb\xbf", "<b/>"};
         quint32 seed = 12345;
         auto next = [&seed] {
             seed = seed * 1103515245u + 12345u;

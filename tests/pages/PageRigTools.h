@@ -14,6 +14,7 @@
 #include "app/CAppContext.h"
 #include "app/CInitLanguage.h"
 #include "msg/InnerMsg.h"
+#include "platform/ddraw/FrameTarget.h"
 #include "platform/ddraw/FrameWindowTable.h"
 #include "platform/videownd/CVideoWnd.h"
 
@@ -31,20 +32,22 @@ inline bool WaitFrames(const CVideoWnd *grid, int index, quint64 count, int time
 }
 
 // Waits until `seen` holds a message that `match` accepts, and takes it out.
-inline bool TakeSeen(QList<Inner_Msg_t> &seen, const std::function<bool(const Inner_Msg_t &)> &match,
-                     Inner_Msg_t *out, int timeoutMs)
+inline bool TakeSeen(QList<Inner_Msg_t> &seen, const std::function<bool(const Inner_Msg_t &)> &match, Inner_Msg_t *out,
+                     int timeoutMs)
 {
-    return QTest::qWaitFor([&] {
-        for (int i = 0; i < seen.size(); ++i) {
-            if (match(seen[i])) {
-                if (out)
-                    *out = seen[i];
-                seen.removeAt(i);
-                return true;
+    return QTest::qWaitFor(
+        [&] {
+            for (int i = 0; i < seen.size(); ++i) {
+                if (match(seen[i])) {
+                    if (out)
+                        *out = seen[i];
+                    seen.removeAt(i);
+                    return true;
+                }
             }
-        }
-        return false;
-    }, timeoutMs);
+            return false;
+        },
+        timeoutMs);
 }
 
 // The runnable tree's language and skin `skin` (1 or 2), as the program finds them beside its folder.

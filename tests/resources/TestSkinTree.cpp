@@ -1,10 +1,10 @@
 // The two skins of the runnable tree: every picture a style sheet or the program names is there
 // and loads, every sheet the pages load is installed, and both skins carry the same files, so no
 // button of either skin is left an empty box.
-#include <QtTest>
 #include <QDirIterator>
 #include <QImage>
 #include <QRegularExpression>
+#include <QtTest>
 
 namespace {
 const char *const kSkins[] = {"ResourcesBlank", "ResourcesWhite"};
@@ -49,9 +49,9 @@ private slots:
     void sheetsOfThePagesAreInstalled_data()
     {
         QTest::addColumn<QString>("sheet");
-        for (const char *sheet : {"mystylesheet.qss", "newtabsheet.qss", "dialogsheet.qss", "loginsheet.qss",
-                                  "logsheet.qss", "playbacksheet.qss", "Calendarsheet.qss", "devicessheet.qss",
-                                  "liveviewsheet.qss"})
+        for (const char *sheet :
+             {"mystylesheet.qss", "newtabsheet.qss", "dialogsheet.qss", "loginsheet.qss", "logsheet.qss",
+              "playbacksheet.qss", "Calendarsheet.qss", "devicessheet.qss", "liveviewsheet.qss"})
             QTest::newRow(sheet) << QString::fromLatin1(sheet);
     }
 
@@ -120,15 +120,17 @@ private slots:
         QFETCH(QString, sheet);
         QFETCH(QString, button);
         // A rule whose last selector names the button (any state) and sets a picture.
-        const QRegularExpression rule(QStringLiteral("QPushButton#%1(?::\\w+)?\\s*\\{[^}]*image:\\s*url\\(\\.\\*\\?(/[^)\\s]+)\\)")
-                                          .arg(button));
+        const QRegularExpression rule(
+            QStringLiteral("QPushButton#%1(?::\\w+)?\\s*\\{[^}]*image:\\s*url\\(\\.\\*\\?(/[^)\\s]+)\\)").arg(button));
         for (const char *skin : kSkins) {
             const QString text = readAll(skinDir(skin) + QStringLiteral("/Qss/") + sheet);
             QSet<QString> pictures;
             for (auto m = rule.globalMatch(text); m.hasNext();)
                 pictures << m.next().captured(1);
-            QVERIFY2(!pictures.isEmpty(), qPrintable(QLatin1String(skin) + QLatin1Char('/') + sheet + QLatin1Char(' ') + button));
-            QVERIFY2(missingPictures(skin, pictures).isEmpty(), qPrintable(missingPictures(skin, pictures).join(QLatin1Char(' '))));
+            QVERIFY2(!pictures.isEmpty(),
+                     qPrintable(QLatin1String(skin) + QLatin1Char('/') + sheet + QLatin1Char(' ') + button));
+            QVERIFY2(missingPictures(skin, pictures).isEmpty(),
+                     qPrintable(missingPictures(skin, pictures).join(QLatin1Char(' '))));
         }
     }
 

@@ -1,7 +1,7 @@
 // The alarm-linkage thread: the linkage lookup, the weekly arming check and what it hands the
 // GUI (notification 4 with an alarm pop-up record, notification 5 for the alarm log).
-#include <QtTest>
 #include <QDateTime>
+#include <QtTest>
 #include <memory>
 
 #include "app/CAppContext.h"
@@ -28,7 +28,7 @@ void addPeriod(CAlarmLinkEvent &event, const QString &text, int (&used)[DEFENCE_
     const QStringList parts = text.split(QRegularExpression(QStringLiteral("[ :-]")));
     const int day = parts.at(0).toInt();
     event.Schedule[day][used[day]++] = {parts.at(1).toInt(), parts.at(2).toInt(), parts.at(3).toInt(),
-                parts.at(4).toInt(), parts.at(5).toInt(), parts.at(6).toInt()};
+                                        parts.at(4).toInt(), parts.at(5).toInt(), parts.at(6).toInt()};
 }
 
 QList<Inner_Msg_t> drainInbox()
@@ -124,8 +124,8 @@ private slots:
             << wholeDay << qint64(localTime(2024, 1, 7, QStringLiteral("23:59:59"))) << true;
         QTest::newRow("whole day, midnight")
             << wholeDay << qint64(localTime(2024, 1, 7, QStringLiteral("00:00:00"))) << true;
-        QTest::newRow("empty first slot") << QStringList{"0 00:00:00-00:00:00"}
-                                          << qint64(localTime(2024, 1, 7, QStringLiteral("00:00:00"))) << false;
+        QTest::newRow("empty first slot")
+            << QStringList{"0 00:00:00-00:00:00"} << qint64(localTime(2024, 1, 7, QStringLiteral("00:00:00"))) << false;
     }
 
     void armedAtItsTime()

@@ -4,11 +4,11 @@
 #include <thread>
 #include <vector>
 
+#include "decode/DDrawRander.h"
 #include "platform/ddraw/FrameTarget.h"
 #include "platform/ddraw/FrameWindow.h"
 #include "platform/ddraw/FrameWindowTable.h"
 #include "platform/ddraw/SyntheticI420.h"
-#include "decode/DDrawRander.h"
 
 namespace {
 // The renderer of one shown window, with the picture it was set up for.

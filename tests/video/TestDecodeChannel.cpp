@@ -13,7 +13,10 @@
 
 namespace {
 unsigned int g_now = 1000;
-unsigned int TestNow() { return g_now; }
+unsigned int TestNow()
+{
+    return g_now;
+}
 
 // Notifications 15 waiting in the GUI inbox.
 QList<Inner_Msg_t> TakePasswordNotices()

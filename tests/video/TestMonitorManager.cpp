@@ -1,9 +1,9 @@
-#include <QtTest>
 #include <QScreen>
+#include <QtTest>
 #include <thread>
 
-#include "platform/ddraw/FrameWindow.h"
 #include "decode/CMonitorManager.h"
+#include "platform/ddraw/FrameWindow.h"
 
 class TestMonitorManager : public QObject
 {

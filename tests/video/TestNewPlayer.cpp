@@ -1,18 +1,18 @@
-#include <QtTest>
 #include <QPainter>
+#include <QtTest>
 #include <atomic>
 #include <cstring>
 #include <memory>
 #include <thread>
 #include <vector>
 
+#include "decode/CWndInfo.h"
+#include "decode/DecodeWndRef.h"
+#include "decode/NewPlayer.h"
 #include "platform/ddraw/FrameTarget.h"
 #include "platform/ddraw/FrameWindow.h"
 #include "platform/ddraw/FrameWindowTable.h"
 #include "platform/ddraw/SyntheticI420.h"
-#include "decode/CWndInfo.h"
-#include "decode/DecodeWndRef.h"
-#include "decode/NewPlayer.h"
 
 namespace {
 void paintRedCorner(void *dc, long user)

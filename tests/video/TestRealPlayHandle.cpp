@@ -155,10 +155,12 @@ class TestRealPlayHandle : public QObject
     }
     bool PumpUntil(const std::function<bool()> &done)
     {
-        return QTest::qWaitFor([&] {
-            Pump();
-            return done();
-        }, 30000);
+        return QTest::qWaitFor(
+            [&] {
+                Pump();
+                return done();
+            },
+            30000);
     }
     // The first dispatched message that `match` accepts.
     bool Dispatched(const std::function<bool(const Inner_Msg_t &)> &match, Inner_Msg_t *out = nullptr)
@@ -173,7 +175,8 @@ class TestRealPlayHandle : public QObject
     }
     bool WaitDispatched(int msgId, int kind, Inner_Msg_t *out = nullptr)
     {
-        return PumpUntil([&] { return Dispatched([&](const Inner_Msg_t &m) { return m.msgId == msgId && m.kind == kind; }, out); });
+        return PumpUntil(
+            [&] { return Dispatched([&](const Inner_Msg_t &m) { return m.msgId == msgId && m.kind == kind; }, out); });
     }
     bool OpenResultFor(int wndId, Inner_Msg_t *out = nullptr)
     {
@@ -294,7 +297,8 @@ private slots:
         QCOMPARE(Handle()->TakeParked(login.parkKey, nullptr), -1);
         QVERIFY(Live(2)->IsSource(fx.offDevice, 2));
         QCOMPARE(Live(2)->m_nMode, 1);
-        QVERIFY(host.calls.contains(QStringLiteral("SetWndTitle 2 0 Live:") + CDataCenter::GetInstance()->GetChannelName(fx.offDevice, 2)));
+        QVERIFY(host.calls.contains(QStringLiteral("SetWndTitle 2 0 Live:")
+                                    + CDataCenter::GetInstance()->GetChannelName(fx.offDevice, 2)));
         QCOMPARE(host.operateLogs.size(), 1);
         QVERIFY(host.operateLogs.first().endsWith(CInitLanguage::GetInstance()->translate("Tip.Login success")));
         QVERIFY(QTest::qWaitFor([&] { return LiveFixture::Frames(&m_windows[2]) > 0; }, 30000));
@@ -709,7 +713,8 @@ private slots:
         qstrncpy(msg.text[0], name.toUtf8().constData(), INNER_MSG_TEXT_LEN);
         qstrncpy(msg.text[1], dir.toUtf8().constData(), INNER_MSG_TEXT_LEN);
         Handle()->OnLogicNotify(&msg);
-        QCOMPARE(bool(CDataCenter::GetInstance()->IsChannelRecording(CDataCenter::ChannelKey(fx.device, 3))), stillRecording);
+        QCOMPARE(bool(CDataCenter::GetInstance()->IsChannelRecording(CDataCenter::ChannelKey(fx.device, 3))),
+                 stillRecording);
         QCOMPARE(QFileInfo::exists(dir + "/" + name), indexed);
         QCOMPARE(host.calls.contains("showTipMessage"), reason == 2);
         const RecordQueryInfo q = Query(fx.device, 3, 4, 5050, 5050);

@@ -1,21 +1,23 @@
-#include <QtTest>
 #include <QRandomGenerator>
+#include <QtTest>
 #include <atomic>
 #include <memory>
 #include <mutex>
 #include <thread>
 #include <vector>
 
+#include "decode/CWndInfo.h"
+#include "decode/DecodeWndRef.h"
+#include "decode/NewPlayer.h"
 #include "platform/ddraw/FrameTarget.h"
 #include "platform/ddraw/FrameWindow.h"
 #include "platform/ddraw/FrameWindowTable.h"
 #include "platform/ddraw/SyntheticI420.h"
-#include "decode/CWndInfo.h"
-#include "decode/DecodeWndRef.h"
-#include "decode/NewPlayer.h"
 
 namespace {
-void noOverlay(void *, long) {}
+void noOverlay(void *, long)
+{
+}
 
 // What a decode channel does with each decoded picture.
 void deliver(NewPlayer &p, DecodeWndRef *ref, int w, int h, int frame)
@@ -94,9 +96,7 @@ private slots:
                     case 2: player.SetDisplayRegion(ref, QPoint(0, 0), QPoint(50, 40), true); break;
                     case 3: player.EmitSetDrawBack(ref, reinterpret_cast<void *>(&noOverlay), 0); break;
                     case 4: player.StopWindow(ref); break;
-                    default:
-                        deliver(player, ref, s.width(), s.height(), frame);
-                        ++delivered;
+                    default: deliver(player, ref, s.width(), s.height(), frame); ++delivered;
                     }
                     DecodeWndRef::Release(ref);
                 }

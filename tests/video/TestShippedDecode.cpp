@@ -1,20 +1,20 @@
 // The runnable tree's own "SDKInfo.xml": every adapter's streams go to a play library that hands
 // the decoded pictures back, so the program draws them and a pause reaches the windows.
-#include <QtTest>
 #include <QApplication>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTemporaryDir>
+#include <QtTest>
 
-#include "sdkhost/CNetSdkWrapper.h"
-#include "sdkhost/CSdkManager.h"
-#include "platform/ddraw/FrameTarget.h"
-#include "platform/ddraw/FrameWindow.h"
-#include "platform/ddraw/FrameWindowTable.h"
 #include "decode/CDecodeChannel.h"
 #include "decode/CDecodeChannelMgr.h"
 #include "decode/CWndInfo.h"
 #include "decode/NewPlayer.h"
+#include "platform/ddraw/FrameTarget.h"
+#include "platform/ddraw/FrameWindow.h"
+#include "platform/ddraw/FrameWindowTable.h"
+#include "sdkhost/CNetSdkWrapper.h"
+#include "sdkhost/CSdkManager.h"
 
 class TestShippedDecode : public QObject
 {
@@ -69,9 +69,9 @@ private slots:
         QVERIFY2(!ffmpeg.isEmpty(), "ffmpeg comes from scripts/install-deps.sh");
         QTemporaryDir dir;
         const QString file = dir.filePath(QStringLiteral("clip.mp4"));
-        QCOMPARE(QProcess::execute(ffmpeg, {"-loglevel", "error", "-y", "-f", "lavfi", "-i",
-                                            "testsrc=size=160x120:rate=25", "-t", "20", "-c:v", "libx264",
-                                            "-pix_fmt", "yuv420p", file}),
+        QCOMPARE(QProcess::execute(ffmpeg,
+                                   {"-loglevel", "error", "-y", "-f", "lavfi", "-i", "testsrc=size=160x120:rate=25",
+                                    "-t", "20", "-c:v", "libx264", "-pix_fmt", "yuv420p", file}),
                  0);
         CDecodeChannel *channel = CDecodeChannelMgr::GetInstance()->GetChannel(76);
         FrameWindow window;

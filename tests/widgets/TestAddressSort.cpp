@@ -24,7 +24,8 @@ private slots:
         QTest::newRow("host name") << "cam.example" << qint64(-1);
         QTest::newRow("blank") << "10.0.0.1 " << qint64(-1);
         QTest::newRow("long digits") << "99999999999" << qint64(-1);
-        QTest::newRow("stops at NUL") << QStringLiteral("10.0.0.1") + QChar(0) + QStringLiteral("x") << qint64(0x0A000001);
+        QTest::newRow("stops at NUL") << QStringLiteral("10.0.0.1") + QChar(0) + QStringLiteral("x")
+                                      << qint64(0x0A000001);
     }
     void keys()
     {
@@ -36,8 +37,8 @@ private slots:
     void tableSortsAddressesNumerically()
     {
         QTableWidget table(0, 1);
-        const QStringList texts{"192.168.1.1", "10.0.0.20", "zulu.example", "255.255.255.255", "2.0.0.1", "10.0.0.1",
-                                "alpha.example"};
+        const QStringList texts{"192.168.1.1", "10.0.0.20", "zulu.example", "255.255.255.255",
+                                "2.0.0.1",     "10.0.0.1",  "alpha.example"};
         for (const QString &text : texts) {
             table.insertRow(table.rowCount());
             table.setItem(table.rowCount() - 1, 0, new CIPTableWidgetItem(text));
@@ -46,8 +47,9 @@ private slots:
         QStringList sorted;
         for (int row = 0; row < table.rowCount(); ++row)
             sorted << table.item(row, 0)->text();
-        QCOMPARE(sorted, (QStringList{"alpha.example", "zulu.example", "2.0.0.1", "10.0.0.1", "10.0.0.20", "192.168.1.1",
-                                      "255.255.255.255"}));
+        QCOMPARE(sorted,
+                 (QStringList{"alpha.example", "zulu.example", "2.0.0.1", "10.0.0.1", "10.0.0.20", "192.168.1.1",
+                              "255.255.255.255"}));
     }
 };
 

@@ -1,8 +1,8 @@
 // The date-and-time field and its calendar: Ok hands over day and time, the boxes and arrows move
 // the shown page within the range, the selected day and the neighbouring months' days are marked.
 #include <QComboBox>
-#include <QPushButton>
 #include <QPainter>
+#include <QPushButton>
 #include <QTimeEdit>
 #include <QtTest>
 

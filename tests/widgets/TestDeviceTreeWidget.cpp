@@ -27,7 +27,8 @@ class TestDeviceTreeWidget : public QObject
         for (int i = 0; i < 7; ++i) {
             auto *item = m_parents[i] < 0 ? new QTreeWidgetItem(&tree) : new QTreeWidgetItem(items[m_parents[i]]);
             item->setText(0, m_names[i]);
-            item->setData(0, CDeviceTreeWidget::NodeRole, QVariant::fromValue<qint64>(reinterpret_cast<qint64>(&m_records[i])));
+            item->setData(0, CDeviceTreeWidget::NodeRole,
+                          QVariant::fromValue<qint64>(reinterpret_cast<qint64>(&m_records[i])));
             items << item;
         }
         tree.expandAll();
@@ -50,15 +51,33 @@ private slots:
         QTest::addColumn<QString>("dragged");
         QTest::addColumn<QString>("target");
         QTest::addColumn<QString>("group"); // empty: nothing reported
-        QTest::newRow("device onto another device's channel") << "dev" << "otherCh" << "b";
-        QTest::newRow("device onto a device") << "dev" << "other" << "b";
-        QTest::newRow("device onto a group") << "dev" << "b" << "b";
-        QTest::newRow("device onto its own channel") << "dev" << "ch" << "a";
-        QTest::newRow("channel is never moved") << "ch" << "b" << "";
-        QTest::newRow("group onto itself") << "a" << "a" << "";
-        QTest::newRow("group onto its own device") << "a" << "dev" << "";
-        QTest::newRow("group onto its own channel") << "a" << "ch" << "";
-        QTest::newRow("group onto a descendant's group is reported") << "root" << "a" << "a";
+        QTest::newRow("device onto another device's channel") << "dev"
+                                                              << "otherCh"
+                                                              << "b";
+        QTest::newRow("device onto a device") << "dev"
+                                              << "other"
+                                              << "b";
+        QTest::newRow("device onto a group") << "dev"
+                                             << "b"
+                                             << "b";
+        QTest::newRow("device onto its own channel") << "dev"
+                                                     << "ch"
+                                                     << "a";
+        QTest::newRow("channel is never moved") << "ch"
+                                                << "b"
+                                                << "";
+        QTest::newRow("group onto itself") << "a"
+                                           << "a"
+                                           << "";
+        QTest::newRow("group onto its own device") << "a"
+                                                   << "dev"
+                                                   << "";
+        QTest::newRow("group onto its own channel") << "a"
+                                                    << "ch"
+                                                    << "";
+        QTest::newRow("group onto a descendant's group is reported") << "root"
+                                                                     << "a"
+                                                                     << "a";
     }
     void dropReportsTheTargetGroup()
     {

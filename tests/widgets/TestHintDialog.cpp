@@ -145,11 +145,16 @@ private slots:
     {
         QTest::addColumn<QString>("path");
         QTest::addColumn<QString>("folder");
-        QTest::newRow("forward slashes") << "D:/rec/ch1.mp4" << "D:/rec";
-        QTest::newRow("backslashes") << "D:\\rec\\ch1.mp4" << "D:\\rec";
-        QTest::newRow("mixed, slash last") << "D:\\rec/sub/ch1.mp4" << "D:\\rec/sub";
-        QTest::newRow("mixed, backslash last") << "D:/rec\\ch1.mp4" << "D:/rec";
-        QTest::newRow("no separator") << "ch1.mp4" << "ch1.mp4";
+        QTest::newRow("forward slashes") << "D:/rec/ch1.mp4"
+                                         << "D:/rec";
+        QTest::newRow("backslashes") << "D:\\rec\\ch1.mp4"
+                                     << "D:\\rec";
+        QTest::newRow("mixed, slash last") << "D:\\rec/sub/ch1.mp4"
+                                           << "D:\\rec/sub";
+        QTest::newRow("mixed, backslash last") << "D:/rec\\ch1.mp4"
+                                               << "D:/rec";
+        QTest::newRow("no separator") << "ch1.mp4"
+                                      << "ch1.mp4";
     }
     void folderOfPath()
     {
@@ -199,7 +204,8 @@ private slots:
         QVERIFY(before.contains(CAppContext::GetInstance()->m_strResourceDir));
         hint->showHint();
         QCOMPARE(hint->styleSheet().startsWith(before), true);
-        QCOMPARE(hint->styleSheet().contains(QStringLiteral("QFrame#background{border-bottom-left-radius:0px;")), square);
+        QCOMPARE(hint->styleSheet().contains(QStringLiteral("QFrame#background{border-bottom-left-radius:0px;")),
+                 square);
         delete hint;
     }
 };

@@ -104,8 +104,9 @@ private slots:
         QList<QRect> cells;
         for (int i = 0; i < 4; ++i)
             cells << edit.octet(i)->geometry();
-        QCOMPARE(cells, (QList<QRect>{QRect(1, 1, 34, 28), QRect(36, 1, 34, 28), QRect(71, 1, 34, 28),
-                                      QRect(106, 1, 34, 28)}));
+        QCOMPARE(
+            cells,
+            (QList<QRect>{QRect(1, 1, 34, 28), QRect(36, 1, 34, 28), QRect(71, 1, 34, 28), QRect(106, 1, 34, 28)}));
     }
 };
 

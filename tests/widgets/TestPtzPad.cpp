@@ -47,8 +47,9 @@ private slots:
 
     void upSectorCorners()
     {
-        QCOMPARE(CPTZButtons::SectorPolygon(0),
-                 QPolygon({QPoint(38, 5), QPoint(62, 0), QPoint(86, 5), QPoint(72, 39), QPoint(62, 37), QPoint(52, 39)}));
+        QCOMPARE(
+            CPTZButtons::SectorPolygon(0),
+            QPolygon({QPoint(38, 5), QPoint(62, 0), QPoint(86, 5), QPoint(72, 39), QPoint(62, 37), QPoint(52, 39)}));
         const QVector<QPoint> inner = CPTZButtons::CirclePoints(25);
         QCOMPARE(inner.size(), 16);
         QCOMPARE(inner.at(0), QPoint(62, 37));
@@ -61,7 +62,7 @@ private slots:
     {
         QTest::addColumn<QPoint>("point");
         QTest::addColumn<int>("command");
-        const QList<QPair<QPoint, int>> areas = {{QPoint(62, 10), 0},  {QPoint(95, 20), 33}, {QPoint(115, 62), 3},
+        const QList<QPair<QPoint, int>> areas = {{QPoint(62, 10), 0},    {QPoint(95, 20), 33}, {QPoint(115, 62), 3},
                                                  {QPoint(100, 100), 35}, {QPoint(62, 115), 1}, {QPoint(24, 100), 34},
                                                  {QPoint(8, 62), 2},     {QPoint(24, 24), 32}, {QPoint(62, 62), 67}};
         for (const auto &area : areas)

@@ -68,8 +68,8 @@ private slots:
     {
         QTest::addColumn<QString>("text");
         QTest::addColumn<QStringList>("shown");
-        QTest::newRow("case-sensitive part") << "Cam"
-            << QStringList{"Camera 1", "Camera 10", "Office", "Site", "cam1/CH1", "cam1/CH2", "cam10/CH1"};
+        QTest::newRow("case-sensitive part")
+            << "Cam" << QStringList{"Camera 1", "Camera 10", "Office", "Site", "cam1/CH1", "cam1/CH2", "cam10/CH1"};
         QTest::newRow("group name") << "Site" << QStringList{"Camera 1", "Site", "cam1/CH1", "cam1/CH2", "camera 2"};
         QTest::newRow("child text") << "CH2" << QStringList{"cam1/CH2", "Camera 1", "Site"};
         QTest::newRow("nothing") << "zzz" << QStringList{};
@@ -132,7 +132,8 @@ private slots:
         m_edit->setGeometry(10, 20, 200, 23);
         QCOMPARE(m_edit->searchButton()->geometry(), QRect(10 + 200 - 23, 22, 18, 18));
         QCOMPARE(m_edit->textMargins().right(), 18);
-        QVERIFY(m_edit->searchButton()->styleSheet().contains(CAppContext::GetInstance()->m_strResourceDir + "/User/Search.png"));
+        QVERIFY(m_edit->searchButton()->styleSheet().contains(CAppContext::GetInstance()->m_strResourceDir
+                                                              + "/User/Search.png"));
         QCOMPARE(m_edit->placeholderText(), QStringLiteral("Input Search Criteria"));
     }
 };

@@ -138,7 +138,10 @@ private slots:
         const int left = header->sectionViewportPosition(1) + 16;
         QVERIFY2(changed.first >= left && changed.second < left + 15 && changed.first <= changed.second,
                  qPrintable(QStringLiteral("box drawn in columns %1..%2, its place %3..%4")
-                                .arg(changed.first).arg(changed.second).arg(left).arg(left + 14)));
+                                .arg(changed.first)
+                                .arg(changed.second)
+                                .arg(left)
+                                .arg(left + 14)));
     }
 
     // Inserts, removals and sorts renumber the rows below them by themselves, and no number

@@ -18,7 +18,7 @@ namespace devsim {
 
 namespace {
 
-bool readAll(int fd, char* buf, size_t len)
+bool readAll(int fd, char *buf, size_t len)
 {
     while (len > 0) {
         const ssize_t n = ::recv(fd, buf, len, 0);
@@ -35,7 +35,7 @@ bool readAll(int fd, char* buf, size_t len)
     return true;
 }
 
-bool writeAll(int fd, const char* buf, size_t len)
+bool writeAll(int fd, const char *buf, size_t len)
 {
     while (len > 0) {
         const ssize_t n = ::send(fd, buf, len, MSG_NOSIGNAL);
@@ -72,7 +72,7 @@ DevsimClient::~DevsimClient()
     }
 }
 
-int DevsimClient::connect(const std::string& host, int port, int timeoutMs)
+int DevsimClient::connect(const std::string &host, int port, int timeoutMs)
 {
     close();
     if (host != "127.0.0.1" || port <= 0 || port > 65535)
@@ -87,7 +87,7 @@ int DevsimClient::connect(const std::string& host, int port, int timeoutMs)
 
     const int flags = ::fcntl(fd, F_GETFL, 0);
     ::fcntl(fd, F_SETFL, flags | O_NONBLOCK);
-    int rc = ::connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr);
+    int rc = ::connect(fd, reinterpret_cast<sockaddr *>(&addr), sizeof addr);
     if (rc < 0 && errno == EINPROGRESS) {
         pollfd p{fd, POLLOUT, 0};
         rc = ::poll(&p, 1, timeoutMs);
@@ -152,7 +152,7 @@ bool DevsimClient::isConnected() const
     return m_connected;
 }
 
-bool DevsimClient::sendFrame(uint16_t type, uint32_t seq, const std::string& payload)
+bool DevsimClient::sendFrame(uint16_t type, uint32_t seq, const std::string &payload)
 {
     uint8_t header[kHeaderSize];
     DevsimHeader h;
@@ -162,16 +162,16 @@ bool DevsimClient::sendFrame(uint16_t type, uint32_t seq, const std::string& pay
     encodeHeader(header, h);
     std::lock_guard<std::mutex> lock(m_writeMutex);
     const int fd = m_fd.load();
-    return fd >= 0 && writeAll(fd, reinterpret_cast<const char*>(header), sizeof header)
+    return fd >= 0 && writeAll(fd, reinterpret_cast<const char *>(header), sizeof header)
         && writeAll(fd, payload.data(), payload.size());
 }
 
-int DevsimClient::request(uint16_t type, const DevsimFields& fields, DevsimFields* reply)
+int DevsimClient::request(uint16_t type, const DevsimFields &fields, DevsimFields *reply)
 {
     return exchange(type, fields, reply, nullptr);
 }
 
-int DevsimClient::exchange(uint16_t type, const DevsimFields& fields, DevsimFields* reply, FrameCallback media)
+int DevsimClient::exchange(uint16_t type, const DevsimFields &fields, DevsimFields *reply, FrameCallback media)
 {
     if (!m_connected)
         return StConnectionLost;
@@ -189,8 +189,8 @@ int DevsimClient::exchange(uint16_t type, const DevsimFields& fields, DevsimFiel
         return StConnectionLost;
     }
     std::unique_lock<std::mutex> lock(m_pendingMutex);
-    const bool done = m_pendingCv.wait_for(lock, std::chrono::milliseconds(m_timeoutMs.load()),
-                                           [&] { return m_pending[seq].done; });
+    const bool done =
+        m_pendingCv.wait_for(lock, std::chrono::milliseconds(m_timeoutMs.load()), [&] { return m_pending[seq].done; });
     Pending p = std::move(m_pending[seq]);
     m_pending.erase(seq);
     if (!done)
@@ -203,7 +203,7 @@ int DevsimClient::exchange(uint16_t type, const DevsimFields& fields, DevsimFiel
 void DevsimClient::failPending()
 {
     std::lock_guard<std::mutex> lock(m_pendingMutex);
-    for (auto& kv : m_pending) {
+    for (auto &kv : m_pending) {
         if (!kv.second.done) {
             kv.second.done = true;
             kv.second.status = StConnectionLost;
@@ -218,7 +218,7 @@ void DevsimClient::readLoop(int fd)
     std::string payload;
     for (;;) {
         uint8_t header[kHeaderSize];
-        if (!readAll(fd, reinterpret_cast<char*>(header), sizeof header))
+        if (!readAll(fd, reinterpret_cast<char *>(header), sizeof header))
             break;
         DevsimHeader h;
         if (!decodeHeader(header, &h))
@@ -275,7 +275,7 @@ void DevsimClient::readLoop(int fd)
     }
 }
 
-bool DevsimClient::runCallback(const std::function<void()>& call)
+bool DevsimClient::runCallback(const std::function<void()> &call)
 {
     // The callback may destroy the client; then this flag on the reader's own stack says so.
     bool gone = false;
@@ -290,10 +290,10 @@ bool DevsimClient::runCallback(const std::function<void()>& call)
     return true;
 }
 
-bool DevsimClient::dispatchFrame(const std::string& payload)
+bool DevsimClient::dispatchFrame(const std::string &payload)
 {
     DevsimFrame fr;
-    if (!decodeFrame(reinterpret_cast<const uint8_t*>(payload.data()), payload.size(), &fr))
+    if (!decodeFrame(reinterpret_cast<const uint8_t *>(payload.data()), payload.size(), &fr))
         return true;
     FrameCallback cb; // a copy: the callback may remove itself or destroy the client
     {
@@ -307,7 +307,7 @@ bool DevsimClient::dispatchFrame(const std::string& payload)
     return runCallback([&] { cb(fr); });
 }
 
-bool DevsimClient::dispatchEvent(const DevsimEvent& ev)
+bool DevsimClient::dispatchEvent(const DevsimEvent &ev)
 {
     EventCallback cb;
     {
@@ -320,7 +320,7 @@ bool DevsimClient::dispatchEvent(const DevsimEvent& ev)
     return runCallback([&] { cb(ev); });
 }
 
-void DevsimClient::changeCallbacks(const std::function<void()>& change)
+void DevsimClient::changeCallbacks(const std::function<void()> &change)
 {
     std::unique_lock<std::mutex> lock(m_callbackMutex);
     change();
@@ -334,7 +334,7 @@ void DevsimClient::setEventCallback(EventCallback cb)
     changeCallbacks([&] { m_eventCallback = std::move(cb); });
 }
 
-int DevsimClient::login(const std::string& user, const std::string& password, DevsimLoginInfo* info)
+int DevsimClient::login(const std::string &user, const std::string &password, DevsimLoginInfo *info)
 {
     DevsimFields reply;
     const int st = request(MsgLogin, DevsimFields().add("user", user).add("password", password), &reply);
@@ -357,11 +357,11 @@ int DevsimClient::logout()
     return request(MsgLogout, DevsimFields());
 }
 
-int DevsimClient::openMedia(uint16_t type, const DevsimFields& f, FrameCallback cb, DevsimStreamInfo* info)
+int DevsimClient::openMedia(uint16_t type, const DevsimFields &f, FrameCallback cb, DevsimStreamInfo *info)
 {
     DevsimFields reply;
     if (!cb)
-        cb = [](const DevsimFrame&) {};
+        cb = [](const DevsimFrame &) {};
     const int st = exchange(type, f, &reply, std::move(cb));
     if (st == StOk && info) {
         info->stream = int32_t(reply.number("stream"));
@@ -382,9 +382,10 @@ int DevsimClient::removeStream(uint16_t type, int32_t stream)
     return request(type, DevsimFields().add("stream", stream));
 }
 
-int DevsimClient::openStream(int channel, bool sub, FrameCallback cb, DevsimStreamInfo* info)
+int DevsimClient::openStream(int channel, bool sub, FrameCallback cb, DevsimStreamInfo *info)
 {
-    return openMedia(MsgStreamOpen, DevsimFields().add("channel", channel).add("sub", sub ? 1 : 0), std::move(cb), info);
+    return openMedia(MsgStreamOpen, DevsimFields().add("channel", channel).add("sub", sub ? 1 : 0), std::move(cb),
+                     info);
 }
 
 int DevsimClient::closeStream(int32_t stream)
@@ -392,17 +393,17 @@ int DevsimClient::closeStream(int32_t stream)
     return removeStream(MsgStreamClose, stream);
 }
 
-int DevsimClient::searchRecords(int channel, int type, int64_t start, int64_t end, std::vector<DevsimRecord>* out,
+int DevsimClient::searchRecords(int channel, int type, int64_t start, int64_t end, std::vector<DevsimRecord> *out,
                                 int max)
 {
     DevsimFields reply;
-    const int st = request(MsgRecordSearch,
-                           DevsimFields().add("channel", channel).add("type", type).add("start", start)
-                               .add("end", end).add("max", max),
-                           &reply);
+    const int st = request(
+        MsgRecordSearch,
+        DevsimFields().add("channel", channel).add("type", type).add("start", start).add("end", end).add("max", max),
+        &reply);
     if (st == StOk && out) {
         out->clear();
-        for (const std::string& rec : reply.values("record")) {
+        for (const std::string &rec : reply.values("record")) {
             const std::vector<std::string> p = splitBar(rec);
             if (p.size() < 6)
                 continue;
@@ -419,32 +420,33 @@ int DevsimClient::searchRecords(int channel, int type, int64_t start, int64_t en
     return st;
 }
 
-int DevsimClient::playFile(const std::string& file, FrameCallback cb, DevsimStreamInfo* info)
+int DevsimClient::playFile(const std::string &file, FrameCallback cb, DevsimStreamInfo *info)
 {
     return openMedia(MsgPlayFile, DevsimFields().add("file", file), std::move(cb), info);
 }
 
-int DevsimClient::playTime(int channel, int64_t start, int64_t end, FrameCallback cb, DevsimStreamInfo* info)
+int DevsimClient::playTime(int channel, int64_t start, int64_t end, FrameCallback cb, DevsimStreamInfo *info)
 {
     return openMedia(MsgPlayTime, DevsimFields().add("channel", channel).add("start", start).add("end", end),
                      std::move(cb), info);
 }
 
-int DevsimClient::downloadFile(const std::string& file, FrameCallback cb, DevsimStreamInfo* info)
+int DevsimClient::downloadFile(const std::string &file, FrameCallback cb, DevsimStreamInfo *info)
 {
     return openMedia(MsgDownload, DevsimFields().add("file", file), std::move(cb), info);
 }
 
-int DevsimClient::downloadTime(int channel, int64_t start, int64_t end, FrameCallback cb, DevsimStreamInfo* info)
+int DevsimClient::downloadTime(int channel, int64_t start, int64_t end, FrameCallback cb, DevsimStreamInfo *info)
 {
     return openMedia(MsgDownload, DevsimFields().add("channel", channel).add("start", start).add("end", end),
                      std::move(cb), info);
 }
 
-int DevsimClient::playControl(int32_t stream, const std::string& op, int value, int* speed)
+int DevsimClient::playControl(int32_t stream, const std::string &op, int value, int *speed)
 {
     DevsimFields reply;
-    const int st = request(MsgPlayControl, DevsimFields().add("stream", stream).add("op", op).add("value", value), &reply);
+    const int st =
+        request(MsgPlayControl, DevsimFields().add("stream", stream).add("op", op).add("value", value), &reply);
     if (st == StOk && speed)
         *speed = int(reply.number("speed"));
     return st;
@@ -455,7 +457,7 @@ int DevsimClient::stopPlay(int32_t stream)
     return removeStream(MsgPlayStop, stream);
 }
 
-int DevsimClient::openTalk(FrameCallback cb, int32_t* stream)
+int DevsimClient::openTalk(FrameCallback cb, int32_t *stream)
 {
     DevsimStreamInfo info;
     const int st = openMedia(MsgTalkOpen, DevsimFields(), std::move(cb), &info);
@@ -464,7 +466,7 @@ int DevsimClient::openTalk(FrameCallback cb, int32_t* stream)
     return st;
 }
 
-int DevsimClient::sendTalk(int32_t stream, const std::string& frame)
+int DevsimClient::sendTalk(int32_t stream, const std::string &frame)
 {
     static const char kHex[] = "0123456789abcdef";
     std::string hex;
@@ -486,7 +488,7 @@ int DevsimClient::ping()
     return request(MsgPing, DevsimFields());
 }
 
-int DevsimClient::lanSearch(const std::string& family, std::vector<DevsimSearchEntry>* out)
+int DevsimClient::lanSearch(const std::string &family, std::vector<DevsimSearchEntry> *out)
 {
     DevsimFields f;
     if (!family.empty())
@@ -495,7 +497,7 @@ int DevsimClient::lanSearch(const std::string& family, std::vector<DevsimSearchE
     const int st = request(MsgLanSearch, f, &reply);
     if (st == StOk && out) {
         out->clear();
-        for (const std::string& dev : reply.values("device")) {
+        for (const std::string &dev : reply.values("device")) {
             const std::vector<std::string> p = splitBar(dev);
             if (p.size() < 8)
                 continue;
@@ -514,7 +516,7 @@ int DevsimClient::lanSearch(const std::string& family, std::vector<DevsimSearchE
     return st;
 }
 
-int DevsimClient::ddnsQuery(const std::string& id, DevsimDdnsAnswer* out)
+int DevsimClient::ddnsQuery(const std::string &id, DevsimDdnsAnswer *out)
 {
     DevsimFields reply;
     const int st = request(MsgDdnsQuery, DevsimFields().add("id", id), &reply);
@@ -525,7 +527,7 @@ int DevsimClient::ddnsQuery(const std::string& id, DevsimDdnsAnswer* out)
     return st;
 }
 
-int DevsimClient::control(const std::string& command, std::string* text)
+int DevsimClient::control(const std::string &command, std::string *text)
 {
     DevsimFields reply;
     const int st = request(MsgControl, DevsimFields().add("command", command), &reply);
@@ -534,7 +536,7 @@ int DevsimClient::control(const std::string& command, std::string* text)
     return st;
 }
 
-int DevsimClient::streamStats(const std::string& device, std::vector<DevsimStreamStats>* out)
+int DevsimClient::streamStats(const std::string &device, std::vector<DevsimStreamStats> *out)
 {
     DevsimFields f;
     if (!device.empty())
@@ -543,7 +545,7 @@ int DevsimClient::streamStats(const std::string& device, std::vector<DevsimStrea
     const int st = request(MsgStreamStats, f, &reply);
     if (st == StOk && out) {
         out->clear();
-        for (const std::string& line : reply.values("stream")) {
+        for (const std::string &line : reply.values("stream")) {
             const std::vector<std::string> p = splitBar(line);
             if (p.size() < 8)
                 continue;
@@ -564,9 +566,9 @@ int DevsimClient::streamStats(const std::string& device, std::vector<DevsimStrea
 
 int DevsimClient::servicePort()
 {
-    const char* env = std::getenv("KORVEL_DEVSIM_SERVICE");
+    const char *env = std::getenv("KORVEL_DEVSIM_SERVICE");
     if (env && *env) {
-        const char* colon = std::strrchr(env, ':');
+        const char *colon = std::strrchr(env, ':');
         const int port = std::atoi(colon ? colon + 1 : env);
         if (port > 0 && port <= 65535)
             return port;
@@ -574,28 +576,28 @@ int DevsimClient::servicePort()
     return kDefaultServicePort;
 }
 
-int DevsimClient::lanSearchOnce(const std::string& family, std::vector<DevsimSearchEntry>* out, int port)
+int DevsimClient::lanSearchOnce(const std::string &family, std::vector<DevsimSearchEntry> *out, int port)
 {
     DevsimClient c;
     const int st = c.connect("127.0.0.1", port > 0 ? port : servicePort());
     return st == StOk ? c.lanSearch(family, out) : st;
 }
 
-int DevsimClient::ddnsQueryOnce(const std::string& id, DevsimDdnsAnswer* out, int port)
+int DevsimClient::ddnsQueryOnce(const std::string &id, DevsimDdnsAnswer *out, int port)
 {
     DevsimClient c;
     const int st = c.connect("127.0.0.1", port > 0 ? port : servicePort());
     return st == StOk ? c.ddnsQuery(id, out) : st;
 }
 
-int DevsimClient::controlOnce(const std::string& command, std::string* text, int port)
+int DevsimClient::controlOnce(const std::string &command, std::string *text, int port)
 {
     DevsimClient c;
     const int st = c.connect("127.0.0.1", port > 0 ? port : servicePort());
     return st == StOk ? c.control(command, text) : st;
 }
 
-int DevsimClient::streamStatsOnce(const std::string& device, std::vector<DevsimStreamStats>* out, int port)
+int DevsimClient::streamStatsOnce(const std::string &device, std::vector<DevsimStreamStats> *out, int port)
 {
     DevsimClient c;
     const int st = c.connect("127.0.0.1", port > 0 ? port : servicePort());

@@ -4,7 +4,7 @@
 
 namespace devsim {
 
-DevsimFields DevsimFields::parse(const std::string& payload)
+DevsimFields DevsimFields::parse(const std::string &payload)
 {
     DevsimFields f;
     size_t pos = 0;
@@ -24,7 +24,7 @@ DevsimFields DevsimFields::parse(const std::string& payload)
 std::string DevsimFields::serialize() const
 {
     std::string out;
-    for (const auto& kv : m_items) {
+    for (const auto &kv : m_items) {
         out += kv.first;
         out += '=';
         // A value never spans lines.
@@ -35,55 +35,55 @@ std::string DevsimFields::serialize() const
     return out;
 }
 
-DevsimFields& DevsimFields::add(const std::string& key, const std::string& value)
+DevsimFields &DevsimFields::add(const std::string &key, const std::string &value)
 {
     m_items.emplace_back(key, value);
     return *this;
 }
 
-DevsimFields& DevsimFields::add(const std::string& key, int64_t value)
+DevsimFields &DevsimFields::add(const std::string &key, int64_t value)
 {
     return add(key, std::to_string(value));
 }
 
-bool DevsimFields::has(const std::string& key) const
+bool DevsimFields::has(const std::string &key) const
 {
-    for (const auto& kv : m_items)
+    for (const auto &kv : m_items)
         if (kv.first == key)
             return true;
     return false;
 }
 
-std::string DevsimFields::value(const std::string& key, const std::string& def) const
+std::string DevsimFields::value(const std::string &key, const std::string &def) const
 {
-    for (const auto& kv : m_items)
+    for (const auto &kv : m_items)
         if (kv.first == key)
             return kv.second;
     return def;
 }
 
-int64_t DevsimFields::number(const std::string& key, int64_t def) const
+int64_t DevsimFields::number(const std::string &key, int64_t def) const
 {
-    for (const auto& kv : m_items) {
+    for (const auto &kv : m_items) {
         if (kv.first != key)
             continue;
-        char* end = nullptr;
+        char *end = nullptr;
         const long long v = std::strtoll(kv.second.c_str(), &end, 10);
         return (end && end != kv.second.c_str()) ? v : def;
     }
     return def;
 }
 
-std::vector<std::string> DevsimFields::values(const std::string& key) const
+std::vector<std::string> DevsimFields::values(const std::string &key) const
 {
     std::vector<std::string> out;
-    for (const auto& kv : m_items)
+    for (const auto &kv : m_items)
         if (kv.first == key)
             out.push_back(kv.second);
     return out;
 }
 
-std::vector<std::string> splitBar(const std::string& text)
+std::vector<std::string> splitBar(const std::string &text)
 {
     std::vector<std::string> out;
     size_t pos = 0;

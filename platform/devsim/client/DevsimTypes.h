@@ -9,15 +9,15 @@ namespace devsim {
 struct DevsimFrame
 {
     int32_t stream = 0;
-    uint8_t kind = 0;   // FrameKind
-    uint8_t codec = 0;  // Codec
+    uint8_t kind = 0;  // FrameKind
+    uint8_t codec = 0; // Codec
     bool keyFrame = false;
     uint16_t width = 0;
     uint16_t height = 0;
     uint32_t number = 0;
     int64_t timeMs = 0;
     uint64_t position = 0;
-    const uint8_t* data = nullptr;
+    const uint8_t *data = nullptr;
     size_t size = 0;
 };
 
@@ -78,9 +78,9 @@ struct DevsimEvent
     enum Type { Alarm, StreamEnd, Disconnected };
     Type type = Alarm;
     int alarmKind = 0, index = 0, state = 0; // Alarm
-    int64_t time = 0;                         // Alarm
-    int32_t stream = 0;                       // StreamEnd
-    std::string reason;                       // StreamEnd
+    int64_t time = 0;                        // Alarm
+    int32_t stream = 0;                      // StreamEnd
+    std::string reason;                      // StreamEnd
 };
 
 } // namespace devsim

@@ -6,40 +6,40 @@
 
 namespace devsim {
 
-void putU16(uint8_t* p, uint16_t v)
+void putU16(uint8_t *p, uint16_t v)
 {
     p[0] = uint8_t(v);
     p[1] = uint8_t(v >> 8);
 }
 
-void putU32(uint8_t* p, uint32_t v)
+void putU32(uint8_t *p, uint32_t v)
 {
     for (int i = 0; i < 4; ++i)
         p[i] = uint8_t(v >> (8 * i));
 }
 
-void putU64(uint8_t* p, uint64_t v)
+void putU64(uint8_t *p, uint64_t v)
 {
     putU32(p, uint32_t(v));
     putU32(p + 4, uint32_t(v >> 32));
 }
 
-uint16_t getU16(const uint8_t* p)
+uint16_t getU16(const uint8_t *p)
 {
     return uint16_t(p[0] | (p[1] << 8));
 }
 
-uint32_t getU32(const uint8_t* p)
+uint32_t getU32(const uint8_t *p)
 {
     return uint32_t(p[0]) | (uint32_t(p[1]) << 8) | (uint32_t(p[2]) << 16) | (uint32_t(p[3]) << 24);
 }
 
-uint64_t getU64(const uint8_t* p)
+uint64_t getU64(const uint8_t *p)
 {
     return uint64_t(getU32(p)) | (uint64_t(getU32(p + 4)) << 32);
 }
 
-void encodeHeader(uint8_t* out, const DevsimHeader& h)
+void encodeHeader(uint8_t *out, const DevsimHeader &h)
 {
     std::memcpy(out, kMagic, 4);
     putU16(out + 4, h.type);
@@ -48,7 +48,7 @@ void encodeHeader(uint8_t* out, const DevsimHeader& h)
     putU32(out + 12, h.length);
 }
 
-bool decodeHeader(const uint8_t* in, DevsimHeader* h)
+bool decodeHeader(const uint8_t *in, DevsimHeader *h)
 {
     if (std::memcmp(in, kMagic, 4) != 0)
         return false;
@@ -59,7 +59,7 @@ bool decodeHeader(const uint8_t* in, DevsimHeader* h)
     return h->length <= kMaxPayload;
 }
 
-void encodeFrameHeader(uint8_t* out, const DevsimFrame& f)
+void encodeFrameHeader(uint8_t *out, const DevsimFrame &f)
 {
     putU32(out, uint32_t(f.stream));
     out[4] = f.kind;
@@ -73,7 +73,7 @@ void encodeFrameHeader(uint8_t* out, const DevsimFrame& f)
     putU64(out + 24, f.position);
 }
 
-bool decodeFrame(const uint8_t* p, size_t size, DevsimFrame* f)
+bool decodeFrame(const uint8_t *p, size_t size, DevsimFrame *f)
 {
     if (size < kFrameHeaderSize)
         return false;

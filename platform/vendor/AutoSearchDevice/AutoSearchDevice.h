@@ -14,13 +14,13 @@
 // One camera that answered (2324 bytes, handed over by value).
 struct AsdDeviceRecord
 {
-    char name[64];         // 0
-    char model[64];        // 64
+    char name[64];  // 0
+    char model[64]; // 64
     char reserved128[900];
-    char mac[40];          // 1028
+    char mac[40]; // 1028
     char reserved1068[220];
-    char address[64];      // 1288
-    int32_t port;          // 1352
+    char address[64]; // 1288
+    int32_t port;     // 1352
     char reserved1356[968];
 };
 static_assert(sizeof(AsdDeviceRecord) == 2324, "AsdDeviceRecord layout");
@@ -29,9 +29,9 @@ static_assert(offsetof(AsdDeviceRecord, mac) == 1028 && offsetof(AsdDeviceRecord
 
 typedef void (*AsdDeviceCallback)(AsdDeviceRecord record, void *user);
 
-ASD_API int ASD_Init();                  // 1
-ASD_API int ASD_Cleanup();               // 2
-ASD_API int ASD_CreateSearch();          // 3: a handle, 0 on failure
+ASD_API int ASD_Init();                    // 1
+ASD_API int ASD_Cleanup();                 // 2
+ASD_API int ASD_CreateSearch();            // 3: a handle, 0 on failure
 ASD_API int ASD_ReleaseSearch(int handle); // 4
 ASD_API int ASD_StartSearch(int handle);   // 6: 0 started
 ASD_API int ASD_StopSearch(int handle);    // 7: no callback after it returns

@@ -65,8 +65,8 @@ private:
     int m_nextId = 0;
     std::map<int, std::shared_ptr<Connection>> m_connections;
     std::vector<std::thread> m_finished; // workers that closed their own connection
-    std::thread m_search; // one search at a time; ended and joined before the next and at the clean-up
-    bool m_searchEnd = false;              // asks the running search to end before its time
+    std::thread m_search;                // one search at a time; ended and joined before the next and at the clean-up
+    bool m_searchEnd = false;            // asks the running search to end before its time
     std::condition_variable m_searchWake;
 
     std::mutex m_entryMutex; // guards the caller's entries

@@ -38,7 +38,7 @@ struct JcFrame
     int32_t type;        // JC_FRAME_*
     const uint8_t *data; // pointer-sized on this platform
     int32_t length;
-    int32_t codec;       // 0 H.264, 1 H.265
+    int32_t codec; // 0 H.264, 1 H.265
 };
 
 struct JcStreamFormat
@@ -54,14 +54,14 @@ static_assert(sizeof(JcStreamFormat) == 16, "JcStreamFormat layout");
 // One device answering a LAN search.
 struct JcSearchRecord
 {
-    char id[16];       // 0   the device's id (its serial), the key of a login in id mode
-    char address[16];  // 16
-    int32_t port;      // 32
-    char mac[32];      // 36
-    char name[64];     // 68
+    char id[16];      // 0   the device's id (its serial), the key of a login in id mode
+    char address[16]; // 16
+    int32_t port;     // 32
+    char mac[32];     // 36
+    char name[64];    // 68
     uint8_t reserved132[32];
-    int32_t kind;      // 164 JC_KIND_*
-    int32_t channels;  // 168
+    int32_t kind;     // 164 JC_KIND_*
+    int32_t channels; // 168
 };
 static_assert(sizeof(JcSearchRecord) == 172, "JcSearchRecord layout");
 #pragma pack(pop)
@@ -71,24 +71,24 @@ typedef void (*JcFrameProc)(int connection, const JcFrame *frame);
 typedef void (*JcSearchProc)(const JcSearchRecord *record);
 
 // Non-zero when the SDK is ready; the argument is the number of connections allowed (-1: any).
-JCSDK_API int JC_Init(int maxConnections);                                                     // 1
+JCSDK_API int JC_Init(int maxConnections); // 1
 // Closes every connection and ends every search.
-JCSDK_API void JC_Cleanup();                                                                    // 2
+JCSDK_API void JC_Cleanup(); // 2
 JCSDK_API void JC_SetCallbacks(JcConnectionProc connection, JcFrameProc frame, void *reserved,
-                               JcSearchProc search);                                            // 3
+                               JcSearchProc search); // 3
 // Opens a connection to the 1-based channel of the device at address:port, or with idMode 1 to
 // the device whose id is `address` (port not used). The id (>= 0), or -1 when it cannot be made.
-JCSDK_API int JC_Connect(const char *address, int port, int channel, const char *user, const char *password,
-                         int idMode, int reserved);                                             // 4
-JCSDK_API void JC_Disconnect(int connection);                                                   // 5
+JCSDK_API int JC_Connect(const char *address, int port, int channel, const char *user, const char *password, int idMode,
+                         int reserved);       // 4
+JCSDK_API void JC_Disconnect(int connection); // 5
 // Non-zero when the device type was known (the connection is established).
-JCSDK_API int JC_GetDeviceType(int connection, int *type);                                      // 6
+JCSDK_API int JC_GetDeviceType(int connection, int *type); // 6
 // Non-zero when the stream's format is known.
-JCSDK_API int JC_GetStreamFormat(int connection, JcStreamFormat *format);                       // 10
+JCSDK_API int JC_GetStreamFormat(int connection, JcStreamFormat *format); // 10
 // A search of `durationMs` on the network `scope` (3: the local segment); non-zero when it started.
 // Found devices arrive through the search callback, again whenever they answer, until the
 // duration is over; a new search or the clean-up ends the one before.
-JCSDK_API int JC_StartSearch(int scope, int durationMs);                                        // 17
+JCSDK_API int JC_StartSearch(int scope, int durationMs); // 17
 // Asks the device of the connection for its settings page (`page` 0: its overview); non-zero
 // when the device took the request.
-JCSDK_API int JC_RequestSettings(int connection, int page);                                     // 20
+JCSDK_API int JC_RequestSettings(int connection, int page); // 20

@@ -303,9 +303,10 @@ int CNvdcNet::VideoCtrl(int videoHandle, int control)
         return NVDC_ERR_HANDLE;
     DevsimFields reply;
     const int status = login->client->request(
-        devsim::MsgFamilyKeyFrame, DevsimFields().add("channel", controller->channel).add("sub", controller->sub ? 1 : 0),
-        &reply);
-    return status == devsim::StOk ? static_cast<int>(reply.number("code", NVDC_ERR_REFUSED)) : NvdcErrorOfStatus(status);
+        devsim::MsgFamilyKeyFrame,
+        DevsimFields().add("channel", controller->channel).add("sub", controller->sub ? 1 : 0), &reply);
+    return status == devsim::StOk ? static_cast<int>(reply.number("code", NVDC_ERR_REFUSED))
+                                  : NvdcErrorOfStatus(status);
 }
 
 int CNvdcNet::OpenPtz(int loginHandle, int channel, int *ptzHandle)
@@ -350,7 +351,8 @@ int CNvdcNet::PtzCtrl(int ptzHandle, int command, int value, const void *block)
                                                   .add("value3", values[2])
                                                   .add("stop", command == NVDC_PTZ_STOP ? 1 : 0),
                                               &reply);
-    return status == devsim::StOk ? static_cast<int>(reply.number("code", NVDC_ERR_REFUSED)) : NvdcErrorOfStatus(status);
+    return status == devsim::StOk ? static_cast<int>(reply.number("code", NVDC_ERR_REFUSED))
+                                  : NvdcErrorOfStatus(status);
 }
 
 int CNvdcNet::ClosePtz(int ptzHandle)

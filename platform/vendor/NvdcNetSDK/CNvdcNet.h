@@ -42,7 +42,7 @@ private:
         bool sub = false;
         std::atomic<int32_t> devsimStream{0};
         std::atomic<int> fps{25};
-        std::mutex mutex;    // guards the members below
+        std::mutex mutex; // guards the members below
         NvdcLiveDataProc proc = nullptr;
         void *user = nullptr;
         std::shared_ptr<VendorCallGate> running; // the gate of the running video, null when stopped

@@ -19,10 +19,10 @@
 // Where a device (or the discovery group) is reached.
 struct NvdcAddressBlock
 {
-    char address[49];  // 0
+    char address[49]; // 0
     uint8_t pad49;
-    uint16_t port;     // 50
-    int32_t enabled;   // 52 1
+    uint16_t port;   // 50
+    int32_t enabled; // 52 1
 };
 static_assert(sizeof(NvdcAddressBlock) == 56, "NvdcAddressBlock layout");
 
@@ -33,7 +33,7 @@ struct NvdcLoginBlock
     char user[33];          // 56
     char password[21];      // 89
     uint8_t reserved110[66];
-    int32_t mode;           // 176 1
+    int32_t mode; // 176 1
     uint8_t reserved180[60];
 };
 static_assert(sizeof(NvdcLoginBlock) == 240, "NvdcLoginBlock layout");
@@ -43,11 +43,11 @@ static_assert(offsetof(NvdcLoginBlock, password) == 89 && offsetof(NvdcLoginBloc
 struct NvdcDiscoveryRecord
 {
     uint8_t reserved0[36];
-    char name[32];     // 36
-    char address[32];  // 68
+    char name[32];    // 36
+    char address[32]; // 68
     uint8_t reserved100[16];
-    uint16_t port;     // 116
-    char mac[20];      // 118
+    uint16_t port; // 116
+    char mac[20];  // 118
     uint8_t reserved138[22];
 };
 static_assert(sizeof(NvdcDiscoveryRecord) == 160, "NvdcDiscoveryRecord layout");
@@ -57,13 +57,13 @@ static_assert(offsetof(NvdcDiscoveryRecord, port) == 116 && offsetof(NvdcDiscove
 struct NvdcAlarmRecord
 {
     uint8_t reserved0[36];
-    char address[49];   // 36
+    char address[49]; // 36
     uint8_t pad85;
-    uint16_t port;      // 86 the device's port: devices may share an address
-    int32_t alarmType;  // 88 NvdcAlarmType
-    int32_t channel;    // 92 from 0
+    uint16_t port;     // 86 the device's port: devices may share an address
+    int32_t alarmType; // 88 NvdcAlarmType
+    int32_t channel;   // 92 from 0
     uint8_t reserved96[32];
-    int32_t state;      // 128 1 active, 0 over
+    int32_t state; // 128 1 active, 0 over
     uint8_t reserved132[28];
 };
 static_assert(sizeof(NvdcAlarmRecord) == 160, "NvdcAlarmRecord layout");
@@ -76,13 +76,13 @@ static_assert(offsetof(NvdcAlarmRecord, alarmType) == 88 && offsetof(NvdcAlarmRe
 struct NvdcFrameInfo
 {
     int32_t reserved0;
-    int32_t mediaType;   // 4  NVDC_MEDIA_*
-    int32_t codec;       // 8  0 H.264, 1 H.265
+    int32_t mediaType; // 4  NVDC_MEDIA_*
+    int32_t codec;     // 8  0 H.264, 1 H.265
     uint8_t reserved12[8];
-    int32_t frameType;   // 20 NVDC_FRAME_*
-    uint32_t timestamp;  // 24 ms
+    int32_t frameType;  // 20 NVDC_FRAME_*
+    uint32_t timestamp; // 24 ms
     uint8_t reserved28[12];
-    const char *data;    // 40 one access unit, Annex-B
+    const char *data; // 40 one access unit, Annex-B
     int32_t length;
     uint8_t frameRate;
     uint8_t reserved[11];
@@ -157,8 +157,8 @@ NVDC_API int CMS_AlarmCenter_Open(int cmsHandle);
 NVDC_API int CMS_AlarmCenter_AddDeviceInfo(int cmsHandle, const NvdcLoginBlock *block);
 NVDC_API int CMS_AlarmCenter_RemoveDeviceInfo(int cmsHandle, const NvdcLoginBlock *block);
 // The group is a multicast address; devices are asked through the simulator instead.
-NVDC_API int CMS_DeviceDiscovery_Init(int *discoveryHandle, const NvdcAddressBlock *group, const int *params,
-                                      int a, int b);
+NVDC_API int CMS_DeviceDiscovery_Init(int *discoveryHandle, const NvdcAddressBlock *group, const int *params, int a,
+                                      int b);
 NVDC_API int CMS_DeviceDiscovery_SetDeviceCallback(int discoveryHandle, NvdcDiscoveryProc proc, void *user);
 NVDC_API int CMS_DeviceDiscovery_Start(int discoveryHandle);
 NVDC_API int CMS_DeviceDiscovery_Stop(int discoveryHandle);

@@ -4,13 +4,15 @@
 
 namespace {
 
-template <typename F> int WithCenter(int cmsHandle, F f)
+template <typename F>
+int WithCenter(int cmsHandle, F f)
 {
     auto centre = CNvdcCms::Instance().Center(cmsHandle);
     return centre ? f(*centre) : NVDC_ERR_HANDLE;
 }
 
-template <typename F> int WithDiscovery(int discoveryHandle, F f)
+template <typename F>
+int WithDiscovery(int discoveryHandle, F f)
 {
     auto discovery = CNvdcCms::Instance().Discovery(discoveryHandle);
     return discovery ? f(*discovery) : NVDC_ERR_HANDLE;
@@ -95,12 +97,18 @@ NVDC_API int CMS_UnInit(int cmsHandle)
 
 NVDC_API int CMS_AlarmCenter_SetAlarmCallback(int cmsHandle, NvdcAlarmProc proc, void *user)
 {
-    return WithCenter(cmsHandle, [&](CNvdcAlarmCenter &c) { c.SetAlarmCallback(proc, user); return int(NVDC_OK); });
+    return WithCenter(cmsHandle, [&](CNvdcAlarmCenter &c) {
+        c.SetAlarmCallback(proc, user);
+        return int(NVDC_OK);
+    });
 }
 
 NVDC_API int CMS_AlarmCenter_SetMessageCallback(int cmsHandle, NvdcMessageProc proc, void *user)
 {
-    return WithCenter(cmsHandle, [&](CNvdcAlarmCenter &c) { c.SetMessageCallback(proc, user); return int(NVDC_OK); });
+    return WithCenter(cmsHandle, [&](CNvdcAlarmCenter &c) {
+        c.SetMessageCallback(proc, user);
+        return int(NVDC_OK);
+    });
 }
 
 NVDC_API int CMS_AlarmCenter_Open(int cmsHandle)
@@ -122,15 +130,17 @@ NVDC_API int CMS_AlarmCenter_RemoveDeviceInfo(int cmsHandle, const NvdcLoginBloc
     return WithCenter(cmsHandle, [&](CNvdcAlarmCenter &c) { return c.RemoveDevice(*block); });
 }
 
-NVDC_API int CMS_DeviceDiscovery_Init(int *discoveryHandle, const NvdcAddressBlock *group, const int *params, int,
-                                      int)
+NVDC_API int CMS_DeviceDiscovery_Init(int *discoveryHandle, const NvdcAddressBlock *group, const int *params, int, int)
 {
     return CNvdcCms::Instance().InitDiscovery(discoveryHandle, group, params);
 }
 
 NVDC_API int CMS_DeviceDiscovery_SetDeviceCallback(int discoveryHandle, NvdcDiscoveryProc proc, void *user)
 {
-    return WithDiscovery(discoveryHandle, [&](CNvdcDiscovery &d) { d.SetCallback(proc, user); return int(NVDC_OK); });
+    return WithDiscovery(discoveryHandle, [&](CNvdcDiscovery &d) {
+        d.SetCallback(proc, user);
+        return int(NVDC_OK);
+    });
 }
 
 NVDC_API int CMS_DeviceDiscovery_Start(int discoveryHandle)
@@ -140,5 +150,8 @@ NVDC_API int CMS_DeviceDiscovery_Start(int discoveryHandle)
 
 NVDC_API int CMS_DeviceDiscovery_Stop(int discoveryHandle)
 {
-    return WithDiscovery(discoveryHandle, [](CNvdcDiscovery &d) { d.Stop(); return int(NVDC_OK); });
+    return WithDiscovery(discoveryHandle, [](CNvdcDiscovery &d) {
+        d.Stop();
+        return int(NVDC_OK);
+    });
 }

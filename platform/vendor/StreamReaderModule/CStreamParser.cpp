@@ -4,7 +4,8 @@
 
 #include <cstring>
 
-static_assert(int(NS_AUDIO_G711A) == int(STREAM_PARSER_AUDIO_G711A) && int(NS_AUDIO_G711U) == int(STREAM_PARSER_AUDIO_G711U),
+static_assert(int(NS_AUDIO_G711A) == int(STREAM_PARSER_AUDIO_G711A)
+                  && int(NS_AUDIO_G711U) == int(STREAM_PARSER_AUDIO_G711U),
               "the packet's codec byte is the tag the parser reports");
 
 namespace {

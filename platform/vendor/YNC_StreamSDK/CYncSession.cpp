@@ -231,8 +231,8 @@ void CYncSession::SetCallback(int kind, void *callback, void *user)
     }
 }
 
-std::string CYncSession::Url(const std::string &address, int port, const std::string &user,
-                             const std::string &password, const std::string &path)
+std::string CYncSession::Url(const std::string &address, int port, const std::string &user, const std::string &password,
+                             const std::string &path)
 {
     auto escape = [](const std::string &text) {
         static const char hex[] = "0123456789ABCDEF";

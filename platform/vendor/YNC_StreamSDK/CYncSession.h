@@ -27,8 +27,8 @@ public:
     int Stop();
 
     // rtsp://user:password@address:port/path, the user and password escaped.
-    static std::string Url(const std::string &address, int port, const std::string &user,
-                           const std::string &password, const std::string &path);
+    static std::string Url(const std::string &address, int port, const std::string &user, const std::string &password,
+                           const std::string &path);
 
 private:
     struct Reader;

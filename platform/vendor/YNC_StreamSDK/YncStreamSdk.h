@@ -14,8 +14,8 @@
 // Where and as whom to connect (344 bytes).
 struct YncConnectInfo
 {
-    char address[32];   // 0
-    int32_t port;       // 32
+    char address[32]; // 0
+    int32_t port;     // 32
     char reserved36[44];
     char user[128];     // 80
     char password[128]; // 208
@@ -33,8 +33,8 @@ struct YncVideoFrame
     int32_t width;
     int32_t height;
     int32_t year, month, day, hour, minute; // local time of arrival, key frames only (0 in the others)
-    int32_t microseconds; // within the minute
-    uint32_t timestamp;   // 90 kHz
+    int32_t microseconds;                   // within the minute
+    uint32_t timestamp;                     // 90 kHz
     int32_t keyFrame;
 };
 
@@ -65,23 +65,23 @@ typedef void (*YncConnectionCallback)(int code, void *user);
 typedef void (*YncVideoCallback)(const YncVideoFrame *frame, void *user);
 typedef void (*YncAudioCallback)(const YncAudioFrame *frame, void *user);
 
-YNC_API int YNC_Init(int reserved);                       // 1
-YNC_API int YNC_Cleanup();                                 // 2
-YNC_API int YNC_CreateSession();                           // 3: 0 on failure
-YNC_API int YNC_ReleaseSession(int session);               // 4
-YNC_API int YNC_EnableVideo(int session, int enable);      // 6
-YNC_API int YNC_EnableAudio(int session, int enable);      // 7
-YNC_API int YNC_SetTransport(int session, int transport);  // 8: YNC_TRANSPORT_*
-YNC_API int YNC_SetConnectInfo(int session, YncConnectInfo info); // 9
-YNC_API int YNC_SetConnectTimeout(int session, int seconds);      // 10
-YNC_API int YNC_SetWholeFrames(int session, int whole);           // 11
-YNC_API int YNC_SelectChannel(int session, int channel);          // 13
-YNC_API int YNC_SetReconnect(int session, int reconnect);         // 14
-YNC_API int YNC_SetPath(int session, const char *path);           // 15
-YNC_API uint32_t YNC_StartStream(int session, int reserved);      // 16: YNC_OK or YNC_ERR_*
-YNC_API int YNC_StopStream(int session);                          // 17: 0 stopped
-YNC_API int YNC_EnableVideoCallback(int session, int enable);     // 24
-YNC_API int YNC_EnableAudioCallback(int session, int enable);     // 25
+YNC_API int YNC_Init(int reserved);                                                           // 1
+YNC_API int YNC_Cleanup();                                                                    // 2
+YNC_API int YNC_CreateSession();                                                              // 3: 0 on failure
+YNC_API int YNC_ReleaseSession(int session);                                                  // 4
+YNC_API int YNC_EnableVideo(int session, int enable);                                         // 6
+YNC_API int YNC_EnableAudio(int session, int enable);                                         // 7
+YNC_API int YNC_SetTransport(int session, int transport);                                     // 8: YNC_TRANSPORT_*
+YNC_API int YNC_SetConnectInfo(int session, YncConnectInfo info);                             // 9
+YNC_API int YNC_SetConnectTimeout(int session, int seconds);                                  // 10
+YNC_API int YNC_SetWholeFrames(int session, int whole);                                       // 11
+YNC_API int YNC_SelectChannel(int session, int channel);                                      // 13
+YNC_API int YNC_SetReconnect(int session, int reconnect);                                     // 14
+YNC_API int YNC_SetPath(int session, const char *path);                                       // 15
+YNC_API uint32_t YNC_StartStream(int session, int reserved);                                  // 16: YNC_OK or YNC_ERR_*
+YNC_API int YNC_StopStream(int session);                                                      // 17: 0 stopped
+YNC_API int YNC_EnableVideoCallback(int session, int enable);                                 // 24
+YNC_API int YNC_EnableAudioCallback(int session, int enable);                                 // 25
 YNC_API int YNC_SetCallback(int session, int kind, void *callback, void *user, int reserved); // 45
-YNC_API int YNC_SetLogLevel(int level);                           // 71
+YNC_API int YNC_SetLogLevel(int level);                                                       // 71
 YNC_API int YNC_SetStallSeconds(int session, int seconds, int reserved); // 74: no data that long is a loss

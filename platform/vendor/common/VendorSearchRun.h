@@ -15,7 +15,8 @@ public:
     ~VendorSearchRun() { Stop(); }
 
     // Runs `search(run)` on the run's thread; nothing when the run was stopped already.
-    template <typename Search> void Start(Search search)
+    template <typename Search>
+    void Start(Search search)
     {
         auto self = shared_from_this();
         std::lock_guard<std::mutex> lock(m_mutex);
@@ -25,7 +26,8 @@ public:
     }
 
     // Hands one answer on (`call` calls the callback) unless the run was stopped; false once it was.
-    template <typename Call> bool Pass(Call call)
+    template <typename Call>
+    bool Pass(Call call)
     {
         VendorCallScope entered(m_gate);
         if (entered)

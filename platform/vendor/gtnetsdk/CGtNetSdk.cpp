@@ -1,7 +1,7 @@
 #include "platform/vendor/gtnetsdk/CGtNetSdk.h"
 
-#include "platform/vendor/gtnetsdk/GtFraming.h"
 #include "platform/os/OsText.h"
+#include "platform/vendor/gtnetsdk/GtFraming.h"
 
 #include <algorithm>
 #include <cstring>
@@ -316,9 +316,9 @@ void CGtNetSdk::OnEvent(const std::shared_ptr<LoginState> &login, const DevsimEv
         } else if (event.alarmKind >= 0 && event.alarmKind < 9) {
             // Simulator kinds: 0 alarm input, 1 motion, 2 video loss, 3 blind, 4 disk full, 5 disk
             // error, 6 analysis, 7 face, 8 human.
-            static const int codes[] = {GT_EVENT_ALARM_IN, GT_EVENT_MOTION,     GT_EVENT_VIDEO_LOSS,
-                                        GT_EVENT_BLIND,    GT_EVENT_DISK_FULL,  GT_EVENT_DISK_FAULT,
-                                        GT_EVENT_ANALYSIS, GT_EVENT_FACE,       GT_EVENT_HUMAN};
+            static const int codes[] = {GT_EVENT_ALARM_IN, GT_EVENT_MOTION,    GT_EVENT_VIDEO_LOSS,
+                                        GT_EVENT_BLIND,    GT_EVENT_DISK_FULL, GT_EVENT_DISK_FAULT,
+                                        GT_EVENT_ANALYSIS, GT_EVENT_FACE,      GT_EVENT_HUMAN};
             GtAlarmEvent &state = login->states[event.alarmKind];
             state.code = codes[event.alarmKind];
             const int value = event.state ? 1 : 0;
@@ -471,8 +471,8 @@ int CGtNetSdk::OpenTalk(int loginHandle, GtTalkEntry entry, void *user)
         media->user = user;
     }
     int32_t stream = 0;
-    const int status
-        = login->client->openTalk([this, media](const DevsimFrame &frame) { OnMediaFrame(*media, frame); }, &stream);
+    const int status =
+        login->client->openTalk([this, media](const DevsimFrame &frame) { OnMediaFrame(*media, frame); }, &stream);
     if (status != devsim::StOk) {
         ForgetMedia(media->handle);
         return Fail(ErrorOfStatus(status)), 0;

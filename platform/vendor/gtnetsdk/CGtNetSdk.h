@@ -59,7 +59,7 @@ private:
         std::shared_ptr<devsim::DevsimClient> client;
         std::mutex mutex; // guards the members below
         bool alarmWatch = false;
-        GtAlarmEvent states[9] = {}; // per simulator alarm kind
+        GtAlarmEvent states[9] = {};    // per simulator alarm kind
         std::set<int32_t> endedStreams; // ends that came before their start call returned
     };
 

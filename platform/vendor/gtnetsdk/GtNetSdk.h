@@ -41,12 +41,12 @@ static_assert(sizeof(GtDeviceInfo) == 172, "GtDeviceInfo layout");
 // One device answering a LAN search.
 struct GtSearchEntry
 {
-    char name[64];            // 0
-    int32_t deviceKind;       // 64
-    int32_t port;             // 68
-    char address[16];         // 72
-    char mac[32];             // 88
-    uint8_t reserved[96];     // 120
+    char name[64];        // 0
+    int32_t deviceKind;   // 64
+    int32_t port;         // 68
+    char address[16];     // 72
+    char mac[32];         // 88
+    uint8_t reserved[96]; // 120
 };
 static_assert(sizeof(GtSearchEntry) == 216, "GtSearchEntry layout");
 enum { GT_SEARCH_MAX_ENTRIES = 256, GT_SEARCH_BUFFER_SIZE = GT_SEARCH_MAX_ENTRIES * 216 };
@@ -55,7 +55,7 @@ enum { GT_SEARCH_MAX_ENTRIES = 256, GT_SEARCH_BUFFER_SIZE = GT_SEARCH_MAX_ENTRIE
 struct GtFileInfo
 {
     char fileName[256];
-    int32_t recordType;       // GtRecordType
+    int32_t recordType; // GtRecordType
     GtTime start;
     GtTime end;
     uint32_t fileSize;
@@ -64,12 +64,12 @@ struct GtFileInfo
 // The event record handed to the message entry.
 struct GtAlarmEvent
 {
-    int32_t code;             // 0   GtEventCode
-    int32_t input;            // 4   alarm input index of GT_EVENT_ALARM_IN
+    int32_t code;                  // 0   GtEventCode
+    int32_t input;                 // 4   alarm input index of GT_EVENT_ALARM_IN
     int32_t channelStatesHigh[16]; // 8 channels 16 to 31 of the channel events
-    uint8_t reserved72[16];   // 72
-    int32_t channelStates[16]; // 88  channels 0 to 15: motion, video loss, blind, analysis, face, human
-    int32_t diskStates[16];   // 152 disk full, disk fault
+    uint8_t reserved72[16];        // 72
+    int32_t channelStates[16];     // 88  channels 0 to 15: motion, video loss, blind, analysis, face, human
+    int32_t diskStates[16];        // 152 disk full, disk fault
 };
 static_assert(sizeof(GtAlarmEvent) == 216, "GtAlarmEvent layout");
 
@@ -138,8 +138,8 @@ GTNET_API int GT_GetLastError();
 GTNET_API void GT_SetMessageEntry(GtMessageEntry entry, void *user);
 
 // Devices
-GTNET_API int GT_Login(const char *address, uint16_t port, const char *user, const char *password,
-                       GtDeviceInfo *info, int *error); // > 0 login handle
+GTNET_API int GT_Login(const char *address, uint16_t port, const char *user, const char *password, GtDeviceInfo *info,
+                       int *error); // > 0 login handle
 GTNET_API int GT_StartAlarmWatch(int loginHandle);
 GTNET_API int GT_StopAlarmWatch(int loginHandle);
 GTNET_API int GT_Logout(int loginHandle);
@@ -168,10 +168,10 @@ GTNET_API int GT_FindNextFile(int findHandle, GtFileInfo *out);
 GTNET_API int GT_Close(int handle);
 
 // Playback and download. fileRecord is the 552-byte record entry of the caller (file name at 20).
-GTNET_API int GT_PlayByFile(int loginHandle, const void *fileRecord, int reserved);             // >= 0
+GTNET_API int GT_PlayByFile(int loginHandle, const void *fileRecord, int reserved);              // >= 0
 GTNET_API int GT_DownloadByFile(int loginHandle, const void *fileRecord, const char *localPath); // >= 0
 GTNET_API int GT_PlayByTime(int loginHandle, int channel, const GtTime *start, const GtTime *end,
-                            int reserved);                                                      // >= 0
+                            int reserved); // >= 0
 GTNET_API int GT_SetPlayEntry(int playHandle, GtDataEntry data, GtPosEntry pos, void *user);
 GTNET_API int GT_PlayStart(int handle);
 GTNET_API int GT_PlayStop(int playHandle);

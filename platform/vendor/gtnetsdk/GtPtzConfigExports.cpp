@@ -19,10 +19,10 @@ int Request(int loginHandle, uint16_t type, const DevsimFields &in, DevsimFields
 const char *Action(int command)
 {
     static const char *const actions[] = {
-        nullptr,     "up",       "down",      "left",       "right",    "upleft",    "upright",
-        "downleft",  "downright", "zoomin",   "zoomout",    "focusnear", "focusfar", "irisopen",
-        "irisclose", "goto",     "tour",      "autopan",    "scanleft", "scanright", "scan",
-        "patternrec", "pattern", "aux",       "centre",     "autofocus",
+        nullptr,      "up",        "down",   "left",    "right",     "upleft",    "upright",
+        "downleft",   "downright", "zoomin", "zoomout", "focusnear", "focusfar",  "irisopen",
+        "irisclose",  "goto",      "tour",   "autopan", "scanleft",  "scanright", "scan",
+        "patternrec", "pattern",   "aux",    "centre",  "autofocus",
     };
     return command > 0 && command < int(sizeof actions / sizeof *actions) ? actions[command] : nullptr;
 }
@@ -39,13 +39,15 @@ GTNET_API int GT_PtzControl(int loginHandle, int channel, int command, int speed
     const char *action = Action(command);
     if (!action)
         return 0;
-    return Request(loginHandle, devsim::MsgPtzControl,
-                   OnChannel(channel).add("action", action).add("speed", speed).add("number", number).add("stop", stop ? 1 : 0));
+    return Request(
+        loginHandle, devsim::MsgPtzControl,
+        OnChannel(channel).add("action", action).add("speed", speed).add("number", number).add("stop", stop ? 1 : 0));
 }
 
 GTNET_API int GT_PresetSet(int loginHandle, int channel, int preset, const char *name)
 {
-    return Request(loginHandle, devsim::MsgPresetSet, OnChannel(channel).add("preset", preset).add("name", name ? name : ""));
+    return Request(loginHandle, devsim::MsgPresetSet,
+                   OnChannel(channel).add("preset", preset).add("name", name ? name : ""));
 }
 
 GTNET_API int GT_PresetDelete(int loginHandle, int channel, int preset)
@@ -78,8 +80,12 @@ GTNET_API int GT_TourAddPoint(int loginHandle, int channel, const GtTourPoint *p
     if (!point)
         return 0;
     return Request(loginHandle, devsim::MsgTourAdd,
-                   OnChannel(channel).add("tour", point->tour).add("position", point->position)
-                       .add("preset", point->preset).add("dwell", point->dwell).add("speed", point->speed));
+                   OnChannel(channel)
+                       .add("tour", point->tour)
+                       .add("position", point->position)
+                       .add("preset", point->preset)
+                       .add("dwell", point->dwell)
+                       .add("speed", point->speed));
 }
 
 GTNET_API int GT_TourRemovePoint(int loginHandle, int channel, int tour, int preset)

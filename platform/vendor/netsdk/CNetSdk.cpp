@@ -483,8 +483,8 @@ void CNetSdk::OnEvent(const std::shared_ptr<LoginState> &login, const DevsimEven
     }
     // Simulator kinds: 0 alarm input, 1 motion, 2 video loss, 3 blind, 4 disk full, 5 disk error,
     // others the family's other events.
-    static const int codes[] = {NS_MSG_ALARM_IN, NS_MSG_MOTION, NS_MSG_VIDEO_LOSS, NS_MSG_BLIND, NS_MSG_DISK_FULL,
-                                NS_MSG_DISK_ERROR, NS_MSG_OTHER, NS_MSG_OTHER, NS_MSG_OTHER};
+    static const int codes[] = {NS_MSG_ALARM_IN,   NS_MSG_MOTION, NS_MSG_VIDEO_LOSS, NS_MSG_BLIND, NS_MSG_DISK_FULL,
+                                NS_MSG_DISK_ERROR, NS_MSG_OTHER,  NS_MSG_OTHER,      NS_MSG_OTHER};
     if (event.alarmKind < 0 || event.alarmKind > 8)
         return;
     uint8_t states[32];
@@ -510,8 +510,8 @@ int CNetSdk::FindFile(int id, int channel, int recordType, const NsDateTime &sta
         return 0;
     std::vector<devsim::DevsimRecord> found;
     const int capacity = std::max(0, size) / int(sizeof(NsFileEntry));
-    const int status = login->client->searchRecords(channel, SimulatorType(recordType), Epoch(start), Epoch(end),
-                                                    &found, capacity);
+    const int status =
+        login->client->searchRecords(channel, SimulatorType(recordType), Epoch(start), Epoch(end), &found, capacity);
     if (status != devsim::StOk && status != devsim::StNoRecord)
         return 0;
     const int n = std::min<int>(int(found.size()), capacity);
@@ -554,8 +554,7 @@ int CNetSdk::StartRecorded(const std::shared_ptr<LoginState> &login, const std::
     return media->handle;
 }
 
-int CNetSdk::PlayByFile(int id, const NsFileEntry &entry, NsPosProc pos, void *posUser, NsDataProc data,
-                        void *dataUser)
+int CNetSdk::PlayByFile(int id, const NsFileEntry &entry, NsPosProc pos, void *posUser, NsDataProc data, void *dataUser)
 {
     auto login = FindLogin(id);
     if (!login || entry.fileName[0] == '\0')
@@ -604,8 +603,8 @@ int CNetSdk::DownloadToFile(int id, const NsFileEntry &entry, const char *path, 
         media->pos = proc;
         media->posUser = user;
     }
-    const int handle =
-        StartRecorded(login, media, std::string(entry.fileName, strnlen(entry.fileName, sizeof entry.fileName)), 0, 0, 0);
+    const int handle = StartRecorded(
+        login, media, std::string(entry.fileName, strnlen(entry.fileName, sizeof entry.fileName)), 0, 0, 0);
     if (!handle) {
         fclose(out);
         remove(path);
@@ -681,7 +680,8 @@ int CNetSdk::GetConfig(int id, int command, int channel, void *buffer, int size,
     }
     if (command == NS_CFG_CHANNEL) {
         DevsimFields out;
-        if (size < NS_TITLE_ENTRY || !Family(id, devsim::MsgFamilyConfigGet, DevsimFields().add("item", "device"), &out))
+        if (size < NS_TITLE_ENTRY
+            || !Family(id, devsim::MsgFamilyConfigGet, DevsimFields().add("item", "device"), &out))
             return 0;
         const int entries = std::min<int>(NS_TITLE_COUNT, size / NS_TITLE_ENTRY);
         const int channels = std::min<int>(entries, int(out.number("channels")));
@@ -707,10 +707,10 @@ int CNetSdk::SetConfig(int id, int command, const void *buffer, int size)
     memcpy(ip, b + 32, 16);
     memcpy(mask, b + 48, 16);
     memcpy(gateway, b + 64, 16);
-    return Family(id, devsim::MsgFamilyConfigSet,
-                  DevsimFields().add("item", "network").add("ip", ip).add("mask", mask).add("gateway", gateway)
-                      .add("port", port),
-                  nullptr);
+    return Family(
+        id, devsim::MsgFamilyConfigSet,
+        DevsimFields().add("item", "network").add("ip", ip).add("mask", mask).add("gateway", gateway).add("port", port),
+        nullptr);
 }
 
 int CNetSdk::QueryAbility(int id, int query, void *buffer, int size, int *returned)

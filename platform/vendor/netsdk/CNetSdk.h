@@ -37,10 +37,9 @@ public:
     int PlayControl(int handle, const char *op, int value);
     int Seek(int handle, int bytePosition, int timePosition);
     int DownloadToFile(int login, const NsFileEntry &entry, const char *path, NsPosProc proc, void *user);
-    int PlayByFile(int login, const NsFileEntry &entry, NsPosProc pos, void *posUser, NsDataProc data,
-                   void *dataUser);
-    int PlayByTime(int login, int channel, const NsDateTime &start, const NsDateTime &end, NsPosProc pos,
-                   void *posUser, NsDataProc data, void *dataUser);
+    int PlayByFile(int login, const NsFileEntry &entry, NsPosProc pos, void *posUser, NsDataProc data, void *dataUser);
+    int PlayByTime(int login, int channel, const NsDateTime &start, const NsDateTime &end, NsPosProc pos, void *posUser,
+                   NsDataProc data, void *dataUser);
     int Family(int login, uint16_t type, const devsim::DevsimFields &in, devsim::DevsimFields *out);
     int GetConfig(int login, int command, int channel, void *buffer, int size, int *returned);
     int SetConfig(int login, int command, const void *buffer, int size);
@@ -108,7 +107,7 @@ private:
     std::map<int, std::shared_ptr<Media>> m_media;
     std::map<int, std::shared_ptr<VendorSearchRun>> m_searches;
     std::vector<std::thread> m_closers; // closes asked for from inside a callback
-    std::recursive_mutex m_entryMutex; // held while the connection or message entry runs
+    std::recursive_mutex m_entryMutex;  // held while the connection or message entry runs
     NsConnectionProc m_connection = nullptr;
     void *m_connectionUser = nullptr;
     NsMessageProc m_message = nullptr;

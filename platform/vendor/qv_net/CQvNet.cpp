@@ -199,7 +199,8 @@ int CQvNet::Login(int *loginId, const char *userName, const char *password, cons
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(limit);
     int status = login->client->connect(address ? address : "", port, limit);
     if (status == devsim::StOk) {
-        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+        const auto left =
+            std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
         const int defaultTimeout = login->client->timeout();
         login->client->setTimeout(std::max<int>(1, int(left.count())));
         status = login->client->login(userName ? userName : "", password ? password : "");
@@ -389,8 +390,8 @@ void CQvNet::OnFrame(const std::shared_ptr<Media> &media, const DevsimFrame &fra
     if (media->kind == Media::TALK) {
         info.audio = 1;
         if (talk)
-            talk(media->handle, QV_DATA_AUDIO, reinterpret_cast<const char *>(frame.data), int(frame.size), 0, 0,
-                 &info, user);
+            talk(media->handle, QV_DATA_AUDIO, reinterpret_cast<const char *>(frame.data), int(frame.size), 0, 0, &info,
+                 user);
         return;
     }
     if (frame.kind != devsim::KindVideo)
@@ -400,8 +401,8 @@ void CQvNet::OnFrame(const std::shared_ptr<Media> &media, const DevsimFrame &fra
             return;
         const uint64_t stamp = static_cast<uint64_t>(frame.timeMs);
         for (const std::string &unit : QvNalUnits(frame.data, frame.size))
-            data(media->handle, QV_DATA_VIDEO, unit.data(), int(unit.size()), uint32_t(stamp),
-                 uint32_t(stamp >> 32), &info, user);
+            data(media->handle, QV_DATA_VIDEO, unit.data(), int(unit.size()), uint32_t(stamp), uint32_t(stamp >> 32),
+                 &info, user);
         return;
     }
     if (media->kind == Media::DOWNLOAD) {
@@ -567,15 +568,23 @@ int CQvNet::SetConfig(int loginId, int command, const void *buffer, int length)
         return QV_ERR_PARAM;
     if (command == QV_CMD_NETWORK && length >= 188) {
         return Request(loginId, devsim::MsgFamilyConfigSet,
-                       DevsimFields().add("item", "network").add("ip", Octets(buffer, 8))
-                           .add("gateway", Octets(buffer, 40)).add("port", GetInt(buffer, 156)),
+                       DevsimFields()
+                           .add("item", "network")
+                           .add("ip", Octets(buffer, 8))
+                           .add("gateway", Octets(buffer, 40))
+                           .add("port", GetInt(buffer, 156)),
                        nullptr);
     }
     if (command == QV_CMD_TIME && length >= 76) {
         return Request(loginId, devsim::MsgFamilyConfigSet,
-                       DevsimFields().add("item", "time").add("year", GetInt(buffer, 4)).add("month", GetInt(buffer, 8))
-                           .add("day", GetInt(buffer, 12)).add("hour", GetInt(buffer, 16))
-                           .add("minute", GetInt(buffer, 20)).add("second", GetInt(buffer, 24))
+                       DevsimFields()
+                           .add("item", "time")
+                           .add("year", GetInt(buffer, 4))
+                           .add("month", GetInt(buffer, 8))
+                           .add("day", GetInt(buffer, 12))
+                           .add("hour", GetInt(buffer, 16))
+                           .add("minute", GetInt(buffer, 20))
+                           .add("second", GetInt(buffer, 24))
                            .add("hour12", static_cast<const uint8_t *>(buffer)[29]),
                        nullptr);
     }
@@ -587,8 +596,11 @@ int CQvNet::SetConfig(int loginId, int command, const void *buffer, int length)
                        DevsimFields().add("channel", channel).add("sub", GetInt(buffer, 8) >= 2 ? 1 : 0), nullptr);
     // PTZ: {16, channel, command, speed}; the stop command carries the command it stops.
     return Request(loginId, devsim::MsgFamilyPtz,
-                   DevsimFields().add("channel", channel).add("command", command == QV_CMD_PTZ_STOP ? GetInt(buffer, 8) : command)
-                       .add("value1", GetInt(buffer, 12)).add("stop", command == QV_CMD_PTZ_STOP ? 1 : 0),
+                   DevsimFields()
+                       .add("channel", channel)
+                       .add("command", command == QV_CMD_PTZ_STOP ? GetInt(buffer, 8) : command)
+                       .add("value1", GetInt(buffer, 12))
+                       .add("stop", command == QV_CMD_PTZ_STOP ? 1 : 0),
                    nullptr);
 }
 
@@ -771,7 +783,9 @@ int CQvNet::Download(int loginId, const QvDownloadBlock &block)
     const int status = login->client->downloadFile(
         file,
         [this, media, started](const DevsimFrame &frame) {
-            { std::lock_guard<std::mutex> wait(*started); }
+            {
+                std::lock_guard<std::mutex> wait(*started);
+            }
             ReaderScope reader;
             OnFrame(media, frame);
         },

@@ -23,8 +23,8 @@ public:
 
     int Init();
     int DeInit();
-    int Login(int *loginId, const char *userName, const char *password, const char *address, uint16_t port, int timeoutMs,
-              QvDisconnectProc proc, void *user);
+    int Login(int *loginId, const char *userName, const char *password, const char *address, uint16_t port,
+              int timeoutMs, QvDisconnectProc proc, void *user);
     int Logout(int loginId);
     int StartStream(int *handle, int loginId, int channel, int mask, int selector, QvStreamDataProc data,
                     QvStreamEventProc event, void *user);

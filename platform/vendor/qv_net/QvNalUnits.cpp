@@ -57,8 +57,8 @@ uint32_t QvStoredTime(int64_t timeMs)
     struct tm local = {};
     localtime_r(&seconds, &local);
     return static_cast<uint32_t>((local.tm_year - 100) & 0x3F) << 26 | static_cast<uint32_t>(local.tm_mon + 1) << 22
-           | static_cast<uint32_t>(local.tm_mday) << 17 | static_cast<uint32_t>(local.tm_hour) << 12
-           | static_cast<uint32_t>(local.tm_min) << 6 | static_cast<uint32_t>(local.tm_sec);
+        | static_cast<uint32_t>(local.tm_mday) << 17 | static_cast<uint32_t>(local.tm_hour) << 12
+        | static_cast<uint32_t>(local.tm_min) << 6 | static_cast<uint32_t>(local.tm_sec);
 }
 
 std::string QvStoredFrame(const uint8_t *data, size_t size, bool keyFrame, int width, int height, int fps,

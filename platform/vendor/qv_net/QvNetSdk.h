@@ -34,7 +34,7 @@ static_assert(sizeof(QvFrameInfo) == 32, "QvFrameInfo layout");
 // A time range of one channel, in the device's local calendar.
 struct QvTimeRange
 {
-    int32_t channel;     // 0
+    int32_t channel;      // 0
     uint8_t startDate[3]; // 4  year - 2000, month, day
     uint8_t pad7;
     uint8_t startTime[3]; // 8  hour, minute, second
@@ -49,15 +49,15 @@ static_assert(sizeof(QvTimeRange) == 24, "QvTimeRange layout");
 
 struct QvFileEntry
 {
-    int32_t size;          // 0
+    int32_t size; // 0
     uint8_t reserved4[12];
-    char fileName[128];    // 16
-    int32_t startHour;     // 144
-    int32_t startMinute;   // 148
-    int32_t startSecond;   // 152
-    int32_t endHour;       // 156
-    int32_t endMinute;     // 160
-    int32_t endSecond;     // 164
+    char fileName[128];  // 16
+    int32_t startHour;   // 144
+    int32_t startMinute; // 148
+    int32_t startSecond; // 152
+    int32_t endHour;     // 156
+    int32_t endMinute;   // 160
+    int32_t endSecond;   // 164
     uint8_t reserved168[8];
 };
 static_assert(sizeof(QvFileEntry) == 176, "QvFileEntry layout");
@@ -119,8 +119,14 @@ enum { QV_DATA_VIDEO = 1, QV_DATA_AUDIO = 2, QV_DATA_LOST = 256, QV_DATA_END = 1
 enum { QV_LOST_EVENT = 3 };
 enum { QV_MASK_MEDIA = 3, QV_MASK_ALARMS = 0xFC };
 // Alarm event codes of the alarm subscription.
-enum { QV_ALARM_INPUT = 8, QV_ALARM_MOTION = 4, QV_ALARM_BLIND = 16, QV_ALARM_VIDEO_LOSS = 32,
-       QV_ALARM_DISK = 64, QV_ALARM_SYSTEM = 128 };
+enum {
+    QV_ALARM_INPUT = 8,
+    QV_ALARM_MOTION = 4,
+    QV_ALARM_BLIND = 16,
+    QV_ALARM_VIDEO_LOSS = 32,
+    QV_ALARM_DISK = 64,
+    QV_ALARM_SYSTEM = 128
+};
 // Data types of the file-data entry of a download.
 enum { QV_FILE_DATA = 1, QV_FILE_END = 2, QV_FILE_FAILED = 3 };
 
@@ -137,18 +143,18 @@ typedef void (*QvTalkProc)(int talkHandle, int dataType, const char *data, int l
 typedef void (*QvPlayDataProc)(int handle, int dataType, const char *data, int length, void *user);
 // Download: QV_FILE_DATA blocks of the stored recording with the bytes sent so far and the
 // total, then QV_FILE_END or QV_FILE_FAILED.
-typedef void (*QvFileDataProc)(int loginId, int dataType, const char *data, int length, int64_t done,
-                               int64_t total, void *user);
+typedef void (*QvFileDataProc)(int loginId, int dataType, const char *data, int length, int64_t done, int64_t total,
+                               void *user);
 
 QV_NET_API int QV_NET_Init();
 QV_NET_API int QV_NET_DeInit();
 QV_NET_API int QV_NET_Login(int *loginId, const char *userName, const char *password, const char *address,
-                            uint16_t port, QvLoginParam param, int timeoutMs, QvDisconnectProc proc,
-                            void *deviceOut152, void *user);
+                            uint16_t port, QvLoginParam param, int timeoutMs, QvDisconnectProc proc, void *deviceOut152,
+                            void *user);
 QV_NET_API int QV_NET_Logout(int loginId);
 // contentMask QV_MASK_MEDIA opens video; QV_MASK_ALARMS subscribes to the device's alarms.
-QV_NET_API int QV_NET_StartStream(int *handle, int loginId, int channel, int contentMask, int selector,
-                                  int reserved, QvStreamDataProc data, QvStreamEventProc event, void *user);
+QV_NET_API int QV_NET_StartStream(int *handle, int loginId, int channel, int contentMask, int selector, int reserved,
+                                  QvStreamDataProc data, QvStreamEventProc event, void *user);
 QV_NET_API int QV_NET_StopStream(int handle);
 QV_NET_API int QV_NET_GetServerConfig(int loginId, int query, void *buffer, int *length);
 QV_NET_API int QV_NET_SetServerConfig(int loginId, int command, const void *buffer, int length);

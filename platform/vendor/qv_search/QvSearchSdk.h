@@ -13,12 +13,12 @@
 // One device answering.
 struct QvSearchRecord
 {
-    char address[32];  // 0
-    char mac[20];      // 32
+    char address[32]; // 0
+    char mac[20];     // 32
     uint8_t reserved52[121];
-    char name[48];     // 173
+    char name[48]; // 173
     uint8_t reserved221[9];
-    char port[8];      // 230 decimal text
+    char port[8]; // 230 decimal text
     uint8_t reserved238[18];
 };
 static_assert(sizeof(QvSearchRecord) == 256, "QvSearchRecord layout");

@@ -67,8 +67,13 @@ void Reset()
 
 } // namespace fakejc
 
-JCSDK_API int JC_Init(int) { return 1; }
-JCSDK_API void JC_Cleanup() {}
+JCSDK_API int JC_Init(int)
+{
+    return 1;
+}
+JCSDK_API void JC_Cleanup()
+{
+}
 
 JCSDK_API void JC_SetCallbacks(JcConnectionProc connection, JcFrameProc, void *, JcSearchProc search)
 {
@@ -97,7 +102,10 @@ JCSDK_API int JC_GetDeviceType(int, int *type)
     return 1;
 }
 
-JCSDK_API int JC_GetStreamFormat(int, JcStreamFormat *) { return 0; }
+JCSDK_API int JC_GetStreamFormat(int, JcStreamFormat *)
+{
+    return 0;
+}
 
 JCSDK_API int JC_StartSearch(int, int)
 {
@@ -116,4 +124,7 @@ JCSDK_API int JC_StartSearch(int, int)
     return 1;
 }
 
-JCSDK_API int JC_RequestSettings(int, int) { return 1; }
+JCSDK_API int JC_RequestSettings(int, int)
+{
+    return 1;
+}

@@ -285,7 +285,8 @@ void TestBrisoltAdapter::refusesWhatItCannotDo()
     QVERIFY(login > 0);
     // Configuration: nothing is read into the buffer or written to the device, so nothing is reported done.
     QByteArray buffer(64, '\x5a');
-    for (int command : {0, int(CFG_CHANNEL_NAME), int(CFG_TALK_PARAM), int(CFG_NET_CONFIGURE), int(CFG_DIGITAL_CHANNEL)}) {
+    for (int command :
+         {0, int(CFG_CHANNEL_NAME), int(CFG_TALK_PARAM), int(CFG_NET_CONFIGURE), int(CFG_DIGITAL_CHANNEL)}) {
         QVERIFY(!m_bench.lib->GetDevConfig(login, command, 0, 0, buffer.data(), 0, 0, 0));
         QCOMPARE(buffer, QByteArray(64, '\x5a'));
         QVERIFY(!m_bench.lib->SetDevConfig(login, command, 0, buffer.data(), buffer.size(), 0));

@@ -1,9 +1,9 @@
 // The Brisolt adapter against a JCSDK the test drives: whose connection event ends a login's
 // wait, how a lost connection is reported, a start that replaces a running stream, and what the
 // LAN search keeps.
+#include "SDK/AdapterTestKit.h"
 #include "SDK/Brisolt/CBrisoltManager.h"
 #include "SDK/Brisolt/FakeJcSdk.h"
-#include "SDK/AdapterTestKit.h"
 
 #include <QtTest>
 #include <atomic>
@@ -193,7 +193,7 @@ private slots:
         QVERIFY(manager.SearchDevice(out.data(), &found));
         QCOMPARE(found, count);
         QCOMPARE(out[SEARCH_DEVICE_MAX].dwPort, 0u); // behind the table nothing is written
-        const uint32_t types[] = {1, 1, 2, 4}; // recorder, hybrid recorder, camera, network recorder
+        const uint32_t types[] = {1, 1, 2, 4};       // recorder, hybrid recorder, camera, network recorder
         for (int i = 0; i < count; ++i) {
             QCOMPARE(out[i].dwPort, uint32_t(2000 + i));
             QCOMPARE(out[i].devcType, types[i % 4]);

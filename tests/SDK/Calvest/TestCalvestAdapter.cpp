@@ -41,13 +41,15 @@ private:
 
 void TestCalvestAdapter::initTestCase()
 {
-    QVERIFY(m_bench.start({
-        "name=\"cal-a\" family=\"Calvest\" user=\"admin\" password=\"secret\" mac=\"02:00:00:00:00:4a\" "
-        "width=\"704\" height=\"576\" subWidth=\"352\" subHeight=\"288\" fps=\"25\"",
-        "name=\"cal-locked\" family=\"Calvest\" user=\"admin\" password=\"secret\" locked=\"1\" mac=\"02:00:00:00:00:4b\"",
-        "name=\"cal-b\" family=\"Calvest\" user=\"admin\" password=\"secret\" mac=\"02:00:00:00:00:4c\"",
-        "name=\"dor\" family=\"Dorvane\" mac=\"02:00:00:00:00:4d\"",
-    }, kFac));
+    QVERIFY(m_bench.start(
+        {
+            "name=\"cal-a\" family=\"Calvest\" user=\"admin\" password=\"secret\" mac=\"02:00:00:00:00:4a\" "
+            "width=\"704\" height=\"576\" subWidth=\"352\" subHeight=\"288\" fps=\"25\"",
+            "name=\"cal-locked\" family=\"Calvest\" user=\"admin\" password=\"secret\" locked=\"1\" mac=\"02:00:00:00:00:4b\"",
+            "name=\"cal-b\" family=\"Calvest\" user=\"admin\" password=\"secret\" mac=\"02:00:00:00:00:4c\"",
+            "name=\"dor\" family=\"Dorvane\" mac=\"02:00:00:00:00:4d\"",
+        },
+        kFac));
     m_bench.held = m_bench.login();
     QVERIFY(m_bench.held > 0);
 }
@@ -93,8 +95,8 @@ void TestCalvestAdapter::loginFailures()
     info.nChannelCount = 5;
     int error = 32;
     // The vendor leaves a negative code where the handle goes: the program must get 0.
-    QCOMPARE(m_bench.lib->LoginDevice("127.0.0.1", device >= 0 ? m_bench.port(device) : ClosedPort(),
-                                      user.constData(), password.constData(), &info, &error, 0),
+    QCOMPARE(m_bench.lib->LoginDevice("127.0.0.1", device >= 0 ? m_bench.port(device) : ClosedPort(), user.constData(),
+                                      password.constData(), &info, &error, 0),
              0);
     QCOMPARE(info.nChannelCount, 5);
     QCOMPARE(error, 32);

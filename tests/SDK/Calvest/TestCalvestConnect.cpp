@@ -74,12 +74,13 @@ private slots:
         alarm(555, NVDC_ALARM_INPUT, 1);
         alarm(555, NVDC_ALARM_VIDEO_LOSS, 1); // not one the program hears of
         alarm(554, NVDC_ALARM_INPUT, 0);
-        alarm(555, NVDC_ALARM_INPUT, 2);      // only 1 is active
+        alarm(555, NVDC_ALARM_INPUT, 2); // only 1 is active
         const QByteArray on = QByteArray("\1", 1) + QByteArray(31, '\0');
         const QByteArray off(32, '\0');
-        QCOMPARE(log.messages, (std::vector<std::pair<int, QByteArray>>{
-                                   {ALARM_TYPE_MOTION, on}, {ALARM_TYPE_INPUT, on}, {ALARM_TYPE_INPUT, off},
-                                   {ALARM_TYPE_INPUT, off}}));
+        QCOMPARE(
+            log.messages,
+            (std::vector<std::pair<int, QByteArray>>{
+                {ALARM_TYPE_MOTION, on}, {ALARM_TYPE_INPUT, on}, {ALARM_TYPE_INPUT, off}, {ALARM_TYPE_INPUT, off}}));
         QCOMPARE(log.loginHandle.load(), 0);
     }
 

@@ -1,11 +1,11 @@
 // The Dorvane adapter as the program loads it (the tree's "SDKInfo.xml"), against a running device simulator.
 #include "SDK/AdapterTestKit.h"
 #include "SDK/common/QuvoSdk.h"
-#include "sdkhost/CNetSdkWrapper.h"
-#include "sdkhost/CSdkManager.h"
 #include "platform/devsim/DevsimTestProcess.h"
 #include "platform/devsim/client/DevsimClient.h"
 #include "platform/devsim/client/DevsimFamilyProtocol.h"
+#include "sdkhost/CNetSdkWrapper.h"
+#include "sdkhost/CSdkManager.h"
 
 #include <QScopeGuard>
 #include <QTemporaryDir>
@@ -50,7 +50,8 @@ private slots:
     void lostConnectionIsReported();
 
 private:
-    template <typename F> F Fn(const char *name)
+    template <typename F>
+    F Fn(const char *name)
     {
         void *sym = m_bench.lib->Resolve(name);
         if (!sym)
@@ -67,13 +68,15 @@ private:
 
 void TestDorvaneAdapter::initTestCase()
 {
-    QVERIFY(m_bench.start({
-        "name=\"dor-a\" family=\"Dorvane\" user=\"admin\" password=\"secret\" channels=\"2\" mac=\"02:00:00:00:00:1a\" "
-        "width=\"704\" height=\"576\" subWidth=\"352\" subHeight=\"288\" fps=\"25\" recordDays=\"2\" recordSeconds=\"4\"",
-        "name=\"dor-locked\" family=\"Dorvane\" user=\"admin\" password=\"secret\" locked=\"1\" mac=\"02:00:00:00:00:1b\"",
-        "name=\"dor-b\" family=\"Dorvane\" user=\"admin\" password=\"secret\" mac=\"02:00:00:00:00:1c\"",
-        "name=\"pel\" family=\"Pelmark\" mac=\"02:00:00:00:00:1d\"",
-    }, kFac));
+    QVERIFY(m_bench.start(
+        {
+            "name=\"dor-a\" family=\"Dorvane\" user=\"admin\" password=\"secret\" channels=\"2\" mac=\"02:00:00:00:00:1a\" "
+            "width=\"704\" height=\"576\" subWidth=\"352\" subHeight=\"288\" fps=\"25\" recordDays=\"2\" recordSeconds=\"4\"",
+            "name=\"dor-locked\" family=\"Dorvane\" user=\"admin\" password=\"secret\" locked=\"1\" mac=\"02:00:00:00:00:1b\"",
+            "name=\"dor-b\" family=\"Dorvane\" user=\"admin\" password=\"secret\" mac=\"02:00:00:00:00:1c\"",
+            "name=\"pel\" family=\"Pelmark\" mac=\"02:00:00:00:00:1d\"",
+        },
+        kFac));
     QCOMPARE(m_bench.sdk->GetDecodeFac(kFac), kPlayFac);
     m_bench.held = m_bench.login();
     QVERIFY(m_bench.held != 0);
@@ -103,10 +106,14 @@ void TestDorvaneAdapter::loginFailures_data()
     QTest::addColumn<int>("device");
     QTest::addColumn<QString>("user");
     QTest::addColumn<QString>("password");
-    QTest::newRow("wrong password") << 0 << "admin" << "nope";
-    QTest::newRow("unknown user") << 0 << "ghost" << "secret";
-    QTest::newRow("locked") << 1 << "admin" << "secret";
-    QTest::newRow("nobody listening") << -1 << "admin" << "secret";
+    QTest::newRow("wrong password") << 0 << "admin"
+                                    << "nope";
+    QTest::newRow("unknown user") << 0 << "ghost"
+                                  << "secret";
+    QTest::newRow("locked") << 1 << "admin"
+                            << "secret";
+    QTest::newRow("nobody listening") << -1 << "admin"
+                                      << "secret";
     QTest::newRow("no user") << 0 << QString() << "secret";
 }
 
@@ -121,7 +128,7 @@ void TestDorvaneAdapter::loginFailures()
     int code = 32;
     const QByteArray u = user.toUtf8();
     QCOMPARE(m_bench.lib->LoginDevice("127.0.0.1", port, user.isNull() ? nullptr : u.constData(),
-                                password.toUtf8().constData(), &info, &code, 0),
+                                      password.toUtf8().constData(), &info, &code, 0),
              0);
     QCOMPARE(info.nChannelCount, 5);
 }
@@ -203,7 +210,8 @@ bool TestDorvaneAdapter::Search(int login, quvo_time_t start, quvo_time_t end, i
     query.tEnd = end;
     query.nPageSize = pageSize;
     // A search of an earlier test may still be winding up.
-    if (!QTest::qWaitFor([&] { return m_bench.lib->QueryRecrodFile(&query, &SearchAnswer::OnAnswer, answer) == 0; }, 60000))
+    if (!QTest::qWaitFor([&] { return m_bench.lib->QueryRecrodFile(&query, &SearchAnswer::OnAnswer, answer) == 0; },
+                         60000))
         return false;
     return true;
 }
@@ -212,7 +220,8 @@ VG_Record_File_Info TestDorvaneAdapter::OneRecording(bool newest)
 {
     const quvo_time_t now = quvo_time_t(time(nullptr));
     SearchAnswer answer;
-    if (!Search(m_bench.held, now - 6 * 3600, now, 50, &answer) || !QTest::qWaitFor([&] { return answer.calls > 0; }, 60000))
+    if (!Search(m_bench.held, now - 6 * 3600, now, 50, &answer)
+        || !QTest::qWaitFor([&] { return answer.calls > 0; }, 60000))
         return VG_Record_File_Info{};
     std::unique_lock<std::mutex> lock(answer.mutex);
     if (answer.entries.empty())
@@ -289,7 +298,8 @@ void TestDorvaneAdapter::logoutFromInsideARecordAnswer()
     query.tStart = now - 6 * 3600;
     query.tEnd = now;
     query.nPageSize = 50;
-    QVERIFY(QTest::qWaitFor([&] { return m_bench.lib->QueryRecrodFile(&query, &LogsOut::OnAnswer, &answer) == 0; }, 60000));
+    QVERIFY(
+        QTest::qWaitFor([&] { return m_bench.lib->QueryRecrodFile(&query, &LogsOut::OnAnswer, &answer) == 0; }, 60000));
     QTRY_VERIFY_WITH_TIMEOUT(answer.loggedOut, 60000);
     // Logged out: its handle is unknown, and the next login and search work.
     QCOMPARE(m_bench.lib->QueryRecrodFile(&query, &LogsOut::OnAnswer, &answer), -1);
@@ -309,7 +319,9 @@ void TestDorvaneAdapter::playsARecordingByFileAndStopsByItsHandle()
     Decoder decoder(m_bench.play, 6);
     QVERIFY(decoder.OpenStream());
     Sink sink;
-    sink.onBytes = [&](int dataType, const char *data, int length) { decoder.Input(QByteArray(data, length), dataType); };
+    sink.onBytes = [&](int dataType, const char *data, int length) {
+        decoder.Input(QByteArray(data, length), dataType);
+    };
     const int handle = m_bench.lib->PlaybackByRecordFile(m_bench.held, 0, &file, &Sink::OnPos, &Sink::OnData, &sink);
     QVERIFY(handle > 0);
     auto stop = qScopeGuard([&] { m_bench.lib->StopPlayback(handle, 0, 0); });
@@ -330,8 +342,8 @@ void TestDorvaneAdapter::playsATimeRange()
     const quvo_time_t now = quvo_time_t(time(nullptr));
     const quvo_time_t hour = now - now % 3600;
     Sink sink;
-    const int handle = m_bench.lib->PlaybackByTime(m_bench.held, 1, hour - 3600, hour - 3600 + 3, &Sink::OnPos, &Sink::OnData,
-                                             &sink, 0, 0);
+    const int handle = m_bench.lib->PlaybackByTime(m_bench.held, 1, hour - 3600, hour - 3600 + 3, &Sink::OnPos,
+                                                   &Sink::OnData, &sink, 0, 0);
     QVERIFY(handle > 0);
     QTRY_VERIFY_WITH_TIMEOUT(sink.blockCount >= 3, 60000);
     QVERIFY(sink.block(0).startsWith(QByteArray("\x00\x00\x01\xFD", 4)));
@@ -339,7 +351,9 @@ void TestDorvaneAdapter::playsATimeRange()
     sink.stopped = true;
     QTest::qWait(200);
     QCOMPARE(sink.afterStop.load(), 0);
-    QCOMPARE(m_bench.lib->PlaybackByTime(m_bench.held, 0, now + 86400, now + 90000, &Sink::OnPos, &Sink::OnData, &sink, 0, 0), 0);
+    QCOMPARE(m_bench.lib->PlaybackByTime(m_bench.held, 0, now + 86400, now + 90000, &Sink::OnPos, &Sink::OnData, &sink,
+                                         0, 0),
+             0);
 }
 
 void TestDorvaneAdapter::downloadIsWrittenAndPlays()
@@ -348,10 +362,11 @@ void TestDorvaneAdapter::downloadIsWrittenAndPlays()
     QVERIFY(file.szFileName[0]);
     const QString path = m_dir.filePath("clip.h264");
     Sink sink;
-    const int handle = m_bench.lib->DownLoadByRecordFile(m_bench.held, 0, &file, path.toUtf8().constData(), &Sink::OnPos, &sink);
+    const int handle =
+        m_bench.lib->DownLoadByRecordFile(m_bench.held, 0, &file, path.toUtf8().constData(), &Sink::OnPos, &sink);
     QCOMPARE(handle, m_bench.held); // the download handle is the login handle
-    QCOMPARE(m_bench.lib->DownLoadByRecordFile(m_bench.held, 0, &file, m_dir.filePath("second.h264").toUtf8().constData(),
-                                         &Sink::OnPos, &sink),
+    QCOMPARE(m_bench.lib->DownLoadByRecordFile(m_bench.held, 0, &file,
+                                               m_dir.filePath("second.h264").toUtf8().constData(), &Sink::OnPos, &sink),
              0); // one download per device at a time
     QTRY_VERIFY_WITH_TIMEOUT(sink.finished, 120000);
     QCOMPARE(sink.lastTotal.load(), 100);
@@ -372,9 +387,12 @@ void TestDorvaneAdapter::downloadToAFolderThatDoesNotExistFails()
     VG_Record_File_Info file = {};
     strcpy(file.szFileName, "dor-a_ch01_20000101000000.h264");
     Sink sink;
-    QCOMPARE(m_bench.lib->DownLoadByRecordFile(m_bench.held, 0, &file, "/nonexistent-folder/x.h264", &Sink::OnPos, &sink), 0);
+    QCOMPARE(
+        m_bench.lib->DownLoadByRecordFile(m_bench.held, 0, &file, "/nonexistent-folder/x.h264", &Sink::OnPos, &sink),
+        0);
     const QString path = m_dir.filePath("missing.h264");
-    QCOMPARE(m_bench.lib->DownLoadByRecordFile(m_bench.held, 0, &file, path.toUtf8().constData(), &Sink::OnPos, &sink), 0);
+    QCOMPARE(m_bench.lib->DownLoadByRecordFile(m_bench.held, 0, &file, path.toUtf8().constData(), &Sink::OnPos, &sink),
+             0);
     QVERIFY(!QFile::exists(path)); // a refused download leaves no empty file behind
     QCOMPARE(sink.blockCount.load(), 0);
 }
@@ -437,9 +455,15 @@ void TestDorvaneAdapter::setsTheClockInTheDayHour()
     const time_t wrong = time(nullptr) - 5400;
     struct tm w = {};
     localtime_r(&wrong, &w);
-    m_bench.ask(devsim::MsgFamilyConfigSet, devsim::DevsimFields().add("item", "time").add("year", w.tm_year + 1900)
-                                           .add("month", w.tm_mon + 1).add("day", w.tm_mday).add("hour", w.tm_hour)
-                                           .add("minute", w.tm_min).add("second", w.tm_sec));
+    m_bench.ask(devsim::MsgFamilyConfigSet,
+                devsim::DevsimFields()
+                    .add("item", "time")
+                    .add("year", w.tm_year + 1900)
+                    .add("month", w.tm_mon + 1)
+                    .add("day", w.tm_mday)
+                    .add("hour", w.tm_hour)
+                    .add("minute", w.tm_min)
+                    .add("second", w.tm_sec));
     m_bench.lib->SynDeviceTime(m_bench.held);
     const devsim::DevsimFields t = m_bench.ask(devsim::MsgFamilyConfigGet, devsim::DevsimFields().add("item", "time"));
     struct tm d = {};

@@ -20,15 +20,42 @@ void Call(const std::string &text)
 }
 } // namespace
 
-NETSDK_API int NS_Init(NsConnectionProc, void *) { return 1; }
-NETSDK_API void NS_Cleanup() { Call("cleanup"); }
-NETSDK_API int NS_Login(const char *, uint16_t, const char *, const char *, NsDeviceInfo *, int *) { return 0; }
-NETSDK_API int NS_Logout(int) { return 1; }
-NETSDK_API int NS_SetMessageProc(NsMessageProc, void *) { return 1; }
-NETSDK_API int NS_StopListen(int) { return 1; }
-NETSDK_API int NS_StartListen(int) { return 1; }
-NETSDK_API int NS_Relogin(int) { return 1; }
-NETSDK_API int NS_SetNetParams(const int32_t *) { return 1; }
+NETSDK_API int NS_Init(NsConnectionProc, void *)
+{
+    return 1;
+}
+NETSDK_API void NS_Cleanup()
+{
+    Call("cleanup");
+}
+NETSDK_API int NS_Login(const char *, uint16_t, const char *, const char *, NsDeviceInfo *, int *)
+{
+    return 0;
+}
+NETSDK_API int NS_Logout(int)
+{
+    return 1;
+}
+NETSDK_API int NS_SetMessageProc(NsMessageProc, void *)
+{
+    return 1;
+}
+NETSDK_API int NS_StopListen(int)
+{
+    return 1;
+}
+NETSDK_API int NS_StartListen(int)
+{
+    return 1;
+}
+NETSDK_API int NS_Relogin(int)
+{
+    return 1;
+}
+NETSDK_API int NS_SetNetParams(const int32_t *)
+{
+    return 1;
+}
 
 NETSDK_API int NS_RealPlay(int, int, int, int)
 {
@@ -76,26 +103,53 @@ NETSDK_API int NS_StartSearch(NsSearchProc proc, void *user, int)
     return 3;
 }
 
-NETSDK_API int NS_StopSearch(int) { return 1; }
+NETSDK_API int NS_StopSearch(int)
+{
+    return 1;
+}
 NETSDK_API int NS_GetConfig(int, int command, int channel, void *, int, int *returned, int)
 {
     Call("getconfig " + std::to_string(command) + " " + std::to_string(channel));
     *returned = State().configReturned;
     return State().configReturned > 0;
 }
-NETSDK_API int NS_SetConfig(int, int, int, const void *, int, int) { return 0; }
-NETSDK_API int NS_QueryAbility(int, int, void *, int, int *, int) { return 0; }
-NETSDK_API int NS_SetTalkFormat(int, int, const void *) { return 0; }
-NETSDK_API int NS_StartTalk(int, NsTalkProc, void *) { return 0; }
-NETSDK_API int NS_ReleaseTalk() { return 1; }
-NETSDK_API int NS_PtzControl(int, int, int, int, int, int, unsigned char) { return 0; }
-NETSDK_API int NS_IoControl(int, int, const void *, int) { return 0; }
+NETSDK_API int NS_SetConfig(int, int, int, const void *, int, int)
+{
+    return 0;
+}
+NETSDK_API int NS_QueryAbility(int, int, void *, int, int *, int)
+{
+    return 0;
+}
+NETSDK_API int NS_SetTalkFormat(int, int, const void *)
+{
+    return 0;
+}
+NETSDK_API int NS_StartTalk(int, NsTalkProc, void *)
+{
+    return 0;
+}
+NETSDK_API int NS_ReleaseTalk()
+{
+    return 1;
+}
+NETSDK_API int NS_PtzControl(int, int, int, int, int, int, unsigned char)
+{
+    return 0;
+}
+NETSDK_API int NS_IoControl(int, int, const void *, int)
+{
+    return 0;
+}
 NETSDK_API int NS_StopPlay(int handle)
 {
     Call("stopplay " + std::to_string(handle));
     return 1;
 }
-NETSDK_API int NS_DownloadToFile(int, const NsFileEntry *, const char *, NsPosProc, void *) { return 0; }
+NETSDK_API int NS_DownloadToFile(int, const NsFileEntry *, const char *, NsPosProc, void *)
+{
+    return 0;
+}
 NETSDK_API int NS_PlayByFile(int, const NsFileEntry *, int, NsPosProc pos, void *posUser, NsDataProc data, void *)
 {
     State().playPos = pos;

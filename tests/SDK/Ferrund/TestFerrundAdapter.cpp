@@ -1,11 +1,11 @@
 // The Ferrund adapter as the program loads it (the tree's "SDKInfo.xml"), against a running device simulator.
 #include "SDK/AdapterTestKit.h"
 #include "SDK/common/QuvoSdk.h"
-#include "sdkhost/CNetSdkWrapper.h"
-#include "sdkhost/CSdkManager.h"
 #include "platform/devsim/DevsimTestProcess.h"
 #include "platform/devsim/client/DevsimClient.h"
 #include "platform/devsim/client/DevsimFamilyProtocol.h"
+#include "sdkhost/CNetSdkWrapper.h"
+#include "sdkhost/CSdkManager.h"
 
 #include <QScopeGuard>
 #include <QTemporaryDir>
@@ -78,14 +78,16 @@ private:
 
 void TestFerrundAdapter::initTestCase()
 {
-    QVERIFY(m_bench.start({
-        "name=\"fer-a\" family=\"Ferrund\" user=\"admin\" password=\"secret\" kind=\"NVR\" channels=\"2\" alarmIn=\"4\" "
-        "alarmOut=\"2\" mac=\"02:00:00:00:00:2a\" width=\"704\" height=\"576\" subWidth=\"352\" subHeight=\"288\" "
-        "recordDays=\"2\" recordSeconds=\"4\" recordAudio=\"1\"",
-        "name=\"fer-locked\" family=\"Ferrund\" user=\"admin\" password=\"secret\" locked=\"1\" mac=\"02:00:00:00:00:2b\"",
-        "name=\"fer-ipc\" family=\"Ferrund\" user=\"admin\" password=\"secret\" kind=\"IPC\" mac=\"02:00:00:00:00:2c\"",
-        "name=\"dor\" family=\"Dorvane\" mac=\"02:00:00:00:00:2d\"",
-    }, kFac));
+    QVERIFY(m_bench.start(
+        {
+            "name=\"fer-a\" family=\"Ferrund\" user=\"admin\" password=\"secret\" kind=\"NVR\" channels=\"2\" alarmIn=\"4\" "
+            "alarmOut=\"2\" mac=\"02:00:00:00:00:2a\" width=\"704\" height=\"576\" subWidth=\"352\" subHeight=\"288\" "
+            "recordDays=\"2\" recordSeconds=\"4\" recordAudio=\"1\"",
+            "name=\"fer-locked\" family=\"Ferrund\" user=\"admin\" password=\"secret\" locked=\"1\" mac=\"02:00:00:00:00:2b\"",
+            "name=\"fer-ipc\" family=\"Ferrund\" user=\"admin\" password=\"secret\" kind=\"IPC\" mac=\"02:00:00:00:00:2c\"",
+            "name=\"dor\" family=\"Dorvane\" mac=\"02:00:00:00:00:2d\"",
+        },
+        kFac));
     m_bench.held = m_bench.login();
     QVERIFY(m_bench.held != 0);
 }
@@ -201,7 +203,8 @@ bool TestFerrundAdapter::Query(quvo_time_t start, quvo_time_t end, int pageSize,
     query.tStart = start;
     query.tEnd = end;
     query.nPageSize = pageSize;
-    if (!QTest::qWaitFor([&] { return m_bench.lib->QueryRecrodFile(&query, &SearchAnswer::OnAnswer, answer) == 0; }, 60000))
+    if (!QTest::qWaitFor([&] { return m_bench.lib->QueryRecrodFile(&query, &SearchAnswer::OnAnswer, answer) == 0; },
+                         60000))
         return false;
     return QTest::qWaitFor([&] { return answer->calls > 0; }, 60000);
 }
@@ -240,8 +243,8 @@ void TestFerrundAdapter::recordQueryAnswersOncePerQuery()
     query.nLoginHandle = 4999;
     query.nPageSize = 5;
     SearchAnswer refused;
-    QVERIFY(QTest::qWaitFor([&] { return m_bench.lib->QueryRecrodFile(&query, &SearchAnswer::OnAnswer, &refused) == 0; },
-                            60000));
+    QVERIFY(QTest::qWaitFor(
+        [&] { return m_bench.lib->QueryRecrodFile(&query, &SearchAnswer::OnAnswer, &refused) == 0; }, 60000));
     QTRY_COMPARE_WITH_TIMEOUT(refused.calls.load(), 1, 60000);
     QCOMPARE(refused.lastCount.load(), -1);
 }
@@ -263,7 +266,9 @@ void TestFerrundAdapter::playsARecordingByFileAndTime()
     Decoder decoder(m_bench.play, 16);
     QVERIFY(decoder.OpenStream());
     Sink sink;
-    sink.onBytes = [&](int dataType, const char *data, int length) { decoder.Input(QByteArray(data, length), dataType); };
+    sink.onBytes = [&](int dataType, const char *data, int length) {
+        decoder.Input(QByteArray(data, length), dataType);
+    };
     const int handle = m_bench.lib->PlaybackByRecordFile(m_bench.held, 0, &file, &Sink::OnPos, &Sink::OnData, &sink);
     QVERIFY(handle > 0);
     auto stop = qScopeGuard([&] { m_bench.lib->StopPlayback(handle, 0, 0); });
@@ -278,8 +283,8 @@ void TestFerrundAdapter::playsARecordingByFileAndTime()
     QVERIFY(!m_bench.lib->StopPlayback(handle, 0, 0));
 
     Sink byTime;
-    const int timed = m_bench.lib->PlaybackByTime(m_bench.held, 0, file.tStart, file.tEnd, &Sink::OnPos, &Sink::OnData, &byTime,
-                                            0, 0);
+    const int timed = m_bench.lib->PlaybackByTime(m_bench.held, 0, file.tStart, file.tEnd, &Sink::OnPos, &Sink::OnData,
+                                                  &byTime, 0, 0);
     QVERIFY(timed > 0);
     QTRY_VERIFY_WITH_TIMEOUT(byTime.blockCount >= 4, 60000);
     QVERIFY(byTime.block(0).startsWith(QByteArray("\x00\x00\x01\xFD", 4)));
@@ -305,7 +310,8 @@ void TestFerrundAdapter::downloads()
     QVERIFY(file.szFileName[0]);
     const QString path = m_dir.filePath(name);
     Sink sink;
-    const int handle = m_bench.lib->DownLoadByRecordFile(m_bench.held, 0, &file, path.toUtf8().constData(), &Sink::OnPos, &sink);
+    const int handle =
+        m_bench.lib->DownLoadByRecordFile(m_bench.held, 0, &file, path.toUtf8().constData(), &Sink::OnPos, &sink);
     QVERIFY(handle > 0);
     auto stop = qScopeGuard([&] { m_bench.lib->StopDownLoad(handle, 0, 0); });
     QTRY_VERIFY_WITH_TIMEOUT(sink.finished, 120000);
@@ -331,11 +337,15 @@ void TestFerrundAdapter::downloadToAFolderThatDoesNotExistFails()
 {
     VG_Record_File_Info file = OneRecording();
     Sink sink;
-    QCOMPARE(m_bench.lib->DownLoadByRecordFile(m_bench.held, 0, &file, "/nonexistent-folder/x.h264", &Sink::OnPos, &sink), 0);
+    QCOMPARE(
+        m_bench.lib->DownLoadByRecordFile(m_bench.held, 0, &file, "/nonexistent-folder/x.h264", &Sink::OnPos, &sink),
+        0);
     VG_Record_File_Info missing = {};
     strcpy(missing.szFileName, "nothing-like-it.h264");
     const QString path = m_dir.filePath("missing.h264");
-    QCOMPARE(m_bench.lib->DownLoadByRecordFile(m_bench.held, 0, &missing, path.toUtf8().constData(), &Sink::OnPos, &sink), 0);
+    QCOMPARE(
+        m_bench.lib->DownLoadByRecordFile(m_bench.held, 0, &missing, path.toUtf8().constData(), &Sink::OnPos, &sink),
+        0);
     QVERIFY(!QFile::exists(path));
 }
 

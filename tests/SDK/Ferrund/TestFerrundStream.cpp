@@ -14,7 +14,7 @@ namespace {
 struct Calls
 {
     std::vector<std::pair<int, QByteArray>> data; // data type, bytes
-    std::vector<std::pair<int, int>> positions;    // total, position
+    std::vector<std::pair<int, int>> positions;   // total, position
     static void OnData(int, int dataType, const char *bytes, int length, void *user)
     {
         static_cast<Calls *>(user)->data.emplace_back(dataType, QByteArray(bytes, length));
@@ -72,8 +72,13 @@ private slots:
         QTest::addColumn<int>("width");
         QTest::addColumn<QByteArray>("header");
         QTest::newRow("1920x1080") << 1920
-                                   << QByteArray::fromHex("000001FD0219F087" "09724C61" "88130000");
-        QTest::newRow("2560 kept to 8 bits") << 2560 << QByteArray::fromHex("000001FD02194087" "09724C61" "88130000");
+                                   << QByteArray::fromHex("000001FD0219F087"
+                                                          "09724C61"
+                                                          "88130000");
+        QTest::newRow("2560 kept to 8 bits") << 2560
+                                             << QByteArray::fromHex("000001FD02194087"
+                                                                    "09724C61"
+                                                                    "88130000");
     }
     void keyFrameHeader()
     {
@@ -152,13 +157,13 @@ private slots:
         Feed(s, Packet(1, 0, 704, 576, 100));
         const size_t fed = calls.positions.size();
         const int64_t now = int64_t(time(nullptr));
-        s.CheckStall(5, now);        // the first look only notes the time
-        s.CheckStall(5, now + 16);   // quiet for 16 s: not yet stalled
+        s.CheckStall(5, now);      // the first look only notes the time
+        s.CheckStall(5, now + 16); // quiet for 16 s: not yet stalled
         QVERIFY(s.IsRecording());
-        s.CheckStall(5, now + 32);   // 32 s without data
+        s.CheckStall(5, now + 32); // 32 s without data
         QVERIFY(!s.IsRecording());
         QCOMPARE(QFile(path).size(), qint64(16 + 100)); // closed, all written
-        Feed(s, Packet(1, 1, 704, 576, 100)); // late data is not recorded
+        Feed(s, Packet(1, 1, 704, 576, 100));           // late data is not recorded
         s.OnVendorPosition(5, 4096, -1);
         s.CheckStall(5, now + 100);
         QCOMPARE(QFile(path).size(), qint64(16 + 100));

@@ -54,32 +54,73 @@ FakeGtNetSdk &F()
 }
 } // namespace
 
-GTNET_API int GT_Init() { return 1; }
-GTNET_API void GT_Cleanup() {}
-GTNET_API int GT_GetLastError() { return F().lastError; }
+GTNET_API int GT_Init()
+{
+    return 1;
+}
+GTNET_API void GT_Cleanup()
+{
+}
+GTNET_API int GT_GetLastError()
+{
+    return F().lastError;
+}
 GTNET_API void GT_SetMessageEntry(GtMessageEntry entry, void *user)
 {
     ++F().setMessageEntryCalls;
     F().messageEntry = entry;
     F().messageUser = user;
 }
-GTNET_API int GT_Login(const char *, uint16_t, const char *, const char *, GtDeviceInfo *, int *) { return F().loginResult; }
-GTNET_API int GT_StartAlarmWatch(int) { return 1; }
-GTNET_API int GT_StopAlarmWatch(int) { return 1; }
-GTNET_API int GT_Logout(int) { return 1; }
-GTNET_API int GT_OpenStream(int, int, int, int) { return F().openStreamResult; }
-GTNET_API int GT_SetDataEntry(int, GtDataEntry, void *, int) { return 1; }
-GTNET_API int GT_CloseStream(int) { return ++F().closeStreamCalls, 1; }
-GTNET_API int GT_OpenTalk(int, GtTalkEntry, void *, int, unsigned char) { return 0; }
-GTNET_API int GT_CloseTalk(int) { return 0; }
-GTNET_API int GT_SendTalk(int, const char *, int) { return 0; }
+GTNET_API int GT_Login(const char *, uint16_t, const char *, const char *, GtDeviceInfo *, int *)
+{
+    return F().loginResult;
+}
+GTNET_API int GT_StartAlarmWatch(int)
+{
+    return 1;
+}
+GTNET_API int GT_StopAlarmWatch(int)
+{
+    return 1;
+}
+GTNET_API int GT_Logout(int)
+{
+    return 1;
+}
+GTNET_API int GT_OpenStream(int, int, int, int)
+{
+    return F().openStreamResult;
+}
+GTNET_API int GT_SetDataEntry(int, GtDataEntry, void *, int)
+{
+    return 1;
+}
+GTNET_API int GT_CloseStream(int)
+{
+    return ++F().closeStreamCalls, 1;
+}
+GTNET_API int GT_OpenTalk(int, GtTalkEntry, void *, int, unsigned char)
+{
+    return 0;
+}
+GTNET_API int GT_CloseTalk(int)
+{
+    return 0;
+}
+GTNET_API int GT_SendTalk(int, const char *, int)
+{
+    return 0;
+}
 GTNET_API int GT_SearchDevice(void *buffer, int size, const char *)
 {
     const size_t n = std::min(F().searchEntries.size(), size_t(size) / sizeof(GtSearchEntry));
     memcpy(buffer, F().searchEntries.data(), n * sizeof(GtSearchEntry));
     return F().searchResult == -2 ? int(n) : F().searchResult;
 }
-GTNET_API int GT_FindFile(int, int, int, int, const GtTime *, const GtTime *, int, int) { return 5; }
+GTNET_API int GT_FindFile(int, int, int, int, const GtTime *, const GtTime *, int, int)
+{
+    return 5;
+}
 GTNET_API int GT_FindNextFile(int, GtFileInfo *out)
 {
     F().WaitWhileHeld();
@@ -92,15 +133,51 @@ GTNET_API int GT_FindNextFile(int, GtFileInfo *out)
     }
     return F().findAfter;
 }
-GTNET_API int GT_Close(int) { return ++F().closeCalls, 1; }
-GTNET_API int GT_PlayByFile(int, const void *, int) { return F().playResult; }
-GTNET_API int GT_DownloadByFile(int, const void *, const char *) { return F().playResult; }
-GTNET_API int GT_PlayByTime(int, int, const GtTime *, const GtTime *, int) { return F().playResult; }
-GTNET_API int GT_SetPlayEntry(int, GtDataEntry, GtPosEntry, void *) { return 1; }
-GTNET_API int GT_PlayStart(int) { return 1; }
-GTNET_API int GT_PlayStop(int h) { return F().lastStopped = h, 1; }
-GTNET_API int GT_GetDownloadPos(int, int *total, int *position) { return *total = 100, *position = 100, 1; }
-GTNET_API int GT_PlayPause(int, int) { return 1; }
-GTNET_API int GT_PlayFast(int) { return ++F().fastCalls, 1; }
-GTNET_API int GT_PlaySlow(int) { return ++F().slowCalls, 1; }
-GTNET_API int GT_PlaySeek(int, int perMille) { return F().lastSeek = perMille, 1; }
+GTNET_API int GT_Close(int)
+{
+    return ++F().closeCalls, 1;
+}
+GTNET_API int GT_PlayByFile(int, const void *, int)
+{
+    return F().playResult;
+}
+GTNET_API int GT_DownloadByFile(int, const void *, const char *)
+{
+    return F().playResult;
+}
+GTNET_API int GT_PlayByTime(int, int, const GtTime *, const GtTime *, int)
+{
+    return F().playResult;
+}
+GTNET_API int GT_SetPlayEntry(int, GtDataEntry, GtPosEntry, void *)
+{
+    return 1;
+}
+GTNET_API int GT_PlayStart(int)
+{
+    return 1;
+}
+GTNET_API int GT_PlayStop(int h)
+{
+    return F().lastStopped = h, 1;
+}
+GTNET_API int GT_GetDownloadPos(int, int *total, int *position)
+{
+    return *total = 100, *position = 100, 1;
+}
+GTNET_API int GT_PlayPause(int, int)
+{
+    return 1;
+}
+GTNET_API int GT_PlayFast(int)
+{
+    return ++F().fastCalls, 1;
+}
+GTNET_API int GT_PlaySlow(int)
+{
+    return ++F().slowCalls, 1;
+}
+GTNET_API int GT_PlaySeek(int, int perMille)
+{
+    return F().lastSeek = perMille, 1;
+}

@@ -12,7 +12,7 @@ struct FakeGtNetSdk
     int loginResult = 11;
     int lastError = GT_OK;
     int openStreamResult = 21;
-    int playResult = 0; // vendor playback and download handle (0 is valid)
+    int playResult = 0;           // vendor playback and download handle (0 is valid)
     std::vector<int> findAnswers; // GT_FindNextFile answers in order; then findAfter
     int findAfter = GT_FIND_NOMORE;
     std::vector<GtSearchEntry> searchEntries;

@@ -1,19 +1,19 @@
 // The Pelmark adapter as the program loads it (the tree's "SDKInfo.xml"), against a running device simulator.
 #include "SDK/AdapterTestKit.h"
 #include "SDK/common/QuvoSdk.h"
-#include "sdkhost/CNetSdkWrapper.h"
-#include "sdkhost/CSdkManager.h"
 #include "platform/devsim/DevsimTestProcess.h"
 #include "platform/devsim/client/DevsimClient.h"
+#include "sdkhost/CNetSdkWrapper.h"
+#include "sdkhost/CSdkManager.h"
 
 #include <QFile>
 #include <QScopeGuard>
-#include <mutex>
 #include <QTemporaryDir>
 #include <QtTest>
-#include <csignal>
 #include <atomic>
+#include <csignal>
 #include <ctime>
+#include <mutex>
 #include <vector>
 
 using kit::AlarmLog;
@@ -65,7 +65,8 @@ private slots:
     void talksWithTheDevice();
 
 private:
-    template <typename F> F Fn(const char *name)
+    template <typename F>
+    F Fn(const char *name)
     {
         void *sym = m_bench.lib->Resolve(name);
         if (!sym)
@@ -82,13 +83,15 @@ private:
 
 void TestPelmarkAdapter::initTestCase()
 {
-    QVERIFY(m_bench.start({
-        "name=\"pel-a\" family=\"Pelmark\" user=\"admin\" password=\"secret\" channels=\"2\" alarmIn=\"2\" "
-        "mac=\"02:00:00:00:00:0a\" width=\"704\" height=\"576\" subWidth=\"352\" subHeight=\"288\" fps=\"25\" "
-        "recordDays=\"3\" recordSeconds=\"4\"",
-        "name=\"pel-locked\" family=\"Pelmark\" user=\"admin\" password=\"secret\" locked=\"1\" mac=\"02:00:00:00:00:0b\"",
-        "name=\"other\" family=\"Dorvane\" mac=\"02:00:00:00:00:0c\"",
-    }, kFac));
+    QVERIFY(m_bench.start(
+        {
+            "name=\"pel-a\" family=\"Pelmark\" user=\"admin\" password=\"secret\" channels=\"2\" alarmIn=\"2\" "
+            "mac=\"02:00:00:00:00:0a\" width=\"704\" height=\"576\" subWidth=\"352\" subHeight=\"288\" fps=\"25\" "
+            "recordDays=\"3\" recordSeconds=\"4\"",
+            "name=\"pel-locked\" family=\"Pelmark\" user=\"admin\" password=\"secret\" locked=\"1\" mac=\"02:00:00:00:00:0b\"",
+            "name=\"other\" family=\"Dorvane\" mac=\"02:00:00:00:00:0c\"",
+        },
+        kFac));
     m_port = m_bench.port(0);
     m_bench.held = Login();
     QVERIFY(m_bench.held != 0);
@@ -111,8 +114,8 @@ void TestPelmarkAdapter::logsIn()
     LoginResultBlock info = {};
     info.nChannelCount = 9;
     int error = 32;
-    const int login
-        = Fn<PFN_Quvo_LoginDevice>("Quvo_LoginDevice")("127.0.0.1", m_port, "admin", "secret", &info, &error, 0);
+    const int login =
+        Fn<PFN_Quvo_LoginDevice>("Quvo_LoginDevice")("127.0.0.1", m_port, "admin", "secret", &info, &error, 0);
     QVERIFY(login >= 3000 && login < 4000);
     QVERIFY(login != m_bench.held);
     QCOMPARE(info.nChannelCount, 1);
@@ -131,10 +134,14 @@ void TestPelmarkAdapter::loginFailures_data()
     QTest::addColumn<QString>("user");
     QTest::addColumn<QString>("password");
     QTest::addColumn<int>("error");
-    QTest::newRow("wrong password") << 0 << "admin" << "nope" << -11301;
-    QTest::newRow("unknown user") << 0 << "ghost" << "secret" << -11302;
-    QTest::newRow("locked") << 1 << "admin" << "secret" << -11303;
-    QTest::newRow("nobody listening") << -1 << "admin" << "secret" << 0;
+    QTest::newRow("wrong password") << 0 << "admin"
+                                    << "nope" << -11301;
+    QTest::newRow("unknown user") << 0 << "ghost"
+                                  << "secret" << -11302;
+    QTest::newRow("locked") << 1 << "admin"
+                            << "secret" << -11303;
+    QTest::newRow("nobody listening") << -1 << "admin"
+                                      << "secret" << 0;
 }
 
 void TestPelmarkAdapter::loginFailures()
@@ -155,8 +162,8 @@ void TestPelmarkAdapter::loginFailures()
     LoginResultBlock info = {};
     info.nChannelCount = 5;
     int code = 32;
-    const int login = Fn<PFN_Quvo_LoginDevice>("Quvo_LoginDevice")(
-        "127.0.0.1", port, user.toUtf8().constData(), password.toUtf8().constData(), &info, &code, 0);
+    const int login = Fn<PFN_Quvo_LoginDevice>("Quvo_LoginDevice")("127.0.0.1", port, user.toUtf8().constData(),
+                                                                   password.toUtf8().constData(), &info, &code, 0);
     QCOMPARE(login, 0);
     QCOMPARE(code, error);
     QCOMPARE(info.nChannelCount, 5);
@@ -180,8 +187,8 @@ void TestPelmarkAdapter::liveStreamCarriesTheFraming()
     QFETCH(int, height);
     Sink sink;
     int error = -1;
-    const int stream = Fn<PFN_Quvo_StartRealPlay>("Quvo_StartRealPlay")(m_bench.held, 1, streamType, 0, &Sink::OnData,
-                                                                         &sink, &error);
+    const int stream =
+        Fn<PFN_Quvo_StartRealPlay>("Quvo_StartRealPlay")(m_bench.held, 1, streamType, 0, &Sink::OnData, &sink, &error);
     QVERIFY(stream >= 3000 && stream < 4000);
     auto stopStream = qScopeGuard([&] { Fn<PFN_Quvo_StopRealPlay>("Quvo_StopRealPlay")(stream, m_bench.held, 1); });
     QTRY_VERIFY_WITH_TIMEOUT(sink.blockCount >= 5, 60000);
@@ -212,7 +219,8 @@ void TestPelmarkAdapter::liveStreamCarriesTheFraming()
     QCOMPARE(Fn<PFN_Quvo_StopRealPlay>("Quvo_StopRealPlay")(stream, m_bench.held, 1), 0);
     // Another stream on the same session runs on; the stopped one stays quiet meanwhile.
     Sink other;
-    const int next = Fn<PFN_Quvo_StartRealPlay>("Quvo_StartRealPlay")(m_bench.held, 0, 1, 0, &Sink::OnData, &other, &error);
+    const int next =
+        Fn<PFN_Quvo_StartRealPlay>("Quvo_StartRealPlay")(m_bench.held, 0, 1, 0, &Sink::OnData, &other, &error);
     QVERIFY(next != 0);
     auto stopNext = qScopeGuard([&] { Fn<PFN_Quvo_StopRealPlay>("Quvo_StopRealPlay")(next, m_bench.held, 0); });
     QTRY_VERIFY_WITH_TIMEOUT(other.blockCount >= 3, 60000);
@@ -342,8 +350,8 @@ void TestPelmarkAdapter::playsARecordingByFile()
     QVERIFY(!found.empty());
     VG_Record_File_Info file = found.back();
     Sink sink;
-    const int handle = Fn<PFN_Quvo_PlaybackByRecordFile>("Quvo_PlaybackByRecordFile")(m_bench.held, 0, &file, &Sink::OnPos,
-                                                                                      &Sink::OnData, &sink);
+    const int handle = Fn<PFN_Quvo_PlaybackByRecordFile>("Quvo_PlaybackByRecordFile")(
+        m_bench.held, 0, &file, &Sink::OnPos, &Sink::OnData, &sink);
     QVERIFY(handle != 0);
     auto stop = qScopeGuard([&] { Fn<PFN_Quvo_StopPlayback>("Quvo_StopPlayback")(handle, 0, 0); });
     QTRY_VERIFY_WITH_TIMEOUT(sink.blockCount >= 3, 60000);
@@ -369,8 +377,8 @@ void TestPelmarkAdapter::playsATimeRange()
     QVERIFY(!found.empty());
     const VG_Record_File_Info &file = found.front();
     Sink sink;
-    const int handle = Fn<PFN_Quvo_PlaybackByTime>("Quvo_PlaybackByTime")(
-        m_bench.held, 0, file.tStart, file.tEnd, &Sink::OnPos, &Sink::OnData, &sink, 0, 0);
+    const int handle = Fn<PFN_Quvo_PlaybackByTime>("Quvo_PlaybackByTime")(m_bench.held, 0, file.tStart, file.tEnd,
+                                                                          &Sink::OnPos, &Sink::OnData, &sink, 0, 0);
     QVERIFY(handle != 0);
     auto stop = qScopeGuard([&] { Fn<PFN_Quvo_StopPlayback>("Quvo_StopPlayback")(handle, 0, 0); });
     QTRY_VERIFY_WITH_TIMEOUT(sink.blockCount >= 3, 60000);
@@ -400,7 +408,7 @@ void TestPelmarkAdapter::failedPlaybacksReturnZero()
              0);
     const int now = static_cast<int>(time(nullptr));
     QCOMPARE(Fn<PFN_Quvo_PlaybackByTime>("Quvo_PlaybackByTime")(m_bench.held, 0, now + 86400, now + 90000, &Sink::OnPos,
-                                                                 &Sink::OnData, &sink, 0, 0),
+                                                                &Sink::OnData, &sink, 0, 0),
              0);
     const std::vector<VG_Record_File_Info> found = Search(m_bench.held, 0);
     QVERIFY(!found.empty());

@@ -148,7 +148,7 @@ void TestPelmarkSdk::secondSearchWhileOneRunsIsRefused()
     QCOMPARE(m_sdk->QueryRecordFile(&query, &Answer::OnAnswer, &second), -1);
     F().ReleaseSearch();
     QTRY_COMPARE_WITH_TIMEOUT(first.count.load(), 2, 60000);
-    QCOMPARE(second.count.load(), -2); // the refused search is never answered
+    QCOMPARE(second.count.load(), -2);     // the refused search is never answered
     QCOMPARE(F().findNextCalls.load(), 3); // one search asked the device
     // Once the answer is out, the next search is taken.
     F().findNextCalls = 0;

@@ -2,14 +2,14 @@
 // RTSP cameras and against an RTSP server of Debian's serving a file made by ffmpeg.
 #include "SDK/AdapterTestKit.h"
 #include "SDK/common/QuvoSdk.h"
-#include "sdkhost/CNetSdkWrapper.h"
-#include "sdkhost/CSdkManager.h"
 #include "platform/devsim/DevsimTestProcess.h"
 #include "platform/devsim/client/DevsimClient.h"
+#include "sdkhost/CNetSdkWrapper.h"
+#include "sdkhost/CSdkManager.h"
 
 #include <QProcess>
-#include <QTcpSocket>
 #include <QStandardPaths>
+#include <QTcpSocket>
 #include <QTemporaryDir>
 #include <QUdpSocket>
 #include <QtTest>
@@ -55,19 +55,20 @@ private slots:
     void playsAStreamOfAnotherRtspServer();
 
 private:
-
     AdapterBench m_bench;
 };
 
 void TestTamselAdapter::initTestCase()
 {
     m_bench.password = "s3cret";
-    QVERIFY(m_bench.start({
-        "name=\"tam-a\" family=\"Tamsel\" user=\"admin\" password=\"s3cret\" mac=\"02:00:00:00:00:3a\" "
-        "width=\"704\" height=\"576\" subWidth=\"352\" subHeight=\"288\" subCodec=\"h265\"",
-        "name=\"tam-lost\" family=\"Tamsel\" user=\"admin\" password=\"s3cret\" mac=\"02:00:00:00:00:3b\"",
-        "name=\"dor\" family=\"Dorvane\" mac=\"02:00:00:00:00:3c\"",
-    }, kFac));
+    QVERIFY(m_bench.start(
+        {
+            "name=\"tam-a\" family=\"Tamsel\" user=\"admin\" password=\"s3cret\" mac=\"02:00:00:00:00:3a\" "
+            "width=\"704\" height=\"576\" subWidth=\"352\" subHeight=\"288\" subCodec=\"h265\"",
+            "name=\"tam-lost\" family=\"Tamsel\" user=\"admin\" password=\"s3cret\" mac=\"02:00:00:00:00:3b\"",
+            "name=\"dor\" family=\"Dorvane\" mac=\"02:00:00:00:00:3c\"",
+        },
+        kFac));
 }
 
 void TestTamselAdapter::cleanupTestCase()
@@ -245,9 +246,9 @@ void TestTamselAdapter::playsAStreamOfAnotherRtspServer()
     QVERIFY2(!server.isEmpty() && !ffmpeg.isEmpty(), "rtsp-server-perl and ffmpeg come from scripts/install-deps.sh");
     QTemporaryDir dir;
     const QString file = dir.filePath(QStringLiteral("clip.mp4"));
-    QCOMPARE(QProcess::execute(ffmpeg, {"-loglevel", "error", "-y", "-f", "lavfi", "-i",
-                                        "testsrc=size=320x240:rate=25", "-t", "4", "-c:v", "libx264", "-g", "25",
-                                        "-bf", "0", "-pix_fmt", "yuv420p", file}),
+    QCOMPARE(QProcess::execute(ffmpeg,
+                               {"-loglevel", "error", "-y", "-f", "lavfi", "-i", "testsrc=size=320x240:rate=25", "-t",
+                                "4", "-c:v", "libx264", "-g", "25", "-bf", "0", "-pix_fmt", "yuv420p", file}),
              0);
     const int clientPort = ClosedPort();
     const int sourcePort = ClosedPort();
@@ -257,21 +258,25 @@ void TestTamselAdapter::playsAStreamOfAnotherRtspServer()
     probe.close();
     QProcess relay;
     relay.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    relay.start(server, {"--clientport", QString::number(clientPort), "--serverport", QString::number(sourcePort),
-                         "--client_listen_address", "127.0.0.1", "--source_listen_address", "127.0.0.1",
-                         "--rtp_start_port", QString::number(rtpBase)});
+    relay.start(server,
+                {"--clientport", QString::number(clientPort), "--serverport", QString::number(sourcePort),
+                 "--client_listen_address", "127.0.0.1", "--source_listen_address", "127.0.0.1", "--rtp_start_port",
+                 QString::number(rtpBase)});
     QVERIFY(relay.waitForStarted(10000));
     const auto endRelay = qScopeGuard([&] { Finish(&relay); });
-    QVERIFY(QTest::qWaitFor([&] {
-        QTcpSocket s;
-        s.connectToHost(QHostAddress::LocalHost, quint16(sourcePort));
-        return s.waitForConnected(500);
-    }, 30000));
+    QVERIFY(QTest::qWaitFor(
+        [&] {
+            QTcpSocket s;
+            s.connectToHost(QHostAddress::LocalHost, quint16(sourcePort));
+            return s.waitForConnected(500);
+        },
+        30000));
     // The file is announced to the relay and sent in real time, round and round.
     QProcess pusher;
     pusher.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    pusher.start(ffmpeg, {"-loglevel", "error", "-re", "-stream_loop", "-1", "-i", file, "-c", "copy", "-f", "rtsp",
-                          QStringLiteral("rtsp://127.0.0.1:%1/stream.sdp1").arg(sourcePort)});
+    pusher.start(ffmpeg,
+                 {"-loglevel", "error", "-re", "-stream_loop", "-1", "-i", file, "-c", "copy", "-f", "rtsp",
+                  QStringLiteral("rtsp://127.0.0.1:%1/stream.sdp1").arg(sourcePort)});
     QVERIFY(pusher.waitForStarted(10000));
     const auto endPusher = qScopeGuard([&] { Finish(&pusher); });
 

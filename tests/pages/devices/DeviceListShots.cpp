@@ -104,7 +104,8 @@ int runSkin(int argc, char **argv, const QString &folder, int port)
 
     CPortTable *table = page->tableAll();
     const int row = table->rowCount() - 1;
-    const long devId = row >= 0 ? table->item(row, CDevicesWidget::COL_NAME)->data(CDevicesWidget::ROLE_ID).toLongLong() : 0;
+    const long devId =
+        row >= 0 ? table->item(row, CDevicesWidget::COL_NAME)->data(CDevicesWidget::ROLE_ID).toLongLong() : 0;
     ok = ok && row >= 0;
     const QString online = CInitLanguage::GetInstance()->translate(QStringLiteral("Device.Online"));
     ok = ok && ShotWaitFor([&] { return table->item(row, CDevicesWidget::COL_STATE)->text() == online; });
@@ -113,7 +114,8 @@ int runSkin(int argc, char **argv, const QString &folder, int port)
                 qPrintable(page->onlineCount()->text()));
     QTreeWidgetItem *item = treeItem(panel, int(devId));
     ok = ok && item;
-    std::printf("device tree: %s\n", item ? qPrintable(item->text(0) + QStringLiteral(" under ") + item->parent()->text(0)) : "no item");
+    std::printf("device tree: %s\n",
+                item ? qPrintable(item->text(0) + QStringLiteral(" under ") + item->parent()->text(0)) : "no item");
     QApplication::processEvents();
     ok = save(&shown, QStringLiteral("%1/devicelist_page_skin%2.png").arg(folder).arg(context->m_nStyle)) && ok;
 
@@ -191,4 +193,3 @@ int main(int argc, char **argv)
     }
     return ok ? 0 : 1;
 }
-

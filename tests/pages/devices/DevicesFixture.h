@@ -29,8 +29,15 @@ inline QByteArray DeviceXml(int id, const char *name, const char *address, int p
     return QStringLiteral("<Device ID=\"%1\" bIp=\"%7\" DevName=\"%2\" Adress=\"%8\" Port=\"%9\" UserName=\"admin\" "
                           "PassWord=\"secret\" TotalChannel=\"1\" DigitChannel=\"0\" AlarmChannel=\"0\" DevFac=\"%3\" "
                           "DevType=\"%4\" OrgID=\"%5\" MAC=\"%6\" />")
-        .arg(id).arg(QString::fromUtf8(name)).arg(fac).arg(type).arg(group).arg(QStringLiteral("SN%1").arg(id))
-        .arg(connect).arg(QString::fromUtf8(address)).arg(port)
+        .arg(id)
+        .arg(QString::fromUtf8(name))
+        .arg(fac)
+        .arg(type)
+        .arg(group)
+        .arg(QStringLiteral("SN%1").arg(id))
+        .arg(connect)
+        .arg(QString::fromUtf8(address))
+        .arg(port)
         .toUtf8();
 }
 
@@ -40,13 +47,11 @@ inline QByteArray ModelXml()
            "<Org ID=\"0\" OrgName=\"Root\" OrgID=\"0\" OrgType=\"0\">"
            "<Org ID=\"2\" OrgName=\"Site\" OrgID=\"0\" OrgType=\"0\"><Org ID=\"3\" OrgName=\"Floor\" OrgID=\"2\" OrgType=\"0\" /></Org>"
            "</Org></OrgInfo><DeviceInfo>"
-           + DeviceXml(Recorder, "NVR", "192.168.1.20", 8000, 3, 4, Floor)
-           + DeviceXml(Camera, "", "10.0.0.3", 80, 9, 2, Site)
-           + DeviceXml(Dome, "Dome", "2.0.0.1", 81, 7, 5, 0)
-           + DeviceXml(Venn, "Cloud cam", "VN0001", 0, 3, 2, 0, 9)
-           + DeviceXml(Olvar, "Olvar cam", "OL0001", 0, 3, 2, 0, 16)
-           + DeviceXml(Orphan, "Lost", "10.9.9.9", 1, 3, 4, 99)
-           + "</DeviceInfo>";
+        + DeviceXml(Recorder, "NVR", "192.168.1.20", 8000, 3, 4, Floor)
+        + DeviceXml(Camera, "", "10.0.0.3", 80, 9, 2, Site) + DeviceXml(Dome, "Dome", "2.0.0.1", 81, 7, 5, 0)
+        + DeviceXml(Venn, "Cloud cam", "VN0001", 0, 3, 2, 0, 9)
+        + DeviceXml(Olvar, "Olvar cam", "OL0001", 0, 3, 2, 0, 16) + DeviceXml(Orphan, "Lost", "10.9.9.9", 1, 3, 4, 99)
+        + "</DeviceInfo>";
 }
 
 inline bool SetupProcess()

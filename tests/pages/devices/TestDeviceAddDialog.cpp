@@ -98,32 +98,64 @@ private slots:
         QTest::addColumn<int>("hint");
         QTest::addColumn<QString>("text");
         const QString pw = QStringLiteral("pw");
-        QTest::newRow("empty name") << 0 << "" << "10.1.1.1" << "80" << "admin" << pw << 1 << "Please enter a device name.";
-        QTest::newRow("empty address") << 0 << "Cam" << "" << "80" << "admin" << pw << 2
-                                       << "The IP/domain name or cloud ID cannot be empty!";
-        QTest::newRow("empty user") << 0 << "Cam" << "10.1.1.1" << "80" << "" << pw << 4 << "Please enter a user name.";
-        QTest::newRow("name first") << 0 << "" << "" << "" << "" << pw << 1 << "Please enter a device name.";
-        QTest::newRow("address of blanks") << 0 << "Cam" << "   " << "80" << "admin" << pw << 2
-                                           << "Wrong domain name or IP address";
-        QTest::newRow("address over 255 bytes") << 1 << "Cam" << Wide(85) + "x" << "80" << "admin" << pw << 2
-                                                << "Wrong domain name or IP address";
-        QTest::newRow("empty port") << 0 << "Cam" << "10.1.1.1" << "" << "admin" << pw << 3
-                                    << "The device port cannot be empty!";
-        QTest::newRow("port 0") << 0 << "Cam" << "10.1.1.1" << "0" << "admin" << pw << 3 << "The port must be from 1 to 65535!";
-        QTest::newRow("port 70000") << 0 << "Cam" << "10.1.1.1" << "70000" << "admin" << pw << 3
-                                    << "The port must be from 1 to 65535!";
-        QTest::newRow("port -1") << 1 << "Cam" << "cam.example" << "-1" << "admin" << pw << 3
-                                 << "The port must be from 1 to 65535!";
-        QTest::newRow("port abc") << 0 << "Cam" << "10.1.1.1" << "abc" << "admin" << pw << 3
-                                  << "The port must be from 1 to 65535!";
-        QTest::newRow("same address and port") << 0 << "Cam" << "192.168.1.20" << "8000" << "admin" << pw << 1
-                                               << "The device name, IP address or MAC address already exists!";
-        QTest::newRow("name over 63 bytes") << 0 << Wide(22) << "10.1.1.1" << "80" << "admin" << pw << 1
-                                            << "The text is too long!";
-        QTest::newRow("user over 63 bytes") << 0 << "Cam" << "10.1.1.1" << "80" << QString(64, 'u') << pw << 4
-                                            << "The text is too long!";
-        QTest::newRow("password over 63 bytes") << 0 << "Cam" << "10.1.1.1" << "80" << "admin" << QString(64, 'p') << 4
-                                                << "The text is too long!";
+        QTest::newRow("empty name") << 0 << ""
+                                    << "10.1.1.1"
+                                    << "80"
+                                    << "admin" << pw << 1 << "Please enter a device name.";
+        QTest::newRow("empty address") << 0 << "Cam"
+                                       << ""
+                                       << "80"
+                                       << "admin" << pw << 2 << "The IP/domain name or cloud ID cannot be empty!";
+        QTest::newRow("empty user") << 0 << "Cam"
+                                    << "10.1.1.1"
+                                    << "80"
+                                    << "" << pw << 4 << "Please enter a user name.";
+        QTest::newRow("name first") << 0 << ""
+                                    << ""
+                                    << ""
+                                    << "" << pw << 1 << "Please enter a device name.";
+        QTest::newRow("address of blanks") << 0 << "Cam"
+                                           << "   "
+                                           << "80"
+                                           << "admin" << pw << 2 << "Wrong domain name or IP address";
+        QTest::newRow("address over 255 bytes") << 1 << "Cam" << Wide(85) + "x"
+                                                << "80"
+                                                << "admin" << pw << 2 << "Wrong domain name or IP address";
+        QTest::newRow("empty port") << 0 << "Cam"
+                                    << "10.1.1.1"
+                                    << ""
+                                    << "admin" << pw << 3 << "The device port cannot be empty!";
+        QTest::newRow("port 0") << 0 << "Cam"
+                                << "10.1.1.1"
+                                << "0"
+                                << "admin" << pw << 3 << "The port must be from 1 to 65535!";
+        QTest::newRow("port 70000") << 0 << "Cam"
+                                    << "10.1.1.1"
+                                    << "70000"
+                                    << "admin" << pw << 3 << "The port must be from 1 to 65535!";
+        QTest::newRow("port -1") << 1 << "Cam"
+                                 << "cam.example"
+                                 << "-1"
+                                 << "admin" << pw << 3 << "The port must be from 1 to 65535!";
+        QTest::newRow("port abc") << 0 << "Cam"
+                                  << "10.1.1.1"
+                                  << "abc"
+                                  << "admin" << pw << 3 << "The port must be from 1 to 65535!";
+        QTest::newRow("same address and port")
+            << 0 << "Cam"
+            << "192.168.1.20"
+            << "8000"
+            << "admin" << pw << 1 << "The device name, IP address or MAC address already exists!";
+        QTest::newRow("name over 63 bytes") << 0 << Wide(22) << "10.1.1.1"
+                                            << "80"
+                                            << "admin" << pw << 1 << "The text is too long!";
+        QTest::newRow("user over 63 bytes") << 0 << "Cam"
+                                            << "10.1.1.1"
+                                            << "80" << QString(64, 'u') << pw << 4 << "The text is too long!";
+        QTest::newRow("password over 63 bytes") << 0 << "Cam"
+                                                << "10.1.1.1"
+                                                << "80"
+                                                << "admin" << QString(64, 'p') << 4 << "The text is too long!";
     }
     void badEntriesAreRefusedOneAtATime()
     {
@@ -360,7 +392,8 @@ private slots:
         QVERIFY(QString::fromUtf8(logged).startsWith(QStringLiteral("Add device, IP:") + QChar(0x20AC)));
         QVERIFY(!QString::fromUtf8(logged).contains(QChar(QChar::ReplacementCharacter)));
         // The stored address is whole.
-        DEVICE_INFO *found = CDataCenter::GetInstance()->FindDeviceByAddressPort((Wide(85) + ":80").toUtf8().constData());
+        DEVICE_INFO *found =
+            CDataCenter::GetInstance()->FindDeviceByAddressPort((Wide(85) + ":80").toUtf8().constData());
         QVERIFY(found);
         found->Release();
     }

@@ -29,15 +29,20 @@ class TestDevicesWidget : public QObject
         return texts;
     }
 
-    static QString State(const QTableWidget *table, int row) { return table->item(row, CDevicesWidget::COL_STATE)->text(); }
+    static QString State(const QTableWidget *table, int row)
+    {
+        return table->item(row, CDevicesWidget::COL_STATE)->text();
+    }
 
     static QPushButton *LoginButton(const QTableWidget *table, int row)
     {
-        return table->cellWidget(row, CDevicesWidget::COL_OPERATION)->findChild<QPushButton *>(QStringLiteral("btnLogin"));
+        return table->cellWidget(row, CDevicesWidget::COL_OPERATION)
+            ->findChild<QPushButton *>(QStringLiteral("btnLogin"));
     }
     static QPushButton *ConfigButton(const QTableWidget *table, int row)
     {
-        return table->cellWidget(row, CDevicesWidget::COL_OPERATION)->findChild<QPushButton *>(QStringLiteral("btnConfig"));
+        return table->cellWidget(row, CDevicesWidget::COL_OPERATION)
+            ->findChild<QPushButton *>(QStringLiteral("btnConfig"));
     }
 
     static void PressHeader(CDevicesWidget &page, int column)
@@ -69,7 +74,8 @@ private slots:
     {
         QTest::addColumn<int>("mask");
         QTest::addColumn<QStringList>("tabs");
-        const QString all = QStringLiteral("All Devices"), venn = QStringLiteral("Vennel"), olvar = QStringLiteral("Olvar Cloud");
+        const QString all = QStringLiteral("All Devices"), venn = QStringLiteral("Vennel"),
+                      olvar = QStringLiteral("Olvar Cloud");
         QTest::newRow("none") << 0 << QStringList{all};
         QTest::newRow("Vennel") << 0x10 << QStringList{all, venn};
         QTest::newRow("Olvar") << 0x20 << QStringList{all, olvar};
@@ -125,8 +131,8 @@ private slots:
             for (int column = 0; column < all->columnCount(); ++column)
                 if (const QTableWidgetItem *item = all->item(row, column))
                     for (int role : {int(Qt::WhatsThisRole), int(Qt::FontRole)})
-                        QVERIFY2(!item->data(role).isValid(), qPrintable(QStringLiteral("row %1 column %2 role %3")
-                                                                            .arg(row).arg(column).arg(role)));
+                        QVERIFY2(!item->data(role).isValid(),
+                                 qPrintable(QStringLiteral("row %1 column %2 role %3").arg(row).arg(column).arg(role)));
     }
 
     void rowsAndCountsFollowTheMainWindow()
@@ -151,7 +157,10 @@ private slots:
         const int porch = int(all->item(3, CDevicesWidget::COL_NAME)->data(CDevicesWidget::ROLE_ID).toLongLong());
 
         // Logged in: the row shows online, the counts follow the state codes.
-        EditDevice(porch, [](DEVICE_INFO &d) { d.loginHandle = 7; d.loginState = 11; });
+        EditDevice(porch, [](DEVICE_INFO &d) {
+            d.loginHandle = 7;
+            d.loginState = 11;
+        });
         emit m_window.sig_LoginDevice(porch);
         QCOMPARE(State(all, 3), QStringLiteral("Online"));
         QVERIFY(LoginButton(all, 3)->isChecked());
@@ -160,7 +169,11 @@ private slots:
         QCOMPARE(page.onlineCount()->text(), QStringLiteral("2"));
 
         // Updated in place: new texts, same row.
-        EditDevice(porch, [](DEVICE_INFO &d) { qstrcpy(d.DevName, "Front porch"); d.OrgID = 2; d.loginState = 3; });
+        EditDevice(porch, [](DEVICE_INFO &d) {
+            qstrcpy(d.DevName, "Front porch");
+            d.OrgID = 2;
+            d.loginState = 3;
+        });
         emit m_window.sig_UpdateDevice(porch);
         QCOMPARE(all->item(3, CDevicesWidget::COL_NAME)->text(), QStringLiteral("Front porch"));
         QCOMPARE(all->item(3, CDevicesWidget::COL_GROUP)->text(), QStringLiteral("Site"));
@@ -169,7 +182,10 @@ private slots:
         QCOMPARE(page.onlineCount()->text(), QStringLiteral("1"));
 
         // Logged out.
-        EditDevice(porch, [](DEVICE_INFO &d) { d.loginHandle = 0; d.loginState = 0; });
+        EditDevice(porch, [](DEVICE_INFO &d) {
+            d.loginHandle = 0;
+            d.loginState = 0;
+        });
         emit m_window.sig_LogoutDevice(porch, 2);
         QCOMPARE(State(all, 3), QStringLiteral("Offline"));
         QVERIFY(!LoginButton(all, 3)->isChecked());
@@ -198,8 +214,14 @@ private slots:
     void stateTextsOfTheCloudTables()
     {
         // Built with state 10 and a login handle: online; after an update: the error text.
-        EditDevice(Venn, [](DEVICE_INFO &d) { d.loginState = 10; d.loginHandle = 5; });
-        EditDevice(Olvar, [](DEVICE_INFO &d) { d.loginState = 11; d.loginHandle = 0; });
+        EditDevice(Venn, [](DEVICE_INFO &d) {
+            d.loginState = 10;
+            d.loginHandle = 5;
+        });
+        EditDevice(Olvar, [](DEVICE_INFO &d) {
+            d.loginState = 11;
+            d.loginHandle = 0;
+        });
         CAppContext::GetInstance()->m_nP2p = 0x30;
         CDevicesWidget page;
         QCOMPARE(State(page.tableVenn(), 0), QStringLiteral("Online"));
@@ -217,9 +239,19 @@ private slots:
     void configButtonFollowsItsRule()
     {
         // Logged in over P2P_V1 without the login flag: no configuration.
-        EditDevice(Recorder, [](DEVICE_INFO &d) { d.loginHandle = 3; d.bIp = 3; d.LoginInfo32 = 0; });
-        EditDevice(Camera, [](DEVICE_INFO &d) { d.loginHandle = 4; d.LoginInfo36 = 5; });
-        EditDevice(Dome, [](DEVICE_INFO &d) { d.loginHandle = 4; d.LoginInfo36 = 2; });
+        EditDevice(Recorder, [](DEVICE_INFO &d) {
+            d.loginHandle = 3;
+            d.bIp = 3;
+            d.LoginInfo32 = 0;
+        });
+        EditDevice(Camera, [](DEVICE_INFO &d) {
+            d.loginHandle = 4;
+            d.LoginInfo36 = 5;
+        });
+        EditDevice(Dome, [](DEVICE_INFO &d) {
+            d.loginHandle = 4;
+            d.LoginInfo36 = 2;
+        });
         CDevicesWidget page;
         QVERIFY(!ConfigButton(page.tableAll(), 0)->isEnabled());
         QVERIFY(ConfigButton(page.tableAll(), 1)->isEnabled());

@@ -38,7 +38,12 @@ QStringList spotTexts(TiXmlElement *scene, QStringList *skipped = nullptr)
     QStringList out;
     for (const MapSpot &s : CMapStore::Spots(scene, skipped)) {
         if (s.kind == MapSpot::DEVICE)
-            out << QStringLiteral("IDEV %1/%2/%3 @%4,%5").arg(s.id).arg(s.channelType).arg(s.channel).arg(s.posx).arg(s.posy);
+            out << QStringLiteral("IDEV %1/%2/%3 @%4,%5")
+                       .arg(s.id)
+                       .arg(s.channelType)
+                       .arg(s.channel)
+                       .arg(s.posx)
+                       .arg(s.posy);
         else
             out << QStringLiteral("IIMG %1 '%2' @%3,%4").arg(s.id).arg(s.name).arg(s.posx).arg(s.posy);
     }
@@ -90,13 +95,14 @@ private slots:
         QVERIFY(store.AddPicture("Hall", "hall.png", ""));
         // No picture was copied, so the "maps" folder is still missing: Save makes it.
         QCOMPARE(store.Save(), int(STORE_OK));
-        QCOMPARE(readFile(mapFile()), QByteArray("<EMAPDATA>\n"
-                                                 "    <GlobalID id=\"10001\" />\n"
-                                                 "    <IMGINFO>\n"
-                                                 "        <IMG id=\"10001\" name=\"Hall\" image=\"hall.png\" desc=\"\" parentid=\"0\" />\n"
-                                                 "    </IMGINFO>\n"
-                                                 "    <MAPINFO />\n"
-                                                 "</EMAPDATA>\n"));
+        QCOMPARE(readFile(mapFile()),
+                 QByteArray("<EMAPDATA>\n"
+                            "    <GlobalID id=\"10001\" />\n"
+                            "    <IMGINFO>\n"
+                            "        <IMG id=\"10001\" name=\"Hall\" image=\"hall.png\" desc=\"\" parentid=\"0\" />\n"
+                            "    </IMGINFO>\n"
+                            "    <MAPINFO />\n"
+                            "</EMAPDATA>\n"));
     }
 
     void roundTrip()
@@ -167,16 +173,26 @@ private slots:
         QTest::addColumn<QString>("second"); // placed on the same map (10001)
         QTest::addColumn<bool>("placed");
 
-        QTest::newRow("alarm input 3 beside video channel 3") << "dev 12 0 3" << "dev 12 1 3" << true;
-        QTest::newRow("same video channel twice") << "dev 12 1 3" << "dev 12 1 3" << false;
-        QTest::newRow("link and alarm input 0 of device 10002") << "link 10002" << "dev 10002 0 0" << false;
-        QTest::newRow("same link twice") << "link 10002" << "link 10002" << false;
-        QTest::newRow("link to the map itself") << "dev 1 1 0" << "link 10001" << false;
-        QTest::newRow("link back to a map that links here") << "dev 1 1 0" << "link 10003" << false;
-        QTest::newRow("channel beyond 511") << "dev 1 1 0" << "dev 1 1 512" << false;
-        QTest::newRow("channel type 2") << "dev 1 1 0" << "dev 1 2 0" << false;
-        QTest::newRow("device id beyond 32 bits") << "dev 1 1 0" << "dev 4294967296 1 0" << false;
-        QTest::newRow("highest device id") << "dev 1 1 0" << "dev 4294967295 1 511" << true;
+        QTest::newRow("alarm input 3 beside video channel 3") << "dev 12 0 3"
+                                                              << "dev 12 1 3" << true;
+        QTest::newRow("same video channel twice") << "dev 12 1 3"
+                                                  << "dev 12 1 3" << false;
+        QTest::newRow("link and alarm input 0 of device 10002") << "link 10002"
+                                                                << "dev 10002 0 0" << false;
+        QTest::newRow("same link twice") << "link 10002"
+                                         << "link 10002" << false;
+        QTest::newRow("link to the map itself") << "dev 1 1 0"
+                                                << "link 10001" << false;
+        QTest::newRow("link back to a map that links here") << "dev 1 1 0"
+                                                            << "link 10003" << false;
+        QTest::newRow("channel beyond 511") << "dev 1 1 0"
+                                            << "dev 1 1 512" << false;
+        QTest::newRow("channel type 2") << "dev 1 1 0"
+                                        << "dev 1 2 0" << false;
+        QTest::newRow("device id beyond 32 bits") << "dev 1 1 0"
+                                                  << "dev 4294967296 1 0" << false;
+        QTest::newRow("highest device id") << "dev 1 1 0"
+                                           << "dev 4294967295 1 511" << true;
     }
     void spotRules()
     {
@@ -213,9 +229,10 @@ private slots:
         store.AddDeviceSpot(map, 8, 0, 0, QPoint(1, 1));
         CMapStore::MoveSpot(spot, QPoint(-5, 123456));
         QCOMPARE(store.Save(), int(STORE_OK));
-        QVERIFY(readFile(mapFile()).contains("<SCENE id=\"10001\">\n"
-                                             "            <IDEV id=\"7\" channel=\"2\" channelType=\"1\" posx=\"-5\" posy=\"123456\" />\n"
-                                             "            <IDEV id=\"8\""));
+        QVERIFY(readFile(mapFile()).contains(
+            "<SCENE id=\"10001\">\n"
+            "            <IDEV id=\"7\" channel=\"2\" channelType=\"1\" posx=\"-5\" posy=\"123456\" />\n"
+            "            <IDEV id=\"8\""));
         CMapStore::RemoveSpot(spot);
         QCOMPARE(spotTexts(map), QStringList({"IDEV 8/0/0 @1,1"}));
     }
@@ -273,14 +290,13 @@ private slots:
         QTest::addColumn<int>("spots"); // of map 10001; -1: no such map
 
         const int damaged = CMapStore::LOADED_DAMAGED, nothing = CMapStore::SKELETON_DAMAGED;
-        auto cutAfter = [](const char *marker) {
-            return kSound.left(kSound.indexOf(marker) + int(qstrlen(marker)));
-        };
+        auto cutAfter = [](const char *marker) { return kSound.left(kSound.indexOf(marker) + int(qstrlen(marker))); };
         const QStringList all = {"10001", "10002", "10003"};
-        QTest::newRow("cut after the first picture") << cutAfter("hall.png\" desc=\"\" parentid=\"0\" />") << damaged
-                                                     << QStringList({"10001"}) << -1;
+        QTest::newRow("cut after the first picture")
+            << cutAfter("hall.png\" desc=\"\" parentid=\"0\" />") << damaged << QStringList({"10001"}) << -1;
         // An element the damage cut keeps the attributes read before it.
-        QTest::newRow("cut inside an attribute") << cutAfter("name=\"Ya") << damaged << QStringList({"10001", "10002"}) << -1;
+        QTest::newRow("cut inside an attribute")
+            << cutAfter("name=\"Ya") << damaged << QStringList({"10001", "10002"}) << -1;
         QTest::newRow("cut inside a spot") << cutAfter("<IIMG id=\"100") << damaged << all << 1;
         QTest::newRow("cut before the root closes") << cutAfter("</MAPINFO>") << damaged << all << 2;
         QTest::newRow("cut in the root's name") << QByteArray("<EMAP") << nothing << QStringList() << -1;
@@ -292,8 +308,8 @@ private slots:
         QByteArray deep = kSound;
         deep.insert(deep.indexOf("<IIMG"), QByteArray("<a>").repeated(100000));
         QTest::newRow("nested beyond any map") << deep << damaged << all << 1;
-        QTest::newRow("another program's file") << QByteArray("<AlarmLink><AlarmSet /></AlarmLink>") << nothing
-                                                << QStringList() << -1;
+        QTest::newRow("another program's file")
+            << QByteArray("<AlarmLink><AlarmSet /></AlarmLink>") << nothing << QStringList() << -1;
     }
     void damagedFileKeepsWhatIsSound()
     {
@@ -328,27 +344,32 @@ private slots:
         QTest::addColumn<QByteArray>("text");
         QTest::addColumn<QStringList>("pictures");
         QTest::addColumn<int>("maps");
-        QTest::addColumn<int>("next"); // the id the next picture gets
+        QTest::addColumn<int>("next");   // the id the next picture gets
         QTest::addColumn<bool>("whole"); // saved, the file loads without a problem
 
-        const QByteArray img = "<IMGINFO><IMG id=\"10004\" name=\"a\" image=\"a.png\" desc=\"\" parentid=\"0\" /></IMGINFO>";
-        const QByteArray map = "<MAPINFO><SCENE id=\"10004\"><IDEV id=\"3\" channel=\"1\" channelType=\"1\" posx=\"1\" posy=\"2\" /></SCENE></MAPINFO>";
-        QTest::newRow("no GlobalID") << "<EMAPDATA>" + img + map + "</EMAPDATA>" << QStringList({"10004"}) << 1 << 10005 << true;
-        QTest::newRow("GlobalID without id") << "<EMAPDATA><GlobalID />" + img + map + "</EMAPDATA>"
-                                             << QStringList({"10004"}) << 1 << 10005 << true;
-        QTest::newRow("GlobalID below the pictures") << "<EMAPDATA><GlobalID id=\"10001\" />" + img + map + "</EMAPDATA>"
-                                                     << QStringList({"10004"}) << 1 << 10005 << true;
+        const QByteArray img =
+            "<IMGINFO><IMG id=\"10004\" name=\"a\" image=\"a.png\" desc=\"\" parentid=\"0\" /></IMGINFO>";
+        const QByteArray map =
+            "<MAPINFO><SCENE id=\"10004\"><IDEV id=\"3\" channel=\"1\" channelType=\"1\" posx=\"1\" posy=\"2\" /></SCENE></MAPINFO>";
+        QTest::newRow("no GlobalID") << "<EMAPDATA>" + img + map + "</EMAPDATA>" << QStringList({"10004"}) << 1 << 10005
+                                     << true;
+        QTest::newRow("GlobalID without id")
+            << "<EMAPDATA><GlobalID />" + img + map + "</EMAPDATA>" << QStringList({"10004"}) << 1 << 10005 << true;
+        QTest::newRow("GlobalID below the pictures")
+            << "<EMAPDATA><GlobalID id=\"10001\" />" + img + map + "</EMAPDATA>" << QStringList({"10004"}) << 1 << 10005
+            << true;
         QTest::newRow("no IMGINFO") << "<EMAPDATA><GlobalID id=\"10009\" />" + map + "</EMAPDATA>" << QStringList() << 1
                                     << 10010 << true;
         QTest::newRow("no MAPINFO") << "<EMAPDATA><GlobalID id=\"10009\" />" + img + "</EMAPDATA>"
                                     << QStringList({"10004"}) << 0 << 10010 << true;
-        QTest::newRow("a map twice") << "<EMAPDATA><GlobalID id=\"10004\" />" + img + map.left(map.size() - 10) +
-                                            "<SCENE id=\"10004\" /></MAPINFO></EMAPDATA>"
+        QTest::newRow("a map twice") << "<EMAPDATA><GlobalID id=\"10004\" />" + img + map.left(map.size() - 10)
+                + "<SCENE id=\"10004\" /></MAPINFO></EMAPDATA>"
                                      << QStringList({"10004"}) << 2 << 10005 << false;
         QTest::newRow("empty root") << QByteArray("<EMAPDATA/>") << QStringList() << 0 << 10001 << true;
-        QTest::newRow("picture id beyond 32 bits") << QByteArray("<EMAPDATA><GlobalID id=\"10009\" /><IMGINFO>"
-                                                                 "<IMG id=\"99999999999\" name=\"b\" /></IMGINFO></EMAPDATA>")
-                                                   << QStringList({"99999999999"}) << 0 << -1 << true;
+        QTest::newRow("picture id beyond 32 bits")
+            << QByteArray("<EMAPDATA><GlobalID id=\"10009\" /><IMGINFO>"
+                          "<IMG id=\"99999999999\" name=\"b\" /></IMGINFO></EMAPDATA>")
+            << QStringList({"99999999999"}) << 0 << -1 << true;
     }
     void incompleteFileLoadsTheRest()
     {
@@ -386,28 +407,33 @@ private slots:
     {
         QTest::addColumn<QByteArray>("spot");
 
-        QTest::newRow("device id beyond 32 bits") << QByteArray("<IDEV id=\"4294967296\" channel=\"0\" channelType=\"1\" posx=\"1\" posy=\"1\" />");
-        QTest::newRow("device id far beyond 64 bits") << QByteArray("<IDEV id=\"999999999999999999999999\" channel=\"0\" channelType=\"1\" />");
+        QTest::newRow("device id beyond 32 bits")
+            << QByteArray("<IDEV id=\"4294967296\" channel=\"0\" channelType=\"1\" posx=\"1\" posy=\"1\" />");
+        QTest::newRow("device id far beyond 64 bits")
+            << QByteArray("<IDEV id=\"999999999999999999999999\" channel=\"0\" channelType=\"1\" />");
         QTest::newRow("negative device id") << QByteArray("<IDEV id=\"-1\" channel=\"0\" channelType=\"1\" />");
         QTest::newRow("channel 512") << QByteArray("<IDEV id=\"5\" channel=\"512\" channelType=\"0\" />");
         QTest::newRow("negative channel") << QByteArray("<IDEV id=\"5\" channel=\"-1\" channelType=\"1\" />");
         QTest::newRow("channel type 2") << QByteArray("<IDEV id=\"5\" channel=\"0\" channelType=\"2\" />");
         QTest::newRow("no channel") << QByteArray("<IDEV id=\"5\" channelType=\"1\" />");
         QTest::newRow("device without id") << QByteArray("<IDEV channel=\"0\" channelType=\"1\" />");
-        QTest::newRow("link id beyond int") << QByteArray("<IIMG id=\"2147483648\" posx=\"1\" posy=\"1\" name=\"x\" />");
+        QTest::newRow("link id beyond int")
+            << QByteArray("<IIMG id=\"2147483648\" posx=\"1\" posy=\"1\" name=\"x\" />");
         QTest::newRow("link without id") << QByteArray("<IIMG posx=\"1\" posy=\"1\" name=\"x\" />");
-        QTest::newRow("second spot of a key") << QByteArray("<IDEV id=\"9\" channel=\"0\" channelType=\"0\" posx=\"7\" posy=\"7\" />");
+        QTest::newRow("second spot of a key")
+            << QByteArray("<IDEV id=\"9\" channel=\"0\" channelType=\"0\" posx=\"7\" posy=\"7\" />");
         QTest::newRow("link on the key of a device") << QByteArray("<IIMG id=\"9\" posx=\"7\" posy=\"7\" />");
     }
     void spotsOutOfRangeAreSkipped()
     {
         QFETCH(QByteArray, spot);
-        const QByteArray text = "<EMAPDATA><GlobalID id=\"10001\" /><IMGINFO /><MAPINFO><SCENE id=\"10001\">"
-                                "<IDEV id=\"9\" channel=\"0\" channelType=\"0\" posx=\"-99999999999\" posy=\"99999999999\" />"
-                                + spot +
-                                "<IDEV id=\"10\" channel=\"0\" channelType=\"0\" />"
-                                "<IIMG id=\"10002\" posx=\"3\" name=\"L\" />"
-                                "</SCENE></MAPINFO></EMAPDATA>";
+        const QByteArray text =
+            "<EMAPDATA><GlobalID id=\"10001\" /><IMGINFO /><MAPINFO><SCENE id=\"10001\">"
+            "<IDEV id=\"9\" channel=\"0\" channelType=\"0\" posx=\"-99999999999\" posy=\"99999999999\" />"
+            + spot
+            + "<IDEV id=\"10\" channel=\"0\" channelType=\"0\" />"
+              "<IIMG id=\"10002\" posx=\"3\" name=\"L\" />"
+              "</SCENE></MAPINFO></EMAPDATA>";
         QVERIFY(writeFile(mapFile(), text));
         CMapStore store(m_data);
         QCOMPARE(int(store.Load()), int(CMapStore::LOADED_INCOMPLETE));
@@ -424,10 +450,11 @@ private slots:
 
     void handMadeExtrasAreIgnored()
     {
-        QVERIFY(writeFile(mapFile(), "<EMAPDATA><Note /><GlobalID id=\"10007\" /><GlobalID id=\"1\" />"
-                                     "<IMGINFO><Other id=\"10005\" /><IMG id=\"10006\" name=\"a\" /><X id=\"10007\" /></IMGINFO>"
-                                     "<IMGINFO><IMG id=\"10001\" /></IMGINFO><MAPINFO /><MAPINFO><SCENE id=\"10006\" /></MAPINFO>"
-                                     "</EMAPDATA>\n<EMAPDATA><GlobalID id=\"5\" /></EMAPDATA>\n"));
+        QVERIFY(writeFile(mapFile(),
+                          "<EMAPDATA><Note /><GlobalID id=\"10007\" /><GlobalID id=\"1\" />"
+                          "<IMGINFO><Other id=\"10005\" /><IMG id=\"10006\" name=\"a\" /><X id=\"10007\" /></IMGINFO>"
+                          "<IMGINFO><IMG id=\"10001\" /></IMGINFO><MAPINFO /><MAPINFO><SCENE id=\"10006\" /></MAPINFO>"
+                          "</EMAPDATA>\n<EMAPDATA><GlobalID id=\"5\" /></EMAPDATA>\n"));
         CMapStore store(m_data);
         QCOMPARE(int(store.Load()), int(CMapStore::LOADED));
         QCOMPARE(store.Counter(), 10007);

@@ -43,7 +43,8 @@ private slots:
     void blinksOnlyWhileAlarmsAreUnhandled()
     {
         CAlarmEventDialog dialog;
-        QCOMPARE(dialog.size(), QPixmap(CAppContext::GetInstance()->m_strResourceDir + "/TabImages/alarm_widget.png").size());
+        QCOMPARE(dialog.size(),
+                 QPixmap(CAppContext::GetInstance()->m_strResourceDir + "/TabImages/alarm_widget.png").size());
         dialog.Tick();
         QVERIFY(dialog.Blink());
         SetUnhandled(2);

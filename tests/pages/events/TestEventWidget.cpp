@@ -10,11 +10,11 @@
 
 #include "app/CAppContext.h"
 #include "model/CDataCenter.h"
+#include "pages/PageDevices.h"
 #include "pages/events/CEventWidget.h"
 #include "widgets/CCheckBoxHeaderView.h"
 #include "widgets/CPortTable.h"
 #include "widgets/WidgetSkin.h"
-#include "pages/PageDevices.h"
 
 // Stands in for the main window: its alarm signal and the count refresh the page asks for.
 class FakeMainWindow : public QObject
@@ -111,12 +111,24 @@ private slots:
         QTest::addColumn<QString>("typeText");
         QTest::addColumn<QString>("deviceText");
         QTest::addColumn<QString>("channelText");
-        QTest::newRow("motion on channel 1") << 1 << 0 << 1 << "Motion" << "Gate" << "Channel 1";
-        QTest::newRow("disk full") << 1 << 0 << 4 << "Disk Full" << "Gate" << "Channel 1";
-        QTest::newRow("face, no device name") << 2 << 15 << 11 << "Face" << "192.0.2.9" << "Channel 16";
-        QTest::newRow("code 9 has no text") << 1 << 2 << 9 << "" << "Gate" << "Channel 3";
-        QTest::newRow("code 10 has no text") << 1 << 2 << 10 << "" << "Gate" << "Channel 3";
-        QTest::newRow("code above 12") << 1 << 2 << 40 << "" << "Gate" << "Channel 3";
+        QTest::newRow("motion on channel 1") << 1 << 0 << 1 << "Motion"
+                                             << "Gate"
+                                             << "Channel 1";
+        QTest::newRow("disk full") << 1 << 0 << 4 << "Disk Full"
+                                   << "Gate"
+                                   << "Channel 1";
+        QTest::newRow("face, no device name") << 2 << 15 << 11 << "Face"
+                                              << "192.0.2.9"
+                                              << "Channel 16";
+        QTest::newRow("code 9 has no text") << 1 << 2 << 9 << ""
+                                            << "Gate"
+                                            << "Channel 3";
+        QTest::newRow("code 10 has no text") << 1 << 2 << 10 << ""
+                                             << "Gate"
+                                             << "Channel 3";
+        QTest::newRow("code above 12") << 1 << 2 << 40 << ""
+                                       << "Gate"
+                                       << "Channel 3";
     }
     void rowShowsTheAlarm()
     {
@@ -144,8 +156,8 @@ private slots:
     {
         Arrive(Alarm(m_gate, 0, 1, kTime));
         Arrive(Alarm(m_gate, 1, 3, kTime + 60));
-        Arrive(12345);                     // no such record
-        Arrive(Alarm(777, 0, 1, kTime));   // the device is gone
+        Arrive(12345);                   // no such record
+        Arrive(Alarm(777, 0, 1, kTime)); // the device is gone
         QCOMPARE(Table()->rowCount(), 2);
         QCOMPARE(Cell(0, 4), QStringLiteral("Channel 2"));
         QCOMPARE(Cell(1, 4), QStringLiteral("Channel 1"));

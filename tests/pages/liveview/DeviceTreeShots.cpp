@@ -14,14 +14,14 @@
 #include <cstdio>
 #include <memory>
 
-#include "mainwindow/WindowFixture.h"
 #include "app/AppStartup.h"
 #include "app/CInitLanguage.h"
 #include "mainwindow/CMainWindowLiveHost.h"
+#include "mainwindow/WindowFixture.h"
 #include "pages/liveview/CDeviceTreeBuilder.h"
 #include "pages/liveview/CDeviceTreeCommands.h"
-#include "pages/liveview/COrganizationswnd.h"
 #include "pages/liveview/COrgTreeItem.h"
+#include "pages/liveview/COrganizationswnd.h"
 #include "pages/liveview/TreeShotHost.h"
 #include "platform/ddraw/FrameWindow.h"
 #include "platform/devsim/DevsimTestProcess.h"
@@ -137,7 +137,11 @@ int runSkin(int argc, char **argv, const QString &folder)
     std::printf("%s %s\n", saved ? "wrote" : "FAILED", qPrintable(path));
     for (int devId : {kGate, kDock})
         CRealPlayHandle::GetInstance()->CloseChannelWindows(devId, 0);
-    ShotWaitFor([&] { return context->FindOpenPreviewWnd(kGate, 0) == nullptr && context->FindOpenPreviewWnd(kDock, 0) == nullptr; }, 5000);
+    ShotWaitFor(
+        [&] {
+            return context->FindOpenPreviewWnd(kGate, 0) == nullptr && context->FindOpenPreviewWnd(kDock, 0) == nullptr;
+        },
+        5000);
     CRealPlayHandle::GetInstance()->SetHost(nullptr);
     window.on_closeBtn_clicked(false, false);
     return ok && saved ? 0 : 1;
@@ -148,10 +152,14 @@ bool writeDeviceList(const QVector<int> &ports)
     QByteArray devices;
     const char *names[] = {"Gate camera", "Dock camera"};
     for (int i = 0; i < 2; ++i)
-        devices += QStringLiteral("<Device ID=\"%1\" bIp=\"0\" MAC=\"\" DevName=\"%2\" Adress=\"127.0.0.1\" Port=\"%3\" "
-                                  "UserName=\"admin\" PassWord=\"admin\" TotalChannel=\"1\" DigitChannel=\"0\" "
-                                  "AlarmChannel=\"0\" DevFac=\"9\" DevType=\"2\" OrgID=\"0\" />")
-                       .arg(i == 0 ? kGate : kDock).arg(QString::fromLatin1(names[i])).arg(ports.at(i)).toUtf8();
+        devices +=
+            QStringLiteral("<Device ID=\"%1\" bIp=\"0\" MAC=\"\" DevName=\"%2\" Adress=\"127.0.0.1\" Port=\"%3\" "
+                           "UserName=\"admin\" PassWord=\"admin\" TotalChannel=\"1\" DigitChannel=\"0\" "
+                           "AlarmChannel=\"0\" DevFac=\"9\" DevType=\"2\" OrgID=\"0\" />")
+                .arg(i == 0 ? kGate : kDock)
+                .arg(QString::fromLatin1(names[i]))
+                .arg(ports.at(i))
+                .toUtf8();
     return WriteDeviceList(devices, 20);
 }
 } // namespace
@@ -165,8 +173,9 @@ int main(int argc, char **argv)
     QDir().mkpath(folder);
     QCoreApplication app(argc, argv);
     DevsimTestProcess sim;
-    const QString camera = QStringLiteral("family=\"Pelmark\" kind=\"IPC\" channels=\"1\" user=\"admin\" password=\"admin\" "
-                                          "width=\"352\" height=\"288\" name=");
+    const QString camera =
+        QStringLiteral("family=\"Pelmark\" kind=\"IPC\" channels=\"1\" user=\"admin\" password=\"admin\" "
+                       "width=\"352\" height=\"288\" name=");
     if (!sim.start({camera + QStringLiteral("\"gate\""), camera + QStringLiteral("\"dock\"")})) {
         std::printf("FAILED to start the device simulator\n");
         return 1;
@@ -179,8 +188,7 @@ int main(int argc, char **argv)
         }
         QProcess child;
         child.setProcessChannelMode(QProcess::ForwardedChannels);
-        child.start(QCoreApplication::applicationFilePath(),
-                    {folder, QStringLiteral("--skin"), QString::number(skin)});
+        child.start(QCoreApplication::applicationFilePath(), {folder, QStringLiteral("--skin"), QString::number(skin)});
         ok = child.waitForFinished(180000) && child.exitStatus() == QProcess::NormalExit && child.exitCode() == 0 && ok;
     }
     return ok ? 0 : 1;

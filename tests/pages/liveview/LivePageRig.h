@@ -11,16 +11,16 @@
 #include <functional>
 
 #include "app/CAppContext.h"
+#include "decode/CWndInfo.h"
 #include "engine/LiveFixture.h"
-#include "pages/PageRigTools.h"
 #include "model/CStorageIndex.h"
+#include "pages/PageRigTools.h"
 #include "pages/liveview/CLivePageHost.h"
 #include "pages/liveview/CLiveViewWidget.h"
 #include "platform/ddraw/FrameWindowTable.h"
 #include "platform/videownd/CVideoWnd.h"
 #include "video/CLiveViewHost.h"
 #include "video/CRealPlayHandle.h"
-#include "decode/CWndInfo.h"
 
 class LivePageRig : public CLiveViewHost, public CLivePageHost
 {
@@ -73,8 +73,8 @@ public:
     // The operator's open of a channel in window `index` (as the device tree asks for it).
     void Open(int device, int channel, int index, int stream = 1)
     {
-        CRealPlayHandle::GetInstance()->OpenChannel(device, channel, stream, WindowId(index), CRealPlayHandle::KIND_LIVE,
-                                                    1, 0, 0, 0, 0);
+        CRealPlayHandle::GetInstance()->OpenChannel(device, channel, stream, WindowId(index),
+                                                    CRealPlayHandle::KIND_LIVE, 1, 0, 0, 0, 0);
     }
 
     quint64 Frames(int index) const { return PageRigTools::Frames(page->Grid(), index); }

@@ -11,13 +11,13 @@
 #include <QRegularExpression>
 #include <cstdio>
 
-#include "mainwindow/ShotsProgram.h"
-#include "app/CPlayWndInfo.h"
 #include "app/AppStartup.h"
+#include "app/CPlayWndInfo.h"
+#include "mainwindow/ShotsProgram.h"
 #include "pages/liveview/CPTZwnd.h"
+#include "platform/ddraw/FrameWindow.h"
 #include "platform/devsim/DevsimTestProcess.h"
 #include "platform/devsim/client/DevsimClient.h"
-#include "platform/ddraw/FrameWindow.h"
 #include "platform/videownd/CVideoWnd.h"
 #include "video/CRealPlayHandle.h"
 #include "widgets/CPTZButtons.h"
@@ -59,8 +59,8 @@ int runSkin(int argc, char **argv, const QString &folder, int port)
     window.resize(1100, 640);
     // The live page's part, as the page will wire it: grid and PTZ panel side by side.
     auto *page = new QWidget;
-    page->setStyleSheet(AppStartup::LoadSheet(context->m_strQssDir, QStringLiteral("/liveviewsheet.qss"),
-                                              context->m_strResourceDir));
+    page->setStyleSheet(
+        AppStartup::LoadSheet(context->m_strQssDir, QStringLiteral("/liveviewsheet.qss"), context->m_strResourceDir));
     auto *layout = new QHBoxLayout(page);
     layout->setContentsMargins(0, 0, 0, 0);
     auto *grid = new CVideoWnd(page, WND_TYPE_LIVE, 75);
@@ -134,16 +134,20 @@ int main(int argc, char **argv)
 {
     // One simulator for both skins' children: its device port travels as the children's extra argument.
     DevsimTestProcess sim;
-    return RunShotsForEachSkin(argc, argv, [](int n, char **v, const QString &folder) {
-        return runSkin(n, v, folder, n > 4 ? QByteArray(v[4]).toInt() : 0);
-    }, 180000, [&sim](QStringList *extra) {
-        if (!sim.start({"name=\"dome\" family=\"Pelmark\" user=\"admin\" password=\"admin\" channels=\"1\" "
-                        "content=\"camera\" width=\"704\" height=\"576\" alarmOut=\"1\""})) {
-            std::printf("FAILED to start the device simulator\n");
-            return false;
-        }
-        qputenv("KORVEL_DEVSIM_SERVICE", QByteArray::number(sim.servicePort));
-        *extra << QString::number(sim.ports.at(0));
-        return true;
-    });
+    return RunShotsForEachSkin(
+        argc, argv,
+        [](int n, char **v, const QString &folder) {
+            return runSkin(n, v, folder, n > 4 ? QByteArray(v[4]).toInt() : 0);
+        },
+        180000,
+        [&sim](QStringList *extra) {
+            if (!sim.start({"name=\"dome\" family=\"Pelmark\" user=\"admin\" password=\"admin\" channels=\"1\" "
+                            "content=\"camera\" width=\"704\" height=\"576\" alarmOut=\"1\""})) {
+                std::printf("FAILED to start the device simulator\n");
+                return false;
+            }
+            qputenv("KORVEL_DEVSIM_SERVICE", QByteArray::number(sim.servicePort));
+            *extra << QString::number(sim.ports.at(0));
+            return true;
+        });
 }

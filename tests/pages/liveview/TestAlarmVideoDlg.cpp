@@ -95,7 +95,9 @@ private slots:
             m_posted << *m;
             return 0;
         });
-        m_dlg->SetDecoderLink([this](int d, int c, int dec, int decCh) { m_decoderLinks << QList<int>{d, c, dec, decCh}; });
+        m_dlg->SetDecoderLink([this](int d, int c, int dec, int decCh) {
+            m_decoderLinks << QList<int>{d, c, dec, decCh};
+        });
     }
     void cleanupTestCase()
     {

@@ -30,9 +30,14 @@ class TestDeviceTree : public QObject
 
     static const QStringList &RecorderChildren()
     {
-        static const QStringList children{"    Channel1", "    Channel2", "    Channel3", "    Channel4",
-                                          "    Remote Control", "    Remote Control",
-                                          "    Alarm Output Channel1", "    Alarm Output Channel2"};
+        static const QStringList children{"    Channel1",
+                                          "    Channel2",
+                                          "    Channel3",
+                                          "    Channel4",
+                                          "    Remote Control",
+                                          "    Remote Control",
+                                          "    Alarm Output Channel1",
+                                          "    Alarm Output Channel2"};
         return children;
     }
 
@@ -108,12 +113,18 @@ private slots:
         QStringList all{"Root", " Site", "  Floor", "   NVR"};
         all << RecorderChildren() << "  10.0.0.11";
         QTest::newRow("administrator") << QStringList{"admin"} << all;
-        QTest::newRow("two channels")
-            << QStringList{"10:0=1", "10:1=3"}
-            << QStringList{"Root", " Site", "  Floor", "   NVR", "    Channel1", "    Channel2",
-                           "    Alarm Output Channel1", "    Alarm Output Channel2"};
+        QTest::newRow("two channels") << QStringList{"10:0=1", "10:1=3"}
+                                      << QStringList{"Root",
+                                                     " Site",
+                                                     "  Floor",
+                                                     "   NVR",
+                                                     "    Channel1",
+                                                     "    Channel2",
+                                                     "    Alarm Output Channel1",
+                                                     "    Alarm Output Channel2"};
         QTest::newRow("a channel without preview hides the device")
-            << QStringList{"10:0=1", "10:1=1", "10:2=2", "11:0=1"} << QStringList{"Root", " Site", "  Floor", "  10.0.0.11"};
+            << QStringList{"10:0=1", "10:1=1", "10:2=2", "11:0=1"}
+            << QStringList{"Root", " Site", "  Floor", "  10.0.0.11"};
         QTest::newRow("nothing") << QStringList{} << QStringList{"Root", " Site", "  Floor"};
     }
     void previewRightsFilterDevicesAndChannels()
@@ -211,8 +222,8 @@ private slots:
         QVERIFY(doorId > 0);
         panel.builder()->slot_AddDevice(doorId);
         panel.builder()->slot_AddDevice(doorId);
-        QCOMPARE(Outline(panel.Devicetree()), (QStringList{"Root", " Site", "  Floor", "   10.0.0.10", "  10.0.0.11",
-                                                          "  Hall", "   Door"}));
+        QCOMPARE(Outline(panel.Devicetree()),
+                 (QStringList{"Root", " Site", "  Floor", "   10.0.0.10", "  10.0.0.11", "  Hall", "   Door"}));
 
         // Page 0 has not built the device: a move is not taken (the recorded items are the sign).
         panel.builder()->slot_DropDevice(doorId, Floor);

@@ -35,18 +35,20 @@ class TestDeviceTreeCommands : public QObject
     {
         auto panel = std::make_unique<COrganizationswnd>(page);
         panel->SetOps(&m_ops);
-        connect(panel->commands(), &CDeviceTreeCommands::sig_setActiceWnd, panel.get(), [](int wndId) {
-            CAppContext::GetInstance()->m_nActiveWnd[wndId / 1000] = wndId % 1000;
-        });
-        connect(panel->commands(), &CDeviceTreeCommands::sig_ChangeWndNum, panel.get(), [](int n) {
-            int layout = 64;
-            for (int l : {1, 4, 6, 8, 9, 16, 36, 64})
-                if (n <= l) {
-                    layout = l;
-                    break;
-                }
-            CAppContext::GetInstance()->m_nLiveWndCount = layout;
-        }, Qt::DirectConnection);
+        connect(panel->commands(), &CDeviceTreeCommands::sig_setActiceWnd, panel.get(),
+                [](int wndId) { CAppContext::GetInstance()->m_nActiveWnd[wndId / 1000] = wndId % 1000; });
+        connect(
+            panel->commands(), &CDeviceTreeCommands::sig_ChangeWndNum, panel.get(),
+            [](int n) {
+                int layout = 64;
+                for (int l : {1, 4, 6, 8, 9, 16, 36, 64})
+                    if (n <= l) {
+                        layout = l;
+                        break;
+                    }
+                CAppContext::GetInstance()->m_nLiveWndCount = layout;
+            },
+            Qt::DirectConnection);
         return panel;
     }
 
@@ -123,8 +125,8 @@ private slots:
         QTest::newRow("adapter 1 recorder") << 1 << 2 << 1 << 4 << 0 << 1 << QList<int>{329};
         QTest::newRow("configurable recorder with talk")
             << 1 << 2 << 0 << 1 << 0 << 1 << QList<int>{300, 301, 302, 303, 307, 308, 309, 310, 329};
-        QTest::newRow("no Devices CFG right") << 1 << 2 << 0 << 1 << 0 << 2
-                                              << QList<int>{301, 302, 303, 307, 308, 309, 310, 329};
+        QTest::newRow("no Devices CFG right")
+            << 1 << 2 << 0 << 1 << 0 << 2 << QList<int>{301, 302, 303, 307, 308, 309, 310, 329};
         QTest::newRow("recorder by P2P_V1") << 1 << 2 << 0 << 1 << 3 << 0 << QList<int>{303, 309, 310, 329};
         QTest::newRow("cloud recorder") << 1 << 2 << 0 << 1 << 9 << 0 << QList<int>{303, 307, 308, 309, 310, 329};
         QTest::newRow("adapter 4 recorder") << 1 << 2 << 4 << 4 << 0 << 0 << QList<int>{303, 308, 309, 310, 329};
@@ -234,7 +236,8 @@ private slots:
         CAppContext::GetInstance()->m_nActiveWnd[1] = 73;
         for (int channel : {0, 1, 2})
             DoubleClick(*panel, FindItem(panel->Devicetree(), OrgTreeNode::Channel, Recorder, channel));
-        QCOMPARE(m_ops.take(), (QStringList{"open 10 0 s2 w1073 f1", "open 10 1 s2 w1074 f1", "open 10 2 s2 w1000 f1"}));
+        QCOMPARE(m_ops.take(),
+                 (QStringList{"open 10 0 s2 w1073 f1", "open 10 1 s2 w1074 f1", "open 10 2 s2 w1000 f1"}));
         QCOMPARE(CAppContext::GetInstance()->m_nActiveWnd[1], 1);
 
         // A channel that shows video closes everywhere instead.
@@ -325,8 +328,9 @@ private slots:
         CDialogSeam::answerResult(0);
         DoubleClick(*panel, channel);
         QVERIFY(m_ops.take().isEmpty());
-        QCOMPARE(CDialogSeam::takeShown().value(0).text, QStringLiteral(
-            "The window is touring now. This stops the tour until you close the window again. Continue?"));
+        QCOMPARE(CDialogSeam::takeShown().value(0).text,
+                 QStringLiteral(
+                     "The window is touring now. This stops the tour until you close the window again. Continue?"));
         CDialogSeam::answerResult(1);
         DoubleClick(*panel, channel);
         QCOMPARE(m_ops.take(), QStringList{"open 10 0 s2 w0 f1"});
@@ -339,7 +343,8 @@ private slots:
         CDialogSeam::answerResult(0);
         DoubleClick(*panel, channel);
         QVERIFY(m_ops.take().isEmpty());
-        QCOMPARE(CDialogSeam::takeShown().value(0).text, QStringLiteral("This operation will stop local recording. Continue?"));
+        QCOMPARE(CDialogSeam::takeShown().value(0).text,
+                 QStringLiteral("This operation will stop local recording. Continue?"));
         CDialogSeam::answerResult(1);
         DoubleClick(*panel, channel);
         QCOMPARE(m_ops.take(), QStringList{"close 10 0"});
@@ -421,7 +426,8 @@ private slots:
         panel->Onmenutriggered(&talk);
         CAppContext::GetInstance()->m_nTalkDevice = Recorder;
         panel->Onmenutriggered(&talk);
-        QCOMPARE(m_ops.take(), (QStringList{"nosound", "talk 10 2", "nosound", "stoptalk 11", "talk 10 2", "stoptalk 10"}));
+        QCOMPARE(m_ops.take(),
+                 (QStringList{"nosound", "talk 10 2", "nosound", "stoptalk 11", "talk 10 2", "stoptalk 10"}));
 
         QSignalSpy posted(panel->commands(), &CDeviceTreeCommands::sig_PostLogicMsg);
         QAction sync;

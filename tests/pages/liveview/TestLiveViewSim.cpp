@@ -5,10 +5,9 @@
 
 #include "LivePageRig.h"
 #include "PlayedFile.h"
-#include "msg/LogicMsgIds.h"
 #include "model/CDataCenter.h"
+#include "msg/LogicMsgIds.h"
 #include "widgets/CDialogSeam.h"
-
 
 class TestLiveViewSim : public QObject
 {

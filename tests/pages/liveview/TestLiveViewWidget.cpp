@@ -10,9 +10,9 @@
 #include "engine/TakeMsgs.h"
 #include "model/CDataCenter.h"
 #include "model/XMLDeviceInfo.h"
-#include "msg/LiveMsgFields.h"
 #include "model/XMLMonitorScheme.h"
 #include "model/XMLPlan.h"
+#include "msg/LiveMsgFields.h"
 #include "msg/LogicMsgIds.h"
 #include "pages/liveview/CDeviceTreeCommands.h"
 #include "pages/liveview/CLivePageHost.h"
@@ -189,8 +189,8 @@ private slots:
     {
         QTest::addColumn<int>("asked");
         QTest::addColumn<int>("shown");
-        const int table[][2] = {{0, 1}, {1, 1}, {2, 4}, {4, 4}, {5, 6}, {7, 8}, {9, 9}, {10, 16},
-                                {16, 16}, {17, 36}, {36, 36}, {37, 64}, {75, 64}};
+        const int table[][2] = {{0, 1},   {1, 1},   {2, 4},   {4, 4},   {5, 6},   {7, 8},  {9, 9},
+                                {10, 16}, {16, 16}, {17, 36}, {36, 36}, {37, 64}, {75, 64}};
         for (const auto &row : table)
             QTest::addRow("%d windows", row[0]) << row[0] << row[1];
     }
@@ -368,7 +368,8 @@ private slots:
         // The PTZ panel's call points: more functions, and a refresh for the active window.
         QList<int> refreshed;
         FakePtzPanel panel;
-        page.SetPtzPanel(&panel, [&](int w) { refreshed << w; }, nullptr);
+        page.SetPtzPanel(
+            &panel, [&](int w) { refreshed << w; }, nullptr);
         emit panel.sig_MoreFunctions();
         QCOMPARE(ptz->minimumHeight(), 320);
         emit panel.sig_MoreFunctions();
@@ -486,8 +487,9 @@ private slots:
         QCOMPARE(int(LiveSnapshot::pictureFormat(shots[0])), format);
         const QFileInfo path(QString::fromUtf8(shots[0].text[0]));
         QCOMPARE(path.absolutePath(), QDir(m_dir.filePath("pictures")).absolutePath());
-        QVERIFY2(QRegularExpression(QRegularExpression::wildcardToRegularExpression(name)).match(path.fileName()).hasMatch(),
-                 qPrintable(path.fileName()));
+        QVERIFY2(
+            QRegularExpression(QRegularExpression::wildcardToRegularExpression(name)).match(path.fileName()).hasMatch(),
+            qPrintable(path.fileName()));
         QVERIFY(QRegularExpression("-\\d{8}_\\d{6}\\.").match(path.fileName()).hasMatch());
         // The folder is made when it is missing.
         QVERIFY(QDir(m_dir.filePath("pictures")).exists());

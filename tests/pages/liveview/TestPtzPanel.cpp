@@ -1,8 +1,8 @@
 // The PTZ panel of a live page, its preset and cruise pages and the cruise dialog, driven without a
 // screen: what they post for the active window, and how they follow the window and the device.
-#include <QSignalSpy>
 #include <QComboBox>
 #include <QLineEdit>
+#include <QSignalSpy>
 #include <QTableWidget>
 #include <QtTest>
 
@@ -156,9 +156,9 @@ private slots:
     {
         CPTZwnd panel(0);
         const QList<CPushButton *> buttons = {
-            panel.ui.btnptz->m_pBtnUp,   panel.ui.btnptz->m_pBtnUpRight, panel.ui.btnptz->m_pBtnRight,
-            panel.ui.btnptz->m_pBtnDownRight, panel.ui.btnptz->m_pBtnDown, panel.ui.btnptz->m_pBtnDownLeft,
-            panel.ui.btnptz->m_pBtnLeft, panel.ui.btnptz->m_pBtnUpLeft,  panel.ui.btnptz->m_pBtnCenter};
+            panel.ui.btnptz->m_pBtnUp,        panel.ui.btnptz->m_pBtnUpRight, panel.ui.btnptz->m_pBtnRight,
+            panel.ui.btnptz->m_pBtnDownRight, panel.ui.btnptz->m_pBtnDown,    panel.ui.btnptz->m_pBtnDownLeft,
+            panel.ui.btnptz->m_pBtnLeft,      panel.ui.btnptz->m_pBtnUpLeft,  panel.ui.btnptz->m_pBtnCenter};
         const QList<int> codes = {0, 33, 3, 35, 1, 34, 2, 32, 67};
         for (int i = 0; i < buttons.size(); ++i) {
             m_host.posted.clear();

@@ -27,7 +27,10 @@ public:
     QObject *MainWindow() override { return nullptr; }
     int PostLogicMsg(Inner_Msg_t *) override { return 0; }
     void updateView() override { calls << QStringLiteral("updateView"); }
-    void SetWndTitle(int wnd, int, const QString &title) override { calls << QStringLiteral("title %1 %2").arg(wnd).arg(title); }
+    void SetWndTitle(int wnd, int, const QString &title) override
+    {
+        calls << QStringLiteral("title %1 %2").arg(wnd).arg(title);
+    }
     void startReconnectTimer() override { calls << QStringLiteral("reconnect"); }
 };
 
@@ -120,7 +123,8 @@ private slots:
         CViewTreeWidget tree(1);
         QCOMPARE(TopLevel(tree), (QStringList{"ten", "two"}));
         QCOMPARE(tree.treeWidget()->topLevelItem(1)->child(0)->text(0), QStringLiteral("night"));
-        QCOMPARE(tree.treeWidget()->topLevelItem(1)->child(0)->data(0, CViewTreeWidget::IdRole).toString(), QStringLiteral("3"));
+        QCOMPARE(tree.treeWidget()->topLevelItem(1)->child(0)->data(0, CViewTreeWidget::IdRole).toString(),
+                 QStringLiteral("3"));
         // Nothing from the device tree is taken here.
         QCOMPARE(tree.treeWidget()->dragTag, QStringLiteral("1"));
     }
@@ -224,11 +228,16 @@ private slots:
         QTest::addColumn<int>("groupRow");
         QTest::addColumn<QString>("hint");
         QTest::addColumn<QString>("groupId");
-        QTest::newRow("empty") << "" << 0 << "LiveView.Please input a view name!" << "";
-        QTest::newRow("taken in another group") << "night" << 0 << "LiveView.View name existed." << "";
-        QTest::newRow("first listed group") << "Morning" << 0 << "" << "10";
-        QTest::newRow("second group by id") << "Morning" << 1 << "" << "2";
-        QTest::newRow("single blank") << " " << 0 << "" << "10";
+        QTest::newRow("empty") << "" << 0 << "LiveView.Please input a view name!"
+                               << "";
+        QTest::newRow("taken in another group") << "night" << 0 << "LiveView.View name existed."
+                                                << "";
+        QTest::newRow("first listed group") << "Morning" << 0 << ""
+                                            << "10";
+        QTest::newRow("second group by id") << "Morning" << 1 << ""
+                                            << "2";
+        QTest::newRow("single blank") << " " << 0 << ""
+                                      << "10";
     }
     void saveViewDialogChecksTheName()
     {

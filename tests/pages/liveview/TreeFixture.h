@@ -25,9 +25,17 @@ enum { Recorder = 10, Camera = 11, Orphan = 12, RootGroup = 0, Site = 2, Floor =
 
 inline QByteArray DeviceXml(int id, const char *name, int fac, int type, int group, int total = 4, int connect = 0)
 {
-    return QStringLiteral("<Device ID=\"%1\" bIp=\"%7\" DevName=\"%2\" Adress=\"10.0.0.%1\" Port=\"1\" TotalChannel=\"%6\" "
-                          "DigitChannel=\"0\" AlarmChannel=\"0\" DevFac=\"%3\" DevType=\"%4\" OrgID=\"%5\" />")
-        .arg(id).arg(name).arg(fac).arg(type).arg(group).arg(total).arg(connect).toUtf8();
+    return QStringLiteral(
+               "<Device ID=\"%1\" bIp=\"%7\" DevName=\"%2\" Adress=\"10.0.0.%1\" Port=\"1\" TotalChannel=\"%6\" "
+               "DigitChannel=\"0\" AlarmChannel=\"0\" DevFac=\"%3\" DevType=\"%4\" OrgID=\"%5\" />")
+        .arg(id)
+        .arg(name)
+        .arg(fac)
+        .arg(type)
+        .arg(group)
+        .arg(total)
+        .arg(connect)
+        .toUtf8();
 }
 
 inline QByteArray ModelXml(const QByteArray &moreGroups = QByteArray(), const QByteArray &moreDevices = QByteArray())
@@ -35,8 +43,8 @@ inline QByteArray ModelXml(const QByteArray &moreGroups = QByteArray(), const QB
     return "<?xml version=\"1.0\" encoding=\"utf-8\" ?><GlobalID ID=\"100\" /><OrgInfo>"
            "<Org ID=\"0\" OrgName=\"Root\" OrgID=\"0\" OrgType=\"0\">"
            "<Org ID=\"2\" OrgName=\"Site\" OrgID=\"0\" OrgType=\"0\"><Org ID=\"3\" OrgName=\"Floor\" OrgID=\"2\" OrgType=\"0\" /></Org>"
-           + moreGroups + "</Org></OrgInfo><DeviceInfo>" + DeviceXml(Recorder, "NVR", 3, 4, Floor)
-           + DeviceXml(Camera, "", 9, 2, Site, 1) + DeviceXml(Orphan, "Lost", 9, 4, 99) + moreDevices + "</DeviceInfo>";
+        + moreGroups + "</Org></OrgInfo><DeviceInfo>" + DeviceXml(Recorder, "NVR", 3, 4, Floor)
+        + DeviceXml(Camera, "", 9, 2, Site, 1) + DeviceXml(Orphan, "Lost", 9, 4, 99) + moreDevices + "</DeviceInfo>";
 }
 
 // Once per process.
@@ -184,9 +192,17 @@ public:
     QStringList calls;
     void OpenChannel(int devId, int channel, int stream, int wndId, int followLayout) override
     {
-        calls << QStringLiteral("open %1 %2 s%3 w%4 f%5").arg(devId).arg(channel).arg(stream).arg(wndId).arg(followLayout);
+        calls << QStringLiteral("open %1 %2 s%3 w%4 f%5")
+                     .arg(devId)
+                     .arg(channel)
+                     .arg(stream)
+                     .arg(wndId)
+                     .arg(followLayout);
     }
-    void CloseChannelWindows(int devId, int channel) override { calls << QStringLiteral("close %1 %2").arg(devId).arg(channel); }
+    void CloseChannelWindows(int devId, int channel) override
+    {
+        calls << QStringLiteral("close %1 %2").arg(devId).arg(channel);
+    }
     void LoginDevice(int devId) override { calls << QStringLiteral("login %1").arg(devId); }
     void LogoutDevice(int devId) override { calls << QStringLiteral("logout %1").arg(devId); }
     void StartTalk(int devId, int type) override { calls << QStringLiteral("talk %1 %2").arg(devId).arg(type); }

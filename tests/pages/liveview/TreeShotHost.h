@@ -36,9 +36,10 @@ public:
         CDeviceTreeBuilder *builder = panel->builder();
         QObject::connect(&m_bridge, &TreeShotBridge::channelImage, builder, &CDeviceTreeBuilder::slot_SetChannelImage);
         QObject::connect(&m_bridge, &TreeShotBridge::devImage, builder, &CDeviceTreeBuilder::slot_SetDevImage);
-        QObject::connect(&m_bridge, &TreeShotBridge::channels, builder, [builder](long devId, int count, int alarms, bool isIpc) {
-            builder->slot_CreateDevChannelItem(nullptr, devId, count, alarms, isIpc);
-        });
+        QObject::connect(&m_bridge, &TreeShotBridge::channels, builder,
+                         [builder](long devId, int count, int alarms, bool isIpc) {
+                             builder->slot_CreateDevChannelItem(nullptr, devId, count, alarms, isIpc);
+                         });
     }
 
     void SetChannelImage(int devId, int channel, int state, bool isIpc, bool alarm) override

@@ -5,24 +5,24 @@
 // administrator as user; a playback controller whose posts are kept instead of sent.
 
 #include <QFile>
-#include <cstring>
 #include <QTemporaryDir>
 #include <QTreeWidget>
 #include <QTreeWidgetItemIterator>
+#include <cstring>
 #include <memory>
 
+#include "../../widgets/WidgetSkin.h"
+#include "PlaybackTestTools.h"
 #include "app/CAppContext.h"
 #include "engine/CDeviceRef.h"
-#include "msg/LogicMsgIds.h"
 #include "model/CDataCenter.h"
 #include "model/DataCenterOnDisk.h"
 #include "model/UserRights.h"
 #include "model/XMLDeviceInfo.h"
+#include "msg/LogicMsgIds.h"
 #include "pages/playback/CPlaybackDeviceTree.h"
-#include "PlaybackTestTools.h"
 #include "video/CPlaybackHandle.h"
 #include "video/CPlaybackHost.h"
-#include "../../widgets/WidgetSkin.h"
 
 namespace PlaybackModel {
 
@@ -30,9 +30,15 @@ enum { Recorder = 10, Camera = 11, Gate = 12, RootGroup = 0, Site = 2, Floor = 3
 
 inline QByteArray DeviceXml(int id, const char *name, int fac, int group, int total)
 {
-    return QStringLiteral("<Device ID=\"%1\" bIp=\"0\" DevName=\"%2\" Adress=\"10.0.0.%1\" Port=\"1\" TotalChannel=\"%5\" "
-                          "DigitChannel=\"0\" AlarmChannel=\"0\" DevFac=\"%3\" DevType=\"4\" OrgID=\"%4\" />")
-        .arg(id).arg(name).arg(fac).arg(group).arg(total).toUtf8();
+    return QStringLiteral(
+               "<Device ID=\"%1\" bIp=\"0\" DevName=\"%2\" Adress=\"10.0.0.%1\" Port=\"1\" TotalChannel=\"%5\" "
+               "DigitChannel=\"0\" AlarmChannel=\"0\" DevFac=\"%3\" DevType=\"4\" OrgID=\"%4\" />")
+        .arg(id)
+        .arg(name)
+        .arg(fac)
+        .arg(group)
+        .arg(total)
+        .toUtf8();
 }
 
 inline QByteArray ModelXml()
@@ -41,8 +47,8 @@ inline QByteArray ModelXml()
            "<Org ID=\"0\" OrgName=\"Root\" OrgID=\"0\" OrgType=\"0\">"
            "<Org ID=\"2\" OrgName=\"Site\" OrgID=\"0\" OrgType=\"0\"><Org ID=\"3\" OrgName=\"Floor\" OrgID=\"2\" OrgType=\"0\" /></Org>"
            "</Org></OrgInfo><DeviceInfo>"
-           + DeviceXml(Recorder, "NVR", 1, Floor, 4) + DeviceXml(Camera, "", 9, Site, 1) + DeviceXml(Gate, "Gate", 4, RootGroup, 4)
-           + "</DeviceInfo>";
+        + DeviceXml(Recorder, "NVR", 1, Floor, 4) + DeviceXml(Camera, "", 9, Site, 1)
+        + DeviceXml(Gate, "Gate", 4, RootGroup, 4) + "</DeviceInfo>";
 }
 
 // A found recording (or picture) of an hour from `start`, 1 MiB.

@@ -7,8 +7,8 @@
 
 #include <QDir>
 #include <QSet>
-#include <cstring>
 #include <QTimer>
+#include <cstring>
 #include <functional>
 
 #include "app/CAppContext.h"

@@ -114,9 +114,11 @@ public:
     // Pumps until `done` holds.
     bool PumpUntil(std::function<bool()> done, int timeoutMs = 30000)
     {
-        return QTest::qWaitFor([&] {
-            Pump();
-            return done();
-        }, timeoutMs);
+        return QTest::qWaitFor(
+            [&] {
+                Pump();
+                return done();
+            },
+            timeoutMs);
     }
 };

@@ -11,8 +11,8 @@
 #include <QTreeWidget>
 #include <QTreeWidgetItemIterator>
 
-#include "msg/LogicMsgIds.h"
 #include "engine/TakeMsgs.h"
+#include "msg/LogicMsgIds.h"
 #include "pages/playback/CPlaybackDeviceTree.h"
 #include "pages/playback/CPlaybackMenuwnd.h"
 #include "video/CPlaybackHost.h"

@@ -78,10 +78,14 @@ private slots:
         QTest::addColumn<int>("fac");
         QTest::addColumn<QString>("device");
         QTest::addColumn<QString>("name");
-        QTest::newRow("Gate") << 1 << "Gate" << "00_01_Gate_1_20240305_090702.mp4";
-        QTest::newRow("slash") << 1 << "a/b" << "00_01_a_b_1_20240305_090702.mp4";
-        QTest::newRow("dots") << 1 << ".." << "00_01_.._1_20240305_090702.mp4";
-        QTest::newRow("backslash up") << 1 << "..\\..\\x" << "00_01_.._.._x_1_20240305_090702.mp4";
+        QTest::newRow("Gate") << 1 << "Gate"
+                              << "00_01_Gate_1_20240305_090702.mp4";
+        QTest::newRow("slash") << 1 << "a/b"
+                               << "00_01_a_b_1_20240305_090702.mp4";
+        QTest::newRow("dots") << 1 << ".."
+                              << "00_01_.._1_20240305_090702.mp4";
+        QTest::newRow("backslash up") << 1 << "..\\..\\x"
+                                      << "00_01_.._.._x_1_20240305_090702.mp4";
     }
     // Device names never lead out of the download folder.
     void fileNames()
@@ -151,8 +155,9 @@ private slots:
         wnd->m_nChannel = 1;
         d.StartNextTask();
         QVERIFY(!d.Busy());
-        QCOMPARE(d.exportingTable()->item(0, 4)->text(),
-                 CInitLanguage::GetInstance()->translate(QStringLiteral("Playback.It is playing and cannot be downloaded")));
+        QCOMPARE(
+            d.exportingTable()->item(0, 4)->text(),
+            CInitLanguage::GetInstance()->translate(QStringLiteral("Playback.It is playing and cannot be downloaded")));
         QVERIFY(d.RowBar(0)->isHidden());
         wnd->m_nMode = CPlaybackHandle::StatusLocal;
         d.StartNextTask();
@@ -169,9 +174,12 @@ private slots:
         QTest::addColumn<int>("position");
         QTest::addColumn<QString>("tip");
         QTest::addColumn<QString>("format");
-        QTest::newRow("125") << 125 << "12.5%" << "12.5%";
-        QTest::newRow("1000") << 1000 << "100%" << "100.0%";
-        QTest::newRow("0") << 0 << "0%" << "0.0%";
+        QTest::newRow("125") << 125 << "12.5%"
+                             << "12.5%";
+        QTest::newRow("1000") << 1000 << "100%"
+                              << "100.0%";
+        QTest::newRow("0") << 0 << "0%"
+                           << "0.0%";
     }
     void progressTexts()
     {
@@ -203,12 +211,18 @@ private slots:
         QTest::addColumn<ulong>("total");
         QTest::addColumn<QString>("listed");
         QTest::addColumn<QString>("reported");
-        QTest::newRow("empty") << 0u << ulong(100) << "0" << "0";
-        QTest::newRow("one byte") << 1u << ulong(0) << "1" << "1";
-        QTest::newRow("1 KB exactly") << 1024u << ulong(100) << "1" << "1";
-        QTest::newRow("just over 1 KB") << 1025u << ulong(2049) << "2" << "3";
-        QTest::newRow("200 MB") << 200u * 1024 * 1024 << ulong(100) << "204800" << "204800";
-        QTest::newRow("largest entry") << 0xFFFFFFFFu << ulong(512000) << "4194304" << "500";
+        QTest::newRow("empty") << 0u << ulong(100) << "0"
+                               << "0";
+        QTest::newRow("one byte") << 1u << ulong(0) << "1"
+                                  << "1";
+        QTest::newRow("1 KB exactly") << 1024u << ulong(100) << "1"
+                                      << "1";
+        QTest::newRow("just over 1 KB") << 1025u << ulong(2049) << "2"
+                                        << "3";
+        QTest::newRow("200 MB") << 200u * 1024 * 1024 << ulong(100) << "204800"
+                                << "204800";
+        QTest::newRow("largest entry") << 0xFFFFFFFFu << ulong(512000) << "4194304"
+                                       << "500";
     }
     void sizeColumnReadsKilobytes()
     {
@@ -308,7 +322,9 @@ private slots:
         d.StartNextTask();
         QCOMPARE(d.CurrentRow(), 0);
         QWidget *cell = d.exportingTable()->cellWidget(0, 5);
-        auto remove = [&] { QTest::mouseClick(cell->findChild<QPushButton *>(QStringLiteral("btnDelete")), Qt::LeftButton); };
+        auto remove = [&] {
+            QTest::mouseClick(cell->findChild<QPushButton *>(QStringLiteral("btnDelete")), Qt::LeftButton);
+        };
         CDialogSeam::answerResult(0);
         remove();
         QCOMPARE(d.exportingTable()->rowCount(), 2);
@@ -414,8 +430,9 @@ private slots:
         QCOMPARE(starts.size(), 1);
         QCOMPARE(int(PbStart::mode(starts[0])), 3);
         const QFileInfo file(DownloadPath(starts[0]));
-        QCOMPARE(file.fileName(), CDownloadDialog::TimeDownloadName(QStringLiteral("10.0.0.12"), 2, Stamp(9, 0, 0),
-                                                                    Stamp(9, 30, 0), QStringLiteral(".h264")));
+        QCOMPARE(file.fileName(),
+                 CDownloadDialog::TimeDownloadName(QStringLiteral("10.0.0.12"), 2, Stamp(9, 0, 0), Stamp(9, 30, 0),
+                                                   QStringLiteral(".h264")));
         QCOMPARE(file.absolutePath(), QDir(folder.filePath(QStringLiteral("remote"))).absolutePath());
         QCOMPARE(TaskOf(d, 0)->strLocalPath, DownloadPath(starts[0]));
     }

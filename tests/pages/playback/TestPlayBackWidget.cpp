@@ -23,8 +23,8 @@
 #include "widgets/CDialogSeam.h"
 
 #include <QAction>
-#include <QTableWidget>
 #include <QMenu>
+#include <QTableWidget>
 #include <cstring>
 
 namespace {
@@ -528,9 +528,9 @@ private slots:
     {
         const Inner_Msg_t late = StoredQuery(9003, false, false);
         QThread *handledIn = nullptr;
-        const QMetaObject::Connection seen = connect(m_page->DevicePanel(), &CPlaybackMenuwnd::sig_EnableSearch, this,
-                                                     [&handledIn] { handledIn = QThread::currentThread(); },
-                                                     Qt::DirectConnection);
+        const QMetaObject::Connection seen = connect(
+            m_page->DevicePanel(), &CPlaybackMenuwnd::sig_EnableSearch, this,
+            [&handledIn] { handledIn = QThread::currentThread(); }, Qt::DirectConnection);
         std::thread pump([this, late] { m_page->OnLogicMsgAck(late, ReplyTo(late)); });
         pump.join();
         QTRY_VERIFY(handledIn);

@@ -30,18 +30,21 @@ private slots:
             const char *slot;
         };
         const Link links[] = {
-            {&device, SIGNAL(sig_Searched(long,int,QString,int)), &results, SLOT(slot_onSearched(long,int,QString,int))},
+            {&device, SIGNAL(sig_Searched(long, int, QString, int)), &results,
+             SLOT(slot_onSearched(long, int, QString, int))},
             {&device, SIGNAL(sig_MultiChecked(bool)), &results, SLOT(slot_onMultiChecked(bool))},
-            {&device, SIGNAL(sig_chanelListChange(long,int,QDateTime,QDateTime,int)), &results,
-             SLOT(slot_chanelListChange(long,int,QDateTime,QDateTime,int))},
-            {&local, SIGNAL(sig_Searched(long,int,QString,int)), &results, SLOT(slot_onSearched(long,int,QString,int))},
+            {&device, SIGNAL(sig_chanelListChange(long, int, QDateTime, QDateTime, int)), &results,
+             SLOT(slot_chanelListChange(long, int, QDateTime, QDateTime, int))},
+            {&local, SIGNAL(sig_Searched(long, int, QString, int)), &results,
+             SLOT(slot_onSearched(long, int, QString, int))},
             {&local, SIGNAL(sig_InsertRecords(VG_Record_Result_Info)), &results,
              SLOT(slot_InsertRecords(VG_Record_Result_Info))},
             {&local, SIGNAL(sig_ClearResult()), &results, SLOT(slot_ClearResult())},
             {&results, SIGNAL(sig_ShowDevQueryResult()), &device, SLOT(slot_ShowLastQueryResult())},
             {&device, SIGNAL(sig_EnableSearch(bool)), &device, SLOT(slot_EnableSearch(bool))},
-            {&downloads, SIGNAL(sig_downLoadPose(ulong,int,ulong)), &downloads, SLOT(slot_DownLoadPose(ulong,int,ulong))},
-            {&downloads, SIGNAL(sig_playing(int,bool)), &downloads, SLOT(slot_playing(int,bool))},
+            {&downloads, SIGNAL(sig_downLoadPose(ulong, int, ulong)), &downloads,
+             SLOT(slot_DownLoadPose(ulong, int, ulong))},
+            {&downloads, SIGNAL(sig_playing(int, bool)), &downloads, SLOT(slot_playing(int, bool))},
         };
         for (const Link &l : links)
             QVERIFY2(QObject::connect(l.from, l.signal, l.to, l.slot), l.signal);

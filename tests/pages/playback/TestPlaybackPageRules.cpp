@@ -109,8 +109,10 @@ private slots:
         QTest::newRow("clip by time") << 2 << 2 << door << 2 << -1 << "Net_Door_1_3_StartTime_20240131_235959.mp4";
         QTest::newRow("clip avi") << 2 << 2 << door << 1 << -1 << "Net_Door_1_3_StartTime_20240131_235959.avi";
         QTest::newRow("clip h264") << 2 << 2 << door << 0 << -1 << "Net_Door_1_3_StartTime_20240131_235959.h264";
-        QTest::newRow("clip local file") << 2 << 3 << QString() << 2 << 1 << "1_Local_WndNo_3_StartTime_20240131_235959.mp4";
-        QTest::newRow("clip local by time") << 2 << 3 << QString() << 2 << -1 << "Local_WndNo_3_StartTime_20240131_235959.mp4";
+        QTest::newRow("clip local file") << 2 << 3 << QString() << 2 << 1
+                                         << "1_Local_WndNo_3_StartTime_20240131_235959.mp4";
+        QTest::newRow("clip local by time")
+            << 2 << 3 << QString() << 2 << -1 << "Local_WndNo_3_StartTime_20240131_235959.mp4";
         // A device name never leads out of the folder, and its "%1" is kept as written.
         QTest::newRow("slashes") << 1 << 2 << "../../etc/x" << 0 << -1 << ".._.._etc_x_1_3CapTime_20240131_235959.jpg";
         QTest::newRow("backslash") << 2 << 2 << "..\\up" << 2 << -1 << "Net_.._up_1_3_StartTime_20240131_235959.mp4";
@@ -125,7 +127,8 @@ private slots:
         QFETCH(int, format);
         QFETCH(int, fileFac);
         QFETCH(QString, name);
-        const QString made = R::MediaFileName(media, kind, device, 0, 3, QStringLiteral("20240131_235959"), format, fileFac);
+        const QString made =
+            R::MediaFileName(media, kind, device, 0, 3, QStringLiteral("20240131_235959"), format, fileFac);
         QCOMPARE(made, name);
         QVERIFY(!made.contains(QLatin1Char('/')) && !made.contains(QLatin1Char('\\')));
     }

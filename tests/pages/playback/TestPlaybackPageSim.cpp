@@ -1,22 +1,22 @@
 // The playback page on the device simulator: recordings played by file and by time in one window and
 // in nine windows, synchronised and apart; pause, speed, frame steps and seeks reaching the engine and
 // shown by the controls; the end of a recording; clips cut and played back by the play library.
-#include <QTemporaryDir>
 #include <QLabel>
+#include <QTemporaryDir>
 #include <QtTest>
 
 #include "PlaybackPageRig.h"
 #include "PlaybackTestTools.h"
-#include "engine/PlayedFile.h"
+#include "app/CDesktopSeam.h"
 #include "decode/CDecodeChannel.h"
 #include "decode/CDecodeChannelMgr.h"
+#include "engine/PlayedFile.h"
 #include "pages/playback/CDownloadDialog.h"
 #include "pages/playback/CPlaybackDeviceTree.h"
 #include "pages/playback/CPlaybackMenuwnd.h"
 #include "pages/playback/CSeachResultsDialog.h"
 #include "pages/playback/CTimeClipDialog.h"
 #include "widgets/CDialogSeam.h"
-#include "app/CDesktopSeam.h"
 
 #include <QTableWidget>
 #include <QTreeWidget>

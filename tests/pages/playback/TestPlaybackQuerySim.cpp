@@ -39,7 +39,10 @@ class TestPlaybackQuerySim : public QObject
         return PlaybackTestTools::ChannelItem(rig.panel->treeWidget(), device, channel);
     }
 
-    bool CheckOnly(const QList<int> &channels) { return PlaybackTestTools::CheckOnly(rig.panel, rig.fx.device, channels); }
+    bool CheckOnly(const QList<int> &channels)
+    {
+        return PlaybackTestTools::CheckOnly(rig.panel, rig.fx.device, channels);
+    }
 
     void ChooseType(const char *key)
     {
@@ -61,7 +64,6 @@ class TestPlaybackQuerySim : public QObject
             ids << table->item(row, 0)->data(CDownloadDialog::RoleTaskId).toInt();
         return ids;
     }
-
 
 private slots:
     void initTestCase()
@@ -170,7 +172,8 @@ private slots:
         // Clicking a checked channel in the tree brings its list back.
         QTreeWidget *tree = rig.panel->treeWidget();
         tree->scrollToItem(ChannelItem(rig.fx.device, 1));
-        QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, tree->visualItemRect(ChannelItem(rig.fx.device, 1)).center());
+        QTest::mouseClick(tree->viewport(), Qt::LeftButton, {},
+                          tree->visualItemRect(ChannelItem(rig.fx.device, 1)).center());
         QCOMPARE(box->currentIndex(), 1);
         QCOMPARE(int(rig.results->RowEntry(0)->bChannel), 1);
     }
@@ -252,9 +255,9 @@ private slots:
         }
         // Play on a finished row hands its file to the page.
         QSignalSpy open(rig.downloads, &CDownloadDialog::sig_OpenDownFile);
-        QTest::mouseClick(rig.downloads->exportedTable()->cellWidget(0, 5)->findChild<QPushButton *>(
-                              QStringLiteral("btnPlay")),
-                          Qt::LeftButton);
+        QTest::mouseClick(
+            rig.downloads->exportedTable()->cellWidget(0, 5)->findChild<QPushButton *>(QStringLiteral("btnPlay")),
+            Qt::LeftButton);
         QCOMPARE(open.count(), 1);
         QVERIFY(ids.contains(rig.downloads->exportedTable()->item(0, 0)->data(CDownloadDialog::RoleTaskId).toInt()));
         QVERIFY(rig.PumpUntil([&] { return rig.pending.empty(); }));

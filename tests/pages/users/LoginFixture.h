@@ -46,7 +46,8 @@ public:
     }
 
     // A user as the users page stores one.
-    static int addUser(const QString &name, const QString &password, int mask, const QMap<QString, QString> &channels = {})
+    static int addUser(const QString &name, const QString &password, int mask,
+                       const QMap<QString, QString> &channels = {})
     {
         UserInfoRecord user;
         user.name = name;

@@ -45,7 +45,8 @@ private slots:
     {
         LoginFixture fixture;
         QVERIFY(fixture.writeConfig("[Login]\nFirst=true\nAutoLogin=false\n[System]\nLanguage=English\n"));
-        QVERIFY(fixture.data.write("roleinfo.xml", "<RoleInfo><MaxID value=\"9\"/><Roles><Role id=\"9\" name=\"old\"/></Roles></RoleInfo>"));
+        QVERIFY(fixture.data.write(
+            "roleinfo.xml", "<RoleInfo><MaxID value=\"9\"/><Roles><Role id=\"9\" name=\"old\"/></Roles></RoleInfo>"));
 
         CDialogSeam::Scope seam;
         CDialogSeam::answerWith([](QDialog *d) {
@@ -59,15 +60,17 @@ private slots:
 
         const QString right = UserRights::StoredMenuMask(65535, admin());
         const QString pwd = UserRights::Encipher(kPassword, admin());
-        QCOMPARE(QString::fromUtf8(fixture.data.read("roleinfo.xml")),
-                 QString("<?xml version=\"1.0\" encoding=\"utf-8\" ?>\n<RoleInfo>\n    <MaxID value=\"1\" />\n    <Roles>\n"
-                         "        <Role id=\"1\" name=\"%1\" right=\"%2\" desc=\"%1 role\" />\n    </Roles>\n</RoleInfo>\n")
-                     .arg(admin(), right));
-        QCOMPARE(QString::fromUtf8(fixture.data.read("userinfo.xml")),
-                 QString("<?xml version=\"1.0\" encoding=\"utf-8\" ?>\n<UserInfo>\n    <MaxID value=\"1\" />\n    <Users>\n"
-                         "        <User id=\"1\" name=\"%1\" pwd=\"%2\" roleID=\"1\" right=\"%3\" desc=\"%1 user\" />\n"
-                         "    </Users>\n</UserInfo>\n")
-                     .arg(admin(), pwd, right));
+        QCOMPARE(
+            QString::fromUtf8(fixture.data.read("roleinfo.xml")),
+            QString("<?xml version=\"1.0\" encoding=\"utf-8\" ?>\n<RoleInfo>\n    <MaxID value=\"1\" />\n    <Roles>\n"
+                    "        <Role id=\"1\" name=\"%1\" right=\"%2\" desc=\"%1 role\" />\n    </Roles>\n</RoleInfo>\n")
+                .arg(admin(), right));
+        QCOMPARE(
+            QString::fromUtf8(fixture.data.read("userinfo.xml")),
+            QString("<?xml version=\"1.0\" encoding=\"utf-8\" ?>\n<UserInfo>\n    <MaxID value=\"1\" />\n    <Users>\n"
+                    "        <User id=\"1\" name=\"%1\" pwd=\"%2\" roleID=\"1\" right=\"%3\" desc=\"%1 user\" />\n"
+                    "    </Users>\n</UserInfo>\n")
+                .arg(admin(), pwd, right));
         QVERIFY(fixture.data.read("data.xml").contains("<OrgInfo>"));
         QCOMPARE(QString::fromUtf8(fixture.data.read("viewinfo.xml")),
                  QString("<?xml version=\"1.0\" encoding=\"utf-8\" ?>\n<ViewInfo>\n    <MaxID value=\"1\" />\n"
@@ -135,8 +138,8 @@ private slots:
         QTest::newRow("second and third empty") << QStringList{"a", "", ""} << 1 << "Please fill in the answer!";
         QTest::newRow("first empty") << QStringList{"", "b", "c"} << 0 << "Please fill in the answer!";
         QTest::newRow("third too long") << QStringList{"a", "b", QString(112, 'x')} << 2 << "The answer is too long!";
-        QTest::newRow("two-byte characters too long") << QStringList{QString(56, QChar(0x00e9)), "b", "c"} << 0
-                                                      << "The answer is too long!";
+        QTest::newRow("two-byte characters too long")
+            << QStringList{QString(56, QChar(0x00e9)), "b", "c"} << 0 << "The answer is too long!";
     }
     void answerTips()
     {
@@ -204,7 +207,8 @@ private slots:
         fill(dialog, false, {"a", "b", "c"});
         part<QAbstractButton>(&dialog, "btnOk")->click();
         QCOMPARE(CDialogSeam::shown().size(), 1);
-        QCOMPARE(CDialogSeam::shown()[0].text, QString("The set-up could not be saved: Config.ini could not be written."));
+        QCOMPARE(CDialogSeam::shown()[0].text,
+                 QString("The set-up could not be saved: Config.ini could not be written."));
         QCOMPARE(dialog.result(), 0);
     }
 
@@ -241,10 +245,18 @@ private slots:
         QTest::addColumn<QString>("language");
         QTest::addColumn<QString>("folder");
         QTest::addColumn<QString>("diskFull");
-        QTest::newRow("English") << "English" << "en" << "/diskfull.wav";
-        QTest::newRow("Chinese") << "Chinese" << "zh_cn" << "/diskfull.wav";
-        QTest::newRow("other") << "Deutsch" << "else" << "/alarm sensor.wav";
-        QTest::newRow("empty") << "" << "else" << "/alarm sensor.wav";
+        QTest::newRow("English") << "English"
+                                 << "en"
+                                 << "/diskfull.wav";
+        QTest::newRow("Chinese") << "Chinese"
+                                 << "zh_cn"
+                                 << "/diskfull.wav";
+        QTest::newRow("other") << "Deutsch"
+                               << "else"
+                               << "/alarm sensor.wav";
+        QTest::newRow("empty") << ""
+                               << "else"
+                               << "/alarm sensor.wav";
     }
     void alarmSounds()
     {

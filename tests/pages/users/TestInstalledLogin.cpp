@@ -65,28 +65,39 @@ private slots:
     {
         HandTree tree;
         QVERIFY(QFile::copy(kProgram, tree.path("bin/Korvel VMS")));
-        QVERIFY(QFile::setPermissions(tree.path("bin/Korvel VMS"), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+        QVERIFY(
+            QFile::setPermissions(tree.path("bin/Korvel VMS"), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
         const QString admin = QStringLiteral("qirnu");
         const QByteArray a = admin.toLatin1();
-        QVERIFY(tree.write("Organization/Config.ini", "[Login]\nFirst=false\nUser=" + a + "\nPW=" + cipher(kPassword, admin) +
-                                                          "\nRemeberPW=true\nAutoLogin=true\n[System]\nLanguage=English\n"));
-        QVERIFY(tree.write("Organization/roleinfo.xml",
-                           "<?xml version=\"1.0\" encoding=\"utf-8\" ?>\n<RoleInfo>\n  <MaxID value=\"2\" />\n  <Roles>\n"
-                           "    <Role id=\"1\" name=\"" + a + "\" right=\"" + cipher("65535", admin) + "\" desc=\"admin role\" />\n"
-                           "    <Role id=\"2\" name=\"watch\" right=\"" + cipher("32768", "watch") + "\" desc=\"\">\n"
-                           "      <chnl id=\"7:0\" right=\"1\" />\n    </Role>\n  </Roles>\n</RoleInfo>\n"));
-        QVERIFY(tree.write("Organization/userinfo.xml",
-                           "<?xml version=\"1.0\" encoding=\"utf-8\" ?>\n<UserInfo>\n  <MaxID value=\"2\" />\n  <Users>\n"
-                           "    <User id=\"1\" name=\"" + a + "\" pwd=\"" + cipher(kPassword, admin) + "\" roleID=\"1\" right=\"" +
-                               cipher("65535", admin) + "\" desc=\"admin user\" />\n"
-                           "    <User id=\"2\" name=\"guard\" pwd=\"" + cipher("Guard#123", "guard") + "\" roleID=\"2\" right=\"" +
-                               cipher("32768", "guard") + "\" desc=\"\">\n      <chnl id=\"7:0\" right=\"1\" />\n    </User>\n"
-                           "  </Users>\n</UserInfo>\n"));
-        const QByteArray device = "DevName=\"%1\" Adress=\"127.0.0.%2\" Port=\"8000\" UserName=\"admin\" PassWord=\"x\" "
-                                  "TotalChannel=\"4\" DigitChannel=\"0\" AlarmChannel=\"0\" DevFac=\"5\" DevType=\"2\" bIp=\"0\" MAC=\"\"";
+        QVERIFY(tree.write("Organization/Config.ini",
+                           "[Login]\nFirst=false\nUser=" + a + "\nPW=" + cipher(kPassword, admin)
+                               + "\nRemeberPW=true\nAutoLogin=true\n[System]\nLanguage=English\n"));
+        QVERIFY(
+            tree.write("Organization/roleinfo.xml",
+                       "<?xml version=\"1.0\" encoding=\"utf-8\" ?>\n<RoleInfo>\n  <MaxID value=\"2\" />\n  <Roles>\n"
+                       "    <Role id=\"1\" name=\""
+                           + a + "\" right=\"" + cipher("65535", admin)
+                           + "\" desc=\"admin role\" />\n"
+                             "    <Role id=\"2\" name=\"watch\" right=\""
+                           + cipher("32768", "watch")
+                           + "\" desc=\"\">\n"
+                             "      <chnl id=\"7:0\" right=\"1\" />\n    </Role>\n  </Roles>\n</RoleInfo>\n"));
+        QVERIFY(tree.write(
+            "Organization/userinfo.xml",
+            "<?xml version=\"1.0\" encoding=\"utf-8\" ?>\n<UserInfo>\n  <MaxID value=\"2\" />\n  <Users>\n"
+            "    <User id=\"1\" name=\""
+                + a + "\" pwd=\"" + cipher(kPassword, admin) + "\" roleID=\"1\" right=\"" + cipher("65535", admin)
+                + "\" desc=\"admin user\" />\n"
+                  "    <User id=\"2\" name=\"guard\" pwd=\""
+                + cipher("Guard#123", "guard") + "\" roleID=\"2\" right=\"" + cipher("32768", "guard")
+                + "\" desc=\"\">\n      <chnl id=\"7:0\" right=\"1\" />\n    </User>\n"
+                  "  </Users>\n</UserInfo>\n"));
+        const QByteArray device =
+            "DevName=\"%1\" Adress=\"127.0.0.%2\" Port=\"8000\" UserName=\"admin\" PassWord=\"x\" "
+            "TotalChannel=\"4\" DigitChannel=\"0\" AlarmChannel=\"0\" DevFac=\"5\" DevType=\"2\" bIp=\"0\" MAC=\"\"";
         auto dev = [&](int id, int org) {
-            return "    <Device ID=\"" + QByteArray::number(id) + "\" OrgID=\"" + QByteArray::number(org) + "\" " +
-                   QString::fromLatin1(device).arg(id).arg(id + 10).toLatin1() + " />\n";
+            return "    <Device ID=\"" + QByteArray::number(id) + "\" OrgID=\"" + QByteArray::number(org) + "\" "
+                + QString::fromLatin1(device).arg(id).arg(id + 10).toLatin1() + " />\n";
         };
         QVERIFY(tree.write("Organization/data.xml",
                            "<?xml version=\"1.0\" encoding=\"utf-8\" ?>\n<GlobalID ID=\"20\" />\n<OrgInfo>\n"
@@ -94,10 +105,10 @@ private slots:
                            "    <Org ID=\"3\" OrgName=\"Site\" OrgID=\"0\" OrgType=\"0\">\n"
                            "      <Org ID=\"4\" OrgName=\"Floor\" OrgID=\"3\" OrgType=\"0\">\n"
                            "        <Org ID=\"5\" OrgName=\"Room\" OrgID=\"4\" OrgType=\"0\" />\n"
-                           "      </Org>\n    </Org>\n  </Org>\n</OrgInfo>\n<DeviceInfo>\n" +
-                               dev(7, 3) + dev(8, 5) + dev(9, 0) +
-                               "</DeviceInfo>\n<VideoChannelInfo>\n"
-                               "  <VideoChannel ID=\"7\" ChannelNo=\"0\" OrgID=\"4\" />\n</VideoChannelInfo>\n"));
+                           "      </Org>\n    </Org>\n  </Org>\n</OrgInfo>\n<DeviceInfo>\n"
+                               + dev(7, 3) + dev(8, 5) + dev(9, 0)
+                               + "</DeviceInfo>\n<VideoChannelInfo>\n"
+                                 "  <VideoChannel ID=\"7\" ChannelNo=\"0\" OrgID=\"4\" />\n</VideoChannelInfo>\n"));
         const QStringList orgs = idsIn(tree.path("Organization/data.xml"), "Org");
         const QStringList devices = idsIn(tree.path("Organization/data.xml"), "Device");
         QCOMPARE(orgs, QStringList({"0", "3", "4", "5"}));

@@ -39,10 +39,14 @@ private slots:
     {
         QTest::addColumn<QString>("name");
         QTest::addColumn<QString>("password");
-        QTest::newRow("wrong password") << "ann" << "wrongpass1";
-        QTest::newRow("unknown user") << "zed" << "annpass12";
-        QTest::newRow("name in other case") << "Ann" << "annpass12";
-        QTest::newRow("empty password") << "ann" << "";
+        QTest::newRow("wrong password") << "ann"
+                                        << "wrongpass1";
+        QTest::newRow("unknown user") << "zed"
+                                      << "annpass12";
+        QTest::newRow("name in other case") << "Ann"
+                                            << "annpass12";
+        QTest::newRow("empty password") << "ann"
+                                        << "";
     }
     void refusals()
     {
@@ -82,11 +86,14 @@ private slots:
     {
         QFETCH(QString, pwd);
         LoginFixture fixture;
-        QVERIFY(fixture.data.write("userinfo.xml", "<UserInfo><MaxID value=\"1\"/><Users><User id=\"1\" name=\"ann\" pwd=\"" +
-                                                       pwd.toLatin1() + "\" roleID=\"1\"/></Users></UserInfo>"));
+        QVERIFY(fixture.data.write("userinfo.xml",
+                                   "<UserInfo><MaxID value=\"1\"/><Users><User id=\"1\" name=\"ann\" pwd=\""
+                                       + pwd.toLatin1() + "\" roleID=\"1\"/></Users></UserInfo>"));
         QCOMPARE(UserLogin::Check("ann", ""), int(UserLogin::REFUSED));
         QCOMPARE(UserLogin::Check("ann", "a"), int(UserLogin::REFUSED));
-        QVERIFY(fixture.data.write("userinfo.xml", "<UserInfo><MaxID value=\"1\"/><Users><User id=\"1\" name=\"ann\" roleID=\"1\"/></Users></UserInfo>"));
+        QVERIFY(fixture.data.write(
+            "userinfo.xml",
+            "<UserInfo><MaxID value=\"1\"/><Users><User id=\"1\" name=\"ann\" roleID=\"1\"/></Users></UserInfo>"));
         QCOMPARE(UserLogin::Check("ann", ""), int(UserLogin::REFUSED));
     }
 
@@ -108,7 +115,8 @@ private slots:
         CLogin login;
         QCOMPARE(login.exec(), 0);
         const QString copy = QDir::toNativeSeparators(fixture.data.path("userinfo.xml.damaged"));
-        QCOMPARE(CDialogSeam::shown().value(0).text, QString("The user file cannot be read. It was kept as %1.").arg(copy));
+        QCOMPARE(CDialogSeam::shown().value(0).text,
+                 QString("The user file cannot be read. It was kept as %1.").arg(copy));
         QCOMPARE(fixture.data.read("userinfo.xml"), QByteArray("<UserInfo><Users><User name=\"ann\""));
     }
 
@@ -176,8 +184,8 @@ private slots:
     {
         LoginFixture fixture;
         QCOMPARE(LoginFixture::addUser("ann", "annpass12", 0x8000), 0);
-        QVERIFY(fixture.writeConfig("[Login]\nUser=ann\nPW=" + UserRights::Encipher("annpass12", "ann").toLatin1() +
-                                    "\nRemeberPW=true\nAutoLogin=true\n"));
+        QVERIFY(fixture.writeConfig("[Login]\nUser=ann\nPW=" + UserRights::Encipher("annpass12", "ann").toLatin1()
+                                    + "\nRemeberPW=true\nAutoLogin=true\n"));
         CDialogSeam::Scope seam;
         CLogin login;
         QCOMPARE(login.exec(), 1);
@@ -199,8 +207,8 @@ private slots:
         QFETCH(bool, remembered);
         LoginFixture fixture;
         QCOMPARE(LoginFixture::addUser("ann", "newpass12", 0x8000), 0);
-        QVERIFY(fixture.writeConfig("[Login]\nUser=ann\nPW=" + UserRights::Encipher("oldpass12", "ann").toLatin1() +
-                                    "\nRemeberPW=" + (remembered ? "true" : "false") + "\nAutoLogin=true\n"));
+        QVERIFY(fixture.writeConfig("[Login]\nUser=ann\nPW=" + UserRights::Encipher("oldpass12", "ann").toLatin1()
+                                    + "\nRemeberPW=" + (remembered ? "true" : "false") + "\nAutoLogin=true\n"));
         const QByteArray config = fixture.config();
         CDialogSeam::Scope seam;
         CDialogSeam::answerButton("btnOk");

@@ -44,13 +44,21 @@ private slots:
         QTest::addColumn<QString>("confirm");
         QTest::addColumn<int>("rule");
         QTest::addColumn<QString>("message");
-        QTest::newRow("empty, confirm empty too") << "" << "" << 1 << "Password should not be empty!";
-        QTest::newRow("three characters of three kinds") << "aB1" << "aB1" << 2 << "Password should not be less than 8 characters!";
-        QTest::newRow("no confirmation") << "abcdefg1" << "" << 3 << "Please confirm password!";
-        QTest::newRow("confirmation in other case") << "abcdefg1" << "ABCDEFG1" << 4 << "The passwords do not match!";
-        QTest::newRow("one kind") << "abcdefgh" << "abcdefgh" << 5 << "Please use at least two different types of characters!";
-        QTest::newRow("seven lower and a digit") << "abcdefg1" << "abcdefg1" << 0 << "";
-        QTest::newRow("upper and seven lower") << "Abcdefgh" << "Abcdefgh" << 0 << "";
+        QTest::newRow("empty, confirm empty too") << ""
+                                                  << "" << 1 << "Password should not be empty!";
+        QTest::newRow("three characters of three kinds")
+            << "aB1"
+            << "aB1" << 2 << "Password should not be less than 8 characters!";
+        QTest::newRow("no confirmation") << "abcdefg1"
+                                         << "" << 3 << "Please confirm password!";
+        QTest::newRow("confirmation in other case") << "abcdefg1"
+                                                    << "ABCDEFG1" << 4 << "The passwords do not match!";
+        QTest::newRow("one kind") << "abcdefgh"
+                                  << "abcdefgh" << 5 << "Please use at least two different types of characters!";
+        QTest::newRow("seven lower and a digit") << "abcdefg1"
+                                                 << "abcdefg1" << 0 << "";
+        QTest::newRow("upper and seven lower") << "Abcdefgh"
+                                               << "Abcdefgh" << 0 << "";
         QTest::newRow("90 characters") << QString(89, 'a') + "1" << QString(89, 'a') + "1" << 0 << "";
         QTest::newRow("91 characters") << QString(90, 'a') + "1" << QString(90, 'a') + "1" << 6
                                        << "Password should not be more than 90 characters!";

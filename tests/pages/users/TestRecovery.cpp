@@ -39,8 +39,12 @@ void install(LoginFixture &fixture)
     QByteArray ini = "[Login]\nQuestion1=Pet?\nQuestion2=Town?\nQuestion3=Car?\n";
     const QStringList answers{"Rex", "Lyon", "blue car"};
     for (int i = 0; i < 3; ++i)
-        ini += QString("Answer%1=%2\n").arg(i + 1).arg(UserRights::Encipher(answers[i], UserRights::kAnswerSuffix)).toLatin1();
-    ini += "User=" + admin().toLatin1() + "\nPW=" + UserRights::Encipher("OldPass#1", admin()).toLatin1() + "\nRemeberPW=true\n";
+        ini += QString("Answer%1=%2\n")
+                   .arg(i + 1)
+                   .arg(UserRights::Encipher(answers[i], UserRights::kAnswerSuffix))
+                   .toLatin1();
+    ini += "User=" + admin().toLatin1() + "\nPW=" + UserRights::Encipher("OldPass#1", admin()).toLatin1()
+        + "\nRemeberPW=true\n";
     QVERIFY(fixture.writeConfig(ini));
 }
 } // namespace
@@ -102,10 +106,11 @@ private slots:
     {
         QTest::addColumn<QByteArray>("users");
         QTest::addColumn<QString>("message");
-        QTest::newRow("no administrator") << QByteArray("<UserInfo><MaxID value=\"1\"/><Users><User id=\"1\" name=\"ann\" pwd=\"AA\"/></Users></UserInfo>")
+        QTest::newRow("no administrator") << QByteArray(
+            "<UserInfo><MaxID value=\"1\"/><Users><User id=\"1\" name=\"ann\" pwd=\"AA\"/></Users></UserInfo>")
                                           << "The administrator account was not found; the password was not changed!";
-        QTest::newRow("damaged user store") << QByteArray("<UserInfo><Users")
-                                            << "The user file cannot be read; the password was not changed!";
+        QTest::newRow("damaged user store")
+            << QByteArray("<UserInfo><Users") << "The user file cannot be read; the password was not changed!";
     }
     void failedResetIsReportedAndStaysOpen()
     {

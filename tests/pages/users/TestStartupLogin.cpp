@@ -124,9 +124,9 @@ private slots:
     {
         LoginFixture fixture;
         QCOMPARE(LoginFixture::addUser(QStringLiteral("qirnu"), kPassword, 65535), 0);
-        QVERIFY(fixture.writeConfig("[Login]\nFirst=false\nUser=" + QStringLiteral("qirnu").toLatin1() + "\nPW=" +
-                                    UserRights::Encipher(kPassword, QStringLiteral("qirnu")).toLatin1() +
-                                    "\nRemeberPW=true\nAutoLogin=true\n"));
+        QVERIFY(fixture.writeConfig("[Login]\nFirst=false\nUser=" + QStringLiteral("qirnu").toLatin1()
+                                    + "\nPW=" + UserRights::Encipher(kPassword, QStringLiteral("qirnu")).toLatin1()
+                                    + "\nRemeberPW=true\nAutoLogin=true\n"));
         CDialogSeam::Scope seam;
         QVERIFY(StartupLogin::Admit(false, "Korvel VMS"));
         QVERIFY(CDialogSeam::shown().isEmpty());

@@ -9,7 +9,10 @@
 // Four vertical colour bars (white, red, green, blue) with a black block that moves with `frame`.
 struct SyntheticI420
 {
-    struct Yuv { uint8_t y, u, v; };
+    struct Yuv
+    {
+        uint8_t y, u, v;
+    };
     static constexpr Yuv kBars[4] = {{235, 128, 128}, {81, 90, 240}, {145, 54, 34}, {41, 240, 110}};
     static QColor BarColour(int bar)
     {
@@ -50,8 +53,7 @@ struct SyntheticI420
 
     static bool Near(QRgb pixel, const QColor &want, int tolerance = 16)
     {
-        return std::abs(qRed(pixel) - want.red()) <= tolerance
-            && std::abs(qGreen(pixel) - want.green()) <= tolerance
+        return std::abs(qRed(pixel) - want.red()) <= tolerance && std::abs(qGreen(pixel) - want.green()) <= tolerance
             && std::abs(qBlue(pixel) - want.blue()) <= tolerance;
     }
 };

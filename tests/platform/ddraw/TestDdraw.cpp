@@ -1,8 +1,8 @@
-#include <QtTest>
 #include <QApplication>
 #include <QPainter>
 #include <QScreen>
 #include <QTemporaryDir>
+#include <QtTest>
 #include <atomic>
 #include <thread>
 
@@ -13,7 +13,6 @@
 #include "platform/ddraw/I420Converter.h"
 #include "platform/ddraw/ScreenList.h"
 #include "platform/ddraw/SyntheticI420.h"
-
 
 namespace {
 std::atomic<int> g_drawBackCalls{0};
@@ -104,8 +103,7 @@ private slots:
         QImage image(200, 100, QImage::Format_RGB32);
         I420Converter converter;
         // The last quarter is the blue bar: zoomed in, it fills the whole image.
-        QVERIFY(converter.Convert(I420Picture::FromPacked(bytes.data(), 352, 288),
-                                  QRect(264, 0, 88, 144), image));
+        QVERIFY(converter.Convert(I420Picture::FromPacked(bytes.data(), 352, 288), QRect(264, 0, 88, 144), image));
         for (QPoint at : {QPoint(2, 2), QPoint(100, 50), QPoint(197, 97)})
             QVERIFY(SyntheticI420::Near(image.pixel(at), Qt::blue));
     }
@@ -201,8 +199,8 @@ private slots:
         QVERIFY(g_drawBackCalls > 0);
         QVERIFY(g_drawBackInGui);
         QCOMPARE(QColor(shown.pixel(5, 5)), QColor(Qt::red));
-        QCOMPARE(QColor(shown.pixel(20, 80)), QColor(0, 255, 0));  // left edge
-        QCOMPARE(QColor(shown.pixel(70, 130)), QColor(0, 255, 0)); // bottom edge
+        QCOMPARE(QColor(shown.pixel(20, 80)), QColor(0, 255, 0));     // left edge
+        QCOMPARE(QColor(shown.pixel(70, 130)), QColor(0, 255, 0));    // bottom edge
         QVERIFY(SyntheticI420::Near(shown.pixel(70, 80), Qt::white)); // inside stays picture
         // The frame buffer itself holds only the picture.
         QVERIFY(SyntheticI420::Near(w.CurrentFrame().pixel(20, 80), Qt::white));
@@ -235,8 +233,10 @@ private slots:
         auto feed = [&] {
             I420Converter converter;
             for (int i = 0; i < perThread; ++i)
-                stored += target->Store(converter, I420Picture::FromPacked(bytes.data(), 352, 288), QRect(),
-                                        FrameOverlay()) ? 1 : 0;
+                stored +=
+                    target->Store(converter, I420Picture::FromPacked(bytes.data(), 352, 288), QRect(), FrameOverlay())
+                    ? 1
+                    : 0;
         };
         std::thread a(feed), b(feed);
         for (int i = 0; i < 20; ++i)

@@ -20,9 +20,9 @@ public:
     // `extra` is further catalogue elements, such as the cloud accounts.
     bool start(const QStringList &devices, const QByteArray &extra = QByteArray())
     {
-        QVector<QTcpServer*> holders;
+        QVector<QTcpServer *> holders;
         for (int i = 0; i < devices.size(); ++i) {
-            auto* s = new QTcpServer;
+            auto *s = new QTcpServer;
             if (!s->listen(QHostAddress::LocalHost, 0))
                 return false;
             holders.append(s);
@@ -43,7 +43,7 @@ public:
         f.close();
         process.setProgram(QStringLiteral(KORVEL_TREE "/bin/devsim"));
         process.setArguments({QStringLiteral("--catalogue"), path, QStringLiteral("--service"), QStringLiteral("0"),
-                               QStringLiteral("--exit-with-parent")});
+                              QStringLiteral("--exit-with-parent")});
         process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
         return launch();
     }
@@ -86,12 +86,12 @@ public:
     }
 
     // The open sessions of the device `name` as the service port lists them; -1 when it cannot say.
-    int sessions(const QString& name) const
+    int sessions(const QString &name) const
     {
         std::string text;
         if (devsim::DevsimClient::controlOnce("list", &text, servicePort) != 0)
             return -1;
-        for (const QString& line : QString::fromStdString(text).split(QStringLiteral("; "))) {
+        for (const QString &line : QString::fromStdString(text).split(QStringLiteral("; "))) {
             const QStringList words = line.split(QLatin1Char(' '));
             if (words.size() == 4 && words.at(0) == name)
                 return words.at(3).toInt();

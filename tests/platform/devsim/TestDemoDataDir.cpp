@@ -82,8 +82,7 @@ private slots:
         QVERIFY(users.readAll().contains("name=\"qirnu\""));
         // The locked device and the family without an adapter are left out; Pelmark is adapter 9,
         // Dorvane 4.
-        QCOMPARE(DeviceNames(m_tree.filePath("Organization/data.xml")),
-                 (QStringList{"pm-1:37810:9", "dv-1:37820:4"}));
+        QCOMPARE(DeviceNames(m_tree.filePath("Organization/data.xml")), (QStringList{"pm-1:37810:9", "dv-1:37820:4"}));
     }
 
     void secondRunAddsNothing()
@@ -97,7 +96,9 @@ private slots:
             config.setValue("Alarm/AcceptAll", "false");
         }
         QCOMPARE(Run(), 0);
-        QCOMPARE(QSettings(m_tree.filePath("Organization/Config.ini"), QSettings::IniFormat).value("Alarm/AcceptAll").toString(),
+        QCOMPARE(QSettings(m_tree.filePath("Organization/Config.ini"), QSettings::IniFormat)
+                     .value("Alarm/AcceptAll")
+                     .toString(),
                  QString("false"));
         QCOMPARE(DeviceNames(m_tree.filePath("Organization/data.xml")).size(), 2);
         QFile f(m_tree.filePath("Organization/userinfo.xml"));

@@ -19,13 +19,13 @@ using namespace devsim;
 
 namespace {
 
-const char* kPel = "family=\"Pelmark\" user=\"admin\" password=\"secret\"";
+const char *kPel = "family=\"Pelmark\" user=\"admin\" password=\"secret\"";
 
 // Collects frames and events from the client's reader thread.
 struct Sink
 {
     std::mutex mutex;
-    std::vector<DevsimFrame> frames;  // data not kept
+    std::vector<DevsimFrame> frames; // data not kept
     QByteArray firstData;
     qint64 bytes = 0;
     std::vector<DevsimEvent> events;
@@ -34,12 +34,12 @@ struct Sink
 
     DevsimClient::FrameCallback frameCb()
     {
-        return [this](const DevsimFrame& f) {
+        return [this](const DevsimFrame &f) {
             std::lock_guard<std::mutex> lock(mutex);
             if (frames.empty())
-                firstData = QByteArray(reinterpret_cast<const char*>(f.data), int(f.size));
+                firstData = QByteArray(reinterpret_cast<const char *>(f.data), int(f.size));
             if (keepData)
-                data.emplace_back(reinterpret_cast<const char*>(f.data), int(f.size));
+                data.emplace_back(reinterpret_cast<const char *>(f.data), int(f.size));
             frames.push_back(f);
             frames.back().data = nullptr;
             bytes += qint64(f.size);
@@ -47,22 +47,26 @@ struct Sink
     }
     DevsimClient::EventCallback eventCb()
     {
-        return [this](const DevsimEvent& e) {
+        return [this](const DevsimEvent &e) {
             std::lock_guard<std::mutex> lock(mutex);
             events.push_back(e);
         };
     }
-    int frameCount() { std::lock_guard<std::mutex> lock(mutex); return int(frames.size()); }
+    int frameCount()
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        return int(frames.size());
+    }
     int eventCount(DevsimEvent::Type t)
     {
         std::lock_guard<std::mutex> lock(mutex);
-        return int(std::count_if(events.begin(), events.end(), [t](const DevsimEvent& e) { return e.type == t; }));
+        return int(std::count_if(events.begin(), events.end(), [t](const DevsimEvent &e) { return e.type == t; }));
     }
 };
 
 // After a ping answered, every frame sent before the request that stopped the stream
 // has been delivered; then several more frame periods bring nothing.
-bool staysQuiet(DevsimClient& c, Sink& sink, int* count)
+bool staysQuiet(DevsimClient &c, Sink &sink, int *count)
 {
     if (c.ping() != StOk)
         return false;
@@ -75,14 +79,14 @@ bool staysQuiet(DevsimClient& c, Sink& sink, int* count)
 }
 
 // Decodes one key frame; returns its size or an invalid size.
-QSize decodeKeyFrame(const QByteArray& data, bool h265)
+QSize decodeKeyFrame(const QByteArray &data, bool h265)
 {
-    const AVCodec* dec = avcodec_find_decoder(h265 ? AV_CODEC_ID_HEVC : AV_CODEC_ID_H264);
+    const AVCodec *dec = avcodec_find_decoder(h265 ? AV_CODEC_ID_HEVC : AV_CODEC_ID_H264);
     if (!dec)
         return {};
-    AVCodecContext* ctx = avcodec_alloc_context3(dec);
-    AVPacket* pkt = av_packet_alloc();
-    AVFrame* frame = av_frame_alloc();
+    AVCodecContext *ctx = avcodec_alloc_context3(dec);
+    AVPacket *pkt = av_packet_alloc();
+    AVFrame *frame = av_frame_alloc();
     QSize size;
     if (avcodec_open2(ctx, dec, nullptr) == 0 && av_new_packet(pkt, data.size()) == 0) {
         memcpy(pkt->data, data.constData(), size_t(data.size()));
@@ -105,13 +109,13 @@ struct Decoded
     std::vector<QByteArray> luma;
 };
 
-Decoded decodeAll(const std::vector<QByteArray>& units)
+Decoded decodeAll(const std::vector<QByteArray> &units)
 {
     Decoded out;
-    const AVCodec* dec = avcodec_find_decoder(AV_CODEC_ID_H264);
-    AVCodecContext* ctx = avcodec_alloc_context3(dec);
-    AVPacket* pkt = av_packet_alloc();
-    AVFrame* frame = av_frame_alloc();
+    const AVCodec *dec = avcodec_find_decoder(AV_CODEC_ID_H264);
+    AVCodecContext *ctx = avcodec_alloc_context3(dec);
+    AVPacket *pkt = av_packet_alloc();
+    AVFrame *frame = av_frame_alloc();
     auto receive = [&] {
         while (avcodec_receive_frame(ctx, frame) == 0) {
             out.size = QSize(frame->width, frame->height);
@@ -123,7 +127,7 @@ Decoded decodeAll(const std::vector<QByteArray>& units)
         }
     };
     if (avcodec_open2(ctx, dec, nullptr) == 0) {
-        for (const QByteArray& u : units) {
+        for (const QByteArray &u : units) {
             if (av_new_packet(pkt, u.size()) != 0)
                 break;
             memcpy(pkt->data, u.constData(), size_t(u.size()));
@@ -159,7 +163,7 @@ double blockShare(QSize size, int limit, Fn sum)
 }
 
 // Blocks with fine detail: neighbours differ by more than 2 on average.
-double detailed(const QByteArray& y, QSize size)
+double detailed(const QByteArray &y, QSize size)
 {
     const int w = size.width();
     return blockShare(size, 2, [&](int x, int row) {
@@ -168,7 +172,7 @@ double detailed(const QByteArray& y, QSize size)
 }
 
 // Blocks that change between two pictures by more than 2 on average.
-double moving(const QByteArray& a, const QByteArray& b, QSize size)
+double moving(const QByteArray &a, const QByteArray &b, QSize size)
 {
     const int w = size.width();
     return blockShare(size, 2, [&](int x, int y) { return qAbs(int(uchar(a[y * w + x])) - int(uchar(b[y * w + x]))); });
@@ -206,32 +210,36 @@ private slots:
 private:
     DevsimTestProcess m_sim;
     int port(int device) const { return m_sim.ports.at(device); }
-    bool logIn(DevsimClient& c, int device)
+    bool logIn(DevsimClient &c, int device)
     {
         c.setTimeout(60000); // the first stream of a channel encodes its loop
         return c.connect("127.0.0.1", port(device)) == StOk && c.login("admin", "secret") == StOk;
     }
     enum { Cam, Nvr, Locked, Refuse, Unreachable, Hidden, CameraD1, CameraCif, Heavy };
-    DevsimStreamStats statsOf(int device, int32_t stream, bool* found);
+    DevsimStreamStats statsOf(int device, int32_t stream, bool *found);
 };
 
 void TestDevsim::initTestCase()
 {
     const QString pel = QString::fromLatin1(kPel);
-    QVERIFY(m_sim.start({
-        QStringLiteral("name=\"cam\" %1 channels=\"1\" alarmIn=\"2\" alarmOut=\"1\" mac=\"02:00:00:00:00:01\" ddns=\"cam-id\" "
-                       "codec=\"h264\" subCodec=\"h265\" width=\"320\" height=\"240\" subWidth=\"176\" subHeight=\"144\" "
-                       "recordSeconds=\"4\" recordDays=\"1\"").arg(pel),
-        QStringLiteral("name=\"nvr\" %1 kind=\"NVR\" channels=\"4\" codec=\"h265\" width=\"352\" height=\"288\" "
-                       "subWidth=\"176\" subHeight=\"144\"").arg(pel),
-        QStringLiteral("name=\"locked\" %1 locked=\"1\"").arg(pel),
-        QStringLiteral("name=\"gone\" %1 state=\"refuse\"").arg(pel),
-        QStringLiteral("name=\"mute\" %1 state=\"unreachable\"").arg(pel),
-        QStringLiteral("name=\"other\" family=\"Dorvane\" searchable=\"0\""),
-        QStringLiteral("name=\"d1\" %1 content=\"camera\" searchable=\"0\"").arg(pel),
-        QStringLiteral("name=\"cif\" %1 content=\"camera\" width=\"352\" height=\"288\" bitrate=\"800\" "
-                       "searchable=\"0\"").arg(pel),
-        QStringLiteral("name=\"heavy\" %1 content=\"camera\" bitrate=\"20000\" searchable=\"0\"").arg(pel)}));
+    QVERIFY(m_sim.start(
+        {QStringLiteral(
+             "name=\"cam\" %1 channels=\"1\" alarmIn=\"2\" alarmOut=\"1\" mac=\"02:00:00:00:00:01\" ddns=\"cam-id\" "
+             "codec=\"h264\" subCodec=\"h265\" width=\"320\" height=\"240\" subWidth=\"176\" subHeight=\"144\" "
+             "recordSeconds=\"4\" recordDays=\"1\"")
+             .arg(pel),
+         QStringLiteral("name=\"nvr\" %1 kind=\"NVR\" channels=\"4\" codec=\"h265\" width=\"352\" height=\"288\" "
+                        "subWidth=\"176\" subHeight=\"144\"")
+             .arg(pel),
+         QStringLiteral("name=\"locked\" %1 locked=\"1\"").arg(pel),
+         QStringLiteral("name=\"gone\" %1 state=\"refuse\"").arg(pel),
+         QStringLiteral("name=\"mute\" %1 state=\"unreachable\"").arg(pel),
+         QStringLiteral("name=\"other\" family=\"Dorvane\" searchable=\"0\""),
+         QStringLiteral("name=\"d1\" %1 content=\"camera\" searchable=\"0\"").arg(pel),
+         QStringLiteral("name=\"cif\" %1 content=\"camera\" width=\"352\" height=\"288\" bitrate=\"800\" "
+                        "searchable=\"0\"")
+             .arg(pel),
+         QStringLiteral("name=\"heavy\" %1 content=\"camera\" bitrate=\"20000\" searchable=\"0\"").arg(pel)}));
 }
 
 void TestDevsim::login_data()
@@ -240,11 +248,16 @@ void TestDevsim::login_data()
     QTest::addColumn<QString>("user");
     QTest::addColumn<QString>("password");
     QTest::addColumn<int>("status");
-    QTest::newRow("ok") << int(Cam) << "admin" << "secret" << int(StOk);
-    QTest::newRow("wrong password") << int(Cam) << "admin" << "nope" << int(StWrongPassword);
-    QTest::newRow("unknown user") << int(Cam) << "guest" << "secret" << int(StUnknownUser);
-    QTest::newRow("locked") << int(Locked) << "admin" << "secret" << int(StLocked);
-    QTest::newRow("locked, unknown user") << int(Locked) << "root" << "secret" << int(StUnknownUser);
+    QTest::newRow("ok") << int(Cam) << "admin"
+                        << "secret" << int(StOk);
+    QTest::newRow("wrong password") << int(Cam) << "admin"
+                                    << "nope" << int(StWrongPassword);
+    QTest::newRow("unknown user") << int(Cam) << "guest"
+                                  << "secret" << int(StUnknownUser);
+    QTest::newRow("locked") << int(Locked) << "admin"
+                            << "secret" << int(StLocked);
+    QTest::newRow("locked, unknown user") << int(Locked) << "root"
+                                          << "secret" << int(StUnknownUser);
 }
 
 void TestDevsim::login()
@@ -315,7 +328,7 @@ void TestDevsim::liveKeyFrame()
     QTRY_VERIFY_WITH_TIMEOUT(sink.frameCount() >= 3, 30000);
     {
         std::lock_guard<std::mutex> lock(sink.mutex);
-        const DevsimFrame& first = sink.frames.front();
+        const DevsimFrame &first = sink.frames.front();
         QVERIFY(first.keyFrame);
         QCOMPARE(first.stream, info.stream);
         QCOMPARE(int(first.codec), int(h265 ? CodecH265 : CodecH264));
@@ -350,7 +363,7 @@ void TestDevsim::recordSearch()
     std::vector<DevsimRecord> motion;
     QCOMPARE(c.searchRecords(0, 3, hour - 12 * 3600, hour - 1, &motion), int(StOk));
     QCOMPARE(int(motion.size()), 3);
-    for (const DevsimRecord& r : motion)
+    for (const DevsimRecord &r : motion)
         QCOMPARE(r.type, 3);
     std::vector<DevsimRecord> capped;
     QCOMPARE(c.searchRecords(0, 255, hour - 12 * 3600, hour - 1, &capped, 5), int(StOk));
@@ -422,7 +435,7 @@ void TestDevsim::playAndDownload()
     QTRY_VERIFY_WITH_TIMEOUT(file.frameCount() > pausedAt, 30000);
     {
         std::lock_guard<std::mutex> lock(file.mutex);
-        const DevsimFrame& f = file.frames[size_t(pausedAt)];
+        const DevsimFrame &f = file.frames[size_t(pausedAt)];
         QVERIFY(f.keyFrame);
         QCOMPARE(f.timeMs, (recs[1].start + 2) * 1000);
     }
@@ -459,21 +472,21 @@ void TestDevsim::destroyedFromItsOwnCallback()
 {
     // The owner of a stream may let the client go from its callback, on the reader thread.
     QFETCH(bool, onFrame);
-    auto* client = new DevsimClient;
+    auto *client = new DevsimClient;
     QVERIFY(logIn(*client, Cam));
-    std::atomic<DevsimClient*> owned{nullptr};
+    std::atomic<DevsimClient *> owned{nullptr};
     std::atomic<bool> destroyed{false};
     auto destroy = [&owned, &destroyed] {
-        if (DevsimClient* mine = owned.exchange(nullptr)) {
+        if (DevsimClient *mine = owned.exchange(nullptr)) {
             delete mine;
             destroyed = true;
         }
     };
     if (onFrame) {
-        QCOMPARE(client->openStream(0, true, [destroy](const DevsimFrame&) { destroy(); }), int(StOk));
+        QCOMPARE(client->openStream(0, true, [destroy](const DevsimFrame &) { destroy(); }), int(StOk));
         owned = client; // from here on the callback owns it
     } else {
-        client->setEventCallback([destroy](const DevsimEvent& e) {
+        client->setEventCallback([destroy](const DevsimEvent &e) {
             if (e.type == DevsimEvent::Disconnected)
                 destroy();
         });
@@ -505,7 +518,7 @@ void TestDevsim::closeWhileOthersSend()
     }
     QTRY_VERIFY_WITH_TIMEOUT(answered.load() >= 20, 30000);
     c.close();
-    for (std::thread& t : senders)
+    for (std::thread &t : senders)
         t.join();
     QCOMPARE(unexpected.load(), 0);
     QCOMPARE(c.ping(), int(StConnectionLost));
@@ -518,8 +531,10 @@ void TestDevsim::alarmAndStall()
     DevsimClient c;
     QVERIFY(logIn(c, Nvr));
     c.setEventCallback(sink.eventCb());
-    QCOMPARE(DevsimClient::controlOnce(QStringLiteral("alarm device=%1 kind=1 index=2 state=1").arg(port(Nvr)).toStdString(),
-                                       nullptr, m_sim.servicePort), int(StOk));
+    QCOMPARE(
+        DevsimClient::controlOnce(QStringLiteral("alarm device=%1 kind=1 index=2 state=1").arg(port(Nvr)).toStdString(),
+                                  nullptr, m_sim.servicePort),
+        int(StOk));
     QTRY_COMPARE_WITH_TIMEOUT(sink.eventCount(DevsimEvent::Alarm), 1, 30000);
     {
         std::lock_guard<std::mutex> lock(sink.mutex);
@@ -575,7 +590,7 @@ void TestDevsim::liveContent()
     if (kbps > 0) {
         // One whole loop is two seconds of the stream.
         qint64 bytes = 0;
-        for (const QByteArray& u : units)
+        for (const QByteArray &u : units)
             bytes += u.size();
         const double rate = double(bytes) * 8 / 2 / 1000;
         QVERIFY2(qAbs(rate - kbps) <= kbps * 0.15, qPrintable(QStringLiteral("%1 kbit/s").arg(rate)));
@@ -595,13 +610,13 @@ void TestDevsim::liveContent()
     }
 }
 
-DevsimStreamStats TestDevsim::statsOf(int device, int32_t stream, bool* found)
+DevsimStreamStats TestDevsim::statsOf(int device, int32_t stream, bool *found)
 {
     std::vector<DevsimStreamStats> all;
     *found = false;
     if (DevsimClient::streamStatsOnce(std::to_string(port(device)), &all, m_sim.servicePort) != StOk)
         return {};
-    for (const DevsimStreamStats& s : all)
+    for (const DevsimStreamStats &s : all)
         if (s.stream == stream) {
             *found = true;
             return s;
@@ -657,15 +672,19 @@ void TestDevsim::streamStatsCountSkips()
     std::atomic<int64_t> received{0};
     DevsimClient c;
     // Declared after the client, so a failed check lets the reader go before the client closes.
-    const std::shared_ptr<void> letGo(nullptr, [&](void*) { unblock(); });
+    const std::shared_ptr<void> letGo(nullptr, [&](void *) { unblock(); });
     QVERIFY(logIn(c, Heavy));
     DevsimStreamInfo info;
     // The reader thread waits in the callback, so nothing more is read from the socket.
-    QCOMPARE(c.openStream(0, false, [&](const DevsimFrame&) {
-                 ++received;
-                 std::unique_lock<std::mutex> lock(mutex);
-                 cv.wait(lock, [&] { return release; });
-             }, &info), int(StOk));
+    QCOMPARE(c.openStream(
+                 0, false,
+                 [&](const DevsimFrame &) {
+                     ++received;
+                     std::unique_lock<std::mutex> lock(mutex);
+                     cv.wait(lock, [&] { return release; });
+                 },
+                 &info),
+             int(StOk));
     bool found = false;
     QTRY_VERIFY_WITH_TIMEOUT(statsOf(Heavy, info.stream, &found).skipped > 0, 120000);
     QCOMPARE(DevsimClient::controlOnce("stall device=heavy state=1", nullptr, m_sim.servicePort), int(StOk));

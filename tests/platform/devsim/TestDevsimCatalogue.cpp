@@ -24,7 +24,7 @@ void TestDevsimCatalogue::defaults()
              qPrintable(error));
     QCOMPARE(cat.servicePort(), 40000);
     QCOMPARE(cat.devices().size(), 2);
-    const DevsimDeviceSpec& a = cat.devices().at(0);
+    const DevsimDeviceSpec &a = cat.devices().at(0);
     QCOMPARE(a.address, QStringLiteral("127.0.0.1"));
     QCOMPARE(a.channels, 1);
     QCOMPARE(a.codec, QStringLiteral("h264"));
@@ -60,7 +60,7 @@ void TestDevsimCatalogue::contentRates()
     QString error;
     QVERIFY2(cat.parse("<devsim><device name=\"a\" family=\"P\" port=\"40001\" " + attributes + "/></devsim>", &error),
              qPrintable(error));
-    const DevsimDeviceSpec& d = cat.devices().at(0);
+    const DevsimDeviceSpec &d = cat.devices().at(0);
     QCOMPARE(d.content, content);
     QCOMPARE(d.bitrate, bitrate);
     QCOMPARE(d.subBitrate, subBitrate);
@@ -72,32 +72,39 @@ void TestDevsimCatalogue::rejects_data()
     QTest::addColumn<QString>("message");
     QTest::newRow("malformed") << QByteArray("<devsim><device") << "catalogue:";
     QTest::newRow("wrong root") << QByteArray("<devices/>") << "root element";
-    QTest::newRow("other address")
-        << QByteArray("<devsim><device name=\"a\" family=\"P\" port=\"40001\" address=\"192.168.1.10\"/></devsim>")
-        << "127.0.0.1";
-    QTest::newRow("any address")
-        << QByteArray("<devsim><device name=\"a\" family=\"P\" port=\"40001\" address=\"0.0.0.0\"/></devsim>")
-        << "127.0.0.1";
+    QTest::newRow("other address") << QByteArray(
+        "<devsim><device name=\"a\" family=\"P\" port=\"40001\" address=\"192.168.1.10\"/></devsim>")
+                                   << "127.0.0.1";
+    QTest::newRow("any address") << QByteArray(
+        "<devsim><device name=\"a\" family=\"P\" port=\"40001\" address=\"0.0.0.0\"/></devsim>")
+                                 << "127.0.0.1";
     QTest::newRow("port twice") << QByteArray("<devsim><device name=\"a\" family=\"P\" port=\"40001\"/>"
                                               "<device name=\"b\" family=\"P\" port=\"40001\"/></devsim>")
                                 << "port";
-    QTest::newRow("service port") << QByteArray("<devsim service=\"40001\"><device name=\"a\" family=\"P\" port=\"40001\"/></devsim>")
+    QTest::newRow("service port") << QByteArray(
+        "<devsim service=\"40001\"><device name=\"a\" family=\"P\" port=\"40001\"/></devsim>")
                                   << "port";
     QTest::newRow("name twice") << QByteArray("<devsim><device name=\"a\" family=\"P\" port=\"40001\"/>"
                                               "<device name=\"a\" family=\"P\" port=\"40002\"/></devsim>")
                                 << "name";
     QTest::newRow("no family") << QByteArray("<devsim><device name=\"a\" port=\"40001\"/></devsim>") << "family";
-    QTest::newRow("no channels")
-        << QByteArray("<devsim><device name=\"a\" family=\"P\" port=\"40001\" channels=\"0\"/></devsim>") << "channel";
-    QTest::newRow("codec") << QByteArray("<devsim><device name=\"a\" family=\"P\" port=\"40001\" codec=\"mjpeg\"/></devsim>")
+    QTest::newRow("no channels") << QByteArray(
+        "<devsim><device name=\"a\" family=\"P\" port=\"40001\" channels=\"0\"/></devsim>")
+                                 << "channel";
+    QTest::newRow("codec") << QByteArray(
+        "<devsim><device name=\"a\" family=\"P\" port=\"40001\" codec=\"mjpeg\"/></devsim>")
                            << "codec";
-    QTest::newRow("odd width")
-        << QByteArray("<devsim><device name=\"a\" family=\"P\" port=\"40001\" width=\"703\"/></devsim>") << "size";
-    QTest::newRow("content") << QByteArray("<devsim><device name=\"a\" family=\"P\" port=\"40001\" content=\"film\"/></devsim>")
+    QTest::newRow("odd width") << QByteArray(
+        "<devsim><device name=\"a\" family=\"P\" port=\"40001\" width=\"703\"/></devsim>")
+                               << "size";
+    QTest::newRow("content") << QByteArray(
+        "<devsim><device name=\"a\" family=\"P\" port=\"40001\" content=\"film\"/></devsim>")
                              << "content";
-    QTest::newRow("bitrate") << QByteArray("<devsim><device name=\"a\" family=\"P\" port=\"40001\" bitrate=\"-1\"/></devsim>")
+    QTest::newRow("bitrate") << QByteArray(
+        "<devsim><device name=\"a\" family=\"P\" port=\"40001\" bitrate=\"-1\"/></devsim>")
                              << "bitrate";
-    QTest::newRow("state") << QByteArray("<devsim><device name=\"a\" family=\"P\" port=\"40001\" state=\"asleep\"/></devsim>")
+    QTest::newRow("state") << QByteArray(
+        "<devsim><device name=\"a\" family=\"P\" port=\"40001\" state=\"asleep\"/></devsim>")
                            << "state";
 }
 

@@ -1,6 +1,6 @@
-#include <QtTest>
 #include <QProcess>
 #include <QTemporaryDir>
+#include <QtTest>
 
 #include "platform/os/OsCodePage.h"
 #include "platform/os/OsCrashHandler.h"
@@ -17,9 +17,15 @@ private slots:
         QTest::addColumn<QString>("path");
         QTest::addColumn<QString>("first");
         QTest::addColumn<QString>("second");
-        QTest::newRow("dll in folder") << "SDK/x/NetSdk.dll" << "SDK/x/libNetSdk.so" << "SDK/x/NetSdk.so";
-        QTest::newRow("upper-case extension") << "Play.DLL" << "libPlay.so" << "Play.so";
-        QTest::newRow("already a .so") << "/a/libz.so" << "/a/libz.so" << "";
+        QTest::newRow("dll in folder") << "SDK/x/NetSdk.dll"
+                                       << "SDK/x/libNetSdk.so"
+                                       << "SDK/x/NetSdk.so";
+        QTest::newRow("upper-case extension") << "Play.DLL"
+                                              << "libPlay.so"
+                                              << "Play.so";
+        QTest::newRow("already a .so") << "/a/libz.so"
+                                       << "/a/libz.so"
+                                       << "";
     }
     void dllNamesBecomeSharedObjectNames()
     {
@@ -47,12 +53,18 @@ private slots:
     {
         QTest::addColumn<QString>("listed");
         QTest::addColumn<QString>("found");
-        QTest::newRow("lib prefix first") << "A.dll" << "libA.so";
-        QTest::newRow("then without it") << "B.dll" << "B.so";
-        QTest::newRow("other files as listed") << "C.dat" << "C.dat";
-        QTest::newRow("none") << "D.dll" << "";
-        QTest::newRow("a folder is no file") << "E.dll" << "";
-        QTest::newRow("a folder listed as is") << "F" << "";
+        QTest::newRow("lib prefix first") << "A.dll"
+                                          << "libA.so";
+        QTest::newRow("then without it") << "B.dll"
+                                         << "B.so";
+        QTest::newRow("other files as listed") << "C.dat"
+                                               << "C.dat";
+        QTest::newRow("none") << "D.dll"
+                              << "";
+        QTest::newRow("a folder is no file") << "E.dll"
+                                             << "";
+        QTest::newRow("a folder listed as is") << "F"
+                                               << "";
     }
     void findsTheFileThatStandsForTheListedOne()
     {

@@ -5,8 +5,7 @@ extern "C" {
 #include <libavutil/opt.h>
 }
 
-std::vector<TestAccessUnit> CTestEncoder::Encode(int codecId, int width, int height, int frames, int gop,
-                                                int bFrames)
+std::vector<TestAccessUnit> CTestEncoder::Encode(int codecId, int width, int height, int frames, int gop, int bFrames)
 {
     std::vector<TestAccessUnit> out;
     av_log_set_level(AV_LOG_ERROR);
@@ -71,10 +70,22 @@ std::vector<TestAccessUnit> CTestEncoder::Encode(int codecId, int width, int hei
 
 std::vector<uint8_t> CTestEncoder::KeyHeader(int frameRate, int width, int height, uint32_t stamp, uint32_t length)
 {
-    return {0, 0, 1, 0xFD, uint8_t(2 | ((width / 2048) & 3) << 4 | ((height / 2048) & 3) << 6), uint8_t(frameRate),
-            uint8_t((width % 2048) / 8), uint8_t((height % 2048) / 8), uint8_t(stamp), uint8_t(stamp >> 8),
-            uint8_t(stamp >> 16), uint8_t(stamp >> 24), uint8_t(length), uint8_t(length >> 8),
-            uint8_t(length >> 16), uint8_t(length >> 24)};
+    return {0,
+            0,
+            1,
+            0xFD,
+            uint8_t(2 | ((width / 2048) & 3) << 4 | ((height / 2048) & 3) << 6),
+            uint8_t(frameRate),
+            uint8_t((width % 2048) / 8),
+            uint8_t((height % 2048) / 8),
+            uint8_t(stamp),
+            uint8_t(stamp >> 8),
+            uint8_t(stamp >> 16),
+            uint8_t(stamp >> 24),
+            uint8_t(length),
+            uint8_t(length >> 8),
+            uint8_t(length >> 16),
+            uint8_t(length >> 24)};
 }
 
 std::vector<uint8_t> CTestEncoder::OtherHeader(uint32_t length)
@@ -89,12 +100,12 @@ std::vector<uint8_t> CTestEncoder::AudioHeader(uint8_t codec, uint16_t length)
 
 uint32_t CTestEncoder::PackTime(int year, int month, int day, int hour, int minute, int second)
 {
-    return uint32_t(year - 2000) << 26 | uint32_t(month) << 22 | uint32_t(day) << 17 | uint32_t(hour) << 12 |
-           uint32_t(minute) << 6 | uint32_t(second);
+    return uint32_t(year - 2000) << 26 | uint32_t(month) << 22 | uint32_t(day) << 17 | uint32_t(hour) << 12
+        | uint32_t(minute) << 6 | uint32_t(second);
 }
 
-std::vector<uint8_t> CTestEncoder::Frame(const std::vector<TestAccessUnit> &units, int frameRate, int width,
-                                         int height, uint32_t stamp)
+std::vector<uint8_t> CTestEncoder::Frame(const std::vector<TestAccessUnit> &units, int frameRate, int width, int height,
+                                         uint32_t stamp)
 {
     std::vector<uint8_t> out;
     for (const TestAccessUnit &au : units) {

@@ -58,8 +58,8 @@ void OnFrame(int, const char *buf, int size, int width, int height, int stamp, i
     s->threads.insert(std::this_thread::get_id());
     const size_t y = size_t(width) * height, c = size_t((width + 1) / 2) * ((height + 1) / 2);
     // The encoder's chroma is 64 / 192 everywhere: only tight planes put them where expected.
-    if (size_t(size) != y + 2 * c || qAbs(Mean(reinterpret_cast<const uint8_t *>(buf) + y, c) - 64) > 4 ||
-        qAbs(Mean(reinterpret_cast<const uint8_t *>(buf) + y + c, c) - 192) > 4)
+    if (size_t(size) != y + 2 * c || qAbs(Mean(reinterpret_cast<const uint8_t *>(buf) + y, c) - 64) > 4
+        || qAbs(Mean(reinterpret_cast<const uint8_t *>(buf) + y + c, c) - 192) > 4)
         ++s->badLayout;
     s->last.assign(buf, buf + size);
     if (s->first.empty())

@@ -2,9 +2,9 @@
 
 #include "CTestEncoder.h"
 
+#include "g711/CG711.h"
 #include "platform/playsdk/CAudioDecoder.h"
 #include "platform/playsdk/CColorAdjust.h"
-#include "g711/CG711.h"
 #include "platform/playsdk/CPlayPort.h"
 #include "platform/playsdk/CSoundSink.h"
 #include "platform/playsdk/CStreamFramer.h"
@@ -134,8 +134,8 @@ void TestPlaySdkUnits::framerSplits()
 
 void TestPlaySdkUnits::framerSkipsGarbageAndBadLengths()
 {
-    std::vector<uint8_t> bytes = {1, 2, 3, 0, 0, 1};              // noise, a partial marker
-    const auto bad = CTestEncoder::OtherHeader(0x7FFFFFFF);       // a length nobody sends
+    std::vector<uint8_t> bytes = {1, 2, 3, 0, 0, 1};        // noise, a partial marker
+    const auto bad = CTestEncoder::OtherHeader(0x7FFFFFFF); // a length nobody sends
     bytes.insert(bytes.end(), bad.begin(), bad.end());
     bytes.insert(bytes.end(), m_stream.begin(), m_stream.end());
     CStreamFramer framer;

@@ -98,7 +98,8 @@ bool storeFromThread(intptr_t handle, const std::vector<uint8_t> &bytes, int w, 
     bool stored = false;
     std::thread worker([&] {
         I420Converter converter;
-        stored = target && target->Store(converter, I420Picture::FromPacked(bytes.data(), w, h), QRect(), FrameOverlay());
+        stored =
+            target && target->Store(converter, I420Picture::FromPacked(bytes.data(), w, h), QRect(), FrameOverlay());
     });
     worker.join();
     return stored;
@@ -178,9 +179,11 @@ private slots:
     {
         auto grid = shownGrid(WND_TYPE_PREVIEW, 75, 16);
         QStringList events;
-        connect(grid.get(), &CVideoWnd::sig_Activechangebefor, [&](int i) { events << QStringLiteral("before %1").arg(i); });
+        connect(grid.get(), &CVideoWnd::sig_Activechangebefor,
+                [&](int i) { events << QStringLiteral("before %1").arg(i); });
         connect(grid.get(), &CVideoWnd::sig_activeWnd, [&](int i) { events << QStringLiteral("active %1").arg(i); });
-        connect(grid.get(), &CVideoWnd::sig_wndNumberChanged, [&](int n) { events << QStringLiteral("count %1").arg(n); });
+        connect(grid.get(), &CVideoWnd::sig_wndNumberChanged,
+                [&](int n) { events << QStringLiteral("count %1").arg(n); });
 
         grid->SetActiveWnd(3);
         press(windowOf(*grid, 7), QPoint(20, 30));
@@ -206,7 +209,9 @@ private slots:
         CVideoWnd::SetTreeItemReader(readTestPayload);
         auto grid = shownGrid(WND_TYPE_LIVE, 75, 9);
         QList<QPair<QTreeWidgetItem *, int>> dropped;
-        connect(grid.get(), &CVideoWnd::sig_DragEvent, [&](QTreeWidgetItem *item, int i) { dropped.append({item, i}); });
+        connect(grid.get(), &CVideoWnd::sig_DragEvent, [&](QTreeWidgetItem *item, int i) {
+            dropped.append({item, i});
+        });
         QTreeWidget tree;
         auto *channel = new QTreeWidgetItem(&tree, QStringList(QStringLiteral("Camera 01")));
 
@@ -281,7 +286,8 @@ private slots:
         const QPoint origin = pane->pos();
         for (int bar = 0; bar < 4; ++bar) {
             const QPoint at = origin + QPoint(pane->width() * (2 * bar + 1) / 8, pane->height() / 2);
-            QVERIFY2(SyntheticI420::Near(shown.pixel(at), SyntheticI420::BarColour(bar)), qPrintable(QString::number(bar)));
+            QVERIFY2(SyntheticI420::Near(shown.pixel(at), SyntheticI420::BarColour(bar)),
+                     qPrintable(QString::number(bar)));
         }
 
         // A message is painted over the frame; windows outside the layout take no frames.
@@ -377,7 +383,8 @@ private slots:
         // A disabled button sends nothing.
         grid->SetWndBtnState(window, Btn_type_EX(type), -1);
         QTest::mouseClick(b, Qt::LeftButton);
-        QCOMPARE(clicked.count(), gridType == WND_TYPE_PLAYBACK && name.startsWith(QLatin1String("stripLayout")) ? 2 : 1);
+        QCOMPARE(clicked.count(),
+                 gridType == WND_TYPE_PLAYBACK && name.startsWith(QLatin1String("stripLayout")) ? 2 : 1);
     }
 
     void buttonStatesAndTools()
@@ -441,15 +448,13 @@ private slots:
         const QPoint topLeft(10, 10), lowerRight(150, 120), rightEdge(370, 130);
         QTest::newRow("none") << -1 << topLeft << lowerRight << QStringList();
         QTest::newRow("plain") << 0 << topLeft << lowerRight << QStringList();
-        QTest::newRow("ptz up-left") << 1 << topLeft << lowerRight
-                                     << QStringList({"ptz 5 0", "ptz 5 1"});
+        QTest::newRow("ptz up-left") << 1 << topLeft << lowerRight << QStringList({"ptz 5 0", "ptz 5 1"});
         QTest::newRow("ptz right") << 1 << rightEdge << topLeft << QStringList({"ptz 4 0", "ptz 4 1"});
         QTest::newRow("region") << 2 << topLeft << lowerRight
                                 << QStringList({"rect 10,10 150,120", "region 10,10 150,120"});
-        QTest::newRow("region right to left") << 2 << lowerRight << topLeft
-                                              << QStringList({"rect 150,120 10,10", "region 150,120 10,10"});
-        QTest::newRow("remote") << 10 << topLeft << lowerRight
-                                << QStringList({"mouse 0 0 10,10", "mouse 0 1 150,120"});
+        QTest::newRow("region right to left")
+            << 2 << lowerRight << topLeft << QStringList({"rect 150,120 10,10", "region 150,120 10,10"});
+        QTest::newRow("remote") << 10 << topLeft << lowerRight << QStringList({"mouse 0 0 10,10", "mouse 0 1 150,120"});
     }
 
     void mouseModes()

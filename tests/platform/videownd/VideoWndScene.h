@@ -22,7 +22,8 @@ struct VideoWndScene
         for (int b = 0; b < 7; ++b) {
             const int bw = width / 8, x = b * width / 7 + (camera * 13) % 20;
             const int bh = height * (25 + (b * 37 + camera * 11) % 30) / 100;
-            p.fillRect(x, height * 6 / 10 - bh, bw, bh, QColor::fromHsv((30 + b * 40 + camera * 17) % 360, 60, 120 + b * 12));
+            p.fillRect(x, height * 6 / 10 - bh, bw, bh,
+                       QColor::fromHsv((30 + b * 40 + camera * 17) % 360, 60, 120 + b * 12));
             for (int wy = height * 6 / 10 - bh + 6; wy < height * 6 / 10 - 8; wy += 14)
                 for (int wx = x + 5; wx < x + bw - 8; wx += 12)
                     p.fillRect(wx, wy, 5, 7, QColor(240, 230, 160));
@@ -43,13 +44,16 @@ struct VideoWndScene
         for (int r = 0; r < h; ++r)
             for (int c = 0; c < w; ++c) {
                 const QRgb px = rgb.pixel(c, r);
-                y[r * w + c] = static_cast<uint8_t>(16 + (66 * qRed(px) + 129 * qGreen(px) + 25 * qBlue(px) + 128) / 256);
+                y[r * w + c] =
+                    static_cast<uint8_t>(16 + (66 * qRed(px) + 129 * qGreen(px) + 25 * qBlue(px) + 128) / 256);
             }
         for (int r = 0; r < ch; ++r)
             for (int c = 0; c < cw; ++c) {
                 const QRgb px = rgb.pixel(std::min(w - 1, 2 * c), std::min(h - 1, 2 * r));
-                u[r * cw + c] = static_cast<uint8_t>(128 + (-38 * qRed(px) - 74 * qGreen(px) + 112 * qBlue(px) + 128) / 256);
-                v[r * cw + c] = static_cast<uint8_t>(128 + (112 * qRed(px) - 94 * qGreen(px) - 18 * qBlue(px) + 128) / 256);
+                u[r * cw + c] =
+                    static_cast<uint8_t>(128 + (-38 * qRed(px) - 74 * qGreen(px) + 112 * qBlue(px) + 128) / 256);
+                v[r * cw + c] =
+                    static_cast<uint8_t>(128 + (112 * qRed(px) - 94 * qGreen(px) - 18 * qBlue(px) + 128) / 256);
             }
         return buf;
     }

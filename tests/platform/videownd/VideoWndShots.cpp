@@ -42,7 +42,8 @@ bool liveShot(int skin, int layout, const QString &folder)
     auto *tour = new QComboBox;
     tour->addItem(QStringLiteral("Lobby tour"));
     auto *scale = new QComboBox;
-    scale->addItems({QStringLiteral("Original"), QStringLiteral("Full-Win"), QStringLiteral("4:3"), QStringLiteral("16:9")});
+    scale->addItems(
+        {QStringLiteral("Original"), QStringLiteral("Full-Win"), QStringLiteral("4:3"), QStringLiteral("16:9")});
     grid.addWidget(emap);
     grid.addWidget(tour);
     grid.insertWidget(5, scale);

@@ -105,10 +105,14 @@ void TestYncStreamSdk::streamsEachPathOverEachTransport_data()
     QTest::addColumn<int>("width");
     QTest::addColumn<int>("height");
     QTest::addColumn<int>("codec");
-    QTest::newRow("main over TCP") << int(YNC_TRANSPORT_TCP) << QByteArray("stream.sdp1") << 640 << 360 << int(YNC_CODEC_H264);
-    QTest::newRow("sub over TCP") << int(YNC_TRANSPORT_TCP) << QByteArray("stream.sdp2") << 320 << 176 << int(YNC_CODEC_H265);
-    QTest::newRow("main over UDP") << int(YNC_TRANSPORT_UDP) << QByteArray("stream.sdp1") << 640 << 360 << int(YNC_CODEC_H264);
-    QTest::newRow("sub over UDP") << int(YNC_TRANSPORT_UDP) << QByteArray("/stream.sdp2") << 320 << 176 << int(YNC_CODEC_H265);
+    QTest::newRow("main over TCP") << int(YNC_TRANSPORT_TCP) << QByteArray("stream.sdp1") << 640 << 360
+                                   << int(YNC_CODEC_H264);
+    QTest::newRow("sub over TCP") << int(YNC_TRANSPORT_TCP) << QByteArray("stream.sdp2") << 320 << 176
+                                  << int(YNC_CODEC_H265);
+    QTest::newRow("main over UDP") << int(YNC_TRANSPORT_UDP) << QByteArray("stream.sdp1") << 640 << 360
+                                   << int(YNC_CODEC_H264);
+    QTest::newRow("sub over UDP") << int(YNC_TRANSPORT_UDP) << QByteArray("/stream.sdp2") << 320 << 176
+                                  << int(YNC_CODEC_H265);
 }
 
 void TestYncStreamSdk::streamsEachPathOverEachTransport()
@@ -142,9 +146,12 @@ void TestYncStreamSdk::startFailures_data()
     QTest::addColumn<QByteArray>("path");
     QTest::addColumn<bool>("closedPort");
     QTest::addColumn<uint>("result");
-    QTest::newRow("wrong password") << QByteArray("wrong") << QByteArray("stream.sdp1") << false << uint(YNC_ERR_CONNECT);
-    QTest::newRow("nobody listens") << QByteArray("s3cret") << QByteArray("stream.sdp1") << true << uint(YNC_ERR_CONNECT);
-    QTest::newRow("no such stream") << QByteArray("s3cret") << QByteArray("stream.sdp9") << false << uint(YNC_ERR_STREAM);
+    QTest::newRow("wrong password") << QByteArray("wrong") << QByteArray("stream.sdp1") << false
+                                    << uint(YNC_ERR_CONNECT);
+    QTest::newRow("nobody listens") << QByteArray("s3cret") << QByteArray("stream.sdp1") << true
+                                    << uint(YNC_ERR_CONNECT);
+    QTest::newRow("no such stream") << QByteArray("s3cret") << QByteArray("stream.sdp9") << false
+                                    << uint(YNC_ERR_STREAM);
 }
 
 void TestYncStreamSdk::startFailures()
@@ -196,7 +203,8 @@ void TestYncStreamSdk::escapesUserAndPasswordInTheAddress()
 {
     QCOMPARE(CYncSession::Url("127.0.0.1", 8554, "ad min", "p@ss:w/rd", "stream.sdp1"),
              std::string("rtsp://ad%20min:p%40ss%3Aw%2Frd@127.0.0.1:8554/stream.sdp1"));
-    QCOMPARE(CYncSession::Url("127.0.0.1", 554, "", "", "/stream.sdp2"), std::string("rtsp://127.0.0.1:554/stream.sdp2"));
+    QCOMPARE(CYncSession::Url("127.0.0.1", 554, "", "", "/stream.sdp2"),
+             std::string("rtsp://127.0.0.1:554/stream.sdp2"));
 }
 
 QTEST_GUILESS_MAIN(TestYncStreamSdk)

@@ -41,9 +41,12 @@ private slots:
     void initTestCase()
     {
         QVERIFY(m_sim.start({
-            "name=\"tam-a\" family=\"Tamsel\"", "name=\"tam-b\" family=\"Tamsel\"",
-            "name=\"fer-a\" family=\"Ferrund\"", "name=\"fer-b\" family=\"Ferrund\"",
-            "name=\"cal-a\" family=\"Calvest\"", "name=\"cal-b\" family=\"Calvest\"",
+            "name=\"tam-a\" family=\"Tamsel\"",
+            "name=\"tam-b\" family=\"Tamsel\"",
+            "name=\"fer-a\" family=\"Ferrund\"",
+            "name=\"fer-b\" family=\"Ferrund\"",
+            "name=\"cal-a\" family=\"Calvest\"",
+            "name=\"cal-b\" family=\"Calvest\"",
         }));
         qputenv("KORVEL_DEVSIM_SERVICE", QByteArray::number(m_sim.servicePort));
     }

@@ -103,8 +103,9 @@ void TestGtNetSdk::framesKeyAndOtherFrames()
 
 void TestGtNetSdk::initTestCase()
 {
-    QVERIFY(m_sim.start({"name=\"gt\" family=\"Pelmark\" user=\"admin\" password=\"pw\" kind=\"NVR\" channels=\"3\" "
-                         "alarmIn=\"2\" serial=\"GT-1\" mac=\"02:00:00:00:02:01\" recordDays=\"1\" recordSeconds=\"3\""}));
+    QVERIFY(
+        m_sim.start({"name=\"gt\" family=\"Pelmark\" user=\"admin\" password=\"pw\" kind=\"NVR\" channels=\"3\" "
+                     "alarmIn=\"2\" serial=\"GT-1\" mac=\"02:00:00:00:02:01\" recordDays=\"1\" recordSeconds=\"3\""}));
     qputenv("KORVEL_DEVSIM_SERVICE", QByteArray::number(m_sim.servicePort));
     GtDeviceInfo info = {};
     int error = 0;

@@ -24,9 +24,9 @@ void HeaderBytes(const uint8_t *p, size_t size, std::set<int> *out)
 struct Units
 {
     std::mutex mutex;
-    std::set<int> headers;   // header bytes of the units handed out
+    std::set<int> headers; // header bytes of the units handed out
     int calls = 0;
-    int singleUnits = 0;     // calls that carried one NAL unit behind a four-byte start code
+    int singleUnits = 0; // calls that carried one NAL unit behind a four-byte start code
     static void OnLive(int, int dataType, const char *data, int length, uint32_t, uint32_t, const QvFrameInfo *,
                        void *user)
     {
@@ -68,16 +68,17 @@ class TestQvNet : public QObject
     {
         int login = 0;
         unsigned char device[152] = {};
-        const int result = QV_NET_Login(&login, "admin", "secret", "127.0.0.1", uint16_t(port), QvLoginParam{{0, 2, 0, 0}},
-                                        timeoutMs, nullptr, device, nullptr);
+        const int result = QV_NET_Login(&login, "admin", "secret", "127.0.0.1", uint16_t(port),
+                                        QvLoginParam{{0, 2, 0, 0}}, timeoutMs, nullptr, device, nullptr);
         return result == QV_OK ? login : result;
     }
 
 private slots:
     void initTestCase()
     {
-        QVERIFY(m_sim.start({"name=\"dor\" family=\"Dorvane\" user=\"admin\" password=\"secret\" recordDays=\"1\" recordSeconds=\"4\"",
-                             "name=\"mute\" family=\"Dorvane\" user=\"admin\" password=\"secret\""}));
+        QVERIFY(m_sim.start(
+            {"name=\"dor\" family=\"Dorvane\" user=\"admin\" password=\"secret\" recordDays=\"1\" recordSeconds=\"4\"",
+             "name=\"mute\" family=\"Dorvane\" user=\"admin\" password=\"secret\""}));
         qputenv("KORVEL_DEVSIM_SERVICE", QByteArray::number(m_sim.servicePort));
         QCOMPARE(QV_NET_Init(), 0);
     }
@@ -92,11 +93,12 @@ private slots:
         QCOMPARE(direct.connect("127.0.0.1", m_sim.ports.at(0)), int(devsim::StOk));
         QCOMPARE(direct.login("admin", "secret"), int(devsim::StOk));
         int frames = 0;
-        QCOMPARE(direct.openStream(0, false, [&](const devsim::DevsimFrame &f) {
-                     std::lock_guard<std::mutex> lock(sentMutex);
-                     HeaderBytes(f.data, f.size, &sent);
-                     ++frames;
-                 }),
+        QCOMPARE(direct.openStream(0, false,
+                                   [&](const devsim::DevsimFrame &f) {
+                                       std::lock_guard<std::mutex> lock(sentMutex);
+                                       HeaderBytes(f.data, f.size, &sent);
+                                       ++frames;
+                                   }),
                  int(devsim::StOk));
         const int login = Login(m_sim.ports.at(0));
         QVERIFY(login > 0);
@@ -105,7 +107,12 @@ private slots:
         QCOMPARE(QV_NET_StartStream(&handle, login, 0, QV_MASK_MEDIA, 0, 0, &Units::OnLive, nullptr, &units), 0);
         // Two seconds of pictures: key frames and the others between them.
         QTRY_VERIFY_WITH_TIMEOUT(units.Calls() > 150, 60000);
-        QTRY_VERIFY_WITH_TIMEOUT([&] { std::lock_guard<std::mutex> lock(sentMutex); return frames > 60; }(), 60000);
+        QTRY_VERIFY_WITH_TIMEOUT(
+            [&] {
+                std::lock_guard<std::mutex> lock(sentMutex);
+                return frames > 60;
+            }(),
+            60000);
         QCOMPARE(QV_NET_StopStream(handle), 0);
         direct.close();
         QV_NET_Logout(login);
