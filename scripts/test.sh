@@ -15,9 +15,10 @@ fi
 BUILD=${BUILD_DIR:-build/debug}
 cmake -S . -B "$BUILD" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DKORVEL_SANITIZE=address "${CI_OPTIONS[@]}"
 cmake --build "$BUILD" -j "$(nproc)"
-# CI lints the sources the last commit touched (the whole tree takes too long). The format check
-# (scripts/check-format.sh) joins once the whole tree has been formatted.
+# CI checks the format of the whole tree and lints the sources the last commit touched (linting the
+# whole tree takes too long).
 if [ "${CI:-}" = true ]; then
+  bash scripts/check-format.sh
   BUILD_DIR=$BUILD bash scripts/tidy.sh --last-commit
 fi
 (
