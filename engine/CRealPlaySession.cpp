@@ -315,15 +315,11 @@ bool CRealPlaySession::StartRecord(int format, const QByteArray &dir)
     CDeviceRef device(deviceId);
     if (!device)
         return false;
-    QByteArray extension = recordFormat == 1 ? ".avi" : recordFormat == 2 ? ".mp4" : ".h264";
     CDecodeChannel *decode = Channel_();
     if (!decode)
         return false;
-    int libraryFormat = recordFormat;
-    if (decode->GetH265() && extension == ".h264") {
-        extension = ".h265";
-        libraryFormat = 0;
-    }
+    int libraryFormat = 0;
+    const QByteArray extension = LocalFileNames::RecordExtension(recordFormat, decode->GetH265(), &libraryFormat);
     const QByteArray name = LocalFileNames::RecordFileName(device->DevFac, FieldText(device->DevName), channel, started,
                                                            extension, LocalFileNames::MAX_NAME_BYTES - dir.size() - 1);
     if (name.isEmpty())

@@ -52,6 +52,19 @@ QByteArray RecordFileName(int fac, const QByteArray &deviceName, int channel, in
                '_' + QByteArray::number(channel + 1) + '_' + Stamp(when) + extension, maxBytes);
 }
 
+QByteArray RecordExtension(int format, bool h265, int *libraryFormat)
+{
+    *libraryFormat = format;
+    if (format == 1)
+        return QByteArrayLiteral(".avi");
+    if (format == 2)
+        return QByteArrayLiteral(".mp4");
+    if (!h265)
+        return QByteArrayLiteral(".h264");
+    *libraryFormat = 0;
+    return QByteArrayLiteral(".h265");
+}
+
 QByteArray SpanFileName(const QByteArray &address, int channel, int32_t start, int32_t end, const QByteArray &extension,
                         int maxBytes)
 {

@@ -16,6 +16,9 @@ QByteArray Stamp(int32_t when);
 // extension. Empty when it cannot fit.
 QByteArray RecordFileName(int fac, const QByteArray &deviceName, int channel, int32_t when, const QByteArray &extension,
                           int maxBytes = MAX_NAME_BYTES);
+// The extension of a recording in `format` (1 AVI, 2 MP4, any other the raw stream, ".h265" for an
+// H.265 one) and the format the play library is given for it (raw H.265 is always format 0).
+QByteArray RecordExtension(int format, bool h265, int *libraryFormat);
 // "00_192.168.1.9_03_20240305_090000-093000.avi": a span of a channel downloaded from a device,
 // named by its address, channel + 1 in two digits, start stamp and end time. Empty when it cannot fit.
 QByteArray SpanFileName(const QByteArray &address, int channel, int32_t start, int32_t end, const QByteArray &extension,

@@ -96,6 +96,8 @@ bool CClient::StartBackupProgram(bool bTimeRecord)
     } else {
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
         environment.insert(QStringLiteral("VANTORIX_PORT"), QString::number(settings.port));
+        // The program's own data directory: the plan, the devices and the record folder are there.
+        environment.insert(QStringLiteral("VANTORIX_DATA"), CAppContext::GetInstance()->m_strDataDir);
         m_pProcess->setProcessEnvironment(environment);
         m_pProcess->setProcessChannelMode(QProcess::ForwardedErrorChannel);
         m_pProcess->start(program, arguments, QIODevice::ReadWrite);

@@ -1,6 +1,7 @@
 #include "mainwindow/MainWindowPages.h"
 
 #include "mainwindow/CGuiCenter.h"
+#include "mainwindow/CMainWindowRecordPlanHost.h"
 #include "mainwindow/FatherTabWidget.h"
 #include "mainwindow/LogicMsgRoutes.h"
 #include "pages/devices/CDeviceConfig.h"
@@ -66,8 +67,10 @@ void RegisterMainWindowPages(FatherTabWidget *window)
     CGuiCenter::RegisterFactory(TAB_RECORDPLAN, [guarded](int) -> QWidget * {
         if (!guarded)
             return nullptr;
-        // No record-program host yet: the page saves its files and shows the program stopped.
-        QPointer<QWidget> page(new CRecordPlanWidget(nullptr, guarded.data(), nullptr));
+        // The page reaches the record program through the window's client; its host lives as long.
+        auto *host = new CMainWindowRecordPlanHost(guarded.data());
+        QPointer<QWidget> page(new CRecordPlanWidget(nullptr, guarded.data(), host));
+        QObject::connect(page.data(), &QObject::destroyed, [host] { delete host; });
         QObject::connect(guarded.data(), &QObject::destroyed, [page] { delete page.data(); });
         return page.data();
     });

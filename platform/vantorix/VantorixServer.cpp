@@ -44,21 +44,29 @@ quint16 VantorixServer::port() const
 
 QByteArray VantorixServer::answer(const QByteArray &command)
 {
+    if (command == kRestart)
+        emit restartRequested();
     if (command == kStart || command == kRestart) {
-        m_recording = true;
+        SetRecording(true);
         return kStart + '\n';
     }
     if (command == kResume) {
-        m_recording = true;
+        SetRecording(true);
         return kResume + '\n';
     }
     if (command == kPause) {
-        m_recording = false;
+        SetRecording(false);
         return kPause + '\n';
     }
     if (command == kStatus)
         return (m_recording ? kStart : kPause) + '\n';
     return QByteArray();
+}
+
+void VantorixServer::SetRecording(bool recording)
+{
+    m_recording = recording;
+    emit recordingChanged(recording);
 }
 
 void VantorixServer::onConnection()

@@ -32,8 +32,13 @@ public:
 
 signals:
     void quitRequested();
+    // Recording by the plan was switched on (start, resume, restart) or off (pause).
+    void recordingChanged(bool recording);
+    // The plan is to be read again (before the recordingChanged of the same command).
+    void restartRequested();
 
 private:
+    void SetRecording(bool recording);
     void onConnection();
     void onReadyRead(QTcpSocket *socket);
 
