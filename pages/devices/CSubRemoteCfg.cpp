@@ -1,11 +1,15 @@
 #include "pages/devices/CSubRemoteCfg.h"
 
+#include "app/CAppContext.h"
 #include "app/CInitLanguage.h"
+#include "app/CPlayWndInfo.h"
 #include "engine/CDeviceRef.h"
 #include "engine/FieldText.h"
+#include "msg/LiveMsgFields.h"
 #include "msg/LogicMsgIds.h"
 #include "pages/devices/CDevicesPageHost.h"
 #include "platform/configure/ConfigureApi.h"
+#include "platform/ddraw/FrameWindow.h"
 #include "platform/os/OsText.h"
 #include "video/CConfigureHandle.h"
 #include "video/CRealPlayHandle.h"
@@ -118,8 +122,13 @@ int CSubRemoteCfg::SetConfig(int command, int channel, void *buffer, intptr_t fi
         CRealPlayHandle::GetInstance()->LoginDevice(m_nDeviceId);
         return 0;
     }
-    if (command == CMD_PREVIEW)
-        return -1; // the configuration preview has no window of its own in this program yet
+    if (command == CMD_PREVIEW) {
+        if (fifth != 0)
+            OpenPreview(channel, static_cast<QWidget *>(buffer), fifth);
+        else
+            ClosePreview();
+        return 0;
+    }
     if (command == CMD_UPGRADE) {
         CDevicesPageHost *host = CDevicesPageHost::Get();
         Inner_Msg_t msg;
@@ -136,6 +145,38 @@ int CSubRemoteCfg::SetConfig(int command, int channel, void *buffer, intptr_t fi
     }
     return WaitReply(
         CConfigureHandle::GetInstance()->SetDeviceConfig(m_nDeviceId, channel, command, buffer, int(fifth)));
+}
+
+void CSubRemoteCfg::OpenPreview(int channel, QWidget *widget, intptr_t fifth)
+{
+    CPlayWndInfo *wnd = CAppContext::GetInstance()->GetConfigWnd();
+    const CDeviceRef device{m_nDeviceId};
+    if (!wnd || wnd->m_nPlayState != 0 || !device)
+        return;
+    // The renderer reaches the window by its handle only.
+    const FrameWindow *surface = FrameWindow::FromObject(widget);
+    wnd->SetWindow(widget, surface ? surface->Handle() : 0);
+    if (device->loginHandle == 0)
+        return;
+    wnd->ShowLive(m_nDeviceId, channel, 1, CRealPlayHandle::KIND_PREVIEW, 0);
+    Inner_Msg_t open;
+    open.msgId = MSG_REALPLAY_OPEN;
+    open.kind = MSG_KIND_NOTIFY;
+    LiveOpen::channel(open) = channel;
+    LiveOpen::streamType(open) = 2;
+    LiveOpen::windowKind(open) = CRealPlayHandle::KIND_PREVIEW;
+    LiveOpen::window(open) = reinterpret_cast<intptr_t>(widget);
+    LiveOpen::windowHandle(open) = wnd->m_hWnd;
+    LiveOpen::device(open) = m_nDeviceId;
+    LiveOpen::drawBack(open) = fifth == 1 ? 0 : fifth;
+    CRealPlayHandle::GetInstance()->PostLogicMsg(&open);
+}
+
+void CSubRemoteCfg::ClosePreview()
+{
+    CPlayWndInfo *wnd = CAppContext::GetInstance()->GetConfigWnd();
+    if (wnd && wnd->m_nPlayState == 1)
+        CRealPlayHandle::GetInstance()->CloseWindow(0, CRealPlayHandle::KIND_PREVIEW);
 }
 
 int CSubRemoteCfg::WaitReply(int seq)

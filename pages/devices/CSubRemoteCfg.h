@@ -8,8 +8,8 @@
 
 // Hosts the remote-configuration screens: their reads and writes become configuration requests
 // to the engine, each waited for in a local event loop until its own reply (or its time-out)
-// comes; relogin and upgrade go to the controllers. GUI thread, except the two reply entries
-// (the main window's pump) and the upgrade progress (the adapter's thread).
+// comes; relogin, upgrade and the preview's live stream go to the controllers. GUI thread, except
+// the two reply entries (the main window's pump) and the upgrade progress (the adapter's thread).
 class CSubRemoteCfg : public QWidget
 {
     Q_OBJECT
@@ -42,6 +42,9 @@ public slots:
 private:
     int GetConfig(int command, int channel, int third, void *buffer, int sixth);
     int SetConfig(int command, int channel, void *buffer, intptr_t fifth);
+    // The preview in the screens' window: the live stream of a channel of the host's device.
+    void OpenPreview(int channel, QWidget *widget, intptr_t fifth);
+    void ClosePreview();
     // Waits for the reply to request `seq`; its result, -1 on time-out or when nothing was sent.
     int WaitReply(int seq);
     void Answer(int seq, int result);

@@ -1,6 +1,8 @@
 #include "platform/configure/CConfigureScreen.h"
 
 #include "SDK/common/QuvoSdk.h"
+#include "platform/configure/CConfigureTexts.h"
+#include "platform/ddraw/FrameWindow.h"
 
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -23,6 +25,11 @@ int32_t blockInt(const unsigned char *block, int offset)
     std::memcpy(&value, block + offset, sizeof value);
     return value;
 }
+
+QString Text(const char *key)
+{
+    return CConfigureTexts::Text(QString::fromUtf8(key));
+}
 } // namespace
 
 CConfigureScreen::CConfigureScreen(QWidget *parent) : QWidget(parent)
@@ -35,38 +42,38 @@ CConfigureScreen::CConfigureScreen(QWidget *parent) : QWidget(parent)
     m_pDevice->setObjectName(QStringLiteral("device"));
     m_pChannels = new QLabel;
     m_pChannels->setObjectName(QStringLiteral("channels"));
-    info->addWidget(new QLabel(QStringLiteral("Device:")), 0, 0);
+    info->addWidget(new QLabel(Text("Config.Device:")), 0, 0);
     info->addWidget(m_pDevice, 0, 1);
-    info->addWidget(new QLabel(QStringLiteral("Channels:")), 1, 0);
+    info->addWidget(new QLabel(Text("Config.Channels:")), 1, 0);
     info->addWidget(m_pChannels, 1, 1);
     column->addLayout(info);
 
     auto *middle = new QHBoxLayout;
     m_pNames = new QTableWidget(0, 2);
     m_pNames->setObjectName(QStringLiteral("channelNames"));
-    m_pNames->setHorizontalHeaderLabels({QStringLiteral("Channel"), QStringLiteral("Name")});
+    m_pNames->setHorizontalHeaderLabels({Text("Config.Channel"), Text("Config.Name")});
     m_pNames->verticalHeader()->hide();
     m_pNames->horizontalHeader()->setStretchLastSection(true);
     middle->addWidget(m_pNames, 1);
-    m_pPreview = new QWidget;
+    // The renderer draws into it by its handle, as into any video window of the program.
+    m_pPreview = new FrameWindow;
     m_pPreview->setObjectName(QStringLiteral("preview"));
     m_pPreview->setMinimumSize(176, 144);
-    m_pPreview->setStyleSheet(QStringLiteral("background:black;"));
     middle->addWidget(m_pPreview);
     column->addLayout(middle, 1);
 
     auto *buttons = new QHBoxLayout;
-    auto *save = new QPushButton(QStringLiteral("Save names"));
+    auto *save = new QPushButton(Text("Config.Save names"));
     save->setObjectName(QStringLiteral("saveNames"));
-    m_pPreviewButton = new QPushButton(QStringLiteral("Preview"));
+    m_pPreviewButton = new QPushButton(Text("Config.Preview"));
     m_pPreviewButton->setObjectName(QStringLiteral("previewButton"));
     m_pPreviewButton->setCheckable(true);
-    auto *relogin = new QPushButton(QStringLiteral("Log in again"));
+    auto *relogin = new QPushButton(Text("Config.Log in again"));
     relogin->setObjectName(QStringLiteral("relogin"));
     m_pFirmware = new QLineEdit;
     m_pFirmware->setObjectName(QStringLiteral("firmwareFile"));
-    m_pFirmware->setPlaceholderText(QStringLiteral("Firmware file (empty: from the server)"));
-    auto *upgrade = new QPushButton(QStringLiteral("Upgrade"));
+    m_pFirmware->setPlaceholderText(Text("Config.Firmware file (empty: from the server)"));
+    auto *upgrade = new QPushButton(Text("Config.Upgrade"));
     upgrade->setObjectName(QStringLiteral("upgrade"));
     m_pProgress = new QProgressBar;
     m_pProgress->setObjectName(QStringLiteral("upgradeProgress"));
@@ -111,13 +118,12 @@ void CConfigureScreen::SetDevice(int, const QString &address)
 
 void CConfigureScreen::Refresh()
 {
-    if (m_pPreviewButton->isChecked())
-        m_pPreviewButton->setChecked(false);
+    ClosePreview();
     unsigned char login[LOGIN_BLOCK] = {};
     if (Get(CMD_LOGIN_BLOCK, 0, login) != 0) {
         m_pChannels->clear();
         m_pNames->setRowCount(0);
-        m_pStatus->setText(QStringLiteral("The device cannot be read."));
+        m_pStatus->setText(Text("Config.The device cannot be read."));
         return;
     }
     const int channels = qBound(0, int(blockInt(login, 0)), int(CHANNEL_NAME_COUNT));
@@ -136,7 +142,7 @@ void CConfigureScreen::Refresh()
         m_pNames->setItem(row, 0, channel);
         m_pNames->setItem(row, 1, new QTableWidgetItem(name));
     }
-    m_pStatus->setText(read ? QStringLiteral("Read.") : QStringLiteral("The channel names cannot be read."));
+    m_pStatus->setText(read ? Text("Config.Read.") : Text("Config.The channel names cannot be read."));
 }
 
 void CConfigureScreen::SaveNames()
@@ -153,12 +159,18 @@ void CConfigureScreen::SaveNames()
         std::memcpy(names->entries[row].szName, name.constData(), size_t(size));
     }
     const bool ok = Set(CFG_CHANNEL_NAME, -1, names.get(), intptr_t(sizeof *names)) == 0;
-    m_pStatus->setText(ok ? QStringLiteral("Saved.") : QStringLiteral("The channel names cannot be saved."));
+    m_pStatus->setText(ok ? Text("Config.Saved.") : Text("Config.The channel names cannot be saved."));
 }
 
 void CConfigureScreen::TogglePreview(bool open)
 {
     Set(CMD_PREVIEW, 0, open ? m_pPreview : nullptr, open ? 1 : 0);
+}
+
+void CConfigureScreen::ClosePreview()
+{
+    if (m_pPreviewButton->isChecked())
+        m_pPreviewButton->setChecked(false);
 }
 
 void CConfigureScreen::Relogin()
@@ -171,7 +183,7 @@ void CConfigureScreen::Upgrade()
     const QByteArray file = m_pFirmware->text().toUtf8();
     m_pProgress->setValue(0);
     const int result = Set(CMD_UPGRADE, 0, nullptr, file.isEmpty() ? 0 : reinterpret_cast<intptr_t>(file.constData()));
-    m_pStatus->setText(result >= 0 ? QStringLiteral("Upgrade started.") : QStringLiteral("The upgrade cannot start."));
+    m_pStatus->setText(result >= 0 ? Text("Config.Upgrade started.") : Text("Config.The upgrade cannot start."));
 }
 
 void CConfigureScreen::SetUpgradePos(int position, int total)

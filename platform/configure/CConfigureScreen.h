@@ -5,6 +5,7 @@
 #include <QWidget>
 #include <atomic>
 
+class FrameWindow;
 class QLabel;
 class QLineEdit;
 class QProgressBar;
@@ -29,10 +30,13 @@ public:
 
     QTableWidget *names() const { return m_pNames; }
     QLabel *status() const { return m_pStatus; }
+    FrameWindow *preview() const { return m_pPreview; }
 
 public slots:
     void SaveNames();
     void TogglePreview(bool open);
+    // Closes an open preview through the program, which frees the stream.
+    void ClosePreview();
     void Relogin();
     void Upgrade();
 
@@ -48,7 +52,7 @@ private:
     void *m_user = nullptr;
     QLabel *m_pDevice, *m_pChannels, *m_pStatus;
     QTableWidget *m_pNames;
-    QWidget *m_pPreview;
+    FrameWindow *m_pPreview;
     QPushButton *m_pPreviewButton;
     QLineEdit *m_pFirmware;
     QProgressBar *m_pProgress;

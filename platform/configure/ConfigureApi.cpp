@@ -1,19 +1,19 @@
 #include "platform/configure/ConfigureApi.h"
 
 #include "platform/configure/CConfigureScreen.h"
+#include "platform/configure/CConfigureTexts.h"
 
 #include <QPointer>
 #include <QRect>
 
 namespace {
 QPointer<CConfigureScreen> g_screen;
-QString g_language;
 }
 
 int Configure_Language(const QString &label)
 {
-    // One set of texts: the screens read the same in every language.
-    g_language = label;
+    // The label is the program's language file: the screens built after this show its texts.
+    CConfigureTexts::Load(label);
     return 0;
 }
 
@@ -74,6 +74,8 @@ int Configure_UpgradePos(int position, int total)
 
 int Configure_UnInit()
 {
+    if (g_screen)
+        g_screen->ClosePreview();
     delete g_screen.data();
     return 0;
 }

@@ -1,6 +1,7 @@
 // The Device CFG page with its configuration host and the configuration screens, on the device
 // simulator through the router, the configuration module and the Pelmark adapter: channel names
-// read and written; and the host's waits, each ended by its own reply or its time-out.
+// read and written; the preview playing a channel through the live module and the play library;
+// and the host's waits, each ended by its own reply or its time-out.
 #include <QLabel>
 #include <QPushButton>
 #include <QTableWidget>
@@ -8,17 +9,27 @@
 #include <QtTest>
 
 #include "DevicesFixture.h"
+#include "app/CPlayWndInfo.h"
+#include "decode/CDecodeChannelMgr.h"
+#include "decode/NewPlayer.h"
 #include "engine/LoginTestFixture.h"
+#include "msg/LiveMsgFields.h"
 #include "pages/devices/CDeviceConfig.h"
 #include "pages/devices/CSubRemoteCfg.h"
+#include "platform/configure/CConfigureScreen.h"
 #include "platform/configure/ConfigureApi.h"
+#include "platform/ddraw/FrameTarget.h"
+#include "platform/ddraw/FrameWindow.h"
+#include "platform/ddraw/FrameWindowTable.h"
 #include "platform/devsim/DevsimTestProcess.h"
 #include "platform/devsim/client/DevsimClient.h"
 #include "video/CConfigureHandle.h"
 #include "video/CLiveViewHost.h"
+#include "video/CRealPlayHandle.h"
 
 namespace {
 const int kFac = 9;
+const int kWait = 60000;
 
 // The main window's road for the configuration requests: numbered, to the router, and the replies
 // handed to the page's host as the pump does.
@@ -28,12 +39,14 @@ public:
     CLogicMdl *router = nullptr;
     bool drop = false;
     QList<int> sent;
+    QList<Inner_Msg_t> posted;
     int seq = 5000;
     int PostLogicMsg(Inner_Msg_t *msg) override
     {
         if (msg->kind == MSG_KIND_REQUEST)
             msg->seq = ++seq;
         sent << msg->seq;
+        posted << *msg;
         if (!drop && router)
             router->PostGuiMessage(msg);
         return 0;
@@ -71,6 +84,19 @@ class TestDeviceConfigPage : public QObject
         return QString::fromStdString(text);
     }
 
+    int Streams()
+    {
+        std::vector<devsim::DevsimStreamStats> all;
+        return devsim::DevsimClient::streamStatsOnce(std::string(), &all, m_sim.servicePort) == 0 ? int(all.size())
+                                                                                                  : -1;
+    }
+
+    static quint64 Frames(const FrameWindow *window)
+    {
+        const std::shared_ptr<FrameTarget> target = FrameWindowTable::Find(window->Handle());
+        return target ? target->FrameCount() : 0;
+    }
+
 private slots:
     void initTestCase()
     {
@@ -79,8 +105,17 @@ private slots:
         qputenv("KORVEL_DEVSIM_SERVICE", QByteArray::number(m_sim.servicePort));
         QVERIFY(QDir(m_programDir.path()).mkpath("SDK"));
         QVERIFY(QFile::link(QStringLiteral(KORVEL_TREE "/bin/SDK/Pelmark"), m_programDir.path() + "/SDK/Pelmark"));
-        QVERIFY(LoadAdapterOnce(m_programDir.path(), SdkInfoXml(kFac, "Pelmark/Pelmark.dll", "Pelmark"), QString(),
-                                "Pelmark/Pelmark.dll"));
+        QVERIFY(QFile::link(QStringLiteral(KORVEL_TREE "/bin/SDK/PlaySDK"), m_programDir.path() + "/SDK/PlaySDK"));
+        // The preview's stream is decoded by the play library, as the program does it.
+        QVERIFY(LoadAdapterOnce(
+            m_programDir.path(),
+            "<?xml version=\"1.0\"?>\n<NetSDK><Total Number=\"1\">"
+            "<NetSDKName path=\"Pelmark/Pelmark.dll\" fac=\"9\" Dirpath=\"Pelmark\" Info=\"Pelmark\" decode=\"0\"/>"
+            "</Total></NetSDK>\n<PlaySDK><Total Number=\"1\">"
+            "<PlaySDKName path=\"PlaySDK/PlaySDK.dll\" fac=\"0\" Dirpath=\"PlaySDK\"/></Total></PlaySDK>\n",
+            QString(), "Pelmark/Pelmark.dll"));
+        CDecodeChannelMgr::GetInstance()->CreateChannels(CDecodeChannelMgr::MaxChannels);
+        NewPlayer::GetInstance();
         m_fx.reset(new LoginFixture);
         m_device = m_fx->AddDevice(kFac, "127.0.0.1", m_sim.ports.at(0), "admin", "secret");
         m_fx->StartRouter();
@@ -88,11 +123,13 @@ private slots:
         m_fx->Router()->SetGuiCallback(&RouterHost::Callback, nullptr);
         m_host.router = m_fx->Router();
         CConfigureHandle::GetInstance()->SetHost(&m_host);
+        CRealPlayHandle::GetInstance()->SetHost(&m_host);
         CDevicesPageHost::Set(&m_window);
     }
 
     void cleanupTestCase()
     {
+        CRealPlayHandle::GetInstance()->SetHost(nullptr);
         CConfigureHandle::GetInstance()->SetHost(nullptr);
         CDevicesPageHost::Set(nullptr);
         m_fx.reset();
@@ -134,6 +171,107 @@ private slots:
         page.tree()->setCurrentItem(nullptr);
         QVERIFY(!page.host()->isEnabled());
         QCOMPARE(page.host()->deviceId(), m_device);
+    }
+
+    // The screens' preview button plays the channel's live stream in their preview area; closing it
+    // frees the record and ends the stream, and the record serves the next open.
+    void previewPlaysTheChannel()
+    {
+        CPlayWndInfo *record = CAppContext::GetInstance()->GetConfigWnd();
+        CDeviceConfig page;
+        page.resize(900, 600);
+        page.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&page));
+        page.SetCurrentDevice(m_device);
+        auto *screen = qobject_cast<CConfigureScreen *>(Configure_Window());
+        QVERIFY(screen);
+        auto *button = screen->findChild<QPushButton *>(QStringLiteral("previewButton"));
+        for (int round = 0; round < 2; ++round) {
+            button->click();
+            QCOMPARE(record->m_nPlayState, 1);
+            QCOMPARE(record->m_nWndKind, int(CRealPlayHandle::KIND_PREVIEW));
+            QCOMPARE(record->m_nDeviceId, m_device);
+            QCOMPARE(record->m_pWnd, static_cast<QWidget *>(screen->preview()));
+            QCOMPARE(record->m_hWnd, screen->preview()->Handle());
+            // Playing: picture after picture, not a single one.
+            const quint64 before = Frames(screen->preview());
+            QTRY_VERIFY_WITH_TIMEOUT(Frames(screen->preview()) >= before + 3, kWait);
+            QVERIFY(!screen->preview()->CurrentFrame().isNull());
+            QCOMPARE(Streams(), 1);
+            button->click();
+            QCOMPARE(record->m_nPlayState, 0);
+            QTRY_COMPARE_WITH_TIMEOUT(Streams(), 0, kWait);
+        }
+    }
+
+    // The open goes out as the live module takes it: the screens' widget and its handle, the sub
+    // stream, kind 4, window id 0; a fifth argument of 1 means no draw-back, any other is one.
+    void previewOpenMessage_data()
+    {
+        QTest::addColumn<qlonglong>("fifth");
+        QTest::addColumn<qlonglong>("drawBack");
+        QTest::newRow("plain") << 1LL << 0LL;
+        QTest::newRow("draw-back pair") << 0x5a5a0LL << 0x5a5a0LL;
+    }
+
+    void previewOpenMessage()
+    {
+        QFETCH(qlonglong, fifth);
+        QFETCH(qlonglong, drawBack);
+        CDeviceConfig page;
+        page.SetCurrentDevice(m_device);
+        FrameWindow surface;
+        m_host.drop = true; // nothing reaches the engine, which would take the pair over
+        m_host.posted.clear();
+        QCOMPARE(CSubRemoteCfg::OnSetConfig(150, 1, &surface, page.host(), intptr_t(fifth)), 0);
+        CPlayWndInfo *record = CAppContext::GetInstance()->GetConfigWnd();
+        QCOMPARE(m_host.posted.size(), 1);
+        const Inner_Msg_t open = m_host.posted.at(0);
+        QCOMPARE(open.msgId, int(MSG_REALPLAY_OPEN));
+        QCOMPARE(open.kind, int(MSG_KIND_NOTIFY));
+        QCOMPARE(LiveOpen::channel(open), intptr_t(1));
+        QCOMPARE(LiveOpen::streamType(open), intptr_t(2));
+        QCOMPARE(LiveOpen::windowKind(open), intptr_t(CRealPlayHandle::KIND_PREVIEW));
+        QCOMPARE(LiveOpen::window(open), reinterpret_cast<intptr_t>(&surface));
+        QCOMPARE(LiveOpen::windowHandle(open), surface.Handle());
+        QCOMPARE(LiveOpen::device(open), intptr_t(m_device));
+        QCOMPARE(LiveOpen::windowId(open), intptr_t(0));
+        QCOMPARE(LiveOpen::drawBack(open), intptr_t(drawBack));
+        QCOMPARE(record->m_nChannel, 1);
+
+        // A second open while one plays sends nothing; the close sends the close of window 0.
+        QCOMPARE(CSubRemoteCfg::OnSetConfig(150, 0, &surface, page.host(), 1), 0);
+        QCOMPARE(m_host.posted.size(), 1);
+        QCOMPARE(CSubRemoteCfg::OnSetConfig(150, 0, nullptr, page.host(), 0), 0);
+        QCOMPARE(m_host.posted.size(), 2);
+        const Inner_Msg_t close = m_host.posted.at(1);
+        QCOMPARE(close.msgId, int(MSG_REALPLAY_CLOSE));
+        QCOMPARE(LiveClose::windowKind(close), intptr_t(CRealPlayHandle::KIND_PREVIEW));
+        QCOMPARE(LiveClose::window(close), reinterpret_cast<intptr_t>(&surface));
+        QCOMPARE(LiveClose::device(close), intptr_t(m_device));
+        QCOMPARE(LiveClose::channel(close), intptr_t(1));
+        QCOMPARE(record->m_nPlayState, 0);
+        // Nothing open: the close sends nothing.
+        QCOMPARE(CSubRemoteCfg::OnSetConfig(150, 0, nullptr, page.host(), 0), 0);
+        QCOMPARE(m_host.posted.size(), 2);
+    }
+
+    // A device that is not logged in: the record takes the window, nothing is sent.
+    void previewOfADeviceNotLoggedIn()
+    {
+        const int other = m_fx->AddDevice(kFac, "127.0.0.1", 1, "admin", "x");
+        CDeviceConfig page;
+        page.host()->SetDevice(other);
+        FrameWindow surface;
+        m_host.posted.clear();
+        QCOMPARE(CSubRemoteCfg::OnSetConfig(150, 0, &surface, page.host(), 1), 0);
+        QVERIFY(m_host.posted.isEmpty());
+        CPlayWndInfo *record = CAppContext::GetInstance()->GetConfigWnd();
+        QCOMPARE(record->m_pWnd, static_cast<QWidget *>(&surface));
+        QCOMPARE(record->m_hWnd, surface.Handle());
+        QCOMPARE(record->m_nPlayState, 0);
+        record->SetWindow(nullptr, 0);
+        CDataCenter::GetInstance()->DeleteDevice(other);
     }
 
     // A device the screens may not change leaves the host on the device it had.
