@@ -27,6 +27,7 @@
 #include "widgets/LoginTreeItem.h"
 
 #include <QAbstractButton>
+#include <QCursor>
 #include <QImage>
 #include <QPainter>
 #include <QToolButton>
@@ -165,6 +166,8 @@ private slots:
         QVERIFY(spot);
         QVERIFY(QTest::qWaitForWindowExposed(m_window->EMapDlg()));
         const QPoint at = view()->mapFromScene(spot->mapToScene(QPointF(20, -10)));
+        // The pop-up opens under the pointer, where the operator's click would have left it.
+        QCursor::setPos(view()->viewport()->mapToGlobal(at));
         QTest::mouseClick(view()->viewport(), Qt::LeftButton, {}, at);
         CViewDialog *popup = view()->preview();
         QTRY_VERIFY_WITH_TIMEOUT(popup->isVisible(), kWait);
