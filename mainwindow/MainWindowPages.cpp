@@ -79,6 +79,7 @@ void RegisterMainWindowPages(FatherTabWidget *window)
         if (!guarded)
             return nullptr;
         auto *page = new CEMapEditPage;
+        page->FollowMainWindow(guarded.data());
         if (CEMapDlg *dialog = guarded->EMapDlg())
             QObject::connect(page, &CEMapEditPage::sig_updateMap, dialog, &CEMapDlg::onUpdateMap);
         QObject::connect(guarded.data(), &FatherTabWidget::sig_DelDevice, page, &CEMapEditPage::slot_delDevice);

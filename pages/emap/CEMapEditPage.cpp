@@ -16,6 +16,7 @@
 #include "pages/emap/CMyListWidgetItem.h"
 #include "widgets/CHintDialog.h"
 #include "widgets/CInformation.h"
+#include "widgets/CLoginDeviceTree.h"
 
 #include <QCursor>
 #include <QDateTime>
@@ -53,10 +54,11 @@ CEMapEditPage::CEMapEditPage(QWidget *parent) : QWidget(parent)
     page->setContentsMargins(0, 0, 0, 0);
     page->setSpacing(0);
     auto *row = new QHBoxLayout;
-    m_deviceTreeSlot = new QWidget(this);
-    m_deviceTreeSlot->setObjectName(QStringLiteral("m_deviceTreeWidget"));
-    m_deviceTreeSlot->setFixedWidth(230);
-    m_deviceTreeSlot->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Expanding);
+    // Video channels and alarm inputs: both can become spots.
+    m_pDeviceTree = new CLoginDeviceTree(this, 1);
+    m_pDeviceTree->setObjectName(QStringLiteral("m_deviceTreeWidget"));
+    m_pDeviceTree->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Expanding);
+    m_pDeviceTree->setFixedWidth(230);
     auto *area = new QWidget(this);
     area->setObjectName(QStringLiteral("widget"));
     auto *areaLayout = new QVBoxLayout(area);
@@ -77,7 +79,7 @@ CEMapEditPage::CEMapEditPage(QWidget *parent) : QWidget(parent)
     areaLayout->addWidget(title);
     m_mapviewLayout = new QVBoxLayout;
     areaLayout->addLayout(m_mapviewLayout, 1);
-    row->addWidget(m_deviceTreeSlot);
+    row->addWidget(m_pDeviceTree);
     row->addWidget(area, 1);
     page->addLayout(row, 1);
 
@@ -147,6 +149,11 @@ CEMapEditPage::~CEMapEditPage()
     // The view's maps point into the document: they go first.
     delete m_pMapView;
     delete m_pDoc;
+}
+
+void CEMapEditPage::FollowMainWindow(QObject *mainWindow)
+{
+    m_pDeviceTree->Follow(mainWindow);
 }
 
 bool CEMapEditPage::addListEntry(TiXmlElement *picture)

@@ -3,6 +3,7 @@
 #include <QWidget>
 
 class CListWidgetWithDrag;
+class CLoginDeviceTree;
 class CMapStore;
 class CMapView;
 class CMyListWidgetItem;
@@ -26,8 +27,10 @@ public:
     CMapStore *document() const { return m_pDoc; }
     CListWidgetWithDrag *pictureList() const { return m_list; }
     QLineEdit *mapNameEdit() const { return m_leMapName; }
-    // Where the tree of logged-in devices, the source of device spots, goes.
-    QWidget *deviceTreeSlot() const { return m_deviceTreeSlot; }
+    // The logged-in devices with their video channels and alarm inputs: the source of device spots.
+    CLoginDeviceTree *deviceTree() const { return m_pDeviceTree; }
+    // The device tree follows the window's logins, logouts and group changes.
+    void FollowMainWindow(QObject *mainWindow);
     bool isChanged() const { return m_bChanged; }
     // The picture menu; the caller runs and deletes it.
     QMenu *BuildPictureMenu();
@@ -62,7 +65,7 @@ private:
 
     CMapStore *m_pDoc = nullptr;
     CMapView *m_pMapView = nullptr;
-    QWidget *m_deviceTreeSlot = nullptr;
+    CLoginDeviceTree *m_pDeviceTree = nullptr;
     QLineEdit *m_leMapName = nullptr;
     QVBoxLayout *m_mapviewLayout = nullptr;
     CListWidgetWithDrag *m_list = nullptr;

@@ -2,7 +2,8 @@
 // with the camera's spot is saved to "map.info", the live page's map button opens the view dialog,
 // a motion of the camera makes its spot blink and brings its map into view, and a click on the
 // spot opens the camera's live video in the preview pop-up; a second click closes it. The editor
-// page opens as the E-Map tab, and its save reloads the dialog. With
+// page opens as the E-Map tab with the logged-in camera in its device tree; its video channel and
+// alarm input dragged from there onto a map become spots, and the save reloads the dialog. With
 // KORVEL_SHOTS naming a folder (run under a display; KORVEL_SKIN 1 or 2), the dialog with its
 // pop-up is saved there as "emap_view_skin<N>.png", the editor as "emap_editor_skin<N>.png".
 #include <QtTest>
@@ -20,18 +21,45 @@
 #include "pages/emap/CMapStore.h"
 #include "pages/emap/CMapView.h"
 #include "pages/emap/CViewDialog.h"
+#include "pages/emap/TreeDrop.h"
 #include "platform/ddraw/FrameWindow.h"
 #include "platform/devsim/DevsimTestProcess.h"
+#include "widgets/LoginTreeItem.h"
 
 #include <QAbstractButton>
+#include <QCursor>
 #include <QImage>
 #include <QPainter>
+#include <QToolButton>
 #include <QTreeWidget>
 #include <memory>
 
 namespace {
 const int kWait = 60000;
 const int kMotion = 1;
+
+// A floor plan to look at in the screenshots: rooms along a corridor, doors left open.
+QImage FloorPlan(int w, int h, const QColor &floor)
+{
+    QImage plan(w, h, QImage::Format_RGB32);
+    plan.fill(floor);
+    QPainter p(&plan);
+    p.setPen(QPen(QColor(60, 60, 70), 8));
+    p.drawRect(20, 20, w - 40, h - 40);
+    const int corridor = h / 2;
+    p.drawLine(20, corridor - 60, w - 20, corridor - 60);
+    p.drawLine(20, corridor + 60, w - 20, corridor + 60);
+    for (int x = w / 4; x < w - 40; x += w / 4) {
+        p.drawLine(x, 20, x, corridor - 60);
+        p.drawLine(x, corridor + 60, x, h - 20);
+    }
+    p.setPen(QPen(floor, 10));
+    for (int x = w / 8; x < w; x += w / 4) {
+        p.drawLine(x - 30, corridor - 60, x + 30, corridor - 60);
+        p.drawLine(x - 30, corridor + 60, x + 30, corridor + 60);
+    }
+    return plan;
+}
 
 } // namespace
 
@@ -61,7 +89,7 @@ private slots:
         const int skin = qEnvironmentVariableIntValue("KORVEL_SKIN") == 2 ? 2 : 1;
         QVERIFY(ReadyDemoInstallation(m_sim.dir.filePath(QStringLiteral("catalogue.xml")), skin));
         QVERIFY(StartDemoProgram());
-        m_window.reset(new FatherTabWidget);
+        m_window = std::make_unique<FatherTabWidget>();
         m_window->resize(1024, 768);
         m_window->AddNewTab();
         m_window->LoginAllDevices();
@@ -91,8 +119,8 @@ private slots:
         CMapStore store(CAppContext::GetInstance()->m_strDataDir);
         store.Load();
         for (const QString &name : {QStringLiteral("lobby"), QStringLiteral("plan")}) {
-            QImage picture(1200, 800, QImage::Format_RGB32);
-            picture.fill(name == QLatin1String("plan") ? Qt::darkCyan : Qt::darkGray);
+            const QImage picture =
+                FloorPlan(1200, 800, name == QLatin1String("plan") ? QColor(214, 230, 232) : QColor(236, 230, 214));
             QDir().mkpath(store.MapFolder());
             QVERIFY(picture.save(store.MapFolder() + name + ".png"));
             TiXmlElement *img = store.AddPicture(name, name + ".png", QString());
@@ -138,6 +166,8 @@ private slots:
         QVERIFY(spot);
         QVERIFY(QTest::qWaitForWindowExposed(m_window->EMapDlg()));
         const QPoint at = view()->mapFromScene(spot->mapToScene(QPointF(20, -10)));
+        // The pop-up opens under the pointer, where the operator's click would have left it.
+        QCursor::setPos(view()->viewport()->mapToGlobal(at));
         QTest::mouseClick(view()->viewport(), Qt::LeftButton, {}, at);
         CViewDialog *popup = view()->preview();
         QTRY_VERIFY_WITH_TIMEOUT(popup->isVisible(), kWait);
@@ -168,7 +198,17 @@ private slots:
         QCOMPARE(editor, CGuiCenter::GetInstance()->PeekPage(TAB_EMAP));
         QCOMPARE(editor->pictureList()->count(), 2);
         editor->on_mapSourceList_itemActivated(editor->pictureList()->item(0));
-        QVERIFY(editor->mapView()->addDevice(m_gate, 0, 1, QPoint(40, 40)));
+        // The camera is logged in: its channel and its alarm input are in the editor's tree.
+        QTreeWidgetItem *channel = nullptr;
+        QTRY_VERIFY_WITH_TIMEOUT(
+            (channel = LoginTreeItem(editor->deviceTree(), CLoginDeviceTree::KIND_CHANNEL, m_gate, 0)) != nullptr,
+            kWait);
+        QVERIFY(DropFromDeviceTree(editor->deviceTree(), channel, editor->mapView(), QPoint(450, 300)));
+        QTreeWidgetItem *input = LoginTreeItem(editor->deviceTree(), CLoginDeviceTree::KIND_ALARM_INPUT, m_gate, 0);
+        QVERIFY(input);
+        QVERIFY(DropFromDeviceTree(editor->deviceTree(), input, editor->mapView(), QPoint(700, 450)));
+        QVERIFY(editor->isChanged());
+        QCOMPARE(editor->mapView()->currentMap()->spotMap().size(), 2);
         const QString shots = qEnvironmentVariable("KORVEL_SHOTS");
         if (!shots.isEmpty()) {
             const QString path =
@@ -177,8 +217,42 @@ private slots:
         }
         editor->on_saveBtn_clicked();
         // The dialog read the file again: the lobby now holds the camera too.
-        QTRY_VERIFY_WITH_TIMEOUT(m_window->EMapDlg()->tree()->topLevelItem(0)->childCount() == 1, kWait);
-        QVERIFY(view()->cachedMap(m_plan - 1)->spot(CMapStore::SpotKey(m_gate, 1, 0)));
+        QTRY_VERIFY_WITH_TIMEOUT(m_window->EMapDlg()->tree()->topLevelItem(0)->childCount() == 2, kWait);
+        CMapLabelItem *camera = view()->cachedMap(m_plan - 1)->spot(CMapStore::SpotKey(m_gate, 1, 0));
+        QVERIFY(camera);
+        QCOMPARE(QString(camera->node()->Attribute("posx")), QString("450"));
+        QCOMPARE(QString(camera->node()->Attribute("posy")), QString("300"));
+        QVERIFY(view()->cachedMap(m_plan - 1)->spot(CMapStore::SpotKey(m_gate, 0, 0)));
+    }
+
+    // The panel's buttons carry neither text nor icon: the skin's e-map sheet tells them apart.
+    void panelButtonsShowTheirPictures()
+    {
+        auto *editor = qobject_cast<CEMapEditPage *>(CGuiCenter::GetInstance()->PeekPage(TAB_EMAP));
+        QVERIFY(editor);
+        QList<QImage> looks;
+        for (const char *name : {"up", "down", "left", "right", "larger", "smaller"}) {
+            QToolButton *button = editor->mapView()->panelButton(QLatin1String(name));
+            QVERIFY(button);
+            looks << button->grab().toImage().convertToFormat(QImage::Format_RGB32);
+        }
+        for (int i = 0; i < looks.size(); ++i)
+            for (int j = i + 1; j < looks.size(); ++j)
+                QVERIFY2(looks.at(i) != looks.at(j),
+                         qPrintable(QStringLiteral("buttons %1 and %2 look alike").arg(i).arg(j)));
+    }
+
+    // The editor's tree follows the window's logout and login notices.
+    void editorTreeFollowsTheWindow()
+    {
+        auto *editor = qobject_cast<CEMapEditPage *>(CGuiCenter::GetInstance()->PeekPage(TAB_EMAP));
+        QVERIFY(editor);
+        QVERIFY(LoginTreeItem(editor->deviceTree(), CLoginDeviceTree::KIND_DEVICE, m_gate, 0));
+        m_window->LogoutDevice(m_gate, 0, true);
+        QTRY_VERIFY_WITH_TIMEOUT(!LoginTreeItem(editor->deviceTree(), CLoginDeviceTree::KIND_DEVICE, m_gate, 0), kWait);
+        emit m_window->sig_LoginDevice(m_gate);
+        QTRY_VERIFY_WITH_TIMEOUT(LoginTreeItem(editor->deviceTree(), CLoginDeviceTree::KIND_ALARM_INPUT, m_gate, 0),
+                                 kWait);
     }
 };
 

@@ -51,7 +51,7 @@ private slots:
         QTest::addColumn<QString>("sheet");
         for (const char *sheet :
              {"mystylesheet.qss", "newtabsheet.qss", "dialogsheet.qss", "loginsheet.qss", "logsheet.qss",
-              "playbacksheet.qss", "Calendarsheet.qss", "devicessheet.qss", "liveviewsheet.qss"})
+              "playbacksheet.qss", "Calendarsheet.qss", "devicessheet.qss", "liveviewsheet.qss", "e-mapsheet.qss"})
             QTest::newRow(sheet) << QString::fromLatin1(sheet);
     }
 

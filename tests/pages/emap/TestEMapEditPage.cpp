@@ -1,7 +1,8 @@
 // The map editor: pictures added through the add-picture dialog, opened as maps, linked by a
-// picture drop, saved and reloaded, Recover and Clear, a failed save reported, and the unsaved
-// changes prompt.
+// picture drop, channels and alarm inputs dragged from its device tree, saved and reloaded,
+// Recover and Clear, a failed save reported, and the unsaved changes prompt.
 #include <QDrag>
+#include <QLineEdit>
 #include <QListWidget>
 #include <QMenu>
 #include <QTextEdit>
@@ -19,8 +20,10 @@
 #include "pages/emap/CMapStore.h"
 #include "pages/emap/CMapView.h"
 #include "pages/emap/CMyListWidgetItem.h"
+#include "pages/emap/TreeDrop.h"
 #include "widgets/CDialogSeam.h"
 #include "widgets/CHintDialog.h"
+#include "widgets/LoginTreeItem.h"
 
 class TestEMapEditPage : public QObject
 {
@@ -29,13 +32,14 @@ class TestEMapEditPage : public QObject
     QTemporaryDir m_pictures;
     PageDevices m_devices;
     int m_camera = 0;
+    int m_gate = 0; // logged in: the device tree lists it
     int m_n = 0;
 
     QString picture(const QString &name, int w, int h)
     {
         QImage image(w, h, QImage::Format_RGB32);
         image.fill(Qt::darkGreen);
-        const QString path = m_pictures.filePath(name + ".png");
+        QString path = m_pictures.filePath(name + ".png");
         image.save(path);
         return path;
     }
@@ -75,6 +79,14 @@ private slots:
         QVERIFY(m_devices.Open());
         m_camera = m_devices.Add("Door", "127.0.0.1");
         QVERIFY(m_camera > 0);
+        m_gate = m_devices.Add("Gate", "127.0.0.1", 7);
+        QVERIFY(m_gate > 0);
+        DEVICE_INFO *gate = CDataCenter::GetInstance()->FindDevice(m_gate);
+        gate->AlarmChannel = 2;
+        gate->Release();
+        // The tree drags only items that show an icon, as in the program.
+        CAppContext::GetInstance()->m_strResourceDir = QStringLiteral(KORVEL_TREE "/ResourcesBlank");
+        CAppContext::GetInstance()->LoadImages();
     }
 
     void init()
@@ -132,6 +144,61 @@ private slots:
         QCOMPARE(again.Load(), CMapStore::LOADED);
         QCOMPARE(again.Pictures().size(), 2);
         QCOMPARE(CMapStore::Spots(again.FindScene(hall)).size(), 1);
+    }
+
+    void treeDropsBecomeSpots_data()
+    {
+        QTest::addColumn<int>("kind");
+        QTest::addColumn<int>("number");
+        QTest::addColumn<int>("channelType"); // -1: no spot
+        QTest::newRow("video channel") << int(CLoginDeviceTree::KIND_CHANNEL) << 2 << 1;
+        QTest::newRow("alarm input") << int(CLoginDeviceTree::KIND_ALARM_INPUT) << 1 << 0;
+        QTest::newRow("device") << int(CLoginDeviceTree::KIND_DEVICE) << 0 << -1;
+    }
+    // A video channel or an alarm input dragged from the page's device tree becomes a spot where it
+    // is dropped, is saved, and is on the map again in a page built anew; a device is taken but
+    // places nothing.
+    void treeDropsBecomeSpots()
+    {
+        QFETCH(int, kind);
+        QFETCH(int, number);
+        QFETCH(int, channelType);
+        CDialogSeam::Scope seam;
+        const QPoint at(420, 310);
+        int hall = 0;
+        {
+            CEMapEditPage page;
+            page.resize(1000, 700);
+            page.show();
+            QVERIFY(QTest::qWaitForWindowExposed(&page));
+            answerAdd(picture("hall", 800, 600), "Hall");
+            page.on_newMapSource_clicked();
+            page.on_mapSourceList_itemActivated(page.pictureList()->item(0));
+            QVERIFY(page.mapView()->currentMap());
+            hall = page.mapView()->currentMap()->id;
+            QTreeWidgetItem *item = LoginTreeItem(page.deviceTree(), kind, m_gate, number);
+            QVERIFY(item);
+            QSignalSpy changed(page.mapView(), &CMapView::mapChanged);
+            QVERIFY(DropFromDeviceTree(page.deviceTree(), item, page.mapView(), at));
+            QCOMPARE(changed.count(), channelType < 0 ? 0 : 1);
+            page.on_saveBtn_clicked();
+        }
+        CEMapEditPage again;
+        again.on_mapSourceList_itemActivated(again.pictureList()->item(0));
+        QVERIFY(again.mapView()->currentMap());
+        QCOMPARE(again.mapView()->currentMap()->id, hall);
+        const QList<MapSpot> spots = CMapStore::Spots(again.document()->FindScene(hall));
+        if (channelType < 0) {
+            QVERIFY(spots.isEmpty());
+            QVERIFY(again.mapView()->currentMap()->spotMap().isEmpty());
+            return;
+        }
+        QCOMPARE(spots.size(), 1);
+        QCOMPARE(spots.first().id, qint64(m_gate));
+        QCOMPARE(spots.first().channel, number);
+        QCOMPARE(spots.first().channelType, channelType);
+        QCOMPARE(QPoint(spots.first().posx, spots.first().posy), at);
+        QVERIFY(again.mapView()->currentMap()->spot(CMapStore::SpotKey(m_gate, channelType, number)));
     }
 
     void emptyFieldsKeepTheDialogOpen()
