@@ -8,6 +8,8 @@
 // shown, and one it skipped because the client fell behind or sent too late itself, are dropped.
 //
 //   bench_live [--seconds S] [--channels N] [--content pattern|camera] [--png WINDOW FILE]
+//              [--size d1|1080p|2160p] [--codec h264|h265] [--bitrate KBITS] [--stream main|sub]
+//   bench_live --camera-sizes [--seconds S]: 16 x 1080p H.264, 16 x 1080p H.265, 1 x 2160p H.265
 // --png writes the current frame of window WINDOW (0-based) of the largest run to FILE.
 // The last lines, one per run, are for scripts:
 //   live channels=64 content=camera sent=… shown=… dropped=… cpu_ms=… bare_ms=… ratio=… mib_per_channel=…
@@ -42,7 +44,7 @@ int main(int argc, char **argv)
         *height = WindowHeight;
         LiveBench::WindowOps ops;
         ops.open = [&](int i, int device, int channel) {
-            fx.Open(device, channel, 1, 1, windows[size_t(i)].get(), 5000 + i);
+            fx.Open(device, channel, LiveBench::Stream(), 1, windows[size_t(i)].get(), 5000 + i);
         };
         ops.openResult = [&](int i) { return fx.OpenResult(5000 + i, 120000); };
         ops.frames = [&](int i) { return LiveFixture::Frames(windows[size_t(i)].get()); };

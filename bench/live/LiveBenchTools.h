@@ -1,10 +1,11 @@
 #pragma once
-// What the live benchmarks share: the simulator's D1 streams of two contents on 4 devices of 16
-// channels each, bare decoding and converting as the yardstick, and a counted run of N windows:
+// What the live benchmarks share: the simulator's streams (D1 H.264, or a camera's larger sizes and
+// H.265) of two contents on 4 devices of 16 channels each, bare decoding and converting as the yardstick, and a counted run of N windows:
 // pictures the simulator had to send against pictures the windows showed, CPU per shown picture and
 // memory per channel.
 
 #include <QFile>
+#include <QProcess>
 #include <QTest>
 #include <algorithm>
 #include <cstdio>
@@ -21,6 +22,7 @@
 #include "engine/LiveFixture.h"
 #include "platform/devsim/client/DevsimClient.h"
 #include "platform/playsdk/CStreamFramer.h"
+#include "platform/playsdk/CVideoDecoder.h"
 
 extern "C" {
 #include <libavcodec/avcodec.h>
@@ -30,6 +32,25 @@ extern "C" {
 namespace LiveBench {
 
 const int Width = 704, Height = 576, Fps = 25;
+
+// The simulator's main streams, one size and codec for all its devices: D1 H.264, or a camera's
+// larger sizes at a camera's bit rate for camera content.
+struct Picture
+{
+    QString name = QStringLiteral("d1");
+    int width = Width, height = Height;
+    QString codec = QStringLiteral("h264");
+    int bitrateKbps = 0; // camera content; 0: the simulator's default
+    bool IsD1() const { return name == QLatin1String("d1"); }
+};
+
+// The stream the windows open (1 main, 2 sub: D1 H.265 at a camera's rate for camera content);
+// --stream main|sub.
+inline int &Stream()
+{
+    static int stream = 1;
+    return stream;
+}
 const int ChannelsPerDevice = 16, DevicesPerContent = 4;
 const char *const Contents[] = {"pattern", "camera"};
 const int ContentCount = 2;
@@ -83,7 +104,7 @@ inline std::vector<PlayFrame> CaptureStream(LiveFixture &fx, int deviceId, int f
     const int login = d->loginHandle;
     d->Release();
     int error = 0;
-    const int handle = fx.Sim()->StartRealPlay(login, 0, 1, 0, &Capture::OnData, &capture, &error);
+    const int handle = fx.Sim()->StartRealPlay(login, 0, Stream(), 0, &Capture::OnData, &capture, &error);
     CStreamFramer framer;
     std::vector<PlayFrame> out;
     QElapsedTimer timer;
@@ -117,10 +138,14 @@ inline double BareDecodeAndConvert(const std::vector<PlayFrame> &frames, int str
     std::vector<Lane> lanes(static_cast<size_t>(streams));
     for (Lane &lane : lanes)
         lane.rgb.resize(size_t(windowWidth) * size_t(windowHeight) * 4);
-    const AVCodec *codec = avcodec_find_decoder(AV_CODEC_ID_H264);
+    const int codecId =
+        frames.empty() ? 0 : CVideoDecoder::DetectCodec(frames[0].payload.data(), frames[0].payload.size());
+    const AVCodec *codec = avcodec_find_decoder(codecId ? AVCodecID(codecId) : AV_CODEC_ID_H264);
+    // As many decode threads as the play library gives pictures of this size.
+    const int threads = frames.empty() ? 1 : CVideoDecoder::ThreadsFor(frames[0].width, frames[0].height);
     for (Lane &lane : lanes) {
         lane.ctx = avcodec_alloc_context3(codec);
-        lane.ctx->thread_count = 1;
+        lane.ctx->thread_count = threads;
         avcodec_open2(lane.ctx, codec, nullptr);
     }
     AVPacket *pkt = av_packet_alloc();
@@ -143,6 +168,18 @@ inline double BareDecodeAndConvert(const std::vector<PlayFrame> &frames, int str
                 ++*pictures;
                 av_frame_unref(frame);
             }
+        }
+    }
+    // Frame threads hold pictures back; they are decoded too.
+    for (Lane &lane : lanes) {
+        avcodec_send_packet(lane.ctx, nullptr);
+        while (avcodec_receive_frame(lane.ctx, frame) >= 0) {
+            uint8_t *dst[4] = {lane.rgb.data(), nullptr, nullptr, nullptr};
+            int dstStride[4] = {windowWidth * 4, 0, 0, 0};
+            if (lane.sws)
+                sws_scale(lane.sws, frame->data, frame->linesize, 0, frame->height, dst, dstStride);
+            ++*pictures;
+            av_frame_unref(frame);
         }
     }
     const double cpu = CpuSeconds() - start;
@@ -274,7 +311,7 @@ inline Run RunChannels(LiveFixture &fx, const WindowOps &ops, int devices, int c
             printf("the simulator gave no stream counts\n");
         std::map<std::tuple<std::string, int>, const devsim::DevsimStreamStats *> byChannel;
         for (const devsim::DevsimStreamStats &s : stats)
-            if (!s.sub)
+            if (s.sub == (Stream() == 2))
                 byChannel[std::make_tuple(s.device, s.channel)] = &s;
         for (int i = 0; i < channels; ++i) {
             Counts &c = at[size_t(i)];
@@ -335,15 +372,58 @@ struct Target
     std::function<void()> teardown;
 };
 
+// A camera's sizes, each in a simulator of its own run by a child process: 16 channels of 1080p
+// H.264 and of 1080p H.265 at 5 Mbit/s, one 2160p H.265 channel at 14 Mbit/s; `page` adds 64
+// windows of 1080p H.265.
+inline int RunCameraSizes(const QStringList &args, int seconds, bool page)
+{
+    std::vector<QStringList> runs{{"--size", "1080p", "--codec", "h264", "--bitrate", "5000", "--channels", "16"},
+                                  {"--size", "1080p", "--codec", "h265", "--bitrate", "5000", "--channels", "16"},
+                                  {"--size", "2160p", "--codec", "h265", "--bitrate", "14000", "--channels", "1"}};
+    if (page) {
+        runs.push_back({"--size", "1080p", "--codec", "h265", "--bitrate", "5000", "--channels", "64"});
+        runs.push_back(
+            {"--size", "1080p", "--codec", "h265", "--bitrate", "5000", "--channels", "64", "--stream", "sub"});
+    }
+    int status = 0;
+    for (QStringList run : runs) {
+        run << "--content"
+            << "camera"
+            << "--seconds" << QString::number(seconds);
+        QProcess child;
+        child.setProcessChannelMode(QProcess::ForwardedChannels);
+        child.start(args.first(), run);
+        child.waitForFinished(-1);
+        status = std::max(status, child.exitCode());
+    }
+    return status;
+}
+
 // Runs 1, 16 and 64 channels (or --channels N) of each content (or --content) for --seconds S;
-// --png WINDOW FILE writes that window's picture of the largest run.
+// --png WINDOW FILE writes that window's picture of the largest run. --size d1|1080p|2160p,
+// --codec h264|h265 and --bitrate KBITS choose the main streams; --camera-sizes runs the camera's
+// sizes one after another (RunCameraSizes).
 inline int Main(const QStringList &args, LiveFixture &fx, const Target &target)
 {
     int seconds = 10, pngWindow = -1, only = 0;
     std::vector<int> contents{0, 1};
     QString pngPath;
+    Picture picture;
+    bool cameraSizes = false;
     for (int i = 1; i < args.size(); ++i) {
-        if (args[i] == "--seconds" && i + 1 < args.size())
+        if (args[i] == "--camera-sizes")
+            cameraSizes = true;
+        else if (args[i] == "--size" && i + 1 < args.size()) {
+            picture.name = args[++i];
+            picture.width = picture.name == "2160p" ? 3840 : picture.name == "1080p" ? 1920 : Width;
+            picture.height = picture.name == "2160p" ? 2160 : picture.name == "1080p" ? 1080 : Height;
+        } else if (args[i] == "--codec" && i + 1 < args.size())
+            picture.codec = args[++i];
+        else if (args[i] == "--stream" && i + 1 < args.size())
+            Stream() = args[++i] == "sub" ? 2 : 1;
+        else if (args[i] == "--bitrate" && i + 1 < args.size())
+            picture.bitrateKbps = args[++i].toInt();
+        else if (args[i] == "--seconds" && i + 1 < args.size())
             seconds = args[++i].toInt();
         else if (args[i] == "--channels" && i + 1 < args.size())
             only = qBound(1, args[++i].toInt(), DevicesPerContent * ChannelsPerDevice);
@@ -354,15 +434,23 @@ inline int Main(const QStringList &args, LiveFixture &fx, const Target &target)
             pngPath = args[++i];
         }
     }
+    if (cameraSizes)
+        return RunCameraSizes(args, seconds, QString(target.label) == QLatin1String("livepage"));
     qInstallMessageHandler([](QtMsgType type, const QMessageLogContext &, const QString &text) {
         if (type != QtDebugMsg)
             fprintf(stderr, "%s\n", qPrintable(text));
     });
     const int devices = ContentCount * DevicesPerContent;
-    fx.SetMainSize(Width, Height);
-    for (int content = 0; content < ContentCount; ++content)
+    fx.SetMainSize(picture.width, picture.height);
+    if (Stream() == 2)
+        fx.SetSubSize(Width, Height);
+    for (int content = 0; content < ContentCount; ++content) {
+        QString attributes = QStringLiteral("content=\"%1\" codec=\"%2\"").arg(Contents[content], picture.codec);
+        if (content == 1 && picture.bitrateKbps > 0)
+            attributes += QStringLiteral(" bitrate=\"%1\"").arg(picture.bitrateKbps);
         for (int i = 0; i < DevicesPerContent; ++i)
-            fx.SetDeviceAttributes(FirstDevice(content) + i, QStringLiteral("content=\"%1\"").arg(Contents[content]));
+            fx.SetDeviceAttributes(FirstDevice(content) + i, attributes);
+    }
     if (!target.setup(ChannelsPerDevice, devices)) {
         fprintf(stderr, "set-up failed (simulator, adapter or play library)\n");
         return 1;
@@ -395,7 +483,7 @@ inline int Main(const QStringList &args, LiveFixture &fx, const Target &target)
             const double ms = BareDecodeAndConvert(stream, channels, windowWidth, windowHeight, &pictures) * 1000;
             printf("%s: bare libavcodec decode + libswscale to %dx%d RGB32, %d stream(s) in turn: %.3f ms CPU per "
                    "picture (%d pictures of %dx%d)\n",
-                   Contents[content], windowWidth, windowHeight, channels, ms, pictures, Width, Height);
+                   Contents[content], windowWidth, windowHeight, channels, ms, pictures, picture.width, picture.height);
             return ms / 1000;
         };
         for (size_t i = 0; i < counts.size(); ++i) {
@@ -410,6 +498,11 @@ inline int Main(const QStringList &args, LiveFixture &fx, const Target &target)
     printf("\nDropped: pictures the simulator had to send in the counted time (sent, skipped because the client\n"
            "fell behind, or late from the simulator itself) that no window showed. CPU is the program's, per\n"
            "shown picture; bare is decoding and converting alone, per picture.\n\n");
+    printf("main streams: %s %s (%dx%d)%s%s\n", qPrintable(picture.name), qPrintable(picture.codec), picture.width,
+           picture.height, Stream() == 2 ? "; the windows show the sub streams: D1 H.265" : "",
+           picture.IsD1()             ? ""
+               : picture.width > 1920 ? "; aim: nothing dropped at 25 fps"
+                                      : "; aim at 16 channels: nothing dropped, ratio at most 1.1");
     printf("channels  content     sent  skipped  late  received    shown  dropped  CPU ms  less idle  bare ms  "
            "ratio  ratio less idle  MiB/channel\n");
     for (const Run &r : runs) {
@@ -422,10 +515,12 @@ inline int Main(const QStringList &args, LiveFixture &fx, const Target &target)
     target.teardown(); // the adapter prints as it logs out, so the lines for scripts come after
     printf("\n");
     for (const Run &r : runs)
-        printf("%s channels=%d content=%s sent=%ld shown=%ld dropped=%ld cpu_ms=%.3f bare_ms=%.3f ratio=%.2f "
-               "mib_per_channel=%.2f\n",
-               target.label, r.channels, Contents[r.content], r.total.sent, r.total.shown, r.Dropped(),
-               r.cpuPerShown * 1000, r.bare * 1000, r.bare > 0 ? r.cpuPerShown / r.bare : 0, r.rssPerChannelKb / 1024);
+        printf(
+            "%s size=%s codec=%s stream=%s channels=%d content=%s sent=%ld shown=%ld dropped=%ld cpu_ms=%.3f bare_ms=%.3f ratio=%.2f "
+            "mib_per_channel=%.2f\n",
+            target.label, qPrintable(picture.name), qPrintable(picture.codec), Stream() == 2 ? "sub" : "main",
+            r.channels, Contents[r.content], r.total.sent, r.total.shown, r.Dropped(), r.cpuPerShown * 1000,
+            r.bare * 1000, r.bare > 0 ? r.cpuPerShown / r.bare : 0, r.rssPerChannelKb / 1024);
     fflush(stdout);
     return 0;
 }

@@ -5,6 +5,9 @@
 // per channel. Runs 1, 16 and 64 channels of the test pattern and of camera-like content.
 //
 //   bench_live_page [--seconds S] [--channels N] [--content pattern|camera] [--png WINDOW FILE]
+//                   [--size d1|1080p|2160p] [--codec h264|h265] [--bitrate KBITS] [--stream main|sub]
+//   bench_live_page --camera-sizes [--seconds S]: as bench_live's, then 64 windows of 1080p H.265 on
+//   their main streams and on their D1 sub streams
 // The last lines, one per run, are for scripts:
 //   livepage channels=64 content=camera sent=… shown=… dropped=… cpu_ms=… bare_ms=… ratio=… mib_per_channel=…
 #include <QApplication>
@@ -42,7 +45,7 @@ int main(int argc, char **argv)
         rig.page->Grid()->GetWindowRect(0, *width, *height);
         printf("page of 64 windows, %d x %d pixels each\n", *width, *height);
         LiveBench::WindowOps ops;
-        ops.open = [&](int i, int device, int channel) { rig.Open(device, channel, i); };
+        ops.open = [&](int i, int device, int channel) { rig.Open(device, channel, i, LiveBench::Stream()); };
         ops.openResult = [&](int i) {
             Inner_Msg_t result;
             const int wnd = rig.WindowId(i);

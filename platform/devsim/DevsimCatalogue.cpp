@@ -125,6 +125,7 @@ bool DevsimCatalogue::parse(const QByteArray &xml, QString *error)
         d.recordDays = intAttr(e, "recordDays", d.recordDays);
         d.recordSeconds = intAttr(e, "recordSeconds", d.recordSeconds);
         d.recordAudio = intAttr(e, "recordAudio", 0) != 0;
+        d.sendStamp = intAttr(e, "sendStamp", 0) != 0;
         d.state = attr(e, "state", d.state);
         d.locked = intAttr(e, "locked", 0) != 0;
         d.searchable = intAttr(e, "searchable", 1) != 0;

@@ -31,6 +31,7 @@ struct DevsimDeviceSpec
     int recordDays = 3;
     int recordSeconds = 300;
     bool recordAudio = false;                 // recordings carry G.711 audio with their video
+    bool sendStamp = false;                   // live pictures carry the moment they were sent
     QString state = QStringLiteral("online"); // online, refuse, unreachable
     bool locked = false;
     bool searchable = true;

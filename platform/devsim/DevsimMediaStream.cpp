@@ -2,6 +2,7 @@
 
 #include "g711/CG711.h"
 #include "platform/devsim/DevsimConnection.h"
+#include "platform/devsim/DevsimSendStamp.h"
 #include "platform/devsim/client/DevsimProtocol.h"
 
 #include <QDateTime>
@@ -179,7 +180,10 @@ void DevsimMediaStream::sendVideo(const DevsimEncodedLoop::Packet &p, qint64 tim
     f.number = m_number++;
     f.timeMs = timeMs;
     f.position = uint64_t(position);
-    m_conn->frame(f, p.data);
+    if (m_sendStamp && m_mode == Live)
+        m_conn->frame(f, DevsimSendStamp::insert(p.data, m_loop->isH265(), DevsimSendStamp::nowUs()));
+    else
+        m_conn->frame(f, p.data);
 }
 
 void DevsimMediaStream::pumpDownload()

@@ -37,6 +37,8 @@ public:
     void setStallCheck(std::function<bool(int channel)> stalled) { m_stalled = std::move(stalled); }
     // Playback and download: each recorded picture is followed by its share of G.711 audio.
     void setRecordAudio(bool on) { m_recordAudio = on; }
+    // Live: every picture carries the moment it is written to the connection.
+    void setSendStamp(bool on) { m_sendStamp = on; }
     void setPaused(bool paused) { m_paused = paused; }
     // -4..4; returns the speed in effect.
     int changeSpeed(const QString &op);
@@ -103,4 +105,5 @@ private:
     int m_frame = 0;
     int m_audioPhase = 0;
     bool m_recordAudio = false;
+    bool m_sendStamp = false;
 };

@@ -168,6 +168,7 @@ int DevsimSession::openLive(const DevsimFields &f, DevsimFields *out)
                                     0, 0, this);
     DevsimDevice *device = m_device;
     m->setStallCheck([device](int ch) { return device->isStalled(ch); });
+    m->setSendStamp(device->spec().sendStamp);
     addStream(m);
     describe(m, out);
     out->add("codec", std::string(loop->isH265() ? "h265" : "h264"))

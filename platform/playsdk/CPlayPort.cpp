@@ -1,6 +1,7 @@
 #include "platform/playsdk/CPlayPort.h"
 
 #include "platform/playsdk/CAudioDecoder.h"
+#include "platform/playsdk/CDelayProbe.h"
 #include "platform/playsdk/CFramedFileSource.h"
 #include "platform/playsdk/CMediaFileSource.h"
 #include "platform/playsdk/CSnapshotWriter.h"
@@ -510,6 +511,7 @@ void CPlayPort::Run()
     m_waitKey = true;
     m_frameRate = 25;
     m_prevPtsMs = -1;
+    m_pictureWidth = m_pictureHeight = 0;
     m_nextDue = std::chrono::steady_clock::now();
     for (;;) {
         PlayFrame frame;
@@ -565,14 +567,25 @@ void CPlayPort::Process(PlayFrame &frame)
     if (frame.kind == PlayFrame::VideoKey) {
         int codec =
             frame.codecId ? frame.codecId : CVideoDecoder::DetectCodec(frame.payload.data(), frame.payload.size());
-        if (codec && codec != m_decoder->CodecId()) {
+        bool live = false;
+        {
+            std::lock_guard<std::mutex> lock(m_mutex);
+            live = m_live;
+        }
+        // Live pictures too large for one core get more threads, the decoder starting again on a
+        // key frame. Files keep one: frame threads would hold back the picture a step asks for.
+        const bool sized = frame.width > 0 && frame.height > 0;
+        const int threads = live
+            ? CVideoDecoder::ThreadsFor(sized ? frame.width : m_pictureWidth, sized ? frame.height : m_pictureHeight)
+            : 1;
+        if (codec && (codec != m_decoder->CodecId() || threads != m_decoder->Threads())) {
             std::vector<uint8_t> extradata;
             {
                 std::lock_guard<std::mutex> lock(m_mutex);
                 if (m_source)
                     extradata = m_source->Extradata();
             }
-            m_decoder->Open(codec, extradata.data(), int(extradata.size()));
+            m_decoder->Open(codec, extradata.data(), int(extradata.size()), threads);
         }
         if (m_decoder->CodecId())
             m_waitKey = false;
@@ -640,12 +653,19 @@ void CPlayPort::DeliverPicture(int width, int height, int64_t ptsMs)
     }
     if (color)
         color->Apply(m_work.data(), width, height);
+    bool handed = false;
     {
         std::lock_guard<std::mutex> lock(m_cbMutex);
-        if (m_deliver && m_cb)
+        if (m_deliver && m_cb) {
             m_cb(m_port, reinterpret_cast<const char *>(m_work.data()), int(m_work.size()), width, height, int(stamp),
                  FrameTypeI420, m_user);
+            handed = true;
+        }
     }
+    if (handed)
+        CDelayProbe::Picture(m_port, m_decoder->SentUs());
+    m_pictureWidth = width;
+    m_pictureHeight = height;
     std::lock_guard<std::mutex> lock(m_picMutex);
     m_last.swap(m_work);
     m_lastWidth = width;

@@ -164,6 +164,7 @@ private:
     bool m_waitKey = true;
     int m_frameRate = 25;
     int64_t m_prevPtsMs = -1;
+    int m_pictureWidth = 0, m_pictureHeight = 0; // of the last decoded picture
     std::chrono::steady_clock::time_point m_nextDue;
     std::vector<uint8_t> m_work;
 

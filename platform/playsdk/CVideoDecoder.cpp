@@ -6,9 +6,40 @@ extern "C" {
 #include <libswscale/swscale.h>
 }
 
+#include <algorithm>
 #include <cstring>
 
+const uint8_t CVideoDecoder::SentUuid[16] = {0x6b, 0x6f, 0x72, 0x76, 0x65, 0x6c, 0x2d, 0x73,
+                                             0x65, 0x6e, 0x74, 0x2d, 0x75, 0x73, 0x00, 0x01};
+
+namespace {
+
+int64_t SentStamp(const AVFrame *frame)
+{
+    // Encoders put user data of their own beside it (their version, their settings).
+    for (int n = 0; n < frame->nb_side_data; ++n) {
+        const AVFrameSideData *sd = frame->side_data[n];
+        if (sd->type != AV_FRAME_DATA_SEI_UNREGISTERED || sd->size < 24
+            || memcmp(sd->data, CVideoDecoder::SentUuid, 16) != 0)
+            continue;
+        uint64_t v = 0;
+        for (int i = 16; i < 24; ++i)
+            v = (v << 8) | sd->data[i];
+        return int64_t(v);
+    }
+    return -1;
+}
+
+} // namespace
+
 CVideoDecoder::CVideoDecoder() = default;
+
+int CVideoDecoder::ThreadsFor(int width, int height)
+{
+    const int64_t share = 1920 * 1088;
+    const int64_t pixels = int64_t(std::max(0, width)) * std::max(0, height);
+    return int(std::clamp<int64_t>((pixels + share - 1) / share, 1, 4));
+}
 
 CVideoDecoder::~CVideoDecoder()
 {
@@ -34,9 +65,10 @@ int CVideoDecoder::DetectCodec(const uint8_t *data, size_t length)
     return 0;
 }
 
-bool CVideoDecoder::Open(int codecId, const uint8_t *extradata, int extradataSize)
+bool CVideoDecoder::Open(int codecId, const uint8_t *extradata, int extradataSize, int threads)
 {
-    if (m_ctx && codecId == m_codecId)
+    threads = std::max(1, threads);
+    if (m_ctx && codecId == m_codecId && threads == m_threads)
         return true;
     Close();
     const AVCodec *codec = avcodec_find_decoder(AVCodecID(codecId));
@@ -52,8 +84,8 @@ bool CVideoDecoder::Open(int codecId, const uint8_t *extradata, int extradataSiz
             m_ctx->extradata_size = extradataSize;
         }
     }
-    // One decode thread per port: the ports run side by side, so no frame threads inside.
-    m_ctx->thread_count = 1;
+    // Ports run side by side on their own threads; only pictures too large for one core get more.
+    m_ctx->thread_count = threads;
     m_ctx->flags2 |= AV_CODEC_FLAG2_SHOW_ALL;
     if (avcodec_open2(m_ctx, codec, nullptr) < 0) {
         avcodec_free_context(&m_ctx);
@@ -62,6 +94,7 @@ bool CVideoDecoder::Open(int codecId, const uint8_t *extradata, int extradataSiz
     m_frame = av_frame_alloc();
     m_packet = av_packet_alloc();
     m_codecId = codecId;
+    m_threads = threads;
     return m_frame && m_packet;
 }
 
@@ -106,6 +139,7 @@ bool CVideoDecoder::Receive(std::vector<uint8_t> &out, int &width, int &height, 
     width = m_frame->width;
     height = m_frame->height;
     ptsMs = m_frame->pts == AV_NOPTS_VALUE ? -1 : m_frame->pts;
+    m_sentUs = SentStamp(m_frame);
     av_frame_unref(m_frame);
     return ok || Receive(out, width, height, ptsMs);
 }

@@ -22,10 +22,23 @@ public:
     // one of them, else 0.
     static int DetectCodec(const uint8_t *data, size_t length);
 
-    // Opens (or re-opens on a change) the decoder for codecId; extradata is optional.
-    bool Open(int codecId, const uint8_t *extradata = nullptr, int extradataSize = 0);
+    // Opens (or re-opens on a change of codec or threads) the decoder for codecId; extradata is
+    // optional.
+    bool Open(int codecId, const uint8_t *extradata = nullptr, int extradataSize = 0, int threads = 1);
     void Close();
     int CodecId() const { return m_codecId; }
+    int Threads() const { return m_threads; }
+
+    // Decode threads for pictures of this size: one up to 1080p, where one core keeps up with 25
+    // pictures a second and the ports of many windows already share the cores; larger pictures
+    // one more per 1080p-sized share, at most four. Frame threads hold back one picture each.
+    static int ThreadsFor(int width, int height);
+
+    // The moment the sender wrote the last picture handed out (microseconds since the epoch), when
+    // its access unit carried it as the sender-time user data; -1 otherwise.
+    int64_t SentUs() const { return m_sentUs; }
+    // Identifies the sender-time user data.
+    static const uint8_t SentUuid[16];
 
     // Feeds one access unit; each picture that comes out is converted into 'out' and
     // handed to onPicture(width, height, ptsMs). Returns false on a decoder error.
@@ -50,6 +63,8 @@ private:
     AVPacket *m_packet = nullptr;
     SwsContext *m_sws = nullptr;
     int m_codecId = 0;
+    int m_threads = 1;
+    int64_t m_sentUs = -1;
 };
 
 template <typename F>

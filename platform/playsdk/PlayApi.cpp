@@ -3,6 +3,7 @@
 #include "platform/playsdk/PlayApi.h"
 
 #include "platform/playsdk/CAudioCapture.h"
+#include "platform/playsdk/CDelayProbe.h"
 #include "platform/playsdk/CPlayPort.h"
 #include "platform/playsdk/CPortTable.h"
 
@@ -147,6 +148,11 @@ PLAYAPI_BOOL PlayApi_CloseAudioRecord()
 PLAYAPI_BOOL PlayApi_SetDisplayBuf(int port, int frames)
 {
     WITH_PORT(p->SetDisplayBuf(frames));
+}
+
+void PlayApi_SetDelayCallback(PlayApi_DelayCallback cb, void *user)
+{
+    CDelayProbe::Set(cb, user);
 }
 
 PLAYAPI_BOOL PlayApi_CatchPic(int port, const char *fileName, int picType)

@@ -83,6 +83,12 @@ PLAYAPI_EXPORT PLAYAPI_BOOL PlayApi_OpenAudioRecord(PlayApi_AudioCaptureCallback
                                                     int blockLength, int reserved, void *user);
 PLAYAPI_EXPORT PLAYAPI_BOOL PlayApi_CloseAudioRecord();
 PLAYAPI_EXPORT PLAYAPI_BOOL PlayApi_SetDisplayBuf(int port, int frames);
+// Measuring: after each picture whose access unit carried its sender's time (unregistered user
+// data, see CVideoDecoder::SentUuid) has been handed to the decode callback, on the port's thread:
+// the moment it was sent and the moment the callback returned, microseconds since the epoch.
+// Set before ports open; null stops it.
+typedef void (*PlayApi_DelayCallback)(int port, int64_t sentUs, int64_t handedUs, void *user);
+PLAYAPI_EXPORT void PlayApi_SetDelayCallback(PlayApi_DelayCallback cb, void *user);
 PLAYAPI_EXPORT PLAYAPI_BOOL PlayApi_CatchPic(int port, const char *fileName, int picType);
 PLAYAPI_EXPORT PLAYAPI_BOOL PlayApi_SetColor(int port, int region, int brightness, int contrast, int saturation,
                                              int hue);

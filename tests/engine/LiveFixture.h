@@ -57,8 +57,8 @@ public:
                         .arg(channels)
                         .arg(m_mainWidth)
                         .arg(m_mainHeight)
-                        .arg(SubWidth)
-                        .arg(SubHeight)
+                        .arg(m_subWidth)
+                        .arg(m_subHeight)
                     + ' ' + m_deviceAttributes.value(i);
         if (!m_sim.start(sims))
             return false;
@@ -111,6 +111,13 @@ public:
     {
         m_mainWidth = width;
         m_mainHeight = height;
+    }
+
+    // Picture size of the simulator's sub stream; before Setup.
+    void SetSubSize(int width, int height)
+    {
+        m_subWidth = width;
+        m_subHeight = height;
     }
 
     // More <device> attributes for the simulator's device `index` (in Setup's order), e.g. its
@@ -313,6 +320,8 @@ private:
     DevsimTestProcess m_sim;
     int m_mainWidth = MainWidth;
     int m_mainHeight = MainHeight;
+    int m_subWidth = SubWidth;
+    int m_subHeight = SubHeight;
     QHash<int, QString> m_deviceAttributes;
     QTemporaryDir m_dir;
     std::mutex m_mutex;

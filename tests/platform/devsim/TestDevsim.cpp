@@ -200,6 +200,8 @@ private slots:
     void alarmAndStall();
     void liveContent_data();
     void liveContent();
+    void liveSendStamp_data();
+    void liveSendStamp();
     void streamStatsCountStalls();
     void streamStatsCountSkips();
     void lanSearchAndDdns();
@@ -215,8 +217,11 @@ private:
         c.setTimeout(60000); // the first stream of a channel encodes its loop
         return c.connect("127.0.0.1", port(device)) == StOk && c.login("admin", "secret") == StOk;
     }
-    enum { Cam, Nvr, Locked, Refuse, Unreachable, Hidden, CameraD1, CameraCif, Heavy };
+    enum { Cam, Nvr, Locked, Refuse, Unreachable, Hidden, CameraD1, CameraCif, Heavy, Stamped };
     DevsimStreamStats statsOf(int device, int32_t stream, bool *found);
+    // The first `count` access units of channel 0's main stream, and its picture size; empty when
+    // the stream did not open or send them.
+    std::vector<QByteArray> liveUnits(int device, int count, QSize *size = nullptr);
 };
 
 void TestDevsim::initTestCase()
@@ -239,7 +244,9 @@ void TestDevsim::initTestCase()
          QStringLiteral("name=\"cif\" %1 content=\"camera\" width=\"352\" height=\"288\" bitrate=\"800\" "
                         "searchable=\"0\"")
              .arg(pel),
-         QStringLiteral("name=\"heavy\" %1 content=\"camera\" bitrate=\"20000\" searchable=\"0\"").arg(pel)}));
+         QStringLiteral("name=\"heavy\" %1 content=\"camera\" bitrate=\"20000\" searchable=\"0\"").arg(pel),
+         QStringLiteral("name=\"stamped\" %1 width=\"320\" height=\"240\" sendStamp=\"1\" searchable=\"0\"")
+             .arg(pel)}));
 }
 
 void TestDevsim::login_data()
@@ -573,20 +580,10 @@ void TestDevsim::liveContent()
     QFETCH(int, kbps);
     QFETCH(bool, camera);
     const int fps = 25, loop = 2 * fps;
-    Sink sink;
-    sink.keepData = true;
-    DevsimClient c;
-    QVERIFY(logIn(c, device));
-    DevsimStreamInfo info;
-    QCOMPARE(c.openStream(0, false, sink.frameCb(), &info), int(StOk));
-    QCOMPARE(QSize(info.width, info.height), size);
-    QTRY_VERIFY_WITH_TIMEOUT(sink.frameCount() >= loop + 1, 60000);
-    QCOMPARE(c.closeStream(info.stream), int(StOk));
-    std::vector<QByteArray> units;
-    {
-        std::lock_guard<std::mutex> lock(sink.mutex);
-        units.assign(sink.data.begin(), sink.data.begin() + loop);
-    }
+    QSize sent;
+    const std::vector<QByteArray> units = liveUnits(device, loop, &sent);
+    QCOMPARE(int(units.size()), loop);
+    QCOMPARE(sent, size);
     if (kbps > 0) {
         // One whole loop is two seconds of the stream.
         qint64 bytes = 0;
@@ -608,6 +605,67 @@ void TestDevsim::liveContent()
         QVERIFY2(fine < 0.3, qPrintable(QString::number(fine)));
         QVERIFY2(changed < 0.25, qPrintable(QString::number(changed)));
     }
+}
+
+void TestDevsim::liveSendStamp_data()
+{
+    QTest::addColumn<int>("device");
+    QTest::addColumn<bool>("stamped");
+    QTest::newRow("plain") << int(Cam) << false;
+    QTest::newRow("sendStamp") << int(Stamped) << true;
+}
+
+// Each live picture of a device with sendStamp carries, in an SEI message the decoder passes
+// over, the moment it was sent; other devices' pictures carry none.
+void TestDevsim::liveSendStamp()
+{
+    QFETCH(int, device);
+    QFETCH(bool, stamped);
+    const qint64 before = QDateTime::currentMSecsSinceEpoch() * 1000;
+    const std::vector<QByteArray> units = liveUnits(device, 10);
+    const qint64 after = QDateTime::currentMSecsSinceEpoch() * 1000;
+    QCOMPARE(int(units.size()), 10);
+    const QByteArray uuid("\x6b\x6f\x72\x76\x65\x6c\x2d\x73\x65\x6e\x74\x2d\x75\x73\x00\x01", 16);
+    qint64 last = 0;
+    for (const QByteArray &u : units) {
+        const int at = u.indexOf(QByteArray("\x06\x05\x18", 3) + uuid);
+        QCOMPARE(at >= 0, stamped);
+        if (at < 0)
+            continue;
+        // The eight stamp bytes, escapes taken out.
+        qint64 stamp = 0;
+        int zeros = 0, taken = 0;
+        for (int i = at + 3 + 16; i < u.size() && taken < 8; ++i) {
+            const auto b = uint8_t(u[i]);
+            if (zeros >= 2 && b == 3) {
+                zeros = 0;
+                continue;
+            }
+            stamp = (stamp << 8) | b;
+            ++taken;
+            zeros = b == 0 ? zeros + 1 : 0;
+        }
+        QVERIFY2(stamp >= before && stamp <= after && stamp >= last, qPrintable(QString::number(stamp)));
+        last = stamp;
+    }
+    const Decoded d = decodeAll(units);
+    QCOMPARE(int(d.luma.size()), 10);
+}
+
+std::vector<QByteArray> TestDevsim::liveUnits(int device, int count, QSize *size)
+{
+    Sink sink;
+    sink.keepData = true;
+    DevsimClient c;
+    DevsimStreamInfo info;
+    if (!logIn(c, device) || c.openStream(0, false, sink.frameCb(), &info) != StOk)
+        return {};
+    if (size)
+        *size = QSize(info.width, info.height);
+    const bool sent = QTest::qWaitFor([&] { return sink.frameCount() >= count; }, 60000);
+    c.closeStream(info.stream);
+    std::lock_guard<std::mutex> lock(sink.mutex);
+    return sent ? std::vector<QByteArray>(sink.data.begin(), sink.data.begin() + count) : std::vector<QByteArray>();
 }
 
 DevsimStreamStats TestDevsim::statsOf(int device, int32_t stream, bool *found)

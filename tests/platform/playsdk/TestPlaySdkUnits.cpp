@@ -3,6 +3,7 @@
 #include "CTestEncoder.h"
 
 #include "g711/CG711.h"
+#include "platform/devsim/DevsimSendStamp.h"
 #include "platform/playsdk/CAudioDecoder.h"
 #include "platform/playsdk/CColorAdjust.h"
 #include "platform/playsdk/CPlayPort.h"
@@ -51,6 +52,10 @@ private slots:
     void soundGoesToTheSink();
     void decodesToTightI420_data();
     void decodesToTightI420();
+    void decodeThreadsFollowPictureSize_data();
+    void decodeThreadsFollowPictureSize();
+    void senderTimeStaysWithItsPicture_data();
+    void senderTimeStaysWithItsPicture();
 
 private:
     std::vector<uint8_t> m_stream;
@@ -282,6 +287,69 @@ void TestPlaySdkUnits::decodesToTightI420()
         }));
     }
     QCOMPARE(pictures, 6);
+}
+
+void TestPlaySdkUnits::decodeThreadsFollowPictureSize_data()
+{
+    QTest::addColumn<int>("width");
+    QTest::addColumn<int>("height");
+    QTest::addColumn<int>("threads");
+    QTest::newRow("unknown") << 0 << 0 << 1;
+    QTest::newRow("CIF") << 352 << 288 << 1;
+    QTest::newRow("D1") << 704 << 576 << 1;
+    QTest::newRow("1080p") << 1920 << 1080 << 1;
+    QTest::newRow("1080p coded") << 1920 << 1088 << 1;
+    QTest::newRow("1440p") << 2560 << 1440 << 2;
+    QTest::newRow("5 MP") << 2592 << 1944 << 3;
+    QTest::newRow("2160p") << 3840 << 2160 << 4;
+    QTest::newRow("4320p") << 7680 << 4320 << 4;
+}
+
+void TestPlaySdkUnits::decodeThreadsFollowPictureSize()
+{
+    QFETCH(int, width);
+    QFETCH(int, height);
+    QFETCH(int, threads);
+    QCOMPARE(CVideoDecoder::ThreadsFor(width, height), threads);
+}
+
+// The simulator's sender time, put into each access unit, comes out with that unit's picture,
+// also through frame threads that hold pictures back and beside the encoder's own user data (the
+// first unit); a unit without one gives none.
+void TestPlaySdkUnits::senderTimeStaysWithItsPicture_data()
+{
+    QTest::addColumn<int>("codec");
+    QTest::addColumn<int>("threads");
+    QTest::newRow("H.264") << int(AV_CODEC_ID_H264) << 1;
+    QTest::newRow("H.265") << int(AV_CODEC_ID_HEVC) << 1;
+    QTest::newRow("H.264 frame threads") << int(AV_CODEC_ID_H264) << 4;
+    QTest::newRow("H.265 frame threads") << int(AV_CODEC_ID_HEVC) << 4;
+}
+
+void TestPlaySdkUnits::senderTimeStaysWithItsPicture()
+{
+    QFETCH(int, codec);
+    QFETCH(int, threads);
+    const auto units = CTestEncoder::Encode(codec, 160, 96, 8, 4);
+    QCOMPARE(int(units.size()), 8);
+    // Stamps with runs of zero bytes, which the bit stream must escape; unit 5 carries none.
+    const std::vector<int64_t> stamps{0x0001000000000302, 0x0001000000000100, 1765000000000000,
+                                      0x0000000100000003, 1765000000040000,   -1,
+                                      1765000000080000,   0x0003000000000000};
+    CVideoDecoder dec;
+    QVERIFY(dec.Open(codec, nullptr, 0, threads));
+    QCOMPARE(dec.Threads(), threads);
+    std::vector<uint8_t> out;
+    std::vector<int64_t> seen;
+    const auto onPicture = [&](int, int, int64_t) { seen.push_back(dec.SentUs()); };
+    for (size_t i = 0; i < units.size(); ++i) {
+        QByteArray au(reinterpret_cast<const char *>(units[i].data.data()), int(units[i].data.size()));
+        if (stamps[i] >= 0)
+            au = DevsimSendStamp::insert(au, codec == AV_CODEC_ID_HEVC, stamps[i]);
+        QVERIFY(dec.Decode(reinterpret_cast<const uint8_t *>(au.constData()), au.size(), -1, out, onPicture));
+    }
+    dec.Drain(out, onPicture);
+    QCOMPARE(seen, stamps);
 }
 
 QTEST_APPLESS_MAIN(TestPlaySdkUnits)

@@ -1,0 +1,208 @@
+// The delay from the simulator to the window: each live picture carries the moment the simulator
+// wrote it to its connection (its sendStamp), and the play library reports the moment the picture
+// was handed to its window (the decode callback, which converts it into the window's frame buffer,
+// has returned). Camera-like content through the Pelmark adapter, the decode channels, the play
+// library and the renderers into offscreen windows: 1, 16 and 64 channels of D1 H.264 at 2 Mbit/s,
+// then (run again in a child process, the simulator's picture size being one for all its devices)
+// one channel of 1080p H.264 at 5 Mbit/s.
+//
+//   bench_live_delay [--seconds S] [--size d1|1080p] [--channels N]
+// The last lines, one per run, are for scripts:
+//   delay size=d1 channels=64 pictures=… median_ms=… p99_ms=… max_ms=…
+
+#include <QApplication>
+#include <QDir>
+#include <QProcess>
+#include <dlfcn.h>
+
+#include "bench/live/LiveBenchTools.h"
+#include "decode/CWndInfo.h"
+#include "platform/playsdk/PlayApi.h"
+
+namespace {
+
+const int WindowWidth = 352, WindowHeight = 288;
+
+// Delays of the pictures handed over while counting, from every port's thread.
+struct Delays
+{
+    std::mutex mutex;
+    bool counting = false;
+    std::vector<int64_t> us;
+    static void OnPicture(int, int64_t sentUs, int64_t handedUs, void *user)
+    {
+        auto *self = static_cast<Delays *>(user);
+        std::lock_guard<std::mutex> lock(self->mutex);
+        if (self->counting)
+            self->us.push_back(handedUs - sentUs);
+    }
+};
+
+// The program loads the play library on its own (RTLD_LOCAL): its copy is found by its file.
+bool HookPlayLibrary(Delays *delays)
+{
+    const QDir dir(QStringLiteral(KORVEL_TREE "/bin/SDK/PlaySDK"));
+    for (const QString &name : dir.entryList({QStringLiteral("*.so*"), QStringLiteral("*.dll")}, QDir::Files)) {
+        void *handle = dlopen(qPrintable(dir.filePath(name)), RTLD_NOW | RTLD_NOLOAD);
+        if (!handle)
+            continue;
+        auto set = reinterpret_cast<void (*)(PlayApi_DelayCallback, void *)>(dlsym(handle, "PlayApi_SetDelayCallback"));
+        if (set)
+            set(&Delays::OnPicture, delays);
+        dlclose(handle);
+        if (set)
+            return true;
+    }
+    return false;
+}
+
+double Percentile(std::vector<int64_t> sorted, double p)
+{
+    if (sorted.empty())
+        return 0;
+    const size_t i = std::min(sorted.size() - 1, size_t(p * double(sorted.size() - 1) + 0.5));
+    return double(sorted[i]) / 1000.0;
+}
+
+struct Result
+{
+    int channels = 0;
+    size_t pictures = 0;
+    double median = 0, p99 = 0, max = 0;
+    long dropped = 0;
+};
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    qInstallMessageHandler([](QtMsgType type, const QMessageLogContext &, const QString &text) {
+        if (type != QtDebugMsg)
+            fprintf(stderr, "%s\n", qPrintable(text));
+    });
+    CWndInfo::SetRetryIntervalMs(20);
+    int seconds = 10, only = 0;
+    QString size = QStringLiteral("d1");
+    const QStringList args = app.arguments();
+    for (int i = 1; i < args.size(); ++i) {
+        if (args[i] == "--seconds" && i + 1 < args.size())
+            seconds = args[++i].toInt();
+        else if (args[i] == "--size" && i + 1 < args.size())
+            size = args[++i];
+        else if (args[i] == "--channels" && i + 1 < args.size())
+            only = qBound(1, args[++i].toInt(), LiveBench::DevicesPerContent * LiveBench::ChannelsPerDevice);
+    }
+    const bool full = size == QLatin1String("1080p");
+    LiveFixture fx;
+    fx.SetMainSize(full ? 1920 : LiveBench::Width, full ? 1080 : LiveBench::Height);
+    for (int i = 0; i < LiveBench::DevicesPerContent; ++i)
+        fx.SetDeviceAttributes(i,
+                               full ? QStringLiteral("content=\"camera\" bitrate=\"5000\" sendStamp=\"1\"")
+                                    : QStringLiteral("content=\"camera\" sendStamp=\"1\""));
+    if (!fx.Setup(LiveBench::ChannelsPerDevice, LiveBench::DevicesPerContent)) {
+        fprintf(stderr, "set-up failed (simulator, adapter or play library)\n");
+        return 1;
+    }
+    Delays delays;
+    if (!HookPlayLibrary(&delays)) {
+        fprintf(stderr, "the play library has no delay callback\n");
+        return 1;
+    }
+    const std::vector<int> counts = only ? std::vector<int>{only}
+        : full                           ? std::vector<int>{1}
+                                         : std::vector<int>{1, 16, 64};
+    QElapsedTimer encoding;
+    encoding.start();
+    if (!LiveBench::Prewarm(fx, {0}, counts.back())) {
+        fprintf(stderr, "the simulator did not encode its loops\n");
+        return 1;
+    }
+    printf("%s camera loops encoded in %.1f s\n", qPrintable(size), encoding.elapsed() / 1000.0);
+
+    std::vector<std::unique_ptr<LiveTestWindow>> windows;
+    for (int i = 0; i < LiveBench::DevicesPerContent * LiveBench::ChannelsPerDevice; ++i) {
+        windows.push_back(std::make_unique<LiveTestWindow>());
+        windows.back()->resize(WindowWidth, WindowHeight);
+    }
+    auto deviceId = [&](int window) { return fx.simDevices.at(window / LiveBench::ChannelsPerDevice); };
+    const auto channelOf = [](int window) { return window % LiveBench::ChannelsPerDevice; };
+    std::vector<Result> results;
+    for (int channels : counts) {
+        for (int i = 0; i < channels; ++i)
+            fx.Open(deviceId(i), channelOf(i), 1, 1, windows[size_t(i)].get(), 5000 + i);
+        for (int i = 0; i < channels; ++i)
+            if (const int result = fx.OpenResult(5000 + i, 120000))
+                printf("window %d: open result %d\n", i, result);
+        if (!QTest::qWaitFor(
+                [&] {
+                    for (int i = 0; i < channels; ++i)
+                        if (LiveFixture::Frames(windows[size_t(i)].get()) < 25)
+                            return false;
+                    return true;
+                },
+                300000))
+            printf("not every window showed pictures before counting\n");
+        QTest::qWait(1000);
+        std::vector<quint64> shown0(size_t(channels), 0);
+        for (int i = 0; i < channels; ++i)
+            shown0[size_t(i)] = LiveFixture::Frames(windows[size_t(i)].get());
+        {
+            std::lock_guard<std::mutex> lock(delays.mutex);
+            delays.us.clear();
+            delays.counting = true;
+        }
+        QTest::qWait(seconds * 1000);
+        std::vector<int64_t> us;
+        {
+            std::lock_guard<std::mutex> lock(delays.mutex);
+            delays.counting = false;
+            us.swap(delays.us);
+        }
+        Result r;
+        r.channels = channels;
+        r.pictures = us.size();
+        long shown = 0;
+        for (int i = 0; i < channels; ++i)
+            shown += long(LiveFixture::Frames(windows[size_t(i)].get()) - shown0[size_t(i)]);
+        // Pictures due in the counted time that no window showed (the simulator paces by its clock).
+        r.dropped = std::max(0L, long(channels) * seconds * LiveBench::Fps - shown);
+        std::sort(us.begin(), us.end());
+        r.median = Percentile(us, 0.5);
+        r.p99 = Percentile(us, 0.99);
+        r.max = us.empty() ? 0 : double(us.back()) / 1000.0;
+        results.push_back(r);
+        printf("%s, %2d channel(s), %d s: %zu pictures timed, %ld shown, about %ld short of the clock\n",
+               qPrintable(size), channels, seconds, r.pictures, shown, r.dropped);
+        for (int i = 0; i < channels; ++i)
+            fx.CloseWindow(deviceId(i), channelOf(i), 1, windows[size_t(i)].get());
+        if (!QTest::qWaitFor([] { return LiveFixture::LivePortsInUse() == 0; }, 60000))
+            printf("play ports still in use after closing\n");
+        fx.Clear();
+    }
+    windows.clear();
+    fx.Teardown();
+
+    printf("\nDelay from the simulator writing a picture to its connection to the picture handed to its window\n"
+           "(aim at 64 D1 channels: median under 50 ms, 99th percentile under 100 ms):\n");
+    printf("size    channels  pictures  median ms  p99 ms  max ms\n");
+    for (const Result &r : results)
+        printf("%-7s %8d %9zu %10.1f %7.1f %7.1f%s\n", qPrintable(size), r.channels, r.pictures, r.median, r.p99, r.max,
+               r.channels == 64 ? (r.median < 50 && r.p99 < 100 ? "  (aim met)" : "  (aim MISSED)") : "");
+    printf("\n");
+    for (const Result &r : results)
+        printf("delay size=%s channels=%d pictures=%zu median_ms=%.1f p99_ms=%.1f max_ms=%.1f\n", qPrintable(size),
+               r.channels, r.pictures, r.median, r.p99, r.max);
+    fflush(stdout);
+    if (!only && !full) {
+        // One 1080p channel, in a simulator of its own size.
+        QProcess child;
+        child.setProcessChannelMode(QProcess::ForwardedChannels);
+        child.start(app.applicationFilePath(), {"--size", "1080p", "--seconds", QString::number(seconds)});
+        child.waitForFinished(-1);
+        return child.exitCode();
+    }
+    return 0;
+}
