@@ -132,6 +132,16 @@ void CJcSdk::Open(const std::shared_ptr<Connection> &connection)
 {
     const int event = Establish(*connection);
     Notify(*connection, event);
+    if (event != JC_EVENT_CONNECTED)
+        return;
+    bool lost = false;
+    {
+        std::lock_guard<std::mutex> lock(connection->mutex);
+        connection->told = true;
+        lost = connection->lostWaiting;
+    }
+    if (lost)
+        Notify(*connection, JC_EVENT_LOST);
 }
 
 int CJcSdk::Establish(Connection &c)
@@ -166,13 +176,15 @@ int CJcSdk::Establish(Connection &c)
         auto held = weak.lock();
         if (!held || event.type != DevsimEvent::Disconnected)
             return;
-        bool wasConnected = false;
+        bool tell = false;
         {
             std::lock_guard<std::mutex> lock(held->mutex);
-            wasConnected = held->connected;
+            // A loss may overtake the worker's news of the connection: it follows that news.
+            tell = held->connected && held->told;
+            held->lostWaiting = held->connected && !held->told;
             held->connected = false;
         }
-        if (wasConnected)
+        if (tell)
             Notify(*held, JC_EVENT_LOST);
     });
     devsim::DevsimStreamInfo stream;
@@ -186,6 +198,9 @@ int CJcSdk::Establish(Connection &c)
     if (status != devsim::StOk)
         return status == devsim::StNoChannel ? JC_EVENT_NO_CHANNEL : LoginEvent(status);
     std::lock_guard<std::mutex> lock(c.mutex);
+    // Lost before it was counted as made: the event above saw nothing to report, so this does.
+    if (!c.client->isConnected())
+        return JC_EVENT_CONNECT_FAILED;
     c.deviceType = DeviceKind(device.kind);
     c.format.codec = stream.codec == "h265" ? 1 : 0;
     c.format.width = stream.width;

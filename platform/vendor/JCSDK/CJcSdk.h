@@ -44,6 +44,8 @@ private:
         VendorCallGate gate;
         std::mutex mutex; // guards the members below
         bool connected = false;
+        bool told = false;        // the connection's success has been told
+        bool lostWaiting = false; // lost before that: told right after it
         int deviceType = 0;
         JcStreamFormat format = {};
     };
