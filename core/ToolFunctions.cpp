@@ -4,6 +4,7 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QFile>
 #include <atomic>
 #include <cmath>
 #include <cstdarg>
@@ -300,4 +301,9 @@ int DebugPrintf(const char *format, ...)
     // The debugger output of the original: here the diagnostic log, through Qt's message handler.
     qDebug("%s", text);
     return 0;
+}
+
+bool KeepOwnerOnly(const QString &path)
+{
+    return !QFile::exists(path) || QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
 }

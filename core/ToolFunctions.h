@@ -55,6 +55,10 @@ void CopyBounded(char *dst, size_t size, const QString &src);
 // Makes a fixed field that may be full end in a zero, cut the same way.
 void TerminateField(char *field, size_t size);
 
+// Leaves a file readable and writable by its owner only, as a store of enciphered passwords must
+// be; a missing file is no failure. QSaveFile and QSettings keep the mode when they replace it.
+bool KeepOwnerOnly(const QString &path);
+
 void MapSdkError(int code, int &result);
 void ClassifyResultCode(int code, int &result);
 void IndexToTypeCode(unsigned index, int &code, bool flag);

@@ -12,6 +12,7 @@
 #include "model/UserRights.h"
 #include "model/XMLMonitorScheme.h"
 #include "model/XMLPlan.h"
+#include "model/XmlFileWriter.h"
 #include "pages/liveview/CLiveViewRules.h"
 #include "pages/liveview/CLiveViewWidget.h"
 #include "pages/liveview/CLiveWindowRestore.h"
@@ -128,7 +129,8 @@ void FatherTabWidget::SavePreview()
                     WritePage(root, i, family->Detached(i));
         }
         doc.LinkEndChild(root);
-        doc.SaveFile(DataFile(kLastPageFile).toUtf8().constData());
+        // In one step: a crash at the end leaves the pages of the run before, never half a file.
+        XmlFileWriter::Write(DataFile(kLastPageFile), XmlFileWriter::Render(doc));
     }
     // A machine over its limits at the end: the preview of an earlier run is kept.
     if (m_pCpuGauge && (m_pCpuGauge->m_nMemoryHigh != 0 || m_pCpuGauge->m_nCpuHigh != 0))
@@ -167,7 +169,7 @@ void FatherTabWidget::SavePreview()
     }
     root->LinkEndChild(monitor);
     doc.LinkEndChild(root);
-    doc.SaveFile(DataFile(kPreviewFile).toUtf8().constData());
+    XmlFileWriter::Write(DataFile(kPreviewFile), XmlFileWriter::Render(doc));
 }
 
 void FatherTabWidget::RestoreLastPage()

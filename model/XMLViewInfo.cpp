@@ -42,10 +42,15 @@ public:
         Root()->LinkEndChild(new TiXmlElement(kViews));
     }
 
-    void Write()
+    // STORE_DAMAGED while a damaged file has no copy: it is not written over.
+    int Write()
     {
-        if (m_writable)
-            Save();
+        if (!m_writable)
+            return STORE_DAMAGED;
+        const int saved = Save();
+        if (saved != STORE_OK)
+            qWarning("view store: %s could not be written; it is as it was", qUtf8Printable(Path()));
+        return saved;
     }
 
     TiXmlElement *Section(const char *name) const { return Root()->FirstChildElement(name); }
@@ -75,13 +80,14 @@ private:
     bool m_writable = true;
 };
 
-void Rename(const char *element, const QString &id, const QString &name)
+int Rename(const char *element, const QString &id, const QString &name)
 {
     ViewFile file;
-    if (TiXmlElement *e = file.FindItem(element, "id", id)) {
-        XmlRecordFile::SetAttribute(e, "Name", name);
-        file.Write();
-    }
+    TiXmlElement *e = file.FindItem(element, "id", id);
+    if (!e)
+        return STORE_NOT_FOUND;
+    XmlRecordFile::SetAttribute(e, "Name", name);
+    return file.Write();
 }
 
 void Delete(const char *element, const QString &id)
@@ -106,22 +112,22 @@ void XMLViewInfo::CreateDefaultFile()
     file.Write();
 }
 
-void XMLViewInfo::AddGroup(const QString &name)
+int XMLViewInfo::AddGroup(const QString &name)
 {
     ViewFile file;
     TiXmlElement *groups = file.Section(kGroups);
     if (!groups)
-        return;
+        return STORE_NOT_LOADED;
     auto *group = new TiXmlElement(kGroup);
     XmlRecordFile::SetAttribute(group, "id", file.TakeId());
     XmlRecordFile::SetAttribute(group, "Name", name);
     groups->LinkEndChild(group);
-    file.Write();
+    return file.Write();
 }
 
-void XMLViewInfo::RenameGroup(const QString &id, const QString &name)
+int XMLViewInfo::RenameGroup(const QString &id, const QString &name)
 {
-    Rename(kGroup, id, name);
+    return Rename(kGroup, id, name);
 }
 
 void XMLViewInfo::DeleteGroup(const QString &id)
@@ -134,12 +140,12 @@ bool XMLViewInfo::GroupNameExists(const QString &name)
     return ViewFile().FindItem(kGroup, "Name", name) != nullptr;
 }
 
-void XMLViewInfo::AddView(const ViewRecord &record)
+int XMLViewInfo::AddView(const ViewRecord &record)
 {
     ViewFile file;
     TiXmlElement *views = file.Section(kViews);
     if (!views)
-        return;
+        return STORE_NOT_LOADED;
     auto *view = new TiXmlElement(kView);
     XmlRecordFile::SetAttribute(view, "id", file.TakeId());
     XmlRecordFile::SetAttribute(view, "Groudid", record.Groudid);
@@ -157,12 +163,12 @@ void XMLViewInfo::AddView(const ViewRecord &record)
         view->LinkEndChild(wnd);
     }
     views->LinkEndChild(view);
-    file.Write();
+    return file.Write();
 }
 
-void XMLViewInfo::RenameView(const QString &id, const QString &name)
+int XMLViewInfo::RenameView(const QString &id, const QString &name)
 {
-    Rename(kView, id, name);
+    return Rename(kView, id, name);
 }
 
 void XMLViewInfo::DeleteView(const QString &id)

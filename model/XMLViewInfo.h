@@ -20,12 +20,13 @@ public:
 
     static QString FilePath();
     static void CreateDefaultFile();
-    static void AddGroup(const QString &name);
-    static void RenameGroup(const QString &id, const QString &name);
+    // The changes give a StoreResult: on STORE_WRITE_FAILED the file is as it was.
+    static int AddGroup(const QString &name);
+    static int RenameGroup(const QString &id, const QString &name);
     static void DeleteGroup(const QString &id);
     static bool GroupNameExists(const QString &name);
-    static void AddView(const ViewRecord &record);
-    static void RenameView(const QString &id, const QString &name);
+    static int AddView(const ViewRecord &record);
+    static int RenameView(const QString &id, const QString &name);
     static void DeleteView(const QString &id);
     static bool ViewNameExists(const QString &name);
     static void GetGroupList(QMap<QString, QString> &map);

@@ -8,6 +8,11 @@ bool XmlFileWriter::Write(const QString &path, const QByteArray &text)
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly))
         return false;
+    // The stores hold enciphered passwords and the operator's set-up: the owner's alone.
+    if (!file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner)) {
+        file.cancelWriting();
+        return false;
+    }
     // The write may only fill Qt's buffer; a disk that cannot take the rest fails the flush,
     // which commit() would not report, and the half-written file would replace the old one.
     if (file.write(text) != text.size() || !file.flush()) {

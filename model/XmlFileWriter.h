@@ -7,6 +7,7 @@ class TiXmlDocument;
 
 // Replaces a file in one step: the text goes to a temporary file beside it, which is
 // flushed and renamed over the old one, so a crash or a full disk never leaves half a file.
+// The file is readable and writable by its owner only.
 class XmlFileWriter
 {
 public:

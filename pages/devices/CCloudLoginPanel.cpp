@@ -2,6 +2,7 @@
 
 #include "app/CAppContext.h"
 #include "app/CInitLanguage.h"
+#include "core/ToolFunctions.h"
 #include "model/UserRights.h"
 #include "msg/InnerMsg.h"
 #include "pages/devices/CDevicesPageHost.h"
@@ -150,6 +151,8 @@ void CCloudLoginPanel::LoadRemembered()
 // Only what the operator asked to keep is kept, and the password never in clear.
 void CCloudLoginPanel::StoreRemembered()
 {
+    // Owner-only before the write too: the file that replaces it takes its mode.
+    KeepOwnerOnly(ConfigPath());
     QSettings ini(ConfigPath(), QSettings::IniFormat);
     ini.setIniCodec("UTF-8");
     ini.beginGroup(m_group);
@@ -167,6 +170,8 @@ void CCloudLoginPanel::StoreRemembered()
     else
         ini.remove(QStringLiteral("StrRememberPass"));
     ini.endGroup();
+    ini.sync();
+    KeepOwnerOnly(ConfigPath());
 }
 
 void CCloudLoginPanel::btnLoginclicked()

@@ -3,6 +3,7 @@
 #include "app/CAppContext.h"
 #include "app/CInitLanguage.h"
 #include "app/StoreDamageReport.h"
+#include "core/ToolFunctions.h"
 #include "model/RoleInfoRecord.h"
 #include "model/StoreResult.h"
 #include "model/UserInfoRecord.h"
@@ -157,6 +158,8 @@ QStringList FirstRunSetup::Apply(const Input &input, const QString &programDir)
 
     // One write of the whole file: either every key below lands, "Login/First" = "false" with
     // them, or the file stays as it was.
+    // Owner-only before the write too: the file that replaces it takes its mode.
+    KeepOwnerOnly(LoginSettings::ConfigPath());
     QSettings ini(LoginSettings::ConfigPath(), QSettings::IniFormat);
     ini.setIniCodec("UTF-8");
     const QString language = ini.value(QStringLiteral("System/Language")).toString();
@@ -179,7 +182,7 @@ QStringList FirstRunSetup::Apply(const Input &input, const QString &programDir)
     for (const auto &key : keys)
         ini.setValue(key.first, key.second);
     ini.sync();
-    if (ini.status() != QSettings::NoError)
+    if (ini.status() != QSettings::NoError || !KeepOwnerOnly(LoginSettings::ConfigPath()))
         failed << QStringLiteral("Config.ini");
     return failed;
 }

@@ -1,6 +1,7 @@
 #include "pages/users/LoginSettings.h"
 
 #include "app/CAppContext.h"
+#include "core/ToolFunctions.h"
 #include "model/UserRights.h"
 
 #include <QSettings>
@@ -30,6 +31,8 @@ LoginSettings LoginSettings::Read(const QString &configPath)
 
 bool LoginSettings::WriteAfterLogin(const QString &configPath) const
 {
+    // Owner-only before the write too: the file that replaces it takes its mode.
+    KeepOwnerOnly(configPath);
     QSettings ini(configPath, QSettings::IniFormat);
     ini.setIniCodec("UTF-8");
     ini.setValue(QStringLiteral("Login/User"), user);
@@ -40,5 +43,5 @@ bool LoginSettings::WriteAfterLogin(const QString &configPath) const
     ini.setValue(QStringLiteral("Login/RemeberPW"), remember ? kTrue : kFalse);
     ini.setValue(QStringLiteral("Login/AutoLogin"), autoLogin ? kTrue : kFalse);
     ini.sync();
-    return ini.status() == QSettings::NoError;
+    return ini.status() == QSettings::NoError && KeepOwnerOnly(configPath);
 }

@@ -89,7 +89,18 @@ bool CDataRecorder::StartContainer(const PlayFrame &key, int width, int height)
     }
     if (avio_open(&m_fmt->pb, m_path.c_str(), AVIO_FLAG_WRITE) < 0)
         return false;
-    if (avformat_write_header(m_fmt, nullptr) < 0) {
+    // A recording cut by a crash must play up to its last second: every packet goes to the file
+    // as it comes, and an MP4 is written as fragments of at most a second after a header that
+    // needs no index at the end.
+    m_fmt->flags |= AVFMT_FLAG_FLUSH_PACKETS;
+    AVDictionary *options = nullptr;
+    if (m_type == PLAYAPI_RECORD_MP4) {
+        av_dict_set(&options, "movflags", "frag_keyframe+empty_moov+default_base_moof", 0);
+        av_dict_set(&options, "frag_duration", "1000000", 0);
+    }
+    const int header = avformat_write_header(m_fmt, &options);
+    av_dict_free(&options);
+    if (header < 0) {
         avio_closep(&m_fmt->pb);
         return false;
     }
@@ -115,8 +126,10 @@ bool CDataRecorder::Write(const PlayFrame &frame, int fallbackWidth, int fallbac
         m_started = true;
     }
     if (m_raw) {
+        // Flushed frame by frame, so that a crash cuts the file after its last whole frame.
         const bool ok = fwrite(frame.header.data(), 1, frame.header.size(), m_raw) == frame.header.size()
-            && fwrite(frame.payload.data(), 1, frame.payload.size(), m_raw) == frame.payload.size();
+            && fwrite(frame.payload.data(), 1, frame.payload.size(), m_raw) == frame.payload.size()
+            && fflush(m_raw) == 0;
         if (!ok)
             m_failed = true;
         m_frames += ok;
