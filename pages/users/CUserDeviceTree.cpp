@@ -1,5 +1,7 @@
 #include "pages/users/CUserDeviceTree.h"
 
+#include "app/CAppContext.h"
+#include "engine/CDeviceRef.h"
 #include "model/UserRights.h"
 #include "pages/playback/CPlaybackDeviceTree.h"
 #include "widgets/CSearchEdit.h"
@@ -10,9 +12,25 @@
 #include <utility>
 
 namespace {
+// Set on an item once this tree has given it its check state, icon and place.
+constexpr int PreparedRole = CPlaybackDeviceTree::TreeTypeRole + 1;
+
 int ItemType(const QTreeWidgetItem *item)
 {
     return item->data(0, CPlaybackDeviceTree::TreeTypeRole).toInt();
+}
+
+// Cameras (device kinds 2 and 3) show the camera icon, every other device the recorder icon.
+QIcon DeviceIcon(int devId)
+{
+    int type = 1;
+    {
+        CDeviceRef device(devId);
+        if (device && (device->DevType == 2 || device->DevType == 3))
+            type = 3;
+    }
+    QIcon *icon = CAppContext::GetInstance()->GetTreeIcon(type, 0);
+    return icon ? *icon : QIcon();
 }
 } // namespace
 
@@ -47,14 +65,14 @@ void CUserDeviceTree::FollowMainWindow(QObject *mainWindow)
 {
     if (!mainWindow)
         return;
-    connect(mainWindow, SIGNAL(sig_AddDevice(long)), m_builder, SLOT(slot_InsertDevice(long)));
-    connect(mainWindow, SIGNAL(sig_DelDevice(long, long)), m_builder, SLOT(slot_DelDevice(long, long)));
-    connect(mainWindow, SIGNAL(sig_UpdateDevice(long)), m_builder, SLOT(slot_UpDateDevice(long)));
-    connect(mainWindow, SIGNAL(sig_DropDevice(long, long)), m_builder, SLOT(slot_DropDevice(long, long)));
-    connect(mainWindow, SIGNAL(sig_AddGroupOrg(long)), m_builder, SLOT(slot_AddGroupOrg(long)));
-    connect(mainWindow, SIGNAL(sig_EditGroupOrg(long)), m_builder, SLOT(slot_UpDateGroup(long)));
-    connect(mainWindow, SIGNAL(sig_DelGroupOrg(long)), m_builder, SLOT(slot_DelGroup(long)));
-    connect(mainWindow, SIGNAL(sig_DropGroup(long, long)), m_builder, SLOT(slot_DropGroup(long, long)));
+    connect(mainWindow, SIGNAL(sig_AddDevice(long)), this, SLOT(slot_AddDevice(long)));
+    connect(mainWindow, SIGNAL(sig_DelDevice(long, long)), this, SLOT(slot_DelDevice(long, long)));
+    connect(mainWindow, SIGNAL(sig_UpdateDevice(long)), this, SLOT(slot_UpDateDevice(long)));
+    connect(mainWindow, SIGNAL(sig_DropDevice(long, long)), this, SLOT(slot_DropDevice(long, long)));
+    connect(mainWindow, SIGNAL(sig_AddGroupOrg(long)), this, SLOT(slot_AddGroupOrg(long)));
+    connect(mainWindow, SIGNAL(sig_EditGroupOrg(long)), this, SLOT(slot_UpDateGroup(long)));
+    connect(mainWindow, SIGNAL(sig_DelGroupOrg(long)), this, SLOT(slot_DelGroup(long)));
+    connect(mainWindow, SIGNAL(sig_DropGroup(long, long)), this, SLOT(slot_DropGroup(long, long)));
 }
 
 bool CUserDeviceTree::HasChannelRight(const QString &key, int selector) const
@@ -72,23 +90,74 @@ void CUserDeviceTree::LoadChannelRights(int kind, int checkable, QMap<QString, Q
     m_builder->Clear();
     m_builder->InitGroupTree();
     m_builder->FillAllDevices();
-    for (int i = 0; i < m_tree->topLevelItemCount(); ++i)
-        markItems(m_tree->topLevelItem(i));
+    PrepareNewItems();
 }
 
-// Drops devices without a listed channel, gives every item its check state and spreads the
-// ticks of the channels up to their groups.
-void CUserDeviceTree::markItems(QTreeWidgetItem *item)
+void CUserDeviceTree::slot_refreshChannel(QTreeWidgetItem *deviceItem)
 {
+    m_builder->slot_refreshChannel(deviceItem);
+    PrepareNewItems();
+}
+
+void CUserDeviceTree::slot_AddDevice(long lDevID)
+{
+    m_builder->slot_InsertDevice(lDevID);
+    PrepareNewItems();
+}
+
+void CUserDeviceTree::slot_UpDateDevice(long lDevID)
+{
+    m_builder->slot_UpDateDevice(lDevID);
+    PrepareNewItems();
+}
+
+void CUserDeviceTree::slot_AddGroupOrg(long lOrgID)
+{
+    m_builder->slot_AddGroupOrg(lOrgID);
+    PrepareNewItems();
+}
+
+void CUserDeviceTree::slot_DelDevice(long lDevID, long lOrgID)
+{
+    m_builder->slot_DelDevice(lDevID, lOrgID);
+}
+
+void CUserDeviceTree::slot_DropDevice(long lDevID, long lOrgID)
+{
+    m_builder->slot_DropDevice(lDevID, lOrgID);
+}
+
+void CUserDeviceTree::slot_UpDateGroup(long lOrgID)
+{
+    m_builder->slot_UpDateGroup(lOrgID);
+}
+
+void CUserDeviceTree::slot_DelGroup(long lOrgID)
+{
+    m_builder->slot_DelGroup(lOrgID);
+}
+
+void CUserDeviceTree::slot_DropGroup(long lChildID, long lParentID)
+{
+    m_builder->slot_DropGroup(lChildID, lParentID);
+}
+
+// The builder makes plain items; the items it made since the last pass get what this tree adds.
+void CUserDeviceTree::PrepareNewItems()
+{
+    for (int i = m_tree->topLevelItemCount() - 1; i >= 0; --i)
+        PrepareItem(m_tree->topLevelItem(i));
+}
+
+// A new device gets its icon and is dropped when no channel of it is listed; new groups and devices
+// start unticked and new channels ticked as the checked map says, their ticks spread upwards.
+void CUserDeviceTree::PrepareItem(QTreeWidgetItem *item)
+{
+    const bool fresh = !item->data(0, PreparedRole).toBool();
+    item->setData(0, PreparedRole, true);
     const int type = ItemType(item);
-    if (type == CPlaybackDeviceTree::Device && item->childCount() == 0) {
-        delete item;
-        return;
-    }
-    if (m_nCheckable == 1 && type != CPlaybackDeviceTree::Channel)
-        item->setCheckState(0, Qt::Unchecked);
     if (type == CPlaybackDeviceTree::Channel) {
-        if (m_nCheckable == 1) {
+        if (fresh && m_nCheckable == 1) {
             const QString key = UserRights::ChannelKey(item->data(0, CPlaybackDeviceTree::TreeDeviceRole).toInt(),
                                                        item->data(0, CPlaybackDeviceTree::TreeIdRole).toInt());
             item->setCheckState(0, HasChannelRight(key, 2) ? Qt::Checked : Qt::Unchecked);
@@ -96,8 +165,17 @@ void CUserDeviceTree::markItems(QTreeWidgetItem *item)
         }
         return;
     }
+    if (fresh && type == CPlaybackDeviceTree::Device) {
+        if (item->childCount() == 0) {
+            delete item;
+            return;
+        }
+        item->setIcon(0, DeviceIcon(item->data(0, CPlaybackDeviceTree::TreeIdRole).toInt()));
+    }
+    if (fresh && m_nCheckable == 1)
+        item->setCheckState(0, Qt::Unchecked);
     for (int i = item->childCount() - 1; i >= 0; --i)
-        markItems(item->child(i));
+        PrepareItem(item->child(i));
 }
 
 void CUserDeviceTree::onTreeItemCheckChange(QTreeWidgetItem *item, int column)

@@ -35,11 +35,23 @@ public:
 
 public slots:
     void onTreeItemCheckChange(QTreeWidgetItem *item, int column);
+    // The main window's device and group changes; the items they make follow the kind, check
+    // boxes and maps of the last load.
+    void slot_refreshChannel(QTreeWidgetItem *deviceItem);
+    void slot_AddDevice(long lDevID);
+    void slot_UpDateDevice(long lDevID);
+    void slot_AddGroupOrg(long lOrgID);
+    void slot_DelDevice(long lDevID, long lOrgID);
+    void slot_DropDevice(long lDevID, long lOrgID);
+    void slot_UpDateGroup(long lOrgID);
+    void slot_DelGroup(long lOrgID);
+    void slot_DropGroup(long lChildID, long lParentID);
 
 private:
     static void SetChildrenCheckState(QTreeWidgetItem *item);
     static void SetParentCheckState(QTreeWidgetItem *item);
-    void markItems(QTreeWidgetItem *item);
+    void PrepareNewItems();
+    void PrepareItem(QTreeWidgetItem *item);
 
     CSearchEdit *m_lineSearch;
     QTreeWidget *m_tree;

@@ -5,6 +5,7 @@
 #include <QLineEdit>
 #include <QtTest>
 
+#include "DeviceByName.h"
 #include "WindowFixture.h"
 #include "mainwindow/CNewtab.h"
 #include "model/RoleInfoRecord.h"
@@ -39,6 +40,50 @@ QTreeWidgetItem *Find(QTreeWidget *tree, const QString &text)
         if ((*it)->text(0) == text)
             return *it;
     return nullptr;
+}
+
+// The users page, opened from the start page's User tile; null when the tile is not offered.
+CUsersWidget *OpenUsersPage(FatherTabWidget &window)
+{
+    window.resize(1024, 768);
+    window.AddNewTab();
+    window.show();
+    auto *tile = window.currentWidget()->findChild<QAbstractButton *>(QStringLiteral("User"));
+    if (!tile || tile->isHidden())
+        return nullptr;
+    tile->click();
+    return qobject_cast<CUsersWidget *>(window.currentWidget());
+}
+
+// A device as the device page hands it to the window.
+DEVICE_INFO NewDevice(const char *name, int port, int channels, int type)
+{
+    DEVICE_INFO d;
+    d.Clear();
+    qstrncpy(d.DevName, name, sizeof d.DevName);
+    qstrncpy(d.Adress, "127.0.0.1", sizeof d.Adress);
+    d.Port = port;
+    d.DevFac = 1;
+    d.DevType = type;
+    d.TotalChannel = channels;
+    return d;
+}
+
+DEVICE_INFO StoredDevice(int id)
+{
+    DEVICE_INFO copy;
+    copy.Clear();
+    if (DEVICE_INFO *d = CDataCenter::GetInstance()->FindDevice(id)) {
+        copy.Assign(*d);
+        d->Release();
+    }
+    return copy;
+}
+
+void Tick(CUserDeviceTree *tree, QTreeWidgetItem *item)
+{
+    item->setCheckState(0, Qt::Checked);
+    tree->onTreeItemCheckChange(item, 0);
 }
 } // namespace
 
@@ -78,13 +123,7 @@ private slots:
         CAppContext::GetInstance()->m_nMenuRights = 0xFFFF;
         {
             FatherTabWidget window;
-            window.resize(1024, 768);
-            window.AddNewTab();
-            window.show();
-            auto *tile = window.currentWidget()->findChild<QAbstractButton *>(QStringLiteral("User"));
-            QVERIFY(tile && !tile->isHidden());
-            tile->click();
-            auto *page = qobject_cast<CUsersWidget *>(window.currentWidget());
+            CUsersWidget *page = OpenUsersPage(window);
             QVERIFY(page);
 
             // A role with Live View and Playback and the camera's channel 1 to preview.
@@ -139,6 +178,68 @@ private slots:
         FatherTabWidget window;
         window.AddNewTab();
         QCOMPARE(ShownTiles(window.currentWidget()), (QStringList{"LiveView", "Playback"}));
+        window.on_closeBtn_clicked(false, false);
+    }
+
+    // While the page is open, devices that the window adds, renames and deletes come and go in the
+    // trees of both views, and a role saved afterwards holds only channels that still exist.
+    void pageFollowsTheDevicesWhileOpen()
+    {
+        LogIn(QStringLiteral("qirnu"));
+        CAppContext::GetInstance()->m_nMenuRights = 0xFFFF;
+        FatherTabWidget window;
+        CUsersWidget *page = OpenUsersPage(window);
+        QVERIFY(page);
+
+        // The info view shows the administrator role: every channel, the camera with its own icon.
+        QCOMPARE(window.AddDevice(NewDevice("Dome", 9301, 2, 2)), 0);
+        const int dome = DeviceId(QStringLiteral("Dome"));
+        QTreeWidgetItem *shown = Find(page->InfoTree(0)->treeWidget(), QStringLiteral("Dome"));
+        QVERIFY(shown);
+        QCOMPARE(shown->childCount(), 2);
+        QCOMPARE(shown->icon(0).cacheKey(), CAppContext::GetInstance()->GetTreeIcon(3, 0)->cacheKey());
+
+        // A role being added while a recorder comes, is ticked, renamed, and the camera goes.
+        page->findChild<QAbstractButton *>(QStringLiteral("btnAddRole"))->click();
+        page->findChild<QLineEdit *>(QStringLiteral("lineName_2"))->setText(QStringLiteral("nightshift"));
+        QCOMPARE(window.AddDevice(NewDevice("Gate", 9302, 3, 4)), 0);
+        const int gate = DeviceId(QStringLiteral("Gate"));
+        CUserDeviceTree *playback = page->EditTree(1);
+        QTreeWidgetItem *gateItem = Find(playback->treeWidget(), QStringLiteral("Gate"));
+        QVERIFY(gateItem);
+        QCOMPARE(gateItem->childCount(), 3);
+        QCOMPARE(gateItem->checkState(0), Qt::Unchecked);
+        QCOMPARE(gateItem->icon(0).cacheKey(), CAppContext::GetInstance()->GetTreeIcon(1, 0)->cacheKey());
+        Tick(playback, gateItem->child(2));
+        Tick(page->EditTree(0), Find(page->EditTree(0)->treeWidget(), QStringLiteral("Dome"))->child(0));
+
+        DEVICE_INFO renamed = StoredDevice(gate);
+        qstrncpy(renamed.DevName, "Back gate", sizeof renamed.DevName);
+        QCOMPARE(window.UpdateDevice(renamed), 0);
+        QVERIFY(!Find(playback->treeWidget(), QStringLiteral("Gate")));
+        gateItem = Find(playback->treeWidget(), QStringLiteral("Back gate"));
+        QVERIFY(gateItem);
+        QCOMPARE(gateItem->child(2)->checkState(0), Qt::Checked);
+        QCOMPARE(gateItem->checkState(0), Qt::PartiallyChecked);
+
+        QCOMPARE(window.DelDevice(StoredDevice(dome)), 0);
+        for (CUserDeviceTree *tree : {page->InfoTree(0), page->EditTree(0), page->EditTree(1)})
+            QVERIFY(!Find(tree->treeWidget(), QStringLiteral("Dome")));
+
+        CDialogSeam::Scope seam;
+        page->findChild<QAbstractButton *>(QStringLiteral("btnSave"))->click();
+        QCOMPARE(CDialogSeam::shown().size(), 0);
+        QMap<QString, QString> stored;
+        XMLRoleInfo::GetRoleChannelRights(stored, QStringLiteral("nightshift"));
+        QCOMPARE(stored, (QMap<QString, QString>{{QStringLiteral("%1:2").arg(gate), "2"}}));
+
+        // Its info view lists the renamed recorder with the one channel it may play back.
+        page->Tree()->setCurrentItem(Find(page->Tree(), QStringLiteral("nightshift")));
+        page->Updatewidget();
+        QTreeWidgetItem *info = Find(page->InfoTree(1)->treeWidget(), QStringLiteral("Back gate"));
+        QVERIFY(info);
+        QCOMPARE(info->childCount(), 1);
+        QVERIFY(!Find(page->InfoTree(0)->treeWidget(), QStringLiteral("Back gate")));
         window.on_closeBtn_clicked(false, false);
     }
 };

@@ -29,6 +29,34 @@ QStringList Channels(CUserDeviceTree &tree)
                                            (*it)->data(0, CPlaybackDeviceTree::TreeIdRole).toInt());
     return keys;
 }
+
+// An item's check state as a digit, "-" when it has no check box.
+QString State(const QTreeWidgetItem *item)
+{
+    const QVariant state = item->data(0, Qt::CheckStateRole);
+    return state.isValid() ? QString::number(state.toInt()) : QStringLiteral("-");
+}
+
+// Every channel of one device with its state: "9:1=2".
+QStringList ChannelStates(CUserDeviceTree &tree, int device)
+{
+    QStringList states;
+    for (QTreeWidgetItemIterator it(tree.treeWidget()); *it; ++it)
+        if ((*it)->data(0, CPlaybackDeviceTree::TreeTypeRole).toInt() == CPlaybackDeviceTree::Channel
+            && (*it)->data(0, CPlaybackDeviceTree::TreeDeviceRole).toInt() == device)
+            states << UserRights::ChannelKey(device, (*it)->data(0, CPlaybackDeviceTree::TreeIdRole).toInt()) + "="
+                    + State(*it);
+    return states;
+}
+
+// A checkable tree has a box on every item, a view-only tree on none.
+bool BoxesAsLoaded(CUserDeviceTree &tree)
+{
+    for (QTreeWidgetItemIterator it(tree.treeWidget()); *it; ++it)
+        if ((State(*it) != "-") != tree.Checkable())
+            return false;
+    return true;
+}
 } // namespace
 
 class TestUserDeviceTree : public QObject
@@ -117,6 +145,152 @@ private slots:
         Find(tree, "Cam")->setCheckState(0, Qt::Checked);
         tree.onTreeItemCheckChange(Find(tree, "Cam"), 1);
         QCOMPARE(ChannelItem(&tree, 7, 0)->checkState(0), Qt::Unchecked);
+    }
+
+    // Cameras show the camera icon, every other kind of device the recorder icon, whether the
+    // tree was loaded with the device or the device came later.
+    void deviceIcons_data()
+    {
+        QTest::addColumn<int>("devType");
+        QTest::addColumn<int>("iconKind");
+        QTest::newRow("DVR") << 1 << 1;
+        QTest::newRow("IPC") << 2 << 3;
+        QTest::newRow("IPC6000") << 3 << 3;
+        QTest::newRow("NVR") << 4 << 1;
+        QTest::newRow("HVR") << 5 << 1;
+        QTest::newRow("a maker's own family") << 9 << 1;
+    }
+    void deviceIcons()
+    {
+        QFETCH(int, devType);
+        QFETCH(int, iconKind);
+        Fixture fixture;
+        CUserDeviceTree following;
+        following.LoadChannelRights(0, 1, UserRights::AdminChannelMap(), UserRights::NoChannelMap());
+        QCOMPARE(AddDevice(9, "Dome", 2, 1, devType), 9);
+        following.slot_AddDevice(9);
+        CUserDeviceTree loaded;
+        loaded.LoadChannelRights(0, 0, UserRights::AdminChannelMap(), UserRights::AdminChannelMap());
+        const qint64 expected = CAppContext::GetInstance()->GetTreeIcon(iconKind, 0)->cacheKey();
+        QVERIFY(expected != CAppContext::GetInstance()->GetTreeIcon(4 - iconKind, 0)->cacheKey());
+        for (CUserDeviceTree *tree : {&following, &loaded}) {
+            QVERIFY(Find(*tree, "Dome"));
+            QCOMPARE(Find(*tree, "Dome")->icon(0).cacheKey(), expected);
+        }
+    }
+
+    // A device announced after the load gets the channels, boxes and ticks that the load's maps
+    // give it, and its ticks reach its groups.
+    void addedDevice_data()
+    {
+        QTest::addColumn<int>("checkable");
+        QTest::addColumn<int>("group");
+        QTest::addColumn<Map>("shown");
+        QTest::addColumn<Map>("checked");
+        QTest::addColumn<QStringList>("channels");
+        QTest::addColumn<QString>("deviceState"); // "" not shown
+        QTest::addColumn<QString>("rootState");
+        const Map admin = UserRights::AdminChannelMap();
+        const Map none = UserRights::NoChannelMap();
+        QTest::newRow("ticked as the checked map says")
+            << 1 << 0 << admin << Map{{"9:1", "2"}} << QStringList{"9:0=0", "9:1=2"} << "1"
+            << "1";
+        QTest::newRow("all ticked") << 1 << 2 << admin << Map{{"9:0", "3"}, {"9:1", "2"}}
+                                    << QStringList{"9:0=2", "9:1=2"} << "2"
+                                    << "1";
+        QTest::newRow("into a group the tree lacks") << 1 << 30 << admin << none << QStringList{"9:0=0", "9:1=0"} << "0"
+                                                     << "0";
+        QTest::newRow("only its listed channels")
+            << 1 << 0 << Map{{"9:1", "2"}} << Map{{"9:1", "2"}} << QStringList{"9:1=2"} << "2"
+            << "1";
+        QTest::newRow("no channel listed") << 1 << 0 << Map{{"7:0", "2"}} << admin << QStringList{} << ""
+                                           << "1";
+        QTest::newRow("view only") << 0 << 0 << admin << admin << QStringList{"9:0=-", "9:1=-"} << "-"
+                                   << "-";
+    }
+    void addedDevice()
+    {
+        QFETCH(int, checkable);
+        QFETCH(int, group);
+        QFETCH(Map, shown);
+        QFETCH(Map, checked);
+        QFETCH(QStringList, channels);
+        QFETCH(QString, deviceState);
+        QFETCH(QString, rootState);
+        Fixture fixture;
+        CUserDeviceTree tree;
+        tree.LoadChannelRights(1, checkable, shown, checked);
+        QCOMPARE(AddGroup(30, "Yard", 2), 30);
+        QCOMPARE(AddDevice(9, "Dome", group, 2), 9);
+        tree.slot_AddDevice(9);
+        tree.slot_AddDevice(9); // announced twice, shown once
+        QCOMPARE(ChannelStates(tree, 9), channels);
+        QTreeWidgetItem *device = Find(tree, "Dome");
+        QCOMPARE(device ? State(device) : QString(), deviceState);
+        QCOMPARE(State(Find(tree, "Root")), rootState);
+        QVERIFY(BoxesAsLoaded(tree));
+        if (device && group == 30)
+            QCOMPARE(device->parent()->parent(), Find(tree, "Site"));
+        const QStringList keys = Channels(tree);
+        QCOMPARE(keys.size(), QSet<QString>(keys.begin(), keys.end()).size());
+    }
+
+    // An updated device shows its new name; channels it gained come as the load's maps say, those
+    // it lost go, and what is ticked is read back.
+    void updatedDevice()
+    {
+        Fixture fixture;
+        CUserDeviceTree tree;
+        tree.LoadChannelRights(0, 1, UserRights::AdminChannelMap(), Map{{"7:2", "1"}, {"7:3", "2"}});
+        QCOMPARE(ChannelStates(tree, 7), (QStringList{"7:0=0", "7:1=0"}));
+        DEVICE_INFO *stored = CDataCenter::GetInstance()->FindDevice(7);
+        QVERIFY(stored);
+        DEVICE_INFO changed;
+        changed.Clear();
+        changed.Assign(*stored);
+        stored->Release();
+        qstrncpy(changed.DevName, "Gate", sizeof changed.DevName);
+        changed.TotalChannel = 4;
+        QCOMPARE(CDataCenter::GetInstance()->ModifyDevice(7, &changed), 0);
+        tree.slot_UpDateDevice(7);
+        QVERIFY(!Find(tree, "Cam"));
+        QTreeWidgetItem *gate = Find(tree, "Gate");
+        QVERIFY(gate);
+        QCOMPARE(gate->toolTip(0), QString("Gate"));
+        QCOMPARE(ChannelStates(tree, 7), (QStringList{"7:0=0", "7:1=0", "7:2=2", "7:3=0"}));
+        QCOMPARE(State(gate), QString("1"));
+        QCOMPARE(State(Find(tree, "Root")), QString("1"));
+        Map out;
+        tree.GetChannelRights(&out);
+        QCOMPARE(out, (Map{{"7:2", "1"}}));
+
+        changed.TotalChannel = 1;
+        QCOMPARE(CDataCenter::GetInstance()->ModifyDevice(7, &changed), 0);
+        tree.slot_UpDateDevice(7);
+        QCOMPARE(ChannelStates(tree, 7), (QStringList{"7:0=0"}));
+        out.clear();
+        tree.GetChannelRights(&out);
+        QCOMPARE(out, Map{});
+    }
+
+    // A removed device goes with its ticks; a group announced later gets its box.
+    void removedDeviceAndAddedGroup()
+    {
+        Fixture fixture;
+        CUserDeviceTree tree;
+        tree.LoadChannelRights(1, 1, UserRights::AdminChannelMap(), Map{{"5:0", "2"}, {"7:1", "2"}});
+        tree.slot_DelDevice(5, 2);
+        CDataCenter::GetInstance()->DeleteDevice(5);
+        QVERIFY(!Find(tree, "NVR"));
+        QVERIFY(Find(tree, "Site"));
+        Map out;
+        tree.GetChannelRights(&out);
+        QCOMPARE(out, (Map{{"7:1", "2"}}));
+        QCOMPARE(AddGroup(30, "Yard", 2), 30);
+        tree.slot_AddGroupOrg(30);
+        QVERIFY(Find(tree, "Yard"));
+        QCOMPARE(Find(tree, "Yard")->parent(), Find(tree, "Site"));
+        QVERIFY(BoxesAsLoaded(tree));
     }
 };
 

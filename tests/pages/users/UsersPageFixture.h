@@ -6,6 +6,8 @@
 
 #include "LoginFixture.h"
 #include "model/CDataCenter.h"
+#include "model/DEVICE_INFO.h"
+#include "model/GroupOrgRecord.h"
 #include "model/RoleInfoRecord.h"
 #include "model/XMLRoleInfo.h"
 #include "pages/playback/CPlaybackDeviceTree.h"
@@ -32,6 +34,31 @@ inline QByteArray DeviceXml(int id, const char *name, int group, int total)
         .arg(group)
         .arg(total)
         .toUtf8();
+}
+
+// A device put into the data center (as the main window's services do) while trees are open.
+inline int AddDevice(int id, const char *name, int group, int total, int type = 4)
+{
+    DEVICE_INFO device;
+    device.Clear();
+    device.ID = id;
+    qstrncpy(device.DevName, name, sizeof device.DevName);
+    qstrncpy(device.Adress, QByteArray("10.0.1." + QByteArray::number(id)).constData(), sizeof device.Adress);
+    device.Port = 1;
+    device.TotalChannel = total;
+    device.DevFac = 1;
+    device.DevType = type;
+    device.OrgID = group;
+    return CDataCenter::GetInstance()->AddDevice(&device, 0);
+}
+
+inline int AddGroup(int id, const char *name, int parent)
+{
+    GroupOrgRecord group;
+    group.nId = id;
+    group.nParentId = parent;
+    qstrncpy(group.szName, name, sizeof group.szName);
+    return CDataCenter::GetInstance()->AddGroupOrg(&group);
 }
 
 inline QByteArray ModelXml()
