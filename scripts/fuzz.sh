@@ -1,13 +1,14 @@
 #!/usr/bin/env bash
 # Builds the libFuzzer targets (fuzz/) with clang, AddressSanitizer and UndefinedBehaviorSanitizer in
-# build/fuzz and runs each for a bounded time, two at a time: FUZZ_SECONDS per target (20 by
-# default, so the eleven targets take about 2 minutes on 2 cores). Inputs found grow a corpus in
+# build/fuzz and runs each for a bounded time, two at a time: FUZZ_SECONDS per target (6 by
+# default, so the twenty-five targets take about 75 seconds on 2 cores; a longer run is
+# FUZZ_SECONDS=600 by hand). Inputs found grow a corpus in
 # build/fuzz/corpus; a crash leaves its input in build/fuzz/crashes and fails the script. Copy
 # such an input to fuzz/corpus/<target>/ once it is mended: the test suite replays that folder.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 BUILD=${FUZZ_BUILD_DIR:-build/fuzz}
-SECONDS_EACH=${FUZZ_SECONDS:-20}
+SECONDS_EACH=${FUZZ_SECONDS:-6}
 JOBS=${FUZZ_JOBS:-2}
 
 CC=clang CXX=clang++ cmake -S . -B "$BUILD" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DKORVEL_FUZZ=ON \
