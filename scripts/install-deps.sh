@@ -9,7 +9,7 @@ PACKAGES=(
   libgstrtspserver-1.0-dev gstreamer1.0-plugins-base gstreamer1.0-plugins-good
   ffmpeg rtsp-server-perl
   xvfb xauth
-  clang libclang-rt-14-dev
+  clang libclang-rt-14-dev lld
 )
 missing=()
 for p in "${PACKAGES[@]}"; do
