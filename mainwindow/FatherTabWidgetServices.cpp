@@ -15,6 +15,7 @@
 #include "msg/LogicMsgIds.h"
 #include "pages/emap/CEMapDlg.h"
 #include "pages/liveview/CLiveViewWidget.h"
+#include "platform/ddraw/FrameWindow.h"
 #include "video/CRealPlayHandle.h"
 
 #include <QDateTime>
@@ -295,18 +296,22 @@ void FatherTabWidget::slot_ShowEmap()
     m_pEMapDlg->raise();
 }
 
+// A window drawn on a video surface paints each picture through Qt itself: stopping its updates
+// would freeze the picture, so only a window without a surface stops painting over the video.
+static void EnableWindowRefresh(const CPlayWndInfo *wnd, bool enable)
+{
+    if (wnd && wnd->m_pWnd && !FrameWindow::FromObject(wnd->m_pWnd))
+        wnd->m_pWnd->setUpdatesEnabled(enable);
+}
+
 void FatherTabWidget::slot_CFGEnableRefresWnd(int, bool bEnable)
 {
-    CPlayWndInfo *wnd = CAppContext::GetInstance()->GetConfigWnd();
-    if (wnd && wnd->m_pWnd)
-        wnd->m_pWnd->setUpdatesEnabled(bEnable);
+    EnableWindowRefresh(CAppContext::GetInstance()->GetConfigWnd(), bEnable);
 }
 
 void FatherTabWidget::slot_EmapEnableRefresWnd(int nWnd, bool bEnable)
 {
-    CPlayWndInfo *wnd = CAppContext::GetInstance()->GetEmapWnd(nWnd);
-    if (wnd && wnd->m_pWnd)
-        wnd->m_pWnd->setUpdatesEnabled(bEnable);
+    EnableWindowRefresh(CAppContext::GetInstance()->GetEmapWnd(nWnd), bEnable);
 }
 
 // ---- Device time check ----

@@ -78,6 +78,11 @@ private slots:
         QCOMPARE(Peek([&] { return record->m_nDeviceId; }), page->host()->deviceId());
         QTRY_VERIFY_WITH_TIMEOUT(Frames(screen->preview()) >= 3, kWait);
         QCOMPARE(SimulatorStreams(m_sim), streams + 1);
+        // The surface paints each picture itself: the window's refresh switch must not freeze it.
+        emit m_window->sig_CFGEnableRefresWnd(0, false);
+        QVERIFY(screen->preview()->updatesEnabled());
+        const quint64 shown = Frames(screen->preview());
+        QTRY_VERIFY_WITH_TIMEOUT(Frames(screen->preview()) >= shown + 3, kWait);
         const QString shots = qEnvironmentVariable("KORVEL_SHOTS");
         if (!shots.isEmpty()) {
             QDir().mkpath(shots);
