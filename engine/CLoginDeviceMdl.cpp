@@ -167,6 +167,13 @@ void CLoginDeviceMdl::SendGuiNotify(int msgId, int deviceId, intptr_t param7)
     SendMessage(&env);
 }
 
+void CLoginDeviceMdl::BoundChannelCounts(LoginResultBlock &block)
+{
+    block.nChannelCount = qBound(0, block.nChannelCount, kMaxDeviceChannels);
+    block.nAlarmInCount = qBound(0, block.nAlarmInCount, kMaxDeviceChannels);
+    block.nDigitChannel = qBound(0, block.nDigitChannel, kMaxDeviceChannels);
+}
+
 bool CLoginDeviceMdl::CheckChannelCounts(const LoginResultBlock &block, const DEVICE_INFO &device)
 {
     return block.nChannelCount != device.TotalChannel || block.nAlarmInCount != device.AlarmChannel;
@@ -262,6 +269,7 @@ int CLoginDeviceMdl::LoginDevice(int deviceId, bool *countsChanged)
         int stateCode;
         if (handle != 0) {
             qDebug() << "lLoginID" << handle;
+            BoundChannelCounts(block);
             changed = CheckChannelCounts(block, *device.get());
             {
                 // The pages copy these fields under the record's lock.

@@ -139,6 +139,10 @@ private:
     void PushItemLocked(const LoginRetryItem &item);
 
     static bool CheckChannelCounts(const struct LoginResultBlock &block, const DEVICE_INFO &device);
+    // A device's own channel and alarm-input counts, held to what the program can show: a lying
+    // device must not make the pages build a tree of a hundred thousand items.
+    static constexpr int kMaxDeviceChannels = 512;
+    static void BoundChannelCounts(struct LoginResultBlock &block);
     // Sets a loop's stop flag under the mutex its pause waits with, wakes it and waits for its thread.
     static void StopLoop(std::mutex &mutex, std::atomic<bool> &stop, std::condition_variable &wake, CMyThread &thread);
 

@@ -4,6 +4,7 @@
 //   "preset"        fails and leaves the error value alone
 //   "quiet"         logs in and leaves the error value alone
 #include <atomic>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <mutex>
@@ -61,6 +62,13 @@ QUVO_EXPORT int Quvo_LoginDevice(const char *address, int port, const char *, co
     info->nLoginInfo08 = 2;
     info->nLoginInfo12 = 12;
     info->nDigitChannel = 4;
+    // "counts:C:A:D" reports C channels, A alarm inputs and D digital channels.
+    int channels = 0, alarms = 0, digital = 0;
+    if (std::sscanf(pw.c_str(), "counts:%d:%d:%d", &channels, &alarms, &digital) == 3) {
+        info->nChannelCount = channels;
+        info->nAlarmInCount = alarms;
+        info->nDigitChannel = digital;
+    }
     info->nLoginInfo20 = 1;
     info->nDevType = 4;
     info->bLoginInfo32 = 1;

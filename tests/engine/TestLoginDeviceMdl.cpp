@@ -133,6 +133,29 @@ private slots:
         QVERIFY(m_fx->Module()->RetryItems().empty());
     }
 
+    // What a device says of its channels is held to what the pages can show.
+    void channelCountsAreBounded_data()
+    {
+        QTest::addColumn<QString>("reply");
+        QTest::addColumn<int>("channels");
+        QTest::addColumn<int>("alarms");
+        QTest::addColumn<int>("digital");
+        QTest::newRow("sound") << "counts:256:16:8" << 256 << 16 << 8;
+        QTest::newRow("at the bound") << "counts:512:512:512" << 512 << 512 << 512;
+        QTest::newRow("lying high") << "counts:100000:70000:2147483647" << 512 << 512 << 512;
+        QTest::newRow("negative") << "counts:-3:-1:-2147483648" << 0 << 0 << 0;
+    }
+    void channelCountsAreBounded()
+    {
+        QFETCH(QString, reply);
+        const int id = m_fx->AddDevice(kFac, "127.0.0.1", 9000, "admin", reply.toUtf8().constData());
+        QCOMPARE(m_fx->RequestLogin(id), 0);
+        const DEVICE_INFO d = LoginFixture::Device(id);
+        QTEST(d.TotalChannel, "channels");
+        QTEST(d.AlarmChannel, "alarms");
+        QTEST(d.DigitChannel, "digital");
+    }
+
     void loggedInDeviceAnswersAtOnce()
     {
         const int id = m_fx->AddDevice(kFac, "127.0.0.1", 9000, "admin", "pw");
