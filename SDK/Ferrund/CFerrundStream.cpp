@@ -92,6 +92,9 @@ void CFerrundStream::EmitFrame(int handle, const StreamParserFrame &frame)
     } else if (frame.type == STREAM_PARSER_FRAME_VIDEO && frame.videoKind == 1) {
         FrameHeader::Other(header, uint32_t(frame.length));
     } else if (frame.type == STREAM_PARSER_FRAME_AUDIO) {
+        // The sound header holds 16 bits of length: a longer frame would be misread with what follows.
+        if (frame.length < 0 || frame.length > 0xFFFF)
+            return;
         header[3] = 0xF0;
         header[4] = uint8_t(frame.audioCodec);
         header[5] = uint8_t(frame.audioBits);

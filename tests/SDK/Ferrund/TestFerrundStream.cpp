@@ -108,6 +108,19 @@ private slots:
         QCOMPARE(calls.data[3].second.size(), 320);
     }
 
+    // A sound frame longer than its header's 16-bit length is dropped: its length would be
+    // misread and the frames after it with it. The video frame after it still arrives.
+    void overlongSoundFrameIsDropped()
+    {
+        Calls calls;
+        CFerrundStream s(&Calls::OnData, nullptr, &calls);
+        Feed(s, Packet(2, 14, 0, 0, 0x10000, 'a') + Packet(2, 14, 0, 0, 0xFFFF, 'b') + Packet(1, 1, 704, 576, 100));
+        QCOMPARE(calls.data.size(), size_t(4));
+        QCOMPARE(calls.data[0].second, QByteArray::fromHex("000001F00E10FFFF"));
+        QCOMPARE(calls.data[1].second, QByteArray(0xFFFF, 'b'));
+        QCOMPARE(calls.data[2].first, 3);
+    }
+
     void downloadProgressStopsAtTheTotal()
     {
         QTemporaryDir dir;
