@@ -2,6 +2,7 @@
 
 #include "app/CAppContext.h"
 #include "app/CInitLanguage.h"
+#include "mainwindow/CRefusalLog.h"
 #include "model/UserRights.h"
 #include "model/XMLUserInfo.h"
 
@@ -77,6 +78,15 @@ void CLockDialog::keyPressEvent(QKeyEvent *event)
     QDialog::keyPressEvent(event);
 }
 
+void CLockDialog::closeEvent(QCloseEvent *event)
+{
+    if (!m_unlocked) {
+        event->ignore();
+        return;
+    }
+    CTitleDialog::closeEvent(event);
+}
+
 void CLockDialog::slo_btnOk_click()
 {
     const CInitLanguage *language = CInitLanguage::GetInstance();
@@ -86,8 +96,10 @@ void CLockDialog::slo_btnOk_click()
         return;
     }
     if (PasswordMatches(CAppContext::GetInstance()->m_strUserName, typed)) {
+        m_unlocked = true;
         close();
         return;
     }
+    CRefusalLog::Write(language->translate(QStringLiteral("Main.Lock Screen")));
     m_form.labError->setText(language->translate(QStringLiteral("Main.Invalid Password!")));
 }

@@ -7,7 +7,8 @@ class QLineEdit;
 class QPushButton;
 
 // Locks the program until the logged-in user types their own password again. No close button,
-// Escape is ignored; it closes itself only on the right password. GUI thread only.
+// Escape and closes are ignored; it closes itself only on the right password, and each wrong one
+// is logged. GUI thread only.
 class CLockDialog : public CTitleDialog
 {
     Q_OBJECT
@@ -33,10 +34,13 @@ public:
 
 protected:
     void keyPressEvent(QKeyEvent *event) override;
+    // A close asked from outside (the window system, Alt+F4) is ignored until it is unlocked.
+    void closeEvent(QCloseEvent *event) override;
 
 private slots:
     void slo_btnOk_click();
 
 private:
     Form m_form;
+    bool m_unlocked = false;
 };

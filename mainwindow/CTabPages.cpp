@@ -3,6 +3,7 @@
 #include "app/CAppContext.h"
 #include "app/CInitLanguage.h"
 #include "mainwindow/CGuiCenter.h"
+#include "model/UserRights.h"
 
 #include <QTabBar>
 
@@ -12,21 +13,22 @@ struct PageKind
     tab_type type;
     const char *key;
     const char *image;
+    int right; // menu right the user needs to open it
 };
 
 const PageKind kKinds[] = {
-    {TAB_NEWTAB, "Main.new Tab", "/TabImages/Home.png"},
-    {TAB_LIVEVIEW, "Main.Live View", "/TabImages/Monitor_normal.png"},
-    {TAB_EVENT, "Main.Event", "/TabImages/AlarmInfo_normal.png"},
-    {TAB_PLAYBACK, "Main.Playback", "/TabImages/playback_normal.png"},
-    {TAB_EMAP, "Main.E-Map", "/TabImages/Map_normal.png"},
-    {TAB_LOG, "Main.Log", "/TabImages/VersionInfo_normal.png"},
-    {TAB_DEVICECFG, "Main.Device CFG", "/TabImages/DeviceConfig_normal.png"},
-    {TAB_USER, "Main.User", "/TabImages/UserManager_normal.png"},
-    {TAB_DEVICES, "Main.Devices", "/TabImages/DeviceManager_normal.png"},
-    {TAB_TOURTASK, "Main.Tour & Task", "/TabImages/TourConfig_normal.png"},
-    {TAB_EVENTCFG, "Main.Event CFG", "/TabImages/AlarmConfig_normal.png"},
-    {TAB_RECORDPLAN, "Main.Record Plan", "/TabImages/RecordPlan_normal.png"},
+    {TAB_NEWTAB, "Main.new Tab", "/TabImages/Home.png", 0},
+    {TAB_LIVEVIEW, "Main.Live View", "/TabImages/Monitor_normal.png", UserRights::LiveView},
+    {TAB_EVENT, "Main.Event", "/TabImages/AlarmInfo_normal.png", UserRights::Event},
+    {TAB_PLAYBACK, "Main.Playback", "/TabImages/playback_normal.png", UserRights::Playback},
+    {TAB_EMAP, "Main.E-Map", "/TabImages/Map_normal.png", UserRights::EMap},
+    {TAB_LOG, "Main.Log", "/TabImages/VersionInfo_normal.png", UserRights::Log},
+    {TAB_DEVICECFG, "Main.Device CFG", "/TabImages/DeviceConfig_normal.png", UserRights::DevicesCfg},
+    {TAB_USER, "Main.User", "/TabImages/UserManager_normal.png", UserRights::User},
+    {TAB_DEVICES, "Main.Devices", "/TabImages/DeviceManager_normal.png", UserRights::Devices},
+    {TAB_TOURTASK, "Main.Tour & Task", "/TabImages/TourConfig_normal.png", UserRights::TourTask},
+    {TAB_EVENTCFG, "Main.Event CFG", "/TabImages/AlarmConfig_normal.png", UserRights::EventConfig},
+    {TAB_RECORDPLAN, "Main.Record Plan", "/TabImages/RecordPlan_normal.png", UserRights::RecordPlan},
 };
 
 const PageKind *kindOf(tab_type type)
@@ -85,6 +87,12 @@ QString CTabPages::TabImage(const QString &title)
 bool CTabPages::HasPage(tab_type type)
 {
     return type != TAB_NEWTAB && kindOf(type);
+}
+
+int CTabPages::NeededRight(tab_type type)
+{
+    const PageKind *kind = kindOf(type);
+    return kind ? kind->right : 0;
 }
 
 QWidget *CTabPages::Page(tab_type type, int liveIndex)

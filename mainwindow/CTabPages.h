@@ -21,6 +21,8 @@ public:
     static QString TabImage(const QString &title);
     // Kinds a tab shows besides the start page.
     static bool HasPage(tab_type type);
+    // The menu right (`UserRights::MenuRight`) a user needs to open a page of that kind; 0: none.
+    static int NeededRight(tab_type type);
     // The registry page of a kind (the live page `liveIndex`); null when there is none.
     static QWidget *Page(tab_type type, int liveIndex);
     // A tab's page name: its text in skin style 1, its data in style 2 (where the bar moves the

@@ -4,6 +4,7 @@
 #include "app/CAppContext.h"
 #include "mainwindow/CAction.h"
 #include "mainwindow/CNewtab.h"
+#include "mainwindow/CRefusalLog.h"
 #include "mainwindow/CTabFamily.h"
 #include "mainwindow/CTabPages.h"
 #include "mainwindow/CTabRules.h"
@@ -113,6 +114,9 @@ void CTabWindowBase::RecountTabs()
 bool CTabWindowBase::PageOfKind(tab_type type, QWidget **page, QString *title) const
 {
     if (!CTabPages::HasPage(type))
+        return false;
+    // Every road to a page passes here: tiles, the alarm dialog, the device tree, restored tabs.
+    if (!CRefusalLog::AllowPage(type))
         return false;
     int live = 0;
     if (type == TAB_LIVEVIEW) {

@@ -2,6 +2,7 @@
 
 #include "mainwindow/CGuiCenter.h"
 #include "mainwindow/CMainWindowRecordPlanHost.h"
+#include "mainwindow/CRefusalLog.h"
 #include "mainwindow/FatherTabWidget.h"
 #include "mainwindow/LogicMsgRoutes.h"
 #include "pages/devices/CDeviceConfig.h"
@@ -103,6 +104,9 @@ void AddDeviceConfigRoutes(LogicMsgRoutes &routes)
 
 void OpenDeviceConfig(FatherTabWidget *window, long devId)
 {
+    // Without the right the page would still be set up and its configuration window shown.
+    if (!CRefusalLog::AllowPage(TAB_DEVICECFG))
+        return;
     auto *page = qobject_cast<CDeviceConfig *>(CGuiCenter::GetInstance()->GetPage(TAB_DEVICECFG));
     if (!page)
         return;

@@ -74,6 +74,8 @@ private slots:
         CAppContext::GetInstance()->m_strDataDir = WindowDataDir();
         CAppContext::GetInstance()->ReadConfig();
         LogIn(QStringLiteral("operator"));
+        // An operator who holds the rights of the settings dialog and the log page.
+        CAppContext::GetInstance()->m_nMenuRights = UserRights::kAllMenuRights;
         g_restarted.clear();
     }
 

@@ -8,6 +8,7 @@
 #include "engine/CLogicMdl.h"
 #include "mainwindow/FatherTabWidget.h"
 #include "model/CDataCenter.h"
+#include "model/UserRights.h"
 #include "model/XMLDeviceInfo.h"
 #include "video/CPlaybackHandle.h"
 
@@ -136,6 +137,9 @@ inline void LogIn(const QString &user)
     CDataCenter *center = CDataCenter::GetInstance();
     center->m_strCurrentUser = user;
     CAppContext::GetInstance()->m_strUserName = user;
+    // The login gives the built-in administrator every menu right; pages and dialogs check them.
+    if (UserRights::IsAdmin(user))
+        CAppContext::GetInstance()->m_nMenuRights = UserRights::kAllMenuRights;
     center->LoadAll();
 }
 

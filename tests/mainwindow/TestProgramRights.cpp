@@ -1,0 +1,404 @@
+// Who may do what, in the main window as the program builds it: users made in the stores before the
+// start log in through the login dialog, each lacking one menu right; every road to what that right
+// guards is refused and each refusal is in the operation log. Channels a user has no right on are
+// not listed, and the lock screen holds until the user's own password.
+#include <QAbstractButton>
+#include <QAction>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPushButton>
+#include <QtTest>
+
+#include "WindowFixture.h"
+#include "mainwindow/CLockDialog.h"
+#include "mainwindow/CNewtab.h"
+#include "mainwindow/CRefusalLog.h"
+#include "mainwindow/CTabPages.h"
+#include "mainwindow/CTitleStrip.h"
+#include "model/CProcessInfoDb.h"
+#include "model/RoleInfoRecord.h"
+#include "model/UserRights.h"
+#include "model/XMLRoleInfo.h"
+#include "model/XMLUserInfo.h"
+#include "pages/events/CAlarmEventDialog.h"
+#include "pages/liveview/CLiveViewWidget.h"
+#include "pages/liveview/COrgTreeItem.h"
+#include "pages/liveview/COrganizationswnd.h"
+#include "pages/playback/CPlayBackWidget.h"
+#include "pages/playback/CPlaybackDeviceTree.h"
+#include "pages/users/CLogin.h"
+#include "widgets/CDeviceTreeWidget.h"
+#include "widgets/CDialogSeam.h"
+#include "widgets/CPictureToolButton.h"
+
+#include <QTreeWidgetItemIterator>
+#include <limits>
+#include <memory>
+#include <vector>
+
+namespace {
+const QString kPassword = QStringLiteral("Pass#1234");
+
+// How a test reaches what a right guards.
+enum Road {
+    TILE,         // the start page's tile, and the page kind it would ask for
+    ALARM_WINDOW, // a double click on the floating alarm window
+    DEVICE_CFG,   // the device tree's and the devices page's configure command
+    SETTINGS,     // the settings icon of the title strip
+    RESTORED_TAB, // a tab of "LastPage.xml" as the previous user left it
+};
+
+QString UserLacking(int right)
+{
+    return QStringLiteral("no%1").arg(right, 4, 16, QLatin1Char('0'));
+}
+
+int AddUser(const QString &name, int roleId, int mask, const QMap<QString, QString> &channels)
+{
+    UserInfoRecord user;
+    user.name = name;
+    user.pwd = UserRights::Encipher(kPassword, name);
+    user.roleID = roleId;
+    user.right = UserRights::StoredMenuMask(mask, name);
+    user.channelRights = channels;
+    return XMLUserInfo::AddUser(user);
+}
+
+// The login dialog, as the operator fills it.
+bool LogInAs(const QString &name)
+{
+    CDialogSeam::Scope seam;
+    CDialogSeam::answerWith([name](QDialog *d) {
+        d->findChild<QLineEdit *>(QStringLiteral("lineUserName"))->setText(name);
+        d->findChild<QLineEdit *>(QStringLiteral("linePassword"))->setText(kPassword);
+        d->findChild<QAbstractButton *>(QStringLiteral("butLogin"))->click();
+        return d->result();
+    });
+    CLogin login;
+    return login.exec() == 1 && CAppContext::GetInstance()->m_strUserName == name;
+}
+
+// "LastPage.xml" with the main window's tabs of these kinds, as the previous user left them.
+bool WriteLastPage(const QList<int> &types)
+{
+    QByteArray tabs;
+    for (int type : types)
+        tabs += "<Tab tabType=\"" + QByteArray::number(type) + "\"/>";
+    const QByteArray text = "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"\" ?>\n<LastPage><Page No=\"-1\" "
+                            "Current=\"0\" X=\"0\" Y=\"0\">"
+        + tabs + "</Page></LastPage>\n";
+    QFile file(WindowDataDir() + QStringLiteral("/LastPage.xml"));
+    return file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(text) == text.size();
+}
+
+std::unique_ptr<FatherTabWidget> OpenMainWindow()
+{
+    std::unique_ptr<FatherTabWidget> window(new FatherTabWidget);
+    window->resize(1024, 768);
+    window->RestoreLastPage();
+    window->show();
+    return window;
+}
+
+// The operation log's texts of the logged-in user that tell of a refusal.
+QStringList Refusals()
+{
+    const int limit = 200;
+    std::vector<AlarmLogRow> times(limit);
+    std::vector<OperateLogRow> rows(limit);
+    for (int i = 0; i < limit; ++i)
+        rows[size_t(i)].record = &times[size_t(i)];
+    OperateLogQuery query;
+    query.endTime = std::numeric_limits<int64_t>::max();
+    query.rows = rows.data();
+    query.limit = limit;
+    const int count = CDataCenter::GetInstance()->GetProcessInfoDb()->QueryOperateLogs(query);
+    QStringList texts;
+    for (int i = 0; i < count; ++i) {
+        const QString text = QString::fromUtf8(rows[size_t(i)].description);
+        if (text.contains(QStringLiteral("Refused")))
+            texts << text;
+    }
+    return texts;
+}
+
+// The first point of the title strip where a press lands on `button`.
+QPoint PointOf(const FatherTabWidget &window, CTitleStrip::Button button)
+{
+    const CTitleStrip strip = window.TitleStrip();
+    for (int y = 0; y < 80; ++y)
+        for (int x = 0; x < window.width(); ++x)
+            if (strip.CaptionAt({x, y}) == button || strip.TabRowAt({x, y}) == button)
+                return {x + 1, y + 1};
+    return {-1, -1};
+}
+
+CAlarmEventDialog *AlarmWindow()
+{
+    for (QWidget *w : QApplication::topLevelWidgets())
+        if (auto *dialog = qobject_cast<CAlarmEventDialog *>(w))
+            return dialog;
+    return nullptr;
+}
+
+bool PageInWindow(FatherTabWidget &window, tab_type type)
+{
+    for (int i = 0; i < window.count(); ++i)
+        if (window.PageName(i).startsWith(type == TAB_LIVEVIEW ? CTabPages::LivePrefix() : CTabPages::Title(type)))
+            return true;
+    return false;
+}
+
+// Devices (their ids) and channels (their keys) listed in the live page's device tree, and the
+// channels listed in the playback page's trees of the window. Channels of a device that is not
+// logged in are not listed in the live tree.
+QStringList LiveChannels(FatherTabWidget &window)
+{
+    QStringList keys;
+    for (int i = 0; i < window.count(); ++i) {
+        if (!qobject_cast<CLiveViewWidget *>(window.widget(i)))
+            continue;
+        for (COrganizationswnd *panel : window.widget(i)->findChildren<COrganizationswnd *>()) {
+            for (QTreeWidgetItemIterator it(panel->Devicetree()); *it; ++it) {
+                const OrgTreeNode *node = COrgTreeItem::NodeOf(*it);
+                if (node && node->nodeType == OrgTreeNode::Channel)
+                    keys << UserRights::ChannelKey(node->id, node->channel);
+                else if (node && node->nodeType == OrgTreeNode::Device)
+                    keys << QString::number(node->id);
+            }
+        }
+    }
+    keys.removeDuplicates();
+    keys.sort();
+    return keys;
+}
+
+QStringList PlaybackChannels(FatherTabWidget &window)
+{
+    QStringList keys;
+    for (int i = 0; i < window.count(); ++i)
+        if (qobject_cast<CPlayBackWidget *>(window.widget(i)))
+            for (QTreeWidget *tree : window.widget(i)->findChildren<QTreeWidget *>())
+                for (QTreeWidgetItemIterator it(tree); *it; ++it)
+                    if ((*it)->data(0, CPlaybackDeviceTree::TreeTypeRole).toInt() == CPlaybackDeviceTree::Channel)
+                        keys << UserRights::ChannelKey((*it)->data(0, CPlaybackDeviceTree::TreeDeviceRole).toInt(),
+                                                       (*it)->data(0, CPlaybackDeviceTree::TreeIdRole).toInt());
+    keys.removeDuplicates();
+    keys.sort();
+    return keys;
+}
+} // namespace
+
+Q_DECLARE_METATYPE(Road)
+
+class TestProgramRights : public QObject
+{
+    Q_OBJECT
+
+    QList<int> m_rights;
+    int m_role = 0;
+
+private slots:
+    void initTestCase()
+    {
+        PrepareProgram();
+        CAppContext::SetLogicRouterFactory(&KeepingRouter::Make);
+        QGuiApplication::setQuitOnLastWindowClosed(false);
+        QVERIFY(PrepareDataDir(1));
+        QVERIFY(WriteDeviceList("<Device ID=\"7\" bIp=\"0\" DevName=\"Cam\" Adress=\"127.0.0.1\" Port=\"1\" "
+                                "TotalChannel=\"2\" DigitChannel=\"0\" AlarmChannel=\"0\" DevFac=\"1\" DevType=\"4\" "
+                                "OrgID=\"0\" />",
+                                8));
+        PrepareSkin(*qApp);
+        QCOMPARE(XMLRoleInfo::CreateDefaultFile(), 0);
+        QCOMPARE(XMLUserInfo::CreateDefaultFile(), 0);
+        // A role that holds everything on both channels; each user lacks one menu right of it.
+        RoleInfoRecord staff;
+        staff.name = QStringLiteral("staff");
+        staff.right = UserRights::StoredMenuMask(UserRights::kAllMenuRights, staff.name);
+        staff.channelRights = {{"7:0", "31"}, {"7:1", "31"}};
+        QCOMPARE(XMLRoleInfo::AddRole(staff), 0);
+        m_role = XMLRoleInfo::GetRoleId(staff.name).toInt();
+        QVERIFY(m_role > 0);
+        for (int bit = 0; bit < 16; ++bit)
+            QCOMPARE(
+                AddUser(UserLacking(1 << bit), m_role, UserRights::kAllMenuRights & ~(1 << bit), staff.channelRights),
+                0);
+        QCOMPARE(AddUser(QStringLiteral("preview0"), m_role, UserRights::kAllMenuRights, {{"7:0", "1"}}), 0);
+        QCOMPARE(AddUser(QStringLiteral("playback1"), m_role, UserRights::kAllMenuRights, {{"7:1", "2"}}), 0);
+        QCOMPARE(AddUser(QStringLiteral("both0"), m_role, UserRights::kAllMenuRights, {{"7:0", "3"}}), 0);
+        QCOMPARE(AddUser(QStringLiteral("everything"), m_role, UserRights::kAllMenuRights, staff.channelRights), 0);
+        QCOMPARE(AddUser(QStringLiteral("locker"), m_role, UserRights::kAllMenuRights, {}), 0);
+    }
+
+    void init()
+    {
+        CAppContext *context = CAppContext::GetInstance();
+        context->m_nInitMode = 2;
+        context->m_bRecoverPreview = false;
+        // Each login here stands for a new process (switching user restarts the program): the
+        // device rights that the live trees AND together start empty, as in a fresh start.
+        context->m_mapDeviceRights.clear();
+    }
+
+    void aUserWithoutARightCannotReachWhatItGuards_data()
+    {
+        QTest::addColumn<int>("right");
+        QTest::addColumn<int>("page");
+        QTest::addColumn<QString>("tile");
+        QTest::addColumn<Road>("road");
+        QTest::newRow("Live View: tile") << int(UserRights::LiveView) << int(TAB_LIVEVIEW) << "LiveView" << TILE;
+        QTest::newRow("Live View: restored tab")
+            << int(UserRights::LiveView) << int(TAB_LIVEVIEW) << "LiveView" << RESTORED_TAB;
+        QTest::newRow("Playback: tile") << int(UserRights::Playback) << int(TAB_PLAYBACK) << "Playback" << TILE;
+        QTest::newRow("Playback: restored tab")
+            << int(UserRights::Playback) << int(TAB_PLAYBACK) << "Playback" << RESTORED_TAB;
+        QTest::newRow("Event: tile") << int(UserRights::Event) << int(TAB_EVENT) << "Event" << TILE;
+        QTest::newRow("Event: alarm window") << int(UserRights::Event) << int(TAB_EVENT) << "Event" << ALARM_WINDOW;
+        QTest::newRow("Log: tile") << int(UserRights::Log) << int(TAB_LOG) << "Log" << TILE;
+        QTest::newRow("Devices: tile") << int(UserRights::Devices) << int(TAB_DEVICES) << "Device" << TILE;
+        QTest::newRow("Devices CFG: tile") << int(UserRights::DevicesCfg) << int(TAB_DEVICECFG) << "DevideCFG" << TILE;
+        QTest::newRow("Devices CFG: configure command")
+            << int(UserRights::DevicesCfg) << int(TAB_DEVICECFG) << "DevideCFG" << DEVICE_CFG;
+        QTest::newRow("User: tile") << int(UserRights::User) << int(TAB_USER) << "User" << TILE;
+        QTest::newRow("User: restored tab") << int(UserRights::User) << int(TAB_USER) << "User" << RESTORED_TAB;
+        QTest::newRow("Tour & Task: tile") << int(UserRights::TourTask) << int(TAB_TOURTASK) << "TourTask" << TILE;
+        QTest::newRow("Event Config: restored tab")
+            << int(UserRights::EventConfig) << int(TAB_EVENTCFG) << "EventConfig" << RESTORED_TAB;
+        QTest::newRow("Record Plan: restored tab")
+            << int(UserRights::RecordPlan) << int(TAB_RECORDPLAN) << "RecordPlan" << RESTORED_TAB;
+        QTest::newRow("E-Map: restored tab") << int(UserRights::EMap) << int(TAB_EMAP) << "E_Map" << RESTORED_TAB;
+        QTest::newRow("System Config: settings icon")
+            << int(UserRights::SystemConfig) << int(TAB_NEWTAB) << "" << SETTINGS;
+    }
+    void aUserWithoutARightCannotReachWhatItGuards()
+    {
+        QFETCH(int, right);
+        QFETCH(int, page);
+        QFETCH(QString, tile);
+        QFETCH(Road, road);
+        const tab_type type = static_cast<tab_type>(page);
+        const QString user = UserLacking(right);
+        QVERIFY(WriteLastPage({road == RESTORED_TAB ? page : int(TAB_NEWTAB)}));
+        QVERIFY(LogInAs(user));
+        QCOMPARE(CAppContext::GetInstance()->m_nMenuRights, UserRights::kAllMenuRights & ~right);
+        const int before = Refusals().size();
+        std::unique_ptr<FatherTabWidget> window = OpenMainWindow();
+        CDialogSeam::Scope seam;
+
+        // The start page never offers the tile.
+        if (!tile.isEmpty() && road != RESTORED_TAB) {
+            QVERIFY(qobject_cast<CNewtab *>(window->currentWidget()));
+            auto *button = window->currentWidget()->findChild<CPictureToolButton *>(tile);
+            QVERIFY(button);
+            QVERIFY(button->isHidden());
+        }
+        switch (road) {
+        case TILE: window->slot_TabOpen(type); break;
+        case ALARM_WINDOW: {
+            CAlarmEventDialog *alarms = AlarmWindow();
+            QVERIFY(alarms);
+            QTest::mouseDClick(alarms, Qt::LeftButton);
+            break;
+        }
+        case DEVICE_CFG: window->OpenDeviceConfigPage(7); break;
+        case SETTINGS:
+            QTest::mouseClick(window.get(), Qt::LeftButton, Qt::NoModifier, PointOf(*window, CTitleStrip::SETTING));
+            break;
+        case RESTORED_TAB: break; // the window restored it as it opened
+        }
+
+        if (type != TAB_NEWTAB)
+            QVERIFY(!PageInWindow(*window, type));
+        QCOMPARE(CDialogSeam::shown().size(), 0); // no configuration window, no settings dialog
+        QTRY_COMPARE(Refusals().size(), before + 1);
+        const QString entry = Refusals().constLast();
+        QVERIFY2(entry.startsWith(QStringLiteral("[%1]").arg(user)), qPrintable(entry));
+        window->on_closeBtn_clicked(false, false);
+    }
+
+    // Each page opens for a user who holds its right: the refusals above are the rights', not the roads'.
+    void theSameRoadsOpenForTheAdministrator()
+    {
+        QVERIFY(WriteLastPage({TAB_TOURTASK}));
+        QVERIFY(LogInAs(QStringLiteral("everything")));
+        std::unique_ptr<FatherTabWidget> window = OpenMainWindow();
+        QVERIFY(PageInWindow(*window, TAB_TOURTASK));
+        const int before = Refusals().size();
+        for (tab_type type : {TAB_LIVEVIEW, TAB_EVENT, TAB_LOG, TAB_USER})
+            window->slot_TabOpen(type);
+        for (tab_type type : {TAB_LIVEVIEW, TAB_EVENT, TAB_LOG, TAB_USER})
+            QVERIFY2(PageInWindow(*window, type), qPrintable(CTabPages::Title(type)));
+        // The log keeps its order: once a last entry is in, nothing was refused before it.
+        CRefusalLog::Write(QStringLiteral("end of the test"));
+        QTRY_COMPARE(Refusals().size(), before + 1);
+        QVERIFY(Refusals().constLast().endsWith(QStringLiteral("end of the test")));
+        window->on_closeBtn_clicked(false, false);
+    }
+
+    void channelsAreListedOnlyWithTheirRight_data()
+    {
+        QTest::addColumn<QString>("user");
+        QTest::addColumn<QStringList>("live");
+        QTest::addColumn<QStringList>("playback");
+        QTest::newRow("preview on channel 1 only") << "preview0" << QStringList{"7"} << QStringList{};
+        QTest::newRow("playback on channel 2 only") << "playback1" << QStringList{} << QStringList{"7:1"};
+        QTest::newRow("both on channel 1 only") << "both0" << QStringList{"7"} << QStringList{"7:0"};
+    }
+    void channelsAreListedOnlyWithTheirRight()
+    {
+        QFETCH(QString, user);
+        QFETCH(QStringList, live);
+        QFETCH(QStringList, playback);
+        QVERIFY(WriteLastPage({TAB_LIVEVIEW, TAB_PLAYBACK}));
+        QVERIFY(LogInAs(user));
+        std::unique_ptr<FatherTabWidget> window = OpenMainWindow();
+        QVERIFY(PageInWindow(*window, TAB_LIVEVIEW));
+        QVERIFY(PageInWindow(*window, TAB_PLAYBACK));
+        QCOMPARE(LiveChannels(*window), live);
+        QCOMPARE(PlaybackChannels(*window), playback);
+        window->on_closeBtn_clicked(false, false);
+    }
+
+    // The main menu's lock screen: Escape, a close from outside and a wrong password leave it locked,
+    // each wrong password is logged, the user's own password unlocks.
+    void theLockScreenHoldsUntilTheRightPassword()
+    {
+        QVERIFY(WriteLastPage({TAB_NEWTAB}));
+        QVERIFY(LogInAs(QStringLiteral("locker")));
+        std::unique_ptr<FatherTabWidget> window = OpenMainWindow();
+        const int before = Refusals().size();
+        std::unique_ptr<QMenu> menu(window->BuildMainMenu());
+        auto *lock = menu->findChild<QAction *>(QStringLiteral("Main.Lock screen"));
+        QVERIFY(lock);
+        QStringList steps;
+        CDialogSeam::Scope seam;
+        CDialogSeam::answerWith([&](QDialog *d) {
+            auto *dialog = qobject_cast<CLockDialog *>(d);
+            if (!dialog)
+                return 0;
+            dialog->show();
+            QTest::keyClick(dialog, Qt::Key_Escape);
+            steps << (dialog->isVisible() ? "escape held" : "escape closed");
+            dialog->close();
+            steps << (dialog->isVisible() ? "close held" : "close closed");
+            for (const QString &typed : {QStringLiteral("pass#1234"), QStringLiteral("Pass#12345")}) {
+                dialog->form().linePassword->setText(typed);
+                QTest::mouseClick(dialog->form().btnOk, Qt::LeftButton);
+                steps << (dialog->isVisible() ? "wrong held" : "wrong closed");
+            }
+            dialog->form().linePassword->setText(kPassword);
+            QTest::mouseClick(dialog->form().btnOk, Qt::LeftButton);
+            steps << (dialog->isVisible() ? "right held" : "right closed");
+            return 1;
+        });
+        lock->trigger();
+        QCOMPARE(steps, (QStringList{"escape held", "close held", "wrong held", "wrong held", "right closed"}));
+        QTRY_COMPARE(Refusals().size(), before + 2);
+        QVERIFY(Refusals().constLast().startsWith(QStringLiteral("[locker]")));
+        window->on_closeBtn_clicked(false, false);
+    }
+};
+
+QTEST_MAIN(TestProgramRights)
+#include "TestProgramRights.moc"
