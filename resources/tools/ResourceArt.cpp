@@ -1260,6 +1260,9 @@ bool drawSkin(const QString &root, const Palette &pal)
     ok = save(dialogClose(false, pal), root + "/Dialog/close.png") && ok;
     ok = save(dialogClose(true, pal), root + "/Dialog/close_hover.png") && ok;
     ok = save(folderButton(pal), root + "/Dialog/file.png") && ok;
+    // The check-list controls' item pictures.
+    ok = save(sectionButton(true, false, pal), root + "/Dialog/Checked.png") && ok;
+    ok = save(sectionButton(false, false, pal), root + "/Dialog/Unchecked.png") && ok;
     ok = save(textTipStrip(pal), root + "/TabImages/TextTip.png") && ok;
     ok = save(ptzPad(0, pal), root + "/LiveView/1234567.png") && ok;
     ok = save(ptzPad(1, pal), root + "/LiveView/12345678.png") && ok;
