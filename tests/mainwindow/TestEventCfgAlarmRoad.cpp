@@ -75,6 +75,8 @@ private slots:
         language->refreshLists(QCoreApplication::applicationDirPath());
         QVERIFY(language->init(WindowDataDir() + QStringLiteral("/Config.ini")));
         LogIn(QStringLiteral("operator"));
+        // The operator holds the menu rights of the pages this test opens, which the window checks.
+        CAppContext::GetInstance()->m_nMenuRights = UserRights::kAllMenuRights;
         CHintDialog::Times times;
         times.slideMs = times.fadeMs = 0;
         CHintDialog::SetTimes(times);

@@ -223,8 +223,10 @@ private slots:
         QVERIFY(kept.readAll().contains("ScreenNumber=\"91\""));
         window.ResourceGauge()->m_nMemoryHigh = 0;
         window.SavePreview();
-        kept.seek(0);
-        QVERIFY(!kept.readAll().contains("ScreenNumber=\"91\""));
+        // The save replaces the file whole: the new one is read by its name.
+        QFile saved(WindowDataDir() + "/preview.xml");
+        QVERIFY(saved.open(QIODevice::ReadOnly));
+        QVERIFY(!saved.readAll().contains("ScreenNumber=\"91\""));
     }
 
     void previewRight_data()
