@@ -21,7 +21,8 @@ public:
     // A local time as a key frame's time stamp (bytes 8..11), to the second.
     static uint32_t PackTime(int year, int month, int day, int hour, int minute, int second)
     {
-        return uint32_t(year - 2000) << 26 | uint32_t(month) << 22 | uint32_t(day) << 17 | uint32_t(hour) << 12
+        // Unsigned from the start: a device's year is outside data and must not overflow an int.
+        return (uint32_t(year) - 2000u) << 26 | uint32_t(month) << 22 | uint32_t(day) << 17 | uint32_t(hour) << 12
             | uint32_t(minute) << 6 | uint32_t(second);
     }
 
