@@ -20,6 +20,7 @@ extern "C" {
 #include <memory>
 #include <poll.h>
 #include <random>
+#include <sched.h>
 #include <signal.h>
 #include <sys/mman.h>
 #include <sys/wait.h>
@@ -139,7 +140,6 @@ private slots:
         const auto unmap = qScopeGuard([shared] { munmap(shared, sizeof(Shared)); });
         std::mt19937 random(uint32_t(type) * 7919u + 1u);
         std::uniform_int_distribution<int> signalAt(kRate, kFrames - 1);
-        std::uniform_int_distribution<int> pauseUs(0, 2000);
 
         for (int k = 0; k < kKills; ++k) {
             // Forking copies only the calling thread: another could hold a lock the child needs.
@@ -173,8 +173,10 @@ private slots:
             pollfd wait{ready[0], POLLIN, 0};
             const bool started = poll(&wait, 1, 120000) == 1;
             close(ready[0]);
-            if (started)
-                usleep(useconds_t(pauseUs(random)));
+            // The kill falls inside the write of a frame after the signalled one, once the child
+            // has begun it (or after the last frame when none is left).
+            while (started && shared->begun.load() == shared->written.load() && shared->written.load() < kFrames)
+                sched_yield();
             kill(child, SIGKILL);
             int status = 0;
             waitpid(child, &status, 0);
