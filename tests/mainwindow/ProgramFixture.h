@@ -3,6 +3,7 @@
 // the set-up and lists the simulator's devices in "data.xml", the operator logs in with the demo
 // password and the main window opens as the program opens it, on its start page.
 
+#include "mainwindow/CGuiCenter.h"
 #include "mainwindow/DemoInstallation.h"
 #include "pages/liveview/COrgTreeItem.h"
 #include "pages/liveview/COrganizationswnd.h"
@@ -11,6 +12,7 @@
 #include "video/CRealPlayHandle.h"
 #include "widgets/CDeviceTreeWidget.h"
 
+#include <QAbstractButton>
 #include <QtTest>
 #include <memory>
 
@@ -79,6 +81,17 @@ inline QTreeWidgetItem *DeviceItem(COrganizationswnd *tree, const QString &name)
 }
 
 // Live streams the simulator sends, all devices together; -1 when it cannot say.
+// The page of a kind: the open one, or the one its start-page tile opens on a new tab.
+inline QWidget *PageOf(FatherTabWidget &window, tab_type type, const QString &tile)
+{
+    if (QWidget *page = CGuiCenter::GetInstance()->PeekPage(type))
+        return page;
+    window.AddNewTab();
+    if (auto *button = window.currentWidget()->findChild<QAbstractButton *>(tile))
+        button->click();
+    return CGuiCenter::GetInstance()->PeekPage(type);
+}
+
 inline int SimulatorStreams(const DevsimTestProcess &sim)
 {
     std::vector<devsim::DevsimStreamStats> all;

@@ -30,10 +30,7 @@ class TestEventCfgHosting : public QObject
 private slots:
     void initTestCase()
     {
-        PrepareProgram();
-        CAppContext::SetLogicRouterFactory(&KeepingRouter::Make);
-        QGuiApplication::setQuitOnLastWindowClosed(false);
-        QVERIFY(PrepareDataDir(1));
+        QVERIFY(PrepareKeepingWindowProgram());
         QVERIFY(WriteDeviceList("<Device ID=\"10\" bIp=\"0\" DevName=\"NVR\" Adress=\"127.0.0.1\" Port=\"1\" "
                                 "TotalChannel=\"4\" DigitChannel=\"0\" AlarmChannel=\"0\" DevFac=\"3\" DevType=\"4\" "
                                 "OrgID=\"0\" />",

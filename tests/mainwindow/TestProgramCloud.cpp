@@ -19,6 +19,7 @@
 
 #include <QAbstractButton>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QStackedWidget>
 #include <QTabWidget>
 
@@ -30,16 +31,6 @@ class TestProgramCloud : public QObject
 
     DevsimTestProcess m_sim;
     std::unique_ptr<FatherTabWidget> m_window;
-
-    QWidget *pageOf(tab_type type, const QString &tile)
-    {
-        if (QWidget *page = CGuiCenter::GetInstance()->PeekPage(type))
-            return page;
-        m_window->AddNewTab();
-        if (auto *button = m_window->currentWidget()->findChild<QAbstractButton *>(tile))
-            button->click();
-        return CGuiCenter::GetInstance()->PeekPage(type);
-    }
 
     static QTreeWidgetItem *deviceItem(COrganizationswnd *tree, const QString &name)
     {
@@ -74,7 +65,7 @@ private slots:
 
     void signInListsThePlayableCloudCamera()
     {
-        auto *page = qobject_cast<CDevicesWidget *>(pageOf(TAB_DEVICES, QStringLiteral("Device")));
+        auto *page = qobject_cast<CDevicesWidget *>(PageOf(*m_window, TAB_DEVICES, QStringLiteral("Device")));
         QVERIFY(page);
         page->tabs()->setCurrentIndex(2);
         CLoginvennel *login = page->vennLogin();

@@ -103,16 +103,6 @@ class TestProgramDemoRoads : public QObject
         return nullptr;
     }
     // The page of that kind; opened from a new start page's tile the first time.
-    QWidget *pageOf(tab_type type, const QString &tile)
-    {
-        if (QWidget *page = CGuiCenter::GetInstance()->PeekPage(type))
-            return page;
-        m_window->AddNewTab();
-        auto *button = m_window->currentWidget()->findChild<QAbstractButton *>(tile);
-        if (button)
-            button->click();
-        return CGuiCenter::GetInstance()->PeekPage(type);
-    }
     void openLivePage()
     {
         auto *tile = m_window->currentWidget()->findChild<QAbstractButton *>(QStringLiteral("LiveView"));
@@ -295,7 +285,7 @@ private slots:
     void playsByTimeFromTheDayBar()
     {
         QFETCH(QString, name);
-        auto *page = qobject_cast<CPlayBackWidget *>(pageOf(TAB_PLAYBACK, QStringLiteral("Playback")));
+        auto *page = qobject_cast<CPlayBackWidget *>(PageOf(*m_window, TAB_PLAYBACK, QStringLiteral("Playback")));
         QVERIFY(page);
         m_window->setCurrentWidget(page);
         // Each row starts on a free window, as a double click on the bar of a playing one only seeks.
@@ -363,7 +353,7 @@ private slots:
         const QString resources =
             QStringLiteral(KORVEL_WINDOW_TREE) + (skin == 1 ? "/ResourcesBlank" : "/ResourcesWhite");
         qApp->setStyleSheet(AppStartup::LoadStyleSheet(resources + QStringLiteral("/Qss"), resources));
-        auto *page = qobject_cast<CDevicesWidget *>(pageOf(TAB_DEVICES, QStringLiteral("Device")));
+        auto *page = qobject_cast<CDevicesWidget *>(PageOf(*m_window, TAB_DEVICES, QStringLiteral("Device")));
         QVERIFY(page);
         CPortTable *table = page->tableAll();
         int row = -1;

@@ -56,16 +56,6 @@ class TestProgramPasswords : public QObject
     DevsimTestProcess m_sim;
     std::unique_ptr<FatherTabWidget> m_window;
 
-    QWidget *pageOf(tab_type type, const QString &tile)
-    {
-        if (QWidget *page = CGuiCenter::GetInstance()->PeekPage(type))
-            return page;
-        m_window->AddNewTab();
-        if (auto *button = m_window->currentWidget()->findChild<QAbstractButton *>(tile))
-            button->click();
-        return CGuiCenter::GetInstance()->PeekPage(type);
-    }
-
 private slots:
     void initTestCase()
     {
@@ -92,7 +82,7 @@ private slots:
     // Added with a password the device refuses: the add and the refused login are both logged.
     void deviceAdded()
     {
-        auto *page = qobject_cast<CDevicesWidget *>(pageOf(TAB_DEVICES, QStringLiteral("Device")));
+        auto *page = qobject_cast<CDevicesWidget *>(PageOf(*m_window, TAB_DEVICES, QStringLiteral("Device")));
         QVERIFY(page);
         m_window->setCurrentWidget(page);
         const int port = m_sim.ports.value(0);
@@ -120,7 +110,7 @@ private slots:
 
     void userMadeAndLoggedIn()
     {
-        auto *page = qobject_cast<CUsersWidget *>(pageOf(TAB_USER, QStringLiteral("User")));
+        auto *page = qobject_cast<CUsersWidget *>(PageOf(*m_window, TAB_USER, QStringLiteral("User")));
         QVERIFY(page);
         m_window->setCurrentWidget(page);
         CDialogSeam::Scope seam;
@@ -140,7 +130,7 @@ private slots:
 
     void cloudAccountLoggedIn()
     {
-        auto *page = qobject_cast<CDevicesWidget *>(pageOf(TAB_DEVICES, QStringLiteral("Device")));
+        auto *page = qobject_cast<CDevicesWidget *>(PageOf(*m_window, TAB_DEVICES, QStringLiteral("Device")));
         QVERIFY(page);
         m_window->setCurrentWidget(page);
         page->tabs()->setCurrentIndex(2);

@@ -201,14 +201,8 @@ class TestProgramRights : public QObject
 private slots:
     void initTestCase()
     {
-        PrepareProgram();
-        CAppContext::SetLogicRouterFactory(&KeepingRouter::Make);
-        QGuiApplication::setQuitOnLastWindowClosed(false);
-        QVERIFY(PrepareDataDir(1));
-        QVERIFY(WriteDeviceList("<Device ID=\"7\" bIp=\"0\" DevName=\"Cam\" Adress=\"127.0.0.1\" Port=\"1\" "
-                                "TotalChannel=\"2\" DigitChannel=\"0\" AlarmChannel=\"0\" DevFac=\"1\" DevType=\"4\" "
-                                "OrgID=\"0\" />",
-                                8));
+        QVERIFY(PrepareKeepingWindowProgram());
+        QVERIFY(WriteTwoChannelCamera());
         PrepareSkin(*qApp);
         QCOMPARE(XMLRoleInfo::CreateDefaultFile(), 0);
         QCOMPARE(XMLUserInfo::CreateDefaultFile(), 0);

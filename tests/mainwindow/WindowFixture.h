@@ -130,6 +130,25 @@ inline void PrepareProgram()
     CAppContext::SetLogicRouterFactory(&CLogicMdl::CreateRouter);
 }
 
+// A window test's start: the program prepared, a router that keeps what it is sent, the program
+// kept running without windows, and a fresh data folder of skin 1.
+inline bool PrepareKeepingWindowProgram()
+{
+    PrepareProgram();
+    CAppContext::SetLogicRouterFactory(&KeepingRouter::Make);
+    QGuiApplication::setQuitOnLastWindowClosed(false);
+    return PrepareDataDir(1);
+}
+
+// The device list of one two-channel camera, device 7 "Cam".
+inline bool WriteTwoChannelCamera()
+{
+    return WriteDeviceList("<Device ID=\"7\" bIp=\"0\" DevName=\"Cam\" Adress=\"127.0.0.1\" Port=\"1\" "
+                           "TotalChannel=\"2\" DigitChannel=\"0\" AlarmChannel=\"0\" DevFac=\"1\" DevType=\"4\" "
+                           "OrgID=\"0\" />",
+                           8);
+}
+
 // What the login dialog does before it opens the main window: the user's name, then the data
 // center loads everything (the log database among it).
 inline void LogIn(const QString &user)
