@@ -7,9 +7,16 @@ bash scripts/install-deps.sh
 export QT_QPA_PLATFORM=offscreen
 
 # CI (CI=true) builds with warnings as errors and leaves out the benchmarks and screenshot programs.
+# Its disk holds one tree at a time: about two hundred test programs each link the whole static
+# library stack, so CI keeps line tables only (what the sanitizers' reports print), links the
+# programs without position independence (no run-time relocation tables), caches nothing (a fresh
+# machine never hits) and removes each tree once its step has passed. That is a third of the full
+# tree's size.
 CI_OPTIONS=()
 if [ "${CI:-}" = true ]; then
-  CI_OPTIONS=(-DKORVEL_WERROR=ON -DKORVEL_BENCH=OFF)
+  CI_OPTIONS=(-DKORVEL_WERROR=ON -DKORVEL_BENCH=OFF -DCMAKE_CXX_FLAGS_DEBUG=-g1 -DCMAKE_C_FLAGS_DEBUG=-g1
+    -DCMAKE_EXE_LINKER_FLAGS=-no-pie)
+  export CCACHE_DISABLE=${CCACHE_DISABLE:-1}
 fi
 
 BUILD=${BUILD_DIR:-build/debug}
@@ -30,6 +37,10 @@ fi
 # CI fuzzes each reader of outside data for a bounded time (scripts/fuzz.sh, about 2 minutes).
 if [ "${CI:-}" = true ] && [ "${KORVEL_FUZZ_STEP:-1}" != 0 ]; then
   bash scripts/fuzz.sh
+  rm -rf "${FUZZ_BUILD_DIR:-build/fuzz}"
+fi
+if [ "${CI:-}" = true ]; then
+  rm -rf "$BUILD"
 fi
 
 if [ "${KORVEL_TSAN:-1}" != 0 ]; then
