@@ -16,7 +16,9 @@ CI_OPTIONS=()
 if [ "${CI:-}" = true ]; then
   CI_OPTIONS=(-DKORVEL_WERROR=ON -DKORVEL_BENCH=OFF -DCMAKE_CXX_FLAGS_DEBUG=-g1 -DCMAKE_C_FLAGS_DEBUG=-g1
     -DCMAKE_EXE_LINKER_FLAGS=-no-pie)
-  export CCACHE_DISABLE=${CCACHE_DISABLE:-1}
+  if [ -z "${CCACHE_NODISABLE:-}" ]; then
+    export CCACHE_DISABLE=1
+  fi
 fi
 
 BUILD=${BUILD_DIR:-build/debug}
