@@ -6,6 +6,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QLockFile>
 #include <QSettings>
 #include <QTextCodec>
 #include <QTextStream>
@@ -64,9 +65,25 @@ bool readableText(const QString &path)
 }
 } // namespace
 
+void ClearDeadSaveLock(const QString &settingsPath)
+{
+    const QString lockPath = settingsPath + QStringLiteral(".lock");
+    if (!QFileInfo::exists(lockPath))
+        return;
+    qint64 pid = 0;
+    QString host;
+    QString app;
+    // A lock that names its holder is judged by the settings' own save (a holder that is gone is
+    // taken over at once); only the nameless one waits out its age.
+    if (QLockFile(lockPath).getLockInfo(&pid, &host, &app))
+        return;
+    QFile::remove(lockPath);
+}
+
 bool CheckConfig(const QString &dataDir)
 {
     const QString path = dataDir + QStringLiteral("/Config.ini");
+    ClearDeadSaveLock(path);
     const QFileInfo info(path);
     if (!info.exists())
         return true;

@@ -21,8 +21,16 @@ QString LoadStyleSheet(const QString &qssDir, const QString &resourceDir);
 // Login/First of "Config.ini" in the data folder is exactly "true".
 bool IsFirstRun(const QString &dataDir);
 
-// Looks at "Config.ini" of the data folder before anything reads it. Something that is not a
-// regular file (a pipe would block every reader) is moved aside to "Config.ini.damaged" (-2 ...);
+// The settings guard each save with "<file>.lock", its holder's id written in it. A program killed
+// between making that file and writing the id leaves a lock without holder, and every later save
+// of the file (the login's, the settings dialog's) then waits 30 s on the GUI thread. At start
+// nothing else saves the program's settings: such a lock is removed; one that names its holder
+// is left to the save, which takes it over when the holder is gone.
+void ClearDeadSaveLock(const QString &settingsPath);
+
+// Looks at "Config.ini" of the data folder before anything reads it (a lock without holder goes
+// first, see above). Something that is not a regular file (a pipe would block every reader) is
+// moved aside to "Config.ini.damaged" (-2 ...);
 // a file the settings reader cannot take whole (a format error, a NUL byte, text that is not
 // UTF-8) is copied there, since the next write of the settings drops what was not understood.
 // Either is noted for the start-up report. False when the file is damaged.

@@ -1,3 +1,4 @@
+#include <QLockFile>
 #include <QProcess>
 #include <QtTest>
 
@@ -162,6 +163,25 @@ private slots:
             QVERIFY(AppStartup::DamageReportText(StoreDamageReport::TakeUntold()).contains(copy));
             QVERIFY(AppStartup::DamageReportText(StoreDamageReport::TakeUntold()).isEmpty()); // told once
         }
+    }
+
+    // A save killed after making the settings' lock but before naming itself in it: the start
+    // removes that lock (else every save of the settings waits 30 s); a lock held by a live
+    // process stays.
+    void deadSaveLockIsClearedAtStart()
+    {
+        AppTree tree;
+        QVERIFY(tree.write("Organization/Config.ini", "[Login]\nFirst=false\n"));
+        const QString lock = tree.path("Organization/Config.ini.lock");
+        QVERIFY(tree.write("Organization/Config.ini.lock", QByteArray()));
+        QVERIFY(AppStartup::CheckConfig(tree.path("Organization")));
+        QVERIFY(!QFileInfo::exists(lock));
+
+        QLockFile held(lock);
+        QVERIFY(held.tryLock(0));
+        QVERIFY(AppStartup::CheckConfig(tree.path("Organization")));
+        QVERIFY(QFileInfo::exists(lock));
+        held.unlock();
     }
 
     void configPipeIsMovedAside()
