@@ -475,20 +475,24 @@ void CPlaybackHandle::SeekAllTime(const TimePlaybackInfo *info)
     if (!info)
         return;
     CPlaybackStore *store = CPlaybackStore::GetInstance();
-    auto seek = [&](int sessionId) {
+    // The reply brings the window named in the request back to normal playing: the seeking one, not
+    // window 0.
+    auto seek = [&](int sessionId, int window) {
         store->SetTimePlayFrom(sessionId, info->playFrom);
         Inner_Msg_t msg = Request(MSG_PB_SEEK, sessionId, ModeTime);
+        msg.param[3] = -1;
         PbSeek::restart(msg) = 1;
+        PbSeek::window(msg) = window;
         Post(msg);
     };
     if (!syncPlayback) {
-        seek(info->sessionId);
+        seek(info->sessionId, info->windowIndex);
         return;
     }
     for (int i = 0; i < Windows; ++i) {
         CPlayWndInfo *wnd = Window(i);
         if (wnd && wnd->m_nMode == StatusDevice && store->GetTimePlayback(wnd->m_nPlaybackId, nullptr))
-            seek(wnd->m_nPlaybackId);
+            seek(wnd->m_nPlaybackId, i);
     }
 }
 

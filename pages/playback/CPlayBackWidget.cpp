@@ -458,9 +458,9 @@ void CPlayBackWidget::slot_SeekTimePlayback(int nWndIndex)
         return;
     short hour = 0, minute = 0, second = 0, r1 = 0, r2 = 0, r3 = 0;
     m_pVideoWnd->GetSelectedTime(hour, minute, second, r1, r2, r3);
-    // The day bar shows the day the playback starts on: a range that runs past midnight must not move
-    // the seek to the next day, out of the range.
-    record.playFrom = int32_t(CPlaybackPageRules::TimeOnDayOf(record.rangeStart, hour, minute, second));
+    // The bar shows a time of day; a span that runs past midnight has two days to put it on.
+    record.playFrom =
+        int32_t(CPlaybackPageRules::SeekTimeInSpan(record.rangeStart, record.rangeEnd, hour, minute, second));
     Handle()->SeekAllTime(&record);
 }
 

@@ -153,6 +153,8 @@ private:
     void OnRecordQueryAnswer(const Inner_Msg_t &request, const Inner_Msg_t &reply);
     void OnPlayPosition(const Inner_Msg_t &msg);
     void OnPlayFailure(const Inner_Msg_t &msg);
+    // A playback that ended without its end: its request stops and its window closes.
+    void StopFailedPlayback(int playId, int mode);
     void RepaintTimeline(const std::vector<VG_Record_File_Info> &files);
     // The day bar all grey after an empty answer; from any thread.
     void ClearTimeBar();

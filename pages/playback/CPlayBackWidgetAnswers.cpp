@@ -53,6 +53,12 @@ int CPlayBackWidget::OnLogicMsgAck(const Inner_Msg_t &request, const Inner_Msg_t
         break;
     }
     case MSG_PB_SEEK: {
+        // A refused restart has stopped the stream: the window would go on showing a playback that
+        // no longer runs.
+        if (reply.result != 0 && PbSeek::restart(request) != 0) {
+            StopFailedPlayback(int(PbSeek::session(request)), int(PbSeek::mode(request)));
+            break;
+        }
         // A seek always resumes normal-speed playing of the window.
         Lock lock(m_wndMutex);
         const int wnd = int(PbSeek::window(request));
@@ -139,24 +145,14 @@ void CPlayBackWidget::OnPlayFailure(const Inner_Msg_t &msg)
     const int playId = int(PlaybackNotify::session(msg));
     Lock lock(m_wndMutex);
     switch (int(PlaybackNotify::mode(msg))) {
-    case S::PlayFile: {
-        Series_Play_Info_t info;
-        if (store->GetFilePlayback(playId, &info))
-            handle->StopFilePlayback(info.lPlayID, true);
-        break;
-    }
+    case S::PlayFile:
+    case S::PlayTime: StopFailedPlayback(playId, int(PlaybackNotify::mode(msg))); break;
     case S::DownloadFile: {
         Series_Play_Info_t info;
         if (store->GetFilePlayback(playId, &info)) {
             FlushDownLoadStatus(ulong(info.lPlayID), DownloadFailed, GetOperationErrorText(msg));
             handle->StopFileDownload(info.lPlayID);
         }
-        break;
-    }
-    case S::PlayTime: {
-        TimePlaybackInfo info;
-        if (store->GetTimePlayback(playId, &info))
-            handle->StopTimePlayback(info.sessionId);
         break;
     }
     case S::DownloadTime: {
@@ -168,6 +164,22 @@ void CPlayBackWidget::OnPlayFailure(const Inner_Msg_t &msg)
         break;
     }
     default: break;
+    }
+}
+
+void CPlayBackWidget::StopFailedPlayback(int playId, int mode)
+{
+    CPlaybackStore *store = CPlaybackStore::GetInstance();
+    CPlaybackHandle *handle = CPlaybackHandle::GetInstance();
+    Lock lock(m_wndMutex);
+    if (mode == S::PlayFile) {
+        Series_Play_Info_t info;
+        if (store->GetFilePlayback(playId, &info))
+            handle->StopFilePlayback(info.lPlayID, true);
+    } else if (mode == S::PlayTime) {
+        TimePlaybackInfo info;
+        if (store->GetTimePlayback(playId, &info))
+            handle->StopTimePlayback(info.sessionId);
     }
 }
 

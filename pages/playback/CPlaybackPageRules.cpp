@@ -47,6 +47,15 @@ int64_t CPlaybackPageRules::TimeOnDayOf(int64_t dayOf, int hour, int minute, int
     return QDateTime(day, QTime(hour, minute, second)).toSecsSinceEpoch();
 }
 
+int64_t CPlaybackPageRules::SeekTimeInSpan(int64_t rangeStart, int64_t rangeEnd, int hour, int minute, int second)
+{
+    const int64_t onEndDay = TimeOnDayOf(rangeEnd, hour, minute, second);
+    if (onEndDay >= rangeStart && onEndDay < rangeEnd)
+        return onEndDay;
+    const int64_t onStartDay = TimeOnDayOf(rangeStart, hour, minute, second);
+    return onStartDay >= rangeStart && onStartDay < rangeEnd ? onStartDay : onEndDay;
+}
+
 PlaybackViewType CPlaybackPageRules::ViewType(bool hasRecord, int kind, bool byTime, bool localTabShown,
                                               bool *localSource)
 {

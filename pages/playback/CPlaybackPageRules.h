@@ -27,6 +27,10 @@ public:
     static bool TimeSpanOver(int64_t position, int64_t spanEnd);
     // The date of `dayOf` (local time) at hour:minute:second, as time_t.
     static int64_t TimeOnDayOf(int64_t dayOf, int hour, int minute, int second);
+    // The seek time of the day bar's hour:minute:second in a span [rangeStart, rangeEnd]: on the day
+    // the span ends, or on the day it starts when only there the time falls inside a span that runs
+    // past midnight.
+    static int64_t SeekTimeInSpan(int64_t rangeStart, int64_t rangeEnd, int hour, int minute, int second);
     // The bar under the windows for the active window: time bar while it plays by time from a device,
     // file bar while it plays a file; a free window shows the time bar, or the file bar with the local
     // source when the Local tab is shown (`localSource` set).

@@ -362,7 +362,7 @@ int DevsimDeviceConfig::configGet(const DevsimFields &in, DevsimFields *out)
               QStringLiteral("port"), QStringLiteral("httpPort"), QStringLiteral("mac")})
             out->add(s(key), s(m_network.value(key)));
     } else if (block == QLatin1String("time")) {
-        out->add("time", QDateTime::currentSecsSinceEpoch() + m_clockOffset);
+        out->add("time", clockNow());
     } else if (block == QLatin1String("channel")) {
         int status = StOk;
         if (!channelOf(in, &status))
@@ -459,4 +459,9 @@ bool DevsimDeviceConfig::control(const QString &verb, const QHash<QString, QStri
         return true;
     }
     return false;
+}
+
+qint64 DevsimDeviceConfig::clockNow() const
+{
+    return QDateTime::currentSecsSinceEpoch() + m_clockOffset;
 }

@@ -29,6 +29,9 @@ public:
     };
     // The head's position now, a held movement included.
     Position position(int channel) const;
+    // The device's clock (the host's, moved by TIME_SYNC or the control verb "clock"), seconds
+    // since the epoch; the device records by it.
+    qint64 clockNow() const;
 
 private:
     struct Preset

@@ -186,8 +186,8 @@ int DevsimSession::searchRecords(const DevsimFields &f, DevsimFields *out)
     if (!f.has("start") || !f.has("end"))
         return StBadRequest;
     const int max = int(qBound<qint64>(0, f.number("max", 10000), 10000));
-    const QVector<DevsimRecording> recs = m_device->calendar().search(channel, int(f.number("type", 255)),
-                                                                      f.number("start"), f.number("end"), now(), max);
+    const QVector<DevsimRecording> recs = m_device->calendar().search(
+        channel, int(f.number("type", 255)), f.number("start"), f.number("end"), m_device->config().clockNow(), max);
     QString error;
     auto loop = recs.isEmpty() ? nullptr : m_device->loop(channel, false, &error);
     out->add("count", recs.size());
@@ -214,7 +214,7 @@ int DevsimSession::openRecorded(uint16_t type, const DevsimFields &f, DevsimFiel
     qint64 clipStart = 0, clipEnd = 0;
     if (f.has("file")) {
         DevsimRecording r;
-        if (!m_device->calendar().find(QString::fromStdString(f.value("file")), now(), &r))
+        if (!m_device->calendar().find(QString::fromStdString(f.value("file")), m_device->config().clockNow(), &r))
             return StNoRecord;
         recs.append(r);
         channel = r.channel;
@@ -228,7 +228,7 @@ int DevsimSession::openRecorded(uint16_t type, const DevsimFields &f, DevsimFiel
         clipEnd = f.number("end");
         if (clipEnd <= clipStart)
             return StBadRequest;
-        recs = m_device->calendar().search(channel, 255, clipStart, clipEnd, now(), 10000);
+        recs = m_device->calendar().search(channel, 255, clipStart, clipEnd, m_device->config().clockNow(), 10000);
     }
     if (m_streams.size() >= kMaxStreams)
         return StBusy;

@@ -82,8 +82,15 @@ public:
         return PageRigTools::TakeSeen(dispatched, match, out, timeoutMs);
     }
 
-    // The channel's recordings of the last day, searched past the page (the query panels' searches
-    // go to the page).
+    // The device's clock put at `at`: its recordings go with it, and so do the searches below.
+    bool SetDeviceClock(const QDateTime &at)
+    {
+        return SetClockOffset(at.toSecsSinceEpoch() - QDateTime::currentSecsSinceEpoch());
+    }
+    bool ResetDeviceClock() { return m_clockOffset == 0 || SetClockOffset(0); }
+
+    // The channel's recordings of the last day by the device's clock, searched past the page (the
+    // query panels' searches go to the page).
     bool Search(int channel, RecordResultCopy *found)
     {
         const int query = ++m_nextQuery;
@@ -92,7 +99,7 @@ public:
         q.nRequestId = query;
         q.dwDeviceId = uint32_t(fx.device);
         q.nChannel = channel;
-        q.tEnd = int32_t(QDateTime::currentSecsSinceEpoch());
+        q.tEnd = int32_t(QDateTime::currentSecsSinceEpoch() + m_clockOffset);
         q.tStart = q.tEnd - 86400;
         q.nPageSize = 320;
         PlaybackFixture::Store()->SetRecordQuery(query, &q);
@@ -189,6 +196,14 @@ public:
     }
 
 private:
+    bool SetClockOffset(qint64 seconds)
+    {
+        if (fx.SimControl(QByteArrayLiteral("clock device=live-0 offset=") + QByteArray::number(seconds)) != 0)
+            return false;
+        m_clockOffset = seconds;
+        return true;
+    }
+
     static int RouteToInbox(const Inner_Msg_Envelope_t *envelope, void *)
     {
         CAppContext::GetInstance()->PushGuiMessage(&envelope->msg);
@@ -196,6 +211,7 @@ private:
     }
 
     QTimer m_pump;
+    qint64 m_clockOffset = 0; // the device's clock minus the host's, seconds
     int m_nextQuery = 50000;
     QSet<int> m_ownQueries;
 };

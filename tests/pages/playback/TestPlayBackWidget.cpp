@@ -263,6 +263,59 @@ private slots:
         QCOMPARE(Grid()->GetWndBtnState(4, Btn_Pause), 0);
     }
 
+    // The day bar's seek of a paused window names that window, whose reply resumes it; window 0
+    // stays free.
+    void dayBarSeekResumesItsOwnWindow()
+    {
+        const int32_t start = 1700000000;
+        const int id = PlayByTime(6, 0, start, start + 3600);
+        m_page->slot_BtnClicked(6, Btn_Pause);
+        QCOMPARE(Record(6)->m_nPlayState, 2);
+        m_host.posted.clear();
+        QTime at = QDateTime::fromSecsSinceEpoch(start + 600).time();
+        short h = short(at.hour()), m = short(at.minute()), s = short(at.second());
+        Grid()->SetTimerSliderPose(h, m, s);
+        emit Grid()->sig_TimerSliderReleased(6);
+        const QList<Inner_Msg_t> seeks = m_host.Take(MSG_PB_SEEK);
+        QCOMPARE(seeks.size(), 1);
+        QCOMPARE(int(PbSeek::session(seeks[0])), id);
+        QCOMPARE(int(PbSeek::window(seeks[0])), 6);
+        QCOMPARE(int(seeks[0].param[3]), -1);
+        m_page->OnLogicMsgAck(seeks[0], ReplyTo(seeks[0]));
+        QCOMPARE(Record(6)->m_nPlayState, 1);
+        QTRY_COMPARE(Grid()->GetWndBtnState(6, Btn_Pause), 0);
+        QCOMPARE(Record(0)->m_nMode, 0);
+        QCOMPARE(Record(0)->m_nPlayState, 0);
+    }
+
+    // A seek restarts the device's stream; when the device refuses the new start nothing plays any
+    // more, and the window closes instead of showing a playback that is gone.
+    void refusedSeekClosesTheWindow_data()
+    {
+        QTest::addColumn<bool>("byTime");
+        QTest::newRow("file") << false;
+        QTest::newRow("time") << true;
+    }
+    void refusedSeekClosesTheWindow()
+    {
+        QFETCH(bool, byTime);
+        const int id = byTime ? PlayByTime(3) : PlayFiles(3, 2);
+        m_host.posted.clear();
+        if (byTime) {
+            Activate(3);
+            emit Grid()->sig_TimerSliderReleased(3);
+        } else {
+            emit Grid()->sig_SliderMoved(3, 500);
+        }
+        const QList<Inner_Msg_t> seeks = m_host.Take(MSG_PB_SEEK);
+        QCOMPARE(seeks.size(), 1);
+        m_page->OnLogicMsgAck(seeks[0], ReplyTo(seeks[0], -1));
+        QCOMPARE(Record(3)->m_nMode, 0);
+        const QList<Inner_Msg_t> stops = m_host.Take(MSG_PB_STOP);
+        QCOMPARE(stops.size(), 1);
+        QCOMPARE(int(PbStop::session(stops[0])), id);
+    }
+
     // Positions of another window, of a pending seek and of the two seconds after it stay off the bar.
     void filePositionsReachTheActiveWindowOnly()
     {

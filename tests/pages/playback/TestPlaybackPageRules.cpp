@@ -65,6 +65,43 @@ private slots:
         QCOMPARE(QDateTime::fromSecsSinceEpoch(t), QDateTime(QDate(2024, 1, 31), QTime(7, 30, 15)));
     }
 
+    // The bar's time of day in a span: on the day the span ends, or on the day it starts when only
+    // there it falls inside a span that runs past midnight; outside on both days, the end's day.
+    void seekTimeInTheSpan_data()
+    {
+        QTest::addColumn<QDateTime>("start");
+        QTest::addColumn<QDateTime>("end");
+        QTest::addColumn<QTime>("at");
+        QTest::addColumn<QDateTime>("seek");
+        const QDate day(2024, 1, 31), before(2024, 1, 30);
+        QTest::newRow("one day") << QDateTime(day, QTime(0, 0)) << QDateTime(day, QTime(23, 59, 59)) << QTime(7, 30, 15)
+                                 << QDateTime(day, QTime(7, 30, 15));
+        QTest::newRow("one day, after the end") << QDateTime(day, QTime(0, 0)) << QDateTime(day, QTime(12, 0))
+                                                << QTime(23, 59, 52) << QDateTime(day, QTime(23, 59, 52));
+        QTest::newRow("past midnight, after it")
+            << QDateTime(before, QTime(23, 59, 24)) << QDateTime(day, QTime(0, 0, 4)) << QTime(0, 0, 2)
+            << QDateTime(day, QTime(0, 0, 2));
+        QTest::newRow("past midnight, before it")
+            << QDateTime(before, QTime(23, 59, 24)) << QDateTime(day, QTime(0, 0, 4)) << QTime(23, 59, 52)
+            << QDateTime(before, QTime(23, 59, 52));
+        QTest::newRow("past midnight, its end")
+            << QDateTime(before, QTime(23, 59, 24)) << QDateTime(day, QTime(0, 0, 4)) << QTime(0, 0, 4)
+            << QDateTime(day, QTime(0, 0, 4));
+        QTest::newRow("past midnight, outside")
+            << QDateTime(before, QTime(23, 59, 24)) << QDateTime(day, QTime(0, 0, 4)) << QTime(12, 0)
+            << QDateTime(day, QTime(12, 0));
+    }
+    void seekTimeInTheSpan()
+    {
+        QFETCH(QDateTime, start);
+        QFETCH(QDateTime, end);
+        QFETCH(QTime, at);
+        QFETCH(QDateTime, seek);
+        const int64_t t =
+            R::SeekTimeInSpan(start.toSecsSinceEpoch(), end.toSecsSinceEpoch(), at.hour(), at.minute(), at.second());
+        QCOMPARE(QDateTime::fromSecsSinceEpoch(t), seek);
+    }
+
     void barUnderTheWindows_data()
     {
         QTest::addColumn<bool>("record");

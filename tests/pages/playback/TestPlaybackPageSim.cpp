@@ -93,11 +93,17 @@ class TestPlaybackPageSim : public QObject
         return done;
     }
 
+    // The day bar's cursor put at the time of day of `at`.
+    void SetBarTime(const QTime &at)
+    {
+        short h = short(at.hour()), m = short(at.minute()), s = short(at.second());
+        Grid()->SetTimerSliderPose(h, m, s);
+    }
+
     // A double click on the day bar at `at`.
     void PlayFromDayBar(const QDateTime &at)
     {
-        short h = short(at.time().hour()), m = short(at.time().minute()), s = short(at.time().second());
-        Grid()->SetTimerSliderPose(h, m, s);
+        SetBarTime(at.time());
         emit Grid()->sig_TimerSliderdbClicked(Grid()->activeWndNo());
     }
 
@@ -119,6 +125,7 @@ private slots:
 
     void cleanup()
     {
+        QVERIFY(rig.ResetDeviceClock());
         CPlaybackHandle::GetInstance()->CloseAllWindows();
         QTRY_VERIFY_WITH_TIMEOUT(!Session(0) && !Session(1) && !Session(8), kWait);
         rig.dispatched.clear();
@@ -221,9 +228,7 @@ private slots:
             QTRY_VERIFY_WITH_TIMEOUT(!Session(ch)->IsPaused(), kWait);
         // The day bar's release seeks every window to the same time.
         Activate(4);
-        const QTime at = QDateTime::fromSecsSinceEpoch(list[4].rangeStart + 10).time();
-        short h = short(at.hour()), m = short(at.minute()), s = short(at.second());
-        Grid()->SetTimerSliderPose(h, m, s);
+        SetBarTime(QDateTime::fromSecsSinceEpoch(list[4].rangeStart + 10).time());
         rig.dispatched.clear();
         emit Grid()->sig_TimerSliderReleased(4);
         for (int i = 0; i < 9; ++i)
@@ -253,10 +258,6 @@ private slots:
         const RecordResultCopy found = Found(2);
         QVERIFY(!found.files.empty());
         const QDateTime last = QDateTime::fromSecsSinceEpoch(found.files.back().tStart);
-        // Known open fault: in the first hour of a day, whose newest recording starts at midnight,
-        // the second seek is refused; until it is found this case runs from one o'clock on.
-        if (last.time().hour() == 0)
-            QSKIP("the newest recording starts in the first hour of the day: a known open fault of the seek");
         Activate(5);
         QVERIFY(SearchInPanel({2}, last.date()));
         QTRY_VERIFY(rig.page->ResultsDialog()->table()->rowCount() > 0);
@@ -270,12 +271,82 @@ private slots:
         QCOMPARE(Grid()->ShowWndNo(), 1);
         QVERIFY(!CPlaybackHandle::GetInstance()->syncPlayback);
         QVERIFY(rig.WaitFrames(5, before + 5));
-        // A second double click on the playing window only seeks it.
+        // A second double click on the playing window only seeks it, here inside the newest
+        // recording: a point before it lies on the day before when it starts at midnight, off the bar.
         rig.dispatched.clear();
-        PlayFromDayBar(last.addSecs(-8));
+        PlayFromDayBar(last.addSecs(PlaybackFixture::RecordSeconds / 2));
         QCOMPARE(rig.ReplyResult(MSG_PB_SEEK), 0);
         QCOMPARE(Record(5)->m_nChannel, 2);
         emit Grid()->sig_OnWndBtnClick(5, Btn_Split9);
+    }
+
+    // Seeks on the day bar of a channel paused in window 5, by the device's clock at midday or just
+    // after midnight, in a playback of the searched day or of a span that runs past midnight. The
+    // point is `offset` seconds from the start of the newest recording (4 s long, nothing after
+    // it); on the bar of a day it is that time of the day shown. A seek the device takes plays on at
+    // normal speed; one it refuses closes the window.
+    void dayBarSeeks_data()
+    {
+        QTest::addColumn<int>("hour");
+        QTest::addColumn<bool>("span");
+        QTest::addColumn<int>("offset");
+        QTest::addColumn<bool>("taken");
+        QTest::newRow("start of a recording") << 12 << false << 0 << true;
+        QTest::newRow("inside a recording") << 12 << false << 2 << true;
+        QTest::newRow("before a recording") << 12 << false << -8 << true;
+        QTest::newRow("end of the newest recording") << 12 << false << 4 << false;
+        QTest::newRow("hour 0, start") << 0 << false << 0 << true;
+        QTest::newRow("hour 0, inside") << 0 << false << 2 << true;
+        QTest::newRow("hour 0, end of the day shown") << 0 << false << -8 << false;
+        QTest::newRow("past midnight, after it") << 0 << true << 2 << true;
+        QTest::newRow("past midnight, before it") << 0 << true << -8 << true;
+        QTest::newRow("past midnight, end of the span") << 0 << true << 4 << false;
+    }
+    void dayBarSeeks()
+    {
+        QFETCH(int, hour);
+        QFETCH(bool, span);
+        QFETCH(int, offset);
+        QFETCH(bool, taken);
+        QVERIFY(rig.SetDeviceClock(QDateTime(QDate::currentDate(), QTime(hour, 0, 30))));
+        const RecordResultCopy found = Found(2);
+        QVERIFY(!found.files.empty());
+        const QDateTime last = QDateTime::fromSecsSinceEpoch(found.files.back().tStart);
+        QCOMPARE(last.time(), QTime(hour, 0));
+        Activate(5);
+        const quint64 before = rig.Frames(5);
+        if (span) {
+            QVERIFY(PlayByTime(5, 2, 40) > 0);
+        } else {
+            QVERIFY(SearchInPanel({2}, last.date()));
+            PlayFromDayBar(last);
+        }
+        QVERIFY(rig.WaitFrames(5, before + 3));
+        emit Grid()->sig_OnWndBtnClick(5, Btn_Pause);
+        QCOMPARE(rig.ReplyResult(MSG_PB_PAUSE), 0);
+        QCOMPARE(Record(5)->m_nPlayState, 2);
+
+        const QDateTime at = last.addSecs(offset);
+        const QDateTime expected = span ? at : QDateTime(last.date(), at.time());
+        const int id = Record(5)->m_nPlaybackId;
+        SetBarTime(at.time());
+        rig.dispatched.clear();
+        emit Grid()->sig_TimerSliderReleased(5);
+        TimePlaybackInfo record;
+        QVERIFY(CPlaybackStore::GetInstance()->GetTimePlayback(id, &record));
+        QCOMPARE(QDateTime::fromSecsSinceEpoch(record.playFrom), expected);
+        const int result = rig.ReplyResult(MSG_PB_SEEK);
+        if (!taken) {
+            QVERIFY(result != 0);
+            QTRY_COMPARE_WITH_TIMEOUT(Record(5)->m_nMode, 0, kWait);
+            QTRY_VERIFY_WITH_TIMEOUT(!Session(2), kWait);
+            return;
+        }
+        QCOMPARE(result, 0);
+        QCOMPARE(Record(5)->m_nPlaybackId, id);
+        QCOMPARE(Record(5)->m_nPlayState, 1);
+        QTRY_COMPARE(Grid()->GetWndBtnState(5, Btn_Pause), 0);
+        QVERIFY(rig.WaitFrames(5, rig.Frames(5) + 3));
     }
 
     // Several checked channels played from the day bar take windows 0 upward in step, in the

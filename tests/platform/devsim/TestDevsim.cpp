@@ -193,6 +193,7 @@ private slots:
     void liveKeyFrame();
     void recordSearch();
     void playAndDownload();
+    void recordingsFollowTheDeviceClock();
     void injectedDisconnect();
     void destroyedFromItsOwnCallback_data();
     void destroyedFromItsOwnCallback();
@@ -379,6 +380,30 @@ void TestDevsim::recordSearch()
     QCOMPARE(c.searchRecords(0, 255, now + 3600, now + 7200, &none), int(StOk));
     QCOMPARE(int(none.size()), 0);
     QCOMPARE(c.searchRecords(1, 255, hour - 3600, hour, &none), int(StNoChannel));
+}
+
+// A device whose clock reads 00:00:30 has just recorded the hour that began at midnight, and
+// nothing after it: a playback from inside that recording gets its rest, one from its end nothing.
+void TestDevsim::recordingsFollowTheDeviceClock()
+{
+    const qint64 midnight = QDateTime(QDate::currentDate(), QTime(0, 0)).toSecsSinceEpoch();
+    const QByteArray clock =
+        "clock device=cam offset=" + QByteArray::number(midnight + 30 - QDateTime::currentSecsSinceEpoch());
+    QCOMPARE(DevsimClient::controlOnce(clock.constData(), nullptr, m_sim.servicePort), int(StOk));
+    const std::shared_ptr<void> back(
+        nullptr, [&](void *) { DevsimClient::controlOnce("clock device=cam offset=0", nullptr, m_sim.servicePort); });
+    DevsimClient c;
+    QVERIFY(logIn(c, Cam));
+    std::vector<DevsimRecord> recs;
+    QCOMPARE(c.searchRecords(0, 255, midnight - 2 * 3600, midnight + 12 * 3600, &recs), int(StOk));
+    QCOMPARE(int(recs.size()), 3);
+    QCOMPARE(recs.back().start, midnight);
+    Sink play;
+    DevsimStreamInfo info;
+    QCOMPARE(c.playTime(0, midnight + 2, midnight + 3600, play.frameCb(), &info), int(StOk));
+    QCOMPARE(info.start, midnight + 2);
+    QCOMPARE(c.stopPlay(info.stream), int(StOk));
+    QCOMPARE(c.playTime(0, midnight + 4, midnight + 3600, play.frameCb(), &info), int(StNoRecord));
 }
 
 void TestDevsim::playAndDownload()
