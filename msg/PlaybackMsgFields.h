@@ -27,6 +27,7 @@ inline constexpr MsgParam<8> window{};
 namespace PbPause {
 inline constexpr MsgParam<0> session{};
 inline constexpr MsgParam<1> mode{};
+inline constexpr MsgParam<3> reserved{}; // -1 from the playback page
 inline constexpr MsgParam<6> pause{};
 inline constexpr MsgParam<8> window{};
 } // namespace PbPause
@@ -35,6 +36,7 @@ inline constexpr MsgParam<8> window{};
 namespace PbSeek {
 inline constexpr MsgParam<0> session{};
 inline constexpr MsgParam<1> mode{};
+inline constexpr MsgParam<3> reserved{}; // -1 from the playback page
 inline constexpr MsgParam<6> restart{};
 inline constexpr MsgParam<7> position{};
 inline constexpr MsgParam<8> window{};

@@ -428,7 +428,7 @@ bool CPlaybackHandle::Pause(int window)
         return false;
     if (wnd->m_nMode == StatusDevice) {
         Inner_Msg_t msg = Request(MSG_PB_PAUSE, wnd->m_nPlaybackId, wnd->m_bTimePlayback ? ModeTime : ModeFile);
-        msg.param[3] = -1;
+        PbPause::reserved(msg) = -1;
         PbPause::pause(msg) = wnd->m_nPlayState == PlayPlaying ? 1 : 0;
         PbPause::window(msg) = window;
         Post(msg);
@@ -454,7 +454,7 @@ bool CPlaybackHandle::SeekTime(int window, int value)
     CDecodeChannel *decode = Channel(window);
     if (wnd->m_nMode == StatusDevice) {
         Inner_Msg_t msg = Request(MSG_PB_SEEK, wnd->m_nPlaybackId, wnd->m_bTimePlayback ? ModeTime : ModeFile);
-        msg.param[3] = -1;
+        PbSeek::reserved(msg) = -1;
         PbSeek::restart(msg) = 1;
         PbSeek::position(msg) = value;
         PbSeek::window(msg) = window;
@@ -480,7 +480,7 @@ void CPlaybackHandle::SeekAllTime(const TimePlaybackInfo *info)
     auto seek = [&](int sessionId, int window) {
         store->SetTimePlayFrom(sessionId, info->playFrom);
         Inner_Msg_t msg = Request(MSG_PB_SEEK, sessionId, ModeTime);
-        msg.param[3] = -1;
+        PbSeek::reserved(msg) = -1;
         PbSeek::restart(msg) = 1;
         PbSeek::window(msg) = window;
         Post(msg);
