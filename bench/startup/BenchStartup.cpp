@@ -13,9 +13,9 @@
 //   startup devices=10000 groups=500 window_ms=… restore_window_ms=… first_picture_ms=… playing_ms=…
 #include <QApplication>
 #include <QEventLoop>
+#include <QSet>
 #include <QSettings>
 #include <QTimer>
-#include <QSet>
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
@@ -207,7 +207,8 @@ QByteArray GrowDeviceList(const QByteArray &demo, int devices, int groups)
         TiXmlElement device = model;
         device.SetAttribute("ID", nextId++);
         device.SetAttribute("OrgID", groupIds.at(listed % groups));
-        device.SetAttribute("DevName", QStringLiteral("site%1-dev%2").arg(listed % groups + 1).arg(listed).toUtf8().constData());
+        device.SetAttribute("DevName",
+                            QStringLiteral("site%1-dev%2").arg(listed % groups + 1).arg(listed).toUtf8().constData());
         device.SetAttribute("Port", 1);
         list->InsertEndChild(device);
     }
