@@ -35,6 +35,8 @@ public:
     bool isRtspCamera() const;
 
     void setLocked(bool locked) { m_spec.locked = locked; }
+    // Later logins need the new password; sessions already logged in stay.
+    void setPassword(const QString &password) { m_spec.password = password; }
     void setUnreachable(bool on) { m_unreachable = on; }
     // channel -1: every channel.
     void setStalled(int channel, bool stalled);

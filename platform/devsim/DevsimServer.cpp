@@ -30,10 +30,9 @@ bool DevsimServer::start(const DevsimCatalogue &catalogue, int servicePort, QStr
         *error = QStringLiteral("cannot listen on 127.0.0.1:%1: %2").arg(port).arg(m_service.errorString());
         return false;
     }
-    m_cloud.reset(
-        new DevsimCloudService(catalogue.cloudAccounts(), [this](const QString &id, QString *address, int *port) {
-            return locateCloudDevice(id, address, port);
-        }));
+    m_cloud = std::make_unique<DevsimCloudService>(
+        catalogue.cloudAccounts(),
+        [this](const QString &id, QString *address, int *port) { return locateCloudDevice(id, address, port); });
     for (const DevsimDeviceSpec &spec : catalogue.devices()) {
         if (spec.port == m_service.serverPort()) {
             *error = QStringLiteral("device '%1' uses the service port").arg(spec.name);
@@ -221,6 +220,12 @@ int DevsimServer::execute(const QString &command, QString *text)
         }
     } else if (verb == QLatin1String("lock")) {
         d->setLocked(on);
+    } else if (verb == QLatin1String("password")) {
+        if (!args.contains(QStringLiteral("password"))) {
+            *text = QStringLiteral("password missing");
+            return StBadRequest;
+        }
+        d->setPassword(args.value(QStringLiteral("password")));
     } else if (verb == QLatin1String("unreachable")) {
         d->setUnreachable(on);
     } else if (verb == QLatin1String("talklog")) {

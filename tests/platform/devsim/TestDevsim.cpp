@@ -195,6 +195,7 @@ private slots:
     void playAndDownload();
     void recordingsFollowTheDeviceClock();
     void injectedDisconnect();
+    void injectedPasswordChange();
     void destroyedFromItsOwnCallback_data();
     void destroyedFromItsOwnCallback();
     void closeWhileOthersSend();
@@ -491,6 +492,27 @@ void TestDevsim::injectedDisconnect()
     // The device stays reachable.
     QVERIFY(logIn(c, Cam));
     QCOMPARE(DevsimClient::controlOnce("disconnect device=nosuch", nullptr, m_sim.servicePort), int(StNotFound));
+}
+
+void TestDevsim::injectedPasswordChange()
+{
+    DevsimClient kept;
+    QVERIFY(logIn(kept, Cam));
+    const std::shared_ptr<void> restore(nullptr, [&](void *) {
+        DevsimClient::controlOnce("password device=cam password=secret", nullptr, m_sim.servicePort);
+    });
+    QCOMPARE(DevsimClient::controlOnce("password device=cam password=changed", nullptr, m_sim.servicePort), int(StOk));
+    DevsimClient c;
+    QCOMPARE(c.connect("127.0.0.1", port(Cam)), int(StOk));
+    QCOMPARE(c.login("admin", "secret"), int(StWrongPassword));
+    QCOMPARE(c.login("admin", "changed"), int(StOk));
+    // A session logged in before the change goes on.
+    QCOMPARE(kept.ping(), int(StOk));
+    QCOMPARE(kept.openStream(0, true, nullptr), int(StOk));
+    QCOMPARE(DevsimClient::controlOnce("password device=cam", nullptr, m_sim.servicePort), int(StBadRequest));
+    QCOMPARE(DevsimClient::controlOnce("password device=cam password=secret", nullptr, m_sim.servicePort), int(StOk));
+    DevsimClient back;
+    QVERIFY(logIn(back, Cam));
 }
 
 void TestDevsim::destroyedFromItsOwnCallback_data()
