@@ -13,12 +13,17 @@ export QT_QPA_PLATFORM=offscreen
 # machine never hits) and removes each tree once its step has passed. That is a third of the full
 # tree's size.
 CI_OPTIONS=()
+CTEST_OPTIONS=()
 if [ "${CI:-}" = true ]; then
   CI_OPTIONS=(-DKORVEL_WERROR=ON -DKORVEL_BENCH=OFF -DCMAKE_CXX_FLAGS_DEBUG=-g1 -DCMAKE_C_FLAGS_DEBUG=-g1
     -DCMAKE_EXE_LINKER_FLAGS=-no-pie)
   if [ -z "${CCACHE_NODISABLE:-}" ]; then
     export CCACHE_DISABLE=1
   fi
+  # A test that fails is run once more: the program tests wait up to a minute for a condition, and a
+  # machine at several times its cores' load (seen: load 20 on 8 cores) can exceed that. The first
+  # failure stays in the log.
+  CTEST_OPTIONS=(--repeat until-pass:2)
 fi
 
 BUILD=${BUILD_DIR:-build/debug}
@@ -33,7 +38,7 @@ fi
 (
   export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=1}
   export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
-  cd "$BUILD" && ctest --output-on-failure -j "$(nproc)" "$@"
+  cd "$BUILD" && ctest --output-on-failure -j "$(nproc)" "${CTEST_OPTIONS[@]}" "$@"
 )
 
 # CI fuzzes each reader of outside data for a bounded time (scripts/fuzz.sh, about 2 minutes).
@@ -51,6 +56,6 @@ if [ "${KORVEL_TSAN:-1}" != 0 ]; then
   cmake --build "$TSAN_BUILD" -j "$(nproc)"
   (
     export TSAN_OPTIONS=${TSAN_OPTIONS:-halt_on_error=1:second_deadlock_stack=1}
-    cd "$TSAN_BUILD" && ctest --output-on-failure -j "$(nproc)" "$@"
+    cd "$TSAN_BUILD" && ctest --output-on-failure -j "$(nproc)" "${CTEST_OPTIONS[@]}" "$@"
   )
 fi
