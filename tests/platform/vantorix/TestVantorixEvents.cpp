@@ -3,6 +3,9 @@
 #include "SDK/common/QuvoSdk.h"
 #include "platform/vantorix/VantorixEvents.h"
 
+#include <atomic>
+#include <thread>
+
 namespace {
 const int kFac = 5;
 const int kLogin = 41;
@@ -74,6 +77,29 @@ private slots:
         events.Forget(kFac, kLogin);
         QVERIFY(!events.TakeLost(kFac, kLogin));
         QVERIFY(!events.MotionOn(kFac, kLogin, 0));
+    }
+
+    // Adapters report on their own threads while the record program asks on its own.
+    void reportsFromAnotherThread()
+    {
+        VantorixEvents events;
+        std::atomic<bool> done{false};
+        std::thread adapter([&] {
+            for (int i = 0; i < 2000; ++i) {
+                const char state[1] = {char(i % 2)};
+                events.Report(kFac, kLogin, ALARM_TYPE_MOTION, state, 1);
+                events.ReportLost(kFac, kLogin);
+            }
+            const char on[1] = {1};
+            events.Report(kFac, kLogin, ALARM_TYPE_MOTION, on, 1);
+            done = true;
+        });
+        while (!done.load()) {
+            events.MotionOn(kFac, kLogin, 0);
+            events.TakeLost(kFac, kLogin);
+        }
+        adapter.join();
+        QVERIFY(events.MotionOn(kFac, kLogin, 0));
     }
 };
 
