@@ -28,8 +28,7 @@ void VantorixPlan::Load(const QString &dataDir)
             continue;
         for (int i = 0; i < stored->PeriodCount(); ++i) {
             const CXmlBackupPeriod *p = stored->PeriodAt(i);
-            if (p->type & REGULAR)
-                AddPeriod(day, p->StartTime, p->EndTime);
+            AddPeriod(day, p->StartTime, p->EndTime, p->type);
         }
     }
 }
@@ -41,13 +40,14 @@ void VantorixPlan::AddChannel(int deviceId, int channel)
         m_channels.append(entry);
 }
 
-void VantorixPlan::AddPeriod(int day, int start, int end)
+void VantorixPlan::AddPeriod(int day, int start, int end, int kinds)
 {
-    // Stored values are plain integers: a day that is no week day, or a period that covers no
-    // second, records nothing.
-    if (day < 0 || day >= DAYS || start >= end || end <= 0 || start >= DAY_SECONDS)
+    // Stored values are plain integers: a day that is no week day, a period that covers no second
+    // or one of no known kind (the page's free slots) records nothing.
+    kinds &= KINDS;
+    if (day < 0 || day >= DAYS || start >= end || end <= 0 || start >= DAY_SECONDS || kinds == 0)
         return;
-    m_days[day].append(Period{start, end});
+    m_days[day].append(Period{start, end, kinds});
 }
 
 void VantorixPlan::DayAndSecond(int64_t when, int *day, int *second)
@@ -57,13 +57,14 @@ void VantorixPlan::DayAndSecond(int64_t when, int *day, int *second)
     *second = local.time().msecsSinceStartOfDay() / 1000;
 }
 
-bool VantorixPlan::RecordsAt(int64_t when) const
+int VantorixPlan::KindsAt(int64_t when) const
 {
     int day = 0;
     int second = 0;
     DayAndSecond(when, &day, &second);
+    int kinds = 0;
     for (const Period &p : m_days[day])
         if (second >= p.start && second < p.end)
-            return true;
-    return false;
+            kinds |= p.kinds;
+    return kinds;
 }

@@ -54,7 +54,15 @@ bool VantorixRecorder::BeginFile(const QByteArray &dir, int fac, const QByteArra
     if (!m_player->StartDataRecord(m_port, path.constData(), libraryFormat))
         return false;
     m_file = path;
+    m_fileBegun = when;
     return true;
+}
+
+void VantorixRecorder::EndFile()
+{
+    if (m_player && HasFile())
+        m_player->StopDataRecord(m_port);
+    m_file.clear();
 }
 
 void VantorixRecorder::Close()
@@ -63,9 +71,8 @@ void VantorixRecorder::Close()
     if (m_adapter && m_streamHandle > 0)
         m_adapter->StopRealPlay(m_streamHandle, m_loginHandle, m_channel);
     m_streamHandle = 0;
+    EndFile();
     if (m_player) {
-        if (HasFile())
-            m_player->StopDataRecord(m_port);
         m_player->StopPlay(m_port);
         m_player->CloseStream(m_port);
     }

@@ -32,6 +32,9 @@ public:
     bool BeginFile(const QByteArray &dir, int fac, const QByteArray &deviceName, int32_t when, int format);
     bool HasFile() const { return !m_file.isEmpty(); }
     QByteArray File() const { return m_file; }
+    int32_t FileBegun() const { return m_fileBegun; }
+    // Closes the file; the stream goes on, and the next file can be begun.
+    void EndFile();
     void Close();
 
     int DeviceId() const { return m_deviceId; }
@@ -52,4 +55,5 @@ private:
     int m_streamHandle = 0;
     std::atomic<uint64_t> m_pictures{0};
     QByteArray m_file;
+    int32_t m_fileBegun = 0;
 };

@@ -49,16 +49,16 @@ private slots:
         plan.Load(dir.path());
         // Video channels only, each once.
         QCOMPARE(plan.Channels(), (QList<VantorixPlan::Channel>{{3, 1}, {5, 0}}));
-        QVERIFY(plan.RecordsAt(At(3, 9, 0, 0)));
-        QVERIFY(plan.RecordsAt(At(3, 10, 29, 59)));
-        QVERIFY(!plan.RecordsAt(At(3, 10, 30, 0)));
-        QVERIFY(!plan.RecordsAt(At(3, 12, 30, 0))); // motion waits for events
-        QVERIFY(!plan.RecordsAt(At(4, 9, 30, 0)));  // the same time on Thursday
+        QCOMPARE(plan.KindsAt(At(3, 9, 0, 0)), VantorixPlan::REGULAR | VantorixPlan::MOTION);
+        QCOMPARE(plan.KindsAt(At(3, 10, 29, 59)), VantorixPlan::REGULAR | VantorixPlan::MOTION);
+        QCOMPARE(plan.KindsAt(At(3, 10, 30, 0)), 0); // the free slot records nothing
+        QCOMPARE(plan.KindsAt(At(3, 12, 30, 0)), int(VantorixPlan::MOTION));
+        QCOMPARE(plan.KindsAt(At(4, 9, 30, 0)), 0); // the same time on Thursday
 
         // The page saves again: a restart reads the new plan, nothing of the old one stays.
         QVERIFY(Write(dir.filePath("backupPeriod.xml"), "<?xml version=\"1.0\"?>\n<BackupManager/>\n"));
         plan.Load(dir.path());
-        QVERIFY(!plan.RecordsAt(At(3, 9, 30, 0)));
+        QCOMPARE(plan.KindsAt(At(3, 9, 30, 0)), 0);
     }
 
     void periodsOfTheWeek_data()
@@ -67,16 +67,24 @@ private slots:
         QTest::addColumn<int>("start");
         QTest::addColumn<int>("end");
         QTest::addColumn<qint64>("when");
-        QTest::addColumn<bool>("records");
-        QTest::newRow("Sunday is day 0") << 0 << 0 << 3600 << At(0, 0, 30, 0) << true;
-        QTest::newRow("Saturday is day 6") << 6 << 0 << 3600 << At(6, 0, 30, 0) << true;
-        QTest::newRow("the begin records") << 2 << 3600 << 7200 << At(2, 1, 0, 0) << true;
-        QTest::newRow("the end does not") << 2 << 3600 << 7200 << At(2, 2, 0, 0) << false;
-        QTest::newRow("24:00 ends the day") << 5 << 79200 << 86400 << At(5, 23, 59, 59) << true;
-        QTest::newRow("not into the next day") << 5 << 79200 << 86400 << At(6, 0, 0, 0) << false;
-        QTest::newRow("end before begin") << 1 << 7200 << 3600 << At(1, 1, 30, 0) << false;
-        QTest::newRow("no week day 7") << 7 << 0 << 86400 << At(0, 12, 0, 0) << false;
-        QTest::newRow("no week day -1") << -1 << 0 << 86400 << At(6, 12, 0, 0) << false;
+        QTest::addColumn<int>("stored");
+        QTest::addColumn<int>("kinds");
+        const int r = VantorixPlan::REGULAR;
+        QTest::newRow("Sunday is day 0") << 0 << 0 << 3600 << At(0, 0, 30, 0) << r << r;
+        QTest::newRow("Saturday is day 6") << 6 << 0 << 3600 << At(6, 0, 30, 0) << r << r;
+        QTest::newRow("the begin records") << 2 << 3600 << 7200 << At(2, 1, 0, 0) << r << r;
+        QTest::newRow("the end does not") << 2 << 3600 << 7200 << At(2, 2, 0, 0) << r << 0;
+        QTest::newRow("24:00 ends the day") << 5 << 79200 << 86400 << At(5, 23, 59, 59) << r << r;
+        QTest::newRow("not into the next day") << 5 << 79200 << 86400 << At(6, 0, 0, 0) << r << 0;
+        QTest::newRow("end before begin") << 1 << 7200 << 3600 << At(1, 1, 30, 0) << r << 0;
+        QTest::newRow("no week day 7") << 7 << 0 << 86400 << At(0, 12, 0, 0) << r << 0;
+        QTest::newRow("no week day -1") << -1 << 0 << 86400 << At(6, 12, 0, 0) << r << 0;
+        QTest::newRow("motion") << 2 << 0 << 3600 << At(2, 0, 30, 0) << 2 << 2;
+        QTest::newRow("alarm") << 2 << 0 << 3600 << At(2, 0, 30, 0) << 1 << 1;
+        QTest::newRow("all three") << 2 << 0 << 3600 << At(2, 0, 30, 0) << 7 << 7;
+        QTest::newRow("a free slot") << 2 << 0 << 86399 << At(2, 0, 30, 0) << 0 << 0;
+        QTest::newRow("unknown bits dropped") << 2 << 0 << 3600 << At(2, 0, 30, 0) << (8 | 2) << 2;
+        QTest::newRow("only unknown bits") << 2 << 0 << 3600 << At(2, 0, 30, 0) << 8 << 0;
     }
     void periodsOfTheWeek()
     {
@@ -84,10 +92,24 @@ private slots:
         QFETCH(int, start);
         QFETCH(int, end);
         QFETCH(qint64, when);
-        QFETCH(bool, records);
+        QFETCH(int, stored);
+        QFETCH(int, kinds);
         VantorixPlan plan;
-        plan.AddPeriod(day, start, end);
-        QCOMPARE(plan.RecordsAt(when), records);
+        plan.AddPeriod(day, start, end, stored);
+        QCOMPARE(plan.KindsAt(when), kinds);
+    }
+
+    // Periods of several kinds that overlap add up; each ends on its own.
+    void overlappingPeriodsOfSeveralKinds()
+    {
+        VantorixPlan plan;
+        plan.AddPeriod(3, 3600, 7200, VantorixPlan::REGULAR);
+        plan.AddPeriod(3, 5400, 9000, VantorixPlan::MOTION);
+        plan.AddPeriod(3, 0, 86400, VantorixPlan::ALARM);
+        QCOMPARE(plan.KindsAt(At(3, 1, 0, 0)), VantorixPlan::REGULAR | VantorixPlan::ALARM);
+        QCOMPARE(plan.KindsAt(At(3, 1, 45, 0)), VantorixPlan::KINDS);
+        QCOMPARE(plan.KindsAt(At(3, 2, 0, 0)), VantorixPlan::MOTION | VantorixPlan::ALARM);
+        QCOMPARE(plan.KindsAt(At(3, 2, 30, 0)), int(VantorixPlan::ALARM));
     }
 };
 
