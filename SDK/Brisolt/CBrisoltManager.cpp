@@ -92,10 +92,24 @@ int CBrisoltManager::OpenConnection(const CBrisoltDevice &device, int channelArg
     const int event = m_outcomes[id];
     m_outcomes.erase(id);
     lock.unlock();
-    if (event == JC_EVENT_CONNECTED)
+    if (event == JC_EVENT_CONNECTED) {
+        std::lock_guard<std::mutex> owners(m_deviceLock);
+        m_unowned[id] = false;
         return id;
+    }
     JC_Disconnect(id);
     return -1;
+}
+
+bool CBrisoltManager::OwnLocked(int connection, int login)
+{
+    auto unowned = m_unowned.find(connection);
+    const bool lost = unowned != m_unowned.end() && unowned->second;
+    if (unowned != m_unowned.end())
+        m_unowned.erase(unowned);
+    if (!lost)
+        m_owners[connection] = login;
+    return !lost;
 }
 
 void CBrisoltManager::ConnectionEvent(int connection, int event)
@@ -113,6 +127,9 @@ void CBrisoltManager::ConnectionEvent(int connection, int event)
         {
             std::lock_guard<std::mutex> lock(m_deviceLock);
             auto owner = m_owners.find(connection);
+            auto unowned = m_unowned.find(connection);
+            if (unowned != m_unowned.end())
+                unowned->second = true;
             if (owner != m_owners.end()) {
                 auto device = m_devices.find(owner->second);
                 // A device whose channels all go down is reported lost once.
@@ -184,8 +201,15 @@ int CBrisoltManager::LoginDevice(const char *address, int port, const char *user
         handle = m_nextLogin++;
         if (m_nextLogin <= 0)
             m_nextLogin = 1;
-        m_devices[handle] = device;
-        m_owners[connection] = handle;
+        if (OwnLocked(connection, handle))
+            m_devices[handle] = device;
+        else
+            handle = 0;
+    }
+    // Lost while the login was being made: the login fails, as one lost before it was made.
+    if (handle == 0) {
+        JC_Disconnect(connection);
+        return 0;
     }
     ChannelCount(*device, address, port, info);
     return handle;
@@ -238,9 +262,19 @@ int CBrisoltManager::StartRealPlay(int loginHandle, int channel, StreamDataCallb
                     *error = QUVO_ERR_11200;
                 return 0;
             }
+            bool owned = false;
+            {
+                std::lock_guard<std::mutex> lock(m_deviceLock);
+                owned = OwnLocked(connection, loginHandle);
+            }
+            // Lost while it was being made: a failed start, as one lost before it was made.
+            if (!owned) {
+                JC_Disconnect(connection);
+                if (error)
+                    *error = QUVO_ERR_11200;
+                return 0;
+            }
             device->connections[channel] = connection;
-            std::lock_guard<std::mutex> lock(m_deviceLock);
-            m_owners[connection] = loginHandle;
         }
         std::lock_guard<std::mutex> lock(m_streamLock);
         auto it = m_streams.find(connection);

@@ -54,6 +54,9 @@ private:
     std::shared_ptr<CBrisoltDevice> FindDevice(int loginHandle);
     // The streams of these connections leave the map and are stopped; then the connections close.
     void CloseConnections(const int *connections, int count);
+    // Records the owner of a connection that OpenConnection made (under m_deviceLock); false when
+    // the connection was lost before this: then it has no owner and is the caller's to close.
+    bool OwnLocked(int connection, int login);
     void ChannelCount(const CBrisoltDevice &device, const char *address, int port, LoginResultBlock *info);
 
     static std::atomic<CBrisoltManager *> s_live; // the vendor's entries reach the manager through it
@@ -65,6 +68,9 @@ private:
     std::mutex m_deviceLock; // guards the members below
     std::map<int, std::shared_ptr<CBrisoltDevice>> m_devices;
     std::map<int, int> m_owners; // connection -> login handle
+    // Connections made but not yet given their owner -> lost meanwhile. The vendor may tell a loss
+    // between the connection's success and its owner's record, when nobody could be told of it.
+    std::map<int, bool> m_unowned;
     int m_nextLogin = 1;
 
     std::mutex m_streamLock;                                  // guards the members below
