@@ -11,6 +11,7 @@ std::mutex g_mutex;
 std::condition_variable g_changed;
 int g_connects = 0;
 int g_deviceType = 0;
+bool g_lostOnTypeQuery = false;
 std::map<int, int> g_disconnects;
 std::vector<JcSearchRecord> g_records;
 JcConnectionProc g_connection = nullptr;
@@ -50,6 +51,12 @@ void SetDeviceType(int type)
     g_deviceType = type;
 }
 
+void SetLostOnTypeQuery(bool lost)
+{
+    std::lock_guard<std::mutex> lock(g_mutex);
+    g_lostOnTypeQuery = lost;
+}
+
 int Disconnects(int connection)
 {
     std::lock_guard<std::mutex> lock(g_mutex);
@@ -61,6 +68,7 @@ void Reset()
     std::lock_guard<std::mutex> lock(g_mutex);
     g_connects = 0;
     g_deviceType = 0;
+    g_lostOnTypeQuery = false;
     g_disconnects.clear();
     g_records.clear();
 }
@@ -95,10 +103,17 @@ JCSDK_API void JC_Disconnect(int connection)
     ++g_disconnects[connection];
 }
 
-JCSDK_API int JC_GetDeviceType(int, int *type)
+JCSDK_API int JC_GetDeviceType(int connection, int *type)
 {
-    std::lock_guard<std::mutex> lock(g_mutex);
-    *type = g_deviceType;
+    JcConnectionProc lose = nullptr;
+    {
+        std::lock_guard<std::mutex> lock(g_mutex);
+        *type = g_deviceType;
+        if (g_lostOnTypeQuery)
+            lose = g_connection;
+    }
+    if (lose)
+        lose(connection, JC_EVENT_LOST);
     return 1;
 }
 

@@ -15,6 +15,9 @@ void Send(int connection, int event);
 void SetSearchRecords(const std::vector<JcSearchRecord> &records);
 // The device type the next connections report.
 void SetDeviceType(int type);
+// The next connections are lost when their device type is asked, as a device that goes right after
+// the connection succeeded.
+void SetLostOnTypeQuery(bool lost);
 // How often a connection was closed.
 int Disconnects(int connection);
 void Reset();

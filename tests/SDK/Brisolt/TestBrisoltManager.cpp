@@ -127,6 +127,29 @@ private slots:
         manager.Logout(login);
     }
 
+    // Lost right after the connection succeeded, before the login recorded whose it is: nobody
+    // could be told of that loss, so the login fails and closes it.
+    void aLossBeforeTheLoginIsRecordedFailsTheLogin()
+    {
+        CBrisoltManager manager;
+        manager.InitSDK(8);
+        kit::DisconnectLog lost;
+        manager.SetMessageCallback(MSG_CALLBACK_DISCONNECT, reinterpret_cast<void *>(&kit::DisconnectLog::OnDisconnect),
+                                   &lost);
+        fakejc::SetLostOnTypeQuery(true);
+        int id = -1;
+        QCOMPARE(Login(manager, 100, nullptr, &id), 0);
+        QCOMPARE(fakejc::Disconnects(id), 1);
+        QCOMPARE(lost.calls.load(), 0);
+        // The next login, on a connection that stays, is unharmed.
+        fakejc::Reset();
+        const int login = Login(manager, 100, nullptr, &id);
+        QVERIFY(login > 0);
+        fakejc::Send(id, JC_EVENT_LOST);
+        QCOMPARE(lost.calls.load(), 1);
+        manager.Logout(login);
+    }
+
     void aStartReplacesAStreamWhoseCallbackAsksTheDevice()
     {
         CBrisoltManager manager;
