@@ -87,17 +87,22 @@ int CBrisoltManager::OpenConnection(const CBrisoltDevice &device, int channelArg
     if (id < 0)
         return -1;
     m_outcomes[id] = 0;
+    {
+        // Before any event of it can pass the connect lock: a loss that follows the success at once
+        // finds the connection waiting for its owner.
+        std::lock_guard<std::mutex> owners(m_deviceLock);
+        m_unowned[id] = false;
+    }
     // Only this connection's own outcome ends the wait.
     m_connectDone.wait_for(lock, std::chrono::milliseconds(waitMs), [&] { return m_outcomes[id] != 0; });
     const int event = m_outcomes[id];
     m_outcomes.erase(id);
     lock.unlock();
-    if (event == JC_EVENT_CONNECTED) {
-        std::lock_guard<std::mutex> owners(m_deviceLock);
-        m_unowned[id] = false;
+    if (event == JC_EVENT_CONNECTED)
         return id;
-    }
     JC_Disconnect(id);
+    std::lock_guard<std::mutex> owners(m_deviceLock);
+    m_unowned.erase(id);
     return -1;
 }
 

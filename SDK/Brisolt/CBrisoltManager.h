@@ -77,7 +77,9 @@ private:
     std::map<int, std::shared_ptr<CBrisoltStream>> m_streams; // by connection
     int m_nextStream = 1;
 
-    std::mutex m_connectLock; // held while a connection is asked for, so its outcome finds it waited for
+    // Held while a connection is asked for, so its outcome finds it waited for. Lock order:
+    // m_connectLock, then m_deviceLock.
+    std::mutex m_connectLock;
     std::condition_variable m_connectDone;
     std::map<int, int> m_outcomes; // connection being opened -> its event, 0 until it came
 
