@@ -13,6 +13,7 @@
 #include "engine/CLogicMdl.h"
 #include "engine/CLoginDeviceMdl.h"
 #include "model/CDataCenter.h"
+#include "model/StoredDevice.h"
 #include "msg/AlarmMsgFields.h"
 #include "msg/LogicMsgIds.h"
 #include "msg/LoginMsgFields.h"
@@ -133,16 +134,7 @@ public:
     }
 
     // A copy of the device record as it is now.
-    static DEVICE_INFO Device(int deviceId)
-    {
-        DEVICE_INFO copy;
-        copy.Clear();
-        if (DEVICE_INFO *d = CDataCenter::GetInstance()->FindDevice(deviceId)) {
-            copy.Assign(*d);
-            d->Release();
-        }
-        return copy;
-    }
+    static DEVICE_INFO Device(int deviceId) { return StoredDevice(deviceId); }
 
     static void SetPassword(int deviceId, const char *password)
     {

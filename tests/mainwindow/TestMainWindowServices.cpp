@@ -6,6 +6,7 @@
 
 #include "WindowFixture.h"
 #include "app/ILogicRouter.h"
+#include "model/StoredDevice.h"
 #include "model/XMLDeviceInfo.h"
 #include "msg/LogicMsgIds.h"
 #include "pages/liveview/CLiveViewWidget.h"
@@ -48,17 +49,6 @@ int IdOf(int port)
     if (d)
         d->Release();
     return id;
-}
-
-DEVICE_INFO Stored(int id)
-{
-    DEVICE_INFO copy;
-    copy.Clear();
-    if (DEVICE_INFO *d = CDataCenter::GetInstance()->FindDevice(id)) {
-        copy.Assign(*d);
-        d->Release();
-    }
-    return copy;
 }
 
 void SetLoginHandle(int id, int handle)
@@ -136,7 +126,7 @@ private slots:
         WindowRecorder recorder;
         recorder.WatchSignals(&window);
 
-        DEVICE_INFO changed = Stored(id);
+        DEVICE_INFO changed = StoredDevice(id);
         if (field == "name")
             qstrncpy(changed.DevName, "Gate 2", sizeof changed.DevName);
         else if (field == "password")
@@ -150,7 +140,7 @@ private slots:
         QCOMPARE(SignalNames(recorder), updated ? QStringList{"sig_UpdateDevice"} : QStringList{});
         QCOMPARE(TakePosted(MSG_AUTOLOGIN_REFRESH).size(), relogin ? 1 : 0);
         if (!updated)
-            QCOMPARE(Stored(id).Port, 9200);
+            QCOMPARE(StoredDevice(id).Port, 9200);
     }
 
     void updatingAnUnknownDeviceFails()
@@ -176,7 +166,7 @@ private slots:
         TakePosted(-1);
         WindowRecorder recorder;
         recorder.WatchSignals(&window);
-        QCOMPARE(window.DelDevice(Stored(id)), 0);
+        QCOMPARE(window.DelDevice(StoredDevice(id)), 0);
         QCOMPARE(SignalNames(recorder), (QStringList{"sig_DelDevTreeItem", "sig_DelDevice"}));
         QCOMPARE(TakePosted(MSG_LOGOUT_DEVICE).size(), 1);
         QVERIFY(!center->FindDevice(id));

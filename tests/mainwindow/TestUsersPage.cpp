@@ -9,6 +9,7 @@
 #include "WindowFixture.h"
 #include "mainwindow/CNewtab.h"
 #include "model/RoleInfoRecord.h"
+#include "model/StoredDevice.h"
 #include "model/UserRights.h"
 #include "model/XMLDeviceInfo.h"
 #include "model/XMLRoleInfo.h"
@@ -67,17 +68,6 @@ DEVICE_INFO NewDevice(const char *name, int port, int channels, int type)
     d.DevType = type;
     d.TotalChannel = channels;
     return d;
-}
-
-DEVICE_INFO StoredDevice(int id)
-{
-    DEVICE_INFO copy;
-    copy.Clear();
-    if (DEVICE_INFO *d = CDataCenter::GetInstance()->FindDevice(id)) {
-        copy.Assign(*d);
-        d->Release();
-    }
-    return copy;
 }
 
 void Tick(CUserDeviceTree *tree, QTreeWidgetItem *item)

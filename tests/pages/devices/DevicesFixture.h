@@ -13,6 +13,7 @@
 #include "SDK/common/QuvoSdk.h"
 #include "app/CAppContext.h"
 #include "model/CDataCenter.h"
+#include "model/StoredDevice.h"
 #include "msg/AlarmMsgFields.h"
 #include "pages/devices/CDevicesPageHost.h"
 #include "pages/liveview/TreeFixture.h"
@@ -113,17 +114,6 @@ public:
         return 0;
     }
 };
-
-inline DEVICE_INFO Stored(int id)
-{
-    DEVICE_INFO copy;
-    copy.Clear();
-    if (DEVICE_INFO *d = CDataCenter::GetInstance()->FindDevice(id)) {
-        copy.Assign(*d);
-        d->Release();
-    }
-    return copy;
-}
 
 // The operation-log entries the pages pushed into the GUI inbox, taken out.
 inline QStringList TakeLogTexts()

@@ -196,7 +196,7 @@ private slots:
         QVERIFY(dialog.isHidden());
         DEVICE_INFO *found = CDataCenter::GetInstance()->FindDeviceByAddressPort("10.1.1.9:8080");
         QVERIFY(found);
-        const DEVICE_INFO added = Stored(found->ID);
+        const DEVICE_INFO added = StoredDevice(found->ID);
         found->Release();
         QCOMPARE(QString::fromUtf8(added.DevName), Wide(21));
         QCOMPARE(QString::fromUtf8(added.UserName), QStringLiteral("op one"));
@@ -309,7 +309,7 @@ private slots:
             d.OrgID = group;
             qstrcpy(d.MAC, "P2P-ID");
         });
-        const DEVICE_INFO before = Stored(Recorder);
+        const DEVICE_INFO before = StoredDevice(Recorder);
         DEVICE_INFO *device = CDataCenter::GetInstance()->FindDevice(Recorder);
         CDeviceAddDialog dialog;
         dialog.InitDevice(0, device);
@@ -323,7 +323,7 @@ private slots:
         f.linePassword->setText(QStringLiteral("newpw"));
         QTest::mouseClick(f.btnadd, Qt::LeftButton);
         QCOMPARE(dialog.shownHint(), 0);
-        const DEVICE_INFO after = Stored(Recorder);
+        const DEVICE_INFO after = StoredDevice(Recorder);
         QCOMPARE(QString::fromUtf8(after.DevName), QStringLiteral("Renamed"));
         QCOMPARE(QString::fromUtf8(after.UserName), QStringLiteral("operator"));
         QCOMPARE(QString::fromUtf8(after.PassWord), QStringLiteral("newpw"));
@@ -355,7 +355,7 @@ private slots:
         QCOMPARE(CDialogSeam::shown()[0].title, QStringLiteral("Modify"));
         // The row follows the main window's update; an empty password keeps the stored one.
         QCOMPARE(all->item(0, CDevicesWidget::COL_NAME)->text(), QStringLiteral("Main recorder"));
-        QCOMPARE(QByteArray(Stored(Recorder).PassWord), QByteArray("secret"));
+        QCOMPARE(QByteArray(StoredDevice(Recorder).PassWord), QByteArray("secret"));
         QCOMPARE(TakeLogTexts(), QStringList{"Edit device, IP:192.168.1.20"});
     }
 

@@ -99,7 +99,7 @@ private slots:
     {
         QFETCH(int, connectType);
         QFETCH(QString, text);
-        DEVICE_INFO device = Stored(Camera);
+        DEVICE_INFO device = StoredDevice(Camera);
         device.bIp = connectType;
         QCOMPARE(CDevicesWidget::DeleteLogText(device), text);
     }
