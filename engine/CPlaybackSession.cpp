@@ -9,6 +9,7 @@
 #include "decode/CDecodeChannel.h"
 #include "decode/CDecodeChannelMgr.h"
 #include "engine/CDeviceRef.h"
+#include "engine/CSettableClock.h"
 #include "engine/IPlaybackListener.h"
 #include "engine/PictureTime.h"
 #include "sdkhost/CNetSdkWrapper.h"
@@ -18,11 +19,7 @@ namespace {
 // Positions are whole seconds: a pass every tenth of one keeps their once-a-second step.
 enum { PathBytes = 256, ProgressTickMs = 100 };
 
-int32_t SystemNow()
-{
-    return int32_t(QDateTime::currentSecsSinceEpoch());
-}
-std::atomic<int32_t (*)()> g_clock{SystemNow};
+CSettableClock g_playbackClock;
 std::atomic<int> g_silenceSeconds{30};
 
 void PlaybackPosCallback(int, int total, int position, void *user)
@@ -50,12 +47,12 @@ bool AdapterPath(const QByteArray &path, char (&out)[PathBytes])
 
 void CPlaybackSession::SetClock(int32_t (*now)())
 {
-    g_clock = now ? now : SystemNow;
+    g_playbackClock.Set(now);
 }
 
 int32_t CPlaybackSession::Now()
 {
-    return g_clock.load()();
+    return g_playbackClock.Now();
 }
 
 void CPlaybackSession::SetSilenceSeconds(int seconds)

@@ -9,6 +9,7 @@
 #include "decode/DrawBackPair.h"
 #include "engine/CDeviceRef.h"
 #include "engine/CRealPlayMdl.h"
+#include "engine/CSettableClock.h"
 #include "engine/FieldText.h"
 #include "engine/LocalFileNames.h"
 #include "engine/PictureTime.h"
@@ -19,11 +20,7 @@ namespace {
 const int kVolumeStep = 6553;
 const int kCloudFac = 0;
 
-int32_t SystemNow()
-{
-    return int32_t(QDateTime::currentSecsSinceEpoch());
-}
-std::atomic<int32_t (*)()> g_clock{SystemNow};
+CSettableClock g_realPlayClock;
 
 void RealPlayDataCallback(int handle, int dataType, const char *data, int length, void *user)
 {
@@ -51,12 +48,12 @@ enum { PosIntervalMs = 1000 };
 
 void CRealPlaySession::SetClock(int32_t (*now)())
 {
-    g_clock = now ? now : SystemNow;
+    g_realPlayClock.Set(now);
 }
 
 int32_t CRealPlaySession::Now()
 {
-    return g_clock.load()();
+    return g_realPlayClock.Now();
 }
 
 CRealPlaySession::CRealPlaySession(int deviceId, int channel) : deviceId(deviceId), channel(channel)
