@@ -52,7 +52,9 @@ fi
 
 if [ "${KORVEL_TSAN:-1}" != 0 ]; then
   TSAN_BUILD=${TSAN_BUILD_DIR:-build/tsan}
-  cmake -S . -B "$TSAN_BUILD" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DKORVEL_SANITIZE=thread "${CI_OPTIONS[@]}"
+  # The tests on one thread (widgets, fuzz replays) ran in the address tree; this one runs the rest.
+  cmake -S . -B "$TSAN_BUILD" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DKORVEL_SANITIZE=thread -DKORVEL_THREAD_TESTS_ONLY=ON \
+    "${CI_OPTIONS[@]}"
   cmake --build "$TSAN_BUILD" -j "$(nproc)"
   (
     export TSAN_OPTIONS=${TSAN_OPTIONS:-halt_on_error=1:second_deadlock_stack=1}
