@@ -11,9 +11,8 @@
 //   delay size=d1 channels=64 pictures=… median_ms=… p99_ms=… max_ms=…
 
 #include <QApplication>
-#include <QDir>
 #include <QProcess>
-#include <dlfcn.h>
+#include <cmath>
 
 #include "bench/live/LiveBenchTools.h"
 #include "decode/CWndInfo.h"
@@ -38,29 +37,11 @@ struct Delays
     }
 };
 
-// The program loads the play library on its own (RTLD_LOCAL): its copy is found by its file.
-bool HookPlayLibrary(Delays *delays)
-{
-    const QDir dir(QStringLiteral(KORVEL_TREE "/bin/SDK/PlaySDK"));
-    for (const QString &name : dir.entryList({QStringLiteral("*.so*"), QStringLiteral("*.dll")}, QDir::Files)) {
-        void *handle = dlopen(qPrintable(dir.filePath(name)), RTLD_NOW | RTLD_NOLOAD);
-        if (!handle)
-            continue;
-        auto set = reinterpret_cast<void (*)(PlayApi_DelayCallback, void *)>(dlsym(handle, "PlayApi_SetDelayCallback"));
-        if (set)
-            set(&Delays::OnPicture, delays);
-        dlclose(handle);
-        if (set)
-            return true;
-    }
-    return false;
-}
-
 double Percentile(std::vector<int64_t> sorted, double p)
 {
     if (sorted.empty())
         return 0;
-    const size_t i = std::min(sorted.size() - 1, size_t(p * double(sorted.size() - 1) + 0.5));
+    const size_t i = std::min(sorted.size() - 1, size_t(std::lround(p * double(sorted.size() - 1))));
     return double(sorted[i]) / 1000.0;
 }
 
@@ -107,7 +88,7 @@ int main(int argc, char **argv)
         return 1;
     }
     Delays delays;
-    if (!HookPlayLibrary(&delays)) {
+    if (!LiveBench::HookPlayLibrary(&Delays::OnPicture, &delays)) {
         fprintf(stderr, "the play library has no delay callback\n");
         return 1;
     }

@@ -47,6 +47,7 @@ int main(int argc, char **argv)
             fx.Open(device, channel, LiveBench::Stream(), 1, windows[size_t(i)].get(), 5000 + i);
         };
         ops.openResult = [&](int i) { return fx.OpenResult(5000 + i, 120000); };
+        ops.stream = [](int) { return LiveBench::Stream(); };
         ops.frames = [&](int i) { return LiveFixture::Frames(windows[size_t(i)].get()); };
         ops.png = [&](int i, const QString &path) { return SaveFramePng(windows[size_t(i)]->Handle(), path); };
         ops.close = [&](int i, int device, int channel) {

@@ -1,15 +1,19 @@
 #pragma once
 // What the live benchmarks share: the simulator's streams (D1 H.264, or a camera's larger sizes and
 // H.265) of two contents on 4 devices of 16 channels each, bare decoding and converting as the yardstick, and a counted run of N windows:
-// pictures the simulator had to send against pictures the windows showed, CPU per shown picture and
-// memory per channel.
+// pictures the simulator had to send against pictures the play library decoded and the windows
+// showed, CPU per shown picture and as a share of one core, and memory.
 
+#include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
 #include <QTest>
 #include <algorithm>
+#include <atomic>
 #include <cstdio>
 #include <ctime>
+#include <dlfcn.h>
 #include <functional>
 #include <malloc.h>
 #include <map>
@@ -23,6 +27,7 @@
 #include "platform/devsim/client/DevsimClient.h"
 #include "platform/playsdk/CStreamFramer.h"
 #include "platform/playsdk/CVideoDecoder.h"
+#include "platform/playsdk/PlayApi.h"
 
 extern "C" {
 #include <libavcodec/avcodec.h>
@@ -40,16 +45,24 @@ struct Picture
     QString name = QStringLiteral("d1");
     int width = Width, height = Height;
     QString codec = QStringLiteral("h264");
-    int bitrateKbps = 0; // camera content; 0: the simulator's default
+    int bitrateKbps = 0;                       // camera content; 0: the simulator's default
+    QString subCodec = QStringLiteral("h265"); // of the D1 sub streams
     bool IsD1() const { return name == QLatin1String("d1"); }
 };
 
-// The stream the windows open (1 main, 2 sub: D1 H.265 at a camera's rate for camera content);
-// --stream main|sub.
+// The stream the windows open (1 main, 2 sub: D1 at a camera's rate for camera content), or
+// PageChoice: the one the live page picks for its layout as the operator drops the channels on its
+// windows; --stream main|sub|page.
+const int PageChoice = 0;
 inline int &Stream()
 {
     static int stream = 1;
     return stream;
+}
+
+inline const char *StreamName(int stream)
+{
+    return stream == 2 ? "sub" : stream == 1 ? "main" : "page";
 }
 const int ChannelsPerDevice = 16, DevicesPerContent = 4;
 const char *const Contents[] = {"pattern", "camera"};
@@ -97,14 +110,14 @@ struct Capture
     }
 };
 
-inline std::vector<PlayFrame> CaptureStream(LiveFixture &fx, int deviceId, int frames)
+inline std::vector<PlayFrame> CaptureStream(LiveFixture &fx, int deviceId, int stream, int frames)
 {
     Capture capture;
     DEVICE_INFO *d = CDataCenter::GetInstance()->FindDevice(deviceId);
     const int login = d->loginHandle;
     d->Release();
     int error = 0;
-    const int handle = fx.Sim()->StartRealPlay(login, 0, Stream(), 0, &Capture::OnData, &capture, &error);
+    const int handle = fx.Sim()->StartRealPlay(login, 0, stream, 0, &Capture::OnData, &capture, &error);
     CStreamFramer framer;
     std::vector<PlayFrame> out;
     QElapsedTimer timer;
@@ -125,10 +138,15 @@ inline std::vector<PlayFrame> CaptureStream(LiveFixture &fx, int deviceId, int f
 }
 
 // CPU seconds per frame of decoding and converting to the window's RGB32 picture in one thread,
-// with `streams` decoders taking the frames in turn, as many channels side by side do.
-inline double BareDecodeAndConvert(const std::vector<PlayFrame> &frames, int streams, int windowWidth, int windowHeight,
-                                   int *pictures)
+// with `streams` decoders taking the frames in turn, as many channels side by side do. Many
+// decoders take fewer frames each, whole loops of the simulator (50 frames) at least, so that 64
+// of 1080p stay within seconds.
+inline double BareDecodeAndConvert(const std::vector<PlayFrame> &allFrames, int streams, int windowWidth,
+                                   int windowHeight, int *pictures)
 {
+    const size_t loop = 2 * Fps, budget = 3200;
+    const size_t take = std::min(allFrames.size(), std::max(loop, budget / size_t(std::max(1, streams)) / loop * loop));
+    const std::vector<PlayFrame> frames(allFrames.begin(), allFrames.begin() + long(take));
     struct Lane
     {
         AVCodecContext *ctx = nullptr;
@@ -194,8 +212,8 @@ inline double BareDecodeAndConvert(const std::vector<PlayFrame> &frames, int str
 
 // Encodes the loops of the channels the runs use before anything is timed: the simulator encodes
 // a loop on the first use of its channel and answers nothing meanwhile, longer than the adapter
-// waits for camera content.
-inline bool Prewarm(LiveFixture &fx, const std::vector<int> &contents, int channels)
+// waits for camera content. Main or sub streams.
+inline bool Prewarm(LiveFixture &fx, const std::vector<int> &contents, int channels, bool sub = false)
 {
     std::vector<devsim::DevsimSearchEntry> found;
     if (devsim::DevsimClient::lanSearchOnce("Pelmark", &found, fx.SimServicePort()) != devsim::StOk)
@@ -212,13 +230,45 @@ inline bool Prewarm(LiveFixture &fx, const std::vector<int> &contents, int chann
                 return false;
             for (int channel = 0; channel < std::min(ChannelsPerDevice, channels - first); ++channel) {
                 devsim::DevsimStreamInfo info;
-                if (c.openStream(channel, false, nullptr, &info) != devsim::StOk)
+                if (c.openStream(channel, sub, nullptr, &info) != devsim::StOk)
                     return false;
                 c.closeStream(info.stream);
             }
         }
     }
     return true;
+}
+
+// Hands cb every picture the play library gives its decode callback (its measuring hook; the
+// simulator's pictures must carry their sending time). The program loads the play library on its
+// own (RTLD_LOCAL): its copy is found by its file.
+inline bool HookPlayLibrary(PlayApi_DelayCallback cb, void *user)
+{
+    const QDir dir(QStringLiteral(KORVEL_TREE "/bin/SDK/PlaySDK"));
+    for (const QString &name : dir.entryList({QStringLiteral("*.so*"), QStringLiteral("*.dll")}, QDir::Files)) {
+        void *handle = dlopen(qPrintable(dir.filePath(name)), RTLD_NOW | RTLD_NOLOAD);
+        if (!handle)
+            continue;
+        auto set = reinterpret_cast<void (*)(PlayApi_DelayCallback, void *)>(dlsym(handle, "PlayApi_SetDelayCallback"));
+        if (set)
+            set(cb, user);
+        dlclose(handle);
+        if (set)
+            return true;
+    }
+    return false;
+}
+
+// Pictures decoded by the play library, every port together.
+inline std::atomic<long> &Decoded()
+{
+    static std::atomic<long> count{0};
+    return count;
+}
+
+inline void CountDecoded(int, int64_t, int64_t, void *)
+{
+    Decoded().fetch_add(1, std::memory_order_relaxed);
 }
 
 // Stops or resumes the frames of every simulated device's live streams.
@@ -240,26 +290,35 @@ struct Run
 {
     int channels = 0;
     int content = 0;
+    int stream = 1; // the stream the opened windows got (1 main, 2 sub; 0 when they differ)
     Counts total;
+    long decoded = 0;   // pictures the play library decoded
+    double seconds = 0; // of video: the sources let run
+    double cpu = 0;     // seconds, for those pictures, until they were all through
     double cpuPerShown = 0;
     double bare = 0;
+    double rssKb = 0; // of the process with the windows playing
     double rssPerChannelKb = 0;
     long Dropped() const { return total.sent + total.skipped + total.late - total.shown; }
+    double PerSecond(long count) const { return seconds > 0 ? double(count) / seconds : 0; }
+    double CoreShare() const { return seconds > 0 ? cpu / seconds : 0; }
 };
 
 // How a run reaches its windows: open window i on a channel, its open result (0 when it opened), the
-// pictures it has shown, its picture as PNG, and the close.
+// stream it got, the pictures it has shown, its picture as PNG, and the close.
 struct WindowOps
 {
     std::function<void(int window, int deviceId, int channel)> open;
     std::function<int(int window)> openResult;
+    std::function<int(int window)> stream;
     std::function<quint64(int window)> frames;
     std::function<bool(int window, const QString &path)> png;
     std::function<void(int window, int deviceId, int channel)> close;
 };
 
+// `bare` (the stream the windows got) is timed with the sources held still before counting.
 inline Run RunChannels(LiveFixture &fx, const WindowOps &ops, int devices, int content, int channels, int seconds,
-                       int pngWindow, const QString &pngPath)
+                       int pngWindow, const QString &pngPath, const std::function<double(int stream)> &bare)
 {
     Run run;
     run.channels = channels;
@@ -276,6 +335,12 @@ inline Run RunChannels(LiveFixture &fx, const WindowOps &ops, int devices, int c
         if (result != 0)
             printf("window %d: open result %d\n", i, result);
     }
+    // A window that failed to open has no stream; the others tell the run's.
+    run.stream = -1;
+    for (int i = 0; i < channels; ++i)
+        if (ops.stream(i) != 0 && ops.stream(i) != run.stream)
+            run.stream = run.stream == -1 ? ops.stream(i) : 0;
+    run.stream = std::max(run.stream, 0);
     if (!QTest::qWaitFor(
             [&] {
                 for (int i = 0; i < channels; ++i)
@@ -299,6 +364,7 @@ inline Run RunChannels(LiveFixture &fx, const WindowOps &ops, int devices, int c
             long now = 0;
             for (int i = 0; i < channels; ++i)
                 now += long(ops.frames(i)) + long(session(i)->DataCount());
+            now += Decoded().load();
             still = now == last ? still + 1 : 0;
             last = now;
         }
@@ -309,13 +375,13 @@ inline Run RunChannels(LiveFixture &fx, const WindowOps &ops, int devices, int c
         std::vector<devsim::DevsimStreamStats> stats;
         if (devsim::DevsimClient::streamStatsOnce("", &stats, fx.SimServicePort()) != devsim::StOk)
             printf("the simulator gave no stream counts\n");
-        std::map<std::tuple<std::string, int>, const devsim::DevsimStreamStats *> byChannel;
+        std::map<std::tuple<std::string, int, bool>, const devsim::DevsimStreamStats *> byChannel;
         for (const devsim::DevsimStreamStats &s : stats)
-            if (s.sub == (Stream() == 2))
-                byChannel[std::make_tuple(s.device, s.channel)] = &s;
+            byChannel[std::make_tuple(s.device, s.channel, s.sub)] = &s;
         for (int i = 0; i < channels; ++i) {
             Counts &c = at[size_t(i)];
-            const auto it = byChannel.find(std::make_tuple(DeviceName(deviceIndex(i)), i % ChannelsPerDevice));
+            const auto it =
+                byChannel.find(std::make_tuple(DeviceName(deviceIndex(i)), i % ChannelsPerDevice, ops.stream(i) == 2));
             if (it != byChannel.end()) {
                 c.sent = long(it->second->sent);
                 c.skipped = long(it->second->skipped);
@@ -327,13 +393,21 @@ inline Run RunChannels(LiveFixture &fx, const WindowOps &ops, int devices, int c
     };
     std::vector<Counts> before(static_cast<size_t>(channels)), after(static_cast<size_t>(channels));
     sample(before);
+    if (bare)
+        run.bare = bare(run.stream ? run.stream : 1);
+    const long decoded0 = Decoded().load();
     const double cpu0 = CpuSeconds();
+    QElapsedTimer running;
+    running.start();
     StallAll(fx, devices, false);
     QTest::qWait(seconds * 1000);
+    run.seconds = double(running.nsecsElapsed()) / 1e9;
     sample(after);
-    const double cpu = CpuSeconds() - cpu0;
+    run.cpu = CpuSeconds() - cpu0;
+    run.decoded = Decoded().load() - decoded0;
     StallAll(fx, devices, false);
-    printf("%2d channel(s) of %s, %d s:\n", channels, Contents[content], seconds);
+    printf("%2d channel(s) of %s on the %s stream, %.1f s:\n", channels, Contents[content],
+           run.stream ? StreamName(run.stream) : "main and sub", run.seconds);
     for (int i = 0; i < channels; ++i) {
         const Counts &a = after[size_t(i)], &b = before[size_t(i)];
         const Counts d{a.sent - b.sent, a.skipped - b.skipped, a.late - b.late, a.received - b.received,
@@ -348,7 +422,8 @@ inline Run RunChannels(LiveFixture &fx, const WindowOps &ops, int devices, int c
             printf("   window %2d: %ld sent, %ld skipped, %ld late, %ld received, %ld shown, %ld dropped\n", i, d.sent,
                    d.skipped, d.late, d.received, d.shown, dropped);
     }
-    run.cpuPerShown = run.total.shown ? cpu / double(run.total.shown) : 0;
+    run.cpuPerShown = run.total.shown ? run.cpu / double(run.total.shown) : 0;
+    run.rssKb = double(rss1);
     run.rssPerChannelKb = double(rss1 - rss0) / channels;
     if (pngWindow >= 0 && pngWindow < channels && !pngPath.isEmpty())
         printf("   window %d written to %s: %s\n", pngWindow, qPrintable(pngPath),
@@ -367,23 +442,26 @@ inline Run RunChannels(LiveFixture &fx, const WindowOps &ops, int devices, int c
 struct Target
 {
     const char *label = "live";
+    bool pageChoice = false; // its windows may be opened on the stream the page picks (--stream page)
     std::function<bool(int channels, int devices)> setup;
     std::function<WindowOps(int count, int *width, int *height)> windows;
     std::function<void()> teardown;
 };
 
 // A camera's sizes, each in a simulator of its own run by a child process: 16 channels of 1080p
-// H.264 and of 1080p H.265 at 5 Mbit/s, one 2160p H.265 channel at 14 Mbit/s; `page` adds 64
-// windows of 1080p H.265.
+// H.264 and of 1080p H.265 at 5 Mbit/s, one 2160p H.265 channel at 14 Mbit/s; `page` adds the live
+// page's 64 windows on cameras of 1080p H.264 at 5 Mbit/s: on their main streams, then on the stream
+// the page picks for its layout (their D1 H.264 sub streams).
 inline int RunCameraSizes(const QStringList &args, int seconds, bool page)
 {
     std::vector<QStringList> runs{{"--size", "1080p", "--codec", "h264", "--bitrate", "5000", "--channels", "16"},
                                   {"--size", "1080p", "--codec", "h265", "--bitrate", "5000", "--channels", "16"},
                                   {"--size", "2160p", "--codec", "h265", "--bitrate", "14000", "--channels", "1"}};
     if (page) {
-        runs.push_back({"--size", "1080p", "--codec", "h265", "--bitrate", "5000", "--channels", "64"});
         runs.push_back(
-            {"--size", "1080p", "--codec", "h265", "--bitrate", "5000", "--channels", "64", "--stream", "sub"});
+            {"--size", "1080p", "--codec", "h264", "--bitrate", "5000", "--channels", "64", "--stream", "main"});
+        runs.push_back({"--size", "1080p", "--codec", "h264", "--bitrate", "5000", "--channels", "64", "--stream",
+                        "page", "--sub-codec", "h264"});
     }
     int status = 0;
     for (QStringList run : runs) {
@@ -399,9 +477,21 @@ inline int RunCameraSizes(const QStringList &args, int seconds, bool page)
     return status;
 }
 
+// The aim set for a run: 16 channels of 1080p and one of 2160p on their main streams; "-" for others.
+inline const char *Aim(const Picture &picture, const Run &r)
+{
+    if (r.stream != 1 || picture.IsD1())
+        return "-";
+    if (picture.width > 1920)
+        return "0 dropped";
+    return r.channels == 16 ? "0 dropped, ratio<=1.1" : "-";
+}
+
 // Runs 1, 16 and 64 channels (or --channels N) of each content (or --content) for --seconds S;
 // --png WINDOW FILE writes that window's picture of the largest run. --size d1|1080p|2160p,
-// --codec h264|h265 and --bitrate KBITS choose the main streams; --camera-sizes runs the camera's
+// --codec h264|h265 and --bitrate KBITS choose the main streams, --sub-codec h264|h265 (h265 unless
+// given) the sub streams, --stream main|sub|page the one the
+// windows open (page: only a target that lets its page choose); --camera-sizes runs the camera's
 // sizes one after another (RunCameraSizes).
 inline int Main(const QStringList &args, LiveFixture &fx, const Target &target)
 {
@@ -419,8 +509,11 @@ inline int Main(const QStringList &args, LiveFixture &fx, const Target &target)
             picture.height = picture.name == "2160p" ? 2160 : picture.name == "1080p" ? 1080 : Height;
         } else if (args[i] == "--codec" && i + 1 < args.size())
             picture.codec = args[++i];
-        else if (args[i] == "--stream" && i + 1 < args.size())
-            Stream() = args[++i] == "sub" ? 2 : 1;
+        else if (args[i] == "--stream" && i + 1 < args.size()) {
+            const QString stream = args[++i];
+            Stream() = stream == "sub" ? 2 : stream == "page" ? PageChoice : 1;
+        } else if (args[i] == "--sub-codec" && i + 1 < args.size())
+            picture.subCodec = args[++i];
         else if (args[i] == "--bitrate" && i + 1 < args.size())
             picture.bitrateKbps = args[++i].toInt();
         else if (args[i] == "--seconds" && i + 1 < args.size())
@@ -435,17 +528,24 @@ inline int Main(const QStringList &args, LiveFixture &fx, const Target &target)
         }
     }
     if (cameraSizes)
-        return RunCameraSizes(args, seconds, QString(target.label) == QLatin1String("livepage"));
+        return RunCameraSizes(args, seconds, target.pageChoice);
+    if (Stream() == PageChoice && !target.pageChoice) {
+        fprintf(stderr, "--stream page: only the live page chooses its windows' streams\n");
+        return 1;
+    }
     qInstallMessageHandler([](QtMsgType type, const QMessageLogContext &, const QString &text) {
         if (type != QtDebugMsg)
             fprintf(stderr, "%s\n", qPrintable(text));
     });
     const int devices = ContentCount * DevicesPerContent;
     fx.SetMainSize(picture.width, picture.height);
-    if (Stream() == 2)
+    if (Stream() != 1)
         fx.SetSubSize(Width, Height);
+    fx.SetSubCodec(picture.subCodec);
     for (int content = 0; content < ContentCount; ++content) {
-        QString attributes = QStringLiteral("content=\"%1\" codec=\"%2\"").arg(Contents[content], picture.codec);
+        // Every picture carries its sending time, so that the play library's hook counts it decoded.
+        QString attributes =
+            QStringLiteral("content=\"%1\" codec=\"%2\" sendStamp=\"1\"").arg(Contents[content], picture.codec);
         if (content == 1 && picture.bitrateKbps > 0)
             attributes += QStringLiteral(" bitrate=\"%1\"").arg(picture.bitrateKbps);
         for (int i = 0; i < DevicesPerContent; ++i)
@@ -455,10 +555,17 @@ inline int Main(const QStringList &args, LiveFixture &fx, const Target &target)
         fprintf(stderr, "set-up failed (simulator, adapter or play library)\n");
         return 1;
     }
+    if (!HookPlayLibrary(&CountDecoded, nullptr)) {
+        fprintf(stderr, "the play library has no measuring hook\n");
+        return 1;
+    }
     const std::vector<int> counts = only ? std::vector<int>{only} : std::vector<int>{1, 16, 64};
     QElapsedTimer encoding;
     encoding.start();
-    if (!Prewarm(fx, contents, counts.back())) {
+    // The page's own choice takes sub streams for its 64 windows: a main stream serves only the
+    // capture for bare decoding, and 1080p loops take minutes to encode.
+    const int mainChannels = Stream() == PageChoice ? 1 : counts.back();
+    if (!Prewarm(fx, contents, mainChannels) || (Stream() != 1 && !Prewarm(fx, contents, counts.back(), true))) {
         fprintf(stderr, "the simulator did not encode its loops\n");
         return 1;
     }
@@ -475,52 +582,66 @@ inline int Main(const QStringList &args, LiveFixture &fx, const Target &target)
 
     std::vector<Run> runs;
     for (int content : contents) {
-        const std::vector<PlayFrame> stream = CaptureStream(fx, fx.simDevices.at(FirstDevice(content)), 250);
+        // The streams the windows may get, captured before any run holds the sources still.
+        std::map<int, std::vector<PlayFrame>> streams;
+        for (int stream : {1, 2})
+            if (Stream() == stream || Stream() == PageChoice)
+                streams[stream] = CaptureStream(fx, fx.simDevices.at(FirstDevice(content)), stream, 250);
         // Bare decoding is timed just before and just after each run and averaged, so that the load
         // of a shared machine weighs on both sides of the ratio alike.
-        auto bare = [&](int channels) {
+        auto bare = [&](int channels, int stream) {
+            const std::vector<PlayFrame> &frames = streams[stream];
             int pictures = 0;
-            const double ms = BareDecodeAndConvert(stream, channels, windowWidth, windowHeight, &pictures) * 1000;
-            printf("%s: bare libavcodec decode + libswscale to %dx%d RGB32, %d stream(s) in turn: %.3f ms CPU per "
+            const double ms = BareDecodeAndConvert(frames, channels, windowWidth, windowHeight, &pictures) * 1000;
+            printf("%s: bare libavcodec decode + libswscale to %dx%d RGB32, %d %s stream(s) in turn: %.3f ms CPU per "
                    "picture (%d pictures of %dx%d)\n",
-                   Contents[content], windowWidth, windowHeight, channels, ms, pictures, picture.width, picture.height);
+                   Contents[content], windowWidth, windowHeight, channels, StreamName(stream), ms, pictures,
+                   frames.empty() ? 0 : frames[0].width, frames.empty() ? 0 : frames[0].height);
             return ms / 1000;
         };
         for (size_t i = 0; i < counts.size(); ++i) {
             const bool last = content == contents.back() && i + 1 == counts.size();
-            const double before = bare(counts[i]);
-            runs.push_back(RunChannels(fx, ops, devices, content, counts[i], seconds, last ? pngWindow : -1,
-                                       last ? pngPath : QString()));
-            runs.back().bare = (before + bare(counts[i])) / 2;
+            Run run = RunChannels(fx, ops, devices, content, counts[i], seconds, last ? pngWindow : -1,
+                                  last ? pngPath : QString(), [&](int stream) { return bare(counts[i], stream); });
+            run.bare = (run.bare + bare(counts[i], run.stream ? run.stream : 1)) / 2;
+            runs.push_back(run);
         }
     }
 
     printf("\nDropped: pictures the simulator had to send in the counted time (sent, skipped because the client\n"
-           "fell behind, or late from the simulator itself) that no window showed. CPU is the program's, per\n"
-           "shown picture; bare is decoding and converting alone, per picture.\n\n");
-    printf("main streams: %s %s (%dx%d)%s%s\n", qPrintable(picture.name), qPrintable(picture.codec), picture.width,
-           picture.height, Stream() == 2 ? "; the windows show the sub streams: D1 H.265" : "",
-           picture.IsD1()             ? ""
-               : picture.width > 1920 ? "; aim: nothing dropped at 25 fps"
-                                      : "; aim at 16 channels: nothing dropped, ratio at most 1.1");
-    printf("channels  content     sent  skipped  late  received    shown  dropped  CPU ms  less idle  bare ms  "
-           "ratio  ratio less idle  MiB/channel\n");
+           "fell behind, or late from the simulator itself) that no window showed. Decoded: pictures the play\n"
+           "library handed on decoded. CPU is the program's, per shown picture and as a share of one core per\n"
+           "second of video; bare is decoding and converting alone, per picture, and as a share of one core\n"
+           "for every picture sent. Memory: the process's RSS with the windows playing, and per channel.\n\n");
+    printf("main streams: %s %s (%dx%d)%s\n", qPrintable(picture.name), qPrintable(picture.codec), picture.width,
+           picture.height, Stream() == 1 ? "" : qPrintable("; sub streams: d1 " + picture.subCodec));
+    printf("channels  content  stream     sent  skipped  late  received  decoded    shown  dropped   sent/s  "
+           "decoded/s  shown/s  dropped/s  CPU %%core  CPU ms  less idle  bare ms  bare %%core  ratio  "
+           "ratio less idle  RSS MiB  MiB/channel  aim\n");
     for (const Run &r : runs) {
         const double lessIdle = r.cpuPerShown - idlePerSecond / (double(r.channels) * Fps);
-        printf("%8d  %-7s %8ld %8ld %5ld %9ld %8ld %8ld %7.3f %10.3f %8.3f %6.2f %16.2f %12.2f\n", r.channels,
-               Contents[r.content], r.total.sent, r.total.skipped, r.total.late, r.total.received, r.total.shown,
-               r.Dropped(), r.cpuPerShown * 1000, lessIdle * 1000, r.bare * 1000,
-               r.bare > 0 ? r.cpuPerShown / r.bare : 0, r.bare > 0 ? lessIdle / r.bare : 0, r.rssPerChannelKb / 1024);
+        const long sent = r.total.sent + r.total.skipped + r.total.late;
+        printf("%8d  %-7s %-6s %9ld %8ld %5ld %9ld %8ld %8ld %8ld %8.1f %10.1f %8.1f %10.1f %10.0f %7.3f %10.3f %8.3f "
+               "%10.0f %6.2f %16.2f %8.0f %12.2f  %s\n",
+               r.channels, Contents[r.content], r.stream ? StreamName(r.stream) : "mixed", r.total.sent,
+               r.total.skipped, r.total.late, r.total.received, r.decoded, r.total.shown, r.Dropped(),
+               r.PerSecond(sent), r.PerSecond(r.decoded), r.PerSecond(r.total.shown), r.PerSecond(r.Dropped()),
+               r.CoreShare() * 100, r.cpuPerShown * 1000, lessIdle * 1000, r.bare * 1000,
+               r.PerSecond(sent) * r.bare * 100, r.bare > 0 ? r.cpuPerShown / r.bare : 0,
+               r.bare > 0 ? lessIdle / r.bare : 0, r.rssKb / 1024, r.rssPerChannelKb / 1024, Aim(picture, r));
     }
     target.teardown(); // the adapter prints as it logs out, so the lines for scripts come after
     printf("\n");
     for (const Run &r : runs)
         printf(
-            "%s size=%s codec=%s stream=%s channels=%d content=%s sent=%ld shown=%ld dropped=%ld cpu_ms=%.3f bare_ms=%.3f ratio=%.2f "
-            "mib_per_channel=%.2f\n",
-            target.label, qPrintable(picture.name), qPrintable(picture.codec), Stream() == 2 ? "sub" : "main",
-            r.channels, Contents[r.content], r.total.sent, r.total.shown, r.Dropped(), r.cpuPerShown * 1000,
-            r.bare * 1000, r.bare > 0 ? r.cpuPerShown / r.bare : 0, r.rssPerChannelKb / 1024);
+            "%s size=%s codec=%s sub_codec=%s stream=%s channels=%d content=%s sent=%ld shown=%ld dropped=%ld cpu_ms=%.3f "
+            "bare_ms=%.3f ratio=%.2f mib_per_channel=%.2f cpu_core=%.3f decoded_per_s=%.1f shown_per_s=%.1f "
+            "dropped_per_s=%.1f rss_mib=%.0f\n",
+            target.label, qPrintable(picture.name), qPrintable(picture.codec), qPrintable(picture.subCodec),
+            r.stream ? StreamName(r.stream) : "mixed", r.channels, Contents[r.content], r.total.sent, r.total.shown,
+            r.Dropped(), r.cpuPerShown * 1000, r.bare * 1000, r.bare > 0 ? r.cpuPerShown / r.bare : 0,
+            r.rssPerChannelKb / 1024, r.CoreShare(), r.PerSecond(r.decoded), r.PerSecond(r.total.shown),
+            r.PerSecond(r.Dropped()), r.rssKb / 1024);
     fflush(stdout);
     return 0;
 }

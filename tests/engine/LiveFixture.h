@@ -52,13 +52,14 @@ public:
         // One more, left logged out.
         for (int i = 0; i <= devices; ++i)
             sims << QStringLiteral("name=\"live-%1\" family=\"Pelmark\" channels=\"%2\" width=\"%3\" height=\"%4\" "
-                                   "subWidth=\"%5\" subHeight=\"%6\" subCodec=\"h265\"")
+                                   "subWidth=\"%5\" subHeight=\"%6\" subCodec=\"%7\"")
                         .arg(i)
                         .arg(channels)
                         .arg(m_mainWidth)
                         .arg(m_mainHeight)
                         .arg(m_subWidth)
                         .arg(m_subHeight)
+                        .arg(m_subCodec)
                     + ' ' + m_deviceAttributes.value(i);
         if (!m_sim.start(sims))
             return false;
@@ -119,6 +120,9 @@ public:
         m_subWidth = width;
         m_subHeight = height;
     }
+
+    // Codec of the simulator's sub stream ("h264" or "h265"); before Setup.
+    void SetSubCodec(const QString &codec) { m_subCodec = codec; }
 
     // More <device> attributes for the simulator's device `index` (in Setup's order), e.g. its
     // content; before Setup.
@@ -322,6 +326,7 @@ private:
     int m_mainHeight = MainHeight;
     int m_subWidth = SubWidth;
     int m_subHeight = SubHeight;
+    QString m_subCodec = QStringLiteral("h265");
     QHash<int, QString> m_deviceAttributes;
     QTemporaryDir m_dir;
     std::mutex m_mutex;
