@@ -21,6 +21,8 @@
 namespace {
 std::atomic<int> s_attemptGapMs{5};
 std::atomic<int> s_idlePassMs{1000};
+std::mutex s_seamMutex;
+std::function<void(int, int)> s_adapterLoginSeam; // under s_seamMutex
 
 // Releases a device record taken from the data center on every path.
 class DeviceRef
@@ -47,6 +49,25 @@ CNetSdkWrapper *AdapterFor(int fac)
     return CSdkManager::GetInstance()->GetNetSdk(fac);
 }
 }
+
+// Marks a login as under way for its whole attempt, so that losses of handles nobody holds are kept.
+class CLoginDeviceMdl::LoginUnderWay
+{
+public:
+    explicit LoginUnderWay(CLoginDeviceMdl &module) : m_module(module) { Set(true); }
+    ~LoginUnderWay() { Set(false); }
+    LoginUnderWay(const LoginUnderWay &) = delete;
+    LoginUnderWay &operator=(const LoginUnderWay &) = delete;
+
+private:
+    void Set(bool on)
+    {
+        std::lock_guard<std::mutex> lock(m_module.m_lostMutex);
+        m_module.m_bLoginUnderWay = on;
+        m_module.m_unheardLosses.clear();
+    }
+    CLoginDeviceMdl &m_module;
+};
 
 CLoginDeviceMdl::CLoginDeviceMdl(CLogicMdl *router) : CProcessBase(router, false)
 {
@@ -79,6 +100,18 @@ void CLoginDeviceMdl::SetWorkerIntervals(int attemptGapMs, int idlePassMs)
 {
     s_attemptGapMs = attemptGapMs;
     s_idlePassMs = idlePassMs;
+}
+
+void CLoginDeviceMdl::SetAdapterLoginSeam(std::function<void(int, int)> seam)
+{
+    std::lock_guard<std::mutex> lock(s_seamMutex);
+    s_adapterLoginSeam = std::move(seam);
+}
+
+bool CLoginDeviceMdl::LostDuringLoginLocked(int fac, int handle) const
+{
+    return m_unheardLosses.count(std::make_pair(fac, handle)) > 0
+        || m_unheardLosses.count(std::make_pair(-1, handle)) > 0;
 }
 
 int CLoginDeviceMdl::AttemptGapMs()
@@ -264,11 +297,19 @@ int CLoginDeviceMdl::LoginDevice(int deviceId, bool *countsChanged)
         block.nDevType = device->DevType;
         block.bLoginInfo32 = device->LoginInfo32;
         int error = LOGIN_ERROR_PRESET;
+        LoginUnderWay underWay(*this);
         const int handle =
             sdk->LoginDevice(address, device->Port, device->UserName, device->PassWord, &block, &error, loginMode);
         int stateCode;
         if (handle != 0) {
             qDebug() << "lLoginID" << handle;
+            std::function<void(int, int)> seam;
+            {
+                std::lock_guard<std::mutex> lock(s_seamMutex);
+                seam = s_adapterLoginSeam;
+            }
+            if (seam)
+                seam(deviceId, handle);
             BoundChannelCounts(block);
             changed = CheckChannelCounts(block, *device.get());
             {
@@ -286,15 +327,29 @@ int CLoginDeviceMdl::LoginDevice(int deviceId, bool *countsChanged)
                 device->LoginInfo40 = block.nLoginInfo40;
                 device->LoginInfo44 = block.nLoginInfo44;
             }
-            stateCode = STATE_ONLINE;
             ReadDeviceConfig(device.get(), sdk, handle);
+            bool lost;
             {
-                DEVICE_INFO::FieldLock fields(*device.get());
-                device->loginHandle = handle;
+                std::lock_guard<std::mutex> lock(m_lostMutex);
+                lost = LostDuringLoginLocked(device->DevFac, handle);
+                if (!lost) {
+                    {
+                        DEVICE_INFO::FieldLock fields(*device.get());
+                        device->loginHandle = handle;
+                    }
+                    dc->SetDeviceLoginState(deviceId, DC_LOGGED_IN);
+                }
             }
-            dc->SetDeviceLoginState(deviceId, DC_LOGGED_IN);
-            ResetAlarmState(deviceId);
-            result = 0;
+            if (lost) {
+                // Nobody was told of the loss: the login fails, and the device stays to be retried.
+                sdk->Logout(handle);
+                stateCode = STATE_NET_ERROR;
+                result = -2;
+            } else {
+                stateCode = STATE_ONLINE;
+                ResetAlarmState(deviceId);
+                result = 0;
+            }
         } else {
             stateCode = StateCodeForError(error);
             result = -2;
@@ -516,9 +571,14 @@ void CLoginDeviceMdl::OnDisconnect(int loginHandle, int fac)
     if (loginHandle == 0)
         return;
     CDataCenter *dc = CDataCenter::GetInstance();
+    std::lock_guard<std::mutex> lock(m_lostMutex);
     DeviceRef device(dc->FindDeviceByLoginHandle(loginHandle, fac));
-    if (!device)
+    if (!device) {
+        // Perhaps the handle of the login under way, not recorded yet: that login hears of it.
+        if (m_bLoginUnderWay)
+            m_unheardLosses.insert(std::make_pair(fac, loginHandle));
         return;
+    }
     const int deviceId = device->ID;
     dc->SetDeviceLoginState(deviceId, DC_CONNECTION_LOST);
     Inner_Msg_Envelope_t alarm;

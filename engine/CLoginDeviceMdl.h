@@ -2,10 +2,13 @@
 
 #include <atomic>
 #include <condition_variable>
+#include <functional>
 #include <list>
 #include <map>
 #include <memory>
 #include <mutex>
+#include <set>
+#include <utility>
 #include <vector>
 
 #include <QByteArray>
@@ -56,6 +59,10 @@ public:
     static int IdlePassMs();
 
     static int StateCodeForError(int adapterError);
+
+    // Runs on the login's thread when an adapter has just let a device in, before the handle is
+    // recorded (tests lose the connection there); empty in the program.
+    static void SetAdapterLoginSeam(std::function<void(int deviceId, int handle)> seam);
 
     int LoginDevice(int deviceId, bool *countsChanged);
     int LogoutDevice(int deviceId, int handle, int mode);
@@ -168,6 +175,19 @@ private:
     std::mutex m_stopMutex;
     std::condition_variable m_stopWake;
     bool m_bRetryQueued = false; // under m_stopMutex: an item was queued since the worker looked
+
+    // A connection may be lost between an adapter's login and the record of its handle, when no
+    // device holds the handle yet: such a loss is kept for the login under way, which then fails
+    // instead of recording a dead handle that no retry would ever replace. Held by OnDisconnect
+    // through its lookup and state change, and by LoginDevice while it records the handle and the
+    // logged-in state, so a loss comes wholly before or after the record. Lock order:
+    // m_retryMutex, then m_lostMutex; the data center's and the router's locks are taken under it.
+    std::mutex m_lostMutex;
+    bool m_bLoginUnderWay = false;                 // under m_lostMutex
+    std::set<std::pair<int, int>> m_unheardLosses; // (fac, handle) reported during it; under m_lostMutex
+    class LoginUnderWay;
+    // m_lostMutex held. Whether a loss of the handle of adapter `fac` came during the login.
+    bool LostDuringLoginLocked(int fac, int handle) const;
 
     // Alarm states. Lock order: m_alarmStateMutex may be held while notifications go to the
     // router; m_alarmQueueMutex is never held with it.

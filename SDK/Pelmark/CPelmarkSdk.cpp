@@ -181,13 +181,14 @@ int CPelmarkSdk::StopRealPlay(int streamHandle)
     if (vendorStream < 0)
         return 0;
     const int ok = GT_CloseStream(vendorStream);
-    if (ok) {
-        {
-            std::lock_guard<std::mutex> lock(m_streamMutex);
-            m_liveTable.erase(vendorStream);
-        }
-        m_ids.Release(streamHandle);
+    // A close the vendor refuses is of a stream it no longer has (its login was logged out or its
+    // connection lost): the id goes too, or every lost device would keep its streams' ids for good
+    // and the table would run out of ids for logins and streams alike.
+    {
+        std::lock_guard<std::mutex> lock(m_streamMutex);
+        m_liveTable.erase(vendorStream);
     }
+    m_ids.Release(streamHandle);
     return ok;
 }
 

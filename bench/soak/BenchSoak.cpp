@@ -17,6 +17,7 @@
 #include <cmath>
 #include <cstdio>
 #include <malloc.h>
+#include <map>
 #include <memory>
 
 #include "SoakInjector.h"
@@ -24,6 +25,7 @@
 #include "SoakStreamCounts.h"
 #include "SoakWatch.h"
 #include "decode/CDecodeChannelMgr.h"
+#include "engine/CLogicMdl.h"
 #include "engine/CLoginDeviceMdl.h"
 #include "engine/LoginRetryItem.h"
 #include "mainwindow/DeviceByName.h"
@@ -46,6 +48,12 @@ const char *const Password = "admin";
 // retries a failing device on every fifth idle pass, the page looks for windows to reopen every
 // second, and the stream starts at a key frame (the simulator sends one a second).
 const int64_t ReconnectAimMs = LoginRetryItem::COUNTER_CYCLE * 1000 + 1000 + 1000;
+// With several devices to log in again the worker takes them in turn, one a pass: each device's
+// fifth pass comes that many times later.
+int64_t TurnAimMs(int devicesOut)
+{
+    return LoginRetryItem::COUNTER_CYCLE * 1000 * std::max(1, devicesOut) + 1000 + 1000;
+}
 // A stalled stream resumes at its next key frame.
 const int64_t StallAimMs = 1000 + 1000;
 const int64_t GuiAimMs = 100;
@@ -323,10 +331,10 @@ int main(int argc, char **argv)
 
     // Alarms: every start the simulator accepted, and the log's rows once they stop coming.
     const std::vector<Soak::Done> log = injector.Log();
-    long alarmsSent = 0, alarmCommandsFailed = 0;
+    long alarmsSent = 0, alarmCommandsFailed = 0, faultCommandsFailed = 0;
     for (const Soak::Done &d : log) {
         alarmsSent += d.alarmsSent;
-        alarmCommandsFailed += d.commandsFailed;
+        (d.fault.kind == Soak::FaultKind::AlarmStorm ? alarmCommandsFailed : faultCommandsFailed) += d.commandsFailed;
     }
     const int limit = int(alarmsSent) + 10000;
     int logged = LoggedAlarms(alarmsSince, limit) - alarmsBefore;
@@ -340,23 +348,39 @@ int main(int argc, char **argv)
     // ---- Report ----
     printf("\nFaults (time from the start; back: from the moment the device let the window in again):\n");
     std::vector<int64_t> backTimes, stallTimes;
-    int notBack = 0, lossCount = 0;
-    int64_t worstBack = 0, worstStall = 0;
+    int notBack = 0, lossCount = 0, overtaken = 0, overtakenLate = 0, pastTurnAim = 0;
+    int64_t worstBack = 0, worstStall = 0, worstOvertaken = 0;
+    // Back times after a disconnect or wrong password by the devices the worker had to log in at once.
+    std::map<int, std::vector<int64_t>> byDevicesOut;
     for (size_t i = 0; i < log.size(); ++i) {
         const Soak::Done &d = log[i];
         std::vector<int64_t> mine;
-        int missing = 0, windows = 0;
+        int missing = 0, windows = 0, cut = 0;
         for (const Soak::Loss &l : watch.Losses()) {
             if (l.fault != i)
                 continue;
             ++windows;
+            const bool stall = d.fault.kind == Soak::FaultKind::Stall;
+            if (l.overtakenMs >= 0) {
+                ++cut;
+                worstOvertaken = std::max(worstOvertaken, l.overtakenMs);
+                const bool late = l.overtakenMs > (stall ? StallAimMs : TurnAimMs(l.devicesOut));
+                overtakenLate += late;
+                pastTurnAim += late && !stall;
+                continue;
+            }
             if (l.backMs < 0) {
                 ++missing;
                 continue;
             }
             mine.push_back(l.fromEndMs);
-            (d.fault.kind == Soak::FaultKind::Stall ? stallTimes : backTimes).push_back(l.fromEndMs);
+            (stall ? stallTimes : backTimes).push_back(l.fromEndMs);
+            if (!stall) {
+                byDevicesOut[std::max(1, l.devicesOut)].push_back(l.fromEndMs);
+                pastTurnAim += l.fromEndMs > TurnAimMs(l.devicesOut);
+            }
         }
+        overtaken += cut;
         lossCount += windows;
         notBack += missing;
         const int64_t worst = mine.empty() ? 0 : *std::max_element(mine.begin(), mine.end());
@@ -374,8 +398,13 @@ int main(int argc, char **argv)
         }
         if (d.fault.channel >= 0)
             printf(" channel %d", d.fault.channel);
-        printf(": %d window(s) back of %d, worst %lld ms, median %lld ms\n", int(mine.size()), windows,
-               (long long)worst, (long long)Median(mine));
+        printf(": %d window(s) back of %d, worst %lld ms, median %lld ms", int(mine.size()), windows, (long long)worst,
+               (long long)Median(mine));
+        if (cut)
+            printf(", %d overtaken by the next fault", cut);
+        if (d.commandsFailed)
+            printf(", %ld simulator command(s) failed", d.commandsFailed);
+        printf("\n");
     }
 
     long due = 0, shown = 0, inFaults = 0, inStorms = 0, outside = 0;
@@ -405,13 +434,25 @@ int main(int argc, char **argv)
         "  memory (RSS, freed heap trimmed): start %ld KiB, end %ld KiB (%+.1f %%), peak %ld KiB | flat within 5 %% | "
         "%s\n",
         rssStart, rssEnd, growth * 100, rssPeak, Verdict(std::abs(growth) <= MemoryAim));
-    printf("  windows lost: %d in %d faults; back: %d; not back: %d | every window back | %s\n", lossCount,
+    printf("  windows lost: %d in %d faults; back: %d; overtaken by their device's next fault: %d; not back: %d | "
+           "every window back | %s\n",
+           lossCount,
            int(std::count_if(log.begin(), log.end(),
                              [](const Soak::Done &d) { return d.fault.kind != Soak::FaultKind::AlarmStorm; })),
-           lossCount - notBack, notBack, Verdict(notBack == 0));
+           lossCount - notBack - overtaken, overtaken, notBack, Verdict(notBack == 0));
     printf("  back after a disconnect or wrong password: worst %lld ms, median %lld ms (%d) | within %lld ms | %s\n",
            (long long)worstBack, (long long)backMedian, int(backTimes.size()), (long long)ReconnectAimMs,
            Verdict(worstBack <= ReconnectAimMs));
+    // The worker serves one device a pass: the aim grows with the devices it had to log in at once.
+    printf("    by devices the login worker had to log in at once:");
+    for (const auto &entry : byDevicesOut)
+        printf(" %d: worst %lld ms, median %lld ms (%d), aim %lld ms;", entry.first,
+               (long long)*std::max_element(entry.second.begin(), entry.second.end()), (long long)Median(entry.second),
+               int(entry.second.size()), (long long)TurnAimMs(entry.first));
+    printf(" past their aim (overtaken ones included): %d | none | %s\n", pastTurnAim, Verdict(pastTurnAim == 0));
+    if (overtaken)
+        printf("    overtaken windows had waited at most %lld ms; %d of them longer than their aim\n",
+               (long long)worstOvertaken, overtakenLate);
     printf("  back after a stall: worst %lld ms, median %lld ms (%d) | within %lld ms | %s\n", (long long)worstStall,
            (long long)stallMedian, int(stallTimes.size()), (long long)StallAimMs, Verdict(worstStall <= StallAimMs));
     printf(
@@ -427,7 +468,8 @@ int main(int argc, char **argv)
            "ms: %ld | at most %lld ms | %s\n",
            (long long)watch.WorstLateMs(), watch.WorstLateAtMs() / 1000.0, watch.TicksLateOver(50),
            watch.TicksLateOver(100), (long long)GuiAimMs, Verdict(watch.WorstLateMs() <= GuiAimMs));
-    printf("  boxes the program raised: %d; simulator counts not answered: %ld\n", modal, counts.FailedPolls());
+    printf("  boxes the program raised: %d; simulator counts not answered: %ld; fault commands not taken: %ld\n", modal,
+           counts.FailedPolls(), faultCommandsFailed);
     // Where the windows that did not come back stand, to find why.
     if (notBack > 0) {
         int portsInUse = 0;
@@ -438,6 +480,25 @@ int main(int argc, char **argv)
         for (int id : deviceIds)
             printf(" %d", CDataCenter::GetInstance()->GetDeviceLoginState(id));
         printf("\n");
+        // Each device's record and its place on the login worker's retry list.
+        auto *router = dynamic_cast<CLogicMdl *>(CAppContext::GetInstance()->GetLogicMdl());
+        const std::list<LoginRetryItem> retry =
+            router && router->LoginDeviceMdl() ? router->LoginDeviceMdl()->RetryItems() : std::list<LoginRetryItem>();
+        for (int d = 0; d < Devices; ++d) {
+            const int id = deviceIds[size_t(d)];
+            int handle = 0, code = 0;
+            if (DEVICE_INFO *device = CDataCenter::GetInstance()->FindDevice(id)) {
+                handle = device->loginHandle;
+                code = device->loginState;
+                device->Release();
+            }
+            auto item = std::find(retry.begin(), retry.end(), LoginRetryItem(id));
+            printf("    %s: login handle %d, state code %d, ", DeviceName(d).c_str(), handle, code);
+            if (item == retry.end())
+                printf("not on the retry list\n");
+            else
+                printf("on the retry list (tries %d, counter %d)\n", item->tries, item->counter);
+        }
         for (int w = 0; w < Windows; ++w) {
             const CPlayWndInfo *record = ProgramFixture::LiveRecord(0, w);
             if (record && (record->m_bReopen || record->m_nPlayState != 1))

@@ -79,6 +79,32 @@ private:
         return devsim::DevsimClient::controlOnce(command, nullptr, m_port) == 0;
     }
 
+    // A command of a fault; one the simulator did not take is counted with the fault.
+    void Command(size_t index, const std::string &command)
+    {
+        if (Control(command))
+            return;
+        std::lock_guard<std::mutex> lock(m_mutex);
+        ++m_done[index].commandsFailed;
+    }
+
+    // The end of a held fault is sent until the simulator takes it, stopped or not: a password
+    // left changed would keep the device out for the rest of the soak, and every later loss of it
+    // would be counted against the program.
+    void Undo(size_t index, const std::string &command)
+    {
+        for (int tries = 0; tries < UndoTries; ++tries) {
+            if (Control(command))
+                return;
+            {
+                std::lock_guard<std::mutex> lock(m_mutex);
+                ++m_done[index].commandsFailed;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(UndoPauseMs));
+        }
+    }
+    enum { UndoTries = 50, UndoPauseMs = 100 };
+
     // Sleeps until `atMs`; false when stopped meanwhile.
     bool WaitUntil(int64_t atMs) { return m_stop.SleepUntil(m_zero + std::chrono::milliseconds(atMs)); }
 
@@ -96,19 +122,20 @@ private:
         case FaultKind::Disconnect:
             m_beforeLoss();
             Mark(index, true);
-            Control("disconnect" + device);
+            Command(index, "disconnect" + device);
             Mark(index, false);
             break;
         case FaultKind::Stall:
-            Control("stall" + device + (f.channel >= 0 ? " channel=" + std::to_string(f.channel) : "") + " state=1");
+            Command(index,
+                    "stall" + device + (f.channel >= 0 ? " channel=" + std::to_string(f.channel) : "") + " state=1");
             Mark(index, true);
             break;
         case FaultKind::WrongPassword:
             // The sessions go, and the program's next logins meet the changed password.
-            Control("password" + device + " password=" + m_password + "-changed");
+            Command(index, "password" + device + " password=" + m_password + "-changed");
             Mark(index, true);
             m_beforeLoss();
-            Control("disconnect" + device);
+            Command(index, "disconnect" + device);
             break;
         case FaultKind::AlarmStorm:
             Mark(index, true);
@@ -122,10 +149,11 @@ private:
         const Fault &f = m_plan[index];
         const std::string device = " device=" + m_names.at(size_t(f.device));
         if (f.kind == FaultKind::Stall) {
-            Control("stall" + device + (f.channel >= 0 ? " channel=" + std::to_string(f.channel) : "") + " state=0");
+            Undo(index,
+                 "stall" + device + (f.channel >= 0 ? " channel=" + std::to_string(f.channel) : "") + " state=0");
             Mark(index, false);
         } else if (f.kind == FaultKind::WrongPassword) {
-            Control("password" + device + " password=" + m_password);
+            Undo(index, "password" + device + " password=" + m_password);
             Mark(index, false);
         }
     }

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <set>
 #include <vector>
 
 #include "SoakInjector.h"
@@ -24,6 +25,13 @@ struct Loss
     int64_t framesAtReady = -1; // frames when it was reopened (a stall: when the stall ended)
     int64_t backMs = -1;        // the first new picture
     int64_t fromEndMs = -1;     // back, from the moment the fault let it come back
+    // Devices that the login worker had to log in again at once while the window waited (a
+    // disconnect or wrong password only): the worker takes them in turn, a device a pass.
+    int devicesOut = 0;
+    // The window's device met its next fault before the window was back: the loss ends there,
+    // and how long it had waited by then (from the fault's end) is all that is known of it.
+    int64_t overtakenMs = -1;
+    bool Over() const { return backMs >= 0 || overtakenMs >= 0; }
 };
 
 // Pictures a window should have shown (due) and did show, counted in one of three buckets.
@@ -91,7 +99,7 @@ public:
     const std::vector<Pictures> &PicturesOf() const { return m_pictures; }
     bool AllBack() const
     {
-        return std::all_of(m_losses.begin(), m_losses.end(), [](const Loss &l) { return l.backMs >= 0; });
+        return std::all_of(m_losses.begin(), m_losses.end(), [](const Loss &l) { return l.Over(); });
     }
     int64_t WorstLateMs() const { return m_worstLateMs; }
     int64_t WorstLateAtMs() const { return m_worstLateAtMs; }
@@ -106,7 +114,7 @@ private:
     bool InFault(int window, int64_t from, int64_t to) const
     {
         for (const Loss &l : m_losses)
-            if (l.window == window && l.lostMs - 1000 <= to && (l.backMs < 0 || l.backMs + 2000 >= from))
+            if (l.window == window && l.lostMs - 1000 <= to && (!l.Over() || l.backMs + 2000 >= from))
                 return true;
         return false;
     }
@@ -149,6 +157,12 @@ private:
             for (int w = 0; w < m_windows; ++w) {
                 if (DeviceOf(w) != d.fault.device || (d.fault.channel >= 0 && ChannelOf(w) != d.fault.channel))
                     continue;
+                for (Loss &earlier : m_losses)
+                    if (earlier.window == w && !earlier.Over()) {
+                        const Done &before = m_log[earlier.fault];
+                        earlier.overtakenMs =
+                            std::max<int64_t>(0, d.beganMs - std::max(before.endedMs, before.beganMs));
+                    }
                 Loss l;
                 l.fault = i;
                 l.window = w;
@@ -156,10 +170,16 @@ private:
                 m_losses.push_back(l);
             }
         }
+        std::set<int> out; // devices with a disconnect or wrong password not yet over
+        for (const Loss &l : m_losses)
+            if (!l.Over() && m_log[l.fault].fault.kind != FaultKind::Stall)
+                out.insert(DeviceOf(l.window));
         for (Loss &l : m_losses) {
-            if (l.backMs >= 0)
+            if (l.Over())
                 continue;
             const Done &d = m_log[l.fault];
+            if (d.fault.kind != FaultKind::Stall)
+                l.devicesOut = std::max(l.devicesOut, int(out.size()));
             const int64_t frames = m_probe.frames(l.window);
             if (d.fault.kind == FaultKind::Stall) {
                 if (d.endedMs < 0)

@@ -127,6 +127,34 @@ private slots:
         m_fx->CheckDisconnectReported(id, handle);
     }
 
+    // The device drops the connection right after it let the login in, and the adapter reports the
+    // loss before the module has recorded the new handle: the login fails instead of leaving the
+    // device logged in on a dead connection that no retry would replace, and the worker logs it in
+    // again on a live one.
+    void connectionLostBeforeItsHandleIsRecorded()
+    {
+        CLoginDeviceMdl *module = m_fx->Module();
+        const int id = m_fx->AddDevice(kFac, "127.0.0.1", Port(1), "admin", "secret");
+        int lostHandle = 0; // the module's thread writes it before the reply is sent
+        CLoginDeviceMdl::SetAdapterLoginSeam([&](int device, int handle) {
+            if (device != id || lostHandle != 0)
+                return;
+            lostHandle = handle;
+            devsim::DevsimClient::controlOnce("disconnect device=cam-lost", nullptr, m_sim.servicePort);
+            std::thread adapterThread([&] { module->OnDisconnect(handle, kFac); });
+            adapterThread.join();
+        });
+        const int result = m_fx->RequestLogin(id);
+        CLoginDeviceMdl::SetAdapterLoginSeam(nullptr);
+        QVERIFY(lostHandle != 0);
+        QCOMPARE(result, -2);
+        QTRY_COMPARE_WITH_TIMEOUT(LoginFixture::DcState(id), int(CLoginDeviceMdl::DC_LOGGED_IN), 60000);
+        QVERIFY(LoginFixture::Device(id).loginHandle != 0);
+        QCOMPARE(LoginFixture::Device(id).loginState, int(CLoginDeviceMdl::STATE_ONLINE));
+        QTRY_VERIFY_WITH_TIMEOUT(Sessions("cam-lost") > 0, 30000);
+        QVERIFY(module->RetryItems().empty());
+    }
+
     void ddnsLookupGivesTheAddress()
     {
         const int id = m_fx->AddDevice(kFac, "", 0, "admin", "secret", 2, "dyn-7");

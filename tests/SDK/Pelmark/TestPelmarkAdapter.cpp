@@ -10,6 +10,7 @@
 #include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QtTest>
+#include <algorithm>
 #include <atomic>
 #include <csignal>
 #include <ctime>
@@ -53,6 +54,7 @@ private slots:
     void liveStreamCarriesTheFraming_data();
     void liveStreamCarriesTheFraming();
     void unknownHandlesFail();
+    void streamIdComesFreeAfterItsLoginLeft();
     void searchesTheNetwork();
     void searchesRecords();
     void answersAtMostSixtyRecords();
@@ -242,6 +244,28 @@ void TestPelmarkAdapter::unknownHandlesFail()
     QVERIFY(!Fn<PFN_Quvo_SeekPlayBack>("Quvo_SeekPlayBack")(0, 5, -1, 0, 0));
     QVERIFY(!Fn<PFN_Quvo_GetDevConfig>("Quvo_GetDevConfig")(m_bench.held, 1, -1, 0, nullptr, 1000, 0, 0));
     QVERIFY(!Fn<PFN_QUVO_InitP2PServerAddress>("QUVO_InitP2PServerAddress")("", 0, "", "", 0));
+}
+
+// A lost device is logged out before its streams are stopped, and the vendor then refuses to
+// close a stream it no longer has: the stream's id comes free all the same, or every loss would
+// keep its ids until the table has none left for logins or streams.
+void TestPelmarkAdapter::streamIdComesFreeAfterItsLoginLeft()
+{
+    const int login = Login();
+    QVERIFY(login != 0);
+    Sink sink;
+    int error = -1;
+    const int stream = Fn<PFN_Quvo_StartRealPlay>("Quvo_StartRealPlay")(login, 0, 1, 0, &Sink::OnData, &sink, &error);
+    QVERIFY(stream >= 3000 && stream < 4000);
+    Fn<PFN_Quvo_Logout>("Quvo_Logout")(login);
+    QCOMPARE(Fn<PFN_Quvo_StopRealPlay>("Quvo_StopRealPlay")(stream, login, 0), 0);
+    // Both ids are given again, the lowest first.
+    const int first = Login();
+    const int second = Login();
+    Fn<PFN_Quvo_Logout>("Quvo_Logout")(first);
+    Fn<PFN_Quvo_Logout>("Quvo_Logout")(second);
+    QCOMPARE(first, std::min(login, stream));
+    QCOMPARE(second, std::max(login, stream));
 }
 
 void TestPelmarkAdapter::searchesTheNetwork()
