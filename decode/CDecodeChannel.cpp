@@ -29,12 +29,12 @@ CDecodeChannel::~CDecodeChannel()
     windows.clear();
 }
 
-void CDecodeChannel::AddWindow(QObject *window, intptr_t, int kind)
+void CDecodeChannel::AddWindow(QObject *window, intptr_t handle, int kind)
 {
     std::lock_guard<std::mutex> lock(mutex);
     if (windows.count(window))
         return;
-    DecodeWndRef *ref = DecodeWndRef::Create(window, kind);
+    DecodeWndRef *ref = DecodeWndRef::Create(window, kind, handle);
     windows[window] = ref;
     lastWidth = lastHeight = 0;
     NewPlayer *player = NewPlayer::GetInstance();

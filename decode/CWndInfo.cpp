@@ -93,7 +93,11 @@ int CWndInfo::Resize(int newWidth, int newHeight)
 bool CWndInfo::TryCreateRenderer()
 {
     auto *renderer = new DDrawRander;
-    if (renderer->Init(0, qobject_cast<QWidget *>(windowRef->window), width, height, true) != 0) {
+    // By handle when there is one: this runs from the GUI thread's queue, when the window may be gone.
+    const int result = windowRef->handle != 0
+        ? renderer->Init(0, reinterpret_cast<void *>(windowRef->handle), width, height, false)
+        : renderer->Init(0, qobject_cast<QWidget *>(windowRef->window), width, height, true);
+    if (result != 0) {
         qDebug("%s 1", qPrintable(QTime::currentTime().toString("hh:mm:ss")));
         delete renderer;
         return false;

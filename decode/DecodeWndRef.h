@@ -2,22 +2,27 @@
 
 #include <QObject>
 #include <atomic>
+#include <cstdint>
 
 // One window of one decode channel. Reference-counted: the channel's map holds one reference and
 // every queued NewPlayer signal naming the record holds one more until its slot has run.
 struct DecodeWndRef
 {
     QObject *window = nullptr;
+    // The window's handle, 0 when none was given. Renderers reach the window by it, so a window that
+    // went before a queued start reached the GUI thread is found missing instead of touched.
+    intptr_t handle = 0;
     int reserved = 0;
     int kind = 0;
     // Set by Create with an atomic store: the record is made on a module thread and handed to the
     // GUI thread through Qt's queue, which the race checker cannot see.
     std::atomic<int> refs;
 
-    static DecodeWndRef *Create(QObject *window, int kind)
+    static DecodeWndRef *Create(QObject *window, int kind, intptr_t handle = 0)
     {
         auto *ref = new DecodeWndRef;
         ref->window = window;
+        ref->handle = handle;
         ref->kind = kind;
         ref->refs.store(1, std::memory_order_release);
         return ref;

@@ -60,7 +60,12 @@ CSubRemoteCfg::~CSubRemoteCfg()
 {
     CSubRemoteCfg *self = this;
     g_instance.compare_exchange_strong(self, nullptr);
+    // The preview ends while its window still lives (the close reaches the window's refresh switch),
+    // and the record lets the window go with the screens: nothing queued later finds it there.
+    ClosePreview();
     Configure_UnInit();
+    if (CPlayWndInfo *wnd = CAppContext::GetInstance()->GetConfigWnd())
+        wnd->SetWindow(nullptr, 0);
 }
 
 void CSubRemoteCfg::ShowConfigWindow(bool show)

@@ -33,6 +33,22 @@ CViewDialog::CViewDialog(QWidget *parent) : QDialog(parent)
     m_surface->setAttribute(Qt::WA_TransparentForMouseEvents);
 }
 
+CViewDialog::~CViewDialog()
+{
+    // Going with its map view while it plays: the stream ends, and the record lets the pop-up go so
+    // that no later refresh switch or open reaches the freed window through it.
+    CPlayWndInfo *record = Record();
+    if (record && record->m_pWnd == this) {
+        slot_Closewindow();
+        record->SetWindow(nullptr, 0);
+    }
+}
+
+CPlayWndInfo *CViewDialog::Record() const
+{
+    return m_popupIndex == 0 || m_popupIndex == 1 ? CAppContext::GetInstance()->GetEmapWnd(m_popupIndex) : nullptr;
+}
+
 void CViewDialog::slot_BufferChange(unsigned long dwBuffer, int nWidth, int nHeight)
 {
     if (dwBuffer != 0 && nWidth > 0 && nHeight > 0) {
@@ -93,8 +109,7 @@ void CViewDialog::mouseReleaseEvent(QMouseEvent *event)
 
 void CViewDialog::slot_Closewindow()
 {
-    CPlayWndInfo *record =
-        m_popupIndex == 0 || m_popupIndex == 1 ? CAppContext::GetInstance()->GetEmapWnd(m_popupIndex) : nullptr;
+    CPlayWndInfo *record = Record();
     if (record && record->m_nPlayState == 1) {
         Inner_Msg_t msg;
         msg.msgId = MSG_REALPLAY_CLOSE;

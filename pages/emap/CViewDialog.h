@@ -4,6 +4,7 @@
 #include <QImage>
 #include <QPoint>
 
+class CPlayWndInfo;
 class FrameWindow;
 class QMenu;
 
@@ -15,6 +16,7 @@ class CViewDialog : public QDialog
     Q_OBJECT
 public:
     explicit CViewDialog(QWidget *parent = nullptr);
+    ~CViewDialog() override;
 
     void setPopupIndex(int index) { m_popupIndex = index; }
     int popupIndex() const { return m_popupIndex; }
@@ -36,6 +38,9 @@ protected:
     void mouseMoveEvent(QMouseEvent *event) override;
 
 private:
+    // The e-map window record of this pop-up's index; null for an index without one.
+    CPlayWndInfo *Record() const;
+
     bool m_dragging = false;
     QPoint m_windowAtPress;
     QPoint m_pressPos;

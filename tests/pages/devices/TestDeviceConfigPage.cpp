@@ -1,15 +1,19 @@
 // The Device CFG page with its configuration host and the configuration screens, on the device
 // simulator through the router, the configuration module and the Pelmark adapter: channel names
 // read and written; the preview playing a channel through the live module and the play library;
-// and the host's waits, each ended by its own reply or its time-out.
+// the host's waits, each ended by its own reply or its time-out; and the page destroyed while its
+// preview plays, after which nothing of the play road reaches the freed window.
 #include <QLabel>
 #include <QPushButton>
 #include <QTableWidget>
 #include <QTreeWidget>
 #include <QtTest>
+#include <chrono>
+#include <thread>
 
 #include "DevicesFixture.h"
 #include "app/CPlayWndInfo.h"
+#include "decode/CDecodeChannel.h"
 #include "decode/CDecodeChannelMgr.h"
 #include "decode/NewPlayer.h"
 #include "engine/LoginTestFixture.h"
@@ -97,6 +101,17 @@ class TestDeviceConfigPage : public QObject
         return target ? target->FrameCount() : 0;
     }
 
+    // A decode channel draws into the window; only the address is compared, the window may be gone.
+    static bool Shown(const QObject *window)
+    {
+        CDecodeChannelMgr *channels = CDecodeChannelMgr::GetInstance();
+        for (int i = 0; i < CDecodeChannelMgr::MaxChannels; ++i)
+            if (CDecodeChannel *channel = channels->GetChannel(i))
+                if (channel->HasWindow(const_cast<QObject *>(window)))
+                    return true;
+        return false;
+    }
+
 private slots:
     void initTestCase()
     {
@@ -116,7 +131,7 @@ private slots:
             QString(), "Pelmark/Pelmark.dll"));
         CDecodeChannelMgr::GetInstance()->CreateChannels(CDecodeChannelMgr::MaxChannels);
         NewPlayer::GetInstance();
-        m_fx.reset(new LoginFixture);
+        m_fx = std::make_unique<LoginFixture>();
         m_device = m_fx->AddDevice(kFac, "127.0.0.1", m_sim.ports.at(0), "admin", "secret");
         m_fx->StartRouter();
         QCOMPARE(m_fx->RequestLogin(m_device), 0);
@@ -202,6 +217,51 @@ private slots:
             QCOMPARE(record->m_nPlayState, 0);
             QTRY_COMPARE_WITH_TIMEOUT(Streams(), 0, kWait);
         }
+    }
+
+    // The page goes while its preview plays, or before the GUI thread has taken on the window that the
+    // engine already draws into: the stream ends, the record forgets the window, and what the engine
+    // queued for the freed window is delivered without touching it (the address sanitizer watches).
+    void pageDestroyedWhilePreviewPlays_data()
+    {
+        QTest::addColumn<bool>("pictures");
+        QTest::newRow("pictures arriving") << true;
+        QTest::newRow("open still queued") << false;
+    }
+
+    void pageDestroyedWhilePreviewPlays()
+    {
+        QFETCH(bool, pictures);
+        CPlayWndInfo *record = CAppContext::GetInstance()->GetConfigWnd();
+        auto page = std::make_unique<CDeviceConfig>();
+        page->resize(900, 600);
+        page->show();
+        QVERIFY(QTest::qWaitForWindowExposed(page.get()));
+        page->SetCurrentDevice(m_device);
+        auto *screen = qobject_cast<CConfigureScreen *>(Configure_Window());
+        QVERIFY(screen);
+        const QObject *preview = screen->preview();
+        screen->findChild<QPushButton *>(QStringLiteral("previewButton"))->click();
+        if (pictures) {
+            const quint64 before = Frames(screen->preview());
+            QTRY_VERIFY_WITH_TIMEOUT(Frames(screen->preview()) >= before + 3, kWait);
+        } else {
+            // Outside the event loop, so that the engine's deliveries to the GUI thread stay queued.
+            const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(kWait);
+            while (!Shown(preview) && std::chrono::steady_clock::now() < end)
+                std::this_thread::sleep_for(std::chrono::milliseconds(2));
+            QVERIFY(Shown(preview));
+        }
+        page.reset();
+        QVERIFY(!Configure_Window());
+        QCOMPARE(record->m_nPlayState, 0);
+        QCOMPARE(record->m_pWnd, static_cast<QWidget *>(nullptr));
+        QCOMPARE(record->m_hWnd, intptr_t(0));
+        QTRY_VERIFY_WITH_TIMEOUT(!Shown(preview), kWait);
+        QTRY_COMPARE_WITH_TIMEOUT(Streams(), 0, kWait);
+        // What the engine queued before it let the window go.
+        QCoreApplication::sendPostedEvents();
+        QCoreApplication::processEvents();
     }
 
     // The open goes out as the live module takes it: the screens' widget and its handle, the sub

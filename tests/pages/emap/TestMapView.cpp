@@ -278,6 +278,29 @@ private slots:
         QCOMPARE(record->m_nPlayState, 0);
     }
 
+    // The view goes while its pop-up plays (the edit page's Back, the program's end): the stream is
+    // closed and the record forgets the freed pop-up, so that no later refresh switch reaches it.
+    void viewDestroyedWhileItsPreviewPlays()
+    {
+        open(false);
+        QVERIFY(m_view->addDevice(m_online, 2, 1, QPoint(100, 100)));
+        CPlayWndInfo *record = CAppContext::GetInstance()->GetEmapWnd(0);
+        emit m_view->currentMap()->itemClicked(CMapStore::SpotKey(m_online, 1, 2));
+        QCOMPARE(record->m_nPlayState, 1);
+        const auto popup = reinterpret_cast<intptr_t>(m_view->preview());
+        m_view.reset();
+        QCOMPARE(m_host.posted.size(), 2);
+        const Inner_Msg_t close = m_host.posted.last();
+        QCOMPARE(close.msgId, 152);
+        QCOMPARE(close.param[0], intptr_t(2));
+        QCOMPARE(close.param[3], intptr_t(5));
+        QCOMPARE(close.param[4], popup);
+        QCOMPARE(close.param[6], intptr_t(m_online));
+        QCOMPARE(record->m_nPlayState, 0);
+        QCOMPARE(record->m_pWnd, static_cast<QWidget *>(nullptr));
+        QCOMPARE(record->m_hWnd, intptr_t(0));
+    }
+
     void noPreview_data()
     {
         QTest::addColumn<QString>("what");
