@@ -7,6 +7,7 @@
 
 #include "core/CMyThread.h"
 #include "model/CDataCenter.h"
+#include "msg/ConfigureMsgFields.h"
 #include "msg/LogicMsgIds.h"
 #include "platform/os/OsText.h"
 #include "sdkhost/CNetSdkWrapper.h"
@@ -45,8 +46,8 @@ void CConfigureMdl::SendSearchNotice(int result, int count, int adapterId)
     msg.msgId = MSG_NTF_SEARCH_RESULT;
     msg.kind = MSG_KIND_NOTIFY;
     msg.result = result;
-    msg.param[0] = count;
-    msg.param[1] = adapterId;
+    DeviceSearch::searchCount(msg) = count;
+    DeviceSearch::adapter(msg) = adapterId;
     Inner_Msg_Envelope_t envelope = MakeNotify(msg, MODULE_CONFIGURE, MODULE_GUI);
     SendMessage(&envelope);
 }
@@ -80,7 +81,7 @@ void CConfigureMdl::WaitSearchWorker(int slot)
 void CConfigureMdl::SearchDevices(const Inner_Msg_t &msg)
 {
     CSdkManager *manager = CSdkManager::GetInstance();
-    const int wanted = int(msg.param[1]);
+    const int wanted = int(DeviceSearch::adapter(msg));
     const bool all = wanted == ALL_ADAPTERS;
     const int count = !manager ? 0 : all ? manager->NetSdkCount() : 1;
     SendSearchNotice(0, count, -1);

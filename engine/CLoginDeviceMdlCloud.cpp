@@ -7,7 +7,9 @@
 #include "engine/FieldText.h"
 #include "engine/ICloudDeviceSink.h"
 #include "model/CDataCenter.h"
+#include "msg/AlarmMsgFields.h"
 #include "msg/LogicMsgIds.h"
+#include "msg/LoginMsgFields.h"
 #include "platform/os/OsText.h"
 #include "sdkhost/CNetSdkWrapper.h"
 #include "sdkhost/CSdkManager.h"
@@ -98,8 +100,9 @@ void CLoginDeviceMdl::OnCloudNotify(const Inner_Msg_Envelope_t *envelope)
         SendGuiNotify(MSG_NTF_FORGET, cloud->ForgetPwdCheck(t0.constData(), t1.constData(), t2.constData()), 0);
         break;
     case MSG_CLOUD_SHARE_DEVICE:
-        SendGuiNotify(MSG_NTF_CLOUD_SHARE,
-                      cloud->DeviceShare(t0.constData(), t1.constData(), t2.constData(), int(msg.param[0])), 0);
+        SendGuiNotify(
+            MSG_NTF_CLOUD_SHARE,
+            cloud->DeviceShare(t0.constData(), t1.constData(), t2.constData(), int(CloudShare::shareType(msg))), 0);
         break;
     case MSG_CLOUD_ADD_DEVICE:
     case MSG_CLOUD_DEL_DEVICE:
@@ -148,8 +151,8 @@ void CLoginDeviceMdl::StoreCloudDevice(const CloudDevice &d)
     Inner_Msg_t log;
     log.msgId = MSG_NTF_LOG_RECORD;
     log.kind = MSG_KIND_NOTIFY;
-    log.param[1] = 10; // the operation log
-    log.param[7] = intptr_t(QDateTime::currentSecsSinceEpoch());
+    LogRecordNotify::logType(log) = 10; // the operation log
+    LogRecordNotify::time(log) = intptr_t(QDateTime::currentSecsSinceEpoch());
     const QByteArray text = Translated("Device.Add device,CloudID:") + d.address;
     CopyBounded(log.text[0], sizeof log.text[0], text.constData(), size_t(text.size()));
     CAppContext::GetInstance()->PushGuiMessage(&log);

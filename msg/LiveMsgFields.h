@@ -26,11 +26,12 @@ inline constexpr MsgParam<9> openParam{};
 inline constexpr MsgParam<10> drawBack{};
 } // namespace LiveOpen
 
-// 152 close a window's stream.
+// 152 close a window's stream; the e-map pop-up puts its index where the module reads the stop flag.
 namespace LiveClose {
 inline constexpr MsgParam<0> channel{};
 inline constexpr MsgParam<1> windowId{};
 inline constexpr MsgParam<2> stopRecord{};
+inline constexpr MsgParam<2> popupIndex{};
 inline constexpr MsgParam<3> windowKind{};
 inline constexpr MsgParam<4> window{};
 inline constexpr MsgParam<5> windowHandle{};
@@ -104,17 +105,23 @@ inline constexpr MsgParam<1> level{};
 inline constexpr MsgParam<6> device{};
 } // namespace LiveVolume
 
-// 169 zoom into a region, 170 show only the region (corners in text[0] and text[1]).
+// 169 zoom into a region, 170 show only the region (corners in text[0] and text[1]); the page's
+// stream type, window and page travel along unread by the module.
 namespace LiveRegion {
 inline constexpr MsgParam<0> channel{};
+inline constexpr MsgParam<1> streamType{};
 inline constexpr MsgParam<2> showRegion{};
 inline constexpr MsgParam<4> window{};
 inline constexpr MsgParam<6> device{};
+inline constexpr MsgParam<8> windowIndex{}; // 169
+inline constexpr MsgParam<8> windowId{};    // 170
+inline constexpr MsgParam<9> page{};        // 169
 } // namespace LiveRegion
 
 // 173 start an instant replay; 177 hands the record count of its query over.
 namespace ReplayStart {
 inline constexpr MsgParam<0> channel{};
+inline constexpr MsgParam<1> reserved{}; // 1 from the live controller, unread by the module
 inline constexpr MsgParam<2> fileCount{};
 inline constexpr MsgParam<3> recordType{};
 inline constexpr MsgParam<4> window{};

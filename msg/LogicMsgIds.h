@@ -36,15 +36,15 @@ enum LogicMsgId {
     MSG_REALPLAY_GET_VOLUME = 168,     // N GUI -> 1, answered by 14
     MSG_REALPLAY_REGION_ZOOM = 169,    // N GUI -> 1
     MSG_REALPLAY_DISPLAY_RANGE = 170,  // N GUI -> 1
-    MSG_REALPLAY_DEVICE_OFFLINE = 171, // N router -> 1, param[6] device id
+    MSG_REALPLAY_DEVICE_OFFLINE = 171, // N router -> 1, DeviceMsg::device
     MSG_REPLAY_START = 173,            // N GUI -> 1
     MSG_REPLAY_CLOSE = 174,            // N GUI -> 1
     MSG_REPLAY_PAUSE = 175,            // N GUI -> 1
     MSG_REPLAY_SEEK = 176,             // N GUI -> 1
     // The live-video module's own hand-overs from adapter threads to its thread (never from the GUI).
-    MSG_REPLAY_FOUND = 177,       // N 1 -> 1: the answer of a replay's record query, param[2] count
-    MSG_REPLAY_ENDED = 178,       // N 1 -> 1: a replay's playback ended, param[3] its handle
-    MSG_STREAM_EVENT_CLOSE = 179, // N 1 -> 1: an adapter's stream event, param[1] code, param[3] handle
+    MSG_REPLAY_FOUND = 177,       // N 1 -> 1: the answer of a replay's record query, ReplayStart::fileCount
+    MSG_REPLAY_ENDED = 178,       // N 1 -> 1: a replay's playback ended, StreamHandover::handle
+    MSG_STREAM_EVENT_CLOSE = 179, // N 1 -> 1: an adapter's stream event, StreamHandover::code and handle
 
     MSG_LOGIN_DEVICE = 202,        // R GUI or a module -> 7; result 0 logged in, 1 already, <0 failed
     MSG_AUTOLOGIN_ADD = 203,       // N GUI -> 7
@@ -94,7 +94,7 @@ enum LogicMsgId {
 
     MSG_TALK_START = 352,          // R GUI -> 2
     MSG_TALK_STOP = 353,           // R or N GUI -> 2
-    MSG_TALK_DEVICE_OFFLINE = 354, // N router -> 2, param[6] device id
+    MSG_TALK_DEVICE_OFFLINE = 354, // N router -> 2, DeviceMsg::device
 
     MSG_PB_QUERY_FILE = 402, // R GUI -> 3
     MSG_PB_START = 403,      // R GUI -> 3
@@ -114,7 +114,7 @@ enum LogicNotifyId {
     MSG_NTF_STREAM_EVENT = 6,      // live-video module
     MSG_NTF_STREAM_STALLED = 7,    // live-video and playback modules
     MSG_NTF_STREAM_RESUMED = 8,    // live-video and playback modules
-    MSG_NTF_PLAYBACK = 9,          // playback module; param[7] 10000 = end
+    MSG_NTF_PLAYBACK = 9,          // playback module; PlaybackNotify::value 10000 = end
     MSG_NTF_SAVE_DEVICE = 10,      // login module
     MSG_NTF_SEARCH_RESULT = 11,    // configuration module
     MSG_NTF_RECORD_FILE = 12,      // live-video module; reason 2 = drive full
@@ -133,7 +133,7 @@ enum LogicNotifyId {
     MSG_NTF_CLOUD_DEL = 25,        // result of 213
     MSG_NTF_CLOUD_EDIT = 26,       // result of 214
     MSG_NTF_CLOUD_SHARE = 27,      // result of 215
-    MSG_NTF_DEVICE_STATUS = 28,    // login module; param[6] 1 completed, 0 under way
+    MSG_NTF_DEVICE_STATUS = 28,    // login module; CloudResultNotify::result 1 completed, 0 under way
     MSG_NTF_REPLAY_START = 29,     // live-video module
     MSG_NTF_REPLAY_END = 30,       // live-video module
     MSG_NTF_REPLAY_NO_FILE = 31,   // live-video module

@@ -12,6 +12,7 @@ inline constexpr MsgParam<0> queryId{};
 namespace PbStart {
 inline constexpr MsgParam<0> session{};
 inline constexpr MsgParam<1> mode{};
+inline constexpr MsgParam<2> syncFollower{}; // mode 1: a synchronous window after the first; unread by the module
 inline constexpr MsgParam<6> byTimeSpan{};
 } // namespace PbStart
 
@@ -19,6 +20,7 @@ inline constexpr MsgParam<6> byTimeSpan{};
 namespace PbStop {
 inline constexpr MsgParam<0> session{};
 inline constexpr MsgParam<1> mode{};
+inline constexpr MsgParam<3> reserved{}; // -1 from the playback controller
 inline constexpr MsgParam<6> final{};
 inline constexpr MsgParam<8> window{};
 } // namespace PbStop

@@ -195,7 +195,7 @@ bool CPlaybackHandle::StopFilePlayback(int sessionId, bool final)
     if (!wnd || wnd->m_nPlaybackId != sessionId)
         return false;
     Inner_Msg_t stop = Request(MSG_PB_STOP, sessionId, ModeFile);
-    stop.param[3] = -1;
+    PbStop::reserved(stop) = -1;
     PbStop::final(stop) = final ? 1 : 0;
     PbStop::window(stop) = info.nWndNo;
     Post(stop);
@@ -269,7 +269,7 @@ bool CPlaybackHandle::StartTimePlayback(TimePlaybackInfo *info, bool flag)
         wnd->SaveFrame(reinterpret_cast<const uint8_t *>(bar.data()));
     }
     Inner_Msg_t msg = Request(MSG_PB_START, info->sessionId, ModeTime);
-    msg.param[2] = flag ? 1 : 0;
+    PbStart::syncFollower(msg) = flag ? 1 : 0;
     Post(msg);
     return true;
 }
@@ -297,7 +297,7 @@ bool CPlaybackHandle::StopTimePlayback(int sessionId)
     if (!wnd || wnd->m_nPlaybackId != sessionId)
         return false;
     Inner_Msg_t msg = Request(MSG_PB_STOP, sessionId, ModeTime);
-    msg.param[3] = -1;
+    PbStop::reserved(msg) = -1;
     PbStop::window(msg) = info.windowIndex;
     Post(msg);
     wnd->Reset();

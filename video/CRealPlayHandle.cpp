@@ -323,7 +323,7 @@ void CRealPlayHandle::StartInstantReplay(int devId, int channel, int wndId)
         return;
     Inner_Msg_t msg = Message(MSG_REPLAY_START, MSG_KIND_NOTIFY);
     ReplayStart::channel(msg) = channel;
-    msg.param[1] = 1;
+    ReplayStart::reserved(msg) = 1;
     ReplayStart::window(msg) = reinterpret_cast<intptr_t>(wnd->m_pWnd);
     ReplayStart::windowHandle(msg) = wnd->m_hWnd;
     ReplayStart::device(msg) = devId;

@@ -7,6 +7,7 @@
 // The last line, per run, is for scripts:
 //   lansearch devices=1000 listed=… ms=… max_gui_stall_ms=…
 #include <QApplication>
+#include <QComboBox>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
@@ -20,6 +21,7 @@
 #include "engine/CLogicMdl.h"
 #include "model/CDataCenter.h"
 #include "model/XMLDeviceInfo.h"
+#include "msg/ConfigureMsgFields.h"
 #include "msg/LogicMsgIds.h"
 #include "pages/devices/CDeviceSearchDialog.h"
 #include "pages/devices/CDevicesPageHost.h"
@@ -50,7 +52,8 @@ public:
     {
         const Inner_Msg_t &msg = envelope->msg;
         if (msg.msgId == MSG_NTF_SEARCH_RESULT)
-            emit static_cast<BenchWindow *>(user)->sig_searchResult(msg.result, int(msg.param[0]), int(msg.param[1]));
+            emit static_cast<BenchWindow *>(user)->sig_searchResult(msg.result, int(DeviceSearch::searchCount(msg)),
+                                                                    int(DeviceSearch::adapter(msg)));
         return 0;
     }
 

@@ -5,6 +5,7 @@
 #include "core/CMyThread.h"
 #include "engine/FieldText.h"
 #include "model/CDataCenter.h"
+#include "msg/ConfigureMsgFields.h"
 #include "msg/LogicMsgIds.h"
 #include "pages/devices/CDeviceLogindialog.h"
 #include "pages/devices/CDeviceModifyDialog.h"
@@ -308,8 +309,8 @@ void CDeviceSearchDialog::PostSearch(int adapter, const QString &localAddress)
     Inner_Msg_t msg; // zeroed by its constructor
     msg.msgId = MSG_SEARCH_DEVICE;
     msg.kind = MSG_KIND_NOTIFY;
-    msg.param[0] = 0;
-    msg.param[1] = adapter;
+    DeviceSearch::searchCount(msg) = 0;
+    DeviceSearch::adapter(msg) = adapter;
     host->PostLogicMsg(&msg);
 }
 

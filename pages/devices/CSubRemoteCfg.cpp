@@ -5,6 +5,7 @@
 #include "app/CPlayWndInfo.h"
 #include "engine/CDeviceRef.h"
 #include "engine/FieldText.h"
+#include "msg/ConfigureMsgFields.h"
 #include "msg/LiveMsgFields.h"
 #include "msg/LogicMsgIds.h"
 #include "pages/devices/CDevicesPageHost.h"
@@ -139,11 +140,11 @@ int CSubRemoteCfg::SetConfig(int command, int channel, void *buffer, intptr_t fi
         Inner_Msg_t msg;
         msg.msgId = MSG_UPGRADE;
         msg.kind = MSG_KIND_REQUEST;
-        msg.param[6] = m_nDeviceId;
+        UpgradeRequest::device(msg) = m_nDeviceId;
         if (const char *file = reinterpret_cast<const char *>(fifth))
             CopyBounded(msg.text[0], sizeof msg.text[0], file);
-        msg.param[4] = reinterpret_cast<intptr_t>(&CSubRemoteCfg::OnUpgradeProgress);
-        msg.param[7] = reinterpret_cast<intptr_t>(this);
+        UpgradeRequest::callback(msg) = reinterpret_cast<intptr_t>(&CSubRemoteCfg::OnUpgradeProgress);
+        UpgradeRequest::user(msg) = reinterpret_cast<intptr_t>(this);
         if (host)
             host->PostLogicMsg(&msg);
         fifth = 0;

@@ -2,6 +2,7 @@
 
 #include "app/CAppContext.h"
 #include "app/CInitLanguage.h"
+#include "msg/AlarmMsgFields.h"
 #include "msg/LogicMsgIds.h"
 #include "platform/os/OsText.h"
 
@@ -71,8 +72,8 @@ void PushOperationLog(const QString &text)
     Inner_Msg_t msg; // zeroed by its constructor
     msg.msgId = MSG_NTF_LOG_RECORD;
     msg.kind = MSG_KIND_NOTIFY;
-    msg.param[1] = OPERATION_RECORD;
-    msg.param[7] = intptr_t(QDateTime::currentSecsSinceEpoch());
+    LogRecordNotify::logType(msg) = OPERATION_RECORD;
+    LogRecordNotify::time(msg) = intptr_t(QDateTime::currentSecsSinceEpoch());
     const QByteArray bytes = text.toUtf8();
     CopyBounded(msg.text[0], sizeof msg.text[0], bytes.constData(), size_t(bytes.size()));
     CAppContext::GetInstance()->PushGuiMessage(&msg);

@@ -5,6 +5,7 @@
 #include "app/CInitLanguage.h"
 #include "core/ToolFunctions.h"
 #include "model/XmlRecordFile.h"
+#include "msg/AlarmMsgFields.h"
 #include "msg/InnerMsg.h"
 #include "msg/LogicMsgIds.h"
 #include "pages/emap/CEditMapSources.h"
@@ -324,8 +325,8 @@ void CEMapEditPage::writeLog()
     Inner_Msg_t msg;
     msg.msgId = MSG_NTF_LOG_RECORD;
     msg.kind = MSG_KIND_NOTIFY;
-    msg.param[1] = 10; // an operation record
-    msg.param[7] = static_cast<intptr_t>(QDateTime::currentSecsSinceEpoch());
+    LogRecordNotify::logType(msg) = 10; // an operation record
+    LogRecordNotify::time(msg) = static_cast<intptr_t>(QDateTime::currentSecsSinceEpoch());
     CopyBounded(msg.text[0], sizeof msg.text[0], tr_("Emap.Edit emap configure!"));
     CAppContext::GetInstance()->PushGuiMessage(&msg);
 }

@@ -6,6 +6,7 @@
 #include "model/CDataCenter.h"
 #include "model/DEVICE_INFO.h"
 #include "msg/InnerMsg.h"
+#include "msg/LiveMsgFields.h"
 #include "msg/LogicMsgIds.h"
 #include "pages/emap/CMapLabelItem.h"
 #include "pages/emap/CMapScene.h"
@@ -522,13 +523,13 @@ void CMapView::openview(qint64 index)
         Inner_Msg_t open;
         open.msgId = MSG_REALPLAY_OPEN;
         open.kind = 2;
-        open.param[0] = channel;
-        open.param[1] = 2;
-        open.param[2] = kEmapWindowKind;
-        open.param[4] = reinterpret_cast<intptr_t>(m_preview);
-        open.param[5] = record->m_hWnd;
-        open.param[6] = deviceId;
-        open.param[8] = m_popupIndex;
+        LiveOpen::channel(open) = channel;
+        LiveOpen::streamType(open) = 2;
+        LiveOpen::windowKind(open) = kEmapWindowKind;
+        LiveOpen::window(open) = reinterpret_cast<intptr_t>(m_preview);
+        LiveOpen::windowHandle(open) = record->m_hWnd;
+        LiveOpen::device(open) = deviceId;
+        LiveOpen::windowId(open) = m_popupIndex;
         CRealPlayHandle::GetInstance()->PostLogicMsg(&open);
     }
     device->Release();

@@ -5,6 +5,7 @@
 #include "app/CInitLanguage.h"
 #include "app/CPlayWndInfo.h"
 #include "msg/InnerMsg.h"
+#include "msg/LiveMsgFields.h"
 #include "msg/LogicMsgIds.h"
 #include "platform/ddraw/FrameWindow.h"
 #include "video/CRealPlayHandle.h"
@@ -114,12 +115,12 @@ void CViewDialog::slot_Closewindow()
         Inner_Msg_t msg;
         msg.msgId = MSG_REALPLAY_CLOSE;
         msg.kind = 0;
-        msg.param[0] = record->m_nChannel;
-        msg.param[1] = m_popupIndex; // the e-map records carry no live page
-        msg.param[2] = m_popupIndex;
-        msg.param[3] = 5;
-        msg.param[4] = reinterpret_cast<intptr_t>(record->m_pWnd);
-        msg.param[6] = record->m_nDeviceId;
+        LiveClose::channel(msg) = record->m_nChannel;
+        LiveClose::windowId(msg) = m_popupIndex; // the e-map records carry no live page
+        LiveClose::popupIndex(msg) = m_popupIndex;
+        LiveClose::windowKind(msg) = 5;
+        LiveClose::window(msg) = reinterpret_cast<intptr_t>(record->m_pWnd);
+        LiveClose::device(msg) = record->m_nDeviceId;
         CRealPlayHandle::GetInstance()->PostLogicMsg(&msg);
         record->Reset();
     }

@@ -907,15 +907,15 @@ void CLiveViewWidget::PostRegion(int msgId, int index, QPoint start, QPoint end,
     msg.msgId = msgId;
     msg.kind = MSG_KIND_NOTIFY;
     LiveRegion::channel(msg) = wnd->m_nChannel;
-    msg.param[1] = wnd->m_nStreamType;
+    LiveRegion::streamType(msg) = wnd->m_nStreamType;
     LiveRegion::window(msg) = reinterpret_cast<intptr_t>(wnd->m_pWnd);
     LiveRegion::device(msg) = wnd->m_nDeviceId;
     if (msgId == MSG_REALPLAY_REGION_ZOOM) {
-        msg.param[8] = index;
-        msg.param[9] = m_nPageIndex;
+        LiveRegion::windowIndex(msg) = index;
+        LiveRegion::page(msg) = m_nPageIndex;
     } else {
         LiveRegion::showRegion(msg) = flag;
-        msg.param[8] = CLiveViewRules::WindowId(m_nPageIndex, index);
+        LiveRegion::windowId(msg) = CLiveViewRules::WindowId(m_nPageIndex, index);
     }
     const int32_t a[2] = {start.x(), start.y()}, b[2] = {end.x(), end.y()};
     memcpy(msg.text[0], a, sizeof a);

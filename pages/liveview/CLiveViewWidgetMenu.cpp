@@ -7,6 +7,7 @@
 #include "app/CPlayWndInfo.h"
 #include "engine/CDeviceRef.h"
 #include "model/CDataCenter.h"
+#include "msg/LiveMsgFields.h"
 #include "msg/LogicMsgIds.h"
 #include "pages/liveview/CImageAdjustDialog.h"
 #include "pages/liveview/CLiveViewRules.h"
@@ -170,9 +171,9 @@ void CLiveViewWidget::PostStreamSwitch(const CPlayWndInfo *wnd)
     Inner_Msg_t msg;
     msg.msgId = MSG_REALPLAY_SWITCH_STREAM;
     msg.kind = MSG_KIND_REQUEST;
-    msg.param[MSG_PARAM_CHANNEL] = wnd->m_nChannel;
-    msg.param[1] = wnd->m_nIndex;
-    msg.param[MSG_PARAM_DEVICE] = wnd->m_nDeviceId;
+    LiveSwitchStream::channel(msg) = wnd->m_nChannel;
+    LiveSwitchStream::windowId(msg) = wnd->m_nIndex;
+    LiveSwitchStream::device(msg) = wnd->m_nDeviceId;
     PostMsg(&msg);
 }
 

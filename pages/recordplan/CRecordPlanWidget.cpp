@@ -3,6 +3,7 @@
 #include "app/AppStartup.h"
 #include "app/CAppContext.h"
 #include "app/CInitLanguage.h"
+#include "msg/AlarmMsgFields.h"
 #include "msg/InnerMsg.h"
 #include "pages/recordplan/CChannelWidget.h"
 #include "pages/recordplan/CRecordPlanHost.h"
@@ -33,8 +34,8 @@ void PushLogEntry(const QString &text)
     Inner_Msg_t msg = {};
     msg.msgId = 5;
     msg.kind = 2;
-    msg.param[1] = 10;
-    msg.param[7] = static_cast<intptr_t>(QDateTime::currentSecsSinceEpoch());
+    LogRecordNotify::logType(msg) = 10;
+    LogRecordNotify::time(msg) = static_cast<intptr_t>(QDateTime::currentSecsSinceEpoch());
     QByteArray utf8 = text.toUtf8();
     // Cut at a whole character so the entry stays valid UTF-8.
     int length = std::min(utf8.size(), int(sizeof msg.text[0]) - 1);

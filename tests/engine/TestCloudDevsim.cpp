@@ -4,6 +4,8 @@
 #include "CloudTestSink.h"
 #include "LoginTestFixture.h"
 #include "app/CAppContext.h"
+#include "msg/AlarmMsgFields.h"
+#include "msg/LoginMsgFields.h"
 #include "platform/devsim/DevsimTestProcess.h"
 #include "platform/devsim/client/DevsimClient.h"
 
@@ -69,14 +71,14 @@ class TestCloudDevsim : public QObject
         m_fx->Router()->PostGuiMessage(&msg);
     }
 
-    // The result (param[6]) and param[7] of the n-th notification of that id, waited for.
+    // The result and the Olvar login's result (0 in the others) of the n-th notification of that id, waited for.
     QPair<int, int> Result(int msgId, int n = 1)
     {
         QList<Inner_Msg_t> got;
         [&] { QTRY_VERIFY_WITH_TIMEOUT((got = Notes(msgId)).size() >= n, 60000); }();
         if (got.size() < n)
             return {-999, -999};
-        return {int(got.at(n - 1).param[MSG_PARAM_DEVICE]), int(got.at(n - 1).param[7])};
+        return {int(CloudResultNotify::result(got.at(n - 1))), int(OlvarLoginNotify::loginResult(got.at(n - 1)))};
     }
 
     QList<Inner_Msg_t> Notes(int msgId)
@@ -118,8 +120,8 @@ private slots:
     void init()
     {
         CLoginDeviceMdl::SetWorkerIntervals(5, 1000);
-        m_fx.reset(new LoginFixture);
-        m_sink.reset(new CloudTestSink);
+        m_fx = std::make_unique<LoginFixture>();
+        m_sink = std::make_unique<CloudTestSink>();
         m_fx->StartRouter();
     }
 
@@ -156,7 +158,8 @@ private slots:
         bool found = false;
         while (CAppContext::GetInstance()->PopGuiMessage(&log) == 0)
             found = found
-                || (log.msgId == MSG_NTF_LOG_RECORD && log.param[1] == 10 && QByteArray(log.text[0]).endsWith("VB40"));
+                || (log.msgId == MSG_NTF_LOG_RECORD && LogRecordNotify::logType(log) == 10
+                    && QByteArray(log.text[0]).endsWith("VB40"));
         QVERIFY(found);
     }
 

@@ -157,7 +157,7 @@ private slots:
     {
         for (int id : {int(MSG_CFG_GET), int(MSG_CFG_SET)}) {
             Inner_Msg_t msg = Request(id);
-            msg.param[7] = CFG_CHANNEL_NAME;
+            CfgDevice::command(msg) = CFG_CHANNEL_NAME;
             QCOMPARE(Ask(msg), -1);
         }
     }
@@ -170,14 +170,16 @@ private slots:
             QList<QPair<int, int>> out; // (count or result, adapter)
             for (const Inner_Msg_Envelope_t &e : m_fx->inbox.Messages())
                 if (e.msg.msgId == MSG_NTF_SEARCH_RESULT)
-                    out << qMakePair(int(e.msg.param[1] == -1 ? e.msg.param[0] : e.msg.result), int(e.msg.param[1]));
+                    out << qMakePair(
+                        int(DeviceSearch::adapter(e.msg) == -1 ? DeviceSearch::searchCount(e.msg) : e.msg.result),
+                        int(DeviceSearch::adapter(e.msg)));
             return out;
         };
         CDataCenter::GetInstance()->ClearSearchResults();
         Inner_Msg_t msg;
         msg.msgId = MSG_SEARCH_DEVICE;
         msg.kind = MSG_KIND_NOTIFY;
-        msg.param[1] = 16;
+        DeviceSearch::adapter(msg) = 16;
         m_fx->Router()->PostGuiMessage(&msg);
         QTRY_COMPARE_WITH_TIMEOUT(notices().size(), 2, 30000);
         QCOMPARE(notices(), (QList<QPair<int, int>>{{1, -1}, {0, kFac}}));
@@ -192,7 +194,7 @@ private slots:
         QCOMPARE(ports, expected);
 
         // An adapter that is not loaded: the start notice only.
-        msg.param[1] = 4;
+        DeviceSearch::adapter(msg) = 4;
         m_fx->Router()->PostGuiMessage(&msg);
         QTRY_COMPARE_WITH_TIMEOUT(notices().size(), 3, 30000);
         QCOMPARE(notices().last(), qMakePair(1, -1));

@@ -5,6 +5,8 @@
 #include <QtTest>
 
 #include "DevicesFixture.h"
+#include "msg/ConfigureMsgFields.h"
+#include "msg/LoginMsgFields.h"
 #include "pages/devices/CDeviceImport.h"
 #include "pages/devices/CDevicesWidget.h"
 #include "video/CConfigureHandle.h"
@@ -168,7 +170,7 @@ private slots:
         QVERIFY(!login->isChecked());
         QCOMPARE(m_live.posted.size(), 1);
         QCOMPARE(m_live.posted[0].msgId, 202);
-        QCOMPARE(int(m_live.posted[0].param[6]), int(Camera));
+        QCOMPARE(int(LoginRequest::device(m_live.posted[0])), int(Camera));
         EditDevice(Camera, [](DEVICE_INFO &d) { d.loginHandle = 7; });
         m_live.posted.clear();
         login->setChecked(true);
@@ -176,7 +178,7 @@ private slots:
         QVERIFY(login->isChecked());
         QVERIFY(!m_live.posted.isEmpty());
         QCOMPARE(m_live.posted[0].msgId, 206);
-        QCOMPARE(int(m_live.posted[0].param[6]), int(Camera));
+        QCOMPARE(int(LogoutRequest::device(m_live.posted[0])), int(Camera));
     }
 
     void configOpensThePageOrAsksAdapter12()
@@ -190,8 +192,8 @@ private slots:
         QCOMPARE(m_window.configured, QList<int>{Dome});
         QCOMPARE(m_live.posted.size(), 1);
         QCOMPARE(m_live.posted[0].msgId, 262);
-        QCOMPARE(int(m_live.posted[0].param[6]), int(Recorder));
-        QCOMPARE(m_live.posted[0].param[4], intptr_t(0));
+        QCOMPARE(int(CfgDevice::device(m_live.posted[0])), int(Recorder));
+        QCOMPARE(CfgDevice::buffer(m_live.posted[0]), intptr_t(0));
         QCOMPARE(page.cursor().shape(), Qt::ArrowCursor);
     }
 };

@@ -5,6 +5,7 @@
 #include <QtTest>
 
 #include "DevicesFixture.h"
+#include "msg/ConfigureMsgFields.h"
 #include "pages/devices/CDeviceLogindialog.h"
 #include "pages/devices/CDeviceModifyDialog.h"
 #include "pages/devices/CDeviceSearchDialog.h"
@@ -113,7 +114,7 @@ private slots:
         QCOMPARE(m_window.posted.size(), 1);
         QCOMPARE(m_window.posted[0].msgId, 279);
         QCOMPARE(m_window.posted[0].kind, 2);
-        QCOMPARE(int(m_window.posted[0].param[1]), 16);
+        QCOMPARE(int(DeviceSearch::adapter(m_window.posted[0])), 16);
         QVERIFY(!dialog.isEnabled());
         QVERIFY(dialog.busy()->isAnimated());
         QVERIFY(!dialog.busy()->isHidden());
@@ -163,9 +164,9 @@ private slots:
         CDataCenter::GetInstance()->AddSearchResult(Found("10.0.0.7", 80, 3));
         CDataCenter::GetInstance()->AddSearchResult(Found("10.0.0.8", 80, 9));
         const int adapters[] = {3, 9};
-        for (int i = 0; i < answers.size(); ++i) {
+        for (const int answer : answers) {
             QVERIFY(!dialog.isEnabled());
-            emit m_window.sig_searchResult(answers[i], 0, adapters[answers[i] < 0 ? 0 : 1]);
+            emit m_window.sig_searchResult(answer, 0, adapters[answer < 0 ? 0 : 1]);
         }
         QVERIFY(dialog.isEnabled());
         QVERIFY(!dialog.busy()->isAnimated());
@@ -183,7 +184,7 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(m_window.Posted().size(), 2, 30000);
         const QList<Inner_Msg_t> posted = m_window.Posted();
         QCOMPARE(posted[1].msgId, 279);
-        QCOMPARE(int(posted[1].param[1]), 3);
+        QCOMPARE(int(DeviceSearch::adapter(posted[1])), 3);
     }
 
     void rangeBeyondItsEndIsRefused()

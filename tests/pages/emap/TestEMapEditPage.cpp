@@ -11,6 +11,7 @@
 
 #include "app/CAppContext.h"
 #include "app/CInitLanguage.h"
+#include "msg/AlarmMsgFields.h"
 #include "msg/LogicMsgIds.h"
 #include "pages/PageDevices.h"
 #include "pages/emap/CEMapEditPage.h"
@@ -138,7 +139,7 @@ private slots:
         QCOMPARE(logs.size(), 1);
         QCOMPARE(QString::fromUtf8(logs.first().text[0]),
                  CInitLanguage::GetInstance()->translate("Emap.Edit emap configure!"));
-        QCOMPARE(logs.first().param[1], intptr_t(10));
+        QCOMPARE(LogRecordNotify::logType(logs.first()), intptr_t(10));
 
         CMapStore again(CAppContext::GetInstance()->m_strDataDir);
         QCOMPARE(again.Load(), CMapStore::LOADED);

@@ -10,6 +10,7 @@
 #include "RecordingHost.h"
 #include "app/CAppContext.h"
 #include "app/CPlayWndInfo.h"
+#include "msg/LiveMsgFields.h"
 #include "pages/PageDevices.h"
 #include "pages/emap/CMapLabelItem.h"
 #include "pages/emap/CMapScene.h"
@@ -264,10 +265,10 @@ private slots:
         QCOMPARE(m_host.posted.size(), 1);
         const Inner_Msg_t open = m_host.posted.first();
         QCOMPARE(open.msgId, 160);
-        QCOMPARE(open.param[0], intptr_t(2));
-        QCOMPARE(open.param[2], intptr_t(5));
-        QCOMPARE(open.param[6], intptr_t(m_online));
-        QCOMPARE(open.param[8], intptr_t(0));
+        QCOMPARE(LiveOpen::channel(open), intptr_t(2));
+        QCOMPARE(LiveOpen::windowKind(open), intptr_t(5));
+        QCOMPARE(LiveOpen::device(open), intptr_t(m_online));
+        QCOMPARE(LiveOpen::windowId(open), intptr_t(0));
         QCOMPARE(record->m_nPlayState, 1);
         QCOMPARE(record->m_pWnd, static_cast<QWidget *>(m_view->preview()));
         emit m_view->currentMap()->itemClicked(key);

@@ -6,6 +6,7 @@
 #include "RecordingHost.h"
 #include "app/CAppContext.h"
 #include "app/CPlayWndInfo.h"
+#include "msg/LiveMsgFields.h"
 #include "pages/emap/CThumbnail.h"
 #include "pages/emap/CViewDialog.h"
 #include "video/CRealPlayHandle.h"
@@ -98,10 +99,10 @@ private slots:
         QVERIFY(!popup.isVisible());
         QCOMPARE(host.posted.size(), 1);
         QCOMPARE(host.posted.first().msgId, 152);
-        QCOMPARE(host.posted.first().param[0], intptr_t(3));
-        QCOMPARE(host.posted.first().param[2], intptr_t(1));
-        QCOMPARE(host.posted.first().param[3], intptr_t(5));
-        QCOMPARE(host.posted.first().param[6], intptr_t(7));
+        QCOMPARE(LiveClose::channel(host.posted.first()), intptr_t(3));
+        QCOMPARE(LiveClose::popupIndex(host.posted.first()), intptr_t(1));
+        QCOMPARE(LiveClose::windowKind(host.posted.first()), intptr_t(5));
+        QCOMPARE(LiveClose::device(host.posted.first()), intptr_t(7));
         QCOMPARE(record->m_nPlayState, 0);
         popup.show();
         popup.slot_Closewindow(); // nothing plays: only hidden

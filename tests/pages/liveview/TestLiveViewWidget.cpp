@@ -138,8 +138,6 @@ class TestLiveViewWidget : public QObject
         return wnd;
     }
 
-    static int Param(const Inner_Msg_t &m, int i) { return int(m.param[i]); }
-
 private slots:
     void initTestCase()
     {
@@ -638,8 +636,8 @@ private slots:
         QCOMPARE(zoom[0].kind, int(MSG_KIND_NOTIFY));
         QCOMPARE(int(LiveRegion::channel(zoom[0])), 3);
         QCOMPARE(int(LiveRegion::device(zoom[0])), m_gate);
-        QCOMPARE(Param(zoom[0], 8), 2);
-        QCOMPARE(Param(zoom[0], 9), 1);
+        QCOMPARE(int(LiveRegion::windowIndex(zoom[0])), 2);
+        QCOMPARE(int(LiveRegion::page(zoom[0])), 1);
         int32_t points[2][2];
         memcpy(points[0], zoom[0].text[0], sizeof points[0]);
         memcpy(points[1], zoom[0].text[1], sizeof points[1]);
@@ -656,7 +654,7 @@ private slots:
         QCOMPARE(QList<int>({int(LiveRegion::showRegion(range[0])), int(LiveRegion::showRegion(range[1])),
                              int(LiveRegion::showRegion(range[2])), int(LiveRegion::showRegion(range[3]))}),
                  QList<int>({1, 0, 0, 0}));
-        QCOMPARE(Param(range[0], 8), 1002);
+        QCOMPARE(int(LiveRegion::windowId(range[0])), 1002);
         QCOMPARE(wnd->m_nMouseMode, 0);
 
         // Nothing for a window without video.
@@ -865,9 +863,9 @@ private slots:
         MenuItem(menu.get(), CLiveViewWidget::MENU_SUB_STREAM)->trigger();
         const QList<Inner_Msg_t> posted = m_window.Take(MSG_REALPLAY_SWITCH_STREAM);
         QCOMPARE(posted.size(), 1);
-        QCOMPARE(Param(posted[0], 0), 2);
-        QCOMPARE(Param(posted[0], 1), 1);
-        QCOMPARE(Param(posted[0], MSG_PARAM_DEVICE), m_gate);
+        QCOMPARE(int(LiveSwitchStream::channel(posted[0])), 2);
+        QCOMPARE(int(LiveSwitchStream::windowId(posted[0])), 1);
+        QCOMPARE(int(LiveSwitchStream::device(posted[0])), m_gate);
         // A scale goes to the active window, whichever window the menu was built for, video or not.
         Context()->m_nActiveWnd[0] = 5;
         MenuItem(menu.get(), CLiveViewWidget::MENU_SCALE_4_3 + 4)->trigger();
@@ -892,25 +890,25 @@ private slots:
         dialog->Contrast()->setValue(100);
         QList<Inner_Msg_t> sent = m_window.Take(MSG_REALPLAY_SET_COLOR);
         QCOMPARE(sent.size(), 1);
-        QCOMPARE(Param(sent[0], 0), 3);
-        QCOMPARE(Param(sent[0], 1), 64);
-        QCOMPARE(Param(sent[0], 2), 100);
+        QCOMPARE(int(LiveColor::channel(sent[0])), 3);
+        QCOMPARE(int(LiveColor::brightness(sent[0])), 64);
+        QCOMPARE(int(LiveColor::contrast(sent[0])), 100);
         QCOMPARE(int(sent[0].parkKey), 64);
         QCOMPARE(sent[0].seq, 64);
-        QCOMPARE(Param(sent[0], MSG_PARAM_DEVICE), m_gate);
+        QCOMPARE(int(LiveColor::device(sent[0])), m_gate);
 
         // The device's values: two sliders change, two requests with all four values.
         emit m_window.sig_setColor(70, 100, 64, 30);
         sent = m_window.Take(MSG_REALPLAY_SET_COLOR);
         QCOMPARE(sent.size(), 2);
-        QCOMPARE(Param(sent[1], 1), 70);
+        QCOMPARE(int(LiveColor::brightness(sent[1])), 70);
         QCOMPARE(sent[1].seq, 30);
 
         dialog->slot_btnResetclick();
         sent = m_window.Take(MSG_REALPLAY_SET_COLOR);
         QVERIFY(!sent.isEmpty());
-        QCOMPARE(Param(sent.last(), 1), 64);
-        QCOMPARE(Param(sent.last(), 2), 64);
+        QCOMPARE(int(LiveColor::brightness(sent.last())), 64);
+        QCOMPARE(int(LiveColor::contrast(sent.last())), 64);
         QCOMPARE(int(sent.last().parkKey), 64);
         QCOMPARE(sent.last().seq, 64);
 

@@ -280,7 +280,7 @@ private slots:
         QCOMPARE(seeks.size(), 1);
         QCOMPARE(int(PbSeek::session(seeks[0])), id);
         QCOMPARE(int(PbSeek::window(seeks[0])), 6);
-        QCOMPARE(int(seeks[0].param[3]), -1);
+        QCOMPARE(int(PbSeek::reserved(seeks[0])), -1);
         m_page->OnLogicMsgAck(seeks[0], ReplyTo(seeks[0]));
         QCOMPARE(Record(6)->m_nPlayState, 1);
         QTRY_COMPARE(Grid()->GetWndBtnState(6, Btn_Pause), 0);
@@ -601,7 +601,7 @@ private slots:
         Activate(6);
         Inner_Msg_t seek;
         seek.msgId = MSG_PB_SEEK;
-        seek.param[3] = -1;
+        PbSeek::reserved(seek) = -1;
         PbSeek::window(seek) = -1;
         std::promise<void> answered;
         std::future<void> done = answered.get_future();

@@ -10,6 +10,7 @@
 #include "app/CInitLanguage.h"
 #include "model/CXmlBackUpManager.h"
 #include "model/CXmlBackupChannel.h"
+#include "msg/AlarmMsgFields.h"
 #include "pages/PageDevices.h"
 #include "pages/recordplan/CChannelItem.h"
 #include "pages/recordplan/CChannelWidget.h"
@@ -45,7 +46,7 @@ QStringList LogEntries()
     QStringList entries;
     Inner_Msg_t msg;
     while (CAppContext::GetInstance()->PopGuiMessage(&msg) == 0) {
-        if (msg.msgId == 5 && msg.kind == 2 && msg.param[1] == 10)
+        if (msg.msgId == 5 && msg.kind == 2 && LogRecordNotify::logType(msg) == 10)
             entries << QString::fromUtf8(msg.text[0]);
     }
     return entries;
