@@ -172,7 +172,8 @@ void CLiveViewWidget::PostStreamSwitch(const CPlayWndInfo *wnd)
     msg.msgId = MSG_REALPLAY_SWITCH_STREAM;
     msg.kind = MSG_KIND_REQUEST;
     LiveSwitchStream::channel(msg) = wnd->m_nChannel;
-    LiveSwitchStream::windowId(msg) = wnd->m_nIndex;
+    // The reply finds the window by page and index, as for the switches the play handle asks itself.
+    LiveSwitchStream::windowId(msg) = CLiveViewRules::WindowId(wnd->m_nPage, wnd->m_nIndex);
     LiveSwitchStream::device(msg) = wnd->m_nDeviceId;
     PostMsg(&msg);
 }

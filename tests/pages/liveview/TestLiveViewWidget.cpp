@@ -851,6 +851,21 @@ private slots:
         QVERIFY(!page.BuildWindowMenu(75));
     }
 
+    // The reply of a switch finds its window by page and index: on page 2, window 1 is 2001, not
+    // window 1 of page 0.
+    void streamSwitchNamesTheWindowOfItsPage()
+    {
+        CLiveViewWidget page(2);
+        Show(2, 1, m_gate, 2);
+        std::unique_ptr<QMenu> menu(page.BuildWindowMenu(1));
+        Context()->m_nActiveWnd[2] = 1;
+        MenuItem(menu.get(), CLiveViewWidget::MENU_SUB_STREAM)->trigger();
+        const QList<Inner_Msg_t> posted = m_window.Take(MSG_REALPLAY_SWITCH_STREAM);
+        QCOMPARE(posted.size(), 1);
+        QCOMPARE(int(LiveSwitchStream::windowId(posted[0])), 2001);
+        QCOMPARE(int(LiveSwitchStream::channel(posted[0])), 2);
+    }
+
     void windowMenuActsOnTheActiveWindow()
     {
         CLiveViewWidget page(0);
