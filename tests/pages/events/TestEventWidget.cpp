@@ -342,6 +342,19 @@ private slots:
         QCOMPARE(Counts()[1], total - handled.size());
     }
 
+    // Rows that a taller page brings into view, without a scroll, have their buttons too.
+    void rowsShownByATallerPageHaveButtons()
+    {
+        for (int k = 0; k < 80; ++k)
+            Arrive(Alarm(m_gate, 0, 1, kTime + k));
+        const int before = Table()->rowAt(Table()->viewport()->height() - 1);
+        m_page->resize(1000, 1100);
+        QTRY_VERIFY(Table()->rowAt(Table()->viewport()->height() - 1) > before + 5);
+        const int lowest = Table()->rowAt(Table()->viewport()->height() - 1);
+        for (int row = 0; row <= lowest; ++row)
+            QTRY_COMPARE(RowOfButton(row), row);
+    }
+
     // Rows are never removed: a long storm keeps every alarm, numbered to the last.
     void noLimitOnTheRows()
     {
