@@ -6,6 +6,7 @@
 #include "app/CInitLanguage.h"
 #include "engine/CDeviceRef.h"
 #include "model/CDataCenter.h"
+#include "pages/events/CEventNumberItem.h"
 #include "video/LiveWindowWalk.h"
 #include "widgets/CCheckBoxHeaderView.h"
 #include "widgets/CPortTable.h"
@@ -17,12 +18,17 @@
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
+#include <QPointer>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QSpacerItem>
 #include <QVBoxLayout>
 
 namespace {
 const char *const kTimeFormat = "yyyy-MM-dd hh:mm:ss";
+// Rows below the lowest one in view that have their button too: a view that grows by less than a
+// row shows part of one more row without changing its scroll range.
+const int kRowsBelowView = 2;
 
 QString Tr(const char *key)
 {
@@ -89,8 +95,13 @@ CEventWidget::CEventWidget(QWidget *parent) : QWidget(parent)
     m_tableEvent->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     m_tableEvent->setSelectionBehavior(QAbstractItemView::SelectRows);
     m_tableEvent->setSelectionMode(QAbstractItemView::SingleSelection);
-    m_tableEvent->setRowNumbers();
+    // Numbers come from the column-0 items (CEventNumberItem): the table's own numbering would
+    // rewrite every row for each alarm.
 
+    // Rows come into view by scrolling, or by a change of height, which changes the scroll range.
+    QScrollBar *bar = m_tableEvent->verticalScrollBar();
+    connect(bar, &QScrollBar::valueChanged, this, &CEventWidget::SyncRowButtons);
+    connect(bar, &QScrollBar::rangeChanged, this, &CEventWidget::SyncRowButtons);
     connect(m_btnHandel, &QPushButton::clicked, this, &CEventWidget::slot_btnHandelclick);
     connect(m_ckbStopRefresh, &QCheckBox::stateChanged, this, &CEventWidget::slot_ckbStopChange);
 }
@@ -99,8 +110,58 @@ CEventWidget::~CEventWidget() = default;
 
 QPushButton *CEventWidget::RowButton(int row) const
 {
-    const QTableWidgetItem *item = m_tableEvent->item(row, COL_TIME);
-    return item ? reinterpret_cast<QPushButton *>(item->data(ROLE_BUTTON).toLongLong()) : nullptr;
+    const int rows = m_tableEvent->rowCount();
+    return row >= 0 && row < rows ? m_rowButtons.value(rows - 1 - row, nullptr) : nullptr;
+}
+
+QPushButton *CEventWidget::MakeRowButton(int row)
+{
+    auto *cell = new QWidget(m_tableEvent);
+    auto *layout = new QHBoxLayout(cell);
+    layout->setSpacing(10);
+    layout->setContentsMargins(0, 0, 0, 0);
+    auto *button = new QPushButton(cell);
+    button->setObjectName(QStringLiteral("btndone"));
+    button->setMinimumSize(16, 16);
+    button->setMaximumSize(16, 16);
+    const QTableWidgetItem *timeItem = m_tableEvent->item(row, COL_TIME);
+    button->setEnabled(!timeItem || !timeItem->data(ROLE_HANDLED).toBool());
+    layout->addItem(new QSpacerItem(40, 20, QSizePolicy::Expanding, QSizePolicy::Minimum));
+    layout->addWidget(button);
+    layout->addItem(new QSpacerItem(40, 20, QSizePolicy::Expanding, QSizePolicy::Minimum));
+    connect(button, &QPushButton::clicked, this, &CEventWidget::slot_btndoneclick);
+    m_tableEvent->setCellWidget(row, COL_STATUS, cell);
+    return button;
+}
+
+// A cell widget costs the view work on every insert and layout, so only the rows in view have one.
+void CEventWidget::SyncRowButtons()
+{
+    const int rows = m_tableEvent->rowCount();
+    if (rows == 0)
+        return;
+    const int height = m_tableEvent->viewport()->height();
+    const int top = qMax(0, m_tableEvent->rowAt(0));
+    const int lowest = m_tableEvent->rowAt(height - 1);
+    // Past the last row the view is empty; a view of no height shows no row.
+    const int bottom = qMin(rows - 1, (lowest >= 0 ? lowest : height > 0 ? rows - 1 : top) + kRowsBelowView);
+    for (auto it = m_rowButtons.begin(); it != m_rowButtons.end();) {
+        const int row = rows - 1 - it.key();
+        if (row >= top && row <= bottom) {
+            ++it;
+            continue;
+        }
+        const QPointer<QWidget> cell = it.value()->parentWidget();
+        m_tableEvent->removeCellWidget(row, COL_STATUS);
+        if (cell)
+            cell->deleteLater();
+        it = m_rowButtons.erase(it);
+    }
+    for (int row = top; row <= bottom; ++row) {
+        const int key = rows - 1 - row;
+        if (!m_rowButtons.contains(key))
+            m_rowButtons.insert(key, MakeRowButton(row));
+    }
 }
 
 void CEventWidget::slot_InsertAlarmInfo(long eventId)
@@ -134,8 +195,10 @@ void CEventWidget::InsertAlarmRow(long eventId)
         return;
     const QString deviceName = LiveWindowWalk::DeviceLabel(device.get());
 
+    const int listed = m_tableEvent->rowCount();
     m_tableEvent->insertRow(0);
-    auto *check = CentredItem(QString());
+    auto *check = new CEventNumberItem(listed);
+    check->setTextAlignment(Qt::AlignCenter);
     check->setCheckState(Qt::Unchecked);
     check->setFlags(check->flags() & ~Qt::ItemIsEditable);
     auto *timeItem = CentredItem(time);
@@ -155,30 +218,18 @@ void CEventWidget::InsertAlarmRow(long eventId)
     }
     timeItem->setFlags(timeItem->flags() & ~Qt::ItemIsEditable);
     m_tableEvent->setItem(0, COL_REMARK, CentredItem(QString()));
-
-    auto *cell = new QWidget(m_tableEvent);
-    auto *layout = new QHBoxLayout(cell);
-    layout->setSpacing(10);
-    layout->setContentsMargins(0, 0, 0, 0);
-    auto *button = new QPushButton(cell);
-    button->setObjectName(QStringLiteral("btndone"));
-    button->setMinimumSize(16, 16);
-    button->setMaximumSize(16, 16);
-    layout->addItem(new QSpacerItem(40, 20, QSizePolicy::Expanding, QSizePolicy::Minimum));
-    layout->addWidget(button);
-    layout->addItem(new QSpacerItem(40, 20, QSizePolicy::Expanding, QSizePolicy::Minimum));
-    timeItem->setData(ROLE_BUTTON, qint64(reinterpret_cast<intptr_t>(button)));
-    m_tableEvent->setCellWidget(0, COL_STATUS, cell);
-    m_tableEvent->writeRowNumbers();
     m_tableEvent->blockSignals(blocked);
-    m_tableEvent->syncCheckHeader();
+    // The new row is unchecked, so the header's box stays unchecked or shows some rows checked;
+    // recounting every row's mark would cost each alarm the whole list.
+    m_header->setChecked(listed > 0 && m_header->checkState() != Qt::Unchecked ? Qt::PartiallyChecked : Qt::Unchecked);
 
     ++context->m_nEventCount[1];
     ++context->m_nEventCount[0];
     RefreshCounters();
-    connect(button, &QPushButton::clicked, this, &CEventWidget::slot_btndoneclick);
-    // Lays the new row out now, not at the next event loop turn, before the pager measures it.
+    // Lays the new row out now, not at the next event loop turn, before the pager measures it; the
+    // row gets its button if it is in view.
     m_tableEvent->doItemsLayout();
+    SyncRowButtons();
     m_pager->updatePageInfo();
     emit sig_RefreshAlarmCount();
 }
@@ -205,13 +256,11 @@ void CEventWidget::HandleRow(int row)
 
 void CEventWidget::slot_btndoneclick()
 {
-    auto *button = qobject_cast<QWidget *>(sender());
-    if (!button || !button->parentWidget())
+    // The button's own row, even before the view has moved its cell after an insert.
+    const int key = m_rowButtons.key(qobject_cast<QPushButton *>(sender()), -1);
+    if (key < 0)
         return;
-    const QPoint at = button->parentWidget()->mapTo(m_tableEvent->viewport(), QPoint(0, 0));
-    const int row = m_tableEvent->indexAt(at).row();
-    if (row < 0)
-        return;
+    const int row = m_tableEvent->rowCount() - 1 - key;
     m_tableEvent->selectRow(row);
     HandleRow(row);
 }

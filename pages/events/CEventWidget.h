@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QHash>
 #include <QList>
 #include <QWidget>
 
@@ -17,6 +18,10 @@ class QPushButton;
 // The main window's sig_InsertAlarmInfo(long) is connected to slot_InsertAlarmInfo by whoever
 // makes the page (CreateEventWidget); after every row inserted the page emits sig_RefreshAlarmCount,
 // on which the main window refreshes the alarm pop-up and its title bar.
+//
+// Alarm storms list tens of thousands of rows, so a new row costs the same however many are
+// listed: row numbers follow from the row's place (CEventNumberItem) instead of being rewritten,
+// and only the rows in view carry their handling button, made as rows scroll into view.
 class CEventWidget : public QWidget
 {
     Q_OBJECT
@@ -35,7 +40,7 @@ public:
         COLUMNS
     };
     // Data of a row, on its time item.
-    enum { ROLE_HANDLED = Qt::UserRole, ROLE_EVENT_ID = Qt::UserRole + 1, ROLE_BUTTON = Qt::UserRole + 2 };
+    enum { ROLE_HANDLED = Qt::UserRole, ROLE_EVENT_ID = Qt::UserRole + 1 };
 
     explicit CEventWidget(QWidget *parent = nullptr);
     ~CEventWidget() override;
@@ -51,7 +56,7 @@ public:
     QCheckBox *StopRefreshBox() const { return m_ckbStopRefresh; }
     QLabel *CountersLabel() const { return m_labHandlenum; }
     CTurePageWidget *Pager() const { return m_pager; }
-    // The handling button of a row.
+    // The handling button of a row in view; null for a row out of view, which has none.
     QPushButton *RowButton(int row) const;
     int HeldCount() const { return m_heldIds.size(); }
 
@@ -68,6 +73,10 @@ protected:
     void resizeEvent(QResizeEvent *event) override;
 
 private:
+    // Gives the rows in view (and a row or two below) their buttons and takes them from the rest.
+    void SyncRowButtons();
+    QPushButton *MakeRowButton(int row);
+
     QPushButton *m_btnHandel;
     QLabel *m_labHandlenum;
     QCheckBox *m_ckbStopRefresh;
@@ -75,6 +84,9 @@ private:
     CCheckBoxHeaderView *m_header;
     CTurePageWidget *m_pager;
     QList<long> m_heldIds; // arrived while refresh was stopped, oldest first
+    // The buttons of the rows in view, by the rows listed before theirs (row = rowCount - 1 - key):
+    // rows only go in on top and never leave, so the key of a row never changes.
+    QHash<int, QPushButton *> m_rowButtons;
 };
 
 // The page as the page registry makes it: no parent, following `mainWindow`'s

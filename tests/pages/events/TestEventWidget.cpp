@@ -5,6 +5,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QScrollBar>
+#include <QSet>
 #include <QtTest>
 #include <thread>
 
@@ -62,6 +63,38 @@ class TestEventWidget : public QObject
     const int *Counts() const { return CAppContext::GetInstance()->m_nEventCount; }
     void Arrive(long id) { emit m_main.sig_InsertAlarmInfo(id); }
     void Check(int row, bool on) { Table()->item(row, 0)->setCheckState(on ? Qt::Checked : Qt::Unchecked); }
+    static QString TimeText(int64_t time)
+    {
+        return QDateTime::fromSecsSinceEpoch(time).toString(QStringLiteral("yyyy-MM-dd hh:mm:ss"));
+    }
+    // Brings a row into view as the operator scrolls to it.
+    void ScrollTo(int row) { Table()->scrollToItem(Table()->item(row, 0)); }
+    // The row under the centre of a row's button, once the view has placed it.
+    int RowOfButton(int row) const
+    {
+        const QPushButton *button = m_page->RowButton(row);
+        if (!button || !button->isVisible())
+            return -1;
+        const QPoint centre = button->mapTo(Table()->viewport(), button->rect().center());
+        return Table()->indexAt(centre).column() == 8 ? Table()->indexAt(centre).row() : -2;
+    }
+    // What the operator sees of a row in view: number, check mark, alarm time, handler, handling
+    // time given or not, remark editable or not, button enabled or not.
+    QString Seen(int row) const
+    {
+        const QTableWidgetItem *remark = Table()->item(row, 7);
+        const QPushButton *button = m_page->RowButton(row);
+        return QStringList{Cell(row, 0),
+                           Table()->item(row, 0)->checkState() == Qt::Checked ? "checked" : "unchecked",
+                           Cell(row, 1),
+                           Cell(row, 5),
+                           Cell(row, 6) == QLatin1String("N/A") ? "N/A" : "handling time",
+                           remark && (remark->flags() & Qt::ItemIsEditable) ? "editable" : "fixed",
+                           !button                   ? "no button"
+                               : button->isEnabled() ? "enabled"
+                                                     : "disabled"}
+            .join(QLatin1Char('|'));
+    }
 
 private slots:
     void initTestCase()
@@ -229,6 +262,119 @@ private slots:
         QTest::mousePress(m_page->Header()->viewport(), Qt::LeftButton, Qt::NoModifier, QPoint(5, 5));
         Arrive(Alarm(m_gate, 3, 1));
         QCOMPARE(m_page->Header()->checkState(), int(Qt::PartiallyChecked));
+    }
+
+    // Order, numbers, check marks, texts and buttons of every row, however many rows there are and
+    // wherever they are scrolled: rows `checked` and `handled` (counted from the top once `first`
+    // alarms are listed) are marked and handled through their own buttons, then `later` alarms
+    // arrive, live or held and released, with the view at the top or at the bottom.
+    void everyRowAsTheOperatorSeesIt_data()
+    {
+        QTest::addColumn<int>("first");
+        QTest::addColumn<QList<int>>("checked");
+        QTest::addColumn<QList<int>>("handled");
+        QTest::addColumn<int>("later");
+        QTest::addColumn<bool>("held");
+        QTest::addColumn<bool>("scrolledDown");
+        QTest::addColumn<int>("header");
+        QTest::newRow("one alarm") << 1 << QList<int>{} << QList<int>{} << 0 << false << false << 0;
+        QTest::newRow("newest on top") << 3 << QList<int>{} << QList<int>{} << 0 << false << false << 0;
+        QTest::newRow("marks follow their alarms down")
+            << 3 << QList<int>{0, 2} << QList<int>{1} << 2 << false << false << 1;
+        QTest::newRow("held alarms enter newest on top")
+            << 2 << QList<int>{1} << QList<int>{0} << 3 << true << false << 1;
+        QTest::newRow("all checked") << 4 << QList<int>{0, 1, 2, 3} << QList<int>{2} << 0 << false << false << 2;
+        QTest::newRow("all checked, then a new one")
+            << 4 << QList<int>{0, 1, 2, 3} << QList<int>{} << 1 << false << false << 1;
+        QTest::newRow("rows far beyond the view")
+            << 150 << QList<int>{0, 75, 149} << QList<int>{0, 100, 149} << 30 << false << false << 1;
+        QTest::newRow("arrivals while scrolled down")
+            << 120 << QList<int>{119} << QList<int>{60, 118} << 25 << false << true << 1;
+        QTest::newRow("held burst beyond the view") << 40 << QList<int>{} << QList<int>{39} << 90 << true << true << 0;
+    }
+    void everyRowAsTheOperatorSeesIt()
+    {
+        QFETCH(int, first);
+        QFETCH(QList<int>, checked);
+        QFETCH(QList<int>, handled);
+        QFETCH(int, later);
+        QFETCH(bool, held);
+        QFETCH(bool, scrolledDown);
+        QFETCH(int, header);
+        // Alarm k (in arrival order) happened k seconds after kTime: its time names it.
+        for (int k = 0; k < first; ++k)
+            Arrive(Alarm(m_gate, 0, 1, kTime + k));
+        QSet<int> checkedAlarms, handledAlarms;
+        for (int row : checked) {
+            Check(row, true);
+            checkedAlarms << first - 1 - row;
+        }
+        for (int row : handled) {
+            ScrollTo(row);
+            QTRY_COMPARE(RowOfButton(row), row);
+            QTest::mouseClick(m_page->RowButton(row), Qt::LeftButton);
+            handledAlarms << first - 1 - row;
+        }
+        ScrollTo(scrolledDown ? first - 1 : 0);
+        m_page->StopRefreshBox()->setChecked(held);
+        for (int k = first; k < first + later; ++k)
+            Arrive(Alarm(m_gate, 0, 1, kTime + k));
+        m_page->StopRefreshBox()->setChecked(false);
+
+        const int total = first + later;
+        QCOMPARE(Table()->rowCount(), total);
+        for (int row = 0; row < total; ++row) {
+            const int alarm = total - 1 - row;
+            const bool done = handledAlarms.contains(alarm);
+            ScrollTo(row);
+            QTRY_COMPARE(RowOfButton(row), row);
+            const QString expected =
+                QStringList{QString::number(row + 1),       checkedAlarms.contains(alarm) ? "checked" : "unchecked",
+                            TimeText(kTime + alarm),        done ? "operator" : "N/A",
+                            done ? "handling time" : "N/A", done ? "fixed" : "editable",
+                            done ? "disabled" : "enabled"}
+                    .join(QLatin1Char('|'));
+            QCOMPARE(Seen(row), expected);
+        }
+        QCOMPARE(m_page->Header()->checkState(), header);
+        QCOMPARE(Counts()[0], total);
+        QCOMPARE(Counts()[2], handled.size());
+        QCOMPARE(Counts()[1], total - handled.size());
+    }
+
+    // Rows that a taller page brings into view, without a scroll, have their buttons too.
+    void rowsShownByATallerPageHaveButtons()
+    {
+        for (int k = 0; k < 80; ++k)
+            Arrive(Alarm(m_gate, 0, 1, kTime + k));
+        const int before = Table()->rowAt(Table()->viewport()->height() - 1);
+        m_page->resize(1000, 1100);
+        QTRY_VERIFY(Table()->rowAt(Table()->viewport()->height() - 1) > before + 5);
+        const int lowest = Table()->rowAt(Table()->viewport()->height() - 1);
+        for (int row = 0; row <= lowest; ++row)
+            QTRY_COMPARE(RowOfButton(row), row);
+    }
+
+    // Rows are never removed: a long storm keeps every alarm, numbered to the last.
+    void noLimitOnTheRows()
+    {
+        const int many = 1100;
+        for (int k = 0; k < many; ++k)
+            Arrive(Alarm(m_gate, k % 16, 1, kTime + k));
+        QCOMPARE(Table()->rowCount(), many);
+        QCOMPARE(Cell(0, 0), QString::number(1));
+        QCOMPARE(Cell(0, 1), TimeText(kTime + many - 1));
+        QCOMPARE(Cell(many - 1, 0), QString::number(many));
+        QCOMPARE(Cell(many - 1, 1), TimeText(kTime));
+        QCOMPARE(Counts()[0], many);
+        QCOMPARE(Counts()[1], many);
+        // The oldest row's button, at the very bottom, handles that row.
+        ScrollTo(many - 1);
+        QTRY_COMPARE(RowOfButton(many - 1), many - 1);
+        QTest::mouseClick(m_page->RowButton(many - 1), Qt::LeftButton);
+        QCOMPARE(Cell(many - 1, 5), QStringLiteral("operator"));
+        QCOMPARE(Cell(many - 2, 5), QStringLiteral("N/A"));
+        QCOMPARE(Counts()[2], 1);
     }
 
     void alarmsFromThePumpArriveQueued()
