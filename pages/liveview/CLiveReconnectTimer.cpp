@@ -36,18 +36,6 @@ void CLiveReconnectTimer::Start()
 
 void CLiveReconnectTimer::Tick()
 {
-    Pass(true);
-}
-
-void CLiveReconnectTimer::DeviceLoggedIn(long)
-{
-    // Not running: no window waits for a device on this page.
-    if (m_timer.isActive())
-        Pass(false);
-}
-
-void CLiveReconnectTimer::Pass(bool countWaits)
-{
     CDataCenter *center = CDataCenter::GetInstance();
     if (!center) {
         m_timer.stop();
@@ -62,7 +50,7 @@ void CLiveReconnectTimer::Pass(bool countWaits)
             continue;
         waiting = true;
         if (center->GetDeviceLoginState(wnd->m_nDeviceId) != LOGGED_IN) {
-            if (countWaits && ++g_waitTicks[i] >= MESSAGE_AFTER_TICKS) {
+            if (++g_waitTicks[i] >= MESSAGE_AFTER_TICKS) {
                 g_waitTicks[i] = 0;
                 if (m_showMessage)
                     m_showMessage(

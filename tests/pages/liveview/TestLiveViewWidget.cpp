@@ -73,7 +73,6 @@ signals:
     void sig_resetWnd(int nWnd);
     void sig_EnableRefresWnd(int nWnd, bool bEnable);
     void sig_startReconnectTimer();
-    void sig_LoginDevice(long devId);
     void sig_ChangeShowWnd(int n);
     void sig_setVoice(int volume);
     void sig_changePageNo(int a, int b);
@@ -947,55 +946,6 @@ private slots:
         emit m_window.sig_SetWndMessage(1099, 0, "out of range");
         QCOMPARE(page.Grid()->Message(5), QString("one"));
         QCOMPARE(page.Grid()->Message(6), QString());
-    }
-
-    // A window waiting for its device opens when the main window announces a login while the
-    // reconnect timer runs, not a period later; such a login counts no second of waiting, so only
-    // the timer's ticks bring the "connecting" message of a window whose device stays away.
-    void loginOpensWaitingWindowsAtOnce_data()
-    {
-        QTest::addColumn<bool>("timerRuns");
-        QTest::addColumn<int>("loginState");
-        QTest::addColumn<int>("opens");
-        QTest::newRow("timer runs, device logged in") << true << 2 << 1;
-        QTest::newRow("timer runs, device not logged in") << true << 0 << 0;
-        QTest::newRow("timer stopped") << false << 2 << 0;
-    }
-    void loginOpensWaitingWindowsAtOnce()
-    {
-        QFETCH(bool, timerRuns);
-        QFETCH(int, loginState);
-        QFETCH(int, opens);
-        CDataCenter *center = CDataCenter::GetInstance();
-        center->SetChannelStreamState(CDataCenter::ChannelKey(m_gate, 2), ChannelStreamState());
-        center->SetDeviceLoginState(m_gate, loginState);
-        CLiveViewWidget page(0);
-        CPlayWndInfo *wnd = Wnd(0, 3);
-        wnd->m_nDeviceId = m_gate;
-        wnd->m_nChannel = 2;
-        wnd->m_nWndKind = 1;
-        wnd->m_nStreamType = 2;
-        wnd->m_bReopen = true;
-        if (timerRuns)
-            emit m_window.sig_startReconnectTimer();
-        m_window.posted.clear();
-        for (int i = 0; i < 10; ++i)
-            emit m_window.sig_LoginDevice(m_gate);
-        const QList<Inner_Msg_t> posted = m_window.Take(MSG_REALPLAY_OPEN);
-        QCOMPARE(posted.size(), opens);
-        if (opens) {
-            QCOMPARE(int(LiveOpen::device(posted.first())), m_gate);
-            QCOMPARE(int(LiveOpen::channel(posted.first())), 2);
-            QCOMPARE(int(LiveOpen::streamType(posted.first())), 2);
-            QCOMPARE(int(LiveOpen::windowId(posted.first())), 3);
-        }
-        QCOMPARE(page.Grid()->Message(3), QString());
-        if (timerRuns && loginState != 2) {
-            for (int i = 0; i < 10; ++i)
-                page.slot_TimerOut();
-            QVERIFY(page.Grid()->Message(3).contains("Connecting device now"));
-        }
-        center->SetDeviceLoginState(m_gate, 0);
     }
 };
 
