@@ -54,6 +54,13 @@ bool DevsimDevice::isRtspCamera() const
     return m_spec.family.compare(QLatin1String("Tamsel"), Qt::CaseInsensitive) == 0;
 }
 
+int DevsimDevice::networkPort() const
+{
+    if (m_family && m_family->port() != m_spec.port)
+        return m_family->port();
+    return m_config.networkPort();
+}
+
 bool DevsimDevice::setRtspOnline(bool online, QString *error)
 {
     if (!online) {

@@ -54,6 +54,9 @@ public:
     // The requests of the device's own family; null when the family has none.
     DevsimFamilyServing *familyServing() const { return m_family.get(); }
     DevsimDeviceConfig &config() { return m_config; }
+    // The port the device's current network settings name, as a search reports it: a change
+    // made through the family's requests, else one made through the network block.
+    int networkPort() const;
 
 private:
     void onNewConnection();

@@ -465,3 +465,10 @@ qint64 DevsimDeviceConfig::clockNow() const
 {
     return QDateTime::currentSecsSinceEpoch() + m_clockOffset;
 }
+
+int DevsimDeviceConfig::networkPort() const
+{
+    bool ok = false;
+    const int port = m_network.value(QStringLiteral("port")).toInt(&ok);
+    return ok && port > 0 && port <= 65535 ? port : m_spec.port;
+}

@@ -32,6 +32,8 @@ public:
     // The device's clock (the host's, moved by TIME_SYNC or the control verb "clock"), seconds
     // since the epoch; the device records by it.
     qint64 clockNow() const;
+    // The port the network block names now; the catalogue's while the block holds none that is valid.
+    int networkPort() const;
 
 private:
     struct Preset

@@ -20,6 +20,8 @@ public:
     // A family request of a logged-in session: the reply status (StBadRequest when the type
     // is not the family's); `code` goes into the reply.
     int request(uint16_t type, const devsim::DevsimFields &in, devsim::DevsimFields *out);
+    // The port its network settings name now.
+    int port() const { return m_port; }
 
 protected:
     explicit DevsimFamilyServing(const DevsimDeviceSpec &spec);

@@ -76,7 +76,7 @@ void DevsimServer::onRequest(DevsimConnection *conn, uint16_t type, uint32_t seq
             out.add("device",
                     QStringLiteral("%1|%2|%3|%4|%5|%6|%7|%8")
                         .arg(s.name, s.family, s.address)
-                        .arg(s.port)
+                        .arg(d->networkPort())
                         .arg(s.mac, s.kind)
                         .arg(s.channels)
                         .arg(s.serial)

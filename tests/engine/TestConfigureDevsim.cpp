@@ -162,42 +162,80 @@ private slots:
         }
     }
 
+    // Notices 279 so far: (count or result, adapter).
+    QList<QPair<int, int>> SearchNotices()
+    {
+        QList<QPair<int, int>> out;
+        for (const Inner_Msg_Envelope_t &e : m_fx->inbox.Messages())
+            if (e.msg.msgId == MSG_NTF_SEARCH_RESULT)
+                out << qMakePair(
+                    int(DeviceSearch::adapter(e.msg) == -1 ? DeviceSearch::searchCount(e.msg) : e.msg.result),
+                    int(DeviceSearch::adapter(e.msg)));
+        return out;
+    }
+
+    void PostSearch(int adapterMask)
+    {
+        Inner_Msg_t msg;
+        msg.msgId = MSG_SEARCH_DEVICE;
+        msg.kind = MSG_KIND_NOTIFY;
+        DeviceSearch::adapter(msg) = adapterMask;
+        m_fx->Router()->PostGuiMessage(&msg);
+    }
+
+    // A search through the loaded adapter, waited for to its end: what it found, as (mac, port).
+    QList<QPair<QByteArray, int>> Search()
+    {
+        CDataCenter::GetInstance()->ClearSearchResults();
+        const int before = SearchNotices().size();
+        PostSearch(16);
+        [&] { QTRY_COMPARE_WITH_TIMEOUT(SearchNotices().size(), before + 2, 30000); }();
+        QList<QPair<QByteArray, int>> found;
+        VG_SEARCH_DEVICE_INFO r;
+        for (int more = CDataCenter::GetInstance()->GetFirstSearchResult(&r, kFac); more == 0;
+             more = CDataCenter::GetInstance()->GetNextSearchResult(&r, kFac))
+            found << qMakePair(QByteArray(r.szMac), int(r.dwPort));
+        std::sort(found.begin(), found.end());
+        return found;
+    }
+
+    // Request 274 with the device's own login: the device's port becomes `port`.
+    Inner_Msg_t PortChange(int port)
+    {
+        Inner_Msg_t msg = Request(MSG_CFG_SET_NET);
+        VG_NET_CONFIGURE net = {};
+        std::strcpy(net.szIp, "127.0.0.1");
+        net.dwPort = uint32_t(port);
+        LOGININFO info = {};
+        info.nFac = kFac;
+        std::strcpy(info.szAddress, "127.0.0.1");
+        info.nPort = m_sim.ports.at(0);
+        std::strcpy(info.szUserName, "admin");
+        std::strcpy(info.szPassword, "secret");
+        std::memcpy(msg.text[0], &net, sizeof net);
+        std::memcpy(msg.text[1], &info, sizeof info);
+        return msg;
+    }
+
     // Notification 279: a start notice counting the adapters, then each adapter's end notice once
     // its devices are in the data center.
     void lanSearchThroughTheLoadedAdapter()
     {
-        auto notices = [this] {
-            QList<QPair<int, int>> out; // (count or result, adapter)
-            for (const Inner_Msg_Envelope_t &e : m_fx->inbox.Messages())
-                if (e.msg.msgId == MSG_NTF_SEARCH_RESULT)
-                    out << qMakePair(
-                        int(DeviceSearch::adapter(e.msg) == -1 ? DeviceSearch::searchCount(e.msg) : e.msg.result),
-                        int(DeviceSearch::adapter(e.msg)));
-            return out;
-        };
-        CDataCenter::GetInstance()->ClearSearchResults();
-        Inner_Msg_t msg;
-        msg.msgId = MSG_SEARCH_DEVICE;
-        msg.kind = MSG_KIND_NOTIFY;
-        DeviceSearch::adapter(msg) = 16;
-        m_fx->Router()->PostGuiMessage(&msg);
-        QTRY_COMPARE_WITH_TIMEOUT(notices().size(), 2, 30000);
-        QCOMPARE(notices(), (QList<QPair<int, int>>{{1, -1}, {0, kFac}}));
+        const QList<QPair<QByteArray, int>> found = Search();
+        QCOMPARE(SearchNotices().mid(SearchNotices().size() - 2), (QList<QPair<int, int>>{{1, -1}, {0, kFac}}));
         QList<int> ports;
-        VG_SEARCH_DEVICE_INFO r;
-        for (int more = CDataCenter::GetInstance()->GetFirstSearchResult(&r, kFac); more == 0;
-             more = CDataCenter::GetInstance()->GetNextSearchResult(&r, kFac))
-            ports << int(r.dwPort);
+        for (const auto &f : found)
+            ports << f.second;
         std::sort(ports.begin(), ports.end());
         QList<int> expected{m_sim.ports.at(0), m_sim.ports.at(1)};
         std::sort(expected.begin(), expected.end());
         QCOMPARE(ports, expected);
 
         // An adapter that is not loaded: the start notice only.
-        DeviceSearch::adapter(msg) = 4;
-        m_fx->Router()->PostGuiMessage(&msg);
-        QTRY_COMPARE_WITH_TIMEOUT(notices().size(), 3, 30000);
-        QCOMPARE(notices().last(), qMakePair(1, -1));
+        const int before = SearchNotices().size();
+        PostSearch(4);
+        QTRY_COMPARE_WITH_TIMEOUT(SearchNotices().size(), before + 1, 30000);
+        QCOMPARE(SearchNotices().last(), qMakePair(1, -1));
     }
 
     void presetsSavedReadBackAndDeleted()
@@ -360,20 +398,7 @@ private slots:
             CfgIoControl::on(msg) = 1;
             CfgDevice::buffer(msg) = 1234;
             break;
-        case MSG_CFG_SET_NET: {
-            VG_NET_CONFIGURE net = {};
-            std::strcpy(net.szIp, "127.0.0.1");
-            net.dwPort = 8123;
-            LOGININFO info = {};
-            info.nFac = kFac;
-            std::strcpy(info.szAddress, "127.0.0.1");
-            info.nPort = m_sim.ports.at(0);
-            std::strcpy(info.szUserName, "admin");
-            std::strcpy(info.szPassword, "secret");
-            std::memcpy(msg.text[0], &net, sizeof net);
-            std::memcpy(msg.text[1], &info, sizeof info);
-            break;
-        }
+        case MSG_CFG_SET_NET: msg = PortChange(8123); break;
         case MSG_CFG_SET_NET_OVER_NET: {
             LOGININFO info = {};
             info.nFac = kFac;
@@ -413,6 +438,18 @@ private slots:
         case MSG_CFG_IO_CONTROL: QCOMPARE(CfgDevice::buffer(reply), intptr_t(0)); break;
         default: break;
         }
+    }
+
+    // After request 274 a search finds the device once, at its new port; the other stays where it was.
+    void foundAgainAtItsNewPort()
+    {
+        int port = 8200;
+        while (m_sim.ports.contains(port))
+            ++port;
+        QCOMPARE(Ask(PortChange(port)), 0);
+        QList<QPair<QByteArray, int>> expected{{"02:00:00:00:01:01", port}, {"02:00:00:00:01:02", m_sim.ports.at(1)}};
+        std::sort(expected.begin(), expected.end());
+        QCOMPARE(Search(), expected);
     }
 
     // Obvious faults of the request table, each answered soundly.

@@ -1,5 +1,7 @@
 #include "platform/devsim/DevsimTestProcess.h"
 #include "platform/devsim/client/DevsimClient.h"
+#include "platform/devsim/client/DevsimFamilyProtocol.h"
+#include "platform/devsim/client/DevsimPtzProtocol.h"
 
 #include <QDateTime>
 #include <QtTest>
@@ -207,6 +209,8 @@ private slots:
     void streamStatsCountStalls();
     void streamStatsCountSkips();
     void lanSearchAndDdns();
+    void lanSearchAnswersTheCurrentPort_data();
+    void lanSearchAnswersTheCurrentPort();
     void stopsOnCommand();
     void stopsOnSignal_data();
     void stopsOnSignal();
@@ -219,7 +223,7 @@ private:
         c.setTimeout(60000); // the first stream of a channel encodes its loop
         return c.connect("127.0.0.1", port(device)) == StOk && c.login("admin", "secret") == StOk;
     }
-    enum { Cam, Nvr, Locked, Refuse, Unreachable, Hidden, CameraD1, CameraCif, Heavy, Stamped };
+    enum { Cam, Nvr, Locked, Refuse, Unreachable, Hidden, CameraD1, CameraCif, Heavy, Stamped, Moving };
     DevsimStreamStats statsOf(int device, int32_t stream, bool *found);
     // The first `count` access units of channel 0's main stream, and its picture size; empty when
     // the stream did not open or send them.
@@ -247,8 +251,8 @@ void TestDevsim::initTestCase()
                         "searchable=\"0\"")
              .arg(pel),
          QStringLiteral("name=\"heavy\" %1 content=\"camera\" bitrate=\"20000\" searchable=\"0\"").arg(pel),
-         QStringLiteral("name=\"stamped\" %1 width=\"320\" height=\"240\" sendStamp=\"1\" searchable=\"0\"")
-             .arg(pel)}));
+         QStringLiteral("name=\"stamped\" %1 width=\"320\" height=\"240\" sendStamp=\"1\" searchable=\"0\"").arg(pel),
+         QStringLiteral("name=\"moving\" family=\"Ferrund\" user=\"admin\" password=\"secret\"")}));
 }
 
 void TestDevsim::login_data()
@@ -820,6 +824,47 @@ void TestDevsim::lanSearchAndDdns()
     QCOMPARE(QString::fromStdString(answer.address), QStringLiteral("127.0.0.1"));
     QCOMPARE(answer.port, port(Cam));
     QCOMPARE(DevsimClient::ddnsQueryOnce("nobody", &answer, m_sim.servicePort), int(StNotFound));
+}
+
+void TestDevsim::lanSearchAnswersTheCurrentPort_data()
+{
+    QTest::addColumn<int>("type");
+    QTest::addColumn<QString>("setting"); // key=value lines after the port
+    QTest::addColumn<QString>("newPort");
+    QTest::addColumn<bool>("moves");
+    const QString family = QStringLiteral("item=network\nip=127.0.0.1");
+    const QString block = QStringLiteral("block=network");
+    QTest::newRow("family setting") << int(MsgFamilyConfigSet) << family << "9001" << true;
+    QTest::newRow("network block") << int(MsgConfigSet) << block << "9002" << true;
+    QTest::newRow("network block, no number") << int(MsgConfigSet) << block << "x9" << false;
+    QTest::newRow("network block, out of range") << int(MsgConfigSet) << block << "70000" << false;
+}
+
+// A device whose network settings changed is found at its new port, once; the address stays.
+void TestDevsim::lanSearchAnswersTheCurrentPort()
+{
+    QFETCH(int, type);
+    QFETCH(QString, setting);
+    QFETCH(QString, newPort);
+    QFETCH(bool, moves);
+    DevsimClient c;
+    QVERIFY(logIn(c, Moving));
+    auto set = [&](const QString &value) {
+        DevsimFields f;
+        for (const QString &line : setting.split(QLatin1Char('\n')))
+            f.add(line.section(QLatin1Char('='), 0, 0).toStdString(), line.section(QLatin1Char('='), 1).toStdString());
+        f.add("port", value.toStdString());
+        return c.request(uint16_t(type), f);
+    };
+    const std::shared_ptr<void> restore(nullptr, [&](void *) { set(QString::number(port(Moving))); });
+    const int status = set(newPort);
+    if (moves)
+        QCOMPARE(status, int(StOk));
+    std::vector<DevsimSearchEntry> found;
+    QCOMPARE(DevsimClient::lanSearchOnce("Ferrund", &found, m_sim.servicePort), int(StOk));
+    QCOMPARE(int(found.size()), 1);
+    QCOMPARE(found[0].port, moves ? newPort.toInt() : port(Moving));
+    QCOMPARE(QString::fromStdString(found[0].address), QStringLiteral("127.0.0.1"));
 }
 
 void TestDevsim::stopsOnCommand()
