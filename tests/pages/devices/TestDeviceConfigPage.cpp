@@ -9,7 +9,8 @@
 #include <QTreeWidget>
 #include <QtTest>
 #include <chrono>
-#include <thread>
+#include <condition_variable>
+#include <mutex>
 
 #include "DevicesFixture.h"
 #include "app/CPlayWndInfo.h"
@@ -55,9 +56,28 @@ public:
             router->PostGuiMessage(msg);
         return 0;
     }
-    static int Callback(const Inner_Msg_Envelope_t *envelope, void *)
+    // The live module's open results, counted as they come (on the router's thread), so that a test
+    // can wait for one without running the GUI thread's event loop.
+    bool WaitForOpenResults(int count, int ms)
+    {
+        std::unique_lock<std::mutex> lock(m_openMutex);
+        return m_opened.wait_for(lock, std::chrono::milliseconds(ms), [&] { return m_openResults >= count; });
+    }
+    int OpenResults()
+    {
+        std::lock_guard<std::mutex> lock(m_openMutex);
+        return m_openResults;
+    }
+
+    static int Callback(const Inner_Msg_Envelope_t *envelope, void *user)
     {
         const Inner_Msg_t &msg = envelope->msg;
+        if (msg.msgId == MSG_NTF_OPEN_RESULT) {
+            auto *self = static_cast<RouterHost *>(user);
+            std::lock_guard<std::mutex> lock(self->m_openMutex);
+            ++self->m_openResults;
+            self->m_opened.notify_all();
+        }
         if (msg.kind == MSG_KIND_REPLY && (msg.msgId == MSG_CFG_GET || msg.msgId == MSG_CFG_SET))
             if (CSubRemoteCfg *host = CSubRemoteCfg::Instance()) {
                 if (msg.msgId == MSG_CFG_GET)
@@ -67,6 +87,11 @@ public:
             }
         return 0;
     }
+
+private:
+    std::mutex m_openMutex;
+    std::condition_variable m_opened;
+    int m_openResults = 0;
 };
 } // namespace
 
@@ -135,7 +160,7 @@ private slots:
         m_device = m_fx->AddDevice(kFac, "127.0.0.1", m_sim.ports.at(0), "admin", "secret");
         m_fx->StartRouter();
         QCOMPARE(m_fx->RequestLogin(m_device), 0);
-        m_fx->Router()->SetGuiCallback(&RouterHost::Callback, nullptr);
+        m_fx->Router()->SetGuiCallback(&RouterHost::Callback, &m_host);
         m_host.router = m_fx->Router();
         CConfigureHandle::GetInstance()->SetHost(&m_host);
         CRealPlayHandle::GetInstance()->SetHost(&m_host);
@@ -241,15 +266,15 @@ private slots:
         auto *screen = qobject_cast<CConfigureScreen *>(Configure_Window());
         QVERIFY(screen);
         const QObject *preview = screen->preview();
+        const int opened = m_host.OpenResults();
         screen->findChild<QPushButton *>(QStringLiteral("previewButton"))->click();
         if (pictures) {
             const quint64 before = Frames(screen->preview());
             QTRY_VERIFY_WITH_TIMEOUT(Frames(screen->preview()) >= before + 3, kWait);
         } else {
-            // Outside the event loop, so that the engine's deliveries to the GUI thread stay queued.
-            const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(kWait);
-            while (!Shown(preview) && std::chrono::steady_clock::now() < end)
-                std::this_thread::sleep_for(std::chrono::milliseconds(2));
+            // Outside the event loop, so that the engine's deliveries to the GUI thread stay queued: the
+            // live module reports the open once its decode channel holds the window.
+            QVERIFY(m_host.WaitForOpenResults(opened + 1, kWait));
             QVERIFY(Shown(preview));
         }
         page.reset();
