@@ -78,6 +78,14 @@ void Put(void *buffer, int at, const void *value, size_t size)
     memcpy(static_cast<char *>(buffer) + at, value, size);
 }
 
+// The raw stream goes out in pieces of its own size, as the devices send it.
+void SendPieces(int handle, NsDataProc data, void *user, const std::string &packet)
+{
+    for (size_t at = 0; at < packet.size(); at += PIECE)
+        data(handle, NS_DATA_STREAM, reinterpret_cast<const uint8_t *>(packet.data()) + at,
+             int(std::min<size_t>(PIECE, packet.size() - at)), user);
+}
+
 } // namespace
 
 CNetSdk &CNetSdk::Instance()
@@ -114,6 +122,7 @@ void CNetSdk::Cleanup()
     for (int id : logins)
         Logout(id);
     JoinClosers();
+    m_late.Stop();
     std::lock_guard<std::recursive_mutex> lock(m_entryMutex);
     m_connection = nullptr;
     m_message = nullptr;
@@ -306,10 +315,42 @@ int CNetSdk::SetRealData(int handle, NsDataProc proc, void *user)
     auto media = FindMedia(handle);
     if (!media || media->kind != Media::LIVE)
         return 0;
-    std::lock_guard<std::mutex> lock(media->mutex);
-    media->data = proc;
-    media->dataUser = user;
+    bool late = false;
+    {
+        std::lock_guard<std::mutex> lock(media->mutex);
+        media->data = proc;
+        media->dataUser = user;
+        late = proc && !media->flushing && !media->waiting.empty();
+        media->flushing = media->flushing || late;
+    }
+    if (late)
+        m_late.Post([this, media] { FlushLive(media); });
     return 1;
+}
+
+void CNetSdk::FlushLive(const std::shared_ptr<Media> &media)
+{
+    VendorCallScope call(media->gate);
+    if (!call)
+        return;
+    for (;;) {
+        std::vector<std::string> packets;
+        NsDataProc data = nullptr;
+        void *user = nullptr;
+        {
+            std::lock_guard<std::mutex> lock(media->mutex);
+            data = media->data;
+            user = media->dataUser;
+            if (data)
+                packets.swap(media->waiting);
+            // From here the reader thread hands packets over itself.
+            media->flushing = data && !packets.empty();
+        }
+        if (packets.empty())
+            return;
+        for (const std::string &p : packets)
+            SendPieces(media->handle, data, user, p);
+    }
 }
 
 void CNetSdk::Stop(const std::shared_ptr<Media> &media)
@@ -407,6 +448,10 @@ void CNetSdk::OnFrame(const std::shared_ptr<Media> &media, const DevsimFrame &fr
             dataUser = media->dataUser;
             pos = media->pos;
             posUser = media->posUser;
+            if (media->flushing) {
+                media->waiting.push_back(packet);
+                return;
+            }
             if (!data) {
                 if (frame.keyFrame)
                     media->waiting.clear();
@@ -425,11 +470,8 @@ void CNetSdk::OnFrame(const std::shared_ptr<Media> &media, const DevsimFrame &fr
         return;
     }
     waiting.push_back(packet);
-    // The raw stream goes out in pieces of its own size, as the devices send it.
     for (const std::string &p : waiting)
-        for (size_t at = 0; at < p.size(); at += PIECE)
-            data(media->handle, NS_DATA_STREAM, reinterpret_cast<const uint8_t *>(p.data()) + at,
-                 int(std::min<size_t>(PIECE, p.size() - at)), dataUser);
+        SendPieces(media->handle, data, dataUser, p);
     if (pos && media->kind == Media::PLAYBACK && total > 0)
         pos(media->handle, total, position, posUser);
 }

@@ -2,6 +2,7 @@
 
 #include "platform/devsim/client/DevsimClient.h"
 #include "platform/vendor/common/VendorCallGate.h"
+#include "platform/vendor/common/VendorLateDelivery.h"
 #include "platform/vendor/common/VendorSearchRun.h"
 #include "platform/vendor/netsdk/NetSdk.h"
 
@@ -69,7 +70,8 @@ private:
         NsPosProc pos = nullptr;
         void *posUser = nullptr;
         NsTalkProc talk = nullptr;
-        std::vector<std::string> waiting; // live packets until the data entry is set
+        std::vector<std::string> waiting; // live packets until the data entry is set or flushed
+        bool flushing = false;            // the late delivery hands `waiting` over: packets queue behind it
         FILE *out = nullptr;              // DOWNLOAD_FILE
         int64_t sent = 0;
         bool ended = false;
@@ -94,6 +96,8 @@ private:
     void OnFrame(const std::shared_ptr<Media> &media, const devsim::DevsimFrame &frame);
     void OnEvent(const std::shared_ptr<LoginState> &login, const devsim::DevsimEvent &event);
     void EndMedia(const std::shared_ptr<Media> &media);
+    // On the late delivery's thread: the live packets that came before the data entry.
+    void FlushLive(const std::shared_ptr<Media> &media);
     int StartRecorded(const std::shared_ptr<LoginState> &login, const std::shared_ptr<Media> &media,
                       const std::string &file, int channel, int64_t start, int64_t end);
     devsim::DevsimClient::FrameCallback FrameEntry(const std::shared_ptr<Media> &media);
@@ -112,4 +116,5 @@ private:
     void *m_connectionUser = nullptr;
     NsMessageProc m_message = nullptr;
     void *m_messageUser = nullptr;
+    VendorLateDelivery m_late;
 };

@@ -128,6 +128,7 @@ int CQvNet::DeInit()
     for (int id : logins)
         Logout(id);
     JoinClosers();
+    m_late.Stop();
     return QV_OK;
 }
 
@@ -429,12 +430,14 @@ void CQvNet::OnFrame(const std::shared_ptr<Media> &media, const DevsimFrame &fra
     std::vector<std::string> waiting;
     {
         std::lock_guard<std::mutex> lock(media->mutex);
-        if (!play) {
+        if (!media->play || media->flushing) {
             for (std::string &unit : units)
-                if (media->waiting.size() < MAX_WAITING_BLOCKS)
+                if (media->waiting.size() < MAX_WAITING_BLOCKS || media->flushing)
                     media->waiting.push_back(std::move(unit));
             return;
         }
+        play = media->play;
+        user = media->user;
         waiting.swap(media->waiting);
     }
     for (const std::string &earlier : waiting)
@@ -469,11 +472,49 @@ void CQvNet::EndPlayback(const std::shared_ptr<Media> &media)
     {
         std::lock_guard<std::mutex> lock(media->mutex);
         media->ended = true;
+        // Without an entry, or behind blocks still being handed over, the late delivery tells it.
+        if (!media->play || media->flushing || media->endTold)
+            return;
+        media->endTold = true;
         play = media->play;
         user = media->user;
     }
-    if (play)
-        play(media->handle, QV_DATA_END, nullptr, 0, user);
+    play(media->handle, QV_DATA_END, nullptr, 0, user);
+}
+
+void CQvNet::FlushPlayback(const std::shared_ptr<Media> &media)
+{
+    VendorCallScope call(media->gate);
+    if (!call)
+        return;
+    for (;;) {
+        std::vector<std::string> blocks;
+        QvPlayDataProc play = nullptr;
+        void *user = nullptr;
+        bool end = false;
+        {
+            std::lock_guard<std::mutex> lock(media->mutex);
+            play = media->play;
+            user = media->user;
+            if (!play) {
+                media->flushing = false;
+                return;
+            }
+            blocks.swap(media->waiting);
+            if (blocks.empty()) {
+                // From here the reader thread hands over blocks and the end itself.
+                media->flushing = false;
+                end = media->ended && !media->endTold;
+                media->endTold = media->endTold || end;
+            }
+        }
+        for (const std::string &block : blocks)
+            play(media->handle, QV_DATA_VIDEO, block.data(), int(block.size()), user);
+        if (end)
+            play(media->handle, QV_DATA_END, nullptr, 0, user);
+        if (blocks.empty())
+            return;
+    }
 }
 
 void CQvNet::OnEvent(const std::shared_ptr<LoginState> &login, const DevsimEvent &event)
@@ -736,9 +777,16 @@ int CQvNet::SetPlayData(int handle, QvPlayDataProc proc, void *user)
     auto media = FindMedia(handle);
     if (!media || media->kind != Media::PLAYBACK)
         return QV_ERR_HANDLE;
-    std::lock_guard<std::mutex> lock(media->mutex);
-    media->play = proc;
-    media->user = user;
+    bool late = false;
+    {
+        std::lock_guard<std::mutex> lock(media->mutex);
+        media->play = proc;
+        media->user = user;
+        late = proc && !media->flushing && (!media->waiting.empty() || (media->ended && !media->endTold));
+        media->flushing = media->flushing || late;
+    }
+    if (late)
+        m_late.Post([this, media] { FlushPlayback(media); });
     return QV_OK;
 }
 

@@ -2,6 +2,7 @@
 
 #include "platform/devsim/client/DevsimClient.h"
 #include "platform/vendor/common/VendorCallGate.h"
+#include "platform/vendor/common/VendorLateDelivery.h"
 #include "platform/vendor/qv_net/QvNetSdk.h"
 
 #include <atomic>
@@ -60,8 +61,10 @@ private:
         QvPlayDataProc play = nullptr;
         QvTalkProc talk = nullptr;
         void *user = nullptr;
-        std::vector<std::string> waiting; // playback blocks until the data entry is set
+        std::vector<std::string> waiting; // playback blocks until the data entry is set or flushed
+        bool flushing = false;            // the late delivery hands `waiting` over: blocks queue behind it
         bool ended = false;
+        bool endTold = false;
         std::atomic<int64_t> size{0};
     };
     struct LoginState
@@ -89,6 +92,8 @@ private:
     void OnFrame(const std::shared_ptr<Media> &media, const devsim::DevsimFrame &frame);
     void OnEvent(const std::shared_ptr<LoginState> &login, const devsim::DevsimEvent &event);
     void EndPlayback(const std::shared_ptr<Media> &media);
+    // On the late delivery's thread: the playback blocks and the end that came before the entry.
+    void FlushPlayback(const std::shared_ptr<Media> &media);
     void AddCloser(std::function<void()> close);
     void JoinClosers();
 
@@ -98,4 +103,5 @@ private:
     std::map<int, std::shared_ptr<LoginState>> m_logins;
     std::map<int, std::shared_ptr<Media>> m_media;
     std::vector<std::thread> m_closers; // closes asked for from inside a callback
+    VendorLateDelivery m_late;
 };

@@ -1,0 +1,118 @@
+// The vendor stand-ins against a device whose stream is short: six frames (and, for a recording,
+// its end) that all arrive before the caller has set its data entry. A vendor library holds them
+// and hands them over on a thread of its own once the entry is there; nothing later comes to carry
+// them.
+#include "SDK/common/HostilePeer.h"
+#include "platform/vendor/netsdk/NetSdk.h"
+#include "platform/vendor/qv_net/QvNetSdk.h"
+
+#include <QtTest>
+#include <atomic>
+#include <ctime>
+
+using hostile::HostilePeer;
+
+namespace {
+
+const int kWaitMs = 60000;
+
+struct Received
+{
+    std::atomic<int> blocks{0};
+    std::atomic<int> bytes{0};
+    std::atomic<bool> ended{false};
+    std::atomic<bool> blockAfterEnd{false};
+
+    static void OnNetSdk(int, int, const uint8_t *, int length, void *user)
+    {
+        static_cast<Received *>(user)->Block(length);
+    }
+    static void OnQvPlay(int, int type, const char *, int length, void *user)
+    {
+        auto *self = static_cast<Received *>(user);
+        if (type == QV_DATA_END)
+            self->ended = true;
+        else if (type == QV_DATA_VIDEO)
+            self->Block(length);
+    }
+    void Block(int length)
+    {
+        blockAfterEnd = blockAfterEnd || ended;
+        ++blocks;
+        bytes += length;
+    }
+};
+
+} // namespace
+
+// The peer answers honestly: six frames after the open's answer, and a recording's end after them.
+class TestShortStreams : public QObject
+{
+    Q_OBJECT
+private slots:
+    void liveFramesBeforeTheEntryComeAfterIt();
+    void playbackAndItsEndBeforeTheEntryComeAfterIt();
+};
+
+void TestShortStreams::liveFramesBeforeTheEntryComeAfterIt()
+{
+    HostilePeer peer("Ferrund", 1);
+    QVERIFY(peer.start());
+    QCOMPARE(NS_Init(nullptr, nullptr), 1);
+    const auto cleanup = qScopeGuard([] { NS_Cleanup(); });
+    NsDeviceInfo info = {};
+    int error = 0;
+    const int login = NS_Login("127.0.0.1", uint16_t(peer.port()), "admin", "secret", &info, &error);
+    QVERIFY(login > 0);
+    const int stream = NS_RealPlay(login, 0, 0, 0);
+    QVERIFY(stream > 0);
+    // The device answers this on the stream's connection after its frames: once it is back, the
+    // frames have all reached the library.
+    NS_MakeKeyFrame(login, 0, 0);
+    Received received;
+    QCOMPARE(NS_SetRealDataProc(stream, &Received::OnNetSdk, &received), 1);
+    QTRY_VERIFY_WITH_TIMEOUT(received.blocks > 0, kWaitMs);
+    NS_StopRealPlay(stream);
+    NS_Logout(login);
+}
+
+void TestShortStreams::playbackAndItsEndBeforeTheEntryComeAfterIt()
+{
+    HostilePeer peer("Dorvane", 0);
+    QVERIFY(peer.start());
+    QCOMPARE(QV_NET_Init(), QV_OK);
+    const auto cleanup = qScopeGuard([] { QV_NET_DeInit(); });
+    int login = 0;
+    unsigned char device[152] = {};
+    QCOMPARE(QV_NET_Login(&login, "admin", "secret", "127.0.0.1", uint16_t(peer.port()), QvLoginParam{{0, 2, 0, 0}},
+                          5000, nullptr, device, nullptr),
+             QV_OK);
+    QvTimeRange range = {};
+    const time_t now = time(nullptr) - 600;
+    struct tm from = {};
+    localtime_r(&now, &from);
+    range.startDate[0] = range.endDate[0] = uint8_t(from.tm_year - 100);
+    range.startDate[1] = range.endDate[1] = uint8_t(from.tm_mon + 1);
+    range.startDate[2] = range.endDate[2] = uint8_t(from.tm_mday);
+    range.startTime[0] = uint8_t(from.tm_hour);
+    range.endTime[0] = uint8_t(from.tm_hour);
+    range.endTime[1] = 59;
+    range.recordKind = 3;
+    range.pictureKind = 3;
+    int handle = 0;
+    QCOMPARE(QV_NET_PlayBackByTime(&handle, login, range), QV_OK);
+    // Answered after the recording's frames and its end: all of them are in the library now.
+    unsigned char network[188] = {};
+    int length = int(sizeof network);
+    QCOMPARE(QV_NET_GetServerConfig(login, QV_QUERY_NETWORK, network, &length), QV_OK);
+    Received received;
+    QCOMPARE(QV_NET_SetPlayBackDataCallBack(handle, &received, &Received::OnQvPlay), QV_OK);
+    QTRY_VERIFY_WITH_TIMEOUT(received.ended, kWaitMs);
+    QVERIFY(received.blocks > 0);
+    QVERIFY(!received.blockAfterEnd);
+    QV_NET_StopPlayBack(handle);
+    QV_NET_Logout(login);
+}
+
+QTEST_GUILESS_MAIN(TestShortStreams)
+#include "TestShortStreams.moc"
