@@ -106,10 +106,18 @@ FatherTabWidget::FatherTabWidget(QWidget *parent)
     CRealPlayHandle::GetInstance()->SetHost(m_pLiveHost.get());
     CConfigureHandle::GetInstance()->SetHost(m_pLiveHost.get());
     LogicMsgRoutes routes;
-    routes.liveReply = [](const Inner_Msg_t &request, const Inner_Msg_t &reply) {
-        CRealPlayHandle::GetInstance()->OnLogicReply(&request, &reply);
+    // The live controller's window records are the pages' on the GUI thread (a stream switch's reply
+    // sets the type the window menu reads; a stream notice reads the device a page opens into): its
+    // replies and notifications are handed there, in the order the pump took them.
+    routes.liveReply = [this](const Inner_Msg_t &request, const Inner_Msg_t &reply) {
+        QMetaObject::invokeMethod(
+            this, [request, reply] { CRealPlayHandle::GetInstance()->OnLogicReply(&request, &reply); },
+            Qt::QueuedConnection);
     };
-    routes.liveNotify = [](const Inner_Msg_t &msg) { CRealPlayHandle::GetInstance()->OnLogicNotify(&msg); };
+    routes.liveNotify = [this](const Inner_Msg_t &msg) {
+        QMetaObject::invokeMethod(
+            this, [msg] { CRealPlayHandle::GetInstance()->OnLogicNotify(&msg); }, Qt::QueuedConnection);
+    };
     routes.configureReply = [](const Inner_Msg_t &request, const Inner_Msg_t &reply) {
         CConfigureHandle::GetInstance()->OnLogicReply(&request, &reply);
     };

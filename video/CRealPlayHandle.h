@@ -15,14 +15,14 @@ class CPlayWndInfo;
 // The live-view controller: every page, dialog and the tour runner ask for live video through it.
 // Each operation turns into a logic message posted through the main window's entry (the host);
 // replies and notifications come back through OnLogicReply and OnLogicNotify, which the main
-// window's dispatcher calls in its pump thread.
+// window's dispatcher hands from its pump thread to the GUI thread.
 //
 // Windows: kind 1 live, 2 alarm pop-up video, 3 live window driven by a tour, 4 configuration
 // preview, 5 e-map pop-up. A live window's id is page * 1000 + index; the others are named by their
 // index. An operation on a window id outside its kind's windows does nothing.
 //
-// Threads: operations run on the caller's thread (GUI, tour), the handlers and an open released by a
-// login reply on the pump thread. Only the parked-open map has a lock of its own.
+// Threads: operations run on the caller's thread (GUI, tour), the handlers on the GUI thread, an open
+// released by a login reply on the pump thread. Only the parked-open map has a lock of its own.
 class CRealPlayHandle
 {
 public:
