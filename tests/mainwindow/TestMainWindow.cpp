@@ -247,14 +247,22 @@ private slots:
             g_releaseSteps,
             QStringList({"routes", "router", "pump", "alarm handle", "decode channels", "data center", "sdk manager"}));
 
-        // The pump has ended: a message pushed now stays in the inbox.
+        // The pump has ended: a message pushed now stays in the inbox, behind what came after the
+        // pump's end (replies to the close's stop requests may).
         Inner_Msg_t late;
         late.msgId = MSG_NTF_DEVICE_UPDATED;
         late.kind = MSG_KIND_NOTIFY;
+        late.param[MSG_PARAM_DEVICE] = 31337;
         CAppContext::GetInstance()->PushGuiMessage(&late);
-        Inner_Msg_t back;
-        QCOMPARE(CAppContext::GetInstance()->PopGuiMessage(&back), 0);
-        QCOMPARE(back.msgId, int(MSG_NTF_DEVICE_UPDATED));
+        Inner_Msg_t back, last;
+        int left = 0;
+        while (CAppContext::GetInstance()->PopGuiMessage(&back) == 0) {
+            last = back;
+            ++left;
+        }
+        QVERIFY(left > 0);
+        QCOMPARE(last.msgId, int(MSG_NTF_DEVICE_UPDATED));
+        QCOMPARE(last.param[MSG_PARAM_DEVICE], intptr_t(31337));
     }
 
     void closeAsksFirst_data()

@@ -84,9 +84,15 @@ private slots:
         QVERIFY(id > 0);
         QTRY_COMPARE_WITH_TIMEOUT(Peek([&] {
                                       DEVICE_INFO *d = dc->FindDevice(id);
-                                      const int state = d ? d->loginState : -1;
-                                      if (d)
-                                          d->Release();
+                                      if (!d)
+                                          return -1;
+                                      int state = 0;
+                                      {
+                                          // The login module writes it under this lock.
+                                          DEVICE_INFO::FieldLock lock(*d);
+                                          state = d->loginState;
+                                      }
+                                      d->Release();
                                       return state;
                                   }),
                                   11, kWait);

@@ -4,6 +4,7 @@
 
 #include <QThread>
 #include <QtTest>
+#include <atomic>
 #include <memory>
 
 struct DevSpec
@@ -303,20 +304,26 @@ private slots:
     void documentIsNeverAwaitedUnderTheDeviceMutex()
     {
         start();
+        // The data center's save thread may still call the probe while it is taken away, so it
+        // outlives the test, and what both threads read is atomic.
         struct Probe
         {
-            CDataCenter *dc = nullptr;
-            QThread *thread = nullptr;
+            std::atomic<CDataCenter *> dc{nullptr};
+            std::atomic<QThread *> thread{nullptr};
             int calls = 0;
             int underDeviceMutex = 0;
-        } probe{m_dc.get(), QThread::currentThread()};
+        };
+        static Probe probe;
+        probe.dc = m_dc.get();
+        probe.thread = QThread::currentThread();
         XMLDeviceInfo::SetDocumentLockProbe(
             [](void *context) {
                 auto *p = static_cast<Probe *>(context);
-                if (QThread::currentThread() != p->thread || !p->dc)
+                CDataCenter *dc = p->dc;
+                if (QThread::currentThread() != p->thread.load() || !dc)
                     return; // the writer thread
                 ++p->calls;
-                if (p->dc->IsDeviceMutexHeld())
+                if (dc->IsDeviceMutexHeld())
                     ++p->underDeviceMutex;
             },
             &probe);

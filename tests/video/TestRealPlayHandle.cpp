@@ -423,6 +423,8 @@ private slots:
         QVERIFY(WaitDispatched(MSG_NTF_RECORD_FILE, MSG_KIND_NOTIFY));
         QVERIFY(!Live(0)->m_bRecording);
 
+        // A snapshot is of a picture shown: the first one may still be decoding.
+        QVERIFY(QTest::qWaitFor([&] { return LiveFixture::Frames(&m_windows[0]) > 0; }, 60000));
         QVERIFY(Handle()->CapturePicture(0, "", 0));
         Inner_Msg_t shot;
         QVERIFY(WaitDispatched(MSG_NTF_SNAPSHOT, MSG_KIND_NOTIFY, &shot));

@@ -262,7 +262,11 @@ private slots:
         QVERIFY(runner.Stop());
         QCOMPARE(runner.RunningPlanId(), int(CProcessMonitorProject::NO_PLAN));
         QVERIFY(!runner.isRunning());
-        QVERIFY(m_handler.Take().last().startsWith("close"));
+        // The stop closed what the running task showed; a task edited down to no window showed nothing.
+        const QStringList log = m_handler.Take();
+        const QStringList task = log.mid(log.lastIndexOf(QRegularExpression(QStringLiteral("^count "))));
+        QVERIFY2(log.last().startsWith("close") || task.filter(QRegularExpression(QStringLiteral("^open "))).isEmpty(),
+                 qPrintable(task.join(", ")));
         QVERIFY2(m_handler.shown.isEmpty(), qPrintable(QStringList(m_handler.shown.values()).join(' ')));
     }
 };

@@ -45,10 +45,11 @@ private slots:
         rig.page->Grid()->sig_OnWndBtnClick(0, Btn_Snapshot);
         const QDir pictures(CAppContext::GetInstance()->m_strPicturePath);
         QTRY_VERIFY_WITH_TIMEOUT(!pictures.entryList({"*.jpg"}, QDir::Files).isEmpty(), 30000);
-        const QFileInfo file(pictures.filePath(pictures.entryList({"*.jpg"}, QDir::Files).first()));
-        QTRY_VERIFY(file.size() > 0);
+        // QFileInfo keeps what it first read: the size is read again on each try.
+        const QString file = pictures.filePath(pictures.entryList({"*.jpg"}, QDir::Files).first());
+        QTRY_VERIFY(QFileInfo(file).size() > 0);
         QImage picture;
-        QTRY_VERIFY(picture.load(file.filePath()));
+        QTRY_VERIFY(picture.load(file));
         QCOMPARE(picture.width(), int(LiveFixture::MainWidth));
     }
 

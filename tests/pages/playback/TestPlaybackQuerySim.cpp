@@ -292,7 +292,9 @@ private slots:
         QCOMPARE(rig.fx.SimControl("offline device=live-0"), 0);
         QCOMPARE(rig.fx.SimControl("disconnect device=live-0"), 0);
         {
+            // Under the record's field lock, as the login module writes it.
             CDeviceRef device(rig.fx.device);
+            DEVICE_INFO::FieldLock lock(*device.get());
             device->loginHandle = 0;
         }
         QVERIFY(rig.PumpUntil([&] { return running->nState == DownloadTask::Failed; }));

@@ -6,6 +6,7 @@
 #include <QFile>
 #include <QHostAddress>
 #include <QProcess>
+#include <QScopeGuard>
 #include <QStringList>
 #include <QTcpServer>
 #include <QTemporaryDir>
@@ -18,14 +19,34 @@ public:
 
     // Each entry: attributes of one <device>, e.g. "name=\"a\" family=\"Pelmark\" channels=\"2\"".
     // `extra` is further catalogue elements, such as the cloud accounts.
+    // The ports are found free and let go before the simulator binds them, so another program may
+    // take one in between: the simulator then stops, and the start is tried again on fresh ports.
     bool start(const QStringList &devices, const QByteArray &extra = QByteArray())
     {
+        for (int attempt = 0; attempt < 3; ++attempt) {
+            if (startOnce(devices, extra))
+                return true;
+            stop();
+        }
+        return false;
+    }
+
+    // After stop(): the same catalogue on the same device ports again, as a restarted simulator.
+    bool restart()
+    {
+        stop();
+        return launch();
+    }
+
+private:
+    bool startOnce(const QStringList &devices, const QByteArray &extra)
+    {
         QVector<QTcpServer *> holders;
+        const auto release = qScopeGuard([&holders] { qDeleteAll(holders); });
         for (int i = 0; i < devices.size(); ++i) {
-            auto *s = new QTcpServer;
-            if (!s->listen(QHostAddress::LocalHost, 0))
+            holders.append(new QTcpServer);
+            if (!holders.last()->listen(QHostAddress::LocalHost, 0))
                 return false;
-            holders.append(s);
         }
         QByteArray xml = "<devsim>\n";
         ports.clear();
@@ -36,6 +57,7 @@ public:
         xml += extra;
         xml += "</devsim>\n";
         qDeleteAll(holders);
+        holders.clear();
         const QString path = dir.filePath(QStringLiteral("catalogue.xml"));
         QFile f(path);
         if (!f.open(QIODevice::WriteOnly) || f.write(xml) != xml.size())
@@ -48,14 +70,6 @@ public:
         return launch();
     }
 
-    // After stop(): the same catalogue on the same device ports again, as a restarted simulator.
-    bool restart()
-    {
-        stop();
-        return launch();
-    }
-
-private:
     bool launch()
     {
         process.start();
