@@ -12,6 +12,11 @@ export QT_QPA_PLATFORM=offscreen
 # programs without position independence (no run-time relocation tables), caches nothing (a fresh
 # machine never hits) and removes each tree once its step has passed. That is a third of the full
 # tree's size.
+# clang compiles the tree in about a third of GCC's time (two cores: 22 against 69 minutes for the
+# ASan tree), which keeps CI inside its time on a small machine. CC and CXX pick another compiler.
+if [ -z "${CC:-}" ] && [ -z "${CXX:-}" ]; then
+  export CC=clang CXX=clang++
+fi
 CI_OPTIONS=()
 CTEST_OPTIONS=()
 if [ "${CI:-}" = true ]; then

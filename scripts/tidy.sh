@@ -47,15 +47,19 @@ for f in "${files[@]}"; do
   grep -q "\"file\": \"$PWD/$f\"" "$BUILD/compile_commands.json" && compiled+=("$PWD/$f")
 done
 [ ${#compiled[@]} -gt 0 ] || exit 0
-# The build's commands carry GCC's precompiled header, which clang cannot read: clang-tidy gets them
-# without it (the sources include what they use).
+# The build's commands carry its precompiled header (GCC's, which clang cannot read, or clang's, which
+# clang-tidy's own checks do not expect): clang-tidy gets them without it (the sources include what
+# they use).
 db=$(mktemp -d)
 trap 'rm -rf "$db"' EXIT
 python3 - "$BUILD/compile_commands.json" "$db/compile_commands.json" <<'PY'
 import json, re, sys
 commands = json.load(open(sys.argv[1]))
 for c in commands:
-    c["command"] = re.sub(r" -include \S+cmake_pch\.hxx| -Winvalid-pch| -fpch-preprocess", "", c["command"])
+    c["command"] = re.sub(
+        r" -Xclang -include-pch -Xclang \S+| -Xclang -include -Xclang \S+cmake_pch\.hxx"
+        r"| -include \S+cmake_pch\.hxx| -Winvalid-pch| -fpch-preprocess| -fpch-instantiate-templates",
+        "", c["command"])
 json.dump(commands, open(sys.argv[2], "w"))
 PY
 out="$db/tidy.log"
