@@ -129,6 +129,9 @@ function(korvel_finish)
   foreach(module Core Gui Widgets Network)
     target_include_directories(korvel_pch SYSTEM PRIVATE $<TARGET_PROPERTY:Qt5::${module},INTERFACE_INCLUDE_DIRECTORIES>)
   endforeach()
+  # Qt defines QT_NO_DEBUG for every target outside Debug: the header is built with it too, or GCC
+  # refuses the header in a Release build and clang hands Qt's debug-only checks to its files.
+  target_compile_definitions(korvel_pch PRIVATE $<$<NOT:$<CONFIG:Debug>>:QT_NO_DEBUG>)
   set_target_properties(korvel_pch PROPERTIES AUTOMOC OFF)
   target_precompile_headers(korvel_pch PRIVATE ${PROJECT_SOURCE_DIR}/cmake/KorvelPch.h)
 
