@@ -741,7 +741,10 @@ void CRealPlayHandle::ResetChannelWindows(int devId, int channel, const QString 
 {
     CLiveViewHost *host = m_host.load();
     LiveWindowWalk::LiveAndAlarm([&](CPlayWndInfo *wnd, int id, int type) {
-        if (!wnd->IsSource(devId, channel))
+        // A window waiting for its lost device to come back keeps its channel: the stream closed
+        // with the device, and the window opens again when the device is back (as a failed open
+        // leaves it).
+        if (!wnd->IsSource(devId, channel) || wnd->m_bReopen)
             return;
         if (host)
             host->ResetWnd(id, type);

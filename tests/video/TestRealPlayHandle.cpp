@@ -682,6 +682,34 @@ private slots:
         Live(1)->Reset();
     }
 
+    // The stream of a lost device closes after the loss was told: the window waiting for the device
+    // keeps its channel; a window that was not waiting is emptied.
+    void closedStreamLeavesAWaitingWindow_data()
+    {
+        QTest::addColumn<bool>("waiting");
+        QTest::newRow("waiting for its device") << true;
+        QTest::newRow("playing") << false;
+    }
+    void closedStreamLeavesAWaitingWindow()
+    {
+        QFETCH(bool, waiting);
+        host.router = nullptr;
+        Live(0)->ShowLive(fx.device, 2, Main, KindLive, 0);
+        Live(0)->m_bReopen = waiting;
+        Inner_Msg_t msg;
+        msg.msgId = MSG_NTF_STREAM_EVENT;
+        msg.kind = MSG_KIND_NOTIFY;
+        StreamNotify::closed(msg) = 1;
+        StreamNotify::code(msg) = -1;
+        StreamNotify::device(msg) = fx.device;
+        StreamNotify::channel(msg) = 2;
+        Handle()->OnLogicNotify(&msg);
+        QCOMPARE(Live(0)->IsSource(fx.device, 2), waiting);
+        QCOMPARE(Live(0)->m_bReopen, waiting);
+        QCOMPARE(host.calls.contains("ResetWnd 0 0"), !waiting);
+        Live(0)->Reset();
+    }
+
     void closedRecordingFiles_data()
     {
         QTest::addColumn<int>("bytes");
