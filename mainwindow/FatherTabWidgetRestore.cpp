@@ -79,7 +79,10 @@ int RestoreTabs(CTabWindowBase *window, const TiXmlElement *page)
     int restored = 0;
     for (const TiXmlElement *tab = page->FirstChildElement("Tab"); tab; tab = tab->NextSiblingElement("Tab")) {
         const int before = window->count();
-        window->AddTabByType(static_cast<tab_type>(IntAttribute(tab, "tabType", -1)));
+        // A kind outside the enumeration (a missing or damaged attribute) is no page at all.
+        const int type = IntAttribute(tab, "tabType", -1);
+        if (type >= TAB_NEWTAB && type <= TAB_RECORDPLAN)
+            window->AddTabByType(static_cast<tab_type>(type));
         // Counted by the tabs really added: a kind that is not restored, or a fifth live page,
         // adds none, and the current tab keeps pointing at the same page.
         if (window->count() > before)
