@@ -6,17 +6,18 @@ cd "$(dirname "$0")/.."
 bash scripts/install-deps.sh
 export QT_QPA_PLATFORM=offscreen
 
+# clang compiles the tree in about a third of GCC's time (two cores: 22 against 69 minutes for the
+# ASan tree), which keeps CI inside its time on a small machine. CC and CXX pick another compiler.
+if [ -z "${CC:-}" ] && [ -z "${CXX:-}" ]; then
+  export CC=clang CXX=clang++
+fi
+
 # CI (CI=true) builds with warnings as errors and leaves out the benchmarks and screenshot programs.
 # Its disk holds one tree at a time: about two hundred test programs each link the whole static
 # library stack, so CI keeps line tables only (what the sanitizers' reports print), links the
 # programs without position independence (no run-time relocation tables), caches nothing (a fresh
 # machine never hits) and removes each tree once its step has passed. That is a third of the full
 # tree's size.
-# clang compiles the tree in about a third of GCC's time (two cores: 22 against 69 minutes for the
-# ASan tree), which keeps CI inside its time on a small machine. CC and CXX pick another compiler.
-if [ -z "${CC:-}" ] && [ -z "${CXX:-}" ]; then
-  export CC=clang CXX=clang++
-fi
 CI_OPTIONS=()
 CTEST_OPTIONS=()
 if [ "${CI:-}" = true ]; then
