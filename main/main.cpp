@@ -8,6 +8,7 @@
 #include "mainwindow/FatherTabWidget.h"
 #include "pages/users/StartupLogin.h"
 #include "platform/os/OsCrashHandler.h"
+#include "platform/os/OsHeapArenas.h"
 #include "widgets/InformationBox.h"
 
 #include <QApplication>
@@ -19,6 +20,8 @@
 
 int main(int argc, char *argv[])
 {
+    // Before any thread starts: each would otherwise keep an arena of freed pictures.
+    OsHeapArenas::Limit(OsHeapArenas::PROGRAM_LIMIT);
     // Diagnostics of the program, its adapters and Qt go to the log file beside the program, not to
     // the console; what Qt says while the application is built is written once the file is known.
     CAppLogger::CaptureQtMessages();

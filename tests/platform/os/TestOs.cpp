@@ -1,10 +1,16 @@
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QtTest>
+#include <condition_variable>
+#include <cstdlib>
+#include <mutex>
+#include <thread>
+#include <vector>
 
 #include "platform/os/OsCodePage.h"
 #include "platform/os/OsCrashHandler.h"
 #include "platform/os/OsDiskSpace.h"
+#include "platform/os/OsHeapArenas.h"
 #include "platform/os/OsLibrary.h"
 #include "platform/os/OsRandom.h"
 
@@ -163,6 +169,37 @@ private slots:
         QVERIFY(child.waitForFinished(60000));
         QCOMPARE(child.exitCode(), 0);
         QVERIFY(!QFile::exists(dir.filePath("Test.dmp")));
+    }
+
+    // Threads that allocate side by side share the capped arenas instead of each making one: a
+    // thread per stream, made anew at every reconnect, would otherwise leave freed pictures in an
+    // arena of its own.
+    void threadsShareTheCappedArenas()
+    {
+        const int before = OsHeapArenas::Count();
+        if (before == 0 || !OsHeapArenas::Limit(before + 1))
+            QSKIP("the C library's heap is not the one in use (a sanitizer's takes its place)");
+        const int threads = 12;
+        std::mutex mutex;
+        std::condition_variable allHold;
+        int holding = 0;
+        std::vector<std::thread> workers;
+        for (int i = 0; i < threads; ++i)
+            workers.emplace_back([&] {
+                void *block = std::malloc(4096);
+                std::unique_lock<std::mutex> lock(mutex);
+                ++holding;
+                allHold.notify_all();
+                // Each holds its block until all have allocated, so none hands its arena on.
+                allHold.wait(lock, [&] { return holding == threads; });
+                lock.unlock();
+                std::free(block);
+            });
+        for (std::thread &worker : workers)
+            worker.join();
+        QVERIFY2(OsHeapArenas::Count() <= before + 1,
+                 qPrintable(QStringLiteral("%1 arenas, %2 before").arg(OsHeapArenas::Count()).arg(before)));
+        OsHeapArenas::Limit(8 * 64); // as good as the default for the tests after
     }
 };
 
