@@ -16,14 +16,15 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
-#include <malloc.h>
 #include <map>
 #include <memory>
 
 #include "SoakInjector.h"
+#include "SoakMemory.h"
 #include "SoakPlan.h"
 #include "SoakStreamCounts.h"
 #include "SoakWatch.h"
+#include "app/CAppContext.h"
 #include "decode/CDecodeChannelMgr.h"
 #include "engine/CLogicMdl.h"
 #include "engine/CLoginDeviceMdl.h"
@@ -32,13 +33,16 @@
 #include "mainwindow/ProgramFixture.h"
 #include "model/CProcessInfoDb.h"
 #include "pages/PageRigTools.h"
+#include "pages/events/CEventWidget.h"
 #include "pages/liveview/CLiveViewWidget.h"
 #include "platform/ddraw/FrameTarget.h"
 #include "platform/ddraw/FrameWindow.h"
 #include "platform/ddraw/FrameWindowTable.h"
+#include "platform/os/OsHeapArenas.h"
 #include "platform/os/OsSystemLoad.h"
 #include "platform/videownd/CVideoWnd.h"
 #include "widgets/CDialogSeam.h"
+#include "widgets/CPortTable.h"
 
 namespace {
 
@@ -58,18 +62,6 @@ int64_t TurnAimMs(int devicesOut)
 const int64_t StallAimMs = 1000 + 1000;
 const int64_t GuiAimMs = 100;
 const double MemoryAim = 0.05;
-
-long RssKib()
-{
-    return long(OsSystemLoad().ProgramMemoryKb());
-}
-
-// Heap that was freed goes back to the system first, so that both readings count what is held.
-long HeldRssKib()
-{
-    malloc_trim(0);
-    return RssKib();
-}
 
 std::string DeviceName(int index)
 {
@@ -123,6 +115,44 @@ int64_t Median(std::vector<int64_t> v)
     return v[v.size() / 2];
 }
 
+// The Event page keeps a row for every alarm, as the operator is meant to see them, so the figure
+// against the aim is given without them too. A row's cost is measured on a page of the same kind
+// that nobody sees, given alarms of the soak; the operator's page and the alarm counters are left
+// as they were. Run with the streams held, so that the heap changes only by the rows.
+struct EventRows
+{
+    int rows = 0;
+    long bytesPerRow = 0;
+};
+
+EventRows MeasureEventRows(CEventWidget *shown)
+{
+    EventRows r;
+    if (!shown)
+        return r;
+    const CPortTable *table = shown->Table();
+    r.rows = table->rowCount();
+    std::vector<long> ids;
+    for (int row = 0; row < std::min(r.rows, 4000); ++row)
+        if (const QTableWidgetItem *item = table->item(row, CEventWidget::COL_TIME))
+            ids.push_back(long(item->data(CEventWidget::ROLE_EVENT_ID).toLongLong()));
+    CAppContext *context = CAppContext::GetInstance();
+    int counts[3];
+    std::copy(std::begin(context->m_nEventCount), std::end(context->m_nEventCount), counts);
+    std::unique_ptr<CEventWidget> page(CreateEventWidget(nullptr));
+    page->resize(shown->size());
+    QCoreApplication::processEvents();
+    const long before = Soak::HeapInUseBytes();
+    for (long id : ids)
+        page->InsertAlarmRow(id);
+    const long after = Soak::HeapInUseBytes();
+    const int made = page->Table()->rowCount();
+    page.reset();
+    std::copy(std::begin(counts), std::end(counts), context->m_nEventCount);
+    r.bytesPerRow = made > 0 ? (after - before) / made : 0;
+    return r;
+}
+
 const char *Verdict(bool met)
 {
     return met ? "met" : "MISSED";
@@ -132,6 +162,8 @@ const char *Verdict(bool met)
 
 int main(int argc, char **argv)
 {
+    // As the program's main() does, before any thread starts.
+    OsHeapArenas::Limit(OsHeapArenas::PROGRAM_LIMIT);
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
@@ -275,7 +307,10 @@ int main(int argc, char **argv)
         watch.Account(atMs, due, shown);
     };
     stillSample(0);
-    const long rssStart = HeldRssKib();
+    const Soak::MemoryReading start = Soak::HeldMemory();
+    auto *eventPage = qobject_cast<CEventWidget *>(CGuiCenter::GetInstance()->PeekPage(TAB_EVENT));
+    const int eventRowsBefore = eventPage ? eventPage->Table()->rowCount() : 0;
+    const long rssStart = start.rssKib;
     long rssPeak = rssStart;
     const int64_t alarmsSince = QDateTime::currentSecsSinceEpoch() - 1;
     const int alarmsBefore = LoggedAlarms(alarmsSince, 1000);
@@ -296,11 +331,12 @@ int main(int argc, char **argv)
             qApp, [&watch, at, due, shown] { watch.Account(at, *due, *shown); }, Qt::QueuedConnection);
     });
     QTimer memory;
-    QObject::connect(&memory, &QTimer::timeout, [&] { rssPeak = std::max(rssPeak, RssKib()); });
+    QObject::connect(&memory, &QTimer::timeout, [&] { rssPeak = std::max(rssPeak, Soak::RssKib()); });
     memory.start(5000);
     QTimer progress;
     QObject::connect(&progress, &QTimer::timeout, [&] {
-        printf("  %3lld s: RSS %ld KiB, GUI late at most %lld ms\n", (long long)(Soak::MsSince(zero) / 1000), RssKib(),
+        printf("  %3lld s: RSS %ld KiB, heap in use %ld KiB, GUI late at most %lld ms\n",
+               (long long)(Soak::MsSince(zero) / 1000), Soak::RssKib(), Soak::HeapInUseKib(),
                (long long)watch.WorstLateMs());
         fflush(stdout);
     });
@@ -326,7 +362,9 @@ int main(int argc, char **argv)
     // Queued samples are counted before the last one.
     QCoreApplication::processEvents();
     stillSample(Soak::MsSince(zero));
-    const long rssEnd = HeldRssKib();
+    const Soak::MemoryReading end = Soak::HeldMemory();
+    const long rssEnd = end.rssKib;
+    const EventRows eventRows = MeasureEventRows(eventPage);
     StallAll(sim.servicePort, false);
 
     // Alarms: every start the simulator accepted, and the log's rows once they stop coming.
@@ -434,6 +472,15 @@ int main(int argc, char **argv)
         "  memory (RSS, freed heap trimmed): start %ld KiB, end %ld KiB (%+.1f %%), peak %ld KiB | flat within 5 %% | "
         "%s\n",
         rssStart, rssEnd, growth * 100, rssPeak, Verdict(std::abs(growth) <= MemoryAim));
+    printf("    heap in use: start %ld KiB, end %ld KiB (%+ld KiB); allocator arenas: %d at start, %d at end\n",
+           start.heapKib, end.heapKib, end.heapKib - start.heapKib, start.arenas, end.arenas);
+    // The rows are there before the soak too (alarms of the start), so only those it added count.
+    const long rowsKib = long(double(eventRows.rows - eventRowsBefore) * double(eventRows.bytesPerRow) / 1024);
+    const double growthBesideRows = rssStart > 0 ? double(rssEnd - rowsKib - rssStart) / double(rssStart) : 0;
+    printf("  memory beside the Event page's rows: %d rows added (one per alarm, every one kept), about %ld bytes a "
+           "row, %ld KiB; end without them %ld KiB (%+.1f %%) | flat within 5 %% | %s\n",
+           eventRows.rows - eventRowsBefore, eventRows.bytesPerRow, rowsKib, rssEnd - rowsKib, growthBesideRows * 100,
+           Verdict(std::abs(growthBesideRows) <= MemoryAim));
     printf("  windows lost: %d in %d faults; back: %d; overtaken by their device's next fault: %d; not back: %d | "
            "every window back | %s\n",
            lossCount,
