@@ -85,8 +85,13 @@ int CProjectCommandHandler::OpenInWindow(XMLChannel *channel, int index)
 int CProjectCommandHandler::CloseTourWindow(int devId, int channel, int index)
 {
     const CPlayWndInfo *wnd = Record(index);
-    if (!wnd || wnd->m_nPlayState == 0)
+    if (!wnd)
         return 0;
+    if (wnd->m_nPlayState == 0) {
+        // Not playing yet: its open may still wait for the device's login, and must not come after.
+        CRealPlayHandle::GetInstance()->DropParkedOpens(index, CRealPlayHandle::KIND_TOUR);
+        return 0;
+    }
     // A window the operator gave exactly this channel stays.
     if (wnd->m_nPlayState == 1 && wnd->m_nWndKind != CRealPlayHandle::KIND_TOUR && wnd->IsSource(devId, channel))
         return 0;

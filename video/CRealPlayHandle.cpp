@@ -191,6 +191,8 @@ void CRealPlayHandle::OpenChannel(int devId, int channel, int stream, int wndId,
     CPlayWndInfo *wnd = WindowRecord(wndKind, wndId);
     if (!wnd)
         return;
+    // The window's newest channel wins over one still waiting for its login.
+    DropParkedOpens(wnd, 0);
     if (wnd->m_nMode == 1)
         CloseWindow(wndId, wndKind);
     CLiveViewHost *host = m_host.load();
@@ -268,6 +270,7 @@ void CRealPlayHandle::CloseWindow(int wndId, int wndKind)
     CPlayWndInfo *wnd = WindowRecord(wndKind, wndId);
     if (!wnd)
         return;
+    DropParkedOpens(wnd, 0);
     if (CLiveViewHost *host = m_host.load())
         host->EnableRefresWnd(wndId, true, WindowTypeOf(wndKind));
     std::unique_lock<std::mutex> alarmLock(CAppContext::GetInstance()->AlarmWndMutex(), std::defer_lock);
@@ -535,6 +538,26 @@ int CRealPlayHandle::TakeParked(int key, Inner_Msg_t *out)
         *out = it->second;
     m_parkedMap.erase(it);
     return 0;
+}
+
+void CRealPlayHandle::DropParkedOpens(int wndId, int wndKind)
+{
+    if (const CPlayWndInfo *wnd = WindowRecord(wndKind, wndId))
+        DropParkedOpens(wnd, wndKind);
+}
+
+void CRealPlayHandle::DropParkedOpens(const CPlayWndInfo *wnd, int onlyKind)
+{
+    std::lock_guard<std::mutex> lock(m_parkedMutex);
+    for (auto it = m_parkedMap.begin(); it != m_parkedMap.end();) {
+        const Inner_Msg_t &open = it->second;
+        const int kind = int(LiveOpen::windowKind(open));
+        if (open.msgId == MSG_REALPLAY_OPEN && (onlyKind == 0 || kind == onlyKind)
+            && WindowRecord(kind, int(LiveOpen::windowId(open))) == wnd)
+            it = m_parkedMap.erase(it);
+        else
+            ++it;
+    }
 }
 
 // ---- Replies ----

@@ -95,6 +95,9 @@ public:
     // Opens waiting for a device login, by parking key.
     int ParkRequest(Inner_Msg_t msg);
     int TakeParked(int key, Inner_Msg_t *out);
+    // Drops the opens of `wndKind` parked for the window: it was closed while its login ran (a
+    // stopped tour's window that had not played yet). Closing or opening a window drops them itself.
+    void DropParkedOpens(int wndId, int wndKind);
 
     // Pump thread. Replies 152 to 159, 202, 272, 352 and 353 with their requests; notifications
     // 1, 3, 4, 6, 7, 8, 12, 13 and 16.
@@ -114,6 +117,9 @@ private:
     void Post(int msgId, int kind, int channel, int devId, int value = 0);
     // Request 152 for what the record shows, then the record goes idle.
     void PostCloseWindow(CPlayWndInfo *wnd);
+    // Drops the opens parked for the record's window (of `onlyKind` windows; 0 any): the login
+    // reply would otherwise open a stream in a window closed or given another channel meanwhile.
+    void DropParkedOpens(const CPlayWndInfo *wnd, int onlyKind);
     // Resets every live and alarm record showing the device; true when there was one.
     bool ResetDeviceWindows(int devId);
 

@@ -6,16 +6,23 @@
 #include "app/CPlayWndInfo.h"
 #include "core/ToolFunctions.h"
 #include "decode/CWndInfo.h"
+#include "engine/CDeviceRef.h"
 #include "engine/CRealPlaySession.h"
 #include "engine/LiveFixture.h"
 #include "model/CAlarmLinkEvent.h"
 #include "model/CStorageIndex.h"
+#include "model/XMLMonitorScheme.h"
+#include "model/XMLPlan.h"
+#include "model/XMLTask.h"
+#include "model/XMLWindow.h"
 #include "msg/AlarmMsgFields.h"
 #include "msg/ConfigureMsgFields.h"
 #include "msg/LiveMsgFields.h"
 #include "msg/LoginMsgFields.h"
 #include "msg/TalkMsgFields.h"
 #include "video/CLiveViewHost.h"
+#include "video/CProcessMonitorProject.h"
+#include "video/CProjectCommandHandler.h"
 #include "video/CRealPlayHandle.h"
 
 namespace {
@@ -242,6 +249,7 @@ private slots:
             CAppContext::GetInstance()->SetPreviewWndWidget(nullptr, 0, i, 0);
         CAppContext::GetInstance()->SetAlarmWndWidget(nullptr, 0, 4);
         fx.Teardown();
+        CProjectCommandHandler::ReleaseInstance();
         CRealPlayHandle::ReleaseInstance();
         CStorageIndex::ReleaseInstance();
         SetDiskSpaceProbe(nullptr);
@@ -383,6 +391,65 @@ private slots:
         QCOMPARE(Live(1)->m_nMode, 0);
         QCOMPARE(host.operateLogs.size(), 1);
         QVERIFY(host.operateLogs.first().endsWith(CInitLanguage::GetInstance()->translate("Tip.Login error")));
+    }
+
+    // An open waiting for its device's login is dropped when its window is closed or given a channel
+    // of a logged-in device meanwhile: the login reply opens no stream in it.
+    void openWaitingForTheLoginIsDroppedWithItsWindow_data()
+    {
+        QTest::addColumn<int>("meanwhile");
+        QTest::newRow("tour stopped") << 0;
+        QTest::newRow("window closed") << 1;
+        QTest::newRow("window given another channel") << 2;
+    }
+    void openWaitingForTheLoginIsDroppedWithItsWindow()
+    {
+        QFETCH(int, meanwhile);
+        // Logged out, whatever a failed row left.
+        Handle()->LogoutDevice(fx.offDevice);
+        QVERIFY(PumpUntil([&] { return CDeviceRef(fx.offDevice)->loginHandle == 0; }));
+        CDataCenter::GetInstance()->SetDeviceLoginState(fx.offDevice, 0);
+        host.Clear();
+        XMLMonitorScheme scheme;
+        CProcessMonitorProject runner(CProjectCommandHandler::GetInstance(), &scheme);
+        if (meanwhile == 0) {
+            XMLPlan *plan = scheme.AddPlan("p");
+            auto *task = new XMLTask(0, "t", 1, 60);
+            task->GetWindow(0)->AddChannel(fx.offDevice, 2, Main, 10, -1);
+            plan->AddTask(task);
+            runner.SetProject(plan, true);
+            runner.Tick(CProcessMonitorProject::NowMs());
+        } else {
+            Handle()->OpenChannel(fx.offDevice, 2, Main, 0, KindLive, 1, 0, 0, 0, 0);
+        }
+        const QList<Inner_Msg_t> logins = host.Posted(MSG_LOGIN_DEVICE);
+        QCOMPARE(logins.size(), 1);
+        QCOMPARE(Live(0)->m_nMode, 0);
+        if (meanwhile == 0)
+            runner.Stop();
+        else if (meanwhile == 1)
+            Handle()->CloseWindow(0, KindLive);
+        else
+            Handle()->OpenChannel(fx.device, 1, Main, 0, KindLive, 1, 0, 0, 0, 0);
+        const int opensBefore = host.Posted(MSG_REALPLAY_OPEN).size();
+
+        Inner_Msg_t reply;
+        QVERIFY(WaitDispatched(MSG_LOGIN_DEVICE, MSG_KIND_REPLY, &reply));
+        QCOMPARE(reply.result, 0);
+        QCOMPARE(Handle()->TakeParked(logins.first().parkKey, nullptr), -1);
+        QCOMPARE(host.Posted(MSG_REALPLAY_OPEN).size(), opensBefore);
+        if (meanwhile == 2) {
+            QVERIFY(OpenResultFor(0));
+            QVERIFY(Live(0)->IsSource(fx.device, 1));
+            QCOMPARE(fx.router->RealPlayMdl()->SessionCount(), 1);
+        } else {
+            QCOMPARE(Live(0)->m_nMode, 0);
+            QCOMPARE(fx.router->RealPlayMdl()->SessionCount(), 0);
+        }
+
+        host.Clear();
+        Handle()->LogoutDevice(fx.offDevice);
+        QVERIFY(PumpUntil([&] { return CDataCenter::GetInstance()->GetDeviceLoginState(fx.offDevice) == 0; }));
     }
 
     void staleOpenResultClosesTheStreamOnce()
