@@ -27,6 +27,7 @@ enum {
     KindPreview = 4,
     KindEmap = 5,
     LoggedIn = 2,
+    ConnectionLost = 3,
 };
 
 int KindBit(int kind)
@@ -737,6 +738,8 @@ void CRealPlayMdl::CloseOnStreamEvent(const Inner_Msg_t &msg)
     out.msgId = MSG_NTF_STREAM_EVENT;
     StreamNotify::closed(out) = 1;
     StreamNotify::code(out) = StreamHandover::code(msg);
+    // The controller may hear of the close before it hears of the loss: the close says so itself.
+    StreamNotify::deviceLost(out) = CDataCenter::GetInstance()->GetDeviceLoginState(device) == ConnectionLost ? 1 : 0;
     StreamNotify::device(out) = device;
     StreamNotify::channel(out) = channel;
     SendToGui(out);

@@ -162,9 +162,11 @@ inline constexpr MsgParam<7> windowKind{};
 } // namespace OpenResultNotify
 
 // 6 an adapter event closed a stream; 7 and 8 a stream stalled or resumed (source 0 live, 1 playback).
+// deviceLost (6 only): 1 when the device's connection was known lost as the stream closed.
 namespace StreamNotify {
 inline constexpr MsgParam<0> closed{};
 inline constexpr MsgParam<1> code{};
+inline constexpr MsgParam<2> deviceLost{};
 inline constexpr MsgParam<6> device{};
 inline constexpr MsgParam<7> channel{};
 inline constexpr MsgParam<8> source{};

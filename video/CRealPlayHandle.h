@@ -143,6 +143,10 @@ private:
     int OnRecordFileClosed(const Inner_Msg_t &msg);
     int OnDiskLow(const Inner_Msg_t &msg);
     int OnSnapshotSaved(const Inner_Msg_t &msg);
+    // The live windows of the device's channel (every channel: AllChannels) wait for the device's
+    // return; the reconnect timer opens them again.
+    enum { AllChannels = -1 };
+    void AwaitDevice(int devId, int channel);
     // The device tree shows the channel without video.
     void ShowChannelIdle(int devId, int channel);
     // Resets every live and alarm record showing the channel and shows the text in them.

@@ -23,7 +23,14 @@
 #include "video/LiveWindowWalk.h"
 
 namespace {
-enum { LoggedIn = 2, OfflineLogout = 16, ManualRecordType = 4, AlarmCaptureType = 11, SmallestRecording = 1024 };
+enum {
+    LoggedIn = 2,
+    ConnectionLost = 3,
+    OfflineLogout = 16,
+    ManualRecordType = 4,
+    AlarmCaptureType = 11,
+    SmallestRecording = 1024
+};
 enum { ReasonStopped = 0, ReasonDiskFull = 2, ReasonOffline = 3 };
 
 QByteArray TextArea(const Inner_Msg_t &msg, int area)
@@ -98,16 +105,7 @@ int CRealPlayHandle::OnDeviceDisconnect(const Inner_Msg_t &msg)
             LogoutRequest::loginHandle(logout) = loginHandle;
             Post(logout);
             NotifyDeviceOffline(devId);
-            bool waiting = false;
-            LiveWindowWalk::Live([&](CPlayWndInfo *wnd, int id) {
-                if (wnd->m_nWndKind != KIND_LIVE || wnd->m_nDeviceId != devId)
-                    return;
-                host->EnableRefresWnd(id, true, TYPE_LIVE);
-                wnd->m_bReopen = true;
-                waiting = true;
-            });
-            if (waiting)
-                host->startReconnectTimer();
+            AwaitDevice(devId, AllChannels);
         }
         if (known) {
             host->SendAllAlarmMiss(devId);
@@ -116,6 +114,23 @@ int CRealPlayHandle::OnDeviceDisconnect(const Inner_Msg_t &msg)
     }
     host->OnLogicMsgNotify(msg);
     return 0;
+}
+
+void CRealPlayHandle::AwaitDevice(int devId, int channel)
+{
+    CLiveViewHost *host = m_host.load();
+    bool waiting = false;
+    LiveWindowWalk::Live([&](CPlayWndInfo *wnd, int id) {
+        if (wnd->m_nWndKind != KIND_LIVE || wnd->m_nDeviceId != devId
+            || (channel != AllChannels && wnd->m_nChannel != channel))
+            return;
+        if (host)
+            host->EnableRefresWnd(id, true, TYPE_LIVE);
+        wnd->m_bReopen = true;
+        waiting = true;
+    });
+    if (waiting && host)
+        host->startReconnectTimer();
 }
 
 int CRealPlayHandle::OnOpenResult(const Inner_Msg_t &msg)
@@ -214,6 +229,12 @@ int CRealPlayHandle::OnStreamClosed(const Inner_Msg_t &msg)
 {
     const int devId = int(StreamNotify::device(msg));
     const int channel = int(StreamNotify::channel(msg));
+    // A stream that closed with its device's connection is the device's loss, whichever of the two
+    // notices comes first: its live windows wait for the device's return instead of being emptied
+    // (the loss would then find nothing left to reopen). A stream that failed alone empties them.
+    if (int(StreamNotify::deviceLost(msg)) != 0
+        || CDataCenter::GetInstance()->GetDeviceLoginState(devId) == ConnectionLost)
+        AwaitDevice(devId, channel);
     ResetChannelWindows(devId, channel, GetOperationErrorText(msg));
     ShowChannelIdle(devId, channel);
     return 0;

@@ -244,43 +244,53 @@ private slots:
         QCOMPARE(fx.ReplyResult(fx.CloseWindow(fx.device, 3, 1, &window)), 0);
     }
 
-    // An adapter's stream event closes the stream and is told with its code; unknown events are dropped.
+    // An adapter's stream event closes the stream and is told with its code, and with the device's
+    // loss when its connection was lost already; unknown events are dropped.
     void streamEventClosesTheStream_data()
     {
         QTest::addColumn<int>("event");
         QTest::addColumn<int>("code");
-        QTest::newRow("3") << 3 << -1;
-        QTest::newRow("8") << 8 << -2;
-        QTest::newRow("0") << 0 << -2;
+        QTest::addColumn<bool>("lost");
+        QTest::newRow("3") << 3 << -1 << false;
+        QTest::newRow("8") << 8 << -2 << false;
+        QTest::newRow("0") << 0 << -2 << false;
+        QTest::newRow("3, the device's connection lost") << 3 << -1 << true;
     }
     void streamEventClosesTheStream()
     {
         QFETCH(int, event);
         QFETCH(int, code);
+        QFETCH(bool, lost);
+        CDataCenter *center = CDataCenter::GetInstance();
         LiveTestWindow window;
         fx.Open(fx.fakeDevice, 0, 1, 1, &window, 1005);
         QCOMPARE(fx.OpenResult(1005), 0);
         QCOMPARE(fx.OpenStreams(), 1);
+        const int loginState = center->GetDeviceLoginState(fx.fakeDevice);
+        if (lost)
+            center->SetDeviceLoginState(fx.fakeDevice, 3);
         fx.Control<void (*)(int)>("FakeLive_StreamEvent")(7); // not a closing event
         fx.Control<void (*)(int)>("FakeLive_StreamEvent")(event);
         Inner_Msg_t closed;
         QVERIFY(TakeNotice(MSG_NTF_STREAM_EVENT, Channel(fx.fakeDevice, 0, 7), &closed));
+        center->SetDeviceLoginState(fx.fakeDevice, loginState);
         QCOMPARE(int(StreamNotify::closed(closed)), 1);
         QCOMPARE(int(StreamNotify::code(closed)), code);
+        QCOMPARE(int(StreamNotify::deviceLost(closed)), lost ? 1 : 0);
         QCOMPARE(fx.CountOf(MSG_NTF_STREAM_EVENT), 0);
         QTRY_COMPARE(fx.OpenStreams(), 0);
         ChannelStreamState state;
         CDataCenter::GetInstance()->GetChannelStreamState(CDataCenter::ChannelKey(fx.fakeDevice, 0), &state);
         QCOMPARE(state.isOpen, 0);
-        // The notice reaches the live-view controller, which takes the channel off its windows.
+        // The notice reaches the live-view controller, which takes the channel off its windows; of a
+        // lost device, they wait for its return instead.
         CPlayWndInfo *wnd = CAppContext::GetInstance()->GetPreviewWnd(0, 5);
-        wnd->m_nMode = 1;
-        wnd->m_nPlayState = 1;
-        wnd->m_nDeviceId = fx.fakeDevice;
-        wnd->m_nChannel = 0;
+        wnd->ShowLive(fx.fakeDevice, 0, 1, 1, 0);
         CRealPlayHandle::GetInstance()->OnLogicNotify(&closed);
-        QCOMPARE(wnd->m_nMode, 0);
-        QCOMPARE(wnd->m_nDeviceId, 0);
+        QCOMPARE(wnd->m_nMode, lost ? 1 : 0);
+        QCOMPARE(wnd->m_nDeviceId, lost ? fx.fakeDevice : 0);
+        QCOMPARE(wnd->m_bReopen, lost);
+        wnd->Reset();
         QCOMPARE(fx.ReplyResult(fx.CloseWindow(fx.fakeDevice, 0, 1, &window)), 0);
     }
 

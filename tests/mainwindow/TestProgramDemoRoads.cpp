@@ -82,6 +82,15 @@ class TestProgramDemoRoads : public QObject
         }
         return handle != 0 && CDataCenter::GetInstance()->GetDeviceLoginState(id) == 2;
     }
+    // No window shows the channel, its stream is closed and no open of it is under way: a double
+    // click on it opens it (one open of a channel at a time; a second one meanwhile is not taken).
+    bool channelClosed(int devId, int channel) const
+    {
+        ChannelStreamState state;
+        CDataCenter::GetInstance()->GetChannelStreamState(CDataCenter::ChannelKey(devId, channel), &state);
+        return state.isOpen == 0 && state.openIdle == 1
+            && ProgramFixture::Peek([&] { return !CAppContext::GetInstance()->FindOpenPreviewWnd(devId, channel); });
+    }
     // Live streams the simulator sends, all devices together; -1 when it cannot say.
     int simulatorStreams() const
     {
@@ -202,24 +211,23 @@ private slots:
         QVERIFY(!loggedIn(name));
         QCOMPARE(deviceItem(name)->childCount(), 0);
 
-        // Back again: logged in without the operator, shown online again.
+        // Back again: logged in without the operator, shown online again, and its window plays again.
+        const quint64 before = PageRigTools::Frames(m_page->Grid(), 0);
         QVERIFY(control(QStringLiteral("online device=%1").arg(name)));
         QTRY_VERIFY_WITH_TIMEOUT(loggedIn(name), kWait);
         QTRY_VERIFY_WITH_TIMEOUT(!treeShowsOffline(name, icon), kWait);
         if (icon == IconDvr)
             QTRY_COMPARE_WITH_TIMEOUT(deviceItem(name)->childCount(), 2, kWait);
+        QTRY_VERIFY2_WITH_TIMEOUT(playsIn(0, deviceId(name), 0, before), qPrintable(describe(0, deviceId(name), 0)),
+                                  kWait);
 
         // A double click on it opens its video again; it never only closes a window of the lost stream.
         QTreeWidgetItem *item = icon == IconIpc ? deviceItem(name) : channelItem(name, 0);
         CRealPlayHandle::GetInstance()->CloseChannelWindows(deviceId(name), 0);
-        QTRY_VERIFY_WITH_TIMEOUT(
-            ProgramFixture::Peek([&] { return !CAppContext::GetInstance()->FindOpenPreviewWnd(deviceId(name), 0); }),
-            kWait);
+        QTRY_VERIFY_WITH_TIMEOUT(channelClosed(deviceId(name), 0), kWait);
         openInWindow(item, 1);
         CRealPlayHandle::GetInstance()->CloseChannelWindows(deviceId(name), 0);
-        QTRY_VERIFY_WITH_TIMEOUT(
-            ProgramFixture::Peek([&] { return !CAppContext::GetInstance()->FindOpenPreviewWnd(deviceId(name), 0); }),
-            kWait);
+        QTRY_VERIFY_WITH_TIMEOUT(channelClosed(deviceId(name), 0), kWait);
     }
 
     // A channel that plays in one window, dropped on another window, moves there; the tree's next

@@ -58,6 +58,7 @@ public:
     }
     void showTipMessage(const QString &, bool, int) override { calls << QStringLiteral("showTipMessage"); }
     void InsertOperateInfo(const Inner_Msg_t &record) override { operateLogs << QString::fromUtf8(record.text[0]); }
+    void startReconnectTimer() override { calls << QStringLiteral("startReconnectTimer"); }
     bool HasAlarmVideoDlg() override { return true; }
     void showAlarmVideoDlg() override { calls << QStringLiteral("showAlarmVideoDlg"); }
     void ShowAlarmLinkVideo(const AlarmPopupRecord &record) override
@@ -209,6 +210,19 @@ class TestRealPlayHandle : public QObject
         if (!OpenResultFor(index, &result))
             return 1;
         return int(OpenResultNotify::result(result));
+    }
+    // The live module's notice of a stream an adapter event closed.
+    static Inner_Msg_t StreamClosed(int device, int channel, int deviceLost)
+    {
+        Inner_Msg_t msg;
+        msg.msgId = MSG_NTF_STREAM_EVENT;
+        msg.kind = MSG_KIND_NOTIFY;
+        StreamNotify::closed(msg) = 1;
+        StreamNotify::code(msg) = -1;
+        StreamNotify::deviceLost(msg) = deviceLost;
+        StreamNotify::device(msg) = device;
+        StreamNotify::channel(msg) = channel;
+        return msg;
     }
     // A stored device of the simulator whose password no longer matches, logged out.
     int DeviceWithWrongPassword()
@@ -763,17 +777,52 @@ private slots:
         host.router = nullptr;
         Live(0)->ShowLive(fx.device, 2, Main, KindLive, 0);
         Live(0)->m_bReopen = waiting;
-        Inner_Msg_t msg;
-        msg.msgId = MSG_NTF_STREAM_EVENT;
-        msg.kind = MSG_KIND_NOTIFY;
-        StreamNotify::closed(msg) = 1;
-        StreamNotify::code(msg) = -1;
-        StreamNotify::device(msg) = fx.device;
-        StreamNotify::channel(msg) = 2;
+        const Inner_Msg_t msg = StreamClosed(fx.device, 2, 0);
         Handle()->OnLogicNotify(&msg);
         QCOMPARE(Live(0)->IsSource(fx.device, 2), waiting);
         QCOMPARE(Live(0)->m_bReopen, waiting);
         QCOMPARE(host.calls.contains("ResetWnd 0 0"), !waiting);
+        Live(0)->Reset();
+    }
+
+    // The stream of a lost device closes and its notice comes before the loss's: the live window keeps
+    // its channel through the loss and waits for the device, for the reconnect timer to open it again
+    // on its return. A stream that failed alone empties the window.
+    void closedStreamOfALostDeviceWaitsForIt_data()
+    {
+        QTest::addColumn<int>("lostAtClose");   // what the live module saw as it closed the stream
+        QTest::addColumn<int>("stateAtNotice"); // the device's login state as the notice is handled
+        QTest::addColumn<bool>("waiting");
+        QTest::newRow("lost as it closed") << 1 << 3 << true;
+        QTest::newRow("lost after it closed, before its notice") << 0 << 3 << true;
+        QTest::newRow("lost, and back before its notice") << 1 << 2 << true;
+        QTest::newRow("failed alone") << 0 << 2 << false;
+    }
+    void closedStreamOfALostDeviceWaitsForIt()
+    {
+        QFETCH(int, lostAtClose);
+        QFETCH(int, stateAtNotice);
+        QFETCH(bool, waiting);
+        host.router = nullptr;
+        CDataCenter *center = CDataCenter::GetInstance();
+        Live(0)->ShowLive(fx.device, 2, Main, KindLive, 0);
+        center->SetDeviceLoginState(fx.device, stateAtNotice);
+        const Inner_Msg_t closed = StreamClosed(fx.device, 2, lostAtClose);
+        Handle()->OnLogicNotify(&closed);
+        QCOMPARE(host.calls.contains("startReconnectTimer"), waiting);
+
+        // Then the loss.
+        center->SetDeviceLoginState(fx.device, 3);
+        Inner_Msg_t lost;
+        lost.msgId = MSG_NTF_DEVICE_DISCONNECT;
+        lost.kind = MSG_KIND_NOTIFY;
+        DisconnectNotify::device(lost) = fx.device;
+        DisconnectNotify::lostHandle(lost) = 77;
+        Handle()->OnLogicNotify(&lost);
+        QCOMPARE(Live(0)->IsSource(fx.device, 2), waiting);
+        QCOMPARE(Live(0)->m_bReopen, waiting);
+        QCOMPARE(Live(0)->m_nWndKind, waiting ? KindLive : 0);
+        center->SetDeviceLoginState(fx.device, 2);
         Live(0)->Reset();
     }
 
