@@ -291,6 +291,7 @@ private:
     void RestorePreview();
     // A tour that ran at the last close starts again on live page 0.
     void RestartSavedTour(CLiveViewWidget *page0, const QString &tourId);
+    void SetGaugeAlarm(bool alarm);
     void SetHoveredButton(int button);
     void ShowButtonTip(int button);
     void ToggleMaximised();

@@ -47,14 +47,12 @@ void FatherTabWidget::slot_SendBackUpProgress(int nType)
 
 void FatherTabWidget::slo_red()
 {
-    m_bGaugeAlarm = true;
-    update();
+    SetGaugeAlarm(true);
 }
 
 void FatherTabWidget::slo_normal()
 {
-    m_bGaugeAlarm = false;
-    update();
+    SetGaugeAlarm(false);
 }
 
 void FatherTabWidget::slot_full(bool flag)

@@ -62,6 +62,16 @@ void FatherTabWidget::TimerUpdate()
         m_pTimeLabel->setText(m_strTime);
 }
 
+void FatherTabWidget::SetGaugeAlarm(bool alarm)
+{
+    // The gauge reports every second: a repaint of the whole window each time was most of what the
+    // idle program cost. Only the gauge icon shows the flag, and only a change alters it.
+    if (m_bGaugeAlarm == alarm)
+        return;
+    m_bGaugeAlarm = alarm;
+    update(TitleStrip().CpuRect());
+}
+
 void FatherTabWidget::SetHoveredButton(int button)
 {
     if (m_nHovered == button)

@@ -187,12 +187,15 @@ double CPUandRAM::sampleCpu()
 
 void CPUandRAM::StyleBar(QProgressBar *bar, int load, bool memory)
 {
+    const char *sheet = memory ? kBarMemoryGreen : kBarGreen;
     if (load > 80)
-        bar->setStyleSheet(QLatin1String(kBarRed));
+        sheet = kBarRed;
     else if (load > 50)
-        bar->setStyleSheet(QLatin1String(kBarYellow));
-    else
-        bar->setStyleSheet(QLatin1String(memory ? kBarMemoryGreen : kBarGreen));
+        sheet = kBarYellow;
+    // Setting a style sheet polishes the bar again against the skin's sheet, even when it is the same.
+    const QString style = QLatin1String(sheet);
+    if (bar->styleSheet() != style)
+        bar->setStyleSheet(style);
 }
 
 void CPUandRAM::TimerUpdate()

@@ -1,6 +1,7 @@
 // What the idle program costs: its main window and engine, 100 devices of the simulator logged in,
-// no video. Prints CPU as a share of one core and the wake-ups per second of each thread (its
-// voluntary and involuntary context switches), with the aims beside them.
+// no video. Prints CPU as a share of one core and, for each thread, its CPU and its wake-ups per
+// second (its voluntary and involuntary context switches), with the aims beside them. The program's
+// figures are this process alone; the simulator's CPU is printed apart, for comparison.
 //
 //   bench_idle [--seconds S] [--devices N]
 // The last line is for scripts:
@@ -15,7 +16,9 @@
 #include <fstream>
 #include <map>
 #include <memory>
+#include <sstream>
 #include <string>
+#include <unistd.h>
 
 #include "engine/CDeviceRef.h"
 #include "mainwindow/ProgramFixture.h"
@@ -29,7 +32,38 @@ struct Task
 {
     std::string name;
     long switches = 0;
+    double cpuMs = 0;
 };
+
+// Time a task (or a whole process) has run, in nanoseconds from the scheduler: finer than the
+// clock ticks of its stat file. -1 when it cannot be read.
+double RunMs(const std::string &dir)
+{
+    std::ifstream schedstat(dir + "/schedstat");
+    double ns = -1;
+    if (!(schedstat >> ns))
+        return -1;
+    return ns / 1e6;
+}
+
+// CPU of a whole process, its ended threads included, in clock ticks turned into ms; -1 when unread.
+double ProcessTicksMs(const std::string &dir)
+{
+    std::ifstream stat(dir + "/stat");
+    std::string text;
+    std::getline(stat, text);
+    // The fields after the command name, which may hold spaces, start with the state (field 3).
+    const size_t close = text.rfind(')');
+    if (close == std::string::npos)
+        return -1;
+    std::istringstream fields(text.substr(close + 2));
+    std::string field;
+    double ticks = 0;
+    for (int n = 3; n <= 15 && fields >> field; ++n)
+        if (n >= 14)
+            ticks += std::atof(field.c_str());
+    return ticks * 1000.0 / double(sysconf(_SC_CLK_TCK));
+}
 
 double ProcessCpuMs()
 {
@@ -48,6 +82,7 @@ std::map<int, Task> Tasks()
         Task task;
         std::ifstream comm(dir + "/comm");
         std::getline(comm, task.name);
+        task.cpuMs = RunMs(dir);
         std::ifstream status(dir + "/status");
         std::string line;
         while (std::getline(status, line))
@@ -125,7 +160,9 @@ int main(int argc, char **argv)
     }
     RunEventLoop(3000); // let the start's work settle
 
+    const std::string simDir = "/proc/" + std::to_string(sim.process.processId());
     const std::map<int, Task> before = Tasks();
+    const double simMs0 = ProcessTicksMs(simDir);
     const double cpu0 = ProcessCpuMs();
     timespec t0{};
     clock_gettime(CLOCK_MONOTONIC, &t0);
@@ -133,23 +170,30 @@ int main(int argc, char **argv)
     timespec t1{};
     clock_gettime(CLOCK_MONOTONIC, &t1);
     const double cpu = ProcessCpuMs() - cpu0;
+    const double simMs1 = ProcessTicksMs(simDir);
     const std::map<int, Task> after = Tasks();
     const double wall = (t1.tv_sec - t0.tv_sec) + (t1.tv_nsec - t0.tv_nsec) / 1e9;
 
     std::printf("idle program: main window, %d devices logged in on the simulator, no video, %d s\n", devices, seconds);
-    std::printf("  %-8s %-16s %s\n", "thread", "name", "wake-ups/s");
+    std::printf("  %-8s %-16s %10s %10s\n", "thread", "name", "wake-ups/s", "CPU %core");
     double total = 0;
     for (const auto &item : after) {
         auto was = before.find(item.first);
-        const long switches = item.second.switches - (was == before.end() ? 0 : was->second.switches);
+        const bool old = was != before.end();
+        const long switches = item.second.switches - (old ? was->second.switches : 0);
+        const double ms = item.second.cpuMs - (old ? was->second.cpuMs : 0);
         const double rate = switches / wall;
         total += rate;
         if (switches > 0)
-            std::printf("  %-8d %-16s %8.1f\n", item.first, item.second.name.c_str(), rate);
+            std::printf("  %-8d %-16s %10.1f %10.4f\n", item.first, item.second.name.c_str(), rate,
+                        100.0 * ms / (wall * 1000.0));
     }
     std::printf("  threads: %zu alive (those that never woke are not listed)\n", after.size());
     const double cpuPercent = 100.0 * cpu / (wall * 1000.0);
     std::printf("CPU: %.3f %% of one core (aim: under %.1f %%)\n", cpuPercent, AimCpuPercent);
+    if (simMs0 >= 0 && simMs1 >= 0)
+        std::printf("  the simulator, not counted above: %.3f %% of one core\n",
+                    100.0 * (simMs1 - simMs0) / (wall * 1000.0));
     std::printf("wake-ups: %.1f per second in all (aim: under %.0f)\n", total, AimWakeups);
     std::printf("idle devices=%d cpu_percent=%.3f wakeups_per_second=%.1f\n", devices, cpuPercent, total);
     ProgramFixture::Finish(window);

@@ -76,8 +76,12 @@ bool DevsimEncodedLoop::encode(const Source &source, int port, int channel, bool
     av_opt_set(ctx->priv_data, "preset", camera && !m_h265 ? "superfast" : "ultrafast", 0);
     av_opt_set(ctx->priv_data, "tune", "zerolatency", 0);
     av_opt_set_int(ctx->priv_data, "forced-idr", 1, 0);
+    // Closed pictures groups: each key frame an IDR, as cameras send, so that the stream may go on
+    // at any key frame (after a gap, or where the loop starts again) without a decoder meeting a
+    // picture order it has seen already. x264 does so by default; x265 opens its groups.
     if (m_h265)
-        av_opt_set(ctx->priv_data, "x265-params", "log-level=none:repeat-headers=1:pools=none:frame-threads=1", 0);
+        av_opt_set(ctx->priv_data, "x265-params",
+                   "log-level=none:repeat-headers=1:pools=none:frame-threads=1:open-gop=0", 0);
     if (avcodec_open2(ctx.get(), enc, nullptr) < 0) {
         *error = QStringLiteral("cannot open the %1 encoder").arg(source.codec);
         return false;
