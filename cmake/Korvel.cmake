@@ -38,6 +38,10 @@ function(korvel_test name)
   add_test(NAME ${name} COMMAND ${name})
   if(NOT K_TIMEOUT)
     set(K_TIMEOUT 300)
+  else()
+    # A test given more time runs for minutes: started first, it does not run alone at the end while
+    # the other cores wait (a fresh machine has no durations of the last run to order by).
+    set_tests_properties(${name} PROPERTIES COST ${K_TIMEOUT})
   endif()
   set_tests_properties(${name} PROPERTIES TIMEOUT ${K_TIMEOUT}
     ENVIRONMENT "QT_QPA_PLATFORM=offscreen;LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/tests/lsan.supp:print_suppressions=0")

@@ -32,6 +32,11 @@ if [ "${CI:-}" = true ]; then
   CTEST_OPTIONS=(--repeat until-pass:2)
 fi
 
+# Twice as many tests as cores: most of them wait on sockets, child processes and the simulator more
+# than they compute (the simulator and program tests use a tenth to two thirds of a core each), so
+# at one a core the cores stood half idle. The few that compute for minutes start first (their COST).
+TEST_JOBS=${TEST_JOBS:-$(($(nproc) * 2))}
+
 BUILD=${BUILD_DIR:-build/debug}
 cmake -S . -B "$BUILD" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DKORVEL_SANITIZE=address "${CI_OPTIONS[@]}"
 cmake --build "$BUILD" -j "$(nproc)"
@@ -44,7 +49,7 @@ fi
 (
   export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=1}
   export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
-  cd "$BUILD" && ctest --output-on-failure -j "$(nproc)" "${CTEST_OPTIONS[@]}" "$@"
+  cd "$BUILD" && ctest --output-on-failure -j "$TEST_JOBS" "${CTEST_OPTIONS[@]}" "$@"
 )
 
 # CI fuzzes each reader of outside data for a bounded time (scripts/fuzz.sh, about 2 minutes).
@@ -64,6 +69,6 @@ if [ "${KORVEL_TSAN:-1}" != 0 ]; then
   cmake --build "$TSAN_BUILD" -j "$(nproc)"
   (
     export TSAN_OPTIONS=${TSAN_OPTIONS:-halt_on_error=1:second_deadlock_stack=1}
-    cd "$TSAN_BUILD" && ctest --output-on-failure -j "$(nproc)" "${CTEST_OPTIONS[@]}" "$@"
+    cd "$TSAN_BUILD" && ctest --output-on-failure -j "$TEST_JOBS" "${CTEST_OPTIONS[@]}" "$@"
   )
 fi
