@@ -24,8 +24,10 @@ CDecodeChannel::CDecodeChannel(int port) : port(port)
 CDecodeChannel::~CDecodeChannel()
 {
     std::lock_guard<std::mutex> lock(mutex);
-    for (auto &item : windows)
+    for (auto &item : windows) {
+        item.second->left = true;
         DecodeWndRef::Release(item.second);
+    }
     windows.clear();
 }
 
@@ -54,6 +56,7 @@ void CDecodeChannel::TellWindowSize(DecodeWndRef *ref, int width, int height)
 
 void CDecodeChannel::LeaveWindow(DecodeWndRef *ref)
 {
+    ref->left = true;
     NewPlayer *player = NewPlayer::GetInstance();
     player->StopWindow(ref);
     player->EmitRemoveWindow(ref);

@@ -5,7 +5,7 @@
 #include <cstdint>
 
 // One window of one decode channel. Reference-counted: the channel's map holds one reference and
-// every queued NewPlayer signal naming the record holds one more until its slot has run.
+// every NewPlayer signal naming the record holds one more (DecodeWndHold) until its event is gone.
 struct DecodeWndRef
 {
     QObject *window = nullptr;
@@ -17,6 +17,9 @@ struct DecodeWndRef
     // Set by Create with an atomic store: the record is made on a module thread and handed to the
     // GUI thread through Qt's queue, which the race checker cannot see.
     std::atomic<int> refs;
+    // Set when the window leaves its channel. A remove done in the GUI thread runs at once and may
+    // overtake an add still queued from a module thread; that add must not bring the window back.
+    std::atomic<bool> left{false};
 
     static DecodeWndRef *Create(QObject *window, int kind, intptr_t handle = 0)
     {

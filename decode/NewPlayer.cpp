@@ -13,14 +13,6 @@
 
 namespace {
 std::atomic<int> g_holdIntervalMs{1000};
-
-// Takes over the reference a queued signal held, and releases it at the end of its slot.
-struct SignalRef
-{
-    explicit SignalRef(DecodeWndRef *held) : ref(held) { DecodeWndRef::Acquire(ref); }
-    ~SignalRef() { DecodeWndRef::Release(ref); }
-    DecodeWndRef *ref;
-};
 }
 
 void NewPlayer::SetHoldIntervalMs(int ms)
@@ -30,6 +22,7 @@ void NewPlayer::SetHoldIntervalMs(int ms)
 
 NewPlayer::NewPlayer()
 {
+    qRegisterMetaType<DecodeWndHold>();
     connect(this, &NewPlayer::sig_addWindow, this, &NewPlayer::slot_AddWindow);
     connect(this, &NewPlayer::sig_RemovWindow, this, &NewPlayer::slot_RemWindow);
     connect(this, &NewPlayer::sig_PlayWnd, this, &NewPlayer::slot_PlayWnd);
@@ -142,10 +135,9 @@ int NewPlayer::WindowState(DecodeWndRef *hwnd)
 }
 
 template <class... Args>
-void NewPlayer::EmitHolding(void (NewPlayer::*signal)(void *, Args...), DecodeWndRef *hwnd, Args... args)
+void NewPlayer::EmitHolding(void (NewPlayer::*signal)(const DecodeWndHold &, Args...), DecodeWndRef *hwnd, Args... args)
 {
-    DecodeWndRef::AddRef(hwnd);
-    emit(this->*signal)(hwnd, args...);
+    emit(this->*signal)(DecodeWndHold(hwnd), args...);
 }
 
 void NewPlayer::EmitAddWindow(DecodeWndRef *hwnd)
@@ -170,21 +162,19 @@ void NewPlayer::EmitSetDrawBack(DecodeWndRef *hwnd, void *callback, long user)
     EmitHolding(&NewPlayer::sig_setDrawBack, hwnd, callback, user);
 }
 
-void NewPlayer::slot_AddWindow(void *hwnd)
+void NewPlayer::slot_AddWindow(const DecodeWndHold &hwnd)
 {
-    auto *ref = static_cast<DecodeWndRef *>(hwnd);
-    SignalRef held(ref);
-    if (!ref)
+    DecodeWndRef *ref = hwnd.Get();
+    if (!ref || ref->left)
         return;
     std::lock_guard<std::mutex> lock(mutex);
     if (!windows.contains(ref))
         windows.insert(ref, new CWndInfo(ref, this));
 }
 
-void NewPlayer::slot_RemWindow(void *hwnd)
+void NewPlayer::slot_RemWindow(const DecodeWndHold &hwnd)
 {
-    auto *ref = static_cast<DecodeWndRef *>(hwnd);
-    SignalRef held(ref);
+    DecodeWndRef *ref = hwnd.Get();
     std::unique_lock<std::mutex> lock(mutex);
     CWndInfo *info = windows.take(ref);
     lock.unlock();
@@ -193,10 +183,9 @@ void NewPlayer::slot_RemWindow(void *hwnd)
     delete info;
 }
 
-void NewPlayer::slot_PlayWnd(void *hwnd)
+void NewPlayer::slot_PlayWnd(const DecodeWndHold &hwnd)
 {
-    auto *ref = static_cast<DecodeWndRef *>(hwnd);
-    SignalRef held(ref);
+    DecodeWndRef *ref = hwnd.Get();
     WithWindow(ref, 0, [](CWndInfo *info) {
         if (info->GetState() != CWndInfo::Playing)
             info->Start();
@@ -204,10 +193,9 @@ void NewPlayer::slot_PlayWnd(void *hwnd)
     });
 }
 
-void NewPlayer::slot_PauseWnd(void *hwnd)
+void NewPlayer::slot_PauseWnd(const DecodeWndHold &hwnd)
 {
-    auto *ref = static_cast<DecodeWndRef *>(hwnd);
-    SignalRef held(ref);
+    DecodeWndRef *ref = hwnd.Get();
     WithWindow(ref, 0, [](CWndInfo *info) {
         if (info->GetState() == CWndInfo::Playing) {
             info->SetState(CWndInfo::Paused);
@@ -220,10 +208,9 @@ void NewPlayer::slot_PauseWnd(void *hwnd)
     });
 }
 
-void NewPlayer::slot_setDrawBack(void *hwnd, void *callback, long user)
+void NewPlayer::slot_setDrawBack(const DecodeWndHold &hwnd, void *callback, long user)
 {
-    auto *ref = static_cast<DecodeWndRef *>(hwnd);
-    SignalRef held(ref);
+    DecodeWndRef *ref = hwnd.Get();
     WithWindow(ref, 0, [&](CWndInfo *info) {
         if (info->GetState() != CWndInfo::Stopped && info->Renderer())
             info->Renderer()->SetDrawBack(reinterpret_cast<DrawBackCallback>(callback), user);

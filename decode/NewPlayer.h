@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <mutex>
 
+#include "decode/DecodeWndHold.h"
 #include "platform/ddraw/I420Picture.h"
 
 struct DecodeWndRef;
@@ -36,7 +37,8 @@ public:
     // -1 when the window is not known.
     int WindowState(DecodeWndRef *hwnd);
 
-    // Emit a signal holding one reference on the record until its slot has run.
+    // Emit a signal holding one reference on the record until its slot has run or its queued event
+    // is dropped.
     void EmitAddWindow(DecodeWndRef *hwnd);
     void EmitRemoveWindow(DecodeWndRef *hwnd);
     void EmitPlayWindow(DecodeWndRef *hwnd);
@@ -47,19 +49,19 @@ public:
     static void SetHoldIntervalMs(int ms);
 
 signals:
-    void sig_addWindow(void *hwnd);
-    void sig_RemovWindow(void *hwnd);
-    void sig_PlayWnd(void *hwnd);
-    void sig_PauseWnd(void *hwnd);
-    void sig_setDrawBack(void *hwnd, void *callback, long user);
+    void sig_addWindow(const DecodeWndHold &hwnd);
+    void sig_RemovWindow(const DecodeWndHold &hwnd);
+    void sig_PlayWnd(const DecodeWndHold &hwnd);
+    void sig_PauseWnd(const DecodeWndHold &hwnd);
+    void sig_setDrawBack(const DecodeWndHold &hwnd, void *callback, long user);
     void sig_WinMaxPauseWnd();
 
 public slots:
-    void slot_AddWindow(void *hwnd);
-    void slot_RemWindow(void *hwnd);
-    void slot_PlayWnd(void *hwnd);
-    void slot_PauseWnd(void *hwnd);
-    void slot_setDrawBack(void *hwnd, void *callback, long user);
+    void slot_AddWindow(const DecodeWndHold &hwnd);
+    void slot_RemWindow(const DecodeWndHold &hwnd);
+    void slot_PlayWnd(const DecodeWndHold &hwnd);
+    void slot_PauseWnd(const DecodeWndHold &hwnd);
+    void slot_setDrawBack(const DecodeWndHold &hwnd, void *callback, long user);
     void slot_WinMaxPauseWnd();
 
 private:
@@ -69,7 +71,7 @@ private:
     template <class Fn>
     void ForEachWindow(Fn fn);
     template <class... Args>
-    void EmitHolding(void (NewPlayer::*signal)(void *, Args...), DecodeWndRef *hwnd, Args... args);
+    void EmitHolding(void (NewPlayer::*signal)(const DecodeWndHold &, Args...), DecodeWndRef *hwnd, Args... args);
     void ResumeHeldWindows();
 
     std::mutex mutex;

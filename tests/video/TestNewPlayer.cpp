@@ -176,6 +176,49 @@ private slots:
         QCOMPARE(w.ref->refs.load(), 1);
     }
 
+    // Events still queued when the application ends are deleted undelivered, as removePostedEvents
+    // does here; the references their signals held go back all the same.
+    void droppedQueuedSignalsGiveTheirReferencesBack()
+    {
+        NewPlayer player;
+        DecodeWndRef *ref = DecodeWndRef::Create(nullptr, 1);
+        std::thread t([&] {
+            player.EmitAddWindow(ref);
+            player.EmitPlayWindow(ref);
+            player.EmitPauseWindow(ref);
+            player.EmitSetDrawBack(ref, reinterpret_cast<void *>(paintRedCorner), 8);
+            player.EmitRemoveWindow(ref);
+        });
+        t.join();
+        QCOMPARE(ref->refs.load(), 6);
+        QCoreApplication::removePostedEvents(&player);
+        QCOMPARE(ref->refs.load(), 1);
+        DecodeWndRef::Release(ref);
+    }
+
+    // A channel's window taken off in the GUI thread (its remove runs at once) while the add made in
+    // a module thread is still queued: the late add keeps no window on a record nobody owns.
+    void windowThatLeftBeforeItsQueuedAddIsNotKept()
+    {
+        NewPlayer player;
+        FrameWindow widget;
+        widget.resize(320, 240);
+        widget.show();
+        DecodeWndRef *ref = DecodeWndRef::Create(&widget, 1);
+        std::thread t([&] {
+            player.EmitAddWindow(ref);
+            player.EmitPlayWindow(ref);
+        });
+        t.join();
+        ref->left = true; // as the channel marks a window it lets go
+        player.StopWindow(ref);
+        player.EmitRemoveWindow(ref);
+        QCoreApplication::sendPostedEvents(&player);
+        QCOMPARE(player.WindowState(ref), -1);
+        QCOMPARE(ref->refs.load(), 1);
+        DecodeWndRef::Release(ref);
+    }
+
     void resizeOnlyWhilePlaying_data()
     {
         QTest::addColumn<bool>("paused");
