@@ -115,41 +115,30 @@ int64_t Median(std::vector<int64_t> v)
     return v[v.size() / 2];
 }
 
-// The Event page keeps a row for every alarm, as the operator is meant to see them, so the figure
-// against the aim is given without them too. A row's cost is measured on a page of the same kind
-// that nobody sees, given alarms of the soak; the operator's page and the alarm counters are left
-// as they were. Run with the streams held, so that the heap changes only by the rows.
+// The Event page keeps a row for every alarm, as the operator is meant to see them (it has no limit),
+// so the figure against the aim is also given without the rows the soak added: once the end is
+// read they are removed, newest first, and the heap and the resident set read again, with the
+// streams still held so that only the rows change them.
 struct EventRows
 {
-    int rows = 0;
-    long bytesPerRow = 0;
+    int added = 0;
+    long heapFreedKib = 0;
+    long rssKib = 0; // the resident set without them
 };
 
-EventRows MeasureEventRows(CEventWidget *shown)
+EventRows RemoveSoakRows(CEventWidget *page, int rowsBefore)
 {
     EventRows r;
-    if (!shown)
+    if (!page)
         return r;
-    const CPortTable *table = shown->Table();
-    r.rows = table->rowCount();
-    std::vector<long> ids;
-    for (int row = 0; row < std::min(r.rows, 4000); ++row)
-        if (const QTableWidgetItem *item = table->item(row, CEventWidget::COL_TIME))
-            ids.push_back(long(item->data(CEventWidget::ROLE_EVENT_ID).toLongLong()));
-    CAppContext *context = CAppContext::GetInstance();
-    int counts[3];
-    std::copy(std::begin(context->m_nEventCount), std::end(context->m_nEventCount), counts);
-    std::unique_ptr<CEventWidget> page(CreateEventWidget(nullptr));
-    page->resize(shown->size());
+    CPortTable *table = page->Table();
+    r.added = std::max(0, table->rowCount() - rowsBefore);
+    const long heapBefore = Soak::HeapInUseKib();
+    table->model()->removeRows(0, r.added);
     QCoreApplication::processEvents();
-    const long before = Soak::HeapInUseBytes();
-    for (long id : ids)
-        page->InsertAlarmRow(id);
-    const long after = Soak::HeapInUseBytes();
-    const int made = page->Table()->rowCount();
-    page.reset();
-    std::copy(std::begin(counts), std::end(counts), context->m_nEventCount);
-    r.bytesPerRow = made > 0 ? (after - before) / made : 0;
+    const Soak::MemoryReading after = Soak::HeldMemory();
+    r.heapFreedKib = heapBefore - after.heapKib;
+    r.rssKib = after.rssKib;
     return r;
 }
 
@@ -364,7 +353,7 @@ int main(int argc, char **argv)
     stillSample(Soak::MsSince(zero));
     const Soak::MemoryReading end = Soak::HeldMemory();
     const long rssEnd = end.rssKib;
-    const EventRows eventRows = MeasureEventRows(eventPage);
+    const EventRows eventRows = RemoveSoakRows(eventPage, eventRowsBefore);
     StallAll(sim.servicePort, false);
 
     // Alarms: every start the simulator accepted, and the log's rows once they stop coming.
@@ -474,13 +463,12 @@ int main(int argc, char **argv)
         rssStart, rssEnd, growth * 100, rssPeak, Verdict(std::abs(growth) <= MemoryAim));
     printf("    heap in use: start %ld KiB, end %ld KiB (%+ld KiB); allocator arenas: %d at start, %d at end\n",
            start.heapKib, end.heapKib, end.heapKib - start.heapKib, start.arenas, end.arenas);
-    // The rows are there before the soak too (alarms of the start), so only those it added count.
-    const long rowsKib = long(double(eventRows.rows - eventRowsBefore) * double(eventRows.bytesPerRow) / 1024);
-    const double growthBesideRows = rssStart > 0 ? double(rssEnd - rowsKib - rssStart) / double(rssStart) : 0;
-    printf("  memory beside the Event page's rows: %d rows added (one per alarm, every one kept), about %ld bytes a "
-           "row, %ld KiB; end without them %ld KiB (%+.1f %%) | flat within 5 %% | %s\n",
-           eventRows.rows - eventRowsBefore, eventRows.bytesPerRow, rowsKib, rssEnd - rowsKib, growthBesideRows * 100,
-           Verdict(std::abs(growthBesideRows) <= MemoryAim));
+    const double growthBesideRows = rssStart > 0 ? double(eventRows.rssKib - rssStart) / double(rssStart) : 0;
+    printf("  memory beside the Event page's rows: %d rows added (one per alarm, every one kept), holding %ld KiB "
+           "of heap (%ld bytes a row); end without them %ld KiB (%+.1f %%) | flat within 5 %% | %s\n",
+           eventRows.added, eventRows.heapFreedKib,
+           eventRows.added > 0 ? eventRows.heapFreedKib * 1024 / eventRows.added : 0, eventRows.rssKib,
+           growthBesideRows * 100, Verdict(std::abs(growthBesideRows) <= MemoryAim));
     printf("  windows lost: %d in %d faults; back: %d; overtaken by their device's next fault: %d; not back: %d | "
            "every window back | %s\n",
            lossCount,
