@@ -1,7 +1,7 @@
 #include "app/CAlarmTypes.h"
 
 #include "SDK/common/QuvoSdk.h"
-#include "app/CInitLanguage.h"
+#include "app/Tr.h"
 
 namespace {
 
@@ -43,11 +43,6 @@ const TypeRow *row(int code)
     return code >= 0 && code < CAlarmTypes::CODE_COUNT ? &kRows[code] : nullptr;
 }
 
-QString translated(const char *key)
-{
-    return key ? CInitLanguage::GetInstance()->translate(QString::fromLatin1(key)) : QString();
-}
-
 } // namespace
 
 const char *CAlarmTypes::EventKey(int code)
@@ -84,22 +79,22 @@ const char *CAlarmTypes::SoundKey(int code)
 
 QString CAlarmTypes::EventText(int code)
 {
-    return translated(EventKey(code));
+    return Tr(EventKey(code));
 }
 
 QString CAlarmTypes::LogText(int code)
 {
-    return translated(LogKey(code));
+    return Tr(LogKey(code));
 }
 
 QString CAlarmTypes::EventCfgText(int code)
 {
-    return translated(EventCfgKey(code));
+    return Tr(EventCfgKey(code));
 }
 
 QString CAlarmTypes::SettingsText(int code)
 {
-    return translated(SettingsKey(code));
+    return Tr(SettingsKey(code));
 }
 
 int CAlarmTypes::SourceOf(int code)

@@ -4,6 +4,9 @@ function(korvel_library name)
   add_library(${name} STATIC ${K_SOURCES})
   target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR})
   target_link_libraries(${name} PUBLIC ${K_LIBS})
+  if(KORVEL_UNITY)
+    set_target_properties(${name} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE ${KORVEL_UNITY_BATCH})
+  endif()
 endfunction()
 
 # korvel_plugin(name OUTDIR dir SOURCES ... LIBS ...): a shared library loaded by name at run time,

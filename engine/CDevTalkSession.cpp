@@ -10,7 +10,7 @@
 #include "sdkhost/CSdkManager.h"
 
 namespace {
-enum { LoggedIn = 2, TagPcm8 = 7, TagPcm16 = 12, TagALaw = 14, TagMuLaw = 10 };
+enum { LoginStateLoggedIn = 2, TagPcm8 = 7, TagPcm16 = 12, TagALaw = 14, TagMuLaw = 10 };
 
 void TalkCaptureCallback(const char *block, int length, void *user)
 {
@@ -70,7 +70,7 @@ bool CDevTalkSession::Start()
         loginHandle = device->loginHandle;
     }
     CNetSdkWrapper *wrapper = CSdkManager::GetInstance()->GetNetSdk(fac);
-    if (!wrapper || center->GetDeviceLoginState(deviceId) != LoggedIn)
+    if (!wrapper || center->GetDeviceLoginState(deviceId) != LoginStateLoggedIn)
         return false;
     VG_TALK_PARAM format = {};
     if (center->FindTalkAudioFormat(deviceId, audioType, &format) != 0)

@@ -1,7 +1,7 @@
 #include "mainwindow/CLogicDispatcher.h"
 
 #include "app/CAppContext.h"
-#include "app/CInitLanguage.h"
+#include "app/Tr.h"
 #include "mainwindow/FatherTabWidget.h"
 #include "model/CDataCenter.h"
 #include "msg/AlarmMsgFields.h"
@@ -14,7 +14,7 @@
 #include <cstring>
 
 namespace {
-enum { LIVE_WINDOWS = 75, OPERATION_RECORD = 10 };
+enum { LIVE_WINDOWS = 75 };
 
 // A text area as UTF-8, up to its first zero or its end.
 QString TextArea(const Inner_Msg_t &msg, int area)
@@ -31,11 +31,6 @@ T RecordInArea(const Inner_Msg_t &msg, int area)
     T record;
     std::memcpy(&record, msg.text[area], sizeof record);
     return record;
-}
-
-QString Translate(const char *key)
-{
-    return CInitLanguage::GetInstance()->translate(QString::fromLatin1(key));
 }
 
 template <typename Route, typename... Args>
@@ -157,7 +152,7 @@ void CLogicDispatcher::DispatchNotify(const Inner_Msg_t &msg, const LogicMsgRout
         break;
     case MSG_NTF_DEVICE_ALARM: Call(routes.alarmPush, msg); break;
     case MSG_NTF_LOG_RECORD:
-        if (int(LogRecordNotify::logType(msg)) == OPERATION_RECORD)
+        if (int(LogRecordNotify::logType(msg)) == LogRecordNotify::OperationLogType)
             m_window->InsertOperateInfo(msg);
         else
             m_window->InsertAlarmInfo(msg);
@@ -185,11 +180,11 @@ void CLogicDispatcher::DispatchNotify(const Inner_Msg_t &msg, const LogicMsgRout
     case MSG_NTF_REPLAY_START:
     case MSG_NTF_REPLAY_END:
     case MSG_NTF_REPLAY_POS: OnInstantReplay(msg); break;
-    case MSG_NTF_REPLAY_NO_FILE: m_window->showTipMessage(Translate("Main.No video file"), true, 0); break;
+    case MSG_NTF_REPLAY_NO_FILE: m_window->showTipMessage(Tr("Main.No video file"), true, 0); break;
     case MSG_NTF_QV_IMPORT:
-        m_window->showTipMessage(Translate(int(CloudResultNotify::result(msg)) == 0
-                                               ? "Device.Successfully to import device for P2P!"
-                                               : "Device.Failed to import device for P2P!"),
+        m_window->showTipMessage(Tr(int(CloudResultNotify::result(msg)) == 0
+                                        ? "Device.Successfully to import device for P2P!"
+                                        : "Device.Failed to import device for P2P!"),
                                  true, 0);
         break;
     case MSG_NTF_OLVAR_LOGIN:
@@ -228,7 +223,7 @@ void CLogicDispatcher::OnColor(const Inner_Msg_t &msg)
 void CLogicDispatcher::OnDecodePassword(const Inner_Msg_t &msg, const LogicMsgRoutes &routes)
 {
     const int wnd = int(DecodePasswordNotify::port(msg));
-    const QString text = Translate("Main.Please input right decode password!");
+    const QString text = Tr("Main.Please input right decode password!");
     if (wnd < LIVE_WINDOWS)
         m_window->SetWndMessage(wnd, 0, text);
     else

@@ -1,7 +1,7 @@
 #include "mainwindow/CNewtab.h"
 
 #include "app/CAppContext.h"
-#include "app/CInitLanguage.h"
+#include "app/Tr.h"
 #include "widgets/CPictureToolButton.h"
 
 #include <QFrame>
@@ -61,11 +61,6 @@ const Tile *tileNamed(const QString &name)
     return nullptr;
 }
 
-QString translated(const char *key)
-{
-    return CInitLanguage::GetInstance()->translate(QString::fromUtf8(key));
-}
-
 const char *const kFrames[] = {"frame_Operation", "frame_Seach", "frame_Configration"};
 const char *const kTitles[] = {"lable_Operation_title", "label_Seach_title", "label_Configration_title"};
 const char *const kHovers[] = {"lable_Operation_hover", "label_Seach_hover", "label_Configration_hover"};
@@ -79,14 +74,14 @@ CNewtab::CNewtab(QWidget *parent) : QWidget(parent)
 {
     buildForm();
     for (int g = 0; g < 3; ++g)
-        m_pTitle[g]->setText(translated(kTitleKeys[g]));
+        m_pTitle[g]->setText(Tr(kTitleKeys[g]));
     const QString resources = CAppContext::GetInstance()->m_strResourceDir;
     // Rights are read once: a start page shows what its user could open when it was made.
     const int rights = CAppContext::GetInstance()->m_nMenuRights;
     for (const Tile &tile : kTiles) {
         auto *button = findChild<CPictureToolButton *>(QString::fromLatin1(tile.name));
         button->setImage(resources + QString::fromLatin1(tile.image));
-        button->setText(translated(tile.caption));
+        button->setText(Tr(tile.caption));
         if (tile.right == 0 || (rights & tile.right) == 0) {
             button->hide();
             continue;
@@ -167,7 +162,7 @@ void CNewtab::slot_tabstay()
 {
     const Tile *tile = sender() ? tileNamed(sender()->objectName()) : nullptr;
     if (tile && tile->description)
-        m_pHover[tile->group]->setText(translated(tile->description));
+        m_pHover[tile->group]->setText(Tr(tile->description));
 }
 
 void CNewtab::slot_tableave()

@@ -8,17 +8,13 @@
 
 #include <QDateTime>
 
-namespace {
-enum { OPERATION_RECORD = 10 };
-}
-
 void CRefusalLog::Write(const QString &what)
 {
     CAppContext *context = CAppContext::GetInstance();
     Inner_Msg_t msg{};
     msg.msgId = MSG_NTF_LOG_RECORD;
     msg.kind = MSG_KIND_NOTIFY;
-    LogRecordNotify::logType(msg) = OPERATION_RECORD;
+    LogRecordNotify::logType(msg) = LogRecordNotify::OperationLogType;
     LogRecordNotify::time(msg) = intptr_t(QDateTime::currentSecsSinceEpoch());
     CopyBounded(msg.text[0], sizeof msg.text[0], QStringLiteral("[%1] Refused: %2").arg(context->m_strUserName, what));
     context->PushGuiMessage(&msg);

@@ -1,11 +1,12 @@
 #include "mainwindow/CTabPages.h"
 
 #include "app/CAppContext.h"
-#include "app/CInitLanguage.h"
+#include "app/Tr.h"
 #include "mainwindow/CGuiCenter.h"
 #include "model/UserRights.h"
 
 #include <QTabBar>
+#include <QVariant>
 
 namespace {
 struct PageKind
@@ -40,10 +41,6 @@ const PageKind *kindOf(tab_type type)
     return nullptr;
 }
 
-QString tr(const char *key)
-{
-    return CInitLanguage::GetInstance()->translate(QString::fromUtf8(key));
-}
 } // namespace
 
 QString CTabPages::Title(tab_type type, int liveNumber)
@@ -52,8 +49,8 @@ QString CTabPages::Title(tab_type type, int liveNumber)
     if (!kind)
         return QString();
     if (type == TAB_LIVEVIEW)
-        return tr(kind->key) + QStringLiteral(" ") + QString::number(liveNumber);
-    return tr(kind->key);
+        return Tr(kind->key) + QStringLiteral(" ") + QString::number(liveNumber);
+    return Tr(kind->key);
 }
 
 QString CTabPages::StartTitle()
@@ -63,7 +60,7 @@ QString CTabPages::StartTitle()
 
 QString CTabPages::LivePrefix()
 {
-    return tr("Main.Live View");
+    return Tr("Main.Live View");
 }
 
 QString CTabPages::TabImage(const QString &title)
@@ -76,7 +73,7 @@ QString CTabPages::TabImage(const QString &title)
             for (int n = 1; n <= CGuiCenter::LIVE_PAGES && !match; ++n)
                 match = title == Title(TAB_LIVEVIEW, n);
         } else {
-            match = title == tr(kind.key);
+            match = title == Tr(kind.key);
         }
         if (match)
             return CAppContext::GetInstance()->m_strResourceDir + QString::fromLatin1(kind.image);

@@ -47,7 +47,7 @@
 FatherTabWidget *g_pFatherTabWidget = nullptr;
 
 namespace {
-enum { DECODE_CHANNELS = 90, OPERATION_RECORD = 10 };
+enum { DECODE_CHANNELS = 90 };
 
 std::atomic<FatherTabWidget::ReleaseTrace> g_releaseTrace{nullptr};
 std::atomic<int> g_stopRecordIntervalMs{1000};
@@ -158,7 +158,7 @@ FatherTabWidget::FatherTabWidget(QWidget *parent)
     InitPageServices();
 
     Inner_Msg_t login;
-    LogRecordNotify::logType(login) = OPERATION_RECORD;
+    LogRecordNotify::logType(login) = LogRecordNotify::OperationLogType;
     LogRecordNotify::time(login) = static_cast<intptr_t>(QDateTime::currentSecsSinceEpoch());
     const QString text = QStringLiteral("[%1]").arg(CDataCenter::GetInstance()->m_strCurrentUser)
         + CInitLanguage::GetInstance()->translate(QStringLiteral("Login System"));
@@ -478,7 +478,7 @@ void FatherTabWidget::InsertOperateInfo(Inner_Msg_t msg)
 {
     AlarmEventRecord *record = NewEventRecord(msg, false);
     const QString text = QString::fromUtf8(msg.text[0], static_cast<int>(strnlen(msg.text[0], sizeof msg.text[0])));
-    if (record->eventType == OPERATION_RECORD) {
+    if (record->eventType == LogRecordNotify::OperationLogType) {
         OperateLogRow row;
         row.record = record;
         // A longer text is cut at a character boundary to fit the row.

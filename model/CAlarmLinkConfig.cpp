@@ -34,16 +34,6 @@ bool readAll(const TiXmlElement *e, const char *const (&names)[N], int (&values)
     return true;
 }
 
-void setSigned(TiXmlElement *e, const char *name, int value)
-{
-    e->SetAttribute(name, QByteArray::number(value).constData());
-}
-
-void setUnsigned(TiXmlElement *e, const char *name, uint32_t value)
-{
-    e->SetAttribute(name, QByteArray::number(value).constData());
-}
-
 int16_t low16(int value)
 {
     return static_cast<int16_t>(value);
@@ -312,18 +302,18 @@ int CAlarmLinkConfig::Build(TiXmlDocument *doc) const
         if (!set)
             continue;
         auto *e = new TiXmlElement(type.name);
-        setSigned(e, "Enable", set->Enable);
-        setSigned(e, "Sound", set->Sound);
-        setSigned(e, "Capture", set->Capture);
+        XmlDocumentFile::WriteInt(e, "Enable", set->Enable);
+        XmlDocumentFile::WriteInt(e, "Sound", set->Sound);
+        XmlDocumentFile::WriteInt(e, "Capture", set->Capture);
         e->SetAttribute("SoundPath", set->SoundPath);
         sets->LinkEndChild(e);
     }
     for (const auto &entry : m_devices) {
         const CAlarmLinkDevice *record = entry.second;
         auto *d = new TiXmlElement("AlarmDevice");
-        setUnsigned(d, "DevID", record->GetDevID());
-        setSigned(d, "Channel", record->GetChannel());
-        setSigned(d, "ChannelType", record->GetChannelType());
+        XmlDocumentFile::WriteUnsigned(d, "DevID", record->GetDevID());
+        XmlDocumentFile::WriteInt(d, "Channel", record->GetChannel());
+        XmlDocumentFile::WriteInt(d, "ChannelType", record->GetChannelType());
         root->LinkEndChild(d);
         for (const TypeElement &type : kTypeElements) {
             const CAlarmLinkEvent *event = record->FindEvent(type.code);
@@ -333,7 +323,7 @@ int CAlarmLinkConfig::Build(TiXmlDocument *doc) const
             const int values[8] = {event->AlarmRecord, event->TimeBefore, event->TimeAfter, event->Emap,
                                    event->Capture,     event->Sound,      event->WndCount,  event->Open};
             for (int i = 0; i < 8; ++i)
-                setSigned(e, kEventAttrs[i], values[i]);
+                XmlDocumentFile::WriteInt(e, kEventAttrs[i], values[i]);
             d->LinkEndChild(e);
             for (int day = 0; day < DEFENCE_DAYS; ++day) {
                 for (const DefencePeriod &period : event->Schedule[day]) {
@@ -343,20 +333,20 @@ int CAlarmLinkConfig::Build(TiXmlDocument *doc) const
                     const int p[7] = {day,           period.BeginHour, period.BeginSec, period.BeginMin, period.EndHour,
                                       period.EndSec, period.EndMin};
                     for (int i = 0; i < 7; ++i)
-                        setSigned(t, kTimeAttrs[i], p[i]);
+                        XmlDocumentFile::WriteInt(t, kTimeAttrs[i], p[i]);
                     e->LinkEndChild(t);
                 }
             }
             for (const AlarmLinkPolicy &policy : event->Policies()) {
                 auto *q = new TiXmlElement("Policy");
-                setUnsigned(q, "DevID", policy.DevID);
-                setSigned(q, "Channel", policy.Channel);
-                setSigned(q, "window", policy.window);
-                setSigned(q, "Prepoint", policy.Prepoint);
-                setSigned(q, "stayTime", policy.stayTime);
-                setUnsigned(q, "Decoder", policy.Decoder);
-                setSigned(q, "DecoderChanner", policy.DecoderChanner);
-                setSigned(q, "Stream", policy.Stream);
+                XmlDocumentFile::WriteUnsigned(q, "DevID", policy.DevID);
+                XmlDocumentFile::WriteInt(q, "Channel", policy.Channel);
+                XmlDocumentFile::WriteInt(q, "window", policy.window);
+                XmlDocumentFile::WriteInt(q, "Prepoint", policy.Prepoint);
+                XmlDocumentFile::WriteInt(q, "stayTime", policy.stayTime);
+                XmlDocumentFile::WriteUnsigned(q, "Decoder", policy.Decoder);
+                XmlDocumentFile::WriteInt(q, "DecoderChanner", policy.DecoderChanner);
+                XmlDocumentFile::WriteInt(q, "Stream", policy.Stream);
                 e->LinkEndChild(q);
             }
         }

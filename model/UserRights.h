@@ -34,6 +34,8 @@ enum ChannelRightKind { Preview = 0, PlaybackKind = 1, Backup = 2, Ptz = 3, Focu
 
 // The suffix of the security answers in "Config.ini".
 constexpr char kAnswerSuffix[] = "mqwhrlbk";
+// The area the security answers are enciphered into.
+constexpr int kAnswerArea = 255;
 
 // Every stored secret is enciphered into a 256-byte area (255 for answers) and read back through
 // a 100-byte area: text plus suffix may take 119 bytes to be stored, 95 to be read back.

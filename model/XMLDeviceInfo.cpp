@@ -36,16 +36,6 @@ void readText(const TiXmlElement *e, const char *name, char *dst, size_t size)
     CopyBounded(dst, size, v ? v : "");
 }
 
-void setUnsigned(TiXmlElement *e, const char *name, int value)
-{
-    e->SetAttribute(name, QByteArray::number(static_cast<uint32_t>(value)).constData());
-}
-
-void setSigned(TiXmlElement *e, const char *name, int value)
-{
-    e->SetAttribute(name, QByteArray::number(value).constData());
-}
-
 bool textEquals(const TiXmlElement *e, const char *name, const char *text)
 {
     const char *v = e->Attribute(name);
@@ -284,20 +274,20 @@ int XMLDeviceInfo::ReadDevice(const TiXmlElement *e, DEVICE_INFO *info)
 
 int XMLDeviceInfo::WriteDevice(TiXmlElement *e, const DEVICE_INFO *info)
 {
-    setUnsigned(e, "ID", info->ID);
-    setSigned(e, "bIp", info->bIp);
+    XmlDocumentFile::WriteUnsigned(e, "ID", info->ID);
+    XmlDocumentFile::WriteInt(e, "bIp", info->bIp);
     e->SetAttribute("MAC", info->MAC);
     e->SetAttribute("DevName", info->DevName);
     e->SetAttribute("Adress", info->Adress);
-    setUnsigned(e, "Port", info->Port);
+    XmlDocumentFile::WriteUnsigned(e, "Port", info->Port);
     e->SetAttribute("UserName", info->UserName);
     e->SetAttribute("PassWord", info->PassWord);
-    setSigned(e, "TotalChannel", info->TotalChannel);
-    setSigned(e, "DigitChannel", info->DigitChannel);
-    setSigned(e, "AlarmChannel", info->AlarmChannel);
-    setSigned(e, "DevFac", info->DevFac);
-    setSigned(e, "DevType", info->DevType);
-    setUnsigned(e, "OrgID", info->OrgID);
+    XmlDocumentFile::WriteInt(e, "TotalChannel", info->TotalChannel);
+    XmlDocumentFile::WriteInt(e, "DigitChannel", info->DigitChannel);
+    XmlDocumentFile::WriteInt(e, "AlarmChannel", info->AlarmChannel);
+    XmlDocumentFile::WriteInt(e, "DevFac", info->DevFac);
+    XmlDocumentFile::WriteInt(e, "DevType", info->DevType);
+    XmlDocumentFile::WriteUnsigned(e, "OrgID", info->OrgID);
     return OK;
 }
 
@@ -313,10 +303,10 @@ int XMLDeviceInfo::ReadOrg(const TiXmlElement *e, GroupOrgRecord *org)
 
 int XMLDeviceInfo::WriteOrg(TiXmlElement *e, const GroupOrgRecord *org)
 {
-    setUnsigned(e, "ID", org->nId);
-    setUnsigned(e, "OrgID", org->nParentId);
+    XmlDocumentFile::WriteUnsigned(e, "ID", org->nId);
+    XmlDocumentFile::WriteUnsigned(e, "OrgID", org->nParentId);
     e->SetAttribute("OrgName", org->szName);
-    setSigned(e, "OrgType", org->nType);
+    XmlDocumentFile::WriteInt(e, "OrgType", org->nType);
     return OK;
 }
 
@@ -330,9 +320,9 @@ int XMLDeviceInfo::ReadVideoChannel(const TiXmlElement *e, GroupChannelEntry *en
 
 int XMLDeviceInfo::WriteVideoChannel(TiXmlElement *e, const GroupChannelEntry *entry)
 {
-    setUnsigned(e, "ID", entry->nDeviceId);
-    setSigned(e, "ChannelNo", entry->nChannel);
-    setUnsigned(e, "OrgID", entry->nGroupId);
+    XmlDocumentFile::WriteUnsigned(e, "ID", entry->nDeviceId);
+    XmlDocumentFile::WriteInt(e, "ChannelNo", entry->nChannel);
+    XmlDocumentFile::WriteUnsigned(e, "OrgID", entry->nGroupId);
     return OK;
 }
 
@@ -480,7 +470,7 @@ void XMLDeviceInfo::setGlobalIdLocked(int id)
         global = new TiXmlElement(kGlobalId);
         m_doc->LinkEndChild(global);
     }
-    setSigned(global, "ID", id);
+    XmlDocumentFile::WriteInt(global, "ID", id);
 }
 
 int XMLDeviceInfo::NextFreeId() const

@@ -43,16 +43,6 @@ private:
     QByteArray *m_firstMissing;
 };
 
-void setInt(TiXmlElement *e, const char *name, int value)
-{
-    e->SetAttribute(name, QByteArray::number(value).constData());
-}
-
-void setUnsigned(TiXmlElement *e, const char *name, uint32_t value)
-{
-    e->SetAttribute(name, QByteArray::number(value).constData());
-}
-
 void readWindow(const TiXmlElement *w, XMLWindow *window, Required &need)
 {
     for (const TiXmlElement *c = w->FirstChildElement("Channel"); c; c = c->NextSiblingElement("Channel")) {
@@ -161,30 +151,30 @@ int XMLMonitorScheme::Build(TiXmlDocument *doc) const
     // Walked without the lists' cursors, which the pages may be using.
     if (!m_plans.isEmpty()) {
         auto *plans = new TiXmlElement("Plans");
-        setInt(plans, "idCreator", m_idCreator);
+        XmlDocumentFile::WriteInt(plans, "idCreator", m_idCreator);
         for (const XMLPlan *plan : m_plans) {
             auto *p = new TiXmlElement("Plan");
-            setInt(p, "idPlan", plan->GetId());
+            XmlDocumentFile::WriteInt(p, "idPlan", plan->GetId());
             p->SetAttribute("name", plan->GetName());
             for (const XMLTask *task : plan->Tasks()) {
                 auto *t = new TiXmlElement("Task");
-                setInt(t, "id", task->GetId());
+                XmlDocumentFile::WriteInt(t, "id", task->GetId());
                 t->SetAttribute("name", task->GetName());
-                setInt(t, "windows", task->GetWindowCount());
-                setInt(t, "time", task->GetTime());
+                XmlDocumentFile::WriteInt(t, "windows", task->GetWindowCount());
+                XmlDocumentFile::WriteInt(t, "time", task->GetTime());
                 for (int i = 0; i < task->GetWindowCount(); ++i) {
                     const XMLWindow *window = task->GetWindow(i);
                     if (!window)
                         continue;
                     auto *w = new TiXmlElement("Window");
-                    setInt(w, "wndNO", window->GetIndex() + 1);
+                    XmlDocumentFile::WriteInt(w, "wndNO", window->GetIndex() + 1);
                     for (const XMLChannel *channel : window->Channels()) {
                         auto *c = new TiXmlElement("Channel");
-                        setInt(c, "id", channel->id);
-                        setInt(c, "no", channel->no);
-                        setInt(c, "subStream", channel->subStream);
-                        setInt(c, "timeSpan", channel->timeSpan);
-                        setInt(c, "presetPos", channel->presetPos);
+                        XmlDocumentFile::WriteInt(c, "id", channel->id);
+                        XmlDocumentFile::WriteInt(c, "no", channel->no);
+                        XmlDocumentFile::WriteInt(c, "subStream", channel->subStream);
+                        XmlDocumentFile::WriteInt(c, "timeSpan", channel->timeSpan);
+                        XmlDocumentFile::WriteInt(c, "presetPos", channel->presetPos);
                         w->LinkEndChild(c);
                     }
                     t->LinkEndChild(w);
@@ -202,9 +192,9 @@ int XMLMonitorScheme::Build(TiXmlDocument *doc) const
             p->SetAttribute("name", project->GetName());
             for (const XMLItemTask *item : project->ItemTasks()) {
                 auto *i = new TiXmlElement("ITask");
-                setInt(i, "id", item->id);
-                setUnsigned(i, "beginTime", item->beginTime);
-                setUnsigned(i, "endTime", item->endTime);
+                XmlDocumentFile::WriteInt(i, "id", item->id);
+                XmlDocumentFile::WriteUnsigned(i, "beginTime", item->beginTime);
+                XmlDocumentFile::WriteUnsigned(i, "endTime", item->endTime);
                 p->LinkEndChild(i);
             }
             projects->LinkEndChild(p);

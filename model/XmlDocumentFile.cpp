@@ -43,3 +43,13 @@ bool XmlDocumentFile::ReadInt(const TiXmlElement *e, const char *name, int *out)
     *out = static_cast<int>(static_cast<uint32_t>(std::strtoll(v, nullptr, 10)));
     return true;
 }
+
+void XmlDocumentFile::WriteInt(TiXmlElement *e, const char *name, int value)
+{
+    e->SetAttribute(name, QByteArray::number(value).constData());
+}
+
+void XmlDocumentFile::WriteUnsigned(TiXmlElement *e, const char *name, uint32_t value)
+{
+    e->SetAttribute(name, QByteArray::number(value).constData());
+}

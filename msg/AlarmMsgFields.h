@@ -25,4 +25,6 @@ inline constexpr MsgParam<1> logType{};
 inline constexpr MsgParam<6> device{};
 inline constexpr MsgParam<7> time{};
 inline constexpr MsgParam<8> alarmRecord{};
+// The log type of an operation-log record.
+inline constexpr int OperationLogType = 10;
 } // namespace LogRecordNotify

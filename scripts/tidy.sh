@@ -41,27 +41,33 @@ case "${1:-}" in
     files=("$@")
     ;;
 esac
-# Only the files the build compiles have a compile command.
-compiled=()
-for f in "${files[@]}"; do
-  grep -q "\"file\": \"$PWD/$f\"" "$BUILD/compile_commands.json" && compiled+=("$PWD/$f")
-done
-[ ${#compiled[@]} -gt 0 ] || exit 0
 # The build's commands carry its precompiled header (GCC's, which clang cannot read, or clang's, which
 # clang-tidy's own checks do not expect): clang-tidy gets them without it (the sources include what
-# they use).
+# they use). A unity build (KORVEL_UNITY) compiles batch files that include the sources: each source
+# gets its batch's command.
 db=$(mktemp -d)
 trap 'rm -rf "$db"' EXIT
 python3 - "$BUILD/compile_commands.json" "$db/compile_commands.json" <<'PY'
 import json, re, sys
-commands = json.load(open(sys.argv[1]))
-for c in commands:
+commands = []
+for c in json.load(open(sys.argv[1])):
     c["command"] = re.sub(
         r" -Xclang -include-pch -Xclang \S+| -Xclang -include -Xclang \S+cmake_pch\.hxx"
         r"| -include \S+cmake_pch\.hxx| -Winvalid-pch| -fpch-preprocess| -fpch-instantiate-templates",
         "", c["command"])
+    if re.search(r"/Unity/unity_\d+_cx?x?\.cx?x?$", c["file"]):
+        for source in re.findall(r'^#include "(.+)"$', open(c["file"]).read(), re.M):
+            commands.append(dict(c, file=source, command=c["command"].replace(c["file"], source)))
+    else:
+        commands.append(c)
 json.dump(commands, open(sys.argv[2], "w"))
 PY
+# Only the files the build compiles have a compile command.
+compiled=()
+for f in "${files[@]}"; do
+  grep -q "\"file\": \"$PWD/$f\"" "$db/compile_commands.json" && compiled+=("$PWD/$f")
+done
+[ ${#compiled[@]} -gt 0 ] || exit 0
 out="$db/tidy.log"
 run-clang-tidy -quiet -p "$db" -j "${TIDY_JOBS:-$(nproc)}" "${compiled[@]}" 2>/dev/null | tee "$out" | grep -E 'warning:|error:' || true
 if grep -qE 'warning:|error:' "$out"; then

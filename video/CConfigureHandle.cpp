@@ -9,20 +9,20 @@
 #include "video/CLiveViewHost.h"
 
 namespace {
-CConfigureHandle *s_instance = nullptr;
+CConfigureHandle *s_configureHandle = nullptr;
 }
 
 CConfigureHandle *CConfigureHandle::GetInstance()
 {
-    if (!s_instance)
-        s_instance = new CConfigureHandle;
-    return s_instance;
+    if (!s_configureHandle)
+        s_configureHandle = new CConfigureHandle;
+    return s_configureHandle;
 }
 
 void CConfigureHandle::ReleaseInstance()
 {
-    delete s_instance;
-    s_instance = nullptr;
+    delete s_configureHandle;
+    s_configureHandle = nullptr;
 }
 
 void CConfigureHandle::SetHost(CLiveViewHost *host)

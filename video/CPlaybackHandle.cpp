@@ -7,9 +7,9 @@
 #include <cstring>
 
 #include "app/CAppContext.h"
-#include "app/CInitLanguage.h"
 #include "app/CPlayWndInfo.h"
 #include "app/OperationErrorTexts.h"
+#include "app/Tr.h"
 #include "core/ToolFunctions.h"
 #include "decode/CDecodeChannel.h"
 #include "decode/CDecodeChannelMgr.h"
@@ -31,11 +31,6 @@ const QRgb kRecordTypeColors[6] = {qRgb(255, 241, 0), qRgb(0, 0, 255), qRgb(231,
                                    qRgb(0, 255, 0),   qRgb(255, 0, 0), qRgb(145, 65, 255)};
 // A recording of a kind the table does not know: shown, in a neutral colour.
 const QRgb kOtherKindColor = qRgb(160, 160, 160);
-
-QString Tr(const char *key)
-{
-    return CInitLanguage::GetInstance()->translate(QString::fromLatin1(key));
-}
 
 void LocalFileEndCallback(int port, void *user)
 {

@@ -10,8 +10,8 @@
 #include <mutex>
 
 namespace {
-std::mutex g_instanceMutex;
-CProjectCommandHandler *g_instance = nullptr;
+std::mutex g_handlerMutex;
+CProjectCommandHandler *g_handler = nullptr;
 
 CPlayWndInfo *Record(int index)
 {
@@ -30,17 +30,17 @@ CProjectCommandHandler::~CProjectCommandHandler()
 
 CProjectCommandHandler *CProjectCommandHandler::GetInstance()
 {
-    std::lock_guard<std::mutex> lock(g_instanceMutex);
-    if (!g_instance)
-        g_instance = new CProjectCommandHandler;
-    return g_instance;
+    std::lock_guard<std::mutex> lock(g_handlerMutex);
+    if (!g_handler)
+        g_handler = new CProjectCommandHandler;
+    return g_handler;
 }
 
 void CProjectCommandHandler::ReleaseInstance()
 {
-    std::lock_guard<std::mutex> lock(g_instanceMutex);
-    delete g_instance;
-    g_instance = nullptr;
+    std::lock_guard<std::mutex> lock(g_handlerMutex);
+    delete g_handler;
+    g_handler = nullptr;
 }
 
 bool CProjectCommandHandler::IsWindowBusy(int index)

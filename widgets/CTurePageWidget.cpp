@@ -1,6 +1,6 @@
 #include "widgets/CTurePageWidget.h"
 
-#include "app/CInitLanguage.h"
+#include "app/Tr.h"
 #include "widgets/InformationBox.h"
 
 #include <QAbstractItemModel>
@@ -13,11 +13,6 @@
 #include <QTableView>
 
 namespace {
-QString Tr(const char *key)
-{
-    return CInitLanguage::GetInstance()->translate(QString::fromLatin1(key));
-}
-
 QLabel *Label(QWidget *parent, const char *name, const QString &text)
 {
     auto *label = new QLabel(text, parent);

@@ -11,13 +11,9 @@
 
 #include "app/CAppContext.h"
 #include "app/CInitLanguage.h"
+#include "app/Tr.h"
 
 namespace {
-QString Tr(const char *key)
-{
-    return CInitLanguage::GetInstance()->translate(QString::fromLatin1(key));
-}
-
 const QDate kFirst(2000, 1, 1);
 const QDate kLast(2050, 1, 1);
 

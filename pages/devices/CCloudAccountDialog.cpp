@@ -1,6 +1,6 @@
 #include "pages/devices/CCloudAccountDialog.h"
 
-#include "app/CInitLanguage.h"
+#include "app/Tr.h"
 #include "msg/InnerMsg.h"
 #include "pages/devices/CDevicesPageHost.h"
 #include "platform/os/OsText.h"
@@ -14,11 +14,6 @@
 #include <QVBoxLayout>
 
 namespace {
-
-QString translate(const char *key)
-{
-    return CInitLanguage::GetInstance()->translate(QString::fromUtf8(key));
-}
 
 void PutText(Inner_Msg_t *msg, int index, const QLineEdit *field)
 {
@@ -44,7 +39,7 @@ CCloudAccountDialog::CCloudAccountDialog(QWidget *parent, const Texts &texts)
     column->addLayout(grid);
 
     auto label = [](const char *name, const char *key) {
-        auto *l = new QLabel(translate(key));
+        auto *l = new QLabel(Tr(key));
         l->setObjectName(QString::fromLatin1(name));
         l->setMinimumHeight(23);
         return l;
@@ -65,7 +60,7 @@ CCloudAccountDialog::CCloudAccountDialog(QWidget *parent, const Texts &texts)
     m_lineCode = edit("lineCode");
     m_linePassword = edit("linePassword");
     m_linePassword->setEchoMode(QLineEdit::Password);
-    m_btnGetcode = button("btnGetcode", translate("Device.Get verification code:"));
+    m_btnGetcode = button("btnGetcode", Tr("Device.Get verification code:"));
     grid->addWidget(label("labPhone", "Device.phone/email:"), 0, 0);
     grid->addWidget(m_linePhone, 0, 1);
     grid->addWidget(m_btnGetcode, 0, 2);
@@ -77,13 +72,13 @@ CCloudAccountDialog::CCloudAccountDialog(QWidget *parent, const Texts &texts)
     row->setObjectName(QStringLiteral("horizontalLayout"));
     row->setSpacing(6);
     row->addItem(new QSpacerItem(40, 20, QSizePolicy::Expanding, QSizePolicy::Minimum));
-    m_btnOK = button("btnOK", translate(texts.okText));
-    m_btnCancel = button("btnCancel", translate("Device.Cancel"));
+    m_btnOK = button("btnOK", Tr(texts.okText));
+    m_btnCancel = button("btnCancel", Tr("Device.Cancel"));
     row->addWidget(m_btnOK);
     row->addWidget(m_btnCancel);
     grid->addLayout(row, 3, 0, 1, 3);
     contentLayout->addWidget(inner);
-    setTitle(translate(texts.title));
+    setTitle(Tr(texts.title));
 
     connect(m_btnGetcode, &QPushButton::clicked, this, &CCloudAccountDialog::btnGetCode);
     connect(m_btnOK, &QPushButton::clicked, this, &CCloudAccountDialog::btnOK);
@@ -96,7 +91,7 @@ bool CCloudAccountDialog::Filled(const QLineEdit *field, const char *message)
         return true;
     CInformation box;
     box.setModal(true);
-    box.setText(translate(message));
+    box.setText(Tr(message));
     box.exec();
     return false;
 }

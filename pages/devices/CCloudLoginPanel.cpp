@@ -1,7 +1,7 @@
 #include "pages/devices/CCloudLoginPanel.h"
 
 #include "app/CAppContext.h"
-#include "app/CInitLanguage.h"
+#include "app/Tr.h"
 #include "core/ToolFunctions.h"
 #include "model/UserRights.h"
 #include "msg/InnerMsg.h"
@@ -22,11 +22,6 @@
 namespace {
 
 std::atomic<int> s_resultTimeoutMs{60000};
-
-QString translate(const char *key)
-{
-    return CInitLanguage::GetInstance()->translate(QString::fromUtf8(key));
-}
 
 // The width of an icon label: typed text starts to its right.
 constexpr int kIconWidth = 41;
@@ -93,10 +88,10 @@ CCloudLoginPanel::CCloudLoginPanel(QWidget *parent, const QString &formName, con
         CAppContext::GetStripPixmap(ctx->m_strResourceDir + QStringLiteral("/TabImages/UserName.png"), 4, frame));
     m_labPassword->setPixmap(
         CAppContext::GetStripPixmap(ctx->m_strResourceDir + QStringLiteral("/TabImages/Password.png"), 4, frame));
-    m_checkRemember->setText(translate("Device.Remember Username"));
-    m_checkAutoLogin->setText(translate("Device.Remember Password"));
+    m_checkRemember->setText(Tr("Device.Remember Username"));
+    m_checkAutoLogin->setText(Tr("Device.Remember Password"));
     LoadRemembered();
-    m_butLogin->setText(translate("Login.Login"));
+    m_butLogin->setText(Tr("Login.Login"));
 
     m_timeout = new QTimer(this);
     m_timeout->setSingleShot(true);
@@ -177,11 +172,11 @@ void CCloudLoginPanel::StoreRemembered()
 void CCloudLoginPanel::btnLoginclicked()
 {
     if (m_lineUserName->text().isEmpty()) {
-        ShowInformation(translate("Account cannot be empty, please enter"));
+        ShowInformation(Tr("Account cannot be empty, please enter"));
         return;
     }
     if (m_linePassword->text().isEmpty()) {
-        ShowInformation(translate("Password cannot be empty, please enter"));
+        ShowInformation(Tr("Password cannot be empty, please enter"));
         return;
     }
     StoreRemembered();

@@ -2,6 +2,7 @@
 
 #include "app/CAppContext.h"
 #include "app/CInitLanguage.h"
+#include "app/Tr.h"
 #include "core/ToolFunctions.h"
 #include "engine/CDeviceRef.h"
 #include "engine/FieldText.h"
@@ -10,6 +11,7 @@
 #include "msg/AlarmMsgFields.h"
 #include "msg/LogicMsgIds.h"
 #include "pages/devices/CDevicesPageHost.h"
+#include "pages/devices/DeviceDialogParts.h"
 #include "widgets/CHintDialog.h"
 #include "widgets/ComboRows.h"
 
@@ -22,7 +24,6 @@
 #include <QPushButton>
 
 namespace {
-enum { OPERATION_RECORD = 10, PORT_MAX = 65535 };
 enum Method {
     METHOD_IP = 0,
     METHOD_DOMAIN = 1,
@@ -33,11 +34,6 @@ enum Method {
     METHOD_P2P_V6 = 9
 };
 const char *const kTooLong = "Device.The text is too long!";
-
-QString translate(const char *key)
-{
-    return CInitLanguage::GetInstance()->translate(QString::fromUtf8(key));
-}
 
 bool isAddressMethod(int method)
 {
@@ -81,7 +77,7 @@ CDeviceAddDialog::CDeviceAddDialog(QWidget *parent) : CTitleDialog(parent), m_pC
 {
     m_info.Clear();
     BuildForm();
-    setTitle(translate("Device.ManualAdd"));
+    setTitle(Tr("Device.ManualAdd"));
     FillMethodsByP2PRule();
     m_form.cmbMethod->setCurrentIndex(0);
     CDataCenter *center = CDataCenter::GetInstance();
@@ -89,10 +85,10 @@ CDeviceAddDialog::CDeviceAddDialog(QWidget *parent) : CTitleDialog(parent), m_pC
     for (int more = center->GetFirstSdkInfo(&sdk); more == 0; more = center->GetNextSdkInfo(&sdk))
         AddComboRow(m_form.cmbModel, CInitLanguage::GetInstance()->translate(QString::fromUtf8(FieldText(sdk.info))),
                     sdk.fac);
-    AddComboRow(m_form.cmbType, translate("Device.DVR"), 1);
-    AddComboRow(m_form.cmbType, translate("Device.IPC"), 2);
-    AddComboRow(m_form.cmbType, translate("Device.NVR"), 4);
-    AddComboRow(m_form.cmbGroup, translate("Device.Default Group"));
+    AddComboRow(m_form.cmbType, Tr("Device.DVR"), 1);
+    AddComboRow(m_form.cmbType, Tr("Device.IPC"), 2);
+    AddComboRow(m_form.cmbType, Tr("Device.NVR"), 4);
+    AddComboRow(m_form.cmbGroup, Tr("Device.Default Group"));
     ShowHint(HINT_NONE);
     if (m_pContext->m_bDeviceAutoFill)
         ResetForm();
@@ -131,7 +127,7 @@ void CDeviceAddDialog::BuildForm()
     auto *grid = new QGridLayout(fields);
     grid->setObjectName(QStringLiteral("gridLayout"));
     auto fieldLabel = [](const char *name, const char *key) {
-        auto *label = new QLabel(translate(key));
+        auto *label = new QLabel(Tr(key));
         label->setObjectName(QString::fromLatin1(name));
         label->setMinimumHeight(23);
         label->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
@@ -192,7 +188,7 @@ void CDeviceAddDialog::BuildForm()
     grid->addWidget(f.linePassword, 13, 2);
 
     auto button = [central](const char *name, const char *key, const QRect &place) {
-        auto *push = new QPushButton(translate(key), central);
+        auto *push = new QPushButton(Tr(key), central);
         push->setObjectName(QString::fromLatin1(name));
         push->setGeometry(place);
         return push;
@@ -207,18 +203,18 @@ void CDeviceAddDialog::FillMethodsByP2PRule()
 {
     QComboBox *methods = m_form.cmbMethod;
     const int p2p = m_pContext->m_nP2p;
-    AddComboRow(methods, translate("Device.IP"), METHOD_IP);
-    AddComboRow(methods, translate("Device.Domain"), METHOD_DOMAIN);
+    AddComboRow(methods, Tr("Device.IP"), METHOD_IP);
+    AddComboRow(methods, Tr("Device.Domain"), METHOD_DOMAIN);
     if ((p2p & 1) && !m_pContext->m_bDisableLtCloud)
-        AddComboRow(methods, translate("Device.P2P_V1"), METHOD_P2P_V1);
+        AddComboRow(methods, Tr("Device.P2P_V1"), METHOD_P2P_V1);
     if ((p2p & 2) && !m_pContext->m_bDisableHsCloud)
-        AddComboRow(methods, translate("Device.P2P_V3"), METHOD_P2P_V3);
+        AddComboRow(methods, Tr("Device.P2P_V3"), METHOD_P2P_V3);
     if (p2p & 4)
-        AddComboRow(methods, translate("Device.P2P_V4"), METHOD_P2P_V4);
+        AddComboRow(methods, Tr("Device.P2P_V4"), METHOD_P2P_V4);
     if (p2p & 8)
-        AddComboRow(methods, translate("Device.P2P_V5"), METHOD_P2P_V5);
+        AddComboRow(methods, Tr("Device.P2P_V5"), METHOD_P2P_V5);
     if (m_pContext->m_bCloudLogin)
-        AddComboRow(methods, translate("Device.P2P_V6"), METHOD_P2P_V6);
+        AddComboRow(methods, Tr("Device.P2P_V6"), METHOD_P2P_V6);
 }
 
 void CDeviceAddDialog::slo_cmbModel_changed(int index)
@@ -229,9 +225,9 @@ void CDeviceAddDialog::slo_cmbModel_changed(int index)
         FillMethodsByP2PRule();
         m_form.cmbMethod->setCurrentIndex(0);
     } else {
-        AddComboRow(m_form.cmbMethod, translate("Device.IP"), METHOD_IP);
-        AddComboRow(m_form.cmbMethod, translate("Device.Domain"), METHOD_DOMAIN);
-        AddComboRow(m_form.cmbMethod, translate("Could"), METHOD_P2P_V1);
+        AddComboRow(m_form.cmbMethod, Tr("Device.IP"), METHOD_IP);
+        AddComboRow(m_form.cmbMethod, Tr("Device.Domain"), METHOD_DOMAIN);
+        AddComboRow(m_form.cmbMethod, Tr("Could"), METHOD_P2P_V1);
     }
 }
 
@@ -241,11 +237,11 @@ void CDeviceAddDialog::slo_cmbMethod_changed(int index)
     if (isAddressMethod(method)) {
         m_form.labPort->show();
         m_form.linePort->show();
-        m_form.labIPDomain->setText(translate("Device.IP/Domain Name:"));
+        m_form.labIPDomain->setText(Tr("Device.IP/Domain Name:"));
     } else if (isCloudMethod(method)) {
         m_form.labPort->hide();
         m_form.linePort->hide();
-        m_form.labIPDomain->setText(translate("Device.Cloud ID:"));
+        m_form.labIPDomain->setText(Tr("Device.Cloud ID:"));
     }
 }
 
@@ -256,21 +252,21 @@ void CDeviceAddDialog::InitDevice(int startGroupId, DEVICE_INFO *device)
     FillGroupCombo(startGroupId, m_form.cmbGroup, true);
     if (!device) {
         m_nMode = MODE_ADD;
-        setTitle(translate("Device.ManualAdd"));
+        setTitle(Tr("Device.ManualAdd"));
         return;
     }
     m_form.btnSaveContinue->hide();
-    m_form.btnadd->setText(translate("Device.Save"));
+    m_form.btnadd->setText(Tr("Device.Save"));
     m_nMode = MODE_MODIFY;
-    setTitle(translate("Device.Modify"));
+    setTitle(Tr("Device.Modify"));
     m_info.Assign(*device);
 
     m_form.cmbModel->setCurrentIndex(m_form.cmbModel->findData(m_info.DevFac, Qt::UserRole, Qt::MatchExactly));
     m_form.cmbMethod->setCurrentIndex(m_form.cmbMethod->findData(m_info.bIp, Qt::UserRole, Qt::MatchExactly));
     if (isAddressMethod(m_info.bIp))
-        m_form.labIPDomain->setText(translate("Device.IP/Domain Name:"));
+        m_form.labIPDomain->setText(Tr("Device.IP/Domain Name:"));
     else if (isCloudMethod(m_info.bIp))
-        m_form.labIPDomain->setText(translate("Device.Cloud ID:"));
+        m_form.labIPDomain->setText(Tr("Device.Cloud ID:"));
     const QString address = QString::fromUtf8(FieldText(m_info.Adress));
     const QString name = QString::fromUtf8(FieldText(m_info.DevName));
     m_form.lineIPDomain->setText(address);
@@ -381,7 +377,8 @@ int CDeviceAddDialog::Check(bool addMode, QString *key) const
         {isAddressMethod(method) && f.linePort->text().isEmpty(),
          {HINT_PORT, "Device.Device port can not be to empty!"}},
         // A port the operator typed must be one a device can listen on.
-        {addMode && isAddressMethod(method) && (!portOk || port < 1 || port > PORT_MAX),
+        {addMode && isAddressMethod(method)
+             && (!portOk || port < DeviceDialogParts::PORT_MIN || port > DeviceDialogParts::PORT_MAX),
          {HINT_PORT, "Device.The port must be from 1 to 65535!"}},
     };
     for (const auto &check : checks) {
@@ -459,7 +456,7 @@ void CDeviceAddDialog::slo_AddDevice()
         }
         WriteLog(true);
         auto *toast = new CHintDialog;
-        toast->setContent(translate("Device.These selected devices have been added successfully."), 0);
+        toast->setContent(Tr("Device.These selected devices have been added successfully."), 0);
         toast->showHint();
     }
     if (sender() == f.btnSaveContinue)
@@ -484,9 +481,9 @@ void CDeviceAddDialog::WriteLog(bool added)
     Inner_Msg_t msg;
     msg.msgId = MSG_NTF_LOG_RECORD;
     msg.kind = MSG_KIND_NOTIFY;
-    LogRecordNotify::logType(msg) = OPERATION_RECORD;
+    LogRecordNotify::logType(msg) = LogRecordNotify::OperationLogType;
     LogRecordNotify::time(msg) = intptr_t(QDateTime::currentSecsSinceEpoch());
-    const QString text = translate(logPrefix(m_info.bIp, added)) + QString::fromUtf8(FieldText(m_info.Adress));
+    const QString text = Tr(logPrefix(m_info.bIp, added)) + QString::fromUtf8(FieldText(m_info.Adress));
     CopyBounded(msg.text[0], sizeof msg.text[0], text);
     m_pContext->PushGuiMessage(&msg);
 }

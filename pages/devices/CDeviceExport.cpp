@@ -1,7 +1,7 @@
 #include "pages/devices/CDeviceExport.h"
 
 #include "app/CAppContext.h"
-#include "app/CInitLanguage.h"
+#include "app/Tr.h"
 #include "pages/devices/DeviceDialogParts.h"
 #include "widgets/CDialogSeam.h"
 
@@ -10,13 +10,6 @@
 #include <QPushButton>
 #include <QTabWidget>
 #include <QVBoxLayout>
-
-namespace {
-QString translate(const char *key)
-{
-    return CInitLanguage::GetInstance()->translate(QString::fromUtf8(key));
-}
-} // namespace
 
 CDeviceExport::CDeviceExport(QWidget *parent) : CTitleDialog(parent, true)
 {
@@ -28,20 +21,20 @@ CDeviceExport::CDeviceExport(QWidget *parent) : CTitleDialog(parent, true)
     tabs->setGeometry(20, 10, 381, 161);
     auto *local = new QWidget;
     local->setObjectName(QStringLiteral("Local"));
-    tabs->addTab(local, translate("Device.Device Export"));
-    auto *caption = new QLabel(translate("Device.Local Path:"), local);
+    tabs->addTab(local, Tr("Device.Device Export"));
+    auto *caption = new QLabel(Tr("Device.Local Path:"), local);
     caption->setObjectName(QStringLiteral("labLocalPath"));
     caption->setGeometry(20, 60, 71, 21);
     QPushButton *browse = nullptr;
     m_pPath = DeviceDialogParts::PathField(local, &browse);
-    auto *backup = new QPushButton(translate("Device.Back up"), inner);
+    auto *backup = new QPushButton(Tr("Device.Back up"), inner);
     backup->setObjectName(QStringLiteral("btnBackup"));
     backup->setGeometry(220, 180, 75, 23);
-    auto *cancel = new QPushButton(translate("Device.Cancel"), inner);
+    auto *cancel = new QPushButton(Tr("Device.Cancel"), inner);
     cancel->setObjectName(QStringLiteral("btnCancel"));
     cancel->setGeometry(320, 180, 75, 23);
     contentLayout->addWidget(inner);
-    setTitle(translate("Device.Device Export"));
+    setTitle(Tr("Device.Device Export"));
     connect(browse, &QPushButton::clicked, this, &CDeviceExport::butFile_click);
     connect(cancel, &QPushButton::clicked, this, &CDeviceExport::btnCancel_click);
     connect(backup, &QPushButton::clicked, this, &CDeviceExport::btnBackup_click);
@@ -57,7 +50,7 @@ QString CDeviceExport::GetLocalPath() const
 void CDeviceExport::butFile_click()
 {
     const QString path =
-        CDialogSeam::getSaveFileName(this, translate("save"), QStringLiteral("device"), translate("XML Files (*.xml)"));
+        CDialogSeam::getSaveFileName(this, Tr("save"), QStringLiteral("device"), Tr("XML Files (*.xml)"));
     if (!path.isEmpty())
         m_pPath->setText(path);
 }

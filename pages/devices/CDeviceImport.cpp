@@ -1,7 +1,7 @@
 #include "pages/devices/CDeviceImport.h"
 
 #include "app/CAppContext.h"
-#include "app/CInitLanguage.h"
+#include "app/Tr.h"
 #include "pages/devices/DeviceDialogParts.h"
 #include "widgets/CDialogSeam.h"
 
@@ -14,14 +14,9 @@
 #include <QVBoxLayout>
 
 namespace {
-QString translate(const char *key)
-{
-    return CInitLanguage::GetInstance()->translate(QString::fromUtf8(key));
-}
-
 QLabel *caption(const char *name, const char *key, QWidget *parent, const QRect &place, bool right)
 {
-    auto *label = new QLabel(translate(key), parent);
+    auto *label = new QLabel(Tr(key), parent);
     label->setObjectName(QString::fromLatin1(name));
     label->setGeometry(place);
     if (right)
@@ -42,8 +37,8 @@ CDeviceImport::CDeviceImport(QWidget *parent) : CTitleDialog(parent, true)
     local->setObjectName(QStringLiteral("Local"));
     auto *p2p = new QWidget;
     p2p->setObjectName(QStringLiteral("P2P"));
-    m_pTabs->addTab(local, translate("Device.Local"));
-    m_pTabs->addTab(p2p, translate("Device.P2P"));
+    m_pTabs->addTab(local, Tr("Device.Local"));
+    m_pTabs->addTab(p2p, Tr("Device.P2P"));
     caption("labLocalPath", "Device.Local Path:", local, QRect(20, 60, 71, 21), false);
     QPushButton *browse = nullptr;
     m_pPath = DeviceDialogParts::PathField(local, &browse);
@@ -56,14 +51,14 @@ CDeviceImport::CDeviceImport(QWidget *parent) : CTitleDialog(parent, true)
     m_pPassword->setObjectName(QStringLiteral("linePassword"));
     m_pPassword->setGeometry(100, 70, 221, 28);
     m_pPassword->setEchoMode(QLineEdit::Password);
-    auto *import = new QPushButton(translate("Device.Import"), inner);
+    auto *import = new QPushButton(Tr("Device.Import"), inner);
     import->setObjectName(QStringLiteral("btnImport"));
     import->setGeometry(230, 180, 75, 23);
-    auto *cancel = new QPushButton(translate("Device.Cancel"), inner);
+    auto *cancel = new QPushButton(Tr("Device.Cancel"), inner);
     cancel->setObjectName(QStringLiteral("btnCancel"));
     cancel->setGeometry(320, 180, 75, 23);
     contentLayout->addWidget(inner);
-    setTitle(translate("Device.Device Import"));
+    setTitle(Tr("Device.Device Import"));
     m_pTabs->setCurrentIndex(0);
     connect(browse, &QPushButton::clicked, this, &CDeviceImport::butFile_click);
     connect(import, &QPushButton::clicked, this, &CDeviceImport::btnImport_click);
@@ -94,8 +89,8 @@ QString CDeviceImport::GetPassword() const
 
 void CDeviceImport::butFile_click()
 {
-    const QString path = CDialogSeam::getOpenFileName(this, translate("Select a xml file"), m_pPath->text(),
-                                                      QStringLiteral("Xml File(*.xml)"));
+    const QString path =
+        CDialogSeam::getOpenFileName(this, Tr("Select a xml file"), m_pPath->text(), QStringLiteral("Xml File(*.xml)"));
     QFile file(path);
     if (!path.isEmpty() && file.open(QIODevice::ReadOnly))
         m_pPath->setText(QFileInfo(path).absoluteFilePath());

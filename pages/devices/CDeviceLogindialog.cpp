@@ -1,7 +1,7 @@
 #include "pages/devices/CDeviceLogindialog.h"
 
 #include "app/CAppContext.h"
-#include "app/CInitLanguage.h"
+#include "app/Tr.h"
 #include "pages/devices/CDeviceAddDialog.h"
 #include "pages/devices/DeviceDialogParts.h"
 #include "widgets/ComboRows.h"
@@ -15,14 +15,9 @@
 #include <QVBoxLayout>
 
 namespace {
-QString translate(const char *key)
-{
-    return CInitLanguage::GetInstance()->translate(QString::fromUtf8(key));
-}
-
 QLabel *fieldLabel(const char *key)
 {
-    auto *label = new QLabel(translate(key));
+    auto *label = new QLabel(Tr(key));
     label->setFixedHeight(23);
     return label;
 }
@@ -66,7 +61,7 @@ CDeviceLogindialog::CDeviceLogindialog(QWidget *parent) : CTitleDialog(parent, t
     QPushButton *ok = nullptr, *cancel = nullptr;
     column->addLayout(DeviceDialogParts::OkCancelRow("Device.Ok", &ok, &cancel));
     contentLayout->addWidget(inner);
-    setTitle(translate("Device.Login information"));
+    setTitle(Tr("Device.Login information"));
     m_pHint->hide();
 
     SetComboRowHeight(m_pGroup);
@@ -86,7 +81,7 @@ CDeviceLogindialog::~CDeviceLogindialog() = default;
 void CDeviceLogindialog::btnOk_click()
 {
     if (m_pUser->text().isEmpty()) {
-        m_pHint->setText(translate("Device.Please input a user name!"));
+        m_pHint->setText(Tr("Device.Please input a user name!"));
         m_pHint->show();
         return;
     }

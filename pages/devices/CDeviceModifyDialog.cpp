@@ -1,7 +1,7 @@
 #include "pages/devices/CDeviceModifyDialog.h"
 
 #include "app/CAppContext.h"
-#include "app/CInitLanguage.h"
+#include "app/Tr.h"
 #include "engine/FieldText.h"
 #include "pages/devices/DeviceDialogParts.h"
 
@@ -14,13 +14,6 @@
 #include <cstring>
 
 namespace {
-enum { PORT_MIN = 1, PORT_MAX = 65535 };
-
-QString translate(const char *key)
-{
-    return CInitLanguage::GetInstance()->translate(QString::fromUtf8(key));
-}
-
 QLineEdit *lineEdit(const char *name)
 {
     auto *line = new QLineEdit;
@@ -31,7 +24,7 @@ QLineEdit *lineEdit(const char *name)
 
 QLabel *label(const char *name, const char *key)
 {
-    auto *text = new QLabel(key ? translate(key) : QString());
+    auto *text = new QLabel(key ? Tr(key) : QString());
     text->setObjectName(QString::fromLatin1(name));
     text->setMinimumHeight(23);
     return text;
@@ -96,7 +89,7 @@ CDeviceModifyDialog::CDeviceModifyDialog(QWidget *parent) : CTitleDialog(parent,
     QPushButton *ok = nullptr, *cancel = nullptr;
     column->addLayout(DeviceDialogParts::OkCancelRow("Device.Ok", &ok, &cancel));
     contentLayout->addWidget(inner);
-    setTitle(translate("Device.Modify Device IP"));
+    setTitle(Tr("Device.Modify Device IP"));
 
     const CAppContext *context = CAppContext::GetInstance();
     if (context->m_bDeviceAutoFill) {
@@ -148,7 +141,7 @@ void CDeviceModifyDialog::ShowHint(int hint, const char *key)
 {
     HideHints();
     QLabel *label = HintLabel(hint);
-    label->setText(translate(key));
+    label->setText(Tr(key));
     label->show();
 }
 
@@ -224,7 +217,7 @@ void CDeviceModifyDialog::btnOk_click()
         }
     bool portOk = false;
     const int port = m_pPort->text().toInt(&portOk, 10);
-    if (!portOk || port < PORT_MIN || port > PORT_MAX) {
+    if (!portOk || port < DeviceDialogParts::PORT_MIN || port > DeviceDialogParts::PORT_MAX) {
         ShowHint(HINT_PORT, "Device.The port must be from 1 to 65535!");
         return;
     }

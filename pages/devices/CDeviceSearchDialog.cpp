@@ -2,6 +2,7 @@
 
 #include "app/CAppContext.h"
 #include "app/CInitLanguage.h"
+#include "app/Tr.h"
 #include "core/CMyThread.h"
 #include "engine/FieldText.h"
 #include "model/CDataCenter.h"
@@ -37,16 +38,10 @@
 
 namespace {
 enum { MODIFIABLE_A = 0, MODIFIABLE_B = 10 };
-const int kCellAlignment = Qt::AlignHCenter | Qt::AlignVCenter;
-
-QString translate(const char *key)
-{
-    return CInitLanguage::GetInstance()->translate(QString::fromUtf8(key));
-}
 
 QPushButton *button(const char *name, const char *key)
 {
-    auto *b = new QPushButton(translate(key));
+    auto *b = new QPushButton(Tr(key));
     b->setObjectName(QString::fromLatin1(name));
     b->setFixedSize(75, 23);
     return b;
@@ -67,12 +62,6 @@ long long rangeValue(const CIPLineEdit *edit)
     return value;
 }
 
-QTableWidgetItem *centred(QTableWidgetItem *item)
-{
-    item->setTextAlignment(kCellAlignment);
-    return item;
-}
-
 // The device a row stands for: its address and port.
 bool rowMatches(const QTableWidget *table, int row, const QString &address, const QString &port)
 {
@@ -87,17 +76,17 @@ CDeviceSearchDialog::CDeviceSearchDialog(QWidget *parent)
     : CTitleDialog(parent, true), m_pSearchThread(std::make_unique<CMyThread>())
 {
     BuildForm();
-    setTitle(translate("Device.Auto Search"));
+    setTitle(Tr("Device.Auto Search"));
 
     CDataCenter *center = CDataCenter::GetInstance();
-    AddComboRow(m_pCmbModel, translate("Device.ALL"), int(ALL_ADAPTERS));
+    AddComboRow(m_pCmbModel, Tr("Device.ALL"), int(ALL_ADAPTERS));
     SdkInfo sdk;
     for (int more = center->GetFirstSdkInfo(&sdk); more == 0; more = center->GetNextSdkInfo(&sdk))
         AddComboRow(m_pCmbModel, CInitLanguage::GetInstance()->translate(QString::fromUtf8(FieldText(sdk.info))),
                     sdk.fac);
     m_pCmbModel->setCurrentIndex(1);
 
-    AddComboRow(m_pCmbNetWork, translate("Device.ALL"), 0);
+    AddComboRow(m_pCmbNetWork, Tr("Device.ALL"), 0);
     for (const QNetworkInterface &net : QNetworkInterface::allInterfaces())
         for (const QNetworkAddressEntry &entry : net.addressEntries()) {
             const QString text = entry.ip().toString();
@@ -136,7 +125,7 @@ void CDeviceSearchDialog::BuildForm()
     auto *rows = new QVBoxLayout(central);
 
     auto *first = new QHBoxLayout;
-    auto *model = label("labDeviceModel", translate("Device.Device Model:"));
+    auto *model = label("labDeviceModel", Tr("Device.Device Model:"));
     model->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     first->addWidget(model);
     m_pCmbModel = new QComboBox;
@@ -144,14 +133,14 @@ void CDeviceSearchDialog::BuildForm()
     m_pCmbModel->setMinimumSize(80, 23);
     first->addWidget(m_pCmbModel);
     first->addItem(new QSpacerItem(40, 20, QSizePolicy::Expanding, QSizePolicy::Minimum));
-    auto *network = label("labNetWork", translate("Device.NetWork"));
+    auto *network = label("labNetWork", Tr("Device.NetWork"));
     network->setMinimumHeight(23);
     first->addWidget(network);
     m_pCmbNetWork = new QComboBox;
     m_pCmbNetWork->setObjectName(QStringLiteral("cmbNetWork"));
     m_pCmbNetWork->setMinimumHeight(23);
     first->addWidget(m_pCmbNetWork);
-    auto *segment = label("labSegment", translate("Device.Device Segment:"));
+    auto *segment = label("labSegment", Tr("Device.Device Segment:"));
     m_pIpStart = new CIPLineEdit;
     m_pIpStart->setObjectName(QStringLiteral("lineIPstart"));
     auto *dash = label("label_2", QStringLiteral(" - "));
@@ -193,7 +182,7 @@ void CDeviceSearchDialog::BuildForm()
     tools->addWidget(refresh);
     tools->addWidget(modify);
     tools->addItem(new QSpacerItem(40, 20, QSizePolicy::Expanding, QSizePolicy::Minimum));
-    tools->addWidget(label("labNumber", translate("Device.Search Device Number:")));
+    tools->addWidget(label("labNumber", Tr("Device.Search Device Number:")));
     m_pLabNum = label("labnum", QStringLiteral("0"));
     tools->addWidget(m_pLabNum);
     autoLayout->addLayout(tools);
@@ -206,7 +195,7 @@ void CDeviceSearchDialog::BuildForm()
                                    "Device.Device Type", "Device.Mac", "Device.Port"};
     QStringList labels;
     for (const char *key : headers)
-        labels << translate(key);
+        labels << Tr(key);
     m_pTable->setHorizontalHeaderLabels(labels);
     m_pTable->setSelectionBehavior(QAbstractItemView::SelectRows);
     m_pTable->setSelectionMode(QAbstractItemView::SingleSelection);
@@ -259,7 +248,7 @@ void CDeviceSearchDialog::resizeEvent(QResizeEvent *event)
 void CDeviceSearchDialog::btnSerch_click()
 {
     if (rangeValue(m_pIpStart) > rangeValue(m_pIpEnd)) {
-        InformationBox::Show(translate("Device.Start IP address is beyond the end IP address!"));
+        InformationBox::Show(Tr("Device.Start IP address is beyond the end IP address!"));
         return;
     }
     m_pBusy->setShowWhenStopped(true);
@@ -383,16 +372,19 @@ void CDeviceSearchDialog::FillAdapterResults(int adapterId)
         const int row = m_pTable->rowCount();
         m_pTable->blockSignals(true);
         m_pTable->insertRow(row);
-        auto *check = centred(new QTableWidgetItem);
+        auto *check = DeviceDialogParts::Centred(new QTableWidgetItem);
         check->setCheckState(Qt::Unchecked);
         m_pTable->setItem(row, COL_NO, check);
-        m_pTable->setItem(row, COL_IP, centred(new CIPTableWidgetItem(address)));
-        m_pTable->setItem(row, COL_MODEL,
-                          centred(new QTableWidgetItem(CDeviceRowTexts::ModelText(int(record.devcFac)))));
-        m_pTable->setItem(row, COL_TYPE,
-                          centred(new QTableWidgetItem(translate(CDeviceRowTexts::TypeKey(int(record.devcType))))));
-        m_pTable->setItem(row, COL_MAC, centred(new QTableWidgetItem(QString::fromUtf8(FieldText(record.szMac)))));
-        m_pTable->setItem(row, COL_PORT, centred(new QTableWidgetItem(port)));
+        m_pTable->setItem(row, COL_IP, DeviceDialogParts::Centred(new CIPTableWidgetItem(address)));
+        m_pTable->setItem(
+            row, COL_MODEL,
+            DeviceDialogParts::Centred(new QTableWidgetItem(CDeviceRowTexts::ModelText(int(record.devcFac)))));
+        m_pTable->setItem(
+            row, COL_TYPE,
+            DeviceDialogParts::Centred(new QTableWidgetItem(Tr(CDeviceRowTexts::TypeKey(int(record.devcType))))));
+        m_pTable->setItem(row, COL_MAC,
+                          DeviceDialogParts::Centred(new QTableWidgetItem(QString::fromUtf8(FieldText(record.szMac)))));
+        m_pTable->setItem(row, COL_PORT, DeviceDialogParts::Centred(new QTableWidgetItem(port)));
         m_pTable->blockSignals(false);
         m_pTable->writeRowNumbers(row);
     }
@@ -412,7 +404,7 @@ void CDeviceSearchDialog::btnModify_click()
 {
     const int row = m_pTable->currentRow();
     if (row < 0 || !m_pTable->item(row, COL_IP) || !m_pTable->item(row, COL_NO)) {
-        InformationBox::Show(translate("Device.Please select a device!"));
+        InformationBox::Show(Tr("Device.Please select a device!"));
         return;
     }
     VG_SEARCH_DEVICE_INFO record;
@@ -445,7 +437,7 @@ void CDeviceSearchDialog::btnModify_click()
 void CDeviceSearchDialog::slot_ChangeOverNetDevInfoResult(int result, LOGININFO context, VG_CONFIG_NET_COMMON block)
 {
     if (result != 0) {
-        InformationBox::Show(translate("Device.Change device net info error!"));
+        InformationBox::Show(Tr("Device.Change device net info error!"));
         return;
     }
     char oldAddress[sizeof context.szAddress + 1];
@@ -462,7 +454,7 @@ void CDeviceSearchDialog::slot_ChangeOverNetDevInfoResult(int result, LOGININFO 
             port->setText(QString::number(block.dwPort));
     }
     auto *toast = new CHintDialog;
-    toast->setContent(translate("Device.The Net information of selected device has been changed successfully."), 0);
+    toast->setContent(Tr("Device.The Net information of selected device has been changed successfully."), 0);
     toast->showHint();
 }
 
@@ -472,10 +464,10 @@ void CDeviceSearchDialog::btnAdd_click()
     for (int row = 0; row < m_pTable->rowCount() && !ticked; ++row)
         ticked = m_pTable->item(row, COL_NO) && m_pTable->item(row, COL_NO)->checkState() == Qt::Checked;
     if (!ticked) {
-        InformationBox::Show(translate("Device.Please tick at least one device!"));
+        InformationBox::Show(Tr("Device.Please tick at least one device!"));
         return;
     }
-    if (InformationBox::Ask(translate("Device.Are you sure to add these devices?")) == 1)
+    if (InformationBox::Ask(Tr("Device.Are you sure to add these devices?")) == 1)
         AddTickedDevices();
 }
 
@@ -529,7 +521,7 @@ void CDeviceSearchDialog::AddTickedDevices()
         CopyBounded(device.PassWord, sizeof device.PassWord, password.constData(), size_t(password.size()));
         if (!host || host->AddDevice(device) != 0)
             continue;
-        DeviceDialogParts::PushOperationLog(translate("Device.Add device,Ip:") + rows[i].address);
+        DeviceDialogParts::PushOperationLog(Tr("Device.Add device,Ip:") + rows[i].address);
         m_pTable->removeRow(rows[i].row);
         ++added;
     }
@@ -537,7 +529,7 @@ void CDeviceSearchDialog::AddTickedDevices()
         if (auto *page = qobject_cast<CDevicesWidget *>(parentWidget()))
             page->updateLocalTableWidgetinfo();
         auto *toast = new CHintDialog(this);
-        toast->setContent(translate("Device.These selected devices have been added successfully."), 0);
+        toast->setContent(Tr("Device.These selected devices have been added successfully."), 0);
         toast->showHint();
     }
     m_pLabNum->setText(QString::number(m_pTable->rowCount()));

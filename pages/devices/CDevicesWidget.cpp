@@ -2,7 +2,7 @@
 
 #include "app/AppStartup.h"
 #include "app/CAppContext.h"
-#include "app/CInitLanguage.h"
+#include "app/Tr.h"
 #include "engine/CDeviceRef.h"
 #include "engine/FieldText.h"
 #include "model/CDataCenter.h"
@@ -48,27 +48,15 @@ enum {
     CONFIG_BY_REQUEST_FAC = 12,
     BULK_DELETE_ROWS = 10
 };
-const int kCellAlignment = Qt::AlignHCenter | Qt::AlignVCenter;
 const double kWidths[] = {0.10, 0.12, 0.12, 0.07, 0.07, 0.07, 0.15, 0.09, 0.10, 0.12};
 const double kOlvarWidths[] = {0.11, 0.14, 0.14, 0.09, 0.09, 0.09, 0.15, 0.10, 0.10};
 const char *const kHeaderKeys[] = {
     "Device.No.",  "Device.Name",   "Device.IP/Cloud ID", "Device.Device Model",  "Device.Device Type",
     "Device.Port", "Device.MAC/SN", "Device.Group Name",  "Device.Online Status", "Device.Operation"};
 
-QString translate(const char *key)
-{
-    return CInitLanguage::GetInstance()->translate(QString::fromUtf8(key));
-}
-
-QTableWidgetItem *centred(QTableWidgetItem *item)
-{
-    item->setTextAlignment(kCellAlignment);
-    return item;
-}
-
 QTableWidgetItem *textItem(const QString &text)
 {
-    return centred(new QTableWidgetItem(text));
+    return DeviceDialogParts::Centred(new QTableWidgetItem(text));
 }
 
 void setText(QTableWidget *table, int row, int column, const QString &text)
@@ -95,7 +83,7 @@ CPortTable *newTable(int columns, const QString &name)
     table->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     QStringList labels;
     for (int i = 0; i < columns; ++i)
-        labels << translate(kHeaderKeys[i]);
+        labels << Tr(kHeaderKeys[i]);
     table->setHorizontalHeaderLabels(labels);
     table->setSelectionBehavior(QAbstractItemView::SelectRows);
     table->setSelectionMode(QAbstractItemView::SingleSelection);
@@ -136,7 +124,7 @@ CIconButton *toolButton(const QString &name, const char *key, const char *icon, 
     auto *button = new CIconButton;
     button->setObjectName(name);
     button->setFixedSize(width, 23);
-    button->setText(translate(key));
+    button->setText(Tr(key));
     button->setImage(CAppContext::GetInstance()->m_strResourceDir + QString::fromLatin1(icon));
     return button;
 }
@@ -191,11 +179,11 @@ void CDevicesWidget::BuildForm()
     for (QWidget *button : {m_pBtnAutoSearch, m_pBtnAdd, m_pBtnDelete, m_pBtnImport, m_pBtnBackup})
         tools->addWidget(button);
     tools->addItem(new QSpacerItem(418, 21, QSizePolicy::Expanding, QSizePolicy::Minimum));
-    auto *allCaption = new QLabel(translate("Device.All CDevices:"));
+    auto *allCaption = new QLabel(Tr("Device.All CDevices:"));
     allCaption->setObjectName(QStringLiteral("AllCDevices"));
     m_pNumAll = new QLabel(QStringLiteral("0"));
     m_pNumAll->setObjectName(QStringLiteral("numAllCDevices"));
-    auto *onlineCaption = new QLabel(translate("Device.Online CDevices:"));
+    auto *onlineCaption = new QLabel(Tr("Device.Online CDevices:"));
     onlineCaption->setObjectName(QStringLiteral("OnlineCDevices"));
     m_pNumOnline = new QLabel(QStringLiteral("0"));
     m_pNumOnline->setObjectName(QStringLiteral("numOnlineCDevices"));
@@ -247,10 +235,10 @@ void CDevicesWidget::BuildForm()
     m_pOlvarSwnd->addWidget(loginPage(QStringLiteral("Page1_2"), m_pLoginOlvar, QStringLiteral("LoginOlvar")));
     connect(m_pLoginOlvar, &CLoginOlvar::sig_LoginSuccess, this, &CDevicesWidget::slot_LoginOlvarSuccess);
     m_pOlvarSwnd->addWidget(tablePage(m_pTableOlvar, QStringLiteral("page_2")));
-    m_pTabs->addTab(tablePage(m_pTableAll, QStringLiteral("AllDevice")), translate("Device.All Device"));
-    m_pTabs->addTab(tablePage(encode, QStringLiteral("EncodeDevice")), translate("Device.Encode Device"));
-    m_pTabs->addTab(tablePage(m_pVennSwnd, QStringLiteral("tab")), translate("Device.Vennel"));
-    m_pTabs->addTab(tablePage(m_pOlvarSwnd, QStringLiteral("tab_2")), translate("Device.Olvar Cloud"));
+    m_pTabs->addTab(tablePage(m_pTableAll, QStringLiteral("AllDevice")), Tr("Device.All Device"));
+    m_pTabs->addTab(tablePage(encode, QStringLiteral("EncodeDevice")), Tr("Device.Encode Device"));
+    m_pTabs->addTab(tablePage(m_pVennSwnd, QStringLiteral("tab")), Tr("Device.Vennel"));
+    m_pTabs->addTab(tablePage(m_pOlvarSwnd, QStringLiteral("tab_2")), Tr("Device.Olvar Cloud"));
     m_pTabs->setCurrentIndex(0);
 }
 
@@ -362,11 +350,11 @@ QWidget *CDevicesWidget::OperationCell(CPortTable *table, const DEVICE_INFO &dev
         layout->addWidget(button);
         return button;
     };
-    QPushButton *modify = addButton("btnModify", translate("Device.Modify"));
+    QPushButton *modify = addButton("btnModify", Tr("Device.Modify"));
     connect(modify, &QPushButton::clicked, this, &CDevicesWidget::btnModify_click);
     *config = nullptr;
     if (table == m_pTableAll) {
-        *config = addButton("btnConfig", translate("Device.Go to device config"));
+        *config = addButton("btnConfig", Tr("Device.Go to device config"));
         (*config)->setEnabled(CDeviceRowTexts::CanConfigure(device));
         (*config)->setVisible(CAppContext::GetInstance()->m_nMenuRights & MENU_RIGHT_DEVICE_CFG);
         connect(*config, &QPushButton::clicked, this, &CDevicesWidget::btnConfig_click);
@@ -374,7 +362,7 @@ QWidget *CDevicesWidget::OperationCell(CPortTable *table, const DEVICE_INFO &dev
     *login = addButton("btnLogin", QString());
     (*login)->setCheckable(true);
     connect(*login, &QPushButton::clicked, this, &CDevicesWidget::btnLogInOrOut_click);
-    QPushButton *remove = addButton("btndelete", translate("Device.Delete"));
+    QPushButton *remove = addButton("btndelete", Tr("Device.Delete"));
     connect(remove, &QPushButton::clicked, this, &CDevicesWidget::btnDelete_click);
     layout->addItem(new QSpacerItem(40, 20, QSizePolicy::Expanding, QSizePolicy::Minimum));
     return cell;
@@ -394,7 +382,7 @@ void CDevicesWidget::InsertRow(CPortTable *table, int row, DEVICE_INFO *stored, 
     QWidget *cell = operations ? OperationCell(table, *device, &login, &config) : nullptr;
     if (login) {
         login->setChecked(device->loginHandle != 0);
-        login->setToolTip(translate(device->loginHandle != 0 ? "Device.LogOut" : "Device.Login"));
+        login->setToolTip(Tr(device->loginHandle != 0 ? "Device.LogOut" : "Device.Login"));
     }
 
     QTableWidgetItem *number = textItem(QString::number(row + 1));
@@ -406,9 +394,10 @@ void CDevicesWidget::InsertRow(CPortTable *table, int row, DEVICE_INFO *stored, 
     QTableWidgetItem *name = textItem(LiveWindowWalk::DeviceLabel(device));
     name->setData(ROLE_ID, qlonglong(device->ID));
     table->setItem(row, COL_NAME, name);
-    table->setItem(row, COL_ADDRESS, centred(new CIPTableWidgetItem(QString::fromUtf8(FieldText(device->Adress)))));
+    table->setItem(row, COL_ADDRESS,
+                   DeviceDialogParts::Centred(new CIPTableWidgetItem(QString::fromUtf8(FieldText(device->Adress)))));
     table->setItem(row, COL_MODEL, textItem(CDeviceRowTexts::ModelText(device->DevFac)));
-    table->setItem(row, COL_TYPE, textItem(translate(CDeviceRowTexts::TypeKey(device->DevType))));
+    table->setItem(row, COL_TYPE, textItem(Tr(CDeviceRowTexts::TypeKey(device->DevType))));
     table->setItem(row, COL_PORT, textItem(QString::number(uint(device->Port))));
     table->setItem(row, COL_MAC, textItem(QString::fromUtf8(FieldText(device->MAC))));
     QTableWidgetItem *group = textItem(groupName);
@@ -434,7 +423,7 @@ void CDevicesWidget::SetStateCell(QTableWidget *table, int row, int state, int l
     QTableWidgetItem *item = table->item(row, COL_STATE);
     if (!item)
         return;
-    item->setText(translate(shown.key));
+    item->setText(Tr(shown.key));
     item->setIcon(CAppContext::GetStripPixmap(CAppContext::GetInstance()->m_strResourceDir
                                                   + QStringLiteral("/Devices/OnlineState.png"),
                                               2, shown.online ? 0 : 1));
@@ -526,7 +515,7 @@ void CDevicesWidget::slot_UpdateDevice(long devId)
                 setText(table, row, COL_NAME, LiveWindowWalk::DeviceLabel(&device));
                 setText(table, row, COL_ADDRESS, QString::fromUtf8(FieldText(device.Adress)));
                 setText(table, row, COL_MODEL, CDeviceRowTexts::ModelText(device.DevFac));
-                setText(table, row, COL_TYPE, translate(CDeviceRowTexts::TypeKey(device.DevType)));
+                setText(table, row, COL_TYPE, Tr(CDeviceRowTexts::TypeKey(device.DevType)));
                 setText(table, row, COL_PORT, QString::number(uint(device.Port)));
                 setText(table, row, COL_MAC, QString::fromUtf8(FieldText(device.MAC)));
                 setText(table, row, COL_GROUP, groupName);
@@ -545,7 +534,7 @@ void CDevicesWidget::ShowLogin(QTableWidget *table, int row, bool loggedIn)
 {
     if (QPushButton *login = buttonAt(table, row, COL_NO, ROLE_ID)) {
         login->setChecked(loggedIn);
-        login->setToolTip(translate(loggedIn ? "Device.LogOut" : "Device.Login"));
+        login->setToolTip(Tr(loggedIn ? "Device.LogOut" : "Device.Login"));
     }
 }
 
@@ -695,7 +684,7 @@ void CDevicesWidget::btnDelete_click()
     int row = -1;
     if (!RowOfButton(sender(), &table, &row))
         return;
-    if (InformationBox::Ask(translate("Device.Are you sure to delete the device?")) != 1)
+    if (InformationBox::Ask(Tr("Device.Are you sure to delete the device?")) != 1)
         return;
     if (table == m_pTableAll) {
         DeleteRow(row);
@@ -730,15 +719,15 @@ QString CDevicesWidget::DeleteLogText(const DEVICE_INFO &device)
 {
     // A domain name is the device's address too; every cloud kind is named by its id.
     if (device.bIp <= 1)
-        return translate("Device.Del device,Ip:") + QString::fromUtf8(FieldText(device.Adress));
+        return Tr("Device.Del device,Ip:") + QString::fromUtf8(FieldText(device.Adress));
     if (device.bIp == 2)
-        return translate("Device.Del device,Serial:") + QString::fromUtf8(FieldText(device.MAC));
-    return translate("Device.Del device,CloudID:") + QString::fromUtf8(FieldText(device.MAC));
+        return Tr("Device.Del device,Serial:") + QString::fromUtf8(FieldText(device.MAC));
+    return Tr("Device.Del device,CloudID:") + QString::fromUtf8(FieldText(device.MAC));
 }
 
 void CDevicesWidget::btnCheckDelete_click()
 {
-    if (InformationBox::Ask(translate("Device.Are you sure to delete the device?")) != 1)
+    if (InformationBox::Ask(Tr("Device.Are you sure to delete the device?")) != 1)
         return;
     QList<int> rows;
     for (int row = m_pTableAll->rowCount() - 1; row >= 0; --row) {
@@ -768,9 +757,9 @@ void CDevicesWidget::btnBackup_click()
     if (dialog.exec() != QDialog::Accepted)
         return;
     // A file that could not be written is said so, not passed over in silence.
-    InformationBox::Show(translate(CDeviceListFile::Export(dialog.GetLocalPath())
-                                       ? "Device.Successfully exported device config filr!"
-                                       : "Device.Failed to export device config file!"));
+    InformationBox::Show(Tr(CDeviceListFile::Export(dialog.GetLocalPath())
+                                ? "Device.Successfully exported device config filr!"
+                                : "Device.Failed to export device config file!"));
 }
 
 void CDevicesWidget::btnImport_click()
@@ -794,9 +783,9 @@ void CDevicesWidget::btnImport_click()
     }
     const int added = CDeviceListFile::Import(dialog.GetLocalPath());
     if (added < 1) {
-        InformationBox::Show(translate("Device.Failed to import device config filr!"));
+        InformationBox::Show(Tr("Device.Failed to import device config filr!"));
         return;
     }
     updateLocalTableWidgetinfo();
-    InformationBox::Show(translate("Device.Successfully to import device config filr!"));
+    InformationBox::Show(Tr("Device.Successfully to import device config filr!"));
 }

@@ -1,7 +1,7 @@
 #include "pages/devices/CLoginvennel.h"
 
 #include "app/CAppContext.h"
-#include "app/CInitLanguage.h"
+#include "app/Tr.h"
 #include "msg/LogicMsgIds.h"
 #include "pages/devices/CDevicesPageHost.h"
 #include "pages/devices/CForget.h"
@@ -11,11 +11,6 @@
 #include <memory>
 
 namespace {
-
-QString translate(const char *key)
-{
-    return CInitLanguage::GetInstance()->translate(QString::fromUtf8(key));
-}
 
 // What the cloud service's plug-in reports when it cannot reach the service: shown after a time-out.
 constexpr int kCloudTimeoutCode = 8009;
@@ -29,11 +24,11 @@ CLoginvennel::CLoginvennel(QWidget *parent)
     m_butInitialization = new QPushButton(form());
     m_butInitialization->setObjectName(QStringLiteral("butInitialization"));
     m_butInitialization->setGeometry(90, 300, 131, 23);
-    m_butInitialization->setText(translate("Device.Registered"));
+    m_butInitialization->setText(Tr("Device.Registered"));
     m_butForget = new QPushButton(form());
     m_butForget->setObjectName(QStringLiteral("butForget"));
     m_butForget->setGeometry(280, 300, 131, 23);
-    m_butForget->setText(translate("Device.Forget"));
+    m_butForget->setText(Tr("Device.Forget"));
     if (CDevicesPageHost *host = CDevicesPageHost::Get())
         if (QObject *window = host->MainWindow())
             connect(window, SIGNAL(sig_VennResult(int, int)), this, SLOT(slot_VennResult(int, int)));
@@ -60,8 +55,8 @@ void CLoginvennel::slot_VennResult(int type, int error)
     switch (type) {
     case MSG_NTF_REGISTER_CODE:
     case MSG_NTF_FORGET_CODE: emit sig_code(); break;
-    case MSG_NTF_REGISTER: ShowInformation(translate("Device.User Registered success")); break;
-    case MSG_NTF_FORGET: ShowInformation(translate("Device.Retrieve password success")); break;
+    case MSG_NTF_REGISTER: ShowInformation(Tr("Device.User Registered success")); break;
+    case MSG_NTF_FORGET: ShowInformation(Tr("Device.Retrieve password success")); break;
     case MSG_NTF_CLOUD_ADD:
     case MSG_NTF_CLOUD_DEL: emit sig_updataTable(); break;
     default: break;

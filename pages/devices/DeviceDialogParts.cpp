@@ -11,12 +11,10 @@
 #include <QHBoxLayout>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTableWidgetItem>
 #include <QVBoxLayout>
 
 namespace DeviceDialogParts {
-namespace {
-enum { OPERATION_RECORD = 10 };
-}
 
 QDialog *InnerForm(const QString &name, int width, int height, QWidget **central)
 {
@@ -72,10 +70,16 @@ void PushOperationLog(const QString &text)
     Inner_Msg_t msg; // zeroed by its constructor
     msg.msgId = MSG_NTF_LOG_RECORD;
     msg.kind = MSG_KIND_NOTIFY;
-    LogRecordNotify::logType(msg) = OPERATION_RECORD;
+    LogRecordNotify::logType(msg) = LogRecordNotify::OperationLogType;
     LogRecordNotify::time(msg) = intptr_t(QDateTime::currentSecsSinceEpoch());
     const QByteArray bytes = text.toUtf8();
     CopyBounded(msg.text[0], sizeof msg.text[0], bytes.constData(), size_t(bytes.size()));
     CAppContext::GetInstance()->PushGuiMessage(&msg);
+}
+
+QTableWidgetItem *Centred(QTableWidgetItem *item)
+{
+    item->setTextAlignment(Qt::AlignHCenter | Qt::AlignVCenter);
+    return item;
 }
 } // namespace DeviceDialogParts

@@ -6,10 +6,14 @@ class QDialog;
 class QHBoxLayout;
 class QLineEdit;
 class QPushButton;
+class QTableWidgetItem;
 class QWidget;
 
 // Pieces the device management dialogs share.
 namespace DeviceDialogParts {
+// The ports a device may be reached on.
+enum { PORT_MIN = 1, PORT_MAX = 65535 };
+
 // The form's inner dialog (no parent, `width` x `height`) holding a "centralWidget" without
 // margins; the caller adds the dialog to its title dialog and lays the central widget out.
 QDialog *InnerForm(const QString &name, int width, int height, QWidget **central);
@@ -19,4 +23,6 @@ QHBoxLayout *OkCancelRow(const char *okKey, QPushButton **ok, QPushButton **canc
 QLineEdit *PathField(QWidget *parent, QPushButton **browse);
 // An operation-log entry for the current user, through the GUI inbox.
 void PushOperationLog(const QString &text);
+// The item with its text centred both ways, as the device tables show their cells.
+QTableWidgetItem *Centred(QTableWidgetItem *item);
 } // namespace DeviceDialogParts

@@ -2,7 +2,7 @@
 
 #include "app/AppStartup.h"
 #include "app/CAppContext.h"
-#include "app/CInitLanguage.h"
+#include "app/Tr.h"
 #include "core/ToolFunctions.h"
 #include "model/XmlRecordFile.h"
 #include "msg/AlarmMsgFields.h"
@@ -33,16 +33,11 @@
 
 namespace {
 
-QString tr_(const char *key)
-{
-    return CInitLanguage::GetInstance()->translate(QLatin1String(key));
-}
-
 // A yes-or-no box through the dialog seam; true after OK.
 bool confirm(const char *key)
 {
     CInformation box;
-    box.setText(tr_(key));
+    box.setText(Tr(key));
     box.showCancelButton();
     return box.exec() == 1;
 }
@@ -70,7 +65,7 @@ CEMapEditPage::CEMapEditPage(QWidget *parent) : QWidget(parent)
     auto *titleLayout = new QHBoxLayout(title);
     // The 30-pixel bar leaves the name its own height.
     titleLayout->setContentsMargins(8, 2, 8, 2);
-    titleLayout->addWidget(new QLabel(tr_("Emap.Name"), title));
+    titleLayout->addWidget(new QLabel(Tr("Emap.Name"), title));
     m_leMapName = new QLineEdit(title);
     m_leMapName->setObjectName(QStringLiteral("m_leMapName"));
     m_leMapName->setEnabled(false);
@@ -88,16 +83,16 @@ CEMapEditPage::CEMapEditPage(QWidget *parent) : QWidget(parent)
     mid->setObjectName(QStringLiteral("mid"));
     mid->setMinimumHeight(30);
     auto *midLayout = new QHBoxLayout(mid);
-    auto *preview = new QLabel(tr_("Emap.Preview"), mid);
+    auto *preview = new QLabel(Tr("Emap.Preview"), mid);
     QFont bold = preview->font();
     bold.setPointSize(10);
     bold.setBold(true);
     preview->setFont(bold);
     midLayout->addWidget(preview);
     midLayout->addWidget(
-        new QLabel(QStringLiteral("(%1)").arg(tr_("Emap.Please drag the picture to emap for adding hot point")), mid));
+        new QLabel(QStringLiteral("(%1)").arg(Tr("Emap.Please drag the picture to emap for adding hot point")), mid));
     midLayout->addStretch();
-    auto *add = new QPushButton(tr_("Emap.Add picture"), mid);
+    auto *add = new QPushButton(Tr("Emap.Add picture"), mid);
     add->setObjectName(QStringLiteral("newMapSource"));
     add->setFixedSize(86, 23);
     midLayout->addWidget(add);
@@ -123,7 +118,7 @@ CEMapEditPage::CEMapEditPage(QWidget *parent) : QWidget(parent)
     auto button = [bottom, bottomLayout](const char *name, const char *key) {
         auto *b = new QToolButton(bottom);
         b->setObjectName(QLatin1String(name));
-        b->setText(tr_(key));
+        b->setText(Tr(key));
         b->setFixedSize(100, 24);
         bottomLayout->addWidget(b);
         return b;
@@ -226,7 +221,7 @@ void CEMapEditPage::switchMapScene(TiXmlElement *picture)
         return;
     openMap(QByteArray(picture->Attribute("id")).toInt());
     const QString name = XmlRecordFile::Attribute(picture, "name");
-    m_leMapName->setText(name.isEmpty() ? tr_("Emap.get map's name failed!") : name);
+    m_leMapName->setText(name.isEmpty() ? Tr("Emap.get map's name failed!") : name);
 }
 
 void CEMapEditPage::mapItemClicked(void *item)
@@ -243,7 +238,7 @@ void CEMapEditPage::mapItemClicked(void *item)
     }
     if (openMap(QByteArray(picture->Attribute("id")).toInt())) {
         const QString name = XmlRecordFile::Attribute(picture, "name");
-        m_leMapName->setText(name.isEmpty() ? tr_("Emap.Get map's name failed!") : name);
+        m_leMapName->setText(name.isEmpty() ? Tr("Emap.Get map's name failed!") : name);
     }
 }
 
@@ -255,7 +250,7 @@ void CEMapEditPage::onMapChanged()
 QMenu *CEMapEditPage::BuildPictureMenu()
 {
     auto *menu = new QMenu(m_list);
-    menu->addAction(tr_("Emap.remove it"), this, &CEMapEditPage::removeMapSource);
+    menu->addAction(Tr("Emap.remove it"), this, &CEMapEditPage::removeMapSource);
     return menu;
 }
 
@@ -308,13 +303,13 @@ void CEMapEditPage::on_saveBtn_clicked()
     if (m_pDoc->Save() != 0) {
         // Nothing was written: say so, and keep the changes for another try.
         CInformation box;
-        box.setText(tr_("Emap.The e-map could not be saved!") + QStringLiteral("\n") + m_pDoc->ErrorText());
+        box.setText(Tr("Emap.The e-map could not be saved!") + QStringLiteral("\n") + m_pDoc->ErrorText());
         box.exec();
         return;
     }
     emit sig_updateMap();
     auto *hint = new CHintDialog;
-    hint->setContent(tr_("Emap.save emap sucessfully!"), 0);
+    hint->setContent(Tr("Emap.save emap sucessfully!"), 0);
     hint->showHint();
     m_bChanged = false;
     writeLog();
@@ -327,7 +322,7 @@ void CEMapEditPage::writeLog()
     msg.kind = MSG_KIND_NOTIFY;
     LogRecordNotify::logType(msg) = 10; // an operation record
     LogRecordNotify::time(msg) = static_cast<intptr_t>(QDateTime::currentSecsSinceEpoch());
-    CopyBounded(msg.text[0], sizeof msg.text[0], tr_("Emap.Edit emap configure!"));
+    CopyBounded(msg.text[0], sizeof msg.text[0], Tr("Emap.Edit emap configure!"));
     CAppContext::GetInstance()->PushGuiMessage(&msg);
 }
 

@@ -1,7 +1,7 @@
 #include "pages/emap/CEditMapSources.h"
 
 #include "app/CAppContext.h"
-#include "app/CInitLanguage.h"
+#include "app/Tr.h"
 #include "pages/emap/CMapStore.h"
 #include "widgets/CDialogSeam.h"
 #include "widgets/CInformation.h"
@@ -18,16 +18,11 @@
 
 namespace {
 
-QString tr_(const char *key)
-{
-    return CInitLanguage::GetInstance()->translate(QLatin1String(key));
-}
-
 } // namespace
 
 CEditMapSources::CEditMapSources(QWidget *parent) : CTitleDialog(parent, true)
 {
-    setTitle(tr_("Emap.Add Picture"));
+    setTitle(Tr("Emap.Add Picture"));
     auto *form = new QWidget(this);
     form->resize(399, 237);
     auto *grid = new QGridLayout(form);
@@ -35,7 +30,7 @@ CEditMapSources::CEditMapSources(QWidget *parent) : CTitleDialog(parent, true)
     m_filepath->setObjectName(QStringLiteral("filepath"));
     m_filepath->setEnabled(false);
     m_filepath->setMinimumHeight(23);
-    auto *browse = new QPushButton(tr_("Emap.Browse"), form);
+    auto *browse = new QPushButton(Tr("Emap.Browse"), form);
     browse->setObjectName(QStringLiteral("browse"));
     browse->setFixedSize(75, 23);
     m_mapName = new QLineEdit(form);
@@ -43,21 +38,21 @@ CEditMapSources::CEditMapSources(QWidget *parent) : CTitleDialog(parent, true)
     m_mapName->setMinimumHeight(23);
     m_description = new QTextEdit(form);
     m_description->setObjectName(QStringLiteral("description"));
-    auto *ok = new QPushButton(tr_("Emap.OK"), form);
+    auto *ok = new QPushButton(Tr("Emap.OK"), form);
     ok->setObjectName(QStringLiteral("btnOk"));
     ok->setFixedSize(75, 23);
-    auto *cancel = new QPushButton(tr_("Emap.Cancel"), form);
+    auto *cancel = new QPushButton(Tr("Emap.Cancel"), form);
     cancel->setObjectName(QStringLiteral("cancel"));
     cancel->setFixedSize(75, 23);
     for (QWidget *edit :
          {static_cast<QWidget *>(m_filepath), static_cast<QWidget *>(m_mapName), static_cast<QWidget *>(m_description)})
         edit->setContextMenuPolicy(Qt::NoContextMenu);
-    grid->addWidget(new QLabel(tr_("Emap.Picture Path:"), form), 0, 0);
+    grid->addWidget(new QLabel(Tr("Emap.Picture Path:"), form), 0, 0);
     grid->addWidget(m_filepath, 0, 1, 1, 2);
     grid->addWidget(browse, 0, 3);
-    grid->addWidget(new QLabel(tr_("Emap.Picture Name:"), form), 1, 0);
+    grid->addWidget(new QLabel(Tr("Emap.Picture Name:"), form), 1, 0);
     grid->addWidget(m_mapName, 1, 1, 1, 2);
-    grid->addWidget(new QLabel(tr_("Emap.Picture Discribe:"), form), 2, 0, Qt::AlignTop);
+    grid->addWidget(new QLabel(Tr("Emap.Picture Discribe:"), form), 2, 0, Qt::AlignTop);
     grid->addWidget(m_description, 2, 1, 1, 3);
     grid->setColumnStretch(1, 1);
     grid->addWidget(ok, 3, 2);
@@ -76,7 +71,7 @@ void CEditMapSources::setPicturePath(const QString &path)
 
 void CEditMapSources::on_browse_clicked()
 {
-    setPicturePath(CDialogSeam::getOpenFileName(this, tr_("Browse"), QDir::currentPath(),
+    setPicturePath(CDialogSeam::getOpenFileName(this, Tr("Browse"), QDir::currentPath(),
                                                 QStringLiteral("Images (*.png *.xpm *.jpg *.bmp)")));
 }
 
@@ -90,7 +85,7 @@ void CEditMapSources::on_ok_clicked()
                                                   : nullptr;
     if (missing) {
         CInformation box;
-        box.setText(tr_(missing));
+        box.setText(Tr(missing));
         box.exec();
         return;
     }

@@ -3,7 +3,7 @@
 #include "app/AppStartup.h"
 #include "app/CAlarmTypes.h"
 #include "app/CAppContext.h"
-#include "app/CInitLanguage.h"
+#include "app/Tr.h"
 #include "model/CAlarmLinkConfig.h"
 #include "model/CAlarmLinkDevice.h"
 #include "model/CAlarmLinkEvent.h"
@@ -37,11 +37,6 @@
 
 namespace {
 const int kTimeAfterChoices[] = {20, 40, 60, 80, 100, 120};
-
-QString Tr(const char *key)
-{
-    return CInitLanguage::GetInstance()->translate(QString::fromLatin1(key));
-}
 
 QIcon TransparentIcon()
 {

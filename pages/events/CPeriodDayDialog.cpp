@@ -1,6 +1,6 @@
 #include "pages/events/CPeriodDayDialog.h"
 
-#include "app/CInitLanguage.h"
+#include "app/Tr.h"
 #include "widgets/CInformation.h"
 
 #include <QButtonGroup>
@@ -15,11 +15,6 @@
 #include <QTimeEdit>
 
 namespace {
-QString Tr(const QString &key)
-{
-    return CInitLanguage::GetInstance()->translate(key);
-}
-
 // The day boxes in the order of their ids, 0 Sunday to 6 Saturday.
 const char *const kDayBoxNames[CPeriodDayDialog::DAYS] = {"m_ckSun",  "m_skMon", "m_cktue", "m_ckwed",
                                                           "m_cksurs", "m_ckfr",  "m_cksat"};
@@ -93,23 +88,20 @@ CPeriodDayDialog::CPeriodDayDialog(QWidget *parent, int extraColumns, const QSiz
 
 void CPeriodDayDialog::InitTexts()
 {
-    m_lbStart->setText(Tr(QStringLiteral("RecordPlan.StartTime")));
-    m_lbStop->setText(Tr(QStringLiteral("RecordPlan.StopTime")));
-    const QString sections[SECTIONS] = {
-        Tr(QStringLiteral("RecordPlan.Sect_1")), Tr(QStringLiteral("RecordPlan.Sect_2")),
-        Tr(QStringLiteral("RecordPlan.Sect_3")), Tr(QStringLiteral("RecordPlan.Sect_4")),
-        Tr(QStringLiteral("RecordPlan.Sect_5")), Tr(QStringLiteral("RecordPlan.Sect_6"))};
+    m_lbStart->setText(Tr("RecordPlan.StartTime"));
+    m_lbStop->setText(Tr("RecordPlan.StopTime"));
+    const QString sections[SECTIONS] = {Tr("RecordPlan.Sect_1"), Tr("RecordPlan.Sect_2"), Tr("RecordPlan.Sect_3"),
+                                        Tr("RecordPlan.Sect_4"), Tr("RecordPlan.Sect_5"), Tr("RecordPlan.Sect_6")};
     for (int i = 0; i < SECTIONS; ++i)
         m_lbSect[i]->setText(sections[i]);
-    m_copyall_checkbox->setText(Tr(QStringLiteral("RecordPlan.CopyAll")));
-    const QString days[DAYS] = {Tr(QStringLiteral("RecordPlan.Sunday")),   Tr(QStringLiteral("RecordPlan.Monday")),
-                                Tr(QStringLiteral("RecordPlan.Tuesday")),  Tr(QStringLiteral("RecordPlan.Webnesday")),
-                                Tr(QStringLiteral("RecordPlan.Thursday")), Tr(QStringLiteral("RecordPlan.Friday")),
-                                Tr(QStringLiteral("RecordPlan.Saturday"))};
+    m_copyall_checkbox->setText(Tr("RecordPlan.CopyAll"));
+    const QString days[DAYS] = {Tr("RecordPlan.Sunday"),    Tr("RecordPlan.Monday"),   Tr("RecordPlan.Tuesday"),
+                                Tr("RecordPlan.Webnesday"), Tr("RecordPlan.Thursday"), Tr("RecordPlan.Friday"),
+                                Tr("RecordPlan.Saturday")};
     for (int d = 0; d < DAYS; ++d)
         m_dayBoxes[d]->setText(days[d]);
-    m_btnOk->setText(Tr(QStringLiteral("RecordPlan.OK")));
-    m_btnCancel->setText(Tr(QStringLiteral("RecordPlan.Cancel")));
+    m_btnOk->setText(Tr("RecordPlan.OK"));
+    m_btnCancel->setText(Tr("RecordPlan.Cancel"));
 }
 
 void CPeriodDayDialog::ShowSection(int section, int beginHour, int beginMin, int beginSec, int endHour, int endMin,
@@ -181,7 +173,7 @@ void CPeriodDayDialog::slot_onBtnOk()
     for (int i = 0; i < SECTIONS; ++i) {
         if (m_edbeg[i]->time() > m_edend[i]->time()) {
             CInformation box;
-            box.setText(Tr(QStringLiteral("RecordPlan.The begin time should smaller than the end time")));
+            box.setText(Tr("RecordPlan.The begin time should smaller than the end time"));
             box.exec();
             return;
         }

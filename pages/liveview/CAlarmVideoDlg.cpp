@@ -1,8 +1,8 @@
 #include "pages/liveview/CAlarmVideoDlg.h"
 
 #include "app/CAppContext.h"
-#include "app/CInitLanguage.h"
 #include "app/CPlayWndInfo.h"
+#include "app/Tr.h"
 #include "core/ToolFunctions.h"
 #include "engine/CDeviceRef.h"
 #include "model/CAlarmLinkEvent.h"
@@ -32,11 +32,6 @@ enum { TICK_MS = 1000, SHOWN_AT_START = 4, P2P_CONNECT = 3 };
 std::mutex g_soundMutex;
 CAlarmVideoDlg::SoundPlayer g_soundPlayer;
 std::atomic<CAlarmVideoDlg::Clock> g_clock{nullptr};
-
-QString Tr(const char *key)
-{
-    return CInitLanguage::GetInstance()->translate(QString::fromLatin1(key));
-}
 
 QLabel *Label(QWidget *parent, const char *name)
 {

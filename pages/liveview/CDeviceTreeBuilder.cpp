@@ -3,7 +3,7 @@
 #include <QTreeWidget>
 
 #include "app/CAppContext.h"
-#include "app/CInitLanguage.h"
+#include "app/Tr.h"
 #include "model/CDataCenter.h"
 #include "model/UserRights.h"
 #include "msg/LogicMsgIds.h"
@@ -13,11 +13,6 @@
 namespace {
 enum { IconGroup = 0, IconChannel = 2, IconAlarm = 4 };
 enum { StateOnline = 0, StateOffline = 1, StateIdleChannel = 1, StateOpenChannel = 2, StateOutputOff = 1 };
-
-QString Tr(const char *key)
-{
-    return CInitLanguage::GetInstance()->translate(QString::fromLatin1(key));
-}
 
 QIcon TreeIcon(int kind, int state)
 {

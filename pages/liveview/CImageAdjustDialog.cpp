@@ -1,8 +1,8 @@
 #include "pages/liveview/CImageAdjustDialog.h"
 
 #include "app/CAppContext.h"
-#include "app/CInitLanguage.h"
 #include "app/CPlayWndInfo.h"
+#include "app/Tr.h"
 #include "video/CRealPlayHandle.h"
 
 #include <QFormLayout>
@@ -15,11 +15,6 @@
 
 namespace {
 const int kNeutral = 64;
-
-QString Tr(const char *key)
-{
-    return CInitLanguage::GetInstance()->translate(QLatin1String(key));
-}
 
 QSlider *NewSlider(QWidget *parent, const char *name)
 {

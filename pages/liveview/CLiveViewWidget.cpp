@@ -2,8 +2,8 @@
 
 #include "app/AppStartup.h"
 #include "app/CAppContext.h"
-#include "app/CInitLanguage.h"
 #include "app/CPlayWndInfo.h"
+#include "app/Tr.h"
 #include "decode/CDecodeChannelMgr.h"
 #include "engine/CDeviceRef.h"
 #include "model/CDataCenter.h"
@@ -39,11 +39,6 @@ namespace {
 CLivePageHost *g_pageHost = nullptr;
 CLiveViewWidget::ViewSaver g_viewSaver;
 CLiveViewWidget::PtzControl g_ptzControl;
-
-QString tr_(const char *key)
-{
-    return CInitLanguage::GetInstance()->translate(QString::fromLatin1(key));
-}
 
 CRealPlayHandle *Controller()
 {
@@ -168,7 +163,7 @@ void CLiveViewWidget::BuildForm()
         button->setObjectName(QString::fromLatin1(name));
         button->setMinimumSize(0, 40);
         button->setMaximumSize(16777215, 40);
-        button->setText(tr_(key));
+        button->setText(Tr(key));
         verticalLayout->addWidget(button);
         return button;
     };
@@ -212,7 +207,7 @@ void CLiveViewWidget::BuildToolStrip()
         button->setObjectName(QString::fromLatin1(name));
         button->setFixedSize(18, 18);
         button->setCheckable(true);
-        button->setToolTip(tr_(tip));
+        button->setToolTip(Tr(tip));
         return button;
     };
     m_btnEmap = toolButton("btnEmap", "LiveView.open map");
@@ -227,7 +222,7 @@ void CLiveViewWidget::BuildToolStrip()
     m_cmbScale->setObjectName(QStringLiteral("cmbScale"));
     for (int i = 0; i < CLiveViewRules::SCALE_ITEMS; ++i) {
         const QString text = CLiveViewRules::ScaleText(i);
-        AddComboRow(m_cmbScale, i < 2 ? tr_(text.toLatin1().constData()) : text, CLiveViewRules::ScaleValue(i));
+        AddComboRow(m_cmbScale, i < 2 ? Tr(text.toLatin1().constData()) : text, CLiveViewRules::ScaleValue(i));
     }
     const int saved = CAppContext::GetInstance()->m_nScale;
     slot_cmbScaleChanged(saved);
@@ -621,7 +616,7 @@ void CLiveViewWidget::slot_btnTourPlanClick()
         context->m_strTourPlanName.clear();
         context->m_nTourPlanId = -1;
         m_cmbTourPlan->setEnabled(true);
-        m_btnTourPlan->setToolTip(tr_("LiveView.start tour"));
+        m_btnTourPlan->setToolTip(Tr("LiveView.start tour"));
         slot_updateCmbTourPlan();
         return;
     }
@@ -642,7 +637,7 @@ void CLiveViewWidget::slot_btnTourPlanClick()
     context->m_strTourPlanName = plan->GetName();
     context->m_nTourPlanId = plan->GetId();
     m_cmbTourPlan->setEnabled(false);
-    m_btnTourPlan->setToolTip(tr_("LiveView.stop tour"));
+    m_btnTourPlan->setToolTip(Tr("LiveView.stop tour"));
 }
 
 void CLiveViewWidget::StartTourPlan(int planId)
@@ -705,7 +700,7 @@ void CLiveViewWidget::ToggleRecord(CPlayWndInfo *wnd)
                                                                   : nullptr;
     if (!key)
         return;
-    InformationBox::Show(tr_(key));
+    InformationBox::Show(Tr(key));
 }
 
 QString CLiveViewWidget::SnapshotPathFor(const CPlayWndInfo *wnd) const
@@ -719,7 +714,7 @@ QString CLiveViewWidget::SnapshotPathFor(const CPlayWndInfo *wnd) const
     const QString folder = context->m_strPicturePath;
     QDir().mkpath(folder);
     return CLiveViewRules::SnapshotPath(folder, QString::fromUtf8(device->DevName), QString::fromUtf8(device->Adress),
-                                        tr_("LiveView.Channel"), wnd->m_nChannel,
+                                        Tr("LiveView.Channel"), wnd->m_nChannel,
                                         QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd_hhmmss")),
                                         context->m_nPictureFormat);
 }
@@ -768,7 +763,7 @@ void CLiveViewWidget::CloseVideoWindow(CPlayWndInfo *wnd)
 {
     bool close = true;
     if (wnd->m_bRecording) {
-        close = InformationBox::Ask(tr_("LiveView.This operation will stop local record,continue or not?")) == 1;
+        close = InformationBox::Ask(Tr("LiveView.This operation will stop local record,continue or not?")) == 1;
     }
     if (close)
         Controller()->CloseWindow(CLiveViewRules::WindowId(m_nPageIndex, wnd->m_nIndex), CRealPlayHandle::KIND_LIVE);

@@ -3,8 +3,8 @@
 #include "pages/liveview/CLiveViewWidget.h"
 
 #include "app/CAppContext.h"
-#include "app/CInitLanguage.h"
 #include "app/CPlayWndInfo.h"
+#include "app/Tr.h"
 #include "engine/CDeviceRef.h"
 #include "model/CDataCenter.h"
 #include "msg/LiveMsgFields.h"
@@ -21,11 +21,6 @@
 #include <QScreen>
 
 namespace {
-QString Tr(const char *key)
-{
-    return CInitLanguage::GetInstance()->translate(QLatin1String(key));
-}
-
 QAction *AddItem(QMenu *menu, const QString &text, int data, bool checkable = false, bool checked = false)
 {
     QAction *action = menu->addAction(text);

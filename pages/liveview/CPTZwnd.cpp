@@ -1,8 +1,8 @@
 #include "pages/liveview/CPTZwnd.h"
 
 #include "app/CAppContext.h"
-#include "app/CInitLanguage.h"
 #include "app/CPlayWndInfo.h"
+#include "app/Tr.h"
 #include "core/ToolFunctions.h"
 #include "engine/CDeviceRef.h"
 #include "model/CDataCenter.h"
@@ -24,11 +24,6 @@ namespace {
 enum { PRESET_ENTRIES = 128, TOUR_ENTRIES = 8, PATTERN_ENTRIES = 5, PRESET_DWELL = 10 };
 // Adapter id whose devices have no function pages, and the one whose presets carry names.
 enum { FAC_NO_FUNCTIONS = 1, FAC_NAMED_PRESETS = 2 };
-
-CInitLanguage *Lang()
-{
-    return CInitLanguage::GetInstance();
-}
 
 CAppContext *Context()
 {
@@ -57,30 +52,28 @@ CPTZwnd::CPTZwnd(int page, QWidget *parent) : QWidget(parent), m_nPage(page >= 0
 {
     ui.setupUi(this);
 
-    ui.btnMoreFunctions->setText(Lang()->translate(QStringLiteral("LiveView.More Functions")));
+    ui.btnMoreFunctions->setText(Tr("LiveView.More Functions"));
     ui.btnicon->setCheckable(true);
     ui.FunWidget->hide();
     ui.comFunlist->hide();
 
-    ui.btnMouse->setToolTip(Lang()->translate(QStringLiteral("LiveView.Mouse Simulator")));
-    ui.btnZoomInc->setToolTip(Lang()->translate(QStringLiteral("LiveView.Zoom+")));
-    ui.btnZoomDec->setToolTip(Lang()->translate(QStringLiteral("LiveView.Zoom-")));
-    ui.btnFocusInc->setToolTip(Lang()->translate(QStringLiteral("LiveView.Focus+")));
-    ui.btnFocusDec->setToolTip(Lang()->translate(QStringLiteral("LiveView.Focus-")));
-    ui.btnApertureInc->setToolTip(Lang()->translate(QStringLiteral("LiveView.Aperture+")));
-    ui.btnApertureDec->setToolTip(Lang()->translate(QStringLiteral("LiveView.Aperture-")));
-    ui.labStep->setText(Lang()->translate(QStringLiteral("LiveView.Step")));
+    ui.btnMouse->setToolTip(Tr("LiveView.Mouse Simulator"));
+    ui.btnZoomInc->setToolTip(Tr("LiveView.Zoom+"));
+    ui.btnZoomDec->setToolTip(Tr("LiveView.Zoom-"));
+    ui.btnFocusInc->setToolTip(Tr("LiveView.Focus+"));
+    ui.btnFocusDec->setToolTip(Tr("LiveView.Focus-"));
+    ui.btnApertureInc->setToolTip(Tr("LiveView.Aperture+"));
+    ui.btnApertureDec->setToolTip(Tr("LiveView.Aperture-"));
+    ui.labStep->setText(Tr("LiveView.Step"));
 
     ui.StepSlider->setMaximum(8);
     ui.StepSlider->setMinimum(1);
     ui.StepSlider->setSingleStep(1);
     ui.StepSlider->setValue(1);
 
-    for (const QString &key :
-         {QStringLiteral("LiveView.Prewset point"), QStringLiteral("LiveView.Tour"), QStringLiteral("LiveView.Pan"),
-          QStringLiteral("LiveView.Scan"), QStringLiteral("LiveView.Patten"), QStringLiteral("LiveView.Aux"),
-          QStringLiteral("LiveView.Auto Fous")})
-        AddComboRow(ui.comFunlist, Lang()->translate(key));
+    for (const char *key : {"LiveView.Prewset point", "LiveView.Tour", "LiveView.Pan", "LiveView.Scan",
+                            "LiveView.Patten", "LiveView.Aux", "LiveView.Auto Fous"})
+        AddComboRow(ui.comFunlist, Tr(key));
     ui.comFunlist->setCurrentIndex(0);
     ui.FunWidget->setCurrentIndex(0);
 
@@ -101,13 +94,13 @@ CPTZwnd::CPTZwnd(int page, QWidget *parent) : QWidget(parent), m_nPage(page >= 0
     // Presets.
     FillNumbers(ui.comPrewset, PRESET_ENTRIES);
     FillNumbers(ui.comPrewset2, PRESET_ENTRIES);
-    ui.btnPrewsetLocate->setToolTip(Lang()->translate(QStringLiteral("LiveView.Locate")));
-    ui.btnPrewsetSet->setToolTip(Lang()->translate(QStringLiteral("LiveView.Set preset")));
-    ui.btnPrewsetBack->setToolTip(Lang()->translate(QStringLiteral("LiveView.Back")));
-    ui.btnPrewsetSave->setToolTip(Lang()->translate(QStringLiteral("LiveView.Save")));
-    ui.btnPrewsetDelete->setToolTip(Lang()->translate(QStringLiteral("LiveView.Delete")));
+    ui.btnPrewsetLocate->setToolTip(Tr("LiveView.Locate"));
+    ui.btnPrewsetSet->setToolTip(Tr("LiveView.Set preset"));
+    ui.btnPrewsetBack->setToolTip(Tr("LiveView.Back"));
+    ui.btnPrewsetSave->setToolTip(Tr("LiveView.Save"));
+    ui.btnPrewsetDelete->setToolTip(Tr("LiveView.Delete"));
     SetPresetMode(false);
-    ui.linePrewset->setPlaceholderText(Lang()->translate(QStringLiteral("LiveView.Enter preset name")));
+    ui.linePrewset->setPlaceholderText(Tr("LiveView.Enter preset name"));
     connect(ui.btnPrewsetLocate, &QPushButton::clicked, this, &CPTZwnd::btnPrewsetLocate_click);
     connect(ui.btnPrewsetSet, &QPushButton::clicked, this, &CPTZwnd::btnPrewsetSet_click);
     connect(ui.btnPrewsetBack, &QPushButton::clicked, this, &CPTZwnd::btnPrewsetBack_click);
@@ -119,8 +112,8 @@ CPTZwnd::CPTZwnd(int page, QWidget *parent) : QWidget(parent), m_nPage(page >= 0
     // Cruises and their dialog, which lives beside the panel, not in it.
     FillNumbers(ui.comTour, TOUR_ENTRIES);
     ui.btnTourstart->setCheckable(true);
-    ui.btnTourstart->setToolTip(Lang()->translate(QStringLiteral("LiveView.start")));
-    ui.btnTourCruise->setToolTip(Lang()->translate(QStringLiteral("LiveView.Cruise config")));
+    ui.btnTourstart->setToolTip(Tr("LiveView.start"));
+    ui.btnTourCruise->setToolTip(Tr("LiveView.Cruise config"));
     m_pTourDialog = new CToollistdialog(m_nPage);
     m_pTourDialog->resize(468, 387);
     m_pTourDialog->setModal(true);
@@ -130,13 +123,13 @@ CPTZwnd::CPTZwnd(int page, QWidget *parent) : QWidget(parent), m_nPage(page >= 0
     connect(ui.btnTourstart, &QPushButton::clicked, this, &CPTZwnd::btnTourstart_click);
     connect(ui.btnTourCruise, &QPushButton::clicked, this, &CPTZwnd::btnTourCruise_click);
 
-    ui.btnPanstart->setToolTip(Lang()->translate(QStringLiteral("LiveView.Pan start")));
+    ui.btnPanstart->setToolTip(Tr("LiveView.Pan start"));
     ui.btnPanstart->setCheckable(true);
     connect(ui.btnPanstart, &QPushButton::clicked, this, &CPTZwnd::btnPanstart_click);
 
-    ui.btnScanleft->setToolTip(Lang()->translate(QStringLiteral("LiveView.Set left")));
-    ui.btnScanright->setToolTip(Lang()->translate(QStringLiteral("LiveView.Set right")));
-    ui.btnScanstart->setToolTip(Lang()->translate(QStringLiteral("LiveView.Scan start")));
+    ui.btnScanleft->setToolTip(Tr("LiveView.Set left"));
+    ui.btnScanright->setToolTip(Tr("LiveView.Set right"));
+    ui.btnScanstart->setToolTip(Tr("LiveView.Scan start"));
     for (QPushButton *b : {ui.btnScanleft, ui.btnScanright, ui.btnScanstart})
         b->setCheckable(true);
     connect(ui.btnScanleft, &QPushButton::clicked, this, &CPTZwnd::btnScanleft_click);
@@ -144,22 +137,22 @@ CPTZwnd::CPTZwnd(int page, QWidget *parent) : QWidget(parent), m_nPage(page >= 0
     connect(ui.btnScanstart, &QPushButton::clicked, this, &CPTZwnd::btnScanstart_click);
 
     FillNumbers(ui.comPatten, PATTERN_ENTRIES);
-    ui.btnPattenset->setToolTip(Lang()->translate(QStringLiteral("LiveView.Start Set Patten")));
-    ui.btnPattenstart->setToolTip(Lang()->translate(QStringLiteral("LiveView.Start Patten")));
+    ui.btnPattenset->setToolTip(Tr("LiveView.Start Set Patten"));
+    ui.btnPattenstart->setToolTip(Tr("LiveView.Start Patten"));
     ui.btnPattenset->setCheckable(true);
     ui.btnPattenstart->setCheckable(true);
     connect(ui.btnPattenset, &QPushButton::clicked, this, &CPTZwnd::btnPattenset_click);
     connect(ui.btnPattenstart, &QPushButton::clicked, this, &CPTZwnd::btnPattenstart_click);
 
-    ui.labAuxOrder->setText(Lang()->translate(QStringLiteral("LiveView.Aux Order")));
-    ui.btnOpenAux->setToolTip(Lang()->translate(QStringLiteral("LiveView.Open Aux")));
+    ui.labAuxOrder->setText(Tr("LiveView.Aux Order"));
+    ui.btnOpenAux->setToolTip(Tr("LiveView.Open Aux"));
     ui.btnOpenAux->setCheckable(true);
     ui.lineAuxOrder->setValidator(
         new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]+$")), ui.lineAuxOrder));
     connect(ui.lineAuxOrder, &QLineEdit::textChanged, this, &CPTZwnd::lineAuxChange);
     connect(ui.btnOpenAux, &QPushButton::clicked, this, &CPTZwnd::btnOpenAux_click);
 
-    ui.btnAutoFous->setToolTip(Lang()->translate(QStringLiteral("LiveView.Auto Fous")));
+    ui.btnAutoFous->setToolTip(Tr("LiveView.Auto Fous"));
     connect(ui.btnAutoFous, &QPushButton::clicked, this, &CPTZwnd::btnAutoFous_click);
 
     ui.btnMouse->setCheckable(true);
@@ -225,8 +218,7 @@ void CPTZwnd::comFunlistChanged(int index)
 void CPTZwnd::btnPanstart_click()
 {
     const bool on = ui.btnPanstart->isChecked();
-    ui.btnPanstart->setToolTip(
-        Lang()->translate(on ? QStringLiteral("LiveView.Pan stop") : QStringLiteral("LiveView.Pan start")));
+    ui.btnPanstart->setToolTip(Tr(on ? "LiveView.Pan stop" : "LiveView.Pan start"));
     ui.comFunlist->setEnabled(!on);
     slot_btnClicked(40, 0);
 }
@@ -256,8 +248,7 @@ void CPTZwnd::btnScanright_click()
 void CPTZwnd::btnScanstart_click()
 {
     const bool on = ui.btnScanstart->isChecked();
-    ui.btnScanstart->setToolTip(
-        Lang()->translate(on ? QStringLiteral("LiveView.Scan stop") : QStringLiteral("LiveView.Scan start")));
+    ui.btnScanstart->setToolTip(Tr(on ? "LiveView.Scan stop" : "LiveView.Scan start"));
     for (QWidget *w : {static_cast<QWidget *>(ui.comFunlist), static_cast<QWidget *>(ui.btnScanleft),
                        static_cast<QWidget *>(ui.btnScanright)})
         w->setEnabled(!on);
@@ -267,8 +258,7 @@ void CPTZwnd::btnScanstart_click()
 void CPTZwnd::btnPattenset_click()
 {
     const bool on = ui.btnPattenset->isChecked();
-    ui.btnPattenset->setToolTip(Lang()->translate(on ? QStringLiteral("LiveView.Stop Set Patten")
-                                                     : QStringLiteral("LiveView.Start Set Patten")));
+    ui.btnPattenset->setToolTip(Tr(on ? "LiveView.Stop Set Patten" : "LiveView.Start Set Patten"));
     for (QWidget *w : {static_cast<QWidget *>(ui.comFunlist), static_cast<QWidget *>(ui.comPatten),
                        static_cast<QWidget *>(ui.btnPattenstart)})
         w->setEnabled(!on);
@@ -278,8 +268,7 @@ void CPTZwnd::btnPattenset_click()
 void CPTZwnd::btnPattenstart_click()
 {
     const bool on = ui.btnPattenstart->isChecked();
-    ui.btnPattenstart->setToolTip(
-        Lang()->translate(on ? QStringLiteral("LiveView.Stop Patten") : QStringLiteral("LiveView.Start Patten")));
+    ui.btnPattenstart->setToolTip(Tr(on ? "LiveView.Stop Patten" : "LiveView.Start Patten"));
     ui.comFunlist->setEnabled(!on);
     ui.comPatten->setEnabled(!on);
     slot_btnClicked(48, on ? 0 : 1);
@@ -297,12 +286,11 @@ void CPTZwnd::btnOpenAux_click()
     if (ui.lineAuxOrder->text().isEmpty()) {
         // Nothing is switched, so the button must not stay checked.
         ui.btnOpenAux->setChecked(false);
-        InformationBox::Show(Lang()->translate(QStringLiteral("LiveView.Please input a command number!")));
+        InformationBox::Show(Tr("LiveView.Please input a command number!"));
         return;
     }
     const bool on = ui.btnOpenAux->isChecked();
-    ui.btnOpenAux->setToolTip(
-        Lang()->translate(on ? QStringLiteral("LiveView.Close Aux") : QStringLiteral("LiveView.Open Aux")));
+    ui.btnOpenAux->setToolTip(Tr(on ? "LiveView.Close Aux" : "LiveView.Open Aux"));
     ui.comFunlist->setEnabled(!on);
     ui.lineAuxOrder->setEnabled(!on);
     slot_btnClicked(15, on ? 0 : 1);
@@ -537,8 +525,7 @@ void CPTZwnd::comTourChanged(int index)
 void CPTZwnd::btnTourstart_click()
 {
     const bool on = ui.btnTourstart->isChecked();
-    ui.btnTourstart->setToolTip(
-        Lang()->translate(on ? QStringLiteral("LiveView.stop") : QStringLiteral("LiveView.start")));
+    ui.btnTourstart->setToolTip(Tr(on ? "LiveView.stop" : "LiveView.start"));
     ui.comFunlist->setEnabled(!on);
     ui.comTour->setEnabled(!on);
     slot_btnClicked(PTZ_RUN_TOUR, on ? 0 : 1);

@@ -1,6 +1,6 @@
 #include "pages/liveview/CSaveViewDialog.h"
 
-#include "app/CInitLanguage.h"
+#include "app/Tr.h"
 #include "model/XMLViewInfo.h"
 #include "widgets/ComboRows.h"
 
@@ -11,13 +11,6 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QVBoxLayout>
-
-namespace {
-QString Tr(const char *key)
-{
-    return CInitLanguage::GetInstance()->translate(QString::fromLatin1(key));
-}
-} // namespace
 
 CSaveViewDialog::CSaveViewDialog(QWidget *parent) : CTitleDialog(parent)
 {

@@ -1,6 +1,6 @@
 #include "pages/liveview/CTaskEditDialog.h"
 
-#include "app/CInitLanguage.h"
+#include "app/Tr.h"
 #include "engine/CDeviceRef.h"
 #include "model/CDataCenter.h"
 #include "model/XMLChannel.h"
@@ -31,11 +31,6 @@ namespace {
 enum { COL_NO, COL_DEVICE, COL_CHANNEL, COL_STAY, COL_STREAM, COL_OPERATION, COLUMNS };
 enum { MAIN_STREAM = 1, SUB_STREAM = 2, GRID_WINDOWS = 75, FIRST_WINDOWS = 4, DEFAULT_STAY = 10 };
 
-QString tr_(const char *key)
-{
-    return CInitLanguage::GetInstance()->translate(QString::fromLatin1(key));
-}
-
 QValidator *SecondsValidator(int digits, QObject *parent)
 {
     return new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[1-9][0-9]{0,%1}").arg(digits - 1)),
@@ -53,7 +48,7 @@ QTableWidgetItem *Cell(const QString &text, bool editable)
 
 QString StreamText(int streamType)
 {
-    return tr_(streamType == MAIN_STREAM ? "TourTask.Main Stream" : "TourTask.Sub Stream");
+    return Tr(streamType == MAIN_STREAM ? "TourTask.Main Stream" : "TourTask.Sub Stream");
 }
 
 QString DeviceName(int devId, bool *known)
@@ -67,7 +62,7 @@ QString DeviceName(int devId, bool *known)
 CTaskEditDialog::CTaskEditDialog(QWidget *parent) : CTitleDialog(parent, true)
 {
     BuildForm();
-    setTitle(tr_("TourTask.Task Editor"));
+    setTitle(Tr("TourTask.Task Editor"));
     connect(m_grid, &CVideoWnd::sig_wndNumberChanged, this, &CTaskEditDialog::slot_wndNumberChanged);
     connect(m_grid, &CVideoWnd::sig_activeWnd, this, &CTaskEditDialog::slot_updateTable);
     connect(m_grid, &CVideoWnd::sig_ChangeWnd, this, &CTaskEditDialog::slot_ChangeWnd);
@@ -122,7 +117,7 @@ void CTaskEditDialog::BuildForm()
     nameLayout->setSpacing(9);
     nameLayout->setContentsMargins(0, 0, 0, 0);
     auto label = [&](const char *name, const char *key) {
-        auto *l = new QLabel(tr_(key), nameRow);
+        auto *l = new QLabel(Tr(key), nameRow);
         l->setObjectName(QString::fromLatin1(name));
         l->setMinimumHeight(23);
         return l;
@@ -160,9 +155,9 @@ void CTaskEditDialog::BuildForm()
     m_table->verticalHeader()->hide();
     m_table->horizontalHeader()->setHighlightSections(true);
     m_table->setColumnCount(COLUMNS);
-    m_table->setHorizontalHeaderLabels({tr_("TourTask.No."), tr_("TourTask.Device Name"), tr_("TourTask.Channel No"),
-                                        tr_("TourTask.Stay Time(s)"), tr_("TourTask.Stream Type"),
-                                        tr_("TourTask.Operation")});
+    m_table->setHorizontalHeaderLabels({Tr("TourTask.No."), Tr("TourTask.Device Name"), Tr("TourTask.Channel No"),
+                                        Tr("TourTask.Stay Time(s)"), Tr("TourTask.Stream Type"),
+                                        Tr("TourTask.Operation")});
     m_table->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     const int widths[COLUMNS] = {90, 140, 90, 120, 140, 140};
     for (int c = 0; c < COLUMNS; ++c)
@@ -180,10 +175,10 @@ void CTaskEditDialog::BuildForm()
     buttonRow->setSpacing(6);
     buttonRow->setContentsMargins(11, 11, 11, 11);
     buttonRow->addStretch();
-    m_btnOk = new QPushButton(tr_("TourTask.Ok"), buttons);
+    m_btnOk = new QPushButton(Tr("TourTask.Ok"), buttons);
     m_btnOk->setObjectName(QStringLiteral("btnOk"));
     m_btnOk->setMinimumSize(75, 23);
-    m_btnCancel = new QPushButton(tr_("TourTask.Cancel"), buttons);
+    m_btnCancel = new QPushButton(Tr("TourTask.Cancel"), buttons);
     m_btnCancel->setObjectName(QStringLiteral("btnCancel"));
     m_btnCancel->setMinimumSize(75, 23);
     buttonRow->addWidget(m_btnOk);
@@ -203,8 +198,8 @@ void CTaskEditDialog::BuildForm()
     m_stayTime = new QLineEdit(QString::number(DEFAULT_STAY));
     m_stayTime->setObjectName(QStringLiteral("lineStayTime"));
     m_stayTime->setValidator(SecondsValidator(STAY_TIME_DIGITS, m_stayTime));
-    auto *stayLabel = new QLabel(tr_("TourTask.Stay Time(S):"));
-    auto *streamLabel = new QLabel(tr_("TourTask.Stream Type:"));
+    auto *stayLabel = new QLabel(Tr("TourTask.Stay Time(S):"));
+    auto *streamLabel = new QLabel(Tr("TourTask.Stream Type:"));
     m_grid->addWidget(m_stream);
     m_grid->addWidget(streamLabel);
     m_grid->addWidget(m_stayTime);
@@ -234,7 +229,7 @@ void CTaskEditDialog::loadDevices()
         const int channels = qMax(device.totalChannel, 1);
         for (int c = 0; c < channels; ++c)
             item->addChild(new COrgTreeItem(OrgTreeNode::Channel, id, c,
-                                            QStringLiteral("%1 %2").arg(tr_("TourTask.channel")).arg(c + 1)));
+                                            QStringLiteral("%1 %2").arg(Tr("TourTask.channel")).arg(c + 1)));
         m_tree->addTopLevelItem(item);
     }
 }
@@ -275,7 +270,7 @@ bool CTaskEditDialog::AppendRow(int devId, int channel, int stayTime, int stream
     QTableWidgetItem *device = Cell(name, false);
     device->setData(Qt::UserRole, devId);
     m_table->setItem(row, COL_DEVICE, device);
-    QTableWidgetItem *number = Cell(QStringLiteral("%1 %2").arg(tr_("TourTask.channel")).arg(channel + 1), false);
+    QTableWidgetItem *number = Cell(QStringLiteral("%1 %2").arg(Tr("TourTask.channel")).arg(channel + 1), false);
     number->setData(Qt::UserRole, channel);
     m_table->setItem(row, COL_CHANNEL, number);
     m_table->setItem(row, COL_STAY, Cell(QString::number(stayTime), true));
@@ -299,7 +294,7 @@ void CTaskEditDialog::SetRowButtons(int row)
         auto *b = new QPushButton(cell);
         b->setObjectName(QString::fromLatin1(name));
         b->setFixedSize(18, 18);
-        b->setToolTip(tr_(tip));
+        b->setToolTip(Tr(tip));
         connect(b, &QPushButton::clicked, this, slot);
         layout->addWidget(b);
     };
@@ -461,15 +456,15 @@ void CTaskEditDialog::slot_btnOkclick()
     bool timeOk = false;
     const int time = m_lineTaskTime->text().toInt(&timeOk);
     if (name.isEmpty()) {
-        InformationBox::Show(tr_("TourTask.input Task Name!"));
+        InformationBox::Show(Tr("TourTask.input Task Name!"));
         return;
     }
     if (m_lineTaskTime->text().isEmpty() || !timeOk || time <= 0) {
-        InformationBox::Show(tr_("TourTask.input Task Time!"));
+        InformationBox::Show(Tr("TourTask.input Task Time!"));
         return;
     }
     if (name.size() > NAME_CHARS) {
-        InformationBox::Show(tr_("TourTask.Task Name too long!"));
+        InformationBox::Show(Tr("TourTask.Task Name too long!"));
         return;
     }
     m_task->SetName(name.toUtf8().constData());
@@ -477,7 +472,7 @@ void CTaskEditDialog::slot_btnOkclick()
     for (int i = 0; i < m_task->GetWindowCount(); ++i) {
         XMLWindow *window = m_task->GetWindow(i);
         if (window && window->GetTotalTimeSpan() > time) {
-            if (InformationBox::Ask(tr_(
+            if (InformationBox::Ask(Tr(
                     "TourTask.The task time is less than the sum of the channel time under a certain window, which will cause certain channel rounds to fail and continue to be saved?"))
                 == 1)
                 accept();

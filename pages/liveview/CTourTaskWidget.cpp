@@ -2,7 +2,7 @@
 
 #include "app/AppStartup.h"
 #include "app/CAppContext.h"
-#include "app/CInitLanguage.h"
+#include "app/Tr.h"
 #include "model/CDataCenter.h"
 #include "model/XMLMonitorScheme.h"
 #include "model/XMLPlan.h"
@@ -19,11 +19,6 @@
 #include <QVBoxLayout>
 
 namespace {
-QString tr_(const char *key)
-{
-    return CInitLanguage::GetInstance()->translate(QString::fromLatin1(key));
-}
-
 XMLMonitorScheme *Scheme()
 {
     CDataCenter *center = CDataCenter::GetInstance();
@@ -77,7 +72,7 @@ void CTourTaskWidget::BuildForm()
         auto *b = new CIconButton(left);
         b->setObjectName(QString::fromLatin1(name));
         b->setFixedWidth(75);
-        b->setText(tr_(key));
+        b->setText(Tr(key));
         b->setImage(resources + QString::fromLatin1(image));
         buttons->addWidget(b);
         return b;
@@ -93,7 +88,7 @@ void CTourTaskWidget::BuildForm()
     auto *allLayout = new QHBoxLayout(all);
     allLayout->setSpacing(0);
     allLayout->setContentsMargins(0, 0, 0, 0);
-    m_checkAll = new QCheckBox(tr_("TourTask.Selete All Plans"), all);
+    m_checkAll = new QCheckBox(Tr("TourTask.Selete All Plans"), all);
     m_checkAll->setObjectName(QStringLiteral("checkAll"));
     m_checkAll->setFixedHeight(30);
     allLayout->addWidget(m_checkAll);
@@ -152,7 +147,7 @@ void CTourTaskWidget::slot_addItem()
     XMLMonitorScheme *scheme = Scheme();
     if (!scheme)
         return;
-    const QString text = tr_("TourTask.New TourPlan");
+    const QString text = Tr("TourTask.New TourPlan");
     XMLPlan *plan = scheme->AddPlan(text.toUtf8().constData());
     if (!plan)
         return; // every plan id is taken
@@ -178,7 +173,7 @@ void CTourTaskWidget::slot_delete()
         const int planId = item->data(Qt::UserRole).toInt();
         if (planId == running) {
             auto *hint = new CHintDialog(this);
-            hint->setContent(tr_("TourTask.Executing TourPlan cannot be deleted!"), 0);
+            hint->setContent(Tr("TourTask.Executing TourPlan cannot be deleted!"), 0);
             hint->showHint();
             continue;
         }

@@ -1,6 +1,6 @@
 #include "pages/liveview/CVideoGroupAddDialog.h"
 
-#include "app/CInitLanguage.h"
+#include "app/Tr.h"
 #include "model/CDataCenter.h"
 #include "model/GroupOrgRecord.h"
 #include "model/StoreResult.h"
@@ -17,11 +17,6 @@
 #include <cstring>
 
 namespace {
-QString Tr(const char *key)
-{
-    return CInitLanguage::GetInstance()->translate(QString::fromLatin1(key));
-}
-
 QSpacerItem *VSpacer()
 {
     return new QSpacerItem(20, 10, QSizePolicy::Minimum, QSizePolicy::Expanding);

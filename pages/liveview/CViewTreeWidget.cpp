@@ -1,8 +1,8 @@
 #include "pages/liveview/CViewTreeWidget.h"
 
 #include "app/CAppContext.h"
-#include "app/CInitLanguage.h"
 #include "app/CPlayWndInfo.h"
+#include "app/Tr.h"
 #include "engine/CDeviceRef.h"
 #include "model/CDataCenter.h"
 #include "model/XMLViewInfo.h"
@@ -24,11 +24,6 @@
 #include <QMenu>
 
 namespace {
-QString Tr(const char *key)
-{
-    return CInitLanguage::GetInstance()->translate(QString::fromLatin1(key));
-}
-
 QIcon Icon(const char *file)
 {
     return QIcon(CAppContext::GetInstance()->m_strResourceDir + QLatin1String(file));

@@ -14,7 +14,7 @@
 #include <QVBoxLayout>
 
 #include "app/CAppContext.h"
-#include "app/CInitLanguage.h"
+#include "app/Tr.h"
 #include "engine/CDeviceRef.h"
 #include "engine/LocalFileNames.h"
 #include "model/DEVICE_INFO.h"
@@ -29,11 +29,6 @@
 #include "widgets/InformationBox.h"
 
 namespace {
-QString Tr(const char *key)
-{
-    return CInitLanguage::GetInstance()->translate(QString::fromLatin1(key));
-}
-
 int g_taskIds = 0; // GUI thread only; ids are never reused
 
 QString RowTime(int32_t when)

@@ -3,8 +3,8 @@
 #include "app/AppMetaTypes.h"
 #include "app/AppStartup.h"
 #include "app/CAppContext.h"
-#include "app/CInitLanguage.h"
 #include "app/CPlayWndInfo.h"
+#include "app/Tr.h"
 #include "model/CPlaybackStore.h"
 #include "model/DownloadTask.h"
 #include "model/RecordResultCopy.h"
@@ -24,11 +24,6 @@
 #include <cstring>
 
 namespace {
-QString Tr(const char *key)
-{
-    return CInitLanguage::GetInstance()->translate(QString::fromLatin1(key));
-}
-
 CPlaybackHandle *Handle()
 {
     return CPlaybackHandle::GetInstance();

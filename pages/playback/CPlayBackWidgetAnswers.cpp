@@ -5,9 +5,9 @@
 #include "pages/playback/CPlayBackWidget.h"
 
 #include "app/CAppContext.h"
-#include "app/CInitLanguage.h"
 #include "app/CPlayWndInfo.h"
 #include "app/OperationErrorTexts.h"
+#include "app/Tr.h"
 #include "core/ToolFunctions.h"
 #include "engine/CPlaybackSession.h"
 #include "model/CPlaybackStore.h"
@@ -25,11 +25,6 @@
 namespace {
 using S = CPlaybackSession;
 enum { DownloadFailed = 4 };
-
-QString Tr(const char *key)
-{
-    return CInitLanguage::GetInstance()->translate(QString::fromLatin1(key));
-}
 
 int P(const Inner_Msg_t &msg, int i)
 {

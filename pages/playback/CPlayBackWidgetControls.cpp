@@ -3,8 +3,8 @@
 #include "pages/playback/CPlayBackWidget.h"
 
 #include "app/CAppContext.h"
-#include "app/CInitLanguage.h"
 #include "app/CPlayWndInfo.h"
+#include "app/Tr.h"
 #include "decode/CDecodeChannel.h"
 #include "model/CPlaybackStore.h"
 #include "pages/playback/CPlaybackPageRules.h"
@@ -24,11 +24,6 @@
 namespace {
 enum { RegionSelection = 2, PlainMouse = 0 };
 enum { MenuRegion = 3, MenuFull = 10, MenuQuitFull = 11 };
-
-QString Tr(const char *key)
-{
-    return CInitLanguage::GetInstance()->translate(QString::fromLatin1(key));
-}
 
 struct ScaleEntry
 {

@@ -13,12 +13,13 @@
 #include <cstring>
 
 #include "app/CAppContext.h"
-#include "app/CInitLanguage.h"
+#include "app/Tr.h"
 #include "decode/CDecodeChannel.h"
 #include "engine/CDeviceRef.h"
 #include "model/CPlaybackStore.h"
 #include "model/CStorageIndex.h"
 #include "pages/playback/CPlaybackDeviceTree.h"
+#include "pages/playback/CPlaybackPageRules.h"
 #include "pages/playback/CSeachResultsDialog.h"
 #include "video/CPlaybackHandle.h"
 #include "widgets/CSearchEdit.h"
@@ -26,19 +27,12 @@
 #include "widgets/InformationBox.h"
 
 namespace {
-QString Tr(const char *key)
-{
-    return CInitLanguage::GetInstance()->translate(QString::fromLatin1(key));
-}
-
 QIcon Transparent24()
 {
     QPixmap pixmap(24, 24);
     pixmap.fill(Qt::transparent);
     return QIcon(pixmap);
 }
-
-const char *const kTimeFormat = "yyyy.MM.dd hh:mm:ss";
 
 int ItemInt(const QTreeWidgetItem *item, int role)
 {
@@ -422,8 +416,7 @@ void CPlaybackMenuwnd::slot_MultiChecked(bool on)
 
 QString CPlaybackMenuwnd::SearchText() const
 {
-    return QStringLiteral("%1-%2").arg(m_start.toString(QLatin1String(kTimeFormat)),
-                                       m_end.toString(QLatin1String(kTimeFormat)));
+    return CPlaybackPageRules::SearchSpanText(m_start, m_end);
 }
 
 bool CPlaybackMenuwnd::validateTimes()

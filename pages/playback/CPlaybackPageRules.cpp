@@ -106,3 +106,9 @@ QString CPlaybackPageRules::MediaFileName(int media, int wndKind, const QString 
         return QStringLiteral("Local_WndNo_%1_StartTime_%2.%3").arg(wnd, stamp, ext);
     return QStringLiteral("Net_%1_%2_%3_StartTime_%4.%5").arg(name, chn, wnd, stamp, ext);
 }
+
+QString CPlaybackPageRules::SearchSpanText(const QDateTime &start, const QDateTime &end)
+{
+    const QString format = QStringLiteral("yyyy.MM.dd hh:mm:ss");
+    return QStringLiteral("%1-%2").arg(start.toString(format), end.toString(format));
+}

@@ -5,6 +5,8 @@
 
 #include "platform/videownd/VideoWndTypes.h"
 
+class QDateTime;
+
 // The decisions of the playback page that need no widget: layouts, which position reaches the bars,
 // when a time playback is over, the seek time of the day bar, the bar under the windows and the
 // names of snapshots and clips.
@@ -43,4 +45,6 @@ public:
     // the play library of the window's file request, -1 when it plays by time.
     static QString MediaFileName(int media, int wndKind, const QString &deviceName, int channel, int window,
                                  const QString &stamp, int format, int fileFac);
+    // The span of a record search as the search list and the results dialog show it.
+    static QString SearchSpanText(const QDateTime &start, const QDateTime &end);
 };

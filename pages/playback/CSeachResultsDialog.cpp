@@ -12,23 +12,18 @@
 #include <algorithm>
 
 #include "app/CAppContext.h"
-#include "app/CInitLanguage.h"
+#include "app/Tr.h"
 #include "engine/CDeviceRef.h"
 #include "model/CPlaybackStore.h"
 #include "model/DownloadTask.h"
 #include "pages/playback/CPlaybackDeviceTree.h"
+#include "pages/playback/CPlaybackPageRules.h"
 #include "pages/playback/QueryCursor.h"
 #include "widgets/CCheckBoxHeaderView.h"
 #include "widgets/CHintDialog.h"
 #include "widgets/InformationBox.h"
 
 namespace {
-QString Tr(const char *key)
-{
-    return CInitLanguage::GetInstance()->translate(QString::fromLatin1(key));
-}
-
-const char *const kTimeFormat = "yyyy.MM.dd hh:mm:ss";
 // The index of a row's entry among the dialog's copies.
 const int EntryRole = Qt::WhatsThisRole;
 } // namespace
@@ -212,10 +207,7 @@ void CSeachResultsDialog::slot_onSearched(long lID, int nChannel, QString str, i
 
 void CSeachResultsDialog::slot_chanelListChange(long lDevID, int nChannel, QDateTime beg, QDateTime end, int)
 {
-    slot_onSearched(
-        lDevID, nChannel,
-        QStringLiteral("%1-%2").arg(beg.toString(QLatin1String(kTimeFormat)), end.toString(QLatin1String(kTimeFormat))),
-        -1);
+    slot_onSearched(lDevID, nChannel, CPlaybackPageRules::SearchSpanText(beg, end), -1);
 }
 
 // ---- rows

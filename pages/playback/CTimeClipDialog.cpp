@@ -1,16 +1,11 @@
 #include "pages/playback/CTimeClipDialog.h"
 
-#include "app/CInitLanguage.h"
+#include "app/Tr.h"
 
 #include <QDateTime>
 #include <cstring>
 
 namespace {
-QString Tr(const char *key)
-{
-    return CInitLanguage::GetInstance()->translate(QString::fromLatin1(key));
-}
-
 quvo_time_t OnDay(const QDate &day, const QTime &time)
 {
     return quvo_time_t(QDateTime(day, time).toSecsSinceEpoch());

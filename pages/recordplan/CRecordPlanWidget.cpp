@@ -2,7 +2,7 @@
 
 #include "app/AppStartup.h"
 #include "app/CAppContext.h"
-#include "app/CInitLanguage.h"
+#include "app/Tr.h"
 #include "msg/AlarmMsgFields.h"
 #include "msg/InnerMsg.h"
 #include "pages/recordplan/CChannelWidget.h"
@@ -23,11 +23,6 @@
 #include <cstring>
 
 namespace {
-QString Tr(const char *key)
-{
-    return CInitLanguage::GetInstance()->translate(QString::fromLatin1(key));
-}
-
 // The operation-log entry of a saved configuration, as the main window files it.
 void PushLogEntry(const QString &text)
 {

@@ -1,6 +1,6 @@
 #include "pages/recordplan/CRecordTimeWidget.h"
 
-#include "app/CInitLanguage.h"
+#include "app/Tr.h"
 #include "model/CDataCenter.h"
 #include "model/CXmlBackupPeriod.h"
 #include "model/CXmlBackupPeriodTimeManager.h"
@@ -17,11 +17,6 @@
 #include <QVBoxLayout>
 
 namespace {
-QString Tr(const char *key)
-{
-    return CInitLanguage::GetInstance()->translate(QString::fromLatin1(key));
-}
-
 struct DayRow
 {
     const char *label;

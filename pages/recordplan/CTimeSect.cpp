@@ -1,6 +1,6 @@
 #include "pages/recordplan/CTimeSect.h"
 
-#include "app/CInitLanguage.h"
+#include "app/Tr.h"
 #include "pages/recordplan/CRecordTable.h"
 #include "widgets/CInformation.h"
 
@@ -13,11 +13,6 @@
 #include <algorithm>
 
 namespace {
-QString Tr(const char *key)
-{
-    return CInitLanguage::GetInstance()->translate(QString::fromLatin1(key));
-}
-
 const int kBits[3] = {RecordPeriod::REGULAR, RecordPeriod::MD, RecordPeriod::ALARM};
 } // namespace
 

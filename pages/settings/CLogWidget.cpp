@@ -4,7 +4,7 @@
 #include "app/CAlarmTypes.h"
 #include "app/CAppContext.h"
 #include "app/CDesktopSeam.h"
-#include "app/CInitLanguage.h"
+#include "app/Tr.h"
 #include "engine/CDeviceRef.h"
 #include "model/CDataCenter.h"
 #include "video/LiveWindowWalk.h"
@@ -29,11 +29,6 @@
 
 namespace {
 const char *const kTimeFormat = "yyyy-MM-dd hh:mm:ss";
-
-QString Tr(const char *key)
-{
-    return CInitLanguage::GetInstance()->translate(QString::fromLatin1(key));
-}
 
 QLabel *Label(const char *name, const char *key, QWidget *parent)
 {

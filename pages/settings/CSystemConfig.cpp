@@ -4,6 +4,7 @@
 #include "app/CAlarmTypes.h"
 #include "app/CAppContext.h"
 #include "app/CInitLanguage.h"
+#include "app/Tr.h"
 #include "widgets/CFileLineEdit.h"
 #include "widgets/ComboRows.h"
 
@@ -26,11 +27,6 @@
 #include <QVBoxLayout>
 
 namespace {
-QString Tr(const char *key)
-{
-    return CInitLanguage::GetInstance()->translate(QString::fromLatin1(key));
-}
-
 template <typename W>
 W *Named(W *widget, const char *name)
 {

@@ -4,6 +4,7 @@
 #include "app/CAlarmTypes.h"
 #include "app/CAppContext.h"
 #include "app/CInitLanguage.h"
+#include "app/Tr.h"
 #include "platform/os/OsAutoStart.h"
 #include "widgets/CDialogSeam.h"
 #include "widgets/CFileLineEdit.h"
@@ -32,11 +33,6 @@ QString &ProgramPath()
 {
     static QString path;
     return path;
-}
-
-QString Tr(const char *key)
-{
-    return CInitLanguage::GetInstance()->translate(QString::fromLatin1(key));
 }
 
 // Written and on disk; a settings object reports a failed write only after sync().

@@ -21,9 +21,6 @@
 #include <QSettings>
 
 namespace {
-// Answers are enciphered into a 255-byte area.
-const int kAnswerArea = 255;
-
 const char *const kAlarmKeys[10][2] = {
     {"Alarm/Alarm_Motion", "/motion detect.wav"}, {"Alarm/Alarm_Shelter", "/video shelter.wav"},
     {"Alarm/Alarm_Lost", "/video lost.wav"},      {"Alarm/Alarm_Analyze", "/analyze.wav"},
@@ -39,7 +36,7 @@ bool hasOwnSounds(const QString &language)
 
 QString answerText(const QString &answer)
 {
-    return UserRights::Encipher(answer, QString::fromLatin1(UserRights::kAnswerSuffix), kAnswerArea);
+    return UserRights::Encipher(answer, QString::fromLatin1(UserRights::kAnswerSuffix), UserRights::kAnswerArea);
 }
 } // namespace
 

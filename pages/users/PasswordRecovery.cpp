@@ -8,7 +8,6 @@
 #include <QSettings>
 
 namespace {
-const int kAnswerArea = 255;
 const QString kSuffix = QString::fromLatin1(UserRights::kAnswerSuffix);
 } // namespace
 
@@ -27,7 +26,7 @@ int PasswordRecovery::CheckAnswers(const QString &configPath, const QString type
     for (int i = 0; i < 3; ++i) {
         const QString stored = ini.value(QStringLiteral("Login/Answer%1").arg(i + 1)).toString();
         // No stored answer matches nothing, not even an answer that enciphers to nothing.
-        if (stored.isEmpty() || UserRights::Encipher(typed[i], kSuffix, kAnswerArea) != stored)
+        if (stored.isEmpty() || UserRights::Encipher(typed[i], kSuffix, UserRights::kAnswerArea) != stored)
             return WRONG;
     }
     return RIGHT;

@@ -24,11 +24,6 @@ qint64 nowMs()
     return QDateTime::currentMSecsSinceEpoch();
 }
 
-std::string s(const QString &q)
-{
-    return q.toStdString();
-}
-
 QString q(const std::string &s)
 {
     return QString::fromStdString(s);
@@ -213,7 +208,7 @@ void DevsimDeviceConfig::describe(const Channel &c, DevsimFields *out)
         .add("zoom", qRound64(c.at.zoom))
         .add("focus", qRound64(c.at.focus))
         .add("iris", qRound64(c.at.iris))
-        .add("function", c.function.isEmpty() ? std::string("none") : s(c.function))
+        .add("function", c.function.isEmpty() ? std::string("none") : c.function.toStdString())
         .add("number", c.functionNo);
     QList<int> aux = c.aux.values();
     std::sort(aux.begin(), aux.end());
@@ -247,7 +242,7 @@ int DevsimDeviceConfig::serve(uint16_t type, const DevsimFields &in, DevsimField
         } else if (type == MsgPresetList) {
             out->add("count", c->presets.size());
             for (const Preset &p : qAsConst(c->presets))
-                out->add("preset", s(QStringLiteral("%1|%2").arg(p.no).arg(p.name)));
+                out->add("preset", QStringLiteral("%1|%2").arg(p.no).arg(p.name).toStdString());
         } else if (type == MsgPresetSet) {
             if (preset < 1 || preset > 255)
                 return StBadRequest;
@@ -277,12 +272,13 @@ int DevsimDeviceConfig::serve(uint16_t type, const DevsimFields &in, DevsimField
                 ++count;
                 for (const TourPoint &p : *t)
                     out->add("point",
-                             s(QStringLiteral("%1|%2|%3|%4|%5")
-                                   .arg(t.key())
-                                   .arg(p.position)
-                                   .arg(p.preset)
-                                   .arg(p.dwell)
-                                   .arg(p.speed)));
+                             QStringLiteral("%1|%2|%3|%4|%5")
+                                 .arg(t.key())
+                                 .arg(p.position)
+                                 .arg(p.preset)
+                                 .arg(p.dwell)
+                                 .arg(p.speed)
+                                 .toStdString());
             }
             out->add("count", count);
         } else if (type == MsgTourAdd) {
@@ -324,10 +320,10 @@ int DevsimDeviceConfig::serve(uint16_t type, const DevsimFields &in, DevsimField
                 return StNotFound;
             m_firmware = m_serverFirmware;
         }
-        out->add("version", s(m_firmware));
+        out->add("version", m_firmware.toStdString());
         return StOk;
     }
-    case MsgUpgradeCheck: out->add("version", s(m_serverFirmware)); return StOk;
+    case MsgUpgradeCheck: out->add("version", m_serverFirmware.toStdString()); return StOk;
     case MsgTimeSync:
         if (!in.has("time"))
             return StBadRequest;
@@ -342,25 +338,26 @@ int DevsimDeviceConfig::configGet(const DevsimFields &in, DevsimFields *out)
     const QString block = q(in.value("block"));
     if (block == QLatin1String("names")) {
         for (int i = 0; i < m_spec.channels && i < m_channels.size(); ++i)
-            out->add("name", s(QStringLiteral("%1|%2").arg(i).arg(m_channels.at(i).name)));
+            out->add("name", QStringLiteral("%1|%2").arg(i).arg(m_channels.at(i).name).toStdString());
     } else if (block == QLatin1String("division")) {
         out->add("mode", m_screenMode).add("mask", m_screenMask).add("channel", m_screenChannel);
     } else if (block == QLatin1String("digital")) {
         for (int i = 0; i < m_spec.channels && i < m_channels.size(); ++i) {
             const DigitalSource &d = m_channels.at(i).digital;
             out->add("digital",
-                     s(QStringLiteral("%1|%2|%3|%4|%5|%6|%7")
-                           .arg(i)
-                           .arg(d.enabled)
-                           .arg(d.port)
-                           .arg(d.channel)
-                           .arg(d.user, d.password, d.address)));
+                     QStringLiteral("%1|%2|%3|%4|%5|%6|%7")
+                         .arg(i)
+                         .arg(d.enabled)
+                         .arg(d.port)
+                         .arg(d.channel)
+                         .arg(d.user, d.password, d.address)
+                         .toStdString());
         }
     } else if (block == QLatin1String("network")) {
         for (const QString &key :
              {QStringLiteral("ip"), QStringLiteral("mask"), QStringLiteral("gateway"), QStringLiteral("dns"),
               QStringLiteral("port"), QStringLiteral("httpPort"), QStringLiteral("mac")})
-            out->add(s(key), s(m_network.value(key)));
+            out->add(key.toStdString(), m_network.value(key).toStdString());
     } else if (block == QLatin1String("time")) {
         out->add("time", clockNow());
     } else if (block == QLatin1String("channel")) {
@@ -450,7 +447,7 @@ bool DevsimDeviceConfig::control(const QString &verb, const QHash<QString, QStri
     }
     if (verb == QLatin1String("config")) {
         DevsimFields in, out;
-        in.add("block", s(args.value(QStringLiteral("block"))));
+        in.add("block", args.value(QStringLiteral("block")).toStdString());
         *status = configGet(in, &out);
         QStringList words;
         for (const auto &item : out.items())

@@ -15,11 +15,6 @@ int DevsimSession::s_nextSession = 1;
 
 namespace {
 
-std::string s(const QString &q)
-{
-    return q.toStdString();
-}
-
 qint64 now()
 {
     return QDateTime::currentSecsSinceEpoch();
@@ -128,14 +123,14 @@ int DevsimSession::login(const DevsimFields &f, DevsimFields *out)
         return StWrongPassword;
     m_loggedIn = true;
     out->add("session", s_nextSession++)
-        .add("name", s(d.name))
-        .add("family", s(d.family))
-        .add("kind", s(d.kind))
+        .add("name", d.name.toStdString())
+        .add("family", d.family.toStdString())
+        .add("kind", d.kind.toStdString())
         .add("channels", d.channels)
         .add("alarmIn", d.alarmIn)
         .add("alarmOut", d.alarmOut)
-        .add("serial", s(d.serial))
-        .add("mac", s(d.mac));
+        .add("serial", d.serial.toStdString())
+        .add("mac", d.mac.toStdString());
     return StOk;
 }
 
@@ -196,13 +191,14 @@ int DevsimSession::searchRecords(const DevsimFields &f, DevsimFields *out)
         const qint64 size =
             loop ? frames / loop->count() * loop->loopBytes() + loop->offsetOf(int(frames % loop->count())) : 0;
         out->add("record",
-                 s(QStringLiteral("%1|%2|%3|%4|%5|%6")
-                       .arg(r.file)
-                       .arg(r.channel)
-                       .arg(r.start)
-                       .arg(r.end)
-                       .arg(r.type)
-                       .arg(size)));
+                 QStringLiteral("%1|%2|%3|%4|%5|%6")
+                     .arg(r.file)
+                     .arg(r.channel)
+                     .arg(r.start)
+                     .arg(r.end)
+                     .arg(r.type)
+                     .arg(size)
+                     .toStdString());
     }
     return StOk;
 }

@@ -11,19 +11,19 @@
 #include "platform/videownd/VideoWndTypes.h"
 
 namespace {
-constexpr int kButton = 18;
+constexpr int kReplayButton = 18;
 constexpr int kTimeWidth = 58;
 }
 
 CReplayBar::CReplayBar(const VideoWndSkin *skin, QWidget *parent) : QWidget(parent), m_skin(skin)
 {
-    m_pause = new CVideoWndButton(Btn_Pause, skin, kButton, this);
+    m_pause = new CVideoWndButton(Btn_Pause, skin, kReplayButton, this);
     m_pause->setObjectName(QStringLiteral("replayPause"));
     m_pause->setToolTip(VideoWndText::Get("Pause"));
     m_slider = new CVideoSlider(skin, this);
     m_slider->setObjectName(QStringLiteral("replaySlider"));
     m_slider->setRange(0, 1000);
-    m_close = new CVideoWndButton(VideoWndGlyph::AlarmClose, skin, kButton, this);
+    m_close = new CVideoWndButton(VideoWndGlyph::AlarmClose, skin, kReplayButton, this);
     m_close->setObjectName(QStringLiteral("replayClose"));
     m_close->setToolTip(VideoWndText::Get("Close instant replay"));
 
@@ -73,12 +73,12 @@ int CReplayBar::Position() const
 void CReplayBar::resizeEvent(QResizeEvent *event)
 {
     QWidget::resizeEvent(event);
-    const int y = (height() - kButton) / 2;
+    const int y = (height() - kReplayButton) / 2;
     m_pause->move(2, y);
-    m_close->move(width() - kButton - 2, y);
+    m_close->move(width() - kReplayButton - 2, y);
     const bool roomForTime = width() > 3 * kTimeWidth;
-    const int sliderRight = width() - kButton - 4 - (roomForTime ? kTimeWidth : 0);
-    m_slider->setGeometry(kButton + 4, (height() - 16) / 2, std::max(0, sliderRight - kButton - 4), 16);
+    const int sliderRight = width() - kReplayButton - 4 - (roomForTime ? kTimeWidth : 0);
+    m_slider->setGeometry(kReplayButton + 4, (height() - 16) / 2, std::max(0, sliderRight - kReplayButton - 4), 16);
 }
 
 void CReplayBar::paintEvent(QPaintEvent *)
@@ -91,5 +91,5 @@ void CReplayBar::paintEvent(QPaintEvent *)
     font.setPixelSize(11);
     p.setFont(font);
     p.setPen(m_skin->titleText);
-    p.drawText(QRect(width() - kButton - 4 - kTimeWidth, 0, kTimeWidth, height()), Qt::AlignCenter, m_time);
+    p.drawText(QRect(width() - kReplayButton - 4 - kTimeWidth, 0, kTimeWidth, height()), Qt::AlignCenter, m_time);
 }

@@ -13,7 +13,7 @@
 #include "platform/videownd/VideoWndText.h"
 
 namespace {
-constexpr int kButton = 22;
+constexpr int kStripButton = 22;
 
 // Playback layouts are the page's business: their buttons are window buttons.
 const QMap<int, int> &playbackSplits()
@@ -87,7 +87,7 @@ CVideoToolStrip::CVideoToolStrip(_WND_TYPE type, int windowCount, const VideoWnd
 
 CVideoWndButton *CVideoToolStrip::AddButton(QHBoxLayout *layout, int glyph, int type, const QString &tip)
 {
-    auto *b = new CVideoWndButton(glyph, m_skin, kButton, this);
+    auto *b = new CVideoWndButton(glyph, m_skin, kStripButton, this);
     b->setToolTip(tip);
     layout->addWidget(b);
     if (type >= 0) {
@@ -106,7 +106,7 @@ void CVideoToolStrip::AddLayouts(QHBoxLayout *layout, _WND_TYPE type, int window
     for (int count : counts) {
         if (count > windowCount)
             continue;
-        auto *b = new CVideoWndButton(VideoWndGlyph::LayoutBase + count, m_skin, kButton, this);
+        auto *b = new CVideoWndButton(VideoWndGlyph::LayoutBase + count, m_skin, kStripButton, this);
         b->setObjectName(QStringLiteral("stripLayout_%1").arg(count));
         b->setToolTip(VideoWndText::Get("%1 windows").arg(count));
         layout->addWidget(b);
