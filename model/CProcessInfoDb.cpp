@@ -10,6 +10,7 @@
 #include <QVariant>
 #include <chrono>
 #include <cstring>
+#include <set>
 
 namespace {
 const QString kTimeFormat = QStringLiteral("yyyy-MM-dd hh:mm:ss");
@@ -19,6 +20,13 @@ const int64_t kPurgeGapSeconds = 86400;
 const int64_t kSecondsPerDay = 86400;
 
 std::atomic<int> s_purgeTickMs{1000};
+
+// The databases whose purge thread runs. They are stopped as the application object goes: past it a
+// purge would make a connection through Qt's SQL plugins and the application, both torn down by then.
+// Lock order: s_runningMutex, then a database's m_purgeMutex.
+std::mutex s_runningMutex;
+std::set<CProcessInfoDb *> s_running;
+bool s_stopAtExitAdded = false; // under s_runningMutex; each application object runs its routines once
 
 bool run(QSqlQuery &query, const QString &sql, const QVariantList &values = QVariantList())
 {
@@ -264,6 +272,7 @@ void CProcessInfoDb::PurgeExpired(int alarmDays, int systemDays, int64_t now)
 
 void CProcessInfoDb::StartPurge()
 {
+    std::lock_guard<std::mutex> running(s_runningMutex);
     if (m_purgeThread.isRunning())
         return;
     {
@@ -272,6 +281,20 @@ void CProcessInfoDb::StartPurge()
     }
     m_purgeThread.setCallback(&CProcessInfoDb::PurgeLoop, intptr_t(this));
     m_purgeThread.start(QThread::InheritPriority);
+    s_running.insert(this);
+    if (!s_stopAtExitAdded) {
+        qAddPostRoutine(&CProcessInfoDb::StopAllPurges);
+        s_stopAtExitAdded = true;
+    }
+}
+
+void CProcessInfoDb::StopAllPurges()
+{
+    std::lock_guard<std::mutex> running(s_runningMutex);
+    for (CProcessInfoDb *db : s_running)
+        db->stopPurgeThread();
+    s_running.clear();
+    s_stopAtExitAdded = false;
 }
 
 void CProcessInfoDb::PurgeLoop(intptr_t arg)
@@ -289,12 +312,11 @@ void CProcessInfoDb::PurgeLoop(intptr_t arg)
         const int64_t now = QDateTime::currentSecsSinceEpoch();
         if (now - self->m_lastPurge <= kPurgeGapSeconds)
             continue;
-        lock.unlock();
+        // Under the lock, so that no purge (and no connection) starts once StopPurge has set the flag.
         const CAppContext *context = self->m_pContext;
         self->PurgeExpired(context->m_nAlarmLogSaveTime.load(), context->m_nSystemLogSaveTime.load(), now);
         self->m_lastPurge = now;
         self->m_purgeCount.fetch_add(1);
-        lock.lock();
     }
     // Closed here rather than at thread exit, so that StopPurge returns with the connection gone; still
     // under the lock, which StopPurge takes once the thread has ended.
@@ -302,6 +324,13 @@ void CProcessInfoDb::PurgeLoop(intptr_t arg)
 }
 
 void CProcessInfoDb::StopPurge()
+{
+    std::lock_guard<std::mutex> running(s_runningMutex);
+    s_running.erase(this);
+    stopPurgeThread();
+}
+
+void CProcessInfoDb::stopPurgeThread()
 {
     {
         std::lock_guard<std::mutex> lock(m_purgeMutex);

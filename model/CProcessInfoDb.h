@@ -57,6 +57,7 @@ public:
     // Deletes the current user's rows stamped at or before `now` less the retention in days, operation
     // log first; a retention below 0 (no such setting) keeps that log whole.
     void PurgeExpired(int alarmDays, int systemDays, int64_t now);
+    // Stops and joins the purge thread; the application object's end does it too, for every database.
     void StopPurge();
     void Close();
 
@@ -66,13 +67,16 @@ public:
     static int PurgeTickMs();
     // Purges the loop has run (for tests).
     int PurgeCount() const { return m_purgeCount.load(); }
+    bool IsPurgeRunning() const { return m_purgeThread.isRunning(); }
 
     static QString TimeText(int64_t time);
     static int64_t ParseTimeText(const QString &text);
 
 private:
     static void PurgeLoop(intptr_t self);
+    static void StopAllPurges();
     void StartPurge();
+    void stopPurgeThread();
     QString table(const char *prefix, const QString &userName = QString()) const;
 
     mutable std::mutex m_mutex; // guards the path and the user name
