@@ -37,6 +37,8 @@ void CDecodeChannel::AddWindow(QObject *window, intptr_t handle, int kind)
     if (windows.count(window))
         return;
     DecodeWndRef *ref = DecodeWndRef::Create(window, kind, handle);
+    if (HasResizeSignal(window))
+        ref->sizeTarget = window;
     windows[window] = ref;
     lastWidth = lastHeight = 0;
     NewPlayer *player = NewPlayer::GetInstance();
@@ -46,12 +48,15 @@ void CDecodeChannel::AddWindow(QObject *window, intptr_t handle, int kind)
 
 void CDecodeChannel::TellWindowSize(DecodeWndRef *ref, int width, int height)
 {
-    if (ref->kind == kPreviewKind)
+    if (ref->kind == kPreviewKind || !ref->sizeTarget)
         return;
-    disconnect(this, SIGNAL(sig_VideoResize(int, int)), nullptr, nullptr);
-    if (HasResizeSignal(ref->window))
-        connect(this, SIGNAL(sig_VideoResize(int, int)), ref->window, SIGNAL(sig_VideoResize(int, int)));
-    emit sig_VideoResize(width, height);
+    // The window is reached in the GUI thread, where it cannot go while it is told.
+    QPointer<QObject> target = ref->sizeTarget;
+    QMetaObject::invokeMethod(NewPlayer::GetInstance(), [target, width, height] {
+        if (target)
+            QMetaObject::invokeMethod(target, "sig_VideoResize", Qt::DirectConnection, Q_ARG(int, width),
+                                      Q_ARG(int, height));
+    });
 }
 
 void CDecodeChannel::LeaveWindow(DecodeWndRef *ref)

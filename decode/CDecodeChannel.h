@@ -21,7 +21,7 @@ public:
     explicit CDecodeChannel(int port);
     ~CDecodeChannel() override;
 
-    // Window operations.
+    // Window operations. A window is alive when it is added; it may go at any time after.
     virtual void AddWindow(QObject *window, intptr_t handle, int kind);
     virtual int RemoveWindow(QObject *window, int unused);
     virtual void RemoveAllWindows();
@@ -79,13 +79,10 @@ public:
     int PlayFac() const { return playFac; }
     int Port() const { return port; }
 
-signals:
-    void sig_VideoResize(int width, int height);
-
 protected:
     // Under `mutex`: emits a NewPlayer signal for every window.
     void EmitForAllWindows(void (*emitFor)(DecodeWndRef *));
-    // Under `mutex`: aims sig_VideoResize at the window alone and emits the size.
+    // Under `mutex`: has the window's sig_VideoResize emitted with the size in the GUI thread.
     void TellWindowSize(DecodeWndRef *ref, int width, int height);
     // Under `mutex`: takes the window off the channel; the caller erases the entry.
     void LeaveWindow(DecodeWndRef *ref);

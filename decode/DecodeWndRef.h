@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QObject>
+#include <QPointer>
 #include <atomic>
 #include <cstdint>
 
@@ -8,7 +9,12 @@
 // every NewPlayer signal naming the record holds one more (DecodeWndHold) until its event is gone.
 struct DecodeWndRef
 {
+    // Names the window; the window may be destroyed in the GUI thread at any time after it was
+    // added, so nothing in another thread reads through this.
     QObject *window = nullptr;
+    // The window when it takes the picture size, else null; set when the window is added. Only the
+    // GUI thread, where the window is destroyed, goes through it: there it is null once the window went.
+    QPointer<QObject> sizeTarget;
     // The window's handle, 0 when none was given. Renderers reach the window by it, so a window that
     // went before a queued start reached the GUI thread is found missing instead of touched.
     intptr_t handle = 0;

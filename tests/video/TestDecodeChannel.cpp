@@ -1,5 +1,6 @@
 #include <QtTest>
 #include <cstring>
+#include <thread>
 
 #include "app/CAppContext.h"
 #include "decode/CDecodeChannel.h"
@@ -10,6 +11,14 @@
 #include "msg/LogicMsgIds.h"
 #include "msg/NotifyMsgFields.h"
 #include "sdkhost/CSdkManager.h"
+
+// A video window as the grid gives it: it takes the picture size.
+class SizedWindow : public QObject
+{
+    Q_OBJECT
+signals:
+    void sig_VideoResize(int width, int height);
+};
 
 namespace {
 unsigned int g_now = 1000;
@@ -106,6 +115,25 @@ private slots:
         // The player's queued signals have held the records; let them run.
         QCoreApplication::processEvents();
         QCOMPARE(NewPlayer::GetInstance()->WindowState(nullptr), -1);
+    }
+
+    // A window destroyed in the GUI thread while its stream still runs; the stream then ends in
+    // the module's thread. The gone window is not touched, the one still there is told it shows
+    // nothing.
+    void streamEndingAfterItsWindowWentTouchesOnlyLiveWindows()
+    {
+        CDecodeChannel *c = Mgr()->GetChannel(82);
+        auto *gone = new SizedWindow;
+        SizedWindow kept;
+        QSignalSpy sizes(&kept, &SizedWindow::sig_VideoResize);
+        c->AddWindow(gone, 0, 0);
+        c->AddWindow(&kept, 0, 0);
+        QCoreApplication::processEvents();
+        delete gone;
+        std::thread([c] { c->RemoveAllWindows(); }).join();
+        QTRY_COMPARE(sizes.count(), 1);
+        QCOMPARE(sizes.last(), (QList<QVariant>{0, 0}));
+        QCOMPARE(c->GetWindowCount(), 0);
     }
 
     void drawBackPairIsFreedWhetherOrNotTheWindowIsThere()
