@@ -33,10 +33,10 @@ if [ "${CI:-}" = true ]; then
   CTEST_OPTIONS=(--repeat until-pass:2)
 fi
 
-# Twice as many tests as cores: most of them wait on sockets, child processes and the simulator more
-# than they compute (the simulator and program tests use a tenth to two thirds of a core each), so
-# at one a core the cores stood half idle. The few that compute for minutes start first (their COST).
-TEST_JOBS=${TEST_JOBS:-$(($(nproc) * 2))}
+# One test a core. Most simulator and program tests use a tenth to two thirds of a core, but the
+# suite as a whole keeps two cores busy: at two tests a core it took as long (889 s against 887 s on
+# two cores) with every test twice as slow. The few that compute for minutes start first (their COST).
+TEST_JOBS=${TEST_JOBS:-$(nproc)}
 
 BUILD=${BUILD_DIR:-build/debug}
 cmake -S . -B "$BUILD" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DKORVEL_SANITIZE=address "${CI_OPTIONS[@]}"

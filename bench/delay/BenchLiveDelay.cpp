@@ -16,6 +16,7 @@
 
 #include "bench/live/LiveBenchTools.h"
 #include "decode/CWndInfo.h"
+#include "platform/os/OsHeapArenas.h"
 #include "platform/playsdk/PlayApi.h"
 
 namespace {
@@ -57,6 +58,8 @@ struct Result
 
 int main(int argc, char **argv)
 {
+    // As the program's main() does, before any thread starts.
+    OsHeapArenas::Limit(OsHeapArenas::PROGRAM_LIMIT);
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);

@@ -23,6 +23,7 @@
 #include "engine/CDeviceRef.h"
 #include "mainwindow/ProgramFixture.h"
 #include "model/CDataCenter.h"
+#include "platform/os/OsHeapArenas.h"
 
 namespace {
 const double AimCpuPercent = 0.2;
@@ -122,6 +123,8 @@ int LoggedIn(const QList<int> &ids)
 
 int main(int argc, char **argv)
 {
+    // As the program's main() does, before any thread starts.
+    OsHeapArenas::Limit(OsHeapArenas::PROGRAM_LIMIT);
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);

@@ -20,6 +20,7 @@
 #include "bench/live/LiveBenchTools.h"
 #include "decode/CWndInfo.h"
 #include "platform/ddraw/FrameSnapshot.h"
+#include "platform/os/OsHeapArenas.h"
 
 namespace {
 const int WindowWidth = 352, WindowHeight = 288;
@@ -27,6 +28,8 @@ const int WindowWidth = 352, WindowHeight = 288;
 
 int main(int argc, char **argv)
 {
+    // As the program's main() does, before any thread starts.
+    OsHeapArenas::Limit(OsHeapArenas::PROGRAM_LIMIT);
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);

@@ -25,6 +25,7 @@
 #include "pages/liveview/COrgTreeItem.h"
 #include "pages/liveview/LivePageRig.h"
 #include "platform/ddraw/FrameSnapshot.h"
+#include "platform/os/OsHeapArenas.h"
 
 namespace {
 // A window of the 8 x 8 layout about the size of a CIF picture, as the bare conversion makes.
@@ -33,6 +34,8 @@ const int PageWidth = 3040, PageHeight = 2400;
 
 int main(int argc, char **argv)
 {
+    // As the program's main() does, before any thread starts.
+    OsHeapArenas::Limit(OsHeapArenas::PROGRAM_LIMIT);
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
