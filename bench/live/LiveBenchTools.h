@@ -137,12 +137,35 @@ inline std::vector<PlayFrame> CaptureStream(LiveFixture &fx, int deviceId, int s
     return out;
 }
 
+// The size of the stream's first picture, decoded on one thread.
+inline void PictureSize(const AVCodec *codec, const std::vector<PlayFrame> &frames, int *width, int *height)
+{
+    AVCodecContext *ctx = avcodec_alloc_context3(codec);
+    ctx->thread_count = 1;
+    avcodec_open2(ctx, codec, nullptr);
+    AVPacket *pkt = av_packet_alloc();
+    AVFrame *frame = av_frame_alloc();
+    for (size_t i = 0; i < frames.size() && *width == 0; ++i) {
+        av_new_packet(pkt, int(frames[i].payload.size()));
+        memcpy(pkt->data, frames[i].payload.data(), frames[i].payload.size());
+        avcodec_send_packet(ctx, pkt);
+        av_packet_unref(pkt);
+        if (avcodec_receive_frame(ctx, frame) >= 0) {
+            *width = frame->width;
+            *height = frame->height;
+        }
+    }
+    av_frame_free(&frame);
+    av_packet_free(&pkt);
+    avcodec_free_context(&ctx);
+}
+
 // CPU seconds per frame of decoding and converting to the window's RGB32 picture in one thread,
 // with `streams` decoders taking the frames in turn, as many channels side by side do. Many
 // decoders take fewer frames each, whole loops of the simulator (50 frames) at least, so that 64
 // of 1080p stay within seconds.
 inline double BareDecodeAndConvert(const std::vector<PlayFrame> &allFrames, int streams, int windowWidth,
-                                   int windowHeight, int *pictures)
+                                   int windowHeight, int *pictures, int *pictureWidth, int *pictureHeight)
 {
     const size_t loop = 2 * Fps, budget = 3200;
     const size_t take = std::min(allFrames.size(), std::max(loop, budget / size_t(std::max(1, streams)) / loop * loop));
@@ -159,8 +182,11 @@ inline double BareDecodeAndConvert(const std::vector<PlayFrame> &allFrames, int 
     const int codecId =
         frames.empty() ? 0 : CVideoDecoder::DetectCodec(frames[0].payload.data(), frames[0].payload.size());
     const AVCodec *codec = avcodec_find_decoder(codecId ? AVCodecID(codecId) : AV_CODEC_ID_H264);
-    // As many decode threads as the play library gives pictures of this size.
-    const int threads = frames.empty() ? 1 : CVideoDecoder::ThreadsFor(frames[0].width, frames[0].height);
+    // As many decode threads as the play library gives pictures of this size (decoded: the Pelmark
+    // header keeps only the low bits of the size).
+    *pictureWidth = *pictureHeight = 0;
+    PictureSize(codec, frames, pictureWidth, pictureHeight);
+    const int threads = CVideoDecoder::ThreadsFor(*pictureWidth, *pictureHeight);
     for (Lane &lane : lanes) {
         lane.ctx = avcodec_alloc_context3(codec);
         lane.ctx->thread_count = threads;
@@ -591,12 +617,13 @@ inline int Main(const QStringList &args, LiveFixture &fx, const Target &target)
         // of a shared machine weighs on both sides of the ratio alike.
         auto bare = [&](int channels, int stream) {
             const std::vector<PlayFrame> &frames = streams[stream];
-            int pictures = 0;
-            const double ms = BareDecodeAndConvert(frames, channels, windowWidth, windowHeight, &pictures) * 1000;
+            int pictures = 0, width = 0, height = 0;
+            const double ms =
+                BareDecodeAndConvert(frames, channels, windowWidth, windowHeight, &pictures, &width, &height) * 1000;
             printf("%s: bare libavcodec decode + libswscale to %dx%d RGB32, %d %s stream(s) in turn: %.3f ms CPU per "
                    "picture (%d pictures of %dx%d)\n",
-                   Contents[content], windowWidth, windowHeight, channels, StreamName(stream), ms, pictures,
-                   frames.empty() ? 0 : frames[0].width, frames.empty() ? 0 : frames[0].height);
+                   Contents[content], windowWidth, windowHeight, channels, StreamName(stream), ms, pictures, width,
+                   height);
             return ms / 1000;
         };
         for (size_t i = 0; i < counts.size(); ++i) {

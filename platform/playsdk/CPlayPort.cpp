@@ -574,9 +574,10 @@ void CPlayPort::Process(PlayFrame &frame)
         }
         // Live pictures too large for one core get more threads, the decoder starting again on a
         // key frame. Files keep one: frame threads would hold back the picture a step asks for.
-        const bool sized = frame.width > 0 && frame.height > 0;
+        // Some families' headers keep only the low bits of the size (3840 reads 1792): the last
+        // decoded picture counts too, so such a stream gets its threads from its second key frame.
         const int threads = live
-            ? CVideoDecoder::ThreadsFor(sized ? frame.width : m_pictureWidth, sized ? frame.height : m_pictureHeight)
+            ? CVideoDecoder::ThreadsFor(std::max(frame.width, m_pictureWidth), std::max(frame.height, m_pictureHeight))
             : 1;
         if (codec && (codec != m_decoder->CodecId() || threads != m_decoder->Threads())) {
             std::vector<uint8_t> extradata;
@@ -586,6 +587,7 @@ void CPlayPort::Process(PlayFrame &frame)
                     extradata = m_source->Extradata();
             }
             m_decoder->Open(codec, extradata.data(), int(extradata.size()), threads);
+            m_decodeThreads = m_decoder->Threads();
         }
         if (m_decoder->CodecId())
             m_waitKey = false;

@@ -65,6 +65,8 @@ public:
     bool StartRecord(const std::string &path, int type);
     bool StopRecord();
     bool SetParam(int param, int value);
+    // Threads of the video decoder as last opened (diagnostics and tests).
+    int DecodeThreads() const { return m_decodeThreads; }
 
 private:
     enum { MaxSpeed = 4 };
@@ -165,6 +167,7 @@ private:
     int m_frameRate = 25;
     int64_t m_prevPtsMs = -1;
     int m_pictureWidth = 0, m_pictureHeight = 0; // of the last decoded picture
+    std::atomic<int> m_decodeThreads{1};
     std::chrono::steady_clock::time_point m_nextDue;
     std::vector<uint8_t> m_work;
 

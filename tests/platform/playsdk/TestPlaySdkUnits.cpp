@@ -54,6 +54,8 @@ private slots:
     void decodesToTightI420();
     void decodeThreadsFollowPictureSize_data();
     void decodeThreadsFollowPictureSize();
+    void liveDecodeThreadsFollowTheDecodedSize_data();
+    void liveDecodeThreadsFollowTheDecodedSize();
     void senderTimeStaysWithItsPicture_data();
     void senderTimeStaysWithItsPicture();
 
@@ -311,6 +313,42 @@ void TestPlaySdkUnits::decodeThreadsFollowPictureSize()
     QFETCH(int, height);
     QFETCH(int, threads);
     QCOMPARE(CVideoDecoder::ThreadsFor(width, height), threads);
+}
+
+// A live port gives a 1440p stream two decode threads, also where the key-frame header keeps only
+// the low eight bits of width / 8 and height / 8 (as one family's header does: 2560 x 1440 reads
+// 512 x 1440), from the key frame after the first decoded picture.
+void TestPlaySdkUnits::liveDecodeThreadsFollowTheDecodedSize_data()
+{
+    QTest::addColumn<bool>("lowBitsOnly");
+    QTest::newRow("whole size in the header") << false;
+    QTest::newRow("low bits only") << true;
+}
+
+void TestPlaySdkUnits::liveDecodeThreadsFollowTheDecodedSize()
+{
+    QFETCH(bool, lowBitsOnly);
+    const int w = 2560, h = 1440;
+    const auto units = CTestEncoder::Encode(AV_CODEC_ID_H264, w, h, 4, 2);
+    QCOMPARE(int(units.size()), 4);
+    std::vector<uint8_t> bytes;
+    for (const auto &au : units) {
+        auto header = au.key ? CTestEncoder::KeyHeader(25, w, h, 0, uint32_t(au.data.size()))
+                             : CTestEncoder::OtherHeader(uint32_t(au.data.size()));
+        if (au.key && lowBitsOnly) {
+            header[4] = 2;
+            header[6] = uint8_t(w / 8);
+            header[7] = uint8_t(h / 8);
+        }
+        bytes.insert(bytes.end(), header.begin(), header.end());
+        bytes.insert(bytes.end(), au.data.begin(), au.data.end());
+    }
+    CPlayPort port(97);
+    QVERIFY(port.OpenStream(8000000, PLAYAPI_STREAM_LIVE, nullptr, nullptr));
+    QVERIFY(port.StartPlay());
+    QVERIFY(port.InputData(bytes.data(), int(bytes.size()), 3));
+    QTRY_COMPARE_WITH_TIMEOUT(port.DecodeThreads(), 2, 60000);
+    QVERIFY(port.Close());
 }
 
 // The simulator's sender time, put into each access unit, comes out with that unit's picture,
