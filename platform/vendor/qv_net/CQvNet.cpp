@@ -15,7 +15,9 @@ using devsim::DevsimFrame;
 
 namespace {
 
-enum { CONNECT_TIMEOUT_MS = 3000, MAX_WAITING_BLOCKS = 200 };
+enum { CONNECT_TIMEOUT_MS = 3000, MAX_WAITING_BLOCKS = 200, MAX_EARLY_ENDS = 64 };
+
+std::atomic<CQvNet::OpenHook> s_openAnswered{nullptr};
 
 // Set while the simulator's reader thread runs one of our entries: a stop made there must not
 // wait for a reply that only that thread can read.
@@ -107,6 +109,11 @@ CQvNet &CQvNet::Instance()
 {
     static CQvNet instance;
     return instance;
+}
+
+void CQvNet::SetOpenAnsweredHook(OpenHook hook)
+{
+    s_openAnswered = hook;
 }
 
 int CQvNet::Init()
@@ -482,6 +489,32 @@ void CQvNet::EndPlayback(const std::shared_ptr<Media> &media)
     play(media->handle, QV_DATA_END, nullptr, 0, user);
 }
 
+void CQvNet::BeginOpen(const std::shared_ptr<LoginState> &login)
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    ++login->opening;
+}
+
+void CQvNet::EndOpen(const std::shared_ptr<LoginState> &login, const std::shared_ptr<Media> &media, int32_t stream)
+{
+    const OpenHook hook = media ? s_openAnswered.load() : nullptr;
+    if (hook)
+        hook();
+    bool endedEarly = false;
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        if (media) {
+            media->devsimStream = stream;
+            endedEarly = login->earlyEnds.erase(stream) > 0;
+        }
+        if (--login->opening == 0)
+            login->earlyEnds.clear();
+    }
+    // Not inside the open call: its caller may hold locks of its own there.
+    if (endedEarly)
+        m_late.Post([this, media] { EndPlayback(media); });
+}
+
 void CQvNet::FlushPlayback(const std::shared_ptr<Media> &media)
 {
     VendorCallScope call(media->gate);
@@ -537,6 +570,9 @@ void CQvNet::OnEvent(const std::shared_ptr<LoginState> &login, const DevsimEvent
                     : m.kind == Media::ALARMS)
                 targets.push_back(item.second);
         }
+        if (event.type == DevsimEvent::StreamEnd && targets.empty() && login->opening > 0
+            && login->earlyEnds.size() < MAX_EARLY_ENDS)
+            login->earlyEnds.insert(event.stream);
     }
     if (event.type == DevsimEvent::StreamEnd) {
         for (const auto &m : targets)
@@ -755,6 +791,7 @@ int CQvNet::PlayByTime(int *handle, int loginId, const QvTimeRange &range)
         return QV_ERR_HANDLE;
     auto media = AddMedia(loginId, Media::PLAYBACK);
     devsim::DevsimStreamInfo info;
+    BeginOpen(login);
     const int status = login->client->playTime(
         range.channel, LocalEpoch(range.startDate, range.startTime), LocalEpoch(range.endDate, range.endTime),
         [this, media](const DevsimFrame &frame) {
@@ -764,10 +801,11 @@ int CQvNet::PlayByTime(int *handle, int loginId, const QvTimeRange &range)
         &info);
     if (status != devsim::StOk) {
         TakeMedia(media->handle);
+        EndOpen(login, nullptr, 0);
         return ErrorOfStatus(status);
     }
-    media->devsimStream = info.stream;
     media->fps = info.fps;
+    EndOpen(login, media, info.stream);
     *handle = media->handle;
     return QV_OK;
 }
@@ -828,6 +866,7 @@ int CQvNet::Download(int loginId, const QvDownloadBlock &block)
     // The size is known only with the reply; frames wait for it on the reader thread.
     std::shared_ptr<std::mutex> started = std::make_shared<std::mutex>();
     std::unique_lock<std::mutex> hold(*started);
+    BeginOpen(login);
     const int status = login->client->downloadFile(
         file,
         [this, media, started](const DevsimFrame &frame) {
@@ -841,10 +880,11 @@ int CQvNet::Download(int loginId, const QvDownloadBlock &block)
     if (status != devsim::StOk) {
         hold.unlock();
         TakeMedia(media->handle);
+        EndOpen(login, nullptr, 0);
         return 0;
     }
-    media->devsimStream = info.stream;
     media->size = info.size;
+    EndOpen(login, media, info.stream);
     return 1;
 }
 

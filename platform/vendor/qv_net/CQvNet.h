@@ -11,6 +11,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <set>
 #include <string>
 #include <thread>
 #include <vector>
@@ -44,6 +45,10 @@ public:
     int Download(int loginId, const QvDownloadBlock &block);
     int StopDownload(int loginId);
 
+    // Test seam: runs when a recording's open has its answer, before its stream is tied to it.
+    typedef void (*OpenHook)();
+    static void SetOpenAnsweredHook(OpenHook hook);
+
 private:
     // One live stream, alarm subscription, playback, talk or download.
     struct Media
@@ -73,6 +78,10 @@ private:
         std::shared_ptr<devsim::DevsimClient> client;
         QvDisconnectProc disconnect = nullptr;
         void *user = nullptr;
+        // Guarded by CQvNet::m_mutex: the reader may read a recording's end before its open has
+        // returned; ends of unknown streams are kept while an open waits, as they may be its own.
+        int opening = 0;
+        std::set<int32_t> earlyEnds;
         VendorCallGate gate; // the disconnect and file-data entries
         std::mutex mutex;    // guards the members below
         QvFileDataProc fileData = nullptr;
@@ -92,6 +101,9 @@ private:
     void OnFrame(const std::shared_ptr<Media> &media, const devsim::DevsimFrame &frame);
     void OnEvent(const std::shared_ptr<LoginState> &login, const devsim::DevsimEvent &event);
     void EndPlayback(const std::shared_ptr<Media> &media);
+    void BeginOpen(const std::shared_ptr<LoginState> &login);
+    // Ties the stream to the medium (0: the open failed) and tells an end that came before.
+    void EndOpen(const std::shared_ptr<LoginState> &login, const std::shared_ptr<Media> &media, int32_t stream);
     // On the late delivery's thread: the playback blocks and the end that came before the entry.
     void FlushPlayback(const std::shared_ptr<Media> &media);
     void AddCloser(std::function<void()> close);

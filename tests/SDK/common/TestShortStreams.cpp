@@ -4,6 +4,7 @@
 // them.
 #include "SDK/common/HostilePeer.h"
 #include "platform/vendor/netsdk/NetSdk.h"
+#include "platform/vendor/qv_net/CQvNet.h"
 #include "platform/vendor/qv_net/QvNetSdk.h"
 
 #include <QtTest>
@@ -43,6 +44,40 @@ struct Received
     }
 };
 
+// The device answers a configuration request after all it sent before: once the answer is back,
+// the library has read the recording's frames and its end.
+bool QvAllRead(int login)
+{
+    unsigned char network[188] = {};
+    int length = int(sizeof network);
+    return QV_NET_GetServerConfig(login, QV_QUERY_NETWORK, network, &length) == QV_OK;
+}
+
+std::atomic<int> g_hookLogin{0};
+std::atomic<bool> g_hookRead{false};
+
+void ReadAllBeforeTheStreamIsTied()
+{
+    g_hookRead = QvAllRead(g_hookLogin);
+}
+
+QvTimeRange ThisHour()
+{
+    QvTimeRange range = {};
+    const time_t now = time(nullptr) - 600;
+    struct tm from = {};
+    localtime_r(&now, &from);
+    range.startDate[0] = range.endDate[0] = uint8_t(from.tm_year - 100);
+    range.startDate[1] = range.endDate[1] = uint8_t(from.tm_mon + 1);
+    range.startDate[2] = range.endDate[2] = uint8_t(from.tm_mday);
+    range.startTime[0] = uint8_t(from.tm_hour);
+    range.endTime[0] = uint8_t(from.tm_hour);
+    range.endTime[1] = 59;
+    range.recordKind = 3;
+    range.pictureKind = 3;
+    return range;
+}
+
 } // namespace
 
 // The peer answers honestly: six frames after the open's answer, and a recording's end after them.
@@ -51,6 +86,7 @@ class TestShortStreams : public QObject
     Q_OBJECT
 private slots:
     void liveFramesBeforeTheEntryComeAfterIt();
+    void playbackAndItsEndBeforeTheEntryComeAfterIt_data();
     void playbackAndItsEndBeforeTheEntryComeAfterIt();
 };
 
@@ -76,35 +112,37 @@ void TestShortStreams::liveFramesBeforeTheEntryComeAfterIt()
     NS_Logout(login);
 }
 
+void TestShortStreams::playbackAndItsEndBeforeTheEntryComeAfterIt_data()
+{
+    QTest::addColumn<bool>("beforeOpenReturns");
+    QTest::newRow("read after the open returned") << false;
+    // The end is read before the open has tied the playback to the device's stream.
+    QTest::newRow("read before the open returned") << true;
+}
+
 void TestShortStreams::playbackAndItsEndBeforeTheEntryComeAfterIt()
 {
+    QFETCH(bool, beforeOpenReturns);
     HostilePeer peer("Dorvane", 0);
     QVERIFY(peer.start());
     QCOMPARE(QV_NET_Init(), QV_OK);
-    const auto cleanup = qScopeGuard([] { QV_NET_DeInit(); });
+    const auto cleanup = qScopeGuard([] {
+        CQvNet::SetOpenAnsweredHook(nullptr);
+        QV_NET_DeInit();
+    });
     int login = 0;
     unsigned char device[152] = {};
     QCOMPARE(QV_NET_Login(&login, "admin", "secret", "127.0.0.1", uint16_t(peer.port()), QvLoginParam{{0, 2, 0, 0}},
                           5000, nullptr, device, nullptr),
              QV_OK);
-    QvTimeRange range = {};
-    const time_t now = time(nullptr) - 600;
-    struct tm from = {};
-    localtime_r(&now, &from);
-    range.startDate[0] = range.endDate[0] = uint8_t(from.tm_year - 100);
-    range.startDate[1] = range.endDate[1] = uint8_t(from.tm_mon + 1);
-    range.startDate[2] = range.endDate[2] = uint8_t(from.tm_mday);
-    range.startTime[0] = uint8_t(from.tm_hour);
-    range.endTime[0] = uint8_t(from.tm_hour);
-    range.endTime[1] = 59;
-    range.recordKind = 3;
-    range.pictureKind = 3;
+    g_hookLogin = login;
+    g_hookRead = false;
+    if (beforeOpenReturns)
+        CQvNet::SetOpenAnsweredHook(&ReadAllBeforeTheStreamIsTied);
     int handle = 0;
-    QCOMPARE(QV_NET_PlayBackByTime(&handle, login, range), QV_OK);
-    // Answered after the recording's frames and its end: all of them are in the library now.
-    unsigned char network[188] = {};
-    int length = int(sizeof network);
-    QCOMPARE(QV_NET_GetServerConfig(login, QV_QUERY_NETWORK, network, &length), QV_OK);
+    QCOMPARE(QV_NET_PlayBackByTime(&handle, login, ThisHour()), QV_OK);
+    CQvNet::SetOpenAnsweredHook(nullptr);
+    QVERIFY(beforeOpenReturns ? bool(g_hookRead) : QvAllRead(login));
     Received received;
     QCOMPARE(QV_NET_SetPlayBackDataCallBack(handle, &received, &Received::OnQvPlay), QV_OK);
     QTRY_VERIFY_WITH_TIMEOUT(received.ended, kWaitMs);
