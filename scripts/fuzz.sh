@@ -11,8 +11,16 @@ BUILD=${FUZZ_BUILD_DIR:-build/fuzz}
 SECONDS_EACH=${FUZZ_SECONDS:-6}
 JOBS=${FUZZ_JOBS:-2}
 
+# In CI (CI=true) the tree is built as scripts/test.sh builds its trees: libraries compiled in
+# batches (KORVEL_UNITY) and programs linked without position independence. Warnings are left to
+# the test trees, which compile the same sources with -Werror.
+FUZZ_OPTIONS=()
+if [ "${CI:-}" = true ]; then
+  FUZZ_OPTIONS=(-DKORVEL_UNITY=ON -DCMAKE_EXE_LINKER_FLAGS=-no-pie)
+fi
 CC=clang CXX=clang++ cmake -S . -B "$BUILD" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DKORVEL_FUZZ=ON \
-  -DKORVEL_SANITIZE=address -DKORVEL_BENCH=OFF -DCMAKE_CXX_FLAGS_DEBUG=-g1 >/dev/null
+  -DKORVEL_SANITIZE=address -DKORVEL_BENCH=OFF -DCMAKE_CXX_FLAGS_DEBUG=-g1 -DCMAKE_C_FLAGS_DEBUG=-g1 \
+  "${FUZZ_OPTIONS[@]}" >/dev/null
 cmake --build "$BUILD" --target fuzz_all -j "$(nproc)"
 
 mkdir -p "$BUILD/crashes" "$BUILD/logs"

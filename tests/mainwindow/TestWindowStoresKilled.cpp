@@ -82,9 +82,9 @@ private slots:
         QFETCH(QString, file);
         const QString path = WindowDataDir() + "/" + file;
         const bool pages = file == QLatin1String("LastPage.xml");
-        const auto save = [&](int version) {
-            return XmlFileWriter::Write(path, pages ? LastPage(version) : Preview(version));
-        };
+        // Rendered once: each kill's child then spends its time in the write alone.
+        const QByteArray texts[2] = {pages ? LastPage(0) : Preview(0), pages ? LastPage(1) : Preview(1)};
+        const auto save = [&](int version) { return XmlFileWriter::Write(path, texts[version]); };
         check(SaveKiller::Run(path, kKills, save, [&] { return Whole(path); }));
     }
 

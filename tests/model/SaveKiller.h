@@ -24,6 +24,17 @@
 #include <time.h>
 #include <unistd.h>
 
+#if defined(__SANITIZE_ADDRESS__)
+#define SAVE_KILLER_ASAN 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define SAVE_KILLER_ASAN 1
+#endif
+#endif
+#ifdef SAVE_KILLER_ASAN
+#include <sanitizer/allocator_interface.h>
+#endif
+
 struct KillFigures
 {
     int kills = 0;
@@ -94,6 +105,7 @@ public:
                 figures.failure = QStringLiteral("no pipe");
                 break;
             }
+            ShrinkBeforeFork();
             const pid_t child = fork();
             if (child == 0) {
                 close(ready[0]);
@@ -186,6 +198,17 @@ public:
     }
 
 private:
+    // AddressSanitizer holds freed memory back (up to 256 MB) to catch late uses of it; each fork
+    // copies the page tables of all of it, and the kernel's share of a kill grows with them. Handed
+    // back before each fork, the test stays small. Only what was freed before the fork is handed
+    // back: what a save, the child or a load frees is held as before.
+    static void ShrinkBeforeFork()
+    {
+#ifdef SAVE_KILLER_ASAN
+        __sanitizer_purge_allocator();
+#endif
+    }
+
     struct Shared
     {
         std::atomic<int> inSave{0};
