@@ -374,19 +374,20 @@ std::list<LoginRetryItem>::iterator CLoginDeviceMdl::FindItem(int deviceId)
     return std::find(m_retryList.begin(), m_retryList.end(), LoginRetryItem(deviceId));
 }
 
-void CLoginDeviceMdl::AppendItemLocked(const LoginRetryItem &item)
+void CLoginDeviceMdl::AppendItemLocked(const LoginRetryItem &item, bool dueNow)
 {
     if (FindItem(item.deviceId) == m_retryList.end())
-        PushItemLocked(item);
+        PushItemLocked(item, dueNow);
 }
 
-void CLoginDeviceMdl::PushItemLocked(const LoginRetryItem &item)
+void CLoginDeviceMdl::PushItemLocked(const LoginRetryItem &item, bool dueNow)
 {
     m_retryList.push_back(item);
     // Wakes a worker that sleeps on an empty list (lock order: m_retryMutex, then m_stopMutex).
     {
         std::lock_guard<std::mutex> lock(m_stopMutex);
         m_bRetryQueued = true;
+        m_bDueQueued = m_bDueQueued || dueNow;
     }
     m_stopWake.notify_all();
 }
@@ -452,6 +453,7 @@ void CLoginDeviceMdl::LoginThread()
     while (!m_bStopLogin) {
         // Cleared before the list is looked at, so an item queued meanwhile is not slept through.
         m_bRetryQueued = false;
+        m_bDueQueued = false;
         lock.unlock();
         const int attempted = LoginPass();
         bool nothingQueued;
@@ -465,6 +467,10 @@ void CLoginDeviceMdl::LoginThread()
             // Nothing to retry: sleep until an item is queued, then give it the idle pause it
             // had when the worker looked every pass, so a fresh failure is not retried at once.
             m_stopWake.wait(lock, [this] { return m_bStopLogin.load() || m_bRetryQueued; });
+            // A device that was never tried, such as one of the windows restored at start, waits for
+            // no pause: its first attempt is not a retry.
+            if (m_bDueQueued)
+                continue;
         }
         const int pauseMs = (attempted && !nothingQueued) ? AttemptGapMs() : IdlePassMs();
         m_stopWake.wait_for(lock, std::chrono::milliseconds(pauseMs), [this] { return m_bStopLogin.load(); });
@@ -480,7 +486,7 @@ void CLoginDeviceMdl::LoginThreadProc(intptr_t module)
 void CLoginDeviceMdl::AddAutoLogin(int deviceId)
 {
     std::lock_guard<std::mutex> lock(m_retryMutex);
-    AppendItemLocked(LoginRetryItem(deviceId));
+    AppendItemLocked(LoginRetryItem(deviceId), true);
 }
 
 void CLoginDeviceMdl::RemoveAutoLogin(int deviceId)

@@ -142,8 +142,10 @@ private:
     void SendGuiNotify(int msgId, int deviceId, intptr_t param7);
     // m_retryMutex held.
     std::list<LoginRetryItem>::iterator FindItem(int deviceId);
-    void AppendItemLocked(const LoginRetryItem &item);
-    void PushItemLocked(const LoginRetryItem &item);
+    // dueNow: an item never attempted (an automatic login asked for) that an idle worker takes at once;
+    // others get the idle pause, so a fresh failure is not retried at once.
+    void AppendItemLocked(const LoginRetryItem &item, bool dueNow = false);
+    void PushItemLocked(const LoginRetryItem &item, bool dueNow = false);
 
     static bool CheckChannelCounts(const struct LoginResultBlock &block, const DEVICE_INFO &device);
     // A device's own channel and alarm-input counts, held to what the program can show: a lying
@@ -175,6 +177,7 @@ private:
     std::mutex m_stopMutex;
     std::condition_variable m_stopWake;
     bool m_bRetryQueued = false; // under m_stopMutex: an item was queued since the worker looked
+    bool m_bDueQueued = false;   // under m_stopMutex: one of them is due at once
 
     // A connection may be lost between an adapter's login and the record of its handle, when no
     // device holds the handle yet: such a loss is kept for the login under way, which then fails

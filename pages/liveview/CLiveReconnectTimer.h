@@ -4,6 +4,8 @@
 #include <QTimer>
 #include <functional>
 
+class CPlayWndInfo;
+
 // The one-second timer of a live page that reopens windows waiting for their device (the record's
 // reopen flag, set by the controller when a connection is lost or by opening a saved view), once
 // the device is logged in. It stops when a tick finds no waiting window. GUI thread only.
@@ -17,10 +19,16 @@ public:
     void Start();
     bool IsActive() const { return m_timer.isActive(); }
 
+    // A device has just logged in: its waiting windows open now rather than at the next tick.
+    void DeviceLoggedIn(int devId);
+
 public slots:
     void Tick();
 
 private:
+    // Opens waiting window `index` of a logged-in device unless its channel is open or opening.
+    void Reopen(int index, CPlayWndInfo *wnd);
+
     const int m_page;
     std::function<void(int, const QString &)> m_showMessage;
     QTimer m_timer;

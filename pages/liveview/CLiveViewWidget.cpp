@@ -244,6 +244,7 @@ void CLiveViewWidget::ConnectMainWindow()
     ConnectByName(window, SIGNAL(sig_resetWnd(int)), this, SLOT(slot_resetWnd(int)));
     ConnectByName(window, SIGNAL(sig_EnableRefresWnd(int, bool)), this, SLOT(slot_OnRefreshWnd(int, bool)));
     ConnectByName(window, SIGNAL(sig_startReconnectTimer()), this, SLOT(slot_startReconnectTimer()));
+    ConnectByName(window, SIGNAL(sig_LoginDevice(long)), this, SLOT(slot_DeviceLoggedIn(long)));
     ConnectByName(window, SIGNAL(sig_ChangeShowWnd(int)), this, SLOT(slot_ChangeShowWnd(int)));
     ConnectByName(window, SIGNAL(sig_setVoice(int)), this, SLOT(slot_setVoice(int)));
     ConnectByName(window, SIGNAL(sig_changePageNo(int, int)), m_pVideoWnd, SLOT(slot_changePageNo(int, int)));
@@ -585,6 +586,11 @@ void CLiveViewWidget::slot_startReconnectTimer()
 void CLiveViewWidget::slot_TimerOut()
 {
     m_reconnect->Tick();
+}
+
+void CLiveViewWidget::slot_DeviceLoggedIn(long devId)
+{
+    m_reconnect->DeviceLoggedIn(int(devId));
 }
 
 void CLiveViewWidget::slot_updateCmbTourPlan()

@@ -142,6 +142,10 @@ public slots:
 signals:
     void sig_RefreshInterface(int nWnd);
 
+private slots:
+    // The main window's word that a device is logged in: its waiting windows reopen at once.
+    void slot_DeviceLoggedIn(long devId);
+
 private:
     void BuildForm();
     void BuildToolStrip();

@@ -262,6 +262,19 @@ private slots:
 
     void workerLogsInOnceThePasswordIsRight() { m_fx->CheckWorkerLogsIn(kFac, "127.0.0.1", 9000, "err:-11301", "pw"); }
 
+    // A device put on the list for its automatic login is tried at once by a worker that sleeps on
+    // an empty list: the idle pause is for failures, which are not retried at once.
+    void idleWorkerTriesAnAutomaticLoginAtOnce()
+    {
+        // Longer than any run: only the wake-up can log the device in.
+        CLoginDeviceMdl::SetWorkerIntervals(5, 24 * 3600 * 1000);
+        const int id = m_fx->AddDevice(kFac, "127.0.0.1", 9000, "admin", "pw");
+        m_fx->Module()->AddAutoLogin(id);
+        QTRY_COMPARE_WITH_TIMEOUT(m_fx->inbox.Of(MSG_NTF_DEVICE_DISCONNECT, id).size(), 1, 60000);
+        QCOMPARE(LoginFixture::DcState(id), int(CLoginDeviceMdl::DC_LOGGED_IN));
+        QVERIFY(m_fx->Module()->RetryItems().empty());
+    }
+
     // Adapters number their logins apart: a device of another adapter holding the same handle, and
     // listed first, is not the one whose connection was lost.
     void disconnectNamesTheReportingAdaptersDevice()

@@ -73,6 +73,7 @@ signals:
     void sig_resetWnd(int nWnd);
     void sig_EnableRefresWnd(int nWnd, bool bEnable);
     void sig_startReconnectTimer();
+    void sig_LoginDevice(long devId);
     void sig_ChangeShowWnd(int n);
     void sig_setVoice(int volume);
     void sig_changePageNo(int a, int b);
@@ -935,6 +936,39 @@ private slots:
         dialog->LoadWindowColor(7);
         QCOMPARE(dialog->Brightness()->value(), 64);
         QVERIFY(m_window.Take(MSG_REALPLAY_SET_COLOR).isEmpty());
+    }
+
+    // Windows waiting for their device open as soon as it is reported logged in, not at the reconnect
+    // timer's next tick, and once; windows of a device not logged in go on waiting.
+    void waitingWindowsOpenWhenTheirDeviceLogsIn()
+    {
+        CLiveViewWidget page(0);
+        CDataCenter *center = CDataCenter::GetInstance();
+        const int devices[] = {m_gate, m_gate, m_nameless};
+        for (int i = 0; i < 3; ++i) {
+            // Closed channels, whatever the tests before left open.
+            center->SetChannelStreamState(CDataCenter::ChannelKey(devices[i], i), ChannelStreamState());
+            CPlayWndInfo *wnd = Wnd(0, i);
+            wnd->m_nDeviceId = devices[i];
+            wnd->m_nChannel = i;
+            wnd->m_nWndKind = CRealPlayHandle::KIND_LIVE;
+            wnd->m_nStreamType = 1;
+            wnd->m_bReopen = true;
+        }
+        page.slot_startReconnectTimer();
+        center->SetDeviceLoginState(m_gate, 2);
+        emit m_window.sig_LoginDevice(m_nameless);
+        QVERIFY(m_window.Take(MSG_REALPLAY_OPEN).isEmpty());
+        emit m_window.sig_LoginDevice(m_gate);
+        QList<int> opened;
+        for (const Inner_Msg_t &open : m_window.Take(MSG_REALPLAY_OPEN))
+            opened << int(LiveOpen::windowId(open)) << int(LiveOpen::channel(open));
+        QCOMPARE(opened, (QList<int>{0, 0, 1, 1}));
+        emit m_window.sig_LoginDevice(m_gate);
+        QVERIFY(m_window.Take(MSG_REALPLAY_OPEN).isEmpty());
+        center->SetDeviceLoginState(m_gate, 0);
+        for (int channel : {0, 1})
+            center->SetChannelStreamState(CDataCenter::ChannelKey(m_gate, channel), ChannelStreamState());
     }
 
     void messagesReachOnlyTheirWindow()
