@@ -1,19 +1,24 @@
 #include "decode/CDecodeChannel.h"
 
 #include <QMetaMethod>
+#include <QThread>
 
+#include "decode/DecodeWndHold.h"
 #include "decode/DecodeWndRef.h"
 #include "decode/DrawBackPair.h"
 #include "decode/NewPlayer.h"
 #include "platform/ddraw/FrameOverlay.h"
+#include "platform/ddraw/FrameWindowTable.h"
 
 namespace {
 const char kResizeSignal[] = "sig_VideoResize(int,int)";
 const int kPreviewKind = 4; // the configuration preview sizes itself
 
-bool HasResizeSignal(QObject *window)
+// In the GUI thread, with the window alive: the window is kept as the size's target when it takes it.
+void AimSizeAt(DecodeWndRef *ref)
 {
-    return window && window->metaObject()->indexOfSignal(kResizeSignal) >= 0;
+    if (ref->window && ref->window->metaObject()->indexOfSignal(kResizeSignal) >= 0)
+        ref->sizeTarget = ref->window;
 }
 }
 
@@ -37,23 +42,36 @@ void CDecodeChannel::AddWindow(QObject *window, intptr_t handle, int kind)
     if (windows.count(window))
         return;
     DecodeWndRef *ref = DecodeWndRef::Create(window, kind, handle);
-    if (HasResizeSignal(window))
-        ref->sizeTarget = window;
     windows[window] = ref;
     lastWidth = lastHeight = 0;
     NewPlayer *player = NewPlayer::GetInstance();
+    if (kind != kPreviewKind) {
+        // Windows go in the GUI thread: one added there is alive. An add from another thread (a
+        // start queued for the window) may come after it went, so the window is read in the GUI
+        // thread, and only while its handle still names a window.
+        if (QThread::currentThread() == player->thread()) {
+            AimSizeAt(ref);
+        } else {
+            const DecodeWndHold hold(ref);
+            QMetaObject::invokeMethod(player, [hold] {
+                DecodeWndRef *added = hold.Get();
+                if (added->handle && FrameWindowTable::Find(added->handle))
+                    AimSizeAt(added);
+            });
+        }
+    }
     player->EmitAddWindow(ref);
     player->EmitPlayWindow(ref);
 }
 
 void CDecodeChannel::TellWindowSize(DecodeWndRef *ref, int width, int height)
 {
-    if (ref->kind == kPreviewKind || !ref->sizeTarget)
+    if (ref->kind == kPreviewKind)
         return;
     // The window is reached in the GUI thread, where it cannot go while it is told.
-    QPointer<QObject> target = ref->sizeTarget;
-    QMetaObject::invokeMethod(NewPlayer::GetInstance(), [target, width, height] {
-        if (target)
+    const DecodeWndHold hold(ref);
+    QMetaObject::invokeMethod(NewPlayer::GetInstance(), [hold, width, height] {
+        if (QObject *target = hold.Get()->sizeTarget)
             QMetaObject::invokeMethod(target, "sig_VideoResize", Qt::DirectConnection, Q_ARG(int, width),
                                       Q_ARG(int, height));
     });

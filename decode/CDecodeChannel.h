@@ -21,7 +21,8 @@ public:
     explicit CDecodeChannel(int port);
     ~CDecodeChannel() override;
 
-    // Window operations. A window is alive when it is added; it may go at any time after.
+    // Window operations. A window added in the GUI thread is alive then; one added from another
+    // thread is named by its handle (0 for none) and may have gone already. It may go at any time.
     virtual void AddWindow(QObject *window, intptr_t handle, int kind);
     virtual int RemoveWindow(QObject *window, int unused);
     virtual void RemoveAllWindows();

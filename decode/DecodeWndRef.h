@@ -12,8 +12,9 @@ struct DecodeWndRef
     // Names the window; the window may be destroyed in the GUI thread at any time after it was
     // added, so nothing in another thread reads through this.
     QObject *window = nullptr;
-    // The window when it takes the picture size, else null; set when the window is added. Only the
-    // GUI thread, where the window is destroyed, goes through it: there it is null once the window went.
+    // The window when it takes the picture size, else null. Set and read in the GUI thread alone,
+    // where the window is destroyed: at once when the window is added there, else when the add
+    // reaches it and the handle still names a window. Null once the window went.
     QPointer<QObject> sizeTarget;
     // The window's handle, 0 when none was given. Renderers reach the window by it, so a window that
     // went before a queued start reached the GUI thread is found missing instead of touched.

@@ -302,18 +302,18 @@ int CAlarmLinkConfig::Build(TiXmlDocument *doc) const
         if (!set)
             continue;
         auto *e = new TiXmlElement(type.name);
-        XmlDocumentFile::WriteInt(e, "Enable", set->Enable);
-        XmlDocumentFile::WriteInt(e, "Sound", set->Sound);
-        XmlDocumentFile::WriteInt(e, "Capture", set->Capture);
+        XmlDocumentFile::WriteNumber(e, "Enable", set->Enable);
+        XmlDocumentFile::WriteNumber(e, "Sound", set->Sound);
+        XmlDocumentFile::WriteNumber(e, "Capture", set->Capture);
         e->SetAttribute("SoundPath", set->SoundPath);
         sets->LinkEndChild(e);
     }
     for (const auto &entry : m_devices) {
         const CAlarmLinkDevice *record = entry.second;
         auto *d = new TiXmlElement("AlarmDevice");
-        XmlDocumentFile::WriteUnsigned(d, "DevID", record->GetDevID());
-        XmlDocumentFile::WriteInt(d, "Channel", record->GetChannel());
-        XmlDocumentFile::WriteInt(d, "ChannelType", record->GetChannelType());
+        XmlDocumentFile::WriteNumber(d, "DevID", record->GetDevID());
+        XmlDocumentFile::WriteNumber(d, "Channel", record->GetChannel());
+        XmlDocumentFile::WriteNumber(d, "ChannelType", record->GetChannelType());
         root->LinkEndChild(d);
         for (const TypeElement &type : kTypeElements) {
             const CAlarmLinkEvent *event = record->FindEvent(type.code);
@@ -323,7 +323,7 @@ int CAlarmLinkConfig::Build(TiXmlDocument *doc) const
             const int values[8] = {event->AlarmRecord, event->TimeBefore, event->TimeAfter, event->Emap,
                                    event->Capture,     event->Sound,      event->WndCount,  event->Open};
             for (int i = 0; i < 8; ++i)
-                XmlDocumentFile::WriteInt(e, kEventAttrs[i], values[i]);
+                XmlDocumentFile::WriteNumber(e, kEventAttrs[i], values[i]);
             d->LinkEndChild(e);
             for (int day = 0; day < DEFENCE_DAYS; ++day) {
                 for (const DefencePeriod &period : event->Schedule[day]) {
@@ -333,20 +333,20 @@ int CAlarmLinkConfig::Build(TiXmlDocument *doc) const
                     const int p[7] = {day,           period.BeginHour, period.BeginSec, period.BeginMin, period.EndHour,
                                       period.EndSec, period.EndMin};
                     for (int i = 0; i < 7; ++i)
-                        XmlDocumentFile::WriteInt(t, kTimeAttrs[i], p[i]);
+                        XmlDocumentFile::WriteNumber(t, kTimeAttrs[i], p[i]);
                     e->LinkEndChild(t);
                 }
             }
             for (const AlarmLinkPolicy &policy : event->Policies()) {
                 auto *q = new TiXmlElement("Policy");
-                XmlDocumentFile::WriteUnsigned(q, "DevID", policy.DevID);
-                XmlDocumentFile::WriteInt(q, "Channel", policy.Channel);
-                XmlDocumentFile::WriteInt(q, "window", policy.window);
-                XmlDocumentFile::WriteInt(q, "Prepoint", policy.Prepoint);
-                XmlDocumentFile::WriteInt(q, "stayTime", policy.stayTime);
-                XmlDocumentFile::WriteUnsigned(q, "Decoder", policy.Decoder);
-                XmlDocumentFile::WriteInt(q, "DecoderChanner", policy.DecoderChanner);
-                XmlDocumentFile::WriteInt(q, "Stream", policy.Stream);
+                XmlDocumentFile::WriteNumber(q, "DevID", policy.DevID);
+                XmlDocumentFile::WriteNumber(q, "Channel", policy.Channel);
+                XmlDocumentFile::WriteNumber(q, "window", policy.window);
+                XmlDocumentFile::WriteNumber(q, "Prepoint", policy.Prepoint);
+                XmlDocumentFile::WriteNumber(q, "stayTime", policy.stayTime);
+                XmlDocumentFile::WriteNumber(q, "Decoder", policy.Decoder);
+                XmlDocumentFile::WriteNumber(q, "DecoderChanner", policy.DecoderChanner);
+                XmlDocumentFile::WriteNumber(q, "Stream", policy.Stream);
                 e->LinkEndChild(q);
             }
         }

@@ -2,6 +2,7 @@
 
 #include "model/CXmlBackupChannel.h"
 #include "model/CXmlBackupDisk.h"
+#include "model/XmlDocumentFile.h"
 #include "platform/os/OsText.h"
 
 #include <tinyxml.h>
@@ -59,13 +60,13 @@ int CXmlBackUpManager::Build(TiXmlDocument *doc) const
     doc->LinkEndChild(root);
     auto *info = new TiXmlElement("Maininfo");
     info->SetAttribute("Name", Name);
-    XmlBackupFile::SetNumber(info, "PacketTime", PacketTime);
-    XmlBackupFile::SetNumber(info, "Cover", Cover ? 1 : 0);
-    XmlBackupFile::SetNumber(info, "Reservetime", Reservetime);
-    XmlBackupFile::SetNumber(info, "Linkpackettime", Linkpackettime);
+    XmlDocumentFile::WriteNumber(info, "PacketTime", PacketTime);
+    XmlDocumentFile::WriteNumber(info, "Cover", Cover ? 1 : 0);
+    XmlDocumentFile::WriteNumber(info, "Reservetime", Reservetime);
+    XmlDocumentFile::WriteNumber(info, "Linkpackettime", Linkpackettime);
     for (const auto &disk : m_disks) {
         auto *d = new TiXmlElement("Disk");
-        XmlBackupFile::SetNumber(d, "Diskid", disk->Diskid);
+        XmlDocumentFile::WriteNumber(d, "Diskid", disk->Diskid);
         info->LinkEndChild(d);
     }
     root->LinkEndChild(info);
@@ -74,10 +75,10 @@ int CXmlBackUpManager::Build(TiXmlDocument *doc) const
     auto *channels = new TiXmlElement("ChannelS");
     for (const auto &channel : m_channels) {
         auto *c = new TiXmlElement("Channel");
-        XmlBackupFile::SetNumber(c, "DevID", channel->DevID);
-        XmlBackupFile::SetNumber(c, "ChannelNo", channel->ChannelNo);
+        XmlDocumentFile::WriteNumber(c, "DevID", channel->DevID);
+        XmlDocumentFile::WriteNumber(c, "ChannelNo", channel->ChannelNo);
         c->SetAttribute("Name", channel->Name);
-        XmlBackupFile::SetNumber(c, "channeltype", channel->channeltype);
+        XmlDocumentFile::WriteNumber(c, "channeltype", channel->channeltype);
         channels->LinkEndChild(c);
     }
     root->LinkEndChild(channels);

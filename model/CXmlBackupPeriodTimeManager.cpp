@@ -2,6 +2,7 @@
 
 #include "model/CXmlBackupPeriod.h"
 #include "model/CXmlBackupWeek.h"
+#include "model/XmlDocumentFile.h"
 
 #include <tinyxml.h>
 
@@ -52,14 +53,14 @@ int CXmlBackupPeriodTimeManager::Build(TiXmlDocument *doc) const
     auto *weeks = new TiXmlElement("Weeks");
     for (const auto &week : m_weeks) {
         auto *w = new TiXmlElement("Week");
-        XmlBackupFile::SetNumber(w, "WeekNo", week->WeekNo);
+        XmlDocumentFile::WriteNumber(w, "WeekNo", week->WeekNo);
         for (int i = 0; i < week->PeriodCount(); ++i) {
             const CXmlBackupPeriod *period = week->PeriodAt(i);
             auto *p = new TiXmlElement("Period");
-            XmlBackupFile::SetNumber(p, "Status", period->Status);
-            XmlBackupFile::SetNumber(p, "StartTime", period->StartTime);
-            XmlBackupFile::SetNumber(p, "EndTime", period->EndTime);
-            XmlBackupFile::SetNumber(p, "type", period->type);
+            XmlDocumentFile::WriteNumber(p, "Status", period->Status);
+            XmlDocumentFile::WriteNumber(p, "StartTime", period->StartTime);
+            XmlDocumentFile::WriteNumber(p, "EndTime", period->EndTime);
+            XmlDocumentFile::WriteNumber(p, "type", period->type);
             w->LinkEndChild(p);
         }
         weeks->LinkEndChild(w);

@@ -274,20 +274,20 @@ int XMLDeviceInfo::ReadDevice(const TiXmlElement *e, DEVICE_INFO *info)
 
 int XMLDeviceInfo::WriteDevice(TiXmlElement *e, const DEVICE_INFO *info)
 {
-    XmlDocumentFile::WriteUnsigned(e, "ID", info->ID);
-    XmlDocumentFile::WriteInt(e, "bIp", info->bIp);
+    XmlDocumentFile::WriteNumber(e, "ID", uint32_t(info->ID));
+    XmlDocumentFile::WriteNumber(e, "bIp", info->bIp);
     e->SetAttribute("MAC", info->MAC);
     e->SetAttribute("DevName", info->DevName);
     e->SetAttribute("Adress", info->Adress);
-    XmlDocumentFile::WriteUnsigned(e, "Port", info->Port);
+    XmlDocumentFile::WriteNumber(e, "Port", uint32_t(info->Port));
     e->SetAttribute("UserName", info->UserName);
     e->SetAttribute("PassWord", info->PassWord);
-    XmlDocumentFile::WriteInt(e, "TotalChannel", info->TotalChannel);
-    XmlDocumentFile::WriteInt(e, "DigitChannel", info->DigitChannel);
-    XmlDocumentFile::WriteInt(e, "AlarmChannel", info->AlarmChannel);
-    XmlDocumentFile::WriteInt(e, "DevFac", info->DevFac);
-    XmlDocumentFile::WriteInt(e, "DevType", info->DevType);
-    XmlDocumentFile::WriteUnsigned(e, "OrgID", info->OrgID);
+    XmlDocumentFile::WriteNumber(e, "TotalChannel", info->TotalChannel);
+    XmlDocumentFile::WriteNumber(e, "DigitChannel", info->DigitChannel);
+    XmlDocumentFile::WriteNumber(e, "AlarmChannel", info->AlarmChannel);
+    XmlDocumentFile::WriteNumber(e, "DevFac", info->DevFac);
+    XmlDocumentFile::WriteNumber(e, "DevType", info->DevType);
+    XmlDocumentFile::WriteNumber(e, "OrgID", uint32_t(info->OrgID));
     return OK;
 }
 
@@ -303,10 +303,10 @@ int XMLDeviceInfo::ReadOrg(const TiXmlElement *e, GroupOrgRecord *org)
 
 int XMLDeviceInfo::WriteOrg(TiXmlElement *e, const GroupOrgRecord *org)
 {
-    XmlDocumentFile::WriteUnsigned(e, "ID", org->nId);
-    XmlDocumentFile::WriteUnsigned(e, "OrgID", org->nParentId);
+    XmlDocumentFile::WriteNumber(e, "ID", uint32_t(org->nId));
+    XmlDocumentFile::WriteNumber(e, "OrgID", uint32_t(org->nParentId));
     e->SetAttribute("OrgName", org->szName);
-    XmlDocumentFile::WriteInt(e, "OrgType", org->nType);
+    XmlDocumentFile::WriteNumber(e, "OrgType", org->nType);
     return OK;
 }
 
@@ -320,9 +320,9 @@ int XMLDeviceInfo::ReadVideoChannel(const TiXmlElement *e, GroupChannelEntry *en
 
 int XMLDeviceInfo::WriteVideoChannel(TiXmlElement *e, const GroupChannelEntry *entry)
 {
-    XmlDocumentFile::WriteUnsigned(e, "ID", entry->nDeviceId);
-    XmlDocumentFile::WriteInt(e, "ChannelNo", entry->nChannel);
-    XmlDocumentFile::WriteUnsigned(e, "OrgID", entry->nGroupId);
+    XmlDocumentFile::WriteNumber(e, "ID", uint32_t(entry->nDeviceId));
+    XmlDocumentFile::WriteNumber(e, "ChannelNo", entry->nChannel);
+    XmlDocumentFile::WriteNumber(e, "OrgID", uint32_t(entry->nGroupId));
     return OK;
 }
 
@@ -470,7 +470,7 @@ void XMLDeviceInfo::setGlobalIdLocked(int id)
         global = new TiXmlElement(kGlobalId);
         m_doc->LinkEndChild(global);
     }
-    XmlDocumentFile::WriteInt(global, "ID", id);
+    XmlDocumentFile::WriteNumber(global, "ID", id);
 }
 
 int XMLDeviceInfo::NextFreeId() const

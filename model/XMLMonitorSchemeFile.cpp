@@ -151,30 +151,30 @@ int XMLMonitorScheme::Build(TiXmlDocument *doc) const
     // Walked without the lists' cursors, which the pages may be using.
     if (!m_plans.isEmpty()) {
         auto *plans = new TiXmlElement("Plans");
-        XmlDocumentFile::WriteInt(plans, "idCreator", m_idCreator);
+        XmlDocumentFile::WriteNumber(plans, "idCreator", m_idCreator);
         for (const XMLPlan *plan : m_plans) {
             auto *p = new TiXmlElement("Plan");
-            XmlDocumentFile::WriteInt(p, "idPlan", plan->GetId());
+            XmlDocumentFile::WriteNumber(p, "idPlan", plan->GetId());
             p->SetAttribute("name", plan->GetName());
             for (const XMLTask *task : plan->Tasks()) {
                 auto *t = new TiXmlElement("Task");
-                XmlDocumentFile::WriteInt(t, "id", task->GetId());
+                XmlDocumentFile::WriteNumber(t, "id", task->GetId());
                 t->SetAttribute("name", task->GetName());
-                XmlDocumentFile::WriteInt(t, "windows", task->GetWindowCount());
-                XmlDocumentFile::WriteInt(t, "time", task->GetTime());
+                XmlDocumentFile::WriteNumber(t, "windows", task->GetWindowCount());
+                XmlDocumentFile::WriteNumber(t, "time", task->GetTime());
                 for (int i = 0; i < task->GetWindowCount(); ++i) {
                     const XMLWindow *window = task->GetWindow(i);
                     if (!window)
                         continue;
                     auto *w = new TiXmlElement("Window");
-                    XmlDocumentFile::WriteInt(w, "wndNO", window->GetIndex() + 1);
+                    XmlDocumentFile::WriteNumber(w, "wndNO", window->GetIndex() + 1);
                     for (const XMLChannel *channel : window->Channels()) {
                         auto *c = new TiXmlElement("Channel");
-                        XmlDocumentFile::WriteInt(c, "id", channel->id);
-                        XmlDocumentFile::WriteInt(c, "no", channel->no);
-                        XmlDocumentFile::WriteInt(c, "subStream", channel->subStream);
-                        XmlDocumentFile::WriteInt(c, "timeSpan", channel->timeSpan);
-                        XmlDocumentFile::WriteInt(c, "presetPos", channel->presetPos);
+                        XmlDocumentFile::WriteNumber(c, "id", channel->id);
+                        XmlDocumentFile::WriteNumber(c, "no", channel->no);
+                        XmlDocumentFile::WriteNumber(c, "subStream", channel->subStream);
+                        XmlDocumentFile::WriteNumber(c, "timeSpan", channel->timeSpan);
+                        XmlDocumentFile::WriteNumber(c, "presetPos", channel->presetPos);
                         w->LinkEndChild(c);
                     }
                     t->LinkEndChild(w);
@@ -192,9 +192,9 @@ int XMLMonitorScheme::Build(TiXmlDocument *doc) const
             p->SetAttribute("name", project->GetName());
             for (const XMLItemTask *item : project->ItemTasks()) {
                 auto *i = new TiXmlElement("ITask");
-                XmlDocumentFile::WriteInt(i, "id", item->id);
-                XmlDocumentFile::WriteUnsigned(i, "beginTime", item->beginTime);
-                XmlDocumentFile::WriteUnsigned(i, "endTime", item->endTime);
+                XmlDocumentFile::WriteNumber(i, "id", item->id);
+                XmlDocumentFile::WriteNumber(i, "beginTime", uint32_t(item->beginTime));
+                XmlDocumentFile::WriteNumber(i, "endTime", uint32_t(item->endTime));
                 p->LinkEndChild(i);
             }
             projects->LinkEndChild(p);

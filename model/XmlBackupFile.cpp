@@ -4,7 +4,6 @@
 #include "model/XmlFileReader.h"
 #include "model/XmlFileWriter.h"
 
-#include <QByteArray>
 #include <QString>
 #include <cstring>
 #include <tinyxml.h>
@@ -46,9 +45,4 @@ int XmlBackupFile::Number(const TiXmlElement *element, const char *name)
     int value = 0;
     XmlDocumentFile::ReadInt(element, name, &value);
     return value;
-}
-
-void XmlBackupFile::SetNumber(TiXmlElement *element, const char *name, int value)
-{
-    element->SetAttribute(name, QByteArray::number(value).constData());
 }

@@ -34,7 +34,6 @@ public:
     static int Save(const char (&pathField)[PATH_SIZE], const std::function<void(TiXmlDocument *)> &build);
     // The number of an attribute; 0 when it is absent or has no digits.
     static int Number(const TiXmlElement *element, const char *name);
-    static void SetNumber(TiXmlElement *element, const char *name, int value);
 
     // Walks over an owning list; `cursor` is the index of the element the next step returns.
     template <typename T>

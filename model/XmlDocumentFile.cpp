@@ -44,12 +44,7 @@ bool XmlDocumentFile::ReadInt(const TiXmlElement *e, const char *name, int *out)
     return true;
 }
 
-void XmlDocumentFile::WriteInt(TiXmlElement *e, const char *name, int value)
-{
-    e->SetAttribute(name, QByteArray::number(value).constData());
-}
-
-void XmlDocumentFile::WriteUnsigned(TiXmlElement *e, const char *name, uint32_t value)
+void XmlDocumentFile::WriteNumber(TiXmlElement *e, const char *name, qint64 value)
 {
     e->SetAttribute(name, QByteArray::number(value).constData());
 }

@@ -25,7 +25,7 @@ public:
     // A number attribute as the stores read it: the leading decimal integer (0 without digits),
     // kept to its low 32 bits, so "4294967295" reads back as -1. False when the attribute is absent.
     static bool ReadInt(const TiXmlElement *e, const char *name, int *out);
-    // A number attribute in decimal, signed or as the unsigned 32-bit value.
-    static void WriteInt(TiXmlElement *e, const char *name, int value);
-    static void WriteUnsigned(TiXmlElement *e, const char *name, uint32_t value);
+    // A number attribute in decimal. A field the files keep unsigned is passed as uint32_t, so that
+    // an id of -1 is written 4294967295.
+    static void WriteNumber(TiXmlElement *e, const char *name, qint64 value);
 };

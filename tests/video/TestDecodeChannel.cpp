@@ -10,10 +10,11 @@
 #include "decode/NewPlayer.h"
 #include "msg/LogicMsgIds.h"
 #include "msg/NotifyMsgFields.h"
+#include "platform/ddraw/FrameWindow.h"
 #include "sdkhost/CSdkManager.h"
 
-// A video window as the grid gives it: it takes the picture size.
-class SizedWindow : public QObject
+// A video window as the grid gives it: a frame window, named by its handle, that takes the picture size.
+class SizedWindow : public FrameWindow
 {
     Q_OBJECT
 signals:
@@ -134,6 +135,35 @@ private slots:
         QTRY_COMPARE(sizes.count(), 1);
         QCOMPARE(sizes.last(), (QList<QVariant>{0, 0}));
         QCOMPARE(c->GetWindowCount(), 0);
+    }
+
+    // A start queued for a window runs in the module's thread after the GUI thread destroyed it.
+    // The gone window is not touched; a window still there takes the picture's size and, when its
+    // stream ends, is told it shows nothing.
+    void streamStartingAfterItsWindowWentTouchesOnlyLiveWindows()
+    {
+        CDecodeChannel *first = Mgr()->GetChannel(83);
+        CDecodeChannel *second = Mgr()->GetChannel(84);
+        auto *gone = new SizedWindow;
+        const intptr_t goneHandle = gone->Handle();
+        SizedWindow kept;
+        QSignalSpy sizes(&kept, &SizedWindow::sig_VideoResize);
+        delete gone;
+        std::thread([&] {
+            const QByteArray picture(16 * 16 * 3 / 2, '\0');
+            const auto *bytes = reinterpret_cast<const uint8_t *>(picture.constData());
+            first->AddWindow(gone, goneHandle, 0);
+            second->AddWindow(&kept, kept.Handle(), 0);
+            first->OnDecodedFrame(bytes, picture.size(), 16, 16);
+            second->OnDecodedFrame(bytes, picture.size(), 16, 16);
+            first->EndStreamPlay();
+            second->EndStreamPlay();
+        }).join();
+        QTRY_COMPARE(sizes.count(), 2);
+        QCOMPARE(sizes.at(0), (QList<QVariant>{16, 16}));
+        QCOMPARE(sizes.at(1), (QList<QVariant>{0, 0}));
+        QCOMPARE(first->GetWindowCount(), 0);
+        QCOMPARE(second->GetWindowCount(), 0);
     }
 
     void drawBackPairIsFreedWhetherOrNotTheWindowIsThere()

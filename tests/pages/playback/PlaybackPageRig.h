@@ -56,9 +56,18 @@ public:
     void Teardown()
     {
         if (page) {
+            // The stops go to the playback module; the page takes their answers before it goes.
+            const QSet<int> before = m_unanswered;
             CPlaybackHandle::GetInstance()->CloseAllWindows();
-            QTest::qWait(200);
-            Pump();
+            const QSet<int> stops = m_unanswered - before;
+            const bool answered = QTest::qWaitFor(
+                [&] {
+                    Pump();
+                    return !m_unanswered.intersects(stops);
+                },
+                60000);
+            if (!answered)
+                qWarning("playback stops not answered");
         }
         m_pump.stop();
         delete page;
@@ -147,8 +156,10 @@ public:
     // The main window's part.
     int PostLogicMsg(Inner_Msg_t *msg) override
     {
-        if (msg->kind == MSG_KIND_REQUEST)
+        if (msg->kind == MSG_KIND_REQUEST) {
             CAppContext::GetInstance()->AddPendingRequest(msg);
+            m_unanswered << msg->seq;
+        }
         fx.router->PostGuiMessage(msg);
         return 0;
     }
@@ -180,6 +191,8 @@ public:
         Inner_Msg_t msg;
         while (context->PopGuiMessage(&msg) == 0) {
             dispatched << msg;
+            if (msg.kind == MSG_KIND_REPLY)
+                m_unanswered.remove(msg.seq);
             if (!page)
                 continue;
             if (msg.kind == MSG_KIND_REPLY) {
@@ -214,4 +227,5 @@ private:
     qint64 m_clockOffset = 0; // the device's clock minus the host's, seconds
     int m_nextQuery = 50000;
     QSet<int> m_ownQueries;
+    QSet<int> m_unanswered; // requests posted whose reply the pump has not handed on yet
 };
