@@ -91,9 +91,18 @@ QSqlDatabase CThreadSqlConnection::Database()
     // Writers on other threads hold the file only for one statement: wait for them.
     db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=10000"));
     // A failure leaves the connection closed and every statement on it fails.
-    if (!db.open())
+    if (!db.open()) {
         qWarning("%s: cannot open \"%s\": %s", qUtf8Printable(m_prefix), qUtf8Printable(db.databaseName()),
                  qUtf8Printable(db.lastError().text()));
+    } else {
+        // A row must not cost a sync of the disk, tens of milliseconds on a busy one: alarms come in
+        // storms of hundreds a second, and the message pump that logs them would fall behind while its
+        // inbox grows. With the write-ahead journal a commit only appends; SQLite syncs at its
+        // checkpoints, and a power loss can cost the last rows but never the file.
+        QSqlQuery setup(db);
+        Run(setup, QStringLiteral("PRAGMA journal_mode=WAL"));
+        Run(setup, QStringLiteral("PRAGMA synchronous=NORMAL"));
+    }
     t_connections.entries[m_instance] = ThreadConnections::Entry{name, generation};
     return db;
 }

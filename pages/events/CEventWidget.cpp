@@ -184,9 +184,14 @@ void CEventWidget::slot_ckbStopChange(int)
 void CEventWidget::InsertAlarmRow(long eventId)
 {
     CAppContext *context = CAppContext::GetInstance();
-    const AlarmEventRecord *record = context->GetEventRecord(int(eventId));
-    if (!record)
+    const AlarmEventRecord *found = context->GetEventRecord(int(eventId));
+    if (!found)
         return;
+    // The row keeps what it shows: the record goes back to the pool, or every alarm would hold one
+    // for as long as the program runs.
+    const AlarmEventRecord copy = *found;
+    const AlarmEventRecord *record = &copy;
+    context->FreeEventRecord(int(eventId));
     const QString time = QDateTime::fromSecsSinceEpoch(qint64(uint32_t(record->time)))
                              .toLocalTime()
                              .toString(QLatin1String(kTimeFormat));

@@ -497,6 +497,34 @@ private slots:
         QCOMPARE(logConnections().size(), 0);
     }
 
+    // A storm's rows must not cost a sync of the disk each: the journal is written ahead, whichever
+    // thread opened the file first.
+    void rowsGoToTheWriteAheadJournal()
+    {
+        CProcessInfoDb db;
+        db.SetDataDir(m_dir->path());
+        db.SetCurrentUser(QStringLiteral("Jo Ann"));
+        bool inserted = false;
+        std::thread pump([&] {
+            db.Open();
+            db.CreateTables();
+            inserted = db.InsertAlarmLog(alarm(4, 1, 1, kNow));
+        });
+        pump.join();
+        QVERIFY(inserted);
+        QCOMPARE(allAlarms(db).count, 1);
+        {
+            QSqlDatabase probe = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("probe"));
+            probe.setDatabaseName(db.DatabasePath());
+            QVERIFY(probe.open());
+            QSqlQuery mode(QStringLiteral("PRAGMA journal_mode"), probe);
+            QVERIFY(mode.next());
+            QCOMPARE(mode.value(0).toString(), QStringLiteral("wal"));
+        }
+        QSqlDatabase::removeDatabase(QStringLiteral("probe"));
+        db.StopPurge();
+    }
+
     void dataCenterOpensTheLogOfItsUser()
     {
         CDataCenter dc;

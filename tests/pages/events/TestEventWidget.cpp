@@ -201,18 +201,27 @@ private slots:
 
     void heldWhileRefreshIsStopped()
     {
+        CAppContext *context = CAppContext::GetInstance();
         m_page->StopRefreshBox()->setChecked(true);
-        for (int ch = 0; ch < 3; ++ch)
-            Arrive(Alarm(m_gate, ch, 1));
+        QList<long> ids;
+        for (int ch = 0; ch < 3; ++ch) {
+            ids << Alarm(m_gate, ch, 1);
+            Arrive(ids.last());
+        }
         QCOMPARE(Table()->rowCount(), 0);
         QCOMPARE(Counts()[0], 0);
         QCOMPARE(m_page->HeldCount(), 3);
+        // A held alarm's record waits for its row; a shown one's goes back to the pool.
+        for (long id : ids)
+            QVERIFY(context->GetEventRecord(int(id)));
         m_page->StopRefreshBox()->setChecked(false);
         QCOMPARE(Table()->rowCount(), 3);
         QCOMPARE(Cell(0, 4), QStringLiteral("Channel 3"));
         QCOMPARE(Cell(2, 4), QStringLiteral("Channel 1"));
         QCOMPARE(Counts()[1], 3);
         QCOMPARE(m_page->HeldCount(), 0);
+        for (long id : ids)
+            QVERIFY(!context->GetEventRecord(int(id)));
     }
 
     void handledOnceWhicheverWay()
