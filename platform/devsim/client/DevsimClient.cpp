@@ -50,6 +50,19 @@ bool writeAll(int fd, const char *buf, size_t len)
     return true;
 }
 
+// The request that ends what a media open starts; 0 for any other request.
+uint16_t closeOf(uint16_t open)
+{
+    switch (open) {
+    case MsgStreamOpen: return MsgStreamClose;
+    case MsgPlayFile:
+    case MsgPlayTime:
+    case MsgDownload: return MsgPlayStop;
+    case MsgTalkOpen: return MsgTalkClose;
+    default: return 0;
+    }
+}
+
 } // namespace
 
 DevsimClient::DevsimClient() = default;
@@ -178,9 +191,7 @@ int DevsimClient::exchange(uint16_t type, const DevsimFields &fields, DevsimFiel
     uint32_t seq;
     {
         std::lock_guard<std::mutex> lock(m_pendingMutex);
-        seq = m_nextSeq++;
-        if (m_nextSeq == 0)
-            m_nextSeq = 1;
+        seq = nextSeq();
         m_pending[seq].media = std::move(media);
     }
     if (!sendFrame(type, seq, fields.serialize())) {
@@ -193,16 +204,66 @@ int DevsimClient::exchange(uint16_t type, const DevsimFields &fields, DevsimFiel
         m_pendingCv.wait_for(lock, std::chrono::milliseconds(m_timeoutMs.load()), [&] { return m_pending[seq].done; });
     Pending p = std::move(m_pending[seq]);
     m_pending.erase(seq);
-    if (!done)
+    if (!done) {
+        // A medium the device starts after all would run with no one to end it: its answer ends it.
+        if (const uint16_t closeType = closeOf(type))
+            m_abandoned[seq] = closeType;
         return StTimeout;
+    }
     if (reply)
         *reply = DevsimFields::parse(p.payload);
     return p.status;
 }
 
+uint32_t DevsimClient::nextSeq()
+{
+    const uint32_t seq = m_nextSeq++;
+    if (m_nextSeq == 0)
+        m_nextSeq = 1;
+    return seq;
+}
+
+void DevsimClient::takeReply(uint32_t seq, int status, const std::string &payload)
+{
+    uint16_t closeType = 0;
+    uint32_t closeSeq = 0;
+    {
+        std::lock_guard<std::mutex> lock(m_pendingMutex);
+        auto it = m_pending.find(seq);
+        if (it != m_pending.end()) {
+            if (status == StOk && it->second.media) {
+                const int32_t stream = int32_t(DevsimFields::parse(payload).number("stream", 0));
+                std::lock_guard<std::mutex> cbLock(m_callbackMutex);
+                m_frameCallbacks[stream] = std::move(it->second.media);
+            }
+            it->second.done = true;
+            it->second.status = status;
+            it->second.payload = payload;
+            m_pendingCv.notify_all();
+            return;
+        }
+        // The waiter gave up. What its open started at the device is ended; nobody waits for that
+        // answer either.
+        auto abandoned = m_abandoned.find(seq);
+        if (abandoned == m_abandoned.end())
+            return;
+        if (status == StOk) {
+            closeType = abandoned->second;
+            closeSeq = nextSeq();
+        }
+        m_abandoned.erase(abandoned);
+    }
+    if (closeType != 0) {
+        const int32_t stream = int32_t(DevsimFields::parse(payload).number("stream", 0));
+        sendFrame(closeType, closeSeq, DevsimFields().add("stream", stream).serialize());
+    }
+}
+
 void DevsimClient::failPending()
 {
     std::lock_guard<std::mutex> lock(m_pendingMutex);
+    // The device ends what the connection carried; late answers to opens no longer come.
+    m_abandoned.clear();
     for (auto &kv : m_pending) {
         if (!kv.second.done) {
             kv.second.done = true;
@@ -232,19 +293,7 @@ void DevsimClient::readLoop(int fd)
             break;
 
         if (type & kReplyBit) {
-            std::lock_guard<std::mutex> lock(m_pendingMutex);
-            auto it = m_pending.find(seq);
-            if (it == m_pending.end())
-                continue; // the waiter gave up
-            if (status == StOk && it->second.media) {
-                const int32_t stream = int32_t(DevsimFields::parse(payload).number("stream", 0));
-                std::lock_guard<std::mutex> cbLock(m_callbackMutex);
-                m_frameCallbacks[stream] = std::move(it->second.media);
-            }
-            it->second.done = true;
-            it->second.status = status;
-            it->second.payload = payload;
-            m_pendingCv.notify_all();
+            takeReply(seq, status, payload);
         } else if (type == EvFrame) {
             if (!dispatchFrame(payload))
                 return;

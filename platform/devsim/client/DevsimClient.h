@@ -5,7 +5,8 @@
 // closeStream()/stopPlay()/setEventCallback(nullptr)/close() has returned, the
 // callbacks it removed are never called again. Callbacks must not issue requests
 // on the same client (the reply would be read by the thread that waits for it),
-// but may close it or destroy it.
+// but may close it or destroy it. A media open that timed out is ended at the device when its
+// answer still comes.
 #include "platform/devsim/client/DevsimFields.h"
 #include "platform/devsim/client/DevsimProtocol.h"
 #include "platform/devsim/client/DevsimTypes.h"
@@ -103,6 +104,10 @@ private:
     void changeCallbacks(const std::function<void()> &change);
     bool onReaderThread() const;
     void failPending();
+    // Under m_pendingMutex.
+    uint32_t nextSeq();
+    // Reader thread: hands a reply to its waiter, or ends the medium of an open whose waiter gave up.
+    void takeReply(uint32_t seq, int status, const std::string &payload);
 
     // Lock order: m_closeMutex, then m_writeMutex; m_pendingMutex, then m_callbackMutex.
     std::atomic<int> m_fd{-1};
@@ -118,6 +123,8 @@ private:
     std::mutex m_pendingMutex;
     std::condition_variable m_pendingCv;
     std::map<uint32_t, Pending> m_pending;
+    // Media opens whose waiters timed out, by sequence number: the request that ends their medium.
+    std::map<uint32_t, uint16_t> m_abandoned;
     uint32_t m_nextSeq = 1;
 
     // Callbacks run without it; m_inCallback tells removal to wait for a running one.
