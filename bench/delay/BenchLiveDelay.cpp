@@ -3,10 +3,11 @@
 // was handed to its window (the decode callback, which converts it into the window's frame buffer,
 // has returned). Camera-like content through the Pelmark adapter, the decode channels, the play
 // library and the renderers into offscreen windows: 1, 16 and 64 channels of D1 H.264 at 2 Mbit/s,
-// then (run again in a child process, the simulator's picture size being one for all its devices)
-// one channel of 1080p H.264 at 5 Mbit/s.
+// then (each run again in a child process, the simulator's picture size being one for all its
+// devices) one channel of 1080p H.264 at 5 Mbit/s and one of 2160p H.265 at 14 Mbit/s, which the play
+// library decodes on several threads (each holds a picture back).
 //
-//   bench_live_delay [--seconds S] [--size d1|1080p] [--channels N]
+//   bench_live_delay [--seconds S] [--size d1|1080p|2160p] [--channels N]
 // The last lines, one per run, are for scripts:
 //   delay size=d1 channels=64 pictures=… median_ms=… p99_ms=… max_ms=…
 
@@ -79,13 +80,16 @@ int main(int argc, char **argv)
         else if (args[i] == "--channels" && i + 1 < args.size())
             only = qBound(1, args[++i].toInt(), LiveBench::DevicesPerContent * LiveBench::ChannelsPerDevice);
     }
-    const bool full = size == QLatin1String("1080p");
+    const bool uhd = size == QLatin1String("2160p");
+    const bool full = uhd || size == QLatin1String("1080p");
     LiveFixture fx;
-    fx.SetMainSize(full ? 1920 : LiveBench::Width, full ? 1080 : LiveBench::Height);
+    fx.SetMainSize(uhd ? 3840 : full ? 1920 : LiveBench::Width, uhd ? 2160 : full ? 1080 : LiveBench::Height);
     for (int i = 0; i < LiveBench::DevicesPerContent; ++i)
-        fx.SetDeviceAttributes(i,
-                               full ? QStringLiteral("content=\"camera\" bitrate=\"5000\" sendStamp=\"1\"")
-                                    : QStringLiteral("content=\"camera\" sendStamp=\"1\""));
+        fx.SetDeviceAttributes(
+            i,
+            uhd        ? QStringLiteral("content=\"camera\" codec=\"h265\" bitrate=\"14000\" sendStamp=\"1\"")
+                : full ? QStringLiteral("content=\"camera\" bitrate=\"5000\" sendStamp=\"1\"")
+                       : QStringLiteral("content=\"camera\" sendStamp=\"1\""));
     if (!fx.Setup(LiveBench::ChannelsPerDevice, LiveBench::DevicesPerContent)) {
         fprintf(stderr, "set-up failed (simulator, adapter or play library)\n");
         return 1;
@@ -181,12 +185,15 @@ int main(int argc, char **argv)
                r.channels, r.pictures, r.median, r.p99, r.max);
     fflush(stdout);
     if (!only && !full) {
-        // One 1080p channel, in a simulator of its own size.
-        QProcess child;
-        child.setProcessChannelMode(QProcess::ForwardedChannels);
-        child.start(app.applicationFilePath(), {"--size", "1080p", "--seconds", QString::number(seconds)});
-        child.waitForFinished(-1);
-        return child.exitCode();
+        // One channel of each larger size, each in a simulator of its own size.
+        for (const char *larger : {"1080p", "2160p"}) {
+            QProcess child;
+            child.setProcessChannelMode(QProcess::ForwardedChannels);
+            child.start(app.applicationFilePath(), {"--size", larger, "--seconds", QString::number(seconds)});
+            child.waitForFinished(-1);
+            if (child.exitCode() != 0)
+                return child.exitCode();
+        }
     }
     return 0;
 }
