@@ -3,6 +3,9 @@
 // and hands them over on a thread of its own once the entry is there; nothing later comes to carry
 // them. The end may even be read before the open has tied the recording to the device's stream.
 #include "SDK/common/HostilePeer.h"
+#include "platform/vendor/gtnetsdk/CGtNetSdk.h"
+#include "platform/vendor/gtnetsdk/GtNetSdk.h"
+#include "platform/vendor/gtnetsdk/GtPtzConfig.h"
 #include "platform/vendor/netsdk/CNetSdk.h"
 #include "platform/vendor/netsdk/NetSdk.h"
 #include "platform/vendor/qv_net/CQvNet.h"
@@ -26,6 +29,10 @@ struct Received
     std::atomic<bool> blockAfterEnd{false};
 
     static void OnNetSdk(int, int, const uint8_t *, int length, void *user)
+    {
+        static_cast<Received *>(user)->Block(length);
+    }
+    static void OnGtData(int, int, const char *, int length, void *user)
     {
         static_cast<Received *>(user)->Block(length);
     }
@@ -66,6 +73,13 @@ bool NsAllRead(int login)
     return NS_GetConfig(login, NS_CFG_NETWORK, 0, network, int(sizeof network), &returned, 5000) == 1;
 }
 
+// The device refuses this request, but only after all it sent before.
+bool GtAllRead(int login)
+{
+    char text[64] = {};
+    return GT_ConfigGet(login, "network", 0, text, int(sizeof text)) >= 0 || GT_GetLastError() == GT_ERR_REFUSED;
+}
+
 std::atomic<int> g_hookLogin{0};
 std::atomic<bool> g_hookRead{false};
 
@@ -83,8 +97,8 @@ Time Clock(time_t when)
     return Time{t.tm_year + 1900, t.tm_mon + 1, t.tm_mday, t.tm_hour, t.tm_min, 0};
 }
 
-// A family whose stand-in takes a playback's entries with its open (netsdk): the frames go out as
-// they come, the end once the stream is tied to the playback.
+// A family whose stand-in takes a playback's entries with its open (netsdk) or before its start
+// (gtnetsdk): the frames go out as they come, the end once the stream is tied to the playback.
 struct EntriesFirst
 {
     const char *name;
@@ -116,6 +130,26 @@ const EntriesFirst kEntriesFirst[] = {
      [](int login, int handle) {
          NS_StopPlay(handle);
          NS_Logout(login);
+     }},
+    {"Pelmark", 0, [] { GT_Cleanup(); },
+     [](int port) {
+         GtDeviceInfo info = {};
+         int error = 0;
+         return GT_Init() ? GT_Login("127.0.0.1", uint16_t(port), "admin", "secret", &info, &error) : 0;
+     },
+     &GtAllRead, &ReadAllBeforeTheStreamIsTied<GtAllRead>, &CGtNetSdk::SetOpenAnsweredHook,
+     [](int login, Received *received) {
+         const time_t now = time(nullptr);
+         const GtTime start = Clock<GtTime>(now - 3600), end = Clock<GtTime>(now);
+         const int handle = GT_PlayByTime(login, 0, &start, &end, 0);
+         return handle >= 0 && GT_SetPlayEntry(handle, &Received::OnGtData, &Received::OnPosition, received)
+                 && GT_PlayStart(handle)
+             ? handle
+             : -1;
+     },
+     [](int login, int handle) {
+         GT_PlayStop(handle);
+         GT_Logout(login);
      }},
 };
 
