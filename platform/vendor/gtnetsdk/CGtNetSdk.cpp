@@ -4,6 +4,7 @@
 #include "platform/vendor/gtnetsdk/GtFraming.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstring>
 #include <vector>
 
@@ -14,6 +15,7 @@ using devsim::DevsimFrame;
 namespace {
 
 thread_local int t_lastError = GT_OK;
+std::atomic<CGtNetSdk::OpenHook> s_openAnswered{nullptr};
 
 enum { CONNECT_TIMEOUT_MS = 3000, REQUEST_TIMEOUT_MS = 5000, RECORD_NAME_OFFSET = 20, RECORD_NAME_SIZE = 256 };
 const size_t MAX_WAITING_BLOCKS = 100;
@@ -64,6 +66,11 @@ CGtNetSdk &CGtNetSdk::Instance()
 {
     static CGtNetSdk instance;
     return instance;
+}
+
+void CGtNetSdk::SetOpenAnsweredHook(OpenHook hook)
+{
+    s_openAnswered = hook;
 }
 
 int CGtNetSdk::Fail(int error)
@@ -274,19 +281,18 @@ void CGtNetSdk::OnEvent(const std::shared_ptr<LoginState> &login, const DevsimEv
     if (event.type == DevsimEvent::StreamEnd) {
         std::shared_ptr<GtMedia> media;
         {
+            // One lock with the start's tying: an end is either found or kept for the start.
             std::lock_guard<std::mutex> lock(m_mutex);
             for (const auto &item : m_media) {
                 if (item.second->login == login->handle && item.second->kind != GtMedia::LIVE
                     && item.second->devsimStream == event.stream)
                     media = item.second;
             }
+            if (!media)
+                login->earlyEnds.KeepUnknown(event.stream);
         }
-        if (media) {
+        if (media)
             OnStreamEnd(media);
-        } else {
-            std::lock_guard<std::mutex> lock(login->mutex);
-            login->endedStreams.insert(event.stream);
-        }
         return;
     }
     if (event.type == DevsimEvent::Disconnected) {
@@ -682,6 +688,10 @@ int CGtNetSdk::PlayStart(int handle)
     auto onFrame = [this, media](const DevsimFrame &frame) { OnMediaFrame(*media, frame); };
     devsim::DevsimStreamInfo info;
     int status = devsim::StBadRequest;
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        login->earlyEnds.BeginOpen();
+    }
     switch (media->kind) {
     case GtMedia::PLAY_FILE: status = login->client->playFile(media->file, onFrame, &info); break;
     case GtMedia::PLAY_TIME:
@@ -690,21 +700,27 @@ int CGtNetSdk::PlayStart(int handle)
     default: status = login->client->downloadFile(media->file, onFrame, &info); break;
     }
     if (status != devsim::StOk) {
+        {
+            std::lock_guard<std::mutex> lock(m_mutex);
+            login->earlyEnds.OpenFailed();
+        }
         std::lock_guard<std::mutex> lock(media->entryMutex);
         media->failed = true;
         return Fail(ErrorOfStatus(status)), 0;
     }
-    media->devsimStream = info.stream;
+    if (const OpenHook hook = s_openAnswered.load())
+        hook();
+    bool endedEarly = false;
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        media->devsimStream = info.stream;
+        endedEarly = login->earlyEnds.Opened(info.stream);
+    }
     media->fps = info.fps;
     {
         std::lock_guard<std::mutex> lock(media->entryMutex);
         media->size = info.size;
         media->started = true;
-    }
-    bool endedEarly = false;
-    {
-        std::lock_guard<std::mutex> lock(login->mutex);
-        endedEarly = login->endedStreams.erase(info.stream) > 0;
     }
     if (endedEarly)
         OnStreamEnd(media);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/devsim/client/DevsimClient.h"
+#include "platform/vendor/common/VendorEarlyEnds.h"
 #include "platform/vendor/gtnetsdk/GtFind.h"
 #include "platform/vendor/gtnetsdk/GtMedia.h"
 #include "platform/vendor/gtnetsdk/GtNetSdk.h"
@@ -8,7 +9,6 @@
 #include <map>
 #include <memory>
 #include <mutex>
-#include <set>
 
 // The state of gtnetsdk: one simulator session per login, the media and searches of each.
 // No lock of this object is held while a simulator request runs.
@@ -52,15 +52,19 @@ public:
     // One request of the login's simulator session (the PTZ and configuration calls): 1, or 0 with the error set.
     int Request(int loginHandle, uint16_t type, const devsim::DevsimFields &in, devsim::DevsimFields *out);
 
+    // Test seam: runs when a recording's start has its answer, before its stream is tied to it.
+    typedef void (*OpenHook)();
+    static void SetOpenAnsweredHook(OpenHook hook);
+
 private:
     struct LoginState
     {
         int handle = 0;
         std::shared_ptr<devsim::DevsimClient> client;
-        std::mutex mutex; // guards the members below
+        VendorEarlyEnds earlyEnds; // guarded by CGtNetSdk::m_mutex
+        std::mutex mutex;          // guards the members below
         bool alarmWatch = false;
-        GtAlarmEvent states[9] = {};    // per simulator alarm kind
-        std::set<int32_t> endedStreams; // ends that came before their start call returned
+        GtAlarmEvent states[9] = {}; // per simulator alarm kind
     };
 
     CGtNetSdk() = default;

@@ -17,6 +17,8 @@ namespace {
 
 enum { CONNECT_TIMEOUT_MS = 3000, MAX_WAITING = 200, PIECE = 4000 };
 
+std::atomic<CNetSdk::OpenHook> s_openAnswered{nullptr};
+
 thread_local bool t_onReader = false;
 
 struct ReaderScope
@@ -92,6 +94,11 @@ CNetSdk &CNetSdk::Instance()
 {
     static CNetSdk instance;
     return instance;
+}
+
+void CNetSdk::SetOpenAnsweredHook(OpenHook hook)
+{
+    s_openAnswered = hook;
 }
 
 int CNetSdk::Init(NsConnectionProc proc, void *user)
@@ -499,6 +506,32 @@ void CNetSdk::EndMedia(const std::shared_ptr<Media> &media)
             ok ? -1 : -2, posUser);
 }
 
+void CNetSdk::BeginOpen(const std::shared_ptr<LoginState> &login)
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    login->earlyEnds.BeginOpen();
+}
+
+void CNetSdk::EndOpen(const std::shared_ptr<LoginState> &login, const std::shared_ptr<Media> &media, int32_t stream)
+{
+    const OpenHook hook = media ? s_openAnswered.load() : nullptr;
+    if (hook)
+        hook();
+    bool endedEarly = false;
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        if (media) {
+            media->devsimStream = stream;
+            endedEarly = login->earlyEnds.Opened(stream);
+        } else {
+            login->earlyEnds.OpenFailed();
+        }
+    }
+    // Not inside the open call: its caller may hold locks of its own there.
+    if (endedEarly)
+        m_late.Post([this, media] { EndMedia(media); });
+}
+
 void CNetSdk::OnEvent(const std::shared_ptr<LoginState> &login, const DevsimEvent &event)
 {
     if (event.type == DevsimEvent::StreamEnd) {
@@ -509,6 +542,8 @@ void CNetSdk::OnEvent(const std::shared_ptr<LoginState> &login, const DevsimEven
                 if (item.second->login == login->id && item.second->kind != Media::LIVE
                     && item.second->devsimStream == event.stream)
                     ended.push_back(item.second);
+            if (ended.empty())
+                login->earlyEnds.KeepUnknown(event.stream);
         }
         for (const auto &m : ended)
             EndMedia(m);
@@ -578,6 +613,7 @@ int CNetSdk::StartRecorded(const std::shared_ptr<LoginState> &login, const std::
 {
     devsim::DevsimStreamInfo info;
     int status = 0;
+    BeginOpen(login);
     if (media->kind == Media::DOWNLOAD_FILE)
         status = login->client->downloadFile(file, FrameEntry(media), &info);
     else if (!file.empty())
@@ -586,13 +622,14 @@ int CNetSdk::StartRecorded(const std::shared_ptr<LoginState> &login, const std::
         status = login->client->playTime(channel, start, end, FrameEntry(media), &info);
     if (status != devsim::StOk) {
         TakeMedia(media->handle);
+        EndOpen(login, nullptr, 0);
         return 0;
     }
-    media->devsimStream = info.stream;
     media->fps = info.fps;
     media->size = info.size;
     media->start = info.start;
     media->end = info.end;
+    EndOpen(login, media, info.stream);
     return media->handle;
 }
 

@@ -2,6 +2,7 @@
 
 #include "platform/devsim/client/DevsimClient.h"
 #include "platform/vendor/common/VendorCallGate.h"
+#include "platform/vendor/common/VendorEarlyEnds.h"
 #include "platform/vendor/common/VendorLateDelivery.h"
 #include "platform/vendor/common/VendorSearchRun.h"
 #include "platform/vendor/netsdk/NetSdk.h"
@@ -52,6 +53,10 @@ public:
     int StartSearch(NsSearchProc proc, void *user);
     int StopSearch(int search);
 
+    // Test seam: runs when a recording's open has its answer, before its stream is tied to it.
+    typedef void (*OpenHook)();
+    static void SetOpenAnsweredHook(OpenHook hook);
+
 private:
     struct Media
     {
@@ -80,6 +85,7 @@ private:
     {
         int id = 0;
         std::shared_ptr<devsim::DevsimClient> client;
+        VendorEarlyEnds earlyEnds; // guarded by CNetSdk::m_mutex
         VendorCallGate gate;
         std::mutex mutex; // guards the members below
         bool listening = false;
@@ -96,6 +102,9 @@ private:
     void OnFrame(const std::shared_ptr<Media> &media, const devsim::DevsimFrame &frame);
     void OnEvent(const std::shared_ptr<LoginState> &login, const devsim::DevsimEvent &event);
     void EndMedia(const std::shared_ptr<Media> &media);
+    void BeginOpen(const std::shared_ptr<LoginState> &login);
+    // Ties the stream to the medium (none: the open failed) and tells an end that came before.
+    void EndOpen(const std::shared_ptr<LoginState> &login, const std::shared_ptr<Media> &media, int32_t stream);
     // On the late delivery's thread: the live packets that came before the data entry.
     void FlushLive(const std::shared_ptr<Media> &media);
     int StartRecorded(const std::shared_ptr<LoginState> &login, const std::shared_ptr<Media> &media,

@@ -15,7 +15,7 @@ using devsim::DevsimFrame;
 
 namespace {
 
-enum { CONNECT_TIMEOUT_MS = 3000, MAX_WAITING_BLOCKS = 200, MAX_EARLY_ENDS = 64 };
+enum { CONNECT_TIMEOUT_MS = 3000, MAX_WAITING_BLOCKS = 200 };
 
 std::atomic<CQvNet::OpenHook> s_openAnswered{nullptr};
 
@@ -492,7 +492,7 @@ void CQvNet::EndPlayback(const std::shared_ptr<Media> &media)
 void CQvNet::BeginOpen(const std::shared_ptr<LoginState> &login)
 {
     std::lock_guard<std::mutex> lock(m_mutex);
-    ++login->opening;
+    login->earlyEnds.BeginOpen();
 }
 
 void CQvNet::EndOpen(const std::shared_ptr<LoginState> &login, const std::shared_ptr<Media> &media, int32_t stream)
@@ -505,10 +505,10 @@ void CQvNet::EndOpen(const std::shared_ptr<LoginState> &login, const std::shared
         std::lock_guard<std::mutex> lock(m_mutex);
         if (media) {
             media->devsimStream = stream;
-            endedEarly = login->earlyEnds.erase(stream) > 0;
+            endedEarly = login->earlyEnds.Opened(stream);
+        } else {
+            login->earlyEnds.OpenFailed();
         }
-        if (--login->opening == 0)
-            login->earlyEnds.clear();
     }
     // Not inside the open call: its caller may hold locks of its own there.
     if (endedEarly)
@@ -570,9 +570,8 @@ void CQvNet::OnEvent(const std::shared_ptr<LoginState> &login, const DevsimEvent
                     : m.kind == Media::ALARMS)
                 targets.push_back(item.second);
         }
-        if (event.type == DevsimEvent::StreamEnd && targets.empty() && login->opening > 0
-            && login->earlyEnds.size() < MAX_EARLY_ENDS)
-            login->earlyEnds.insert(event.stream);
+        if (event.type == DevsimEvent::StreamEnd && targets.empty())
+            login->earlyEnds.KeepUnknown(event.stream);
     }
     if (event.type == DevsimEvent::StreamEnd) {
         for (const auto &m : targets)

@@ -2,6 +2,7 @@
 
 #include "platform/devsim/client/DevsimClient.h"
 #include "platform/vendor/common/VendorCallGate.h"
+#include "platform/vendor/common/VendorEarlyEnds.h"
 #include "platform/vendor/common/VendorLateDelivery.h"
 #include "platform/vendor/qv_net/QvNetSdk.h"
 
@@ -11,7 +12,6 @@
 #include <map>
 #include <memory>
 #include <mutex>
-#include <set>
 #include <string>
 #include <thread>
 #include <vector>
@@ -78,12 +78,9 @@ private:
         std::shared_ptr<devsim::DevsimClient> client;
         QvDisconnectProc disconnect = nullptr;
         void *user = nullptr;
-        // Guarded by CQvNet::m_mutex: the reader may read a recording's end before its open has
-        // returned; ends of unknown streams are kept while an open waits, as they may be its own.
-        int opening = 0;
-        std::set<int32_t> earlyEnds;
-        VendorCallGate gate; // the disconnect and file-data entries
-        std::mutex mutex;    // guards the members below
+        VendorEarlyEnds earlyEnds; // guarded by CQvNet::m_mutex
+        VendorCallGate gate;       // the disconnect and file-data entries
+        std::mutex mutex;          // guards the members below
         QvFileDataProc fileData = nullptr;
         void *fileUser = nullptr;
         std::vector<QvFileEntry *> lists; // handed out by SearchFiles until freed
