@@ -275,11 +275,17 @@ private slots:
         QCOMPARE(seen.first().receiver, receiver);
         const int id = int(seen.first().args.at(0).value<long>());
         const AlarmEventRecord *record = CAppContext::GetInstance()->GetEventRecord(id);
-        QVERIFY(record);
-        QCOMPARE(record->deviceId, 42);
-        QCOMPARE(int(record->channel), 3);
-        QCOMPARE(int(record->eventType), type);
-        QCOMPARE(record->time, time);
+        if (type == 10) {
+            QVERIFY(record);
+            QCOMPARE(record->deviceId, 42);
+            QCOMPARE(int(record->channel), 3);
+            QCOMPARE(int(record->eventType), type);
+            QCOMPARE(record->time, time);
+        } else {
+            // The Event page took the alarm into its row and gave the record back to the pool; the
+            // log's row below carries the device, type, time and channel.
+            QVERIFY(!record);
+        }
 
         CProcessInfoDb *db = CDataCenter::GetInstance()->GetProcessInfoDb();
         if (type == 10) {
