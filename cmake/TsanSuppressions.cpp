@@ -30,6 +30,7 @@ extern "C" const char *__tsan_default_suppressions()
         // list under Qt's mutex.
         "race:NewPlayer::EmitHolding\n"
         "race:NewPlayer::WinMaxPause\n"
+        "race:CDecodeChannel::AddWindow\n"
         "race:CDecodeChannel::TellWindowSize\n"
         "race:CWndInfo::Stop\n"
         "race:FrameTarget::RequestRepaint\n"
