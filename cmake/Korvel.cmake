@@ -21,7 +21,9 @@ function(korvel_plugin name)
     BUILD_RPATH "$ORIGIN" INSTALL_RPATH "$ORIGIN"
     CXX_VISIBILITY_PRESET hidden C_VISIBILITY_PRESET hidden)
   # Static libraries bring their whole link interface; keep only the shared libraries really used.
-  target_link_options(${name} PRIVATE -Wl,--as-needed)
+  # A plug-in keeps its own copy of the libraries it links: its references bind to its own definitions
+  # even where the host exports the same names (the test programs' shared library of the program's).
+  target_link_options(${name} PRIVATE -Wl,--as-needed -Wl,-Bsymbolic)
   if(K_OUTPUT_NAME)
     set_target_properties(${name} PROPERTIES OUTPUT_NAME ${K_OUTPUT_NAME})
   endif()
@@ -39,6 +41,7 @@ function(korvel_test name)
     KORVEL_TREE="${KORVEL_TREE}" KORVEL_SOURCE_DIR="${PROJECT_SOURCE_DIR}"
     KORVEL_TEST_BIN="${CMAKE_BINARY_DIR}/tests")
   add_test(NAME ${name} COMMAND ${name})
+  korvel_test_program(${name})
   if(NOT K_TIMEOUT)
     set(K_TIMEOUT 300)
   else()
@@ -55,6 +58,13 @@ function(korvel_test name)
     # (deferred arguments are read when the call runs, so the name is written into it now)
     cmake_language(EVAL CODE "cmake_language(DEFER CALL _korvel_label_test [[${name}]])")
   endif()
+endfunction()
+
+# A test program (korvel_test's, or the fuzz replays'): it links the test bundle and gets its moc
+# outputs straight from moc, once its folder has listed all its sources.
+function(korvel_test_program name)
+  set_property(GLOBAL APPEND PROPERTY KORVEL_TEST_PROGRAMS ${name})
+  cmake_language(EVAL CODE "cmake_language(DEFER CALL _korvel_plain_moc [[${name}]])")
 endfunction()
 
 # korvel_bench(name SOURCES ... LIBS ...): a benchmark program in <build>/bench.
@@ -168,7 +178,92 @@ function(korvel_finish)
       target_compile_options(${target} PRIVATE -fPIC)
     endif()
   endforeach()
+  if(KORVEL_TEST_BUNDLE)
+    _korvel_test_bundle()
+  endif()
 
+endfunction()
+
+# The program's libraries linked once into one shared library that every test program links first:
+# the linker then takes nothing from their archives, and a test program's link reads only its own
+# objects. Linking each test program against the whole static stack was a fifth of a fresh tree's CPU.
+# The program itself and the plug-ins still link the archives.
+function(_korvel_test_bundle)
+  _korvel_link_closure(korvel_vms reached)
+  set(bundled "")
+  foreach(t IN LISTS reached)
+    if(TARGET ${t})
+      get_target_property(type ${t} TYPE)
+      get_target_property(imported ${t} IMPORTED)
+      if(type STREQUAL "STATIC_LIBRARY" AND NOT imported AND NOT t STREQUAL "korvel_pch")
+        list(APPEND bundled ${t})
+      endif()
+    endif()
+  endforeach()
+  set(archives "")
+  set(outside "")
+  foreach(t IN LISTS bundled)
+    list(APPEND archives $<TARGET_FILE:${t}>)
+    get_target_property(links ${t} INTERFACE_LINK_LIBRARIES)
+    foreach(l IN LISTS links)
+      string(REGEX REPLACE "^\\$<LINK_ONLY:(.*)>$" "\\1" l "${l}")
+      if(l AND NOT l IN_LIST bundled AND NOT l IN_LIST outside)
+        list(APPEND outside ${l})
+      endif()
+    endforeach()
+  endforeach()
+  add_library(korvel_test_bundle SHARED ${PROJECT_SOURCE_DIR}/cmake/KorvelTestBundle.cpp)
+  set_target_properties(korvel_test_bundle PROPERTIES AUTOMOC OFF LIBRARY_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
+  target_link_libraries(korvel_test_bundle PRIVATE -Wl,--whole-archive ${archives} -Wl,--no-whole-archive ${outside})
+  add_dependencies(korvel_test_bundle ${bundled})
+  get_property(tests GLOBAL PROPERTY KORVEL_TEST_PROGRAMS)
+  foreach(t IN LISTS tests)
+    get_target_property(links ${t} LINK_LIBRARIES)
+    set_property(TARGET ${t} PROPERTY LINK_LIBRARIES korvel_test_bundle ${links})
+  endforeach()
+endfunction()
+
+# moc run straight on the few files of a test program that need it. The automatic moc step costs a
+# program of one file several times the moc itself (its own start, the compiler's macros, a scan of
+# every header, and a file of moc outputs compiled apart), and there are some three hundred such
+# programs. As the automatic step does: a source with Q_OBJECT includes its "<name>.moc"; a header
+# with Q_OBJECT that the program lists, or that stands beside one of its sources under the same name,
+# is compiled in as moc_<name>.cpp.
+function(_korvel_plain_moc target)
+  set_target_properties(${target} PROPERTIES AUTOMOC OFF)
+  get_target_property(sources ${target} SOURCES)
+  get_target_property(dir ${target} SOURCE_DIR)
+  set(out ${CMAKE_CURRENT_BINARY_DIR}/korvel_moc/${target})
+  set(headers "")
+  foreach(src IN LISTS sources)
+    get_filename_component(path ${src} ABSOLUTE BASE_DIR ${dir})
+    get_filename_component(ext ${path} LAST_EXT)
+    get_filename_component(base ${path} NAME_WLE)
+    get_filename_component(where ${path} DIRECTORY)
+    if(ext STREQUAL ".h")
+      list(APPEND headers ${path})
+    elseif(ext STREQUAL ".cpp")
+      file(STRINGS ${path} objects REGEX "Q_OBJECT|Q_GADGET")
+      if(objects)
+        qt5_generate_moc(${path} ${out}/${base}.moc TARGET ${target})
+        set_source_files_properties(${out}/${base}.moc PROPERTIES HEADER_FILE_ONLY ON)
+        target_sources(${target} PRIVATE ${out}/${base}.moc)
+        target_include_directories(${target} PRIVATE ${out})
+      endif()
+      if(EXISTS ${where}/${base}.h)
+        list(APPEND headers ${where}/${base}.h)
+      endif()
+    endif()
+  endforeach()
+  list(REMOVE_DUPLICATES headers)
+  foreach(header IN LISTS headers)
+    file(STRINGS ${header} objects REGEX "Q_OBJECT|Q_GADGET")
+    if(objects)
+      get_filename_component(base ${header} NAME_WLE)
+      qt5_generate_moc(${header} ${out}/moc_${base}.cpp TARGET ${target})
+      target_sources(${target} PRIVATE ${out}/moc_${base}.cpp)
+    endif()
+  endforeach()
 endfunction()
 
 # Labels a test program given none, once its folder has added all its links and dependencies.

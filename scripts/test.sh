@@ -13,10 +13,9 @@ if [ -z "${CC:-}" ] && [ -z "${CXX:-}" ]; then
 fi
 
 # CI (CI=true) builds with warnings as errors and leaves out the benchmarks and screenshot programs.
-# Its disk holds one tree at a time: about two hundred test programs each link the whole static
-# library stack, so CI keeps line tables only (what the sanitizers' reports print), links the
-# programs without position independence (no run-time relocation tables), caches nothing (a fresh
-# machine never hits) and removes each tree once its step has passed. That is a third of the full
+# Its disk holds one tree at a time: CI keeps line tables only (what the sanitizers' reports print),
+# links the programs without position independence (no run-time relocation tables), caches nothing
+# (a fresh machine never hits) and removes each tree once its step has passed. That is a third of the full
 # tree's size. It compiles each library's files in batches (KORVEL_UNITY): its library objects take
 # about 2.5 times less CPU.
 CI_OPTIONS=()
