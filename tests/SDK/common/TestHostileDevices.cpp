@@ -80,7 +80,7 @@ private:
     // One recording as the adapter found it on the (honest) peer; false when none.
     bool FindRecording(CNetSdkWrapper *lib, int login, VG_Record_File_Info *file);
     void CheckStream(const Family &family, CNetSdkWrapper *lib, int login, Lie lie, bool inMedia, bool liedAlready,
-                     DisconnectLog &lost);
+                     DisconnectLog &lost, const hostile::HostilePeer &peer);
     void CheckSearch(CNetSdkWrapper *lib, int login, Lie lie);
     void CheckPlayback(CNetSdkWrapper *lib, int login, Lie lie, bool inMedia, DisconnectLog &lost);
     void CheckDownload(CNetSdkWrapper *lib, int login, Lie lie, bool inMedia, DisconnectLog &lost);
@@ -175,7 +175,7 @@ void TestHostileDevices::survivesALieAtEachStep()
     QVERIFY(login > 0);
     switch (Step(step)) {
     case StreamOpen:
-    case StreamMedia: CheckStream(fam, lib, login, lie, info.inMedia, liedAlready, lost); break;
+    case StreamMedia: CheckStream(fam, lib, login, lie, info.inMedia, liedAlready, lost, peer); break;
     case Search: CheckSearch(lib, login, lie); break;
     case PlayOpen:
     case PlayMedia: CheckPlayback(lib, login, lie, info.inMedia, lost); break;
@@ -187,7 +187,7 @@ void TestHostileDevices::survivesALieAtEachStep()
 }
 
 void TestHostileDevices::CheckStream(const Family &family, CNetSdkWrapper *lib, int login, Lie lie, bool inMedia,
-                                     bool liedAlready, DisconnectLog &lost)
+                                     bool liedAlready, DisconnectLog &lost, const hostile::HostilePeer &peer)
 {
     Sink sink;
     int error = -1;
@@ -198,6 +198,9 @@ void TestHostileDevices::CheckStream(const Family &family, CNetSdkWrapper *lib, 
         else if (lie == Lie::Nonsense && inMedia && !liedAlready)
             // The honest frames after the nonsense still come through.
             QTRY_VERIFY_WITH_TIMEOUT(sink.blockCount > 0, kWaitMs);
+        // A lie in the frames (a stalled length, say) comes after the open's answer: the stop must
+        // not come before the peer has told it.
+        QTRY_VERIFY_WITH_TIMEOUT(peer.liesTold() >= 1, kWaitMs);
         lib->StopRealPlay(stream, login, 0);
         sink.stopped = true;
     } else if (liedAlready && Breaks(lie)) {
