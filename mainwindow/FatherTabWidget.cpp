@@ -496,8 +496,13 @@ void FatherTabWidget::ReleaseAll()
     CMainWindowCloudSink::Install(nullptr);
     TraceRelease("pump");
     StopLogicMsgPump();
-    // The pump is the linkage thread's only feeder, so it goes once the pump has stopped.
+    // The pump is the linkage thread's only feeder, so it goes once the pump has stopped. The alarms
+    // it has not taken yet are decided with the rest of the inbox instead of going with it.
     TraceRelease("alarm handle");
+    Inner_Msg_t queued;
+    CAlarmHandle *linkage = CAlarmHandle::PeekInstance();
+    while (linkage && linkage->PopMessage(&queued) == 0)
+        CAppContext::GetInstance()->PushGuiMessage(&queued);
     CAlarmHandle::ReleaseInstance();
     CPlaybackHandle::GetInstance()->SetHost(nullptr);
     CPlaybackHandle::ReleaseInstance();

@@ -13,6 +13,7 @@
 #include "msg/MsgParam.h"
 #include "sdkhost/CNetSdkWrapper.h"
 #include "sdkhost/CSdkManager.h"
+#include "video/CAlarmHandle.h"
 #include "video/CRealPlayHandle.h"
 #include "widgets/CDialogSeam.h"
 #include "widgets/CHintDialog.h"
@@ -429,12 +430,16 @@ private slots:
         QTest::newRow("alarm record") << int(MSG_NTF_LOG_RECORD) << 1 << 2 << 0 << 0;
         QTest::newRow("operation record") << int(MSG_NTF_LOG_RECORD) << 10 << 0 << 2 << 0;
         QTest::newRow("alarm start") << int(MSG_NTF_DEVICE_ALARM) << 1 << 2 << 0 << 0;
+        // Queued for the linkage thread (-1: held stopped here), which would drop it with its queue.
+        QTest::newRow("alarm start the linkage holds") << -int(MSG_NTF_DEVICE_ALARM) << 1 << 2 << 0 << 0;
         QTest::newRow("device notice") << int(MSG_NTF_DEVICE_UPDATED) << 0 << 0 << 0 << 2;
     }
     void inboxLeftAtTheCloseIsSettled()
     {
         QFETCH(int, msgId);
         QFETCH(int, type);
+        const bool linkageHolds = msgId < 0;
+        msgId = qAbs(msgId);
         QFETCH(int, alarmRows);
         QFETCH(int, operationRows);
         QFETCH(int, dropped);
@@ -449,8 +454,11 @@ private slots:
         WindowRecorder recorder;
         window->SetLogicRoutes(recorder.Routes());
         recorder.WatchSignals(window);
-        // What is pushed from here on waits in the inbox, as behind a pump still busy at the close.
+        // What is pushed from here on waits in the inbox, as behind a pump still busy at the close, or
+        // in the linkage thread's queue, as behind a linkage still busy.
         window->StopLogicMsgPump();
+        if (linkageHolds)
+            QVERIFY(CAlarmHandle::GetInstance()->Stop(-1));
         const qint64 time = 1700000000;
         for (int i = 0; i < 2; ++i) {
             Inner_Msg_t msg;
@@ -469,7 +477,10 @@ private slots:
                 LogRecordNotify::time(msg) = time;
             }
             qstrncpy(msg.text[0], "[operator]Left at the close", INNER_MSG_TEXT_LEN);
-            context->PushGuiMessage(&msg);
+            if (linkageHolds)
+                CAlarmHandle::GetInstance()->PushMessage(msg);
+            else
+                context->PushGuiMessage(&msg);
         }
         {
             WarningCapture warnings;
