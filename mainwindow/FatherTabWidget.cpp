@@ -2,6 +2,8 @@
 
 #include "mainwindow/CMainWindowCloudSink.h"
 
+#include "app/AlarmEventRecord.h"
+#include "app/AlarmPopupRecord.h"
 #include "app/CAppContext.h"
 #include "app/CInitLanguage.h"
 #include "core/ToolFunctions.h"
@@ -16,6 +18,7 @@
 #include "mainwindow/MainWindowPages.h"
 #include "mainwindow/MainWindowPlaybackPage.h"
 #include "model/CDataCenter.h"
+#include "model/CProcessInfoDb.h"
 #include "model/CStorageIndex.h"
 #include "msg/AlarmMsgFields.h"
 #include "msg/LogicMsgIds.h"
@@ -39,6 +42,8 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QDateTime>
+#include <QMap>
+#include <QStringList>
 #include <QTabBar>
 #include <QTimer>
 #include <QtDebug>
@@ -73,6 +78,41 @@ P2PServerSettings P2PSettingsOf(const CAppContext &context)
     p2p.loginPwd = context.m_strP2pLoginPwd.toUtf8();
     p2p.type = context.m_nP2pType;
     return p2p;
+}
+
+// The record a log notification carries, without a pool id.
+AlarmEventRecord LogRecordOf(const Inner_Msg_t &msg, bool alarm)
+{
+    AlarmEventRecord record;
+    record.deviceId = static_cast<int32_t>(LogRecordNotify::device(msg));
+    record.channel = static_cast<uint8_t>(LogRecordNotify::channel(msg));
+    record.eventType = static_cast<uint8_t>(LogRecordNotify::logType(msg));
+    record.isAlarm = alarm;
+    record.time = static_cast<int64_t>(LogRecordNotify::time(msg));
+    return record;
+}
+
+QString LogTextOf(const Inner_Msg_t &msg)
+{
+    return QString::fromUtf8(msg.text[0], static_cast<int>(strnlen(msg.text[0], sizeof msg.text[0])));
+}
+
+// An alarm's row in the alarm log, or an operation's in the operation log; other events have none.
+void WriteLogRecord(const AlarmEventRecord &record, const QString &text)
+{
+    CProcessInfoDb *db = CDataCenter::GetInstance()->GetProcessInfoDb();
+    if (record.isAlarm) {
+        db->InsertAlarmLog(record);
+        return;
+    }
+    if (record.eventType != LogRecordNotify::OperationLogType)
+        return;
+    AlarmEventRecord stamp = record;
+    OperateLogRow row;
+    row.record = &stamp;
+    // A longer text is cut at a character boundary to fit the row.
+    CopyBounded(row.description, sizeof row.description, text);
+    db->InsertOperateLog(row);
 }
 } // namespace
 
@@ -313,6 +353,43 @@ void FatherTabWidget::StopLogicMsgPump()
     m_pumpThread.waitForEnd();
 }
 
+void FatherTabWidget::SettleGuiInbox()
+{
+    CAppContext *context = CAppContext::GetInstance();
+    // Decides, as the linkage thread would have, whether an alarm start is logged; that thread has
+    // ended, and this one is never started.
+    CAlarmHandle linkage(false);
+    QMap<int, int> dropped; // by message id
+    int total = 0;
+    Inner_Msg_t msg;
+    while (context->PopGuiMessage(&msg) == 0) {
+        if (msg.kind == MSG_KIND_NOTIFY && msg.msgId == MSG_NTF_LOG_RECORD) {
+            const bool alarm = int(LogRecordNotify::logType(msg)) != LogRecordNotify::OperationLogType;
+            WriteLogRecord(LogRecordOf(msg, alarm), LogTextOf(msg));
+            continue;
+        }
+        if (msg.kind == MSG_KIND_NOTIFY && msg.msgId == MSG_NTF_DEVICE_ALARM) {
+            // Its log record, when it gets one, comes into the inbox and is written as above.
+            linkage.HandleAlarmMessage(msg);
+            continue;
+        }
+        if (msg.kind == MSG_KIND_NOTIFY && msg.msgId == MSG_NTF_ALARM_LINK) {
+            // Nothing is shown any more; the linkage copy goes with its record.
+            AlarmPopupRecord record;
+            context->TakeAlarmRecord(int(AlarmLinkNotify::recordKey(msg)), &record);
+        }
+        ++dropped[msg.msgId];
+        ++total;
+    }
+    if (total == 0)
+        return;
+    QStringList counts;
+    for (auto it = dropped.cbegin(); it != dropped.cend(); ++it)
+        counts << QStringLiteral("%1 x%2").arg(it.key()).arg(it.value());
+    qWarning("%d message(s) left in the GUI inbox at the close were not dispatched (id x count: %s)", total,
+             qPrintable(counts.join(QStringLiteral(", "))));
+}
+
 int FatherTabWidget::DispatchLogicMsg(Inner_Msg_t *msg)
 {
     m_pDispatcher->Dispatch(*msg);
@@ -419,8 +496,13 @@ void FatherTabWidget::ReleaseAll()
     CMainWindowCloudSink::Install(nullptr);
     TraceRelease("pump");
     StopLogicMsgPump();
-    // The pump is the linkage thread's only feeder, so it goes once the pump has stopped.
+    // The pump is the linkage thread's only feeder, so it goes once the pump has stopped. The alarms
+    // it has not taken yet are decided with the rest of the inbox instead of going with it.
     TraceRelease("alarm handle");
+    Inner_Msg_t queued;
+    CAlarmHandle *linkage = CAlarmHandle::PeekInstance();
+    while (linkage && linkage->PopMessage(&queued) == 0)
+        CAppContext::GetInstance()->PushGuiMessage(&queued);
     CAlarmHandle::ReleaseInstance();
     CPlaybackHandle::GetInstance()->SetHost(nullptr);
     CPlaybackHandle::ReleaseInstance();
@@ -429,6 +511,8 @@ void FatherTabWidget::ReleaseAll()
     CDecodeChannelMgr::ReleaseInstance();
     CConfigureHandle::ReleaseInstance();
     CStorageIndex::ReleaseInstance();
+    // Every feeder of the inbox has stopped; the log database is still open.
+    SettleGuiInbox();
     TraceRelease("data center");
     CSdkInfoReader::SetSdkInfoSink(nullptr);
     CDataCenter::ReleaseInstance();
@@ -459,32 +543,24 @@ AlarmEventRecord *FatherTabWidget::NewEventRecord(const Inner_Msg_t &msg, bool a
 {
     // A pooled record may come back with an earlier event's contents: every field is set.
     AlarmEventRecord *record = CAppContext::GetInstance()->NewEventRecord();
-    record->deviceId = static_cast<int32_t>(LogRecordNotify::device(msg));
-    record->channel = static_cast<uint8_t>(LogRecordNotify::channel(msg));
-    record->eventType = static_cast<uint8_t>(LogRecordNotify::logType(msg));
-    record->isAlarm = alarm;
-    record->time = static_cast<int64_t>(LogRecordNotify::time(msg));
+    const int32_t id = record->id;
+    *record = LogRecordOf(msg, alarm);
+    record->id = id;
     return record;
 }
 
 void FatherTabWidget::InsertAlarmInfo(Inner_Msg_t msg)
 {
     AlarmEventRecord *record = NewEventRecord(msg, true);
-    CDataCenter::GetInstance()->GetProcessInfoDb()->InsertAlarmLog(*record);
+    WriteLogRecord(*record, QString());
     emit sig_InsertAlarmInfo(record->id);
 }
 
 void FatherTabWidget::InsertOperateInfo(Inner_Msg_t msg)
 {
     AlarmEventRecord *record = NewEventRecord(msg, false);
-    const QString text = QString::fromUtf8(msg.text[0], static_cast<int>(strnlen(msg.text[0], sizeof msg.text[0])));
-    if (record->eventType == LogRecordNotify::OperationLogType) {
-        OperateLogRow row;
-        row.record = record;
-        // A longer text is cut at a character boundary to fit the row.
-        CopyBounded(row.description, sizeof row.description, text);
-        CDataCenter::GetInstance()->GetProcessInfoDb()->InsertOperateLog(row);
-    }
+    const QString text = LogTextOf(msg);
+    WriteLogRecord(*record, text);
     emit sig_InsertOperateInfo(record->id, text);
 }
 

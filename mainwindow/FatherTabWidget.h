@@ -62,7 +62,8 @@ public:
     static int LogicMsgCallback(const Inner_Msg_Envelope_t *msg, void *user);
     static void LogicMsgThreadProc(intptr_t arg);
     void LogicMsgPump();
-    // Ends the pump and waits for it; messages still queued stay undispatched.
+    // Ends the pump and waits for it; messages still queued stay undispatched (the release settles
+    // them).
     void StopLogicMsgPump();
     // Pump thread: one inbound message, by kind and id. Always 0.
     int DispatchLogicMsg(Inner_Msg_t *msg);
@@ -280,6 +281,9 @@ private slots:
 
 private:
     static AlarmEventRecord *NewEventRecord(const Inner_Msg_t &msg, bool alarm);
+    // At the release, once nothing feeds the inbox: what is left goes to no page (they are being
+    // torn down), but the log records are written, and the rest is counted in one warning.
+    void SettleGuiInbox();
     void CreateAlarmVideoDlg();
     static void StopAllLocalRecordProc(intptr_t arg);
     void StopAllLocalRecordPasses();

@@ -35,6 +35,11 @@ CAlarmHandle *CAlarmHandle::GetInstance()
     return s_instance;
 }
 
+CAlarmHandle *CAlarmHandle::PeekInstance()
+{
+    return s_instance;
+}
+
 void CAlarmHandle::ReleaseInstance()
 {
     delete s_instance;

@@ -22,6 +22,8 @@ class CAlarmHandle : public QThread
 public:
     // Created on first use with its thread running.
     static CAlarmHandle *GetInstance();
+    // The instance without making one: null while none exists.
+    static CAlarmHandle *PeekInstance();
     static void ReleaseInstance();
 
     // start false leaves the thread unstarted, so that a test can turn the loop by hand.

@@ -463,6 +463,9 @@ int main(int argc, char **argv)
         rssStart, rssEnd, growth * 100, rssPeak, Verdict(std::abs(growth) <= MemoryAim));
     printf("    heap in use: start %ld KiB, end %ld KiB (%+ld KiB); allocator arenas: %d at start, %d at end\n",
            start.heapKib, end.heapKib, end.heapKib - start.heapKib, start.arenas, end.arenas);
+    printf("    of it SQLite's (the log database's caches, bounded by each connection's cache size): start %ld KiB, "
+           "end %ld KiB (%+ld KiB)\n",
+           start.sqliteKib, end.sqliteKib, end.sqliteKib - start.sqliteKib);
     const double growthBesideRows = rssStart > 0 ? double(eventRows.rssKib - rssStart) / double(rssStart) : 0;
     printf("  memory beside the Event page's rows: %d rows added (one per alarm, every one kept), holding %ld KiB "
            "of heap (%ld bytes a row); end without them %ld KiB (%+.1f %%) | flat within 5 %% | %s\n",

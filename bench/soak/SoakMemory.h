@@ -3,6 +3,7 @@
 // resident set that grows while the heap in use stays flat is the allocator's free space
 // (fragmentation, an arena per thread), not memory the program holds.
 
+#include <dlfcn.h>
 #include <malloc.h>
 
 #include "platform/os/OsHeapArenas.h"
@@ -34,9 +35,24 @@ inline long HeapInUseKib()
     return HeapInUseBytes() / 1024;
 }
 
+// What SQLite holds of the heap (the log database's page caches, schemas and statements, every
+// connection): it grows with the alarm log up to each connection's cache size. Read from the library
+// Qt's driver loaded; -1 when it is not loaded.
+inline long SqliteKib()
+{
+    void *library = dlopen("libsqlite3.so.0", RTLD_LAZY | RTLD_NOLOAD);
+    if (!library)
+        return -1;
+    using MemoryUsed = long long (*)();
+    const auto used = reinterpret_cast<MemoryUsed>(dlsym(library, "sqlite3_memory_used"));
+    const long kib = used ? long(used() / 1024) : -1;
+    dlclose(library);
+    return kib;
+}
+
 struct MemoryReading
 {
-    long rssKib = 0, heapKib = 0;
+    long rssKib = 0, heapKib = 0, sqliteKib = 0;
     int arenas = 0;
 };
 
@@ -45,6 +61,7 @@ inline MemoryReading HeldMemory()
     MemoryReading r;
     r.rssKib = HeldRssKib();
     r.heapKib = HeapInUseKib();
+    r.sqliteKib = SqliteKib();
     r.arenas = OsHeapArenas::Count();
     return r;
 }

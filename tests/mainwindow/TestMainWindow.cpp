@@ -8,10 +8,12 @@
 #include "mainwindow/CTabFamily.h"
 #include "mainwindow/ChildTabWidget.h"
 #include "model/CDataCenter.h"
+#include "msg/AlarmMsgFields.h"
 #include "msg/LogicMsgIds.h"
 #include "msg/MsgParam.h"
 #include "sdkhost/CNetSdkWrapper.h"
 #include "sdkhost/CSdkManager.h"
+#include "video/CAlarmHandle.h"
 #include "video/CRealPlayHandle.h"
 #include "widgets/CDialogSeam.h"
 #include "widgets/CHintDialog.h"
@@ -47,6 +49,29 @@ void RecordRelease(const char *step)
 {
     g_releaseSteps << QString::fromLatin1(step);
 }
+
+// The warnings of the program's log while it is in scope.
+class WarningCapture
+{
+public:
+    WarningCapture()
+        : m_previous(qInstallMessageHandler([](QtMsgType type, const QMessageLogContext &, const QString &text) {
+              if (type == QtWarningMsg)
+                  lines() << text;
+          }))
+    {
+        lines().clear();
+    }
+    ~WarningCapture() { qInstallMessageHandler(m_previous); }
+    static QStringList &lines()
+    {
+        static QStringList captured;
+        return captured;
+    }
+
+private:
+    QtMessageHandler m_previous;
+};
 
 std::set<std::pair<int, int>> StopRequests(const QList<WindowRecorder::Seen> &seen)
 {
@@ -391,6 +416,110 @@ private slots:
         center->SetChannelRecording("9:0", 0);
         center->SetChannelRecording("9:1", 0);
         FatherTabWidget::SetStopRecordPasses(1000, 30);
+    }
+    // What is still in the inbox when the window goes is not dispatched (its pages are going), but a
+    // record for a log still reaches its log, an alarm start its alarm log (when it is listed), and
+    // the rest is counted in one line of the program's log.
+    void inboxLeftAtTheCloseIsSettled_data()
+    {
+        QTest::addColumn<int>("msgId");
+        QTest::addColumn<int>("type");
+        QTest::addColumn<int>("alarmRows");
+        QTest::addColumn<int>("operationRows");
+        QTest::addColumn<int>("dropped");
+        QTest::newRow("alarm record") << int(MSG_NTF_LOG_RECORD) << 1 << 2 << 0 << 0;
+        QTest::newRow("operation record") << int(MSG_NTF_LOG_RECORD) << 10 << 0 << 2 << 0;
+        QTest::newRow("alarm start") << int(MSG_NTF_DEVICE_ALARM) << 1 << 2 << 0 << 0;
+        // Queued for the linkage thread (-1: held stopped here), which would drop it with its queue.
+        QTest::newRow("alarm start the linkage holds") << -int(MSG_NTF_DEVICE_ALARM) << 1 << 2 << 0 << 0;
+        QTest::newRow("device notice") << int(MSG_NTF_DEVICE_UPDATED) << 0 << 0 << 0 << 2;
+    }
+    void inboxLeftAtTheCloseIsSettled()
+    {
+        QFETCH(int, msgId);
+        QFETCH(int, type);
+        const bool linkageHolds = msgId < 0;
+        msgId = qAbs(msgId);
+        QFETCH(int, alarmRows);
+        QFETCH(int, operationRows);
+        QFETCH(int, dropped);
+        QVERIFY(WriteTwoChannelCamera());
+        LogIn(QStringLiteral("operator"));
+        CAppContext *context = CAppContext::GetInstance();
+        context->m_bAcceptAll = true; // an alarm start is listed without a linkage
+        Inner_Msg_t stale;
+        while (context->PopGuiMessage(&stale) == 0) {
+        }
+        auto *window = new FatherTabWidget;
+        WindowRecorder recorder;
+        window->SetLogicRoutes(recorder.Routes());
+        recorder.WatchSignals(window);
+        // What is pushed from here on waits in the inbox, as behind a pump still busy at the close, or
+        // in the linkage thread's queue, as behind a linkage still busy.
+        window->StopLogicMsgPump();
+        if (linkageHolds)
+            QVERIFY(CAlarmHandle::GetInstance()->Stop(-1));
+        const qint64 time = 1700000000;
+        for (int i = 0; i < 2; ++i) {
+            Inner_Msg_t msg;
+            msg.msgId = msgId;
+            msg.kind = MSG_KIND_NOTIFY;
+            if (msgId == MSG_NTF_DEVICE_ALARM) {
+                AlarmNotify::device(msg) = 7;
+                AlarmNotify::channel(msg) = 1;
+                AlarmNotify::alarmType(msg) = type;
+                AlarmNotify::start(msg) = 1;
+                AlarmNotify::time(msg) = time;
+            } else {
+                LogRecordNotify::device(msg) = 7;
+                LogRecordNotify::channel(msg) = 1;
+                LogRecordNotify::logType(msg) = type;
+                LogRecordNotify::time(msg) = time;
+            }
+            qstrncpy(msg.text[0], "[operator]Left at the close", INNER_MSG_TEXT_LEN);
+            if (linkageHolds)
+                CAlarmHandle::GetInstance()->PushMessage(msg);
+            else
+                context->PushGuiMessage(&msg);
+        }
+        {
+            WarningCapture warnings;
+            delete window;
+            const QStringList settled = WarningCapture::lines().filter("not dispatched");
+            QCOMPARE(settled.size(), dropped > 0 ? 1 : 0);
+            if (dropped > 0)
+                QVERIFY2(settled.first().startsWith(QString::number(dropped) + ' '), qPrintable(settled.first()));
+        }
+        QCOMPARE(context->PopGuiMessage(&stale), -1);
+        for (const WindowRecorder::Seen &seen : recorder.Take())
+            QVERIFY2(!seen.receiver.startsWith("sig_Insert") && seen.receiver != "sig_UpdateDevice"
+                         && seen.receiver != "alarmPush",
+                     qPrintable(seen.receiver));
+        context->m_bAcceptAll = false;
+
+        LogIn(QStringLiteral("operator"));
+        CProcessInfoDb *db = CDataCenter::GetInstance()->GetProcessInfoDb();
+        AlarmLogRow rows[4];
+        AlarmLogQuery alarms;
+        alarms.deviceId = 7;
+        alarms.alarmType = 13;
+        alarms.startTime = time;
+        alarms.endTime = time + 1;
+        alarms.limit = 4;
+        QCOMPARE(db->QueryAlarmLogs(alarms, rows), alarmRows);
+        for (int i = 0; i < alarmRows; ++i)
+            QVERIFY(rows[i].channel == 1 && rows[i].eventType == type);
+        OperationLog log;
+        for (int i = 0; i < 4; ++i)
+            log.rows[i].record = &log.records[i];
+        OperateLogQuery operations;
+        operations.startTime = time;
+        operations.endTime = time + 1;
+        operations.rows = log.rows;
+        operations.limit = 4;
+        QCOMPARE(db->QueryOperateLogs(operations), operationRows);
+        for (int i = 0; i < operationRows; ++i)
+            QCOMPARE(QString::fromUtf8(log.rows[i].description), QString("[operator]Left at the close"));
     }
 };
 
