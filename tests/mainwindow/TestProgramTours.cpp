@@ -11,6 +11,7 @@
 
 #include "mainwindow/CGuiCenter.h"
 #include "mainwindow/ProgramFixture.h"
+#include "model/CDataCenter.h"
 #include "model/XMLMonitorScheme.h"
 #include "model/XMLPlan.h"
 #include "model/XMLTask.h"
@@ -62,6 +63,53 @@ class TestProgramTours : public QObject
                 || key == context->GetTreeIcon(IconIpc, StateOffline)->cacheKey());
     }
     int simulatorStreams() const { return SimulatorStreams(m_sim); }
+    // Each live stream the simulator still sends, with what the program holds of its channel: the
+    // live windows that show it and the channel's stream state as the live module wrote it.
+    QString streamsLeft() const
+    {
+        std::vector<devsim::DevsimStreamStats> all;
+        if (devsim::DevsimClient::streamStatsOnce(std::string(), &all, m_sim.servicePort) != 0)
+            return QStringLiteral("the simulator does not answer");
+        QStringList out;
+        for (const devsim::DevsimStreamStats &s : all) {
+            const int devId = deviceId(QString::fromStdString(s.device));
+            QString line = QStringLiteral("%1 channel %2 sub %3 stream %4 sent %5:")
+                               .arg(QString::fromStdString(s.device))
+                               .arg(s.channel)
+                               .arg(s.sub)
+                               .arg(s.stream)
+                               .arg(s.sent);
+            Peek([&] {
+                for (int page = 0; page < 4; ++page)
+                    for (int i = 0; i < 75; ++i) {
+                        const CPlayWndInfo *wnd = LiveRecord(page, i);
+                        if (wnd && wnd->IsSource(devId, s.channel))
+                            line += QStringLiteral(" window %1:%2 state %3 mode %4 kind %5;")
+                                        .arg(page)
+                                        .arg(i)
+                                        .arg(wnd->m_nPlayState)
+                                        .arg(wnd->m_nMode)
+                                        .arg(wnd->m_nWndKind);
+                    }
+            });
+            const std::string key = CDataCenter::ChannelKey(devId, s.channel);
+            ChannelStreamState state;
+            if (CDataCenter::GetInstance()->GetChannelStreamState(key, &state))
+                line += QStringLiteral(" channel open %1 type %2 kinds %3;")
+                            .arg(state.isOpen)
+                            .arg(state.streamType)
+                            .arg(state.windowKinds);
+            else
+                line += QStringLiteral(" no channel state;");
+            out << line;
+        }
+        return out.join(QLatin1Char('\n'));
+    }
+    // The simulator sends no live stream any more, within the test's wait.
+    bool noStreamsLeft() const
+    {
+        return QTest::qWaitFor([this] { return simulatorStreams() == 0; }, kWait);
+    }
     // What the tour's windows of page 0 show now.
     static Shown tourWindows()
     {
@@ -239,7 +287,7 @@ private slots:
         QCOMPARE(CProjectCommandHandler::GetInstance()->Runner()->RunningPlanId(),
                  int(CProcessMonitorProject::NO_PLAN));
         QTRY_VERIFY_WITH_TIMEOUT(tourWindows().isEmpty(), kWait);
-        QTRY_COMPARE_WITH_TIMEOUT(simulatorStreams(), 0, kWait);
+        QVERIFY2(noStreamsLeft(), qPrintable(streamsLeft()));
 
         // Started again through the restore's entry: the first task again, with pictures.
         CProcessMonitorProject::SetSecondMs(1000);
@@ -251,7 +299,7 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(simulatorStreams(), 4, kWait);
         button->click();
         QTRY_VERIFY_WITH_TIMEOUT(tourWindows().isEmpty(), kWait);
-        QTRY_COMPARE_WITH_TIMEOUT(simulatorStreams(), 0, kWait);
+        QVERIFY2(noStreamsLeft(), qPrintable(streamsLeft()));
     }
 
     // The outage as an operator meets it.
