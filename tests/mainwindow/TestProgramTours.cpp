@@ -36,7 +36,7 @@
 using namespace ProgramFixture;
 
 namespace {
-enum { IconDvr = 1, IconIpc = 3, StateOffline = 1, Windows = 14 };
+enum { IconDvr = 1, IconIpc = 3, StateOffline = 1, LoggedIn = 2, Windows = 14 };
 // (window, device, channel) of every window a tour shows, in window order.
 using Shown = QList<std::tuple<int, int, int>>;
 } // namespace
@@ -241,6 +241,12 @@ private slots:
         auto *button = m_page->findChild<QPushButton *>(QStringLiteral("btnTourPlan"));
         QTRY_COMPARE(combo->count(), 1);
         combo->setCurrentIndex(0);
+        // The devices are logged in first: on shortened seconds a task ends sooner than a login
+        // under load, and its windows would never show.
+        for (const int device : {hall, yard}) {
+            CRealPlayHandle::GetInstance()->LoginDevice(device);
+            QTRY_COMPARE_WITH_TIMEOUT(CDataCenter::GetInstance()->GetDeviceLoginState(device), int(LoggedIn), kWait);
+        }
         CProcessMonitorProject::SetSecondMs(400);
         const quint64 before = PageRigTools::Frames(m_page->Grid(), 0);
         button->click();
@@ -289,8 +295,9 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(tourWindows().isEmpty(), kWait);
         QVERIFY2(noStreamsLeft(), qPrintable(streamsLeft()));
 
-        // Started again through the restore's entry: the first task again, with pictures.
-        CProcessMonitorProject::SetSecondMs(1000);
+        // Started again through the restore's entry: the first task again, with pictures. Its
+        // seconds are long enough that it is still shown when the streams are counted.
+        CProcessMonitorProject::SetSecondMs(kWait);
         m_page->StartTourPlan(combo->itemData(0).toInt());
         QVERIFY(button->isChecked());
         QTRY_COMPARE_WITH_TIMEOUT(tourWindows(), first, kWait);
