@@ -11,6 +11,7 @@
 
 #include "mainwindow/CGuiCenter.h"
 #include "mainwindow/ProgramFixture.h"
+#include "model/CDataCenter.h"
 #include "model/XMLMonitorScheme.h"
 #include "model/XMLPlan.h"
 #include "model/XMLTask.h"
@@ -35,7 +36,7 @@
 using namespace ProgramFixture;
 
 namespace {
-enum { IconDvr = 1, IconIpc = 3, StateOffline = 1, Windows = 14 };
+enum { IconDvr = 1, IconIpc = 3, StateOffline = 1, LoggedIn = 2, Windows = 14 };
 // (window, device, channel) of every window a tour shows, in window order.
 using Shown = QList<std::tuple<int, int, int>>;
 } // namespace
@@ -62,6 +63,53 @@ class TestProgramTours : public QObject
                 || key == context->GetTreeIcon(IconIpc, StateOffline)->cacheKey());
     }
     int simulatorStreams() const { return SimulatorStreams(m_sim); }
+    // Each live stream the simulator still sends, with what the program holds of its channel: the
+    // live windows that show it and the channel's stream state as the live module wrote it.
+    QString streamsLeft() const
+    {
+        std::vector<devsim::DevsimStreamStats> all;
+        if (devsim::DevsimClient::streamStatsOnce(std::string(), &all, m_sim.servicePort) != 0)
+            return QStringLiteral("the simulator does not answer");
+        QStringList out;
+        for (const devsim::DevsimStreamStats &s : all) {
+            const int devId = deviceId(QString::fromStdString(s.device));
+            QString line = QStringLiteral("%1 channel %2 sub %3 stream %4 sent %5:")
+                               .arg(QString::fromStdString(s.device))
+                               .arg(s.channel)
+                               .arg(s.sub)
+                               .arg(s.stream)
+                               .arg(s.sent);
+            Peek([&] {
+                for (int page = 0; page < 4; ++page)
+                    for (int i = 0; i < 75; ++i) {
+                        const CPlayWndInfo *wnd = LiveRecord(page, i);
+                        if (wnd && wnd->IsSource(devId, s.channel))
+                            line += QStringLiteral(" window %1:%2 state %3 mode %4 kind %5;")
+                                        .arg(page)
+                                        .arg(i)
+                                        .arg(wnd->m_nPlayState)
+                                        .arg(wnd->m_nMode)
+                                        .arg(wnd->m_nWndKind);
+                    }
+            });
+            const std::string key = CDataCenter::ChannelKey(devId, s.channel);
+            ChannelStreamState state;
+            if (CDataCenter::GetInstance()->GetChannelStreamState(key, &state))
+                line += QStringLiteral(" channel open %1 type %2 kinds %3;")
+                            .arg(state.isOpen)
+                            .arg(state.streamType)
+                            .arg(state.windowKinds);
+            else
+                line += QStringLiteral(" no channel state;");
+            out << line;
+        }
+        return out.join(QLatin1Char('\n'));
+    }
+    // The simulator sends no live stream any more, within the test's wait.
+    bool noStreamsLeft() const
+    {
+        return QTest::qWaitFor([this] { return simulatorStreams() == 0; }, kWait);
+    }
     // What the tour's windows of page 0 show now.
     static Shown tourWindows()
     {
@@ -193,6 +241,12 @@ private slots:
         auto *button = m_page->findChild<QPushButton *>(QStringLiteral("btnTourPlan"));
         QTRY_COMPARE(combo->count(), 1);
         combo->setCurrentIndex(0);
+        // The devices are logged in first: on shortened seconds a task ends sooner than a login
+        // under load, and its windows would never show.
+        for (const int device : {hall, yard}) {
+            CRealPlayHandle::GetInstance()->LoginDevice(device);
+            QTRY_COMPARE_WITH_TIMEOUT(CDataCenter::GetInstance()->GetDeviceLoginState(device), int(LoggedIn), kWait);
+        }
         CProcessMonitorProject::SetSecondMs(400);
         const quint64 before = PageRigTools::Frames(m_page->Grid(), 0);
         button->click();
@@ -239,10 +293,11 @@ private slots:
         QCOMPARE(CProjectCommandHandler::GetInstance()->Runner()->RunningPlanId(),
                  int(CProcessMonitorProject::NO_PLAN));
         QTRY_VERIFY_WITH_TIMEOUT(tourWindows().isEmpty(), kWait);
-        QTRY_COMPARE_WITH_TIMEOUT(simulatorStreams(), 0, kWait);
+        QVERIFY2(noStreamsLeft(), qPrintable(streamsLeft()));
 
-        // Started again through the restore's entry: the first task again, with pictures.
-        CProcessMonitorProject::SetSecondMs(1000);
+        // Started again through the restore's entry: the first task again, with pictures. Its
+        // seconds are long enough that it is still shown when the streams are counted.
+        CProcessMonitorProject::SetSecondMs(kWait);
         m_page->StartTourPlan(combo->itemData(0).toInt());
         QVERIFY(button->isChecked());
         QTRY_COMPARE_WITH_TIMEOUT(tourWindows(), first, kWait);
@@ -251,7 +306,7 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(simulatorStreams(), 4, kWait);
         button->click();
         QTRY_VERIFY_WITH_TIMEOUT(tourWindows().isEmpty(), kWait);
-        QTRY_COMPARE_WITH_TIMEOUT(simulatorStreams(), 0, kWait);
+        QVERIFY2(noStreamsLeft(), qPrintable(streamsLeft()));
     }
 
     // The outage as an operator meets it.
