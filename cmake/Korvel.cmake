@@ -186,7 +186,7 @@ endfunction()
 
 # The program's libraries linked once into one shared library that every test program links first:
 # the linker then takes nothing from their archives, and a test program's link reads only its own
-# objects. Linking each test program against the whole static stack was a fifth of a fresh tree's CPU.
+# objects. Linking each test program against the whole static stack was a sixth of a fresh tree's CPU.
 # The program itself and the plug-ins still link the archives.
 function(_korvel_test_bundle)
   _korvel_link_closure(korvel_vms reached)
@@ -225,7 +225,7 @@ endfunction()
 
 # moc run straight on the few files of a test program that need it. The automatic moc step costs a
 # program of one file several times the moc itself (its own start, the compiler's macros, a scan of
-# every header, and a file of moc outputs compiled apart), and there are some three hundred such
+# every header, and a file of moc outputs compiled apart), and there are about 250 such
 # programs. As the automatic step does: a source with Q_OBJECT includes its "<name>.moc"; a header
 # with Q_OBJECT that the program lists, or that stands beside one of its sources under the same name,
 # is compiled in as moc_<name>.cpp.
