@@ -181,7 +181,6 @@ function(korvel_finish)
   if(KORVEL_TEST_BUNDLE)
     _korvel_test_bundle()
   endif()
-
 endfunction()
 
 # The program's libraries linked once into one shared library that every test program links first:
