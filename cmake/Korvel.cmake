@@ -29,9 +29,11 @@ function(korvel_plugin name)
   endif()
 endfunction()
 
-# korvel_test(name SOURCES ... LIBS ... [LABELS ...]): one Qt Test executable, run headless by ctest.
+# korvel_test(name SOURCES ... LIBS ... [LABELS ...] [WAITS]): one Qt Test executable, run headless by
+# ctest. WAITS marks a test that spends most of its time waiting (for its peers' timeouts, or for
+# pictures the simulator sends in real time): measured alone, under a third of a core.
 function(korvel_test name)
-  cmake_parse_arguments(K "" "TIMEOUT" "SOURCES;LIBS;LABELS" ${ARGN})
+  cmake_parse_arguments(K "WAITS" "TIMEOUT" "SOURCES;LIBS;LABELS" ${ARGN})
   # Every test carries the thread sanitizer's settings for Qt's uninstrumented locking.
   add_executable(${name} ${K_SOURCES})
   target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR} ${PROJECT_SOURCE_DIR}/tests)
@@ -42,6 +44,11 @@ function(korvel_test name)
     KORVEL_TEST_BIN="${CMAKE_BINARY_DIR}/tests")
   add_test(NAME ${name} COMMAND ${name})
   korvel_test_program(${name})
+  if(K_WAITS)
+    set_tests_properties(${name} PROPERTIES RESOURCE_GROUPS "cores:1")
+  else()
+    korvel_test_takes_a_core(${name})
+  endif()
   if(NOT K_TIMEOUT)
     set(K_TIMEOUT 300)
   else()
@@ -58,6 +65,14 @@ function(korvel_test name)
     # (deferred arguments are read when the call runs, so the name is written into it now)
     cmake_language(EVAL CODE "cmake_language(DEFER CALL _korvel_label_test [[${name}]])")
   endif()
+endfunction()
+
+# A test that keeps a core busy: four slots of the resource "cores", which has four a core. Run with
+# a resource file of the machine's cores (scripts/test.sh), ctest starts a test only while its slots
+# are free, so a test that waits (one slot) runs beside the busy ones; without the file, every test
+# counts alike against -j.
+function(korvel_test_takes_a_core name)
+  set_tests_properties(${name} PROPERTIES RESOURCE_GROUPS "cores:4")
 endfunction()
 
 # A test program (korvel_test's, or the fuzz replays'): it links the test bundle and gets its moc

@@ -36,6 +36,13 @@ fi
 # suite as a whole keeps two cores busy: at two tests a core it took as long (889 s against 887 s on
 # two cores) with every test twice as slow. The few that compute for minutes start first (their COST).
 TEST_JOBS=${TEST_JOBS:-$(nproc)}
+# A test that mostly waits (korvel_test's WAITS: for its peers' timeouts, or for pictures sent in real
+# time) counts as a quarter of a core: ctest hands out four slots a core through a resource file.
+run_tests() {
+  printf '{"version": {"major": 1, "minor": 0}, "local": [{"cores": [{"id": "0", "slots": %d}]}]}\n' \
+    "$((TEST_JOBS * 4))" >cores.json
+  ctest --output-on-failure -j "$((TEST_JOBS * 4))" --resource-spec-file cores.json "${CTEST_OPTIONS[@]}" "$@"
+}
 
 BUILD=${BUILD_DIR:-build/debug}
 cmake -S . -B "$BUILD" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DKORVEL_SANITIZE=address "${CI_OPTIONS[@]}"
@@ -49,7 +56,7 @@ fi
 (
   export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=1}
   export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
-  cd "$BUILD" && ctest --output-on-failure -j "$TEST_JOBS" "${CTEST_OPTIONS[@]}" "$@"
+  cd "$BUILD" && run_tests "$@"
 )
 
 # CI fuzzes each reader of outside data for a bounded time (scripts/fuzz.sh, about 2 minutes).
@@ -69,6 +76,6 @@ if [ "${KORVEL_TSAN:-1}" != 0 ]; then
   cmake --build "$TSAN_BUILD" -j "$(nproc)"
   (
     export TSAN_OPTIONS=${TSAN_OPTIONS:-halt_on_error=1:second_deadlock_stack=1}
-    cd "$TSAN_BUILD" && ctest --output-on-failure -j "$TEST_JOBS" "${CTEST_OPTIONS[@]}" "$@"
+    cd "$TSAN_BUILD" && run_tests "$@"
   )
 fi
