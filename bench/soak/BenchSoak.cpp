@@ -135,6 +135,8 @@ EventRows RemoveSoakRows(CEventWidget *page, int rowsBefore)
     r.added = std::max(0, table->rowCount() - rowsBefore);
     const long heapBefore = Soak::HeapInUseKib();
     table->model()->removeRows(0, r.added);
+    // The rows' cell widgets go by deferred deletion, which processEvents() alone leaves waiting.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     QCoreApplication::processEvents();
     const Soak::MemoryReading after = Soak::HeldMemory();
     r.heapFreedKib = heapBefore - after.heapKib;

@@ -53,7 +53,7 @@ class Watch
 public:
     Watch(Injector &injector, int windows, int channelsPerDevice, WindowProbe probe)
         : m_injector(injector), m_windows(windows), m_perDevice(channelsPerDevice), m_probe(std::move(probe)),
-          m_pictures(size_t(windows))
+          m_pictures(size_t(windows)), m_lastBucket(size_t(windows), nullptr)
     {
         m_tick.setTimerType(Qt::PreciseTimer);
         m_tick.setInterval(TickMs);
@@ -82,12 +82,14 @@ public:
                 p.due += dDue;
                 p.shown += dShown;
                 const long dropped = dDue - dShown;
-                if (InFault(w, m_lastAtMs, atMs))
-                    p.droppedInFaults += dropped;
-                else if (InStorm(m_lastAtMs, atMs))
-                    p.droppedInStorms += dropped;
-                else
-                    p.droppedOutside += dropped;
+                long Pictures::*bucket = InFault(w, m_lastAtMs, atMs) ? &Pictures::droppedInFaults
+                    : InStorm(m_lastAtMs, atMs)                       ? &Pictures::droppedInStorms
+                                                                      : &Pictures::droppedOutside;
+                // More shown than due: pictures due before the last sample and shown after it, which
+                // that sample counted as dropped in its own bucket. They are taken back from there.
+                long Pictures::*counted = m_lastBucket[size_t(w)];
+                p.*(dropped < 0 && counted ? counted : bucket) += dropped;
+                m_lastBucket[size_t(w)] = bucket;
             }
         }
         m_lastAtMs = atMs;
@@ -215,6 +217,7 @@ private:
     int64_t m_lastAtMs = 0;
     std::vector<long> m_lastDue;
     std::vector<int64_t> m_lastShown;
+    std::vector<long Pictures::*> m_lastBucket; // where each window's last drops were counted
 };
 
 } // namespace Soak
