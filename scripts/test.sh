@@ -32,12 +32,12 @@ if [ "${CI:-}" = true ]; then
   CTEST_OPTIONS=(--repeat until-pass:2)
 fi
 
-# One test a core. Most simulator and program tests use a tenth to two thirds of a core, but the
-# suite as a whole keeps two cores busy: at two tests a core it took as long (889 s against 887 s on
-# two cores) with every test twice as slow. The few that compute for minutes start first (their COST).
+# The cores the tests share (TEST_JOBS, the machine's by default). A test that computes takes a core;
+# one that mostly waits (korvel_test's WAITS: for its peers' timeouts, or for pictures the simulator
+# sends in real time; measured alone, under a third of a core) takes a quarter, so it runs beside the
+# busy ones. ctest hands out four slots a core through a resource file. The few tests that compute
+# for minutes start first (their COST).
 TEST_JOBS=${TEST_JOBS:-$(nproc)}
-# A test that mostly waits (korvel_test's WAITS: for its peers' timeouts, or for pictures sent in real
-# time) counts as a quarter of a core: ctest hands out four slots a core through a resource file.
 run_tests() {
   printf '{"version": {"major": 1, "minor": 0}, "local": [{"cores": [{"id": "0", "slots": %d}]}]}\n' \
     "$((TEST_JOBS * 4))" >cores.json
