@@ -301,6 +301,7 @@ int CLoginDeviceMdl::LoginDevice(int deviceId, bool *countsChanged)
         const int handle =
             sdk->LoginDevice(address, device->Port, device->UserName, device->PassWord, &block, &error, loginMode);
         int stateCode;
+        bool stateWritten = false;
         if (handle != 0) {
             qDebug() << "lLoginID" << handle;
             std::function<void(int, int)> seam;
@@ -334,8 +335,12 @@ int CLoginDeviceMdl::LoginDevice(int deviceId, bool *countsChanged)
                 lost = LostDuringLoginLocked(device->DevFac, handle);
                 if (!lost) {
                     {
+                        // The record is online before the data center says logged in, so that whoever
+                        // sees the one never reads the old state in the other.
                         DEVICE_INFO::FieldLock fields(*device.get());
                         device->loginHandle = handle;
+                        stateWritten = device->loginState != STATE_ONLINE;
+                        device->loginState = STATE_ONLINE;
                     }
                     dc->SetDeviceLoginState(deviceId, DC_LOGGED_IN);
                 }
@@ -355,12 +360,12 @@ int CLoginDeviceMdl::LoginDevice(int deviceId, bool *countsChanged)
             result = -2;
         }
         if (stateCode != device->loginState) {
-            {
-                DEVICE_INFO::FieldLock fields(*device.get());
-                device->loginState = stateCode;
-            }
-            SendGuiNotify(MSG_NTF_DEVICE_UPDATED, deviceId, 0);
+            DEVICE_INFO::FieldLock fields(*device.get());
+            device->loginState = stateCode;
+            stateWritten = true;
         }
+        if (stateWritten)
+            SendGuiNotify(MSG_NTF_DEVICE_UPDATED, deviceId, 0);
     }
     if (changed)
         SendGuiNotify(MSG_NTF_SAVE_DEVICE, deviceId, 0);
