@@ -146,6 +146,18 @@ QList<const DevsimMediaStream *> DevsimDevice::liveStreams() const
     return out;
 }
 
+void DevsimDevice::retireStream(const DevsimMediaStream &stream)
+{
+    if (stream.mode() != DevsimMediaStream::Live)
+        return;
+    DevsimMediaStream::LiveCounts &to = m_closedLive[stream.channel() * 2 + (stream.isSub() ? 1 : 0)];
+    const DevsimMediaStream::LiveCounts &c = stream.liveCounts();
+    to.sent += c.sent;
+    to.skipped += c.skipped;
+    to.stalled += c.stalled;
+    to.late += c.late;
+}
+
 QString DevsimDevice::stateText() const
 {
     if (!isListening())

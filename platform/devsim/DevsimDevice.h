@@ -5,16 +5,17 @@
 #include "platform/devsim/DevsimDeviceSpec.h"
 #include "platform/devsim/DevsimEncodedLoop.h"
 #include "platform/devsim/DevsimFamilyServing.h"
+#include "platform/devsim/DevsimMediaStream.h"
 #include "platform/devsim/DevsimRecordCalendar.h"
 #include "platform/devsim/DevsimRtspService.h"
 
 #include <QHash>
+#include <QMap>
 #include <QObject>
 #include <QSet>
 #include <QTcpServer>
 #include <memory>
 
-class DevsimMediaStream;
 class DevsimSession;
 
 class DevsimDevice : public QObject
@@ -46,6 +47,10 @@ public:
     int sessionCount() const { return m_sessions.size(); }
     // The live streams of every session, by channel, main before sub, then by stream id.
     QList<const DevsimMediaStream *> liveStreams() const;
+    // A stream that goes: a live one leaves its counts to its channel, so that the pictures of
+    // every stream a channel had stay counted (key channel * 2 + sub).
+    void retireStream(const DevsimMediaStream &stream);
+    const QMap<int, DevsimMediaStream::LiveCounts> &closedLiveCounts() const { return m_closedLive; }
     QString stateText() const;
 
     // Encoded on first use and kept; null with a message when encoding failed.
@@ -67,6 +72,7 @@ private:
     QTcpServer m_server;
     QSet<DevsimSession *> m_sessions;
     QHash<int, std::shared_ptr<const DevsimEncodedLoop>> m_loops; // key channel * 2 + sub
+    QMap<int, DevsimMediaStream::LiveCounts> m_closedLive;        // key channel * 2 + sub
     QSet<int> m_stalled;
     bool m_stallAll = false;
     bool m_unreachable = false;

@@ -103,26 +103,34 @@ void DevsimServer::onRequest(DevsimConnection *conn, uint16_t type, uint32_t seq
             st = StNotFound;
             break;
         }
-        QStringList lines;
+        // One answer reads the open streams and the closed ones at one moment.
+        const auto line = [](const DevsimDevice *d, int channel, bool sub, int32_t id,
+                             const DevsimMediaStream::LiveCounts &c) {
+            return QStringLiteral("%1|%2|%3|%4|%5|%6|%7|%8")
+                .arg(d->spec().name)
+                .arg(channel)
+                .arg(sub ? 1 : 0)
+                .arg(id)
+                .arg(c.sent)
+                .arg(c.skipped)
+                .arg(c.stalled)
+                .arg(c.late)
+                .toStdString();
+        };
+        std::vector<std::string> open, closed;
         for (const DevsimDevice *d : qAsConst(m_devices)) {
             if (only && d != only)
                 continue;
-            for (const DevsimMediaStream *m : d->liveStreams()) {
-                const DevsimMediaStream::LiveCounts &c = m->liveCounts();
-                lines << QStringLiteral("%1|%2|%3|%4|%5|%6|%7|%8")
-                             .arg(d->spec().name)
-                             .arg(m->channel())
-                             .arg(m->isSub() ? 1 : 0)
-                             .arg(m->id())
-                             .arg(c.sent)
-                             .arg(c.skipped)
-                             .arg(c.stalled)
-                             .arg(c.late);
-            }
+            for (const DevsimMediaStream *m : d->liveStreams())
+                open.push_back(line(d, m->channel(), m->isSub(), m->id(), m->liveCounts()));
+            for (auto it = d->closedLiveCounts().cbegin(); it != d->closedLiveCounts().cend(); ++it)
+                closed.push_back(line(d, it.key() / 2, it.key() % 2 != 0, 0, it.value()));
         }
-        out.add("count", lines.size());
-        for (const QString &line : qAsConst(lines))
-            out.add("stream", line.toStdString());
+        out.add("count", int(open.size()));
+        for (const std::string &text : open)
+            out.add("stream", text);
+        for (const std::string &text : closed)
+            out.add("closed", text);
         break;
     }
     case MsgCloud: st = m_cloud ? m_cloud->handle(f, &out) : StBadRequest; break;

@@ -37,8 +37,7 @@ void DevsimSession::onClosed()
     if (m_finished)
         return;
     m_finished = true;
-    qDeleteAll(m_streams);
-    m_streams.clear();
+    closeAll();
     emit finished();
 }
 
@@ -76,8 +75,7 @@ void DevsimSession::onRequest(uint16_t type, uint32_t seq, const DevsimFields &f
         switch (type) {
         case MsgLogout:
             m_loggedIn = false;
-            qDeleteAll(m_streams);
-            m_streams.clear();
+            closeAll();
             break;
         case MsgStreamOpen: st = openLive(f, &out); break;
         case MsgRecordSearch: st = searchRecords(f, &out); break;
@@ -301,6 +299,16 @@ int DevsimSession::closeStream(const DevsimFields &f)
     DevsimMediaStream *m = m_streams.take(int32_t(f.number("stream")));
     if (!m)
         return StNoStream;
+    m_device->retireStream(*m);
     delete m;
     return StOk;
+}
+
+void DevsimSession::closeAll()
+{
+    for (DevsimMediaStream *m : qAsConst(m_streams)) {
+        m_device->retireStream(*m);
+        delete m;
+    }
+    m_streams.clear();
 }

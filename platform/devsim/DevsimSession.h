@@ -39,6 +39,7 @@ private:
     int openTalk(devsim::DevsimFields *out);
     int hearTalk(const devsim::DevsimFields &f);
     int closeStream(const devsim::DevsimFields &f);
+    void closeAll();
     void addStream(DevsimMediaStream *s);
     static void describe(const DevsimMediaStream *s, devsim::DevsimFields *out);
 

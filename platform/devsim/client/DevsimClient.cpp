@@ -585,16 +585,19 @@ int DevsimClient::control(const std::string &command, std::string *text)
     return st;
 }
 
-int DevsimClient::streamStats(const std::string &device, std::vector<DevsimStreamStats> *out)
+int DevsimClient::streamStats(const std::string &device, std::vector<DevsimStreamStats> *out,
+                              std::vector<DevsimStreamStats> *closed)
 {
     DevsimFields f;
     if (!device.empty())
         f.add("device", device);
     DevsimFields reply;
     const int st = request(MsgStreamStats, f, &reply);
-    if (st == StOk && out) {
-        out->clear();
-        for (const std::string &line : reply.values("stream")) {
+    const auto read = [&reply](const char *key, std::vector<DevsimStreamStats> *to) {
+        if (!to)
+            return;
+        to->clear();
+        for (const std::string &line : reply.values(key)) {
             const std::vector<std::string> p = splitBar(line);
             if (p.size() < 8)
                 continue;
@@ -607,8 +610,12 @@ int DevsimClient::streamStats(const std::string &device, std::vector<DevsimStrea
             e.skipped = std::atoll(p[5].c_str());
             e.stalled = std::atoll(p[6].c_str());
             e.late = std::atoll(p[7].c_str());
-            out->push_back(e);
+            to->push_back(e);
         }
+    };
+    if (st == StOk) {
+        read("stream", out);
+        read("closed", closed);
     }
     return st;
 }
@@ -646,11 +653,12 @@ int DevsimClient::controlOnce(const std::string &command, std::string *text, int
     return st == StOk ? c.control(command, text) : st;
 }
 
-int DevsimClient::streamStatsOnce(const std::string &device, std::vector<DevsimStreamStats> *out, int port)
+int DevsimClient::streamStatsOnce(const std::string &device, std::vector<DevsimStreamStats> *out, int port,
+                                  std::vector<DevsimStreamStats> *closed)
 {
     DevsimClient c;
     const int st = c.connect("127.0.0.1", port > 0 ? port : servicePort());
-    return st == StOk ? c.streamStats(device, out) : st;
+    return st == StOk ? c.streamStats(device, out, closed) : st;
 }
 
 } // namespace devsim

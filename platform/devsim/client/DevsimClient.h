@@ -70,8 +70,10 @@ public:
     int lanSearch(const std::string &family, std::vector<DevsimSearchEntry> *out);
     int ddnsQuery(const std::string &id, DevsimDdnsAnswer *out);
     int control(const std::string &command, std::string *text = nullptr);
-    // Live streams of one device (name or port), or of all when device is empty.
-    int streamStats(const std::string &device, std::vector<DevsimStreamStats> *out);
+    // Live streams of one device (name or port), or of all when device is empty; `closed`, when
+    // given, gets what the closed live streams of each channel counted together (stream 0).
+    int streamStats(const std::string &device, std::vector<DevsimStreamStats> *out,
+                    std::vector<DevsimStreamStats> *closed = nullptr);
 
     // Service port from KORVEL_DEVSIM_SERVICE ("127.0.0.1:port" or "port"), else the default.
     static int servicePort();
@@ -79,7 +81,8 @@ public:
     static int lanSearchOnce(const std::string &family, std::vector<DevsimSearchEntry> *out, int port = 0);
     static int ddnsQueryOnce(const std::string &id, DevsimDdnsAnswer *out, int port = 0);
     static int controlOnce(const std::string &command, std::string *text = nullptr, int port = 0);
-    static int streamStatsOnce(const std::string &device, std::vector<DevsimStreamStats> *out, int port = 0);
+    static int streamStatsOnce(const std::string &device, std::vector<DevsimStreamStats> *out, int port = 0,
+                               std::vector<DevsimStreamStats> *closed = nullptr);
 
 private:
     struct Pending

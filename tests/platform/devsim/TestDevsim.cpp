@@ -5,6 +5,7 @@
 #include "platform/devsim/client/DevsimPtzProtocol.h"
 
 #include <QDateTime>
+#include <QScopeGuard>
 #include <QtTest>
 #include <atomic>
 #include <condition_variable>
@@ -167,6 +168,8 @@ private slots:
     void liveSendStamp();
     void streamStatsCountStalls();
     void streamStatsCountSkips();
+    void streamStatsKeepClosedStreams_data();
+    void streamStatsKeepClosedStreams();
     void lanSearchAndDdns();
     void lanSearchAnswersTheCurrentPort_data();
     void lanSearchAnswersTheCurrentPort();
@@ -722,6 +725,69 @@ void TestDevsim::streamStatsCountStalls()
 
     std::vector<DevsimStreamStats> none;
     QCOMPARE(DevsimClient::streamStatsOnce("nosuch", &none, m_sim.servicePort), int(StNotFound));
+}
+
+namespace {
+// What the closed live streams of one channel counted; zero before any closed.
+DevsimStreamStats ClosedOf(const std::string &device, int channel, int servicePort)
+{
+    std::vector<DevsimStreamStats> open, closed;
+    if (DevsimClient::streamStatsOnce(device, &open, servicePort, &closed) == StOk)
+        for (const DevsimStreamStats &s : closed)
+            if (s.channel == channel && !s.sub)
+                return s;
+    return {};
+}
+} // namespace
+
+void TestDevsim::streamStatsKeepClosedStreams_data()
+{
+    QTest::addColumn<int>("end");
+    QTest::newRow("closed by the client") << 0;
+    QTest::newRow("logged out") << 1;
+    QTest::newRow("connection lost") << 2;
+}
+
+// The counts of a stream outlive it, added to its channel's, so that every picture a channel
+// sent stays counted across the streams it had.
+void TestDevsim::streamStatsKeepClosedStreams()
+{
+    QFETCH(int, end);
+    const std::string device = std::to_string(port(Nvr));
+    const DevsimStreamStats before = ClosedOf(device, 1, m_sim.servicePort);
+    Sink live;
+    DevsimClient c;
+    QVERIFY(logIn(c, Nvr));
+    DevsimStreamInfo info;
+    QCOMPARE(c.openStream(1, false, live.frameCb(), &info), int(StOk));
+    QTRY_VERIFY_WITH_TIMEOUT(live.frameCount() >= 3, 30000);
+    // Held, so that the counts read next are the stream's last ones.
+    QCOMPARE(DevsimClient::controlOnce("stall device=nvr channel=1 state=1", nullptr, m_sim.servicePort), int(StOk));
+    const auto unstall = qScopeGuard(
+        [&] { DevsimClient::controlOnce("stall device=nvr channel=1 state=0", nullptr, m_sim.servicePort); });
+    bool found = false;
+    QTRY_VERIFY_WITH_TIMEOUT(statsOf(Nvr, info.stream, &found).stalled >= 1, 30000);
+    const DevsimStreamStats last = statsOf(Nvr, info.stream, &found);
+    QVERIFY(found);
+    QCOMPARE(ClosedOf(device, 1, m_sim.servicePort).sent, before.sent);
+    if (end == 0)
+        QCOMPARE(c.closeStream(info.stream), int(StOk));
+    else if (end == 1)
+        QCOMPARE(c.logout(), int(StOk));
+    else
+        c.close();
+    const auto gone = [&] {
+        bool open = false;
+        statsOf(Nvr, info.stream, &open);
+        return !open;
+    };
+    QTRY_VERIFY_WITH_TIMEOUT(gone(), 30000);
+    const DevsimStreamStats closed = ClosedOf(device, 1, m_sim.servicePort);
+    QCOMPARE(closed.device, std::string("nvr"));
+    QCOMPARE(closed.stream, int32_t(0));
+    QCOMPARE(closed.sent - before.sent, last.sent);
+    QCOMPARE(closed.skipped - before.skipped, last.skipped);
+    QVERIFY(closed.stalled - before.stalled >= last.stalled);
 }
 
 // A client that stops reading makes the simulator skip pictures, and says so.
