@@ -5,9 +5,12 @@
 // a while, and alarm storms of hundreds of alarms a second. Printed against their aims: memory at
 // start and end, each window back after each loss (worst and median), pictures due, shown and
 // dropped (in faults, in storms, outside both), alarms sent and logged, and the longest time the
-// GUI thread did not answer.
+// GUI thread did not answer; and the heap with every window closed at the start and the end, without
+// the Event page's rows that the soak's alarms added.
 //
-//   bench_soak [--seconds S (600)] [--seed N (1)] [--size cif|d1] [--no-storms]
+//   bench_soak [--seconds S (600)] [--seed N (1)] [--size cif|d1] [--no-storms] [--exit-unfreed]
+// --exit-unfreed leaves at once after the report, with the streams held and the soak's Event page
+// rows removed, so that a heap profiler lists as not freed what was in use at the end.
 // The last line is for scripts:
 //   soak seconds=… seed=… rss_start_kib=… rss_end_kib=… worst_back_ms=… dropped_outside=… alarms_sent=…
 //   alarms_logged=… worst_gui_ms=…
@@ -116,9 +119,9 @@ int64_t Median(std::vector<int64_t> v)
 }
 
 // The Event page keeps a row for every alarm, as the operator is meant to see them (it has no limit),
-// so the figure against the aim is also given without the rows the soak added: once the end is
-// read they are removed, newest first, and the heap and the resident set read again, with the
-// streams still held so that only the rows change them.
+// so the figure against the aim is also given without the rows the soak added: at the end they are
+// removed and the heap and the resident set read again, with every window closed so that only the
+// rows change them.
 struct EventRows
 {
     int added = 0;
@@ -160,7 +163,7 @@ int main(int argc, char **argv)
     QApplication app(argc, argv);
     int seconds = 600;
     uint32_t seed = 1;
-    bool d1 = false, storms = true;
+    bool d1 = false, storms = true, exitUnfreed = false;
     const QStringList args = app.arguments();
     for (int i = 1; i < args.size(); ++i) {
         if (args[i] == "--seconds" && i + 1 < args.size())
@@ -171,6 +174,8 @@ int main(int argc, char **argv)
             d1 = args[++i] == "d1";
         else if (args[i] == "--no-storms")
             storms = false;
+        else if (args[i] == "--exit-unfreed")
+            exitUnfreed = true;
     }
     qInstallMessageHandler([](QtMsgType type, const QMessageLogContext &, const QString &text) {
         if (type != QtDebugMsg && type != QtInfoMsg)
@@ -224,9 +229,6 @@ int main(int argc, char **argv)
         fprintf(stderr, "the devices were not logged in\n");
         return 1;
     }
-    for (int w = 0; w < Windows; ++w)
-        CRealPlayHandle::GetInstance()->OpenChannel(deviceIds[size_t(w / PerDevice)], w % PerDevice, 1, w,
-                                                    CRealPlayHandle::KIND_LIVE, 1, 0, 0, 0, 0);
     std::vector<intptr_t> handles;
     handles.reserve(Windows);
     for (int w = 0; w < Windows; ++w)
@@ -236,15 +238,49 @@ int main(int argc, char **argv)
         const auto target = FrameWindowTable::Find(handles[size_t(w)]);
         return target ? int64_t(target->FrameCount()) : 0;
     };
-    if (!QTest::qWaitFor(
+    // Every window opened on its channel, until each has shown a second of new pictures.
+    auto openAll = [&] {
+        std::vector<int64_t> before;
+        for (int w = 0; w < Windows; ++w) {
+            before.push_back(frames(w));
+            CRealPlayHandle::GetInstance()->OpenChannel(deviceIds[size_t(w / PerDevice)], w % PerDevice, 1, w,
+                                                        CRealPlayHandle::KIND_LIVE, 1, 0, 0, 0, 0);
+        }
+        return QTest::qWaitFor(
             [&] {
                 for (int w = 0; w < Windows; ++w)
-                    if (frames(w) < 25)
+                    if (frames(w) < before[size_t(w)] + 25)
                         return false;
                 return true;
             },
-            120000)) {
+            120000);
+    };
+    // Every window closed, until every play port is given back with its decoder and pictures.
+    auto closeAll = [&] {
+        for (int w = 0; w < Windows; ++w)
+            CRealPlayHandle::GetInstance()->CloseWindow(w, CRealPlayHandle::KIND_LIVE);
+        return QTest::qWaitFor(
+            [] {
+                for (int i = 0; i < CDecodeChannelMgr::LivePorts; ++i)
+                    if (!CDecodeChannelMgr::GetInstance()->IsPortFree(i))
+                        return false;
+                return true;
+            },
+            60000);
+    };
+    if (!openAll()) {
         fprintf(stderr, "not every window showed pictures\n");
+        return 1;
+    }
+    // The heap without pictures: the decoders' buffers, several megabytes a window, come and go
+    // with the streams' faults, and would hide what the rest of the program keeps.
+    if (!closeAll()) {
+        fprintf(stderr, "the windows did not close\n");
+        return 1;
+    }
+    const Soak::MemoryReading closedStart = Soak::HeldMemory();
+    if (!openAll()) {
+        fprintf(stderr, "not every window showed pictures again\n");
         return 1;
     }
     printf("64 windows show live video (%s H.264 at 25 fps, %d x %d pixels each); soak of %d s, seed %u\n",
@@ -262,8 +298,7 @@ int main(int argc, char **argv)
     for (int d = 0; d < Devices; ++d)
         names.push_back(DeviceName(d));
     Soak::StreamCounts counts(sim.servicePort);
-    // A stream's counts go with it: they are taken just before a loss closes it.
-    Soak::Injector injector(plan, names, Password, sim.servicePort, PerDevice, [&counts] { counts.Poll(); });
+    Soak::Injector injector(plan, names, Password, sim.servicePort, PerDevice);
     Soak::Watch watch(injector, Windows, PerDevice, {frames, [](int w) {
                                                          return ProgramFixture::Peek([w] {
                                                              const CPlayWndInfo *record =
@@ -272,12 +307,17 @@ int main(int argc, char **argv)
                                                          });
                                                      }});
     Soak::Clock::time_point zero = Soak::Clock::now();
-    // Due and shown pictures of every window at one moment.
+    // Shown pictures of every window, then the pictures due: every picture shown was sent before
+    // the simulator counted, so a window is never counted ahead of its channel, only behind by the
+    // pictures on their way. False when the simulator did not answer.
     auto sample = [&](std::vector<long> *due, std::vector<int64_t> *shown) {
-        for (int w = 0; w < Windows; ++w) {
-            due->push_back(counts.Channel(DeviceName(w / PerDevice), w % PerDevice).Due());
+        for (int w = 0; w < Windows; ++w)
             shown->push_back(frames(w));
-        }
+        if (!counts.Poll())
+            return false;
+        for (int w = 0; w < Windows; ++w)
+            due->push_back(counts.Channel(DeviceName(w / PerDevice), w % PerDevice).Due());
+        return true;
     };
     // Held still while counting at the start and the end, so that no picture is on its way.
     auto stillSample = [&](int64_t atMs) {
@@ -291,12 +331,15 @@ int main(int argc, char **argv)
             still = now == last ? still + 1 : 0;
             last = now;
         }
-        counts.Poll();
         std::vector<long> due;
         std::vector<int64_t> shown;
-        sample(&due, &shown);
-        watch.Account(atMs, due, shown);
+        for (int tries = 0; !sample(&due, &shown) && tries < 10; ++tries)
+            shown.clear();
+        if (due.size() == shown.size())
+            watch.Account(atMs, due, shown);
     };
+    // Two samples a second for as long as the soak may wait for its last faults and windows.
+    watch.Reserve(size_t(seconds + 90) * 2 + 8);
     stillSample(0);
     const Soak::MemoryReading start = Soak::HeldMemory();
     auto *eventPage = qobject_cast<CEventWidget *>(CGuiCenter::GetInstance()->PeekPage(TAB_EVENT));
@@ -316,7 +359,8 @@ int main(int argc, char **argv)
     counts.Start([&] {
         auto due = std::make_shared<std::vector<long>>();
         auto shown = std::make_shared<std::vector<int64_t>>();
-        sample(due.get(), shown.get());
+        if (!sample(due.get(), shown.get()))
+            return;
         const int64_t at = Soak::MsSince(zero);
         QMetaObject::invokeMethod(
             qApp, [&watch, at, due, shown] { watch.Account(at, *due, *shown); }, Qt::QueuedConnection);
@@ -355,7 +399,6 @@ int main(int argc, char **argv)
     stillSample(Soak::MsSince(zero));
     const Soak::MemoryReading end = Soak::HeldMemory();
     const long rssEnd = end.rssKib;
-    const EventRows eventRows = RemoveSoakRows(eventPage, eventRowsBefore);
     StallAll(sim.servicePort, false);
 
     // Alarms: every start the simulator accepted, and the log's rows once they stop coming.
@@ -468,12 +511,6 @@ int main(int argc, char **argv)
     printf("    of it SQLite's (the log database's caches, bounded by each connection's cache size): start %ld KiB, "
            "end %ld KiB (%+ld KiB)\n",
            start.sqliteKib, end.sqliteKib, end.sqliteKib - start.sqliteKib);
-    const double growthBesideRows = rssStart > 0 ? double(eventRows.rssKib - rssStart) / double(rssStart) : 0;
-    printf("  memory beside the Event page's rows: %d rows added (one per alarm, every one kept), holding %ld KiB "
-           "of heap (%ld bytes a row); end without them %ld KiB (%+.1f %%) | flat within 5 %% | %s\n",
-           eventRows.added, eventRows.heapFreedKib,
-           eventRows.added > 0 ? eventRows.heapFreedKib * 1024 / eventRows.added : 0, eventRows.rssKib,
-           growthBesideRows * 100, Verdict(std::abs(growthBesideRows) <= MemoryAim));
     printf("  windows lost: %d in %d faults; back: %d; overtaken by their device's next fault: %d; not back: %d | "
            "every window back | %s\n",
            lossCount,
@@ -549,7 +586,29 @@ int main(int argc, char **argv)
     for (const CDialogSeam::Shown &s : CDialogSeam::shown())
         if (s.kind == CDialogSeam::Modal)
             printf("    %s: %s\n", qPrintable(s.className), qPrintable(s.text));
+
+    // The memory with every window closed, at the start and now, and now without the Event page's
+    // rows that the soak added: what the program keeps beside its pictures and those rows.
+    const bool closed = closeAll();
+    const Soak::MemoryReading closedEnd = Soak::HeldMemory();
+    const EventRows eventRows = RemoveSoakRows(eventPage, eventRowsBefore);
+    const long besideRowsKib = closedEnd.heapKib - eventRows.heapFreedKib - closedStart.heapKib;
+    const double besideRows = rssStart > 0 ? double(besideRowsKib) / double(rssStart) : 0;
+    printf("\nMemory with every window closed%s:\n", closed ? "" : " (some play ports were not given back)");
+    printf("  start: RSS %ld KiB, heap in use %ld KiB; end: RSS %ld KiB, heap in use %ld KiB (%+ld KiB)\n",
+           closedStart.rssKib, closedStart.heapKib, closedEnd.rssKib, closedEnd.heapKib,
+           closedEnd.heapKib - closedStart.heapKib);
+    printf("  the Event page's rows added: %d (one per alarm, every one kept), holding %ld KiB of heap (%ld bytes a "
+           "row); RSS without them %ld KiB\n",
+           eventRows.added, eventRows.heapFreedKib,
+           eventRows.added > 0 ? eventRows.heapFreedKib * 1024 / eventRows.added : 0, eventRows.rssKib);
+    printf("  heap grown beside those rows: %+ld KiB (%+.1f %% of the memory at the start) | flat within 5 %% | %s\n",
+           besideRowsKib, besideRows * 100, Verdict(std::abs(besideRows) <= MemoryAim));
     fflush(stdout);
+    if (exitUnfreed) {
+        sim.stop();
+        std::_Exit(0);
+    }
 
     ProgramFixture::Finish(window);
     printf("\nsoak seconds=%d seed=%u rss_start_kib=%ld rss_end_kib=%ld worst_back_ms=%lld worst_stall_back_ms=%lld "

@@ -37,11 +37,10 @@ class Injector
 public:
     enum { StormLanes = 4 };
 
-    // `beforeLoss` runs in the injector's thread just before a device's sessions are closed.
     Injector(std::vector<Fault> plan, std::vector<std::string> deviceNames, std::string password, int servicePort,
-             int channelsPerDevice, std::function<void()> beforeLoss)
+             int channelsPerDevice)
         : m_plan(std::move(plan)), m_names(std::move(deviceNames)), m_password(std::move(password)),
-          m_port(servicePort), m_channels(channelsPerDevice), m_beforeLoss(std::move(beforeLoss))
+          m_port(servicePort), m_channels(channelsPerDevice)
     {
         m_done.resize(m_plan.size());
         for (size_t i = 0; i < m_plan.size(); ++i)
@@ -120,7 +119,6 @@ private:
         const std::string device = " device=" + m_names.at(size_t(f.device));
         switch (f.kind) {
         case FaultKind::Disconnect:
-            m_beforeLoss();
             Mark(index, true);
             Command(index, "disconnect" + device);
             Mark(index, false);
@@ -134,7 +132,6 @@ private:
             // The sessions go, and the program's next logins meet the changed password.
             Command(index, "password" + device + " password=" + m_password + "-changed");
             Mark(index, true);
-            m_beforeLoss();
             Command(index, "disconnect" + device);
             break;
         case FaultKind::AlarmStorm:
@@ -249,7 +246,6 @@ private:
     const std::string m_password;
     const int m_port;
     const int m_channels;
-    const std::function<void()> m_beforeLoss;
     Clock::time_point m_zero;
     StopFlag m_stop;
     mutable std::mutex m_mutex;

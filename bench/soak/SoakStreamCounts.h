@@ -1,7 +1,7 @@
 #pragma once
-// The simulator's own counts of the live pictures of every channel, kept across the channel's
-// streams: each stream's counts go when it closes, so they are asked for twice a second from a
-// thread of its own and the last counts of every stream are kept.
+// The simulator's own counts of the live pictures of every channel, over every stream the channel
+// had: the simulator keeps a closed stream's counts with its channel, and one answer gives the open
+// streams and the closed ones at one moment.
 
 #include <atomic>
 #include <chrono>
@@ -10,7 +10,7 @@
 #include <mutex>
 #include <string>
 #include <thread>
-#include <tuple>
+#include <utility>
 #include <vector>
 
 #include "SoakStopFlag.h"
@@ -32,14 +32,13 @@ public:
     explicit StreamCounts(int servicePort) : m_port(servicePort) {}
     ~StreamCounts() { Stop(); }
 
-    // `afterPoll` runs in the poll thread after each answer, to take what is paired with it.
-    void Start(std::function<void()> afterPoll)
+    // Runs `sample` in a thread of its own twice a second; it polls when it needs to.
+    void Start(std::function<void()> sample)
     {
-        m_thread = std::thread([this, afterPoll] {
-            do {
-                if (Poll() && afterPoll)
-                    afterPoll();
-            } while (m_stop.SleepUntil(std::chrono::steady_clock::now() + std::chrono::milliseconds(500)));
+        m_thread = std::thread([this, sample] {
+            do
+                sample();
+            while (m_stop.SleepUntil(std::chrono::steady_clock::now() + std::chrono::milliseconds(500)));
         });
     }
 
@@ -50,43 +49,36 @@ public:
             m_thread.join();
     }
 
-    // Asks at once (any thread); false when the simulator did not answer.
+    // Asks at once (any thread); false when the simulator did not answer, the last counts kept.
     bool Poll()
     {
-        std::vector<devsim::DevsimStreamStats> all;
-        if (devsim::DevsimClient::streamStatsOnce(std::string(), &all, m_port) != 0) {
+        std::vector<devsim::DevsimStreamStats> open, closed;
+        if (devsim::DevsimClient::streamStatsOnce(std::string(), &open, m_port, &closed) != 0) {
             ++m_failedPolls;
             return false;
         }
+        std::map<std::pair<std::string, int>, ChannelCounts> channels;
+        for (const std::vector<devsim::DevsimStreamStats> *list : {&open, &closed})
+            for (const devsim::DevsimStreamStats &s : *list) {
+                if (s.sub)
+                    continue;
+                ChannelCounts &c = channels[std::make_pair(s.device, s.channel)];
+                c.sent += long(s.sent);
+                c.skipped += long(s.skipped);
+                c.stalled += long(s.stalled);
+                c.late += long(s.late);
+            }
         std::lock_guard<std::mutex> lock(m_mutex);
-        for (const devsim::DevsimStreamStats &s : all)
-            if (!s.sub)
-                m_streams[std::make_tuple(s.device, s.channel, s.stream)] = s;
+        m_channels = std::move(channels);
         return true;
     }
 
-    // The counts of one channel over every stream it had so far.
+    // The counts of one channel over every stream it had, at the last poll.
     ChannelCounts Channel(const std::string &device, int channel) const
     {
-        ChannelCounts c;
         std::lock_guard<std::mutex> lock(m_mutex);
-        for (auto it = m_streams.lower_bound(std::make_tuple(device, channel, INT32_MIN));
-             it != m_streams.end() && std::get<0>(it->first) == device && std::get<1>(it->first) == channel; ++it) {
-            c.sent += long(it->second.sent);
-            c.skipped += long(it->second.skipped);
-            c.stalled += long(it->second.stalled);
-            c.late += long(it->second.late);
-        }
-        return c;
-    }
-
-    int Streams(const std::string &device, int channel) const
-    {
-        std::lock_guard<std::mutex> lock(m_mutex);
-        int n = 0;
-        for (const auto &entry : m_streams)
-            n += std::get<0>(entry.first) == device && std::get<1>(entry.first) == channel;
-        return n;
+        const auto it = m_channels.find(std::make_pair(device, channel));
+        return it == m_channels.end() ? ChannelCounts() : it->second;
     }
 
     long FailedPolls() const { return m_failedPolls; }
@@ -95,7 +87,7 @@ private:
     const int m_port;
     StopFlag m_stop;
     mutable std::mutex m_mutex;
-    std::map<std::tuple<std::string, int, int32_t>, devsim::DevsimStreamStats> m_streams; // under m_mutex
+    std::map<std::pair<std::string, int>, ChannelCounts> m_channels; // under m_mutex
     std::atomic<long> m_failedPolls{0};
     std::thread m_thread;
 };

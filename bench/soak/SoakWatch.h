@@ -1,7 +1,7 @@
 #pragma once
 // What the soak watches from the GUI thread: the lateness of a 10 ms timer (how long the thread did
 // not answer), each window's loss and its return after each fault, and the pictures each window
-// should have shown against those it showed, split by whether a fault was under way.
+// should have shown against those it showed, split at the end by whether a fault was under way.
 
 #include <QTimer>
 #include <algorithm>
@@ -52,8 +52,7 @@ class Watch
 {
 public:
     Watch(Injector &injector, int windows, int channelsPerDevice, WindowProbe probe)
-        : m_injector(injector), m_windows(windows), m_perDevice(channelsPerDevice), m_probe(std::move(probe)),
-          m_pictures(size_t(windows)), m_lastBucket(size_t(windows), nullptr)
+        : m_injector(injector), m_windows(windows), m_perDevice(channelsPerDevice), m_probe(std::move(probe))
     {
         m_tick.setTimerType(Qt::PreciseTimer);
         m_tick.setInterval(TickMs);
@@ -70,35 +69,64 @@ public:
     }
     void Stop() { m_tick.stop(); }
 
+    // Room for the samples of a soak, taken before the memory is read at the start so that the
+    // soak's own bookkeeping does not show as growth.
+    void Reserve(size_t samples)
+    {
+        m_sampleMs.reserve(samples);
+        m_behind.reserve(samples * size_t(m_windows));
+    }
+
     // A paired sample of the simulator's due pictures and the windows' shown pictures, taken at
-    // `atMs`; counted into the buckets by what was under way since the previous sample.
+    // `atMs`. The first and the last are taken with the streams held still.
     void Account(int64_t atMs, const std::vector<long> &due, const std::vector<int64_t> &shown)
     {
-        if (!m_lastDue.empty()) {
-            for (int w = 0; w < m_windows; ++w) {
-                Pictures &p = m_pictures[size_t(w)];
-                const long dDue = due[size_t(w)] - m_lastDue[size_t(w)];
-                const long dShown = long(shown[size_t(w)] - m_lastShown[size_t(w)]);
-                p.due += dDue;
-                p.shown += dShown;
-                const long dropped = dDue - dShown;
-                long Pictures::*bucket = InFault(w, m_lastAtMs, atMs) ? &Pictures::droppedInFaults
-                    : InStorm(m_lastAtMs, atMs)                       ? &Pictures::droppedInStorms
-                                                                      : &Pictures::droppedOutside;
-                // More shown than due: pictures due before the last sample and shown after it, which
-                // that sample counted as dropped in its own bucket. They are taken back from there.
-                long Pictures::*counted = m_lastBucket[size_t(w)];
-                p.*(dropped < 0 && counted ? counted : bucket) += dropped;
-                m_lastBucket[size_t(w)] = bucket;
-            }
+        if (m_sampleMs.empty()) {
+            m_firstDue = due;
+            m_firstShown = shown;
         }
-        m_lastAtMs = atMs;
         m_lastDue = due;
         m_lastShown = shown;
+        m_sampleMs.push_back(atMs);
+        for (int w = 0; w < m_windows; ++w)
+            m_behind.push_back(int32_t(due[size_t(w)] - long(shown[size_t(w)])));
+    }
+
+    // Each window's pictures, the drops counted into buckets by what was under way when they fell.
+    // How far a window is behind at a sample is its drops so far plus the pictures still on their
+    // way, which are shown after the sample. Drops only grow, so the drops up to a sample are at most
+    // the least it is behind at that sample or any later one; that least is taken as the drops (the
+    // streams held still at the last sample, nothing is on its way there). A picture on its way at a
+    // sample is so never counted as dropped in one interval and as shown in another.
+    std::vector<Pictures> PicturesOf()
+    {
+        m_log = m_injector.Log();
+        std::vector<Pictures> all(static_cast<size_t>(m_windows));
+        const size_t samples = m_sampleMs.size();
+        if (samples == 0)
+            return all;
+        std::vector<long> dropped(samples);
+        for (int w = 0; w < m_windows; ++w) {
+            Pictures &p = all[size_t(w)];
+            p.due = m_lastDue[size_t(w)] - m_firstDue[size_t(w)];
+            p.shown = long(m_lastShown[size_t(w)] - m_firstShown[size_t(w)]);
+            long least = Behind(samples - 1, w);
+            for (size_t k = samples; k-- > 0;) {
+                least = std::min(least, Behind(k, w));
+                dropped[k] = least;
+            }
+            for (size_t k = 1; k < samples; ++k) {
+                const int64_t from = m_sampleMs[k - 1], to = m_sampleMs[k];
+                long Pictures::*bucket = InFault(w, from, to) ? &Pictures::droppedInFaults
+                    : InStorm(from, to)                       ? &Pictures::droppedInStorms
+                                                              : &Pictures::droppedOutside;
+                p.*bucket += dropped[k] - dropped[k - 1];
+            }
+        }
+        return all;
     }
 
     const std::vector<Loss> &Losses() const { return m_losses; }
-    const std::vector<Pictures> &PicturesOf() const { return m_pictures; }
     bool AllBack() const
     {
         return std::all_of(m_losses.begin(), m_losses.end(), [](const Loss &l) { return l.Over(); });
@@ -108,6 +136,7 @@ public:
     long TicksLateOver(int ms) const { return ms == 100 ? m_lateOver100 : m_lateOver50; }
 
 private:
+    long Behind(size_t sample, int window) const { return m_behind[sample * size_t(m_windows) + size_t(window)]; }
     int DeviceOf(int window) const { return window / m_perDevice; }
     int ChannelOf(int window) const { return window % m_perDevice; }
 
@@ -213,11 +242,10 @@ private:
     std::vector<Done> m_log;
     size_t m_registered = 0;
     std::vector<Loss> m_losses;
-    std::vector<Pictures> m_pictures;
-    int64_t m_lastAtMs = 0;
-    std::vector<long> m_lastDue;
-    std::vector<int64_t> m_lastShown;
-    std::vector<long Pictures::*> m_lastBucket; // where each window's last drops were counted
+    std::vector<int64_t> m_sampleMs;
+    std::vector<int32_t> m_behind; // due less shown, a window after another, a sample after another
+    std::vector<long> m_firstDue, m_lastDue;
+    std::vector<int64_t> m_firstShown, m_lastShown;
 };
 
 } // namespace Soak
