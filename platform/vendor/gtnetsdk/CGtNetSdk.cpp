@@ -389,6 +389,9 @@ void CGtNetSdk::OnMediaFrame(GtMedia &media, const DevsimFrame &frame)
     if (frame.kind != devsim::KindVideo)
         return;
     const std::string block = GtFrameBlock(frame, media.fps);
+    std::unique_lock<std::recursive_mutex> order(media.deliverMutex, std::defer_lock);
+    if (media.kind == GtMedia::LIVE)
+        order.lock();
     std::unique_lock<std::mutex> lock(media.entryMutex);
     if (media.kind == GtMedia::DOWNLOAD) {
         if (media.out && fwrite(block.data(), 1, block.size(), media.out) != block.size())
@@ -450,9 +453,18 @@ int CGtNetSdk::SetDataEntry(int streamHandle, GtDataEntry entry, void *user)
     auto media = FindMedia(streamHandle);
     if (!media || media->kind != GtMedia::LIVE)
         return Fail(GT_ERR_HANDLE), 0;
-    std::lock_guard<std::mutex> lock(media->entryMutex);
-    media->dataEntry = entry;
-    media->user = user;
+    std::lock_guard<std::recursive_mutex> order(media->deliverMutex);
+    std::vector<std::string> waiting;
+    {
+        std::lock_guard<std::mutex> lock(media->entryMutex);
+        media->dataEntry = entry;
+        media->user = user;
+        if (entry)
+            waiting.swap(media->waiting);
+    }
+    // Handed over now: a stalled or finished stream sends no next block to bring them.
+    for (const std::string &block : waiting)
+        entry(media->handle, GT_DATA_VIDEO, block.data(), static_cast<int>(block.size()), user);
     return 1;
 }
 

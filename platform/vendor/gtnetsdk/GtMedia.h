@@ -25,6 +25,9 @@ struct GtMedia
     int64_t start = 0;
     int64_t end = 0;
 
+    // Held while live blocks are handed over, so that the blocks kept until the data entry was set
+    // and the ones that come after keep their order. Taken before entryMutex.
+    std::recursive_mutex deliverMutex;
     // Guarded by entryMutex.
     std::mutex entryMutex;
     GtDataEntry dataEntry = nullptr;

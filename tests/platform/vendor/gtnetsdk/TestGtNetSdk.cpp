@@ -3,7 +3,9 @@
 #include "platform/devsim/client/DevsimClient.h"
 #include "platform/vendor/gtnetsdk/GtFraming.h"
 #include "platform/vendor/gtnetsdk/GtNetSdk.h"
+#include "platform/vendor/gtnetsdk/GtPtzConfig.h"
 
+#include <QScopeGuard>
 #include <QtTest>
 #include <atomic>
 #include <ctime>
@@ -63,6 +65,7 @@ private slots:
     void logsInAndReportsErrors();
     void alarmsOnlyWhileWatched();
     void streamIsQuietOnceClosed();
+    void blocksBeforeTheEntryComeWhenItIsSet();
     void searchAnswersNotReadyThenFiles();
     void downloadsToAFile();
 
@@ -209,6 +212,38 @@ void TestGtNetSdk::streamIsQuietOnceClosed()
     second.closed = true;
     QCOMPARE(GT_CloseStream(b), 0);
     QCOMPARE(second.afterClose.load(), 0);
+}
+
+// A stream's blocks that came before its data entry was set are handed over when it is set, not
+// with the stream's next block, which a stalled or finished stream never sends.
+void TestGtNetSdk::blocksBeforeTheEntryComeWhenItIsSet()
+{
+    const int login = Login();
+    QVERIFY(login > 0);
+    const auto logout = qScopeGuard([login] { GT_Logout(login); });
+    const int stream = GT_OpenStream(login, 1, 0, 0);
+    QVERIFY(stream > 0);
+    const auto sent = [this](int64_t devsim::DevsimStreamStats::*field) {
+        std::vector<devsim::DevsimStreamStats> all;
+        int64_t n = 0;
+        if (devsim::DevsimClient::streamStatsOnce("gt", &all, m_sim.servicePort) == devsim::StOk)
+            for (const devsim::DevsimStreamStats &s : all)
+                if (s.channel == 1)
+                    n += s.*field;
+        return n;
+    };
+    QTRY_VERIFY_WITH_TIMEOUT(sent(&devsim::DevsimStreamStats::sent) >= 3, 60000);
+    QCOMPARE(devsim::DevsimClient::controlOnce("stall device=gt channel=1 state=1", nullptr, m_sim.servicePort), 0);
+    const auto unstall = qScopeGuard(
+        [this] { devsim::DevsimClient::controlOnce("stall device=gt channel=1 state=0", nullptr, m_sim.servicePort); });
+    QTRY_VERIFY_WITH_TIMEOUT(sent(&devsim::DevsimStreamStats::stalled) >= 1, 60000);
+    // An answer on the same connection: every block sent before the stall has reached the stand-in.
+    char text[4096];
+    QVERIFY(GT_ConfigGet(login, "network", 0, text, int(sizeof text)) >= 0);
+    Blocks blocks;
+    QCOMPARE(GT_SetDataEntry(stream, &Blocks::OnData, &blocks, 0), 1);
+    QTRY_VERIFY_WITH_TIMEOUT(blocks.count >= 1, 60000);
+    QCOMPARE(GT_CloseStream(stream), 1);
 }
 
 void TestGtNetSdk::searchAnswersNotReadyThenFiles()
