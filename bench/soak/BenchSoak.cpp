@@ -606,6 +606,9 @@ int main(int argc, char **argv)
            besideRowsKib, besideRows * 100, Verdict(std::abs(besideRows) <= MemoryAim));
     fflush(stdout);
     if (exitUnfreed) {
+        // What the allocator counts in use, beside which the profiler's count of what was not freed is read.
+        printf("heap in use at exit: %ld KiB\n", Soak::HeapInUseKib());
+        fflush(stdout);
         sim.stop();
         std::_Exit(0);
     }
