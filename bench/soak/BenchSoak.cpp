@@ -125,7 +125,7 @@ int64_t Median(std::vector<int64_t> v)
 struct EventRows
 {
     int added = 0;
-    long heapFreedKib = 0;
+    long heapFreedKib = 0, countedFreedKib = 0;
     long rssKib = 0; // the resident set without them
 };
 
@@ -137,12 +137,14 @@ EventRows RemoveSoakRows(CEventWidget *page, int rowsBefore)
     CPortTable *table = page->Table();
     r.added = std::max(0, table->rowCount() - rowsBefore);
     const long heapBefore = Soak::HeapInUseKib();
+    const long countedBefore = Soak::CountedHeapKib();
     table->model()->removeRows(0, r.added);
     // The rows' cell widgets go by deferred deletion, which processEvents() alone leaves waiting.
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     QCoreApplication::processEvents();
     const Soak::MemoryReading after = Soak::HeldMemory();
     r.heapFreedKib = heapBefore - after.heapKib;
+    r.countedFreedKib = countedBefore - after.countedKib;
     r.rssKib = after.rssKib;
     return r;
 }
@@ -592,22 +594,32 @@ int main(int argc, char **argv)
     const bool closed = closeAll();
     const Soak::MemoryReading closedEnd = Soak::HeldMemory();
     const EventRows eventRows = RemoveSoakRows(eventPage, eventRowsBefore);
-    const long besideRowsKib = closedEnd.heapKib - eventRows.heapFreedKib - closedStart.heapKib;
-    const double besideRows = rssStart > 0 ? double(besideRowsKib) / double(rssStart) : 0;
+    // The allocator's statistics also hold what it keeps for itself; the block count is what the
+    // process holds, and the aim is read against it where it is counted.
+    const bool counted = closedStart.countedKib >= 0;
+    const long allocatorBeside = closedEnd.heapKib - eventRows.heapFreedKib - closedStart.heapKib;
+    const long countedBeside = closedEnd.countedKib - eventRows.countedFreedKib - closedStart.countedKib;
+    const auto share = [rssStart](long kib) { return rssStart > 0 ? double(kib) / double(rssStart) : 0; };
+    const double besideRows = share(counted ? countedBeside : allocatorBeside);
+    const auto perRow = [&eventRows](long kib) { return eventRows.added > 0 ? kib * 1024 / eventRows.added : 0; };
     printf("\nMemory with every window closed%s:\n", closed ? "" : " (some play ports were not given back)");
-    printf("  start: RSS %ld KiB, heap in use %ld KiB; end: RSS %ld KiB, heap in use %ld KiB (%+ld KiB)\n",
-           closedStart.rssKib, closedStart.heapKib, closedEnd.rssKib, closedEnd.heapKib,
-           closedEnd.heapKib - closedStart.heapKib);
+    printf("  start: RSS %ld KiB, heap in use %ld KiB (counted block by block %ld KiB); end: RSS %ld KiB, heap in use "
+           "%ld KiB (%+ld KiB; counted %ld KiB, %+ld KiB)\n",
+           closedStart.rssKib, closedStart.heapKib, closedStart.countedKib, closedEnd.rssKib, closedEnd.heapKib,
+           closedEnd.heapKib - closedStart.heapKib, closedEnd.countedKib,
+           closedEnd.countedKib - closedStart.countedKib);
     printf("  the Event page's rows added: %d (one per alarm, every one kept), holding %ld KiB of heap (%ld bytes a "
-           "row); RSS without them %ld KiB\n",
-           eventRows.added, eventRows.heapFreedKib,
-           eventRows.added > 0 ? eventRows.heapFreedKib * 1024 / eventRows.added : 0, eventRows.rssKib);
-    printf("  heap grown beside those rows: %+ld KiB (%+.1f %% of the memory at the start) | flat within 5 %% | %s\n",
-           besideRowsKib, besideRows * 100, Verdict(std::abs(besideRows) <= MemoryAim));
+           "row; counted %ld KiB, %ld bytes a row); RSS without them %ld KiB\n",
+           eventRows.added, eventRows.heapFreedKib, perRow(eventRows.heapFreedKib), eventRows.countedFreedKib,
+           perRow(eventRows.countedFreedKib), eventRows.rssKib);
+    printf("  heap grown beside those rows: by the allocator's statistics %+ld KiB (%+.1f %% of the memory at the "
+           "start); counted %+ld KiB (%+.1f %%) | flat within 5 %% | %s\n",
+           allocatorBeside, share(allocatorBeside) * 100, countedBeside, share(countedBeside) * 100,
+           Verdict(std::abs(besideRows) <= MemoryAim));
     fflush(stdout);
     if (exitUnfreed) {
         // What the allocator counts in use, beside which the profiler's count of what was not freed is read.
-        printf("heap in use at exit: %ld KiB\n", Soak::HeapInUseKib());
+        printf("heap in use at exit: %ld KiB, counted %ld KiB\n", Soak::HeapInUseKib(), Soak::CountedHeapKib());
         fflush(stdout);
         sim.stop();
         std::_Exit(0);

@@ -6,6 +6,7 @@
 #include <dlfcn.h>
 #include <malloc.h>
 
+#include "SoakHeapCounter.h"
 #include "platform/os/OsHeapArenas.h"
 #include "platform/os/OsSystemLoad.h"
 
@@ -53,6 +54,7 @@ inline long SqliteKib()
 struct MemoryReading
 {
     long rssKib = 0, heapKib = 0, sqliteKib = 0;
+    long countedKib = 0; // the heap the process holds, counted block by block
     int arenas = 0;
 };
 
@@ -61,6 +63,7 @@ inline MemoryReading HeldMemory()
     MemoryReading r;
     r.rssKib = HeldRssKib();
     r.heapKib = HeapInUseKib();
+    r.countedKib = CountedHeapKib();
     r.sqliteKib = SqliteKib();
     r.arenas = OsHeapArenas::Count();
     return r;

@@ -1,0 +1,10 @@
+#pragma once
+// The heap the process holds, counted at every allocation and release: the allocator's own
+// statistics also count what it keeps for itself, which grows and shrinks with the pattern of
+// allocations and hides what the program holds. -1 when not counted (a sanitizer's allocator).
+
+namespace Soak {
+
+long CountedHeapKib();
+
+} // namespace Soak
