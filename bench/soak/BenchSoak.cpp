@@ -9,8 +9,9 @@
 // the Event page's rows that the soak's alarms added.
 //
 //   bench_soak [--seconds S (600)] [--seed N (1)] [--size cif|d1] [--no-storms] [--exit-unfreed]
-// --exit-unfreed leaves at once after the report, with the streams held and the soak's Event page
-// rows removed, so that a heap profiler lists as not freed what was in use at the end.
+// --exit-unfreed leaves at once after the report, with every window closed and the soak's Event
+// page rows kept, so that a heap profiler lists as not freed what was held at the end: the rows
+// under the page's insert, the rest beside them.
 // The last line is for scripts:
 //   soak seconds=… seed=… rss_start_kib=… rss_end_kib=… worst_back_ms=… dropped_outside=… alarms_sent=…
 //   alarms_logged=… worst_gui_ms=…
@@ -593,6 +594,14 @@ int main(int argc, char **argv)
     // rows that the soak added: what the program keeps beside its pictures and those rows.
     const bool closed = closeAll();
     const Soak::MemoryReading closedEnd = Soak::HeldMemory();
+    if (exitUnfreed) {
+        printf("\nheap with every window closed, the rows kept: in use %ld KiB, counted %ld KiB (at the start %ld "
+               "and %ld KiB)\n",
+               closedEnd.heapKib, closedEnd.countedKib, closedStart.heapKib, closedStart.countedKib);
+        fflush(stdout);
+        sim.stop();
+        std::_Exit(0);
+    }
     const EventRows eventRows = RemoveSoakRows(eventPage, eventRowsBefore);
     // The allocator's statistics also hold what it keeps for itself; the block count is what the
     // process holds, and the aim is read against it where it is counted.
@@ -617,13 +626,6 @@ int main(int argc, char **argv)
            allocatorBeside, share(allocatorBeside) * 100, countedBeside, share(countedBeside) * 100,
            Verdict(std::abs(besideRows) <= MemoryAim));
     fflush(stdout);
-    if (exitUnfreed) {
-        // What the allocator counts in use, beside which the profiler's count of what was not freed is read.
-        printf("heap in use at exit: %ld KiB, counted %ld KiB\n", Soak::HeapInUseKib(), Soak::CountedHeapKib());
-        fflush(stdout);
-        sim.stop();
-        std::_Exit(0);
-    }
 
     ProgramFixture::Finish(window);
     printf("\nsoak seconds=%d seed=%u rss_start_kib=%ld rss_end_kib=%ld worst_back_ms=%lld worst_stall_back_ms=%lld "
