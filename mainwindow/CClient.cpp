@@ -161,11 +161,16 @@ bool CClient::SendCommand(unsigned code)
 {
     QString text;
     GetProcessCommandText(code, text);
-    if (!SendBytes(text.toLatin1()))
-        return false;
-    if (code != CmdQuit)
+    // Counted before the write: an earlier answer read while the write waits must not find the
+    // count at zero and close the connection this command's answer will come on.
+    const bool answered = code != CmdQuit;
+    if (answered)
         ++m_nAwaitedAnswers;
-    return true;
+    if (SendBytes(text.toLatin1()))
+        return true;
+    if (answered && m_nAwaitedAnswers > 0)
+        --m_nAwaitedAnswers;
+    return false;
 }
 
 bool CClient::SendOnConnection(unsigned code)

@@ -9,6 +9,8 @@
 #include <QSignalSpy>
 #include <QTcpServer>
 #include <QTcpSocket>
+#include <QThread>
+#include <sys/ioctl.h>
 
 namespace {
 
@@ -64,6 +66,30 @@ bool SendWhenListening(CClient &client, bool (CClient::*send)())
         QTest::qWait(50);
     }
     return false;
+}
+
+// This test program listens as the record program, and counts as the one running.
+bool ListenAsTheProgram(QTcpServer &program)
+{
+    if (!program.listen(QHostAddress::LocalHost, CClient::GetSettings().port))
+        return false;
+    CClient::Settings settings = CClient::GetSettings();
+    settings.program = QCoreApplication::applicationFilePath();
+    CClient::SetSettings(settings);
+    return true;
+}
+
+// The connection a client makes once it finds the program running, its status command read;
+// null when none came.
+QTcpSocket *TakeStatusConnection(QTcpServer &program)
+{
+    if (!QTest::qWaitFor([&] { return program.hasPendingConnections() || program.waitForNewConnection(100); }, 30000))
+        return nullptr;
+    QTcpSocket *peer = program.nextPendingConnection();
+    if (!QTest::qWaitFor([&] { return peer->canReadLine() || peer->waitForReadyRead(100); }, 30000)
+        || peer->readLine() != "qprocess::status\n")
+        return nullptr;
+    return peer;
 }
 
 } // namespace
@@ -159,21 +185,15 @@ private slots:
         QFETCH(int, state);
         CDialogSeam::Scope seam;
         QTcpServer program;
-        QVERIFY(program.listen(QHostAddress::LocalHost, CClient::GetSettings().port));
-        CClient::Settings settings = CClient::GetSettings();
-        settings.program = QCoreApplication::applicationFilePath();
-        CClient::SetSettings(settings);
+        QVERIFY(ListenAsTheProgram(program));
 
         CClient client;
         // A state the answers under test never set.
         QVERIFY(client.StartBackupProgram(false));
         QVERIFY(client.isAlreadyRunning());
         CAppContext::GetInstance()->m_nRecordProcState = 1;
-        QTRY_VERIFY_WITH_TIMEOUT(program.hasPendingConnections() || program.waitForNewConnection(100), 30000);
-        QTcpSocket *peer = program.nextPendingConnection();
+        QTcpSocket *peer = TakeStatusConnection(program);
         QVERIFY(peer);
-        QTRY_VERIFY_WITH_TIMEOUT(peer->canReadLine() || peer->waitForReadyRead(100), 30000);
-        QCOMPARE(peer->readLine(), QByteArray("qprocess::status\n"));
         QSignalSpy closed(peer, &QTcpSocket::disconnected);
         for (const QByteArray &chunk : chunks) {
             peer->write(chunk);
@@ -183,6 +203,38 @@ private slots:
         // The client closes the connection once it has read a whole answer.
         QTRY_VERIFY_WITH_TIMEOUT(closed.count() == 1, 30000);
         QCOMPARE(State(), state);
+    }
+
+    // An answer that reaches the client while its next command is being written: the connection
+    // stays open for the second answer.
+    void answerReadWhileTheNextCommandIsWritten()
+    {
+        CDialogSeam::Scope seam;
+        QTcpServer program;
+        QVERIFY(ListenAsTheProgram(program));
+
+        CClient client;
+        QVERIFY(client.StartBackupProgram(false));
+        QTcpSocket *peer = TakeStatusConnection(program);
+        QVERIFY(peer);
+
+        // The status answer waits at the client's socket, not yet read: no event loop runs here.
+        QTcpSocket *socket = client.findChild<QTcpSocket *>();
+        QVERIFY(socket);
+        peer->write("qprocess::pause\n");
+        QVERIFY(peer->waitForBytesWritten(30000));
+        int waiting = 0;
+        while (::ioctl(int(socket->socketDescriptor()), FIONREAD, &waiting) == 0 && waiting == 0)
+            QThread::yieldCurrentThread();
+        QVERIFY(waiting > 0);
+
+        // The start goes out on the same connection; the status answer is read while it does.
+        QVERIFY(client.SendStart());
+        QTRY_VERIFY_WITH_TIMEOUT(peer->canReadLine() || peer->waitForReadyRead(100), 30000);
+        QCOMPARE(peer->readLine(), QByteArray("qprocess::start\n"));
+        QCOMPARE(State(), 3);
+        peer->write("qprocess::start\n");
+        QTRY_COMPARE_WITH_TIMEOUT(State(), 2, 30000);
     }
 
     void droppedConnection()
