@@ -11,7 +11,9 @@
 //   bench_soak [--seconds S (600)] [--seed N (1)] [--size cif|d1] [--no-storms] [--exit-unfreed]
 // --exit-unfreed leaves at once after the report, with every window closed and the soak's Event
 // page rows kept, so that a heap profiler lists as not freed what was held at the end: the rows
-// under the page's insert, the rest beside them.
+// under the page's insert, the rest beside them. Under a heap profiler the readings with every
+// window closed are marked in its record (Soak::MarkInHeapProfile): 1 at the start, 2 at the end
+// with the rows, 3 at the end without them, so that what was held at each can be told apart.
 // The last line is for scripts:
 //   soak seconds=… seed=… rss_start_kib=… rss_end_kib=… worst_back_ms=… dropped_outside=… alarms_sent=…
 //   alarms_logged=… worst_gui_ms=…
@@ -144,6 +146,7 @@ EventRows RemoveSoakRows(CEventWidget *page, int rowsBefore)
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     QCoreApplication::processEvents();
     const Soak::MemoryReading after = Soak::HeldMemory();
+    Soak::MarkInHeapProfile(3);
     r.heapFreedKib = heapBefore - after.heapKib;
     r.countedFreedKib = countedBefore - after.countedKib;
     r.rssKib = after.rssKib;
@@ -282,6 +285,7 @@ int main(int argc, char **argv)
         return 1;
     }
     const Soak::MemoryReading closedStart = Soak::HeldMemory();
+    Soak::MarkInHeapProfile(1);
     if (!openAll()) {
         fprintf(stderr, "not every window showed pictures again\n");
         return 1;
@@ -594,6 +598,7 @@ int main(int argc, char **argv)
     // rows that the soak added: what the program keeps beside its pictures and those rows.
     const bool closed = closeAll();
     const Soak::MemoryReading closedEnd = Soak::HeldMemory();
+    Soak::MarkInHeapProfile(2);
     if (exitUnfreed) {
         printf("\nheap with every window closed, the rows kept: in use %ld KiB, counted %ld KiB (at the start %ld "
                "and %ld KiB)\n",

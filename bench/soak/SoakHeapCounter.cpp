@@ -20,6 +20,10 @@ long Soak::CountedHeapKib()
     return -1;
 }
 
+void Soak::MarkInHeapProfile(int /*which*/)
+{
+}
+
 #else
 
 #include <atomic>
@@ -197,6 +201,13 @@ void *pvalloc(size_t size)
 long Soak::CountedHeapKib()
 {
     return static_cast<long>(g_bytes.load(std::memory_order_relaxed) / 1024);
+}
+
+void Soak::MarkInHeapProfile(int which)
+{
+    // Through the next allocator's entry points, which the compiler cannot leave out.
+    const Next &next = Forward();
+    next.free(next.malloc(kHeapMarkBytes + static_cast<unsigned long>(which)));
 }
 
 #endif

@@ -7,4 +7,9 @@ namespace Soak {
 
 long CountedHeapKib();
 
+// A block of a size nothing else asks for (kHeapMarkBytes + which), taken and given back at once:
+// it marks the moment of a reading in a heap profiler's record of the run.
+constexpr unsigned long kHeapMarkBytes = 987650;
+void MarkInHeapProfile(int which);
+
 } // namespace Soak
