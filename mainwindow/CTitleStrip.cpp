@@ -119,6 +119,12 @@ QRect CTitleStrip::UserRect() const
                  c->m_imgUser.width(), c->m_imgUser.height());
 }
 
+QRect CTitleStrip::AlarmRect() const
+{
+    const QImage &alarm = CAppContext::GetInstance()->m_imgAlarmWarning;
+    return QRect(UserRect().x() - alarm.width(), m_top + 5, alarm.width(), alarm.height());
+}
+
 int CTitleStrip::MinimumWidth(bool icons)
 {
     const CAppContext *c = CAppContext::GetInstance();
@@ -161,8 +167,8 @@ void CTitleStrip::Paint(QPainter &p, int hovered, bool gaugeAlarm, bool alarmSou
     p.drawImage(QPoint(settingX, y), hovered == SETTING ? c->m_imgSettingPass : c->m_imgSetting);
     const int userX = settingX - c->m_imgUser.width();
     p.drawImage(QPoint(userX, y), hovered == USER ? c->m_imgUserPass : c->m_imgUser);
-    const int alarmX = userX - c->m_imgAlarmWarning.width();
-    const QRect alarm(alarmX, y, c->m_imgAlarmWarning.width(), c->m_imgAlarmWarning.height());
+    const QRect alarm = AlarmRect();
+    const int alarmX = alarm.x();
     p.drawImage(alarm.topLeft(), c->m_imgAlarmWarning);
     p.save();
     p.setPen(QColor(255, 255, 255, 255));

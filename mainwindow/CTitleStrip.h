@@ -53,6 +53,8 @@ public:
     QRect CpuRect() const;
     // Where the user icon is, for the main menu under it.
     QRect UserRect() const;
+    // Where the alarm count is drawn: a new count repaints only this.
+    QRect AlarmRect() const;
     // Width the strip needs so that its tab row and icon row do not overlap, with one tab.
     static int MinimumWidth(bool icons);
 

@@ -15,6 +15,7 @@
 #include "mainwindow/CMainWindowPageHost.h"
 #include "mainwindow/CMainWindowPlaybackHost.h"
 #include "mainwindow/CTabFamily.h"
+#include "mainwindow/CTitleStrip.h"
 #include "mainwindow/MainWindowPages.h"
 #include "mainwindow/MainWindowPlaybackPage.h"
 #include "model/CDataCenter.h"
@@ -271,7 +272,9 @@ void FatherTabWidget::RefreshAlarmCount()
 {
     if (m_pAlarmEventDialog)
         m_pAlarmEventDialog->UpdateAlarmCount();
-    update();
+    // Only the count: the whole window would repaint every video window and tool strip with each
+    // alarm, and a storm of them would keep the GUI thread painting.
+    update(TitleStrip().AlarmRect());
 }
 
 void FatherTabWidget::UpdateEventDialogVisible()

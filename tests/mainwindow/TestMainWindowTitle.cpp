@@ -32,6 +32,19 @@ void Move(QWidget *w, const QPoint &pos, Qt::MouseButtons buttons = Qt::NoButton
     QMouseEvent move(QEvent::MouseMove, pos, w->mapToGlobal(pos), Qt::NoButton, buttons, Qt::NoModifier);
     QApplication::sendEvent(w, &move);
 }
+
+// The regions a widget is asked to paint from now on.
+struct PaintRegions : QObject
+{
+    explicit PaintRegions(QWidget *w) { w->installEventFilter(this); }
+    bool eventFilter(QObject *, QEvent *e) override
+    {
+        if (e->type() == QEvent::Paint)
+            united += static_cast<QPaintEvent *>(e)->region();
+        return false;
+    }
+    QRegion united;
+};
 } // namespace
 
 // The main window's title strip, driven with the mouse as main() builds the window.
@@ -87,6 +100,32 @@ private slots:
         QCOMPARE(window.TimeLabel()->objectName(), QString("labTime"));
         QTRY_COMPARE_WITH_TIMEOUT(window.TimeLabel()->text(), window.ClockText(), 30000);
         QVERIFY(!window.TimeLabel()->text().isEmpty());
+    }
+
+    // A new alarm count repaints the count, not the window: with a storm of alarms a whole-window
+    // repaint each time would keep the GUI thread painting every video window.
+    void alarmCountRepaintsOnlyTheCount()
+    {
+        FatherTabWidget window;
+        window.resize(1024, 768);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        const QRect count = window.TitleStrip().AlarmRect();
+        // Below the title strip: the pages and their video windows.
+        const int stripBottom = qMax(count.bottom(), window.tabBar()->geometry().bottom()) + 1;
+        const QRect pageArea(0, stripBottom, window.width(), window.height() - stripBottom);
+        QVERIFY(!count.isEmpty());
+        QVERIFY(!count.intersects(pageArea));
+
+        PaintRegions painted(&window);
+        window.RefreshAlarmCount();
+        QTRY_VERIFY_WITH_TIMEOUT(painted.united.contains(count), 30000);
+        QVERIFY2(!painted.united.intersects(pageArea),
+                 qPrintable(QStringLiteral("%1,%2 %3x%4")
+                                .arg(painted.united.boundingRect().x())
+                                .arg(painted.united.boundingRect().y())
+                                .arg(painted.united.boundingRect().width())
+                                .arg(painted.united.boundingRect().height())));
     }
 
     void closeAsksFirst()
