@@ -58,6 +58,7 @@ class TestWindowStoresKilled : public QObject
         QVERIFY2(figures.failure.isEmpty(), qPrintable(figures.failure));
         QCOMPARE(figures.kills, kKills);
         QVERIFY2(figures.duringSave > 0, "no kill fell inside a save");
+        QVERIFY2(figures.versionA > 0 && figures.versionB > 0, "every kill left the same version");
     }
 
 private slots:

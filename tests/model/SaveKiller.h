@@ -96,7 +96,6 @@ public:
         }
         new (shared) Shared;
         std::mt19937 random(qHash(path) ^ 0x5eedu);
-        std::uniform_int_distribution<qint64> delay(0, 2 * saveNs);
 
         for (int k = 0; k < kills && figures.failure.isEmpty(); ++k) {
             shared->inSave.store(0);
@@ -110,9 +109,15 @@ public:
             if (child == 0) {
                 close(ready[0]);
                 for (int i = 1;; ++i) {
+                    timespec from{}, to{};
+                    clock_gettime(CLOCK_MONOTONIC, &from);
                     shared->inSave.store(1);
                     const bool saved = save(i % 2);
                     shared->inSave.store(0);
+                    clock_gettime(CLOCK_MONOTONIC, &to);
+                    if (i == 1)
+                        shared->firstSaveNs.store(qint64(to.tv_sec - from.tv_sec) * 1000000000
+                                                  + (to.tv_nsec - from.tv_nsec));
                     if (!saved)
                         _exit(3);
                     if (i == 1) {
@@ -134,7 +139,10 @@ public:
             const bool started = poll(&wait, 1, 120000) == 1;
             close(ready[0]);
             if (started) {
-                const qint64 ns = delay(random);
+                // A save in the child can take longer than in the parent (its first writes copy the
+                // parent's pages): the kills are spread over the longer of the two.
+                const qint64 span = qMax(saveNs, shared->firstSaveNs.load());
+                const qint64 ns = std::uniform_int_distribution<qint64>(0, 2 * span)(random);
                 const timespec pause{time_t(ns / 1000000000), long(ns % 1000000000)};
                 nanosleep(&pause, nullptr);
             }
@@ -212,5 +220,6 @@ private:
     struct Shared
     {
         std::atomic<int> inSave{0};
+        std::atomic<qint64> firstSaveNs{0};
     };
 };

@@ -53,6 +53,8 @@ private slots:
         QCOMPARE(figures.kills, kKills);
         // A run whose kills all fell between saves would prove nothing.
         QVERIFY2(figures.duringSave > 0, "no kill fell inside a save");
+        // Nor would one whose kills all left the same version.
+        QVERIFY2(figures.versionA > 0 && figures.versionB > 0, "every kill left the same version");
     }
 
     // The program's own start on the folder the kills left: nothing damaged, nothing kept aside,
