@@ -108,8 +108,13 @@ private slots:
     {
         FatherTabWidget window;
         window.resize(1024, 768);
+        PaintRegions painted(&window);
         window.show();
         QVERIFY(QTest::qWaitForWindowExposed(&window));
+        // The first paint of the whole window is over before the count changes.
+        QTRY_VERIFY_WITH_TIMEOUT(painted.united.contains(window.rect()), 30000);
+        QCoreApplication::processEvents();
+        painted.united = QRegion();
         const QRect count = window.TitleStrip().AlarmRect();
         // Below the title strip: the pages and their video windows.
         const int stripBottom = qMax(count.bottom(), window.tabBar()->geometry().bottom()) + 1;
@@ -117,7 +122,6 @@ private slots:
         QVERIFY(!count.isEmpty());
         QVERIFY(!count.intersects(pageArea));
 
-        PaintRegions painted(&window);
         window.RefreshAlarmCount();
         QTRY_VERIFY_WITH_TIMEOUT(painted.united.contains(count), 30000);
         QVERIFY2(!painted.united.intersects(pageArea),
