@@ -9,8 +9,7 @@
 #include <QSignalSpy>
 #include <QTcpServer>
 #include <QTcpSocket>
-#include <QThread>
-#include <sys/ioctl.h>
+#include <poll.h>
 
 namespace {
 
@@ -223,10 +222,8 @@ private slots:
         QVERIFY(socket);
         peer->write("qprocess::pause\n");
         QVERIFY(peer->waitForBytesWritten(30000));
-        int waiting = 0;
-        while (::ioctl(int(socket->socketDescriptor()), FIONREAD, &waiting) == 0 && waiting == 0)
-            QThread::yieldCurrentThread();
-        QVERIFY(waiting > 0);
+        pollfd readable{int(socket->socketDescriptor()), POLLIN, 0};
+        QCOMPARE(::poll(&readable, 1, 30000), 1);
 
         // The start goes out on the same connection; the status answer is read while it does.
         QVERIFY(client.SendStart());
