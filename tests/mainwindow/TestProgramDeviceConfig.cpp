@@ -157,8 +157,8 @@ private slots:
         QVERIFY(QTest::qWaitForWindowActive(m_window.get()));
         const int porch = DeviceId(QStringLiteral("porch"));
         const int shed = DeviceId(QStringLiteral("shed"));
-        CLoginDeviceTree *tree = page->tree();
-        QCOMPARE(tree->objectName(), QStringLiteral("treeWnd"));
+        auto *tree = page->findChild<CLoginDeviceTree *>(QStringLiteral("treeWnd"));
+        QVERIFY(tree);
         QTreeWidgetItem *root = tree->RootGroupItem();
         QVERIFY(root);
         QCOMPARE(tree->Tree()->topLevelItemCount(), 1);

@@ -456,6 +456,9 @@ private slots:
     // plan's tour shows that channel in that window.
     void taskMadeInTheEditorRunsTheDraggedChannel()
     {
+        // Under a windowing system a drag runs its own loop until the real mouse button is let go.
+        if (QGuiApplication::platformName() != QLatin1String("offscreen"))
+            QSKIP("the drag is driven on the offscreen platform only");
         auto *tourPage = qobject_cast<CTourTaskWidget *>(CGuiCenter::GetInstance()->PeekPage(TAB_TOURTASK));
         QVERIFY(tourPage);
         m_window->setCurrentWidget(tourPage);
