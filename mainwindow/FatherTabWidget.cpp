@@ -39,6 +39,7 @@
 #include "widgets/CHintDialog.h"
 #include "widgets/CInformation.h"
 #include "widgets/CPUandRAM.h"
+#include "widgets/MyMimeData.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -47,6 +48,7 @@
 #include <QStringList>
 #include <QTabBar>
 #include <QTimer>
+#include <QTreeWidget>
 #include <QtDebug>
 #include <cstring>
 
@@ -115,6 +117,16 @@ void WriteLogRecord(const AlarmEventRecord &record, const QString &text)
     CopyBounded(row.description, sizeof row.description, text);
     db->InsertOperateLog(row);
 }
+
+// The item a tree's drag carries: the payload looks it up again, so an item deleted during the drag
+// (its device gone offline) is dropped as nothing rather than as the tree's next current item.
+QTreeWidgetItem *DraggedTreeItem(const QMimeData *data, QObject *source)
+{
+    if (const auto *payload = qobject_cast<const MyMimeData *>(data))
+        return payload->getItem();
+    auto *tree = qobject_cast<QTreeWidget *>(source);
+    return tree ? tree->currentItem() : nullptr;
+}
 } // namespace
 
 FatherTabWidget::FatherTabWidget(QWidget *parent)
@@ -125,6 +137,7 @@ FatherTabWidget::FatherTabWidget(QWidget *parent)
     // Before any grid of the pages exists.
     CVideoWnd::SetLanguageFile(CInitLanguage::GetInstance()->currentLanguage());
     CVideoWnd::SetSkin(context->m_nStyle);
+    CVideoWnd::SetTreeItemReader(&DraggedTreeItem);
     // Still to come here, once it exists: the e-map dialog before the images.
     context->LoadImages();
     // Pages are made in this thread from now on.

@@ -202,7 +202,7 @@ private slots:
         CSystemConfig dialog;
         auto *types = Child<QComboBox>(&dialog, "cmbAlarmType");
         auto *path = Child<CFileLineEdit>(&dialog, "lineSoundPath");
-        QCOMPARE(path->mode(), int(CFileLineEdit::WAV_FILE));
+        QCOMPARE(path->fileType, int(CFileLineEdit::WAV_FILE));
         types->setCurrentIndex(types->findData(11));
         path->setText(QStringLiteral("/s/face.wav"));
         types->setCurrentIndex(types->findData(1));
