@@ -1,14 +1,16 @@
 #!/usr/bin/env bash
-# Builds a Release tree and runs the program on the demo: the device simulator on loopback and the client.
-# The first time, the tree's data folder is set up with the demo's administrator password and lists
-# the simulator's demo devices: log in, open Live View on the start page, double-click a camera and
-# its live video shows.
+# Builds the runnable tree (Release) and runs the program on the demo: the device simulator on loopback
+# and the client. The first time, the tree's data folder is set up with the demo's administrator
+# password and lists the simulator's demo devices: log in, open Live View on the start page,
+# double-click a camera and its live video shows.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/install-deps.sh
 BUILD=${BUILD_DIR:-build/release}
-cmake -S . -B "$BUILD" -G Ninja -DCMAKE_BUILD_TYPE=Release
-cmake --build "$BUILD" -j "$(nproc)"
+# The tree alone (target korvel_tree): the tests and benchmarks are scripts/test.sh's. Each library's
+# files are compiled in batches, which a tree built once gains from.
+cmake -S . -B "$BUILD" -G Ninja -DCMAKE_BUILD_TYPE=Release -DKORVEL_UNITY=ON
+cmake --build "$BUILD" -j "$(nproc)" --target korvel_tree
 TREE="$BUILD/tree"
 DEMO_PASSWORD=${DEMO_PASSWORD:-Demo#2026}
 "$TREE/bin/demo_datadir" "$TREE/demo/catalogue.xml" "$DEMO_PASSWORD"
