@@ -106,15 +106,7 @@ class TestProgramTalkAndDrop : public QObject
         delete drag;
         return true;
     }
-    QTreeWidgetItem *groupItem(const QString &name) const
-    {
-        for (QTreeWidgetItemIterator it(m_tree->Devicetree()); *it; ++it) {
-            const OrgTreeNode *node = COrgTreeItem::NodeOf(*it);
-            if (node && node->nodeType == OrgTreeNode::Group && (*it)->text(0) == name)
-                return *it;
-        }
-        return nullptr;
-    }
+    QTreeWidgetItem *groupItem(const QString &name) const { return NodeItem(m_tree, OrgTreeNode::Group, name); }
     // The texts of every toast on show.
     static QStringList toasts()
     {
