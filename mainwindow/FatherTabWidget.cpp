@@ -51,6 +51,7 @@
 #include <QTreeWidget>
 #include <QtDebug>
 #include <cstring>
+#include <vector>
 
 FatherTabWidget *g_pFatherTabWidget = nullptr;
 
@@ -70,6 +71,22 @@ void ReportSdkInfo(int fac, const char *text)
     info.fac = fac;
     CopyBounded(info.info, sizeof info.info, text);
     CDataCenter::GetInstance()->SetSdkInfo(fac, info);
+}
+
+// An adapter listed without a library that loads keeps its name for the devices of its kind but is
+// marked not valid: nothing can be asked of it, a LAN search included.
+void MarkUnloadedAdapters(const CSdkManager &manager)
+{
+    CDataCenter *center = CDataCenter::GetInstance();
+    std::vector<SdkInfo> unloaded;
+    SdkInfo info;
+    for (int more = center->GetFirstSdkInfo(&info); more == 0; more = center->GetNextSdkInfo(&info))
+        if (!manager.GetNetSdk(info.fac))
+            unloaded.push_back(info);
+    for (SdkInfo &entry : unloaded) {
+        entry.valid = 0;
+        center->SetSdkInfo(entry.fac, entry);
+    }
 }
 
 P2PServerSettings P2PSettingsOf(const CAppContext &context)
@@ -313,6 +330,7 @@ void FatherTabWidget::InitLogic()
     CNetSdkWrapper::SetP2PServerSettings(P2PSettingsOf(*context));
     CSdkInfoReader::SetSdkInfoSink(ReportSdkInfo);
     CSdkManager::GetInstance()->LoadAll();
+    MarkUnloadedAdapters(*CSdkManager::GetInstance());
     CDecodeChannelMgr::GetInstance()->CreateChannels(DECODE_CHANNELS);
     ILogicRouter *router = context->GetLogicMdl();
     if (router)
