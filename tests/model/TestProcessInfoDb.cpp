@@ -378,8 +378,14 @@ private slots:
                                                          << "99999" << 1 << 4;
         QTest::newRow("empty and not a number keep") << ""
                                                      << "soon" << 4 << 4;
-        QTest::newRow("leading digits, too many days") << "1 day"
-                                                       << "99999999999999999999" << 1 << 4;
+        QTest::newRow("too many days") << "1"
+                                       << "99999999999999999999" << 1 << 4;
+        // Text that is no whole number keeps the log: read by its leading digits, each would purge
+        // more than asked, "0.5" and "0 days" every row.
+        QTest::newRow("a fraction, a unit") << "0.5"
+                                            << "0 days" << 4 << 4;
+        QTest::newRow("a control character, a negative") << QStringLiteral("1\x01") + "0"
+                                                         << "-2" << 4 << 4;
     }
 
     void retentionFromSettings()
