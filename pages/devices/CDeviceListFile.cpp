@@ -107,8 +107,10 @@ long CDeviceListFile::ReadNumber(const QString &value)
     return std::strtol(bytes.constData(), nullptr, 10);
 }
 
-int CDeviceListFile::Import(const QString &path)
+int CDeviceListFile::Import(const QString &path, int *refused)
 {
+    if (refused)
+        *refused = 0;
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         return IMPORT_UNREADABLE;
@@ -155,6 +157,13 @@ int CDeviceListFile::Import(const QString &path)
         device.DevType = int(number("devcType"));
         device.OrgID = 0;
         xml.skipCurrentElement();
+        // Without an address or an adapter the record names no device: added, it would be a blank
+        // row put on the automatic login list.
+        if (value("szDevIP").trimmed().isEmpty() || device.DevFac < 0) {
+            if (refused)
+                ++*refused;
+            continue;
+        }
         if (!host || host->AddDevice(device) != 0)
             continue;
         DeviceDialogParts::PushOperationLog(
