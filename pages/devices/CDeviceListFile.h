@@ -3,8 +3,9 @@
 #include <QString>
 
 // The device list file "DeviceList": every device of the model as one element, the password
-// enciphered with the user name. Export writes it, Import adds each device it describes through
-// the main window's device operations (duplicates are refused there) and logs each addition.
+// enciphered with the user name; characters XML cannot hold are left out of the texts. Export
+// writes it, Import adds each device it describes through the main window's device operations
+// (duplicates are refused there) and logs each addition.
 class CDeviceListFile
 {
 public:

@@ -244,6 +244,53 @@ private slots:
         QCOMPARE(TakeLogTexts().size(), added.size());
     }
 
+    // A character XML 1.0 cannot hold in one device's texts leaves it out of that text; the rest
+    // of the list is written, and read back, the password included.
+    void charactersXmlCannotHoldAreLeftOut_data()
+    {
+        QTest::addColumn<QByteArray>("name");
+        QTest::addColumn<QByteArray>("user");
+        QTest::addColumn<QByteArray>("readName");
+        QTest::addColumn<QByteArray>("readUser");
+        QTest::newRow("control characters in the name")
+            << QByteArray("Gate\x01 1\x1f") << QByteArray("admin") << QByteArray("Gate 1") << QByteArray("admin");
+        QTest::newRow("U+FFFF in the name")
+            << QByteArray("Gate\xef\xbf\xbf 2") << QByteArray("admin") << QByteArray("Gate 2") << QByteArray("admin");
+        QTest::newRow("a control character in the user name")
+            << QByteArray("Gate") << QByteArray("ad\x02min") << QByteArray("Gate") << QByteArray("admin");
+        QTest::newRow("tab and line feed stay")
+            << QByteArray("Gate\t3\n") << QByteArray("admin") << QByteArray("Gate\t3\n") << QByteArray("admin");
+    }
+    void charactersXmlCannotHoldAreLeftOut()
+    {
+        QFETCH(QByteArray, name);
+        QFETCH(QByteArray, user);
+        QFETCH(QByteArray, readName);
+        QFETCH(QByteArray, readUser);
+        EditDevice(Camera, [&](DEVICE_INFO &d) {
+            qstrcpy(d.DevName, name.constData());
+            qstrcpy(d.UserName, user.constData());
+            qstrcpy(d.PassWord, "pw");
+        });
+        const int devices = Listed().size();
+        const QString path = m_files.filePath(QStringLiteral("names.xml"));
+        {
+            CDevicesWidget page;
+            QCOMPARE(RunFileCommand(page, "btnBackup", "btnBackup", path),
+                     QStringLiteral("The device configuration file was exported successfully!"));
+        }
+        m_dir = Start(EmptyModel());
+        QCOMPARE(CDeviceListFile::Import(path), devices);
+        DEVICE_INFO *d = CDataCenter::GetInstance()->FindDeviceByAddressPort("10.0.0.3:80");
+        QVERIFY(d);
+        const QByteArray gotName(d->DevName), gotUser(d->UserName), gotPassword(d->PassWord);
+        d->Release();
+        QCOMPARE(gotName, readName);
+        QCOMPARE(gotUser, readUser);
+        QCOMPARE(gotPassword, QByteArray("pw"));
+        TakeLogTexts();
+    }
+
     // A file that cannot be written is said so.
     void failedExportSaysSo()
     {
