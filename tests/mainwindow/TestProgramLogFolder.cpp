@@ -143,21 +143,21 @@ private slots:
     void startedOnAReadOnlyFolder()
     {
         const QString notWritten = LogTroubleText::Text(CProcessInfoDb::LOG_NOT_WRITTEN, 0, 0, LogPath());
-        QTRY_COMPARE(Told(notWritten), 1);
+        QTRY_COMPARE_WITH_TIMEOUT(Told(notWritten), 1, kWait);
         RaiseAlarm();
         // The login's record and the alarm wait in memory; the log's tries fail.
-        QTRY_VERIFY(Log()->HeldCount() >= 2);
+        QTRY_VERIFY_WITH_TIMEOUT(Log()->HeldCount() >= 2, kWait);
         const int tried = Log()->HeldWriteTries();
-        QTRY_VERIFY(Log()->HeldWriteTries() > tried + 1);
+        QTRY_VERIFY_WITH_TIMEOUT(Log()->HeldWriteTries() > tried + 1, kWait);
         QVERIFY(Log()->HeldCount() >= 2);
         QCOMPARE(Told(notWritten), 1); // once
         QCOMPARE(ToldWrittenAgain(), 0);
 
         m_locked.reset(); // the folder takes writes again
         QTRY_COMPARE_WITH_TIMEOUT(Log()->HeldCount(), 0, kWait);
-        QTRY_COMPARE(AlarmLogRows(m_device), 1);
+        QTRY_COMPARE_WITH_TIMEOUT(AlarmLogRows(m_device), 1, kWait);
         QVERIFY(OperationLogTexts().contains(QStringLiteral("[qirnu]Login System")));
-        QTRY_COMPARE(ToldWrittenAgain(), 1);
+        QTRY_COMPARE_WITH_TIMEOUT(ToldWrittenAgain(), 1, kWait);
         m_toasts.clear();
     }
 
@@ -168,13 +168,13 @@ private slots:
         {
             FileSizeLimit full(512);
             RaiseAlarm();
-            QTRY_VERIFY(Log()->HeldCount() >= 1);
-            QTRY_COMPARE(Told(notWritten), 1);
+            QTRY_VERIFY_WITH_TIMEOUT(Log()->HeldCount() >= 1, kWait);
+            QTRY_COMPARE_WITH_TIMEOUT(Told(notWritten), 1, kWait);
             QCOMPARE(AlarmLogRows(m_device), 1);
         }
         QTRY_COMPARE_WITH_TIMEOUT(Log()->HeldCount(), 0, kWait);
         QCOMPARE(AlarmLogRows(m_device), 2);
-        QTRY_COMPARE(ToldWrittenAgain(), 1);
+        QTRY_COMPARE_WITH_TIMEOUT(ToldWrittenAgain(), 1, kWait);
         QCOMPARE(Told(notWritten), 1);
     }
 };

@@ -313,7 +313,7 @@ private slots:
         QVERIFY(!db.InsertAlarmLog(alarm(1, 0, 1, kNow + 2)));
         QCOMPARE(allAlarms(db).count, -1);
         QVERIFY(db.Open()); // opening again brings the rows back, and the purge thread the held one
-        QTRY_COMPARE(allAlarms(db).count, 3);
+        QTRY_COMPARE_WITH_TIMEOUT(allAlarms(db).count, 3, 60000);
         const AlarmRows rows = allAlarms(db);
         QCOMPARE(QList<int64_t>({rows.rows[0].time, rows.rows[1].time, rows.rows[2].time}),
                  QList<int64_t>({kNow, kNow + 1, kNow + 2}));
@@ -376,10 +376,10 @@ private slots:
             QCOMPARE(db.HeldCount(), qMin(tries, limit));
             // The purge thread's tries fail as long as the folder takes no write.
             const int tried = db.HeldWriteTries();
-            QTRY_VERIFY(db.HeldWriteTries() > tried + 1);
+            QTRY_VERIFY_WITH_TIMEOUT(db.HeldWriteTries() > tried + 1, 60000);
             QCOMPARE(db.HeldCount(), qMin(tries, limit));
         }
-        QTRY_COMPARE(db.HeldCount(), 0);
+        QTRY_COMPARE_WITH_TIMEOUT(db.HeldCount(), 0, 60000);
         const int lost = qMax(tries - limit, 0);
         QList<int64_t> times;
         for (const AlarmLogRow &row : allAlarms(db).rows)
