@@ -49,7 +49,7 @@ int readRetentionDays(const QSettings &s, const char *key)
     const int days = text.toInt(&ok, 10);
     if (!ok || days < 0) {
         if (!text.isEmpty())
-            qWarning("Config.ini: Logs/%s is no number of days; every row of that log is kept", key);
+            qWarning("settings: the retention Logs/%s is no number of days; every row of that log is kept", key);
         return -1;
     }
     return days;
