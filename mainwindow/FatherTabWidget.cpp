@@ -16,6 +16,7 @@
 #include "mainwindow/CMainWindowPlaybackHost.h"
 #include "mainwindow/CTabFamily.h"
 #include "mainwindow/CTitleStrip.h"
+#include "mainwindow/LogTroubleText.h"
 #include "mainwindow/MainWindowPages.h"
 #include "mainwindow/MainWindowPlaybackPage.h"
 #include "model/CDataCenter.h"
@@ -227,6 +228,14 @@ FatherTabWidget::FatherTabWidget(QWidget *parent)
     CStorageIndex::GetInstance();
     connect(this, &FatherTabWidget::sig_showTipMessage, this, &FatherTabWidget::slot_showTipMessage);
     InitPageServices();
+    // Log rows that cannot be written are told as it happens, from whichever thread met it, and a
+    // log that did not open at the login at once.
+    CProcessInfoDb *log = CDataCenter::GetInstance()->GetProcessInfoDb();
+    log->SetTroubleListener([this, path = log->DatabasePath()](int trouble, int rows, int lost) {
+        const QString text = LogTroubleText::Text(trouble, rows, lost, path);
+        QMetaObject::invokeMethod(
+            this, [this, text] { slot_showTipMessage(text, 0); }, Qt::QueuedConnection);
+    });
 
     Inner_Msg_t login;
     LogRecordNotify::logType(login) = LogRecordNotify::OperationLogType;
@@ -245,6 +254,7 @@ FatherTabWidget::FatherTabWidget(QWidget *parent)
 
 FatherTabWidget::~FatherTabWidget()
 {
+    CDataCenter::GetInstance()->GetProcessInfoDb()->SetTroubleListener(nullptr);
     // The clock label goes first too once it exists, the resource gauge after the release.
     StopAllLocalRecord();
     // The pump calls pages directly (the playback page's answers), and a detached window may hold
