@@ -309,8 +309,7 @@ private slots:
     {
         QTest::addColumn<QString>("name");
         QTest::newRow("Pelmark camera") << QStringLiteral("gate");
-        // Not the Dorvane camera: its vendor library hands a recording over as bare units with no
-        // time stamp, so its pictures carry no time for the cursor to follow.
+        QTest::newRow("Dorvane camera") << QStringLiteral("door");
         QTest::newRow("Ferrund recorder") << QStringLiteral("yard");
     }
     void playsByTimeFromTheDayBar()
