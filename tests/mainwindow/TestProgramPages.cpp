@@ -218,6 +218,9 @@ private slots:
         const QString sheet = AppStartup::LoadSheet(SkinDir(skin) + QStringLiteral("/Qss"),
                                                     QStringLiteral("/Alarmsheet.qss"), SkinDir(skin));
         QVERIFY(!sheet.isEmpty());
+        // The other skin's sheet for this row only: the pages keep their own afterwards.
+        const QString ownSheet = page->styleSheet();
+        auto restore = qScopeGuard([&] { page->setStyleSheet(ownSheet); });
         page->setStyleSheet(sheet);
         auto *sources = page->findChild<CLoginDeviceTree *>(QStringLiteral("treeWnd"));
         QTRY_VERIFY_WITH_TIMEOUT(ChannelItem(sources, m_hall, 0), kWait);
@@ -244,13 +247,24 @@ private slots:
             QTest::mouseClick(button, Qt::LeftButton);
             QCOMPARE(button->isChecked(), before);
         }
-        Shot(page, "eventcfg");
+        if (skin == m_skin && !qEnvironmentVariableIsEmpty("KORVEL_SHOTS")) {
+            // Two of the three switches on, beside one off.
+            auto *emap = page->findChild<QAbstractButton *>(QStringLiteral("btnEmap"));
+            auto *sound = page->findChild<QAbstractButton *>(QStringLiteral("btnSound"));
+            QTest::mouseClick(emap, Qt::LeftButton);
+            QTest::mouseClick(sound, Qt::LeftButton);
+            Shot(page, "eventcfg");
+            QTest::mouseClick(emap, Qt::LeftButton);
+            QTest::mouseClick(sound, Qt::LeftButton);
+        }
 
         auto *plan = Show<CRecordPlanWidget>(TAB_RECORDPLAN);
         QVERIFY(plan);
         const QString planSheet = AppStartup::LoadSheet(SkinDir(skin) + QStringLiteral("/Qss"),
                                                         QStringLiteral("/RecordPlansheet.qss"), SkinDir(skin));
         QVERIFY(!planSheet.isEmpty());
+        const QString ownPlanSheet = plan->styleSheet();
+        auto restorePlan = qScopeGuard([&] { plan->setStyleSheet(ownPlanSheet); });
         plan->setStyleSheet(planSheet);
         auto *run = plan->findChild<QAbstractButton *>(QStringLiteral("btnRun"));
         QVERIFY(run && run->isCheckable());
