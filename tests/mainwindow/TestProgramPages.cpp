@@ -225,7 +225,7 @@ private slots:
         auto *sources = page->findChild<CLoginDeviceTree *>(QStringLiteral("treeWnd"));
         QTRY_VERIFY_WITH_TIMEOUT(ChannelItem(sources, m_hall, 0), kWait);
         ClickItem(sources->Tree(), ChannelItem(sources, m_hall, 0));
-        QTRY_VERIFY(page->findChild<QWidget *>(QStringLiteral("eventWnd"))->isEnabled());
+        QTRY_VERIFY_WITH_TIMEOUT(page->findChild<QWidget *>(QStringLiteral("eventWnd"))->isEnabled(), kWait);
         for (const char *name : {"btnOpen", "btnEmap", "btnPicture", "btnSound"}) {
             auto *button = page->findChild<QAbstractButton *>(QLatin1String(name));
             QVERIFY(button);
