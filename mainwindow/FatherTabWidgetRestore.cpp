@@ -119,8 +119,10 @@ bool FatherTabWidget::HasPreviewRight(const QString &key)
 void FatherTabWidget::SavePreview()
 {
     CAppContext *context = CAppContext::GetInstance();
-    // The device list is not written again here: every change was saved when it was made, and a
-    // list that could not be read at start must stay as it is (a copy of it was kept).
+    // The cloud accounts' devices are imported again at their next login: the list is saved
+    // without them. A list that could not be read whole is not written before the operator has
+    // been told where its copy is (the store holds such saves back).
+    CDataCenter::GetInstance()->SaveDeviceXml();
     if (context->m_nInitMode == 2) {
         TiXmlDocument doc;
         AddDeclaration(doc);
