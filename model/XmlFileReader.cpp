@@ -49,8 +49,11 @@ XmlFileReader::Result XmlFileReader::Read(const QString &path, qint64 limit, QBy
     QFile file(path);
     if (!info.isFile() || !file.open(QIODevice::ReadOnly))
         return MISSING;
-    // Bounded again: the file may have grown since its size was asked.
-    *data = file.read(limit + 1);
+    // As large as the file said, one byte more to see it has grown since; then bounded again (a
+    // read of the whole bound would allocate it for every small file).
+    *data = file.read(info.size() + 1);
+    if (data->size() > info.size())
+        data->append(file.read(limit + 1 - data->size()));
     if (data->size() > limit) {
         data->clear();
         return DAMAGED;

@@ -75,12 +75,13 @@ int cameraKbps(int width, int height)
 bool DevsimCatalogue::load(const QString &path, QString *error)
 {
     // A pipe would block the start; a huge file is no catalogue.
+    const QFileInfo info(path);
     QFile f(path);
-    if (!QFileInfo(path).isFile() || QFileInfo(path).size() > kMaxCatalogueSize || !f.open(QIODevice::ReadOnly)) {
+    if (!info.isFile() || info.size() > kMaxCatalogueSize || !f.open(QIODevice::ReadOnly)) {
         *error = QStringLiteral("cannot read %1").arg(path);
         return false;
     }
-    return parse(f.read(kMaxCatalogueSize), error);
+    return parse(f.read(info.size()), error);
 }
 
 bool DevsimCatalogue::parse(const QByteArray &xml, QString *error)
