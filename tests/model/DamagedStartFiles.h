@@ -26,10 +26,16 @@ const qint64 kHuge = 200LL << 20;
 // What stands in place of a file.
 enum Form { TEXT, PIPE, FOLDER, HUGE }; // HUGE: the text, then zeros up to 200 MB (written sparse)
 
+// The window's own files of the last run: written anew at every end with what the run restored.
+inline bool WindowState(const QString &file)
+{
+    return file.endsWith("LastPage.xml") || file.endsWith("preview.xml");
+}
+
 // Written anew at every end, whatever the start read.
 inline bool WrittenAtTheEnd(const QString &file)
 {
-    return file.endsWith(".ini") || file.endsWith("LastPage.xml") || file.endsWith("preview.xml");
+    return file.endsWith(".ini") || WindowState(file);
 }
 
 // Before the k-th element of the text (1 = the first after the declaration).
@@ -116,10 +122,8 @@ inline void VerifyCleanRun(const StartRun &r)
     QVERIFY2(r.exitCode == 0 || r.exitCode == StartTree::kMainWindowClosed, r.output.constData());
 }
 
-// The rows for `files` of a fresh installation or of one in use: every variant, or those that tell
-// a reader's road apart (cut, stray bytes, garbage, deep nesting, many attributes, folder, pipe,
-// 200 MB) when `every` is false.
-inline void AddRows(const QStringList &files, bool inUse, bool every)
+// The rows for `files` of a fresh installation or of one in use.
+inline void AddRows(const QStringList &files, bool inUse)
 {
     QTest::addColumn<QString>("file");
     QTest::addColumn<QByteArray>("text");
@@ -149,8 +153,7 @@ inline void AddRows(const QStringList &files, bool inUse, bool every)
             row("cut in the middle", b.left(b.size() / 2), false);
             continue;
         }
-        if (every)
-            row("NUL bytes after the end", b + QByteArray(3, '\0'), true);
+        row("NUL bytes after the end", b + QByteArray(3, '\0'), true);
         if (file.endsWith(".ini")) {
             row("cut in the middle", b.left(b.size() / 2), false);
             row("a section never closed", "[Login\n" + b, true);
@@ -161,8 +164,6 @@ inline void AddRows(const QStringList &files, bool inUse, bool every)
         const int inner = b.lastIndexOf("</");
         row("deep nesting in elements", QByteArray(b).insert(inner, QByteArray("<a>").repeated(kDeep)), true);
         row("many attributes", QByteArray(b).insert(inner, many), true);
-        if (!every)
-            continue;
         row("cut one byte short", b.left(b.trimmed().size() - 1), true);
         row("stray bytes inside an element", BeforeElement(b, 3, "}\x01~"), false);
         row("stray bytes after the end", b + "}\x02", true);
@@ -213,7 +214,10 @@ inline void RunRow(bool inUse)
         bool kept = false;
         for (const QString &copy : copies)
             kept = kept || Holds(tree.path(folder + copy), text, form);
-        QVERIFY2(kept || Holds(tree.path(file), text, form), "the damaged file was replaced without a copy");
+        // What a readable window file held came back and is written anew at the end.
+        const bool restored = !damaged && WindowState(file);
+        QVERIFY2(kept || restored || Holds(tree.path(file), text, form),
+                 "the damaged file was replaced without a copy");
         // The adapter list is only read: it needs no copy.
         if (damaged && !file.endsWith("SDKInfo.xml"))
             QVERIFY2(kept, qPrintable("no copy of the damaged file:\n" + r.output));

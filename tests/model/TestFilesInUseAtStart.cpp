@@ -12,7 +12,7 @@ class TestFilesInUseAtStart : public QObject
 {
     Q_OBJECT
 private slots:
-    void damagedFiles_data() { AddRows(kFilesInUse, true, false); }
+    void damagedFiles_data() { AddRows(kFilesInUse, true); }
     void damagedFiles() { RunRow(true); }
 
     // The last run's pages (a live page) and preview come back, the map with its picture is

@@ -12,7 +12,7 @@ class TestStoresAtStart : public QObject
     Q_OBJECT
 
 private slots:
-    void damagedStores_data() { AddRows(kStores, false, true); }
+    void damagedStores_data() { AddRows(kStores, false); }
     void damagedStores() { RunRow(false); }
 
     // A sound installation, devices of group -1 included, starts and ends without a store written.
