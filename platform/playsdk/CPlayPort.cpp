@@ -19,7 +19,10 @@ extern "C" {
 namespace {
 
 const int DefaultBufferSize = 8 * 1024 * 1024;
-// A live picture waits at most this many frames (two seconds at 25 fps) before older ones go.
+// A live picture waits at most this long in the queue (four frames at 25 fps): when it would wait
+// longer the port skips to the next key frame, so the window shows what happens now.
+const std::chrono::milliseconds LiveBacklog(160);
+// However fast frames come, no more than this many wait.
 const int LiveQueueFrames = 50;
 const int FrameTypeI420 = 3;
 const int SoundRate = 8000;
@@ -98,6 +101,8 @@ bool CPlayPort::Begin(std::unique_ptr<IPlaySource> source, bool live, int buffer
         m_source = std::move(source);
         m_bufferSize = bufferSize > 0 ? bufferSize : DefaultBufferSize;
         m_playing = m_paused = m_fileEnded = m_refresh = m_interrupt = m_flush = m_queueWaitKey = false;
+        m_skipping = false;
+        m_skipped = 0;
         m_steps = m_speed = 0;
         m_haveStamp = m_h265 = false;
         m_lastPtsMs = m_skipBeforeMs = -1;
@@ -183,22 +188,22 @@ bool CPlayPort::InputData(const uint8_t *data, int length, int)
     m_framer.Push(data, size_t(length));
     PlayFrame frame;
     bool added = false;
+    const auto now = std::chrono::steady_clock::now();
     while (m_framer.Next(frame)) {
         if (m_recorder) {
             std::lock_guard<std::mutex> pic(m_picMutex);
             m_recorder->Write(frame, m_lastWidth, m_lastHeight);
         }
-        if (m_live
-            && (m_queueBytes + int64_t(frame.payload.size()) > m_bufferSize
-                || int(m_queue.size()) >= std::max(m_displayBuf, LiveQueueFrames))) {
-            // The decoder cannot keep up: drop what waits and go on from the next key frame.
-            ClearQueue();
-            m_queueWaitKey = true;
-        }
-        if (m_queueWaitKey && frame.kind == PlayFrame::VideoOther)
+        if (m_live && Behind(frame, now))
+            SkipBacklog();
+        if (m_queueWaitKey && frame.kind == PlayFrame::VideoOther) {
+            if (m_skipping)
+                ++m_skipped;
             continue;
+        }
         if (frame.kind == PlayFrame::VideoKey)
-            m_queueWaitKey = false;
+            m_queueWaitKey = m_skipping = false;
+        frame.queuedAt = now;
         m_queueBytes += int64_t(frame.payload.size());
         m_queue.push_back(std::move(frame));
         added = true;
@@ -206,6 +211,26 @@ bool CPlayPort::InputData(const uint8_t *data, int length, int)
     if (added)
         m_cv.notify_all();
     return true;
+}
+
+bool CPlayPort::Behind(const PlayFrame &next, std::chrono::steady_clock::time_point now) const
+{
+    if (m_queueBytes + int64_t(next.payload.size()) > m_bufferSize
+        || int(m_queue.size()) >= std::max(m_displayBuf, LiveQueueFrames))
+        return true;
+    // Sound alone (talk) is not held to a picture's time.
+    if (m_audioOnly || m_queue.empty())
+        return false;
+    const auto displayBuf = std::chrono::milliseconds(m_displayBuf * 1000 / std::max(1, m_sharedFrameRate));
+    return now - m_queue.front().queuedAt > std::max<std::chrono::milliseconds>(LiveBacklog, displayBuf);
+}
+
+void CPlayPort::SkipBacklog()
+{
+    for (const PlayFrame &waiting : m_queue)
+        m_skipped += waiting.kind != PlayFrame::Audio;
+    ClearQueue();
+    m_queueWaitKey = m_skipping = true;
 }
 
 bool CPlayPort::StartPlay()
@@ -404,6 +429,8 @@ int CPlayPort::BufferValue(int bufferType)
     std::lock_guard<std::mutex> lock(m_mutex);
     if (bufferType == PLAYAPI_BUF_SOURCE)
         return int(std::min<int64_t>(m_queueBytes + int64_t(m_framer.Pending()), INT32_MAX));
+    if (bufferType == PLAYAPI_BUF_SKIPPED)
+        return int(std::min<int64_t>(m_skipped, INT32_MAX));
     return int(m_queue.size());
 }
 
@@ -417,6 +444,7 @@ bool CPlayPort::ResetBuffer(int)
     return WhenOpen([this] {
         ClearQueue();
         m_queueWaitKey = true;
+        m_skipping = false;
     });
 }
 
@@ -426,6 +454,7 @@ bool CPlayPort::ResetSource()
         m_framer.Reset();
         ClearQueue();
         m_queueWaitKey = true;
+        m_skipping = false;
     });
 }
 

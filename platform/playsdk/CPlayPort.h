@@ -110,6 +110,11 @@ private:
         }
     }
     void ClearQueue();
+    // Live only: the decoder has fallen behind when the queue is full or its oldest frame has
+    // waited longer than the backlog's time. Under m_mutex.
+    bool Behind(const PlayFrame &next, std::chrono::steady_clock::time_point now) const;
+    // Drops what waits, counting its pictures, and queues again from the next key frame.
+    void SkipBacklog();
 
     const int m_port;
     std::mutex m_life;    // serialises open, close, start and stop
@@ -129,7 +134,9 @@ private:
     bool m_refresh = false;
     bool m_interrupt = false;
     bool m_flush = false;        // a seek happened: the decoder starts over
-    bool m_queueWaitKey = false; // live overflow: queue again from the next key frame
+    bool m_queueWaitKey = false; // live overflow or reset: queue again from the next key frame
+    bool m_skipping = false;     // the wait for the key frame is a skip: its frames are counted
+    int64_t m_skipped = 0;       // video frames skipped since the port opened
     int m_steps = 0;
     int m_speed = 0;
     int m_openMode = 0;

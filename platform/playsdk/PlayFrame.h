@@ -1,6 +1,7 @@
 #pragma once
 // One unit that travels from a source to a port's decode thread.
 
+#include <chrono>
 #include <cstdint>
 #include <vector>
 
@@ -17,4 +18,6 @@ struct PlayFrame
     int64_t ptsMs = -1;           // presentation time of file sources, -1 = unknown
     int audioCodec = 0;           // audio header byte 4
     int audioBits = 0;            // audio header byte 5
+    // When a fed stream's port queued it.
+    std::chrono::steady_clock::time_point queuedAt{};
 };

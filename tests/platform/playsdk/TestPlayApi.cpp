@@ -14,7 +14,9 @@ extern "C" {
 #include <QtTest>
 
 #include <atomic>
+#include <chrono>
 #include <climits>
+#include <condition_variable>
 #include <mutex>
 #include <set>
 #include <thread>
@@ -100,6 +102,54 @@ void Feed(int port, const std::vector<uint8_t> &bytes, size_t chunk)
         PlayApi_InputData(port, bytes.data() + pos, int(std::min(chunk, bytes.size() - pos)), 3);
 }
 
+// A decode callback that keeps every picture and can be held, as a window that cannot keep up
+// holds the port's decode thread: while `hold` is set the callback waits once it has a picture.
+struct HeldSink
+{
+    std::mutex mutex;
+    std::condition_variable changed;
+    bool hold = true;
+    bool holding = false;
+    std::vector<std::vector<uint8_t>> pictures;
+
+    void Release()
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        hold = false;
+        changed.notify_all();
+    }
+    bool Holding()
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        return holding;
+    }
+    size_t Count()
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        return pictures.size();
+    }
+};
+
+void OnHeldFrame(int, const char *buf, int size, int, int, int, int, void *user)
+{
+    auto *s = static_cast<HeldSink *>(user);
+    std::unique_lock<std::mutex> lock(s->mutex);
+    s->pictures.emplace_back(buf, buf + size);
+    s->holding = s->hold;
+    s->changed.wait(lock, [s] { return !s->hold; });
+    s->holding = false;
+}
+
+// Lets a held callback go when a test returns early, before its port is closed.
+struct HoldReleaser
+{
+    HeldSink &sink;
+    ~HoldReleaser() { sink.Release(); }
+};
+
+// Longer than a live port lets a picture wait: a few frames at 25 fps.
+const std::chrono::milliseconds PastTheBacklog(400);
+
 } // namespace
 
 // A raw recording: the units in the adapters' framing, one after the other.
@@ -136,6 +186,10 @@ private slots:
     void colourVolumeAndTime();
     void pacedStreamKeepsItsBuffer();
     void liveStreamDropsToNextKeyFrame();
+    void liveBacklogIsBoundedByTime_data();
+    void liveBacklogIsBoundedByTime();
+    void playbackKeepsEveryFrame_data();
+    void playbackKeepsEveryFrame();
     void talkAudioPort();
     void microphoneCapture();
 
@@ -631,6 +685,113 @@ void TestPlayApi::liveStreamDropsToNextKeyFrame()
     QVERIFY(PlayApi_StopPlay(port));
     QVERIFY(PlayApi_CloseStream(port));
     QCOMPARE(sink.badLayout, 0);
+}
+
+void TestPlayApi::liveBacklogIsBoundedByTime_data()
+{
+    QTest::addColumn<bool>("h265");
+    QTest::newRow("H.264") << false;
+    QTest::newRow("H.265") << true;
+}
+
+void TestPlayApi::liveBacklogIsBoundedByTime()
+{
+    QFETCH(bool, h265);
+    const auto &units = h265 ? m_h265 : m_h264;
+    QVERIFY(units[0].key && units[5].key && !units[4].key);
+    auto framed = [&](int i) {
+        auto bytes = units[size_t(i)].key
+            ? CTestEncoder::KeyHeader(25, W, H, m_stamp, uint32_t(units[size_t(i)].data.size()))
+            : CTestEncoder::OtherHeader(uint32_t(units[size_t(i)].data.size()));
+        bytes.insert(bytes.end(), units[size_t(i)].data.begin(), units[size_t(i)].data.end());
+        return bytes;
+    };
+    auto feed = [&](int port, int i) {
+        const auto bytes = framed(i);
+        return bool(PlayApi_InputData(port, bytes.data(), int(bytes.size()), 3));
+    };
+    // The key frame's picture, decoded on a port of its own.
+    std::vector<uint8_t> keyPicture;
+    {
+        const int port = 14;
+        Sink alone;
+        const PortCloser closer{port};
+        QVERIFY(PlayApi_OpenStreamEx(port, 7680000, PLAYAPI_STREAM_LIVE, OnFrame, 1, &alone));
+        QVERIFY(PlayApi_StartPlay(port, nullptr));
+        QVERIFY(feed(port, 5));
+        QTRY_COMPARE_WITH_TIMEOUT(alone.frames.load(), 1, 60000);
+        keyPicture = alone.first;
+    }
+
+    const int port = 13;
+    HeldSink sink;
+    const PortCloser closer{port};
+    const HoldReleaser releaser{sink};
+    QVERIFY(PlayApi_OpenStreamEx(port, 7680000, PLAYAPI_STREAM_LIVE, OnHeldFrame, 1, &sink));
+    QVERIFY(PlayApi_StartPlay(port, nullptr));
+    QVERIFY(feed(port, 0));
+    QTRY_VERIFY_WITH_TIMEOUT(sink.Holding(), 60000);
+    // The decode thread is held in the first picture: what comes meanwhile waits, within the bound.
+    for (int i = 1; i <= 3; ++i)
+        QVERIFY(feed(port, i));
+    QCOMPARE(PlayApi_GetBufferValue(port, PLAYAPI_BUF_DECODED), 3);
+    QCOMPARE(PlayApi_GetBufferValue(port, PLAYAPI_BUF_SKIPPED), 0);
+    std::this_thread::sleep_for(PastTheBacklog);
+    // The next frame finds them waiting too long: they go, and so does every frame up to the key.
+    QVERIFY(feed(port, 4));
+    QCOMPARE(PlayApi_GetBufferValue(port, PLAYAPI_BUF_DECODED), 0);
+    QCOMPARE(PlayApi_GetBufferValue(port, PLAYAPI_BUF_SKIPPED), 4);
+    for (int i = 5; i <= 7; ++i)
+        QVERIFY(feed(port, i));
+    QCOMPARE(PlayApi_GetBufferValue(port, PLAYAPI_BUF_DECODED), 3);
+    QCOMPARE(PlayApi_GetBufferValue(port, PLAYAPI_BUF_SKIPPED), 4);
+    sink.Release();
+    QTRY_COMPARE_WITH_TIMEOUT(sink.Count(), size_t(4), 60000);
+    // The picture after the one held is the key frame's, whole.
+    QVERIFY(sink.pictures[1] == keyPicture);
+    QVERIFY(sink.pictures[2] != keyPicture);
+    QVERIFY(PlayApi_StopPlay(port));
+    QVERIFY(PlayApi_CloseStream(port));
+}
+
+void TestPlayApi::playbackKeepsEveryFrame_data()
+{
+    QTest::addColumn<bool>("file");
+    QTest::newRow("played-back stream") << false;
+    QTest::newRow("local file") << true;
+}
+
+void TestPlayApi::playbackKeepsEveryFrame()
+{
+    QFETCH(bool, file);
+    const int port = 15;
+    HeldSink sink;
+    const PortCloser closer{port};
+    const HoldReleaser releaser{sink};
+    const auto bytes = CTestEncoder::Frame(m_h264, 25, W, H, m_stamp);
+    const size_t half = bytes.size() / 2;
+    if (file) {
+        const QString path = m_dir.filePath("held.h264");
+        QVERIFY(WriteFramedFile(path, m_h264, m_stamp));
+        QVERIFY(PlayApi_OpenFileEx(port, path.toUtf8().constData(), OnEnd, OnHeldFrame, &sink));
+    } else {
+        QVERIFY(PlayApi_OpenStreamEx(port, 7680000, PLAYAPI_STREAM_FILE, OnHeldFrame, 1, &sink));
+        Feed(port, std::vector<uint8_t>(bytes.begin(), bytes.begin() + long(half)), 4096);
+    }
+    QVERIFY(PlayApi_StartPlay(port, nullptr));
+    QTRY_VERIFY_WITH_TIMEOUT(sink.Holding(), 60000);
+    // Held far longer than a live port lets a picture wait, then fed the rest: nothing goes.
+    std::this_thread::sleep_for(PastTheBacklog);
+    if (!file) {
+        Feed(port, std::vector<uint8_t>(bytes.begin() + long(half), bytes.end()), 4096);
+        QVERIFY(PlayApi_GetBufferValue(port, PLAYAPI_BUF_DECODED) > 0);
+    }
+    QCOMPARE(PlayApi_GetBufferValue(port, PLAYAPI_BUF_SKIPPED), 0);
+    sink.Release();
+    QTRY_COMPARE_WITH_TIMEOUT(sink.Count(), m_h264.size(), 60000);
+    QCOMPARE(PlayApi_GetBufferValue(port, PLAYAPI_BUF_SKIPPED), 0);
+    QVERIFY(PlayApi_StopPlay(port));
+    QVERIFY(file ? PlayApi_CloseFile(port) : PlayApi_CloseStream(port));
 }
 
 void TestPlayApi::talkAudioPort()
