@@ -102,6 +102,21 @@ void Feed(int port, const std::vector<uint8_t> &bytes, size_t chunk)
         PlayApi_InputData(port, bytes.data() + pos, int(std::min(chunk, bytes.size() - pos)), 3);
 }
 
+// Feeds a live port no faster than it decodes, as a camera's stream comes: more goes in once no frame
+// waits, so that a slow machine never has the port skip frames. False when the bytes are refused or
+// the port does not take what waits.
+bool FeedLive(int port, const uint8_t *data, size_t length, int dataType = 3)
+{
+    if (!PlayApi_InputData(port, data, int(length), dataType))
+        return false;
+    for (int waited = 0; PlayApi_GetBufferValue(port, PLAYAPI_BUF_DECODED) > 0; ++waited) {
+        if (waited == 60000)
+            return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    return true;
+}
+
 // A decode callback that keeps every picture and can be held, as a window that cannot keep up
 // holds the port's decode thread: while `hold` is set the callback waits once it has a picture.
 struct HeldSink
@@ -235,17 +250,19 @@ void TestPlayApi::liveStreamDecodes()
     QVERIFY(!PlayApi_OpenStreamEx(port, 7680000, PLAYAPI_STREAM_LIVE, OnFrame, 1, &sink));
     QVERIFY(PlayApi_StartPlay(port, nullptr));
     if (split > 0) {
-        Feed(port, CTestEncoder::Frame(units, 25, W, H, m_stamp), size_t(split));
+        const auto bytes = CTestEncoder::Frame(units, 25, W, H, m_stamp);
+        for (size_t pos = 0; pos < bytes.size(); pos += size_t(split))
+            QVERIFY(FeedLive(port, bytes.data() + pos, std::min(size_t(split), bytes.size() - pos)));
     } else {
         for (const auto &au : units) {
             auto h = au.key ? CTestEncoder::KeyHeader(25, W, H, m_stamp, uint32_t(au.data.size()))
                             : CTestEncoder::OtherHeader(uint32_t(au.data.size()));
             if (split == 0) {
-                QVERIFY(PlayApi_InputData(port, h.data(), int(h.size()), au.key ? 1 : 3));
-                QVERIFY(PlayApi_InputData(port, au.data.data(), int(au.data.size()), 3));
+                QVERIFY(FeedLive(port, h.data(), h.size(), au.key ? 1 : 3));
+                QVERIFY(FeedLive(port, au.data.data(), au.data.size()));
             } else {
                 h.insert(h.end(), au.data.begin(), au.data.end());
-                QVERIFY(PlayApi_InputData(port, h.data(), int(h.size()), 3));
+                QVERIFY(FeedLive(port, h.data(), h.size()));
             }
         }
     }
