@@ -109,11 +109,11 @@ bool CPlayPort::Begin(std::unique_ptr<IPlaySource> source, bool live, int buffer
         m_framer.Reset();
         ClearQueue();
     }
+    std::shared_ptr<const PlayPicture> before;
     {
         // A new stream or file must not snapshot or redraw the picture of the one before.
         std::lock_guard<std::mutex> lock(m_picMutex);
-        m_last.clear();
-        m_lastWidth = m_lastHeight = 0;
+        m_last.swap(before);
     }
     SetCallbacks(cb, endCb, user);
     StartThread();
@@ -192,7 +192,7 @@ bool CPlayPort::InputData(const uint8_t *data, int length, int)
     while (m_framer.Next(frame)) {
         if (m_recorder) {
             std::lock_guard<std::mutex> pic(m_picMutex);
-            m_recorder->Write(frame, m_lastWidth, m_lastHeight);
+            m_recorder->Write(frame, m_last ? m_last->width : 0, m_last ? m_last->height : 0);
         }
         if (m_live && Behind(frame, now))
             SkipBacklog();
@@ -405,10 +405,12 @@ bool CPlayPort::SetDisplayBuf(int frames)
 
 bool CPlayPort::CatchPic(const std::string &path, int picType)
 {
-    std::lock_guard<std::mutex> lock(m_picMutex);
-    if (m_last.empty())
-        return false;
-    return CSnapshotWriter::Save(m_last.data(), m_lastWidth, m_lastHeight, path, picType);
+    std::shared_ptr<const PlayPicture> last;
+    {
+        std::lock_guard<std::mutex> lock(m_picMutex);
+        last = m_last;
+    }
+    return last && CSnapshotWriter::Save(last->bytes.data(), last->width, last->height, path, picType);
 }
 
 bool CPlayPort::SetColor(int brightness, int contrast, int saturation, int hue)
@@ -684,32 +686,56 @@ void CPlayPort::DeliverPicture(int width, int height, int64_t ptsMs)
     }
     if (color)
         color->Apply(m_work.data(), width, height);
-    bool handed = false;
-    {
-        std::lock_guard<std::mutex> lock(m_cbMutex);
-        if (m_deliver && m_cb) {
-            m_cb(m_port, reinterpret_cast<const char *>(m_work.data()), int(m_work.size()), width, height, int(stamp),
-                 FrameTypeI420, m_user);
-            handed = true;
-        }
-    }
-    if (handed)
+    // Handed on and kept by reference: neither the callback's holder nor the port copies it.
+    std::shared_ptr<const PlayPicture> picture = m_pool->Share(m_work, width, height);
+    if (Hand(picture, int(stamp)))
         CDelayProbe::Picture(m_port, m_decoder->SentUs());
     m_pictureWidth = width;
     m_pictureHeight = height;
-    std::lock_guard<std::mutex> lock(m_picMutex);
-    m_last.swap(m_work);
-    m_lastWidth = width;
-    m_lastHeight = height;
+    {
+        std::lock_guard<std::mutex> lock(m_picMutex);
+        m_last.swap(picture);
+    }
+    // The picture before goes back unless a holder keeps it; the next one is decoded into it.
+    picture.reset();
+    m_pool->Refill(m_work);
+}
+
+bool CPlayPort::Hand(const std::shared_ptr<const PlayPicture> &picture, int stamp)
+{
+    std::lock_guard<std::mutex> lock(m_cbMutex);
+    if (!m_deliver || !m_cb)
+        return false;
+    m_delivering = picture;
+    m_cb(m_port, reinterpret_cast<const char *>(picture->bytes.data()), int(picture->bytes.size()), picture->width,
+         picture->height, stamp, FrameTypeI420, m_user);
+    m_delivering.reset();
+    return true;
+}
+
+void *CPlayPort::HoldPicture(const char *bytes)
+{
+    // Only the callback's own thread sees the picture it is handed.
+    if (!bytes || !OnOwnThread() || !m_delivering
+        || bytes != reinterpret_cast<const char *>(m_delivering->bytes.data()))
+        return nullptr;
+    return new std::shared_ptr<const PlayPicture>(m_delivering);
+}
+
+void CPlayPort::ReleasePicture(void *hold)
+{
+    delete static_cast<std::shared_ptr<const PlayPicture> *>(hold);
 }
 
 void CPlayPort::DeliverLast()
 {
-    std::lock_guard<std::mutex> cb(m_cbMutex);
-    std::lock_guard<std::mutex> pic(m_picMutex);
-    if (m_deliver && m_cb && !m_last.empty())
-        m_cb(m_port, reinterpret_cast<const char *>(m_last.data()), int(m_last.size()), m_lastWidth, m_lastHeight, 0,
-             FrameTypeI420, m_user);
+    std::shared_ptr<const PlayPicture> last;
+    {
+        std::lock_guard<std::mutex> lock(m_picMutex);
+        last = m_last;
+    }
+    if (last)
+        Hand(last, 0);
 }
 
 void CPlayPort::EndOfFile()

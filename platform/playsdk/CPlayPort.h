@@ -5,6 +5,7 @@
 
 #include "platform/playsdk/CColorAdjust.h"
 #include "platform/playsdk/CDataRecorder.h"
+#include "platform/playsdk/CPicturePool.h"
 #include "platform/playsdk/CStreamFramer.h"
 #include "platform/playsdk/IPlaySource.h"
 #include "platform/playsdk/PlayApi.h"
@@ -68,6 +69,12 @@ public:
     // Threads of the video decoder as last opened (diagnostics and tests).
     int DecodeThreads() const { return m_decodeThreads; }
 
+    // In this port's decode callback, given the bytes it was handed: a hold that keeps that picture,
+    // unchanged, until ReleasePicture; null for any other bytes or outside the callback.
+    void *HoldPicture(const char *bytes);
+    // Lets a hold go, on any thread, also after the port has closed.
+    static void ReleasePicture(void *hold);
+
 private:
     enum { MaxSpeed = 4 };
     // Opens the port on a file source or, without one, on fed data; m_life is held.
@@ -82,6 +89,8 @@ private:
     void Process(PlayFrame &frame);
     void PlayAudio(const PlayFrame &frame);
     void DeliverPicture(int width, int height, int64_t ptsMs);
+    // Hands the picture to the decode callback when pictures are let through; false when not.
+    bool Hand(const std::shared_ptr<const PlayPicture> &picture, int stamp);
     void Pace(const PlayFrame &frame);
     void DeliverLast();
     void EndOfFile();
@@ -167,6 +176,7 @@ private:
     void *m_endUser = nullptr;
     PlayApi_NeedPasswordCallback m_pwdCb = nullptr;
     void *m_pwdUser = nullptr;
+    std::shared_ptr<const PlayPicture> m_delivering; // in the callback, for HoldPicture
 
     // Decode thread only.
     std::unique_ptr<class CVideoDecoder> m_decoder;
@@ -176,10 +186,10 @@ private:
     int m_pictureWidth = 0, m_pictureHeight = 0; // of the last decoded picture
     std::atomic<int> m_decodeThreads{1};
     std::chrono::steady_clock::time_point m_nextDue;
-    std::vector<uint8_t> m_work;
+    std::vector<uint8_t> m_work; // the next picture is decoded here
+    const std::shared_ptr<CPicturePool> m_pool = CPicturePool::Create();
 
     // Under m_picMutex: the last picture, for snapshots and redraws.
     std::mutex m_picMutex;
-    std::vector<uint8_t> m_last;
-    int m_lastWidth = 0, m_lastHeight = 0;
+    std::shared_ptr<const PlayPicture> m_last;
 };

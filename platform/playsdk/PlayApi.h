@@ -92,6 +92,12 @@ PLAYAPI_EXPORT PLAYAPI_BOOL PlayApi_SetDisplayBuf(int port, int frames);
 // Set before ports open; null stops it.
 typedef void (*PlayApi_DelayCallback)(int port, int64_t sentUs, int64_t handedUs, void *user);
 PLAYAPI_EXPORT void PlayApi_SetDelayCallback(PlayApi_DelayCallback cb, void *user);
+// Keeping a decoded picture past its callback without copying it: inside a decode callback, with the
+// bytes it was given, PlayApi_HoldPicture gives a hold (null for other bytes or outside a callback);
+// the bytes stay valid and unchanged until PlayApi_ReleasePicture lets the hold go, which may come
+// on any thread, also after the port has closed.
+PLAYAPI_EXPORT void *PlayApi_HoldPicture(int port, const char *buf);
+PLAYAPI_EXPORT void PlayApi_ReleasePicture(void *hold);
 PLAYAPI_EXPORT PLAYAPI_BOOL PlayApi_CatchPic(int port, const char *fileName, int picType);
 PLAYAPI_EXPORT PLAYAPI_BOOL PlayApi_SetColor(int port, int region, int brightness, int contrast, int saturation,
                                              int hue);

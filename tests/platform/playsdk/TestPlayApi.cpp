@@ -205,6 +205,7 @@ private slots:
     void liveBacklogIsBoundedByTime();
     void playbackKeepsEveryFrame_data();
     void playbackKeepsEveryFrame();
+    void heldPicturesOutliveTheirPort();
     void talkAudioPort();
     void microphoneCapture();
 
@@ -809,6 +810,64 @@ void TestPlayApi::playbackKeepsEveryFrame()
     QCOMPARE(PlayApi_GetBufferValue(port, PLAYAPI_BUF_SKIPPED), 0);
     QVERIFY(PlayApi_StopPlay(port));
     QVERIFY(file ? PlayApi_CloseFile(port) : PlayApi_CloseStream(port));
+}
+
+namespace {
+
+// Holds every picture it is handed, with a copy of its bytes as they were then.
+struct HoldingSink
+{
+    std::mutex mutex;
+    std::vector<void *> holds;
+    std::vector<const char *> held;
+    std::vector<std::vector<uint8_t>> copies;
+    int heldOther = 0;
+};
+
+void OnHoldFrame(int port, const char *buf, int size, int, int, int, int, void *user)
+{
+    auto *s = static_cast<HoldingSink *>(user);
+    std::lock_guard<std::mutex> lock(s->mutex);
+    // Only the very bytes handed over can be held.
+    const std::vector<uint8_t> other(buf, buf + size);
+    if (PlayApi_HoldPicture(port, reinterpret_cast<const char *>(other.data())) != nullptr)
+        ++s->heldOther;
+    if (s->holds.size() < 10) {
+        s->holds.push_back(PlayApi_HoldPicture(port, buf));
+        s->held.push_back(buf);
+        s->copies.push_back(other);
+    }
+}
+
+} // namespace
+
+void TestPlayApi::heldPicturesOutliveTheirPort()
+{
+    const int port = 16;
+    HoldingSink sink;
+    const PortCloser closer{port};
+    QVERIFY(PlayApi_OpenStreamEx(port, 7680000, PLAYAPI_STREAM_LIVE, OnHoldFrame, 1, &sink));
+    QVERIFY(PlayApi_StartPlay(port, nullptr));
+    Feed(port, CTestEncoder::Frame(m_h264, 25, W, H, m_stamp), 65536);
+    QTRY_COMPARE_WITH_TIMEOUT(PlayApi_GetBufferValue(port, PLAYAPI_BUF_DECODED), 0, 60000);
+    QVERIFY(PlayApi_StopPlay(port));
+    std::lock_guard<std::mutex> lock(sink.mutex);
+    // Outside a callback nothing can be held.
+    QVERIFY(!sink.held.empty());
+    QVERIFY(PlayApi_HoldPicture(port, sink.held.back()) == nullptr);
+    QVERIFY(PlayApi_CloseStream(port));
+    QCOMPARE(sink.heldOther, 0);
+    QCOMPARE(int(sink.holds.size()), 10);
+    // Thirty pictures later and with the port closed, each held picture is as it was handed over.
+    for (size_t i = 0; i < sink.holds.size(); ++i) {
+        QVERIFY(sink.holds[i] != nullptr);
+        QVERIFY(
+            std::equal(sink.copies[i].begin(), sink.copies[i].end(), reinterpret_cast<const uint8_t *>(sink.held[i])));
+    }
+    std::thread([&] {
+        for (void *hold : sink.holds)
+            PlayApi_ReleasePicture(hold);
+    }).join();
 }
 
 void TestPlayApi::talkAudioPort()
