@@ -19,8 +19,9 @@ extern "C" {
 namespace {
 
 const int DefaultBufferSize = 8 * 1024 * 1024;
-// A live picture waits at most this long in the queue (four frames at 25 fps): when it would wait
-// longer the port skips to the next key frame, so the window shows what happens now.
+// A live picture is shown at most this long after it is due (four frames at 25 fps): one later
+// than that is skipped with what follows up to the next key frame, so the window shows what
+// happens now.
 const std::chrono::milliseconds LiveBacklog(160);
 // However fast frames come, no more than this many wait.
 const int LiveQueueFrames = 50;
@@ -162,6 +163,7 @@ void CPlayPort::ClearQueue()
 {
     m_queue.clear();
     m_queueBytes = 0;
+    m_lastDue = {};
 }
 
 bool CPlayPort::InputData(const uint8_t *data, int length, int)
@@ -194,8 +196,19 @@ bool CPlayPort::InputData(const uint8_t *data, int length, int)
             std::lock_guard<std::mutex> pic(m_picMutex);
             m_recorder->Write(frame, m_last ? m_last->width : 0, m_last ? m_last->height : 0);
         }
-        if (m_live && Behind(frame, now))
-            SkipBacklog();
+        if (m_live) {
+            if (m_queueBytes + int64_t(frame.payload.size()) > m_bufferSize
+                || int(m_queue.size()) >= std::max(m_displayBuf, LiveQueueFrames)) {
+                // However fast frames come, no more wait: drop them and go on from the next key frame.
+                for (const PlayFrame &waiting : m_queue)
+                    m_skipped += waiting.kind != PlayFrame::Audio;
+                ClearQueue();
+                m_queueWaitKey = m_skipping = true;
+            } else if (!m_queue.empty() && Late(m_queue.front(), now)) {
+                // The decoder has fallen behind: what is overdue goes.
+                SkipLate(now);
+            }
+        }
         if (m_queueWaitKey && frame.kind == PlayFrame::VideoOther) {
             if (m_skipping)
                 ++m_skipped;
@@ -203,7 +216,11 @@ bool CPlayPort::InputData(const uint8_t *data, int length, int)
         }
         if (frame.kind == PlayFrame::VideoKey)
             m_queueWaitKey = m_skipping = false;
-        frame.queuedAt = now;
+        frame.dueAt = now;
+        if (frame.kind != PlayFrame::Audio) {
+            frame.dueAt = std::max(now, m_lastDue + FrameInterval());
+            m_lastDue = frame.dueAt;
+        }
         m_queueBytes += int64_t(frame.payload.size());
         m_queue.push_back(std::move(frame));
         added = true;
@@ -213,24 +230,44 @@ bool CPlayPort::InputData(const uint8_t *data, int length, int)
     return true;
 }
 
-bool CPlayPort::Behind(const PlayFrame &next, std::chrono::steady_clock::time_point now) const
+std::chrono::steady_clock::duration CPlayPort::FrameInterval() const
 {
-    if (m_queueBytes + int64_t(next.payload.size()) > m_bufferSize
-        || int(m_queue.size()) >= std::max(m_displayBuf, LiveQueueFrames))
-        return true;
-    // Sound alone (talk) is not held to a picture's time.
-    if (m_audioOnly || m_queue.empty())
-        return false;
-    const auto displayBuf = std::chrono::milliseconds(m_displayBuf * 1000 / std::max(1, m_sharedFrameRate));
-    return now - m_queue.front().queuedAt > std::max<std::chrono::milliseconds>(LiveBacklog, displayBuf);
+    return std::chrono::microseconds(1000000 / std::max(1, m_sharedFrameRate));
 }
 
-void CPlayPort::SkipBacklog()
+std::chrono::steady_clock::duration CPlayPort::BacklogLimit() const
 {
-    for (const PlayFrame &waiting : m_queue)
-        m_skipped += waiting.kind != PlayFrame::Audio;
-    ClearQueue();
-    m_queueWaitKey = m_skipping = true;
+    return std::max<std::chrono::steady_clock::duration>(LiveBacklog, FrameInterval() * m_displayBuf);
+}
+
+bool CPlayPort::Late(const PlayFrame &frame, std::chrono::steady_clock::time_point now) const
+{
+    // Sound alone (talk) is not held to a picture's time.
+    return !m_audioOnly && now - frame.dueAt > BacklogLimit();
+}
+
+void CPlayPort::SkipLate(std::chrono::steady_clock::time_point now)
+{
+    while (!m_queue.empty() && (m_queue.front().kind != PlayFrame::VideoKey || Late(m_queue.front(), now))) {
+        m_skipped += m_queue.front().kind != PlayFrame::Audio;
+        m_queueBytes -= int64_t(m_queue.front().payload.size());
+        m_queue.pop_front();
+    }
+    if (m_queue.empty()) {
+        m_queueWaitKey = m_skipping = true;
+        m_lastDue = {};
+    }
+}
+
+void CPlayPort::RestartDues(std::chrono::steady_clock::time_point now)
+{
+    m_lastDue = {};
+    for (PlayFrame &waiting : m_queue) {
+        if (waiting.kind == PlayFrame::Audio)
+            continue;
+        waiting.dueAt = std::max(now, m_lastDue + FrameInterval());
+        m_lastDue = waiting.dueAt;
+    }
 }
 
 bool CPlayPort::StartPlay()
@@ -259,6 +296,8 @@ bool CPlayPort::SetPlaying(bool on)
     {
         std::lock_guard<std::mutex> lock(m_mutex);
         // A pause or a step asked for before the start is kept.
+        if (on && !m_playing)
+            RestartDues(std::chrono::steady_clock::now());
         m_playing = on;
         if (!on) {
             m_sound = false;
@@ -294,6 +333,8 @@ bool CPlayPort::SetPasswordCallback(PlayApi_NeedPasswordCallback cb, void *user)
 bool CPlayPort::Pause(bool pause)
 {
     return WhenOpen([&] {
+        if (m_paused && !pause)
+            RestartDues(std::chrono::steady_clock::now());
         m_paused = pause;
         m_steps = 0;
         m_interrupt = true;
@@ -571,6 +612,13 @@ void CPlayPort::Run()
                 } else {
                     continue;
                 }
+            } else if (m_live && !m_paused && frame.kind != PlayFrame::Audio
+                       && Late(frame, std::chrono::steady_clock::now())) {
+                // Taken too late to be the picture of now: it goes, with what follows up to a key
+                // frame on time.
+                ++m_skipped;
+                SkipLate(std::chrono::steady_clock::now());
+                continue;
             } else if (m_paused && m_steps > 0 && frame.kind != PlayFrame::Audio) {
                 // A step that lands before the seek target (stepping back) does not count.
                 if (m_skipBeforeMs < 0 || frame.ptsMs >= m_skipBeforeMs)

@@ -119,11 +119,15 @@ private:
         }
     }
     void ClearQueue();
-    // Live only: the decoder has fallen behind when the queue is full or its oldest frame has
-    // waited longer than the backlog's time. Under m_mutex.
-    bool Behind(const PlayFrame &next, std::chrono::steady_clock::time_point now) const;
-    // Drops what waits, counting its pictures, and queues again from the next key frame.
-    void SkipBacklog();
+    // Live only, under m_mutex. How long a picture may be overdue; the time of one frame.
+    std::chrono::steady_clock::duration BacklogLimit() const;
+    std::chrono::steady_clock::duration FrameInterval() const;
+    bool Late(const PlayFrame &frame, std::chrono::steady_clock::time_point now) const;
+    // Drops what waits up to the first key frame still on time, counting the pictures; with none
+    // left, queues again from the next key frame that comes.
+    void SkipLate(std::chrono::steady_clock::time_point now);
+    // Frames that waited for the start (or the end of a pause) are due from now, one by one.
+    void RestartDues(std::chrono::steady_clock::time_point now);
 
     const int m_port;
     std::mutex m_life;    // serialises open, close, start and stop
@@ -146,6 +150,7 @@ private:
     bool m_queueWaitKey = false; // live overflow or reset: queue again from the next key frame
     bool m_skipping = false;     // the wait for the key frame is a skip: its frames are counted
     int64_t m_skipped = 0;       // video frames skipped since the port opened
+    std::chrono::steady_clock::time_point m_lastDue{};
     int m_steps = 0;
     int m_speed = 0;
     int m_openMode = 0;

@@ -708,24 +708,25 @@ void TestPlayApi::liveStreamDropsToNextKeyFrame()
 void TestPlayApi::liveBacklogIsBoundedByTime_data()
 {
     QTest::addColumn<bool>("h265");
-    QTest::newRow("H.264") << false;
-    QTest::newRow("H.265") << true;
+    QTest::addColumn<bool>("moreComes"); // the stream goes on while the decoder is held, or stops
+    for (bool h265 : {false, true}) {
+        const char *c = h265 ? "H.265" : "H.264";
+        QTest::newRow(qPrintable(QString("%1, more comes").arg(c))) << h265 << true;
+        QTest::newRow(qPrintable(QString("%1, nothing more comes").arg(c))) << h265 << false;
+    }
 }
 
 void TestPlayApi::liveBacklogIsBoundedByTime()
 {
     QFETCH(bool, h265);
+    QFETCH(bool, moreComes);
     const auto &units = h265 ? m_h265 : m_h264;
     QVERIFY(units[0].key && units[5].key && !units[4].key);
-    auto framed = [&](int i) {
-        auto bytes = units[size_t(i)].key
-            ? CTestEncoder::KeyHeader(25, W, H, m_stamp, uint32_t(units[size_t(i)].data.size()))
-            : CTestEncoder::OtherHeader(uint32_t(units[size_t(i)].data.size()));
-        bytes.insert(bytes.end(), units[size_t(i)].data.begin(), units[size_t(i)].data.end());
-        return bytes;
-    };
     auto feed = [&](int port, int i) {
-        const auto bytes = framed(i);
+        const auto &unit = units[size_t(i)];
+        auto bytes = unit.key ? CTestEncoder::KeyHeader(25, W, H, m_stamp, uint32_t(unit.data.size()))
+                              : CTestEncoder::OtherHeader(uint32_t(unit.data.size()));
+        bytes.insert(bytes.end(), unit.data.begin(), unit.data.end());
         return bool(PlayApi_InputData(port, bytes.data(), int(bytes.size()), 3));
     };
     // The key frame's picture, decoded on a port of its own.
@@ -755,19 +756,26 @@ void TestPlayApi::liveBacklogIsBoundedByTime()
     QCOMPARE(PlayApi_GetBufferValue(port, PLAYAPI_BUF_DECODED), 3);
     QCOMPARE(PlayApi_GetBufferValue(port, PLAYAPI_BUF_SKIPPED), 0);
     std::this_thread::sleep_for(PastTheBacklog);
-    // The next frame finds them waiting too long: they go, and so does every frame up to the key.
-    QVERIFY(feed(port, 4));
-    QCOMPARE(PlayApi_GetBufferValue(port, PLAYAPI_BUF_DECODED), 0);
-    QCOMPARE(PlayApi_GetBufferValue(port, PLAYAPI_BUF_SKIPPED), 4);
+    if (moreComes) {
+        // The next frame finds them overdue: they go, and so does every frame up to the key.
+        QVERIFY(feed(port, 4));
+        QCOMPARE(PlayApi_GetBufferValue(port, PLAYAPI_BUF_DECODED), 0);
+        QCOMPARE(PlayApi_GetBufferValue(port, PLAYAPI_BUF_SKIPPED), 4);
+        sink.Release();
+    } else {
+        // The decoder, let go, finds them overdue.
+        sink.Release();
+        QTRY_COMPARE_WITH_TIMEOUT(PlayApi_GetBufferValue(port, PLAYAPI_BUF_SKIPPED), 3, 60000);
+        QCOMPARE(PlayApi_GetBufferValue(port, PLAYAPI_BUF_DECODED), 0);
+        QCOMPARE(sink.Count(), size_t(1));
+    }
     for (int i = 5; i <= 7; ++i)
         QVERIFY(feed(port, i));
-    QCOMPARE(PlayApi_GetBufferValue(port, PLAYAPI_BUF_DECODED), 3);
-    QCOMPARE(PlayApi_GetBufferValue(port, PLAYAPI_BUF_SKIPPED), 4);
-    sink.Release();
     QTRY_COMPARE_WITH_TIMEOUT(sink.Count(), size_t(4), 60000);
     // The picture after the one held is the key frame's, whole.
     QVERIFY(sink.pictures[1] == keyPicture);
     QVERIFY(sink.pictures[2] != keyPicture);
+    QCOMPARE(PlayApi_GetBufferValue(port, PLAYAPI_BUF_SKIPPED), moreComes ? 4 : 3);
     QVERIFY(PlayApi_StopPlay(port));
     QVERIFY(PlayApi_CloseStream(port));
 }
