@@ -102,21 +102,6 @@ void Feed(int port, const std::vector<uint8_t> &bytes, size_t chunk)
         PlayApi_InputData(port, bytes.data() + pos, int(std::min(chunk, bytes.size() - pos)), 3);
 }
 
-// Feeds a live port no faster than it decodes, as a camera's stream comes: more goes in once no frame
-// waits, so that a slow machine never has the port skip frames. False when the bytes are refused or
-// the port does not take what waits.
-bool FeedLive(int port, const uint8_t *data, size_t length, int dataType = 3)
-{
-    if (!PlayApi_InputData(port, data, int(length), dataType))
-        return false;
-    for (int waited = 0; PlayApi_GetBufferValue(port, PLAYAPI_BUF_DECODED) > 0; ++waited) {
-        if (waited == 60000)
-            return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-    return true;
-}
-
 // A decode callback that keeps every picture and can be held, as a window that cannot keep up
 // holds the port's decode thread: while `hold` is set the callback waits once it has a picture.
 struct HeldSink
@@ -162,8 +147,12 @@ struct HoldReleaser
     ~HoldReleaser() { sink.Release(); }
 };
 
-// Longer than a live port lets a picture wait: a few frames at 25 fps.
-const std::chrono::milliseconds PastTheBacklog(400);
+// A live port lets a picture be a few frames' time late, or as many frames as its display buffer
+// holds. Tests that need every frame shown ask for two seconds, so that a loaded machine does not
+// make the port skip; those of the bound ask for one second and wait past it.
+const int Patient = 50;
+const int Bounded = 25;
+const std::chrono::milliseconds PastTheBacklog(1500);
 
 } // namespace
 
@@ -249,21 +238,20 @@ void TestPlayApi::liveStreamDecodes()
     QVERIFY(PlayApi_SetStreamOpenMode(port, 0));
     QVERIFY(PlayApi_OpenStreamEx(port, 7680000, PLAYAPI_STREAM_LIVE, OnFrame, 1, &sink));
     QVERIFY(!PlayApi_OpenStreamEx(port, 7680000, PLAYAPI_STREAM_LIVE, OnFrame, 1, &sink));
+    QVERIFY(PlayApi_SetDisplayBuf(port, Patient));
     QVERIFY(PlayApi_StartPlay(port, nullptr));
     if (split > 0) {
-        const auto bytes = CTestEncoder::Frame(units, 25, W, H, m_stamp);
-        for (size_t pos = 0; pos < bytes.size(); pos += size_t(split))
-            QVERIFY(FeedLive(port, bytes.data() + pos, std::min(size_t(split), bytes.size() - pos)));
+        Feed(port, CTestEncoder::Frame(units, 25, W, H, m_stamp), size_t(split));
     } else {
         for (const auto &au : units) {
             auto h = au.key ? CTestEncoder::KeyHeader(25, W, H, m_stamp, uint32_t(au.data.size()))
                             : CTestEncoder::OtherHeader(uint32_t(au.data.size()));
             if (split == 0) {
-                QVERIFY(FeedLive(port, h.data(), h.size(), au.key ? 1 : 3));
-                QVERIFY(FeedLive(port, au.data.data(), au.data.size()));
+                QVERIFY(PlayApi_InputData(port, h.data(), int(h.size()), au.key ? 1 : 3));
+                QVERIFY(PlayApi_InputData(port, au.data.data(), int(au.data.size()), 3));
             } else {
                 h.insert(h.end(), au.data.begin(), au.data.end());
-                QVERIFY(FeedLive(port, h.data(), h.size()));
+                QVERIFY(PlayApi_InputData(port, h.data(), int(h.size()), 3));
             }
         }
     }
@@ -365,6 +353,7 @@ void TestPlayApi::stopFromInsideTheCallback()
     Sink sink;
     const PortCloser closer{port};
     QVERIFY(PlayApi_OpenStreamEx(port, 7680000, 0, StopOnFirstFrame, 1, &sink));
+    QVERIFY(PlayApi_SetDisplayBuf(port, Patient));
     QVERIFY(PlayApi_StartPlay(port, nullptr));
     Feed(port, CTestEncoder::Frame(m_h264, 25, W, H, m_stamp), 65536);
     QTRY_COMPARE_WITH_TIMEOUT(sink.frames.load(), 1, 60000);
@@ -552,6 +541,7 @@ void TestPlayApi::snapshot()
     Sink sink;
     const PortCloser closer{port};
     QVERIFY(PlayApi_OpenStreamEx(port, 7680000, 0, OnFrame, 1, &sink));
+    QVERIFY(PlayApi_SetDisplayBuf(port, Patient));
     QVERIFY(!PlayApi_CatchPic(port, path.constData(), type)); // no picture yet
     QVERIFY(PlayApi_StartPlay(port, nullptr));
     Feed(port, CTestEncoder::Frame(m_h264, 25, W, H, m_stamp), 65536);
@@ -625,6 +615,7 @@ void TestPlayApi::colourVolumeAndTime()
     Sink sink;
     const PortCloser closer{port};
     QVERIFY(PlayApi_OpenStreamEx(port, 7680000, 0, OnFrame, 1, &sink));
+    QVERIFY(PlayApi_SetDisplayBuf(port, Patient));
     QVERIFY(PlayApi_StartPlay(port, nullptr));
     char buf[24];
     int len = 0;
@@ -691,6 +682,7 @@ void TestPlayApi::liveStreamDropsToNextKeyFrame()
     Sink sink;
     const PortCloser closer{port};
     QVERIFY(PlayApi_OpenStreamEx(port, 7680000, PLAYAPI_STREAM_LIVE, OnFrame, 1, &sink));
+    QVERIFY(PlayApi_SetDisplayBuf(port, Patient));
     // Nothing is decoded before the start, so the queue overflows.
     const auto bytes = CTestEncoder::Frame(m_h264, 25, W, H, m_stamp);
     for (int i = 0; i < 3; ++i)
@@ -736,6 +728,7 @@ void TestPlayApi::liveBacklogIsBoundedByTime()
         Sink alone;
         const PortCloser closer{port};
         QVERIFY(PlayApi_OpenStreamEx(port, 7680000, PLAYAPI_STREAM_LIVE, OnFrame, 1, &alone));
+        QVERIFY(PlayApi_SetDisplayBuf(port, Patient));
         QVERIFY(PlayApi_StartPlay(port, nullptr));
         QVERIFY(feed(port, 5));
         QTRY_COMPARE_WITH_TIMEOUT(alone.frames.load(), 1, 60000);
@@ -747,6 +740,7 @@ void TestPlayApi::liveBacklogIsBoundedByTime()
     const PortCloser closer{port};
     const HoldReleaser releaser{sink};
     QVERIFY(PlayApi_OpenStreamEx(port, 7680000, PLAYAPI_STREAM_LIVE, OnHeldFrame, 1, &sink));
+    QVERIFY(PlayApi_SetDisplayBuf(port, Bounded));
     QVERIFY(PlayApi_StartPlay(port, nullptr));
     QVERIFY(feed(port, 0));
     QTRY_VERIFY_WITH_TIMEOUT(sink.Holding(), 60000);
@@ -855,6 +849,7 @@ void TestPlayApi::heldPicturesOutliveTheirPort()
     HoldingSink sink;
     const PortCloser closer{port};
     QVERIFY(PlayApi_OpenStreamEx(port, 7680000, PLAYAPI_STREAM_LIVE, OnHoldFrame, 1, &sink));
+    QVERIFY(PlayApi_SetDisplayBuf(port, Patient));
     QVERIFY(PlayApi_StartPlay(port, nullptr));
     Feed(port, CTestEncoder::Frame(m_h264, 25, W, H, m_stamp), 65536);
     QTRY_COMPARE_WITH_TIMEOUT(PlayApi_GetBufferValue(port, PLAYAPI_BUF_DECODED), 0, 60000);
