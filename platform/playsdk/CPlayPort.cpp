@@ -1,6 +1,7 @@
 #include "platform/playsdk/CPlayPort.h"
 
 #include "platform/playsdk/CAudioDecoder.h"
+#include "platform/playsdk/CDecodeSlots.h"
 #include "platform/playsdk/CDelayProbe.h"
 #include "platform/playsdk/CFramedFileSource.h"
 #include "platform/playsdk/CMediaFileSource.h"
@@ -47,6 +48,7 @@ bool CPlayPort::OnOwnThread() const
 void CPlayPort::StartThread()
 {
     m_quit = false;
+    m_closing = false;
     m_thread = std::thread([this] {
         m_threadId = std::this_thread::get_id();
         Run();
@@ -144,6 +146,8 @@ bool CPlayPort::Close()
         m_quit = true;
         m_playing = false;
     }
+    m_closing = true;
+    CDecodeSlots::Instance().Wake();
     m_cv.notify_all();
     if (m_thread.joinable())
         m_thread.join();
@@ -589,11 +593,23 @@ void CPlayPort::Run()
         PlayFrame frame;
         bool refresh = false;
         bool ended = false;
+        bool live = false;
         {
             std::unique_lock<std::mutex> lock(m_mutex);
             m_cv.wait(lock, [this] { return m_quit || m_refresh || m_flush || HasWork(); });
             if (m_quit)
                 break;
+            live = m_live && !m_audioOnly;
+        }
+        // Live pictures take their turn at the cores before a frame is taken, so that the frame is
+        // judged on time or overdue when it can be decoded.
+        const CDecodeSlots::Turn turn(live, m_closing);
+        {
+            std::unique_lock<std::mutex> lock(m_mutex);
+            if (m_quit)
+                break;
+            if (!m_refresh && !m_flush && !HasWork())
+                continue;
             if (m_flush) {
                 m_flush = false;
                 m_decoder->Flush();

@@ -136,6 +136,7 @@ private:
     std::condition_variable m_cv;
     std::thread m_thread;
     std::atomic<std::thread::id> m_threadId{};
+    std::atomic<bool> m_closing{false}; // set before the thread is joined: it waits no more for a turn
 
     // Under m_mutex.
     bool m_open = false;

@@ -18,6 +18,7 @@ extern "C" {
 #include <climits>
 #include <condition_variable>
 #include <mutex>
+#include <sched.h>
 #include <set>
 #include <thread>
 
@@ -154,6 +155,31 @@ const int Patient = 50;
 const int Bounded = 25;
 const std::chrono::milliseconds PastTheBacklog(1500);
 
+// Ports opened meanwhile run on one core of the process: their threads take the mask of the thread
+// that opens them. The mask comes back at the end.
+struct OneCore
+{
+    cpu_set_t before;
+    bool pinned = false;
+    OneCore()
+    {
+        CPU_ZERO(&before);
+        if (sched_getaffinity(0, sizeof before, &before) != 0)
+            return;
+        cpu_set_t one;
+        CPU_ZERO(&one);
+        for (int core = 0; core < CPU_SETSIZE && CPU_COUNT(&one) == 0; ++core)
+            if (CPU_ISSET(core, &before))
+                CPU_SET(core, &one);
+        pinned = sched_setaffinity(0, sizeof one, &one) == 0;
+    }
+    ~OneCore()
+    {
+        if (pinned)
+            sched_setaffinity(0, sizeof before, &before);
+    }
+};
+
 } // namespace
 
 // A raw recording: the units in the adapters' framing, one after the other.
@@ -192,6 +218,7 @@ private slots:
     void liveStreamDropsToNextKeyFrame();
     void liveBacklogIsBoundedByTime_data();
     void liveBacklogIsBoundedByTime();
+    void liveDecodingTakesTurnsAtTheCores();
     void playbackKeepsEveryFrame_data();
     void playbackKeepsEveryFrame();
     void heldPicturesOutliveTheirPort();
@@ -772,6 +799,50 @@ void TestPlayApi::liveBacklogIsBoundedByTime()
     QCOMPARE(PlayApi_GetBufferValue(port, PLAYAPI_BUF_SKIPPED), moreComes ? 4 : 3);
     QVERIFY(PlayApi_StopPlay(port));
     QVERIFY(PlayApi_CloseStream(port));
+}
+
+void TestPlayApi::liveDecodingTakesTurnsAtTheCores()
+{
+    auto feedKey = [&](int port, int i) {
+        const auto &unit = m_h264[size_t(i)];
+        auto bytes = CTestEncoder::KeyHeader(25, W, H, m_stamp, uint32_t(unit.data.size()));
+        bytes.insert(bytes.end(), unit.data.begin(), unit.data.end());
+        return bool(PlayApi_InputData(port, bytes.data(), int(bytes.size()), 3));
+    };
+    QVERIFY(m_h264[0].key && m_h264[5].key);
+    const OneCore core;
+    QVERIFY(core.pinned);
+    const int first = 17, second = 18, third = 19;
+    HeldSink held, waiting;
+    Sink closed;
+    const PortCloser closers[] = {{first}, {second}, {third}};
+    const HoldReleaser releasers[] = {{held}, {waiting}};
+    QVERIFY(PlayApi_OpenStreamEx(first, 7680000, PLAYAPI_STREAM_LIVE, OnHeldFrame, 1, &held));
+    QVERIFY(PlayApi_OpenStreamEx(second, 7680000, PLAYAPI_STREAM_LIVE, OnHeldFrame, 1, &waiting));
+    QVERIFY(PlayApi_SetDisplayBuf(second, Bounded));
+    QVERIFY(PlayApi_OpenStreamEx(third, 7680000, PLAYAPI_STREAM_LIVE, OnFrame, 1, &closed));
+    for (int port : {first, second, third})
+        QVERIFY(PlayApi_StartPlay(port, nullptr));
+    // The one core is busy with the first port's picture: the second port's frame waits its turn.
+    QVERIFY(feedKey(first, 0));
+    QTRY_VERIFY_WITH_TIMEOUT(held.Holding(), 60000);
+    QVERIFY(feedKey(second, 0));
+    QCOMPARE(PlayApi_GetBufferValue(second, PLAYAPI_BUF_DECODED), 1);
+    std::this_thread::sleep_for(PastTheBacklog);
+    // A port that waits for its turn closes at once.
+    QVERIFY(feedKey(third, 0));
+    QVERIFY(PlayApi_CloseStream(third));
+    QCOMPARE(closed.frames.load(), 0);
+    // Its turn come, the second port's frame is overdue and skipped; the next one is shown.
+    held.Release();
+    QTRY_COMPARE_WITH_TIMEOUT(PlayApi_GetBufferValue(second, PLAYAPI_BUF_SKIPPED), 1, 60000);
+    QCOMPARE(PlayApi_GetBufferValue(second, PLAYAPI_BUF_DECODED), 0);
+    QCOMPARE(waiting.Count(), size_t(0));
+    QVERIFY(feedKey(second, 5));
+    QTRY_VERIFY_WITH_TIMEOUT(waiting.Holding(), 60000);
+    waiting.Release();
+    QVERIFY(PlayApi_CloseStream(first));
+    QVERIFY(PlayApi_CloseStream(second));
 }
 
 void TestPlayApi::playbackKeepsEveryFrame_data()
