@@ -175,7 +175,7 @@ private slots:
                                                   << QStringList{"idCreator 1", "plan 1 p", " task 1 a w64 t3",
                                                                  "  window 63", "   ch 4 0 0 1 -1"};
         QTest::newRow("windows far above and below") << QByteArray(
-            "<Plans idCreator=\"1\"><Plan idPlan=\"1\" name=\"p\"><Task id=\"1\" name=\"a\" windows=\"4294967295000\" time=\"3\"/>"
+            "<Plans idCreator=\"1\"><Plan idPlan=\"1\" name=\"p\"><Task id=\"1\" name=\"a\" windows=\"4294967295\" time=\"3\"/>"
             "<Task id=\"1\" name=\"b\" windows=\"-7\" time=\"3\"><Window wndNO=\"1\"><Channel id=\"4\" no=\"0\" subStream=\"0\" timeSpan=\"1\" presetPos=\"-1\"/></Window></Task>"
             "<Task id=\"1\" name=\"c\" windows=\"2147483647\" time=\"3\"/></Plan></Plans>")
                                                      << QStringList{"idCreator 1", "plan 1 p", " task 1 a w0 t3",
@@ -249,6 +249,26 @@ private slots:
         // Without idCreator the next plan still gets an id no plan holds.
         XMLPlan *added = s.AddPlan("new");
         QCOMPARE(s.FindPlanById(added->GetId()), added);
+    }
+
+    // A number beyond 32 bits is not taken as its low bits: its element is skipped like one
+    // without the attribute, and the file kept aside.
+    void numbersBeyond32BitsSkipTheirElement()
+    {
+        const QByteArray text =
+            "<?xml version=\"1.0\" encoding=\"UTF-8\" ?>\n<MonitorScheme><Plans idCreator=\"1\">"
+            "<Plan idPlan=\"4294967297\" name=\"wide\"/><Plan idPlan=\"1\" name=\"p\">"
+            "<Task id=\"1\" name=\"a\" windows=\"4294967295000\" time=\"3\"/><Task id=\"1\" name=\"b\" windows=\"1\" time=\"3\">"
+            "<Window wndNO=\"1\"><Channel id=\"-99999999999\" no=\"0\" subStream=\"0\" timeSpan=\"1\" presetPos=\"-1\"/>"
+            "<Channel id=\"4294967295\" no=\"0\" subStream=\"0\" timeSpan=\"1\" presetPos=\"-1\"/></Window></Task>"
+            "</Plan></Plans></MonitorScheme>\n";
+        QVERIFY(writeText(m_path, text));
+        XMLMonitorScheme s;
+        QCOMPARE(s.Load(path().constData()), int(XMLMonitorScheme::ATTRIBUTE_MISSING));
+        QCOMPARE(QByteArray(s.GetErrorText()), QByteArray("Not Found Attribute=[idPlan]"));
+        QCOMPARE(dump(s),
+                 (QStringList{"idCreator 1", "plan 1 p", " task 1 b w1 t3", "  window 0", "   ch -1 0 0 1 -1"}));
+        QCOMPARE(readText(m_path + QStringLiteral(".damaged")), text);
     }
 
     // A damaged file gives the plans read before the damage, is kept aside whole, and the
