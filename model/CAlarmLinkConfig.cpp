@@ -10,6 +10,7 @@
 #include "platform/os/OsText.h"
 
 #include <QByteArray>
+#include <set>
 #include <tinyxml.h>
 
 namespace {
@@ -228,12 +229,13 @@ int CAlarmLinkConfig::Parse(const TiXmlDocument *doc)
     if (!root)
         return NO_ROOT;
     XmlRecordReader read;
+    std::set<std::string> keys;
     for (const TiXmlElement *d = root->FirstChildElement("AlarmDevice"); d; d = d->NextSiblingElement("AlarmDevice")) {
         int key[3];
         if (!readAll(read, d, kDeviceAttrs, key))
             continue;
         // A second record of a channel would replace the first.
-        if (HasDevice(key[0], key[1], key[2])) {
+        if (!keys.insert(DeviceKey(key[0], key[1], key[2])).second) {
             read.Lost();
             continue;
         }
