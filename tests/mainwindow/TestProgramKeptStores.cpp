@@ -120,7 +120,9 @@ private slots:
         QCOMPARE(cards.size(), 2);
         CDialogSeam::Scope seam;
         CDialogSeam::answerResult(0); // no restart of the record program
-        auto *save = page->findChild<QPushButton *>(QStringLiteral("btnSave"));
+        // The channel tab's save button (the plan tab has one of that name too).
+        auto *save =
+            page->findChild<QWidget *>(QStringLiteral("widget_3"))->findChild<QPushButton *>(QStringLiteral("btnSave"));
         QVERIFY(save && save->isVisible());
         QTest::mouseClick(save, Qt::LeftButton);
         const QList<CDialogSeam::Shown> shown = CDialogSeam::takeShown();
