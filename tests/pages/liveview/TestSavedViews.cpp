@@ -46,7 +46,8 @@ template <typename Run>
 int OpensOf(const QString &path, Run run)
 {
     const int fd = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
-    if (fd < 0 || inotify_add_watch(fd, QFile::encodeName(path).constData(), IN_OPEN) < 0)
+    // Closes are watched too: identical events in a row would be merged into one.
+    if (fd < 0 || inotify_add_watch(fd, QFile::encodeName(path).constData(), IN_OPEN | IN_CLOSE) < 0)
         return -1;
     run();
     int opens = 0;
