@@ -19,7 +19,8 @@ public:
         FILE_ERROR = -102, // not loaded (missing, empty, not XML, damaged) or not written
         NO_ROOT = -201,    // no "BackupManager" element
         NO_NAME = -202,    // a "Channel" without "Name" was skipped; the rest was read
-        PARTIAL = -203,    // a record holding a number beyond 32 bits was skipped; the rest was read
+        PARTIAL = -203,    // a record holding a number beyond 32 bits was skipped, or a day holds more
+                           // periods than the page's six slots; the rest was read
     };
     enum { PATH_SIZE = 256 };
 
@@ -34,6 +35,7 @@ public:
     // Builds a new document and writes it over the file in one step; NO_PATH, writing nothing,
     // while no path is remembered.
     static int Save(const char (&pathField)[PATH_SIZE], const std::function<void(TiXmlDocument *)> &build);
+
     // Walks over an owning list; `cursor` is the index of the element the next step returns.
     template <typename T>
     static T *WalkFirst(const std::vector<std::unique_ptr<T>> &list, size_t *cursor)

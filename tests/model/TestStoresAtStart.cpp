@@ -228,6 +228,27 @@ private slots:
         }
     }
 
+    // A user store holding an id twice is renumbered at start, once a copy is kept and told; the
+    // administrator still logs in.
+    void userIdHeldTwiceIsRenumberedAtStart()
+    {
+        const QString file = "Organization/userinfo.xml";
+        QByteArray text = StartTree::userInfo("2");
+        text.replace("<User id=\"2\"", "<User id=\"1\"");
+        StartTree tree;
+        StartRun r;
+        runToTheMainWindow(tree, file, text, &r);
+        if (QTest::currentTestFailed())
+            return;
+        QCOMPARE(tree.copiesOf(file), QStringList{"userinfo.xml.damaged"});
+        QCOMPARE(tree.read(file + ".damaged"), text);
+        QVERIFY2(r.output.contains(tree.path(file + ".damaged").toUtf8()), r.output.constData());
+        QByteArray renumbered = text;
+        renumbered.replace("<MaxID value=\"2\"", "<MaxID value=\"3\"")
+            .replace("<User id=\"1\" name=\"guard\"", "<User id=\"3\" name=\"guard\"");
+        QCOMPARE(tree.read(file), renumbered);
+    }
+
     // Each damage keeps its own copy: a second one never replaces what the first kept.
     void twoDamagesInARowKeepBothCopies_data()
     {
