@@ -10,9 +10,7 @@
 #include <QPainter>
 #include <QSettings>
 #include <algorithm>
-#include <cctype>
 #include <chrono>
-#include <climits>
 #include <cstdlib>
 
 CAppContext *CAppContext::s_instance = nullptr;
@@ -41,19 +39,20 @@ int readLeadingDigits(const QSettings &s, const char *key)
     return std::atoi(s.value(QLatin1String(key)).toString().toUtf8().constData());
 }
 
-// A log retention in days; -1 (keep every row) unless the key holds a number. An absent key must not
-// read as 0 days, which would empty the logs of a fresh installation.
+// A log retention in days; -1 (keep every row) unless the key holds a whole number of days. An
+// absent key, or text like "0.5" or "60 days", must not read as the 0 of its leading digits, which
+// would empty the log at the next purge.
 int readRetentionDays(const QSettings &s, const char *key)
 {
-    const QByteArray text = s.value(QLatin1String(key)).toString().toUtf8().trimmed();
-    int digits = 0;
-    while (digits < text.size() && std::isdigit(static_cast<unsigned char>(text[digits])))
-        ++digits;
-    if (digits == 0)
-        return -1;
+    const QString text = s.value(QLatin1String(key)).toString().trimmed();
     bool ok = false;
-    const qlonglong days = text.left(digits).toLongLong(&ok);
-    return ok && days <= INT_MAX ? int(days) : INT_MAX;
+    const int days = text.toInt(&ok, 10);
+    if (!ok || days < 0) {
+        if (!text.isEmpty())
+            qWarning("settings: the retention Logs/%s is no number of days; every row of that log is kept", key);
+        return -1;
+    }
+    return days;
 }
 
 QString readText(const QSettings &s, const char *key)

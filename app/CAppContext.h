@@ -200,7 +200,8 @@ public:
     int m_nHandlePackInterval = 0;
     int m_nTimePackInterval = 0;
     bool m_bOverwrite = false;
-    // Days the log database keeps its rows; -1 when "Config.ini" has no such key: keep every row.
+    // Days the log database keeps its rows; -1 when "Config.ini" holds no whole number of days
+    // there: keep every row.
     // Read by the log database's purge thread while ReadConfig may write them.
     std::atomic<int> m_nAlarmLogSaveTime{-1};
     std::atomic<int> m_nSystemLogSaveTime{-1};

@@ -196,6 +196,30 @@ function(korvel_finish)
   if(KORVEL_TEST_BUNDLE)
     _korvel_test_bundle()
   endif()
+  _korvel_tree_target("${targets}")
+endfunction()
+
+# korvel_tree: the runnable tree alone (scripts/demo.sh), without the tests and benchmarks that a
+# plain build adds (four times as many steps): every program and plug-in whose output lands in the
+# tree, and its resources.
+function(_korvel_tree_target targets)
+  set(parts korvel_resources)
+  foreach(target IN LISTS targets)
+    get_target_property(type ${target} TYPE)
+    if(type STREQUAL "EXECUTABLE")
+      get_target_property(dir ${target} RUNTIME_OUTPUT_DIRECTORY)
+    elseif(type MATCHES "^(SHARED_LIBRARY|MODULE_LIBRARY)$")
+      get_target_property(dir ${target} LIBRARY_OUTPUT_DIRECTORY)
+    else()
+      continue()
+    endif()
+    string(FIND "${dir}/" "${KORVEL_TREE}/" at)
+    if(at EQUAL 0)
+      list(APPEND parts ${target})
+    endif()
+  endforeach()
+  add_custom_target(korvel_tree)
+  add_dependencies(korvel_tree ${parts})
 endfunction()
 
 # The program's libraries linked once into one shared library that every test program links first:

@@ -83,20 +83,21 @@ void CConfigureMdl::SearchDevices(const Inner_Msg_t &msg)
     CSdkManager *manager = CSdkManager::GetInstance();
     const int wanted = int(DeviceSearch::adapter(msg));
     const bool all = wanted == ALL_ADAPTERS;
-    const int count = !manager ? 0 : all ? manager->NetSdkCount() : 1;
-    SendSearchNotice(0, count, -1);
-    if (!manager)
+    // The loaded adapters asked for: each of them answers once, and nothing else does. An adapter
+    // that is listed but did not load is not among them.
+    std::vector<CNetSdkWrapper *> chosen;
+    if (manager)
+        for (CNetSdkWrapper *sdk = manager->FirstNetSdk(); sdk; sdk = manager->NextNetSdk())
+            if (all || sdk->Fac() == wanted)
+                chosen.push_back(sdk);
+    SendSearchNotice(0, int(chosen.size()), -1);
+    if (chosen.empty())
         return;
     const bool pair = manager->GetNetSdk(3) && manager->GetNetSdk(11);
     CNetSdkWrapper *three = nullptr, *five = nullptr, *one = nullptr;
     int slotOf0 = -1, slotOf5 = -1, slotOf11 = -1, next = 0;
-    std::vector<CNetSdkWrapper *> adapters;
-    for (CNetSdkWrapper *sdk = manager->FirstNetSdk(); sdk; sdk = manager->NextNetSdk())
-        adapters.push_back(sdk);
-    for (CNetSdkWrapper *sdk : adapters) {
+    for (CNetSdkWrapper *sdk : chosen) {
         const int fac = sdk->Fac();
-        if (!all && fac != wanted)
-            continue;
         if (fac == 5) {
             five = sdk;
         } else if (fac == 1) {

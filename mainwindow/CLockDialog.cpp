@@ -2,7 +2,6 @@
 
 #include "app/CAppContext.h"
 #include "app/CInitLanguage.h"
-#include "mainwindow/CRefusalLog.h"
 #include "model/UserRights.h"
 #include "model/XMLUserInfo.h"
 
@@ -100,6 +99,5 @@ void CLockDialog::slo_btnOk_click()
         close();
         return;
     }
-    CRefusalLog::Write(language->translate(QStringLiteral("Main.Lock Screen")));
     m_form.labError->setText(language->translate(QStringLiteral("Main.Invalid Password!")));
 }

@@ -7,8 +7,8 @@ class QLineEdit;
 class QPushButton;
 
 // Locks the program until the logged-in user types their own password again. No close button,
-// Escape and closes are ignored; it closes itself only on the right password, and each wrong one
-// is logged. GUI thread only.
+// Escape and closes are ignored; it closes itself only on the right password. Wrong ones are not
+// logged and not limited. GUI thread only.
 class CLockDialog : public CTitleDialog
 {
     Q_OBJECT

@@ -16,6 +16,7 @@
 #include "mainwindow/CMainWindowPlaybackHost.h"
 #include "mainwindow/CTabFamily.h"
 #include "mainwindow/CTitleStrip.h"
+#include "mainwindow/LogTroubleText.h"
 #include "mainwindow/MainWindowPages.h"
 #include "mainwindow/MainWindowPlaybackPage.h"
 #include "model/CDataCenter.h"
@@ -39,6 +40,7 @@
 #include "widgets/CHintDialog.h"
 #include "widgets/CInformation.h"
 #include "widgets/CPUandRAM.h"
+#include "widgets/MyMimeData.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -47,8 +49,10 @@
 #include <QStringList>
 #include <QTabBar>
 #include <QTimer>
+#include <QTreeWidget>
 #include <QtDebug>
 #include <cstring>
+#include <vector>
 
 FatherTabWidget *g_pFatherTabWidget = nullptr;
 
@@ -68,6 +72,22 @@ void ReportSdkInfo(int fac, const char *text)
     info.fac = fac;
     CopyBounded(info.info, sizeof info.info, text);
     CDataCenter::GetInstance()->SetSdkInfo(fac, info);
+}
+
+// An adapter listed without a library that loads keeps its name for the devices of its kind but is
+// marked not valid: nothing can be asked of it, a LAN search included.
+void MarkUnloadedAdapters(const CSdkManager &manager)
+{
+    CDataCenter *center = CDataCenter::GetInstance();
+    std::vector<SdkInfo> unloaded;
+    SdkInfo info;
+    for (int more = center->GetFirstSdkInfo(&info); more == 0; more = center->GetNextSdkInfo(&info))
+        if (!manager.GetNetSdk(info.fac))
+            unloaded.push_back(info);
+    for (SdkInfo &entry : unloaded) {
+        entry.valid = 0;
+        center->SetSdkInfo(entry.fac, entry);
+    }
 }
 
 P2PServerSettings P2PSettingsOf(const CAppContext &context)
@@ -115,6 +135,16 @@ void WriteLogRecord(const AlarmEventRecord &record, const QString &text)
     CopyBounded(row.description, sizeof row.description, text);
     db->InsertOperateLog(row);
 }
+
+// The item a tree's drag carries: the payload looks it up again, so an item deleted during the drag
+// (its device gone offline) is dropped as nothing rather than as the tree's next current item.
+QTreeWidgetItem *DraggedTreeItem(const QMimeData *data, QObject *source)
+{
+    if (const auto *payload = qobject_cast<const MyMimeData *>(data))
+        return payload->getItem();
+    auto *tree = qobject_cast<QTreeWidget *>(source);
+    return tree ? tree->currentItem() : nullptr;
+}
 } // namespace
 
 FatherTabWidget::FatherTabWidget(QWidget *parent)
@@ -125,6 +155,7 @@ FatherTabWidget::FatherTabWidget(QWidget *parent)
     // Before any grid of the pages exists.
     CVideoWnd::SetLanguageFile(CInitLanguage::GetInstance()->currentLanguage());
     CVideoWnd::SetSkin(context->m_nStyle);
+    CVideoWnd::SetTreeItemReader(&DraggedTreeItem);
     // Still to come here, once it exists: the e-map dialog before the images.
     context->LoadImages();
     // Pages are made in this thread from now on.
@@ -197,6 +228,14 @@ FatherTabWidget::FatherTabWidget(QWidget *parent)
     CStorageIndex::GetInstance();
     connect(this, &FatherTabWidget::sig_showTipMessage, this, &FatherTabWidget::slot_showTipMessage);
     InitPageServices();
+    // Log rows that cannot be written are told as it happens, from whichever thread met it, and a
+    // log that did not open at the login at once.
+    CProcessInfoDb *log = CDataCenter::GetInstance()->GetProcessInfoDb();
+    log->SetTroubleListener([this, path = log->DatabasePath()](int trouble, int rows, int lost) {
+        const QString text = LogTroubleText::Text(trouble, rows, lost, path);
+        QMetaObject::invokeMethod(
+            this, [this, text] { slot_showTipMessage(text, 0); }, Qt::QueuedConnection);
+    });
 
     Inner_Msg_t login;
     LogRecordNotify::logType(login) = LogRecordNotify::OperationLogType;
@@ -215,6 +254,7 @@ FatherTabWidget::FatherTabWidget(QWidget *parent)
 
 FatherTabWidget::~FatherTabWidget()
 {
+    CDataCenter::GetInstance()->GetProcessInfoDb()->SetTroubleListener(nullptr);
     // The clock label goes first too once it exists, the resource gauge after the release.
     StopAllLocalRecord();
     // The pump calls pages directly (the playback page's answers), and a detached window may hold
@@ -300,6 +340,7 @@ void FatherTabWidget::InitLogic()
     CNetSdkWrapper::SetP2PServerSettings(P2PSettingsOf(*context));
     CSdkInfoReader::SetSdkInfoSink(ReportSdkInfo);
     CSdkManager::GetInstance()->LoadAll();
+    MarkUnloadedAdapters(*CSdkManager::GetInstance());
     CDecodeChannelMgr::GetInstance()->CreateChannels(DECODE_CHANNELS);
     ILogicRouter *router = context->GetLogicMdl();
     if (router)

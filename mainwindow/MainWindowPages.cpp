@@ -12,10 +12,13 @@
 #include "pages/emap/CEMapEditPage.h"
 #include "pages/events/CEventCfg.h"
 #include "pages/events/CEventWidget.h"
+#include "pages/liveview/CTaskEditDialog.h"
+#include "pages/liveview/CTasksWidget.h"
 #include "pages/liveview/CTourTaskWidget.h"
 #include "pages/recordplan/CRecordPlanWidget.h"
 #include "pages/settings/CLogWidget.h"
 #include "pages/users/CUsersWidget.h"
+#include "widgets/CLoginDeviceTree.h"
 
 #include <QPointer>
 
@@ -51,10 +54,13 @@ void RegisterMainWindowPages(FatherTabWidget *window)
     });
     CGuiCenter::RegisterFactory(TAB_TOURTASK, [guarded](int) -> QWidget * {
         auto *page = new CTourTaskWidget;
-        // A change of the plans reloads the live pages' plan lists.
-        if (guarded)
+        // A change of the plans reloads the live pages' plan lists; the task editor's tree follows
+        // the devices logging in and out.
+        if (guarded) {
             QObject::connect(page, &CTourTaskWidget::sig_updatecmb, guarded.data(),
                              &FatherTabWidget::updateCmbTourPlan);
+            page->tasks()->editor()->tree()->Follow(guarded.data());
+        }
         return page;
     });
     CGuiCenter::GetInstance()->GetPage(TAB_EVENT);

@@ -6,6 +6,8 @@
 #include <QCoreApplication>
 #include <QDateTime>
 #include <QDir>
+#include <QSqlDatabase>
+#include <QSqlError>
 #include <QSqlQuery>
 #include <QVariant>
 #include <chrono>
@@ -20,6 +22,19 @@ const int64_t kPurgeGapSeconds = 86400;
 const int64_t kSecondsPerDay = 86400;
 
 std::atomic<int> s_purgeTickMs{1000};
+std::atomic<int> s_heldLimit{10000};
+
+// SQLite's result codes of a statement refused for the row it writes.
+const int kSqliteTooBig = 18;
+const int kSqliteConstraint = 19;
+const int kSqliteMismatch = 20;
+const int kSqliteRange = 25;
+
+int64_t MonotonicMs()
+{
+    return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
 
 // The databases whose purge thread runs. They are stopped as the application object goes: past it a
 // purge would make a connection through Qt's SQL plugins and the application, both torn down by then.
@@ -59,6 +74,8 @@ CProcessInfoDb::~CProcessInfoDb()
 {
     StopPurge();
     Close();
+    if (!m_held.empty())
+        qWarning("ProcessInfo: %d held log rows were never written", int(m_held.size()));
 }
 
 void CProcessInfoDb::SetDataDir(const QString &dir)
@@ -116,52 +133,210 @@ bool CProcessInfoDb::Open()
     if (!m_pContext)
         m_pContext = CAppContext::GetInstance();
     const bool opened = m_db.Open(DatabasePath());
+    {
+        std::lock_guard<std::mutex> lock(m_heldMutex);
+        if (opened)
+            m_nextTryMs = 0;
+        else
+            startTrouble();
+    }
     StartPurge();
     return opened;
 }
 
 void CProcessInfoDb::CreateTables()
 {
+    createTables(CurrentUser());
+}
+
+void CProcessInfoDb::createTables(const QString &user)
+{
     QSqlQuery query(m_db.Database());
+    const QString alarm = quotedTable(QStringLiteral("alarm") + user);
+    const QString operation = quotedTable(QStringLiteral("operater") + user);
     run(query,
         QStringLiteral("CREATE TABLE IF NOT EXISTS %1(id INTEGER PRIMARY KEY AUTOINCREMENT, devID INTEGER NOT NULL, "
                        "channelNo INTEGER NOT NULL, alarmType INTEGER NOT NULL, receiveTime datetime)")
-            .arg(table("alarm")));
+            .arg(alarm));
     run(query,
         QStringLiteral("CREATE TABLE IF NOT EXISTS %1(id INTEGER PRIMARY KEY AUTOINCREMENT, receiveTime datetime, "
                        "description VARCHAR(256) NOT NULL)")
-            .arg(table("operater")));
+            .arg(operation));
     // The searches filter by time span, and by type or device within it.
-    const QString user = CurrentUser();
-    const auto index = [&](const char *prefix, const char *suffix, const char *columns) {
+    const auto index = [&](const char *prefix, const QString &table, const char *suffix, const char *columns) {
         run(query,
             QStringLiteral("CREATE INDEX IF NOT EXISTS %1 ON %2(%3)")
-                .arg(quotedTable(QLatin1String(prefix) + user + QLatin1String(suffix)), table(prefix),
-                     QLatin1String(columns)));
+                .arg(quotedTable(QLatin1String(prefix) + user + QLatin1String(suffix)), table, QLatin1String(columns)));
     };
-    index("alarm", "_time", "receiveTime");
-    index("alarm", "_type_time", "alarmType,receiveTime");
-    index("alarm", "_device_time", "devID,receiveTime");
-    index("operater", "_time", "receiveTime");
+    index("alarm", alarm, "_time", "receiveTime");
+    index("alarm", alarm, "_type_time", "alarmType,receiveTime");
+    index("alarm", alarm, "_device_time", "devID,receiveTime");
+    index("operater", operation, "_time", "receiveTime");
 }
 
 bool CProcessInfoDb::InsertAlarmLog(AlarmEventRecord record)
 {
-    QSqlQuery query(m_db.Database());
-    return run(
-        query,
-        QStringLiteral("INSERT INTO %1(devID,channelNo,alarmType,receiveTime)VALUES(?,?,?,?)").arg(table("alarm")),
-        {record.deviceId, int(record.channel), int(record.eventType), TimeText(record.time)});
+    HeldRow row;
+    row.user = CurrentUser();
+    row.record = record;
+    return write(std::move(row));
 }
 
 bool CProcessInfoDb::InsertOperateLog(OperateLogRow row)
 {
     if (!row.record)
         return false;
-    const QString text = QString::fromUtf8(row.description, int(strnlen(row.description, sizeof row.description)));
+    HeldRow held;
+    held.alarm = false;
+    held.user = CurrentUser();
+    held.record.time = row.record->time;
+    held.text = QString::fromUtf8(row.description, int(strnlen(row.description, sizeof row.description)));
+    return write(std::move(held));
+}
+
+int CProcessInfoDb::insertRow(const HeldRow &row)
+{
     QSqlQuery query(m_db.Database());
-    return run(query, QStringLiteral("INSERT INTO %1(receiveTime , description)VALUES(?,?)").arg(table("operater")),
-               {TimeText(row.record->time), text});
+    const bool written = row.alarm
+        ? run(query,
+              QStringLiteral("INSERT INTO %1(devID,channelNo,alarmType,receiveTime)VALUES(?,?,?,?)")
+                  .arg(quotedTable(QStringLiteral("alarm") + row.user)),
+              {row.record.deviceId, int(row.record.channel), int(row.record.eventType), TimeText(row.record.time)})
+        : run(query,
+              QStringLiteral("INSERT INTO %1(receiveTime , description)VALUES(?,?)")
+                  .arg(quotedTable(QStringLiteral("operater") + row.user)),
+              {TimeText(row.record.time), row.text});
+    if (written)
+        return ROW_WRITTEN;
+    // A row the file refuses for what it holds would be refused at every try, and held it would
+    // keep every row after it out of the file.
+    const int code = query.lastError().nativeErrorCode().toInt() & 0xff;
+    return code == kSqliteTooBig || code == kSqliteConstraint || code == kSqliteMismatch || code == kSqliteRange
+        ? ROW_REFUSED
+        : ROW_NOT_WRITTEN;
+}
+
+bool CProcessInfoDb::write(HeldRow row)
+{
+    std::lock_guard<std::mutex> lock(m_heldMutex);
+    // Rows keep their order: none is written before those held.
+    if (writeHeld()) {
+        const int result = insertRow(row);
+        if (result == ROW_WRITTEN)
+            endTrouble();
+        if (result != ROW_NOT_WRITTEN)
+            return result == ROW_WRITTEN;
+    }
+    hold(std::move(row));
+    return false;
+}
+
+bool CProcessInfoDb::writeHeld()
+{
+    if (m_held.empty())
+        return true;
+    const int64_t time = MonotonicMs();
+    if (time < m_nextTryMs)
+        return false;
+    m_nextTryMs = time + int64_t(kPassesPerTest) * PurgeTickMs();
+    m_heldTries.fetch_add(1);
+    // A connection that did not open, or opened the file read-only, stays so: this thread makes a
+    // new one. The tables are made again: the file may be new, or not have been opened at the start.
+    m_db.DropThreadConnection();
+    QSqlDatabase db = m_db.Database();
+    // One transaction: thousands of held rows take a moment, not a commit each, and they are all
+    // written or all kept.
+    if (!db.transaction())
+        return false;
+    QString tablesOf;
+    bool made = false;
+    for (const HeldRow &row : m_held) {
+        if (!made || row.user != tablesOf) {
+            createTables(row.user);
+            tablesOf = row.user;
+            made = true;
+        }
+        if (insertRow(row) == ROW_NOT_WRITTEN) {
+            db.rollback();
+            return false;
+        }
+    }
+    if (!db.commit()) {
+        db.rollback();
+        return false;
+    }
+    m_written += int(m_held.size());
+    m_held.clear();
+    return true;
+}
+
+void CProcessInfoDb::hold(HeldRow row)
+{
+    startTrouble();
+    if (int(m_held.size()) >= s_heldLimit.load()) {
+        ++m_lost;
+        if (!m_bLostTold) {
+            m_bLostTold = true;
+            notify(LOG_ROWS_LOST, int(m_held.size()));
+        }
+        return;
+    }
+    if (m_held.empty())
+        m_nextTryMs = MonotonicMs() + int64_t(kPassesPerTest) * PurgeTickMs();
+    m_held.push_back(std::move(row));
+}
+
+void CProcessInfoDb::startTrouble()
+{
+    if (m_bTrouble)
+        return;
+    m_bTrouble = true;
+    m_bLostTold = false;
+    m_written = 0;
+    m_lost = 0;
+    qWarning("ProcessInfo: \"%s\" cannot be written; log rows are held in memory", qUtf8Printable(DatabasePath()));
+    notify(LOG_NOT_WRITTEN, int(m_held.size()));
+}
+
+void CProcessInfoDb::endTrouble()
+{
+    if (!m_bTrouble || !m_held.empty())
+        return;
+    m_bTrouble = false;
+    m_db.Reconnect();
+    qWarning("ProcessInfo: \"%s\" written again: %d held rows written, %d lost", qUtf8Printable(DatabasePath()),
+             m_written, m_lost);
+    notify(LOG_WRITTEN_AGAIN, m_written);
+}
+
+void CProcessInfoDb::notify(int trouble, int rows)
+{
+    if (m_listener)
+        m_listener(trouble, rows, m_lost);
+    else
+        m_untold.push_back(Notice{trouble, rows, m_lost});
+}
+
+void CProcessInfoDb::SetTroubleListener(TroubleListener listener)
+{
+    std::lock_guard<std::mutex> lock(m_heldMutex);
+    m_listener = std::move(listener);
+    if (!m_listener)
+        return;
+    for (const Notice &notice : m_untold)
+        m_listener(notice.trouble, notice.rows, notice.lost);
+    m_untold.clear();
+}
+
+void CProcessInfoDb::SetHeldLimit(int rows)
+{
+    s_heldLimit.store(qMax(rows, 0));
+}
+
+int CProcessInfoDb::HeldCount() const
+{
+    std::lock_guard<std::mutex> lock(m_heldMutex);
+    return int(m_held.size());
 }
 
 int CProcessInfoDb::QueryAlarmLogs(const AlarmLogQuery &q, AlarmLogRow *rows)
@@ -303,6 +478,12 @@ void CProcessInfoDb::PurgeLoop(intptr_t arg)
     int pass = 0;
     std::unique_lock<std::mutex> lock(self->m_purgeMutex);
     while (!self->m_bPurgeStop) {
+        {
+            // Held rows reach the file without waiting for the next row.
+            std::lock_guard<std::mutex> held(self->m_heldMutex);
+            if (!self->m_held.empty() && self->writeHeld())
+                self->endTrouble();
+        }
         if (++pass < kPassesPerTest) {
             self->m_purgeWake.wait_for(lock, std::chrono::milliseconds(PurgeTickMs()),
                                        [self] { return self->m_bPurgeStop; });

@@ -11,7 +11,10 @@
 #include <atomic>
 #include <condition_variable>
 #include <cstdint>
+#include <deque>
+#include <functional>
 #include <mutex>
+#include <vector>
 
 class CAppContext;
 
@@ -22,6 +25,11 @@ class CAppContext;
 // Statements come from the GUI thread, the message pump and the purge thread, each on its own
 // connection to the file (CThreadSqlConnection). Every value is bound and table names are quoted, so
 // texts and user names may hold apostrophes, blanks or any other character.
+//
+// A log row that cannot be written (a read-only or full data folder, a file that does not open) is
+// held in memory, up to a bound, and written with the next row or by the purge thread, which tries
+// again every tenth pass; rows beyond the bound are counted as lost. A listener hears when rows
+// start being held, when they start being lost, and when the held ones were written.
 class CProcessInfoDb
 {
 public:
@@ -40,11 +48,28 @@ public:
     QString CurrentUser() const;
 
     // Opens the file for the calling thread (false when it cannot be opened) and starts the purge
-    // thread either way. Opening again makes every thread reconnect on its next statement.
+    // thread either way. Opening again makes every thread reconnect on its next statement, and
+    // rows held since are written with the next one.
     bool Open();
     void CreateTables();
+    // False when the row was not written now: it is held (or, past the bound, lost).
     bool InsertAlarmLog(AlarmEventRecord record);
     bool InsertOperateLog(OperateLogRow row);
+
+    // What the operator is to hear of the log's writes. `rows`: the rows held (LOG_NOT_WRITTEN,
+    // LOG_ROWS_LOST) or the held rows written (LOG_WRITTEN_AGAIN); `lost`: the rows lost since the
+    // log was last written.
+    enum Trouble { LOG_NOT_WRITTEN = 1, LOG_ROWS_LOST = 2, LOG_WRITTEN_AGAIN = 3 };
+    using TroubleListener = std::function<void(int trouble, int rows, int lost)>;
+    // Each notice comes once while the trouble lasts; those that came before a listener was set
+    // (an open that failed at the start) go to the next one. Called under the log's lock on the
+    // thread that met the change: the listener only hands the notice on.
+    void SetTroubleListener(TroubleListener listener);
+    // Rows held at most before further ones are lost (10000; tests lower it).
+    static void SetHeldLimit(int rows);
+    int HeldCount() const;
+    // Tries to write the held rows so far (for tests).
+    int HeldWriteTries() const { return m_heldTries.load(); }
     // Rows written into `rows` (at most query.limit), -1 for a null array, a negative device id or a
     // failed statement.
     int QueryAlarmLogs(const AlarmLogQuery &query, AlarmLogRow *rows);
@@ -73,6 +98,34 @@ public:
     static int64_t ParseTimeText(const QString &text);
 
 private:
+    // A row as it waits to be written, with the user whose table takes it.
+    struct HeldRow
+    {
+        bool alarm = true;
+        QString user;
+        AlarmEventRecord record; // an operation row keeps only its time here
+        QString text;
+    };
+    struct Notice
+    {
+        int trouble;
+        int rows;
+        int lost;
+    };
+
+    enum { ROW_WRITTEN, ROW_REFUSED, ROW_NOT_WRITTEN };
+    bool write(HeldRow row);
+    // ROW_REFUSED: the file refuses what the row holds, and always will.
+    int insertRow(const HeldRow &row);
+    void createTables(const QString &user);
+    // Under m_heldMutex: the held rows, oldest first, unless the last try was too recent; true
+    // when none is left.
+    bool writeHeld();
+    void hold(HeldRow row);
+    void startTrouble();
+    void endTrouble();
+    void notify(int trouble, int rows);
+
     static void PurgeLoop(intptr_t self);
     static void StopAllPurges();
     void StartPurge();
@@ -91,4 +144,16 @@ private:
     CAppContext *m_pContext = nullptr; // retention settings, taken at Open on the caller's thread
     int64_t m_lastPurge = 0;           // purge thread only
     std::atomic<int> m_purgeCount{0};
+
+    // Lock order: m_purgeMutex, m_heldMutex, m_mutex.
+    mutable std::mutex m_heldMutex;
+    std::deque<HeldRow> m_held;
+    bool m_bTrouble = false;  // rows are not being written
+    bool m_bLostTold = false; // LOG_ROWS_LOST came in this trouble
+    int m_written = 0;        // held rows written in this trouble
+    int m_lost = 0;           // rows lost in this trouble
+    int64_t m_nextTryMs = 0;  // of the monotonic clock; 0: at once
+    std::atomic<int> m_heldTries{0};
+    TroubleListener m_listener;
+    std::vector<Notice> m_untold; // notices that came before a listener
 };

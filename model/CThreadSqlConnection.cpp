@@ -116,6 +116,11 @@ void CThreadSqlConnection::DropThreadConnection()
     t_connections.entries.erase(it);
 }
 
+void CThreadSqlConnection::Reconnect()
+{
+    m_generation.fetch_add(1);
+}
+
 bool CThreadSqlConnection::Run(QSqlQuery &query, const QString &sql, const QVariantList &values)
 {
     bool done = query.prepare(sql);

@@ -38,6 +38,9 @@ public:
     QSqlDatabase Database();
     // Closes the calling thread's connection now (threads that must not end holding one).
     void DropThreadConnection();
+    // Every thread makes a new connection at its next statement: one that did not open, or opened
+    // the file read-only, is not kept once the file can be written again.
+    void Reconnect();
 
     // Runs `sql` on `query`'s connection with `values` bound in order; a failure is logged.
     static bool Run(QSqlQuery &query, const QString &sql, const QVariantList &values = QVariantList());

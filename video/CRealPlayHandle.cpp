@@ -15,6 +15,7 @@
 #include "msg/LiveMsgFields.h"
 #include "msg/LogicMsgIds.h"
 #include "msg/LoginMsgFields.h"
+#include "msg/TalkMsgFields.h"
 #include "video/CLiveViewHost.h"
 #include "video/LiveWindowWalk.h"
 
@@ -490,7 +491,11 @@ void CRealPlayHandle::StartTalk(int devId, int audioType)
 void CRealPlayHandle::StopTalk(int devId)
 {
     Post(MSG_TALK_STOP, MSG_KIND_REQUEST, 0, devId);
-    CAppContext::GetInstance()->m_nTalkDevice = 0;
+    // The talk module ends only this device's talk: another device's talk goes on, and stays the
+    // one the menus offer to stop.
+    CAppContext *context = CAppContext::GetInstance();
+    if (context->m_nTalkDevice == devId)
+        context->m_nTalkDevice = 0;
 }
 
 void CRealPlayHandle::SendMouseClick(int wndId, int nMousType, int nDownUp, QPoint point, int width, int height)
@@ -576,11 +581,27 @@ int CRealPlayHandle::OnLogicReply(const Inner_Msg_t *request, const Inner_Msg_t 
     case MSG_LOGIN_DEVICE: OnLoginReply(*request, *reply); break;
     case MSG_TALK_START:
         if (reply->result != 0)
-            CAppContext::GetInstance()->m_nTalkDevice = 0;
+            OnTalkStartFailed(int(TalkRequest::device(*request)));
         break;
     default: break;
     }
     return 0;
+}
+
+void CRealPlayHandle::OnTalkStartFailed(int devId)
+{
+    CAppContext *context = CAppContext::GetInstance();
+    if (context->m_nTalkDevice == devId)
+        context->m_nTalkDevice = 0;
+    CLiveViewHost *host = m_host.load();
+    CDeviceRef device(devId);
+    if (!host || !device)
+        return;
+    const CInitLanguage *language = CInitLanguage::GetInstance();
+    host->showTipMessage(language->translate(QStringLiteral("Oper.Device"))
+                             + QStringLiteral("[%1]").arg(LiveWindowWalk::DeviceLabel(device.operator->()))
+                             + language->translate(QStringLiteral("Tip.Talk failed to start")),
+                         true, 0);
 }
 
 void CRealPlayHandle::OnLoginReply(const Inner_Msg_t &request, const Inner_Msg_t &reply)

@@ -125,6 +125,8 @@ private:
 
     // Replies.
     void OnLoginReply(const Inner_Msg_t &request, const Inner_Msg_t &reply);
+    // A talk that did not start is no longer the talking one, and the operator is told.
+    void OnTalkStartFailed(int devId);
     // An alarm pop-up window's open that waited for the login: the record is filled as for a device
     // that was logged in, and the open goes out.
     void OpenParkedAlarm(Inner_Msg_t open);

@@ -195,8 +195,10 @@ int CRealPlayHandle::OnOpenResult(const Inner_Msg_t &msg)
                                                       center->GetChannelName(devId, channel));
         host->SetWndTitle(wndId, type, wnd->m_strTitle);
     }
-    // Video is drawn into the window now: the grid stops painting it itself.
+    // Video is drawn into the window now: the grid stops painting it itself, and what the window
+    // said while it waited ("Connecting device now", a failed open's error) is over.
     host->EnableRefresWnd(wndId, false, type);
+    host->SetWndMessage(wndId, type, QString());
     return 0;
 }
 

@@ -10,6 +10,7 @@
 
 #include <QHeaderView>
 #include <QIcon>
+#include <QTreeWidgetItemIterator>
 #include <QVBoxLayout>
 
 #include <memory>
@@ -323,7 +324,11 @@ void CLoginDeviceTree::slot_UpDateDevice(long deviceId)
 
 void CLoginDeviceTree::slot_DropDevice(long deviceId, long groupId)
 {
-    QTreeWidgetItem *item = findDeviceItem(static_cast<int>(deviceId), -1);
+    // Wherever the item is: the data center may already hold the device under its new group.
+    QTreeWidgetItem *item = nullptr;
+    for (QTreeWidgetItemIterator it(m_tree); *it && !item; ++it)
+        if (ItemKind(*it) == KIND_DEVICE && Id(*it) == deviceId)
+            item = *it;
     QTreeWidgetItem *target = findGroupItem(m_root, static_cast<int>(groupId));
     if (!item || !target || !item->parent())
         return;

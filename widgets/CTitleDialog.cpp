@@ -5,6 +5,7 @@
 #include "widgets/CDialogSeam.h"
 
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QVBoxLayout>
 
@@ -100,4 +101,26 @@ void CTitleDialog::mouseReleaseEvent(QMouseEvent *event)
 void CTitleDialog::closeEvent(QCloseEvent *)
 {
     // Hide only: QDialog would reject() here, which ends exec() with finished() and rejected().
+}
+
+bool CTitleDialog::event(QEvent *event)
+{
+    // Before the first show every form is in place: the dialogs that hold a form pass Escape on.
+    if (event->type() == QEvent::Polish)
+        for (QDialog *form : findChildren<QDialog *>())
+            if (!form->isWindow())
+                form->installEventFilter(this);
+    return QDialog::event(event);
+}
+
+bool CTitleDialog::eventFilter(QObject *watched, QEvent *event)
+{
+    auto *form = qobject_cast<QDialog *>(watched);
+    if (form && form != this && !form->isWindow() && event->type() == QEvent::KeyPress
+        && static_cast<QKeyEvent *>(event)->matches(QKeySequence::Cancel)) {
+        // Not taken here: the key goes on up to this dialog, which decides what Escape does.
+        event->ignore();
+        return true;
+    }
+    return QDialog::eventFilter(watched, event);
 }

@@ -16,7 +16,10 @@ class QVBoxLayout;
 //
 // Closing (close button, slot_Closewindow, slot_Close) only hides the dialog: closeEvent does not
 // reject, so a running exec() returns the result last set and no finished() is emitted.
-// exec() goes through CDialogSeam so that tests can answer modal runs. GUI thread only.
+// exec() goes through CDialogSeam so that tests can answer modal runs.
+//
+// Escape in the form goes to this dialog, not to a QDialog that holds the form: that one would
+// hide itself and leave an empty frame (a frame without close button locks the program). GUI thread only.
 class CTitleDialog : public QDialog
 {
     Q_OBJECT
@@ -39,6 +42,8 @@ protected:
     void mouseReleaseEvent(QMouseEvent *event) override;
     void mouseMoveEvent(QMouseEvent *event) override;
     void closeEvent(QCloseEvent *event) override;
+    bool event(QEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
     QVBoxLayout *contentLayout = nullptr;
 

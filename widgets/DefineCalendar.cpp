@@ -126,8 +126,13 @@ void DefineCalendar::UpdatePage()
 void DefineCalendar::SetToday()
 {
     const QDateTime now = QDateTime::currentDateTime();
-    setSelectedDate(now.date());
-    setCurrentPage(now.date().year(), now.date().month());
+    {
+        // Only a selection: the edit's pop-up takes every selection change as its new date, and
+        // the date is handed over by Ok alone (the edit keeps its own value until then).
+        const QSignalBlocker quiet(this);
+        setSelectedDate(now.date());
+        setCurrentPage(now.date().year(), now.date().month());
+    }
     CurPageChange(now.date().year(), now.date().month());
     m_time->setTime(now.time());
 }

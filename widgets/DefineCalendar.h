@@ -23,6 +23,7 @@ public:
     QComboBox *monthBox() const { return m_month; }
     QTimeEdit *timeField() const { return m_time; }
     QPushButton *okButton() const { return m_ok; }
+    QPushButton *todayButton() const { return m_today; }
 
     // The fill of the selected day and of the neighbouring months' days on the current skin.
     static QColor SelectedFill();

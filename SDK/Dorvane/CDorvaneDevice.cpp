@@ -485,9 +485,9 @@ void CDorvaneDevice::OnPlayData(int handle, int dataType, const char *data, int 
     VendorCallScope call(playback->gate);
     if (!call)
         return;
-    // No frame information and no time stamp come with a recording's units.
-    if (dataType == QV_DATA_VIDEO)
-        playback->reframer.OnVideoData(handle, dataType, data, length, nullptr, 0);
+    // The frames carry their own headers and times: the play library reads them as they are.
+    if (dataType == QV_DATA_VIDEO && playback->data && data && length > 0)
+        playback->data(handle, QV_DATA_VIDEO, data, length, playback->user);
     else if (dataType == QV_DATA_END && playback->pos)
         playback->pos(handle, playback->total, -1, playback->user);
 }

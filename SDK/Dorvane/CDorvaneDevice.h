@@ -66,9 +66,10 @@ private:
     };
     struct Playback
     {
-        Playback(StreamDataCallback cb, void *user) : reframer(QV_DATA_VIDEO, cb, user) {}
-        // The recording comes as single NAL units, like live video, and leaves as whole frames.
-        CDorvaneStream reframer;
+        Playback(StreamDataCallback cb, void *owner) : data(cb), user(owner) {}
+        // The recording comes as the device stores it, in whole frames of the program's framing
+        // with the stored time of each key frame, and leaves unchanged.
+        StreamDataCallback data = nullptr;
         PlayPosCallback pos = nullptr;
         void *user = nullptr;
         int total = 0;

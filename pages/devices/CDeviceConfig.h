@@ -2,10 +2,12 @@
 
 #include <QWidget>
 
+class CLoginDeviceTree;
 class CSubRemoteCfg;
-class QTreeWidget;
 
-// The Device CFG page: the logged-in devices on the left, the configuration host on the right.
+// The Device CFG page: the tree of logged-in devices on the left (groups and devices, no channels),
+// the configuration host on the right. A device chosen in the tree is configured; a group chosen,
+// or the chosen device logging out, disables the host.
 class CDeviceConfig : public QWidget
 {
     Q_OBJECT
@@ -15,15 +17,13 @@ public:
 
     void SetCurrentDevice(int deviceId);
     CSubRemoteCfg *host() const { return m_pHost; }
-    QTreeWidget *tree() const { return m_pTree; }
+    CLoginDeviceTree *tree() const { return m_pTree; }
 
 public slots:
     void slot_currentCHNNL(int deviceId, int channel, int kind);
     void slot_disable();
-    // Lists the logged-in devices again.
-    void RefreshTree();
 
 private:
-    QTreeWidget *m_pTree;
+    CLoginDeviceTree *m_pTree;
     CSubRemoteCfg *m_pHost;
 };

@@ -1,12 +1,8 @@
 #include "pages/devices/CDeviceImport.h"
 
-#include "app/CAppContext.h"
 #include "app/Tr.h"
-#include "pages/devices/DeviceDialogParts.h"
-#include "widgets/CDialogSeam.h"
+#include "widgets/CFileLineEdit.h"
 
-#include <QFile>
-#include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -40,8 +36,11 @@ CDeviceImport::CDeviceImport(QWidget *parent) : CTitleDialog(parent, true)
     m_pTabs->addTab(local, Tr("Device.Local"));
     m_pTabs->addTab(p2p, Tr("Device.P2P"));
     caption("labLocalPath", "Device.Local Path:", local, QRect(20, 60, 71, 21), false);
-    QPushButton *browse = nullptr;
-    m_pPath = DeviceDialogParts::PathField(local, &browse);
+    m_pPath = new CFileLineEdit(local);
+    m_pPath->setObjectName(QStringLiteral("lineLocalPath"));
+    m_pPath->setGeometry(100, 50, 261, 28);
+    m_pPath->fileType = CFileLineEdit::XML_FILE;
+    m_pPath->openBinFile = true;
     caption("labUserName", "Device.User Name:", p2p, QRect(20, 35, 71, 20), true);
     m_pUser = new QLineEdit(p2p);
     m_pUser->setObjectName(QStringLiteral("lineUserName"));
@@ -60,7 +59,6 @@ CDeviceImport::CDeviceImport(QWidget *parent) : CTitleDialog(parent, true)
     contentLayout->addWidget(inner);
     setTitle(Tr("Device.Device Import"));
     m_pTabs->setCurrentIndex(0);
-    connect(browse, &QPushButton::clicked, this, &CDeviceImport::butFile_click);
     connect(import, &QPushButton::clicked, this, &CDeviceImport::btnImport_click);
     connect(cancel, &QPushButton::clicked, this, &CDeviceImport::btnCancel_click);
 }
@@ -85,15 +83,6 @@ QString CDeviceImport::GetUserName() const
 QString CDeviceImport::GetPassword() const
 {
     return m_pPassword->text();
-}
-
-void CDeviceImport::butFile_click()
-{
-    const QString path =
-        CDialogSeam::getOpenFileName(this, Tr("Select a xml file"), m_pPath->text(), QStringLiteral("Xml File(*.xml)"));
-    QFile file(path);
-    if (!path.isEmpty() && file.open(QIODevice::ReadOnly))
-        m_pPath->setText(QFileInfo(path).absoluteFilePath());
 }
 
 void CDeviceImport::btnImport_click()

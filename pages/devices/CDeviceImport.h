@@ -2,6 +2,7 @@
 
 #include "widgets/CTitleDialog.h"
 
+class CFileLineEdit;
 class QLineEdit;
 class QTabWidget;
 
@@ -23,11 +24,10 @@ public:
 public slots:
     void btnImport_click();
     void btnCancel_click();
-    void butFile_click();
 
 private:
     QTabWidget *m_pTabs;
-    QLineEdit *m_pPath;
+    CFileLineEdit *m_pPath;
     QLineEdit *m_pUser;
     QLineEdit *m_pPassword;
 };

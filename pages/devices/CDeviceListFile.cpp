@@ -28,17 +28,39 @@ QString text(const char *field, size_t size)
 
 // The stored form of password + user; its buffer is sized from the padded length, so that no
 // length of the two fields overruns it.
-QString encipher(const DEVICE_INFO &device)
+QString encipher(const DEVICE_INFO &device, const QByteArray &user)
 {
-    char password[sizeof device.PassWord + 1], user[sizeof device.UserName + 1];
+    char password[sizeof device.PassWord + 1];
     CopyBounded(password, sizeof password, device.PassWord, sizeof device.PassWord);
-    CopyBounded(user, sizeof user, device.UserName, sizeof device.UserName);
-    const size_t plain = std::strlen(password) + std::strlen(user) + 1;
+    const size_t plain = std::strlen(password) + size_t(user.size()) + 1;
     const size_t padded = (plain + CIPHER_BLOCK - 1) / CIPHER_BLOCK * CIPHER_BLOCK;
     std::vector<char> out(2 * padded + 1, 0);
-    if (!PasswordCipher::EncryptString(password, out.data(), user, out.size()))
+    if (!PasswordCipher::EncryptString(password, out.data(), user.constData(), out.size()))
         return QString();
     return QString::fromLatin1(out.data());
+}
+
+// A field's text without the characters XML 1.0 cannot hold (control characters, lone surrogates,
+// U+FFFE and U+FFFF): the writer would fail the whole file on one of them.
+QString xmlText(const char *field, size_t size)
+{
+    const QString from = text(field, size);
+    QString out;
+    out.reserve(from.size());
+    for (int i = 0; i < from.size(); ++i) {
+        const QChar c = from.at(i);
+        if (c.isHighSurrogate() && i + 1 < from.size() && from.at(i + 1).isLowSurrogate()) {
+            out += c;
+            out += from.at(++i);
+            continue;
+        }
+        const ushort u = c.unicode();
+        const bool allowed =
+            u == 0x9 || u == 0xA || u == 0xD || (u >= 0x20 && u <= 0xD7FF) || (u >= 0xE000 && u <= 0xFFFD);
+        if (allowed)
+            out += c;
+    }
+    return out;
 }
 
 // The password of a stored form; empty when the text is not one this program wrote.
@@ -88,12 +110,14 @@ bool CDeviceListFile::Export(const QString &path)
         xml.writeAttribute(QStringLiteral("Model"), QString::number(d->bIp));
         xml.writeAttribute(QStringLiteral("devcFac"), QString::number(d->DevFac));
         xml.writeAttribute(QStringLiteral("devcType"), QString::number(d->DevType));
-        xml.writeAttribute(QStringLiteral("szMac"), text(d->MAC, sizeof d->MAC));
-        xml.writeAttribute(QStringLiteral("szDevName"), text(d->DevName, sizeof d->DevName));
-        xml.writeAttribute(QStringLiteral("szDevIP"), text(d->Adress, sizeof d->Adress));
+        xml.writeAttribute(QStringLiteral("szMac"), xmlText(d->MAC, sizeof d->MAC));
+        xml.writeAttribute(QStringLiteral("szDevName"), xmlText(d->DevName, sizeof d->DevName));
+        xml.writeAttribute(QStringLiteral("szDevIP"), xmlText(d->Adress, sizeof d->Adress));
         xml.writeAttribute(QStringLiteral("dwPort"), QString::number(uint32_t(d->Port)));
-        xml.writeAttribute(QStringLiteral("szUserName"), text(d->UserName, sizeof d->UserName));
-        xml.writeAttribute(QStringLiteral("szPassWord"), encipher(*d));
+        // The password is enciphered with the user name as written, which the import deciphers with.
+        const QString user = xmlText(d->UserName, sizeof d->UserName);
+        xml.writeAttribute(QStringLiteral("szUserName"), user);
+        xml.writeAttribute(QStringLiteral("szPassWord"), encipher(*d, user.toUtf8()));
         d->Release();
     }
     xml.writeEndElement();
@@ -107,8 +131,10 @@ long CDeviceListFile::ReadNumber(const QString &value)
     return std::strtol(bytes.constData(), nullptr, 10);
 }
 
-int CDeviceListFile::Import(const QString &path)
+int CDeviceListFile::Import(const QString &path, int *refused)
 {
+    if (refused)
+        *refused = 0;
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         return IMPORT_UNREADABLE;
@@ -155,6 +181,13 @@ int CDeviceListFile::Import(const QString &path)
         device.DevType = int(number("devcType"));
         device.OrgID = 0;
         xml.skipCurrentElement();
+        // Without an address or an adapter the record names no device: added, it would be a blank
+        // row put on the automatic login list.
+        if (value("szDevIP").trimmed().isEmpty() || device.DevFac < 0) {
+            if (refused)
+                ++*refused;
+            continue;
+        }
         if (!host || host->AddDevice(device) != 0)
             continue;
         DeviceDialogParts::PushOperationLog(

@@ -3,8 +3,9 @@
 #include <QString>
 
 // The device list file "DeviceList": every device of the model as one element, the password
-// enciphered with the user name. Export writes it, Import adds each device it describes through
-// the main window's device operations (duplicates are refused there) and logs each addition.
+// enciphered with the user name; characters XML cannot hold are left out of the texts. Export
+// writes it, Import adds each device it describes through the main window's device operations
+// (duplicates are refused there) and logs each addition.
 class CDeviceListFile
 {
 public:
@@ -13,8 +14,9 @@ public:
     // False when the file could not be written.
     static bool Export(const QString &path);
     // The number of devices added; IMPORT_UNREADABLE for a missing, empty or malformed file,
-    // IMPORT_NO_LIST when no top-level "DeviceList" element is there.
-    static int Import(const QString &path);
+    // IMPORT_NO_LIST when no top-level "DeviceList" element is there. A record without an address
+    // or an adapter is not added; `refused` gets how many there were.
+    static int Import(const QString &path, int *refused = nullptr);
     // A number as the file keeps it: leading blanks and a sign, digits up to the first other
     // character; 0 without digits.
     static long ReadNumber(const QString &text);

@@ -4,6 +4,7 @@
 #include "app/CInitLanguage.h"
 #include "app/Tr.h"
 #include "core/CMyThread.h"
+#include "engine/CConfigureMdl.h"
 #include "engine/FieldText.h"
 #include "model/CDataCenter.h"
 #include "msg/ConfigureMsgFields.h"
@@ -32,12 +33,17 @@
 #include <QLabel>
 #include <QNetworkInterface>
 #include <QPushButton>
+#include <QTimer>
 #include <QVBoxLayout>
 #include <algorithm>
 #include <cstring>
 
 namespace {
 enum { MODIFIABLE_A = 0, MODIFIABLE_B = 10 };
+
+// Up to three adapters search one after another (1 after 5 after 0), each waiting its full time:
+// twice that is the bound after which the dialog stops waiting for answers.
+int g_searchBoundMs = 6 * CConfigureMdl::SEARCH_WAIT_MS;
 
 QPushButton *button(const char *name, const char *key)
 {
@@ -70,6 +76,15 @@ bool rowMatches(const QTableWidget *table, int row, const QString &address, cons
     return ip && ip->text() == address && (!p || port.isEmpty() || p->text() == port);
 }
 
+// A device answers once per address: a second port or a second adapter's report of it is no new row.
+bool addressShown(const QTableWidget *table, const QString &address)
+{
+    for (int row = 0; row < table->rowCount(); ++row)
+        if (rowMatches(table, row, address, QString()))
+            return true;
+    return false;
+}
+
 } // namespace
 
 CDeviceSearchDialog::CDeviceSearchDialog(QWidget *parent)
@@ -81,9 +96,11 @@ CDeviceSearchDialog::CDeviceSearchDialog(QWidget *parent)
     CDataCenter *center = CDataCenter::GetInstance();
     AddComboRow(m_pCmbModel, Tr("Device.ALL"), int(ALL_ADAPTERS));
     SdkInfo sdk;
+    // Only adapters that loaded can search: one whose library is missing would never answer.
     for (int more = center->GetFirstSdkInfo(&sdk); more == 0; more = center->GetNextSdkInfo(&sdk))
-        AddComboRow(m_pCmbModel, CInitLanguage::GetInstance()->translate(QString::fromUtf8(FieldText(sdk.info))),
-                    sdk.fac);
+        if (sdk.valid)
+            AddComboRow(m_pCmbModel, CInitLanguage::GetInstance()->translate(QString::fromUtf8(FieldText(sdk.info))),
+                        sdk.fac);
     m_pCmbModel->setCurrentIndex(1);
 
     AddComboRow(m_pCmbNetWork, Tr("Device.ALL"), 0);
@@ -102,6 +119,9 @@ CDeviceSearchDialog::CDeviceSearchDialog(QWidget *parent)
         m_pIpEnd->setOctet(end[i], i);
     }
     m_pSearchThread->setCallback(&CDeviceSearchDialog::SearchThreadProc, reinterpret_cast<intptr_t>(this));
+    m_pBound = new QTimer(this);
+    m_pBound->setSingleShot(true);
+    connect(m_pBound, &QTimer::timeout, this, &CDeviceSearchDialog::SearchOverdue);
 
     if (CDevicesPageHost *host = CDevicesPageHost::Get())
         if (QObject *window = host->MainWindow()) {
@@ -255,7 +275,8 @@ void CDeviceSearchDialog::btnSerch_click()
     m_pBusy->show();
     m_pBusy->raise();
     m_pBusy->start();
-    setEnabled(false);
+    // The form only: the title bar's close button ends the dialog whatever the search does.
+    m_pInner->setEnabled(false);
     StartSearch();
 }
 
@@ -269,6 +290,7 @@ void CDeviceSearchDialog::btnRefresh_click()
     m_nReceived = 0;
     ReadSearchOptions();
     ClearResultTable();
+    m_pBound->start(g_searchBoundMs);
     m_pSearchThread->start();
 }
 
@@ -284,7 +306,23 @@ void CDeviceSearchDialog::StartSearch()
     m_nReceived = 0;
     ReadSearchOptions();
     ClearResultTable();
+    m_pBound->start(g_searchBoundMs);
     PostSearch(m_nSelectedAdapter, m_strLocalAddress);
+}
+
+void CDeviceSearchDialog::SetSearchBoundMs(int ms)
+{
+    g_searchBoundMs = ms;
+}
+
+void CDeviceSearchDialog::SearchOverdue()
+{
+    // Answers that come later still add their rows; they no longer hold the dialog.
+    m_nExpected = 0;
+    m_nReceived = 0;
+    EndSearch();
+    if (isVisible()) // closed meanwhile: nobody waits for it any more
+        InformationBox::Show(Tr("Device.The search ended before every adapter answered."));
 }
 
 void CDeviceSearchDialog::PostSearch(int adapter, const QString &localAddress)
@@ -321,7 +359,8 @@ void CDeviceSearchDialog::ClearResultTable()
 
 void CDeviceSearchDialog::EndSearch()
 {
-    setEnabled(true);
+    m_pBound->stop();
+    m_pInner->setEnabled(true);
     m_pBusy->stop();
     m_pBusy->setShowWhenStopped(false);
     m_pBusy->hide();
@@ -359,10 +398,7 @@ void CDeviceSearchDialog::FillAdapterResults(int adapterId)
          more = center->GetNextSearchResult(&record, adapterId)) {
         const QString address = QString::fromUtf8(FieldText(record.szDevIP));
         const QString port = QString::number(record.dwPort);
-        bool shown = false;
-        for (int row = 0; row < m_pTable->rowCount() && !shown; ++row)
-            shown = rowMatches(m_pTable, row, address, port);
-        if (shown)
+        if (addressShown(m_pTable, address))
             continue;
         if (DEVICE_INFO *listed =
                 center->FindDeviceByAddressPort((address + QLatin1Char(':') + port).toUtf8().constData())) {

@@ -13,6 +13,7 @@ class CWaitingDialog;
 class QComboBox;
 class QLabel;
 class QPushButton;
+class QTimer;
 
 // The LAN search dialog of the device list page: asks the engine to search through one adapter or
 // all, lists the devices found that the list does not hold yet, changes a found device's network
@@ -38,6 +39,10 @@ public:
     CCheckBoxHeaderView *checkHeader() const { return m_pHeader; }
     int selectedAdapter() const { return m_nSelectedAdapter; }
     int expectedAnswers() const { return m_nExpected; }
+    // The form under the title bar: disabled while a search holds it.
+    QWidget *form() const { return m_pInner; }
+    // How long a search may wait for its answers before it ends with a message (tests shorten it).
+    static void SetSearchBoundMs(int ms);
 
     void StartSearch();
     void ReadSearchOptions();
@@ -63,6 +68,7 @@ protected:
 private:
     void BuildForm();
     void EndSearch();
+    void SearchOverdue();
     void PostSearch(int adapter, const QString &localAddress);
 
     QComboBox *m_pCmbModel = nullptr;
@@ -79,4 +85,5 @@ private:
     int m_nSelectedAdapter = ALL_ADAPTERS;
     QString m_strLocalAddress;
     std::unique_ptr<CMyThread> m_pSearchThread;
+    QTimer *m_pBound = nullptr;
 };

@@ -781,11 +781,14 @@ void CDevicesWidget::btnImport_click()
         host->PostLogicMsg(&msg);
         return;
     }
-    const int added = CDeviceListFile::Import(dialog.GetLocalPath());
-    if (added < 1) {
-        InformationBox::Show(Tr("Device.Failed to import device config filr!"));
-        return;
-    }
-    updateLocalTableWidgetinfo();
-    InformationBox::Show(Tr("Device.Successfully to import device config filr!"));
+    int refused = 0;
+    const int added = CDeviceListFile::Import(dialog.GetLocalPath(), &refused);
+    QString told = Tr(added < 1 ? "Device.Failed to import device config filr!"
+                                : "Device.Successfully to import device config filr!");
+    if (refused > 0)
+        told +=
+            QLatin1Char('\n') + Tr("Device.Devices without an address or adapter were not imported: %1").arg(refused);
+    if (added >= 1)
+        updateLocalTableWidgetinfo();
+    InformationBox::Show(told);
 }

@@ -1,6 +1,7 @@
 #include "pages/liveview/CSaveViewDialog.h"
 
 #include "app/Tr.h"
+#include "model/StoreResult.h"
 #include "model/XMLViewInfo.h"
 #include "widgets/ComboRows.h"
 
@@ -111,8 +112,17 @@ void CSaveViewDialog::btnOk_click()
         ShowHint("LiveView.View name existed.");
         return;
     }
+    const QString groupId = QString::number(ComboRowValue(m_cmbGroup, m_cmbGroup->currentIndex()));
+    ViewRecord view = m_view;
+    view.Groudid = groupId;
+    view.Name = name;
+    // A full or read-only folder: the operator can free space and press OK again.
+    if (XMLViewInfo::AddView(view) != STORE_OK) {
+        ShowHint("LiveView.The change could not be saved.");
+        return;
+    }
     m_strViewName = name;
-    m_strGroupId = QString::number(ComboRowValue(m_cmbGroup, m_cmbGroup->currentIndex()));
+    m_strGroupId = groupId;
     done(QDialog::Accepted);
 }
 
@@ -121,15 +131,10 @@ void CSaveViewDialog::btnCancel_click()
     done(QDialog::Rejected);
 }
 
-bool CSaveViewDialog::SaveView(int layoutCount, const QList<LiveViewWindowEntry> &windows)
+void CSaveViewDialog::SetView(int layoutCount, const QList<LiveViewWindowEntry> &windows)
 {
-    CSaveViewDialog dialog;
-    if (dialog.exec() != QDialog::Accepted)
-        return false;
-    ViewRecord view;
-    view.Groudid = dialog.m_strGroupId;
-    view.Name = dialog.m_strViewName;
-    view.ScreenNumber = QString::number(layoutCount);
+    m_view = ViewRecord();
+    m_view.ScreenNumber = QString::number(layoutCount);
     for (const LiveViewWindowEntry &w : windows) {
         ViewWndRecord wnd;
         wnd.WndNo = QString::number(w.wndNo);
@@ -139,8 +144,13 @@ bool CSaveViewDialog::SaveView(int layoutCount, const QList<LiveViewWindowEntry>
         wnd.PlayStatus = QString::number(w.playStatus);
         wnd.ShowType = QStringLiteral("0");
         wnd.NerverFocus = QString::number(uint(w.neverFocus));
-        view.wnds << wnd;
+        m_view.wnds << wnd;
     }
-    XMLViewInfo::AddView(view);
-    return true;
+}
+
+bool CSaveViewDialog::SaveView(int layoutCount, const QList<LiveViewWindowEntry> &windows)
+{
+    CSaveViewDialog dialog;
+    dialog.SetView(layoutCount, windows);
+    return dialog.exec() == QDialog::Accepted;
 }

@@ -2,14 +2,12 @@
 
 #include "app/Tr.h"
 #include "engine/CDeviceRef.h"
-#include "model/CDataCenter.h"
 #include "model/XMLChannel.h"
 #include "model/XMLTask.h"
 #include "model/XMLWindow.h"
 #include "pages/liveview/CDeviceFacts.h"
-#include "pages/liveview/COrgTreeItem.h"
 #include "platform/videownd/CVideoWnd.h"
-#include "widgets/CDeviceTreeWidget.h"
+#include "widgets/CLoginDeviceTree.h"
 #include "widgets/CPortTable.h"
 #include "widgets/CmbStreamDelegate.h"
 #include "widgets/InformationBox.h"
@@ -25,6 +23,7 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QRegularExpressionValidator>
+#include <QTreeWidget>
 #include <QVBoxLayout>
 
 namespace {
@@ -93,13 +92,11 @@ void CTaskEditDialog::BuildForm()
     row->setContentsMargins(9, 9, 9, 9);
     column->addLayout(row);
 
-    m_tree = new CDeviceTreeWidget(central);
+    m_tree = new CLoginDeviceTree(central, 0);
     m_tree->setObjectName(QStringLiteral("TreeWnd"));
     m_tree->setMinimumWidth(210);
     m_tree->setMaximumWidth(230);
-    m_tree->setHeaderHidden(true);
-    m_tree->setDragAllowed(true);
-    m_tree->setDragEnabled(true);
+    m_tree->setStyleSheet(QString());
     row->addWidget(m_tree);
 
     auto *taskWnd = new QWidget(central);
@@ -204,34 +201,6 @@ void CTaskEditDialog::BuildForm()
     m_grid->addWidget(streamLabel);
     m_grid->addWidget(m_stayTime);
     m_grid->addWidget(stayLabel);
-    loadDevices();
-}
-
-void CTaskEditDialog::loadDevices()
-{
-    m_tree->clear();
-    CDataCenter *center = CDataCenter::GetInstance();
-    if (!center)
-        return;
-    QList<int> ids;
-    for (DEVICE_INFO *device = center->GetFirstDevice(); device; device = center->GetNextDevice()) {
-        {
-            DEVICE_INFO::FieldLock fields(*device);
-            ids.append(device->ID);
-        }
-        device->Release();
-    }
-    for (int id : ids) {
-        CDeviceFacts device;
-        if (!device.Read(id))
-            continue;
-        auto *item = new COrgTreeItem(OrgTreeNode::Device, id, 0, device.label);
-        const int channels = qMax(device.totalChannel, 1);
-        for (int c = 0; c < channels; ++c)
-            item->addChild(new COrgTreeItem(OrgTreeNode::Channel, id, c,
-                                            QStringLiteral("%1 %2").arg(Tr("TourTask.channel")).arg(c + 1)));
-        m_tree->addTopLevelItem(item);
-    }
 }
 
 void CTaskEditDialog::setTask(XMLTask *task)
@@ -241,7 +210,6 @@ void CTaskEditDialog::setTask(XMLTask *task)
     m_table->setRowCount(0);
     if (!task)
         return;
-    loadDevices();
     m_grid->SetShowWndNo(task->GetWindowCount());
     m_lineTaskName->setText(QString::fromUtf8(task->GetName()));
     m_lineTaskTime->setText(QString::number(task->GetTime()));
@@ -341,14 +309,16 @@ void CTaskEditDialog::slot_saveTable(int index)
 
 void CTaskEditDialog::slot_DragEvent(QTreeWidgetItem *item, int index)
 {
-    const OrgTreeNode *node = COrgTreeItem::NodeOf(item);
-    if (!node || node->nodeType != OrgTreeNode::Channel || !m_task || index < 0 || index >= m_task->GetWindowCount())
+    if (!item || item->data(0, CLoginDeviceTree::ROLE_KIND).toInt() != CLoginDeviceTree::KIND_CHANNEL || !m_task
+        || index < 0 || index >= m_task->GetWindowCount())
         return;
-    if (!CDeviceRef(node->id))
+    const int devId = item->data(0, CLoginDeviceTree::ROLE_DEVICE).toInt();
+    const int channel = item->data(0, CLoginDeviceTree::ROLE_ID).toInt();
+    if (!CDeviceRef(devId))
         return;
     m_grid->SetActiveWnd(index);
     const int streamType = m_stream->currentIndex() == 0 ? MAIN_STREAM : SUB_STREAM;
-    if (AppendRow(node->id, node->channel, m_stayTime->text().toInt(), streamType))
+    if (AppendRow(devId, channel, m_stayTime->text().toInt(), streamType))
         m_grid->setTour(index, m_table->rowCount());
 }
 

@@ -2,7 +2,7 @@
 
 #include "widgets/CTitleDialog.h"
 
-class CDeviceTreeWidget;
+class CLoginDeviceTree;
 class CPortTable;
 class CVideoWnd;
 class QComboBox;
@@ -12,7 +12,7 @@ class QTreeWidgetItem;
 class XMLTask;
 
 // The modal editor of one tour task: name, task time, window layout, and for each window the
-// channels that take turns in it, dragged from the device tree onto the preview grid. The table
+// channels that take turns in it, dragged from the tree of logged-in devices onto the preview grid. The table
 // below the grid is a working view of the active window's channels, written back when another
 // window becomes active and on OK. It works on the task it is given and never saves.
 class CTaskEditDialog : public CTitleDialog
@@ -30,9 +30,8 @@ public:
     XMLTask *task() const { return m_task; }
     CVideoWnd *grid() const { return m_grid; }
     CPortTable *table() const { return m_table; }
-    CDeviceTreeWidget *tree() const { return m_tree; }
-    // Refills the device tree from the data center.
-    void loadDevices();
+    // The tree of logged-in devices ("TreeWnd"); it follows the main window once given it.
+    CLoginDeviceTree *tree() const { return m_tree; }
 
 public slots:
     void slot_wndNumberChanged(int count);
@@ -56,7 +55,7 @@ private:
     int RowOfButton(QObject *button) const;
     void moveRow(int from, int to);
 
-    CDeviceTreeWidget *m_tree = nullptr;
+    CLoginDeviceTree *m_tree = nullptr;
     CVideoWnd *m_grid = nullptr;
     CPortTable *m_table = nullptr;
     QLineEdit *m_lineTaskName = nullptr;

@@ -149,11 +149,20 @@ bool CVideoGroupAddDialog::AddItem()
             ShowHint("LiveView.Groud name existed.");
             return false;
         }
-        XMLViewInfo::AddGroup(name);
-        emit sig_updateView();
-        return true;
+        return Stored(XMLViewInfo::AddGroup(name));
     }
     return false;
+}
+
+bool CVideoGroupAddDialog::Stored(int result)
+{
+    // A full or read-only folder: the dialog stays, so that the operator can try again.
+    if (result != STORE_OK) {
+        ShowHint("LiveView.The change could not be saved.");
+        return false;
+    }
+    emit sig_updateView();
+    return true;
 }
 
 bool CVideoGroupAddDialog::RenameItem()
@@ -173,14 +182,8 @@ bool CVideoGroupAddDialog::RenameItem()
         host->EditGroupOrg(group);
         return true;
     }
-    case ViewGroup:
-        XMLViewInfo::RenameGroup(QString::number(m_nId), name);
-        emit sig_updateView();
-        return true;
-    case View:
-        XMLViewInfo::RenameView(QString::number(m_nId), name);
-        emit sig_updateView();
-        return true;
+    case ViewGroup: return Stored(XMLViewInfo::RenameGroup(QString::number(m_nId), name));
+    case View: return Stored(XMLViewInfo::RenameView(QString::number(m_nId), name));
     default: return false;
     }
 }
@@ -193,8 +196,9 @@ void CVideoGroupAddDialog::slot_btnAdd()
 
 void CVideoGroupAddDialog::slot_btnSave()
 {
-    AddItem();
-    m_lineGroudName->clear();
+    // A name that was refused or not saved stays for the next try.
+    if (AddItem())
+        m_lineGroudName->clear();
 }
 
 void CVideoGroupAddDialog::slot_btnCancel()

@@ -8,7 +8,7 @@ class QPushButton;
 
 // The name of a new group, or the new name of a group or saved view. Kind 0 is a device group
 // (written through the main window), 1 a view group and 2 a saved view (written to "viewinfo.xml",
-// after which sig_updateView is emitted). The caller sets the kind, for a rename the mode and the
+// after which sig_updateView is emitted; a write that failed is said so and the dialog stays). The caller sets the kind, for a rename the mode and the
 // id, and runs it modally. GUI thread only.
 class CVideoGroupAddDialog : public CTitleDialog
 {
@@ -38,6 +38,8 @@ public slots:
 private:
     void BuildForm();
     void ShowHint(const char *key);
+    // True for a view store change written (sig_updateView follows); otherwise says so.
+    bool Stored(int result);
     // A device group name fits the record's name field; longer text is not taken.
     void KeepNameFitting(const QString &text);
 

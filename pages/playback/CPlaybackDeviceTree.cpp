@@ -2,6 +2,7 @@
 
 #include <QMap>
 #include <QTreeWidget>
+#include <QTreeWidgetItemIterator>
 #include <cstring>
 
 #include "app/CAppContext.h"
@@ -321,14 +322,16 @@ void CPlaybackDeviceTree::slot_DelDevice(long lDevID, long lOrgID)
 
 void CPlaybackDeviceTree::slot_DropDevice(long lDevID, long lOrgID)
 {
-    int group = 0;
     {
         CDeviceRef device(static_cast<int>(lDevID));
         if (!device)
             return;
-        group = device->OrgID;
     }
-    QTreeWidgetItem *item = FindDeviceItem(int(lDevID), group);
+    // Wherever the item is: the data center may already hold the device under its new group.
+    QTreeWidgetItem *item = nullptr;
+    for (QTreeWidgetItemIterator it(m_tree); *it && !item; ++it)
+        if (ItemType(*it) == Device && ItemId(*it) == int(lDevID))
+            item = *it;
     QTreeWidgetItem *target = FindGroupItem(m_root, int(lOrgID));
     if (!item || !target || !item->parent())
         return;

@@ -86,6 +86,9 @@ CPlaybackMenuwnd::CPlaybackMenuwnd(QWidget *parent, int mode) : QWidget(parent),
     fillRecordTypes();
     cmbStreamType->addItem(Transparent24(), Tr("PlayBack.Main Stream"));
     cmbStreamType->addItem(Transparent24(), Tr("PlayBack.Sub Stream"));
+    // Today from its first moment: a search needs both ends on one day (the field itself opens at
+    // the first moment of its range).
+    dateTimeEditStart->setDateTime(QDateTime(QDate::currentDate(), QTime(0, 0)));
     dateTimeEditFinish->setDateTime(QDateTime(QDate::currentDate(), QTime(23, 59, 59)));
 
     CPlaybackDeviceTree::Rules rules;

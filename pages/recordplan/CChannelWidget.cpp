@@ -8,15 +8,15 @@
 #include "pages/recordplan/CChannelItem.h"
 #include "widgets/CInformation.h"
 #include "widgets/CLoginDeviceTree.h"
+#include "widgets/FlowLayout.h"
 #include "widgets/MyMimeData.h"
 
 #include <QDragEnterEvent>
 #include <QDropEvent>
-#include <QGridLayout>
 #include <QTreeWidgetItem>
 
 namespace {
-const int kColumns = 4;
+const QSize kCardSize(150, 122);
 
 // The dragged video channel of a tree of logged-in devices, or null.
 QTreeWidgetItem *DraggedChannel(const QMimeData *data, QObject *source)
@@ -34,9 +34,9 @@ QTreeWidgetItem *DraggedChannel(const QMimeData *data, QObject *source)
 CChannelWidget::CChannelWidget(QWidget *parent) : QWidget(parent)
 {
     setAcceptDrops(true);
-    m_layout = new QGridLayout(this);
+    m_layout = new FlowLayout(this, -1, -1, -1);
     m_layout->setContentsMargins(50, 30, 50, 30);
-    m_layout->setAlignment(Qt::AlignTop | Qt::AlignLeft);
+    m_layout->setFixedItemSize(kCardSize);
     LoadChannels();
 }
 
@@ -52,18 +52,11 @@ bool CChannelWidget::addCard(int deviceId, int channel, int type)
     card->m_nDevId = deviceId;
     card->m_nChannel = channel;
     card->setText(QStringLiteral("%1:%2").arg(name).arg(channel + 1));
-    card->setFixedSize(150, 122);
     connect(card, &CChannelItem::sig_delete, this, &CChannelWidget::slot_Delete);
     m_items.append(card);
     m_channels.append(Entry{deviceId, channel, type});
-    placeCards();
+    m_layout->addFixedWidget(card);
     return true;
-}
-
-void CChannelWidget::placeCards()
-{
-    for (int i = 0; i < m_items.size(); ++i)
-        m_layout->addWidget(m_items.at(i), i / kColumns, i % kColumns);
 }
 
 void CChannelWidget::LoadChannels()
@@ -106,8 +99,8 @@ void CChannelWidget::slot_Delete()
     }
     m_items.removeOne(card);
     m_layout->removeWidget(card);
+    card->hide();
     card->deleteLater();
-    placeCards();
 }
 
 bool CChannelWidget::SaveChannels()

@@ -4,9 +4,10 @@
 #include <QWidget>
 
 class CChannelItem;
-class QGridLayout;
+class FlowLayout;
 
-// The channels the external record program records, as a board of cards: loaded from
+// The channels the external record program records, as a board of cards in rows that follow its
+// width (its height follows from that; the page shows it in a scroll area): loaded from
 // "backup.xml" through the data center's model, added by drop or double click from the tree of
 // logged-in devices, removed by a card's delete button, written back by SaveChannels. GUI thread only.
 class CChannelWidget : public QWidget
@@ -44,9 +45,8 @@ protected:
 
 private:
     bool addCard(int deviceId, int channel, int type);
-    void placeCards();
 
-    QGridLayout *m_layout;
+    FlowLayout *m_layout;
     QList<CChannelItem *> m_items;
     QList<Entry> m_channels;
 };

@@ -17,6 +17,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QStackedWidget>
 #include <QVBoxLayout>
 
@@ -103,9 +104,15 @@ CRecordPlanWidget::CRecordPlanWidget(QWidget *parent, QObject *mainWindow, CReco
     auto *board = new QWidget(page);
     board->setObjectName(QStringLiteral("widget_3"));
     auto *boardColumn = new QVBoxLayout(board);
-    m_channels = new CChannelWidget(board);
+    // A recorder's many channels scroll: Save stays on the screen under them.
+    auto *scroll = new QScrollArea(board);
+    scroll->setObjectName(QStringLiteral("ChannelScroll"));
+    scroll->setWidgetResizable(true);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_channels = new CChannelWidget;
     m_channels->setObjectName(QStringLiteral("ChannelWidget"));
-    boardColumn->addWidget(m_channels, 1);
+    scroll->setWidget(m_channels);
+    boardColumn->addWidget(scroll, 1);
     auto *saveRow = new QHBoxLayout;
     saveRow->addStretch();
     m_btnSave = new QPushButton(Tr("RecordPlan.Save"), board);

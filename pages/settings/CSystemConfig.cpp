@@ -388,7 +388,7 @@ void CSystemConfig::fillFromContext()
     for (int i = 0; i < SystemConfigValues::SOUND_COUNT; ++i)
         m_strAlarmSound[i] = c->m_strAlarmSound[i];
     slot_currentIndexChanged(0);
-    lineSoundPath->setMode(CFileLineEdit::WAV_FILE);
+    lineSoundPath->fileType = CFileLineEdit::WAV_FILE;
 
     slo_ckbAutoFill_stateChanged(0);
     slo_ckbCheckTime_stateChanged(0);

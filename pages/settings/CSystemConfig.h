@@ -4,6 +4,7 @@
 #include "widgets/CTitleDialog.h"
 
 #include <QString>
+#include <QStringList>
 
 class CAppContext;
 class CFileLineEdit;
@@ -45,8 +46,10 @@ public:
     SystemConfigValues CurrentValues() const;
     // Writes a backup file; false when it could not be written.
     bool WriteBackup(const QString &path) const;
-    // Puts a backup file into the controls; false (and nothing changed) when it is none.
-    bool ApplyBackup(const QString &path);
+    // Puts a backup file into the controls; false (and nothing changed) when it is none or larger
+    // than any backup. A value that does not read whole or lies outside its control's range leaves
+    // the control as it is; `refused` gets each such "key = value".
+    bool ApplyBackup(const QString &path, QStringList *refused = nullptr);
     // The section the side bar marks, -1 for none.
     int SelectedSection() const { return m_nSelectedSection; }
     QPropertyAnimation *ScrollAnimation() const { return m_pAnimation; }

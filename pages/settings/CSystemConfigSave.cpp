@@ -10,6 +10,7 @@
 #include "widgets/CFileLineEdit.h"
 #include "widgets/CHintDialog.h"
 #include "widgets/ComboRows.h"
+#include "widgets/InformationBox.h"
 
 #include <QAbstractButton>
 #include <QButtonGroup>
@@ -22,12 +23,16 @@
 #include <QSettings>
 #include <QSpinBox>
 #include <QTimeEdit>
+#include <climits>
+#include <utility>
 
 namespace {
 const char *const kAutoStartName = "ROZAruruv";
 const char *const kMarkerKey = "VMS/ConfigType";
 const char *const kMarker = "SystemConfig";
 const int kReplayMinutes[] = {1, 5, 10, 15, 30, 60};
+// Far more than every key of a backup with long paths takes.
+const qint64 kMaxBackupBytes = 1024 * 1024;
 
 QString &ProgramPath()
 {
@@ -55,23 +60,60 @@ bool IsTrue(const QSettings &s, const char *key)
     return s.value(QLatin1String(key)).toString() == QLatin1String("true");
 }
 
-int Number(const QSettings &s, const char *key)
-{
-    return s.value(QLatin1String(key)).toString().toInt();
-}
-
 QString Text(const QSettings &s, const char *key)
 {
     return s.value(QLatin1String(key)).toString();
 }
 
-// An index outside the list would leave the list without a current entry, which the next save
-// writes as -1: such a value is refused and the entry shown stays.
-void SetIndexInRange(QComboBox *combo, int index)
+// The values of a backup file as the restore takes them. A value that is there but does not read
+// whole, or lies outside what its control can hold, is not applied: its key is noted so that the
+// operator can be told, and the control keeps what it shows.
+class BackupReader
 {
-    if (index >= 0 && index < combo->count())
-        combo->setCurrentIndex(index);
-}
+public:
+    explicit BackupReader(const QSettings &settings) : m_s(settings) {}
+
+    // A whole decimal number in [low, high] into *out; false when the key is absent or its value
+    // is not applied.
+    bool Number(const char *key, int low, int high, int *out)
+    {
+        if (!m_s.contains(QLatin1String(key)))
+            return false;
+        bool ok = false;
+        const int value = Text(m_s, key).trimmed().toInt(&ok, 10);
+        if (!ok || value < low || value > high) {
+            Refuse(key);
+            return false;
+        }
+        *out = value;
+        return true;
+    }
+    // As Number; an absent key reads as 0, as it always has.
+    bool NumberOrZero(const char *key, int low, int high, int *out)
+    {
+        if (m_s.contains(QLatin1String(key)))
+            return Number(key, low, high, out);
+        *out = 0;
+        return true;
+    }
+    // Notes a value that is there but could not be applied.
+    void Refuse(const char *key)
+    {
+        if (!m_s.contains(QLatin1String(key)))
+            return;
+        QString value = Text(m_s, key);
+        // Shown in a message: characters that do not print would hide what is wrong.
+        for (QChar &c : value)
+            if (!c.isPrint())
+                c = QChar::ReplacementCharacter;
+        m_refused << QStringLiteral("%1 = \"%2\"").arg(QLatin1String(key), value);
+    }
+    QStringList Refused() const { return m_refused; }
+
+private:
+    const QSettings &m_s;
+    QStringList m_refused;
+};
 } // namespace
 
 void CSystemConfig::SetProgramPath(const QString &path)
@@ -153,22 +195,29 @@ bool CSystemConfig::WriteBackup(const QString &path) const
     return Flushed(&settings);
 }
 
-bool CSystemConfig::ApplyBackup(const QString &path)
+bool CSystemConfig::ApplyBackup(const QString &path, QStringList *refused)
 {
-    // A file that cannot be read is no backup either; QSettings would read it as empty.
-    if (!QFileInfo(path).isFile() || !QFileInfo(path).isReadable())
+    // A file that cannot be read is no backup either; QSettings would read it as empty. A file far
+    // larger than any backup is not read at all.
+    const QFileInfo file(path);
+    if (!file.isFile() || !file.isReadable() || file.size() > kMaxBackupBytes)
         return false;
     QSettings s(path, QSettings::IniFormat);
     s.setIniCodec("UTF-8");
     if (s.status() != QSettings::NoError || Text(s, kMarkerKey) != QLatin1String(kMarker))
         return false;
 
-    SetIndexInRange(cmbInit, Number(s, "Basic/Init"));
+    BackupReader r(s);
+    int n = 0;
+    if (r.NumberOrZero("Basic/Init", 0, cmbInit->count() - 1, &n))
+        cmbInit->setCurrentIndex(n);
     ckbAutoLogin->setChecked(IsTrue(s, "Login/AutoLogin"));
     ckbAutoStart->setChecked(IsTrue(s, "Basic/AutoPower"));
     ckbRecordePlan->setChecked(IsTrue(s, "Basic/StartRecordPlan"));
     ckbRecoveryPreview->setChecked(IsTrue(s, "Basic/RecoverPreview"));
-    cmbReplayTime->setCurrentIndex(ReplayIndex(Number(s, "Basic/ReplayTime")));
+    // Any whole number of minutes has its entry: the thresholds cover them all.
+    if (r.NumberOrZero("Basic/ReplayTime", INT_MIN, INT_MAX, &n))
+        cmbReplayTime->setCurrentIndex(ReplayIndex(n));
     ckbAlarmSound->setChecked(IsTrue(s, "Alarm/PopDialog"));
     ckbEmap->setChecked(IsTrue(s, "Alarm/PopEmap"));
     ckbAcceptAll->setChecked(IsTrue(s, "Alarm/AcceptAll"));
@@ -183,33 +232,47 @@ bool CSystemConfig::ApplyBackup(const QString &path)
     lineUserName->setText(Text(s, "Device/UserName"));
     linePassWord->setText(Text(s, "Device/PassWord"));
     (IsTrue(s, "System/Maxtype") ? rdbFullScreen : rdbMaxWindow)->setChecked(true);
-    SetIndexInRange(cmbLanguage, cmbLanguage->findData(Text(s, "System/Language")));
+    // A language this installation does not have keeps the current one.
+    const int language = cmbLanguage->findData(Text(s, "System/Language"));
+    if (language >= 0)
+        cmbLanguage->setCurrentIndex(language);
+    else if (cmbLanguage->count() > 0)
+        r.Refuse("System/Language");
     ckbCheckTime->setChecked(IsTrue(s, "System/isCheck"));
-    SetIndexInRange(cmbCheckTime, Number(s, "System/CheckDate"));
+    if (r.NumberOrZero("System/CheckDate", 0, cmbCheckTime->count() - 1, &n))
+        cmbCheckTime->setCurrentIndex(n);
     const QTime time = QTime::fromString(Text(s, "System/CheckTime"), QStringLiteral("hh:mm"));
     if (time.isValid())
         timeeditCheckTime->setTime(time);
+    else
+        r.Refuse("System/CheckTime");
     linePicturePath->setText(Text(s, "Storage/PicturePath"));
     lineHandleRdPath->setText(Text(s, "Storage/HandleRecordPath"));
     lineRemoteRdPath->setText(Text(s, "Storage/RemoteRecordPath"));
     lineBackupRdPath->setText(Text(s, "Storage/BackupRecordPath"));
-    if (QAbstractButton *picture = m_pictureGroup->button(Number(s, "Storage/Picture")))
-        picture->setChecked(true);
-    if (QAbstractButton *record = m_recordGroup->button(Number(s, "Storage/Record")))
-        record->setChecked(true);
-    spbMinLimitSpace->setValue(Number(s, "Storage/MiniLimitSpace"));
-    spbHandlePackInterval->setValue(Number(s, "Storage/HandlePackInterval"));
-    spbTimePackInterval->setValue(Number(s, "Storage/TimePackInterval"));
+    if (r.NumberOrZero("Storage/Picture", 0, m_pictureGroup->buttons().size() - 1, &n))
+        m_pictureGroup->button(n)->setChecked(true);
+    if (r.NumberOrZero("Storage/Record", 0, m_recordGroup->buttons().size() - 1, &n))
+        m_recordGroup->button(n)->setChecked(true);
+    const std::pair<const char *, QSpinBox *> spins[] = {{"Storage/MiniLimitSpace", spbMinLimitSpace},
+                                                         {"Storage/HandlePackInterval", spbHandlePackInterval},
+                                                         {"Storage/TimePackInterval", spbTimePackInterval}};
+    for (const auto &spin : spins) {
+        if (r.NumberOrZero(spin.first, spin.second->minimum(), spin.second->maximum(), &n))
+            spin.second->setValue(n);
+    }
     ckbisCover->setChecked(IsTrue(s, "Storage/isCover"));
     // A retention the backup does not hold stays as it is: read as 0 it would empty the logs.
-    if (s.contains(QStringLiteral("Logs/AlarmLogSaveTime"))) {
-        spbAlarmLogSV->setValue(Number(s, "Logs/AlarmLogSaveTime"));
+    if (r.Number("Logs/AlarmLogSaveTime", spbAlarmLogSV->minimum(), spbAlarmLogSV->maximum(), &n)) {
+        spbAlarmLogSV->setValue(n);
         m_bAlarmLogDaysSet = true;
     }
-    if (s.contains(QStringLiteral("Logs/SystemLogSaveTime"))) {
-        spbSysLogSV->setValue(Number(s, "Logs/SystemLogSaveTime"));
+    if (r.Number("Logs/SystemLogSaveTime", spbSysLogSV->minimum(), spbSysLogSV->maximum(), &n)) {
+        spbSysLogSV->setValue(n);
         m_bSystemLogDaysSet = true;
     }
+    if (refused)
+        *refused = r.Refused();
     return true;
 }
 
@@ -256,11 +319,15 @@ void CSystemConfig::slot_btnRestoreClick()
 {
     const QString path =
         CDialogSeam::getOpenFileName(this, QStringLiteral("Restore"), QString(), QStringLiteral("Config File(*.ini)"));
-    if (path.isEmpty() || !ApplyBackup(path)) {
+    QStringList refused;
+    if (path.isEmpty() || !ApplyBackup(path, &refused)) {
         showToast(QStringLiteral("Main.System config is restore failed."), true);
         return;
     }
     const bool saved = SaveConfig();
+    if (!refused.isEmpty())
+        InformationBox::Show(Tr("Main.These values of the backup could not be read and were kept as they were:")
+                             + QLatin1Char('\n') + refused.join(QLatin1Char('\n')));
     showToast(saved ? QStringLiteral("Main.System config is restore successfully.")
                     : QStringLiteral("Main.System config could not be saved."),
               false);

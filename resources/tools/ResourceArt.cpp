@@ -285,6 +285,92 @@ QImage drawCursor()
     return img;
 }
 
+// The cursor over an armed part of a schedule bar: an eraser, 24 x 24, drawn in both skins' colours
+// so that it shows on a period, a free slot and the page around them.
+QImage eraseCursor()
+{
+    QImage img = canvas(24, 24);
+    QPainter p(&img);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(QPen(QColor(30, 30, 30), 1.5, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+    // The block tilted to the lower left: its rubber end pink, its sleeve blue.
+    p.setBrush(QColor(240, 130, 150));
+    p.drawPolygon(QPolygonF({QPointF(3, 15), QPointF(9, 9), QPointF(15, 15), QPointF(9, 21)}));
+    p.setBrush(QColor(80, 140, 220));
+    p.drawPolygon(QPolygonF({QPointF(9, 9), QPointF(15, 3), QPointF(21, 9), QPointF(15, 15)}));
+    p.setPen(QPen(Qt::white, 1));
+    p.drawLine(QPointF(11, 8.5), QPointF(15.5, 4));
+    return img;
+}
+
+// An on/off switch of a setting, 36 x 18, in a strip of four looks (rest, hover, pressed,
+// disabled): off is a hollow track with the knob on the left, on a track filled with the accent
+// and the knob on the right, so that the state reads without colour too.
+QImage switchStrip(bool on, const Palette &pal)
+{
+    const int w = 36, h = 18;
+    QImage img = canvas(4 * w, h);
+    QPainter p(&img);
+    p.setRenderHint(QPainter::Antialiasing);
+    for (int frame = 0; frame < 4; ++frame) {
+        p.save();
+        p.translate(frame * w, 0);
+        const bool disabled = frame == 3;
+        QColor track = on ? pal.accent : pal.fill;
+        if (frame == 1)
+            track = on ? pal.accent.lighter(115) : pal.hover;
+        else if (frame == 2)
+            track = on ? pal.accent.darker(120) : pal.hover.darker(110);
+        if (disabled)
+            track = on ? pal.frame : pal.background;
+        p.setPen(QPen(disabled ? pal.frame : (on ? pal.accent.darker(130) : pal.frame), 1.2));
+        p.setBrush(track);
+        p.drawRoundedRect(QRectF(1, 1, w - 2, h - 2), (h - 2) / 2.0, (h - 2) / 2.0);
+        const QRectF knob(on ? w - h + 3 : 3, 3, h - 6, h - 6);
+        p.setPen(QPen(on ? pal.accent.darker(130) : pal.frame, 1));
+        p.setBrush(disabled ? pal.fill : QColor(Qt::white));
+        p.drawEllipse(knob);
+        if (on) { // a small tick in the free end
+            p.setPen(QPen(disabled ? pal.fill : QColor(Qt::white), 1.6, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+            p.drawPolyline(QPolygonF({QPointF(7, 9), QPointF(9.5, 11.5), QPointF(14, 6.5)}));
+        }
+        p.restore();
+    }
+    return img;
+}
+
+// The mark of an alarm type whose linkage is on, 18 x 18: a tick in a filled circle.
+QImage openMark(const Palette &pal)
+{
+    QImage img = canvas(18, 18);
+    QPainter p(&img);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(Qt::NoPen);
+    p.setBrush(pal.accent);
+    p.drawEllipse(QRectF(1.5, 1.5, 15, 15));
+    p.setPen(QPen(Qt::white, 2, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+    p.drawPolyline(QPolygonF({QPointF(5, 9), QPointF(8, 12), QPointF(13, 6)}));
+    return img;
+}
+
+// A channel card's picture of the record plan: a camera with a red recording dot, 64 x 48.
+QImage recordChannelPicture(const Palette &pal)
+{
+    QImage img = canvas(64, 48);
+    QPainter p(&img);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(QPen(pal.frame, 1.5));
+    p.setBrush(pal.hover);
+    p.drawRoundedRect(QRectF(6, 14, 36, 22), 3, 3);
+    p.drawPolygon(QPolygonF({QPointF(42, 21), QPointF(56, 14), QPointF(56, 36), QPointF(42, 29)}));
+    p.setBrush(pal.accent);
+    p.drawEllipse(QPointF(24, 25), 6, 6);
+    p.setPen(Qt::NoPen);
+    p.setBrush(QColor(220, 60, 50));
+    p.drawEllipse(QPointF(11, 9), 4, 4);
+    return img;
+}
+
 // The title-bar close button of a dialog, 18 x 18; the hover look on a red square.
 QImage dialogClose(bool hover, const Palette &pal)
 {
@@ -1026,6 +1112,10 @@ QImage rowStrip(const QString &name, const Palette &pal)
             p.setPen(Qt::NoPen);
             p.setBrush(ink);
             p.drawPolygon(QPolygonF({QPointF(7.5, 6), QPointF(12, 9), QPointF(7.5, 12)}));
+        } else if (name == "Copy") { // two sheets: the day's periods copied to other days
+            p.drawRoundedRect(QRectF(6.5, 2.5, 9, 10), 1.5, 1.5);
+            p.setBrush(frame == 3 ? Qt::NoBrush : QBrush(frame == 0 ? pal.fill : pal.hover));
+            p.drawRoundedRect(QRectF(2.5, 5.5, 9, 10), 1.5, 1.5);
         } else if (name == "Stop") { // a square: stop what runs
             p.setBrush(ink);
             p.drawRect(QRectF(5, 5, 8, 8));
@@ -1254,6 +1344,13 @@ bool drawSkin(const QString &root, const Palette &pal)
     ok = save(periodSwatch(QColor(240, 200, 60)), root + "/RecordPlan/color_yellow.png") && ok;
     ok = save(periodSwatch(QColor(220, 70, 60)), root + "/RecordPlan/color_red.png") && ok;
     ok = save(drawCursor(), root + "/RecordPlan/draw.png") && ok;
+    // Read by its content, as the program icon is.
+    ok = save(eraseCursor(), root + "/RecordPlan/erase.ico") && ok;
+    ok = save(rowStrip("Copy", pal), root + "/RecordPlan/copy.png") && ok;
+    ok = save(recordChannelPicture(pal), root + "/RecordPlan/channel.png") && ok;
+    ok = save(switchStrip(false, pal), root + "/Common/switch_off.png") && ok;
+    ok = save(switchStrip(true, pal), root + "/Common/switch_on.png") && ok;
+    ok = save(openMark(pal), root + "/EventConfig/open_mark.png") && ok;
     ok = save(rowStrip("Config", pal), root + "/RecordPlan/channelmgr.png") && ok;
     ok = save(rowStrip("Tour", pal), root + "/RecordPlan/record_plan.png") && ok;
     ok = save(treeIcon("view", pal), root + "/Common/view.png") && ok;

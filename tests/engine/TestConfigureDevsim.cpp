@@ -231,11 +231,12 @@ private slots:
         std::sort(expected.begin(), expected.end());
         QCOMPARE(ports, expected);
 
-        // An adapter that is not loaded: the start notice only.
+        // An adapter that is not loaded: no search starts, so none is announced (the dialog then
+        // ends its search at once instead of waiting for an answer that never comes).
         const int before = SearchNotices().size();
         PostSearch(4);
         QTRY_COMPARE_WITH_TIMEOUT(SearchNotices().size(), before + 1, 30000);
-        QCOMPARE(SearchNotices().last(), qMakePair(1, -1));
+        QCOMPARE(SearchNotices().last(), qMakePair(0, -1));
     }
 
     void presetsSavedReadBackAndDeleted()

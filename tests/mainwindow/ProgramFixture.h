@@ -69,15 +69,22 @@ inline std::unique_ptr<FatherTabWidget> Start(DevsimTestProcess &sim, const QStr
     return OpenMainWindow();
 }
 
-// The item of the device of that name in a live page's tree; null when there is none.
-inline QTreeWidgetItem *DeviceItem(COrganizationswnd *tree, const QString &name)
+// The item of the node of that kind (OrgTreeNode::Device, Group) and name in a live page's tree;
+// null when there is none.
+inline QTreeWidgetItem *NodeItem(COrganizationswnd *tree, int nodeType, const QString &name)
 {
     for (QTreeWidgetItemIterator it(tree->Devicetree()); *it; ++it) {
         const OrgTreeNode *node = COrgTreeItem::NodeOf(*it);
-        if (node && node->nodeType == OrgTreeNode::Device && (*it)->text(0) == name)
+        if (node && node->nodeType == nodeType && (*it)->text(0) == name)
             return *it;
     }
     return nullptr;
+}
+
+// The item of the device of that name in a live page's tree; null when there is none.
+inline QTreeWidgetItem *DeviceItem(COrganizationswnd *tree, const QString &name)
+{
+    return NodeItem(tree, OrgTreeNode::Device, name);
 }
 
 // Live streams the simulator sends, all devices together; -1 when it cannot say.

@@ -18,6 +18,20 @@ QString Tr(const char *key)
     return CInitLanguage::GetInstance()->translate(QLatin1String(key));
 }
 
+// Shows the dialog as the active window, puts the focus in `field` and types `text` there.
+bool TypeIntoFocused(QDialog *dialog, QLineEdit *field, const char *text)
+{
+    dialog->show();
+    QApplication::setActiveWindow(dialog);
+    if (!QTest::qWaitForWindowActive(dialog))
+        return false;
+    field->setFocus();
+    if (!QTest::qWaitFor([field] { return QApplication::focusWidget() == field; }))
+        return false;
+    QTest::keyClicks(QApplication::focusWidget(), QLatin1String(text));
+    return field->text() == QLatin1String(text);
+}
+
 int AddUser(const QString &name, const QString &storedPassword)
 {
     UserInfoRecord user;
@@ -78,6 +92,8 @@ private slots:
             QCOMPARE(dialog.form().linePassword->text(), typed);
     }
 
+    // Escape typed in the password field, as a keyboard sends it to the focused widget: the whole
+    // screen stays, form included.
     void escapeKeepsItLockedAndTheRightPasswordUnlocksAfterAWrongOne()
     {
         UserDataDir data;
@@ -86,15 +102,37 @@ private slots:
                  0);
         CAppContext::GetInstance()->m_strUserName = QStringLiteral("operator");
         CLockDialog dialog;
-        dialog.show();
-        QTest::keyClick(&dialog, Qt::Key_Escape);
+        QVERIFY(TypeIntoFocused(&dialog, dialog.form().linePassword, "nope"));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
         QVERIFY(dialog.isVisible());
-        dialog.form().linePassword->setText(QStringLiteral("nope"));
-        QTest::mouseClick(dialog.form().btnOk, Qt::LeftButton);
+        QVERIFY(dialog.form().linePassword->isVisible());
+        QVERIFY(dialog.form().btnOk->isVisible());
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
         QVERIFY(dialog.isVisible());
-        dialog.form().linePassword->setText(QStringLiteral("Secret1"));
-        QTest::mouseClick(dialog.form().btnOk, Qt::LeftButton);
+        QCOMPARE(dialog.form().labError->text(), Tr("Main.Invalid Password!"));
+        dialog.form().linePassword->clear();
+        QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("Secret1"));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
         QVERIFY(!dialog.isVisible());
+    }
+
+    // Escape in the About box closes the box, not only its content.
+    void escapeClosesTheAboutBoxWhole()
+    {
+        CAppContext::GetInstance()->m_strAboutVersion = QStringLiteral("3.1.4");
+        CAboutDialog dialog;
+        QSignalSpy rejected(&dialog, &QDialog::rejected);
+        dialog.show();
+        QApplication::setActiveWindow(&dialog);
+        QVERIFY(QTest::qWaitForWindowActive(&dialog));
+        QWidget *focused = QApplication::focusWidget() ? QApplication::focusWidget() : &dialog;
+        QVERIFY(focused == &dialog || dialog.isAncestorOf(focused));
+        QTest::keyClick(focused, Qt::Key_Escape);
+        QVERIFY(!dialog.isVisible());
+        QCOMPARE(rejected.count(), 1);
+        // Opened again it shows its lines.
+        dialog.show();
+        QVERIFY(dialog.valueLabel(1)->isVisible());
     }
 
     void aboutShowsOnlyTheSetLines_data()

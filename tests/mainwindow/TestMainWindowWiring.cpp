@@ -15,6 +15,7 @@
 #include "msg/ConfigureMsgFields.h"
 #include "msg/LogicMsgIds.h"
 #include "msg/PlaybackMsgFields.h"
+#include "pages/emap/CMapView.h"
 #include "pages/events/CAlarmEventDialog.h"
 #include "pages/liveview/CAlarmVideoDlg.h"
 #include "pages/liveview/CDeviceTreeMenu.h"
@@ -24,11 +25,14 @@
 #include "pages/liveview/CViewTreeWidget.h"
 #include "pages/liveview/LiveViewPageFactory.h"
 #include "pages/playback/CPlayBackWidget.h"
+#include "pages/playback/CPlaybackDeviceTree.h"
 #include "pages/playback/CPlaybackMenuwnd.h"
 #include "platform/videownd/CVideoWnd.h"
 #include "video/CConfigureHandle.h"
 #include "video/CPlaybackHandle.h"
 #include "widgets/CDeviceTreeWidget.h"
+#include "widgets/CLoginDeviceTree.h"
+#include "widgets/CUsertreewidget.h"
 
 #include <QMenu>
 #include <QTreeWidgetItemIterator>
@@ -91,10 +95,16 @@ QStringList UnreceivedSignals(const QObject *object, const QHash<const QObject *
         if (QByteArray(meta->className()).startsWith('Q') || meta == &CVideoWnd::staticMetaObject)
             break;
         const QString name = labels.value(object, QLatin1String(meta->className()));
+        // A signal of several overloads is named with its arguments: each is received on its own.
+        QHash<QByteArray, int> overloads;
+        for (int i = meta->methodOffset(); i < meta->methodCount(); ++i)
+            if (meta->method(i).methodType() == QMetaMethod::Signal)
+                ++overloads[meta->method(i).name()];
         for (int i = meta->methodOffset(); i < meta->methodCount(); ++i) {
             const QMetaMethod method = meta->method(i);
             if (method.methodType() == QMetaMethod::Signal && !SignalReceivers::Connected(object, method))
-                out << QStringLiteral("%1::%2").arg(name, QLatin1String(method.name()));
+                out << QStringLiteral("%1::%2").arg(
+                    name, QLatin1String(overloads.value(method.name()) > 1 ? method.methodSignature() : method.name()));
         }
     }
     return out;
@@ -135,10 +145,12 @@ class TestMainWindowWiring : public QObject
             QStringLiteral("Local panel::sig_MultiChecked"),
             QStringLiteral("Local panel::sig_chanelListChange"),
             QStringLiteral("Device panel::sig_SearchResults"),
-            QStringLiteral("Device panel::sig_PlayeMode"),
+            QStringLiteral("Device panel::sig_PlayeMode()"),
+            QStringLiteral("Device panel::sig_PlayeMode(int)"),
             QStringLiteral("Device panel::sig_changePlaybakViewType"),
             QStringLiteral("Local panel::sig_SearchResults"),
-            QStringLiteral("Local panel::sig_PlayeMode"),
+            QStringLiteral("Local panel::sig_PlayeMode()"),
+            QStringLiteral("Local panel::sig_PlayeMode(int)"),
             QStringLiteral("Local panel::sig_changePlaybakViewType"),
             // The configuration controller: declared and never emitted, or answers that no screen
             // of this system shows.
@@ -150,6 +162,36 @@ class TestMainWindowWiring : public QObject
             QStringLiteral("CConfigureHandle::refreshDecodeScreenDiv"),
             // Received only while a sign-up or password dialog is open (it re-enables their code button).
             QStringLiteral("CLoginvennel::sig_code"),
+            // The tree of the panel of logged-in devices: no menu on it and nothing dropped into it.
+            QStringLiteral("Logged-in devices tree widget::rightClicked"),
+            QStringLiteral("Logged-in devices tree widget::sig_RclickAddGroup"),
+            QStringLiteral("Logged-in devices tree widget::sig_drop"),
+            // Panels of logged-in devices that are only dragged from: the E-Map editor's and the
+            // Event CFG page's Link Video tab's. The record plan's takes double clicks only.
+            QStringLiteral("E-map device tree::sig_currentCHNNL"),
+            QStringLiteral("E-map device tree::sig_ChannelDouble"),
+            QStringLiteral("E-map device tree::sig_disable"),
+            QStringLiteral("Link video tree::sig_currentCHNNL"),
+            QStringLiteral("Link video tree::sig_ChannelDouble"),
+            QStringLiteral("Link video tree::sig_disable"),
+            QStringLiteral("Record plan tree::sig_currentCHNNL"),
+            QStringLiteral("Record plan tree::sig_disable"),
+            // The Event CFG page's source tree: a click chooses the source; a double click adds nothing.
+            QStringLiteral("Event source tree::sig_ChannelDouble"),
+            // The editor's map view: the editor follows clicks on a spot (by the spot) and changes of
+            // the map; double and right clicks, the spots' keys and the zoom serve the map dialogs' views.
+            QStringLiteral("Editor map view::itemClicked(qlonglong)"),
+            QStringLiteral("Editor map view::itemRClicked(qlonglong)"),
+            QStringLiteral("Editor map view::itemDoubleClicked(qlonglong)"),
+            QStringLiteral("Editor map view::itemRClicked(void*)"),
+            QStringLiteral("Editor map view::itemDoubleClicked(void*)"),
+            QStringLiteral("Editor map view::zoomChanged"),
+            // The users page: no menu on its tree of users and roles, and its channel-rights trees
+            // keep their ticks in the items, with no list of them to mend when one goes.
+            QStringLiteral("Users tree::RclickDeviceTree"),
+            QStringLiteral("Channel-rights tree builder::sig_channelItemGoing"),
+            // Received only while the device's configuration screens wait for a reply (it ends the wait).
+            QStringLiteral("CSubRemoteCfg::sig_exit"),
         };
     }
 
@@ -328,7 +370,8 @@ private slots:
         CPlaybackHandle::GetInstance()->CloseAllWindows();
     }
 
-    // Every signal of the pages and the window's dialogs reaches a receiver, but for those listed.
+    // Every signal of the pages and the window's dialogs reaches a receiver, but for those listed:
+    // every page the main window opens.
     void everyPageSignalHasAReceiver_data()
     {
         QTest::addColumn<int>("kind");
@@ -336,6 +379,13 @@ private slots:
         QTest::newRow("Playback") << int(TAB_PLAYBACK);
         QTest::newRow("Devices") << int(TAB_DEVICES);
         QTest::newRow("Event") << int(TAB_EVENT);
+        QTest::newRow("E-Map") << int(TAB_EMAP);
+        QTest::newRow("Log") << int(TAB_LOG);
+        QTest::newRow("User") << int(TAB_USER);
+        QTest::newRow("Event CFG") << int(TAB_EVENTCFG);
+        QTest::newRow("Record Plan") << int(TAB_RECORDPLAN);
+        QTest::newRow("Device CFG") << int(TAB_DEVICECFG);
+        QTest::newRow("Tour & Task") << int(TAB_TOURTASK);
         QTest::newRow("alarm dialogs") << -1;
         QTest::newRow("controllers") << -2;
     }
@@ -363,6 +413,23 @@ private slots:
             }
             for (const CViewTreeWidget *views : page->findChildren<CViewTreeWidget *>())
                 labels.insert(views->treeWidget(), QStringLiteral("Views tree widget"));
+            for (const CLoginDeviceTree *panel : page->findChildren<CLoginDeviceTree *>())
+                labels.insert(panel->Tree(), QStringLiteral("Logged-in devices tree widget"));
+            const QHash<QString, QString> panels{
+                {QStringLiteral("m_deviceTreeWidget"), QStringLiteral("E-map device tree")},
+                {QStringLiteral("widget_5"), QStringLiteral("Link video tree")},
+                {QStringLiteral("treeWnd"), QStringLiteral("Event source tree")},
+                {QStringLiteral("treeWidget"), QStringLiteral("Record plan tree")}};
+            for (const CLoginDeviceTree *panel : page->findChildren<CLoginDeviceTree *>())
+                if (panels.contains(panel->objectName()))
+                    labels.insert(panel, panels.value(panel->objectName()));
+            for (const CMapView *view : page->findChildren<CMapView *>())
+                labels.insert(view, QStringLiteral("Editor map view"));
+            for (const CUsertreewidget *users : page->findChildren<CUsertreewidget *>())
+                labels.insert(users, QStringLiteral("Users tree"));
+            for (const CPlaybackDeviceTree *rights : page->findChildren<CPlaybackDeviceTree *>())
+                if (!qobject_cast<CPlayBackWidget *>(page))
+                    labels.insert(rights, QStringLiteral("Channel-rights tree builder"));
             unreceived = UnreceivedSignalsUnder(page, labels);
         }
         const QStringList known = KnownUnreceived();

@@ -6,6 +6,7 @@
 #include <QtTest>
 
 #include "DeviceByName.h"
+#include "LogRows.h"
 #include "mainwindow/CGuiCenter.h"
 #include "mainwindow/DemoInstallation.h"
 #include "model/CProcessInfoDb.h"
@@ -99,15 +100,7 @@ private slots:
         QVERIFY(Raise(device, kind, index, 0));
 
         // And in the administrator's alarm log.
-        AlarmLogQuery query;
-        query.deviceId = id;
-        query.channel = -1;
-        query.alarmType = 13;
-        query.startTime = 0;
-        query.endTime = QDateTime::currentSecsSinceEpoch() + 60;
-        query.limit = 10;
-        AlarmLogRow rows[10];
-        QCOMPARE(CDataCenter::GetInstance()->GetProcessInfoDb()->QueryAlarmLogs(query, rows), 1);
+        QCOMPARE(AlarmLogRows(id), 1);
         QCOMPARE(CDataCenter::GetInstance()->GetProcessInfoDb()->CurrentUser(), QStringLiteral("qirnu"));
     }
 };

@@ -6,6 +6,7 @@
 #include <QtTest>
 
 #include "mainwindow/CGuiCenter.h"
+#include "mainwindow/CTitleStrip.h"
 #include "mainwindow/ProgramFixture.h"
 #include "pages/devices/CDevicesWidget.h"
 #include "pages/devices/CLoginvennel.h"
@@ -40,6 +41,12 @@ class TestProgramCloud : public QObject
                 return *it;
         }
         return nullptr;
+    }
+
+    static bool DeviceListHolds(const QString &path, const char *text)
+    {
+        QFile file(path);
+        return file.open(QIODevice::ReadOnly) && file.readAll().contains(text);
     }
 
 private slots:
@@ -120,6 +127,35 @@ private slots:
                 shots + QStringLiteral("/cloud_account_%1.png").arg(qEnvironmentVariable("KORVEL_SKIN", "1"));
             qInfo("%s %s", m_window->grab().save(path, "PNG") ? "wrote" : "FAILED", qPrintable(path));
         }
+    }
+
+    // The operator closes the program with the title strip's close button: the device list is saved
+    // without the cloud account's group and camera (the account's next login brings them back),
+    // while the running program still knows them until its end.
+    void closeSavesTheDeviceListWithoutTheCloudGroup()
+    {
+        CDataCenter *dc = CDataCenter::GetInstance();
+        const QString path = dc->DataFilePath();
+        QTRY_VERIFY_WITH_TIMEOUT(DeviceListHolds(path, "OrgName=\"vennel\""), kWait);
+        QVERIFY(DeviceListHolds(path, "VN0100"));
+
+        QPoint close(-1, -1);
+        const CTitleStrip strip = m_window->TitleStrip();
+        for (int y = 0; y < 80 && close.x() < 0; ++y)
+            for (int x = 0; x < m_window->width() && close.x() < 0; ++x)
+                if (strip.CaptionAt({x, y}) == CTitleStrip::CLOSE)
+                    close = QPoint(x + 1, y + 1);
+        QVERIFY(close.x() >= 0);
+        CDialogSeam::Scope seam;
+        CDialogSeam::answerButton(QStringLiteral("btnOk"));
+        // The application's own loop, as main() runs it: its end is what saves the pages and the list.
+        QTimer::singleShot(0, m_window.get(), [&] { QTest::mousePress(m_window.get(), Qt::LeftButton, {}, close); });
+        QCOMPARE(QCoreApplication::exec(), int(FatherTabWidget::EXIT_CODE_USER));
+
+        QVERIFY(!DeviceListHolds(path, "OrgName=\"vennel\""));
+        QVERIFY(!DeviceListHolds(path, "VN0100"));
+        QVERIFY(DeviceListHolds(path, "porch") || DeviceListHolds(path, "127.0.0.1"));
+        QVERIFY(dc->GetDeviceIdByAddress("VN0100") > 0);
     }
 };
 

@@ -1,6 +1,8 @@
 // What a new user tried with the demo, in the program as its start builds it, on the device
 // simulator: devices lost and back, a channel dropped on another window, the Live View tab closed,
-// playback by time from the day bar, and the device modify dialog.
+// playback by time from the day bar, and the device modify dialog. With KORVEL_SHOTS naming a folder
+// (run under a display), the live window waiting for its device and playing again is saved there;
+// KORVEL_SKIN picks the skin.
 #include <QtTest>
 
 #include "engine/CDeviceRef.h"
@@ -46,6 +48,7 @@ class TestProgramDemoRoads : public QObject
     std::unique_ptr<FatherTabWidget> m_window;
     CLiveViewWidget *m_page = nullptr;
     COrganizationswnd *m_tree = nullptr;
+    int m_skin = 1;
 
     QTreeWidgetItem *deviceItem(const QString &name) const
     {
@@ -98,6 +101,17 @@ class TestProgramDemoRoads : public QObject
         if (devsim::DevsimClient::streamStatsOnce(std::string(), &all, m_sim.servicePort) != 0)
             return -1;
         return int(all.size());
+    }
+    // With KORVEL_SHOTS naming a folder (run under a display), the window as it looks now.
+    void shot(const QString &name) const
+    {
+        const QString shots = qEnvironmentVariable("KORVEL_SHOTS");
+        if (shots.isEmpty())
+            return;
+        QTest::qWait(500);
+        QDir().mkpath(shots);
+        const QString path = shots + QStringLiteral("/%1_%2.png").arg(name).arg(m_skin);
+        qInfo("%s %s", m_window->grab().save(path, "PNG") ? "wrote" : "FAILED", qPrintable(path));
     }
     bool control(const QString &command) const
     {
@@ -168,10 +182,12 @@ class TestProgramDemoRoads : public QObject
 private slots:
     void initTestCase()
     {
+        m_skin = qEnvironmentVariableIntValue("KORVEL_SKIN") == 2 ? 2 : 1;
         m_window = Start(m_sim,
                          {Device(QStringLiteral("gate"), QStringLiteral("Pelmark"), QStringLiteral("IPC"), 1),
                           Device(QStringLiteral("door"), QStringLiteral("Dorvane"), QStringLiteral("IPC"), 1),
-                          Device(QStringLiteral("yard"), QStringLiteral("Ferrund"), QStringLiteral("NVR"), 2)});
+                          Device(QStringLiteral("yard"), QStringLiteral("Ferrund"), QStringLiteral("NVR"), 2)},
+                         m_skin);
         QVERIFY(m_window);
         openLivePage();
         m_page->setPageNum(4);
@@ -181,6 +197,7 @@ private slots:
 
     // A device that stops answering shows offline in the tree at once, and the login module logs it
     // in again when it answers again: whether or not its adapter reports the lost connection itself.
+    // Its window waits with a message and, playing again, drops it.
     void lostDeviceShowsOfflineAndLogsInAgain_data()
     {
         QTest::addColumn<QString>("name");
@@ -210,6 +227,9 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(treeShowsOffline(name, icon), kWait);
         QVERIFY(!loggedIn(name));
         QCOMPARE(deviceItem(name)->childCount(), 0);
+        // The window tells the operator that it waits for its device.
+        QTRY_VERIFY_WITH_TIMEOUT(!m_page->Grid()->Message(0).isEmpty(), kWait);
+        shot(QStringLiteral("live_waiting_%1").arg(name));
 
         // Back again: logged in without the operator, shown online again, and its window plays again.
         const quint64 before = PageRigTools::Frames(m_page->Grid(), 0);
@@ -220,6 +240,9 @@ private slots:
             QTRY_COMPARE_WITH_TIMEOUT(deviceItem(name)->childCount(), 2, kWait);
         QTRY_VERIFY2_WITH_TIMEOUT(playsIn(0, deviceId(name), 0, before), qPrintable(describe(0, deviceId(name), 0)),
                                   kWait);
+        // Playing, it says nothing more over its pictures, without a click on it.
+        QTRY_COMPARE_WITH_TIMEOUT(m_page->Grid()->Message(0), QString(), kWait);
+        shot(QStringLiteral("live_reconnected_%1").arg(name));
 
         // A double click on it opens its video again; it never only closes a window of the lost stream.
         QTreeWidgetItem *item = icon == IconIpc ? deviceItem(name) : channelItem(name, 0);
@@ -286,8 +309,7 @@ private slots:
     {
         QTest::addColumn<QString>("name");
         QTest::newRow("Pelmark camera") << QStringLiteral("gate");
-        // Not the Dorvane camera: its vendor library hands a recording over as bare units with no
-        // time stamp, so its pictures carry no time for the cursor to follow.
+        QTest::newRow("Dorvane camera") << QStringLiteral("door");
         QTest::newRow("Ferrund recorder") << QStringLiteral("yard");
     }
     void playsByTimeFromTheDayBar()

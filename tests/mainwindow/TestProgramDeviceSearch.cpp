@@ -1,9 +1,11 @@
 // The device list's second half in the program as its start builds it, on the device simulator:
-// every device deleted from the list, found again by a LAN search through all six adapter families,
-// added back in one go with the search login, then logged in and out from its row.
+// every device deleted from the list, found again by a LAN search through each of the six adapter
+// families, added back with the search login, then logged in and out from its row. The installation
+// lost its cloud adapter's library while "SDKInfo.xml" still lists it: the search does not offer it.
 #include <QAbstractButton>
 #include <QComboBox>
 #include <QLineEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QtTest>
 
@@ -82,6 +84,29 @@ private slots:
 
     void cleanupTestCase() { Finish(m_window); }
 
+    // The dialog as the page opens it offers the adapters that loaded, and its first choice ends.
+    void searchOffersOnlyLoadedAdapters()
+    {
+        CDialogSeam::Scope seam;
+        m_page->findChild<QPushButton *>(QStringLiteral("btnAutoSearch"))->click();
+        QPointer<CDeviceSearchDialog> dialog = m_page->findChild<CDeviceSearchDialog *>();
+        QVERIFY(dialog);
+        QStringList offered;
+        for (int i = 1; i < dialog->adapterCombo()->count(); ++i)
+            offered << dialog->adapterCombo()->itemText(i);
+        offered.sort();
+        QStringList families = kFamilies;
+        families.sort();
+        QCOMPARE(offered, families);
+        QCOMPARE(dialog->adapterCombo()->currentIndex(), 1);
+        dialog->findChild<QPushButton *>(QStringLiteral("btnSerch"))->click();
+        QVERIFY(!dialog->form()->isEnabled());
+        QTRY_VERIFY_WITH_TIMEOUT(dialog->form()->isEnabled(), kWait);
+        QCOMPARE(CDialogSeam::shown().size(), 0); // ended by its answers, not by its bound
+        dialog->findChild<QPushButton *>(QStringLiteral("btnCancel"))->click();
+        QTRY_VERIFY_WITH_TIMEOUT(!dialog, kWait);
+    }
+
     void deleteSearchAndAddBack()
     {
         CPortTable *table = m_page->tableAll();
@@ -99,25 +124,24 @@ private slots:
         m_page->findChild<QPushButton *>(QStringLiteral("btnAutoSearch"))->click();
         auto *dialog = m_page->findChild<CDeviceSearchDialog *>();
         QVERIFY(dialog);
+        CPortTable *found = dialog->table();
+        // All adapters: the simulator's devices share its one address, which is listed once.
         dialog->adapterCombo()->setCurrentIndex(0);
         dialog->findChild<QPushButton *>(QStringLiteral("btnSerch"))->click();
-        QVERIFY(!dialog->isEnabled());
-        QTRY_VERIFY_WITH_TIMEOUT(dialog->isEnabled(), kWait);
-        CPortTable *found = dialog->table();
-        QStringList models = Column(found, CDeviceSearchDialog::COL_MODEL);
-        models.sort();
-        QStringList families = kFamilies;
-        families.sort();
-        QCOMPARE(models, families);
-        QStringList ports = Column(found, CDeviceSearchDialog::COL_PORT);
-        QStringList expected;
-        for (int port : m_sim.ports)
-            expected << QString::number(port);
-        ports.sort();
-        expected.sort();
-        QCOMPARE(ports, expected);
+        QVERIFY(!dialog->form()->isEnabled());
+        QTRY_VERIFY_WITH_TIMEOUT(dialog->form()->isEnabled(), kWait);
+        QCOMPARE(Column(found, CDeviceSearchDialog::COL_IP), QStringList{"127.0.0.1"});
 
-        {
+        // Adapter by adapter each family's device is found and added back with the search login.
+        QStringList models, ports;
+        for (int i = 1; i < dialog->adapterCombo()->count(); ++i) {
+            dialog->adapterCombo()->setCurrentIndex(i);
+            dialog->findChild<QPushButton *>(QStringLiteral("btnSerch"))->click();
+            QTRY_VERIFY_WITH_TIMEOUT(dialog->form()->isEnabled(), kWait);
+            QCOMPARE(found->rowCount(), 1);
+            QCOMPARE(found->item(0, CDeviceSearchDialog::COL_MODEL)->text(), dialog->adapterCombo()->itemText(i));
+            models << found->item(0, CDeviceSearchDialog::COL_MODEL)->text();
+            ports << found->item(0, CDeviceSearchDialog::COL_PORT)->text();
             CDialogSeam::Scope seam;
             emit dialog->checkHeader()->sig_HeardCheck(true);
             CDialogSeam::answerResult(1);
@@ -128,8 +152,18 @@ private slots:
                 return login->result();
             });
             dialog->findChild<QPushButton *>(QStringLiteral("btnOk"))->click();
+            QCOMPARE(found->rowCount(), 0);
         }
-        QCOMPARE(found->rowCount(), 0);
+        models.sort();
+        QStringList families = kFamilies;
+        families.sort();
+        QCOMPARE(models, families);
+        QStringList expected;
+        for (int port : m_sim.ports)
+            expected << QString::number(port);
+        ports.sort();
+        expected.sort();
+        QCOMPARE(ports, expected);
         QCOMPARE(table->rowCount(), kFamilies.size());
         dialog->findChild<QPushButton *>(QStringLiteral("btnCancel"))->click();
         QTRY_VERIFY_WITH_TIMEOUT(!m_page->findChild<CDeviceSearchDialog *>(), kWait);

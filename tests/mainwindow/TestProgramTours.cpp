@@ -2,7 +2,9 @@
 // page's tile opens the Tour & Task page, whose plans the live page's tour list offers; a plan of
 // three tasks runs on the live page with shortened seconds, switching windows and channels in
 // order, and is stopped and started again; then 14 windows of several families play, the
-// simulator process stops and starts again, and every window plays again by itself.
+// simulator process stops and starts again, and every window plays again by itself; last, a task
+// made in the task editor by searching its tree of logged-in devices and dragging a channel onto a
+// window runs that channel in that window.
 #include <QtTest>
 
 #include "platform/ddraw/FrameTarget.h"
@@ -12,6 +14,7 @@
 #include "mainwindow/CGuiCenter.h"
 #include "mainwindow/ProgramFixture.h"
 #include "model/CDataCenter.h"
+#include "model/XMLChannel.h"
 #include "model/XMLMonitorScheme.h"
 #include "model/XMLPlan.h"
 #include "model/XMLTask.h"
@@ -23,14 +26,22 @@
 #include "pages/liveview/CTasksWidget.h"
 #include "pages/liveview/CTourTaskWidget.h"
 #include "pages/liveview/LiveViewPageFactory.h"
+#include "platform/ddraw/FrameWindow.h"
 #include "platform/devsim/client/DevsimClient.h"
 #include "platform/videownd/CVideoWnd.h"
 #include "video/CProcessMonitorProject.h"
 #include "video/CProjectCommandHandler.h"
 #include "widgets/CDeviceTreeWidget.h"
+#include "widgets/CDialogSeam.h"
+#include "widgets/CLoginDeviceTree.h"
+#include "widgets/CPortTable.h"
+#include "widgets/CSearchEdit.h"
+#include "widgets/LoginTreeItem.h"
 
 #include <QComboBox>
+#include <QDrag>
 #include <QListWidget>
+#include <QPointer>
 #include <QPushButton>
 
 using namespace ProgramFixture;
@@ -39,6 +50,51 @@ namespace {
 enum { IconDvr = 1, IconIpc = 3, StateOffline = 1, LoggedIn = 2, Windows = 14 };
 // (window, device, channel) of every window a tour shows, in window order.
 using Shown = QList<std::tuple<int, int, int>>;
+
+// The drags a widget starts: each drag object is made as the widget's child. The parent hears of a
+// child still being made, so what it is is only asked afterwards.
+class DragCatcher : public QObject
+{
+public:
+    explicit DragCatcher(QObject *source) { source->installEventFilter(this); }
+    QDrag *drag() const
+    {
+        for (const QPointer<QObject> &child : m_children)
+            if (auto *drag = qobject_cast<QDrag *>(child.data()))
+                return drag;
+        return nullptr;
+    }
+
+protected:
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        if (event->type() == QEvent::ChildAdded)
+            m_children << QPointer<QObject>(static_cast<QChildEvent *>(event)->child());
+        return false;
+    }
+
+private:
+    QList<QPointer<QObject>> m_children;
+};
+
+// What the platform does where the operator lets a drag go: the payload enters, moves over and is
+// dropped on the first widget under the point that takes drops. True when the drop was taken.
+bool DropAt(QWidget *window, const QPoint &global, const QMimeData *data)
+{
+    QWidget *target = window->childAt(window->mapFromGlobal(global));
+    while (target && !target->acceptDrops())
+        target = target->parentWidget();
+    if (!target)
+        return false;
+    const QPoint at = target->mapFromGlobal(global);
+    QDragEnterEvent enter(at, Qt::MoveAction, data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(target, &enter);
+    QDragMoveEvent move(at, Qt::MoveAction, data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(target, &move);
+    QDropEvent drop(at, Qt::MoveAction, data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(target, &drop);
+    return enter.isAccepted() && move.isAccepted() && drop.isAccepted();
+}
 } // namespace
 
 class TestProgramTours : public QObject
@@ -135,6 +191,49 @@ class TestProgramTours : public QObject
         const QString path = QStringLiteral("%1/%2_%3.png").arg(folder, name, skin);
         qInfo("%s %s", widget->grab().save(path, "PNG") ? "wrote" : "FAILED", qPrintable(path));
     }
+    // In the task editor run for a new task: "yard" typed into the tree's search line, its third
+    // channel dragged from the tree onto window 2 of the grid, OK.
+    void dragChannelInEditor(CTaskEditDialog *editor)
+    {
+        editor->show();
+        QVERIFY(QTest::qWaitForWindowExposed(editor));
+        editor->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(editor));
+        auto *tree = editor->findChild<CLoginDeviceTree *>(QStringLiteral("TreeWnd"));
+        QVERIFY(tree);
+        QTest::mouseClick(tree->SearchLine(), Qt::LeftButton);
+        QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget *>(tree->SearchLine()));
+        QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("yard"));
+        const int yard = deviceId(QStringLiteral("yard"));
+        QTreeWidgetItem *channel = LoginTreeItem(tree, CLoginDeviceTree::KIND_CHANNEL, yard, 2);
+        QVERIFY(channel && !channel->isHidden());
+        QTreeWidgetItem *hall = LoginTreeItem(tree, CLoginDeviceTree::KIND_DEVICE, deviceId(QStringLiteral("hall")), 0);
+        QVERIFY(hall && hall->isHidden());
+
+        QWidget *port = tree->Tree()->viewport();
+        const QPoint from = tree->Tree()->visualItemRect(channel).center();
+        QVERIFY(port->rect().contains(from));
+        DragCatcher catcher(tree->Tree());
+        QTest::mousePress(port, Qt::LeftButton, Qt::NoModifier, from);
+        const QPoint away = from + QPoint(QApplication::startDragDistance() + 4, 2);
+        QMouseEvent move(QEvent::MouseMove, away, port->mapToGlobal(away), Qt::NoButton, Qt::LeftButton,
+                         Qt::NoModifier);
+        QApplication::sendEvent(port, &move);
+        QDrag *drag = catcher.drag();
+        QVERIFY2(drag, "no drag started from the channel");
+        QCOMPARE(drag->mimeData()->text(), QStringLiteral("2"));
+        QWidget *window = editor->grid()->GetHWND(2)->parentWidget();
+        QVERIFY(DropAt(editor, window->mapToGlobal(window->rect().center()), drag->mimeData()));
+
+        CPortTable *table = editor->table();
+        QCOMPARE(editor->grid()->activeWndNo(), 2);
+        QCOMPARE(table->rowCount(), 1);
+        QCOMPARE(table->item(0, 1)->data(Qt::UserRole).toInt(), yard);
+        QCOMPARE(table->item(0, 2)->data(Qt::UserRole).toInt(), 2);
+        shot(editor, QStringLiteral("task_editor_drop"));
+        QTest::mouseClick(editor->findChild<QPushButton *>(QStringLiteral("btnOk")), Qt::LeftButton);
+    }
+
     bool plays(int window, int devId, int channel, quint64 framesBefore) const
     {
         const CPlayWndInfo *wnd = LiveRecord(0, window);
@@ -350,6 +449,67 @@ private slots:
         QCOMPARE(simulatorStreams(), int(Windows));
         for (int w = 0; w < Windows; ++w)
             QVERIFY(Peek([&] { return !LiveRecord(0, w)->m_bReopen; }));
+    }
+
+    // The editor's tree, made before most devices logged in, follows the logins. A task made in the
+    // editor with a channel dragged from that tree onto a window is saved in its plan, and the
+    // plan's tour shows that channel in that window.
+    void taskMadeInTheEditorRunsTheDraggedChannel()
+    {
+        // Under a windowing system a drag runs its own loop until the real mouse button is let go.
+        if (QGuiApplication::platformName() != QLatin1String("offscreen"))
+            QSKIP("the drag is driven on the offscreen platform only");
+        auto *tourPage = qobject_cast<CTourTaskWidget *>(CGuiCenter::GetInstance()->PeekPage(TAB_TOURTASK));
+        QVERIFY(tourPage);
+        m_window->setCurrentWidget(tourPage);
+        CTaskEditDialog *editor = tourPage->tasks()->editor();
+        auto *tree = editor->findChild<CLoginDeviceTree *>(QStringLiteral("TreeWnd"));
+        QVERIFY(tree);
+        const int door = deviceId(QStringLiteral("door"));
+        const int yard = deviceId(QStringLiteral("yard"));
+        QVERIFY(LoginTreeItem(tree, CLoginDeviceTree::KIND_CHANNEL, yard, 5));
+        QTRY_VERIFY_WITH_TIMEOUT(LoginTreeItem(tree, CLoginDeviceTree::KIND_CHANNEL, door, 0), kWait);
+
+        QTest::mouseClick(tourPage->findChild<QPushButton *>(QStringLiteral("btnAdd")), Qt::LeftButton);
+        QCOMPARE(tourPage->planList()->count(), 2);
+        tourPage->planList()->setCurrentRow(1);
+        {
+            CDialogSeam::Scope seam;
+            CDialogSeam::answerWith([&](QDialog *dialog) {
+                dragChannelInEditor(editor);
+                return dialog->result();
+            });
+            QTest::mouseClick(tourPage->tasks()->findChild<QPushButton *>(QStringLiteral("btnAddTask")),
+                              Qt::LeftButton);
+            if (QTest::currentTestFailed())
+                return;
+            QCOMPARE(CDialogSeam::takeShown().value(0).result, 1);
+        }
+        XMLMonitorScheme *scheme = CDataCenter::GetInstance()->GetMonitorScheme();
+        int planId = 0;
+        {
+            auto lock = scheme->Lock();
+            XMLPlan *plan = scheme->Plans().at(1);
+            planId = plan->GetId();
+            QCOMPARE(plan->Tasks().size(), 1);
+            XMLWindow *window = plan->Tasks().at(0)->GetWindow(2);
+            QVERIFY(window);
+            QCOMPARE(window->GetChannelCount(), 1);
+            QCOMPARE(window->Channels().at(0)->id, yard);
+            QCOMPARE(window->Channels().at(0)->no, 2);
+        }
+
+        m_window->setCurrentWidget(m_page);
+        auto *combo = m_page->findChild<QComboBox *>(QStringLiteral("cmbTourPlan"));
+        auto *button = m_page->findChild<QPushButton *>(QStringLiteral("btnTourPlan"));
+        QTRY_COMPARE(combo->count(), 2);
+        combo->setCurrentIndex(combo->findData(planId));
+        QVERIFY(combo->currentIndex() >= 0);
+        button->click();
+        QVERIFY(button->isChecked());
+        QTRY_COMPARE_WITH_TIMEOUT(tourWindows(), Shown({std::make_tuple(2, yard, 2)}), kWait);
+        button->click();
+        QTRY_VERIFY_WITH_TIMEOUT(tourWindows().isEmpty(), kWait);
     }
 };
 

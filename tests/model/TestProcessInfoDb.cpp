@@ -5,6 +5,8 @@
 #include <thread>
 #include <vector>
 
+#include "FileSizeLimit.h"
+#include "ReadOnlyFolder.h"
 #include "app/CAppContext.h"
 #include "model/CDataCenter.h"
 #include "model/CProcessInfoDb.h"
@@ -116,6 +118,12 @@ class TestProcessInfoDb : public QObject
 private slots:
     void initTestCase()
     {
+        {
+            // The folder of the read-only test is bound in a mount namespace of this test's own,
+            // made while it has one thread.
+            QTemporaryDir early;
+            ReadOnlyFolder first(early.path());
+        }
         // The purge thread's first test comes after ten short passes; no test waits for a day.
         CProcessInfoDb::SetPurgeTickMs(1);
         // Retention of the process context stays unset unless a test sets it.
@@ -283,13 +291,15 @@ private slots:
         CProcessInfoDb db;
         db.SetDataDir(m_dir->path());
         db.SetCurrentUser(QStringLiteral("admin"));
-        // Not open yet: every statement fails.
+        // Not open yet: the row is held, the query fails.
         QVERIFY(!db.InsertAlarmLog(alarm(1, 0, 1, kNow)));
+        QCOMPARE(db.HeldCount(), 1);
         QCOMPARE(allAlarms(db).count, -1);
 
         QVERIFY(db.Open());
         db.CreateTables();
-        QVERIFY(db.InsertAlarmLog(alarm(1, 0, 1, kNow)));
+        QVERIFY(db.InsertAlarmLog(alarm(1, 0, 1, kNow + 1))); // after the held one
+        QCOMPARE(db.HeldCount(), 0);
         AlarmLogQuery q;
         q.alarmType = 13;
         QCOMPARE(db.QueryAlarmLogs(q, nullptr), -1);
@@ -300,14 +310,122 @@ private slots:
         QVERIFY(!db.InsertOperateLog(noTime));
 
         db.Close();
-        QVERIFY(!db.InsertAlarmLog(alarm(1, 0, 1, kNow)));
+        QVERIFY(!db.InsertAlarmLog(alarm(1, 0, 1, kNow + 2)));
         QCOMPARE(allAlarms(db).count, -1);
-        QVERIFY(db.Open()); // opening again brings the rows back
-        QCOMPARE(allAlarms(db).count, 1);
+        QVERIFY(db.Open()); // opening again brings the rows back, and the purge thread the held one
+        QTRY_COMPARE_WITH_TIMEOUT(allAlarms(db).count, 3, 60000);
+        const AlarmRows rows = allAlarms(db);
+        QCOMPARE(QList<int64_t>({rows.rows[0].time, rows.rows[1].time, rows.rows[2].time}),
+                 QList<int64_t>({kNow, kNow + 1, kNow + 2}));
 
         CProcessInfoDb missing;
         missing.SetDataDir(m_dir->path() + QStringLiteral("/no/such/folder"));
         QVERIFY(!missing.Open());
+    }
+
+    // A full disk or a read-only data folder: each row is held, the listener hears it once, rows
+    // past the bound are counted as lost; once the folder takes writes the purge thread writes the
+    // held rows in their order, without a new row coming, and says how many were written and lost.
+    void heldRowsReachTheFileOnceItCanBeWritten_data()
+    {
+        QTest::addColumn<bool>("readOnly");
+        QTest::addColumn<int>("limit");
+        QTest::newRow("full disk") << false << 100;
+        QTest::newRow("read-only folder at the start") << true << 100;
+        QTest::newRow("full disk, past the bound") << false << 2;
+    }
+    void heldRowsReachTheFileOnceItCanBeWritten()
+    {
+        QFETCH(bool, readOnly);
+        QFETCH(int, limit);
+        CProcessInfoDb::SetHeldLimit(limit);
+        std::mutex noticeMutex;
+        QList<QList<int>> notices;
+        const auto heard = [&] {
+            std::lock_guard<std::mutex> lock(noticeMutex);
+            return notices;
+        };
+        CProcessInfoDb db;
+        db.SetDataDir(m_dir->path());
+        db.SetCurrentUser(QStringLiteral("Jo Ann"));
+        db.SetTroubleListener([&](int trouble, int rows, int lost) {
+            std::lock_guard<std::mutex> lock(noticeMutex);
+            notices << QList<int>({trouble, rows, lost});
+        });
+        if (!readOnly) {
+            QVERIFY(db.Open());
+            db.CreateTables();
+            QVERIFY(db.InsertAlarmLog(alarm(1, 0, 1, kNow)));
+        }
+        const int tries = 5;
+        {
+            std::unique_ptr<ReadOnlyFolder> locked;
+            std::unique_ptr<FileSizeLimit> full;
+            if (readOnly) {
+                locked = std::make_unique<ReadOnlyFolder>(m_dir->path());
+                if (!locked->Ready())
+                    QSKIP(qPrintable("the folder cannot be made read-only here: " + locked->Why()));
+                QVERIFY(!db.Open());
+                db.CreateTables();
+            } else {
+                full = std::make_unique<FileSizeLimit>(512);
+            }
+            for (int i = 1; i < tries; ++i)
+                QVERIFY(!db.InsertAlarmLog(alarm(1, 0, 1, kNow + i)));
+            QVERIFY(!insertOperation(db, QStringLiteral("while it cannot be written"), kNow + tries));
+            QCOMPARE(db.HeldCount(), qMin(tries, limit));
+            // The purge thread's tries fail as long as the folder takes no write.
+            const int tried = db.HeldWriteTries();
+            QTRY_VERIFY_WITH_TIMEOUT(db.HeldWriteTries() > tried + 1, 60000);
+            QCOMPARE(db.HeldCount(), qMin(tries, limit));
+        }
+        QTRY_COMPARE_WITH_TIMEOUT(db.HeldCount(), 0, 60000);
+        const int lost = qMax(tries - limit, 0);
+        QList<int64_t> times;
+        for (const AlarmLogRow &row : allAlarms(db).rows)
+            times << row.time;
+        QList<int64_t> expected;
+        for (int i = readOnly ? 1 : 0; i < qMin(tries, limit + 1); ++i)
+            expected << kNow + i;
+        QCOMPARE(times, expected);
+        QCOMPARE(allOperations(db).count, lost > 0 ? 0 : 1);
+        QList<QList<int>> told{{CProcessInfoDb::LOG_NOT_WRITTEN, 0, 0}};
+        if (lost > 0)
+            told << QList<int>({CProcessInfoDb::LOG_ROWS_LOST, limit, 1});
+        told << QList<int>({CProcessInfoDb::LOG_WRITTEN_AGAIN, qMin(tries, limit), lost});
+        QCOMPARE(heard(), told);
+        // Rows go straight to the file again.
+        QVERIFY(db.InsertAlarmLog(alarm(2, 0, 1, kNow + 10)));
+        QCOMPARE(heard().size(), told.size());
+        CProcessInfoDb::SetHeldLimit(10000);
+        db.SetTroubleListener(nullptr);
+    }
+
+    // A row the file refuses for what it holds is not held: held, it would keep every row after it
+    // out of the file.
+    void aRowRefusedForItselfIsNotHeld()
+    {
+        CProcessInfoDb db;
+        db.SetDataDir(m_dir->path());
+        db.SetCurrentUser(QStringLiteral("Jo Ann"));
+        QVERIFY(db.Open());
+        {
+            // The operation table as another writer of the file made it, refusing one text.
+            QSqlDatabase raw = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("raw"));
+            raw.setDatabaseName(db.DatabasePath());
+            QVERIFY(raw.open());
+            QSqlQuery q(raw);
+            QVERIFY(q.exec(QStringLiteral("CREATE TABLE \"operaterJo Ann\"(id INTEGER PRIMARY KEY AUTOINCREMENT, "
+                                          "receiveTime datetime, description VARCHAR(256) NOT NULL "
+                                          "CHECK(description <> 'refused'))")));
+        }
+        QSqlDatabase::removeDatabase(QStringLiteral("raw"));
+        db.CreateTables();
+        QVERIFY(!insertOperation(db, QStringLiteral("refused"), kNow));
+        QCOMPARE(db.HeldCount(), 0);
+        QVERIFY(insertOperation(db, QStringLiteral("after it"), kNow + 1));
+        QCOMPARE(allOperations(db).texts, QStringList{QStringLiteral("after it")});
+        db.StopPurge();
     }
 
     void singleRowsDeleted()
@@ -378,8 +496,14 @@ private slots:
                                                          << "99999" << 1 << 4;
         QTest::newRow("empty and not a number keep") << ""
                                                      << "soon" << 4 << 4;
-        QTest::newRow("leading digits, too many days") << "1 day"
-                                                       << "99999999999999999999" << 1 << 4;
+        QTest::newRow("too many days") << "1"
+                                       << "99999999999999999999" << 1 << 4;
+        // Text that is no whole number keeps the log: read by its leading digits, each would purge
+        // more than asked, "0.5" and "0 days" every row.
+        QTest::newRow("a fraction, a unit") << "0.5"
+                                            << "0 days" << 4 << 4;
+        QTest::newRow("a control character, a negative") << QStringLiteral("1\x01") + "0"
+                                                         << "-2" << 4 << 4;
     }
 
     void retentionFromSettings()

@@ -621,6 +621,59 @@ private slots:
         host.Clear();
     }
 
+    // Logging out a device that does not talk leaves the other device's talk the talking one: the
+    // menus keep offering to stop it. Its own logout ends it.
+    void logoutKeepsAnotherDevicesTalk()
+    {
+        host.router = nullptr;
+        CAppContext *context = CAppContext::GetInstance();
+        Handle()->StartTalk(fx.device, 2);
+        Handle()->LogoutDevice(fx.fakeDevice);
+        QCOMPARE(context->m_nTalkDevice, fx.device);
+        QCOMPARE(int(TalkRequest::device(host.Posted(MSG_TALK_STOP).last())), fx.fakeDevice);
+        Handle()->LogoutDevice(fx.device);
+        QCOMPARE(context->m_nTalkDevice, 0);
+        QCOMPARE(int(TalkRequest::device(host.Posted(MSG_TALK_STOP).last())), fx.device);
+        host.Clear();
+    }
+
+    // The talk module's answer to a start: a refused start is no longer the talking one, and the
+    // operator is told; the answer for a start that another one replaced leaves the other alone.
+    void talkStartAnswer_data()
+    {
+        QTest::addColumn<int>("result");
+        QTest::addColumn<bool>("replaced");
+        QTest::addColumn<bool>("talking");
+        QTest::addColumn<bool>("told");
+        QTest::newRow("started") << 0 << false << true << false;
+        QTest::newRow("failed to start") << -3 << false << false << true;
+        QTest::newRow("busy") << -2 << false << false << true;
+        QTest::newRow("failed, another device chosen since") << -3 << true << true << true;
+    }
+    void talkStartAnswer()
+    {
+        QFETCH(int, result);
+        QFETCH(bool, replaced);
+        QFETCH(bool, talking);
+        QFETCH(bool, told);
+        host.router = nullptr;
+        host.Clear();
+        CAppContext *context = CAppContext::GetInstance();
+        Handle()->StartTalk(fx.device, 2);
+        const Inner_Msg_t request = host.Posted(MSG_TALK_START).last();
+        const int expected = replaced ? fx.fakeDevice : fx.device;
+        if (replaced)
+            Handle()->StartTalk(fx.fakeDevice, 2);
+        Inner_Msg_t reply = request;
+        reply.kind = MSG_KIND_REPLY;
+        reply.result = result;
+        Handle()->OnLogicReply(&request, &reply);
+        QCOMPARE(context->m_nTalkDevice, talking ? expected : 0);
+        QCOMPARE(host.calls.count(QStringLiteral("showTipMessage")), told ? 1 : 0);
+        context->m_nTalkDevice = 0;
+        host.Clear();
+    }
+
     void imageParamsAndScreenClicks()
     {
         host.router = nullptr;

@@ -44,6 +44,22 @@ private slots:
         QCOMPARE(edit.text(), QStringLiteral("2015/3/7 13:05:09"));
     }
 
+    // A new field holds the first moment of its range (a search from it misses nothing); Today
+    // only selects in the calendar, and Ok hands it over.
+    void startsAtTheRangeStartAndTodayWaitsForOk()
+    {
+        DefDateTimeEdit edit;
+        const QDateTime first(QDate(2000, 1, 1), QTime(0, 0));
+        QCOMPARE(edit.dateTime(), first);
+        DefineCalendar *calendar = edit.calendar();
+        QTest::mouseClick(calendar->todayButton(), Qt::LeftButton);
+        QCOMPARE(calendar->selectedDate(), QDate::currentDate());
+        QCOMPARE(edit.dateTime(), first);
+        calendar->timeField()->setTime(QTime(8, 0));
+        QTest::mouseClick(calendar->okButton(), Qt::LeftButton);
+        QCOMPARE(edit.dateTime(), QDateTime(QDate::currentDate(), QTime(8, 0)));
+    }
+
     void arrowsStayInTheRange()
     {
         DefineCalendar calendar;

@@ -1,6 +1,7 @@
 // The tree of logged-in devices: what each mode shows under a device, logins and logouts,
 // channel-count changes, group renames, the signals of the current item and of a double click.
 #include <QSignalSpy>
+#include <QTreeWidgetItemIterator>
 #include <QtTest>
 
 #include "model/CDataCenter.h"
@@ -22,6 +23,19 @@ class TestLoginDeviceTree : public QObject
         DEVICE_INFO *d = CDataCenter::GetInstance()->FindDevice(device);
         d->TotalChannel = channels;
         d->AlarmChannel = inputs;
+        d->Release();
+    }
+    static int Group(int device)
+    {
+        DEVICE_INFO *d = CDataCenter::GetInstance()->FindDevice(device);
+        const int group = d->OrgID;
+        d->Release();
+        return group;
+    }
+    static void SetGroup(int device, int group)
+    {
+        DEVICE_INFO *d = CDataCenter::GetInstance()->FindDevice(device);
+        d->OrgID = group;
         d->Release();
     }
     static QStringList Children(const QTreeWidgetItem *item)
@@ -74,6 +88,49 @@ private slots:
         tree.slot_DelDevice(m_spare, 0);
         QVERIFY(!LoginTreeItem(&tree, CLoginDeviceTree::KIND_DEVICE, m_spare, 0));
         QCOMPARE(tree.RootGroupItem(), root); // the group stays
+    }
+
+    // A device moved to another group moves in the tree whether the data center records the move
+    // before or after it is announced (the live page saves first); a logout then takes it away and
+    // a new login lists it once.
+    void movedDeviceFollowsItsGroup_data()
+    {
+        QTest::addColumn<bool>("savedFirst");
+        QTest::newRow("saved, then announced") << true;
+        QTest::newRow("announced, then saved") << false;
+    }
+    void movedDeviceFollowsItsGroup()
+    {
+        QFETCH(bool, savedFirst);
+        CDataCenter *center = CDataCenter::GetInstance();
+        GroupOrgRecord yard;
+        yard.nParentId = Group(m_gate);
+        qstrncpy(yard.szName, "Yard", sizeof yard.szName);
+        QVERIFY(center->AddGroupOrg(&yard) > 0);
+        const int home = Group(m_gate);
+        CLoginDeviceTree tree(nullptr, 0);
+        tree.slot_AddGroupOrg(yard.nId);
+        QTreeWidgetItem *yardItem = tree.findGroupItem(tree.RootGroupItem(), yard.nId);
+        QVERIFY(yardItem);
+        if (savedFirst)
+            SetGroup(m_gate, yard.nId);
+        tree.slot_DropDevice(m_gate, yard.nId);
+        if (!savedFirst)
+            SetGroup(m_gate, yard.nId);
+        QTreeWidgetItem *gate = LoginTreeItem(&tree, CLoginDeviceTree::KIND_DEVICE, m_gate, 0);
+        QVERIFY(gate);
+        QCOMPARE(gate->parent(), yardItem);
+        QCOMPARE(Children(gate), (QStringList{"Channel1", "Channel2"}));
+        tree.slot_DelDevice(m_gate, yard.nId);
+        QVERIFY(!LoginTreeItem(&tree, CLoginDeviceTree::KIND_DEVICE, m_gate, 0));
+        tree.slot_AddDevice(m_gate);
+        int items = 0;
+        for (QTreeWidgetItemIterator it(tree.Tree()); *it; ++it)
+            items += (*it)->data(0, CLoginDeviceTree::ROLE_KIND).toInt() == CLoginDeviceTree::KIND_DEVICE
+                && (*it)->data(0, CLoginDeviceTree::ROLE_ID).toInt() == m_gate;
+        QCOMPARE(items, 1);
+        QCOMPARE(LoginTreeItem(&tree, CLoginDeviceTree::KIND_DEVICE, m_gate, 0)->parent(), yardItem);
+        SetGroup(m_gate, home);
     }
 
     void channelCountChanges()

@@ -7,6 +7,8 @@
 #include "widgets/CDialogSeam.h"
 #include "widgets/CTitleDialog.h"
 
+#include <QLayout>
+#include <QLineEdit>
 #include <QToolButton>
 
 class TestTitleDialog : public QObject
@@ -89,6 +91,35 @@ private slots:
         QVERIFY(dialog.isHidden());
         QCOMPARE(finished.count(), 0);
         QCOMPARE(rejected.count(), 0);
+    }
+
+    // Escape typed in a field of the form ends the dialog as Escape does, whatever holds the form:
+    // never the form's own dialog alone, which would leave an empty frame.
+    void escapeInTheFormEndsTheWholeDialog_data()
+    {
+        QTest::addColumn<bool>("parentedForm");
+        QTest::newRow("form dialog made without parent") << false;
+        QTest::newRow("form dialog made with the dialog as parent") << true;
+    }
+    void escapeInTheFormEndsTheWholeDialog()
+    {
+        QFETCH(bool, parentedForm);
+        CTitleDialog dialog;
+        auto *form = parentedForm ? new QDialog(&dialog) : new QDialog;
+        auto *field = new QLineEdit(form);
+        auto *layout = dialog.findChild<QFrame *>(QStringLiteral("background"))->layout();
+        layout->addWidget(form);
+        QSignalSpy rejected(&dialog, &QDialog::rejected);
+        dialog.resize(300, 200);
+        dialog.show();
+        QApplication::setActiveWindow(&dialog);
+        QVERIFY(QTest::qWaitForWindowActive(&dialog));
+        field->setFocus();
+        QTRY_COMPARE(QApplication::focusWidget(), field);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+        QCOMPARE(rejected.count(), 1);
+        QVERIFY(dialog.isHidden());
+        QVERIFY(form->isVisibleTo(&dialog));
     }
 
     void execGoesThroughTheSeam()

@@ -1,7 +1,7 @@
 // Makes the data folder of a runnable tree ready for the demo: the first-run set-up done with the
-// given administrator password (when it has not been done), every alarm accepted and the alarm
-// pop-up shown (unless the operator has chosen), then every unlocked device of the simulator's catalogue listed, so that
-// after the login its live video is one double-click away and its alarms reach the event page.
+// given administrator password (when it has not been done), the settings the demo relies on (see
+// ArmDemoSettings), then every unlocked device of the simulator's catalogue listed, so that after
+// the login its live video is one double-click away and its alarms reach the event page.
 //   demo_datadir <catalogue.xml> <administrator password>
 // It lives in the tree's bin/ and works on the data folder beside it, as the program does.
 #include <QCoreApplication>
@@ -15,6 +15,7 @@
 #include "app/CInitLanguage.h"
 #include "model/CDataCenter.h"
 #include "model/UserRights.h"
+#include "model/XmlFileReader.h"
 #include "pages/users/FirstRunSetup.h"
 
 namespace {
@@ -23,7 +24,7 @@ QMap<QString, int> FamilyAdapters(const QString &programDir)
 {
     QMap<QString, int> facs;
     TiXmlDocument doc;
-    if (!doc.LoadFile((programDir + QStringLiteral("/SDK/SDKInfo.xml")).toUtf8().constData()))
+    if (XmlFileReader::Load(programDir + QStringLiteral("/SDK/SDKInfo.xml"), &doc) != XmlFileReader::LOADED)
         return facs;
     TiXmlElement *net = doc.FirstChildElement("NetSDK");
     TiXmlElement *total = net ? net->FirstChildElement("Total") : nullptr;
@@ -50,16 +51,28 @@ bool SetUp(const QString &password, const QString &programDir)
         fprintf(stderr, "demo: %s could not be written\n", qPrintable(file));
     return failed.isEmpty();
 }
-// A fresh installation neither accepts alarms without a linkage nor has a linkage, so no alarm
-// would reach the operator; the demo ticks "Accept undeployed alarm" of the settings instead, and
-// shows the alarm pop-up with its count. A choice the operator made already is kept.
-bool AcceptAllAlarms(const QString &dataDir)
+// What the demo shows needs settings a fresh installation leaves off:
+// - alarms: a fresh installation neither accepts alarms without a linkage nor has a linkage, so no
+//   alarm would reach the operator; the demo ticks "Accept undeployed alarm" of the settings and
+//   shows the alarm pop-up with its count. A choice the operator made already is kept.
+// - the cloud account of the demo's catalogue is reached on the device list's Vennel tab, which only
+//   a bit of "P2P/p2p" shows; no part of the program writes that mask, so the bit is always added.
+// - at the set-up (`fresh`), the initial page is "Resume last page": the pages open at the end come
+//   back at the next start. The operator changes it in the settings afterwards.
+bool ArmDemoSettings(const QString &dataDir, bool fresh)
 {
+    const int vennelTab = 0x10;
     QSettings ini(dataDir + QStringLiteral("/Config.ini"), QSettings::IniFormat);
     ini.setIniCodec("UTF-8");
     for (const QString &key : {QStringLiteral("Alarm/AcceptAll"), QStringLiteral("Alarm/EventDialog")})
         if (!ini.contains(key))
             ini.setValue(key, QStringLiteral("true"));
+    const QString p2p = QStringLiteral("P2P/p2p");
+    const int mask = ini.value(p2p).toInt();
+    if (!(mask & vennelTab))
+        ini.setValue(p2p, mask | vennelTab);
+    if (fresh)
+        ini.setValue(QStringLiteral("Basic/Init"), 2);
     ini.sync();
     return ini.status() == QSettings::NoError;
 }
@@ -77,18 +90,20 @@ int main(int argc, char **argv)
     language->refreshLists(programDir);
     language->init(programDir + QStringLiteral("/../Organization/Config.ini"));
     CAppContext *context = CAppContext::GetInstance();
-    if (AppStartup::IsFirstRun(context->m_strDataDir)) {
+    const bool fresh = AppStartup::IsFirstRun(context->m_strDataDir);
+    if (fresh) {
         if (!SetUp(QString::fromLocal8Bit(argv[2]), programDir))
             return 1;
         printf("demo: first-run set-up done, administrator \"%s\"\n", qPrintable(UserRights::AdminName()));
     }
-    if (!AcceptAllAlarms(context->m_strDataDir)) {
+    if (!ArmDemoSettings(context->m_strDataDir, fresh)) {
         fprintf(stderr, "demo: %s/Config.ini could not be written\n", qPrintable(context->m_strDataDir));
         return 1;
     }
 
     TiXmlDocument catalogue;
-    if (!catalogue.LoadFile(argv[1]) || !catalogue.FirstChildElement("devsim")) {
+    if (XmlFileReader::Load(QString::fromLocal8Bit(argv[1]), &catalogue) != XmlFileReader::LOADED
+        || !catalogue.FirstChildElement("devsim")) {
         fprintf(stderr, "demo: cannot read %s\n", argv[1]);
         return 1;
     }

@@ -432,15 +432,16 @@ void CQvNet::OnFrame(const std::shared_ptr<Media> &media, const DevsimFrame &fra
                  static_cast<int64_t>(frame.position + frame.size), media->size, fileUser);
         return;
     }
-    // A playback hands out the NAL units of the recording, one per call, as live video does.
-    std::vector<std::string> units = QvNalUnits(frame.data, frame.size);
+    // A playback hands out the recording as the device stores it, one frame a call: the blocks its
+    // file download writes, each key frame with the time it was recorded.
+    std::string block = QvStoredFrame(frame.data, frame.size, frame.keyFrame, frame.width, frame.height, media->fps,
+                                      static_cast<int64_t>(frame.timeMs));
     std::vector<std::string> waiting;
     {
         std::lock_guard<std::mutex> lock(media->mutex);
         if (!media->play || media->flushing) {
-            for (std::string &unit : units)
-                if (media->waiting.size() < MAX_WAITING_BLOCKS || media->flushing)
-                    media->waiting.push_back(std::move(unit));
+            if (media->waiting.size() < MAX_WAITING_BLOCKS || media->flushing)
+                media->waiting.push_back(std::move(block));
             return;
         }
         play = media->play;
@@ -449,8 +450,7 @@ void CQvNet::OnFrame(const std::shared_ptr<Media> &media, const DevsimFrame &fra
     }
     for (const std::string &earlier : waiting)
         play(media->handle, QV_DATA_VIDEO, earlier.data(), int(earlier.size()), user);
-    for (const std::string &unit : units)
-        play(media->handle, QV_DATA_VIDEO, unit.data(), int(unit.size()), user);
+    play(media->handle, QV_DATA_VIDEO, block.data(), int(block.size()), user);
 }
 
 void CQvNet::EndPlayback(const std::shared_ptr<Media> &media)

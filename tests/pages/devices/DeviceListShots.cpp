@@ -124,7 +124,7 @@ int runSkin(int argc, char **argv, const QString &folder, int port)
     auto *search = page->findChild<CDeviceSearchDialog *>();
     search->adapterCombo()->setCurrentIndex(0);
     search->findChild<QPushButton *>(QStringLiteral("btnSerch"))->click();
-    ok = ok && ShotWaitFor([&] { return search->isEnabled(); }) && search->table()->rowCount() > 0;
+    ok = ok && ShotWaitFor([&] { return search->form()->isEnabled(); }) && search->table()->rowCount() > 0;
     std::printf("search: %d found\n", search->table()->rowCount());
     ok = QTest::qWaitForWindowExposed(search) && ok;
     ok = save(search, QStringLiteral("%1/devicesearch_dialog_skin%2.png").arg(folder).arg(context->m_nStyle)) && ok;

@@ -187,6 +187,9 @@ signals:
     void sig_LoginDevice(long devId);
     void sig_LogoutDevice(long devId, long groupId);
     void sig_EditGroupOrg(long groupId);
+    void sig_AddGroupOrg(long groupId);
+    void sig_DropDevice(long devId, long groupId);
+    void sig_DropGroup(long childId, long fatherId);
     void sig_VennResult(int id, int result);
     void sig_OlvarLoginResult(int result, int value);
     void sig_searchResult(int result, int count, int adapterId);

@@ -31,6 +31,7 @@
 #include "video/CConfigureHandle.h"
 #include "video/CLiveViewHost.h"
 #include "video/CRealPlayHandle.h"
+#include "widgets/LoginTreeItem.h"
 
 namespace {
 const int kFac = 9;
@@ -187,7 +188,7 @@ private slots:
         CDeviceConfig page;
         page.resize(900, 600);
         page.show();
-        QCOMPARE(page.tree()->topLevelItemCount(), 1);
+        QVERIFY(LoginTreeItem(page.tree(), CLoginDeviceTree::KIND_DEVICE, m_device, 0));
         page.SetCurrentDevice(m_device);
         QCOMPARE(page.host()->deviceId(), m_device);
         QWidget *screen = Configure_Window();
@@ -208,7 +209,7 @@ private slots:
         QCOMPARE(names->item(0, 1)->text(), QStringLiteral("Back door"));
 
         // A group or nothing chosen disables the host and keeps its device.
-        page.tree()->setCurrentItem(nullptr);
+        page.tree()->Tree()->setCurrentItem(nullptr);
         QVERIFY(!page.host()->isEnabled());
         QCOMPARE(page.host()->deviceId(), m_device);
     }

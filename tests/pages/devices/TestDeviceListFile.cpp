@@ -178,7 +178,7 @@ private slots:
         m_dir = Start(EmptyModel());
         const QString path = m_files.filePath(QStringLiteral("one.xml"));
         QVERIFY(Write(path,
-                      "<DeviceList><Other/><Device szDevIP=\"9.9.9.9\" szUserName=\"u\" " + attributes
+                      "<DeviceList><Other/><Device szDevIP=\"9.9.9.9\" devcFac=\"3\" szUserName=\"u\" " + attributes
                           + "/></DeviceList>"));
         QCOMPARE(CDeviceListFile::Import(path), 1);
         DEVICE_INFO copy;
@@ -189,9 +189,106 @@ private slots:
         d->Release();
         QCOMPARE(copy.Port, port);
         QCOMPARE(QByteArray(copy.PassWord), password);
-        QCOMPARE(copy.DevFac, -1);
+        QCOMPARE(copy.DevFac, 3);
         QCOMPARE(copy.bIp, -1);
         QCOMPARE(TakeLogTexts(), QStringList{"Add device, cloud ID:9.9.9.9"});
+    }
+
+    // A record without an address or an adapter names no device: it is not added (nor put on the
+    // automatic login list), the others are, and the operator is told how many were refused.
+    void recordsWithoutAddressOrAdapterAreRefused_data()
+    {
+        QTest::addColumn<QByteArray>("devices");
+        QTest::addColumn<QStringList>("added"); // addresses, in file order
+        QTest::addColumn<int>("refused");
+        const QByteArray good = "<Device szDevIP=\"9.9.9.9\" devcFac=\"3\" dwPort=\"80\" szDevName=\"kept\"/>";
+        QTest::newRow("none of the attributes") << QByteArray("<Device/>") + good << QStringList{"9.9.9.9"} << 1;
+        QTest::newRow("foreign attributes only")
+            << QByteArray("<Device ip=\"1.2.3.4\" fac=\"3\"/>") + good << QStringList{"9.9.9.9"} << 1;
+        QTest::newRow("no adapter") << QByteArray("<Device szDevIP=\"1.2.3.4\" dwPort=\"80\"/>") + good
+                                    << QStringList{"9.9.9.9"} << 1;
+        QTest::newRow("adapter -1") << good + "<Device szDevIP=\"1.2.3.4\" devcFac=\"-1\"/>" << QStringList{"9.9.9.9"}
+                                    << 1;
+        QTest::newRow("no address") << QByteArray("<Device devcFac=\"3\" dwPort=\"80\"/>") + good
+                                    << QStringList{"9.9.9.9"} << 1;
+        QTest::newRow("blank address") << QByteArray("<Device szDevIP=\"  \" devcFac=\"3\"/>") + good
+                                       << QStringList{"9.9.9.9"} << 1;
+        QTest::newRow("every one refused") << QByteArray("<Device/><Device szDevName=\"x\"/>") << QStringList() << 2;
+        QTest::newRow("the cloud adapter 0")
+            << QByteArray("<Device szDevIP=\"VN0002\" devcFac=\"0\"/>") << QStringList{"VN0002"} << 0;
+    }
+    void recordsWithoutAddressOrAdapterAreRefused()
+    {
+        QFETCH(QByteArray, devices);
+        QFETCH(QStringList, added);
+        QFETCH(int, refused);
+        m_dir = Start(EmptyModel());
+        m_window.adds = 0;
+        const QString path = m_files.filePath(QStringLiteral("some.xml"));
+        QVERIFY(Write(path, "<?xml version=\"1.0\"?>\n<DeviceList>" + devices + "</DeviceList>"));
+        CDevicesWidget page;
+        QString told = added.isEmpty() ? QStringLiteral("Failed to import the device configuration file!")
+                                       : QStringLiteral("The device configuration file was imported successfully!");
+        if (refused > 0)
+            told += QStringLiteral("\nDevices without an address or adapter were not imported: %1").arg(refused);
+        QCOMPARE(RunFileCommand(page, "btnImport", "btnImport", path), told);
+        QCOMPARE(m_window.adds, added.size());
+        QStringList addresses;
+        CDataCenter *center = CDataCenter::GetInstance();
+        for (DEVICE_INFO *d = center->GetFirstDevice(); d; d = center->GetNextDevice()) {
+            addresses << QString::fromUtf8(d->Adress);
+            QVERIFY(d->DevFac >= 0);
+            d->Release();
+        }
+        QCOMPARE(addresses, added);
+        QCOMPARE(TakeLogTexts().size(), added.size());
+    }
+
+    // A character XML 1.0 cannot hold in one device's texts leaves it out of that text; the rest
+    // of the list is written, and read back, the password included.
+    void charactersXmlCannotHoldAreLeftOut_data()
+    {
+        QTest::addColumn<QByteArray>("name");
+        QTest::addColumn<QByteArray>("user");
+        QTest::addColumn<QByteArray>("readName");
+        QTest::addColumn<QByteArray>("readUser");
+        QTest::newRow("control characters in the name")
+            << QByteArray("Gate\x01 1\x1f") << QByteArray("admin") << QByteArray("Gate 1") << QByteArray("admin");
+        QTest::newRow("U+FFFF in the name")
+            << QByteArray("Gate\xef\xbf\xbf 2") << QByteArray("admin") << QByteArray("Gate 2") << QByteArray("admin");
+        QTest::newRow("a control character in the user name")
+            << QByteArray("Gate") << QByteArray("ad\x02min") << QByteArray("Gate") << QByteArray("admin");
+        QTest::newRow("tab and line feed stay")
+            << QByteArray("Gate\t3\n") << QByteArray("admin") << QByteArray("Gate\t3\n") << QByteArray("admin");
+    }
+    void charactersXmlCannotHoldAreLeftOut()
+    {
+        QFETCH(QByteArray, name);
+        QFETCH(QByteArray, user);
+        QFETCH(QByteArray, readName);
+        QFETCH(QByteArray, readUser);
+        EditDevice(Camera, [&](DEVICE_INFO &d) {
+            qstrcpy(d.DevName, name.constData());
+            qstrcpy(d.UserName, user.constData());
+            qstrcpy(d.PassWord, "pw");
+        });
+        const int devices = Listed().size();
+        const QString path = m_files.filePath(QStringLiteral("names.xml"));
+        {
+            CDevicesWidget page;
+            QCOMPARE(RunFileCommand(page, "btnBackup", "btnBackup", path),
+                     QStringLiteral("The device configuration file was exported successfully!"));
+        }
+        m_dir = Start(EmptyModel());
+        QCOMPARE(CDeviceListFile::Import(path), devices);
+        DEVICE_INFO *d = CDataCenter::GetInstance()->FindDeviceByAddressPort("10.0.0.3:80");
+        QVERIFY(d);
+        const QByteArray gotName(d->DevName), gotUser(d->UserName), gotPassword(d->PassWord);
+        d->Release();
+        QCOMPARE(gotName, readName);
+        QCOMPARE(gotUser, readUser);
+        QCOMPARE(gotPassword, QByteArray("pw"));
+        TakeLogTexts();
     }
 
     // A file that cannot be written is said so.

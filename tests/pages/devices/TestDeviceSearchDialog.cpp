@@ -2,6 +2,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QToolButton>
 #include <QtTest>
 
 #include "DevicesFixture.h"
@@ -115,31 +116,32 @@ private slots:
         QCOMPARE(m_window.posted[0].msgId, 279);
         QCOMPARE(m_window.posted[0].kind, 2);
         QCOMPARE(int(DeviceSearch::adapter(m_window.posted[0])), 16);
-        QVERIFY(!dialog.isEnabled());
+        QVERIFY(!dialog.form()->isEnabled());
         QVERIFY(dialog.busy()->isAnimated());
         QVERIFY(!dialog.busy()->isHidden());
 
         emit m_window.sig_searchResult(0, 2, -1);
         CDataCenter *center = CDataCenter::GetInstance();
-        // Two devices behind one address, the recorder of the list, and one seen by both adapters.
+        // One device answering on two ports, the recorder of the list, and one seen by both adapters.
         center->AddSearchResult(Found("10.0.0.5", 80, 3));
         center->AddSearchResult(Found("10.0.0.5", 81, 3));
         center->AddSearchResult(Found("192.168.1.20", 8000, 3));
         emit m_window.sig_searchResult(0, 0, 3);
-        QVERIFY(!dialog.isEnabled());
+        QVERIFY(!dialog.form()->isEnabled());
         center->AddSearchResult(Found("10.0.0.5", 80, 9));
         center->AddSearchResult(Found("10.0.0.9", 37000, 9, "02:00:00:00:00:09", 4));
         emit m_window.sig_searchResult(0, 0, 9);
-        QVERIFY(dialog.isEnabled());
+        QVERIFY(dialog.form()->isEnabled());
         QVERIFY(!dialog.busy()->isAnimated());
         QVERIFY(dialog.busy()->isHidden());
 
+        // Once per address: the first report of an address is its row.
         CPortTable *table = dialog.table();
-        QCOMPARE(Column(table, CDeviceSearchDialog::COL_IP), (QStringList{"10.0.0.5", "10.0.0.5", "10.0.0.9"}));
-        QCOMPARE(Column(table, CDeviceSearchDialog::COL_PORT), (QStringList{"80", "81", "37000"}));
-        QCOMPARE(Column(table, CDeviceSearchDialog::COL_MODEL), (QStringList{"Pelmark", "Pelmark", "Tamsel"}));
-        QCOMPARE(table->item(2, CDeviceSearchDialog::COL_TYPE)->text(), QStringLiteral("NVR"));
-        QCOMPARE(dialog.countLabel()->text(), QStringLiteral("3"));
+        QCOMPARE(Column(table, CDeviceSearchDialog::COL_IP), (QStringList{"10.0.0.5", "10.0.0.9"}));
+        QCOMPARE(Column(table, CDeviceSearchDialog::COL_PORT), (QStringList{"80", "37000"}));
+        QCOMPARE(Column(table, CDeviceSearchDialog::COL_MODEL), (QStringList{"Pelmark", "Tamsel"}));
+        QCOMPARE(table->item(1, CDeviceSearchDialog::COL_TYPE)->text(), QStringLiteral("NVR"));
+        QCOMPARE(dialog.countLabel()->text(), QStringLiteral("2"));
     }
 
     void searchEnds_data()
@@ -159,16 +161,16 @@ private slots:
         QFETCH(int, rows);
         CDeviceSearchDialog dialog;
         dialog.findChild<QPushButton *>(QStringLiteral("btnSerch"))->click();
-        QVERIFY(!dialog.isEnabled());
+        QVERIFY(!dialog.form()->isEnabled());
         emit m_window.sig_searchResult(0, announced, -1);
         CDataCenter::GetInstance()->AddSearchResult(Found("10.0.0.7", 80, 3));
         CDataCenter::GetInstance()->AddSearchResult(Found("10.0.0.8", 80, 9));
         const int adapters[] = {3, 9};
         for (const int answer : answers) {
-            QVERIFY(!dialog.isEnabled());
+            QVERIFY(!dialog.form()->isEnabled());
             emit m_window.sig_searchResult(answer, 0, adapters[answer < 0 ? 0 : 1]);
         }
-        QVERIFY(dialog.isEnabled());
+        QVERIFY(dialog.form()->isEnabled());
         QVERIFY(!dialog.busy()->isAnimated());
         QCOMPARE(dialog.table()->rowCount(), rows);
     }
@@ -180,7 +182,7 @@ private slots:
         QCOMPARE(dialog.table()->rowCount(), 1);
         dialog.findChild<QPushButton *>(QStringLiteral("btnRefresh"))->click();
         QCOMPARE(dialog.table()->rowCount(), 0);
-        QVERIFY(dialog.isEnabled());
+        QVERIFY(dialog.form()->isEnabled());
         QTRY_COMPARE_WITH_TIMEOUT(m_window.Posted().size(), 2, 30000);
         const QList<Inner_Msg_t> posted = m_window.Posted();
         QCOMPARE(posted[1].msgId, 279);
@@ -196,7 +198,66 @@ private slots:
         QCOMPARE(CDialogSeam::shown().size(), 1);
         QCOMPARE(CDialogSeam::shown()[0].text, QStringLiteral("The start IP address is beyond the end IP address!"));
         QVERIFY(m_window.posted.isEmpty());
-        QVERIFY(dialog.isEnabled());
+        QVERIFY(dialog.form()->isEnabled());
+    }
+
+    // A search whose answers do not all come ends after its bound and says so; the title bar's
+    // close button works all the while.
+    void searchEndsAtItsBound_data()
+    {
+        QTest::addColumn<int>("announced"); // -1: no announcement at all
+        QTest::addColumn<int>("answers");
+        QTest::newRow("no announcement") << -1 << 0;
+        QTest::newRow("one answer of two") << 2 << 1;
+    }
+    void searchEndsAtItsBound()
+    {
+        QFETCH(int, announced);
+        QFETCH(int, answers);
+        CDialogSeam::Scope seam;
+        CDeviceSearchDialog::SetSearchBoundMs(300);
+        CDeviceSearchDialog dialog;
+        dialog.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+        dialog.findChild<QPushButton *>(QStringLiteral("btnSerch"))->click();
+        CDeviceSearchDialog::SetSearchBoundMs(30000);
+        if (announced >= 0)
+            emit m_window.sig_searchResult(0, announced, -1);
+        CDataCenter::GetInstance()->AddSearchResult(Found("10.0.0.7", 80, 3));
+        for (int i = 0; i < answers; ++i)
+            emit m_window.sig_searchResult(0, 0, 3);
+        QVERIFY(!dialog.form()->isEnabled());
+        auto *close = dialog.findChild<QToolButton *>(QStringLiteral("close"));
+        QVERIFY(close && close->isEnabled() && close->isVisible());
+        QTRY_VERIFY_WITH_TIMEOUT(dialog.form()->isEnabled(), 30000);
+        QVERIFY(dialog.busy()->isHidden());
+        QCOMPARE(CDialogSeam::shown().size(), 1);
+        QCOMPARE(CDialogSeam::shown()[0].text,
+                 QStringLiteral("The search has ended: not every adapter answered in time."));
+        QCOMPARE(dialog.table()->rowCount(), answers);
+        // Searching again, the close button ends the dialog in the middle of it.
+        dialog.findChild<QPushButton *>(QStringLiteral("btnSerch"))->click();
+        QVERIFY(!dialog.form()->isEnabled());
+        QTest::mouseClick(close, Qt::LeftButton);
+        QVERIFY(!dialog.isVisible());
+    }
+
+    // Only the adapters that loaded are offered: one listed without its library never answers.
+    void onlyLoadedAdaptersAreOffered()
+    {
+        SdkInfo missing;
+        missing.valid = 0;
+        missing.fac = 0;
+        qstrncpy(missing.info, "Cloud", sizeof missing.info);
+        CDataCenter::GetInstance()->SetSdkInfo(0, missing);
+        CDeviceSearchDialog dialog;
+        QStringList offered;
+        for (int i = 0; i < dialog.adapterCombo()->count(); ++i)
+            offered << dialog.adapterCombo()->itemText(i);
+        QCOMPARE(offered, (QStringList{"All", "Pelmark", "Tamsel", "Vendor10"}));
+        QCOMPARE(dialog.adapterCombo()->currentIndex(), 1);
+        dialog.findChild<QPushButton *>(QStringLiteral("btnSerch"))->click();
+        QCOMPARE(int(DeviceSearch::adapter(m_window.posted.last())), 3);
     }
 
     // Three ticked rows, the middle one refused: the other two are added with the login's user,
@@ -245,8 +306,11 @@ private slots:
     void addTakesAtMost499Rows()
     {
         QList<VG_SEARCH_DEVICE_INFO> found;
-        for (int i = 0; i < 501; ++i) // each its own MAC: the model refuses a second device with one
-            found << Found("10.2.0.1", 20000 + i, 3, QByteArray("M" + QByteArray::number(i)).constData());
+        // Each its own address (a row is an address) and MAC (the model refuses a second device with one).
+        for (int i = 0; i < 501; ++i)
+            found << Found(
+                QByteArray("10.2." + QByteArray::number(i / 250) + "." + QByteArray::number(i % 250 + 1)).constData(),
+                20000 + i, 3, QByteArray("M" + QByteArray::number(i)).constData());
         CDeviceSearchDialog dialog;
         Search(dialog, {{3, found}});
         QCOMPARE(dialog.table()->rowCount(), 501);

@@ -9,6 +9,8 @@
 #include <unistd.h>
 
 #include "TreeFixture.h"
+#include "model/FileSizeLimit.h"
+#include "model/ReadOnlyFolder.h"
 #include "model/XMLViewInfo.h"
 #include "pages/liveview/CLivePageHost.h"
 #include "pages/liveview/CLiveViewWidget.h"
@@ -21,6 +23,25 @@
 using namespace TreeFixture;
 
 namespace {
+// While it lives, a data folder that cannot take a write: read-only, or on a full disk.
+class UnwritableFolder
+{
+public:
+    UnwritableFolder(const QString &folder, bool readOnly)
+    {
+        if (readOnly)
+            m_locked = std::make_unique<ReadOnlyFolder>(folder);
+        else
+            m_full = std::make_unique<FileSizeLimit>(64);
+    }
+    bool Ready() const { return !m_locked || m_locked->Ready(); }
+    QString Why() const { return m_locked ? m_locked->Why() : QString(); }
+
+private:
+    std::unique_ptr<ReadOnlyFolder> m_locked;
+    std::unique_ptr<FileSizeLimit> m_full;
+};
+
 // The main window's part as the views tree and the dialogs use it.
 class RecordingHost : public CLivePageHost
 {
@@ -107,7 +128,16 @@ class TestSavedViews : public QObject
     }
 
 private slots:
-    void initTestCase() { QVERIFY(SetupProcess()); }
+    void initTestCase()
+    {
+        {
+            // The folder of the read-only tests is bound in a mount namespace of this test's own,
+            // made while it has one thread.
+            QTemporaryDir early;
+            ReadOnlyFolder first(early.path());
+        }
+        QVERIFY(SetupProcess());
+    }
 
     void init()
     {
@@ -375,6 +405,107 @@ private slots:
         QMap<QString, QString> views;
         XMLViewInfo::GetViewList(views, "10");
         QCOMPARE(views.value("11"), QStringLiteral("night")); // a rename checks nothing
+    }
+
+    // A view that could not be written leaves the save-view dialog open with the failure said;
+    // once the folder takes writes again, OK in the same dialog stores it.
+    void aViewNotWrittenKeepsItsDialog_data()
+    {
+        QTest::addColumn<bool>("readOnly");
+        QTest::newRow("full disk") << false;
+        QTest::newRow("read-only folder") << true;
+    }
+    void aViewNotWrittenKeepsItsDialog()
+    {
+        QFETCH(bool, readOnly);
+        WriteViews(kTwoGroups);
+        QString hint, why;
+        bool leftOpen = false;
+        CDialogSeam::Scope seam;
+        CDialogSeam::answerWith([&](QDialog *dialog) {
+            dialog->findChild<QLineEdit *>(QStringLiteral("lineName"))->setText(QStringLiteral("evening"));
+            auto *ok = dialog->findChild<QPushButton *>(QStringLiteral("btnOk"));
+            {
+                UnwritableFolder unwritable(m_dir->path(), readOnly);
+                if (!unwritable.Ready()) {
+                    why = unwritable.Why();
+                    return 0;
+                }
+                ok->click();
+                hint = Hint(dialog);
+                leftOpen = dialog->result() != QDialog::Accepted;
+            }
+            ok->click();
+            return dialog->result();
+        });
+        LiveViewWindowEntry window;
+        window.wndNo = 1;
+        window.devId = 10;
+        const bool saved = CSaveViewDialog::SaveView(4, {window});
+        if (!why.isEmpty())
+            QSKIP(qPrintable("the folder cannot be made read-only here: " + why));
+        QCOMPARE(hint, Tr("LiveView.The change could not be saved."));
+        QVERIFY(leftOpen);
+        QVERIFY(saved);
+        QMap<QString, QString> views;
+        XMLViewInfo::GetViewList(views, "10");
+        QCOMPARE(views.values(), QStringList({"day", "evening"}));
+    }
+
+    // The name dialog of the views tree: a group added or renamed, a view renamed, on a folder that
+    // takes no write: the failure is said, the dialog stays with the name typed, nothing changes.
+    void aNameNotWrittenKeepsItsDialog_data()
+    {
+        QTest::addColumn<int>("kind");
+        QTest::addColumn<bool>("rename");
+        QTest::addColumn<QString>("button");
+        QTest::addColumn<bool>("readOnly");
+        for (bool readOnly : {false, true}) {
+            const QString where = readOnly ? QStringLiteral(", read-only folder") : QStringLiteral(", full disk");
+            QTest::newRow(qPrintable("add a group" + where))
+                << int(CVideoGroupAddDialog::ViewGroup) << false << "btnOk" << readOnly;
+            QTest::newRow(qPrintable("add and go on" + where))
+                << int(CVideoGroupAddDialog::ViewGroup) << false << "btnSaveContinue" << readOnly;
+            QTest::newRow(qPrintable("rename a group" + where))
+                << int(CVideoGroupAddDialog::ViewGroup) << true << "btnOk" << readOnly;
+            QTest::newRow(qPrintable("rename a view" + where))
+                << int(CVideoGroupAddDialog::View) << true << "btnOk" << readOnly;
+        }
+    }
+    void aNameNotWrittenKeepsItsDialog()
+    {
+        QFETCH(int, kind);
+        QFETCH(bool, rename);
+        QFETCH(QString, button);
+        QFETCH(bool, readOnly);
+        WriteViews(kTwoGroups);
+        const QByteArray before = [] {
+            QFile file(XMLViewInfo::FilePath());
+            return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+        }();
+        CVideoGroupAddDialog dialog;
+        dialog.SetKind(kind);
+        if (rename) {
+            dialog.SetRenameMode();
+            dialog.m_nId = kind == CVideoGroupAddDialog::View ? 11 : 10;
+        }
+        QSignalSpy updates(&dialog, &CVideoGroupAddDialog::sig_updateView);
+        dialog.show();
+        auto *name = dialog.findChild<QLineEdit *>(QStringLiteral("lineGroudName"));
+        name->setText(QStringLiteral("renamed"));
+        {
+            UnwritableFolder unwritable(m_dir->path(), readOnly);
+            if (!unwritable.Ready())
+                QSKIP(qPrintable("the folder cannot be made read-only here: " + unwritable.Why()));
+            dialog.findChild<QPushButton *>(button)->click();
+        }
+        QCOMPARE(Hint(&dialog), Tr("LiveView.The change could not be saved."));
+        QVERIFY(dialog.isVisible());
+        QCOMPARE(name->text(), QStringLiteral("renamed"));
+        QCOMPARE(updates.size(), 0);
+        QFile file(XMLViewInfo::FilePath());
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QCOMPARE(file.readAll(), before);
     }
 
     // A device group name must fit its record: 63 bytes of UTF-8 at most.

@@ -20,6 +20,7 @@
 #include "widgets/CDoubleLabel.h"
 #include "widgets/CHintDialog.h"
 #include "widgets/CPortTable.h"
+#include "widgets/LoginTreeItem.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -81,12 +82,7 @@ QStringList CardNames(const CTasksWidget *area)
 
 QTreeWidgetItem *ChannelItem(CTaskEditDialog *editor, int devId, int channel)
 {
-    for (QTreeWidgetItemIterator it(editor->tree()); *it; ++it) {
-        const OrgTreeNode *node = COrgTreeItem::NodeOf(*it);
-        if (node && node->nodeType == OrgTreeNode::Channel && node->id == devId && node->channel == channel)
-            return *it;
-    }
-    return nullptr;
+    return LoginTreeItem(editor->tree(), CLoginDeviceTree::KIND_CHANNEL, devId, channel);
 }
 
 QStringList Rows(const CPortTable *table)
@@ -370,7 +366,7 @@ private slots:
         QCOMPARE(Rows(editor.table()), QStringList({"11 0 3 1"}));
         QCOMPARE(task->GetWindow(0)->GetChannelCount(), 2);
         // A device item is not a channel; a drop on a window outside the layout is nothing.
-        editor.slot_DragEvent(editor.tree()->topLevelItem(0), 3);
+        editor.slot_DragEvent(LoginTreeItem(editor.tree(), CLoginDeviceTree::KIND_DEVICE, Recorder, 0), 3);
         editor.slot_DragEvent(ChannelItem(&editor, Recorder, 0), 10);
         QCOMPARE(editor.table()->rowCount(), 1);
 

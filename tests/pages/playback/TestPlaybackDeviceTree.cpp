@@ -109,6 +109,24 @@ private slots:
         QCOMPARE(panel.CheckedChannels(), QList<QTreeWidgetItem *>{kept});
     }
 
+    // The live page saves a device's new group before it announces the move: the tree finds the
+    // device where it is and moves it; its logout then takes it away.
+    void deviceMovedAfterTheModelRecordedIt()
+    {
+        QWidget page;
+        CPlaybackMenuwnd panel(&page, CPlaybackMenuwnd::ModeDevice);
+        QTreeWidget *tree = panel.treeWidget();
+        {
+            CDeviceRef device(Recorder);
+            device->OrgID = Site;
+        }
+        panel.slot_DropDevice(Recorder, Site);
+        QCOMPARE(FindText(tree, QStringLiteral("NVR"))->parent()->text(0), QStringLiteral("Site"));
+        QCOMPARE(ChannelsOf(tree, Recorder), (QList<int>{0, 1, 2, 3}));
+        panel.slot_delDeviceToPlaybackDlg(Recorder, Site);
+        QVERIFY(!FindText(tree, QStringLiteral("NVR")));
+    }
+
     void groupsMoveAndGo()
     {
         QWidget page;

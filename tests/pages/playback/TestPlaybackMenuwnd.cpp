@@ -90,6 +90,15 @@ private slots:
         QVERIFY(panel.searchButton()->isEnabled());
     }
 
+    // As it opens, the panel searches today, from its first moment to its last.
+    void opensOnToday()
+    {
+        QWidget page;
+        CPlaybackMenuwnd panel(&page, CPlaybackMenuwnd::ModeDevice);
+        QCOMPARE(Edit(panel, "dateTimeEditStart")->dateTime(), QDateTime(QDate::currentDate(), QTime(0, 0)));
+        QCOMPARE(Edit(panel, "dateTimeEditFinish")->dateTime(), QDateTime(QDate::currentDate(), QTime(23, 59, 59)));
+    }
+
     void datesMoveTogether()
     {
         QWidget page;

@@ -202,7 +202,7 @@ private slots:
         CSystemConfig dialog;
         auto *types = Child<QComboBox>(&dialog, "cmbAlarmType");
         auto *path = Child<CFileLineEdit>(&dialog, "lineSoundPath");
-        QCOMPARE(path->mode(), int(CFileLineEdit::WAV_FILE));
+        QCOMPARE(path->fileType, int(CFileLineEdit::WAV_FILE));
         types->setCurrentIndex(types->findData(11));
         path->setText(QStringLiteral("/s/face.wav"));
         types->setCurrentIndex(types->findData(1));
@@ -342,6 +342,9 @@ private slots:
             << QByteArray("[VMS]\nConfigType=systemconfig\n[Storage]\nPicturePath=/evil\n");
         QTest::newRow("binary garbage") << QByteArray("\x00\xff\x13[VMS\nConfigType\x00=SystemConfig\n", 31);
         QTest::newRow("a folder") << QByteArray();
+        // Far larger than any backup: refused before it is read, the marker at its start included.
+        QTest::newRow("over 1 MB") << QByteArray("[VMS]\nConfigType=SystemConfig\n[Storage]\nPicturePath=/evil\n")
+                + QByteArray("; padding\n").repeated(110000);
         QTest::newRow("cancelled") << QByteArray("cancel");
     }
     void damagedOrForeignBackupsAreRefused()
@@ -383,6 +386,7 @@ private slots:
         Child<QTimeEdit>(&dialog, "timeeditCheckTime")->setTime(QTime(6, 30));
         Child<QRadioButton>(&dialog, "rdbBMP")->setChecked(true);
         Child<QRadioButton>(&dialog, "rdbAVi")->setChecked(true);
+        Child<QSpinBox>(&dialog, "spbMinLimitSpace")->setValue(12);
         QVERIFY(dialog.ApplyBackup(file));
         QVERIFY(dialog.SaveConfig());
         QCOMPARE(Value(Config(), "Basic/Init").toString(), QString("1"));
@@ -391,9 +395,72 @@ private slots:
         QCOMPARE(Value(Config(), "System/Language").toString(), QString("English"));
         QCOMPARE(Value(Config(), "Storage/Picture").toString(), QString("1"));
         QCOMPARE(Value(Config(), "Storage/Record").toString(), QString("1"));
-        QCOMPARE(Value(Config(), "Storage/MiniLimitSpace").toString(), QString("99"));
+        QCOMPARE(Value(Config(), "Storage/MiniLimitSpace").toString(), QString("12"));
         for (const QString &value : AllValues(Config()))
             QVERIFY2(value != QStringLiteral("-1"), qPrintable(value));
+    }
+
+    // A value that does not read whole or lies outside its control's range is not applied: the
+    // setting keeps what it was, the operator is told which, and the rest of the backup is restored.
+    void unreadableValuesOfARestoreAreKeptAndTold_data()
+    {
+        QTest::addColumn<QString>("key");
+        QTest::addColumn<QByteArray>("value"); // as the file holds it
+        QTest::addColumn<QString>("kept");     // what "Config.ini" holds after the restore
+        QTest::newRow("retention with a unit") << "Logs/AlarmLogSaveTime" << QByteArray("60 days") << "30";
+        QTest::newRow("retention with a control character") << "Logs/AlarmLogSaveTime"
+                                                            << QByteArray("6\x01"
+                                                                          "0")
+                                                            << "30";
+        QTest::newRow("empty retention") << "Logs/AlarmLogSaveTime" << QByteArray() << "30";
+        QTest::newRow("retention past its range") << "Logs/SystemLogSaveTime" << QByteArray("100") << "7";
+        QTest::newRow("negative retention") << "Logs/SystemLogSaveTime" << QByteArray("-1") << "7";
+        QTest::newRow("space past its range") << "Storage/MiniLimitSpace" << QByteArray("500") << "12";
+        QTest::newRow("a fraction") << "Storage/HandlePackInterval" << QByteArray("4.5") << "45";
+        QTest::newRow("hexadecimal") << "Storage/TimePackInterval" << QByteArray("0x10") << "60";
+        QTest::newRow("no such page") << "Basic/Init" << QByteArray("7") << "2";
+        QTest::newRow("replay time in words") << "Basic/ReplayTime" << QByteArray("ten") << "15";
+        QTest::newRow("no such day") << "System/CheckDate" << QByteArray("9") << "7";
+        QTest::newRow("no such time") << "System/CheckTime" << QByteArray("25:99") << "09:05";
+        QTest::newRow("no such picture type") << "Storage/Picture" << QByteArray("2") << "1";
+        QTest::newRow("no such record type") << "Storage/Record" << QByteArray("-1") << "2";
+    }
+    void unreadableValuesOfARestoreAreKeptAndTold()
+    {
+        QFETCH(QString, key);
+        QFETCH(QByteArray, value);
+        QFETCH(QString, kept);
+        const QString file = m_data + QStringLiteral("/bad value.ini");
+        QFile out(file);
+        QVERIFY(out.open(QIODevice::WriteOnly));
+        const QStringList parts = key.split(QLatin1Char('/'));
+        out.write("[VMS]\nConfigType=SystemConfig\n[Storage]\nPicturePath=/restored\n[" + parts[0].toLatin1() + "]\n"
+                  + parts[1].toLatin1() + "=" + value + "\n");
+        out.close();
+
+        CSystemConfig dialog;
+        dialog.show();
+        ChangeEverything(dialog, QStringLiteral("/mine"));
+        CDialogSeam::Scope seam;
+        CDialogSeam::answerPath(file);
+        CDialogSeam::answerResult(1);
+        Child<QPushButton>(&dialog, "btnRestore")->click();
+        QVERIFY(!dialog.isVisible());
+        QCOMPARE(TakeToasts(), QStringList() << Tr("Main.System config is restore successfully."));
+        QCOMPARE(Value(Config(), qPrintable(key)).toString(), kept);
+        QCOMPARE(Value(Config(), "Storage/PicturePath").toString(), QString("/restored"));
+        // The next purge keeps what the operator had set.
+        QCOMPARE(CAppContext::GetInstance()->m_nAlarmLogSaveTime.load(), 30);
+        QCOMPARE(CAppContext::GetInstance()->m_nSystemLogSaveTime.load(), 7);
+
+        const QList<CDialogSeam::Shown> shown = CDialogSeam::shown();
+        QCOMPARE(shown.size(), 2);
+        QCOMPARE(shown[1].className, QString("CInformation"));
+        QString printed = QString::fromUtf8(value);
+        printed.replace(QChar(1), QChar::ReplacementCharacter);
+        QCOMPARE(shown[1].text,
+                 Tr("Main.These values of the backup could not be read and were kept as they were:")
+                     + QStringLiteral("\n%1 = \"%2\"").arg(key, printed));
     }
 
     void aBackupOfOnlyTheMarkerClearsTheSettings()

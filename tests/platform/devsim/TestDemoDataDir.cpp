@@ -1,6 +1,6 @@
-// The demo's data folder: a fresh tree gets the set-up done, every alarm accepted and the
-// catalogue's unlocked devices listed with their adapter; a second run adds nothing and keeps the
-// administrator and the operator's choice of alarms.
+// The demo's data folder: a fresh tree gets the set-up done, every alarm accepted, the cloud tab
+// shown, the last pages restored and the catalogue's unlocked devices listed with their adapter; a
+// second run adds nothing and keeps the administrator and the operator's choices.
 #include <QtTest>
 
 #include <QProcess>
@@ -77,6 +77,10 @@ private slots:
         // A fresh installation has no alarm linkage: the demo lists alarms without one.
         QCOMPARE(config.value("Alarm/AcceptAll").toString(), QString("true"));
         QCOMPARE(config.value("Alarm/EventDialog").toString(), QString("true"));
+        // The device list's Vennel tab, where the catalogue's cloud account is reached, and the
+        // pages of the last run restored ("Resume last page").
+        QCOMPARE(config.value("P2P/p2p").toInt(), 0x10);
+        QCOMPARE(config.value("Basic/Init").toInt(), 2);
         QFile users(m_tree.filePath("Organization/userinfo.xml"));
         QVERIFY(users.open(QIODevice::ReadOnly));
         QVERIFY(users.readAll().contains("name=\"qirnu\""));
@@ -94,12 +98,15 @@ private slots:
         {
             QSettings config(m_tree.filePath("Organization/Config.ini"), QSettings::IniFormat);
             config.setValue("Alarm/AcceptAll", "false");
+            config.setValue("Basic/Init", 0);
+            config.setValue("P2P/p2p", 0x22);
         }
         QCOMPARE(Run(), 0);
-        QCOMPARE(QSettings(m_tree.filePath("Organization/Config.ini"), QSettings::IniFormat)
-                     .value("Alarm/AcceptAll")
-                     .toString(),
-                 QString("false"));
+        QSettings config(m_tree.filePath("Organization/Config.ini"), QSettings::IniFormat);
+        // The operator's choices are kept; the Vennel tab's bit is added to the other bits.
+        QCOMPARE(config.value("Alarm/AcceptAll").toString(), QString("false"));
+        QCOMPARE(config.value("Basic/Init").toInt(), 0);
+        QCOMPARE(config.value("P2P/p2p").toInt(), 0x32);
         QCOMPARE(DeviceNames(m_tree.filePath("Organization/data.xml")).size(), 2);
         QFile f(m_tree.filePath("Organization/userinfo.xml"));
         QVERIFY(f.open(QIODevice::ReadOnly));

@@ -1,6 +1,6 @@
 // The qv_net stand-in on its own, against the device simulator: it hands out what a device
-// sends (NAL units with their header bytes as encoded, for live video and playback alike) and
-// keeps to the caller's login time-out.
+// sends (live video as NAL units with their header bytes as encoded, a recording as the device
+// stores it, in frame blocks with the recorded times) and keeps to the caller's login time-out.
 #include "platform/devsim/DevsimTestProcess.h"
 #include "platform/devsim/client/DevsimClient.h"
 #include "platform/vendor/qv_net/QvNetSdk.h"
@@ -33,11 +33,6 @@ struct Units
         if (dataType == QV_DATA_VIDEO)
             static_cast<Units *>(user)->Add(data, length);
     }
-    static void OnPlay(int, int dataType, const char *data, int length, void *user)
-    {
-        if (dataType == QV_DATA_VIDEO)
-            static_cast<Units *>(user)->Add(data, length);
-    }
     void Add(const char *data, int length)
     {
         const auto *p = reinterpret_cast<const uint8_t *>(data);
@@ -48,6 +43,52 @@ struct Units
         if (length > 4 && p[0] == 0 && p[1] == 0 && p[2] == 0 && p[3] == 1 && found.size() == 1) {
             ++singleUnits;
             headers.insert(p[4]);
+        }
+    }
+    int Calls()
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        return calls;
+    }
+};
+
+// The frame blocks of a playback: each call one whole block, 00 00 01 FD (a key frame, its stored
+// local time packed at offset 8) or 00 00 01 FC, its length field matching what follows.
+struct Blocks
+{
+    std::mutex mutex;
+    int calls = 0;
+    int whole = 0;
+    std::vector<time_t> keyTimes;
+    static uint32_t Le32(const uint8_t *p)
+    {
+        return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
+    }
+    static void OnPlay(int, int dataType, const char *data, int length, void *user)
+    {
+        if (dataType == QV_DATA_VIDEO)
+            static_cast<Blocks *>(user)->Add(reinterpret_cast<const uint8_t *>(data), size_t(length));
+    }
+    void Add(const uint8_t *p, size_t size)
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        ++calls;
+        if (size < 8 || p[0] != 0 || p[1] != 0 || p[2] != 1)
+            return;
+        if (p[3] == 0xFC && Le32(p + 4) == size - 8) {
+            ++whole;
+        } else if (p[3] == 0xFD && size >= 16 && Le32(p + 12) == size - 16) {
+            ++whole;
+            const uint32_t t = Le32(p + 8);
+            struct tm local = {};
+            local.tm_year = int(t >> 26) + 100;
+            local.tm_mon = int((t >> 22) & 0x0F) - 1;
+            local.tm_mday = int((t >> 17) & 0x1F);
+            local.tm_hour = int((t >> 12) & 0x1F);
+            local.tm_min = int((t >> 6) & 0x3F);
+            local.tm_sec = int(t & 0x3F);
+            local.tm_isdst = -1;
+            keyTimes.push_back(mktime(&local));
         }
     }
     int Calls()
@@ -122,8 +163,9 @@ private slots:
         QCOMPARE(units.headers, sent);
     }
 
-    // A playback hands out the recording's NAL units one by one, as live video does.
-    void playbackHandsOutNalUnits()
+    // A playback hands out the recording as the device stores it, a whole frame a call, each key
+    // frame with the time it was recorded: the times of the range asked for.
+    void playbackHandsOutStoredFrames()
     {
         const int login = Login(m_sim.ports.at(0));
         QVERIFY(login > 0);
@@ -151,14 +193,18 @@ private slots:
         range.pictureKind = 3;
         int handle = 0;
         QCOMPARE(QV_NET_PlayBackByTime(&handle, login, range), 0);
-        Units units;
-        QV_NET_SetPlayBackDataCallBack(handle, &units, &Units::OnPlay);
-        QTRY_VERIFY_WITH_TIMEOUT(units.Calls() > 30, 60000);
+        Blocks blocks;
+        QV_NET_SetPlayBackDataCallBack(handle, &blocks, &Blocks::OnPlay);
+        QTRY_VERIFY_WITH_TIMEOUT(blocks.Calls() > 30, 60000);
         QV_NET_StopPlayBack(handle);
         QV_NET_Logout(login);
-        std::lock_guard<std::mutex> lock(units.mutex);
-        QCOMPARE(units.singleUnits, units.calls);
-        QVERIFY(units.headers.count(0x67)); // the parameter sets come as units of their own
+        std::lock_guard<std::mutex> lock(blocks.mutex);
+        QCOMPARE(blocks.whole, blocks.calls);
+        QVERIFY(!blocks.keyTimes.empty());
+        // From the key frame at or just before the start asked for.
+        for (time_t t : blocks.keyTimes)
+            QVERIFY2(t >= start - 1 && t <= end, qPrintable(QString::number(t - start)));
+        QVERIFY(blocks.keyTimes.front() <= start + 1);
     }
 
     // A device that never answers the login is given up after the caller's time-out, not the

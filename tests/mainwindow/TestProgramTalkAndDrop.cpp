@@ -1,0 +1,254 @@
+// The live page's device tree in the program as its start builds it, on the device simulator, as
+// the operator uses it with the mouse: a talk with the recorder while the camera logs out, a talk
+// that does not start, and a device dragged onto another group, followed by every tree.
+#include <QtTest>
+
+#include "engine/CDevTalkMdl.h"
+#include "engine/CLogicMdl.h"
+#include "mainwindow/CGuiCenter.h"
+#include "mainwindow/ProgramFixture.h"
+#include "pages/events/CEventCfg.h"
+#include "pages/liveview/CDeviceTreeMenu.h"
+#include "pages/liveview/CLiveViewWidget.h"
+#include "pages/liveview/COrgTreeItem.h"
+#include "pages/liveview/COrganizationswnd.h"
+#include "pages/liveview/LiveViewPageFactory.h"
+#include "pages/playback/CPlaybackDeviceTree.h"
+#include "widgets/CDeviceTreeWidget.h"
+#include "widgets/CDialogSeam.h"
+#include "widgets/CHintDialog.h"
+#include "widgets/CLoginDeviceTree.h"
+
+#include <QAbstractButton>
+#include <QDrag>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPushButton>
+#include <QTimer>
+#include <QTreeWidgetItemIterator>
+
+using namespace ProgramFixture;
+
+class TestProgramTalkAndDrop : public QObject
+{
+    Q_OBJECT
+
+    DevsimTestProcess m_sim;
+    std::unique_ptr<FatherTabWidget> m_window;
+    CLiveViewWidget *m_page = nullptr;
+    COrganizationswnd *m_tree = nullptr;
+    QStringList m_lastMenu; // the entries of the last menu that opened
+
+    QTreeWidgetItem *deviceItem(const QString &name) const { return DeviceItem(m_tree, name); }
+    int deviceId(const QString &name) const { return COrgTreeItem::NodeOf(deviceItem(name))->id; }
+    static bool loggedIn(int id) { return CDataCenter::GetInstance()->GetDeviceLoginState(id) == 2; }
+    // The device the talk module holds a talk with; 0 when none.
+    static int moduleTalking()
+    {
+        auto *router = dynamic_cast<CLogicMdl *>(CAppContext::GetInstance()->GetLogicMdl());
+        return router && router->DevTalkMdl() ? router->DevTalkMdl()->TalkingDevice() : -1;
+    }
+    // The operator's right click on `item` of the live page's tree (null: its empty area) and click
+    // on the entry `action` of the menu that opens; the entry's text, empty when there was none.
+    QString chooseInMenu(QTreeWidgetItem *item, int action)
+    {
+        CDeviceTreeWidget *tree = m_tree->Devicetree();
+        QPoint at(4, tree->viewport()->height() - 4);
+        if (item) {
+            tree->scrollToItem(item);
+            at = tree->visualItemRect(item).center();
+        }
+        QString chosen;
+        m_lastMenu.clear();
+        QTimer poll;
+        poll.setInterval(10);
+        connect(&poll, &QTimer::timeout, [&] {
+            auto *menu = qobject_cast<QMenu *>(QApplication::activePopupWidget());
+            if (!menu)
+                return;
+            poll.stop();
+            for (QAction *entry : menu->actions())
+                m_lastMenu << entry->text();
+            for (QAction *entry : menu->actions())
+                if (entry->data().toInt() == action) {
+                    chosen = entry->text();
+                    QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(entry).center());
+                    return;
+                }
+            menu->close();
+        });
+        poll.start();
+        QTest::mouseClick(tree->viewport(), Qt::RightButton, {}, at);
+        poll.stop();
+        return chosen;
+    }
+    // The operator's drag of `from` onto `to` in the live page's tree: pressed on the item and moved
+    // past the drag distance, the tree starts its own drag with its own payload. The offscreen
+    // platform ends every drag at once, without a drop: the drop at `to` is handed to the tree as a
+    // window system hands it, with the drag's payload and source.
+    bool dragOnto(QTreeWidgetItem *from, QTreeWidgetItem *to)
+    {
+        CDeviceTreeWidget *tree = m_tree->Devicetree();
+        QWidget *port = tree->viewport();
+        tree->scrollToItem(from);
+        const QPoint start = tree->visualItemRect(from).center();
+        QTest::mousePress(port, Qt::LeftButton, {}, start);
+        const QPoint away = start + QPoint(0, QApplication::startDragDistance() + 1);
+        QMouseEvent move(QEvent::MouseMove, away, port->mapToGlobal(away), Qt::NoButton, Qt::LeftButton,
+                         Qt::NoModifier);
+        QApplication::sendEvent(port, &move);
+        QDrag *drag = tree->findChild<QDrag *>();
+        if (!drag || !drag->mimeData() || drag->source() != tree)
+            return false;
+        tree->scrollToItem(to);
+        tree->dropPayload(drag->mimeData(), drag->source(), tree->visualItemRect(to).center());
+        QTest::mouseRelease(port, Qt::LeftButton, {}, away);
+        delete drag;
+        return true;
+    }
+    QTreeWidgetItem *groupItem(const QString &name) const { return NodeItem(m_tree, OrgTreeNode::Group, name); }
+    // The texts of every toast on show.
+    static QStringList toasts()
+    {
+        QStringList texts;
+        for (QWidget *w : QApplication::topLevelWidgets())
+            if (qobject_cast<CHintDialog *>(w) && w->isVisible())
+                for (const QAbstractButton *line : w->findChildren<QAbstractButton *>())
+                    texts << line->text();
+        return texts;
+    }
+
+private slots:
+    void initTestCase()
+    {
+        m_window = Start(m_sim,
+                         {Device(QStringLiteral("gate"), QStringLiteral("Pelmark"), QStringLiteral("IPC"), 1),
+                          Device(QStringLiteral("door"), QStringLiteral("Dorvane"), QStringLiteral("IPC"), 1),
+                          Device(QStringLiteral("yard"), QStringLiteral("Ferrund"), QStringLiteral("NVR"), 2)});
+        QVERIFY(m_window);
+        m_page = qobject_cast<CLiveViewWidget *>(PageOf(*m_window, TAB_LIVEVIEW, QStringLiteral("LiveView")));
+        QVERIFY(m_page);
+        m_window->setCurrentWidget(m_page);
+        m_tree = LiveViewPageTree(m_page);
+        QVERIFY(m_tree);
+        // Each logged in from its menu.
+        for (const char *name : {"gate", "door", "yard"}) {
+            QTRY_VERIFY_WITH_TIMEOUT(deviceItem(QLatin1String(name)), kWait);
+            QVERIFY2(!chooseInMenu(deviceItem(QLatin1String(name)), CDeviceTreeMenu::Login).isEmpty(),
+                     qPrintable(m_lastMenu.join(QLatin1Char('|'))));
+        }
+        for (const char *name : {"gate", "door", "yard"})
+            QTRY_VERIFY_WITH_TIMEOUT(loggedIn(deviceId(QLatin1String(name))), kWait);
+    }
+
+    void cleanupTestCase() { Finish(m_window); }
+
+    // A talk with the recorder while the camera logs out: the recorder stays the talking one, its
+    // menu offers to stop the talk, and the talk stops and starts again from there.
+    void talkOutlivesAnotherDevicesLogout()
+    {
+        CAppContext *context = CAppContext::GetInstance();
+        const QString startTalk = CDeviceTreeMenu::Text(CDeviceTreeMenu::Talk, false);
+        const QString stopTalk = CDeviceTreeMenu::Text(CDeviceTreeMenu::Talk, true);
+        const int yard = deviceId(QStringLiteral("yard")), door = deviceId(QStringLiteral("door"));
+        QVERIFY2(chooseInMenu(deviceItem(QStringLiteral("yard")), CDeviceTreeMenu::Talk) == startTalk,
+                 qPrintable(m_lastMenu.join(QLatin1Char('|'))));
+        QTRY_COMPARE_WITH_TIMEOUT(moduleTalking(), yard, kWait);
+        QCOMPARE(context->m_nTalkDevice, yard);
+
+        QVERIFY2(!chooseInMenu(deviceItem(QStringLiteral("door")), CDeviceTreeMenu::Logout).isEmpty(),
+                 qPrintable(m_lastMenu.join(QLatin1Char('|'))));
+        QTRY_VERIFY_WITH_TIMEOUT(!loggedIn(door), kWait);
+        QCOMPARE(moduleTalking(), yard);
+        QCOMPARE(context->m_nTalkDevice, yard);
+
+        QCOMPARE(chooseInMenu(deviceItem(QStringLiteral("yard")), CDeviceTreeMenu::Talk), stopTalk);
+        QCOMPARE(context->m_nTalkDevice, 0);
+        QTRY_COMPARE_WITH_TIMEOUT(moduleTalking(), 0, kWait);
+        // Started again: no busy refusal, and nothing to tell.
+        QCOMPARE(chooseInMenu(deviceItem(QStringLiteral("yard")), CDeviceTreeMenu::Talk), startTalk);
+        QTRY_COMPARE_WITH_TIMEOUT(moduleTalking(), yard, kWait);
+        QCOMPARE(context->m_nTalkDevice, yard);
+        QCOMPARE(chooseInMenu(deviceItem(QStringLiteral("yard")), CDeviceTreeMenu::Talk), stopTalk);
+        QTRY_COMPARE_WITH_TIMEOUT(moduleTalking(), 0, kWait);
+        const QString told = CInitLanguage::GetInstance()->translate(QStringLiteral("Tip.Talk failed to start"));
+        QVERIFY2(toasts().filter(told).isEmpty(), qPrintable(toasts().join(QLatin1Char('|'))));
+
+        QVERIFY(!chooseInMenu(deviceItem(QStringLiteral("door")), CDeviceTreeMenu::Login).isEmpty());
+        QTRY_VERIFY_WITH_TIMEOUT(loggedIn(door), kWait);
+    }
+
+    // The Dorvane camera stores no talk formats: its talk does not start, and the operator is told.
+    void talkThatDoesNotStartSaysSo()
+    {
+        QCOMPARE(chooseInMenu(deviceItem(QStringLiteral("door")), CDeviceTreeMenu::Talk),
+                 CDeviceTreeMenu::Text(CDeviceTreeMenu::Talk, false));
+        const QString told = CInitLanguage::GetInstance()->translate(QStringLiteral("Tip.Talk failed to start"));
+        QTRY_VERIFY2_WITH_TIMEOUT(!toasts().filter(told).isEmpty(), qPrintable(toasts().join(QLatin1Char('|'))), kWait);
+        QVERIFY(toasts().filter(told).first().contains(QStringLiteral("[door]")));
+        QCOMPARE(CAppContext::GetInstance()->m_nTalkDevice, 0);
+    }
+
+    // A device dragged onto another group of the live page's tree moves there in every tree: the
+    // trees of logged-in devices (Event CFG) and the playback page's trees. Logged out it leaves the
+    // trees of logged-in devices; logged in again it is listed there once, under its new group.
+    void draggedDeviceMovesInEveryTree()
+    {
+        {
+            CDialogSeam::Scope seam;
+            CDialogSeam::answerWith([](QDialog *dialog) {
+                dialog->findChild<QLineEdit *>(QStringLiteral("lineGroudName"))->setText(QStringLiteral("Yard"));
+                dialog->findChild<QPushButton *>(QStringLiteral("btnOk"))->click();
+                return dialog->result();
+            });
+            QVERIFY2(chooseInMenu(nullptr, CDeviceTreeMenu::AddGroup)
+                         == CDeviceTreeMenu::Text(CDeviceTreeMenu::AddGroup, false),
+                     qPrintable(m_lastMenu.join(QLatin1Char('|'))));
+        }
+        QVERIFY(groupItem(QStringLiteral("Yard")));
+        m_window->slot_TabOpen(TAB_EVENTCFG);
+        auto *events = qobject_cast<CEventCfg *>(CGuiCenter::GetInstance()->PeekPage(TAB_EVENTCFG));
+        QVERIFY(events);
+        QWidget *playback = PageOf(*m_window, TAB_PLAYBACK, QStringLiteral("Playback"));
+        QVERIFY(playback);
+        m_window->setCurrentWidget(m_page);
+        const int gate = deviceId(QStringLiteral("gate"));
+        // The group each tree shows the device under, one entry per item of the device.
+        const auto groupsOf = [&] {
+            QStringList groups;
+            for (CLoginDeviceTree *tree : {events->SourceTree(), events->ChannelTree()})
+                for (QTreeWidgetItemIterator it(tree->Tree()); *it; ++it)
+                    if ((*it)->data(0, CLoginDeviceTree::ROLE_KIND).toInt() == CLoginDeviceTree::KIND_DEVICE
+                        && (*it)->data(0, CLoginDeviceTree::ROLE_ID).toInt() == gate)
+                        groups << QStringLiteral("login: ") + (*it)->parent()->text(0);
+            for (QTreeWidget *tree : playback->findChildren<QTreeWidget *>())
+                for (QTreeWidgetItemIterator it(tree); *it; ++it)
+                    if ((*it)->data(0, CPlaybackDeviceTree::TreeTypeRole).toInt() == CPlaybackDeviceTree::Device
+                        && (*it)->data(0, CPlaybackDeviceTree::TreeIdRole).toInt() == gate)
+                        groups << QStringLiteral("playback: ") + (*it)->parent()->text(0);
+            groups.sort();
+            return groups;
+        };
+        const QStringList before = groupsOf();
+        QCOMPARE(before.filter(QStringLiteral("login: ")).size(), 2);
+        QVERIFY(!before.filter(QStringLiteral("playback: ")).isEmpty());
+        QVERIFY(!before.filter(QStringLiteral("Yard")).size());
+
+        QVERIFY(dragOnto(deviceItem(QStringLiteral("gate")), groupItem(QStringLiteral("Yard"))));
+        QCOMPARE(deviceItem(QStringLiteral("gate"))->parent()->text(0), QStringLiteral("Yard"));
+        QStringList moved = before;
+        for (QString &group : moved)
+            group = group.left(group.indexOf(QLatin1Char(' ')) + 1) + QStringLiteral("Yard");
+        QCOMPARE(groupsOf(), moved);
+
+        QTRY_VERIFY_WITH_TIMEOUT(loggedIn(gate), kWait); // the changed record may have logged it in again
+        QVERIFY2(!chooseInMenu(deviceItem(QStringLiteral("gate")), CDeviceTreeMenu::Logout).isEmpty(),
+                 qPrintable(m_lastMenu.join(QLatin1Char('|'))));
+        QTRY_VERIFY_WITH_TIMEOUT(groupsOf().filter(QStringLiteral("login: ")).isEmpty(), kWait);
+        QVERIFY(!chooseInMenu(deviceItem(QStringLiteral("gate")), CDeviceTreeMenu::Login).isEmpty());
+        QTRY_COMPARE_WITH_TIMEOUT(groupsOf(), moved, kWait);
+    }
+};
+
+QTEST_MAIN(TestProgramTalkAndDrop)
+#include "TestProgramTalkAndDrop.moc"
