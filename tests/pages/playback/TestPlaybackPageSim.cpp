@@ -471,7 +471,7 @@ private slots:
     {
         Activate(3);
         const quint64 before = rig.Frames(3);
-        QVERIFY(PlayByTime(3, 3, 60) > 0);
+        QVERIFY(PlayByTime(3, 3, kManyRecordings) > 0);
         QVERIFY(rig.WaitFrames(3, before + 3));
         QString name;
         QVERIFY(rig.page->MakeMediaFileName(2, 3, name, 0));
