@@ -23,6 +23,9 @@
 
 namespace {
 const int kWait = 60000;
+// A span of twelve recordings (4 s at the start of each hour): windows that the test checks one by
+// one go on playing meanwhile, where the newest recording alone runs out on a loaded machine.
+const int kManyRecordings = 12 * 3600;
 
 CPlayWndInfo *Record(int wnd)
 {
@@ -212,7 +215,7 @@ private slots:
         std::vector<TimePlaybackInfo> list;
         for (int ch = 0; ch < 9; ++ch) {
             TimePlaybackInfo info;
-            QVERIFY(rig.LastSpan(ch, 60, ch, &info));
+            QVERIFY(rig.LastSpan(ch, kManyRecordings, ch, &info));
             list.push_back(info);
         }
         CPlaybackHandle::GetInstance()->StartTimePlaybackList(list);
@@ -242,8 +245,8 @@ private slots:
         QVERIFY(!CPlaybackHandle::GetInstance()->syncPlayback);
 
         // Apart: two windows by time; one pauses, the other plays on.
-        QVERIFY(PlayByTime(0, 0, 60) > 0);
-        QVERIFY(PlayByTime(1, 1, 60) > 0);
+        QVERIFY(PlayByTime(0, 0, kManyRecordings) > 0);
+        QVERIFY(PlayByTime(1, 1, kManyRecordings) > 0);
         QVERIFY(rig.WaitFrames(0, rig.Frames(0) + 3) && rig.WaitFrames(1, rig.Frames(1) + 3));
         emit Grid()->sig_OnWndBtnClick(0, Btn_Pause);
         QTRY_VERIFY_WITH_TIMEOUT(Session(0)->IsPaused(), kWait);
@@ -468,7 +471,7 @@ private slots:
     {
         Activate(3);
         const quint64 before = rig.Frames(3);
-        QVERIFY(PlayByTime(3, 3, 60) > 0);
+        QVERIFY(PlayByTime(3, 3, kManyRecordings) > 0);
         QVERIFY(rig.WaitFrames(3, before + 3));
         QString name;
         QVERIFY(rig.page->MakeMediaFileName(2, 3, name, 0));
