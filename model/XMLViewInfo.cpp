@@ -90,6 +90,14 @@ int Rename(const char *element, const QString &id, const QString &name)
     return file.Write();
 }
 
+void ReadGroups(const ViewFile &file, QMap<QString, QString> &map)
+{
+    const TiXmlElement *groups = file.Section(kGroups);
+    for (const TiXmlElement *g = groups ? groups->FirstChildElement(kGroup) : nullptr; g;
+         g = g->NextSiblingElement(kGroup))
+        map.insert(XmlRecordFile::Attribute(g, "id"), XmlRecordFile::Attribute(g, "Name"));
+}
+
 void Delete(const char *element, const QString &id)
 {
     ViewFile file;
@@ -183,11 +191,19 @@ bool XMLViewInfo::ViewNameExists(const QString &name)
 
 void XMLViewInfo::GetGroupList(QMap<QString, QString> &map)
 {
+    ReadGroups(ViewFile(), map);
+}
+
+void XMLViewInfo::GetGroupsAndViews(QMap<QString, QString> &groups, QMap<QString, QMap<QString, QString>> &views)
+{
     ViewFile file;
-    const TiXmlElement *groups = file.Section(kGroups);
-    for (const TiXmlElement *g = groups ? groups->FirstChildElement(kGroup) : nullptr; g;
-         g = g->NextSiblingElement(kGroup))
-        map.insert(XmlRecordFile::Attribute(g, "id"), XmlRecordFile::Attribute(g, "Name"));
+    ReadGroups(file, groups);
+    const TiXmlElement *list = file.Section(kViews);
+    for (const TiXmlElement *v = list ? list->FirstChildElement(kView) : nullptr; v; v = v->NextSiblingElement(kView)) {
+        const QString group = XmlRecordFile::Attribute(v, "Groudid");
+        if (groups.contains(group))
+            views[group].insert(XmlRecordFile::Attribute(v, "id"), XmlRecordFile::Attribute(v, "Name"));
+    }
 }
 
 void XMLViewInfo::GetViewList(QMap<QString, QString> &map, const QString &groupId)

@@ -31,6 +31,9 @@ public:
     static bool ViewNameExists(const QString &name);
     static void GetGroupList(QMap<QString, QString> &map);
     static void GetViewList(QMap<QString, QString> &map, const QString &groupId);
+    // The groups (id to name) and the views of each listed group (group id to view id to name), from
+    // one read of the file: what GetGroupList and GetViewList of every group give.
+    static void GetGroupsAndViews(QMap<QString, QString> &groups, QMap<QString, QMap<QString, QString>> &views);
     static void GetView(ViewRecord &record, const QString &id);
 
     // Where the last damaged file was kept aside, once: the caller that tells the operator takes it.

@@ -64,15 +64,16 @@ CViewTreeWidget::~CViewTreeWidget() = default;
 void CViewTreeWidget::slot_updatetree()
 {
     m_tree->clear();
+    // One read of the file for the whole tree: a large file read once a group took minutes.
     QMap<QString, QString> groups;
-    XMLViewInfo::GetGroupList(groups);
+    QMap<QString, QMap<QString, QString>> viewsOf;
+    XMLViewInfo::GetGroupsAndViews(groups, viewsOf);
     for (auto g = groups.constBegin(); g != groups.constEnd(); ++g) {
         auto *groupItem = new QTreeWidgetItem(m_tree, QStringList(g.value()));
         groupItem->setIcon(0, Icon("/TreeIcon/Group.png"));
         groupItem->setData(0, IdRole, g.key());
         groupItem->setData(0, KindRole, int(KindGroup));
-        QMap<QString, QString> views;
-        XMLViewInfo::GetViewList(views, g.key());
+        const QMap<QString, QString> views = viewsOf.value(g.key());
         for (auto v = views.constBegin(); v != views.constEnd(); ++v) {
             auto *viewItem = new QTreeWidgetItem(groupItem, QStringList(v.value()));
             viewItem->setIcon(0, Icon("/Common/view.png"));
