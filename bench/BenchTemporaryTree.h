@@ -12,6 +12,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include "platform/os/OsHeapArenas.h"
+
 namespace BenchTemporaryTree {
 
 // In the benchmark as started: makes a copy of the tree `tree` (the program hard-linked or copied
@@ -48,6 +50,20 @@ inline int RunFromCopy(const char *tree, char **argv)
     if (child < 0 || waitpid(child, &status, 0) != child)
         return 1;
     return WIFEXITED(status) ? WEXITSTATUS(status) : 1;
+}
+
+// The start of the main() of a benchmark that holds the program in its own process: from a copy of
+// the tree, with the heap arenas the program's main() sets before any thread starts, headless unless
+// a platform is named. The copy's exit code, or -1 in the copy, which goes on.
+inline int StartProgramInCopy(const char *tree, char **argv)
+{
+    const int copied = RunFromCopy(tree, argv);
+    if (copied >= 0)
+        return copied;
+    OsHeapArenas::Limit(OsHeapArenas::PROGRAM_LIMIT);
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    return -1;
 }
 
 } // namespace BenchTemporaryTree

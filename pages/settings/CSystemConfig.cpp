@@ -6,6 +6,7 @@
 #include "app/CInitLanguage.h"
 #include "app/Tr.h"
 #include "widgets/CFileLineEdit.h"
+#include "widgets/CWaitingDialog.h"
 #include "widgets/ComboRows.h"
 
 #include <QButtonGroup>
@@ -92,8 +93,7 @@ CSystemConfig::CSystemConfig(QWidget *parent) : CTitleDialog(parent, true), m_pC
     connect(btnSound, &QPushButton::clicked, this, &CSystemConfig::slot_btnSoundclick);
     connect(findChild<QPushButton *>(QStringLiteral("btnBackup")), &QPushButton::clicked, this,
             &CSystemConfig::slot_btnBackupClick);
-    connect(findChild<QPushButton *>(QStringLiteral("btnRestore")), &QPushButton::clicked, this,
-            &CSystemConfig::slot_btnRestoreClick);
+    connect(btnRestore, &QPushButton::clicked, this, &CSystemConfig::slot_btnRestoreClick);
     m_pAnimation = new QPropertyAnimation(scrollArea->verticalScrollBar(), "value", this);
     connect(scrollArea->verticalScrollBar(), &QScrollBar::valueChanged, this, &CSystemConfig::slo_valueChang);
     connect(ckbAutoFill, &QCheckBox::stateChanged, this, &CSystemConfig::slo_ckbAutoFill_stateChanged);
@@ -373,6 +373,14 @@ void CSystemConfig::buildBackup(QGroupBox *box)
         button->setMinimumSize(75, 23);
         row->addWidget(button);
     }
+    btnRestore = box->findChild<QPushButton *>(QStringLiteral("btnRestore"));
+    // Beside the button while its file is read.
+    m_pRestoreBusy = new CWaitingDialog(box);
+    m_pRestoreBusy->setObjectName(QStringLiteral("restoreBusy"));
+    m_pRestoreBusy->setFixedSize(23, 23);
+    m_pRestoreBusy->setShowWhenStopped(false);
+    row->addWidget(m_pRestoreBusy);
+    m_pRestoreBusy->hide();
     row->addStretch();
 }
 

@@ -5,9 +5,11 @@
 
 #include <QString>
 #include <QStringList>
+#include <QVariantMap>
 
 class CAppContext;
 class CFileLineEdit;
+class CWaitingDialog;
 class QButtonGroup;
 class QCheckBox;
 class QComboBox;
@@ -20,6 +22,8 @@ class QRadioButton;
 class QScrollArea;
 class QSpinBox;
 class QTimeEdit;
+template <typename T>
+class QFutureWatcher;
 
 // The system settings dialog: shows the settings of "Config.ini" that CAppContext holds, saves
 // them (Apply, Save), backs them up to an INI file and restores them from one. Every opening
@@ -50,6 +54,10 @@ public:
     // than any backup. A value that does not read whole or lies outside its control's range leaves
     // the control as it is; `refused` gets each such "key = value".
     bool ApplyBackup(const QString &path, QStringList *refused = nullptr);
+    // The values of a backup file, empty when it is none or larger than any backup. Any thread.
+    static QVariantMap ReadBackup(const QString &path);
+    // True from the restore button's choice of a file until it is read.
+    bool IsRestoring() const;
     // The section the side bar marks, -1 for none.
     int SelectedSection() const { return m_nSelectedSection; }
     QPropertyAnimation *ScrollAnimation() const { return m_pAnimation; }
@@ -80,7 +88,15 @@ signals:
     void sig_EventDialogVisibility();
     void sig_RestartApplication();
 
+protected:
+    void hideEvent(QHideEvent *event) override;
+
 private:
+    // As ApplyBackup, from what ReadBackup returned.
+    bool ApplyBackupValues(const QVariantMap &values, QStringList *refused);
+    // The restore button's file has been read.
+    void RestoreRead();
+    void SetRestoring(bool restoring);
     void buildForm();
     QWidget *buildSideBar();
     void buildBasic(QGroupBox *box);
@@ -152,4 +168,8 @@ private:
     QCheckBox *ckbisCover = nullptr;
     QSpinBox *spbAlarmLogSV = nullptr;
     QSpinBox *spbSysLogSV = nullptr;
+    QPushButton *btnRestore = nullptr;
+    CWaitingDialog *m_pRestoreBusy = nullptr;
+    // The read of the restore button's file; none while nothing is read.
+    QFutureWatcher<QVariantMap> *m_pRestoreRead = nullptr;
 };

@@ -9,6 +9,7 @@
 #include "widgets/CDialogSeam.h"
 #include "widgets/CFileLineEdit.h"
 #include "widgets/CHintDialog.h"
+#include "widgets/CWaitingDialog.h"
 #include "widgets/ComboRows.h"
 #include "widgets/InformationBox.h"
 
@@ -18,11 +19,14 @@
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QFileInfo>
+#include <QFutureWatcher>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QRadioButton>
 #include <QSettings>
 #include <QSpinBox>
 #include <QTimeEdit>
+#include <QtConcurrent/QtConcurrentRun>
 #include <climits>
 #include <utility>
 
@@ -55,12 +59,12 @@ int ReplayIndex(int minutes)
     return index;
 }
 
-bool IsTrue(const QSettings &s, const char *key)
+bool IsTrue(const QVariantMap &s, const char *key)
 {
     return s.value(QLatin1String(key)).toString() == QLatin1String("true");
 }
 
-QString Text(const QSettings &s, const char *key)
+QString Text(const QVariantMap &s, const char *key)
 {
     return s.value(QLatin1String(key)).toString();
 }
@@ -71,7 +75,7 @@ QString Text(const QSettings &s, const char *key)
 class BackupReader
 {
 public:
-    explicit BackupReader(const QSettings &settings) : m_s(settings) {}
+    explicit BackupReader(const QVariantMap &values) : m_s(values) {}
 
     // A whole decimal number in [low, high] into *out; false when the key is absent or its value
     // is not applied.
@@ -111,7 +115,7 @@ public:
     QStringList Refused() const { return m_refused; }
 
 private:
-    const QSettings &m_s;
+    const QVariantMap &m_s;
     QStringList m_refused;
 };
 } // namespace
@@ -195,18 +199,34 @@ bool CSystemConfig::WriteBackup(const QString &path) const
     return Flushed(&settings);
 }
 
-bool CSystemConfig::ApplyBackup(const QString &path, QStringList *refused)
+QVariantMap CSystemConfig::ReadBackup(const QString &path)
 {
     // A file that cannot be read is no backup either; QSettings would read it as empty. A file far
     // larger than any backup is not read at all.
     const QFileInfo file(path);
     if (!file.isFile() || !file.isReadable() || file.size() > kMaxBackupBytes)
-        return false;
-    QSettings s(path, QSettings::IniFormat);
-    s.setIniCodec("UTF-8");
-    if (s.status() != QSettings::NoError || Text(s, kMarkerKey) != QLatin1String(kMarker))
-        return false;
+        return QVariantMap();
+    QSettings settings(path, QSettings::IniFormat);
+    settings.setIniCodec("UTF-8");
+    if (settings.status() != QSettings::NoError
+        || settings.value(QLatin1String(kMarkerKey)).toString() != QLatin1String(kMarker))
+        return QVariantMap();
+    // Never empty: the marker is in it.
+    QVariantMap values;
+    for (const QString &key : settings.allKeys())
+        values.insert(key, settings.value(key));
+    return values;
+}
 
+bool CSystemConfig::ApplyBackup(const QString &path, QStringList *refused)
+{
+    return ApplyBackupValues(ReadBackup(path), refused);
+}
+
+bool CSystemConfig::ApplyBackupValues(const QVariantMap &s, QStringList *refused)
+{
+    if (s.isEmpty())
+        return false;
     BackupReader r(s);
     int n = 0;
     if (r.NumberOrZero("Basic/Init", 0, cmbInit->count() - 1, &n))
@@ -315,12 +335,57 @@ void CSystemConfig::slot_btnBackupClick()
               true);
 }
 
+bool CSystemConfig::IsRestoring() const
+{
+    return m_pRestoreRead != nullptr;
+}
+
+void CSystemConfig::SetRestoring(bool restoring)
+{
+    btnRestore->setEnabled(!restoring);
+    m_pRestoreBusy->setVisible(restoring);
+    if (restoring)
+        m_pRestoreBusy->start();
+    else
+        m_pRestoreBusy->stop();
+}
+
+void CSystemConfig::hideEvent(QHideEvent *event)
+{
+    // A closed dialog restores nothing: the read goes on alone and its result is dropped.
+    if (m_pRestoreRead) {
+        delete m_pRestoreRead;
+        m_pRestoreRead = nullptr;
+        SetRestoring(false);
+    }
+    CTitleDialog::hideEvent(event);
+}
+
 void CSystemConfig::slot_btnRestoreClick()
 {
+    if (m_pRestoreRead)
+        return;
     const QString path =
         CDialogSeam::getOpenFileName(this, QStringLiteral("Restore"), QString(), QStringLiteral("Config File(*.ini)"));
+    if (path.isEmpty()) {
+        showToast(QStringLiteral("Main.System config is restore failed."), true);
+        return;
+    }
+    // Up to the bound a large file takes a while to parse: the window keeps answering meanwhile.
+    m_pRestoreRead = new QFutureWatcher<QVariantMap>(this);
+    connect(m_pRestoreRead, &QFutureWatcherBase::finished, this, &CSystemConfig::RestoreRead);
+    SetRestoring(true);
+    m_pRestoreRead->setFuture(QtConcurrent::run(&CSystemConfig::ReadBackup, path));
+}
+
+void CSystemConfig::RestoreRead()
+{
+    const QVariantMap values = m_pRestoreRead->result();
+    m_pRestoreRead->deleteLater();
+    m_pRestoreRead = nullptr;
+    SetRestoring(false);
     QStringList refused;
-    if (path.isEmpty() || !ApplyBackup(path, &refused)) {
+    if (!ApplyBackupValues(values, &refused)) {
         showToast(QStringLiteral("Main.System config is restore failed."), true);
         return;
     }

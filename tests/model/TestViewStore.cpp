@@ -144,6 +144,35 @@ private slots:
         QCOMPARE(views.value("2"), name + "2");
     }
 
+    // The whole tree from one read is what the group list and each group's view list give: empty
+    // groups, views of a group that is not there left out.
+    void groupsAndViewsAsTheListsGiveThem()
+    {
+        UserDataDir dir;
+        FirstRun();
+        XMLViewInfo::AddGroup(QStringLiteral("empty"));
+        XMLViewInfo::AddGroup(QStringLiteral("yard"));
+        XMLViewInfo::AddView(View("2", "gate", 4));
+        XMLViewInfo::AddView(View("0", "hall", 1));
+        XMLViewInfo::AddView(View("2", "fence", 16));
+        XMLViewInfo::AddView(View("77", "stray", 1));
+        QMap<QString, QString> groups;
+        QMap<QString, QMap<QString, QString>> views;
+        XMLViewInfo::GetTree(groups, views);
+
+        QMap<QString, QString> listed;
+        XMLViewInfo::GetGroupList(listed);
+        QCOMPARE(groups, listed);
+        QCOMPARE(groups.size(), 3);
+        for (const QString &group : listed.keys()) {
+            QMap<QString, QString> ofGroup;
+            XMLViewInfo::GetViewList(ofGroup, group);
+            QCOMPARE(views.value(group), ofGroup);
+        }
+        QCOMPARE(views.value("2"), (QMap<QString, QString>{{"3", "gate"}, {"5", "fence"}}));
+        QVERIFY(!views.contains("77"));
+    }
+
     void damagedFileKeptAsideAndReported()
     {
         UserDataDir dir;

@@ -10,8 +10,11 @@
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QSpinBox>
+#include <QThreadPool>
 #include <QTimeEdit>
+#include <QToolButton>
 #include <QtTest>
+#include <memory>
 
 #include "SettingsFixture.h"
 #include "app/CAlarmTypes.h"
@@ -79,6 +82,19 @@ class TestSystemConfig : public QObject
     QTemporaryDir m_home;
     QString m_data;
     QString Config() const { return m_data + QStringLiteral("/Config.ini"); }
+    // A backup just under the bound, with many keys: the longest read a restore has.
+    QString WriteLargeBackup() const
+    {
+        QString file = m_data + QStringLiteral("/large.ini");
+        QFile out(file);
+        if (!out.open(QIODevice::WriteOnly))
+            return QString();
+        QByteArray text("[VMS]\nConfigType=SystemConfig\n[Storage]\nPicturePath=/restored\n[Spare]\n");
+        for (int i = 0; text.size() < 1000 * 1000; ++i)
+            text += "Key" + QByteArray::number(i) + "=" + QByteArray::number(i) + "\n";
+        out.write(text);
+        return file;
+    }
 
 private slots:
     void initTestCase()
@@ -328,7 +344,7 @@ private slots:
         CDialogSeam::Scope seam;
         CDialogSeam::answerPath(backup);
         Child<QPushButton>(&fresh, "btnRestore")->click();
-        QVERIFY(!fresh.isVisible());
+        QTRY_VERIFY_WITH_TIMEOUT(!fresh.isVisible(), 30000);
         QCOMPARE(TakeToasts(), QStringList() << Tr("Main.System config is restore successfully."));
         QCOMPARE(AllValues(Config(), {QStringLiteral("Login/First")}), saved);
         QCOMPARE(CAppContext::GetInstance()->m_strPicturePath, QString("/pictures"));
@@ -365,11 +381,93 @@ private slots:
         CDialogSeam::Scope seam;
         CDialogSeam::answerPath(content == "cancel" ? QString() : file);
         Child<QPushButton>(&dialog, "btnRestore")->click();
+        QTRY_VERIFY_WITH_TIMEOUT(!dialog.IsRestoring(), 30000);
         QCOMPARE(TakeToasts(), QStringList() << Tr("Main.System config is restore failed."));
         QVERIFY(dialog.isVisible());
         QCOMPARE(Child<QLineEdit>(&dialog, "linePicturePath")->text(), QString("/mine"));
         QCOMPARE(AllValues(Config()), before);
         QVERIFY(CAppContext::GetInstance()->m_strPicturePath.isEmpty());
+    }
+
+    // The file is read off the GUI thread: the click returns at once, the dialog stays open and
+    // answering with its busy sign, and the backup is applied only once it is read.
+    void aRestoreIsReadWhileTheDialogAnswers()
+    {
+        const QString file = WriteLargeBackup();
+        CSystemConfig dialog;
+        dialog.show();
+        QApplication::setActiveWindow(&dialog);
+        QVERIFY(QTest::qWaitForWindowActive(&dialog));
+        const QMap<QString, QString> before = AllValues(Config());
+        CDialogSeam::Scope seam;
+        CDialogSeam::answerPath(file);
+        Child<QPushButton>(&dialog, "btnRestore")->click();
+
+        QVERIFY(dialog.isVisible());
+        QVERIFY(dialog.IsRestoring());
+        QVERIFY(Child<QWidget>(&dialog, "restoreBusy")->isVisible());
+        QVERIFY(!Child<QPushButton>(&dialog, "btnRestore")->isEnabled());
+        // The operator can go on typing while the file is read; nothing is applied or saved yet.
+        auto *pictures = Child<QLineEdit>(&dialog, "linePicturePath");
+        pictures->setFocus();
+        QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("/mine"));
+        QCOMPARE(pictures->text(), QString("/mine"));
+        QCOMPARE(AllValues(Config()), before);
+
+        QTRY_VERIFY_WITH_TIMEOUT(!dialog.isVisible(), 60000);
+        QVERIFY(!dialog.IsRestoring());
+        QCOMPARE(TakeToasts(), QStringList() << Tr("Main.System config is restore successfully."));
+        QCOMPARE(pictures->text(), QString("/restored"));
+        QCOMPARE(Value(Config(), "Storage/PicturePath").toString(), QString("/restored"));
+    }
+
+    // Closed or gone before its file is read, the dialog restores nothing and nothing is left
+    // to reach it.
+    void aDialogClosedDuringARestoreRestoresNothing_data()
+    {
+        QTest::addColumn<QString>("how");
+        QTest::newRow("close button") << "close";
+        QTest::newRow("Escape") << "escape";
+        QTest::newRow("deleted") << "deleted";
+    }
+    void aDialogClosedDuringARestoreRestoresNothing()
+    {
+        QFETCH(QString, how);
+        const QString file = WriteLargeBackup();
+        const QMap<QString, QString> before = AllValues(Config());
+        std::unique_ptr<CSystemConfig> dialog(new CSystemConfig);
+        dialog->show();
+        QApplication::setActiveWindow(dialog.get());
+        QVERIFY(QTest::qWaitForWindowActive(dialog.get()));
+        CDialogSeam::Scope seam;
+        CDialogSeam::answerPath(file);
+        Child<QPushButton>(dialog.get(), "btnRestore")->click();
+        QVERIFY(dialog->IsRestoring());
+        if (how == QLatin1String("deleted")) {
+            dialog.reset();
+        } else if (how == QLatin1String("escape")) {
+            Child<QLineEdit>(dialog.get(), "linePicturePath")->setFocus();
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+        } else {
+            QTest::mouseClick(Child<QToolButton>(dialog.get(), "close"), Qt::LeftButton);
+        }
+        if (dialog) {
+            QVERIFY(!dialog->isVisible());
+            QVERIFY(!dialog->IsRestoring());
+            QVERIFY(!Child<QWidget>(dialog.get(), "restoreBusy")->isVisible());
+            QVERIFY(Child<QPushButton>(dialog.get(), "btnRestore")->isEnabled());
+        }
+        // The read ends on its own; what it found reaches nobody.
+        QVERIFY(QThreadPool::globalInstance()->waitForDone(60000));
+        QCoreApplication::sendPostedEvents();
+        QCoreApplication::processEvents();
+        QCOMPARE(TakeToasts(), QStringList());
+        QCOMPARE(AllValues(Config()), before);
+        QVERIFY(CAppContext::GetInstance()->m_strPicturePath.isEmpty());
+        if (dialog) {
+            QVERIFY(!dialog->isVisible());
+            QCOMPARE(Child<QLineEdit>(dialog.get(), "linePicturePath")->text(), QString());
+        }
     }
 
     void outOfRangeValuesOfARestoreKeepTheOldOnes()
@@ -445,7 +543,7 @@ private slots:
         CDialogSeam::answerPath(file);
         CDialogSeam::answerResult(1);
         Child<QPushButton>(&dialog, "btnRestore")->click();
-        QVERIFY(!dialog.isVisible());
+        QTRY_VERIFY_WITH_TIMEOUT(!dialog.isVisible(), 30000);
         QCOMPARE(TakeToasts(), QStringList() << Tr("Main.System config is restore successfully."));
         QCOMPARE(Value(Config(), qPrintable(key)).toString(), kept);
         QCOMPARE(Value(Config(), "Storage/PicturePath").toString(), QString("/restored"));
