@@ -9,6 +9,8 @@
 #include <QFileInfo>
 #include <QTemporaryDir>
 #include <cstdio>
+
+#include "platform/os/OsHeapArenas.h"
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -48,6 +50,19 @@ inline int RunFromCopy(const char *tree, char **argv)
     if (child < 0 || waitpid(child, &status, 0) != child)
         return 1;
     return WIFEXITED(status) ? WEXITSTATUS(status) : 1;
+}
+
+// RunFromCopy, then in the copy the process set up as the program's main() does before any thread
+// starts, headless unless a platform is chosen: -1, and the benchmark goes on.
+inline int StartProgramCopy(const char *tree, char **argv)
+{
+    const int copied = RunFromCopy(tree, argv);
+    if (copied >= 0)
+        return copied;
+    OsHeapArenas::Limit(OsHeapArenas::PROGRAM_LIMIT);
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    return -1;
 }
 
 } // namespace BenchTemporaryTree

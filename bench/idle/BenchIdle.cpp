@@ -23,7 +23,6 @@
 #include "engine/CDeviceRef.h"
 #include "mainwindow/ProgramFixture.h"
 #include "model/CDataCenter.h"
-#include "platform/os/OsHeapArenas.h"
 
 namespace {
 const double AimCpuPercent = 0.2;
@@ -115,13 +114,9 @@ int LoggedIn(const QList<int> &ids)
 
 int main(int argc, char **argv)
 {
-    const int copied = BenchTemporaryTree::RunFromCopy(KORVEL_WINDOW_TREE, argv);
+    const int copied = BenchTemporaryTree::StartProgramCopy(KORVEL_WINDOW_TREE, argv);
     if (copied >= 0)
         return copied;
-    // As the program's main() does, before any thread starts.
-    OsHeapArenas::Limit(OsHeapArenas::PROGRAM_LIMIT);
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     int seconds = 10, devices = 100;
     const QStringList args = app.arguments();
