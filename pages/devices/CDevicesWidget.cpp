@@ -856,9 +856,17 @@ void CDevicesWidget::ImportFile(const QString &path)
         CDeviceImportProgress progress(CDeviceListImport::PROGRESS_MAX);
         progress.Run([&import](const QDeadlineTimer &deadline) { return import.Step(deadline); },
                      [&import] { return import.Progress(); }, [&import] { import.Cancel(); });
-        // Filled anew while additions or deletions came in meanwhile; not to be cancelled.
+        // Filled anew while additions or deletions came in meanwhile; not to be cancelled. A table
+        // that shows is hidden meanwhile: between two slices it would be laid out and painted
+        // with every cell widget made so far.
+        QList<QPointer<QWidget>> hidden;
         while (self && m_bRowsBehind) {
             m_bRowsBehind = false;
+            for (QWidget *table : {m_pTableAll, m_pTableVenn, m_pTableOlvar})
+                if (table->isVisible()) {
+                    hidden << table;
+                    table->hide();
+                }
             BeginRefill();
             progress.Run([this](const QDeadlineTimer &deadline) { return RefillStep(deadline); },
                          [this] {
@@ -867,6 +875,9 @@ void CDevicesWidget::ImportFile(const QString &path)
                          },
                          nullptr);
         }
+        for (const QPointer<QWidget> &table : hidden)
+            if (table)
+                table->show();
     }
     if (!self)
         return;
