@@ -12,7 +12,9 @@
 #include <cstdlib>
 #include <cstring>
 #include <mutex>
+#include <string>
 #include <tinyxml.h>
+#include <unordered_map>
 
 namespace {
 
@@ -49,6 +51,70 @@ bool idEquals(const TiXmlElement *e, const char *name, int id)
 }
 
 } // namespace
+
+struct XMLDeviceInfo::DeviceIndex
+{
+    using Counts = std::unordered_map<std::string, int>;
+    struct Ids
+    {
+        TiXmlElement *first = nullptr; // in document order, as a scan finds it
+        int count = 0;
+    };
+    std::unordered_map<int, Ids> ids;
+    Counts addresses, names, macs, addressPorts;
+
+    static std::string addressPort(const char *address, int port)
+    {
+        return std::string(address) + '\n' + std::to_string(port);
+    }
+    static bool has(const Counts &counts, const char *value) { return value && counts.count(value) != 0; }
+    static void count(Counts &counts, const char *value, int delta)
+    {
+        if (!value)
+            return;
+        auto it = counts.emplace(value, 0).first;
+        if ((it->second += delta) <= 0)
+            counts.erase(it);
+    }
+    void countTexts(const TiXmlElement *e, int delta)
+    {
+        const char *address = e->Attribute("Adress");
+        count(addresses, address, delta);
+        count(names, e->Attribute("DevName"), delta);
+        count(macs, e->Attribute("MAC"), delta);
+        int port = 0;
+        if (address && readInt(e, "Port", &port))
+            count(addressPorts, addressPort(address, port).c_str(), delta);
+    }
+    // An element after every indexed one.
+    void append(TiXmlElement *e)
+    {
+        countTexts(e, 1);
+        int id = 0;
+        if (!readInt(e, "ID", &id))
+            return;
+        Ids &entry = ids[id];
+        if (!entry.first)
+            entry.first = e;
+        ++entry.count;
+    }
+    // False when the index cannot follow: a later element of the id would become the first.
+    bool remove(const TiXmlElement *e)
+    {
+        countTexts(e, -1);
+        int id = 0;
+        auto it = readInt(e, "ID", &id) ? ids.find(id) : ids.end();
+        if (it == ids.end())
+            return true;
+        --it->second.count;
+        if (it->second.first != e)
+            return true;
+        if (it->second.count > 0)
+            return false;
+        ids.erase(it);
+        return true;
+    }
+};
 
 XMLDeviceInfo::XMLDeviceInfo() = default;
 
@@ -112,6 +178,7 @@ int XMLDeviceInfo::Open(const char *path)
         m_doc = new TiXmlDocument;
     m_elementCursor = nullptr;
     m_groupCursor = nullptr;
+    dropDeviceIndexLocked();
 
     QString keptAs;
     const XmlDocumentFile::LoadResult loaded = XmlDocumentFile::Load(QString::fromUtf8(path), m_doc, &keptAs);
@@ -232,6 +299,7 @@ void XMLDeviceInfo::Clear()
         m_doc->Clear();
     m_elementCursor = nullptr;
     m_groupCursor = nullptr;
+    dropDeviceIndexLocked();
 }
 
 bool XMLDeviceInfo::IsChanged() const
@@ -563,13 +631,33 @@ int XMLDeviceInfo::FindOrgIdByName(const char *name) const
     return e && ReadOrg(e, &org) == OK ? org.nId : NOT_FOUND;
 }
 
+XMLDeviceInfo::DeviceIndex &XMLDeviceInfo::deviceIndexLocked() const
+{
+    if (!m_deviceIndex) {
+        m_deviceIndex = std::make_unique<DeviceIndex>();
+        TiXmlElement *box = container(kDeviceInfo);
+        for (TiXmlElement *e = box ? box->FirstChildElement("Device") : nullptr; e; e = e->NextSiblingElement("Device"))
+            m_deviceIndex->append(e);
+    }
+    return *m_deviceIndex;
+}
+
+void XMLDeviceInfo::dropDeviceIndexLocked()
+{
+    m_deviceIndex.reset();
+}
+
+void XMLDeviceInfo::unindexDeviceLocked(const TiXmlElement *e)
+{
+    if (m_deviceIndex && !m_deviceIndex->remove(e))
+        dropDeviceIndexLocked();
+}
+
 TiXmlElement *XMLDeviceInfo::findDeviceNode(int deviceId) const
 {
-    TiXmlElement *box = container(kDeviceInfo);
-    for (TiXmlElement *e = box ? box->FirstChildElement("Device") : nullptr; e; e = e->NextSiblingElement("Device"))
-        if (idEquals(e, "ID", deviceId))
-            return e;
-    return nullptr;
+    const DeviceIndex &index = deviceIndexLocked();
+    auto it = index.ids.find(deviceId);
+    return it == index.ids.end() ? nullptr : it->second.first;
 }
 
 bool XMLDeviceInfo::HasDeviceNode(int deviceId) const
@@ -601,42 +689,29 @@ bool XMLDeviceInfo::VideoChannelExists(int deviceId, int groupId, int channel) c
     return findVideoChannelNode(deviceId, groupId, channel) != nullptr;
 }
 
-namespace {
-template <typename Match>
-bool anyDevice(const TiXmlElement *box, Match match)
-{
-    for (const TiXmlElement *e = box ? box->FirstChildElement("Device") : nullptr; e;
-         e = e->NextSiblingElement("Device"))
-        if (match(e))
-            return true;
-    return false;
-}
-} // namespace
-
 bool XMLDeviceInfo::HasDeviceNodeByAddress(const char *address) const
 {
     auto lock = lockDocument();
-    return anyDevice(container(kDeviceInfo), [&](const TiXmlElement *e) { return textEquals(e, "Adress", address); });
+    return DeviceIndex::has(deviceIndexLocked().addresses, address);
 }
 
 bool XMLDeviceInfo::DeviceNameExists(const char *name) const
 {
     auto lock = lockDocument();
-    return anyDevice(container(kDeviceInfo), [&](const TiXmlElement *e) { return textEquals(e, "DevName", name); });
+    return DeviceIndex::has(deviceIndexLocked().names, name);
 }
 
 bool XMLDeviceInfo::AddressPortExists(const char *address, int port) const
 {
     auto lock = lockDocument();
-    return anyDevice(container(kDeviceInfo), [&](const TiXmlElement *e) {
-        return textEquals(e, "Adress", address) && idEquals(e, "Port", port);
-    });
+    return address
+        && DeviceIndex::has(deviceIndexLocked().addressPorts, DeviceIndex::addressPort(address, port).c_str());
 }
 
 bool XMLDeviceInfo::P2PIdExists(const char *p2pId) const
 {
     auto lock = lockDocument();
-    return anyDevice(container(kDeviceInfo), [&](const TiXmlElement *e) { return textEquals(e, "MAC", p2pId); });
+    return DeviceIndex::has(deviceIndexLocked().macs, p2pId);
 }
 
 void XMLDeviceInfo::collectChildOrgsLocked(TiXmlElement *parent, QList<GroupOrgRecord> *out, bool all) const
@@ -708,6 +783,7 @@ bool XMLDeviceInfo::AddDeviceNode(DEVICE_INFO *info)
     auto *e = new TiXmlElement("Device");
     WriteDevice(e, info);
     ensureContainer(kDeviceInfo)->LinkEndChild(e);
+    deviceIndexLocked().append(e);
     setGlobalIdLocked(m_nextId);
     markChanged();
     return true;
@@ -720,7 +796,15 @@ bool XMLDeviceInfo::ModifyDeviceNode(int deviceId, const DEVICE_INFO *info)
         TiXmlElement *e = findDeviceNode(deviceId);
         if (!e)
             return false;
+        int before = 0;
+        const bool sameId = readInt(e, "ID", &before) && before == info->ID;
+        unindexDeviceLocked(e);
         WriteDevice(e, info);
+        // Under another id the element may come before the id's first one.
+        if (m_deviceIndex && sameId)
+            m_deviceIndex->append(e);
+        else
+            dropDeviceIndexLocked();
         markChanged();
     }
     Save();
@@ -736,6 +820,7 @@ int XMLDeviceInfo::DeleteDeviceNode(int deviceId)
         return NOT_FOUND;
     if (m_elementCursor == e)
         m_elementCursor = e->NextSiblingElement("Device");
+    unindexDeviceLocked(e);
     box->RemoveChild(e);
     markChanged();
     return OK;
@@ -751,6 +836,7 @@ bool XMLDeviceInfo::deleteGroupDeviceNodesLocked(int groupId)
         if (idEquals(e, "OrgID", groupId)) {
             if (m_elementCursor == e)
                 m_elementCursor = next;
+            unindexDeviceLocked(e);
             box->RemoveChild(e);
             removed = true;
         }

@@ -10,6 +10,7 @@
 #include <condition_variable>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <mutex>
 #include <string>
 
@@ -130,8 +131,16 @@ private:
     int firstOfLocked(const char *containerName, const char *elementName);
     void markChanged();
     void waitOneCycle();
+    // The device elements by id and by the texts additions are checked against: built at the first
+    // lookup, kept up to date by additions, deletions and changes, and built anew after a change
+    // it cannot follow. Without it each addition scanned every device.
+    struct DeviceIndex;
+    DeviceIndex &deviceIndexLocked() const;
+    void dropDeviceIndexLocked();
+    void unindexDeviceLocked(const TiXmlElement *e);
 
     std::string m_path;
+    mutable std::unique_ptr<DeviceIndex> m_deviceIndex;
     int m_nextId = 1;
     TiXmlDocument *m_doc = nullptr;
     TiXmlElement *m_elementCursor = nullptr;

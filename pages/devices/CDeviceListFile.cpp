@@ -6,14 +6,11 @@
 #include "engine/FieldText.h"
 #include "model/CDataCenter.h"
 #include "msg/LogicMsgIds.h"
-#include "pages/devices/CDevicesPageHost.h"
-#include "pages/devices/DeviceDialogParts.h"
+#include "pages/devices/CDeviceListImport.h"
 #include "platform/os/OsText.h"
 
-#include <QDateTime>
-#include <QFile>
+#include <QDeadlineTimer>
 #include <QSaveFile>
-#include <QXmlStreamReader>
 #include <QXmlStreamWriter>
 #include <cstring>
 #include <vector>
@@ -63,33 +60,6 @@ QString xmlText(const char *field, size_t size)
     return out;
 }
 
-// The password of a stored form; empty when the text is not one this program wrote.
-void decipher(const QString &stored, const QByteArray &user, char *password, size_t size)
-{
-    std::memset(password, 0, size);
-    const QByteArray hex = stored.toLatin1();
-    if (hex.isEmpty() || hex.size() > STORED_PASSWORD_MAX || hex.size() % (2 * CIPHER_BLOCK) != 0)
-        return;
-    for (char c : hex)
-        if (!((c >= '0' && c <= '9') || (c >= 'A' && c <= 'F')))
-            return;
-    // Deciphered whole, so that the user name it must end with is checked, not just cut off.
-    char out[PasswordCipher::kOutAreaSize] = {};
-    if (!PasswordCipher::DecryptString(hex.constData(), out, "", sizeof out))
-        return;
-    const QByteArray plain(out);
-    if (!plain.endsWith(user))
-        return;
-    const QByteArray kept = plain.left(plain.size() - user.size());
-    CopyBounded(password, size, kept.constData(), size_t(kept.size()));
-}
-
-void copyText(char *field, size_t size, const QString &value)
-{
-    const QByteArray bytes = value.toUtf8();
-    CopyBounded(field, size, bytes.constData(), size_t(bytes.size()));
-}
-
 } // namespace
 
 bool CDeviceListFile::Export(const QString &path)
@@ -133,66 +103,15 @@ long CDeviceListFile::ReadNumber(const QString &value)
 
 int CDeviceListFile::Import(const QString &path, int *refused)
 {
-    if (refused)
-        *refused = 0;
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return IMPORT_UNREADABLE;
-    const QByteArray content = file.readAll();
-    // The whole document is checked before any device is added.
-    QXmlStreamReader check(content);
-    bool anyElement = false;
-    while (!check.atEnd())
-        if (check.readNext() == QXmlStreamReader::StartElement)
-            anyElement = true;
-    if (check.hasError() || !anyElement)
-        return IMPORT_UNREADABLE;
-
-    QXmlStreamReader xml(content);
-    while (!xml.atEnd()
-           && !(xml.readNext() == QXmlStreamReader::StartElement && xml.name() == QLatin1String("DeviceList")))
-        if (xml.tokenType() == QXmlStreamReader::StartElement)
-            xml.skipCurrentElement();
-    if (xml.atEnd())
-        return IMPORT_NO_LIST;
-    CDevicesPageHost *host = CDevicesPageHost::Get();
-    int added = 0;
-    while (xml.readNextStartElement()) {
-        if (xml.name() != QLatin1String("Device")) {
-            xml.skipCurrentElement();
-            continue;
-        }
-        const QXmlStreamAttributes a = xml.attributes();
-        auto number = [&a](const char *name) {
-            const QString key = QString::fromLatin1(name);
-            return a.hasAttribute(key) ? ReadNumber(a.value(key).toString()) : -1L;
-        };
-        auto value = [&a](const char *name) { return a.value(QString::fromLatin1(name)).toString(); };
-        DEVICE_INFO device;
-        device.Clear();
-        device.bIp = int(number("Model"));
-        copyText(device.DevName, sizeof device.DevName, value("szDevName"));
-        copyText(device.Adress, sizeof device.Adress, value("szDevIP"));
-        copyText(device.MAC, sizeof device.MAC, value("szMac"));
-        device.Port = int(number("dwPort"));
-        copyText(device.UserName, sizeof device.UserName, value("szUserName"));
-        decipher(value("szPassWord"), QByteArray(FieldText(device.UserName)), device.PassWord, sizeof device.PassWord);
-        device.DevFac = int(number("devcFac"));
-        device.DevType = int(number("devcType"));
-        device.OrgID = 0;
-        xml.skipCurrentElement();
-        // Without an address or an adapter the record names no device: added, it would be a blank
-        // row put on the automatic login list.
-        if (value("szDevIP").trimmed().isEmpty() || device.DevFac < 0) {
-            if (refused)
-                ++*refused;
-            continue;
-        }
-        if (!host || host->AddDevice(device) != 0)
-            continue;
-        DeviceDialogParts::PushOperationLog(
-            CInitLanguage::GetInstance()->translate(QStringLiteral("Device.Add device,CloudID:")) + value("szDevIP"));
-        ++added;
+    CDeviceListImport import(path);
+    while (import.Step(QDeadlineTimer(QDeadlineTimer::Forever))) {
     }
-    return added;
+    if (refused)
+        *refused = import.outcome() == CDeviceListImport::IMPORTED ? import.Refused() : 0;
+    switch (import.outcome()) {
+    case CDeviceListImport::IMPORTED: return import.Added();
+    case CDeviceListImport::NO_LIST: return IMPORT_NO_LIST;
+    case CDeviceListImport::TOO_LARGE: return IMPORT_TOO_LARGE;
+    default: return IMPORT_UNREADABLE;
+    }
 }

@@ -5,16 +5,17 @@
 // The device list file "DeviceList": every device of the model as one element, the password
 // enciphered with the user name; characters XML cannot hold are left out of the texts. Export
 // writes it, Import adds each device it describes through the main window's device operations
-// (duplicates are refused there) and logs each addition.
+// (duplicates are refused there) and logs each addition, in one go (CDeviceListImport in steps).
 class CDeviceListFile
 {
 public:
-    enum ImportResult { IMPORT_UNREADABLE = -1, IMPORT_NO_LIST = -2 };
+    enum ImportResult { IMPORT_UNREADABLE = -1, IMPORT_NO_LIST = -2, IMPORT_TOO_LARGE = -3 };
 
     // False when the file could not be written.
     static bool Export(const QString &path);
     // The number of devices added; IMPORT_UNREADABLE for a missing, empty or malformed file,
-    // IMPORT_NO_LIST when no top-level "DeviceList" element is there. A record without an address
+    // IMPORT_NO_LIST when no top-level "DeviceList" element is there, IMPORT_TOO_LARGE for a file
+    // larger than the guarded reader reads (nothing of it read). A record without an address
     // or an adapter is not added; `refused` gets how many there were.
     static int Import(const QString &path, int *refused = nullptr);
     // A number as the file keeps it: leading blanks and a sign, digits up to the first other

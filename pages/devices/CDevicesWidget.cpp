@@ -6,11 +6,14 @@
 #include "engine/CDeviceRef.h"
 #include "engine/FieldText.h"
 #include "model/CDataCenter.h"
+#include "model/XmlFileReader.h"
 #include "msg/LogicMsgIds.h"
 #include "pages/devices/CDeviceAddDialog.h"
 #include "pages/devices/CDeviceExport.h"
 #include "pages/devices/CDeviceImport.h"
+#include "pages/devices/CDeviceImportProgress.h"
 #include "pages/devices/CDeviceListFile.h"
+#include "pages/devices/CDeviceListImport.h"
 #include "pages/devices/CDeviceRowTexts.h"
 #include "pages/devices/CDeviceSearchDialog.h"
 #include "pages/devices/CDevicesPageHost.h"
@@ -28,10 +31,12 @@
 #include "widgets/InformationBox.h"
 
 #include <QDateTime>
+#include <QDeadlineTimer>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
+#include <QPointer>
 #include <QPushButton>
 #include <QSpacerItem>
 #include <QStackedWidget>
@@ -281,7 +286,8 @@ bool CDevicesWidget::GroupName(int groupId, QString *name)
     GroupOrgRecord group;
     if (CDataCenter::GetInstance()->GetGroupOrg(groupId, &group) != 0)
         return false;
-    *name = QString::fromUtf8(FieldText(group.szName));
+    if (name)
+        *name = QString::fromUtf8(FieldText(group.szName));
     return true;
 }
 
@@ -298,21 +304,64 @@ void CDevicesWidget::ClearTables()
 
 void CDevicesWidget::updateLocalTableWidgetinfo()
 {
+    BeginRefill();
+    while (RefillStep(QDeadlineTimer(QDeadlineTimer::Forever))) {
+    }
+}
+
+void CDevicesWidget::BeginRefill()
+{
     ClearTables();
-    CDataCenter *center = CDataCenter::GetInstance();
-    // The check-all box is set once for the lot, not once a row.
+    m_refillIds = CDataCenter::GetInstance()->DeviceIds();
+    m_nRefillNext = 0;
+    // Every row made at once: a row inserted alone lays out the table with all its cell widgets.
+    int rows[3] = {};
+    for (int id : m_refillIds) {
+        const CDeviceRef device{id};
+        if (device && GroupName(device->OrgID, nullptr))
+            ++rows[CDeviceRowTexts::TableOf(device->bIp)];
+    }
     const bool blocked = m_pTableAll->blockSignals(true);
-    for (DEVICE_INFO *device = center->GetFirstDevice(); device; device = center->GetNextDevice()) {
-        AppendDevice(device);
-        device->Release();
+    for (int kind = 0; kind < 3; ++kind) {
+        TableOf(CDeviceRowTexts::Table(kind))->setRowCount(rows[kind]);
+        m_refillRows[kind] = 0;
     }
     m_pTableAll->blockSignals(blocked);
+}
+
+bool CDevicesWidget::RefillStep(const QDeadlineTimer &deadline)
+{
+    // The check-all box is set once for the lot, not once a row.
+    const bool blocked = m_pTableAll->blockSignals(true);
+    while (m_nRefillNext < m_refillIds.size()) {
+        QString groupName;
+        const CDeviceRef device{m_refillIds.at(m_nRefillNext++)};
+        if (device && GroupName(device->OrgID, &groupName)) {
+            const CDeviceRowTexts::Table kind = CDeviceRowTexts::TableOf(device->bIp);
+            CPortTable *table = TableOf(kind);
+            const int row = m_refillRows[kind]++;
+            // A device that changed its kind meanwhile may need a row more than was made.
+            if (row >= table->rowCount())
+                table->insertRow(row);
+            FillRow(table, row, device.get(), groupName);
+        }
+        if (m_nRefillNext % 16 == 0 && deadline.hasExpired())
+            break;
+    }
+    if (m_nRefillNext >= m_refillIds.size())
+        for (int kind = 0; kind < 3; ++kind)
+            TableOf(CDeviceRowTexts::Table(kind))->setRowCount(m_refillRows[kind]);
+    m_pTableAll->blockSignals(blocked);
+    if (m_nRefillNext < m_refillIds.size())
+        return true;
+    m_refillIds.clear();
     m_pTableAll->syncCheckHeader();
     // Laid out now rather than at the next event loop turn.
     for (QTableWidget *table : {m_pTableAll, m_pTableVenn, m_pTableOlvar})
         table->doItemsLayout();
     RefreshAllCount();
     m_pNumOnline->setText(QString::number(GetOnlineCount()));
+    return false;
 }
 
 CPortTable *CDevicesWidget::TableOf(CDeviceRowTexts::Table kind) const
@@ -331,7 +380,9 @@ void CDevicesWidget::AppendDevice(DEVICE_INFO *device)
     if (!GroupName(device->OrgID, &groupName))
         return;
     CPortTable *table = TableOf(CDeviceRowTexts::TableOf(device->bIp));
-    InsertRow(table, table->rowCount(), device, groupName);
+    const int row = table->rowCount();
+    table->insertRow(row);
+    FillRow(table, row, device, groupName);
 }
 
 QWidget *CDevicesWidget::OperationCell(CPortTable *table, const DEVICE_INFO &device, QPushButton **login,
@@ -368,7 +419,7 @@ QWidget *CDevicesWidget::OperationCell(CPortTable *table, const DEVICE_INFO &dev
     return cell;
 }
 
-void CDevicesWidget::InsertRow(CPortTable *table, int row, DEVICE_INFO *stored, const QString &groupName)
+void CDevicesWidget::FillRow(CPortTable *table, int row, DEVICE_INFO *stored, const QString &groupName)
 {
     // The login module writes the login fields while the row is built: read a copy taken under
     // the record's lock.
@@ -377,7 +428,6 @@ void CDevicesWidget::InsertRow(CPortTable *table, int row, DEVICE_INFO *stored, 
     copy.Assign(*stored);
     DEVICE_INFO *device = &copy;
     const bool operations = table != m_pTableOlvar;
-    table->insertRow(row);
     QPushButton *login = nullptr, *config = nullptr;
     QWidget *cell = operations ? OperationCell(table, *device, &login, &config) : nullptr;
     if (login) {
@@ -424,9 +474,13 @@ void CDevicesWidget::SetStateCell(QTableWidget *table, int row, int state, int l
     if (!item)
         return;
     item->setText(Tr(shown.key));
-    item->setIcon(CAppContext::GetStripPixmap(CAppContext::GetInstance()->m_strResourceDir
-                                                  + QStringLiteral("/Devices/OnlineState.png"),
-                                              2, shown.online ? 0 : 1));
+    const QString strip = CAppContext::GetInstance()->m_strResourceDir + QStringLiteral("/Devices/OnlineState.png");
+    if (strip != m_stateStrip) {
+        m_stateStrip = strip;
+        for (int frame = 0; frame < 2; ++frame)
+            m_stateIcons[frame] = CAppContext::GetStripPixmap(strip, 2, frame);
+    }
+    item->setIcon(m_stateIcons[shown.online ? 0 : 1]);
 }
 
 int CDevicesWidget::FindRow(const QTableWidget *table, long devId)
@@ -480,6 +534,10 @@ void CDevicesWidget::RefreshAllCount()
 
 void CDevicesWidget::slot_AddDevice(long devId)
 {
+    if (m_bImporting) {
+        m_bRowsBehind = true;
+        return;
+    }
     if (const CDeviceRef device{int(devId)})
         AppendDevice(device.get());
     m_pTableAll->doItemsLayout();
@@ -488,6 +546,10 @@ void CDevicesWidget::slot_AddDevice(long devId)
 
 void CDevicesWidget::slot_DelDevice(long devId, long)
 {
+    if (m_bImporting) {
+        m_bRowsBehind = true;
+        return;
+    }
     const CDeviceRef device{int(devId)};
     if (!device)
         return;
@@ -781,14 +843,56 @@ void CDevicesWidget::btnImport_click()
         host->PostLogicMsg(&msg);
         return;
     }
-    int refused = 0;
-    const int added = CDeviceListFile::Import(dialog.GetLocalPath(), &refused);
+    ImportFile(dialog.GetLocalPath());
+}
+
+void CDevicesWidget::ImportFile(const QString &path)
+{
+    CDeviceListImport import(path);
+    const QPointer<CDevicesWidget> self(this);
+    m_bImporting = true;
+    m_bRowsBehind = false;
+    {
+        CDeviceImportProgress progress(CDeviceListImport::PROGRESS_MAX);
+        progress.Run([&import](const QDeadlineTimer &deadline) { return import.Step(deadline); },
+                     [&import] { return import.Progress(); }, [&import] { import.Cancel(); });
+        // Filled anew while additions or deletions came in meanwhile; not to be cancelled. A table
+        // that shows is hidden meanwhile: between two slices it would be laid out and painted
+        // with every cell widget made so far.
+        QList<QPointer<QWidget>> hidden;
+        while (self && m_bRowsBehind) {
+            m_bRowsBehind = false;
+            for (QWidget *table : {m_pTableAll, m_pTableVenn, m_pTableOlvar})
+                if (table->isVisible()) {
+                    hidden << table;
+                    table->hide();
+                }
+            BeginRefill();
+            progress.Run([this](const QDeadlineTimer &deadline) { return RefillStep(deadline); },
+                         [this] {
+                             return int(qint64(CDeviceListImport::PROGRESS_MAX) * m_nRefillNext
+                                        / std::max(1, m_refillIds.size()));
+                         },
+                         nullptr);
+        }
+        for (const QPointer<QWidget> &table : hidden)
+            if (table)
+                table->show();
+    }
+    if (!self)
+        return;
+    m_bImporting = false;
+    if (import.outcome() == CDeviceListImport::CANCELLED)
+        return;
+    const int added = import.outcome() == CDeviceListImport::IMPORTED ? import.Added() : 0;
+    const int refused = import.outcome() == CDeviceListImport::IMPORTED ? import.Refused() : 0;
     QString told = Tr(added < 1 ? "Device.Failed to import device config filr!"
                                 : "Device.Successfully to import device config filr!");
+    if (import.outcome() == CDeviceListImport::TOO_LARGE)
+        told += QLatin1Char('\n')
+            + Tr("Device.The file is larger than %1 MB and was not read.").arg(XmlFileReader::MAX_FILE_SIZE >> 20);
     if (refused > 0)
         told +=
             QLatin1Char('\n') + Tr("Device.Devices without an address or adapter were not imported: %1").arg(refused);
-    if (added >= 1)
-        updateLocalTableWidgetinfo();
     InformationBox::Show(told);
 }

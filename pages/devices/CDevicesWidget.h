@@ -2,9 +2,11 @@
 
 #include "pages/devices/CDeviceRowTexts.h"
 
+#include <QPixmap>
 #include <QWidget>
 
 struct DEVICE_INFO;
+class QDeadlineTimer;
 class CCheckBoxHeaderView;
 class CIconButton;
 class CLoginOlvar;
@@ -94,14 +96,21 @@ private:
     // The table that lists devices of that kind.
     CPortTable *TableOf(CDeviceRowTexts::Table kind) const;
     void AppendDevice(DEVICE_INFO *device);
-    void InsertRow(CPortTable *table, int row, DEVICE_INFO *device, const QString &groupName);
+    // Fills an empty row.
+    void FillRow(CPortTable *table, int row, DEVICE_INFO *device, const QString &groupName);
     QWidget *OperationCell(CPortTable *table, const DEVICE_INFO &device, QPushButton **login, QPushButton **config);
     void SetStateCell(QTableWidget *table, int row, int state, int loginHandle, bool built);
     void ShowLogin(QTableWidget *table, int row, bool loggedIn);
     void ShowLoginState(long devId, bool loggedIn);
     void ClearTables();
+    // The tables filled anew from the model: BeginRefill, then RefillStep until it answers false.
+    void BeginRefill();
+    bool RefillStep(const QDeadlineTimer &deadline);
     void RefreshAllCount();
+    // The device list file's import, a slice at a time, the page filled anew once at the end.
+    void ImportFile(const QString &path);
     static int FindRow(const QTableWidget *table, long devId);
+    // False when there is no such group; `name` may be null.
     static bool GroupName(int groupId, QString *name);
     // The table and row whose operation cell holds `button`; false when none does.
     bool RowOfButton(QObject *button, CPortTable **table, int *row) const;
@@ -123,4 +132,14 @@ private:
     CIconButton *m_pBtnDelete = nullptr;
     CIconButton *m_pBtnImport = nullptr;
     CIconButton *m_pBtnBackup = nullptr;
+    // While an import runs, additions and deletions are not followed row by row: the page is
+    // filled anew at the end.
+    bool m_bImporting = false;
+    bool m_bRowsBehind = false;
+    QList<int> m_refillIds;
+    int m_nRefillNext = 0;
+    int m_refillRows[3] = {}; // the next row of each table (CDeviceRowTexts::Table)
+    // The two frames of the state strip, read once rather than once a row.
+    QString m_stateStrip;
+    QPixmap m_stateIcons[2];
 };

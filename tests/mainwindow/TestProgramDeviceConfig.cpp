@@ -3,10 +3,11 @@
 // the camera's live stream through the live module and the play library, until it is closed; the
 // page's tree of logged-in devices follows renames, searches and logouts, and a logout of the
 // device configured disables the screens. The device list's import dialog takes its file from its
-// path field's button. With KORVEL_SHOTS naming a folder (run under a display; KORVEL_SKIN 1 or 2),
-// the page playing is saved there as "devicecfg_skin<N>.png", its tree searched as
-// "devicecfg_tree_skin<N>.png".
+// path field's button, and an import through it lists the devices. With KORVEL_SHOTS naming a
+// folder (run under a display; KORVEL_SKIN 1 or 2), the page playing is saved there as
+// "devicecfg_skin<N>.png", its tree searched as "devicecfg_tree_skin<N>.png".
 #include <QAbstractButton>
+#include <QLabel>
 #include <QPainter>
 #include <QPushButton>
 #include <QtTest>
@@ -250,6 +251,53 @@ private slots:
         QCOMPARE(shown[1].result, 0);
         QCOMPARE(chosen, QFileInfo(file).absoluteFilePath());
         QVERIFY(!typed);
+    }
+
+    // The operator imports a device list through the page: the file from the path button, the
+    // Import button; the devices are stored and listed on the page, and the operator is told.
+    void importThroughThePageListsTheDevices()
+    {
+        CDevicesWidget *list = DeviceList();
+        m_window->setCurrentWidget(list);
+        const int rows = list->tableAll()->rowCount();
+        QTemporaryDir dir;
+        const QString file = dir.filePath(QStringLiteral("devices.xml"));
+        {
+            // On loopback with an adapter the program does not have: no login leaves the machine.
+            QFile out(file);
+            QVERIFY(out.open(QIODevice::WriteOnly));
+            QVERIFY(out.write("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<DeviceList>\n"
+                              "    <Device Model=\"0\" devcFac=\"99\" devcType=\"2\" szMac=\"\" szDevName=\"gate\" "
+                              "szDevIP=\"127.0.0.2\" dwPort=\"9\" szUserName=\"admin\" szPassWord=\"\"/>\n"
+                              "    <Device Model=\"0\" devcFac=\"99\" devcType=\"2\" szMac=\"\" szDevName=\"yard\" "
+                              "szDevIP=\"127.0.0.3\" dwPort=\"9\" szUserName=\"admin\" szPassWord=\"\"/>\n"
+                              "</DeviceList>\n")
+                    > 0);
+        }
+        CDialogSeam::Scope seam;
+        CDialogSeam::answerPath(file);
+        CDialogSeam::answerWith([](QDialog *dialog) {
+            dialog->show();
+            auto *field = dialog->findChild<CFileLineEdit *>(QStringLiteral("lineLocalPath"));
+            if (!field)
+                return -1;
+            QTest::mouseClick(field->browseButton(), Qt::LeftButton);
+            QTest::mouseClick(dialog->findChild<QPushButton *>(QStringLiteral("btnImport")), Qt::LeftButton);
+            return dialog->result();
+        });
+        CDialogSeam::answerResult(1);
+        QTest::mouseClick(list->findChild<QPushButton *>(QStringLiteral("btnImport")), Qt::LeftButton);
+        const QList<CDialogSeam::Shown> shown = CDialogSeam::takeShown();
+        QCOMPARE(shown.size(), 3);
+        QCOMPARE(shown[1].result, 1);
+        QCOMPARE(shown[2].text, QStringLiteral("The device configuration file was imported successfully!"));
+        QCOMPARE(list->tableAll()->rowCount(), rows + 2);
+        QCOMPARE(list->allCount()->text(), QString::number(rows + 2));
+        for (const QString &name : {QStringLiteral("gate"), QStringLiteral("yard")}) {
+            const int id = DeviceId(name);
+            QVERIFY2(id > 0, qPrintable(name));
+            QVERIFY2(RowButton(id, "btnLogin"), qPrintable(name));
+        }
     }
 };
 

@@ -281,6 +281,49 @@ private slots:
         QCOMPARE(read.nDeviceId, -1);
     }
 
+    // The lookups an addition is checked against answer as a scan of the file would after each
+    // kind of change: a second element of an id (a hand-edited file) is found once the first goes.
+    void lookupsFollowEveryChange()
+    {
+        QVERIFY(writeText(
+            "<GlobalID ID=\"20\" /><OrgInfo><Org ID=\"0\" OrgName=\"Root\" OrgID=\"0\" OrgType=\"0\">"
+            "<Org ID=\"7\" OrgName=\"Site\" OrgID=\"0\" OrgType=\"0\" /></Org></OrgInfo><DeviceInfo>"
+            "<Device ID=\"5\" bIp=\"0\" MAC=\"m1\" DevName=\"n1\" Adress=\"1.1.1.1\" Port=\"80\" />"
+            "<Device ID=\"6\" bIp=\"0\" MAC=\"m2\" DevName=\"n2\" Adress=\"2.2.2.2\" Port=\"81\" OrgID=\"7\" />"
+            "<Device ID=\"5\" bIp=\"0\" MAC=\"m3\" DevName=\"n3\" Adress=\"3.3.3.3\" Port=\"82\" />"
+            "</DeviceInfo>"));
+        XMLDeviceInfo store;
+        QCOMPARE(store.Open(path().toUtf8().constData()), 0);
+        QVERIFY(store.HasDeviceNode(5) && store.HasDeviceNode(6) && !store.HasDeviceNode(7));
+        QVERIFY(store.AddressPortExists("1.1.1.1", 80) && !store.AddressPortExists("1.1.1.1", 81));
+        QVERIFY(store.P2PIdExists("m2") && store.DeviceNameExists("n3") && store.HasDeviceNodeByAddress("2.2.2.2"));
+
+        QCOMPARE(store.DeleteDeviceNode(5), 0); // the first element of id 5
+        QVERIFY(store.HasDeviceNode(5));
+        QVERIFY(!store.AddressPortExists("1.1.1.1", 80) && !store.P2PIdExists("m1") && !store.DeviceNameExists("n1"));
+        QVERIFY(store.AddressPortExists("3.3.3.3", 82));
+        QCOMPARE(store.DeleteDeviceNode(5), 0);
+        QVERIFY(!store.HasDeviceNode(5) && !store.AddressPortExists("3.3.3.3", 82));
+        QCOMPARE(store.DeleteDeviceNode(5), -1);
+
+        DEVICE_INFO added = makeDevice("4.4.4.4", 83, 0, 0, "m4");
+        QVERIFY(store.AddDeviceNode(&added));
+        QVERIFY(store.HasDeviceNode(added.ID) && store.AddressPortExists("4.4.4.4", 83) && store.P2PIdExists("m4"));
+        DEVICE_INFO again = makeDevice("5.5.5.5", 84);
+        again.ID = added.ID;
+        QVERIFY(!store.AddDeviceNode(&again));
+
+        DEVICE_INFO changed = makeDevice("9.9.9.9", 90, 7, 0, "m9");
+        changed.ID = 6;
+        QVERIFY(store.ModifyDeviceNode(6, &changed));
+        QVERIFY(!store.AddressPortExists("2.2.2.2", 81) && !store.P2PIdExists("m2") && !store.DeviceNameExists("n2"));
+        QVERIFY(store.AddressPortExists("9.9.9.9", 90) && store.P2PIdExists("m9") && store.HasDeviceNode(6));
+
+        QCOMPARE(store.DeleteOrgNode(7, true), 0); // takes its devices along
+        QVERIFY(!store.HasDeviceNode(6) && !store.AddressPortExists("9.9.9.9", 90) && !store.P2PIdExists("m9"));
+        QVERIFY(store.HasDeviceNode(added.ID) && store.AddressPortExists("4.4.4.4", 83));
+    }
+
     void cloudGroupsAreRemovedAtOpen()
     {
         writeFile(

@@ -4,10 +4,16 @@
 #include <QtTest>
 
 #include "DevicesFixture.h"
+#include "model/XmlFileReader.h"
+#include "pages/devices/CDeviceImportProgress.h"
 #include "pages/devices/CDeviceListFile.h"
 #include "pages/devices/CDevicesWidget.h"
 #include "widgets/CDialogSeam.h"
 #include "widgets/CPortTable.h"
+
+#include <QApplication>
+#include <QProgressBar>
+#include <QRegularExpression>
 
 using namespace DevicesFixture;
 
@@ -53,6 +59,37 @@ bool Write(const QString &path, const QByteArray &content)
     QFile file(path);
     return file.open(QIODevice::WriteOnly) && file.write(content) == content.size();
 }
+
+// A list of `count` devices of adapter 3 on addresses of their own.
+QByteArray ManyDevices(int count)
+{
+    QByteArray xml = "<?xml version=\"1.0\"?>\n<DeviceList>\n";
+    for (int i = 0; i < count; ++i)
+        xml += "<Device Model=\"0\" devcFac=\"3\" devcType=\"2\" szDevName=\"cam " + QByteArray::number(i)
+            + "\" szDevIP=\"172.16." + QByteArray::number(i / 256) + "." + QByteArray::number(i % 256)
+            + "\" dwPort=\"80\" szUserName=\"admin\"/>\n";
+    return xml + "</DeviceList>\n";
+}
+
+// "data.xml" as the store writes it now, without its id counter, which only ever moves on.
+QByteArray StoredFile(const QTemporaryDir &dir)
+{
+    if (CDataCenter::GetInstance()->SaveDevicesNow() != 0)
+        return QByteArray();
+    QFile file(dir.filePath(QStringLiteral("data.xml")));
+    if (!file.open(QIODevice::ReadOnly))
+        return QByteArray();
+    return QString::fromUtf8(file.readAll()).remove(QRegularExpression(QStringLiteral("<GlobalID [^>]*>"))).toUtf8();
+}
+
+CDeviceImportProgress *ShownProgress()
+{
+    for (QWidget *widget : QApplication::topLevelWidgets())
+        if (auto *progress = qobject_cast<CDeviceImportProgress *>(widget))
+            if (progress->isVisible())
+                return progress;
+    return nullptr;
+}
 } // namespace
 
 // Export and import of the device list through the page's Backup and Import buttons.
@@ -91,6 +128,8 @@ private slots:
         m_dir = Start();
         QVERIFY(m_dir);
         m_window.posted.clear();
+        // Every import takes many slices, so that the operator can act between them.
+        CDeviceImportProgress::SetSliceMs(0);
     }
 
     // Export, then import into an installation without devices: the same list, passwords and
@@ -299,6 +338,101 @@ private slots:
                  QStringLiteral("Failed to export the device configuration file!"));
         QCOMPARE(RunFileCommand(page, "btnBackup", "btnBackup", QString()),
                  QStringLiteral("Failed to export the device configuration file!"));
+    }
+
+    // The operator's Cancel, in the progress dialog, before any device was added and after some
+    // were: the store, its file and the page as they were; an addition undone is logged as deleted.
+    void cancelLeavesTheStoreAsItWas_data()
+    {
+        QTest::addColumn<int>("addedFirst");
+        QTest::newRow("while the file is read") << 0;
+        QTest::newRow("after some additions") << 40;
+    }
+    void cancelLeavesTheStoreAsItWas()
+    {
+        QFETCH(int, addedFirst);
+        const QString path = m_files.filePath(QStringLiteral("many.xml"));
+        QVERIFY(Write(path, ManyDevices(300)));
+        CDevicesWidget page;
+        page.show();
+        const QStringList before = Listed();
+        const QByteArray stored = StoredFile(*m_dir);
+        QVERIFY(!stored.isEmpty());
+        const int rows = page.tableAll()->rowCount();
+        m_window.adds = 0;
+        m_window.deleted.clear();
+        TakeLogTexts();
+
+        bool cancelled = false;
+        QTimer operatorHand;
+        connect(&operatorHand, &QTimer::timeout, [&] {
+            CDeviceImportProgress *progress = ShownProgress();
+            if (cancelled || !progress || CDataCenter::GetInstance()->DeviceIds().size() < before.size() + addedFirst)
+                return;
+            cancelled = true;
+            QTest::mouseClick(progress->cancelButton(), Qt::LeftButton);
+        });
+        operatorHand.start(0);
+        QCOMPARE(RunFileCommand(page, "btnImport", "btnImport", path), QString()); // no box: the operator knows
+        QVERIFY(cancelled);
+        QVERIFY(!ShownProgress());
+        QCOMPARE(Listed(), before);
+        QCOMPARE(StoredFile(*m_dir), stored);
+        QCOMPARE(page.tableAll()->rowCount(), rows);
+        QCOMPARE(page.allCount()->text(), QString::number(rows));
+        QVERIFY(m_window.adds >= addedFirst);
+        QCOMPARE(m_window.deleted.size(), addedFirst == 0 ? 0 : m_window.adds);
+        const QStringList logged = TakeLogTexts();
+        QCOMPARE(logged.filter(QStringLiteral("Add device, cloud ID:")).size(), m_window.deleted.size());
+        QCOMPARE(logged.filter(QStringLiteral("Delete device, IP:")).size(), m_window.deleted.size());
+    }
+
+    // A long import shows its progress and lets the window turn between its slices; the page
+    // lists every device at the end.
+    void progressIsShownWhileTheWindowAnswers()
+    {
+        const QString path = m_files.filePath(QStringLiteral("many.xml"));
+        QVERIFY(Write(path, ManyDevices(300)));
+        CDevicesWidget page;
+        page.show();
+        const int rows = page.tableAll()->rowCount();
+        QList<int> shown;
+        QTimer watch;
+        connect(&watch, &QTimer::timeout, [&] {
+            if (CDeviceImportProgress *progress = ShownProgress())
+                shown << progress->bar()->value();
+        });
+        watch.start(0);
+        QCOMPARE(RunFileCommand(page, "btnImport", "btnImport", path),
+                 QStringLiteral("The device configuration file was imported successfully!"));
+        QVERIFY(!ShownProgress());
+        QVERIFY2(shown.size() > 20, qPrintable(QString::number(shown.size())));
+        QVERIFY(shown.first() < 200);
+        QVERIFY(*std::max_element(shown.begin(), shown.end()) > 500);
+        QCOMPARE(page.tableAll()->rowCount(), rows + 300);
+        QCOMPARE(page.allCount()->text(), QString::number(rows + 300));
+        QCOMPARE(page.tableAll()->item(rows + 299, CDevicesWidget::COL_NAME)->text(), QStringLiteral("cam 299"));
+        QCOMPARE(TakeLogTexts().size(), 300);
+    }
+
+    // A file larger than the guarded reader reads is refused unread, with the reason.
+    void oversizeFileIsRefusedUnread()
+    {
+        const QString path = m_files.filePath(QStringLiteral("huge.xml"));
+        {
+            QFile file(path);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            QVERIFY(file.write(ManyDevices(2)) > 0);
+            QVERIFY(file.resize(XmlFileReader::MAX_FILE_SIZE + 1));
+        }
+        const QStringList before = Listed();
+        CDevicesWidget page;
+        QCOMPARE(RunFileCommand(page, "btnImport", "btnImport", path),
+                 QStringLiteral("Failed to import the device configuration file!\n"
+                                "The file is larger than 64 MB and was not read."));
+        QCOMPARE(Listed(), before);
+        QVERIFY(TakeLogTexts().isEmpty());
+        QCOMPARE(CDeviceListFile::Import(path), int(CDeviceListFile::IMPORT_TOO_LARGE));
     }
 
     void cloudAccountImportIsPosted()

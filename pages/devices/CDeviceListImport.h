@@ -1,0 +1,71 @@
+#pragma once
+
+#include "model/DEVICE_INFO.h"
+
+#include <QByteArray>
+#include <QList>
+#include <QString>
+#include <memory>
+#include <vector>
+
+class QDeadlineTimer;
+class QXmlStreamReader;
+
+// One import of a device list file, done in steps so that the window can answer between them: the
+// file read once through the guarded reader (bounded in size), parsed once and checked whole
+// before any device is added, then each device added through the main window's device operations
+// (duplicates are refused there) and logged. Cancelled before the first addition it changes
+// nothing; cancelled later it deletes the devices it added, in the reverse order, each logged.
+// GUI thread only, as the device operations.
+class CDeviceListImport
+{
+public:
+    enum Phase { READING, PARSING, ADDING, REMOVING, FINISHED };
+    enum Outcome { IMPORTED = 0, UNREADABLE = -1, NO_LIST = -2, TOO_LARGE = -3, CANCELLED = -4 };
+    enum { PROGRESS_MAX = 1000 };
+
+    explicit CDeviceListImport(const QString &path);
+    ~CDeviceListImport();
+    CDeviceListImport(const CDeviceListImport &) = delete;
+    CDeviceListImport &operator=(const CDeviceListImport &) = delete;
+
+    // Works until the deadline has passed or the import has ended; false once it has ended.
+    bool Step(const QDeadlineTimer &deadline);
+    void Cancel();
+
+    Phase phase() const { return m_phase; }
+    Outcome outcome() const { return m_outcome; }
+    // 0 .. PROGRESS_MAX: reading and parsing the first fifth, adding the rest; removing counts down.
+    int Progress() const;
+    int Added() const { return m_added; }
+    // Records without an address or an adapter, which are not added.
+    int Refused() const { return m_refused; }
+    // Devices this import added that are still there.
+    int Kept() const { return int(m_addedIds.size()); }
+
+private:
+    struct Record
+    {
+        DEVICE_INFO device;
+        QString address; // as the file gives it, for the log
+    };
+    void Read();
+    void Parse(const QDeadlineTimer &deadline);
+    void TakeRecord();
+    void Add(const QDeadlineTimer &deadline);
+    void Remove(const QDeadlineTimer &deadline);
+    void Finish(Outcome outcome);
+
+    QString m_path;
+    Phase m_phase = READING;
+    Outcome m_outcome = IMPORTED;
+    QByteArray m_content;
+    std::unique_ptr<QXmlStreamReader> m_xml;
+    int m_depth = 0;
+    bool m_anyElement = false, m_listSeen = false, m_inList = false;
+    std::vector<Record> m_records;
+    size_t m_next = 0;
+    std::vector<int> m_addedIds;
+    int m_toRemove = 0;
+    int m_added = 0, m_refused = 0;
+};
