@@ -4,9 +4,12 @@
 #include "model/DEVICE_INFO.h"
 #include "pages/emap/CMapImageItem.h"
 #include "pages/emap/CMapLabelItem.h"
+#include "pages/emap/CMapPicture.h"
+#include "pages/emap/CMapPictureCache.h"
 #include "pages/emap/CMapStore.h"
 
 #include <QGraphicsPixmapItem>
+#include <QGraphicsRectItem>
 #include <QGraphicsSceneDragDropEvent>
 #include <climits>
 #include <tinyxml.h>
@@ -18,18 +21,60 @@ CMapScene::CMapScene(CMapStore *store, QObject *parent, bool editable)
 
 CMapScene::~CMapScene() = default;
 
-QPixmap *CMapScene::loadPicture(const QString &fileName)
+bool CMapScene::loadPicture(const QString &fileName)
 {
-    const QImage picture = m_store->ReadPicture(fileName);
-    if (picture.isNull())
-        return nullptr;
-    m_picture = QPixmap::fromImage(picture);
-    setSceneRect(-PAN_MARGIN, -PAN_MARGIN, m_picture.width() + 2 * PAN_MARGIN, m_picture.height() + 2 * PAN_MARGIN);
-    delete m_pictureItem;
-    m_pictureItem = addPixmap(m_picture);
-    m_pictureItem->setPos(0, 0);
-    m_pictureItem->setZValue(-1);
-    return &m_picture;
+    std::shared_ptr<CMapPicture> picture = CMapPictureCache::Shared()->Find(*m_store, fileName);
+    if (!picture)
+        return false;
+    if (picture == m_picture)
+        return true;
+    disconnect(m_arrival);
+    m_picture = picture;
+    const QSize size = picture->size();
+    setSceneRect(-PAN_MARGIN, -PAN_MARGIN, size.width() + 2 * PAN_MARGIN, size.height() + 2 * PAN_MARGIN);
+    if (!m_pictureItem) {
+        m_placeholder = addRect(QRectF(), Qt::NoPen, QColor(224, 224, 224));
+        m_placeholder->setZValue(-2);
+        m_pictureItem = addPixmap(QPixmap());
+        m_pictureItem->setPos(0, 0);
+        m_pictureItem->setZValue(-1);
+    }
+    m_placeholder->setRect(QRectF(QPointF(0, 0), QSizeF(size)));
+    m_arrival = connect(picture.get(), &CMapPicture::arrived, this, &CMapScene::takePixels);
+    takePixels();
+    if (m_pictureWanted)
+        showPicture();
+    return true;
+}
+
+void CMapScene::showPicture()
+{
+    m_pictureWanted = true;
+    CMapPictureCache::Shared()->Decode(m_picture, true);
+}
+
+void CMapScene::takePixels()
+{
+    const QPixmap pixels = picture();
+    m_pictureItem->setPixmap(pixels);
+    m_placeholder->setVisible(pixels.isNull());
+    if (pixels.isNull())
+        return;
+    // Drawn at the picture's own size, whatever size it was decoded at.
+    const QSize size = mapSize();
+    m_pictureItem->setTransform(
+        QTransform::fromScale(double(size.width()) / pixels.width(), double(size.height()) / pixels.height()));
+    emit pictureArrived();
+}
+
+QSize CMapScene::mapSize() const
+{
+    return m_picture ? m_picture->size() : QSize();
+}
+
+QPixmap CMapScene::picture() const
+{
+    return m_picture ? m_picture->pixmap() : QPixmap();
 }
 
 void CMapScene::addSpot(CMapLabelItem *spot, qint64 key, QPoint pos)
@@ -129,10 +174,27 @@ void CMapScene::deleteNode()
         parent->RemoveChild(m_sceneNode);
     else
         delete m_sceneNode;
-    m_sceneNode = nullptr;
     // The spots' elements went with it.
+    detach();
+}
+
+void CMapScene::detach()
+{
+    m_sceneNode = nullptr;
     for (CMapLabelItem *spot : qAsConst(m_spots))
         spot->forgetNode();
+}
+
+void CMapScene::rebind(TiXmlElement *sceneNode)
+{
+    m_sceneNode = sceneNode;
+    for (const MapSpot &s : CMapStore::Spots(sceneNode)) {
+        if (CMapLabelItem *spot = m_spots.value(s.Key())) {
+            spot->setNode(s.element);
+            // As a map built anew would name it.
+            spot->refreshText();
+        }
+    }
 }
 
 void CMapScene::dragMoveEvent(QGraphicsSceneDragDropEvent *event)
