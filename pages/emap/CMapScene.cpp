@@ -86,14 +86,50 @@ void CMapScene::addSpot(CMapLabelItem *spot, qint64 key, QPoint pos)
     spot->connectToScene();
 }
 
+void CMapScene::addSpot(const MapSpot &s)
+{
+    CMapLabelItem *spot =
+        s.kind == MapSpot::LINK ? new CMapImageItem(s.element, m_editable) : new CMapLabelItem(s.element, m_editable);
+    addSpot(spot, s.Key(), QPoint(s.posx, s.posy));
+}
+
 void CMapScene::loadNode(TiXmlElement *sceneNode)
 {
     m_sceneNode = sceneNode;
+    for (const MapSpot &s : CMapStore::Spots(sceneNode, &m_skipped))
+        addSpot(s);
+}
+
+void CMapScene::reload(TiXmlElement *sceneNode)
+{
+    m_sceneNode = sceneNode;
+    m_skipped.clear();
+    QMap<qint64, CMapLabelItem *> earlier;
+    earlier.swap(m_spots);
     for (const MapSpot &s : CMapStore::Spots(sceneNode, &m_skipped)) {
-        CMapLabelItem *spot = s.kind == MapSpot::LINK ? new CMapImageItem(s.element, m_editable)
-                                                      : new CMapLabelItem(s.element, m_editable);
-        addSpot(spot, s.Key(), QPoint(s.posx, s.posy));
+        CMapLabelItem *spot = earlier.take(s.Key());
+        if (spot && (spot->kind() == CMapLabelItem::MAP_LINK) == (s.kind == MapSpot::LINK)) {
+            spot->setNode(s.element);
+            spot->refreshText();
+            spot->moveTo(QPoint(s.posx, s.posy));
+            m_spots.insert(s.Key(), spot);
+            continue;
+        }
+        if (spot)
+            discard(spot);
+        addSpot(s);
     }
+    for (CMapLabelItem *spot : qAsConst(earlier))
+        discard(spot);
+    emit updateItems(m_spots);
+}
+
+void CMapScene::discard(CMapLabelItem *spot)
+{
+    spot->stop();
+    QGraphicsScene::removeItem(spot);
+    // Not deleted here: the spot may be inside one of its own events.
+    spot->deleteLater();
 }
 
 bool CMapScene::addDevice(qint64 deviceId, int channel, int channelType, QPoint pos)
@@ -126,13 +162,10 @@ bool CMapScene::addLink(const TiXmlElement *picture, QPoint pos)
 void CMapScene::removeItem(QGraphicsItem *item)
 {
     if (auto *spot = dynamic_cast<CMapLabelItem *>(item)) {
-        spot->stop();
         spot->removeNode();
         if (m_spots.value(spot->key()) == spot)
             m_spots.remove(spot->key());
-        QGraphicsScene::removeItem(spot);
-        // Not deleted here: the spot may be inside one of its own events.
-        spot->deleteLater();
+        discard(spot);
     }
     emit itemChanged();
     emit updateItems(m_spots);
@@ -183,18 +216,6 @@ void CMapScene::detach()
     m_sceneNode = nullptr;
     for (CMapLabelItem *spot : qAsConst(m_spots))
         spot->forgetNode();
-}
-
-void CMapScene::rebind(TiXmlElement *sceneNode)
-{
-    m_sceneNode = sceneNode;
-    for (const MapSpot &s : CMapStore::Spots(sceneNode)) {
-        if (CMapLabelItem *spot = m_spots.value(s.Key())) {
-            spot->setNode(s.element);
-            // As a map built anew would name it.
-            spot->refreshText();
-        }
-    }
 }
 
 void CMapScene::dragMoveEvent(QGraphicsSceneDragDropEvent *event)

@@ -9,6 +9,7 @@
 
 class CMapLabelItem;
 class CMapPicture;
+struct MapSpot;
 class CMapStore;
 class QGraphicsPixmapItem;
 class QGraphicsRectItem;
@@ -41,19 +42,18 @@ public:
     bool addLink(const TiXmlElement *picture, QPoint pos);
     void dropMissingDevices();
     void deleteNode();
-    // The elements go with their document; rebind gives the map those of the next one, which
-    // holds the same "SCENE".
+    // The elements go with their document (until reload).
     void detach();
-    void rebind(TiXmlElement *sceneNode);
+    // Makes the map what loadNode builds from the "SCENE" of a document read anew: a spot that
+    // stands there with its key keeps its item (and its blinking), takes the new element, text and
+    // position; the others come and go.
+    void reload(TiXmlElement *sceneNode);
 
     // The picture's size: the map's coordinates.
     QSize mapSize() const;
     // As the view draws it, scaled down when large; null until it arrives.
     QPixmap picture() const;
     bool hasPicture() const { return !picture().isNull(); }
-    // What the map was built from, to tell whether a newly read file changed it.
-    const QByteArray &source() const { return m_source; }
-    void setSource(const QByteArray &source) { m_source = source; }
     QMap<qint64, CMapLabelItem *> &spotMap() { return m_spots; }
     CMapLabelItem *spot(qint64 key) const { return m_spots.value(key); }
     TiXmlElement *sceneNode() const { return m_sceneNode; }
@@ -88,6 +88,8 @@ protected:
 
 private:
     void addSpot(CMapLabelItem *spot, qint64 key, QPoint pos);
+    void addSpot(const MapSpot &spot);
+    void discard(CMapLabelItem *spot);
     void takePixels();
 
     CMapStore *m_store;
@@ -96,7 +98,6 @@ private:
     bool m_pictureWanted = false;
     QGraphicsPixmapItem *m_pictureItem = nullptr;
     QGraphicsRectItem *m_placeholder = nullptr;
-    QByteArray m_source;
     TiXmlElement *m_sceneNode = nullptr;
     QMap<qint64, CMapLabelItem *> m_spots;
     bool m_editable;

@@ -40,14 +40,6 @@ QString imageOf(const TiXmlElement *picture)
     return QString::fromUtf8(picture->Attribute("image") ? picture->Attribute("image") : "");
 }
 
-// A map is built from its "SCENE" and its picture's file name: the same text read anew is the same map.
-QByteArray sourceOf(const TiXmlElement *picture, const TiXmlElement *scene)
-{
-    TiXmlPrinter printer;
-    scene->Accept(&printer);
-    return imageOf(picture).toUtf8() + '\n' + QByteArray(printer.CStr(), static_cast<int>(printer.Size()));
-}
-
 QPoint centreOf(const CMapScene *map)
 {
     return QPoint(map->mapSize().width() / 2, map->mapSize().height() / 2);
@@ -164,9 +156,9 @@ bool CMapView::keepMap(CMapScene *map, TiXmlElement *scene)
 {
     const TiXmlElement *picture = findPicture(map->id);
     // The picture file itself may have been written anew: a new time stamp is decoded anew.
-    if (!picture || map->source() != sourceOf(picture, scene) || !map->loadPicture(imageOf(picture)))
+    if (!picture || !map->loadPicture(imageOf(picture)))
         return false;
-    map->rebind(scene);
+    map->reload(scene);
     m_maps.insert(map->id, map);
     // As a map built anew.
     m_pictureMap = map;
@@ -198,7 +190,6 @@ int CMapView::setMapScene(TiXmlElement *nodeInfo, bool bNew, bool bset)
         delete map;
         return -1;
     }
-    map->setSource(sourceOf(picture, nodeInfo));
     map->loadNode(nodeInfo);
     map->id = id;
     if (bset) {

@@ -14,8 +14,8 @@ class QSlider;
 class QToolButton;
 class TiXmlElement;
 
-// Shows one map of the store at a time; every map is built once and kept, and built anew only when
-// the document read anew changed it. A map's picture is decoded when it is first shown. Zooms in
+// Shows one map of the store at a time; every map is built once and kept, and reloaded in place
+// when the document is read anew. A map's picture is decoded when it is first shown. Zooms in
 // steps of 1.125, pans, turns dropped channels into spots, blinks spots in alarm and opens live
 // video of a clicked video spot in its pop-up. GUI thread only.
 class CMapView : public QGraphicsView
@@ -27,8 +27,8 @@ public:
     CMapView(CMapStore *store, bool editable, QWidget *parent = nullptr);
     ~CMapView() override;
 
-    // Builds the maps of the document's "SCENE" elements; a map built from the same "SCENE" and
-    // picture before is kept, with its state, and given the new elements.
+    // Builds the maps of the document's "SCENE" elements; a map of the same id built before is
+    // kept, with what it shows, and reloaded from its new "SCENE" (CMapScene::reload).
     void setMapInfo(TiXmlElement *mapList, TiXmlElement *pictureList);
     // Before the document is read anew: the maps let go of its elements until setMapInfo.
     void detachMaps();

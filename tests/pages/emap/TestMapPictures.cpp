@@ -1,6 +1,6 @@
 // Map pictures shared by the views: each file decoded once in a worker, large ones scaled down for
 // the view yet drawn at their own size, a file written anew decoded anew, a view that goes while
-// its picture decodes, and the view dialog that rebuilds only the map a save changed.
+// its picture decodes, and the view dialog that reloads only what a save changed.
 #include <QGraphicsPixmapItem>
 #include <QSemaphore>
 #include <QTreeWidget>
@@ -25,6 +25,21 @@ QColor colourAt(const CMapScene *map, QPoint at)
     const QSize size = map->mapSize();
     return pixels.toImage().pixelColor(at.x() * pixels.width() / size.width(),
                                        at.y() * pixels.height() / size.height());
+}
+
+// Each spot: key, kind, position, text and element.
+QStringList describe(CMapScene *map)
+{
+    QStringList out;
+    for (const CMapLabelItem *spot : qAsConst(map->spotMap()))
+        out << QStringLiteral("%1 %2 @%3,%4 %5 %6")
+                   .arg(spot->key())
+                   .arg(spot->kind())
+                   .arg(spot->pos().x())
+                   .arg(spot->pos().y())
+                   .arg(spot->text())
+                   .arg(quintptr(spot->node()));
+    return out;
 }
 
 } // namespace
@@ -189,8 +204,9 @@ private slots:
         QCOMPARE(m_decodes.load(), 1);
     }
 
-    // The editor saved a change to one map: the dialog builds that map anew and keeps the others
-    // as they are, blinking spot and picture included, bound to the document read anew.
+    // The editor saved a change to one map: the dialog reloads the maps in place, as a view built
+    // anew from the file would show them, and only the changed spots change; the pictures and the
+    // other spots (one blinking) stay as they are, bound to the document read anew.
     void saveOfOneMapReloadsOnlyThatMap()
     {
         const QString dataDir = freshDir();
@@ -204,48 +220,56 @@ private slots:
             QVERIFY(fx.store.AddDeviceSpot(fx.store.FindScene(lobby), m_hall, 0, 1, QPoint(100, 50)));
             QVERIFY(fx.store.AddDeviceSpot(fx.store.FindScene(lobby), gone, 0, 1, QPoint(5, 5)));
             QVERIFY(fx.store.AddDeviceSpot(fx.store.FindScene(yard), m_hall, 1, 1, QPoint(30, 40)));
+            QVERIFY(fx.store.AddDeviceSpot(fx.store.FindScene(yard), m_hall, 3, 0, QPoint(10, 10)));
             QCOMPARE(fx.store.Save(), 0);
         }
         CEMapDlg dialog;
         CMapView *view = dialog.mapView();
-        view->switchMapScene(lobby, QPointF(200, 100));
         view->showMap(yard);
         view->switchMapScene(lobby, QPointF(200, 100));
         CMapScene *lobbyMap = view->cachedMap(lobby);
         CMapScene *yardMap = view->cachedMap(yard);
         QTRY_VERIFY_WITH_TIMEOUT(lobbyMap->hasPicture() && yardMap->hasPicture(), kWait);
+        const QList<CMapLabelItem *> lobbySpots = lobbyMap->spotMap().values();
         CMapLabelItem *blinking = lobbyMap->spot(CMapStore::SpotKey(m_hall, 1, 0));
         view->on_emapAlarm(m_hall, 0, 1, 1);
         QVERIFY(blinking->isBlinking());
+        CMapLabelItem *moved = yardMap->spot(CMapStore::SpotKey(m_hall, 1, 1));
         QCOMPARE(m_decodes.load(), 2);
 
         {
             CMapStore editor(dataDir);
             editor.Load();
-            QVERIFY(editor.AddDeviceSpot(editor.FindScene(yard), m_hall, 2, 0, QPoint(60, 70)));
+            TiXmlElement *scene = editor.FindScene(yard);
+            CMapStore::MoveSpot(CMapStore::Spots(scene).at(0).element, QPoint(35, 45));
+            CMapStore::RemoveSpot(CMapStore::Spots(scene).at(1).element);
+            QVERIFY(editor.AddDeviceSpot(scene, m_hall, 2, 0, QPoint(60, 70)));
+            QVERIFY(editor.AddLinkSpot(scene, editor.FindPicture(lobby), QPoint(80, 90)));
             QCOMPARE(editor.Save(), 0);
         }
         dialog.onUpdateMap();
         QCOMPARE(view->cachedMap(lobby), lobbyMap);
         QCOMPARE(view->currentMap(), lobbyMap);
         QCOMPARE(view->centre(), QPoint(200, 100));
+        QCOMPARE(lobbyMap->spotMap().values(), lobbySpots);
         QVERIFY(blinking->isBlinking());
-        QVERIFY(view->cachedMap(yard) != yardMap);
-        QCOMPARE(view->cachedMap(yard)->spotMap().keys(),
-                 QList<qint64>({CMapStore::SpotKey(m_hall, 0, 2), CMapStore::SpotKey(m_hall, 1, 1)}));
-        // The rebuilt map takes its picture from the cache.
-        view->showMap(yard);
-        QVERIFY(view->currentMap()->hasPicture());
+        QCOMPARE(view->cachedMap(yard), yardMap);
+        QCOMPARE(yardMap->spot(CMapStore::SpotKey(m_hall, 1, 1)), moved);
+        QCOMPARE(moved->pos(), QPointF(35, 45));
+        QVERIFY(!yardMap->spot(CMapStore::SpotKey(m_hall, 0, 3)));
         QCOMPARE(m_decodes.load(), 2);
-        QCOMPARE(dialog.tree()->topLevelItem(1)->childCount(), 2);
+        QCOMPARE(dialog.tree()->topLevelItem(1)->childCount(), 3);
 
-        // The kept map's spots stand on the new document's elements: a deleted device takes its
-        // spot out of it.
-        view->switchMapScene(lobby, QPointF());
+        // Every map as a view built anew from the document shows it, on the same elements.
+        CMapView fresh(dialog.store(), false);
+        fresh.setMapInfo(dialog.store()->MapInfo(), dialog.store()->ImageInfo());
+        for (int id : {lobby, yard}) {
+            QCOMPARE(describe(view->cachedMap(id)), describe(fresh.cachedMap(id)));
+            QCOMPARE(view->cachedMap(id)->sceneNode(), dialog.store()->FindScene(id));
+        }
+
+        // A deleted device takes its spot out of the new document.
         TiXmlElement *lobbyScene = dialog.store()->FindScene(lobby);
-        QCOMPARE(lobbyMap->sceneNode(), lobbyScene);
-        QCOMPARE(blinking->node(), lobbyScene->FirstChildElement("IDEV"));
-        QCOMPARE(lobbyMap->spotMap().size(), 2);
         CDataCenter::GetInstance()->DeleteDevice(gone);
         dialog.slot_DelDevice(gone, 0);
         QCOMPARE(lobbyMap->spotMap().size(), 1);
