@@ -133,7 +133,14 @@ inline void AddRows(const QStringList &files, bool inUse)
     StartTree sound;
     const QMap<QString, QByteArray> contents = WriteSound(sound, inUse);
     const QByteArray many = ManyAttributes();
-    for (const QString &file : files) {
+    // "k/n" runs the rows of every n-th file from the k-th on (ctest spreads the shares over the cores).
+    const QStringList share = qEnvironmentVariable("KORVEL_ROW_SHARE", QStringLiteral("1/1")).split(QLatin1Char('/'));
+    const int shareOf = share.size() == 2 ? std::max(1, share.at(1).toInt()) : 1;
+    const int shareNo = share.size() == 2 ? share.at(0).toInt() - 1 : 0;
+    for (int i = 0; i < files.size(); ++i) {
+        if (i % shareOf != shareNo)
+            continue;
+        const QString &file = files.at(i);
         const QByteArray b = contents.value(file);
         const QByteArray name = QFileInfo(file).fileName().toLatin1();
         // The role store is not read at start: it only must not lose anything. A map picture
