@@ -10,11 +10,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     return FuzzInputFile::Feed(QStringLiteral("viewinfo.xml"), data, size, [](const FuzzInputFile &input) {
         input.UseAsDataFolder();
         QMap<QString, QString> groups;
-        XMLViewInfo::GetGroupList(groups);
-        for (auto group = groups.cbegin(); group != groups.cend(); ++group) {
-            QMap<QString, QString> views;
-            XMLViewInfo::GetViewList(views, group.key());
-            for (auto view = views.cbegin(); view != views.cend(); ++view) {
+        QMap<QString, QMap<QString, QString>> views;
+        XMLViewInfo::GetTree(groups, views);
+        for (const QMap<QString, QString> &ofGroup : views) {
+            for (auto view = ofGroup.cbegin(); view != ofGroup.cend(); ++view) {
                 ViewRecord record;
                 XMLViewInfo::GetView(record, view.key());
             }

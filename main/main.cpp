@@ -2,14 +2,12 @@
 #include "app/AppStartup.h"
 #include "app/CAppContext.h"
 #include "app/CInitLanguage.h"
-#include "app/StoreDamageReport.h"
 #include "core/CAppLogger.h"
 #include "engine/CLogicMdl.h"
 #include "mainwindow/FatherTabWidget.h"
 #include "pages/users/StartupLogin.h"
 #include "platform/os/OsCrashHandler.h"
 #include "platform/os/OsHeapArenas.h"
-#include "widgets/InformationBox.h"
 
 #include <QApplication>
 #include <QDir>
@@ -68,15 +66,9 @@ int main(int argc, char *argv[])
         closeDialogs.start(50);
     }
 
-    // Which files could not be read and where their copies are, each file once: the settings
-    // before the login, the stores once they are loaded. The stores write over a damaged file
-    // only after this.
-    auto tellKeptFiles = [] {
-        const QString kept = AppStartup::DamageReportText(StoreDamageReport::TakeUntold());
-        if (!kept.isEmpty())
-            InformationBox::Show(kept);
-    };
-    tellKeptFiles();
+    // Which files could not be read and where their copies are: the settings before the login,
+    // the stores once they are loaded. The stores write over a damaged file only after this.
+    StartupLogin::TellKeptFiles();
 
     // The first-run set-up or the login; closed, they end the program without the main window.
     if (!StartupLogin::Admit(firstRun, title))
@@ -91,7 +83,7 @@ int main(int argc, char *argv[])
     // alarms are heard from the start.
     window.RestoreLastPage();
     // After the restore, which reads the window's own files of the last run.
-    tellKeptFiles();
+    StartupLogin::TellKeptFiles();
     closeDialogs.stop();
     window.show();
     if (exitAfterStart)

@@ -4,10 +4,13 @@
 #include "model/CAlarmLinkEvent.h"
 #include "model/CAlarmLinkSet.h"
 #include "model/XmlDocumentFile.h"
+#include "model/XmlFileReader.h"
 #include "model/XmlFileWriter.h"
+#include "model/XmlRecordReader.h"
 #include "platform/os/OsText.h"
 
 #include <QByteArray>
+#include <set>
 #include <tinyxml.h>
 
 namespace {
@@ -23,15 +26,24 @@ const TypeElement kTypeElements[] = {
     {"DISKFul", 4},       {"DISKError", 5}, {"Disconnect", 7},  {"Analyze", 8},
 };
 
-// Reads every named attribute; false when one is missing.
+// Reads every named attribute; false when one is missing or out of range.
 template <size_t N>
-bool readAll(const TiXmlElement *e, const char *const (&names)[N], int (&values)[N])
+bool readAll(XmlRecordReader &read, const TiXmlElement *e, const char *const (&names)[N], int (&values)[N])
 {
     for (size_t i = 0; i < N; ++i) {
-        if (!XmlDocumentFile::ReadInt(e, names[i], &values[i]))
+        if (!read.Required(e, names[i], &values[i]))
             return false;
     }
     return true;
+}
+
+// The first element of that name below `parent`; a second one is more than the model holds.
+const TiXmlElement *onlyChild(XmlRecordReader &read, const TiXmlElement *parent, const char *name)
+{
+    const TiXmlElement *e = parent->FirstChildElement(name);
+    if (e && e->NextSiblingElement(name))
+        read.Lost();
+    return e;
 }
 
 int16_t low16(int value)
@@ -196,13 +208,19 @@ int CAlarmLinkConfig::Load(const char *path)
 {
     if (!path)
         return NO_PATH;
+    const QString file = QString::fromUtf8(path);
     TiXmlDocument doc;
-    const XmlDocumentFile::LoadResult loaded = XmlDocumentFile::Load(QString::fromUtf8(path), &doc);
+    const XmlDocumentFile::LoadResult loaded = XmlDocumentFile::Load(file, &doc);
     if (loaded < 0)
         return FILE_ERROR;
     ClearDevices();
     const int result = Parse(&doc);
-    return loaded == XmlDocumentFile::LOADED_DAMAGED ? FILE_ERROR : result;
+    if (loaded == XmlDocumentFile::LOADED_DAMAGED)
+        return FILE_ERROR;
+    // What was not taken is gone from the model and so from the next save: keep the file.
+    if (result != OK)
+        XmlFileReader::KeepAside(file);
+    return result;
 }
 
 int CAlarmLinkConfig::Parse(const TiXmlDocument *doc)
@@ -210,23 +228,23 @@ int CAlarmLinkConfig::Parse(const TiXmlDocument *doc)
     const TiXmlElement *root = doc ? doc->FirstChildElement("AlarmLink") : nullptr;
     if (!root)
         return NO_ROOT;
-    int result = OK;
+    XmlRecordReader read;
+    std::set<std::string> keys;
     for (const TiXmlElement *d = root->FirstChildElement("AlarmDevice"); d; d = d->NextSiblingElement("AlarmDevice")) {
         int key[3];
-        if (!readAll(d, kDeviceAttrs, key)) {
-            result = ATTRIBUTE_MISSING;
+        if (!readAll(read, d, kDeviceAttrs, key))
+            continue;
+        // A second record of a channel would replace the first.
+        if (!keys.insert(DeviceKey(key[0], key[1], key[2])).second) {
+            read.Lost();
             continue;
         }
         CAlarmLinkDevice *record = AddDevice(key[0], key[1], key[2]);
         for (const TypeElement &type : kTypeElements) {
-            const TiXmlElement *e = d->FirstChildElement(type.name);
-            if (!e)
-                continue;
+            const TiXmlElement *e = onlyChild(read, d, type.name);
             int v[8];
-            if (!readAll(e, kEventAttrs, v)) {
-                result = ATTRIBUTE_MISSING;
+            if (!e || !readAll(read, e, kEventAttrs, v))
                 continue;
-            }
             CAlarmLinkEvent *event = record->AddEvent(type.code);
             event->AlarmRecord = low16(v[0]);
             event->TimeBefore = low16(v[1]);
@@ -238,21 +256,18 @@ int CAlarmLinkConfig::Parse(const TiXmlDocument *doc)
             event->Open = low16(v[7]);
             for (const TiXmlElement *t = e->FirstChildElement("Time"); t; t = t->NextSiblingElement("Time")) {
                 int p[7];
-                if (!readAll(t, kTimeAttrs, p)) {
-                    result = ATTRIBUTE_MISSING;
+                if (!readAll(read, t, kTimeAttrs, p))
                     continue;
-                }
-                // A day outside the week would land outside the schedule.
-                if (p[0] < 0 || p[0] >= DEFENCE_DAYS)
-                    continue;
-                MergePeriod(event->Day(p[0]), p[1], p[3], p[2], p[4], p[6], p[5]);
+                // A day outside the week would land outside the schedule; a period no slot of
+                // its day takes is dropped.
+                if (p[0] < 0 || p[0] >= DEFENCE_DAYS
+                    || !MergePeriod(event->Day(p[0]), p[1], p[3], p[2], p[4], p[6], p[5]))
+                    read.Lost();
             }
             for (const TiXmlElement *q = e->FirstChildElement("Policy"); q; q = q->NextSiblingElement("Policy")) {
                 int p[7];
-                if (!readAll(q, kPolicyAttrs, p)) {
-                    result = ATTRIBUTE_MISSING;
+                if (!readAll(read, q, kPolicyAttrs, p))
                     continue;
-                }
                 AlarmLinkPolicy policy;
                 policy.DevID = static_cast<uint32_t>(p[0]);
                 policy.Channel = low16(p[1]);
@@ -263,22 +278,18 @@ int CAlarmLinkConfig::Parse(const TiXmlDocument *doc)
                 policy.Stream = p[6];
                 // Written with every policy; a file without it keeps the default.
                 int decoderChannel = 0;
-                if (XmlDocumentFile::ReadInt(q, "DecoderChanner", &decoderChannel))
+                if (q->Attribute("DecoderChanner") && read.Required(q, "DecoderChanner", &decoderChannel))
                     policy.DecoderChanner = low16(decoderChannel);
                 event->AddPolicy(policy);
             }
         }
     }
-    if (const TiXmlElement *sets = root->FirstChildElement("AlarmSet")) {
+    if (const TiXmlElement *sets = onlyChild(read, root, "AlarmSet")) {
         for (const TypeElement &type : kTypeElements) {
-            const TiXmlElement *e = sets->FirstChildElement(type.name);
-            if (!e)
-                continue;
+            const TiXmlElement *e = onlyChild(read, sets, type.name);
             int v[3];
-            if (!readAll(e, kSetAttrs, v)) {
-                result = ATTRIBUTE_MISSING;
+            if (!e || !readAll(read, e, kSetAttrs, v))
                 continue;
-            }
             CAlarmLinkSet *set = AddSet(type.code);
             set->Enable = low16(v[0]);
             set->Sound = low16(v[1]);
@@ -287,7 +298,9 @@ int CAlarmLinkConfig::Parse(const TiXmlDocument *doc)
                 CopyBounded(set->SoundPath, sizeof set->SoundPath, sound);
         }
     }
-    return result;
+    if (read.Whole())
+        return OK;
+    return read.FirstUnread().isEmpty() ? NOT_WHOLE : ATTRIBUTE_MISSING;
 }
 
 int CAlarmLinkConfig::Build(TiXmlDocument *doc) const
@@ -373,7 +386,7 @@ int CAlarmLinkConfig::Save(const char *path) const
 // 4. b <= S < e: the slot ends at e.
 // 5. S == E (free slot): the slot becomes the new period.
 // A period no slot takes is dropped.
-void CAlarmLinkConfig::MergePeriod(DefencePeriod *day, int beginHour, int beginMin, int beginSec, int endHour,
+bool CAlarmLinkConfig::MergePeriod(DefencePeriod *day, int beginHour, int beginMin, int beginSec, int endHour,
                                    int endMin, int endSec)
 {
     const DefencePeriod added{beginHour, beginMin, beginSec, endHour, endMin, endSec};
@@ -400,6 +413,7 @@ void CAlarmLinkConfig::MergePeriod(DefencePeriod *day, int beginHour, int beginM
         } else {
             continue;
         }
-        return;
+        return true;
     }
+    return false;
 }

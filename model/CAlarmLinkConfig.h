@@ -23,6 +23,7 @@ public:
         FILE_ERROR = -102, // not loaded (missing, empty, not XML) or not written
         NO_ROOT = -201,
         ATTRIBUTE_MISSING = -401,
+        NOT_WHOLE = -402, // the file holds more than the model (a repeated record, a period no slot takes)
     };
 
     CAlarmLinkConfig();
@@ -55,15 +56,18 @@ public:
     CAlarmLinkConfig *Clone() const;
 
     // "alarmlink.xml" (path as UTF-8). Load keeps the per-type sets until the file replaces
-    // them. Elements that lack a required attribute, and periods of a day outside 0..6, are
-    // skipped while the rest is read (-401 when something was skipped); a damaged file gives
-    // what could be read before the damage and -102.
+    // them. Elements that lack a required attribute (or hold a number beyond 32 bits) are skipped
+    // while the rest is read (-401); so are a repeated record or element, a period of a day
+    // outside 0..6 and one no slot of its day takes (-402, when no attribute was missing). Either
+    // keeps a copy of the file aside, since the next save writes the model. A damaged file gives
+    // what could be read before the damage and -102; one without "AlarmLink" -201, also copied.
     int Load(const char *path);
     int Save(const char *path) const;
     int Parse(const TiXmlDocument *doc);
     int Build(TiXmlDocument *doc) const;
-    // Puts one period into a day's six slots (see the merge rules in the source).
-    static void MergePeriod(DefencePeriod *day, int beginHour, int beginMin, int beginSec, int endHour, int endMin,
+    // Puts one period into a day's six slots (see the merge rules in the source); false when no
+    // slot takes it.
+    static bool MergePeriod(DefencePeriod *day, int beginHour, int beginMin, int beginSec, int endHour, int endMin,
                             int endSec);
 
 private:

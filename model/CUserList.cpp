@@ -2,8 +2,10 @@
 
 #include "app/StoreDamageReport.h"
 #include "core/ToolFunctions.h"
+#include "model/XmlDocumentFile.h"
 #include "model/XmlFileReader.h"
 #include "model/XmlFileWriter.h"
+#include "model/XmlRecordReader.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -26,7 +28,11 @@ int CUserList::Load(const QString &path)
     }
     m_entries.clear();
     m_walking = false;
-    return Parse(doc);
+    const int parsed = Parse(doc);
+    // What was skipped or renumbered, or a file not ours, is gone from the next save: keep the file.
+    if (parsed != OK)
+        XmlFileReader::KeepAside(path);
+    return parsed;
 }
 
 int CUserList::Save(const QString &path) const
@@ -43,28 +49,42 @@ int CUserList::Parse(const TiXmlDocument &doc)
     const TiXmlElement *root = doc.FirstChildElement("Userinfo");
     if (!root)
         return NO_ROOT;
+    XmlRecordReader read;
     if (const TiXmlElement *global = root->FirstChildElement("GlobalID")) {
-        const char *id = global->Attribute("ID");
-        if (!id)
-            return ID_MISSING;
         // A counter beyond int is a list that has given out every id, not one that starts again.
-        const qlonglong next = QByteArray(id).toLongLong();
-        m_nextId = next > INT32_MAX ? INT32_MAX : static_cast<int>(next);
+        if (const char *id = read.Text(global, "ID")) {
+            const qlonglong next = QByteArray(id).toLongLong();
+            m_nextId = next > INT32_MAX ? INT32_MAX : static_cast<int>(next);
+        }
     }
+    // An entry without id or name is skipped; one whose id an earlier entry holds, or one beyond
+    // 32 bits, would replace or stand for another: it gets a new id once every entry's own is known.
+    QList<UserListEntry> renumber;
     for (const TiXmlElement *e = root->FirstChildElement("User"); e; e = e->NextSiblingElement("User")) {
+        const char *id = read.Text(e, "UserID");
+        const char *name = read.Text(e, "UserName");
+        if (!id || !name)
+            continue;
         UserListEntry entry;
-        const char *id = e->Attribute("UserID");
-        if (!id)
-            return ID_MISSING;
-        entry.UserID = QByteArray(id).toInt();
-        const char *name = e->Attribute("UserName");
-        if (!name)
-            return NAME_MISSING;
         CopyBounded(entry.UserName, sizeof entry.UserName, name);
-        m_entries[entry.UserID] = entry;
+        if (XmlDocumentFile::ReadInt(e, "UserID", &entry.UserID) && !m_entries.count(entry.UserID))
+            m_entries[entry.UserID] = entry;
+        else
+            renumber.append(entry);
+    }
+    for (UserListEntry entry : renumber) {
+        read.Lost();
+        entry.UserID = drawId();
+        if (entry.UserID > 0) // none left: refused
+            m_entries[entry.UserID] = entry;
     }
     m_walking = false;
-    return OK;
+    const QByteArray &unread = read.FirstUnread();
+    if (unread == "UserName")
+        return NAME_MISSING;
+    if (!unread.isEmpty())
+        return ID_MISSING;
+    return read.Whole() ? OK : RENUMBERED;
 }
 
 int CUserList::Build(TiXmlDocument &doc) const
@@ -98,6 +118,16 @@ int CUserList::AddUser(UserListEntry entry)
 {
     if (NameExists(QString::fromUtf8(entry.UserName)))
         return REFUSED;
+    entry.UserID = drawId();
+    if (entry.UserID == NO_ID_LEFT)
+        return NO_ID_LEFT;
+    m_entries[entry.UserID] = entry;
+    m_walking = false;
+    return entry.UserID;
+}
+
+int CUserList::drawId()
+{
     if (m_nextId < 1)
         m_nextId = m_entries.empty()
             ? 1
@@ -107,9 +137,6 @@ int CUserList::AddUser(UserListEntry entry)
         ++m_nextId;
     if (m_nextId >= INT32_MAX)
         return NO_ID_LEFT;
-    entry.UserID = m_nextId;
-    m_entries[m_nextId] = entry;
-    m_walking = false;
     return m_nextId++;
 }
 

@@ -20,12 +20,16 @@ public:
         NO_PATH = -101,
         FILE_ERROR = -102,
         NO_ROOT = -201,
-        ID_MISSING = -401,
-        NAME_MISSING = -402,
+        ID_MISSING = -401,   // an entry (or the counter) without its id was skipped; the rest was read
+        NAME_MISSING = -402, // an entry without its name was skipped; the rest was read
+        RENUMBERED =
+            -403, // entries whose ids were repeated or beyond 32 bits got new ones (or, none left, were dropped)
     };
 
     CUserList();
 
+    // Any result but OK and FILE_ERROR keeps a copy of the file aside, since the next save writes
+    // only what was taken; so does a damaged file.
     int Load(const QString &path);
     int Save(const QString &path) const;
     int Parse(const TiXmlDocument &doc);
@@ -50,6 +54,9 @@ public:
     int Count() const { return static_cast<int>(m_entries.size()); }
 
 private:
+    // The next id no entry holds, the counter moved past it; NO_ID_LEFT at INT_MAX.
+    int drawId();
+
     std::map<int, UserListEntry> m_entries;
     int m_cursor = 0;
     bool m_walking = false;

@@ -3,6 +3,7 @@
 #include "model/CXmlBackupChannel.h"
 #include "model/CXmlBackupDisk.h"
 #include "model/XmlDocumentFile.h"
+#include "model/XmlRecordReader.h"
 #include "platform/os/OsText.h"
 
 #include <tinyxml.h>
@@ -30,27 +31,41 @@ int CXmlBackUpManager::Parse(const TiXmlDocument *doc)
     const TiXmlElement *root = doc ? doc->FirstChildElement("BackupManager") : nullptr;
     if (!root)
         return XmlBackupFile::NO_ROOT;
+    XmlRecordReader read;
+    bool nameMissing = false;
     if (const TiXmlElement *info = root->FirstChildElement("Maininfo")) {
-        // An absent setting reads as 0, not as its default: the file is taken as it is.
-        PacketTime = XmlBackupFile::Number(info, "PacketTime");
-        Reservetime = XmlBackupFile::Number(info, "Reservetime");
-        Linkpackettime = XmlBackupFile::Number(info, "Linkpackettime");
-        Cover = XmlBackupFile::Number(info, "Cover") != 0;
+        // An absent setting reads as 0, not as its default: the file is taken as it is. One out of
+        // range keeps its value.
+        int v[4];
+        if (read.Number(info, "PacketTime", &v[0]))
+            PacketTime = v[0];
+        if (read.Number(info, "Reservetime", &v[1]))
+            Reservetime = v[1];
+        if (read.Number(info, "Linkpackettime", &v[2]))
+            Linkpackettime = v[2];
+        if (read.Number(info, "Cover", &v[3]))
+            Cover = v[3] != 0;
         SetName(info->Attribute("Name"));
-        for (const TiXmlElement *d = info->FirstChildElement("Disk"); d; d = d->NextSiblingElement("Disk"))
-            AddDisk(XmlBackupFile::Number(d, "Diskid"));
+        for (const TiXmlElement *d = info->FirstChildElement("Disk"); d; d = d->NextSiblingElement("Disk")) {
+            if (read.Number(d, "Diskid", &v[0]))
+                AddDisk(v[0]);
+        }
     }
     const TiXmlElement *channels = root->FirstChildElement("ChannelS");
-    if (!channels)
-        return XmlBackupFile::OK;
-    for (const TiXmlElement *c = channels->FirstChildElement("Channel"); c; c = c->NextSiblingElement("Channel")) {
-        const char *name = c->Attribute("Name");
-        if (!name)
-            return XmlBackupFile::NO_NAME;
-        AddChannel(XmlBackupFile::Number(c, "DevID"), XmlBackupFile::Number(c, "ChannelNo"), name,
-                   XmlBackupFile::Number(c, "channeltype"));
+    for (const TiXmlElement *c = channels ? channels->FirstChildElement("Channel") : nullptr; c;
+         c = c->NextSiblingElement("Channel")) {
+        // A channel that cannot be read is skipped; those after it still are.
+        int v[3];
+        const bool numbers = read.Number(c, "DevID", &v[0]) && read.Number(c, "ChannelNo", &v[1])
+            && read.Number(c, "channeltype", &v[2]);
+        const char *name = read.Text(c, "Name");
+        nameMissing = nameMissing || !name;
+        if (numbers && name)
+            AddChannel(v[0], v[1], name, v[2]);
     }
-    return XmlBackupFile::OK;
+    if (nameMissing)
+        return XmlBackupFile::NO_NAME;
+    return read.Whole() ? XmlBackupFile::OK : XmlBackupFile::PARTIAL;
 }
 
 int CXmlBackUpManager::Build(TiXmlDocument *doc) const

@@ -7,7 +7,7 @@ class CXmlBackupPeriod
 public:
     virtual ~CXmlBackupPeriod() = default;
 
-    int index = 0; // slot 0 to 5; not in the file: after a load, the position within the day
+    int index = 0; // slot 0 to 5; not in the file: after a load, the position within the day (from 0, also past 5)
     int Status = 0;
     int StartTime = 0; // seconds since 00:00:00
     int EndTime = 0;

@@ -3,6 +3,7 @@
 #include "model/CXmlBackupPeriod.h"
 #include "model/CXmlBackupWeek.h"
 #include "model/XmlDocumentFile.h"
+#include "model/XmlRecordReader.h"
 
 #include <tinyxml.h>
 
@@ -29,18 +30,24 @@ int CXmlBackupPeriodTimeManager::Parse(const TiXmlDocument *doc)
     if (!root)
         return XmlBackupFile::NO_ROOT;
     const TiXmlElement *weeks = root->FirstChildElement("Weeks");
-    if (!weeks)
-        return XmlBackupFile::OK;
-    for (const TiXmlElement *w = weeks->FirstChildElement("Week"); w; w = w->NextSiblingElement("Week")) {
-        CXmlBackupWeek *week = AddWeek(XmlBackupFile::Number(w, "WeekNo"));
-        int index = 0;
-        for (const TiXmlElement *p = w->FirstChildElement("Period"); p && index < CXmlBackupWeek::MAX_PERIODS;
-             p = p->NextSiblingElement("Period"), ++index) {
-            week->AddPeriod(index, XmlBackupFile::Number(p, "Status"), XmlBackupFile::Number(p, "StartTime"),
-                            XmlBackupFile::Number(p, "EndTime"), XmlBackupFile::Number(p, "type"));
+    XmlRecordReader read;
+    for (const TiXmlElement *w = weeks ? weeks->FirstChildElement("Week") : nullptr; w;
+         w = w->NextSiblingElement("Week")) {
+        int weekNo = 0;
+        if (!read.Number(w, "WeekNo", &weekNo))
+            continue;
+        CXmlBackupWeek *week = AddWeek(weekNo);
+        for (const TiXmlElement *p = w->FirstChildElement("Period"); p; p = p->NextSiblingElement("Period")) {
+            int v[4];
+            if (read.Number(p, "Status", &v[0]) && read.Number(p, "StartTime", &v[1])
+                && read.Number(p, "EndTime", &v[2]) && read.Number(p, "type", &v[3]))
+                week->AppendPeriod(v[0], v[1], v[2], v[3]);
         }
+        // The record program follows every period; the page's save keeps six of a day.
+        if (week->PeriodCount() > CXmlBackupWeek::MAX_PERIODS)
+            read.Lost();
     }
-    return XmlBackupFile::OK;
+    return read.Whole() ? XmlBackupFile::OK : XmlBackupFile::PARTIAL;
 }
 
 int CXmlBackupPeriodTimeManager::Build(TiXmlDocument *doc) const

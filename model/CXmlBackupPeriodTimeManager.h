@@ -21,7 +21,9 @@ public:
     // Results: see XmlBackupFile. Load remembers the path before reading, as CXmlBackUpManager's.
     int Load(const char *path);
     int Save();
-    // A day keeps its first six periods; the ones after them would have no slot.
+    // Every period of a day is kept: the record program follows them all. A day with more than
+    // the page's six slots gives PARTIAL (the page's next save keeps six), and so does a week or
+    // period holding a number beyond 32 bits, which is skipped.
     int Parse(const TiXmlDocument *doc);
     int Build(TiXmlDocument *doc) const;
 

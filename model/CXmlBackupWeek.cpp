@@ -13,8 +13,15 @@ CXmlBackupPeriod *CXmlBackupWeek::AddPeriod(int index, int Status, int StartTime
 {
     if (index < 0 || index >= MAX_PERIODS || PeriodCount() >= MAX_PERIODS)
         return nullptr;
-    auto period = std::make_unique<CXmlBackupPeriod>();
+    CXmlBackupPeriod *period = AppendPeriod(Status, StartTime, EndTime, type);
     period->index = index;
+    return period;
+}
+
+CXmlBackupPeriod *CXmlBackupWeek::AppendPeriod(int Status, int StartTime, int EndTime, int type)
+{
+    auto period = std::make_unique<CXmlBackupPeriod>();
+    period->index = PeriodCount();
     period->Status = Status;
     period->StartTime = StartTime;
     period->EndTime = EndTime;

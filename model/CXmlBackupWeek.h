@@ -9,7 +9,7 @@ class CXmlBackupPeriod;
 class CXmlBackupWeek
 {
 public:
-    // A day has six slots; nothing is ever kept beyond the sixth, whatever a file holds.
+    // The page's six slots of a day.
     static const int MAX_PERIODS = 6;
 
     explicit CXmlBackupWeek(int weekNo);
@@ -19,6 +19,8 @@ public:
 
     // Null, adding nothing, when the index is not a slot (0 to 5) or the day is full.
     CXmlBackupPeriod *AddPeriod(int index, int Status, int StartTime, int EndTime, int type);
+    // A period read from the file, after those held however many there are; its index is its place.
+    CXmlBackupPeriod *AppendPeriod(int Status, int StartTime, int EndTime, int type);
     CXmlBackupPeriod *FindPeriod(int index) const;
     void ClearPeriods();
     // One walk at a time.

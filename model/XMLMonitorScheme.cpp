@@ -7,9 +7,6 @@
 #include <cstring>
 
 namespace {
-// Plan ids are 8 bits wide: this many plans hold every id.
-const int kPlanIds = 256;
-
 bool sameName(const char *a, const char *b)
 {
     return std::strcmp(a, b) == 0;

@@ -28,7 +28,10 @@ public:
         FILE_FAILED = -102,
         NO_ROOT = -201,
         ATTRIBUTE_MISSING = -202,
+        RENUMBERED = -203, // plans whose ids were beyond 8 bits or repeated got new ones (or, none left, were dropped)
     };
+    // Plan ids are 8 bits wide: this many plans hold every id.
+    static constexpr int kPlanIds = 256;
 
     XMLMonitorScheme();
     virtual ~XMLMonitorScheme();
@@ -69,8 +72,10 @@ public:
 
     // "MonitorScheme.xml" (path as UTF-8). Load empties the model and reads what the file holds:
     // a damaged file gives what was read before the damage (kept aside, FILE_FAILED); an
-    // element lacking a required attribute is skipped with what it holds and the rest is read
-    // (a copy of the file kept aside, ATTRIBUTE_MISSING), since the next save writes the model.
+    // element lacking a required attribute (or holding a number beyond 32 bits) is skipped with
+    // what it holds and the rest is read (ATTRIBUTE_MISSING); a plan whose id is beyond 8 bits or
+    // held by an earlier plan gets a new one (RENUMBERED). Either keeps a copy of the file aside,
+    // since the next save writes the model; so does a file without "MonitorScheme" (NO_ROOT).
     int Load(const char *path);
     // Writes the whole model to the path of the last Load, in one step.
     int Save();

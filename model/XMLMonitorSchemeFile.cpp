@@ -10,56 +10,32 @@
 #include "model/XmlDocumentFile.h"
 #include "model/XmlFileReader.h"
 #include "model/XmlFileWriter.h"
+#include "model/XmlRecordReader.h"
 
+#include <QSet>
 #include <QString>
 #include <QtGlobal>
 #include <cstdint>
 #include <tinyxml.h>
 
 namespace {
-// Required attributes of one element. The first one missing in the whole file names the
-// failure; an element missing one is skipped with its children, the rest is still read.
-class Required
-{
-public:
-    explicit Required(QByteArray *firstMissing) : m_firstMissing(firstMissing) {}
-    bool Int(const TiXmlElement *e, const char *name, int *out)
-    {
-        return found(XmlDocumentFile::ReadInt(e, name, out), name);
-    }
-    bool Text(const TiXmlElement *e, const char *name, const char **out)
-    {
-        *out = e->Attribute(name);
-        return found(*out != nullptr, name);
-    }
-
-private:
-    bool found(bool present, const char *name)
-    {
-        if (!present && m_firstMissing->isEmpty())
-            *m_firstMissing = name;
-        return present;
-    }
-    QByteArray *m_firstMissing;
-};
-
-void readWindow(const TiXmlElement *w, XMLWindow *window, Required &need)
+void readWindow(const TiXmlElement *w, XMLWindow *window, XmlRecordReader &need)
 {
     for (const TiXmlElement *c = w->FirstChildElement("Channel"); c; c = c->NextSiblingElement("Channel")) {
         int v[5];
-        if (need.Int(c, "id", &v[0]) && need.Int(c, "no", &v[1]) && need.Int(c, "subStream", &v[2])
-            && need.Int(c, "timeSpan", &v[3]) && need.Int(c, "presetPos", &v[4]))
+        if (need.Required(c, "id", &v[0]) && need.Required(c, "no", &v[1]) && need.Required(c, "subStream", &v[2])
+            && need.Required(c, "timeSpan", &v[3]) && need.Required(c, "presetPos", &v[4]))
             window->AddChannel(v[0], v[1], v[2], v[3], v[4]);
     }
 }
 
-void readPlan(const TiXmlElement *p, XMLPlan *plan, Required &need)
+void readPlan(const TiXmlElement *p, XMLPlan *plan, XmlRecordReader &need)
 {
     for (const TiXmlElement *t = p->FirstChildElement("Task"); t; t = t->NextSiblingElement("Task")) {
         int id = 0, windows = 0, time = 0;
-        const char *name = nullptr;
-        if (!need.Int(t, "id", &id) || !need.Int(t, "windows", &windows) || !need.Text(t, "name", &name)
-            || !need.Int(t, "time", &time))
+        const bool numbers = need.Required(t, "id", &id) && need.Required(t, "windows", &windows);
+        const char *name = numbers ? need.Text(t, "name") : nullptr;
+        if (!name || !need.Required(t, "time", &time))
             continue;
         // A count beyond the 64 slots would send every walk of the windows past the table.
         windows = qBound(0, windows, XMLTask::kMaxWindows);
@@ -71,7 +47,7 @@ void readPlan(const TiXmlElement *p, XMLPlan *plan, Required &need)
         task->InitWindows(windows);
         for (const TiXmlElement *w = t->FirstChildElement("Window"); w; w = w->NextSiblingElement("Window")) {
             int number = 0;
-            if (!need.Int(w, "wndNO", &number))
+            if (!need.Required(w, "wndNO", &number))
                 continue;
             // Numbers outside 1..64 name no window (and -1 of INT_MIN is not computed).
             if (XMLWindow *window = number >= 1 ? task->GetWindow(number - 1) : nullptr)
@@ -97,8 +73,8 @@ int XMLMonitorScheme::Load(const char *path)
     const int parsed = Parse(&doc);
     if (loaded == XmlDocumentFile::LOADED_DAMAGED)
         return fail(FILE_FAILED, "Load File Failed");
-    // What was skipped is gone from the model and so from the next save: keep the file.
-    if (parsed == ATTRIBUTE_MISSING)
+    // What was skipped or renumbered, or a file not ours, is gone from the next save: keep the file.
+    if (parsed == ATTRIBUTE_MISSING || parsed == RENUMBERED || parsed == NO_ROOT)
         XmlFileReader::KeepAside(file);
     return parsed;
 }
@@ -109,37 +85,62 @@ int XMLMonitorScheme::Parse(const TiXmlDocument *doc)
     if (!root)
         return fail(NO_ROOT, "Not Found Root Node");
     std::lock_guard<std::recursive_mutex> lock(m_mutex);
-    QByteArray missing;
-    Required need(&missing);
+    XmlRecordReader need;
     if (const TiXmlElement *plans = root->FirstChildElement("Plans")) {
         // Without it the plans are read all the same: the ids they hold are passed over when
         // new ones are handed out.
-        need.Int(plans, "idCreator", &m_idCreator);
+        need.Required(plans, "idCreator", &m_idCreator);
+        // An id beyond 8 bits, or one an earlier plan holds, would make a lookup or a delete by
+        // id take the wrong plan: such a plan gets a new id once every plan's own is known.
+        QSet<int> held;
+        QList<XMLPlan *> renumber;
         for (const TiXmlElement *p = plans->FirstChildElement("Plan"); p; p = p->NextSiblingElement("Plan")) {
             int id = 0;
-            const char *name = nullptr;
-            if (!need.Int(p, "idPlan", &id) || !need.Text(p, "name", &name))
+            const char *name = need.Required(p, "idPlan", &id) ? need.Text(p, "name") : nullptr;
+            if (!name)
                 continue;
-            auto *plan = new XMLPlan(static_cast<int8_t>(id), name);
+            auto *plan = new XMLPlan(0, name);
             m_plans.append(plan);
+            if (id < INT8_MIN || id > INT8_MAX || held.contains(id)) {
+                renumber.append(plan);
+            } else {
+                plan->SetId(id);
+                held.insert(id);
+            }
             readPlan(p, plan, need);
+        }
+        for (XMLPlan *plan : renumber) {
+            need.Lost();
+            if (held.size() >= kPlanIds) { // no id left: refused
+                m_plans.removeOne(plan);
+                delete plan;
+                continue;
+            }
+            int id = NextPlanId();
+            while (held.contains(static_cast<int8_t>(id)))
+                id = NextPlanId();
+            plan->SetId(id);
+            held.insert(plan->GetId());
         }
     }
     if (const TiXmlElement *projects = root->FirstChildElement("Projects")) {
         for (const TiXmlElement *p = projects->FirstChildElement("Project"); p; p = p->NextSiblingElement("Project")) {
-            const char *name = nullptr;
-            if (!need.Text(p, "name", &name))
+            const char *name = need.Text(p, "name");
+            if (!name)
                 continue;
             XMLProject *project = AddProject(name);
             for (const TiXmlElement *i = p->FirstChildElement("ITask"); i; i = i->NextSiblingElement("ITask")) {
                 int v[3];
-                if (need.Int(i, "id", &v[0]) && need.Int(i, "beginTime", &v[1]) && need.Int(i, "endTime", &v[2]))
+                if (need.Required(i, "id", &v[0]) && need.Required(i, "beginTime", &v[1])
+                    && need.Required(i, "endTime", &v[2]))
                     project->AddItemTask(v[0], static_cast<uint32_t>(v[1]), static_cast<uint32_t>(v[2]));
             }
         }
     }
-    if (!missing.isEmpty())
-        return fail(ATTRIBUTE_MISSING, "Not Found Attribute=[" + missing + "]");
+    if (!need.FirstUnread().isEmpty())
+        return fail(ATTRIBUTE_MISSING, "Not Found Attribute=[" + need.FirstUnread() + "]");
+    if (!need.Whole())
+        return fail(RENUMBERED, "Plan Ids Renumbered");
     return OK;
 }
 

@@ -10,16 +10,22 @@
 #include <QFile>
 
 namespace {
-struct RoleFile : XmlRecordFile
-{
-    RoleFile() : XmlRecordFile(XMLRoleInfo::FilePath(), "RoleInfo", "Roles", "Role") {}
-};
-
 // A failed user change stops the role change; a user store that is simply not there does not.
 bool usersChanged(int result)
 {
     return result == STORE_OK || result == STORE_NOT_LOADED;
 }
+
+struct RoleFile : XmlRecordFile
+{
+    RoleFile() : XmlRecordFile(XMLRoleInfo::FilePath(), "RoleInfo", "Roles", "Role")
+    {
+        // The users of a renumbered role keep it, written before the roles.
+        RenumberOnLoad([](const QMap<QString, QString> &moved) {
+            return usersChanged(XMLUserInfo::FollowRenumberedRoles(moved));
+        });
+    }
+};
 
 // The user store as it was before a role change touched it: when the role itself cannot be
 // written, the users are put back, so that neither half of the change is kept.

@@ -12,7 +12,9 @@ class TiXmlNode;
 // (XMLUserInfo): each call loads the file, a change writes it whole, a damaged file is kept
 // aside and never written over. Deleting a role and changing its menu mask change its users
 // first ("userinfo.xml" is written before "roleinfo.xml"); a change whose user part fails is
-// not made to the role either. No lock: GUI-thread callers, one call at a time.
+// not made to the role either. Roles are renumbered on load as users are; the users of a role
+// whose unique id was renumbered follow it (for an id held twice, they stay with the first role).
+// No lock: GUI-thread callers, one call at a time.
 class XMLRoleInfo
 {
 public:

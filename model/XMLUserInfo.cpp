@@ -8,7 +8,7 @@
 namespace {
 struct UserFile : XmlRecordFile
 {
-    UserFile() : XmlRecordFile(XMLUserInfo::FilePath(), "UserInfo", "Users", "User") {}
+    UserFile() : XmlRecordFile(XMLUserInfo::FilePath(), "UserInfo", "Users", "User") { RenumberOnLoad(); }
 };
 
 // The users of a role as a scan by id finds them.
@@ -197,6 +197,24 @@ int XMLUserInfo::DeleteUser(const QString &name)
         return STORE_NOT_FOUND;
     file.Remove(user);
     return file.Save();
+}
+
+int XMLUserInfo::FollowRenumberedRoles(const QMap<QString, QString> &moved)
+{
+    UserFile file;
+    const int loaded = file.LoadForEdit();
+    if (loaded != STORE_OK)
+        return loaded;
+    bool changed = false;
+    for (TiXmlElement *user : file.Records()) {
+        const char *role = user->Attribute("roleID");
+        const auto to = role ? moved.constFind(QString::fromUtf8(role)) : moved.constEnd();
+        if (to != moved.constEnd()) {
+            XmlRecordFile::SetAttribute(user, "roleID", *to);
+            changed = true;
+        }
+    }
+    return changed ? file.Save() : STORE_OK;
 }
 
 int XMLUserInfo::DeleteUsersOfRole(const QString &roleId)

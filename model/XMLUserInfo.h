@@ -14,7 +14,10 @@ class TiXmlNode;
 // IntersectRoleUsersRights, which deciphers and enciphers the masks itself.
 //
 // Editing operations return a StoreResult. A file that is not well-formed is never written
-// over: it is kept aside (KeptAs) and every change is refused with STORE_DAMAGED.
+// over: it is kept aside (KeptAs) and every change is refused with STORE_DAMAGED. A user whose id
+// is not one the counter gives out, or is held by an earlier user, is renumbered on load, after
+// the file is kept aside (XmlRecordFile::RenumberOnLoad); an addition never takes an id in use
+// and, once every id up to INT_MAX is taken, is refused with STORE_FULL.
 // No lock: GUI-thread callers, one call at a time.
 class XMLUserInfo
 {
@@ -49,6 +52,8 @@ public:
     static int SetUserPassword(const QString &name, const QString &pwd);
     static int DeleteUser(const QString &name);
     static int DeleteUsersOfRole(const QString &roleId);
+    // Users of a role whose id the role store renumbered (old id -> new id) take the new one.
+    static int FollowRenumberedRoles(const QMap<QString, QString> &moved);
     // Narrows the menu mask of every user of the role to `roleMask`, and, when `roleChannels` is
     // given, each user's channel rights to the role's (IntersectChannelRights).
     static int IntersectRoleUsersRights(const QString &roleId, int roleMask,

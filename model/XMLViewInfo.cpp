@@ -2,7 +2,11 @@
 
 #include "app/CAppContext.h"
 #include "model/StoreResult.h"
+#include "model/XmlFileReader.h"
 #include "model/XmlRecordFile.h"
+
+#include <QSet>
+#include <cstring>
 
 #include <QtDebug>
 
@@ -15,17 +19,31 @@ const char *const kWnd = "Wnd";
 
 QString g_keptAside;
 
+// An id as the store gives them out: plain decimal from 0 below INT_MAX; -1 for any other text.
+qint64 idOf(const TiXmlElement *e)
+{
+    const char *text = e->Attribute("id");
+    bool ok = false;
+    const qint64 id = text ? QByteArray(text).toLongLong(&ok) : -1;
+    return ok && id >= 0 && id < INT32_MAX && QByteArray::number(id) == text ? id : -1;
+}
+
 // "viewinfo.xml" loaded for one call. A file that is missing, empty or damaged becomes the default
 // document and is written as such, but a damaged one only once a copy of it is kept aside: without
-// a copy the file is left as it is and nothing is written over it.
+// a copy the file is left as it is and nothing is written over it. Groups and views share one
+// counter of ids; a listed group or view whose id is not one the store gives out, or that an
+// earlier one holds, is renumbered the same way (or, no id left, dropped), and the file is written
+// so, after a copy of it is kept aside.
 class ViewFile : public XmlRecordFile
 {
 public:
     ViewFile() : XmlRecordFile(XMLViewInfo::FilePath(), "ViewInfo", kGroups, kGroup)
     {
         const int loaded = Load();
-        if (loaded == STORE_OK && Root())
+        if (loaded == STORE_OK && Root()) {
+            Renumber();
             return;
+        }
         if (loaded == STORE_DAMAGED) {
             g_keptAside = KeptAs();
             m_writable = !g_keptAside.isEmpty();
@@ -40,6 +58,7 @@ public:
     {
         MakeDefault();
         Root()->LinkEndChild(new TiXmlElement(kViews));
+        m_nextId = 0;
     }
 
     // STORE_DAMAGED while a damaged file has no copy: it is not written over.
@@ -65,25 +84,86 @@ public:
         return nullptr;
     }
 
-    // The id for a new group or view; MaxID moves on past it.
+    // The groups (in "ViewGroud") or views (in "View") that the lists show, in file order.
+    QList<TiXmlElement *> Listed(const char *element) const
+    {
+        QList<TiXmlElement *> listed;
+        TiXmlElement *section = Section(std::strcmp(element, kGroup) == 0 ? kGroups : kViews);
+        for (TiXmlElement *e = section ? section->FirstChildElement(element) : nullptr; e;
+             e = e->NextSiblingElement(element))
+            listed.append(e);
+        return listed;
+    }
+
+    // The listed group or view of that id.
+    TiXmlElement *FindListed(const char *element, const QString &id) const
+    {
+        for (TiXmlElement *e : Listed(element))
+            if (Attribute(e, "id") == id)
+                return e;
+        return nullptr;
+    }
+
+    bool IdsExhausted() const { return m_nextId >= INT32_MAX; }
+
+    // The id for a new group or view, MaxID moved on past it; empty when every id has been given out.
     QString TakeId()
     {
-        TiXmlElement *maxId = Section("MaxID");
-        if (!maxId)
-            return QStringLiteral("0");
-        const int n = Attribute(maxId, "value").toInt();
-        SetAttribute(maxId, "value", QString::number(n + 1));
-        return QString::number(n);
+        if (IdsExhausted())
+            return QString();
+        QString id = QString::number(m_nextId++);
+        if (TiXmlElement *maxId = Section("MaxID"))
+            SetAttribute(maxId, "value", QString::number(m_nextId));
+        return id;
     }
 
 private:
+    void Renumber()
+    {
+        // The counter: MaxID, raised past every id in use; a MaxID beyond INT_MAX has none left.
+        const TiXmlElement *maxId = Section("MaxID");
+        bool number = false;
+        const qint64 stored = maxId ? Attribute(maxId, "value").toLongLong(&number) : 0;
+        qint64 next = number ? qBound<qint64>(0, stored, INT32_MAX) : 0;
+        const QList<TiXmlElement *> listed = Listed(kGroup) + Listed(kView);
+        QSet<qint64> held;
+        QList<TiXmlElement *> renumber;
+        for (TiXmlElement *e : listed) {
+            const qint64 id = idOf(e);
+            if (id < 0 || held.contains(id)) {
+                renumber.append(e);
+                continue;
+            }
+            held.insert(id);
+            next = qMax(next, id + 1);
+        }
+        m_nextId = next;
+        if (renumber.isEmpty())
+            return;
+        // The file as it was is kept before anything is written over it.
+        g_keptAside = XmlFileReader::KeepAside(Path());
+        m_writable = !g_keptAside.isEmpty();
+        for (TiXmlElement *e : renumber) {
+            const QString id = TakeId();
+            if (id.isEmpty())
+                Remove(e);
+            else
+                SetAttribute(e, "id", id);
+        }
+        qWarning("view store: %s held ids given twice or not given by the store; %d renumbered, %s",
+                 qUtf8Printable(Path()), int(renumber.size()),
+                 m_writable ? qUtf8Printable(QStringLiteral("kept as ") + g_keptAside) : "no copy could be made");
+        Write();
+    }
+
     bool m_writable = true;
+    qint64 m_nextId = 0;
 };
 
 int Rename(const char *element, const QString &id, const QString &name)
 {
     ViewFile file;
-    TiXmlElement *e = file.FindItem(element, "id", id);
+    TiXmlElement *e = file.FindListed(element, id);
     if (!e)
         return STORE_NOT_FOUND;
     XmlRecordFile::SetAttribute(e, "Name", name);
@@ -93,7 +173,7 @@ int Rename(const char *element, const QString &id, const QString &name)
 void Delete(const char *element, const QString &id)
 {
     ViewFile file;
-    if (TiXmlElement *e = file.FindItem(element, "id", id)) {
+    if (TiXmlElement *e = file.FindListed(element, id)) {
         file.Remove(e);
         file.Write();
     }
@@ -118,8 +198,11 @@ int XMLViewInfo::AddGroup(const QString &name)
     TiXmlElement *groups = file.Section(kGroups);
     if (!groups)
         return STORE_NOT_LOADED;
+    const QString id = file.TakeId();
+    if (id.isEmpty())
+        return STORE_FULL;
     auto *group = new TiXmlElement(kGroup);
-    XmlRecordFile::SetAttribute(group, "id", file.TakeId());
+    XmlRecordFile::SetAttribute(group, "id", id);
     XmlRecordFile::SetAttribute(group, "Name", name);
     groups->LinkEndChild(group);
     return file.Write();
@@ -146,8 +229,11 @@ int XMLViewInfo::AddView(const ViewRecord &record)
     TiXmlElement *views = file.Section(kViews);
     if (!views)
         return STORE_NOT_LOADED;
+    const QString id = file.TakeId();
+    if (id.isEmpty())
+        return STORE_FULL;
     auto *view = new TiXmlElement(kView);
-    XmlRecordFile::SetAttribute(view, "id", file.TakeId());
+    XmlRecordFile::SetAttribute(view, "id", id);
     XmlRecordFile::SetAttribute(view, "Groudid", record.Groudid);
     XmlRecordFile::SetAttribute(view, "ScreenNumber", record.ScreenNumber);
     XmlRecordFile::SetAttribute(view, "Name", record.Name);
@@ -164,6 +250,11 @@ int XMLViewInfo::AddView(const ViewRecord &record)
     }
     views->LinkEndChild(view);
     return file.Write();
+}
+
+bool XMLViewInfo::IdsExhausted()
+{
+    return ViewFile().IdsExhausted();
 }
 
 int XMLViewInfo::RenameView(const QString &id, const QString &name)
@@ -184,45 +275,50 @@ bool XMLViewInfo::ViewNameExists(const QString &name)
 void XMLViewInfo::GetGroupList(QMap<QString, QString> &map)
 {
     ViewFile file;
-    const TiXmlElement *groups = file.Section(kGroups);
-    for (const TiXmlElement *g = groups ? groups->FirstChildElement(kGroup) : nullptr; g;
-         g = g->NextSiblingElement(kGroup))
+    for (const TiXmlElement *g : file.Listed(kGroup))
         map.insert(XmlRecordFile::Attribute(g, "id"), XmlRecordFile::Attribute(g, "Name"));
 }
 
 void XMLViewInfo::GetViewList(QMap<QString, QString> &map, const QString &groupId)
 {
     ViewFile file;
-    const TiXmlElement *views = file.Section(kViews);
-    for (const TiXmlElement *v = views ? views->FirstChildElement(kView) : nullptr; v; v = v->NextSiblingElement(kView))
+    for (const TiXmlElement *v : file.Listed(kView))
         if (XmlRecordFile::Attribute(v, "Groudid") == groupId)
             map.insert(XmlRecordFile::Attribute(v, "id"), XmlRecordFile::Attribute(v, "Name"));
+}
+
+void XMLViewInfo::GetTree(QMap<QString, QString> &groups, QMap<QString, QMap<QString, QString>> &views)
+{
+    ViewFile file;
+    for (const TiXmlElement *g : file.Listed(kGroup))
+        groups.insert(XmlRecordFile::Attribute(g, "id"), XmlRecordFile::Attribute(g, "Name"));
+    for (const TiXmlElement *v : file.Listed(kView)) {
+        const QString group = XmlRecordFile::Attribute(v, "Groudid");
+        if (groups.contains(group))
+            views[group].insert(XmlRecordFile::Attribute(v, "id"), XmlRecordFile::Attribute(v, "Name"));
+    }
 }
 
 void XMLViewInfo::GetView(ViewRecord &record, const QString &id)
 {
     ViewFile file;
-    const TiXmlElement *views = file.Section(kViews);
-    for (const TiXmlElement *v = views ? views->FirstChildElement(kView) : nullptr; v;
-         v = v->NextSiblingElement(kView)) {
-        if (XmlRecordFile::Attribute(v, "id") != id)
-            continue;
-        record.id = XmlRecordFile::Attribute(v, "id");
-        record.Groudid = XmlRecordFile::Attribute(v, "Groudid");
-        record.ScreenNumber = XmlRecordFile::Attribute(v, "ScreenNumber");
-        record.Name = XmlRecordFile::Attribute(v, "Name");
-        for (const TiXmlElement *w = v->FirstChildElement(kWnd); w; w = w->NextSiblingElement(kWnd)) {
-            ViewWndRecord wnd;
-            wnd.WndNo = XmlRecordFile::Attribute(w, "WndNo");
-            wnd.RealPlayType = XmlRecordFile::Attribute(w, "RealPlayType");
-            wnd.DevID = XmlRecordFile::Attribute(w, "DevID");
-            wnd.ChannelNo = XmlRecordFile::Attribute(w, "ChannelNo");
-            wnd.PlayStatus = XmlRecordFile::Attribute(w, "PlayStatus");
-            wnd.ShowType = XmlRecordFile::Attribute(w, "ShowType");
-            wnd.NerverFocus = XmlRecordFile::Attribute(w, "NerverFocus");
-            record.wnds.append(wnd);
-        }
+    const TiXmlElement *v = file.FindListed(kView, id);
+    if (!v)
         return;
+    record.id = XmlRecordFile::Attribute(v, "id");
+    record.Groudid = XmlRecordFile::Attribute(v, "Groudid");
+    record.ScreenNumber = XmlRecordFile::Attribute(v, "ScreenNumber");
+    record.Name = XmlRecordFile::Attribute(v, "Name");
+    for (const TiXmlElement *w = v->FirstChildElement(kWnd); w; w = w->NextSiblingElement(kWnd)) {
+        ViewWndRecord wnd;
+        wnd.WndNo = XmlRecordFile::Attribute(w, "WndNo");
+        wnd.RealPlayType = XmlRecordFile::Attribute(w, "RealPlayType");
+        wnd.DevID = XmlRecordFile::Attribute(w, "DevID");
+        wnd.ChannelNo = XmlRecordFile::Attribute(w, "ChannelNo");
+        wnd.PlayStatus = XmlRecordFile::Attribute(w, "PlayStatus");
+        wnd.ShowType = XmlRecordFile::Attribute(w, "ShowType");
+        wnd.NerverFocus = XmlRecordFile::Attribute(w, "NerverFocus");
+        record.wnds.append(wnd);
     }
 }
 

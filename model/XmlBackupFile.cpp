@@ -24,9 +24,9 @@ int XmlBackupFile::Load(char (&pathField)[PATH_SIZE], const char *path,
     const int parsed = parse(&doc);
     if (loaded == XmlDocumentFile::LOADED_DAMAGED)
         return FILE_ERROR;
-    // Well-formed but not ours (another root, or a cut that left only a declaration): the next
-    // save replaces it, so what it holds is kept aside first.
-    if (parsed == NO_ROOT)
+    // Well-formed but not ours (another root, or a cut that left only a declaration), or records
+    // that could not be read: the next save replaces the file, so what it holds is kept aside first.
+    if (parsed == NO_ROOT || parsed == NO_NAME || parsed == PARTIAL)
         XmlFileReader::KeepAside(QString::fromUtf8(path));
     return parsed;
 }
@@ -38,11 +38,4 @@ int XmlBackupFile::Save(const char (&pathField)[PATH_SIZE], const std::function<
     TiXmlDocument doc;
     build(&doc);
     return XmlFileWriter::Write(QString::fromUtf8(pathField), XmlDocumentFile::Render(doc)) ? OK : FILE_ERROR;
-}
-
-int XmlBackupFile::Number(const TiXmlElement *element, const char *name)
-{
-    int value = 0;
-    XmlDocumentFile::ReadInt(element, name, &value);
-    return value;
 }

@@ -18,7 +18,9 @@ public:
         NO_PATH = -101,    // no path given, or one longer than the path field holds
         FILE_ERROR = -102, // not loaded (missing, empty, not XML, damaged) or not written
         NO_ROOT = -201,    // no "BackupManager" element
-        NO_NAME = -202,    // a "Channel" without "Name"
+        NO_NAME = -202,    // a "Channel" without "Name" was skipped; the rest was read
+        PARTIAL = -203,    // a record holding a number beyond 32 bits was skipped, or a day holds more
+                           // periods than the page's six slots; the rest was read
     };
     enum { PATH_SIZE = 256 };
 
@@ -26,14 +28,13 @@ public:
     // result it returns. A path that does not fit is not cut (a save would then go to another
     // file): the field is left empty and NO_PATH given. A damaged file gives what was read before
     // the damage to `parse` and FILE_ERROR; a copy of it is kept aside, since the next save
-    // replaces it. So is a well-formed file without a "BackupManager" element (NO_ROOT).
+    // replaces it. So is a well-formed file without a "BackupManager" element (NO_ROOT), and one
+    // that `parse` did not take whole (NO_NAME, PARTIAL).
     static int Load(char (&pathField)[PATH_SIZE], const char *path,
                     const std::function<int(const TiXmlDocument *)> &parse);
     // Builds a new document and writes it over the file in one step; NO_PATH, writing nothing,
     // while no path is remembered.
     static int Save(const char (&pathField)[PATH_SIZE], const std::function<void(TiXmlDocument *)> &build);
-    // The number of an attribute; 0 when it is absent or has no digits.
-    static int Number(const TiXmlElement *element, const char *name);
 
     // Walks over an owning list; `cursor` is the index of the element the next step returns.
     template <typename T>

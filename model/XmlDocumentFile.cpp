@@ -5,6 +5,7 @@
 #include "model/XmlFileWriter.h"
 
 #include <QFile>
+#include <cerrno>
 #include <cstdint>
 #include <cstdlib>
 #include <tinyxml.h>
@@ -35,13 +36,22 @@ QByteArray XmlDocumentFile::Render(const TiXmlDocument &doc)
     return XmlFileWriter::Render(doc, "\t");
 }
 
-bool XmlDocumentFile::ReadInt(const TiXmlElement *e, const char *name, int *out)
+XmlDocumentFile::NumberRead XmlDocumentFile::ReadNumber(const TiXmlElement *e, const char *name, int *out)
 {
     const char *v = e->Attribute(name);
     if (!v)
-        return false;
-    *out = static_cast<int>(static_cast<uint32_t>(std::strtoll(v, nullptr, 10)));
-    return true;
+        return NUMBER_ABSENT;
+    errno = 0;
+    const long long value = std::strtoll(v, nullptr, 10);
+    if (errno == ERANGE || value < INT32_MIN || value > static_cast<long long>(UINT32_MAX))
+        return NUMBER_OUT_OF_RANGE;
+    *out = static_cast<int>(static_cast<uint32_t>(value));
+    return NUMBER_READ;
+}
+
+bool XmlDocumentFile::ReadInt(const TiXmlElement *e, const char *name, int *out)
+{
+    return ReadNumber(e, name, out) == NUMBER_READ;
 }
 
 void XmlDocumentFile::WriteNumber(TiXmlElement *e, const char *name, qint64 value)

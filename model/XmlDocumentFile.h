@@ -22,8 +22,13 @@ public:
     static LoadResult Load(const QString &path, TiXmlDocument *doc, QString *keptAs = nullptr);
     // The document as text, indented with tabs.
     static QByteArray Render(const TiXmlDocument &doc);
-    // A number attribute as the stores read it: the leading decimal integer (0 without digits),
-    // kept to its low 32 bits, so "4294967295" reads back as -1. False when the attribute is absent.
+    enum NumberRead { NUMBER_ABSENT, NUMBER_READ, NUMBER_OUT_OF_RANGE };
+    // A number attribute as the stores read it: the leading decimal integer (0 without digits).
+    // A field the files keep unsigned reads back as written, so "4294967295" gives -1; a number
+    // beyond 32 bits is not read (NUMBER_OUT_OF_RANGE, `out` untouched): its low bits would name
+    // another record.
+    static NumberRead ReadNumber(const TiXmlElement *e, const char *name, int *out);
+    // ReadNumber's NUMBER_READ; an absent attribute and one out of range are both unreadable.
     static bool ReadInt(const TiXmlElement *e, const char *name, int *out);
     // A number attribute in decimal. A field the files keep unsigned is passed as uint32_t, so that
     // an id of -1 is written 4294967295.

@@ -6,8 +6,11 @@
 #include "model/XmlFileReader.h"
 #include "model/XmlFileWriter.h"
 
+#include <QSet>
 #include <cstdint>
 #include <cstring>
+
+#include <QtDebug>
 
 namespace {
 const char *const kMaxId = "MaxID";
@@ -25,6 +28,14 @@ void collectRecords(TiXmlNode *node, const char *name, std::vector<TiXmlElement 
             collectRecords(e, name, out);
     }
 }
+
+// An id as the counter gives them out: plain decimal from 1 to INT_MAX; 0 for any other text.
+qint64 givenId(const char *text)
+{
+    bool ok = false;
+    const qint64 id = text ? QByteArray(text).toLongLong(&ok) : 0;
+    return ok && id >= 1 && id <= INT32_MAX && QByteArray::number(id) == text ? id : 0;
+}
 } // namespace
 
 XmlRecordFile::XmlRecordFile(const QString &path, const char *rootName, const char *containerName,
@@ -40,7 +51,10 @@ int XmlRecordFile::Load()
         return STORE_NOT_LOADED;
     }
     switch (XmlFileReader::Load(m_path, &m_doc)) {
-    case XmlFileReader::LOADED: return STORE_OK;
+    case XmlFileReader::LOADED:
+        if (m_renumber)
+            renumber();
+        return STORE_OK;
     case XmlFileReader::DAMAGED:
         m_doc.Clear();
         m_keptAs = XmlFileReader::KeepAside(m_path);
@@ -51,6 +65,50 @@ int XmlRecordFile::Load()
         return STORE_DAMAGED;
     default: return STORE_NOT_LOADED;
     }
+}
+
+void XmlRecordFile::RenumberOnLoad(Follow follow)
+{
+    m_renumber = true;
+    m_follow = std::move(follow);
+}
+
+void XmlRecordFile::renumber()
+{
+    TiXmlElement *maxId = FindNode(Root(), kMaxId, "", "");
+    if (!maxId || !maxId->Attribute("value"))
+        return;
+    QSet<QByteArray> held;
+    std::vector<TiXmlElement *> wrong;
+    for (TiXmlElement *record : Records()) {
+        const char *text = record->Attribute("id");
+        if (!givenId(text) || held.contains(text))
+            wrong.push_back(record);
+        else
+            held.insert(text);
+    }
+    if (wrong.empty())
+        return;
+    // The file as it was is kept, and told, before anything is written over it.
+    const QString copy = XmlFileReader::KeepAside(m_path);
+    if (copy.isEmpty())
+        return;
+    QMap<QString, QString> moved;
+    int renumbered = 0;
+    for (qint64 next = firstFreeId(maxId); next <= INT32_MAX && renumbered < int(wrong.size()); ++next) {
+        TiXmlElement *record = wrong[renumbered++];
+        const QString id = QString::number(next);
+        const char *old = record->Attribute("id");
+        // What referred to a unique id follows it; an id held twice stays with its first holder.
+        if (old && *old && !held.contains(old) && !moved.contains(QString::fromUtf8(old)))
+            moved.insert(QString::fromUtf8(old), id);
+        SetAttribute(record, "id", id);
+        SetAttribute(maxId, "value", id);
+    } // with no id left, the rest keep theirs
+    qWarning("%s: %d record(s) held an id given twice or not by the store and were renumbered; kept as %s",
+             qUtf8Printable(m_path), renumbered, qUtf8Printable(copy));
+    if (renumbered > 0 && (!m_follow || moved.isEmpty() || m_follow(moved)))
+        Save();
 }
 
 int XmlRecordFile::LoadForEdit()
@@ -148,23 +206,35 @@ bool XmlRecordFile::IdsExhausted() const
     const TiXmlElement *maxId = FindNode(Root(), kMaxId, "", "");
     bool number = false;
     const qlonglong value = maxId ? Attribute(maxId, "value").toLongLong(&number) : 0;
-    return number && value >= INT32_MAX;
+    return (number && value >= INT32_MAX) || (maxId && HighestId() >= INT32_MAX);
+}
+
+qint64 XmlRecordFile::HighestId() const
+{
+    qint64 highest = 0;
+    // One beyond INT_MAX is never given out, so no new id can meet it.
+    for (const TiXmlElement *record : Records())
+        highest = qMax(highest, givenId(record->Attribute("id")));
+    return highest;
+}
+
+std::vector<TiXmlElement *> XmlRecordFile::Records() const
+{
+    TiXmlElement *root = Root();
+    std::vector<TiXmlElement *> records;
+    if (root && std::strcmp(root->Value(), m_recordName) == 0)
+        records.push_back(root);
+    else if (root)
+        collectRecords(root, m_recordName, &records);
+    return records;
 }
 
 std::map<int, TiXmlElement *> XmlRecordFile::ScanById() const
 {
     // Equal to trying every id from 1 to MaxID with the finder, without walking a huge MaxID.
     std::map<int, TiXmlElement *> found;
-    TiXmlElement *root = Root();
-    if (!root)
-        return found;
     const int maxId = ReadMaxId();
-    std::vector<TiXmlElement *> records;
-    if (std::strcmp(root->Value(), m_recordName) == 0)
-        records.push_back(root);
-    else
-        collectRecords(root, m_recordName, &records);
-    for (TiXmlElement *record : records) {
+    for (TiXmlElement *record : Records()) {
         const char *text = record->Attribute("id");
         bool ok = false;
         const int id = text ? QByteArray(text).toInt(&ok) : 0;
@@ -188,11 +258,17 @@ TiXmlElement *XmlRecordFile::AppendRecord(QString *id)
     auto *record = static_cast<TiXmlElement *>(container->LinkEndChild(new TiXmlElement(m_recordName)));
     *id = QStringLiteral("0");
     if (counted) {
-        *id = QString::number(Attribute(maxId, "value").toInt() + 1);
+        *id = QString::number(firstFreeId(maxId));
         SetAttribute(maxId, "value", *id);
     }
     SetAttribute(record, "id", *id);
     return record;
+}
+
+qint64 XmlRecordFile::firstFreeId(const TiXmlElement *maxId) const
+{
+    // A MaxID behind an id in use would give that id a second time.
+    return IdsExhausted() ? qint64(INT32_MAX) + 1 : qMax<qint64>(Attribute(maxId, "value").toInt(), HighestId()) + 1;
 }
 
 void XmlRecordFile::Remove(TiXmlElement *record)

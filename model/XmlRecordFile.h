@@ -2,8 +2,10 @@
 
 #include <QMap>
 #include <QString>
+#include <functional>
 #include <map>
 #include <tinyxml.h>
+#include <vector>
 
 // One file of the user or the role store, loaded for one operation: a root element holding a
 // MaxID element (the highest id given out) and a container of records (User or Role), each
@@ -14,13 +16,24 @@
 class XmlRecordFile
 {
 public:
+    // Old id text -> new id text of records renumbered on load; the hook returns false when what
+    // refers to them could not follow, and the file is then not written.
+    using Follow = std::function<bool(const QMap<QString, QString> &moved)>;
+
     XmlRecordFile(const QString &path, const char *rootName, const char *containerName, const char *recordName);
     XmlRecordFile(const XmlRecordFile &) = delete;
     XmlRecordFile &operator=(const XmlRecordFile &) = delete;
 
     // STORE_OK, STORE_NOT_LOADED (no path, no file or an empty one) or STORE_DAMAGED (not
     // well-formed: a copy is kept aside, see KeptAs, and the document is left empty).
+    // With RenumberOnLoad, a file whose records' ids the counter cannot stand for is put right.
     int Load();
+    // From now on, a load gives each record whose id is not plain decimal from 1 to INT_MAX, or
+    // that an earlier record holds, the next id of the counter (so a lookup by id finds one
+    // record and no id is given twice), after the file is kept aside as damaged (and so told),
+    // and writes it so. `follow` is told the unique ids that moved before the file is written.
+    // A file without a counter, or whose copy cannot be made, is left as it is.
+    void RenumberOnLoad(Follow follow = Follow());
     // Load for a change: a file without a root element counts as not loaded.
     int LoadForEdit();
     // Load for an addition: a file that is not there (or has no root) starts as the default
@@ -48,10 +61,16 @@ public:
     // The records that a walk over the ids 1 .. MaxID finds, by id: a record whose id is not
     // plain decimal in that range is not visited.
     std::map<int, TiXmlElement *> ScanById() const;
-    // MaxID has reached INT_MAX (or is a number beyond it): no id is left to give out.
+    // MaxID has reached INT_MAX (or is a number beyond it), or a record holds INT_MAX: no id is
+    // left to give out.
     bool IdsExhausted() const;
-    // Appends a record with the next id (raising MaxID) and its first attribute `id`; null when
-    // the root has no container or IdsExhausted. `id` receives the new id text ("0" without a MaxID).
+    // The highest plain decimal id up to INT_MAX that a record holds, whatever MaxID says; 0 when none.
+    qint64 HighestId() const;
+    // Every record, in document order, as the finder meets them.
+    std::vector<TiXmlElement *> Records() const;
+    // Appends a record with the next id above MaxID and above every id in use (raising MaxID) and
+    // its first attribute `id`; null when the root has no container or IdsExhausted. `id` receives
+    // the new id text ("0" without a MaxID).
     TiXmlElement *AppendRecord(QString *id);
     void Remove(TiXmlElement *record);
 
@@ -72,10 +91,16 @@ public:
     static TiXmlElement *FindNode(TiXmlNode *start, const char *element, const char *attr, const char *value);
 
 private:
+    void renumber();
+    // The id above MaxID and every id in use; beyond INT_MAX when none is left.
+    qint64 firstFreeId(const TiXmlElement *maxId) const;
+
     QString m_path;
     const char *m_rootName;
     const char *m_containerName;
     const char *m_recordName;
     QString m_keptAs;
+    bool m_renumber = false;
+    Follow m_follow;
     TiXmlDocument m_doc;
 };

@@ -9,6 +9,7 @@
 #include "model/CDataCenter.h"
 #include "model/XMLMonitorScheme.h"
 #include "model/XMLPlan.h"
+#include "model/XMLViewInfo.h"
 #include "msg/LiveMsgFields.h"
 #include "msg/LogicMsgIds.h"
 #include "pages/liveview/CImageAdjustDialog.h"
@@ -801,6 +802,10 @@ void CLiveViewWidget::SaveView()
 {
     if (!g_viewSaver)
         return;
+    if (XMLViewInfo::IdsExhausted()) {
+        InformationBox::Show(Tr("LiveView.Every view id has been given out."));
+        return;
+    }
     if (g_viewSaver(LayoutCount(), ViewWindows()) && g_pageHost)
         g_pageHost->updateView();
 }

@@ -26,9 +26,13 @@ bool CLiveWindowRestore::Restore(int page, const QList<ViewWndRecord> &windows, 
         if (w.PlayStatus.isEmpty() || w.WndNo.isEmpty() || w.DevID.isEmpty() || w.ChannelNo.isEmpty()
             || w.RealPlayType.isEmpty() || w.PlayStatus.toInt() != 1)
             continue;
-        const int devId = int(w.DevID.toLong());
-        const int index = w.WndNo.toInt();
-        const int channel = w.ChannelNo.toInt();
+        // A number beyond 32 bits would stand, in its low bits, for another device or window.
+        bool read[3] = {false, false, false};
+        const int devId = w.DevID.toInt(&read[0]);
+        const int index = w.WndNo.toInt(&read[1]);
+        const int channel = w.ChannelNo.toInt(&read[2]);
+        if (!read[0] || !read[1] || !read[2])
+            continue;
         CDeviceRef device(devId);
         if (!device)
             continue;

@@ -10,6 +10,7 @@
 #include "widgets/CHintDialog.h"
 #include "widgets/CIconButton.h"
 #include "widgets/CLineDelegate.h"
+#include "widgets/InformationBox.h"
 
 #include <QCheckBox>
 #include <QGridLayout>
@@ -149,8 +150,10 @@ void CTourTaskWidget::slot_addItem()
         return;
     const QString text = Tr("TourTask.New TourPlan");
     XMLPlan *plan = scheme->AddPlan(text.toUtf8().constData());
-    if (!plan)
-        return; // every plan id is taken
+    if (!plan) {
+        InformationBox::Show(Tr("TourTask.Every tour plan id is in use."));
+        return;
+    }
     {
         const QSignalBlocker quiet(m_list);
         QListWidgetItem *item = NewItem(QString::fromUtf8(plan->GetName()), plan->GetId());

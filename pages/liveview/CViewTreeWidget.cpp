@@ -65,14 +65,14 @@ void CViewTreeWidget::slot_updatetree()
 {
     m_tree->clear();
     QMap<QString, QString> groups;
-    XMLViewInfo::GetGroupList(groups);
+    QMap<QString, QMap<QString, QString>> viewsOf;
+    XMLViewInfo::GetTree(groups, viewsOf);
     for (auto g = groups.constBegin(); g != groups.constEnd(); ++g) {
         auto *groupItem = new QTreeWidgetItem(m_tree, QStringList(g.value()));
         groupItem->setIcon(0, Icon("/TreeIcon/Group.png"));
         groupItem->setData(0, IdRole, g.key());
         groupItem->setData(0, KindRole, int(KindGroup));
-        QMap<QString, QString> views;
-        XMLViewInfo::GetViewList(views, g.key());
+        const QMap<QString, QString> views = viewsOf.value(g.key());
         for (auto v = views.constBegin(); v != views.constEnd(); ++v) {
             auto *viewItem = new QTreeWidgetItem(groupItem, QStringList(v.value()));
             viewItem->setIcon(0, Icon("/Common/view.png"));
@@ -81,7 +81,8 @@ void CViewTreeWidget::slot_updatetree()
         }
     }
     m_tree->expandAll();
-    // A damaged store was kept aside and the views start empty: the operator hears of it once.
+    // A damaged store was kept aside and the views start empty, or its ids were renumbered after
+    // it was kept aside: the operator hears of it once.
     const QString kept = XMLViewInfo::TakeKeptAside();
     if (!kept.isEmpty())
         InformationBox::Show(Tr("LiveView.View file damaged, kept as:") + QLatin1Char(' ') + kept);
@@ -164,6 +165,10 @@ void CViewTreeWidget::RunNameDialog(int kind, bool rename)
 
 void CViewTreeWidget::slot_NewGroup_click()
 {
+    if (XMLViewInfo::IdsExhausted()) {
+        InformationBox::Show(Tr("LiveView.Every view id has been given out."));
+        return;
+    }
     RunNameDialog(CVideoGroupAddDialog::ViewGroup, false);
 }
 

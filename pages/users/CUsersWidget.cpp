@@ -751,7 +751,8 @@ bool CUsersWidget::Stored(int result)
 {
     if (result == STORE_OK)
         return true;
-    InformationBox::Show(LoginText("User.The change could not be saved."));
+    InformationBox::Show(
+        LoginText(result == STORE_FULL ? "User.Every id has been given out." : "User.The change could not be saved."));
     return false;
 }
 

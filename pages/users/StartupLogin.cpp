@@ -1,8 +1,11 @@
 #include "pages/users/StartupLogin.h"
 
+#include "app/AppStartup.h"
 #include "app/CAppContext.h"
+#include "app/StoreDamageReport.h"
 #include "pages/users/CInitialization.h"
 #include "pages/users/CLogin.h"
+#include "widgets/InformationBox.h"
 
 bool StartupLogin::Admit(bool firstRun, const QString &windowTitle)
 {
@@ -19,4 +22,11 @@ bool StartupLogin::Admit(bool firstRun, const QString &windowTitle)
     login.resize(754, 478);
     login.setWindowTitle(windowTitle);
     return login.exec() == 1;
+}
+
+void StartupLogin::TellKeptFiles()
+{
+    const QString kept = AppStartup::DamageReportText(StoreDamageReport::TakeUntold());
+    if (!kept.isEmpty())
+        InformationBox::Show(kept);
 }

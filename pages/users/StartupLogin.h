@@ -9,4 +9,8 @@ class StartupLogin
 {
 public:
     static bool Admit(bool firstRun, const QString &windowTitle);
+    // Which files could not be read whole and where their copies are, each file once: the program
+    // tells it before the login (the settings) and once the main window has loaded the stores, so
+    // before anything saves over them.
+    static void TellKeptFiles();
 };

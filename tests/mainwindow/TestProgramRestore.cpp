@@ -1,7 +1,8 @@
 // The pages and live windows open at the last close come back at the next start, in the program as
 // main() builds it, on the device simulator: the files the last run left ("LastPage.xml" with a live
 // page and the event page, "preview.xml" with a layout of four windows and three channels) are
-// restored by a fresh main window, whose windows play once the recorder is logged in.
+// restored by a fresh main window, whose windows play once the recorder is logged in; a window
+// whose device id does not read as one stays free.
 #include <QtTest>
 
 #include "mainwindow/CTabPages.h"
@@ -71,6 +72,9 @@ private slots:
             windows += "<Wnd WndNo=\"" + QByteArray::number(w.first) + "\" RealPlayType=\"2\" DevID=\""
                 + QByteArray::number(device) + "\" ChannelNo=\"" + QByteArray::number(w.second)
                 + "\" PlayStatus=\"1\" ShowType=\"0\" NerverFocus=\"1\" />";
+        // Window 2 names the device beyond 32 bits: it stays free, not opened on the low bits.
+        windows += "<Wnd WndNo=\"2\" RealPlayType=\"2\" DevID=\"" + QByteArray::number(device + (qint64(1) << 32))
+            + "\" ChannelNo=\"2\" PlayStatus=\"1\" ShowType=\"0\" NerverFocus=\"1\" />";
         QVERIFY(WriteData("preview.xml",
                           "<?xml version=\"1.0\" encoding=\"UTF-8\" ?>\n<preview><monitor ScreenNumber=\"40\" "
                           "bProj=\"0\" ProjName=\"\">"

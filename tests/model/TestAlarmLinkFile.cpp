@@ -231,7 +231,7 @@ private slots:
             QString::fromUtf8(path("week.xml")),
             file(device(1, 0, 0, QByteArray("<MotionDetecet ") + kEventAttrs + ">" + times + "</MotionDetecet>"))));
         CAlarmLinkConfig config;
-        QCOMPARE(config.Load(path("week.xml").constData()), 0);
+        QCOMPARE(config.Load(path("week.xml").constData()), int(CAlarmLinkConfig::NOT_WHOLE));
         const CAlarmLinkEvent *event = config.FindDevice(1, 0, 0)->FindEvent(1);
         for (int day = 0; day < DEFENCE_DAYS; ++day)
             QCOMPARE(daySlots(event->Schedule[day]), day == 6 ? QStringList{"01:00:00-02:00:00"} : QStringList());
@@ -274,6 +274,7 @@ private slots:
                       "</VideoLost>")
             + device(4, 0, 1, good);
         QVERIFY(writeText(QString::fromUtf8(path("unsound.xml")), file(body)));
+        QFile::remove(QString::fromUtf8(path("unsound.xml.damaged")));
         CAlarmLinkConfig config;
         config.AddDevice(99, 0, 0);
         QCOMPARE(config.Load(path("unsound.xml").constData()), int(CAlarmLinkConfig::ATTRIBUTE_MISSING));
@@ -288,6 +289,8 @@ private slots:
         QCOMPARE(lost->Policies().size(), size_t(1));
         QCOMPARE(lost->Policies()[0].DevID, 6u);
         QVERIFY(config.FindDevice(4, 0, 1)->FindEvent(0));
+        // The next save drops what was skipped: the file is kept aside.
+        QCOMPARE(readText(QString::fromUtf8(path("unsound.xml.damaged"))), file(body));
     }
 
     void damagedFileLoadsWhatCameBeforeTheDamage()
@@ -333,24 +336,77 @@ private slots:
         QCOMPARE(config.Load(name.constData()), result);
         QCOMPARE(config.HasDevice(1, 0, 0), recordsKept);
         QVERIFY(config.FindSet(1));
+        // Not XML, or well-formed but not ours: the next save replaces it, so it is kept aside.
+        QCOMPARE(readText(QString::fromUtf8(name) + ".damaged"), content.trimmed().isEmpty() ? QByteArray() : content);
         QCOMPARE(config.Load(nullptr), -101);
         QCOMPARE(config.Save(nullptr), -101);
     }
 
+    // A record of a channel or an event of a type given twice: the first is read, and the file
+    // is kept aside since the next save drops the second.
     void repeatedElements()
     {
         const QByteArray motions = QByteArray("<MotionDetecet ") + kEventAttrs + " />"
             + "<MotionDetecet AlarmRecord=\"0\" TimeBefore=\"1\" TimeAfter=\"1\" Emap=\"1\" "
               "Capture=\"1\" Sound=\"1\" WndCount=\"1\" Open=\"0\" />";
-        QVERIFY(writeText(
-            QString::fromUtf8(path("repeat.xml")),
-            file(device(5, 0, 0, "<VideoLost " + QByteArray(kEventAttrs) + " />") + device(5, 0, 0, motions))));
+        const QByteArray text =
+            file(device(5, 0, 0, "<VideoLost " + QByteArray(kEventAttrs) + " />") + device(5, 0, 0, motions));
+        QVERIFY(writeText(QString::fromUtf8(path("repeat.xml")), text));
         CAlarmLinkConfig config;
-        QCOMPARE(config.Load(path("repeat.xml").constData()), 0);
+        QCOMPARE(config.Load(path("repeat.xml").constData()), int(CAlarmLinkConfig::NOT_WHOLE));
         const CAlarmLinkDevice *record = config.FindDevice(5, 0, 0);
-        QVERIFY(!record->FindEvent(3)); // the later record replaced the first
-        QCOMPARE(record->FindEvent(1)->Open, int16_t(1));
-        QCOMPARE(record->FindEvent(1)->WndCount, 4);
+        QVERIFY(record->FindEvent(3));
+        QVERIFY(!record->FindEvent(1));
+        QCOMPARE(readText(QString::fromUtf8(path("repeat.xml.damaged"))), text);
+    }
+
+    // Whatever the model cannot take keeps the file aside before the next save writes the model;
+    // what it can take is read, before and after.
+    void whatTheModelCannotTakeKeepsTheFile_data()
+    {
+        QTest::addColumn<QByteArray>("record"); // the record of device 2, between devices 1 and 3
+        QTest::addColumn<int>("result");
+        QTest::addColumn<bool>("read"); // device 2 is in the model
+        const QByteArray event = QByteArray("<AlarmSensor ") + kEventAttrs;
+        auto time = [](const QByteArray &week, int hour) {
+            return "<Time Week=\"" + week + "\" BeginHour=\"" + QByteArray::number(hour)
+                + "\" BeginSec=\"0\" BeginMin=\"0\" EndHour=\"" + QByteArray::number(hour)
+                + "\" EndSec=\"0\" EndMin=\"30\" />";
+        };
+        QByteArray seven;
+        for (int hour = 0; hour < 7; ++hour)
+            seven += time("2", hour * 2);
+        QTest::newRow("sound") << device(2, 0, 0, event + ">" + time("2", 1) + "</AlarmSensor>") << 0 << true;
+        QTest::newRow("an attribute missing")
+            << QByteArray("<AlarmDevice DevID=\"2\" Channel=\"0\" />") << -401 << false;
+        QTest::newRow("a device beyond 32 bits")
+            << QByteArray("<AlarmDevice DevID=\"4294967298\" Channel=\"0\" ChannelType=\"0\" />") << -401 << false;
+        QTest::newRow("a decoder channel beyond 32 bits")
+            << device(2, 0, 0,
+                      event
+                          + "><Policy DevID=\"2\" Channel=\"1\" window=\"0\" Prepoint=\"0\" stayTime=\"20\" "
+                            "Decoder=\"9\" DecoderChanner=\"99999999999\" Stream=\"2\" /></AlarmSensor>")
+            << -401 << true;
+        QTest::newRow("a seventh period of a day")
+            << device(2, 0, 0, event + ">" + seven + "</AlarmSensor>") << -402 << true;
+        QTest::newRow("a day outside the week")
+            << device(2, 0, 0, event + ">" + time("7", 1) + "</AlarmSensor>") << -402 << true;
+        QTest::newRow("the channel of device 1 again") << device(1, 0, 0) << -402 << false;
+        QTest::newRow("a second AlarmSet") << QByteArray("<AlarmSet />") << -402 << false;
+    }
+    void whatTheModelCannotTakeKeepsTheFile()
+    {
+        QFETCH(QByteArray, record);
+        QFETCH(int, result);
+        QFETCH(bool, read);
+        const QString name = m_dir.path() + "/take-" + QTest::currentDataTag() + ".xml";
+        const QByteArray text = file(device(1, 0, 0) + record + device(3, 0, 0));
+        QVERIFY(writeText(name, text));
+        CAlarmLinkConfig config;
+        QCOMPARE(config.Load(name.toUtf8().constData()), result);
+        QVERIFY(config.HasDevice(1, 0, 0) && config.HasDevice(3, 0, 0));
+        QCOMPARE(config.HasDevice(2, 0, 0), read);
+        QCOMPARE(readText(name + ".damaged"), result == 0 ? QByteArray() : text);
     }
 
     void longSoundPathIsCutAtACharacter()

@@ -1,6 +1,6 @@
 // The external record program's files: "backup.xml" (channels, general settings, disks) and
-// "backupPeriod.xml" (the weekly plan) round trip, keep the file's values as they are, never
-// hold more than six periods in a day, and a damaged file loads what is sound and is kept aside.
+// "backupPeriod.xml" (the weekly plan) round trip, keep the file's values as they are, and a
+// damaged file, or one holding what the model cannot, loads what is sound and is kept aside.
 #include <QtTest>
 #include <tinyxml.h>
 
@@ -264,33 +264,46 @@ private slots:
         QTest::addColumn<QString>("settings"); // PacketTime Cover Reservetime Linkpackettime Name
         QTest::addColumn<QStringList>("channels");
         QTest::addColumn<QList<int>>("disks");
+        QTest::addColumn<bool>("copied"); // the next save would lose something: the file is kept aside
         const QString defaults = "15 0 5 1 ";
         QTest::newRow("no Maininfo keeps the defaults")
-            << QByteArray() << 0 << defaults << QStringList() << QList<int>();
+            << QByteArray() << 0 << defaults << QStringList() << QList<int>() << false;
         QTest::newRow("absent settings read as 0")
             << QByteArray("<Maininfo Name=\"n\"><Disk/><Disk Diskid=\"4\"/></Maininfo>") << 0 << "0 0 0 0 n"
-            << QStringList() << QList<int>{0, 4};
+            << QStringList() << QList<int>{0, 4} << false;
         QTest::newRow("numbers as the C library reads them")
             << QByteArray("<Maininfo PacketTime=\" 12min\" Cover=\"7\" Reservetime=\"x9\" Linkpackettime=\"-3\"/>") << 0
-            << "12 1 0 -3 " << QStringList() << QList<int>();
-        QTest::newRow("first Maininfo and ChannelS only") << QByteArray(
-            "<Maininfo PacketTime=\"1\"/><Maininfo PacketTime=\"2\"/>"
-            "<ChannelS><Channel DevID=\"1\" Name=\"a\"/></ChannelS><ChannelS><Channel Name=\"b\"/></ChannelS>")
-                                                          << 0 << "1 0 0 0 " << QStringList{"1/0/a/0"} << QList<int>();
-        QTest::newRow("a channel without Name ends the list")
+            << "12 1 0 -3 " << QStringList() << QList<int>() << false;
+        QTest::newRow("first Maininfo and ChannelS only")
+            << QByteArray(
+                   "<Maininfo PacketTime=\"1\"/><Maininfo PacketTime=\"2\"/>"
+                   "<ChannelS><Channel DevID=\"1\" Name=\"a\"/></ChannelS><ChannelS><Channel Name=\"b\"/></ChannelS>")
+            << 0 << "1 0 0 0 " << QStringList{"1/0/a/0"} << QList<int>() << false;
+        QTest::newRow("a channel without Name is skipped, those after it are read")
             << QByteArray("<ChannelS><Channel DevID=\"1\" ChannelNo=\"2\" Name=\"Channel2\" channeltype=\"2\"/>"
                           "<Other/><Channel DevID=\"3\"/><Channel DevID=\"4\" Name=\"x\"/></ChannelS>")
-            << -202 << defaults << QStringList{"1/2/Channel2/2"} << QList<int>();
-        QTest::newRow("another root") << QByteArray("-") << -201 << defaults << QStringList() << QList<int>();
+            << -202 << defaults << QStringList{"1/2/Channel2/2", "4/0/x/0"} << QList<int>() << true;
+        QTest::newRow("32 bits read as written, a number beyond skips its record")
+            << QByteArray("<ChannelS><Channel DevID=\"99999999999\" Name=\"a\"/><Channel DevID=\"4294967295\" "
+                          "ChannelNo=\"-2147483648\" Name=\"b\"/><Channel ChannelNo=\"-2147483649\" Name=\"c\"/>"
+                          "<Channel DevID=\"7\" Name=\"d\" channeltype=\"18446744073709551617\"/></ChannelS>")
+            << -203 << defaults << QStringList{"-1/-2147483648/b/0"} << QList<int>() << true;
+        QTest::newRow("a setting or disk beyond 32 bits keeps its value")
+            << QByteArray("<Maininfo PacketTime=\"4294967296\" Cover=\"1\"><Disk Diskid=\"-99999999999\"/>"
+                          "<Disk Diskid=\"2\"/></Maininfo>")
+            << -203 << "15 1 0 0 " << QStringList() << QList<int>{2} << true;
+        QTest::newRow("another root") << QByteArray("-") << -201 << defaults << QStringList() << QList<int>() << true;
     }
 
     void readingBackup()
     {
         QFETCH(QByteArray, body);
         QFETCH(int, result);
+        QFETCH(bool, copied);
         const QString name = path(QStringLiteral("read-%1.xml").arg(QTest::currentDataTag()));
-        QVERIFY(writeText(
-            name, body == "-" ? QByteArray("<?xml version=\"1.0\"?><Backup><Maininfo/></Backup>") : backupFile(body)));
+        const QByteArray text =
+            body == "-" ? QByteArray("<?xml version=\"1.0\"?><Backup><Maininfo/></Backup>") : backupFile(body);
+        QVERIFY(writeText(name, text));
         CXmlBackUpManager m;
         QCOMPARE(m.Load(name.toUtf8().constData()), result);
         QTEST(QStringLiteral("%1 %2 %3 %4 %5")
@@ -302,6 +315,13 @@ private slots:
               "settings");
         QTEST(channels(m), "channels");
         QTEST(disks(m), "disks");
+        QCOMPARE(readText(name + ".damaged"), copied ? text : QByteArray());
+        // What was read is written back; the copy keeps the rest.
+        QCOMPARE(m.Save(), 0);
+        CXmlBackUpManager again;
+        QCOMPARE(again.Load(name.toUtf8().constData()), 0);
+        QCOMPARE(channels(again), channels(m));
+        QCOMPARE(readText(name + ".damaged"), copied ? text : QByteArray());
     }
 
     void coverIsWrittenBackAsOne()
@@ -339,23 +359,34 @@ private slots:
         QCOMPARE(readText(path("plan.xml.damaged")), QByteArray("<BackupMan><Weeks><Week/></Weeks></BackupMan>"));
     }
 
-    // The record-plan page copies a day into its six slots by index: the store never holds a
-    // period beyond the sixth slot, whatever a file or a caller offers.
-    void aDayNeverHoldsMoreThanSixPeriods()
+    // The record program follows every period of a day, so the store keeps them all; the page,
+    // which holds six, would drop the rest at its next save: the file is kept aside first.
+    void aDayOfTheFileKeepsEveryPeriod()
     {
-        QByteArray eight;
-        for (int i = 0; i < 8; ++i)
-            eight += "<Period Status=\"2\" StartTime=\"" + QByteArray::number(i * 100) + "\" EndTime=\""
-                + QByteArray::number(i * 100 + 50) + "\" type=\"4\"/>";
-        QVERIFY(writeText(path("eight.xml"), backupFile("<Weeks><Week WeekNo=\"2\">" + eight + "</Week></Weeks>")));
+        auto file = [](int count) {
+            QByteArray periods;
+            for (int i = 0; i < count; ++i)
+                periods += "<Period Status=\"2\" StartTime=\"" + QByteArray::number(i * 100) + "\" EndTime=\""
+                    + QByteArray::number(i * 100 + 50) + "\" type=\"4\"/>";
+            return backupFile("<Weeks><Week WeekNo=\"2\">" + periods + "</Week></Weeks>");
+        };
+        const QByteArray text = file(8);
+        QVERIFY(writeText(path("eight.xml"), text));
         CXmlBackupPeriodTimeManager m;
-        QCOMPARE(m.Load(path8("eight.xml").constData()), 0);
+        QCOMPARE(m.Load(path8("eight.xml").constData()), int(XmlBackupFile::PARTIAL));
         CXmlBackupWeek *day = m.FindWeek(2);
-        QCOMPARE(day->PeriodCount(), 6);
-        QCOMPARE(periods(day).last(), QStringLiteral("5:2:500-550:4"));
-        QVERIFY(!day->AddPeriod(0, 2, 0, 1, 4)); // full
+        QCOMPARE(day->PeriodCount(), 8);
+        QCOMPARE(periods(day).last(), QStringLiteral("7:2:700-750:4"));
+        QCOMPARE(readText(path("eight.xml.damaged")), text);
+        QVERIFY(!day->AddPeriod(0, 2, 0, 1, 4)); // the page's six slots are full
         QCOMPARE(m.Save(), 0);
-        QCOMPARE(readText(path("eight.xml")).count("<Period "), 6);
+        QCOMPARE(readText(path("eight.xml")).count("<Period "), 8);
+
+        // Six are whole: nothing is kept aside.
+        QVERIFY(writeText(path("six.xml"), file(6)));
+        QCOMPARE(m.Load(path8("six.xml").constData()), 0);
+        QCOMPARE(m.FindWeek(2)->PeriodCount(), 6);
+        QVERIFY(!QFile::exists(path("six.xml.damaged")));
 
         CXmlBackupWeek week(0);
         QVERIFY(!week.AddPeriod(6, 2, 0, 10, 4));
@@ -365,6 +396,21 @@ private slots:
             QVERIFY(week.AddPeriod(slot, 2, slot, slot + 1, 1));
         QVERIFY(!week.AddPeriod(0, 2, 0, 10, 4));
         QCOMPARE(week.FindPeriod(0)->StartTime, 0);
+    }
+
+    // A week or period holding a number beyond 32 bits is skipped, the rest read, the file kept.
+    void planNumbersBeyond32BitsSkipTheirRecord()
+    {
+        const QByteArray text =
+            backupFile("<Weeks><Week WeekNo=\"4294967297\"><Period Status=\"2\" StartTime=\"0\" EndTime=\"9\"/></Week>"
+                       "<Week WeekNo=\"1\"><Period Status=\"2\" StartTime=\"0\" EndTime=\"99999999999\" type=\"4\"/>"
+                       "<Period Status=\"2\" StartTime=\"60\" EndTime=\"4294967295\" type=\"4\"/></Week></Weeks>");
+        QVERIFY(writeText(path("wide.xml"), text));
+        CXmlBackupPeriodTimeManager m;
+        QCOMPARE(m.Load(path8("wide.xml").constData()), int(XmlBackupFile::PARTIAL));
+        QCOMPARE(m.WeekCount(), 1);
+        QCOMPARE(periods(m.FindWeek(1)), QStringList{"0:2:60--1:4"});
+        QCOMPARE(readText(path("wide.xml.damaged")), text);
     }
 
     void walks()

@@ -147,9 +147,9 @@ private slots:
     {
         QTest::addColumn<QByteArray>("body");
         QTest::addColumn<QStringList>("model");
-        QTest::newRow("plan ids keep 8 bits") << QByteArray(
-            "<Plans idCreator=\"300\"><Plan idPlan=\"-128\" name=\"a\"/><Plan idPlan=\"300\" name=\"b\"/></Plans>")
-                                              << QStringList{"idCreator 300", "plan -128 a", "plan 44 b"};
+        QTest::newRow("plan ids of 8 bits") << QByteArray(
+            "<Plans idCreator=\"300\"><Plan idPlan=\"-128\" name=\"a\"/><Plan idPlan=\"127\" name=\"b\"/></Plans>")
+                                            << QStringList{"idCreator 300", "plan -128 a", "plan 127 b"};
         QTest::newRow("task ids renumbered") << QByteArray(
             "<Plans idCreator=\"1\"><Plan idPlan=\"1\" name=\"p\">"
             "<Task id=\"5\" name=\"a\" windows=\"1\" time=\"3\"/><Task id=\"0\" name=\"b\" windows=\"1\" time=\"3\"/>"
@@ -175,7 +175,7 @@ private slots:
                                                   << QStringList{"idCreator 1", "plan 1 p", " task 1 a w64 t3",
                                                                  "  window 63", "   ch 4 0 0 1 -1"};
         QTest::newRow("windows far above and below") << QByteArray(
-            "<Plans idCreator=\"1\"><Plan idPlan=\"1\" name=\"p\"><Task id=\"1\" name=\"a\" windows=\"4294967295000\" time=\"3\"/>"
+            "<Plans idCreator=\"1\"><Plan idPlan=\"1\" name=\"p\"><Task id=\"1\" name=\"a\" windows=\"4294967295\" time=\"3\"/>"
             "<Task id=\"1\" name=\"b\" windows=\"-7\" time=\"3\"><Window wndNO=\"1\"><Channel id=\"4\" no=\"0\" subStream=\"0\" timeSpan=\"1\" presetPos=\"-1\"/></Window></Task>"
             "<Task id=\"1\" name=\"c\" windows=\"2147483647\" time=\"3\"/></Plan></Plans>")
                                                      << QStringList{"idCreator 1", "plan 1 p", " task 1 a w0 t3",
@@ -251,6 +251,73 @@ private slots:
         QCOMPARE(s.FindPlanById(added->GetId()), added);
     }
 
+    // A plan whose id is beyond 8 bits or held by an earlier plan gets an id no plan holds, so a
+    // lookup or delete by id takes one plan; the file is kept aside, since the next save writes
+    // the new ids. Without an id left, such a plan is refused.
+    void planIdsBeyond8BitsOrRepeatedAreRenumbered_data()
+    {
+        QTest::addColumn<QByteArray>("plans");
+        QTest::addColumn<QStringList>("model");
+        QTest::newRow("44 and 300") << QByteArray(
+            "<Plans idCreator=\"44\"><Plan idPlan=\"44\" name=\"a\"/><Plan idPlan=\"300\" name=\"b\"/></Plans>")
+                                    << QStringList{"idCreator 45", "plan 44 a", "plan 45 b"};
+        QTest::newRow("one id twice, the counter behind")
+            << QByteArray("<Plans idCreator=\"1\"><Plan idPlan=\"2\" name=\"a\"/><Plan idPlan=\"3\" name=\"b\"/>"
+                          "<Plan idPlan=\"2\" name=\"c\"/></Plans>")
+            << QStringList{"idCreator 4", "plan 2 a", "plan 3 b", "plan 4 c"};
+        QTest::newRow("below 8 bits") << QByteArray("<Plans idCreator=\"0\"><Plan idPlan=\"-129\" name=\"a\"/></Plans>")
+                                      << QStringList{"idCreator 1", "plan 1 a"};
+        QByteArray all;
+        QStringList model{"idCreator 0"};
+        for (int id = -128; id < 128; ++id) {
+            all += "<Plan idPlan=\"" + QByteArray::number(id) + "\" name=\"p\"/>";
+            model << QStringLiteral("plan %1 p").arg(id);
+        }
+        QTest::newRow("no id left") << "<Plans idCreator=\"0\">" + all + "<Plan idPlan=\"5\" name=\"late\"/></Plans>"
+                                    << model;
+    }
+    void planIdsBeyond8BitsOrRepeatedAreRenumbered()
+    {
+        QFETCH(QByteArray, plans);
+        QFETCH(QStringList, model);
+        const QByteArray text =
+            "<?xml version=\"1.0\" encoding=\"UTF-8\" ?>\n<MonitorScheme>" + plans + "</MonitorScheme>\n";
+        QVERIFY(writeText(m_path, text));
+        XMLMonitorScheme s;
+        QCOMPARE(s.Load(path().constData()), int(XMLMonitorScheme::RENUMBERED));
+        QCOMPARE(dump(s), model);
+        QCOMPARE(readText(m_path + QStringLiteral(".damaged")), text);
+        // Deleting one plan leaves every other.
+        const int first = s.Plans().first()->GetId();
+        QCOMPARE(s.RemovePlanById(first), 0);
+        QCOMPARE(s.Plans().size(), model.size() - 2);
+        QVERIFY(!s.FindPlanById(first));
+        // The new ids are written and read back whole.
+        QCOMPARE(s.Save(), 0);
+        model.removeAt(1);
+        QCOMPARE(loadDump(0).mid(1), model.mid(1));
+    }
+
+    // A number beyond 32 bits is not taken as its low bits: its element is skipped like one
+    // without the attribute, and the file kept aside.
+    void numbersBeyond32BitsSkipTheirElement()
+    {
+        const QByteArray text =
+            "<?xml version=\"1.0\" encoding=\"UTF-8\" ?>\n<MonitorScheme><Plans idCreator=\"1\">"
+            "<Plan idPlan=\"4294967297\" name=\"wide\"/><Plan idPlan=\"1\" name=\"p\">"
+            "<Task id=\"1\" name=\"a\" windows=\"4294967295000\" time=\"3\"/><Task id=\"1\" name=\"b\" windows=\"1\" time=\"3\">"
+            "<Window wndNO=\"1\"><Channel id=\"-99999999999\" no=\"0\" subStream=\"0\" timeSpan=\"1\" presetPos=\"-1\"/>"
+            "<Channel id=\"4294967295\" no=\"0\" subStream=\"0\" timeSpan=\"1\" presetPos=\"-1\"/></Window></Task>"
+            "</Plan></Plans></MonitorScheme>\n";
+        QVERIFY(writeText(m_path, text));
+        XMLMonitorScheme s;
+        QCOMPARE(s.Load(path().constData()), int(XMLMonitorScheme::ATTRIBUTE_MISSING));
+        QCOMPARE(QByteArray(s.GetErrorText()), QByteArray("Not Found Attribute=[idPlan]"));
+        QCOMPARE(dump(s),
+                 (QStringList{"idCreator 1", "plan 1 p", " task 1 b w1 t3", "  window 0", "   ch -1 0 0 1 -1"}));
+        QCOMPARE(readText(m_path + QStringLiteral(".damaged")), text);
+    }
+
     // A damaged file gives the plans read before the damage, is kept aside whole, and the
     // next save writes what is sound.
     void damagedFileKeepsWhatIsSound_data()
@@ -315,6 +382,8 @@ private slots:
         QVERIFY(writeText(m_path, "<?xml version=\"1.0\" ?>\n<Other/>\n"));
         QCOMPARE(s.Load(path().constData()), int(XMLMonitorScheme::NO_ROOT));
         QCOMPARE(QByteArray(s.GetErrorText()), QByteArray("Not Found Root Node"));
+        // Not ours, yet the next save replaces it: kept aside.
+        QCOMPARE(readText(m_path + QStringLiteral(".damaged")), QByteArray("<?xml version=\"1.0\" ?>\n<Other/>\n"));
         // A folder where the file belongs: neither read nor written over.
         const QByteArray folder = (m_dir->path() + QStringLiteral("/dir.xml")).toUtf8();
         QVERIFY(QDir().mkpath(QString::fromUtf8(folder)));

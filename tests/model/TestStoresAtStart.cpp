@@ -4,6 +4,19 @@
 
 using namespace DamagedStartFiles;
 
+namespace {
+// A sound installation with `text` in `file`, started up to its main window, which closes.
+void RunToTheMainWindow(StartTree &tree, const QString &file, const QByteArray &text, StartRun *r)
+{
+    tree.writeSound();
+    QVERIFY(tree.write(file, text));
+    *r = tree.run();
+    VerifyCleanRun(*r);
+    if (!QTest::currentTestFailed())
+        QCOMPARE(r->exitCode, StartTree::kMainWindowClosed);
+}
+} // namespace
+
 // Damaged stores met by the program's own start: no record is lost without a kept copy that the
 // operator is told of, and nothing crashes or hangs. The files an installation in use adds are in
 // test_model_files_in_use_at_start.
@@ -18,30 +31,90 @@ private slots:
     // A sound installation, devices of group -1 included, starts and ends without a store written.
     void soundStartWritesNothing() { SoundStartWritesNothing(false); }
 
-    void idsAtTheEndsOfTheirRange_data()
+    // Well-formed stores read at start: ids at the ends of their range are taken as they are;
+    // records the stores cannot take (a record without an attribute, a number beyond 32 bits, an
+    // id given twice, more periods than a day's slots) keep a copy of the file, which is told.
+    // Nothing is written over the file.
+    void wellFormedStoresAtStart_data()
     {
         QTest::addColumn<QString>("file");
         QTest::addColumn<QByteArray>("text");
-        QTest::newRow("data.xml at the top") << "Organization/data.xml" << StartTree::dataXml("2147483647", "-1");
+        QTest::addColumn<bool>("kept");
+        QTest::newRow("data.xml at the top")
+            << "Organization/data.xml" << StartTree::dataXml("2147483647", "-1") << false;
         QTest::newRow("data.xml past the top")
-            << "Organization/data.xml" << StartTree::dataXml("4294967296", "2147483647");
-        QTest::newRow("user store at the top") << "Organization/userinfo.xml" << StartTree::userInfo("2147483647");
-        QTest::newRow("role store at the top") << "Organization/roleinfo.xml" << StartTree::roleInfo("2147483647");
-        QTest::newRow("account list at the top") << "Organization/userlist.xml" << StartTree::userList("2147483647");
-        QTest::newRow("account list past the top") << "Organization/userlist.xml" << StartTree::userList("4294967295");
+            << "Organization/data.xml" << StartTree::dataXml("4294967296", "2147483647") << false;
+        QTest::newRow("user store at the top")
+            << "Organization/userinfo.xml" << StartTree::userInfo("2147483647") << false;
+        QTest::newRow("role store at the top")
+            << "Organization/roleinfo.xml" << StartTree::roleInfo("2147483647") << false;
+        QTest::newRow("account list at the top")
+            << "Organization/userlist.xml" << StartTree::userList("2147483647") << false;
+        QTest::newRow("account list past the top")
+            << "Organization/userlist.xml" << StartTree::userList("4294967295") << false;
+        const QByteArray declaration = "<?xml version=\"1.0\" encoding=\"UTF-8\" ?>\n";
+        const QByteArray nameless = "<BackupManager><ChannelS><Channel DevID=\"7\" ChannelNo=\"0\" channeltype=\"2\" />"
+                                    "<Channel DevID=\"7\" ChannelNo=\"1\" Name=\"Channel1\" channeltype=\"2\" />"
+                                    "</ChannelS></BackupManager>\n";
+        QByteArray eight;
+        for (int i = 0; i < 8; ++i)
+            eight += "<Period Status=\"2\" StartTime=\"" + QByteArray::number(i * 100) + "\" EndTime=\""
+                + QByteArray::number(i * 100 + 50) + "\" type=\"4\" />";
+        const QByteArray wide = "<AlarmLink><AlarmDevice DevID=\"99999999999\" Channel=\"0\" ChannelType=\"0\" />"
+                                "<AlarmDevice DevID=\"8\" Channel=\"1\" ChannelType=\"0\" /></AlarmLink>\n";
+        const QByteArray plans = "<MonitorScheme><Plans idCreator=\"44\"><Plan idPlan=\"44\" name=\"a\" />"
+                                 "<Plan idPlan=\"300\" name=\"b\" /></Plans></MonitorScheme>\n";
+        const QByteArray twice = "<Userinfo><GlobalID ID=\"3\" /><User UserID=\"1\" UserName=\"ann\" />"
+                                 "<User UserID=\"1\" UserName=\"bob\" /></Userinfo>\n";
+        QTest::newRow("record channels: one without a name")
+            << "Organization/backup.xml" << declaration + nameless << true;
+        QTest::newRow("record plan: eight periods in a day")
+            << "Organization/backupPeriod.xml"
+            << declaration + "<BackupManager><Weeks><Week WeekNo=\"3\">" + eight + "</Week></Weeks></BackupManager>\n"
+            << true;
+        QTest::newRow("alarm links: a device beyond 32 bits")
+            << "Organization/alarmlink.xml" << declaration + wide << true;
+        QTest::newRow("tour plans: 44 and 300") << "Organization/MonitorScheme.xml" << declaration + plans << true;
+        QTest::newRow("account list: one id twice") << "Organization/userlist.xml" << declaration + twice << true;
     }
-    void idsAtTheEndsOfTheirRange()
+    void wellFormedStoresAtStart()
     {
         QFETCH(QString, file);
         QFETCH(QByteArray, text);
+        QFETCH(bool, kept);
         StartTree tree;
-        tree.writeSound();
-        QVERIFY(tree.write(file, text));
-        const StartRun r = tree.run();
-        VerifyCleanRun(r);
-        QCOMPARE(r.exitCode, StartTree::kMainWindowClosed);
+        StartRun r;
+        RunToTheMainWindow(tree, file, text, &r);
+        if (QTest::currentTestFailed())
+            return;
         QCOMPARE(tree.read(file), text);
-        QVERIFY(tree.copiesOf(file).isEmpty());
+        const QString name = QFileInfo(file).fileName();
+        QCOMPARE(tree.copiesOf(file), kept ? QStringList{name + ".damaged"} : QStringList());
+        if (kept) {
+            QCOMPARE(tree.read(file + ".damaged"), text);
+            QVERIFY2(r.output.contains(tree.path(file + ".damaged").toUtf8()), r.output.constData());
+        }
+    }
+
+    // A user store holding an id twice is renumbered at start, once a copy is kept and told; the
+    // administrator still logs in.
+    void userIdHeldTwiceIsRenumberedAtStart()
+    {
+        const QString file = "Organization/userinfo.xml";
+        QByteArray text = StartTree::userInfo("2");
+        text.replace("<User id=\"2\"", "<User id=\"1\"");
+        StartTree tree;
+        StartRun r;
+        RunToTheMainWindow(tree, file, text, &r);
+        if (QTest::currentTestFailed())
+            return;
+        QCOMPARE(tree.copiesOf(file), QStringList{"userinfo.xml.damaged"});
+        QCOMPARE(tree.read(file + ".damaged"), text);
+        QVERIFY2(r.output.contains(tree.path(file + ".damaged").toUtf8()), r.output.constData());
+        QByteArray renumbered = text;
+        renumbered.replace("<MaxID value=\"2\"", "<MaxID value=\"3\"")
+            .replace("<User id=\"1\" name=\"guard\"", "<User id=\"3\" name=\"guard\"");
+        QCOMPARE(tree.read(file), renumbered);
     }
 
     // Each damage keeps its own copy: a second one never replaces what the first kept.

@@ -26,19 +26,32 @@ private slots:
         QTest::addColumn<int>("result");
         QTest::addColumn<QList<int>>("ids");
         QTest::addColumn<int>("nextId");
+        QTest::addColumn<QStringList>("names"); // by ascending id
         QTest::newRow("two users") << QByteArray("<Userinfo><GlobalID ID=\"5\"/><User UserID=\"1\" UserName=\"a\"/>"
                                                  "<User UserID=\"3\" UserName=\"b\"/></Userinfo>")
-                                   << 0 << QList<int>{1, 3} << 5;
-        QTest::newRow("second without name")
-            << QByteArray("<Userinfo><User UserID=\"1\" UserName=\"a\"/><User UserID=\"2\"/></Userinfo>") << -402
-            << QList<int>{1} << 1;
-        QTest::newRow("same id twice") << QByteArray(
-            "<Userinfo><User UserID=\"2\" UserName=\"a\"/><User UserID=\"2\" UserName=\"b\"/></Userinfo>")
-                                       << 0 << QList<int>{2} << 1;
-        QTest::newRow("GlobalID without ID")
-            << QByteArray("<Userinfo><GlobalID/></Userinfo>") << -401 << QList<int>{} << 1;
-        QTest::newRow("other root") << QByteArray("<UserInfo/>") << -201 << QList<int>{} << 1;
-        QTest::newRow("missing") << QByteArray() << -102 << QList<int>{} << 1;
+                                   << 0 << QList<int>{1, 3} << 5 << QStringList{"a", "b"};
+        QTest::newRow("second without name, third read")
+            << QByteArray("<Userinfo><User UserID=\"1\" UserName=\"a\"/><User UserID=\"2\"/>"
+                          "<User UserID=\"3\" UserName=\"c\"/></Userinfo>")
+            << -402 << QList<int>{1, 3} << 1 << QStringList{"a", "c"};
+        QTest::newRow("first without id, second read")
+            << QByteArray("<Userinfo><User UserName=\"a\"/><User UserID=\"2\" UserName=\"b\"/></Userinfo>") << -401
+            << QList<int>{2} << 1 << QStringList{"b"};
+        QTest::newRow("same id twice: the second renumbered") << QByteArray(
+            "<Userinfo><GlobalID ID=\"3\"/><User UserID=\"2\" UserName=\"a\"/><User UserID=\"2\" UserName=\"b\"/>"
+            "</Userinfo>") << -403 << QList<int>{2, 3} << 4 << QStringList{"a", "b"};
+        QTest::newRow("an id beyond 32 bits renumbered")
+            << QByteArray("<Userinfo><GlobalID ID=\"5\"/><User UserID=\"4294967301\" UserName=\"a\"/></Userinfo>")
+            << -403 << QList<int>{5} << 6 << QStringList{"a"};
+        QTest::newRow("no id left to renumber")
+            << QByteArray("<Userinfo><GlobalID ID=\"2147483647\"/><User UserID=\"1\" UserName=\"a\"/>"
+                          "<User UserID=\"1\" UserName=\"b\"/></Userinfo>")
+            << -403 << QList<int>{1} << 2147483647 << QStringList{"a"};
+        QTest::newRow("GlobalID without ID, users read")
+            << QByteArray("<Userinfo><GlobalID/><User UserID=\"1\" UserName=\"a\"/></Userinfo>") << -401
+            << QList<int>{1} << 1 << QStringList{"a"};
+        QTest::newRow("other root") << QByteArray("<UserInfo/>") << -201 << QList<int>{} << 1 << QStringList();
+        QTest::newRow("missing") << QByteArray() << -102 << QList<int>{} << 1 << QStringList();
     }
     void load()
     {
@@ -46,6 +59,7 @@ private slots:
         QFETCH(int, result);
         QFETCH(QList<int>, ids);
         QFETCH(int, nextId);
+        QFETCH(QStringList, names);
         UserDataDir data;
         if (!file.isEmpty())
             QVERIFY(data.write("userlist.xml", file));
@@ -53,13 +67,16 @@ private slots:
         QCOMPARE(list.Load(data.path("userlist.xml")), result);
         QCOMPARE(list.Count(), ids.size());
         UserListEntry e;
-        for (int id : ids)
+        QStringList read;
+        for (int id : ids) {
             QCOMPARE(list.GetUser(id, &e), 0);
-        QCOMPARE(list.NextId(), nextId);
-        if (QTest::currentDataTag() == QByteArray("same id twice")) {
-            list.GetUser(2, &e);
-            QCOMPARE(QByteArray(e.UserName), QByteArray("b"));
+            read << QString::fromUtf8(e.UserName);
         }
+        QCOMPARE(read, names);
+        QCOMPARE(list.NextId(), nextId);
+        // What was not read whole is kept aside before the next save writes the list.
+        const bool partial = result != 0 && result != -102;
+        QCOMPARE(data.read("userlist.xml.damaged"), partial ? file : QByteArray());
     }
 
     void addAndDeleteByName()

@@ -2,6 +2,7 @@
 
 #include "FileSizeLimit.h"
 #include "UserStoreFixture.h"
+#include "app/StoreDamageReport.h"
 #include "model/StoreResult.h"
 #include "model/UserRights.h"
 #include "model/XMLRoleInfo.h"
@@ -248,33 +249,135 @@ private slots:
         QCOMPARE(XMLRoleInfo::GetRoleDesc("one"), QString("one role"));
     }
 
-    // A MaxID at the top of the int range gives out no further id: the file stays as it was.
-    void additionRefusedAtTheTopOfTheIds_data()
+    // The next id is above MaxID and above every id a record holds: an id in use is never given
+    // again (a second user of one id would be hidden behind the first), and at the top of the int
+    // range none is given out and the file stays as it was.
+    void additionsNeverReuseAnId_data()
     {
         QTest::addColumn<QByteArray>("maxId");
+        QTest::addColumn<QByteArray>("held"); // the id of the record already in each file
         QTest::addColumn<int>("result");
-        QTest::newRow("one below the top") << QByteArray("2147483646") << int(STORE_OK);
-        QTest::newRow("at the top") << QByteArray("2147483647") << int(STORE_FULL);
-        QTest::newRow("past the top") << QByteArray("99999999999") << int(STORE_FULL);
+        QTest::addColumn<QString>("id");
+        QTest::newRow("one below the top")
+            << QByteArray("2147483646") << QByteArray("1") << int(STORE_OK) << "2147483647";
+        QTest::newRow("at the top") << QByteArray("2147483647") << QByteArray("1") << int(STORE_FULL) << QString();
+        QTest::newRow("past the top") << QByteArray("99999999999") << QByteArray("1") << int(STORE_FULL) << QString();
+        QTest::newRow("behind an id in use") << QByteArray("1") << QByteArray("5") << int(STORE_OK) << "6";
+        QTest::newRow("an id in use at the top")
+            << QByteArray("1") << QByteArray("2147483647") << int(STORE_FULL) << QString();
+        QTest::newRow("an id beyond 32 bits is renumbered first")
+            << QByteArray("1") << QByteArray("99999999999") << int(STORE_OK) << "3";
     }
-    void additionRefusedAtTheTopOfTheIds()
+    void additionsNeverReuseAnId()
     {
         QFETCH(QByteArray, maxId);
+        QFETCH(QByteArray, held);
         QFETCH(int, result);
+        QFETCH(QString, id);
         UserDataDir data;
-        const QByteArray users = "<UserInfo><MaxID value=\"" + maxId + "\" /><Users /></UserInfo>";
-        const QByteArray roles = "<RoleInfo><MaxID value=\"" + maxId + "\" /><Roles /></RoleInfo>";
+        const QByteArray users = "<UserInfo><MaxID value=\"" + maxId + "\" /><Users><User id=\"" + held
+            + "\" name=\"old\" /></Users></UserInfo>";
+        const QByteArray roles = "<RoleInfo><MaxID value=\"" + maxId + "\" /><Roles><Role id=\"" + held
+            + "\" name=\"old\" /></Roles></RoleInfo>";
         QVERIFY(data.write("userinfo.xml", users));
         QVERIFY(data.write("roleinfo.xml", roles));
         QCOMPARE(XMLUserInfo::AddUser(user("ann", 1)), result);
         QCOMPARE(XMLRoleInfo::AddRole(role("one", 1)), result);
         if (result == STORE_OK) {
-            QCOMPARE(XMLUserInfo::GetUserId("ann"), QString("2147483647"));
-            QCOMPARE(XMLRoleInfo::GetRoleId("one"), QString("2147483647"));
+            QCOMPARE(XMLUserInfo::GetUserId("ann"), id);
+            QCOMPARE(XMLRoleInfo::GetRoleId("one"), id);
         } else {
             QCOMPARE(data.read("userinfo.xml"), users);
             QCOMPARE(data.read("roleinfo.xml"), roles);
         }
+    }
+
+    // Users whose id the counter cannot stand for (held by an earlier user, not plain decimal from
+    // 1 to INT_MAX) get the next ids on load, once the file is kept aside and noted for the
+    // operator: each user is then found by its own id, listed with its role, and no id is given
+    // twice. The ids are those of users "a", "b" and "c" under MaxID 3; "-" is no id at all.
+    void idsTheCounterCannotStandForAreRenumbered_data()
+    {
+        QTest::addColumn<QStringList>("ids");
+        QTest::addColumn<QStringList>("after");
+        QTest::newRow("sound ids") << QStringList{"1", "2", "3"} << QStringList{"1", "2", "3"};
+        QTest::newRow("an id held twice") << QStringList{"1", "1", "2"} << QStringList{"1", "4", "2"};
+        QTest::newRow("beyond 32 bits") << QStringList{"1", "99999999999", "2"} << QStringList{"1", "4", "2"};
+        QTest::newRow("not plain decimal") << QStringList{"07", "x", "2"} << QStringList{"4", "5", "2"};
+        QTest::newRow("zero, negative, none") << QStringList{"0", "-2", "-"} << QStringList{"4", "5", "6"};
+        QTest::newRow("above MaxID, held twice") << QStringList{"9", "9", "1"} << QStringList{"9", "10", "1"};
+    }
+    void idsTheCounterCannotStandForAreRenumbered()
+    {
+        QFETCH(QStringList, ids);
+        QFETCH(QStringList, after);
+        UserDataDir data;
+        StoreDamageReport::Clear();
+        QByteArray text = "<UserInfo><MaxID value=\"3\"/><Users>";
+        const QStringList names{"a", "b", "c"};
+        for (int i = 0; i < names.size(); ++i)
+            text += "<User " + (ids[i] == "-" ? QByteArray() : "id=\"" + ids[i].toUtf8() + "\" ") + "name=\""
+                + names[i].toUtf8() + "\" roleID=\"1\" desc=\"\"/>";
+        text += "</Users></UserInfo>";
+        QVERIFY(data.write("userinfo.xml", text));
+
+        XMLUserInfo store; // as the data center makes it at start
+        QCOMPARE(store.Status(), int(STORE_OK));
+        for (int i = 0; i < names.size(); ++i)
+            QCOMPARE(XMLUserInfo::GetUserId(names[i]), after[i]);
+        const bool renumbered = ids != after;
+        QCOMPARE(data.read("userinfo.xml.damaged"), renumbered ? text : QByteArray());
+        QCOMPARE(StoreDamageReport::Entries().size(), renumbered ? 1 : 0);
+        if (renumbered) {
+            QCOMPARE(StoreDamageReport::Entries()[0].file, data.path("userinfo.xml"));
+            QCOMPARE(StoreDamageReport::Entries()[0].copy, data.path("userinfo.xml.damaged"));
+        } else {
+            QCOMPARE(data.read("userinfo.xml"), text); // nothing written
+        }
+        // An edit by id reaches that user alone; the role lists each user under its own id.
+        QCOMPARE(XMLUserInfo::UpdateUser(after[1], "b", 1, "edited", "", {}), int(STORE_OK));
+        QCOMPARE(XMLUserInfo::GetUserDesc("a"), QString());
+        QCOMPARE(XMLUserInfo::GetUserDesc("b"), QString("edited"));
+        QMap<QString, QString> ofRole;
+        QVERIFY(XMLUserInfo::GetUsersOfRole(ofRole, "1"));
+        for (int i = 0; i < names.size(); ++i)
+            QCOMPARE(ofRole.value(after[i]), names[i]);
+        QCOMPARE(XMLUserInfo::AddUser(user("d", 1)), int(STORE_OK));
+        const int highest = std::max({after[0].toInt(), after[1].toInt(), after[2].toInt(), 3});
+        QCOMPARE(XMLUserInfo::GetUserId("d"), QString::number(highest + 1));
+        StoreDamageReport::Clear();
+    }
+
+    // Roles are renumbered as users are. The users of a role whose own id was renumbered take the
+    // new one (written before the roles); those of an id held twice stay with the first role.
+    void renumberedRolesKeepTheirUsers()
+    {
+        UserDataDir data;
+        StoreDamageReport::Clear();
+        const QByteArray roles = "<RoleInfo><MaxID value=\"2\"/><Roles><Role id=\"1\" name=\"admin\"/>"
+                                 "<Role id=\"99999999999\" name=\"ops\"/><Role id=\"1\" name=\"guests\"/>"
+                                 "<Role id=\"2\" name=\"night\"/></Roles></RoleInfo>";
+        QVERIFY(data.write("roleinfo.xml", roles));
+        QVERIFY(data.write("userinfo.xml",
+                           "<UserInfo><MaxID value=\"3\"/><Users>"
+                           "<User id=\"1\" name=\"ann\" roleID=\"99999999999\"/>"
+                           "<User id=\"2\" name=\"bob\" roleID=\"1\"/>"
+                           "<User id=\"3\" name=\"cid\" roleID=\"2\"/></Users></UserInfo>"));
+        QMap<QString, QString> list;
+        QVERIFY(XMLRoleInfo::GetRoleList(list));
+        QCOMPARE(list, (QMap<QString, QString>{{"1", "admin"}, {"2", "night"}, {"3", "ops"}, {"4", "guests"}}));
+        QCOMPARE(XMLUserInfo::GetUserRoleId("ann"), QString("3"));
+        QCOMPARE(XMLUserInfo::GetUserRoleId("bob"), QString("1"));
+        QCOMPARE(XMLUserInfo::GetUserRoleId("cid"), QString("2"));
+        QCOMPARE(data.read("roleinfo.xml.damaged"), roles);
+        QVERIFY(data.read("roleinfo.xml").contains("<MaxID value=\"4\" />"));
+        QVERIFY(!data.exists("userinfo.xml.damaged"));
+        // Deleting the renumbered role takes its own users only.
+        QCOMPARE(XMLRoleInfo::DeleteRole("ops"), int(STORE_OK));
+        QVERIFY(!XMLUserInfo::UserExists("ann"));
+        QVERIFY(XMLUserInfo::UserExists("bob"));
+        QCOMPARE(XMLRoleInfo::GetRoleNameById("4"), QString("guests"));
+        StoreDamageReport::Clear();
     }
 
     void roleListOrdersKeysAsText()

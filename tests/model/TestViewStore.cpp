@@ -1,6 +1,7 @@
 #include <QtTest>
 
 #include "UserStoreFixture.h"
+#include "model/StoreResult.h"
 #include "model/XMLViewInfo.h"
 
 namespace {
@@ -33,6 +34,37 @@ void FirstRun()
 {
     XMLViewInfo::CreateDefaultFile();
     XMLViewInfo::AddGroup(QStringLiteral("ViewGroud"));
+}
+
+QByteArray ViewFile(const QByteArray &maxId, const QByteArray &groups, const QByteArray &views)
+{
+    return "<?xml version=\"1.0\" encoding=\"utf-8\" ?>\n<ViewInfo>\n    <MaxID value=\"" + maxId
+        + "\" />\n    <ViewGroud>" + groups + "</ViewGroud>\n    <View>" + views + "</View>\n</ViewInfo>\n";
+}
+
+QByteArray Group(const QByteArray &id, const QByteArray &name)
+{
+    return "<Groud id=\"" + id + "\" Name=\"" + name + "\" />";
+}
+
+QByteArray Monitor(const QByteArray &id, const QByteArray &group, const QByteArray &name)
+{
+    return "<monitor id=\"" + id + "\" Groudid=\"" + group + "\" ScreenNumber=\"4\" Name=\"" + name + "\" />";
+}
+
+// Every group and view as "id name", views after groups.
+QStringList Listed()
+{
+    QMap<QString, QString> groups;
+    QMap<QString, QMap<QString, QString>> views;
+    XMLViewInfo::GetTree(groups, views);
+    QStringList out;
+    for (auto g = groups.constBegin(); g != groups.constEnd(); ++g)
+        out << g.key() + ' ' + g.value();
+    for (const auto &ofGroup : views)
+        for (auto v = ofGroup.constBegin(); v != ofGroup.constEnd(); ++v)
+            out << v.key() + ' ' + v.value();
+    return out;
 }
 } // namespace
 
@@ -139,6 +171,91 @@ private slots:
         XMLViewInfo::ViewNameExists("x");
         QCOMPARE(XMLViewInfo::TakeKeptAside(), dir.path("viewinfo.xml.damaged-2"));
         QCOMPARE(dir.read("viewinfo.xml.damaged"), damaged);
+    }
+
+    // A group or view whose id another holds, or which is no id the store gives out, gets a new
+    // one: each shows, opens and goes by its own id. The file is kept aside and reported, then
+    // written with the new ids.
+    void idsGivenTwiceOrNotByTheStoreAreRenumbered()
+    {
+        UserDataDir dir;
+        const QByteArray text = ViewFile("3", Group("0", "g0") + Group("0", "g0 twin") + Group("x", "no number"),
+                                         Monitor("1", "0", "v1") + Monitor("1", "0", "v1 twin")
+                                             + Monitor("05", "0", "five") + Monitor("2147483647", "0", "top")
+                                             + Monitor("99999999999", "0", "wide") + Monitor("2", "0", "v2"));
+        QVERIFY(dir.write("viewinfo.xml", text));
+        XMLViewInfo::TakeKeptAside();
+        const QStringList listed = Listed();
+        QCOMPARE(listed,
+                 (QStringList{"0 g0", "3 g0 twin", "4 no number", "1 v1", "2 v2", "5 v1 twin", "6 five", "7 top",
+                              "8 wide"}));
+        QCOMPARE(XMLViewInfo::TakeKeptAside(), dir.path("viewinfo.xml.damaged"));
+        QCOMPARE(dir.read("viewinfo.xml.damaged"), text);
+        QVERIFY(dir.read("viewinfo.xml").contains("<MaxID value=\"9\" />"));
+        // Read again, the file is whole: nothing more is kept or told.
+        QCOMPARE(Listed(), listed);
+        QCOMPARE(XMLViewInfo::TakeKeptAside(), QString());
+        QVERIFY(!dir.exists("viewinfo.xml.damaged-2"));
+        // A delete takes the view it names, not a twin.
+        XMLViewInfo::DeleteView("1");
+        ViewRecord twin;
+        XMLViewInfo::GetView(twin, "5");
+        QCOMPARE(twin.Name, QStringLiteral("v1 twin"));
+        QVERIFY(!Listed().contains("1 v1"));
+        XMLViewInfo::RenameGroup("3", "renamed");
+        QVERIFY(Listed().contains("0 g0") && Listed().contains("3 renamed"));
+    }
+
+    // A view outside the lists (below a group) is not what a lookup or delete by id takes.
+    void onlyListedViewsGoById()
+    {
+        UserDataDir dir;
+        QVERIFY(dir.write("viewinfo.xml",
+                          ViewFile("3", "<Groud id=\"0\" Name=\"g\">" + Monitor("1", "0", "hidden") + "</Groud>",
+                                   Monitor("1", "0", "shown"))));
+        ViewRecord record;
+        XMLViewInfo::GetView(record, "1");
+        QCOMPARE(record.Name, QStringLiteral("shown"));
+        XMLViewInfo::DeleteView("1");
+        QVERIFY(!Listed().contains("1 shown"));
+        QVERIFY(dir.read("viewinfo.xml").contains("hidden"));
+    }
+
+    // The counter never wraps: at its top an addition is refused and nothing is written; a
+    // counter behind the ids in use passes over them, with the file loaded whole.
+    void theCounterNeverReusesAnId_data()
+    {
+        QTest::addColumn<QByteArray>("maxId");
+        QTest::addColumn<QString>("next"); // empty: refused
+        QTest::newRow("one below the top") << QByteArray("2147483646") << "2147483646";
+        QTest::newRow("at the top") << QByteArray("2147483647") << QString();
+        QTest::newRow("beyond 32 bits") << QByteArray("99999999999") << QString();
+        QTest::newRow("behind the ids in use") << QByteArray("1") << "8";
+        QTest::newRow("not a number") << QByteArray("many") << "8";
+        QTest::newRow("negative") << QByteArray("-4") << "8";
+    }
+    void theCounterNeverReusesAnId()
+    {
+        QFETCH(QByteArray, maxId);
+        QFETCH(QString, next);
+        UserDataDir dir;
+        const QByteArray text = ViewFile(maxId, Group("7", "seven"), Monitor("3", "7", "three"));
+        QVERIFY(dir.write("viewinfo.xml", text));
+        QCOMPARE(XMLViewInfo::IdsExhausted(), next.isEmpty());
+        const int added = XMLViewInfo::AddView(View("7", "new", 1));
+        QCOMPARE(added, next.isEmpty() ? int(STORE_FULL) : int(STORE_OK));
+        QVERIFY(!dir.exists("viewinfo.xml.damaged"));
+        QCOMPARE(XMLViewInfo::TakeKeptAside(), QString());
+        if (next.isEmpty()) {
+            QCOMPARE(XMLViewInfo::AddGroup("new"), int(STORE_FULL));
+            QCOMPARE(dir.read("viewinfo.xml"), text);
+            return;
+        }
+        QMap<QString, QString> views;
+        XMLViewInfo::GetViewList(views, "7");
+        QCOMPARE(views.key("new"), next);
+        // The last id given out leaves none.
+        QCOMPARE(XMLViewInfo::IdsExhausted(), next == QLatin1String("2147483646"));
     }
 
     void deleteAndFind()

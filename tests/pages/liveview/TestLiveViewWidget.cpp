@@ -439,6 +439,36 @@ private slots:
         QCOMPARE(m_window.viewReloads, 1);
     }
 
+    // With every view id given out, the save-view button tells the operator and saves nothing.
+    void saveViewRefusedWhenEveryIdIsGivenOut()
+    {
+        CAppContext *context = Context();
+        const QString dataDir = context->m_strDataDir;
+        const QString viewInfo = context->m_strViewInfoPath;
+        context->m_strDataDir = m_dir.path();
+        context->m_strViewInfoPath = m_dir.filePath("viewinfo.xml");
+        const QByteArray full = "<?xml version=\"1.0\" encoding=\"utf-8\" ?>\n<ViewInfo><MaxID value=\"2147483647\" />"
+                                "<ViewGroud><Groud id=\"0\" Name=\"g\" /></ViewGroud><View /></ViewInfo>\n";
+        QFile file(context->m_strViewInfoPath);
+        QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(full) == full.size());
+        file.close();
+        CLiveViewWidget page(0);
+        int saved = 0;
+        CLiveViewWidget::SetViewSaver([&saved](int, const QList<LiveViewWindowEntry> &) { return ++saved > 0; });
+        CDialogSeam::Scope seam;
+        auto *save = page.Grid()->findChild<QAbstractButton *>(QStringLiteral("stripBtn_10"));
+        QVERIFY(save);
+        save->click();
+        const QList<CDialogSeam::Shown> shown = CDialogSeam::takeShown();
+        context->m_strDataDir = dataDir;
+        context->m_strViewInfoPath = viewInfo;
+        QCOMPARE(saved, 0);
+        QCOMPARE(shown.size(), 1);
+        QCOMPARE(shown[0].text,
+                 CInitLanguage::GetInstance()->translate(QStringLiteral("LiveView.Every view id has been given out.")));
+        QCOMPARE(m_window.viewReloads, 0);
+    }
+
     void savedViewsKeepTheOperatorsWindows()
     {
         CLiveViewWidget page(0);

@@ -5,6 +5,8 @@
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QtTest>
+#include <sys/inotify.h>
+#include <unistd.h>
 
 #include "TreeFixture.h"
 #include "model/FileSizeLimit.h"
@@ -58,6 +60,28 @@ public:
 QString Tr(const char *key)
 {
     return CInitLanguage::GetInstance()->translate(QString::fromLatin1(key));
+}
+
+// How often the file is opened while `run` runs.
+template <typename Run>
+int OpensOf(const QString &path, Run run)
+{
+    const int fd = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+    // Closes are watched too: identical events in a row would be merged into one.
+    if (fd < 0 || inotify_add_watch(fd, QFile::encodeName(path).constData(), IN_OPEN | IN_CLOSE) < 0)
+        return -1;
+    run();
+    int opens = 0;
+    alignas(inotify_event) char buffer[4096];
+    for (ssize_t n; (n = read(fd, buffer, sizeof buffer)) > 0;) {
+        for (char *at = buffer; at < buffer + n;) {
+            const auto *event = reinterpret_cast<const inotify_event *>(at);
+            opens += (event->mask & IN_OPEN) ? 1 : 0;
+            at += sizeof(inotify_event) + event->len;
+        }
+    }
+    close(fd);
+    return opens;
 }
 
 QString Hint(QWidget *dialog)
@@ -239,6 +263,61 @@ private slots:
         QVERIFY(shown[0].text.endsWith(XMLViewInfo::FilePath() + QStringLiteral(".damaged")));
         tree.slot_updatetree();
         QVERIFY(CDialogSeam::takeShown().isEmpty());
+    }
+
+    // A refresh of the views tree reads the file once, whatever the number of groups.
+    void aRefreshReadsTheStoreOnce()
+    {
+        WriteViews(kTwoGroups);
+        CViewTreeWidget tree(0);
+        QCOMPARE(OpensOf(XMLViewInfo::FilePath(), [&tree] { tree.slot_updatetree(); }), 1);
+        QCOMPARE(TopLevel(tree), (QStringList{"ten", "two"}));
+        QCOMPARE(tree.treeWidget()->topLevelItem(0)->child(0)->text(0), QStringLiteral("day"));
+        QCOMPARE(tree.treeWidget()->topLevelItem(1)->child(0)->text(0), QStringLiteral("night"));
+    }
+
+    // Two views of one id each show and go by their own id: the file is kept aside, the
+    // operator told once, and a delete takes the view chosen, not its twin.
+    void viewsOfOneIdShowAndGoApart()
+    {
+        QByteArray twins(kTwoGroups);
+        twins.replace("<monitor id=\"11\" Groudid=\"10\"", "<monitor id=\"3\" Groudid=\"2\"");
+        WriteViews(twins);
+        XMLViewInfo::TakeKeptAside();
+        CDialogSeam::Scope seam;
+        CViewTreeWidget tree(0);
+        QList<CDialogSeam::Shown> shown = CDialogSeam::takeShown();
+        QCOMPARE(shown.size(), 1);
+        QVERIFY(shown[0].text.endsWith(XMLViewInfo::FilePath() + QStringLiteral(".damaged")));
+        QTreeWidgetItem *group = tree.treeWidget()->topLevelItem(1);
+        QCOMPARE(group->childCount(), 2);
+        QCOMPARE(group->child(0)->text(0), QStringLiteral("day")); // "12" before "3"
+        tree.treeWidget()->setCurrentItem(group->child(0));
+        CDialogSeam::answerResult(1);
+        tree.slot_DelView_click();
+        tree.slot_updatetree();
+        QCOMPARE(tree.treeWidget()->topLevelItem(1)->childCount(), 1);
+        QCOMPARE(tree.treeWidget()->topLevelItem(1)->child(0)->text(0), QStringLiteral("night"));
+        shown = CDialogSeam::takeShown();
+        QCOMPARE(shown.size(), 1); // the question only: the copy was told once
+    }
+
+    // With every id given out, a new view group is refused with a message and nothing written.
+    void newGroupRefusedWhenEveryIdIsGivenOut()
+    {
+        const QByteArray full = QByteArray(kTwoGroups).replace("value=\"12\"", "value=\"2147483647\"");
+        WriteViews(full);
+        CViewTreeWidget tree(0);
+        CDialogSeam::Scope seam;
+        QScopedPointer<QMenu> menu(tree.BuildMenu(QModelIndex()));
+        menu->actions().first()->trigger();
+        const QList<CDialogSeam::Shown> shown = CDialogSeam::takeShown();
+        QCOMPARE(shown.size(), 1);
+        QCOMPARE(shown[0].className, QStringLiteral("CInformation"));
+        QCOMPARE(shown[0].text, Tr("LiveView.Every view id has been given out."));
+        QFile file(XMLViewInfo::FilePath());
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QCOMPARE(file.readAll(), full);
     }
 
     void saveViewDialogWithoutAGroupRefuses()

@@ -608,6 +608,46 @@ private slots:
         qApp->setStyleSheet(QString());
     }
 
+    // Once every id is given out, the operator's addition is refused with that reason and
+    // nothing is written; the edit view stays for the operator to cancel.
+    void additionRefusedWhenEveryIdIsGivenOut_data()
+    {
+        QTest::addColumn<QString>("file");
+        QTest::addColumn<QString>("button");
+        QTest::newRow("role") << "roleinfo.xml"
+                              << "btnAddRole";
+        QTest::newRow("user") << "userinfo.xml"
+                              << "btnAddUser";
+    }
+    void additionRefusedWhenEveryIdIsGivenOut()
+    {
+        QFETCH(QString, file);
+        QFETCH(QString, button);
+        Fixture fixture;
+        QByteArray full = fixture.data.read(file);
+        QVERIFY(full.contains("<MaxID value=\"2\" />"));
+        full.replace("<MaxID value=\"2\" />", "<MaxID value=\"2147483647\" />");
+        QVERIFY(fixture.data.write(file, full));
+        const QByteArray users = fixture.data.read("userinfo.xml");
+        const QByteArray roles = fixture.data.read("roleinfo.xml");
+        CUsersWidget page;
+        page.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&page));
+        page.Tree()->setCurrentItem(TreeItem(page, "ops", true));
+        QTest::mouseClick(field<QPushButton>(page, qPrintable(button)), Qt::LeftButton);
+        QCOMPARE(field<QStackedWidget>(page, "stackedRight")->currentIndex(), 1);
+        field<QLineEdit>(page, "lineName_2")->setText("bob");
+        field<QLineEdit>(page, "linePassword_2")->setText("bobpass12");
+        field<QLineEdit>(page, "lineConfirm_2")->setText("bobpass12");
+        CDialogSeam::Scope seam;
+        QTest::mouseClick(field<QPushButton>(page, "btnSave"), Qt::LeftButton);
+        QCOMPARE(CDialogSeam::shown().size(), 1);
+        QCOMPARE(CDialogSeam::shown()[0].text, T("User.Every id has been given out."));
+        QCOMPARE(fixture.data.read("userinfo.xml"), users);
+        QCOMPARE(fixture.data.read("roleinfo.xml"), roles);
+        QCOMPARE(field<QStackedWidget>(page, "stackedRight")->currentIndex(), 1);
+    }
+
     void cancelAsksFirst()
     {
         Fixture fixture;

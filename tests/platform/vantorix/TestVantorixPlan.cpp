@@ -61,6 +61,31 @@ private slots:
         QCOMPARE(plan.KindsAt(At(3, 9, 30, 0)), 0);
     }
 
+    // A record that cannot be read does not end the reading: the channels after a nameless one
+    // are recorded, and so is every period of a day that holds more than the page's six.
+    void readsPastWhatItCannotRead()
+    {
+        QTemporaryDir dir;
+        QVERIFY(Write(dir.filePath("backup.xml"),
+                      "<?xml version=\"1.0\"?>\n<BackupManager><ChannelS>"
+                      "<Channel DevID=\"3\" ChannelNo=\"0\" channeltype=\"2\"/>"
+                      "<Channel DevID=\"3\" ChannelNo=\"1\" Name=\"Channel1\" channeltype=\"2\"/>"
+                      "</ChannelS></BackupManager>\n"));
+        QByteArray eight;
+        for (int hour = 0; hour < 8; ++hour)
+            eight += "<Period Status=\"2\" StartTime=\"" + QByteArray::number(hour * 3600) + "\" EndTime=\""
+                + QByteArray::number(hour * 3600 + 1800) + "\" type=\"4\"/>";
+        QVERIFY(Write(dir.filePath("backupPeriod.xml"),
+                      "<?xml version=\"1.0\"?>\n<BackupManager><Weeks><Week WeekNo=\"3\">" + eight
+                          + "</Week></Weeks></BackupManager>\n"));
+        VantorixPlan plan;
+        plan.Load(dir.path());
+        QCOMPARE(plan.Channels(), (QList<VantorixPlan::Channel>{{3, 1}}));
+        QCOMPARE(plan.KindsAt(At(3, 6, 15, 0)), int(VantorixPlan::REGULAR));
+        QCOMPARE(plan.KindsAt(At(3, 7, 15, 0)), int(VantorixPlan::REGULAR));
+        QCOMPARE(plan.KindsAt(At(3, 7, 45, 0)), 0);
+    }
+
     void periodsOfTheWeek_data()
     {
         QTest::addColumn<int>("day");
