@@ -38,21 +38,48 @@ XmlFileReader::Result XmlFileReader::Parse(QByteArray data, TiXmlDocument *doc)
     return LOADED;
 }
 
+namespace {
+
+// Opens a regular file of at most `limit` bytes, telling its size; nothing else is opened.
+XmlFileReader::Result openBounded(const QString &path, qint64 limit, QFile *file, qint64 *size)
+{
+    const QFileInfo info(path);
+    if (info.exists() && !info.isFile())
+        return XmlFileReader::NOT_A_FILE;
+    if (info.size() > limit)
+        return XmlFileReader::DAMAGED;
+    file->setFileName(path);
+    if (!info.isFile() || !file->open(QIODevice::ReadOnly))
+        return XmlFileReader::MISSING;
+    *size = info.size();
+    return XmlFileReader::LOADED;
+}
+
+} // namespace
+
+XmlFileReader::Result XmlFileReader::ReadHead(const QString &path, qint64 limit, qint64 head, QByteArray *data)
+{
+    data->clear();
+    QFile file;
+    qint64 size = 0;
+    const Result opened = openBounded(path, limit, &file, &size);
+    if (opened == LOADED)
+        *data = file.read(qMin(head, size));
+    return opened;
+}
+
 XmlFileReader::Result XmlFileReader::Read(const QString &path, qint64 limit, QByteArray *data)
 {
     data->clear();
-    const QFileInfo info(path);
-    if (info.exists() && !info.isFile())
-        return NOT_A_FILE;
-    if (info.size() > limit)
-        return DAMAGED;
-    QFile file(path);
-    if (!info.isFile() || !file.open(QIODevice::ReadOnly))
-        return MISSING;
+    QFile file;
+    qint64 size = 0;
+    const Result opened = openBounded(path, limit, &file, &size);
+    if (opened != LOADED)
+        return opened;
     // As large as the file said, one byte more to see it has grown since; then bounded again (a
     // read of the whole bound would allocate it for every small file).
-    *data = file.read(info.size() + 1);
-    if (data->size() > info.size())
+    *data = file.read(size + 1);
+    if (data->size() > size)
         data->append(file.read(limit + 1 - data->size()));
     if (data->size() > limit) {
         data->clear();

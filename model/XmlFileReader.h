@@ -29,6 +29,8 @@ public:
     // The bytes of a file of at most `limit` bytes, as Load reads it: LOADED, MISSING, NOT_A_FILE
     // (not opened), or DAMAGED for a larger file, of which nothing is read.
     static Result Read(const QString &path, qint64 limit, QByteArray *data);
+    // As Read, only the first `head` bytes of the file (a picture's header).
+    static Result ReadHead(const QString &path, qint64 limit, qint64 head, QByteArray *data);
 
     // Copies a damaged file to "<path>.damaged" (or "<path>.damaged-2", -3 ... when an earlier copy
     // with other content holds the name), so that the next write cannot lose what it held.

@@ -93,8 +93,9 @@ void CEMapDlg::loadMapInfo()
     if (m_pMapView) {
         shown = m_pMapView->currentMap() ? m_pMapView->currentMap()->id : 0;
         centre = m_pMapView->centre();
-        // Its maps point into the document about to be replaced.
-        m_pMapView->clearMaps(false);
+        // Its maps point into the document about to be replaced; those it still holds unchanged
+        // are kept with their pictures and given the new elements.
+        m_pMapView->detachMaps();
     }
     if (!m_pDoc)
         m_pDoc = new CMapStore(CAppContext::GetInstance()->m_strDataDir);

@@ -11,6 +11,8 @@
 #include "pages/emap/CEditMapSources.h"
 #include "pages/emap/CListWidgetWithDrag.h"
 #include "pages/emap/CMapLabelItem.h"
+#include "pages/emap/CMapPicture.h"
+#include "pages/emap/CMapPictureCache.h"
 #include "pages/emap/CMapScene.h"
 #include "pages/emap/CMapStore.h"
 #include "pages/emap/CMapView.h"
@@ -32,6 +34,8 @@
 #include <tinyxml.h>
 
 namespace {
+
+const QSize kIconSize(130, 90);
 
 // A yes-or-no box through the dialog seam; true after OK.
 bool confirm(const char *key)
@@ -102,7 +106,7 @@ CEMapEditPage::CEMapEditPage(QWidget *parent) : QWidget(parent)
     m_list->setObjectName(QStringLiteral("mapSourceList"));
     m_list->setFixedHeight(140);
     m_list->setViewMode(QListView::IconMode);
-    m_list->setIconSize(QSize(130, 90));
+    m_list->setIconSize(kIconSize);
     m_list->setSpacing(12);
     m_list->setMovement(QListView::Static);
     m_list->setWrapping(false);
@@ -154,17 +158,36 @@ void CEMapEditPage::FollowMainWindow(QObject *mainWindow)
 
 bool CEMapEditPage::addListEntry(TiXmlElement *picture)
 {
-    const QImage image = m_pDoc->ReadPicture(XmlRecordFile::Attribute(picture, "image"));
-    if (image.isNull())
+    CMapPictureCache *cache = CMapPictureCache::Shared();
+    std::shared_ptr<CMapPicture> pixels = cache->Find(*m_pDoc, XmlRecordFile::Attribute(picture, "image"));
+    if (!pixels)
         return false;
-    auto *entry = new CMyListWidgetItem(
-        QIcon(QPixmap::fromImage(image.scaled(130, 90, Qt::IgnoreAspectRatio, Qt::FastTransformation))),
-        XmlRecordFile::Attribute(picture, "name"));
+    QPixmap waiting(kIconSize);
+    waiting.fill(QColor(224, 224, 224));
+    auto *entry = new CMyListWidgetItem(QIcon(waiting), XmlRecordFile::Attribute(picture, "name"));
     entry->setToolTip(XmlRecordFile::Attribute(picture, "desc"));
     entry->setSizeHint(QSize(130, 110));
     entry->m_pImageElement = picture;
+    entry->m_picture = pixels;
     m_list->addItem(entry);
+    connect(pixels.get(), &CMapPicture::arrived, m_list, [this] { showIcons(); });
+    cache->Decode(pixels);
+    showIcons();
     return true;
+}
+
+void CEMapEditPage::showIcons()
+{
+    for (int i = 0; i < m_list->count(); ++i) {
+        auto *entry = dynamic_cast<CMyListWidgetItem *>(m_list->item(i));
+        const CMapPicture *picture = entry ? entry->m_picture.get() : nullptr;
+        if (!picture || picture->state() == CMapPicture::WAITING || picture->state() == CMapPicture::DECODING)
+            continue;
+        if (picture->state() == CMapPicture::READY)
+            entry->setIcon(QIcon(picture->pixmap().scaled(kIconSize, Qt::IgnoreAspectRatio, Qt::FastTransformation)));
+        // The pixels stay with the maps that show them and a while in the cache.
+        entry->m_picture.reset();
+    }
 }
 
 void CEMapEditPage::loadMapInfo()

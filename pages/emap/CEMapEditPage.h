@@ -61,6 +61,7 @@ private:
     // Shows the map of a picture, built anew when the view has none; false when it cannot be.
     bool openMap(int id);
     bool addListEntry(TiXmlElement *picture);
+    void showIcons();
     void writeLog();
 
     CMapStore *m_pDoc = nullptr;

@@ -36,6 +36,8 @@ public:
     void removeNode();
     // The element went with its map.
     void forgetNode() { m_node = nullptr; }
+    // The same spot's element in a document read anew.
+    void setNode(TiXmlElement *node) { m_node = node; }
 
     qint64 key() const { return m_key; }
     void setKey(qint64 key) { m_key = key; }

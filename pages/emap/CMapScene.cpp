@@ -4,9 +4,12 @@
 #include "model/DEVICE_INFO.h"
 #include "pages/emap/CMapImageItem.h"
 #include "pages/emap/CMapLabelItem.h"
+#include "pages/emap/CMapPicture.h"
+#include "pages/emap/CMapPictureCache.h"
 #include "pages/emap/CMapStore.h"
 
 #include <QGraphicsPixmapItem>
+#include <QGraphicsRectItem>
 #include <QGraphicsSceneDragDropEvent>
 #include <climits>
 #include <tinyxml.h>
@@ -18,18 +21,60 @@ CMapScene::CMapScene(CMapStore *store, QObject *parent, bool editable)
 
 CMapScene::~CMapScene() = default;
 
-QPixmap *CMapScene::loadPicture(const QString &fileName)
+bool CMapScene::loadPicture(const QString &fileName)
 {
-    const QImage picture = m_store->ReadPicture(fileName);
-    if (picture.isNull())
-        return nullptr;
-    m_picture = QPixmap::fromImage(picture);
-    setSceneRect(-PAN_MARGIN, -PAN_MARGIN, m_picture.width() + 2 * PAN_MARGIN, m_picture.height() + 2 * PAN_MARGIN);
-    delete m_pictureItem;
-    m_pictureItem = addPixmap(m_picture);
-    m_pictureItem->setPos(0, 0);
-    m_pictureItem->setZValue(-1);
-    return &m_picture;
+    std::shared_ptr<CMapPicture> picture = CMapPictureCache::Shared()->Find(*m_store, fileName);
+    if (!picture)
+        return false;
+    if (picture == m_picture)
+        return true;
+    disconnect(m_arrival);
+    m_picture = picture;
+    const QSize size = picture->size();
+    setSceneRect(-PAN_MARGIN, -PAN_MARGIN, size.width() + 2 * PAN_MARGIN, size.height() + 2 * PAN_MARGIN);
+    if (!m_pictureItem) {
+        m_placeholder = addRect(QRectF(), Qt::NoPen, QColor(224, 224, 224));
+        m_placeholder->setZValue(-2);
+        m_pictureItem = addPixmap(QPixmap());
+        m_pictureItem->setPos(0, 0);
+        m_pictureItem->setZValue(-1);
+    }
+    m_placeholder->setRect(QRectF(QPointF(0, 0), QSizeF(size)));
+    m_arrival = connect(picture.get(), &CMapPicture::arrived, this, &CMapScene::takePixels);
+    takePixels();
+    if (m_pictureWanted)
+        showPicture();
+    return true;
+}
+
+void CMapScene::showPicture()
+{
+    m_pictureWanted = true;
+    CMapPictureCache::Shared()->Decode(m_picture, true);
+}
+
+void CMapScene::takePixels()
+{
+    const QPixmap pixels = picture();
+    m_pictureItem->setPixmap(pixels);
+    m_placeholder->setVisible(pixels.isNull());
+    if (pixels.isNull())
+        return;
+    // Drawn at the picture's own size, whatever size it was decoded at.
+    const QSize size = mapSize();
+    m_pictureItem->setTransform(
+        QTransform::fromScale(double(size.width()) / pixels.width(), double(size.height()) / pixels.height()));
+    emit pictureArrived();
+}
+
+QSize CMapScene::mapSize() const
+{
+    return m_picture ? m_picture->size() : QSize();
+}
+
+QPixmap CMapScene::picture() const
+{
+    return m_picture ? m_picture->pixmap() : QPixmap();
 }
 
 void CMapScene::addSpot(CMapLabelItem *spot, qint64 key, QPoint pos)
@@ -41,14 +86,50 @@ void CMapScene::addSpot(CMapLabelItem *spot, qint64 key, QPoint pos)
     spot->connectToScene();
 }
 
+void CMapScene::addSpot(const MapSpot &s)
+{
+    CMapLabelItem *spot =
+        s.kind == MapSpot::LINK ? new CMapImageItem(s.element, m_editable) : new CMapLabelItem(s.element, m_editable);
+    addSpot(spot, s.Key(), QPoint(s.posx, s.posy));
+}
+
 void CMapScene::loadNode(TiXmlElement *sceneNode)
 {
     m_sceneNode = sceneNode;
+    for (const MapSpot &s : CMapStore::Spots(sceneNode, &m_skipped))
+        addSpot(s);
+}
+
+void CMapScene::reload(TiXmlElement *sceneNode)
+{
+    m_sceneNode = sceneNode;
+    m_skipped.clear();
+    QMap<qint64, CMapLabelItem *> earlier;
+    earlier.swap(m_spots);
     for (const MapSpot &s : CMapStore::Spots(sceneNode, &m_skipped)) {
-        CMapLabelItem *spot = s.kind == MapSpot::LINK ? new CMapImageItem(s.element, m_editable)
-                                                      : new CMapLabelItem(s.element, m_editable);
-        addSpot(spot, s.Key(), QPoint(s.posx, s.posy));
+        CMapLabelItem *spot = earlier.take(s.Key());
+        if (spot && (spot->kind() == CMapLabelItem::MAP_LINK) == (s.kind == MapSpot::LINK)) {
+            spot->setNode(s.element);
+            spot->refreshText();
+            spot->moveTo(QPoint(s.posx, s.posy));
+            m_spots.insert(s.Key(), spot);
+            continue;
+        }
+        if (spot)
+            discard(spot);
+        addSpot(s);
     }
+    for (CMapLabelItem *spot : qAsConst(earlier))
+        discard(spot);
+    emit updateItems(m_spots);
+}
+
+void CMapScene::discard(CMapLabelItem *spot)
+{
+    spot->stop();
+    QGraphicsScene::removeItem(spot);
+    // Not deleted here: the spot may be inside one of its own events.
+    spot->deleteLater();
 }
 
 bool CMapScene::addDevice(qint64 deviceId, int channel, int channelType, QPoint pos)
@@ -81,13 +162,10 @@ bool CMapScene::addLink(const TiXmlElement *picture, QPoint pos)
 void CMapScene::removeItem(QGraphicsItem *item)
 {
     if (auto *spot = dynamic_cast<CMapLabelItem *>(item)) {
-        spot->stop();
         spot->removeNode();
         if (m_spots.value(spot->key()) == spot)
             m_spots.remove(spot->key());
-        QGraphicsScene::removeItem(spot);
-        // Not deleted here: the spot may be inside one of its own events.
-        spot->deleteLater();
+        discard(spot);
     }
     emit itemChanged();
     emit updateItems(m_spots);
@@ -129,8 +207,13 @@ void CMapScene::deleteNode()
         parent->RemoveChild(m_sceneNode);
     else
         delete m_sceneNode;
-    m_sceneNode = nullptr;
     // The spots' elements went with it.
+    detach();
+}
+
+void CMapScene::detach()
+{
+    m_sceneNode = nullptr;
     for (CMapLabelItem *spot : qAsConst(m_spots))
         spot->forgetNode();
 }

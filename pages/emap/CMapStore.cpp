@@ -7,6 +7,7 @@
 #include "model/XmlRecordFile.h"
 
 #include <QBuffer>
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -95,25 +96,74 @@ QString CMapStore::PicturePath(const QString &image) const
     return name.isEmpty() ? QString() : MapFolder() + name;
 }
 
-QImage CMapStore::ReadPicture(const QString &image) const
+bool CMapStore::FindPictureFile(const QString &image, PictureFile *file) const
 {
     const QString path = PicturePath(image);
     if (path.isEmpty())
-        return QImage();
+        return false;
     // A link in the map folder is followed only to a file that is there too.
     const QString folder = QDir(MapFolder()).canonicalPath();
-    if (folder.isEmpty() || !QFileInfo(path).canonicalFilePath().startsWith(folder + QLatin1Char('/')))
-        return QImage();
+    const QFileInfo info(QFileInfo(path).canonicalFilePath());
+    if (folder.isEmpty() || !info.filePath().startsWith(folder + QLatin1Char('/')))
+        return false;
     // A pipe would block the start, which builds the map dialog.
+    if (!info.isFile() || info.size() > XmlFileReader::MAX_FILE_SIZE)
+        return false;
+    file->path = info.filePath();
+    file->stamp = info.lastModified().toMSecsSinceEpoch();
+    file->bytes = info.size();
+    return true;
+}
+
+namespace {
+
+// Enough for the header of every picture format read, metadata before it included.
+const qint64 kPictureHead = 1 << 20;
+
+QSize boundedSize(QImageReader &reader)
+{
+    const QSize size = reader.size();
+    return size.isValid() && qint64(size.width()) * size.height() <= CMapStore::MAX_PICTURE_PIXELS ? size : QSize();
+}
+
+} // namespace
+
+QSize CMapStore::PictureSize(const QString &path)
+{
+    QByteArray bytes;
+    if (XmlFileReader::ReadHead(path, XmlFileReader::MAX_FILE_SIZE, kPictureHead, &bytes) != XmlFileReader::LOADED)
+        return QSize();
+    QBuffer head(&bytes);
+    QImageReader reader(&head);
+    if (reader.size().isValid() || bytes.size() < kPictureHead)
+        return boundedSize(reader);
+    // A header further in than the head: the whole file, as a decode reads it.
+    if (XmlFileReader::Read(path, XmlFileReader::MAX_FILE_SIZE, &bytes) != XmlFileReader::LOADED)
+        return QSize();
+    QBuffer whole(&bytes);
+    QImageReader again(&whole);
+    return boundedSize(again);
+}
+
+QImage CMapStore::DecodePicture(const QString &path, QSize size)
+{
     QByteArray bytes;
     if (XmlFileReader::Read(path, XmlFileReader::MAX_FILE_SIZE, &bytes) != XmlFileReader::LOADED)
         return QImage();
     QBuffer buffer(&bytes);
     QImageReader reader(&buffer);
-    const QSize size = reader.size();
-    if (!size.isValid() || qint64(size.width()) * size.height() > MAX_PICTURE_PIXELS)
+    // Checked again: the file may have changed since its size was read.
+    if (!boundedSize(reader).isValid())
         return QImage();
+    if (size.isValid())
+        reader.setScaledSize(size);
     return reader.read();
+}
+
+QImage CMapStore::ReadPicture(const QString &image) const
+{
+    PictureFile file;
+    return FindPictureFile(image, &file) ? DecodePicture(file.path) : QImage();
 }
 
 // ---------------------------------------------------------------- the file

@@ -5,6 +5,7 @@
 #include <QImage>
 #include <QList>
 #include <QPoint>
+#include <QSize>
 #include <QString>
 #include <QStringList>
 #include <tinyxml.h>
@@ -44,8 +45,22 @@ public:
     // The file a picture's `image` names: in the map folder, whatever a hand-written name says.
     QString PicturePath(const TiXmlElement *picture) const;
     QString PicturePath(const QString &image) const;
-    // The picture of that `image`, as every reader of a map picture gets it: only a regular file
-    // inside the map folder (also after links), of bounded size and dimensions; null otherwise.
+    // The file of a picture's `image` as every reader of a map picture takes it: only a regular
+    // file inside the map folder (also after links), of bounded size; false otherwise.
+    struct PictureFile
+    {
+        QString path;     // canonical
+        qint64 stamp = 0; // last modified, ms since the epoch
+        qint64 bytes = 0;
+    };
+    bool FindPictureFile(const QString &image, PictureFile *file) const;
+    // The size of the picture a file holds, from its header; invalid when it holds none or more
+    // than MAX_PICTURE_PIXELS.
+    static QSize PictureSize(const QString &path);
+    // The picture of a file FindPictureFile gave, decoded at `size` (its own when invalid); null
+    // when it holds none within the bounds. Any thread.
+    static QImage DecodePicture(const QString &path, QSize size = QSize());
+    // The picture of that `image` at its own size; null when FindPictureFile refuses it.
     QImage ReadPicture(const QString &image) const;
 
     LoadResult Load();

@@ -35,6 +35,16 @@ const int kMinLevel = 1;
 const int kMaxLevel = 100;
 const int kEmapWindowKind = 5;
 
+QString imageOf(const TiXmlElement *picture)
+{
+    return QString::fromUtf8(picture->Attribute("image") ? picture->Attribute("image") : "");
+}
+
+QPoint centreOf(const CMapScene *map)
+{
+    return QPoint(map->mapSize().width() / 2, map->mapSize().height() / 2);
+}
+
 // The data center's device of a spot id; null for ids it never hands out.
 DEVICE_INFO *findDevice(qint64 id)
 {
@@ -115,15 +125,52 @@ TiXmlElement *CMapView::findPicture(int id) const
 
 void CMapView::setMapInfo(TiXmlElement *mapList, TiXmlElement *pictureList)
 {
-    clearMaps(false);
+    QMap<int, CMapScene *> earlier;
+    earlier.swap(m_maps);
+    m_pictureMap = nullptr;
     m_mapList = mapList;
     m_pictureList = pictureList;
-    for (TiXmlElement *e = mapList ? mapList->FirstChildElement("SCENE") : nullptr; e; e = e->NextSiblingElement())
-        setMapScene(e, false, false);
-    if (m_picture)
-        m_thumbnail->setPicture(*m_picture);
+    for (TiXmlElement *e = mapList ? mapList->FirstChildElement("SCENE") : nullptr; e; e = e->NextSiblingElement()) {
+        const int id = e->Attribute("id") ? QByteArray(e->Attribute("id")).toInt() : -1;
+        CMapScene *kept = m_maps.contains(id) ? nullptr : earlier.value(id);
+        if (kept && keepMap(kept, e))
+            earlier.remove(id);
+        else
+            setMapScene(e, false, false);
+    }
+    // Those the document no longer holds as they were built.
+    for (CMapScene *map : qAsConst(earlier)) {
+        if (map == m_currentMap) {
+            m_currentMap = nullptr;
+            setScene(nullptr);
+        }
+        delete map;
+    }
+    if (m_pictureMap)
+        showThumbnailOf(m_pictureMap);
     if (m_currentMap)
         m_thumbnail->setSpots(m_currentMap->spotMap());
+}
+
+bool CMapView::keepMap(CMapScene *map, TiXmlElement *scene)
+{
+    const TiXmlElement *picture = findPicture(map->id);
+    // The picture file itself may have been written anew: a new time stamp is decoded anew.
+    if (!picture || !map->loadPicture(imageOf(picture)))
+        return false;
+    map->reload(scene);
+    m_maps.insert(map->id, map);
+    // As a map built anew.
+    m_pictureMap = map;
+    m_centre = pictureCentre();
+    centerAt(m_centre);
+    return true;
+}
+
+void CMapView::detachMaps()
+{
+    for (CMapScene *map : qAsConst(m_maps))
+        map->detach();
 }
 
 int CMapView::setMapScene(TiXmlElement *nodeInfo, bool bNew, bool bset)
@@ -138,8 +185,8 @@ int CMapView::setMapScene(TiXmlElement *nodeInfo, bool bNew, bool bset)
     if (!picture)
         return -1;
     auto *map = new CMapScene(m_store, this, m_editable);
-    m_picture = map->loadPicture(QString::fromUtf8(picture->Attribute("image") ? picture->Attribute("image") : ""));
-    if (!m_picture) {
+    if (!map->loadPicture(imageOf(picture))) {
+        m_pictureMap = nullptr;
         delete map;
         return -1;
     }
@@ -148,6 +195,7 @@ int CMapView::setMapScene(TiXmlElement *nodeInfo, bool bNew, bool bset)
     if (bset) {
         setScene(map);
         m_currentMap = map;
+        map->showPicture();
     }
     if (CMapScene *earlier = m_maps.value(id)) {
         if (earlier == m_currentMap && !bset)
@@ -156,7 +204,8 @@ int CMapView::setMapScene(TiXmlElement *nodeInfo, bool bNew, bool bset)
     }
     m_maps.insert(id, map);
     map->cacheKey = id;
-    m_centre = QPoint(m_picture->width() / 2, m_picture->height() / 2);
+    m_pictureMap = map;
+    m_centre = pictureCentre();
     centerAt(m_centre);
     if (bNew && m_mapList && nodeInfo->Parent() != m_mapList)
         m_mapList->LinkEndChild(nodeInfo);
@@ -171,12 +220,26 @@ int CMapView::setMapScene(TiXmlElement *nodeInfo, bool bNew, bool bset)
     connect(map, qOverload<void *>(&CMapScene::itemRClicked), this, qOverload<void *>(&CMapView::itemRClicked));
     connect(map, &CMapScene::updateItems, m_thumbnail, &CThumbnail::updateItems);
     connect(map, &CMapScene::itemChanged, this, &CMapView::mapChanged);
+    connect(map, &CMapScene::pictureArrived, this, &CMapView::pictureArrived);
     return 0;
 }
 
 QPoint CMapView::pictureCentre() const
 {
-    return m_picture ? QPoint(m_picture->width() / 2, m_picture->height() / 2) : QPoint();
+    return m_pictureMap ? centreOf(m_pictureMap) : QPoint();
+}
+
+void CMapView::showThumbnailOf(CMapScene *map)
+{
+    m_thumbnail->setPicture(map->picture(), map->mapSize());
+}
+
+void CMapView::pictureArrived()
+{
+    if (m_pictureMap && sender() == m_pictureMap) {
+        showThumbnailOf(m_pictureMap);
+        m_thumbnail->update();
+    }
 }
 
 void CMapView::show(CMapScene *map, QPoint centre, bool dropMissing)
@@ -185,10 +248,11 @@ void CMapView::show(CMapScene *map, QPoint centre, bool dropMissing)
         map->dropMissingDevices();
     setScene(map);
     m_currentMap = map;
-    m_picture = map->picture();
+    m_pictureMap = map;
     m_centre = centre;
     centerAt(m_centre);
-    m_thumbnail->setPicture(*m_picture);
+    map->showPicture();
+    showThumbnailOf(map);
     m_thumbnail->setSpots(map->spotMap());
 }
 
@@ -197,7 +261,7 @@ void CMapView::showMap(int id)
     CMapScene *map = m_maps.value(id);
     if (!map || map == m_currentMap)
         return;
-    show(map, QPoint(map->picture()->width() / 2, map->picture()->height() / 2), true);
+    show(map, centreOf(map), true);
 }
 
 bool CMapView::switchMapScene(TiXmlElement *node)
@@ -206,7 +270,7 @@ bool CMapView::switchMapScene(TiXmlElement *node)
         return false;
     const char *idText = node->Attribute("id");
     if (CMapScene *map = idText ? m_maps.value(QByteArray(idText).toInt()) : nullptr) {
-        show(map, QPoint(map->picture()->width() / 2, map->picture()->height() / 2), true);
+        show(map, centreOf(map), true);
         if (node != map->sceneNode()) {
             if (node->Parent())
                 node->Parent()->RemoveChild(node);
@@ -216,8 +280,8 @@ bool CMapView::switchMapScene(TiXmlElement *node)
         return true;
     }
     setMapScene(node, true, true);
-    if (m_picture)
-        m_thumbnail->setPicture(*m_picture);
+    if (m_pictureMap)
+        showThumbnailOf(m_pictureMap);
     if (m_currentMap)
         m_thumbnail->setSpots(m_currentMap->spotMap());
     return true;
@@ -227,8 +291,7 @@ bool CMapView::switchMapScene(CMapScene *map, QPointF centre)
 {
     if (!map)
         return false;
-    const QPoint at =
-        centre.isNull() ? QPoint(map->picture()->width() / 2, map->picture()->height() / 2) : centre.toPoint();
+    const QPoint at = centre.isNull() ? centreOf(map) : centre.toPoint();
     show(map, at, false);
     return true;
 }
@@ -295,7 +358,7 @@ void CMapView::mouseReleaseEvent(QMouseEvent *event)
 
 void CMapView::on_zoomChanged(int val)
 {
-    if (val == zoomLevel() || val < kMinLevel || val > kMaxLevel || !m_picture)
+    if (val == zoomLevel() || val < kMinLevel || val > kMaxLevel || !m_pictureMap)
         return;
     const double factor = std::pow(kZoomStep, val - m_zoomLevel);
     scale(factor, factor);
@@ -305,7 +368,7 @@ void CMapView::on_zoomChanged(int val)
     }
     m_zoomLevel = val;
     if (width() > 0)
-        m_thumbnail->scaled(m_picture->width() * std::pow(kZoomStep, m_zoomLevel - 50) / width());
+        m_thumbnail->scaled(m_pictureMap->mapSize().width() * std::pow(kZoomStep, m_zoomLevel - 50) / width());
     m_thumbnail->translate(m_centre);
     emit zoomChanged(zoomLevel());
 }
@@ -335,8 +398,8 @@ void CMapView::resizeEvent(QResizeEvent *event)
     m_thumbnail->setAspect(double(height()) / width());
     m_thumbnail->move(width() - m_thumbnail->width(), height() - m_thumbnail->height());
     centerAt(m_centre);
-    if (m_picture && !m_picture->isNull())
-        m_thumbnail->scaled(m_picture->width() * std::pow(kZoomStep, m_zoomLevel - 50) / width());
+    if (m_pictureMap)
+        m_thumbnail->scaled(m_pictureMap->mapSize().width() * std::pow(kZoomStep, m_zoomLevel - 50) / width());
     m_thumbnail->translate(m_centre);
 }
 
@@ -415,8 +478,8 @@ void CMapView::removeMap(int id)
         return;
     const bool current = map == m_currentMap;
     // The current picture may be the map's also while no map is shown (the last map setMapInfo built).
-    if (current || map->picture() == m_picture) {
-        m_picture = nullptr;
+    if (current || map == m_pictureMap) {
+        m_pictureMap = nullptr;
         m_thumbnail->setPicture(QPixmap());
     }
     if (current) {
@@ -437,7 +500,7 @@ void CMapView::clearMaps(bool deleteElements)
             map->deleteNode();
         delete map;
     }
-    m_picture = nullptr;
+    m_pictureMap = nullptr;
     m_currentMap = nullptr;
     m_thumbnail->setPicture(QPixmap());
 }

@@ -14,9 +14,10 @@ class QSlider;
 class QToolButton;
 class TiXmlElement;
 
-// Shows one map of the store at a time; every map is built once and kept. Zooms in steps of
-// 1.125, pans, turns dropped channels into spots, blinks spots in alarm and opens live video of a
-// clicked video spot in its pop-up. GUI thread only.
+// Shows one map of the store at a time; every map is built once and kept, and reloaded in place
+// when the document is read anew. A map's picture is decoded when it is first shown. Zooms in
+// steps of 1.125, pans, turns dropped channels into spots, blinks spots in alarm and opens live
+// video of a clicked video spot in its pop-up. GUI thread only.
 class CMapView : public QGraphicsView
 {
     Q_OBJECT
@@ -26,7 +27,11 @@ public:
     CMapView(CMapStore *store, bool editable, QWidget *parent = nullptr);
     ~CMapView() override;
 
+    // Builds the maps of the document's "SCENE" elements; a map of the same id built before is
+    // kept, with what it shows, and reloaded from its new "SCENE" (CMapScene::reload).
     void setMapInfo(TiXmlElement *mapList, TiXmlElement *pictureList);
+    // Before the document is read anew: the maps let go of its elements until setMapInfo.
+    void detachMaps();
     void setPopupIndex(int index);
     int popupIndex() const { return m_popupIndex; }
     void showMap(int id);
@@ -92,13 +97,17 @@ protected:
 private:
     void buildPanel();
     void show(CMapScene *map, QPoint centre, bool dropMissing);
+    void showThumbnailOf(CMapScene *map);
+    void pictureArrived();
+    bool keepMap(CMapScene *map, TiXmlElement *scene);
     QPoint pictureCentre() const;
     void closePreview();
 
     CMapStore *m_store;
     double m_zoomLevel = 50;
     QMap<int, CMapScene *> m_maps;
-    const QPixmap *m_picture = nullptr;
+    // The map whose picture sizes the zoom and the thumbnail: the one shown, else the last built.
+    CMapScene *m_pictureMap = nullptr;
     QWidget *m_panel = nullptr;
     QSlider *m_slider = nullptr;
     CThumbnail *m_thumbnail = nullptr;

@@ -40,15 +40,20 @@ void CThumbnail::reset()
     }
 }
 
-void CThumbnail::setPicture(const QPixmap &picture)
+void CThumbnail::setPicture(const QPixmap &picture, QSize mapSize)
 {
-    if (picture.isNull() || picture.width() <= 0 || picture.height() <= 0) {
+    if (mapSize.width() <= 0 || mapSize.height() <= 0) {
         reset();
         return;
     }
-    m_picture = picture.scaled(m_width, m_height, Qt::IgnoreAspectRatio, Qt::FastTransformation);
-    m_xRatio = double(m_width) / picture.width();
-    m_yRatio = double(m_height) / picture.height();
+    if (picture.isNull()) {
+        m_picture = QPixmap(m_width, m_height);
+        m_picture.fill(QColor(224, 224, 224));
+    } else {
+        m_picture = picture.scaled(m_width, m_height, Qt::IgnoreAspectRatio, Qt::FastTransformation);
+    }
+    m_xRatio = double(m_width) / mapSize.width();
+    m_yRatio = double(m_height) / mapSize.height();
 }
 
 void CThumbnail::setAspect(double heightByWidth)

@@ -20,7 +20,9 @@ public:
     explicit CThumbnail(QWidget *parent = nullptr);
 
     void reset();
-    void setPicture(const QPixmap &picture);
+    void setPicture(const QPixmap &picture) { setPicture(picture, picture.size()); }
+    // A map of `mapSize` whose picture may not have arrived (null): a grey field stands for it.
+    void setPicture(const QPixmap &picture, QSize mapSize);
     void setAspect(double heightByWidth);
     void setSpots(const QMap<qint64, CMapLabelItem *> &spots);
     QPoint toThumb(const QPointF &scenePoint) const;

@@ -176,6 +176,7 @@ private slots:
         const QString shots = qEnvironmentVariable("KORVEL_SHOTS");
         if (!shots.isEmpty()) {
             QDir().mkpath(shots);
+            QTRY_VERIFY_WITH_TIMEOUT(view()->currentMap()->hasPicture(), kWait);
             CEMapDlg *dialog = m_window->EMapDlg();
             QPixmap shot = dialog->grab();
             // The video is drawn on the pop-up's surface by the renderer, not by the widget.
@@ -211,6 +212,7 @@ private slots:
         QCOMPARE(editor->mapView()->currentMap()->spotMap().size(), 2);
         const QString shots = qEnvironmentVariable("KORVEL_SHOTS");
         if (!shots.isEmpty()) {
+            QTRY_VERIFY_WITH_TIMEOUT(editor->mapView()->currentMap()->hasPicture(), kWait);
             const QString path =
                 QStringLiteral("%1/emap_editor_skin%2.png").arg(shots).arg(CAppContext::GetInstance()->m_nStyle);
             qInfo("%s %s", m_window->grab().save(path, "PNG") ? "wrote" : "FAILED", qPrintable(path));

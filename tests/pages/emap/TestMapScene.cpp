@@ -224,7 +224,7 @@ private slots:
             QVERIFY(writeBytes(folder + "hall.png",
                                blackPng(form.section(' ', 0, 0).toInt(), form.section(' ', 2, 2).toInt())));
         CMapScene scene(&map.store, nullptr, true);
-        QCOMPARE(scene.loadPicture(image) != nullptr, loads);
+        QCOMPARE(scene.loadPicture(image), loads);
         QCOMPARE(map.store.ReadPicture(image).isNull(), !loads);
     }
 

@@ -1,0 +1,347 @@
+// The e-map as the operator meets it, with floor plans of 800 x 600, 4000 x 3000 and 8000 x 6000
+// pixels and 500 spots each: the view dialog built and its map first shown (the spots, then the
+// picture), a zoom step, the editor's save and the dialog's reload, the longest time the GUI thread
+// did not turn, and the memory each view adds. Each size runs in a process of its own.
+// bench_emap_pictures [WxH ...]; headless unless a platform is chosen.
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QImage>
+#include <QPainter>
+#include <QProcess>
+#include <QSlider>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <QToolButton>
+#include <QTreeWidget>
+#include <algorithm>
+#include <atomic>
+#include <cstdio>
+#include <sys/resource.h>
+#include <vector>
+
+#include "app/CAppContext.h"
+#include "bench/BenchEventLoop.h"
+#include "pages/emap/CEMapDlg.h"
+#include "pages/emap/CEMapEditPage.h"
+#include "pages/emap/CMapLabelItem.h"
+#include "pages/emap/CMapPictureCache.h"
+#include "pages/emap/CMapScene.h"
+#include "pages/emap/CMapStore.h"
+#include "pages/emap/CMapView.h"
+#include "tests/pages/PageDevices.h"
+#include "tests/widgets/WidgetSkin.h"
+
+namespace {
+
+const int kSpots = 500;
+const double kShowAimMs = 1000;
+const double kStallAimMs = 100;
+const double kViewAimMiB = 64;
+
+double residentMiB()
+{
+    QFile statm(QStringLiteral("/proc/self/statm"));
+    if (!statm.open(QIODevice::ReadOnly))
+        return 0;
+    const QList<QByteArray> fields = statm.readAll().split(' ');
+    return fields.size() > 1 ? fields[1].toDouble() * 4096 / (1 << 20) : 0;
+}
+
+double peakMiB()
+{
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_maxrss / 1024.0;
+}
+
+// The longest time between two turns of the GUI thread's event loop since the last Reset.
+class StallWatch
+{
+public:
+    StallWatch()
+    {
+        m_timer.setInterval(1);
+        QObject::connect(&m_timer, &QTimer::timeout, [this] { tick(); });
+        m_timer.start();
+        m_clock.start();
+        Reset();
+    }
+    void Reset()
+    {
+        m_last = m_clock.nsecsElapsed();
+        m_longest = 0;
+    }
+    // Counts the time up to now as well, for work that ended without a turn of the loop.
+    double LongestMs()
+    {
+        tick();
+        return m_longest / 1e6;
+    }
+
+private:
+    void tick()
+    {
+        const qint64 now = m_clock.nsecsElapsed();
+        m_longest = std::max(m_longest, now - m_last);
+        m_last = now;
+    }
+    QTimer m_timer;
+    QElapsedTimer m_clock;
+    qint64 m_last = 0;
+    qint64 m_longest = 0;
+};
+
+// A floor plan: rooms along a corridor, a grid of desks, the doors left open.
+QImage floorPlan(int w, int h)
+{
+    QImage plan(w, h, QImage::Format_RGB32);
+    plan.fill(QColor(236, 230, 214));
+    QPainter p(&plan);
+    p.setPen(QPen(QColor(200, 196, 186), 1));
+    for (int x = 0; x < w; x += 40)
+        p.drawLine(x, 0, x, h);
+    for (int y = 0; y < h; y += 40)
+        p.drawLine(0, y, w, y);
+    p.setPen(QPen(QColor(60, 60, 70), std::max(2, w / 800)));
+    p.drawRect(20, 20, w - 40, h - 40);
+    const int corridor = h / 2;
+    p.drawLine(20, corridor - h / 20, w - 20, corridor - h / 20);
+    p.drawLine(20, corridor + h / 20, w - 20, corridor + h / 20);
+    for (int x = w / 10; x < w - 40; x += w / 10) {
+        p.drawLine(x, 20, x, corridor - h / 20);
+        p.drawLine(x, corridor + h / 20, x, h - 20);
+    }
+    return plan;
+}
+
+double frameMs(CMapView *view)
+{
+    QElapsedTimer timer;
+    timer.start();
+    QImage target(view->viewport()->size(), QImage::Format_ARGB32_Premultiplied);
+    QPainter painter(&target);
+    view->viewport()->render(&painter);
+    return timer.nsecsElapsed() / 1e6;
+}
+
+// Turns the event loop until `done` or `ms` passed; the time taken.
+template <class Done>
+double waitFor(Done done, int ms)
+{
+    QElapsedTimer timer;
+    timer.start();
+    while (!done() && timer.elapsed() < ms)
+        RunEventLoop(1);
+    return timer.nsecsElapsed() / 1e6;
+}
+
+// The view shows the map with its spots, then its picture, drawn; false without the spots.
+bool shownWhole(CMapView *view)
+{
+    if (!view->currentMap() || view->currentMap()->spotMap().size() != kSpots) {
+        std::printf("the map did not show its %d spots\n", kSpots);
+        return false;
+    }
+    waitFor([view] { return view->currentMap()->hasPicture(); }, 60000);
+    frameMs(view);
+    return true;
+}
+
+struct Opening
+{
+    double spotsMs = 0; // until the map stands with its spots
+    double ms = 0;      // until its picture is drawn too
+    double stallMs = 0;
+    double addedMiB = 0;
+    bool whole = false;
+};
+
+// Times `open`, which opens a view and gives it, until its map stands whole; the memory it added.
+template <class Open>
+Opening measureOpening(StallWatch &stall, Open open)
+{
+    Opening o;
+    const double before = residentMiB();
+    stall.Reset();
+    QElapsedTimer timer;
+    timer.start();
+    CMapView *view = open();
+    o.spotsMs = timer.nsecsElapsed() / 1e6;
+    o.whole = shownWhole(view);
+    o.ms = timer.nsecsElapsed() / 1e6;
+    o.stallMs = stall.LongestMs();
+    RunEventLoop(50);
+    o.addedMiB = residentMiB() - before;
+    return o;
+}
+
+void line(const char *what, double value, const char *unit, const QString &aim)
+{
+    std::printf("  %-34s %9.1f %-4s %s\n", what, value, unit, qPrintable(aim));
+}
+
+QString aimBelow(double aim, double value, const char *unit)
+{
+    return QStringLiteral("(aim < %1 %2: %3)").arg(aim).arg(QLatin1String(unit)).arg(value < aim ? "met" : "MISSED");
+}
+
+int runSize(int width, int height)
+{
+    if (!WidgetSkin::Setup(1))
+        return 1;
+    PageDevices devices;
+    if (!devices.Open())
+        return 1;
+    QTemporaryDir dir;
+    CAppContext::GetInstance()->m_strDataDir = dir.path();
+    int mapId = 0;
+    {
+        CMapStore store(dir.path());
+        QDir().mkpath(store.MapFolder());
+        if (!floorPlan(width, height).save(store.MapFolder() + QStringLiteral("plan.png")))
+            return 1;
+        TiXmlElement *picture = store.AddPicture(QStringLiteral("Plan"), QStringLiteral("plan.png"), QString());
+        mapId = QByteArray(picture->Attribute("id")).toInt();
+        TiXmlElement *scene = store.AddScene(mapId);
+        int device = 0;
+        for (int i = 0; i < kSpots; ++i) {
+            if (i % 8 == 0)
+                device = devices.Add(qPrintable(QStringLiteral("Cam %1").arg(i / 8)), "127.0.0.1");
+            const QPoint at(width * (1 + i % 25) / 27, height * (1 + i / 25) / 22);
+            if (device <= 0 || !store.AddDeviceSpot(scene, device, i % 8, 1, at))
+                return 1;
+        }
+        if (store.Save() != 0)
+            return 1;
+    }
+    std::printf("map %d x %d with %d spots\n", width, height, kSpots);
+    std::atomic<qint64> decodeNs{0};
+    std::atomic<int> decodes{0};
+    CMapPictureCache::Shared()->SetDecoder([&decodeNs, &decodes](const QString &path, QSize size) {
+        QElapsedTimer clock;
+        clock.start();
+        QImage image = CMapStore::DecodePicture(path, size);
+        decodeNs += clock.nsecsElapsed();
+        ++decodes;
+        return image;
+    });
+    StallWatch stall;
+    RunEventLoop(20);
+    const double basePeakMiB = peakMiB();
+
+    // The dialog as the main window builds it at its start, then the operator's click on the map.
+    CEMapDlg *dialog = nullptr;
+    const Opening shown = measureOpening(stall, [&dialog] {
+        dialog = new CEMapDlg;
+        dialog->show();
+        dialog->onTreeItemClicked(dialog->tree()->topLevelItem(0));
+        return dialog->mapView();
+    });
+    if (!shown.whole)
+        return 1;
+    CMapView *view = dialog->mapView();
+    QElapsedTimer timer;
+
+    // Zoom steps in, then out, each drawn.
+    stall.Reset();
+    std::vector<double> zoom;
+    for (int step = 1; step <= 30; ++step) {
+        timer.start();
+        view->slider()->setValue(step <= 10 ? 50 + step : 70 - step);
+        frameMs(view);
+        zoom.push_back(timer.nsecsElapsed() / 1e6);
+        RunEventLoop(1);
+    }
+    const double zoomStall = stall.LongestMs();
+    std::sort(zoom.begin(), zoom.end());
+
+    // The editor opens the map, a spot moved; its save reloads the dialog.
+    CEMapEditPage *editor = nullptr;
+    const Opening edited = measureOpening(stall, [&editor, dialog, mapId] {
+        editor = new CEMapEditPage;
+        QObject::connect(editor, &CEMapEditPage::sig_updateMap, dialog, &CEMapDlg::onUpdateMap);
+        editor->resize(1280, 800);
+        editor->show();
+        editor->switchMapScene(editor->document()->FindPicture(mapId));
+        return editor->mapView();
+    });
+    if (!edited.whole)
+        return 1;
+    CMapView *editorView = editor->mapView();
+
+    CMapLabelItem *spot = editorView->currentMap()->spotMap().first();
+    const QPoint moved = spot->pos().toPoint() + QPoint(7, 5);
+    spot->moveTo(moved);
+    CMapStore::MoveSpot(spot->node(), moved);
+    stall.Reset();
+    timer.start();
+    editor->findChild<QToolButton *>(QStringLiteral("saveBtn"))->click();
+    const double saveMs = timer.nsecsElapsed() / 1e6;
+    CMapView *reloaded = dialog->mapView();
+    waitFor([reloaded] { return reloaded->currentMap() && reloaded->currentMap()->hasPicture(); }, 60000);
+    frameMs(reloaded);
+    const double reloadMs = timer.nsecsElapsed() / 1e6;
+    const double saveStall = stall.LongestMs();
+    const bool sameSpot = reloaded->currentMap() && reloaded->currentMap()->spot(spot->key())
+        && reloaded->currentMap()->spot(spot->key())->pos().toPoint() == moved;
+
+    const double longest = std::max({shown.stallMs, zoomStall, edited.stallMs, saveStall});
+    const double perView = std::max(shown.addedMiB, edited.addedMiB);
+    line("dialog built, map with spots", shown.spotsMs, "ms", QString());
+    line("first show with the picture", shown.ms, "ms",
+         width >= 8000 ? aimBelow(kShowAimMs, shown.ms, "ms") : QStringLiteral("(aim for 8000 x 6000: < 1000 ms)"));
+    line("  longest stall in it", shown.stallMs, "ms", aimBelow(kStallAimMs, shown.stallMs, "ms"));
+    line("zoom step, drawn: median", zoom[zoom.size() / 2], "ms", aimBelow(kStallAimMs, zoom[zoom.size() / 2], "ms"));
+    line("zoom step, drawn: longest", zoom.back(), "ms", aimBelow(kStallAimMs, zoom.back(), "ms"));
+    line("editor opens the map, spots", edited.spotsMs, "ms", QString());
+    line("  and its picture", edited.ms, "ms", QString());
+    line("  longest stall in it", edited.stallMs, "ms", aimBelow(kStallAimMs, edited.stallMs, "ms"));
+    line("save", saveMs, "ms", QString());
+    line("save and the dialog's reload", reloadMs, "ms", sameSpot ? QString() : QStringLiteral("(moved spot MISSING)"));
+    line("  longest stall in it", saveStall, "ms", aimBelow(kStallAimMs, saveStall, "ms"));
+    line("longest GUI stall", longest, "ms", aimBelow(kStallAimMs, longest, "ms"));
+    line("picture decodes, in the worker", decodes, "", QStringLiteral("(aim: 1)"));
+    line("  their time", decodeNs / 1e6, "ms", QString());
+    line("memory, view dialog", shown.addedMiB, "MiB", aimBelow(kViewAimMiB, shown.addedMiB, "MiB"));
+    line("memory, editor beside it", edited.addedMiB, "MiB", aimBelow(kViewAimMiB, edited.addedMiB, "MiB"));
+    line("memory per view, largest", perView, "MiB", aimBelow(kViewAimMiB, perView, "MiB"));
+    line("peak memory above the start", peakMiB() - basePeakMiB, "MiB", QString());
+    delete editor;
+    delete dialog;
+    return sameSpot ? 0 : 1;
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    const QStringList args = QApplication::arguments().mid(1);
+    if (args.size() == 1 && args.first().contains(QLatin1Char('x')) && qEnvironmentVariableIsSet("KORVEL_BENCH_CHILD"))
+        return runSize(args.first().section(QLatin1Char('x'), 0, 0).toInt(),
+                       args.first().section(QLatin1Char('x'), 1, 1).toInt());
+    QStringList sizes;
+    for (const QString &arg : args)
+        if (arg.contains(QLatin1Char('x')))
+            sizes << arg;
+    if (sizes.isEmpty())
+        sizes = QStringList{QStringLiteral("800x600"), QStringLiteral("4000x3000"), QStringLiteral("8000x6000")};
+    int failed = 0;
+    for (const QString &size : qAsConst(sizes)) {
+        std::fflush(stdout);
+        QProcess child;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("KORVEL_BENCH_CHILD"), QStringLiteral("1"));
+        child.setProcessEnvironment(env);
+        child.setProcessChannelMode(QProcess::ForwardedChannels);
+        child.start(QApplication::applicationFilePath(), {size});
+        if (!child.waitForFinished(-1) || child.exitCode() != 0) {
+            std::printf("  %s: failed (%d)\n", qPrintable(size), child.exitCode());
+            ++failed;
+        }
+    }
+    return failed;
+}
