@@ -131,10 +131,20 @@ long CDeviceListFile::ReadNumber(const QString &value)
     return std::strtol(bytes.constData(), nullptr, 10);
 }
 
-int CDeviceListFile::Import(const QString &path, int *refused)
+// The list's own rule for one device: its address and port, or for a P2P record its id.
+bool CDeviceListFile::Held(const DEVICE_INFO &device)
+{
+    const XMLDeviceInfo *store = CDataCenter::GetInstance()->GetDeviceStore();
+    const bool byId = device.MAC[0] && store->P2PIdExists(device.MAC);
+    return device.bIp == 2 && device.MAC[0] ? byId : byId || store->AddressPortExists(device.Adress, device.Port);
+}
+
+int CDeviceListFile::Import(const QString &path, int *refused, int *known)
 {
     if (refused)
         *refused = 0;
+    if (known)
+        *known = 0;
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         return IMPORT_UNREADABLE;
@@ -188,8 +198,13 @@ int CDeviceListFile::Import(const QString &path, int *refused)
                 ++*refused;
             continue;
         }
-        if (!host || host->AddDevice(device) != 0)
+        if (!host)
             continue;
+        if (host->AddDevice(device) != 0) {
+            if (known && Held(device))
+                ++*known;
+            continue;
+        }
         DeviceDialogParts::PushOperationLog(
             CInitLanguage::GetInstance()->translate(QStringLiteral("Device.Add device,CloudID:")) + value("szDevIP"));
         ++added;

@@ -757,9 +757,11 @@ void CDevicesWidget::btnBackup_click()
     if (dialog.exec() != QDialog::Accepted)
         return;
     // A file that could not be written is said so, not passed over in silence.
-    InformationBox::Show(Tr(CDeviceListFile::Export(dialog.GetLocalPath())
-                                ? "Device.Successfully exported device config filr!"
-                                : "Device.Failed to export device config file!"));
+    if (CDeviceListFile::Export(dialog.GetLocalPath()))
+        InformationBox::Tell(Tr("Device.Successfully exported device config filr!"));
+    else
+        InformationBox::Show(Tr("Device.Failed to export device config file!") + QLatin1Char('\n')
+                             + Tr("Device.Choose a folder that can be written and back up again."));
 }
 
 void CDevicesWidget::btnImport_click()
@@ -782,13 +784,28 @@ void CDevicesWidget::btnImport_click()
         return;
     }
     int refused = 0;
-    const int added = CDeviceListFile::Import(dialog.GetLocalPath(), &refused);
-    QString told = Tr(added < 1 ? "Device.Failed to import device config filr!"
-                                : "Device.Successfully to import device config filr!");
+    int known = 0;
+    const int added = CDeviceListFile::Import(dialog.GetLocalPath(), &refused, &known);
+    QString told;
+    if (added >= 1)
+        told = Tr("Device.Successfully to import device config filr!");
+    else if (known > 0)
+        told = Tr("Device.Every device of the file is in the list already: nothing was imported.");
+    else if (refused > 0) // the line below says why
+        told = Tr("Device.Failed to import device config filr!");
+    else
+        told = Tr("Device.Failed to import device config filr!") + QLatin1Char('\n')
+            + Tr("Device.Choose a device list written with Back up.");
+    if (added >= 1 && known > 0)
+        told += QLatin1Char('\n') + Tr("Device.Devices already in the list were left as they are: %1").arg(known);
     if (refused > 0)
         told +=
             QLatin1Char('\n') + Tr("Device.Devices without an address or adapter were not imported: %1").arg(refused);
     if (added >= 1)
         updateLocalTableWidgetinfo();
-    InformationBox::Show(told);
+    // Nothing went wrong when every device came in or is there already: no warning then.
+    if (refused == 0 && (added >= 1 || known > 0))
+        InformationBox::Tell(told);
+    else
+        InformationBox::Show(told);
 }
