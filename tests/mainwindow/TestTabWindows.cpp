@@ -376,6 +376,35 @@ private slots:
         QCOMPARE(main().currentIndex(), 0);
     }
 
+    // A title with an ampersand ("Tour & Task") reads whole on its tab and in the tab list, where
+    // a single "&" would mark a shortcut and vanish; the page is still found by its title.
+    void ampersandTitlesReadWhole()
+    {
+        main().resize(ReservedWidthFor(1), 700);
+        for (tab_type type : {TAB_TOURTASK, TAB_LOG})
+            main().slot_TabOpen(type, 1);
+        const QString tour = title(TAB_TOURTASK);
+        QVERIFY(tour.contains(QLatin1Char('&')));
+        const int at = names(main()).indexOf(tour);
+        QVERIFY(at >= main().VisibleTabCount()); // in the tab list too
+        // What Qt shows of a text with shortcut markers: "&&" is one "&", a single "&" is dropped.
+        const auto shown = [](QString text) {
+            return text.replace(QStringLiteral("&&"), QStringLiteral("\x01"))
+                .remove(QLatin1Char('&'))
+                .replace(QStringLiteral("\x01"), QStringLiteral("&"));
+        };
+        QCOMPARE(shown(main().TearOffBar()->tabText(at)), tour);
+        QMenu *menu = main().BuildTabListMenu();
+        QStringList listed;
+        for (QAction *action : main().TabListActions())
+            listed << shown(action->text());
+        QVERIFY2(listed.contains(tour), qPrintable(listed.join('|')));
+        delete menu;
+        m_family->ClearTabFound();
+        m_family->slo_tabown(tour);
+        QVERIFY(m_family->TabFound());
+    }
+
     void barSheetFollowsTheStartPage()
     {
         QVERIFY(main().tabBar()->styleSheet().contains(QStringLiteral("image: none")));
