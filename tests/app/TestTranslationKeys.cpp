@@ -136,6 +136,9 @@ private slots:
                                 << "Backup/Restore";
         QTest::newRow("Apple") << "Main.Apple"
                                << "Apply";
+        // The search results' last column holds the play and download buttons.
+        QTest::newRow("results buttons column") << "PlayBack.Type"
+                                                << "Operation";
         QTest::newRow("instant playback refused")
             << "LiveView.Instant playback needs the playback right: ask an administrator."
             << "Instant playback needs the playback right on this channel: ask an administrator for it.";

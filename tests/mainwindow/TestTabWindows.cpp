@@ -1,3 +1,4 @@
+#include <QStyleOptionTab>
 #include <QtTest>
 
 #include "TabFixture.h"
@@ -403,6 +404,30 @@ private slots:
         m_family->ClearTabFound();
         m_family->slo_tabown(tour);
         QVERIFY(m_family->TabFound());
+    }
+
+    // Every page's title fits the text area of its 100-pixel tab, beside the close button.
+    void titlesFitTheirTabs()
+    {
+        for (tab_type type : {TAB_LIVEVIEW, TAB_EVENT, TAB_PLAYBACK, TAB_EMAP, TAB_LOG, TAB_DEVICECFG, TAB_USER,
+                              TAB_DEVICES, TAB_TOURTASK, TAB_EVENTCFG, TAB_RECORDPLAN})
+            main().slot_TabOpen(type, 1);
+        QTabBar *bar = main().TearOffBar();
+        QStringList cut;
+        for (int i = 0; i < bar->count(); ++i) {
+            QStyleOptionTab option;
+            option.initFrom(bar);
+            option.shape = bar->shape();
+            option.rect = bar->tabRect(i);
+            option.text = bar->tabText(i);
+            if (QWidget *close = bar->tabButton(i, QTabBar::RightSide))
+                option.rightButtonSize = close->size();
+            const QRect text = bar->style()->subElementRect(QStyle::SE_TabBarTabText, &option, bar);
+            const int needed = bar->fontMetrics().horizontalAdvance(CTabPages::TitleOfLabel(bar->tabText(i)));
+            if (needed > text.width())
+                cut << QStringLiteral("%1: %2 > %3").arg(bar->tabText(i)).arg(needed).arg(text.width());
+        }
+        QVERIFY2(cut.isEmpty(), qPrintable(cut.join(QStringLiteral("; "))));
     }
 
     void barSheetFollowsTheStartPage()
