@@ -46,6 +46,9 @@ bool IsFirstRun(const QString &dataDir)
 }
 
 namespace {
+// Far larger than any settings file.
+const qint64 kMaxConfigSize = 1 << 20;
+
 bool readableText(const QString &path)
 {
     QFile file(path);
@@ -88,7 +91,9 @@ bool CheckConfig(const QString &dataDir)
     if (!info.exists())
         return true;
     const QString suffix = QStringLiteral(".damaged");
-    if (!info.isFile()) {
+    // A pipe would block every reader; a file far larger than any settings would slow every one
+    // (each reads it whole) and costs as much again to copy: either is moved aside.
+    if (!info.isFile() || info.size() > kMaxConfigSize) {
         StoreDamageReport::Note(path, StoreDamageReport::MoveAside(path, suffix));
         return false;
     }

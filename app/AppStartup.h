@@ -29,8 +29,8 @@ bool IsFirstRun(const QString &dataDir);
 void ClearDeadSaveLock(const QString &settingsPath);
 
 // Looks at "Config.ini" of the data folder before anything reads it (a lock without holder goes
-// first, see above). Something that is not a regular file (a pipe would block every reader) is
-// moved aside to "Config.ini.damaged" (-2 ...);
+// first, see above). Something that is not a regular file (a pipe would block every reader), or a
+// file larger than 1 MB, is moved aside to "Config.ini.damaged" (-2 ...);
 // a file the settings reader cannot take whole (a format error, a NUL byte, text that is not
 // UTF-8) is copied there, since the next write of the settings drops what was not understood.
 // Either is noted for the start-up report. False when the file is damaged.

@@ -178,7 +178,8 @@ void CDecodeChannel::EmitForAllWindows(void (*emitFor)(DecodeWndRef *))
         emitFor(item.second);
 }
 
-void CDecodeChannel::OnDecodedFrame(const uint8_t *bytes, int count, int width, int height)
+template <class Input>
+void CDecodeChannel::HandOn(int width, int height, Input input)
 {
     NewPlayer *player = NewPlayer::GetInstance();
     std::lock_guard<std::mutex> lock(mutex);
@@ -191,6 +192,16 @@ void CDecodeChannel::OnDecodedFrame(const uint8_t *bytes, int count, int width, 
             TellWindowSize(ref, width, height);
         }
         if (resized == 0)
-            player->InputFrame(ref, bytes, count);
+            input(player, ref);
     }
+}
+
+void CDecodeChannel::OnDecodedFrame(const uint8_t *bytes, int count, int width, int height)
+{
+    HandOn(width, height, [&](NewPlayer *player, DecodeWndRef *ref) { player->InputFrame(ref, bytes, count); });
+}
+
+void CDecodeChannel::OnDecodedFrame(const std::shared_ptr<const uint8_t> &picture, int count, int width, int height)
+{
+    HandOn(width, height, [&](NewPlayer *player, DecodeWndRef *ref) { player->InputFrame(ref, picture, count); });
 }

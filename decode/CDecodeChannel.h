@@ -4,6 +4,7 @@
 #include <QPoint>
 #include <atomic>
 #include <map>
+#include <memory>
 #include <mutex>
 
 struct DecodeWndRef;
@@ -73,8 +74,10 @@ public:
     virtual bool SetFileEndCallBack(int reserved, void *callback, void *user) = 0;
     virtual bool SetNeedDecodePasswordCallbackFun(int reserved, void *callback, void *user) = 0;
 
-    // Play-library thread: one decoded I420 picture.
+    // Play-library thread: one decoded I420 picture, lent for the call (each window copies it) or
+    // shared (each window keeps it).
     void OnDecodedFrame(const uint8_t *bytes, int count, int width, int height);
+    void OnDecodedFrame(const std::shared_ptr<const uint8_t> &picture, int count, int width, int height);
 
     bool IsOpen() const { return isOpen; }
     int PlayFac() const { return playFac; }
@@ -87,6 +90,9 @@ protected:
     void TellWindowSize(DecodeWndRef *ref, int width, int height);
     // Under `mutex`: takes the window off the channel; the caller erases the entry.
     void LeaveWindow(DecodeWndRef *ref);
+    // Sizes every window for a picture and hands it on with input(player, window).
+    template <class Input>
+    void HandOn(int width, int height, Input input);
 
     std::atomic<bool> isOpen{false};
     std::atomic<int> playFac{0};

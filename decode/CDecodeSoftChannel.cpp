@@ -27,11 +27,10 @@ bool NoFilePictures(int fac)
     return fac == 3 || fac == 11;
 }
 
-void DecodedFrameCallback(int, const char *buf, int size, int width, int height, int, int, void *user)
+void DecodedFrameCallback(int port, const char *buf, int size, int width, int height, int, int, void *user)
 {
     if (user)
-        static_cast<CDecodeChannel *>(user)->OnDecodedFrame(reinterpret_cast<const uint8_t *>(buf), size, width,
-                                                            height);
+        static_cast<CDecodeSoftChannel *>(user)->OnLibraryPicture(port, buf, size, width, height);
 }
 
 void FileEndCallback(int, void *)
@@ -75,6 +74,21 @@ CDecodeSoftChannel::~CDecodeSoftChannel()
             sdk->StopPlay(port);
             return sdk->CloseFile(port) || sdk->CloseStream(port);
         });
+}
+
+void CDecodeSoftChannel::OnLibraryPicture(int libraryPort, const char *buf, int size, int width, int height)
+{
+    const auto *bytes = reinterpret_cast<const uint8_t *>(buf);
+    CPlaySdkWrapper *sdk = buf ? Sdk() : nullptr;
+    void *hold = sdk ? sdk->HoldPicture(libraryPort, buf) : nullptr;
+    if (!hold) {
+        // A library that lends its pictures for the call only: each window copies it.
+        OnDecodedFrame(bytes, size, width, height);
+        return;
+    }
+    // The windows keep the library's picture itself; the last of them to let it go gives it back.
+    const std::shared_ptr<const uint8_t> picture(bytes, [sdk, hold](const uint8_t *) { sdk->ReleasePicture(hold); });
+    OnDecodedFrame(picture, size, width, height);
 }
 
 CPlaySdkWrapper *CDecodeSoftChannel::Sdk() const

@@ -49,6 +49,10 @@ public:
     // The play library a local recording is decoded with, from its name and first bytes.
     static int FileFac(const char *fileName);
 
+    // The play library's thread: a decoded picture for the windows, held rather than copied when
+    // the library lets it be held.
+    void OnLibraryPicture(int libraryPort, const char *buf, int size, int width, int height);
+
 private:
     CPlaySdkWrapper *Sdk() const;
     // Runs fn(sdk) on the play library in use; `absent` when it is not loaded.

@@ -34,7 +34,7 @@ int CWndInfo::RetryIntervalMs()
 }
 
 CWndInfo::CWndInfo(DecodeWndRef *windowRef, QObject *parent)
-    : QObject(parent), windowRef(windowRef), lastFrame(new (std::nothrow) uint8_t[frameSize]())
+    : QObject(parent), windowRef(windowRef), ownFrame(NewFrame(size_t(frameSize))), lastFrame(ownFrame)
 {
     // Queued even within the GUI thread: they are emitted with `mutex` held.
     connect(this, &CWndInfo::sig_StartTimer, this, &CWndInfo::Slot_StartTimer, Qt::QueuedConnection);
@@ -47,15 +47,47 @@ CWndInfo::~CWndInfo()
     if (timerId)
         killTimer(timerId);
     lastFrame.reset();
+    ownFrame.reset();
     qDebug("delete m_videoRender");
     delete m_videoRender;
 }
 
+std::shared_ptr<uint8_t> CWndInfo::NewFrame(size_t bytes)
+{
+    return std::shared_ptr<uint8_t>(new (std::nothrow) uint8_t[bytes](), std::default_delete<uint8_t[]>());
+}
+
 int CWndInfo::InputFrame(const uint8_t *bytes, int count)
 {
-    if (bytes && count > 0 && lastFrame)
-        std::memcpy(lastFrame.get(), bytes, size_t(std::min(count, frameSize)));
+    if (bytes && count > 0 && OwnLastFrame())
+        std::memcpy(ownFrame.get(), bytes, size_t(std::min(count, frameSize)));
     return Draw(bytes, count);
+}
+
+bool CWndInfo::OwnLastFrame()
+{
+    if (ownFrame && lastFrame == ownFrame)
+        return true;
+    // A shared picture is never written into: the window takes one of its own, which keeps the rest
+    // of the last picture under a short copy.
+    std::shared_ptr<uint8_t> own = NewFrame(size_t(frameSize));
+    if (!own)
+        return false;
+    if (lastFrame)
+        std::memcpy(own.get(), lastFrame.get(), size_t(frameSize));
+    ownFrame = std::move(own);
+    lastFrame = ownFrame;
+    return true;
+}
+
+int CWndInfo::InputFrame(const std::shared_ptr<const uint8_t> &picture, int count)
+{
+    // The redraw reads a whole picture of the window's size: a short one is copied as lent bytes are.
+    if (!picture || count < frameSize)
+        return InputFrame(picture.get(), count);
+    lastFrame = picture;
+    ownFrame.reset();
+    return Draw(lastFrame.get(), count);
 }
 
 bool CWndInfo::Draw(const uint8_t *bytes, int count)
@@ -80,13 +112,14 @@ int CWndInfo::Resize(int newWidth, int newHeight)
     if (newWidth <= 0 || newHeight <= 0 || newWidth > kMaxSide || newHeight > kMaxSide)
         return -1;
     const size_t bytes = I420Picture::PackedSize(newWidth, newHeight);
-    std::unique_ptr<uint8_t[]> buffer(new (std::nothrow) uint8_t[bytes]());
+    std::shared_ptr<uint8_t> buffer = NewFrame(bytes);
     if (!buffer)
         return -1;
     width = newWidth;
     height = newHeight;
     frameSize = int(bytes);
-    lastFrame = std::move(buffer);
+    ownFrame = std::move(buffer);
+    lastFrame = ownFrame;
     return 0;
 }
 

@@ -11,8 +11,9 @@
 struct DecodeWndRef;
 class VideoRender;
 
-// The drawing state of one window of a decode channel: picture size, a copy of the last picture,
-// the state, the zoom region and the renderer. Lives in the GUI thread.
+// The drawing state of one window of a decode channel: picture size, the last picture (held by
+// reference when the play library lends it, else a copy), the state, the zoom region and the
+// renderer. Lives in the GUI thread.
 //
 // Locking: `mutex` guards everything but the timer id. Operations marked "locked" expect the caller
 // (NewPlayer) to hold it; slots, the timer and the destructor take it themselves.
@@ -27,8 +28,10 @@ public:
 
     std::mutex *Mutex() { return &mutex; }
 
-    // locked:
+    // locked: a picture lent for the call only, copied into the window's own last picture, then drawn.
     int InputFrame(const uint8_t *bytes, int count);
+    // locked: a picture shared with its maker, kept as the last one without a copy, then drawn.
+    int InputFrame(const std::shared_ptr<const uint8_t> &picture, int count);
     bool Draw(const uint8_t *bytes, int count);
     int Resize(int width, int height);
     void Start();
@@ -66,13 +69,18 @@ protected:
 private:
     bool TryCreateRenderer();
     void RetryRenderer();
+    // A zeroed picture of `bytes` the window owns; null when it cannot be allocated.
+    static std::shared_ptr<uint8_t> NewFrame(size_t bytes);
+    // Makes the last picture the window's own, to copy into; false when it cannot be allocated.
+    bool OwnLastFrame();
 
     int width = 352;
     int height = 288;
     int frameSize = 352 * 288 * 3 / 2;
     std::mutex mutex;
     DecodeWndRef *windowRef;
-    std::unique_ptr<uint8_t[]> lastFrame;
+    std::shared_ptr<uint8_t> ownFrame;        // the window's own copy, when it has one
+    std::shared_ptr<const uint8_t> lastFrame; // ownFrame or a shared picture
     int state = Stopped;
     VideoRender *m_videoRender = nullptr;
     DisplayRegion displayRegion;

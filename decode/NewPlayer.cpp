@@ -81,6 +81,13 @@ void NewPlayer::InputFrame(DecodeWndRef *hwnd, const uint8_t *bytes, int count)
     WithWindow(hwnd, 0, [&](CWndInfo *info) { return info->InputFrame(bytes, count); });
 }
 
+void NewPlayer::InputFrame(DecodeWndRef *hwnd, const std::shared_ptr<const uint8_t> &picture, int count)
+{
+    if (!picture)
+        return;
+    WithWindow(hwnd, 0, [&](CWndInfo *info) { return info->InputFrame(picture, count); });
+}
+
 int NewPlayer::ResizeWindow(DecodeWndRef *hwnd, int width, int height)
 {
     return WithWindow(hwnd, 0, [&](CWndInfo *info) {

@@ -4,6 +4,7 @@
 #include <QObject>
 #include <QPoint>
 #include <cstdint>
+#include <memory>
 #include <mutex>
 
 #include "decode/DecodeWndHold.h"
@@ -29,6 +30,8 @@ public:
 
     // Direct calls, any thread.
     void InputFrame(DecodeWndRef *hwnd, const uint8_t *bytes, int count);
+    // The window keeps the shared picture itself rather than a copy.
+    void InputFrame(DecodeWndRef *hwnd, const std::shared_ptr<const uint8_t> &picture, int count);
     int ResizeWindow(DecodeWndRef *hwnd, int width, int height);
     int StopWindow(DecodeWndRef *hwnd);
     void SetDrawRect(DecodeWndRef *hwnd, QPoint from, QPoint to);

@@ -83,8 +83,6 @@ int main(int argc, char *argv[])
         return 0;
 
     FatherTabWidget window;
-    tellKeptFiles();
-    closeDialogs.stop();
     window.setWindowTitle(title);
     window.resize(1024, 768);
     const QRect available = QGuiApplication::primaryScreen()->availableGeometry();
@@ -92,6 +90,9 @@ int main(int argc, char *argv[])
     // The pages of the last run come back; every device is logged in at its end, so that its
     // alarms are heard from the start.
     window.RestoreLastPage();
+    // After the restore, which reads the window's own files of the last run.
+    tellKeptFiles();
+    closeDialogs.stop();
     window.show();
     if (exitAfterStart)
         QTimer::singleShot(0, &window, [&window] { window.on_closeBtn_clicked(true, false); });

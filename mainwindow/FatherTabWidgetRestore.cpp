@@ -12,6 +12,8 @@
 #include "model/UserRights.h"
 #include "model/XMLMonitorScheme.h"
 #include "model/XMLPlan.h"
+#include "model/XmlDocumentFile.h"
+#include "model/XmlFileReader.h"
 #include "model/XmlFileWriter.h"
 #include "pages/liveview/CLiveViewRules.h"
 #include "pages/liveview/CLiveViewWidget.h"
@@ -33,6 +35,21 @@ enum { MAIN_WINDOW_NO = -1 };
 QString DataFile(const char *name)
 {
     return CAppContext::GetInstance()->m_strDataDir + QLatin1String(name);
+}
+
+// The root of a window-state file of the last run, read as the stores read theirs; null unless the
+// file was read whole and is ours. What cannot be used is kept aside and told at start, since the
+// end of this run writes the file anew.
+const TiXmlElement *ReadStateFile(const char *name, const char *rootName, TiXmlDocument *doc)
+{
+    const QString path = DataFile(name);
+    if (XmlDocumentFile::Load(path, doc) != XmlDocumentFile::LOADED)
+        return nullptr;
+    const TiXmlElement *root = doc->RootElement();
+    if (root && std::strcmp(root->Value(), rootName) == 0)
+        return root;
+    XmlFileReader::KeepAside(path);
+    return nullptr;
 }
 
 void AddDeclaration(TiXmlDocument &doc)
@@ -196,11 +213,9 @@ void FatherTabWidget::RestoreLastPage()
 void FatherTabWidget::RestorePages()
 {
     TiXmlDocument doc;
-    const TiXmlElement *root = nullptr;
-    if (doc.LoadFile(DataFile(kLastPageFile).toUtf8().constData()))
-        root = doc.RootElement();
+    const TiXmlElement *root = ReadStateFile(kLastPageFile, "LastPage", &doc);
     // A missing or damaged file opens the start page.
-    if (!root || std::strcmp(root->Value(), "LastPage") != 0) {
+    if (!root) {
         AddNewTab();
         return;
     }
@@ -239,11 +254,8 @@ void FatherTabWidget::RestorePreview()
     CAppContext *context = CAppContext::GetInstance();
     auto *page0 = qobject_cast<CLiveViewWidget *>(CGuiCenter::GetInstance()->GetLiveViewWidget(0));
     TiXmlDocument doc;
-    if (!doc.LoadFile(DataFile(kPreviewFile).toUtf8().constData()))
-        return;
-    const TiXmlElement *root = doc.RootElement();
-    const TiXmlElement *monitor =
-        root && std::strcmp(root->Value(), "preview") == 0 ? root->FirstChildElement("monitor") : nullptr;
+    const TiXmlElement *root = ReadStateFile(kPreviewFile, "preview", &doc);
+    const TiXmlElement *monitor = root ? root->FirstChildElement("monitor") : nullptr;
     if (!monitor || !monitor->Attribute("ScreenNumber"))
         return;
     const int n = IntAttribute(monitor, "ScreenNumber", -1);

@@ -584,6 +584,9 @@ int CDataCenter::SaveDeviceXml()
     for (int groupId : {VennGroupId, OlvarGroupId})
         if (groupId > 0)
             m_xmlDevices.DeleteOrgNode(groupId, true);
+    // Nothing unsaved: the file already holds the list, and writing it again would only reformat it.
+    if (!m_xmlDevices.IsChanged())
+        return 0;
     return m_xmlDevices.Save();
 }
 

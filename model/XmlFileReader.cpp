@@ -1,261 +1,21 @@
 #include "model/XmlFileReader.h"
 
 #include "app/StoreDamageReport.h"
+#include "core/XmlTextLimits.h"
 
 #include <QFile>
 #include <QFileInfo>
-#include <cctype>
-#include <cstring>
 #include <tinyxml.h>
 
 namespace {
-// Deeper than any file of the data folder nests.
-const int kMaxNesting = 256;
 // TinyXML steps over a UTF-8 sequence by its lead byte, up to 4 bytes, also past the text's end:
 // this many zero bytes after the text keep it inside the buffer.
 const int kPadding = 4;
-
-QByteArray readAll(const QString &path, bool *ok)
-{
-    QFile file(path);
-    *ok = QFileInfo(path).isFile() && file.open(QIODevice::ReadOnly);
-    return *ok ? file.readAll() : QByteArray();
-}
-
-// The walk below follows TinyXML's reading (UTF-8) step by step, so that what it counts as an
-// element is what the recursive parser will descend into: a "/>" or "</" inside a comment, a
-// quoted value or a character reference the parser steps over does not close anything here either.
-class ParserWalk
-{
-public:
-    explicit ParserWalk(const QByteArray &text) : m_begin(text.constData()), m_end(text.constData() + text.size()) {}
-
-    // Offset of the element that goes one level beyond the limit, or -1. StoppedAt then tells
-    // where the parser stops reading: the text's size when it reads everything.
-    int TooDeepAt()
-    {
-        const char *p = m_begin;
-        int depth = 0;
-        m_stop = m_begin;
-        while ((p = skipWhite(p)) && !atEnd(p)) {
-            m_stop = p;
-            if (*p != '<') {
-                if (depth == 0)
-                    return -1; // the document ends here
-                p = text(p);
-                continue;
-            }
-            if (depth > 0 && p[1] == '/') {
-                p = skipWhite(readName(p + 2));
-                if (!p || *p != '>')
-                    return -1;
-                ++p;
-                --depth;
-                continue;
-            }
-            if (startsWith(p, "<?xml", true)) {
-                p = declaration(p + 5);
-            } else if (startsWith(p, "<!--", false)) {
-                p = skipPast(p + 4, "-->");
-            } else if (startsWith(p, "<![CDATA[", false)) {
-                p = skipPast(p + 9, "]]>");
-                if (p && atEnd(p))
-                    return -1;
-            } else if (p[1] != '_' && !isAlpha(p[1])) {
-                p = unknown(p);
-            } else {
-                if (++depth > kMaxNesting)
-                    return static_cast<int>(p - m_begin);
-                bool empty = false;
-                p = startTag(p + 1, &empty);
-                if (empty)
-                    --depth;
-            }
-            if (!p)
-                return -1;
-        }
-        if (p)
-            m_stop = p;
-        return -1;
-    }
-
-    int StoppedAt() const { return static_cast<int>(m_stop - m_begin); }
-
-private:
-    bool atEnd(const char *p) const { return p >= m_end || *p == 0; }
-    static bool isWhite(char c) { return std::isspace(static_cast<unsigned char>(c)) || c == '\n' || c == '\r'; }
-    static bool isAlpha(char c)
-    {
-        const auto u = static_cast<unsigned char>(c);
-        return u >= 127 || std::isalpha(u);
-    }
-    static bool isAlphaNum(char c)
-    {
-        const auto u = static_cast<unsigned char>(c);
-        return u >= 127 || std::isalnum(u);
-    }
-    bool startsWith(const char *p, const char *tag, bool ignoreCase) const
-    {
-        for (; *tag; ++p, ++tag) {
-            if (atEnd(p))
-                return false;
-            const char a = ignoreCase ? static_cast<char>(std::tolower(static_cast<unsigned char>(*p))) : *p;
-            if (a != *tag)
-                return false;
-        }
-        return true;
-    }
-    const char *skipWhite(const char *p) const
-    {
-        while (p && !atEnd(p)) {
-            const auto *u = reinterpret_cast<const unsigned char *>(p);
-            if (u[0] == 0xef && ((u[1] == 0xbb && u[2] == 0xbf) || (u[1] == 0xbf && (u[2] == 0xbe || u[2] == 0xbf))))
-                p += 3;
-            else if (isWhite(*p))
-                ++p;
-            else
-                break;
-        }
-        return p;
-    }
-    const char *readName(const char *p) const
-    {
-        if (!p || atEnd(p) || !(isAlpha(*p) || *p == '_'))
-            return nullptr;
-        while (!atEnd(p) && (isAlphaNum(*p) || *p == '_' || *p == '-' || *p == '.' || *p == ':'))
-            ++p;
-        return p;
-    }
-    const char *skipPast(const char *p, const char *tag) const
-    {
-        while (!atEnd(p) && !startsWith(p, tag, false))
-            ++p;
-        return atEnd(p) ? p : p + std::strlen(tag);
-    }
-    const char *unknown(const char *p) const
-    {
-        ++p;
-        while (!atEnd(p) && *p != '>')
-            ++p;
-        return atEnd(p) ? p : p + 1;
-    }
-    // One character of text or of a quoted value: a UTF-8 sequence whole, a reference whole.
-    const char *character(const char *p) const
-    {
-        const auto lead = static_cast<unsigned char>(*p);
-        int length = 1;
-        if (lead >= 0xc2 && lead <= 0xdf)
-            length = 2;
-        else if (lead >= 0xe0 && lead <= 0xef)
-            length = 3;
-        else if (lead >= 0xf0 && lead <= 0xf4)
-            length = 4;
-        if (length > 1)
-            return p + length > m_end ? nullptr : p + length;
-        if (*p != '&')
-            return p + 1;
-        if (p[1] == '#' && p[2]) {
-            const bool hex = p[2] == 'x';
-            if (hex && !p[3])
-                return nullptr;
-            const char *semicolon = std::strchr(p + (hex ? 3 : 2), ';');
-            if (!semicolon)
-                return nullptr;
-            for (const char *q = semicolon - 1; *q != (hex ? 'x' : '#'); --q) {
-                if (hex ? !std::isxdigit(static_cast<unsigned char>(*q))
-                        : !std::isdigit(static_cast<unsigned char>(*q)))
-                    return nullptr;
-            }
-            return semicolon + 1;
-        }
-        for (const char *entity : {"&amp;", "&lt;", "&gt;", "&quot;", "&apos;"}) {
-            if (startsWith(p, entity, false))
-                return p + std::strlen(entity);
-        }
-        return p + 1;
-    }
-    // Text of an element, up to the next '<'; null where the parser fails.
-    const char *text(const char *p) const
-    {
-        while (p && !atEnd(p) && *p != '<')
-            p = isWhite(*p) ? p + 1 : character(p);
-        return p && !atEnd(p) ? p : nullptr;
-    }
-    const char *attribute(const char *p) const
-    {
-        p = readName(skipWhite(p));
-        if (!p || atEnd(p))
-            return nullptr;
-        p = skipWhite(p);
-        if (atEnd(p) || *p != '=')
-            return nullptr;
-        p = skipWhite(p + 1);
-        if (atEnd(p))
-            return nullptr;
-        if (*p == '"' || *p == '\'') {
-            const char quote = *p++;
-            while (p && !atEnd(p) && *p != quote)
-                p = character(p);
-            if (!p || atEnd(p) || atEnd(p + 1))
-                return nullptr;
-            return p + 1;
-        }
-        while (!atEnd(p) && !isWhite(*p) && *p != '/' && *p != '>') {
-            if (*p == '"' || *p == '\'')
-                return nullptr;
-            ++p;
-        }
-        return p;
-    }
-    // After "<": name and attributes; `empty` for "/>". Null where the parser fails.
-    const char *startTag(const char *p, bool *empty) const
-    {
-        p = readName(p);
-        if (!p || atEnd(p))
-            return nullptr;
-        for (;;) {
-            p = skipWhite(p);
-            if (atEnd(p))
-                return nullptr;
-            if (*p == '/') {
-                if (p[1] != '>')
-                    return nullptr;
-                *empty = true;
-                return p + 2;
-            }
-            if (*p == '>')
-                return p + 1;
-            p = attribute(p);
-            if (!p || atEnd(p))
-                return nullptr;
-        }
-    }
-    const char *declaration(const char *p) const
-    {
-        while (p && !atEnd(p)) {
-            if (*p == '>')
-                return p + 1;
-            p = skipWhite(p);
-            if (startsWith(p, "version", true) || startsWith(p, "encoding", true)
-                || startsWith(p, "standalone", true)) {
-                p = attribute(p);
-            } else {
-                while (!atEnd(p) && *p != '>' && !isWhite(*p))
-                    ++p;
-            }
-        }
-        return nullptr;
-    }
-
-    const char *m_begin;
-    const char *m_end;
-    const char *m_stop = nullptr;
-};
 } // namespace
 
-int XmlFileReader::CutAtNestingLimit(const QByteArray &text)
+int XmlFileReader::CutAtLimits(const QByteArray &text)
 {
-    const int at = ParserWalk(text).TooDeepAt();
+    const int at = XmlTextLimits::BeyondLimitsAt(text);
     return at < 0 ? text.size() : at;
 }
 
@@ -264,36 +24,57 @@ XmlFileReader::Result XmlFileReader::Parse(QByteArray data, TiXmlDocument *doc)
     doc->Clear();
     if (data.trimmed().isEmpty())
         return MISSING;
-    ParserWalk walk(data);
-    const int tooDeepAt = walk.TooDeepAt();
-    const int size = tooDeepAt < 0 ? data.size() : tooDeepAt;
+    int stoppedAt = 0;
+    const int beyondAt = XmlTextLimits::BeyondLimitsAt(data, &stoppedAt);
+    const int size = beyondAt < 0 ? data.size() : beyondAt;
     data.truncate(size);
     data.append(QByteArray(kPadding, '\0'));
     const char *end = doc->Parse(data.constData(), nullptr, TIXML_ENCODING_UTF8);
     // TinyXML stops without an error at bytes it does not take for markup (and at a NUL byte):
     // what follows would be lost unless the file counts as damaged.
-    const bool readToEnd = walk.StoppedAt() >= size && (!end || end == data.constData() + size);
-    if (doc->Error() || tooDeepAt >= 0 || !readToEnd)
+    const bool readToEnd = stoppedAt >= size && (!end || end == data.constData() + size);
+    if (doc->Error() || beyondAt >= 0 || !readToEnd)
         return DAMAGED;
+    return LOADED;
+}
+
+XmlFileReader::Result XmlFileReader::Read(const QString &path, qint64 limit, QByteArray *data)
+{
+    data->clear();
+    const QFileInfo info(path);
+    if (info.exists() && !info.isFile())
+        return NOT_A_FILE;
+    if (info.size() > limit)
+        return DAMAGED;
+    QFile file(path);
+    if (!info.isFile() || !file.open(QIODevice::ReadOnly))
+        return MISSING;
+    // As large as the file said, one byte more to see it has grown since; then bounded again (a
+    // read of the whole bound would allocate it for every small file).
+    *data = file.read(info.size() + 1);
+    if (data->size() > info.size())
+        data->append(file.read(limit + 1 - data->size()));
+    if (data->size() > limit) {
+        data->clear();
+        return DAMAGED;
+    }
     return LOADED;
 }
 
 XmlFileReader::Result XmlFileReader::Load(const QString &path, TiXmlDocument *doc)
 {
     doc->Clear();
-    const QFileInfo info(path);
-    if (info.exists() && !info.isFile())
-        return NOT_A_FILE;
-    bool opened = false;
-    QByteArray data = readAll(path, &opened);
-    if (!opened)
-        return MISSING;
-    return Parse(data, doc);
+    QByteArray data;
+    const Result read = Read(path, MAX_FILE_SIZE, &data);
+    return read == LOADED ? Parse(data, doc) : read;
 }
 
 QString XmlFileReader::KeepAside(const QString &path)
 {
-    QString copy = KeepCopy(path, QStringLiteral(".damaged"));
+    const QString suffix = QStringLiteral(".damaged");
+    // Too large to be read is too large to be copied in passing: the file itself is moved aside.
+    QString copy =
+        QFileInfo(path).size() > MAX_FILE_SIZE ? StoreDamageReport::MoveAside(path, suffix) : KeepCopy(path, suffix);
     StoreDamageReport::Note(path, copy);
     return copy;
 }

@@ -10,29 +10,38 @@ class XmlFileReader
 {
 public:
     enum Result { LOADED = 0, MISSING = -1, DAMAGED = -2, NOT_A_FILE = -3 };
+    // Larger than any file of the data folder grows.
+    enum : qint64 { MAX_FILE_SIZE = 64 << 20 };
 
     // MISSING: no file, an unreadable one, or one holding nothing but white space.
     // NOT_A_FILE: a folder, pipe or device where the file belongs; it is not opened, since a pipe
     // would block the reader for ever.
     // DAMAGED: text that TinyXML does not read to its end (bad XML, stray bytes between or after
     // the top-level elements, a NUL byte); the document then holds what was read before the
-    // damage, which only a caller that says so may use.
-    // Text nested deeper than any store needs is cut at the limit first, so a hostile file
-    // cannot exhaust the parser's stack.
+    // damage, which only a caller that says so may use. A file larger than MAX_FILE_SIZE is
+    // DAMAGED too, with nothing of it read.
+    // Text nested deeper, or an element with more attributes, than any store needs is cut at that
+    // element first, so a hostile file can neither exhaust the parser's stack nor stall it.
     static Result Load(const QString &path, TiXmlDocument *doc);
     // The same for text already read.
     static Result Parse(QByteArray data, TiXmlDocument *doc);
 
+    // The bytes of a file of at most `limit` bytes, as Load reads it: LOADED, MISSING, NOT_A_FILE
+    // (not opened), or DAMAGED for a larger file, of which nothing is read.
+    static Result Read(const QString &path, qint64 limit, QByteArray *data);
+
     // Copies a damaged file to "<path>.damaged" (or "<path>.damaged-2", -3 ... when an earlier copy
     // with other content holds the name), so that the next write cannot lose what it held.
-    // A copy with the same content is reused. Returns the copy's path, empty when none could be made.
+    // A copy with the same content is reused; a file larger than MAX_FILE_SIZE is moved there
+    // instead. Returns the copy's path, empty when none could be made.
     // Every copy made or reused is noted for the start-up report.
     static QString KeepAside(const QString &path);
     // As KeepAside, with another suffix: "<path><suffix>", "<path><suffix>-2" ...
     static QString KeepCopy(const QString &path, const QString &suffix);
 
-    // Where TinyXML's recursive parser would go deeper than the limit: the offset of the element
-    // that opens one level too many, the text's size when none does. The text is walked as the
-    // parser walks it, so markup inside comments, quoted values and text does not count.
-    static int CutAtNestingLimit(const QByteArray &text);
+    // Where TinyXML's parser would go deeper than the nesting limit or read more attributes of one
+    // element than the attribute limit: the offset of that element, the text's size when none
+    // does. The text is walked as the parser walks it, so markup inside comments, quoted values
+    // and text does not count.
+    static int CutAtLimits(const QByteArray &text);
 };

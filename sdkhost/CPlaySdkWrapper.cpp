@@ -136,6 +136,16 @@ bool CPlaySdkWrapper::SetDisplayBuf(int port, int frames)
     return m_binding.Call<PFN_PlayApi_PortInt>("PlayApi_SetDisplayBuf", port, frames) != 0;
 }
 
+void *CPlaySdkWrapper::HoldPicture(int port, const char *buf)
+{
+    return m_binding.Call<PFN_PlayApi_HoldPicture>("PlayApi_HoldPicture", port, buf);
+}
+
+void CPlaySdkWrapper::ReleasePicture(void *hold)
+{
+    m_binding.Call<PFN_PlayApi_ReleasePicture>("PlayApi_ReleasePicture", hold);
+}
+
 bool CPlaySdkWrapper::CatchPic(int port, const char *fileName, int picType)
 {
     return m_binding.Call<PFN_PlayApi_CatchPic>("PlayApi_CatchPic", port, fileName, picType) != 0;

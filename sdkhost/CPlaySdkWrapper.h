@@ -37,6 +37,10 @@ public:
                          void *user);
     bool CloseAudioRecord();
     bool SetDisplayBuf(int port, int frames);
+    // Inside a decode callback: a hold on the picture it was given (null when the library keeps none);
+    // the bytes stay valid until ReleasePicture.
+    void *HoldPicture(int port, const char *buf);
+    void ReleasePicture(void *hold);
     bool CatchPic(int port, const char *fileName, int picType);
     bool SetColor(int port, int region, int brightness, int contrast, int saturation, int hue);
     bool GetColor(int port, int region, int *brightness, int *contrast, int *saturation, int *hue);

@@ -28,6 +28,8 @@ typedef int (*PFN_PlayApi_PortToInt)(int port); // GetVolume, GetSourceBufferRem
 typedef int (*PFN_PlayApi_GetBufferValue)(int port, int bufferType);
 typedef unsigned char (*PFN_PlayApi_OpenAudioRecord)(PlayAudioCaptureCallback cb, int bitsPerSample, int formatValue,
                                                      int blockLength, int reserved, void *user);
+typedef void *(*PFN_PlayApi_HoldPicture)(int port, const char *buf);
+typedef void (*PFN_PlayApi_ReleasePicture)(void *hold);
 typedef unsigned char (*PFN_PlayApi_CatchPic)(int port, const char *fileName, int picType);
 typedef unsigned char (*PFN_PlayApi_SetColor)(int port, int region, int brightness, int contrast, int saturation,
                                               int hue);

@@ -5,15 +5,24 @@
 // library and the renderers into offscreen windows: 1, 16 and 64 channels of D1 H.264 at 2 Mbit/s,
 // then (each run again in a child process, the simulator's picture size being one for all its
 // devices) one channel of 1080p H.264 at 5 Mbit/s and one of 2160p H.265 at 14 Mbit/s, which the play
-// library decodes on several threads (each holds a picture back).
+// library decodes on several threads (each holds a picture back). With the pictures: those the play
+// library's live ports skipped rather than let them wait, and the program's CPU per picture shown.
 //
-//   bench_live_delay [--seconds S] [--size d1|1080p|2160p] [--channels N]
+// --pin CORES (e.g. 6,7) measures under pressure: once the simulator (not pinned) has its loops, every
+// thread of the program is pinned to those cores, beside a neighbour process that keeps them busy.
+//
+//   bench_live_delay [--seconds S] [--size d1|1080p|2160p] [--channels N] [--pin CORES]
 // The last lines, one per run, are for scripts:
-//   delay size=d1 channels=64 pictures=… median_ms=… p99_ms=… max_ms=…
+//   delay size=d1 channels=64 pinned=… pictures=… median_ms=… p99_ms=… max_ms=… skipped=… cpu_ms_per_shown=…
 
 #include <QApplication>
 #include <QProcess>
 #include <cmath>
+#include <csignal>
+#include <sched.h>
+#include <sys/prctl.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include "bench/live/LiveBenchTools.h"
 #include "decode/CWndInfo.h"
@@ -53,7 +62,50 @@ struct Result
     size_t pictures = 0;
     double median = 0, p99 = 0, max = 0;
     long dropped = 0;
+    long shown = 0;
+    long skipped = 0;
+    double cpuPerShownMs = 0;
 };
+
+// Cores named as "6,7" or "4-7"; false when the text names none.
+bool ParseCores(const QString &text, cpu_set_t *set)
+{
+    CPU_ZERO(set);
+    for (const QString &part : text.split(QLatin1Char(','), Qt::SkipEmptyParts)) {
+        const QStringList range = part.split(QLatin1Char('-'));
+        bool ok1 = false, ok2 = true;
+        const int first = range.value(0).toInt(&ok1);
+        const int last = range.size() > 1 ? range.value(1).toInt(&ok2) : first;
+        if (!ok1 || !ok2 || first < 0 || last < first || last >= CPU_SETSIZE)
+            return false;
+        for (int core = first; core <= last; ++core)
+            CPU_SET(core, set);
+    }
+    return CPU_COUNT(set) > 0;
+}
+
+// Every thread the process has now; the threads they start later inherit the cores.
+bool PinProcess(const cpu_set_t &set)
+{
+    bool all = true;
+    for (const QString &task : QDir(QStringLiteral("/proc/self/task")).entryList(QDir::Dirs | QDir::NoDotAndDotDot))
+        all = sched_setaffinity(pid_t(task.toInt()), sizeof set, &set) == 0 && all;
+    return all;
+}
+
+// A neighbour that keeps the cores busy: a process spinning on them until it is killed (or its parent
+// goes).
+pid_t StartBusyNeighbour(const cpu_set_t &set)
+{
+    const pid_t child = fork();
+    if (child == 0) {
+        prctl(PR_SET_PDEATHSIG, SIGKILL);
+        sched_setaffinity(0, sizeof set, &set);
+        for (volatile unsigned long spin = 0;; spin = spin + 1) {
+        }
+    }
+    return child;
+}
 
 } // namespace
 
@@ -70,7 +122,7 @@ int main(int argc, char **argv)
     });
     CWndInfo::SetRetryIntervalMs(20);
     int seconds = 10, only = 0;
-    QString size = QStringLiteral("d1");
+    QString size = QStringLiteral("d1"), pin;
     const QStringList args = app.arguments();
     for (int i = 1; i < args.size(); ++i) {
         if (args[i] == "--seconds" && i + 1 < args.size())
@@ -79,10 +131,19 @@ int main(int argc, char **argv)
             size = args[++i];
         else if (args[i] == "--channels" && i + 1 < args.size())
             only = qBound(1, args[++i].toInt(), LiveBench::DevicesPerContent * LiveBench::ChannelsPerDevice);
+        else if (args[i] == "--pin" && i + 1 < args.size())
+            pin = args[++i];
+    }
+    cpu_set_t cores;
+    if (!pin.isEmpty() && !ParseCores(pin, &cores)) {
+        fprintf(stderr, "--pin %s: not a list of cores\n", qPrintable(pin));
+        return 1;
     }
     const bool uhd = size == QLatin1String("2160p");
     const bool full = uhd || size == QLatin1String("1080p");
     LiveFixture fx;
+    // The device store saves on the program's own cycle (nothing has shortened it yet), not a test's.
+    fx.SetSaveCycleMs(XMLDeviceInfo::CycleIntervalMs());
     fx.SetMainSize(uhd ? 3840 : full ? 1920 : LiveBench::Width, uhd ? 2160 : full ? 1080 : LiveBench::Height);
     for (int i = 0; i < LiveBench::DevicesPerContent; ++i)
         fx.SetDeviceAttributes(
@@ -109,6 +170,15 @@ int main(int argc, char **argv)
         return 1;
     }
     printf("%s camera loops encoded in %.1f s\n", qPrintable(size), encoding.elapsed() / 1000.0);
+    pid_t neighbour = -1;
+    if (!pin.isEmpty()) {
+        if (!PinProcess(cores) || (neighbour = StartBusyNeighbour(cores)) < 0) {
+            fprintf(stderr, "the program could not be pinned to cores %s beside a busy neighbour\n", qPrintable(pin));
+            return 1;
+        }
+        printf("the program pinned to cores %s beside a busy neighbour (process %d)\n", qPrintable(pin),
+               int(neighbour));
+    }
 
     std::vector<std::unique_ptr<LiveTestWindow>> windows;
     for (int i = 0; i < LiveBench::DevicesPerContent * LiveBench::ChannelsPerDevice; ++i) {
@@ -133,7 +203,7 @@ int main(int argc, char **argv)
                 },
                 300000))
             printf("not every window showed pictures before counting\n");
-        QTest::qWait(1000);
+        RunEventLoop(1000);
         std::vector<quint64> shown0(size_t(channels), 0);
         for (int i = 0; i < channels; ++i)
             shown0[size_t(i)] = LiveFixture::Frames(windows[size_t(i)].get());
@@ -142,7 +212,11 @@ int main(int argc, char **argv)
             delays.us.clear();
             delays.counting = true;
         }
-        QTest::qWait(seconds * 1000);
+        const long skipped0 = LiveBench::SkippedFrames();
+        const double cpu0 = LiveBench::CpuSeconds();
+        RunEventLoop(seconds * 1000);
+        const double cpu = LiveBench::CpuSeconds() - cpu0;
+        const long skipped = LiveBench::SkippedFrames() - skipped0;
         std::vector<int64_t> us;
         {
             std::lock_guard<std::mutex> lock(delays.mutex);
@@ -157,13 +231,17 @@ int main(int argc, char **argv)
             shown += long(LiveFixture::Frames(windows[size_t(i)].get()) - shown0[size_t(i)]);
         // Pictures due in the counted time that no window showed (the simulator paces by its clock).
         r.dropped = std::max(0L, long(channels) * seconds * LiveBench::Fps - shown);
+        r.shown = shown;
+        r.skipped = skipped;
+        r.cpuPerShownMs = shown > 0 ? cpu * 1000 / double(shown) : 0;
         std::sort(us.begin(), us.end());
         r.median = Percentile(us, 0.5);
         r.p99 = Percentile(us, 0.99);
         r.max = us.empty() ? 0 : double(us.back()) / 1000.0;
         results.push_back(r);
-        printf("%s, %2d channel(s), %d s: %zu pictures timed, %ld shown, about %ld short of the clock\n",
-               qPrintable(size), channels, seconds, r.pictures, shown, r.dropped);
+        printf("%s, %2d channel(s), %d s: %zu pictures timed, %ld shown, about %ld short of the clock, %ld frames "
+               "skipped by the play library's live ports\n",
+               qPrintable(size), channels, seconds, r.pictures, shown, r.dropped, r.skipped);
         for (int i = 0; i < channels; ++i)
             fx.CloseWindow(deviceId(i), channelOf(i), 1, windows[size_t(i)].get());
         if (!QTest::qWaitFor([] { return LiveFixture::LivePortsInUse() == 0; }, 60000))
@@ -172,24 +250,45 @@ int main(int argc, char **argv)
     }
     windows.clear();
     fx.Teardown();
+    if (neighbour > 0) {
+        kill(neighbour, SIGKILL);
+        waitpid(neighbour, nullptr, 0);
+    }
 
-    printf("\nDelay from the simulator writing a picture to its connection to the picture handed to its window\n"
-           "(aim at 64 D1 channels: median under 50 ms, 99th percentile under 100 ms):\n");
-    printf("size    channels  pictures  median ms  p99 ms  max ms\n");
-    for (const Result &r : results)
-        printf("%-7s %8d %9zu %10.1f %7.1f %7.1f%s\n", qPrintable(size), r.channels, r.pictures, r.median, r.p99, r.max,
-               r.channels == 64 ? (r.median < 50 && r.p99 < 100 ? "  (aim met)" : "  (aim MISSED)") : "");
+    // Pinned beside a busy neighbour the cores fall short: pictures may be skipped, never kept waiting.
+    const bool pressed = !pin.isEmpty();
+    printf("\nDelay from the simulator writing a picture to its connection to the picture handed to its window,\n"
+           "%s; skipped: frames the play library's live ports skipped to the next key frame rather than let\n"
+           "pictures wait; CPU: the program's, per picture shown.\n",
+           pressed ? qPrintable(QStringLiteral("the program pinned to cores %1 beside a busy neighbour").arg(pin))
+                   : "the machine as it is");
+    printf("aim at 64 D1 channels: %s; CPU per shown picture: below the figure of pictures copied twice on "
+           "their way\n",
+           pressed ? "99th percentile under 250 ms, whatever is skipped"
+                   : "median under 50 ms, 99th percentile under 100 ms");
+    printf("size    channels  pictures  median ms  p99 ms  max ms     shown  skipped  CPU ms/shown\n");
+    for (const Result &r : results) {
+        const bool met = pressed ? r.p99 < 250 : r.median < 50 && r.p99 < 100;
+        printf("%-7s %8d %9zu %10.1f %7.1f %7.1f %9ld %8ld %13.3f%s\n", qPrintable(size), r.channels, r.pictures,
+               r.median, r.p99, r.max, r.shown, r.skipped, r.cpuPerShownMs,
+               r.channels == 64 ? (met ? "  (aim met)" : "  (aim MISSED)") : "");
+    }
     printf("\n");
     for (const Result &r : results)
-        printf("delay size=%s channels=%d pictures=%zu median_ms=%.1f p99_ms=%.1f max_ms=%.1f\n", qPrintable(size),
-               r.channels, r.pictures, r.median, r.p99, r.max);
+        printf("delay size=%s channels=%d pinned=%s pictures=%zu median_ms=%.1f p99_ms=%.1f max_ms=%.1f skipped=%ld "
+               "cpu_ms_per_shown=%.3f\n",
+               qPrintable(size), r.channels, pressed ? qPrintable(pin) : "no", r.pictures, r.median, r.p99, r.max,
+               r.skipped, r.cpuPerShownMs);
     fflush(stdout);
     if (!only && !full) {
         // One channel of each larger size, each in a simulator of its own size.
         for (const char *larger : {"1080p", "2160p"}) {
             QProcess child;
             child.setProcessChannelMode(QProcess::ForwardedChannels);
-            child.start(app.applicationFilePath(), {"--size", larger, "--seconds", QString::number(seconds)});
+            QStringList childArgs{"--size", larger, "--seconds", QString::number(seconds)};
+            if (pressed)
+                childArgs << "--pin" << pin;
+            child.start(app.applicationFilePath(), childArgs);
             child.waitForFinished(-1);
             if (child.exitCode() != 0)
                 return child.exitCode();

@@ -8,8 +8,6 @@
 //   idle devices=100 cpu_percent=… wakeups_per_second=…
 #include <QApplication>
 #include <QDir>
-#include <QEventLoop>
-#include <QTimer>
 #include <algorithm>
 #include <cstdio>
 #include <ctime>
@@ -20,6 +18,8 @@
 #include <string>
 #include <unistd.h>
 
+#include "bench/BenchEventLoop.h"
+#include "bench/BenchTemporaryTree.h"
 #include "engine/CDeviceRef.h"
 #include "mainwindow/ProgramFixture.h"
 #include "model/CDataCenter.h"
@@ -94,14 +94,6 @@ std::map<int, Task> Tasks()
     return tasks;
 }
 
-// Runs the GUI's event loop as the program does, without the fixed polls of QTest::qWait.
-void RunEventLoop(int ms)
-{
-    QEventLoop loop;
-    QTimer::singleShot(ms, &loop, &QEventLoop::quit);
-    loop.exec();
-}
-
 int LoggedIn(const QList<int> &ids)
 {
     int count = 0;
@@ -123,6 +115,9 @@ int LoggedIn(const QList<int> &ids)
 
 int main(int argc, char **argv)
 {
+    const int copied = BenchTemporaryTree::RunFromCopy(KORVEL_WINDOW_TREE, argv);
+    if (copied >= 0)
+        return copied;
     // As the program's main() does, before any thread starts.
     OsHeapArenas::Limit(OsHeapArenas::PROGRAM_LIMIT);
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))

@@ -1,8 +1,8 @@
 // Live video from the device simulator through the Pelmark adapter, the decode channels, the play
 // library and the renderers into offscreen windows, for 1, 16 and 64 channels of D1 H.264 at 25 fps,
 // on the simulator's cheap test pattern and on camera-like content at a camera's bit rate (2 Mbit/s);
-// against the same stream decoded and converted with libavcodec and libswscale alone, in one thread,
-// by as many decoders as channels taking the frames in turn.
+// against the same stream decoded and converted with libavcodec and libswscale alone, by one decoder
+// on one thread, as a play port decodes each channel.
 //
 // Pictures are counted against what the simulator had to send: a picture it sent that was not
 // shown, and one it skipped because the client fell behind or sent too late itself, are dropped.
@@ -12,7 +12,7 @@
 //   bench_live --camera-sizes [--seconds S]: 16 x 1080p H.264, 16 x 1080p H.265, 1 x 2160p H.265
 // --png writes the current frame of window WINDOW (0-based) of the largest run to FILE.
 // The last lines, one per run, are for scripts:
-//   live channels=64 content=camera sent=… shown=… dropped=… cpu_ms=… bare_ms=… ratio=… mib_per_channel=…
+//   live channels=64 content=camera sent=… shown=… dropped=… port_skipped=… cpu_ms=… bare_ms=… ratio=… mib_per_channel=…
 
 #include <QApplication>
 #include <QElapsedTimer>

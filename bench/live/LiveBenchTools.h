@@ -22,6 +22,7 @@
 #include <tuple>
 #include <vector>
 
+#include "bench/BenchEventLoop.h"
 #include "engine/CRealPlaySession.h"
 #include "engine/LiveFixture.h"
 #include "platform/devsim/client/DevsimClient.h"
@@ -160,25 +161,13 @@ inline void PictureSize(const AVCodec *codec, const std::vector<PlayFrame> &fram
     avcodec_free_context(&ctx);
 }
 
-// CPU seconds per frame of decoding and converting to the window's RGB32 picture in one thread,
-// with `streams` decoders taking the frames in turn, as many channels side by side do. Many
-// decoders take fewer frames each, whole loops of the simulator (50 frames) at least, so that 64
-// of 1080p stay within seconds.
-inline double BareDecodeAndConvert(const std::vector<PlayFrame> &allFrames, int streams, int windowWidth,
-                                   int windowHeight, int *pictures, int *pictureWidth, int *pictureHeight)
+// CPU seconds per frame of decoding and converting to the window's RGB32 picture by one decoder on
+// one thread, as each play port decodes its channel on a thread of its own: the figure a channel
+// costs however many run beside it (decoders taken in turn on one thread would slow one another).
+inline double BareDecodeAndConvert(const std::vector<PlayFrame> &frames, int windowWidth, int windowHeight,
+                                   int *pictures, int *pictureWidth, int *pictureHeight)
 {
-    const size_t loop = 2 * Fps, budget = 3200;
-    const size_t take = std::min(allFrames.size(), std::max(loop, budget / size_t(std::max(1, streams)) / loop * loop));
-    const std::vector<PlayFrame> frames(allFrames.begin(), allFrames.begin() + long(take));
-    struct Lane
-    {
-        AVCodecContext *ctx = nullptr;
-        SwsContext *sws = nullptr;
-        std::vector<uint8_t> rgb;
-    };
-    std::vector<Lane> lanes(static_cast<size_t>(streams));
-    for (Lane &lane : lanes)
-        lane.rgb.resize(size_t(windowWidth) * size_t(windowHeight) * 4);
+    std::vector<uint8_t> rgb(size_t(windowWidth) * size_t(windowHeight) * 4);
     const int codecId =
         frames.empty() ? 0 : CVideoDecoder::DetectCodec(frames[0].payload.data(), frames[0].payload.size());
     const AVCodec *codec = avcodec_find_decoder(codecId ? AVCodecID(codecId) : AV_CODEC_ID_H264);
@@ -186,51 +175,38 @@ inline double BareDecodeAndConvert(const std::vector<PlayFrame> &allFrames, int 
     // header keeps only the low bits of the size).
     *pictureWidth = *pictureHeight = 0;
     PictureSize(codec, frames, pictureWidth, pictureHeight);
-    const int threads = CVideoDecoder::ThreadsFor(*pictureWidth, *pictureHeight);
-    for (Lane &lane : lanes) {
-        lane.ctx = avcodec_alloc_context3(codec);
-        lane.ctx->thread_count = threads;
-        avcodec_open2(lane.ctx, codec, nullptr);
-    }
+    AVCodecContext *ctx = avcodec_alloc_context3(codec);
+    ctx->thread_count = CVideoDecoder::ThreadsFor(*pictureWidth, *pictureHeight);
+    avcodec_open2(ctx, codec, nullptr);
+    SwsContext *sws = nullptr;
     AVPacket *pkt = av_packet_alloc();
     AVFrame *frame = av_frame_alloc();
     *pictures = 0;
-    const double start = CpuSeconds();
-    for (const PlayFrame &f : frames) {
-        for (Lane &lane : lanes) {
-            av_new_packet(pkt, int(f.payload.size()));
-            memcpy(pkt->data, f.payload.data(), f.payload.size());
-            avcodec_send_packet(lane.ctx, pkt);
-            av_packet_unref(pkt);
-            while (avcodec_receive_frame(lane.ctx, frame) >= 0) {
-                lane.sws = sws_getCachedContext(lane.sws, frame->width, frame->height, AVPixelFormat(frame->format),
-                                                windowWidth, windowHeight, AV_PIX_FMT_BGRA, SWS_BILINEAR, nullptr,
-                                                nullptr, nullptr);
-                uint8_t *dst[4] = {lane.rgb.data(), nullptr, nullptr, nullptr};
-                int dstStride[4] = {windowWidth * 4, 0, 0, 0};
-                sws_scale(lane.sws, frame->data, frame->linesize, 0, frame->height, dst, dstStride);
-                ++*pictures;
-                av_frame_unref(frame);
-            }
-        }
-    }
-    // Frame threads hold pictures back; they are decoded too.
-    for (Lane &lane : lanes) {
-        avcodec_send_packet(lane.ctx, nullptr);
-        while (avcodec_receive_frame(lane.ctx, frame) >= 0) {
-            uint8_t *dst[4] = {lane.rgb.data(), nullptr, nullptr, nullptr};
+    auto convert = [&] {
+        while (avcodec_receive_frame(ctx, frame) >= 0) {
+            sws = sws_getCachedContext(sws, frame->width, frame->height, AVPixelFormat(frame->format), windowWidth,
+                                       windowHeight, AV_PIX_FMT_BGRA, SWS_BILINEAR, nullptr, nullptr, nullptr);
+            uint8_t *dst[4] = {rgb.data(), nullptr, nullptr, nullptr};
             int dstStride[4] = {windowWidth * 4, 0, 0, 0};
-            if (lane.sws)
-                sws_scale(lane.sws, frame->data, frame->linesize, 0, frame->height, dst, dstStride);
+            sws_scale(sws, frame->data, frame->linesize, 0, frame->height, dst, dstStride);
             ++*pictures;
             av_frame_unref(frame);
         }
+    };
+    const double start = CpuSeconds();
+    for (const PlayFrame &f : frames) {
+        av_new_packet(pkt, int(f.payload.size()));
+        memcpy(pkt->data, f.payload.data(), f.payload.size());
+        avcodec_send_packet(ctx, pkt);
+        av_packet_unref(pkt);
+        convert();
     }
+    // Frame threads hold pictures back; they are decoded too.
+    avcodec_send_packet(ctx, nullptr);
+    convert();
     const double cpu = CpuSeconds() - start;
-    for (Lane &lane : lanes) {
-        sws_freeContext(lane.sws);
-        avcodec_free_context(&lane.ctx);
-    }
+    sws_freeContext(sws);
+    avcodec_free_context(&ctx);
     av_frame_free(&frame);
     av_packet_free(&pkt);
     return *pictures ? cpu / *pictures : 0;
@@ -265,24 +241,44 @@ inline bool Prewarm(LiveFixture &fx, const std::vector<int> &contents, int chann
     return true;
 }
 
-// Hands cb every picture the play library gives its decode callback (its measuring hook; the
-// simulator's pictures must carry their sending time). The program loads the play library on its
-// own (RTLD_LOCAL): its copy is found by its file.
-inline bool HookPlayLibrary(PlayApi_DelayCallback cb, void *user)
+// A function of the play library as the program loaded it (RTLD_LOCAL: its copy is found by its
+// file); null when it is not loaded or has no such function.
+inline void *PlayLibrarySymbol(const char *name)
 {
     const QDir dir(QStringLiteral(KORVEL_TREE "/bin/SDK/PlaySDK"));
-    for (const QString &name : dir.entryList({QStringLiteral("*.so*"), QStringLiteral("*.dll")}, QDir::Files)) {
-        void *handle = dlopen(qPrintable(dir.filePath(name)), RTLD_NOW | RTLD_NOLOAD);
+    for (const QString &file : dir.entryList({QStringLiteral("*.so*"), QStringLiteral("*.dll")}, QDir::Files)) {
+        void *handle = dlopen(qPrintable(dir.filePath(file)), RTLD_NOW | RTLD_NOLOAD);
         if (!handle)
             continue;
-        auto set = reinterpret_cast<void (*)(PlayApi_DelayCallback, void *)>(dlsym(handle, "PlayApi_SetDelayCallback"));
-        if (set)
-            set(cb, user);
-        dlclose(handle);
-        if (set)
-            return true;
+        void *symbol = dlsym(handle, name);
+        dlclose(handle); // the program's own load keeps it
+        if (symbol)
+            return symbol;
     }
-    return false;
+    return nullptr;
+}
+
+// Hands cb every picture the play library gives its decode callback (its measuring hook; the
+// simulator's pictures must carry their sending time).
+inline bool HookPlayLibrary(PlayApi_DelayCallback cb, void *user)
+{
+    auto set = reinterpret_cast<void (*)(PlayApi_DelayCallback, void *)>(PlayLibrarySymbol("PlayApi_SetDelayCallback"));
+    if (set)
+        set(cb, user);
+    return set != nullptr;
+}
+
+// Video frames the live ports have skipped since they opened, rather than let pictures wait, every
+// port together, as the play library counts them; -1 when it does not.
+inline long SkippedFrames()
+{
+    auto value = reinterpret_cast<int (*)(int, int)>(PlayLibrarySymbol("PlayApi_GetBufferValue"));
+    if (!value)
+        return -1;
+    long skipped = 0;
+    for (int port = 0; port < CDecodeChannelMgr::LivePorts; ++port)
+        skipped += value(port, PLAYAPI_BUF_SKIPPED);
+    return skipped;
 }
 
 // Pictures decoded by the play library, every port together.
@@ -318,9 +314,10 @@ struct Run
     int content = 0;
     int stream = 1; // the stream the opened windows got (1 main, 2 sub; 0 when they differ)
     Counts total;
-    long decoded = 0;   // pictures the play library decoded
-    double seconds = 0; // of video: the sources let run
-    double cpu = 0;     // seconds, for those pictures, until they were all through
+    long decoded = 0;     // pictures the play library decoded
+    long portSkipped = 0; // frames the live ports skipped rather than let pictures wait
+    double seconds = 0;   // of video: the sources let run
+    double cpu = 0;       // seconds, for those pictures, until they were all through
     double cpuPerShown = 0;
     double bare = 0;
     double rssKb = 0; // of the process with the windows playing
@@ -386,7 +383,7 @@ inline Run RunChannels(LiveFixture &fx, const WindowOps &ops, int devices, int c
     auto drain = [&] {
         long last = -1;
         for (int still = 0, waited = 0; still < 3 && waited < 10000; waited += 100) {
-            QTest::qWait(100);
+            RunEventLoop(100);
             long now = 0;
             for (int i = 0; i < channels; ++i)
                 now += long(ops.frames(i)) + long(session(i)->DataCount());
@@ -422,15 +419,17 @@ inline Run RunChannels(LiveFixture &fx, const WindowOps &ops, int devices, int c
     if (bare)
         run.bare = bare(run.stream ? run.stream : 1);
     const long decoded0 = Decoded().load();
+    const long skipped0 = SkippedFrames();
     const double cpu0 = CpuSeconds();
     QElapsedTimer running;
     running.start();
     StallAll(fx, devices, false);
-    QTest::qWait(seconds * 1000);
+    RunEventLoop(seconds * 1000);
     run.seconds = double(running.nsecsElapsed()) / 1e9;
     sample(after);
     run.cpu = CpuSeconds() - cpu0;
     run.decoded = Decoded().load() - decoded0;
+    run.portSkipped = SkippedFrames() - skipped0;
     StallAll(fx, devices, false);
     printf("%2d channel(s) of %s on the %s stream, %.1f s:\n", channels, Contents[content],
            run.stream ? StreamName(run.stream) : "main and sub", run.seconds);
@@ -563,6 +562,8 @@ inline int Main(const QStringList &args, LiveFixture &fx, const Target &target)
         if (type != QtDebugMsg)
             fprintf(stderr, "%s\n", qPrintable(text));
     });
+    // The device store saves on the program's own cycle (nothing has shortened it yet), not a test's.
+    fx.SetSaveCycleMs(XMLDeviceInfo::CycleIntervalMs());
     const int devices = ContentCount * DevicesPerContent;
     fx.SetMainSize(picture.width, picture.height);
     if (Stream() != 1)
@@ -598,11 +599,11 @@ inline int Main(const QStringList &args, LiveFixture &fx, const Target &target)
     printf("simulator loops encoded in %.1f s\n", encoding.elapsed() / 1000.0);
     int windowWidth = 0, windowHeight = 0;
     const WindowOps ops = target.windows(DevicesPerContent * ChannelsPerDevice, &windowWidth, &windowHeight);
-    QTest::qWait(100);
+    RunEventLoop(100);
 
     // What the process spends with nothing open (worker modules polling, windows, timers).
     const double idle0 = CpuSeconds();
-    QTest::qWait(3000);
+    RunEventLoop(3000);
     const double idlePerSecond = (CpuSeconds() - idle0) / 3;
     printf("idle process: %.2f ms CPU per second\n", idlePerSecond * 1000);
 
@@ -615,43 +616,45 @@ inline int Main(const QStringList &args, LiveFixture &fx, const Target &target)
                 streams[stream] = CaptureStream(fx, fx.simDevices.at(FirstDevice(content)), stream, 250);
         // Bare decoding is timed just before and just after each run and averaged, so that the load
         // of a shared machine weighs on both sides of the ratio alike.
-        auto bare = [&](int channels, int stream) {
+        auto bare = [&](int stream) {
             const std::vector<PlayFrame> &frames = streams[stream];
             int pictures = 0, width = 0, height = 0;
             const double ms =
-                BareDecodeAndConvert(frames, channels, windowWidth, windowHeight, &pictures, &width, &height) * 1000;
-            printf("%s: bare libavcodec decode + libswscale to %dx%d RGB32, %d %s stream(s) in turn: %.3f ms CPU per "
+                BareDecodeAndConvert(frames, windowWidth, windowHeight, &pictures, &width, &height) * 1000;
+            printf("%s: bare libavcodec decode + libswscale to %dx%d RGB32, one %s stream: %.3f ms CPU per "
                    "picture (%d pictures of %dx%d)\n",
-                   Contents[content], windowWidth, windowHeight, channels, StreamName(stream), ms, pictures, width,
-                   height);
+                   Contents[content], windowWidth, windowHeight, StreamName(stream), ms, pictures, width, height);
             return ms / 1000;
         };
         for (size_t i = 0; i < counts.size(); ++i) {
             const bool last = content == contents.back() && i + 1 == counts.size();
             Run run = RunChannels(fx, ops, devices, content, counts[i], seconds, last ? pngWindow : -1,
-                                  last ? pngPath : QString(), [&](int stream) { return bare(counts[i], stream); });
-            run.bare = (run.bare + bare(counts[i], run.stream ? run.stream : 1)) / 2;
+                                  last ? pngPath : QString(), bare);
+            run.bare = (run.bare + bare(run.stream ? run.stream : 1)) / 2;
             runs.push_back(run);
         }
     }
 
-    printf("\nDropped: pictures the simulator had to send in the counted time (sent, skipped because the client\n"
-           "fell behind, or late from the simulator itself) that no window showed. Decoded: pictures the play\n"
-           "library handed on decoded. CPU is the program's, per shown picture and as a share of one core per\n"
-           "second of video; bare is decoding and converting alone, per picture, and as a share of one core\n"
-           "for every picture sent. Memory: the process's RSS with the windows playing, and per channel.\n\n");
+    printf(
+        "\nDropped: pictures the simulator had to send in the counted time (sent, skipped because the client\n"
+        "fell behind, or late from the simulator itself) that no window showed. Decoded: pictures the play\n"
+        "library handed on decoded; port skipped: frames its live ports skipped to the next key frame rather\n"
+        "than let pictures wait (part of the dropped). CPU is the program's, per shown picture and as a share of one core per\n"
+        "second of video; bare is decoding and converting alone, per picture, and as a share of one core\n"
+        "for every picture sent. Memory: the process's RSS with the windows playing, and per channel.\n\n");
     printf("main streams: %s %s (%dx%d)%s\n", qPrintable(picture.name), qPrintable(picture.codec), picture.width,
            picture.height, Stream() == 1 ? "" : qPrintable("; sub streams: d1 " + picture.subCodec));
-    printf("channels  content  stream     sent  skipped  late  received  decoded    shown  dropped   sent/s  "
-           "decoded/s  shown/s  dropped/s  CPU %%core  CPU ms  less idle  bare ms  bare %%core  ratio  "
-           "ratio less idle  RSS MiB  MiB/channel  aim\n");
+    printf(
+        "channels  content  stream     sent  skipped  late  received  decoded  port skipped    shown  dropped   sent/s  "
+        "decoded/s  shown/s  dropped/s  CPU %%core  CPU ms  less idle  bare ms  bare %%core  ratio  "
+        "ratio less idle  RSS MiB  MiB/channel  aim\n");
     for (const Run &r : runs) {
         const double lessIdle = r.cpuPerShown - idlePerSecond / (double(r.channels) * Fps);
         const long sent = r.total.sent + r.total.skipped + r.total.late;
-        printf("%8d  %-7s %-6s %9ld %8ld %5ld %9ld %8ld %8ld %8ld %8.1f %10.1f %8.1f %10.1f %10.0f %7.3f %10.3f %8.3f "
-               "%10.0f %6.2f %16.2f %8.0f %12.2f  %s\n",
+        printf("%8d  %-7s %-6s %9ld %8ld %5ld %9ld %8ld %13ld %8ld %8ld %8.1f %10.1f %8.1f %10.1f %10.0f %7.3f %10.3f "
+               "%8.3f %10.0f %6.2f %16.2f %8.0f %12.2f  %s\n",
                r.channels, Contents[r.content], r.stream ? StreamName(r.stream) : "mixed", r.total.sent,
-               r.total.skipped, r.total.late, r.total.received, r.decoded, r.total.shown, r.Dropped(),
+               r.total.skipped, r.total.late, r.total.received, r.decoded, r.portSkipped, r.total.shown, r.Dropped(),
                r.PerSecond(sent), r.PerSecond(r.decoded), r.PerSecond(r.total.shown), r.PerSecond(r.Dropped()),
                r.CoreShare() * 100, r.cpuPerShown * 1000, lessIdle * 1000, r.bare * 1000,
                r.PerSecond(sent) * r.bare * 100, r.bare > 0 ? r.cpuPerShown / r.bare : 0,
@@ -661,12 +664,12 @@ inline int Main(const QStringList &args, LiveFixture &fx, const Target &target)
     printf("\n");
     for (const Run &r : runs)
         printf(
-            "%s size=%s codec=%s sub_codec=%s stream=%s channels=%d content=%s sent=%ld shown=%ld dropped=%ld cpu_ms=%.3f "
-            "bare_ms=%.3f ratio=%.2f mib_per_channel=%.2f cpu_core=%.3f decoded_per_s=%.1f shown_per_s=%.1f "
+            "%s size=%s codec=%s sub_codec=%s stream=%s channels=%d content=%s sent=%ld shown=%ld dropped=%ld "
+            "port_skipped=%ld cpu_ms=%.3f bare_ms=%.3f ratio=%.2f mib_per_channel=%.2f cpu_core=%.3f decoded_per_s=%.1f shown_per_s=%.1f "
             "dropped_per_s=%.1f rss_mib=%.0f\n",
             target.label, qPrintable(picture.name), qPrintable(picture.codec), qPrintable(picture.subCodec),
             r.stream ? StreamName(r.stream) : "mixed", r.channels, Contents[r.content], r.total.sent, r.total.shown,
-            r.Dropped(), r.cpuPerShown * 1000, r.bare * 1000, r.bare > 0 ? r.cpuPerShown / r.bare : 0,
+            r.Dropped(), r.portSkipped, r.cpuPerShown * 1000, r.bare * 1000, r.bare > 0 ? r.cpuPerShown / r.bare : 0,
             r.rssPerChannelKb / 1024, r.CoreShare(), r.PerSecond(r.decoded), r.PerSecond(r.total.shown),
             r.PerSecond(r.Dropped()), r.rssKb / 1024);
     fflush(stdout);

@@ -12,7 +12,6 @@
 // The last line is for scripts:
 //   startup devices=10000 groups=500 window_ms=… restore_window_ms=… first_picture_ms=… playing_ms=…
 #include <QApplication>
-#include <QEventLoop>
 #include <QSet>
 #include <QSettings>
 #include <QTimer>
@@ -24,6 +23,8 @@
 #include <tinyxml.h>
 #include <unistd.h>
 
+#include "bench/BenchEventLoop.h"
+#include "bench/BenchTemporaryTree.h"
 #include "mainwindow/ProgramFixture.h"
 #include "pages/liveview/CLiveViewWidget.h"
 #include "platform/ddraw/FrameWindow.h"
@@ -153,14 +154,6 @@ Q_COREAPP_STARTUP_FUNCTION(StartProbe)
 namespace {
 
 // ---- the parent: the installation, the simulator and the runs ----
-
-// Runs the GUI's event loop as the program does, without the fixed polls of QTest::qWait.
-void RunEventLoop(int ms)
-{
-    QEventLoop loop;
-    QTimer::singleShot(ms, &loop, &QEventLoop::quit);
-    loop.exec();
-}
 
 bool WriteFile(const QString &path, const QByteArray &bytes)
 {
@@ -344,6 +337,9 @@ std::string Figure(double ms)
 
 int main(int argc, char **argv)
 {
+    const int copied = BenchTemporaryTree::RunFromCopy(KORVEL_WINDOW_TREE, argv);
+    if (copied >= 0)
+        return copied;
     if (qEnvironmentVariableIsSet(ProbeVariable))
         return KorvelProgramMain(argc, argv);
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))

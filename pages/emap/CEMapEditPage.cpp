@@ -154,11 +154,12 @@ void CEMapEditPage::FollowMainWindow(QObject *mainWindow)
 
 bool CEMapEditPage::addListEntry(TiXmlElement *picture)
 {
-    const QPixmap image(m_pDoc->PicturePath(picture));
+    const QImage image = m_pDoc->ReadPicture(XmlRecordFile::Attribute(picture, "image"));
     if (image.isNull())
         return false;
-    auto *entry = new CMyListWidgetItem(QIcon(image.scaled(130, 90, Qt::IgnoreAspectRatio, Qt::FastTransformation)),
-                                        XmlRecordFile::Attribute(picture, "name"));
+    auto *entry = new CMyListWidgetItem(
+        QIcon(QPixmap::fromImage(image.scaled(130, 90, Qt::IgnoreAspectRatio, Qt::FastTransformation))),
+        XmlRecordFile::Attribute(picture, "name"));
     entry->setToolTip(XmlRecordFile::Attribute(picture, "desc"));
     entry->setSizeHint(QSize(130, 110));
     entry->m_pImageElement = picture;

@@ -20,10 +20,10 @@ CMapScene::~CMapScene() = default;
 
 QPixmap *CMapScene::loadPicture(const QString &fileName)
 {
-    QPixmap picture;
-    if (fileName.isEmpty() || !picture.load(m_store->MapFolder() + fileName))
+    const QImage picture = m_store->ReadPicture(fileName);
+    if (picture.isNull())
         return nullptr;
-    m_picture = picture;
+    m_picture = QPixmap::fromImage(picture);
     setSceneRect(-PAN_MARGIN, -PAN_MARGIN, m_picture.width() + 2 * PAN_MARGIN, m_picture.height() + 2 * PAN_MARGIN);
     delete m_pictureItem;
     m_pictureItem = addPixmap(m_picture);

@@ -23,7 +23,7 @@ public:
     CMapScene(CMapStore *store, QObject *parent = nullptr, bool editable = false);
     ~CMapScene() override;
 
-    // The picture from the store's map folder, or null when nothing loads.
+    // The picture of that `image` from the store (CMapStore::ReadPicture), or null when nothing loads.
     QPixmap *loadPicture(const QString &fileName);
     // Builds the spots of a "SCENE" element; elements that are no sound spot are left out and
     // noted in Skipped().

@@ -6,9 +6,11 @@
 #include "model/XmlFileWriter.h"
 #include "model/XmlRecordFile.h"
 
+#include <QBuffer>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QImageReader>
 #include <QSet>
 #include <climits>
 #include <cstdlib>
@@ -83,9 +85,35 @@ QString CMapStore::MapFolder(const QString &dataDir)
 
 QString CMapStore::PicturePath(const TiXmlElement *picture) const
 {
+    return PicturePath(XmlRecordFile::Attribute(picture, "image"));
+}
+
+QString CMapStore::PicturePath(const QString &image) const
+{
     // Only a file of the map folder, whatever a hand-written file says.
-    const QString name = QFileInfo(XmlRecordFile::Attribute(picture, "image")).fileName();
+    const QString name = QFileInfo(image).fileName();
     return name.isEmpty() ? QString() : MapFolder() + name;
+}
+
+QImage CMapStore::ReadPicture(const QString &image) const
+{
+    const QString path = PicturePath(image);
+    if (path.isEmpty())
+        return QImage();
+    // A link in the map folder is followed only to a file that is there too.
+    const QString folder = QDir(MapFolder()).canonicalPath();
+    if (folder.isEmpty() || !QFileInfo(path).canonicalFilePath().startsWith(folder + QLatin1Char('/')))
+        return QImage();
+    // A pipe would block the start, which builds the map dialog.
+    QByteArray bytes;
+    if (XmlFileReader::Read(path, XmlFileReader::MAX_FILE_SIZE, &bytes) != XmlFileReader::LOADED)
+        return QImage();
+    QBuffer buffer(&bytes);
+    QImageReader reader(&buffer);
+    const QSize size = reader.size();
+    if (!size.isValid() || qint64(size.width()) * size.height() > MAX_PICTURE_PIXELS)
+        return QImage();
+    return reader.read();
 }
 
 // ---------------------------------------------------------------- the file

@@ -2,6 +2,7 @@
 
 #include "pages/emap/MapSpot.h"
 
+#include <QImage>
 #include <QList>
 #include <QPoint>
 #include <QString>
@@ -22,6 +23,7 @@ public:
     enum {
         FIRST_GLOBAL_ID = 10000,
         MAX_CHANNEL = 511, // a spot key leaves 9 bits to the channel
+        MAX_PICTURE_PIXELS = 8192 * 8192,
     };
     enum LoadResult {
         LOADED = 0,
@@ -39,7 +41,12 @@ public:
     static QString MapFolder(const QString &dataDir); // dataDir + "/maps/"
     QString MapFolder() const { return MapFolder(m_dataDir); }
     QString FilePath() const { return MapFolder() + QStringLiteral("map.info"); }
+    // The file a picture's `image` names: in the map folder, whatever a hand-written name says.
     QString PicturePath(const TiXmlElement *picture) const;
+    QString PicturePath(const QString &image) const;
+    // The picture of that `image`, as every reader of a map picture gets it: only a regular file
+    // inside the map folder (also after links), of bounded size and dimensions; null otherwise.
+    QImage ReadPicture(const QString &image) const;
 
     LoadResult Load();
     // Writes the whole document over the file in one step, creating the map folder first.

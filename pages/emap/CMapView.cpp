@@ -414,11 +414,15 @@ void CMapView::removeMap(int id)
     CMapScene *map = m_maps.value(id);
     if (!map)
         return;
-    if (map == m_currentMap) {
-        m_currentMap = nullptr;
+    const bool current = map == m_currentMap;
+    // The current picture may be the map's also while no map is shown (the last map setMapInfo built).
+    if (current || map->picture() == m_picture) {
         m_picture = nullptr;
-        setScene(nullptr);
         m_thumbnail->setPicture(QPixmap());
+    }
+    if (current) {
+        m_currentMap = nullptr;
+        setScene(nullptr);
     }
     map->deleteNode();
     m_maps.remove(id);

@@ -1,10 +1,16 @@
 #include "platform/devsim/DevsimCatalogue.h"
 
+#include "core/XmlTextLimits.h"
+
 #include <QFile>
+#include <QFileInfo>
 #include <QSet>
 #include <tinyxml.h>
 
 namespace {
+
+// Far larger than any catalogue.
+const qint64 kMaxCatalogueSize = 16 << 20;
 
 QString attr(const TiXmlElement *e, const char *name, const QString &def)
 {
@@ -68,20 +74,28 @@ int cameraKbps(int width, int height)
 
 bool DevsimCatalogue::load(const QString &path, QString *error)
 {
+    // A pipe would block the start; a huge file is no catalogue.
+    const QFileInfo info(path);
     QFile f(path);
-    if (!f.open(QIODevice::ReadOnly)) {
+    if (!info.isFile() || info.size() > kMaxCatalogueSize || !f.open(QIODevice::ReadOnly)) {
         *error = QStringLiteral("cannot read %1").arg(path);
         return false;
     }
-    return parse(f.readAll(), error);
+    return parse(f.read(info.size()), error);
 }
 
 bool DevsimCatalogue::parse(const QByteArray &xml, QString *error)
 {
     m_devices.clear();
     m_clouds.clear();
+    if (XmlTextLimits::BeyondLimitsAt(xml) >= 0) {
+        *error = QStringLiteral("catalogue: nested too deep or too many attributes");
+        return false;
+    }
+    // TinyXML may step up to a UTF-8 sequence's length past the text.
+    const QByteArray padded = xml + QByteArray(4, '\0');
     TiXmlDocument doc;
-    doc.Parse(xml.constData(), nullptr, TIXML_ENCODING_UTF8);
+    doc.Parse(padded.constData(), nullptr, TIXML_ENCODING_UTF8);
     if (doc.Error()) {
         *error = QStringLiteral("catalogue: %1").arg(QString::fromUtf8(doc.ErrorDesc()));
         return false;

@@ -1,6 +1,7 @@
 #include "platform/playsdk/CPlayPort.h"
 
 #include "platform/playsdk/CAudioDecoder.h"
+#include "platform/playsdk/CDecodeSlots.h"
 #include "platform/playsdk/CDelayProbe.h"
 #include "platform/playsdk/CFramedFileSource.h"
 #include "platform/playsdk/CMediaFileSource.h"
@@ -19,7 +20,11 @@ extern "C" {
 namespace {
 
 const int DefaultBufferSize = 8 * 1024 * 1024;
-// A live picture waits at most this many frames (two seconds at 25 fps) before older ones go.
+// A live picture is shown at most this long after it is due (four frames at 25 fps): one later
+// than that is skipped with what follows up to the next key frame, so the window shows what
+// happens now.
+const std::chrono::milliseconds LiveBacklog(160);
+// However fast frames come, no more than this many wait.
 const int LiveQueueFrames = 50;
 const int FrameTypeI420 = 3;
 const int SoundRate = 8000;
@@ -43,6 +48,7 @@ bool CPlayPort::OnOwnThread() const
 void CPlayPort::StartThread()
 {
     m_quit = false;
+    m_closing = false;
     m_thread = std::thread([this] {
         m_threadId = std::this_thread::get_id();
         Run();
@@ -98,17 +104,19 @@ bool CPlayPort::Begin(std::unique_ptr<IPlaySource> source, bool live, int buffer
         m_source = std::move(source);
         m_bufferSize = bufferSize > 0 ? bufferSize : DefaultBufferSize;
         m_playing = m_paused = m_fileEnded = m_refresh = m_interrupt = m_flush = m_queueWaitKey = false;
+        m_skipping = false;
+        m_skipped = 0;
         m_steps = m_speed = 0;
         m_haveStamp = m_h265 = false;
         m_lastPtsMs = m_skipBeforeMs = -1;
         m_framer.Reset();
         ClearQueue();
     }
+    std::shared_ptr<const PlayPicture> before;
     {
         // A new stream or file must not snapshot or redraw the picture of the one before.
         std::lock_guard<std::mutex> lock(m_picMutex);
-        m_last.clear();
-        m_lastWidth = m_lastHeight = 0;
+        m_last.swap(before);
     }
     SetCallbacks(cb, endCb, user);
     StartThread();
@@ -138,6 +146,8 @@ bool CPlayPort::Close()
         m_quit = true;
         m_playing = false;
     }
+    m_closing = true;
+    CDecodeSlots::Instance().Wake();
     m_cv.notify_all();
     if (m_thread.joinable())
         m_thread.join();
@@ -157,6 +167,7 @@ void CPlayPort::ClearQueue()
 {
     m_queue.clear();
     m_queueBytes = 0;
+    m_lastDue = {};
 }
 
 bool CPlayPort::InputData(const uint8_t *data, int length, int)
@@ -183,22 +194,37 @@ bool CPlayPort::InputData(const uint8_t *data, int length, int)
     m_framer.Push(data, size_t(length));
     PlayFrame frame;
     bool added = false;
+    const auto now = std::chrono::steady_clock::now();
     while (m_framer.Next(frame)) {
         if (m_recorder) {
             std::lock_guard<std::mutex> pic(m_picMutex);
-            m_recorder->Write(frame, m_lastWidth, m_lastHeight);
+            m_recorder->Write(frame, m_last ? m_last->width : 0, m_last ? m_last->height : 0);
         }
-        if (m_live
-            && (m_queueBytes + int64_t(frame.payload.size()) > m_bufferSize
-                || int(m_queue.size()) >= std::max(m_displayBuf, LiveQueueFrames))) {
-            // The decoder cannot keep up: drop what waits and go on from the next key frame.
-            ClearQueue();
-            m_queueWaitKey = true;
+        if (m_live) {
+            if (m_queueBytes + int64_t(frame.payload.size()) > m_bufferSize
+                || int(m_queue.size()) >= std::max(m_displayBuf, LiveQueueFrames)) {
+                // However fast frames come, no more wait: drop them and go on from the next key frame.
+                for (const PlayFrame &waiting : m_queue)
+                    m_skipped += waiting.kind != PlayFrame::Audio;
+                ClearQueue();
+                m_queueWaitKey = m_skipping = true;
+            } else if (!m_queue.empty() && Late(m_queue.front(), now)) {
+                // The decoder has fallen behind: what is overdue goes.
+                SkipLate(now);
+            }
         }
-        if (m_queueWaitKey && frame.kind == PlayFrame::VideoOther)
+        if (m_queueWaitKey && frame.kind == PlayFrame::VideoOther) {
+            if (m_skipping)
+                ++m_skipped;
             continue;
+        }
         if (frame.kind == PlayFrame::VideoKey)
-            m_queueWaitKey = false;
+            m_queueWaitKey = m_skipping = false;
+        frame.dueAt = now;
+        if (frame.kind != PlayFrame::Audio) {
+            frame.dueAt = std::max(now, m_lastDue + FrameInterval());
+            m_lastDue = frame.dueAt;
+        }
         m_queueBytes += int64_t(frame.payload.size());
         m_queue.push_back(std::move(frame));
         added = true;
@@ -206,6 +232,46 @@ bool CPlayPort::InputData(const uint8_t *data, int length, int)
     if (added)
         m_cv.notify_all();
     return true;
+}
+
+std::chrono::steady_clock::duration CPlayPort::FrameInterval() const
+{
+    return std::chrono::microseconds(1000000 / std::max(1, m_sharedFrameRate));
+}
+
+std::chrono::steady_clock::duration CPlayPort::BacklogLimit() const
+{
+    return std::max<std::chrono::steady_clock::duration>(LiveBacklog, FrameInterval() * m_displayBuf);
+}
+
+bool CPlayPort::Late(const PlayFrame &frame, std::chrono::steady_clock::time_point now) const
+{
+    // Sound alone (talk) is not held to a picture's time.
+    return !m_audioOnly && now - frame.dueAt > BacklogLimit();
+}
+
+void CPlayPort::SkipLate(std::chrono::steady_clock::time_point now)
+{
+    while (!m_queue.empty() && (m_queue.front().kind != PlayFrame::VideoKey || Late(m_queue.front(), now))) {
+        m_skipped += m_queue.front().kind != PlayFrame::Audio;
+        m_queueBytes -= int64_t(m_queue.front().payload.size());
+        m_queue.pop_front();
+    }
+    if (m_queue.empty()) {
+        m_queueWaitKey = m_skipping = true;
+        m_lastDue = {};
+    }
+}
+
+void CPlayPort::RestartDues(std::chrono::steady_clock::time_point now)
+{
+    m_lastDue = {};
+    for (PlayFrame &waiting : m_queue) {
+        if (waiting.kind == PlayFrame::Audio)
+            continue;
+        waiting.dueAt = std::max(now, m_lastDue + FrameInterval());
+        m_lastDue = waiting.dueAt;
+    }
 }
 
 bool CPlayPort::StartPlay()
@@ -234,6 +300,8 @@ bool CPlayPort::SetPlaying(bool on)
     {
         std::lock_guard<std::mutex> lock(m_mutex);
         // A pause or a step asked for before the start is kept.
+        if (on && !m_playing)
+            RestartDues(std::chrono::steady_clock::now());
         m_playing = on;
         if (!on) {
             m_sound = false;
@@ -269,6 +337,8 @@ bool CPlayPort::SetPasswordCallback(PlayApi_NeedPasswordCallback cb, void *user)
 bool CPlayPort::Pause(bool pause)
 {
     return WhenOpen([&] {
+        if (m_paused && !pause)
+            RestartDues(std::chrono::steady_clock::now());
         m_paused = pause;
         m_steps = 0;
         m_interrupt = true;
@@ -380,10 +450,12 @@ bool CPlayPort::SetDisplayBuf(int frames)
 
 bool CPlayPort::CatchPic(const std::string &path, int picType)
 {
-    std::lock_guard<std::mutex> lock(m_picMutex);
-    if (m_last.empty())
-        return false;
-    return CSnapshotWriter::Save(m_last.data(), m_lastWidth, m_lastHeight, path, picType);
+    std::shared_ptr<const PlayPicture> last;
+    {
+        std::lock_guard<std::mutex> lock(m_picMutex);
+        last = m_last;
+    }
+    return last && CSnapshotWriter::Save(last->bytes.data(), last->width, last->height, path, picType);
 }
 
 bool CPlayPort::SetColor(int brightness, int contrast, int saturation, int hue)
@@ -404,6 +476,8 @@ int CPlayPort::BufferValue(int bufferType)
     std::lock_guard<std::mutex> lock(m_mutex);
     if (bufferType == PLAYAPI_BUF_SOURCE)
         return int(std::min<int64_t>(m_queueBytes + int64_t(m_framer.Pending()), INT32_MAX));
+    if (bufferType == PLAYAPI_BUF_SKIPPED)
+        return int(std::min<int64_t>(m_skipped, INT32_MAX));
     return int(m_queue.size());
 }
 
@@ -417,6 +491,7 @@ bool CPlayPort::ResetBuffer(int)
     return WhenOpen([this] {
         ClearQueue();
         m_queueWaitKey = true;
+        m_skipping = false;
     });
 }
 
@@ -426,6 +501,7 @@ bool CPlayPort::ResetSource()
         m_framer.Reset();
         ClearQueue();
         m_queueWaitKey = true;
+        m_skipping = false;
     });
 }
 
@@ -517,11 +593,23 @@ void CPlayPort::Run()
         PlayFrame frame;
         bool refresh = false;
         bool ended = false;
+        bool live = false;
         {
             std::unique_lock<std::mutex> lock(m_mutex);
             m_cv.wait(lock, [this] { return m_quit || m_refresh || m_flush || HasWork(); });
             if (m_quit)
                 break;
+            live = m_live && !m_audioOnly;
+        }
+        // Live pictures take their turn at the cores before a frame is taken, so that the frame is
+        // judged on time or overdue when it can be decoded.
+        const CDecodeSlots::Turn turn(live, m_closing);
+        {
+            std::unique_lock<std::mutex> lock(m_mutex);
+            if (m_quit)
+                break;
+            if (!m_refresh && !m_flush && !HasWork())
+                continue;
             if (m_flush) {
                 m_flush = false;
                 m_decoder->Flush();
@@ -540,6 +628,13 @@ void CPlayPort::Run()
                 } else {
                     continue;
                 }
+            } else if (m_live && !m_paused && frame.kind != PlayFrame::Audio
+                       && Late(frame, std::chrono::steady_clock::now())) {
+                // Taken too late to be the picture of now: it goes, with what follows up to a key
+                // frame on time.
+                ++m_skipped;
+                SkipLate(std::chrono::steady_clock::now());
+                continue;
             } else if (m_paused && m_steps > 0 && frame.kind != PlayFrame::Audio) {
                 // A step that lands before the seek target (stepping back) does not count.
                 if (m_skipBeforeMs < 0 || frame.ptsMs >= m_skipBeforeMs)
@@ -655,32 +750,56 @@ void CPlayPort::DeliverPicture(int width, int height, int64_t ptsMs)
     }
     if (color)
         color->Apply(m_work.data(), width, height);
-    bool handed = false;
-    {
-        std::lock_guard<std::mutex> lock(m_cbMutex);
-        if (m_deliver && m_cb) {
-            m_cb(m_port, reinterpret_cast<const char *>(m_work.data()), int(m_work.size()), width, height, int(stamp),
-                 FrameTypeI420, m_user);
-            handed = true;
-        }
-    }
-    if (handed)
+    // Handed on and kept by reference: neither the callback's holder nor the port copies it.
+    std::shared_ptr<const PlayPicture> picture = m_pool->Share(m_work, width, height);
+    if (Hand(picture, int(stamp)))
         CDelayProbe::Picture(m_port, m_decoder->SentUs());
     m_pictureWidth = width;
     m_pictureHeight = height;
-    std::lock_guard<std::mutex> lock(m_picMutex);
-    m_last.swap(m_work);
-    m_lastWidth = width;
-    m_lastHeight = height;
+    {
+        std::lock_guard<std::mutex> lock(m_picMutex);
+        m_last.swap(picture);
+    }
+    // The picture before goes back unless a holder keeps it; the next one is decoded into it.
+    picture.reset();
+    m_pool->Refill(m_work);
+}
+
+bool CPlayPort::Hand(const std::shared_ptr<const PlayPicture> &picture, int stamp)
+{
+    std::lock_guard<std::mutex> lock(m_cbMutex);
+    if (!m_deliver || !m_cb)
+        return false;
+    m_delivering = picture;
+    m_cb(m_port, reinterpret_cast<const char *>(picture->bytes.data()), int(picture->bytes.size()), picture->width,
+         picture->height, stamp, FrameTypeI420, m_user);
+    m_delivering.reset();
+    return true;
+}
+
+void *CPlayPort::HoldPicture(const char *bytes)
+{
+    // Only the callback's own thread sees the picture it is handed.
+    if (!bytes || !OnOwnThread() || !m_delivering
+        || bytes != reinterpret_cast<const char *>(m_delivering->bytes.data()))
+        return nullptr;
+    return new std::shared_ptr<const PlayPicture>(m_delivering);
+}
+
+void CPlayPort::ReleasePicture(void *hold)
+{
+    delete static_cast<std::shared_ptr<const PlayPicture> *>(hold);
 }
 
 void CPlayPort::DeliverLast()
 {
-    std::lock_guard<std::mutex> cb(m_cbMutex);
-    std::lock_guard<std::mutex> pic(m_picMutex);
-    if (m_deliver && m_cb && !m_last.empty())
-        m_cb(m_port, reinterpret_cast<const char *>(m_last.data()), int(m_last.size()), m_lastWidth, m_lastHeight, 0,
-             FrameTypeI420, m_user);
+    std::shared_ptr<const PlayPicture> last;
+    {
+        std::lock_guard<std::mutex> lock(m_picMutex);
+        last = m_last;
+    }
+    if (last)
+        Hand(last, 0);
 }
 
 void CPlayPort::EndOfFile()

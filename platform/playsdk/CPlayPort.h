@@ -5,6 +5,7 @@
 
 #include "platform/playsdk/CColorAdjust.h"
 #include "platform/playsdk/CDataRecorder.h"
+#include "platform/playsdk/CPicturePool.h"
 #include "platform/playsdk/CStreamFramer.h"
 #include "platform/playsdk/IPlaySource.h"
 #include "platform/playsdk/PlayApi.h"
@@ -68,6 +69,12 @@ public:
     // Threads of the video decoder as last opened (diagnostics and tests).
     int DecodeThreads() const { return m_decodeThreads; }
 
+    // In this port's decode callback, given the bytes it was handed: a hold that keeps that picture,
+    // unchanged, until ReleasePicture; null for any other bytes or outside the callback.
+    void *HoldPicture(const char *bytes);
+    // Lets a hold go, on any thread, also after the port has closed.
+    static void ReleasePicture(void *hold);
+
 private:
     enum { MaxSpeed = 4 };
     // Opens the port on a file source or, without one, on fed data; m_life is held.
@@ -82,6 +89,8 @@ private:
     void Process(PlayFrame &frame);
     void PlayAudio(const PlayFrame &frame);
     void DeliverPicture(int width, int height, int64_t ptsMs);
+    // Hands the picture to the decode callback when pictures are let through; false when not.
+    bool Hand(const std::shared_ptr<const PlayPicture> &picture, int stamp);
     void Pace(const PlayFrame &frame);
     void DeliverLast();
     void EndOfFile();
@@ -110,6 +119,15 @@ private:
         }
     }
     void ClearQueue();
+    // Live only, under m_mutex. How long a picture may be overdue; the time of one frame.
+    std::chrono::steady_clock::duration BacklogLimit() const;
+    std::chrono::steady_clock::duration FrameInterval() const;
+    bool Late(const PlayFrame &frame, std::chrono::steady_clock::time_point now) const;
+    // Drops what waits up to the first key frame still on time, counting the pictures; with none
+    // left, queues again from the next key frame that comes.
+    void SkipLate(std::chrono::steady_clock::time_point now);
+    // Frames that waited for the start (or the end of a pause) are due from now, one by one.
+    void RestartDues(std::chrono::steady_clock::time_point now);
 
     const int m_port;
     std::mutex m_life;    // serialises open, close, start and stop
@@ -118,6 +136,7 @@ private:
     std::condition_variable m_cv;
     std::thread m_thread;
     std::atomic<std::thread::id> m_threadId{};
+    std::atomic<bool> m_closing{false}; // set before the thread is joined: it waits no more for a turn
 
     // Under m_mutex.
     bool m_open = false;
@@ -129,7 +148,10 @@ private:
     bool m_refresh = false;
     bool m_interrupt = false;
     bool m_flush = false;        // a seek happened: the decoder starts over
-    bool m_queueWaitKey = false; // live overflow: queue again from the next key frame
+    bool m_queueWaitKey = false; // live overflow or reset: queue again from the next key frame
+    bool m_skipping = false;     // the wait for the key frame is a skip: its frames are counted
+    int64_t m_skipped = 0;       // video frames skipped since the port opened
+    std::chrono::steady_clock::time_point m_lastDue{};
     int m_steps = 0;
     int m_speed = 0;
     int m_openMode = 0;
@@ -160,6 +182,7 @@ private:
     void *m_endUser = nullptr;
     PlayApi_NeedPasswordCallback m_pwdCb = nullptr;
     void *m_pwdUser = nullptr;
+    std::shared_ptr<const PlayPicture> m_delivering; // in the callback, for HoldPicture
 
     // Decode thread only.
     std::unique_ptr<class CVideoDecoder> m_decoder;
@@ -169,10 +192,10 @@ private:
     int m_pictureWidth = 0, m_pictureHeight = 0; // of the last decoded picture
     std::atomic<int> m_decodeThreads{1};
     std::chrono::steady_clock::time_point m_nextDue;
-    std::vector<uint8_t> m_work;
+    std::vector<uint8_t> m_work; // the next picture is decoded here
+    const std::shared_ptr<CPicturePool> m_pool = CPicturePool::Create();
 
     // Under m_picMutex: the last picture, for snapshots and redraws.
     std::mutex m_picMutex;
-    std::vector<uint8_t> m_last;
-    int m_lastWidth = 0, m_lastHeight = 0;
+    std::shared_ptr<const PlayPicture> m_last;
 };

@@ -155,6 +155,17 @@ void PlayApi_SetDelayCallback(PlayApi_DelayCallback cb, void *user)
     CDelayProbe::Set(cb, user);
 }
 
+void *PlayApi_HoldPicture(int port, const char *buf)
+{
+    CPlayPort *p = P(port);
+    return p ? p->HoldPicture(buf) : nullptr;
+}
+
+void PlayApi_ReleasePicture(void *hold)
+{
+    CPlayPort::ReleasePicture(hold);
+}
+
 PLAYAPI_BOOL PlayApi_CatchPic(int port, const char *fileName, int picType)
 {
     WITH_PORT(fileName && p->CatchPic(fileName, picType));

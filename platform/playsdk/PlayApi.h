@@ -23,16 +23,19 @@ enum { PLAYAPI_PIC_JPEG = 0, PLAYAPI_PIC_BMP = 1 };
 // Record types of PlayApi_StartDataRecord: the stream as received, AVI or MP4.
 enum { PLAYAPI_RECORD_RAW = 0, PLAYAPI_RECORD_AVI = 1, PLAYAPI_RECORD_MP4 = 2 };
 
-// Stream modes of PlayApi_OpenStreamEx: live pictures go out as soon as they are decoded;
-// any other stream is paced by its frame rate and the play speed.
+// Stream modes of PlayApi_OpenStreamEx: live pictures go out as soon as they are decoded, and a
+// live port that falls behind skips to the next key frame rather than let pictures wait; any other
+// stream is paced by its frame rate and the play speed and keeps every frame.
 enum { PLAYAPI_STREAM_LIVE = 0, PLAYAPI_STREAM_FILE = 1 };
 
 // PlayApi_QueryInfo command 1: six int32 (year, month, day, hour, minute, second) of the
 // last key frame's time stamp.
 enum { PLAYAPI_QUERY_TIME = 1 };
 
-// PlayApi_GetBufferValue / PlayApi_ResetBuffer buffer types.
-enum { PLAYAPI_BUF_SOURCE = 1, PLAYAPI_BUF_DECODED = 3 };
+// PlayApi_GetBufferValue / PlayApi_ResetBuffer buffer types. PLAYAPI_BUF_SKIPPED (read only): the
+// video frames a live port has skipped since it opened, so that no picture waits longer than
+// a few frames' time; it goes on from the next key frame each time.
+enum { PLAYAPI_BUF_SOURCE = 1, PLAYAPI_BUF_DECODED = 3, PLAYAPI_BUF_SKIPPED = 4 };
 
 // PlayApi_SetParam: the G.711 law of bare audio bytes fed to a port opened without a picture
 // callback (talk audio); bytes that begin with a frame header are read as framed.
@@ -89,6 +92,12 @@ PLAYAPI_EXPORT PLAYAPI_BOOL PlayApi_SetDisplayBuf(int port, int frames);
 // Set before ports open; null stops it.
 typedef void (*PlayApi_DelayCallback)(int port, int64_t sentUs, int64_t handedUs, void *user);
 PLAYAPI_EXPORT void PlayApi_SetDelayCallback(PlayApi_DelayCallback cb, void *user);
+// Keeping a decoded picture past its callback without copying it: inside a decode callback, with the
+// bytes it was given, PlayApi_HoldPicture gives a hold (null for other bytes or outside a callback);
+// the bytes stay valid and unchanged until PlayApi_ReleasePicture lets the hold go, which may come
+// on any thread, also after the port has closed.
+PLAYAPI_EXPORT void *PlayApi_HoldPicture(int port, const char *buf);
+PLAYAPI_EXPORT void PlayApi_ReleasePicture(void *hold);
 PLAYAPI_EXPORT PLAYAPI_BOOL PlayApi_CatchPic(int port, const char *fileName, int picType);
 PLAYAPI_EXPORT PLAYAPI_BOOL PlayApi_SetColor(int port, int region, int brightness, int contrast, int saturation,
                                              int hue);

@@ -33,6 +33,9 @@ static_assert(std::is_same<decltype(&PlayApi_OpenAudioRecord), PFN_PlayApi_OpenA
               "PlayApi_OpenAudioRecord");
 static_assert(std::is_same<decltype(&PlayApi_CloseAudioRecord), PFN_PlayApi_NoArgs>::value, "PlayApi_CloseAudioRecord");
 static_assert(std::is_same<decltype(&PlayApi_SetDisplayBuf), PFN_PlayApi_PortInt>::value, "PlayApi_SetDisplayBuf");
+static_assert(std::is_same<decltype(&PlayApi_HoldPicture), PFN_PlayApi_HoldPicture>::value, "PlayApi_HoldPicture");
+static_assert(std::is_same<decltype(&PlayApi_ReleasePicture), PFN_PlayApi_ReleasePicture>::value,
+              "PlayApi_ReleasePicture");
 static_assert(std::is_same<decltype(&PlayApi_CatchPic), PFN_PlayApi_CatchPic>::value, "PlayApi_CatchPic");
 static_assert(std::is_same<decltype(&PlayApi_SetColor), PFN_PlayApi_SetColor>::value, "PlayApi_SetColor");
 static_assert(std::is_same<decltype(&PlayApi_GetColor), PFN_PlayApi_GetColor>::value, "PlayApi_GetColor");

@@ -1,6 +1,7 @@
 #pragma once
 // One unit that travels from a source to a port's decode thread.
 
+#include <chrono>
 #include <cstdint>
 #include <vector>
 
@@ -17,4 +18,7 @@ struct PlayFrame
     int64_t ptsMs = -1;           // presentation time of file sources, -1 = unknown
     int audioCodec = 0;           // audio header byte 4
     int audioBits = 0;            // audio header byte 5
+    // When a live port is due to show it: as it comes, or a frame's time after the frame before
+    // when frames come faster than their rate or wait for the port to start.
+    std::chrono::steady_clock::time_point dueAt{};
 };

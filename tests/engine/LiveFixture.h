@@ -86,7 +86,7 @@ public:
         CDecodeChannelMgr::GetInstance()->CreateChannels(CDecodeChannelMgr::MaxChannels);
 
         root.mkpath("Organization");
-        XMLDeviceInfo::SetCycleIntervalMs(10);
+        XMLDeviceInfo::SetCycleIntervalMs(m_saveCycleMs);
         XMLDeviceInfo::CreateDefaultFile(root.filePath("Organization"));
         CDataCenter *center = CDataCenter::GetInstance();
         center->SetOrgDir(root.filePath("Organization"));
@@ -123,6 +123,10 @@ public:
 
     // Codec of the simulator's sub stream ("h264" or "h265"); before Setup.
     void SetSubCodec(const QString &codec) { m_subCodec = codec; }
+
+    // How often the device store looks for changes to save: tests see saves at once, a benchmark
+    // keeps the program's own interval, whose wake-ups are not a cost of video. Before Setup.
+    void SetSaveCycleMs(int ms) { m_saveCycleMs = ms; }
 
     // More <device> attributes for the simulator's device `index` (in Setup's order), e.g. its
     // content; before Setup.
@@ -327,6 +331,7 @@ private:
     int m_subWidth = SubWidth;
     int m_subHeight = SubHeight;
     QString m_subCodec = QStringLiteral("h265");
+    int m_saveCycleMs = 10;
     QHash<int, QString> m_deviceAttributes;
     QTemporaryDir m_dir;
     std::mutex m_mutex;

@@ -25,7 +25,7 @@ inline bool ReadyDemoInstallation(const QString &catalogue, int skin = 1)
 {
     // Copies of one test program share its tree: a second copy waits for the first to exit instead
     // of wiping the data folder under it (a view group added there then lands in the other's store).
-    static QLockFile tree(QStringLiteral(KORVEL_WINDOW_TREE "/tree.lock"));
+    static QLockFile tree(WindowTree() + QStringLiteral("/tree.lock"));
     tree.setStaleLockTime(0); // the holder runs for minutes; a dead holder's lock is still taken over
     if (!tree.isLocked() && !tree.lock())
         return false;

@@ -241,9 +241,15 @@ private slots:
             group = group.left(group.indexOf(QLatin1Char(' ')) + 1) + QStringLiteral("Yard");
         QCOMPARE(groupsOf(), moved);
 
-        QTRY_VERIFY_WITH_TIMEOUT(loggedIn(gate), kWait); // the changed record may have logged it in again
-        QVERIFY2(!chooseInMenu(deviceItem(QStringLiteral("gate")), CDeviceTreeMenu::Logout).isEmpty(),
-                 qPrintable(m_lastMenu.join(QLatin1Char('|'))));
+        // While the device logs in again its menu is empty: the operator asks again until the menu
+        // offers the logout, and chooses it once.
+        QString loggedOut;
+        const auto logoutWhenOffered = [&] {
+            if (loggedOut.isEmpty())
+                loggedOut = chooseInMenu(deviceItem(QStringLiteral("gate")), CDeviceTreeMenu::Logout);
+            return !loggedOut.isEmpty();
+        };
+        QTRY_VERIFY2_WITH_TIMEOUT(logoutWhenOffered(), qPrintable(m_lastMenu.join(QLatin1Char('|'))), kWait);
         QTRY_VERIFY_WITH_TIMEOUT(groupsOf().filter(QStringLiteral("login: ")).isEmpty(), kWait);
         QVERIFY(!chooseInMenu(deviceItem(QStringLiteral("gate")), CDeviceTreeMenu::Login).isEmpty());
         QTRY_COMPARE_WITH_TIMEOUT(groupsOf(), moved, kWait);

@@ -72,10 +72,17 @@ inline int PlayFile(int wnd, int device)
     return info.lPlayID;
 }
 
-// The test program's own tree: bin/ with the program, Organization/ beside it.
+// The test program's own tree: bin/ with the program, Organization/ beside it. A benchmark that runs
+// from a copy of its tree names the copy in KORVEL_RUN_TREE.
+inline QString WindowTree()
+{
+    const QString copy = qEnvironmentVariable("KORVEL_RUN_TREE");
+    return copy.isEmpty() ? QStringLiteral(KORVEL_WINDOW_TREE) : copy;
+}
+
 inline QString WindowDataDir()
 {
-    return QStringLiteral(KORVEL_WINDOW_TREE "/Organization");
+    return WindowTree() + QStringLiteral("/Organization");
 }
 
 // A fresh data folder with a "Config.ini" of the given skin and extra lines; call it before the

@@ -5,8 +5,10 @@
 
 #include "model/UserRights.h"
 
+#include <QBuffer>
 #include <QDir>
 #include <QFile>
+#include <QImage>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <sys/stat.h>
@@ -82,6 +84,72 @@ public:
         write("bin/SDK/SDKInfo.xml",
               "<?xml version=\"1.0\" encoding=\"utf-8\" ?>\n<NetSDK>\n    <Total Number=\"0\" />\n</NetSDK>\n"
               "<PlaySDK>\n    <Total Number=\"0\" />\n</PlaySDK>\n");
+    }
+
+    // The rest of an installation in use: saved views, a tour plan, the backup settings, the map
+    // with its picture, and the last run's pages (a live page) and preview, which the settings of
+    // writeSoundInUse ask the start to restore.
+    void writeSoundInUse() const
+    {
+        writeSound();
+        QByteArray ini = read("Organization/Config.ini");
+        write("Organization/Config.ini", ini + "[Basic]\nInit=2\nRecoverPreview=true\n");
+        write("Organization/viewinfo.xml",
+              "<?xml version=\"1.0\" encoding=\"utf-8\" ?>\n<ViewInfo>\n    <MaxID value=\"2\" />\n"
+              "    <ViewGroud>\n        <Groud id=\"1\" Name=\"floor\" />\n    </ViewGroud>\n    <View>\n"
+              "        <monitor id=\"2\" Groudid=\"1\" ScreenNumber=\"4\" Name=\"v\">\n"
+              "            <Wnd WndNo=\"0\" RealPlayType=\"2\" DevID=\"7\" ChannelNo=\"0\" PlayStatus=\"1\" "
+              "ShowType=\"0\" NerverFocus=\"4294967295\" />\n        </monitor>\n    </View>\n</ViewInfo>\n");
+        write("Organization/MonitorScheme.xml",
+              "<?xml version=\"1.0\" encoding=\"UTF-8\" ?>\n<MonitorScheme>\n    <Plans idCreator=\"1\">\n"
+              "        <Plan idPlan=\"1\" name=\"rounds\">\n"
+              "            <Task id=\"1\" name=\"a\" windows=\"4\" time=\"3\">\n"
+              "                <Window wndNO=\"0\">\n"
+              "                    <Channel id=\"7\" no=\"0\" subStream=\"0\" timeSpan=\"1\" presetPos=\"-1\" />\n"
+              "                </Window>\n            </Task>\n        </Plan>\n    </Plans>\n</MonitorScheme>\n");
+        write("Organization/backup.xml",
+              "<?xml version=\"1.0\" encoding=\"UTF-8\" ?>\n<BackupManager>\n"
+              "    <Maininfo Name=\"n\" PacketTime=\"12\" Cover=\"1\" Reservetime=\"5\" Linkpackettime=\"1\">\n"
+              "        <Disk Diskid=\"4\" />\n    </Maininfo>\n    <ChannelS>\n"
+              "        <Channel DevID=\"7\" ChannelNo=\"2\" Name=\"Channel2\" channeltype=\"2\" />\n"
+              "    </ChannelS>\n</BackupManager>\n");
+        write("Organization/backupPeriod.xml",
+              "<?xml version=\"1.0\" encoding=\"UTF-8\" ?>\n<BackupManager>\n    <Weeks>\n"
+              "        <Week WeekNo=\"1\">\n"
+              "            <Period Status=\"2\" StartTime=\"10\" EndTime=\"20\" type=\"1\" />\n"
+              "        </Week>\n    </Weeks>\n</BackupManager>\n");
+        write("Organization/LastPage.xml",
+              "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"\" ?>\n<LastPage>\n"
+              "    <Page No=\"-1\" Current=\"0\" X=\"0\" Y=\"0\">\n        <Tab tabType=\"2\" />\n    </Page>\n"
+              "</LastPage>\n");
+        write("Organization/preview.xml",
+              "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"\" ?>\n<preview>\n"
+              "    <monitor ScreenNumber=\"10\" bProj=\"0\" ProjName=\"\">\n"
+              "        <Wnd WndNo=\"0\" RealPlayType=\"0\" DevID=\"7\" ChannelNo=\"0\" PlayStatus=\"1\" ShowType=\"0\" "
+              "NerverFocus=\"0\" />\n    </monitor>\n</preview>\n");
+        write("Organization/maps/map.info", mapInfo("plan.png"));
+        write("Organization/maps/plan.png", picture());
+    }
+    // One map whose picture is `image`, with device 7's channel on it.
+    static QByteArray mapInfo(const QByteArray &image)
+    {
+        return "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"\" ?>\n<EMAPDATA>\n"
+               "    <GlobalID id=\"10001\" />\n    <IMGINFO>\n"
+               "        <IMG id=\"10001\" name=\"plan\" image=\""
+            + image
+            + "\" desc=\"\" parentid=\"0\" />\n    </IMGINFO>\n    <MAPINFO>\n        <SCENE id=\"10001\">\n"
+              "            <IDEV id=\"7\" channel=\"0\" channelType=\"1\" posx=\"10\" posy=\"20\" />\n"
+              "        </SCENE>\n    </MAPINFO>\n</EMAPDATA>\n";
+    }
+    static QByteArray picture()
+    {
+        QImage image(64, 48, QImage::Format_RGB32);
+        image.fill(Qt::darkCyan);
+        QByteArray bytes;
+        QBuffer buffer(&bytes);
+        buffer.open(QIODevice::WriteOnly);
+        image.save(&buffer, "PNG");
+        return bytes;
     }
 
     static QByteArray cipher(const QString &text, const QString &suffix)

@@ -1,156 +1,22 @@
 #include <QtTest>
 
-#include "StartTree.h"
+#include "DamagedStartFiles.h"
+
+using namespace DamagedStartFiles;
 
 // Damaged stores met by the program's own start: no record is lost without a kept copy that the
-// operator is told of, and nothing crashes or hangs.
-namespace {
-const QStringList kStores = {"Organization/Config.ini",   "Organization/data.xml",     "Organization/alarmlink.xml",
-                             "Organization/userinfo.xml", "Organization/roleinfo.xml", "Organization/userlist.xml",
-                             "bin/SDK/SDKInfo.xml"};
-const int kDeep = 100000;
-
-// Before the k-th element of the text (1 = the first after the declaration).
-QByteArray beforeElement(QByteArray text, int k, const QByteArray &insert)
-{
-    int at = -1;
-    for (int i = 0; i < text.size() - 1 && k > 0; ++i) {
-        if (text.at(i) == '<' && (std::isalpha(static_cast<unsigned char>(text.at(i + 1))))) {
-            at = i;
-            --k;
-        }
-    }
-    return text.insert(at, insert);
-}
-
-QByteArray garbage()
-{
-    QByteArray bytes;
-    quint32 x = 2463534242u;
-    for (int i = 0; i < 600; ++i) {
-        x ^= x << 13;
-        x ^= x >> 17;
-        x ^= x << 5;
-        bytes.append(char(x & 0xff));
-    }
-    return bytes;
-}
-
-QByteArray soundOf(const StartTree &tree, const QString &file)
-{
-    return tree.read(file);
-}
-} // namespace
-
+// operator is told of, and nothing crashes or hangs. The files an installation in use adds are in
+// test_model_files_in_use_at_start.
 class TestStoresAtStart : public QObject
 {
     Q_OBJECT
 
-    // Whether the run ended as a start ends, without a sanitizer report.
-    static void verifyCleanRun(const StartRun &r)
-    {
-        QVERIFY2(r.finished, "the start hung");
-        QVERIFY2(!r.crashed, r.output.constData());
-        QVERIFY2(!r.output.contains("AddressSanitizer") && !r.output.contains("runtime error"), r.output.constData());
-        QVERIFY2(r.exitCode == 0 || r.exitCode == StartTree::kMainWindowClosed, r.output.constData());
-    }
-
 private slots:
-    void damagedStores_data()
-    {
-        QTest::addColumn<QString>("file");
-        QTest::addColumn<QByteArray>("text");
-        QTest::addColumn<bool>("pipe");
-        QTest::addColumn<bool>("damaged"); // must be kept and told (a store the start reads)
-
-        StartTree sound;
-        sound.writeSound();
-        for (const QString &file : kStores) {
-            const QByteArray b = soundOf(sound, file);
-            const QByteArray name = QFileInfo(file).fileName().toLatin1();
-            // The role store is not read at start: it only must not lose anything.
-            const bool read = !file.endsWith("roleinfo.xml");
-            auto row = [&](const char *variant, const QByteArray &text, bool damaged) {
-                QTest::newRow(name + ": " + variant) << file << text << false << (damaged && read);
-            };
-            // A pipe in place of the user store ends at the login, which says the file is missing.
-            QTest::newRow(name + ": a pipe")
-                << file << QByteArray() << true << (read && !file.endsWith("userinfo.xml"));
-            row("binary garbage", garbage(), true);
-            row("NUL bytes after the end", b + QByteArray(3, '\0'), true);
-            if (file.endsWith(".ini")) {
-                row("cut in the middle", b.left(b.size() / 2), false);
-                row("a section never closed", "[Login\n" + b, true);
-                continue;
-            }
-            row("cut in the middle", b.left(b.size() / 2), true);
-            row("cut one byte short", b.left(b.trimmed().size() - 1), true);
-            row("stray bytes between top-level elements", beforeElement(b, 1, "}\x01~"), true);
-            row("stray bytes inside an element", beforeElement(b, 3, "}\x01~"), false);
-            row("stray bytes after the end", b + "}\x02", true);
-            const int inner = b.lastIndexOf("</");
-            row("deep nesting in elements", QByteArray(b).insert(inner, QByteArray("<a>").repeated(kDeep)), true);
-            row("deep nesting in text", QByteArray(b).insert(inner, QByteArray("<a>/>").repeated(kDeep)), true);
-            row("deep nesting in attributes", QByteArray(b).insert(inner, QByteArray("<a x=\"/>\">").repeated(kDeep)),
-                true);
-        }
-    }
-
-    void damagedStores()
-    {
-        QFETCH(QString, file);
-        QFETCH(QByteArray, text);
-        QFETCH(bool, pipe);
-        QFETCH(bool, damaged);
-        StartTree tree;
-        tree.writeSound();
-        QMap<QString, QByteArray> before;
-        for (const QString &store : kStores)
-            before[store] = tree.read(store);
-        QVERIFY(pipe ? tree.makePipe(file) : tree.write(file, text));
-
-        const StartRun r = tree.run();
-        verifyCleanRun(r);
-
-        // Every copy kept is told, by its name.
-        const QStringList copies = tree.copiesOf(file);
-        for (const QString &copy : copies)
-            QVERIFY2(r.output.contains(copy.toUtf8()), qPrintable(copy + " was not told:\n" + r.output));
-        if (damaged)
-            QVERIFY2(r.output.contains(tree.path(file).toUtf8()), qPrintable("the damage was not told:\n" + r.output));
-        if (!pipe) {
-            bool kept = false;
-            for (const QString &copy : copies)
-                kept = kept || tree.read(QFileInfo(file).path() + "/" + copy) == text;
-            QVERIFY2(kept || tree.read(file) == text, "the damaged file was replaced without a copy");
-            // The adapter list is only read: it needs no copy.
-            if (damaged && !file.endsWith("SDKInfo.xml"))
-                QVERIFY2(kept, qPrintable("no copy of the damaged file:\n" + r.output));
-        }
-        // The sound stores are left as they were (the settings are written by the login).
-        for (const QString &store : kStores) {
-            if (store != file && !store.endsWith(".ini"))
-                QVERIFY2(tree.read(store) == before[store], qPrintable(store + " changed"));
-        }
-    }
+    void damagedStores_data() { AddRows(kStores, false); }
+    void damagedStores() { RunRow(false); }
 
     // A sound installation, devices of group -1 included, starts and ends without a store written.
-    void soundStartWritesNothing()
-    {
-        StartTree tree;
-        tree.writeSound();
-        QMap<QString, QByteArray> before;
-        for (const QString &store : kStores)
-            before[store] = tree.read(store);
-        const StartRun r = tree.run();
-        verifyCleanRun(r);
-        QCOMPARE(r.exitCode, StartTree::kMainWindowClosed);
-        QVERIFY2(!r.output.contains("CInformation"), r.output.constData()); // nothing to tell
-        for (const QString &store : kStores) {
-            if (!store.endsWith(".ini"))
-                QVERIFY2(tree.read(store) == before[store], qPrintable(store + " was written"));
-        }
-    }
+    void soundStartWritesNothing() { SoundStartWritesNothing(false); }
 
     void idsAtTheEndsOfTheirRange_data()
     {
@@ -172,7 +38,7 @@ private slots:
         tree.writeSound();
         QVERIFY(tree.write(file, text));
         const StartRun r = tree.run();
-        verifyCleanRun(r);
+        VerifyCleanRun(r);
         QCOMPARE(r.exitCode, StartTree::kMainWindowClosed);
         QCOMPARE(tree.read(file), text);
         QVERIFY(tree.copiesOf(file).isEmpty());
@@ -194,10 +60,10 @@ private slots:
         const QByteArray sound = tree.read(file);
         const QByteArray first = sound + "}first", second = sound.left(sound.size() / 2);
         QVERIFY(tree.write(file, first));
-        verifyCleanRun(tree.run());
+        VerifyCleanRun(tree.run());
         QVERIFY(tree.write(file, second));
         const StartRun r = tree.run();
-        verifyCleanRun(r);
+        VerifyCleanRun(r);
         const QString name = QFileInfo(file).fileName();
         QCOMPARE(tree.copiesOf(file), QStringList({name + ".damaged", name + ".damaged-2"}));
         QCOMPARE(tree.read(file + ".damaged"), first);
@@ -220,7 +86,7 @@ private slots:
         hostile.write("<NetSDK>" + QByteArray("<a x=\"/>\">").repeated(kDeep));
         hostile.close();
         const StartRun r = tree.run(elsewhere.path());
-        verifyCleanRun(r);
+        VerifyCleanRun(r);
         QCOMPARE(r.exitCode, StartTree::kMainWindowClosed);
         QVERIFY2(!r.output.contains("SDKInfo"), r.output.constData());
     }
@@ -240,7 +106,7 @@ private slots:
         if (present)
             QVERIFY(tree.write("Organization/userinfo.xml", ""));
         const StartRun r = tree.run();
-        verifyCleanRun(r);
+        VerifyCleanRun(r);
         QCOMPARE(r.exitCode, 0); // the login, closed
         QVERIFY2(r.output.contains("The user file is missing or damaged!"), r.output.constData());
         QVERIFY2(!r.output.contains("invalid user name or password"), r.output.constData());

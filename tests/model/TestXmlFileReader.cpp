@@ -123,12 +123,72 @@ private slots:
     void deepButSoundFileIsCutAtTheLimit()
     {
         const QByteArray text = QByteArray("<a>").repeated(300) + QByteArray("</a>").repeated(300);
-        QCOMPARE(XmlFileReader::CutAtNestingLimit(text), 256 * 3);
+        QCOMPARE(XmlFileReader::CutAtLimits(text), 256 * 3);
         TiXmlDocument doc;
         QCOMPARE(int(XmlFileReader::Parse(text, &doc)), int(XmlFileReader::DAMAGED));
         const QByteArray shallow = QByteArray("<a>").repeated(256) + QByteArray("</a>").repeated(256);
-        QCOMPARE(XmlFileReader::CutAtNestingLimit(shallow), shallow.size());
+        QCOMPARE(XmlFileReader::CutAtLimits(shallow), shallow.size());
         QCOMPARE(int(XmlFileReader::Parse(shallow, &doc)), int(XmlFileReader::LOADED));
+    }
+
+    // TinyXML compares each attribute of an element with all before it: an element beyond the
+    // bound is cut off as an element nested too deep is, whatever follows; attributes inside a
+    // value or a comment are no attributes.
+    void attributesPerElementAreBounded_data()
+    {
+        QTest::addColumn<int>("count");
+        QTest::addColumn<QByteArray>("element"); // %1: the attributes
+        QTest::addColumn<bool>("loaded");
+        QTest::newRow("at the bound") << 128 << QByteArray("<B%1/>") << true;
+        QTest::newRow("one beyond") << 129 << QByteArray("<B%1/>") << false;
+        QTest::newRow("one beyond, open element") << 129 << QByteArray("<B%1></B>") << false;
+        QTest::newRow("a hundred thousand") << 100000 << QByteArray("<B%1/>") << false;
+        QTest::newRow("in a value") << 100000 << QByteArray("<B v='%1'/>") << true;
+        QTest::newRow("in a comment") << 100000 << QByteArray("<!--%1--><B/>") << true;
+    }
+    void attributesPerElementAreBounded()
+    {
+        QFETCH(int, count);
+        QFETCH(QByteArray, element);
+        QFETCH(bool, loaded);
+        QByteArray attributes;
+        for (int i = 0; i < count; ++i)
+            attributes += " a" + QByteArray::number(i) + "=\"\"";
+        const QByteArray head = "<A><C x=\"1\"/>";
+        const QByteArray text = head + element.replace("%1", attributes) + "</A>";
+        QCOMPARE(XmlFileReader::CutAtLimits(text), loaded ? text.size() : head.size());
+        TiXmlDocument doc;
+        QCOMPARE(int(XmlFileReader::Parse(text, &doc)), int(loaded ? XmlFileReader::LOADED : XmlFileReader::DAMAGED));
+        // What stands before the element is read.
+        QVERIFY(doc.FirstChildElement("A") && doc.FirstChildElement("A")->FirstChildElement("C"));
+    }
+
+    // A file larger than any store is not read at all, and kept aside by a move, not a copy.
+    void filesBeyondTheSizeBoundAreNotRead()
+    {
+        QTemporaryDir dir;
+        const QString path = dir.path() + "/data.xml";
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        QVERIFY(file.write("<A/>") == 4);
+        QVERIFY(file.resize(XmlFileReader::MAX_FILE_SIZE + 1)); // sparse
+        file.close();
+        TiXmlDocument doc;
+        QCOMPARE(int(XmlFileReader::Load(path, &doc)), int(XmlFileReader::DAMAGED));
+        QVERIFY(!doc.FirstChildElement());
+        QByteArray bytes = "left";
+        QCOMPARE(int(XmlFileReader::Read(path, 3, &bytes)), int(XmlFileReader::DAMAGED));
+        QVERIFY(bytes.isEmpty());
+        QCOMPARE(XmlFileReader::KeepAside(path), path + ".damaged");
+        QVERIFY(!QFileInfo::exists(path));
+        QCOMPARE(QFileInfo(path + ".damaged").size(), qint64(XmlFileReader::MAX_FILE_SIZE) + 1);
+
+        // At the bound it is read.
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        QVERIFY(file.write("<A/>") == 4);
+        file.close();
+        QCOMPARE(int(XmlFileReader::Read(path, 4, &bytes)), int(XmlFileReader::LOADED));
+        QCOMPARE(bytes, QByteArray("<A/>"));
     }
 
     void pipesAndFoldersAreNotOpened()

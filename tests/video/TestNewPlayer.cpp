@@ -275,6 +275,48 @@ private slots:
         QCOMPARE(w.Frames(), quint64(drawn ? 1 : 0));
     }
 
+    // A picture shared with its decoder is kept as it is, never copied or written into, and let go
+    // when the next one comes or the window goes.
+    void sharedPicturesAreKeptNotCopied()
+    {
+        CWndInfo::SetRedrawIntervalMs(20);
+        NewPlayer player;
+        auto w = std::make_unique<Window>(player);
+        const auto bytes = SyntheticI420::Make(352, 288, 0);
+        const int count = int(bytes.size());
+        auto share = [&](int frame) {
+            const auto made = SyntheticI420::Make(352, 288, frame);
+            std::shared_ptr<uint8_t> picture(new uint8_t[made.size()], std::default_delete<uint8_t[]>());
+            std::memcpy(picture.get(), made.data(), made.size());
+            return std::shared_ptr<const uint8_t>(picture);
+        };
+        const auto first = share(0), second = share(1);
+        std::thread([&] { player.InputFrame(w->ref, first, count); }).join();
+        QCOMPARE(first.use_count(), 2L);
+        QCOMPARE(w->Frames(), quint64(1));
+        // The paused window's redraw reads the kept picture.
+        player.EmitPauseWindow(w->ref);
+        const quint64 drawn = w->Frames();
+        QTRY_VERIFY_WITH_TIMEOUT(w->Frames() > drawn + 2, 30000);
+        player.EmitPauseWindow(w->ref);
+        std::thread([&] { player.InputFrame(w->ref, second, count); }).join();
+        QCOMPARE(first.use_count(), 1L);
+        QCOMPARE(second.use_count(), 2L);
+        // Bytes lent for the call only are copied into the window's own picture, not into the shared one.
+        const auto lent = SyntheticI420::Make(352, 288, 7);
+        std::thread([&] { player.InputFrame(w->ref, lent.data(), count); }).join();
+        QCOMPARE(second.use_count(), 1L);
+        QVERIFY(std::equal(bytes.begin(), bytes.end(), first.get()));
+        QVERIFY(std::memcmp(second.get(), lent.data(), lent.size()) != 0);
+        // A shared picture shorter than the window's is copied, as lent bytes are.
+        std::thread([&] { player.InputFrame(w->ref, second, count - 1); }).join();
+        QCOMPARE(second.use_count(), 1L);
+        std::thread([&] { player.InputFrame(w->ref, first, count); }).join();
+        QCOMPARE(first.use_count(), 2L);
+        w.reset();
+        QTRY_COMPARE_WITH_TIMEOUT(first.use_count(), 1L, 30000);
+    }
+
     void zoomRegionTwiceReturnsToWholePicture()
     {
         NewPlayer player;

@@ -15,6 +15,7 @@
 #include "app/CInitLanguage.h"
 #include "model/CDataCenter.h"
 #include "model/UserRights.h"
+#include "model/XmlFileReader.h"
 #include "pages/users/FirstRunSetup.h"
 
 namespace {
@@ -23,7 +24,7 @@ QMap<QString, int> FamilyAdapters(const QString &programDir)
 {
     QMap<QString, int> facs;
     TiXmlDocument doc;
-    if (!doc.LoadFile((programDir + QStringLiteral("/SDK/SDKInfo.xml")).toUtf8().constData()))
+    if (XmlFileReader::Load(programDir + QStringLiteral("/SDK/SDKInfo.xml"), &doc) != XmlFileReader::LOADED)
         return facs;
     TiXmlElement *net = doc.FirstChildElement("NetSDK");
     TiXmlElement *total = net ? net->FirstChildElement("Total") : nullptr;
@@ -101,7 +102,8 @@ int main(int argc, char **argv)
     }
 
     TiXmlDocument catalogue;
-    if (!catalogue.LoadFile(argv[1]) || !catalogue.FirstChildElement("devsim")) {
+    if (XmlFileReader::Load(QString::fromLocal8Bit(argv[1]), &catalogue) != XmlFileReader::LOADED
+        || !catalogue.FirstChildElement("devsim")) {
         fprintf(stderr, "demo: cannot read %s\n", argv[1]);
         return 1;
     }

@@ -1,7 +1,9 @@
 // A map's spots: labels from the data center, placed, moved and removed in the store's document,
 // the close button's deferred delete, the rules on keys, and the blink.
 #include <QGraphicsView>
+#include <QtEndian>
 #include <QtTest>
+#include <sys/stat.h>
 #include <tinyxml.h>
 
 #include "app/CInitLanguage.h"
@@ -30,6 +32,39 @@ QStringList spotTexts(TiXmlElement *scene)
                    .arg(s.posx)
                    .arg(s.posy);
     return out;
+}
+
+// A black 1-bit grey PNG of w x h pixels written by hand: small on disk, large once decoded.
+QByteArray blackPng(int w, int h)
+{
+    auto crc = [](const QByteArray &bytes) {
+        quint32 c = 0xffffffffu;
+        for (char b : bytes) {
+            c ^= quint8(b);
+            for (int k = 0; k < 8; ++k)
+                c = (c >> 1) ^ (0xedb88320u & (0u - (c & 1u)));
+        }
+        return ~c;
+    };
+    auto number = [](quint32 v) {
+        QByteArray b(4, '\0');
+        qToBigEndian(v, b.data());
+        return b;
+    };
+    auto chunk = [&](const QByteArray &type, const QByteArray &data) {
+        return number(quint32(data.size())) + type + data + number(crc(type + data));
+    };
+    const QByteArray header = number(quint32(w)) + number(quint32(h)) + QByteArray("\x01\x00\x00\x00\x00", 5);
+    const QByteArray rows(((w + 7) / 8 + 1) * h, '\0'); // each row: filter byte 0, then the bits
+    return QByteArray("\x89PNG\r\n\x1a\n", 8) + chunk("IHDR", header) + chunk("IDAT", qCompress(rows, 9).mid(4))
+        + chunk("IEND", QByteArray());
+}
+
+bool writeBytes(const QString &path, const QByteArray &bytes)
+{
+    QDir().mkpath(QFileInfo(path).path());
+    QFile f(path);
+    return f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size();
 }
 
 // A move with the left button held.
@@ -137,6 +172,60 @@ private slots:
         yard.loadNode(yardNode);
         QVERIFY(yard.addDevice(m_hall, 2, 1, QPoint(1, 1)));
         QVERIFY(!yard.addLink(map.hall, QPoint(1, 1))); // back to a map that links here
+    }
+
+    // A map picture is read only from a regular file inside the map folder, of bounded size and
+    // dimensions: a pipe would block the start that builds the map dialog, and a small file can
+    // hold a picture of gigabytes.
+    void picturesOnlyFromRegularFilesInTheMapFolder_data()
+    {
+        QTest::addColumn<QString>("image");
+        QTest::addColumn<QString>("form");
+        QTest::addColumn<bool>("loads");
+        QTest::newRow("a picture of the folder") << "hall.png"
+                                                 << "" << true;
+        QTest::newRow("a link to a picture of the folder") << "link.png"
+                                                           << "link in" << true;
+        QTest::newRow("a name leading out") << "../outside.png"
+                                            << "" << false;
+        QTest::newRow("a link leading out") << "link.png"
+                                            << "link out" << false;
+        QTest::newRow("a pipe") << "pipe.png"
+                                << "pipe" << false;
+        QTest::newRow("a folder") << "folder.png"
+                                  << "folder" << false;
+        QTest::newRow("larger than the size bound") << "hall.png"
+                                                    << "huge" << false;
+        QTest::newRow("more pixels than the bound") << "hall.png"
+                                                    << "9000 x 9000" << false;
+        QTest::newRow("many pixels within the bound") << "hall.png"
+                                                      << "4000 x 3000" << true;
+    }
+    void picturesOnlyFromRegularFilesInTheMapFolder()
+    {
+        QFETCH(QString, image);
+        QFETCH(QString, form);
+        QFETCH(bool, loads);
+        QTemporaryDir dir;
+        Map map(dir.path());
+        const QString folder = CMapStore::MapFolder(dir.path());
+        QVERIFY(QFile::copy(folder + "hall.png", dir.filePath("outside.png")));
+        if (form == "link in")
+            QVERIFY(QFile::link(folder + "hall.png", folder + "link.png"));
+        else if (form == "link out")
+            QVERIFY(QFile::link(dir.filePath("outside.png"), folder + "link.png"));
+        else if (form == "pipe")
+            QCOMPARE(::mkfifo(QFile::encodeName(folder + "pipe.png").constData(), 0600), 0);
+        else if (form == "folder")
+            QVERIFY(QDir().mkpath(folder + "folder.png"));
+        else if (form == "huge")
+            QVERIFY(QFile(folder + "hall.png").resize(64 << 20 | 1)); // sparse, after the picture's end
+        else if (form.contains(" x "))
+            QVERIFY(writeBytes(folder + "hall.png",
+                               blackPng(form.section(' ', 0, 0).toInt(), form.section(' ', 2, 2).toInt())));
+        CMapScene scene(&map.store, nullptr, true);
+        QCOMPARE(scene.loadPicture(image) != nullptr, loads);
+        QCOMPARE(map.store.ReadPicture(image).isNull(), !loads);
     }
 
     void savedAndLoadedAgain()

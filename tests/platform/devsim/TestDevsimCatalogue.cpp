@@ -1,6 +1,7 @@
 #include "platform/devsim/DevsimCatalogue.h"
 
 #include <QtTest>
+#include <sys/stat.h>
 
 class TestDevsimCatalogue : public QObject
 {
@@ -12,6 +13,7 @@ private slots:
     void contentRates();
     void rejects_data();
     void rejects();
+    void onlyRegularFilesAreRead();
 };
 
 void TestDevsimCatalogue::defaults()
@@ -106,6 +108,12 @@ void TestDevsimCatalogue::rejects_data()
     QTest::newRow("state") << QByteArray(
         "<devsim><device name=\"a\" family=\"P\" port=\"40001\" state=\"asleep\"/></devsim>")
                            << "state";
+    QTest::newRow("nested too deep") << "<devsim>" + QByteArray("<a>").repeated(200000) << "too deep";
+    QByteArray many = "<devsim><device name=\"a\" family=\"P\" port=\"40001\"";
+    for (int i = 0; i < 100000; ++i)
+        many += " a" + QByteArray::number(i) + "=\"\"";
+    QTest::newRow("too many attributes") << many + "/></devsim>"
+                                         << "too many attributes";
 }
 
 void TestDevsimCatalogue::rejects()
@@ -116,6 +124,21 @@ void TestDevsimCatalogue::rejects()
     QString error;
     QVERIFY(!cat.parse(xml, &error));
     QVERIFY2(error.contains(message), qPrintable(error));
+}
+
+// A pipe would block the simulator's start for ever; a folder is no catalogue either.
+void TestDevsimCatalogue::onlyRegularFilesAreRead()
+{
+    QTemporaryDir dir;
+    const QString pipe = dir.filePath("pipe.xml");
+    QCOMPARE(::mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
+    QVERIFY(QDir(dir.path()).mkdir("folder.xml"));
+    for (const QString &path : {pipe, dir.filePath("folder.xml")}) {
+        DevsimCatalogue cat;
+        QString error;
+        QVERIFY(!cat.load(path, &error));
+        QVERIFY2(error.contains("cannot read"), qPrintable(error));
+    }
 }
 
 QTEST_GUILESS_MAIN(TestDevsimCatalogue)

@@ -14,8 +14,11 @@ extern "C" {
 #include <QtTest>
 
 #include <atomic>
+#include <chrono>
 #include <climits>
+#include <condition_variable>
 #include <mutex>
+#include <sched.h>
 #include <set>
 #include <thread>
 
@@ -100,6 +103,83 @@ void Feed(int port, const std::vector<uint8_t> &bytes, size_t chunk)
         PlayApi_InputData(port, bytes.data() + pos, int(std::min(chunk, bytes.size() - pos)), 3);
 }
 
+// A decode callback that keeps every picture and can be held, as a window that cannot keep up
+// holds the port's decode thread: while `hold` is set the callback waits once it has a picture.
+struct HeldSink
+{
+    std::mutex mutex;
+    std::condition_variable changed;
+    bool hold = true;
+    bool holding = false;
+    std::vector<std::vector<uint8_t>> pictures;
+
+    void Release()
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        hold = false;
+        changed.notify_all();
+    }
+    bool Holding()
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        return holding;
+    }
+    size_t Count()
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        return pictures.size();
+    }
+};
+
+void OnHeldFrame(int, const char *buf, int size, int, int, int, int, void *user)
+{
+    auto *s = static_cast<HeldSink *>(user);
+    std::unique_lock<std::mutex> lock(s->mutex);
+    s->pictures.emplace_back(buf, buf + size);
+    s->holding = s->hold;
+    s->changed.wait(lock, [s] { return !s->hold; });
+    s->holding = false;
+}
+
+// Lets a held callback go when a test returns early, before its port is closed.
+struct HoldReleaser
+{
+    HeldSink &sink;
+    ~HoldReleaser() { sink.Release(); }
+};
+
+// A live port lets a picture be a few frames' time late, or as many frames as its display buffer
+// holds. Tests that need every frame shown ask for two seconds, so that a loaded machine does not
+// make the port skip; those of the bound ask for one second and wait past it.
+const int Patient = 50;
+const int Bounded = 25;
+const std::chrono::milliseconds PastTheBacklog(1500);
+
+// Ports opened meanwhile run on one core of the process: their threads take the mask of the thread
+// that opens them. The mask comes back at the end.
+struct OneCore
+{
+    cpu_set_t before;
+    bool pinned = false;
+    OneCore()
+    {
+        CPU_ZERO(&before);
+        if (sched_getaffinity(0, sizeof before, &before) != 0)
+            return;
+        cpu_set_t one;
+        CPU_ZERO(&one);
+        for (int core = 0; core < CPU_SETSIZE && CPU_COUNT(&one) == 0; ++core)
+            if (CPU_ISSET(core, &before))
+                CPU_SET(core, &one);
+        pinned = sched_setaffinity(0, sizeof one, &one) == 0;
+    }
+    ~OneCore()
+    {
+        if (pinned)
+            sched_setaffinity(0, sizeof before, &before);
+    }
+};
+
 } // namespace
 
 // A raw recording: the units in the adapters' framing, one after the other.
@@ -136,6 +216,12 @@ private slots:
     void colourVolumeAndTime();
     void pacedStreamKeepsItsBuffer();
     void liveStreamDropsToNextKeyFrame();
+    void liveBacklogIsBoundedByTime_data();
+    void liveBacklogIsBoundedByTime();
+    void liveDecodingTakesTurnsAtTheCores();
+    void playbackKeepsEveryFrame_data();
+    void playbackKeepsEveryFrame();
+    void heldPicturesOutliveTheirPort();
     void talkAudioPort();
     void microphoneCapture();
 
@@ -179,6 +265,7 @@ void TestPlayApi::liveStreamDecodes()
     QVERIFY(PlayApi_SetStreamOpenMode(port, 0));
     QVERIFY(PlayApi_OpenStreamEx(port, 7680000, PLAYAPI_STREAM_LIVE, OnFrame, 1, &sink));
     QVERIFY(!PlayApi_OpenStreamEx(port, 7680000, PLAYAPI_STREAM_LIVE, OnFrame, 1, &sink));
+    QVERIFY(PlayApi_SetDisplayBuf(port, Patient));
     QVERIFY(PlayApi_StartPlay(port, nullptr));
     if (split > 0) {
         Feed(port, CTestEncoder::Frame(units, 25, W, H, m_stamp), size_t(split));
@@ -293,6 +380,7 @@ void TestPlayApi::stopFromInsideTheCallback()
     Sink sink;
     const PortCloser closer{port};
     QVERIFY(PlayApi_OpenStreamEx(port, 7680000, 0, StopOnFirstFrame, 1, &sink));
+    QVERIFY(PlayApi_SetDisplayBuf(port, Patient));
     QVERIFY(PlayApi_StartPlay(port, nullptr));
     Feed(port, CTestEncoder::Frame(m_h264, 25, W, H, m_stamp), 65536);
     QTRY_COMPARE_WITH_TIMEOUT(sink.frames.load(), 1, 60000);
@@ -480,6 +568,7 @@ void TestPlayApi::snapshot()
     Sink sink;
     const PortCloser closer{port};
     QVERIFY(PlayApi_OpenStreamEx(port, 7680000, 0, OnFrame, 1, &sink));
+    QVERIFY(PlayApi_SetDisplayBuf(port, Patient));
     QVERIFY(!PlayApi_CatchPic(port, path.constData(), type)); // no picture yet
     QVERIFY(PlayApi_StartPlay(port, nullptr));
     Feed(port, CTestEncoder::Frame(m_h264, 25, W, H, m_stamp), 65536);
@@ -553,6 +642,7 @@ void TestPlayApi::colourVolumeAndTime()
     Sink sink;
     const PortCloser closer{port};
     QVERIFY(PlayApi_OpenStreamEx(port, 7680000, 0, OnFrame, 1, &sink));
+    QVERIFY(PlayApi_SetDisplayBuf(port, Patient));
     QVERIFY(PlayApi_StartPlay(port, nullptr));
     char buf[24];
     int len = 0;
@@ -619,6 +709,7 @@ void TestPlayApi::liveStreamDropsToNextKeyFrame()
     Sink sink;
     const PortCloser closer{port};
     QVERIFY(PlayApi_OpenStreamEx(port, 7680000, PLAYAPI_STREAM_LIVE, OnFrame, 1, &sink));
+    QVERIFY(PlayApi_SetDisplayBuf(port, Patient));
     // Nothing is decoded before the start, so the queue overflows.
     const auto bytes = CTestEncoder::Frame(m_h264, 25, W, H, m_stamp);
     for (int i = 0; i < 3; ++i)
@@ -631,6 +722,226 @@ void TestPlayApi::liveStreamDropsToNextKeyFrame()
     QVERIFY(PlayApi_StopPlay(port));
     QVERIFY(PlayApi_CloseStream(port));
     QCOMPARE(sink.badLayout, 0);
+}
+
+void TestPlayApi::liveBacklogIsBoundedByTime_data()
+{
+    QTest::addColumn<bool>("h265");
+    QTest::addColumn<bool>("moreComes"); // the stream goes on while the decoder is held, or stops
+    for (bool h265 : {false, true}) {
+        const char *c = h265 ? "H.265" : "H.264";
+        QTest::newRow(qPrintable(QString("%1, more comes").arg(c))) << h265 << true;
+        QTest::newRow(qPrintable(QString("%1, nothing more comes").arg(c))) << h265 << false;
+    }
+}
+
+void TestPlayApi::liveBacklogIsBoundedByTime()
+{
+    QFETCH(bool, h265);
+    QFETCH(bool, moreComes);
+    const auto &units = h265 ? m_h265 : m_h264;
+    QVERIFY(units[0].key && units[5].key && !units[4].key);
+    auto feed = [&](int port, int i) {
+        const auto &unit = units[size_t(i)];
+        auto bytes = unit.key ? CTestEncoder::KeyHeader(25, W, H, m_stamp, uint32_t(unit.data.size()))
+                              : CTestEncoder::OtherHeader(uint32_t(unit.data.size()));
+        bytes.insert(bytes.end(), unit.data.begin(), unit.data.end());
+        return bool(PlayApi_InputData(port, bytes.data(), int(bytes.size()), 3));
+    };
+    // The key frame's picture, decoded on a port of its own.
+    std::vector<uint8_t> keyPicture;
+    {
+        const int port = 14;
+        Sink alone;
+        const PortCloser closer{port};
+        QVERIFY(PlayApi_OpenStreamEx(port, 7680000, PLAYAPI_STREAM_LIVE, OnFrame, 1, &alone));
+        QVERIFY(PlayApi_SetDisplayBuf(port, Patient));
+        QVERIFY(PlayApi_StartPlay(port, nullptr));
+        QVERIFY(feed(port, 5));
+        QTRY_COMPARE_WITH_TIMEOUT(alone.frames.load(), 1, 60000);
+        keyPicture = alone.first;
+    }
+
+    const int port = 13;
+    HeldSink sink;
+    const PortCloser closer{port};
+    const HoldReleaser releaser{sink};
+    QVERIFY(PlayApi_OpenStreamEx(port, 7680000, PLAYAPI_STREAM_LIVE, OnHeldFrame, 1, &sink));
+    QVERIFY(PlayApi_SetDisplayBuf(port, Bounded));
+    QVERIFY(PlayApi_StartPlay(port, nullptr));
+    QVERIFY(feed(port, 0));
+    QTRY_VERIFY_WITH_TIMEOUT(sink.Holding(), 60000);
+    // The decode thread is held in the first picture: what comes meanwhile waits, within the bound.
+    for (int i = 1; i <= 3; ++i)
+        QVERIFY(feed(port, i));
+    QCOMPARE(PlayApi_GetBufferValue(port, PLAYAPI_BUF_DECODED), 3);
+    QCOMPARE(PlayApi_GetBufferValue(port, PLAYAPI_BUF_SKIPPED), 0);
+    std::this_thread::sleep_for(PastTheBacklog);
+    if (moreComes) {
+        // The next frame finds them overdue: they go, and so does every frame up to the key.
+        QVERIFY(feed(port, 4));
+        QCOMPARE(PlayApi_GetBufferValue(port, PLAYAPI_BUF_DECODED), 0);
+        QCOMPARE(PlayApi_GetBufferValue(port, PLAYAPI_BUF_SKIPPED), 4);
+        sink.Release();
+    } else {
+        // The decoder, let go, finds them overdue.
+        sink.Release();
+        QTRY_COMPARE_WITH_TIMEOUT(PlayApi_GetBufferValue(port, PLAYAPI_BUF_SKIPPED), 3, 60000);
+        QCOMPARE(PlayApi_GetBufferValue(port, PLAYAPI_BUF_DECODED), 0);
+        QCOMPARE(sink.Count(), size_t(1));
+    }
+    for (int i = 5; i <= 7; ++i)
+        QVERIFY(feed(port, i));
+    QTRY_COMPARE_WITH_TIMEOUT(sink.Count(), size_t(4), 60000);
+    // The picture after the one held is the key frame's, whole.
+    QVERIFY(sink.pictures[1] == keyPicture);
+    QVERIFY(sink.pictures[2] != keyPicture);
+    QCOMPARE(PlayApi_GetBufferValue(port, PLAYAPI_BUF_SKIPPED), moreComes ? 4 : 3);
+    QVERIFY(PlayApi_StopPlay(port));
+    QVERIFY(PlayApi_CloseStream(port));
+}
+
+void TestPlayApi::liveDecodingTakesTurnsAtTheCores()
+{
+    auto feedKey = [&](int port, int i) {
+        const auto &unit = m_h264[size_t(i)];
+        auto bytes = CTestEncoder::KeyHeader(25, W, H, m_stamp, uint32_t(unit.data.size()));
+        bytes.insert(bytes.end(), unit.data.begin(), unit.data.end());
+        return bool(PlayApi_InputData(port, bytes.data(), int(bytes.size()), 3));
+    };
+    QVERIFY(m_h264[0].key && m_h264[5].key);
+    const OneCore core;
+    QVERIFY(core.pinned);
+    const int first = 17, second = 18, third = 19;
+    HeldSink held, waiting;
+    Sink closed;
+    const PortCloser closers[] = {{first}, {second}, {third}};
+    const HoldReleaser releasers[] = {{held}, {waiting}};
+    QVERIFY(PlayApi_OpenStreamEx(first, 7680000, PLAYAPI_STREAM_LIVE, OnHeldFrame, 1, &held));
+    QVERIFY(PlayApi_OpenStreamEx(second, 7680000, PLAYAPI_STREAM_LIVE, OnHeldFrame, 1, &waiting));
+    QVERIFY(PlayApi_SetDisplayBuf(second, Bounded));
+    QVERIFY(PlayApi_OpenStreamEx(third, 7680000, PLAYAPI_STREAM_LIVE, OnFrame, 1, &closed));
+    for (int port : {first, second, third})
+        QVERIFY(PlayApi_StartPlay(port, nullptr));
+    // The one core is busy with the first port's picture: the second port's frame waits its turn.
+    QVERIFY(feedKey(first, 0));
+    QTRY_VERIFY_WITH_TIMEOUT(held.Holding(), 60000);
+    QVERIFY(feedKey(second, 0));
+    QCOMPARE(PlayApi_GetBufferValue(second, PLAYAPI_BUF_DECODED), 1);
+    std::this_thread::sleep_for(PastTheBacklog);
+    // A port that waits for its turn closes at once.
+    QVERIFY(feedKey(third, 0));
+    QVERIFY(PlayApi_CloseStream(third));
+    QCOMPARE(closed.frames.load(), 0);
+    // Its turn come, the second port's frame is overdue and skipped; the next one is shown.
+    held.Release();
+    QTRY_COMPARE_WITH_TIMEOUT(PlayApi_GetBufferValue(second, PLAYAPI_BUF_SKIPPED), 1, 60000);
+    QCOMPARE(PlayApi_GetBufferValue(second, PLAYAPI_BUF_DECODED), 0);
+    QCOMPARE(waiting.Count(), size_t(0));
+    QVERIFY(feedKey(second, 5));
+    QTRY_VERIFY_WITH_TIMEOUT(waiting.Holding(), 60000);
+    waiting.Release();
+    QVERIFY(PlayApi_CloseStream(first));
+    QVERIFY(PlayApi_CloseStream(second));
+}
+
+void TestPlayApi::playbackKeepsEveryFrame_data()
+{
+    QTest::addColumn<bool>("file");
+    QTest::newRow("played-back stream") << false;
+    QTest::newRow("local file") << true;
+}
+
+void TestPlayApi::playbackKeepsEveryFrame()
+{
+    QFETCH(bool, file);
+    const int port = 15;
+    HeldSink sink;
+    const PortCloser closer{port};
+    const HoldReleaser releaser{sink};
+    const auto bytes = CTestEncoder::Frame(m_h264, 25, W, H, m_stamp);
+    const size_t half = bytes.size() / 2;
+    if (file) {
+        const QString path = m_dir.filePath("held.h264");
+        QVERIFY(WriteFramedFile(path, m_h264, m_stamp));
+        QVERIFY(PlayApi_OpenFileEx(port, path.toUtf8().constData(), OnEnd, OnHeldFrame, &sink));
+    } else {
+        QVERIFY(PlayApi_OpenStreamEx(port, 7680000, PLAYAPI_STREAM_FILE, OnHeldFrame, 1, &sink));
+        Feed(port, std::vector<uint8_t>(bytes.begin(), bytes.begin() + long(half)), 4096);
+    }
+    QVERIFY(PlayApi_StartPlay(port, nullptr));
+    QTRY_VERIFY_WITH_TIMEOUT(sink.Holding(), 60000);
+    // Held far longer than a live port lets a picture wait, then fed the rest: nothing goes.
+    std::this_thread::sleep_for(PastTheBacklog);
+    if (!file) {
+        Feed(port, std::vector<uint8_t>(bytes.begin() + long(half), bytes.end()), 4096);
+        QVERIFY(PlayApi_GetBufferValue(port, PLAYAPI_BUF_DECODED) > 0);
+    }
+    QCOMPARE(PlayApi_GetBufferValue(port, PLAYAPI_BUF_SKIPPED), 0);
+    sink.Release();
+    QTRY_COMPARE_WITH_TIMEOUT(sink.Count(), m_h264.size(), 60000);
+    QCOMPARE(PlayApi_GetBufferValue(port, PLAYAPI_BUF_SKIPPED), 0);
+    QVERIFY(PlayApi_StopPlay(port));
+    QVERIFY(file ? PlayApi_CloseFile(port) : PlayApi_CloseStream(port));
+}
+
+namespace {
+
+// Holds every picture it is handed, with a copy of its bytes as they were then.
+struct HoldingSink
+{
+    std::mutex mutex;
+    std::vector<void *> holds;
+    std::vector<const char *> held;
+    std::vector<std::vector<uint8_t>> copies;
+    int heldOther = 0;
+};
+
+void OnHoldFrame(int port, const char *buf, int size, int, int, int, int, void *user)
+{
+    auto *s = static_cast<HoldingSink *>(user);
+    std::lock_guard<std::mutex> lock(s->mutex);
+    // Only the very bytes handed over can be held.
+    const std::vector<uint8_t> other(buf, buf + size);
+    if (PlayApi_HoldPicture(port, reinterpret_cast<const char *>(other.data())) != nullptr)
+        ++s->heldOther;
+    if (s->holds.size() < 10) {
+        s->holds.push_back(PlayApi_HoldPicture(port, buf));
+        s->held.push_back(buf);
+        s->copies.push_back(other);
+    }
+}
+
+} // namespace
+
+void TestPlayApi::heldPicturesOutliveTheirPort()
+{
+    const int port = 16;
+    HoldingSink sink;
+    const PortCloser closer{port};
+    QVERIFY(PlayApi_OpenStreamEx(port, 7680000, PLAYAPI_STREAM_LIVE, OnHoldFrame, 1, &sink));
+    QVERIFY(PlayApi_SetDisplayBuf(port, Patient));
+    QVERIFY(PlayApi_StartPlay(port, nullptr));
+    Feed(port, CTestEncoder::Frame(m_h264, 25, W, H, m_stamp), 65536);
+    QTRY_COMPARE_WITH_TIMEOUT(PlayApi_GetBufferValue(port, PLAYAPI_BUF_DECODED), 0, 60000);
+    QVERIFY(PlayApi_StopPlay(port));
+    std::lock_guard<std::mutex> lock(sink.mutex);
+    // Outside a callback nothing can be held.
+    QVERIFY(!sink.held.empty());
+    QVERIFY(PlayApi_HoldPicture(port, sink.held.back()) == nullptr);
+    QVERIFY(PlayApi_CloseStream(port));
+    QCOMPARE(sink.heldOther, 0);
+    QCOMPARE(int(sink.holds.size()), 10);
+    // Thirty pictures later and with the port closed, each held picture is as it was handed over.
+    for (size_t i = 0; i < sink.holds.size(); ++i) {
+        QVERIFY(sink.holds[i] != nullptr);
+        QVERIFY(
+            std::equal(sink.copies[i].begin(), sink.copies[i].end(), reinterpret_cast<const uint8_t *>(sink.held[i])));
+    }
+    std::thread([&] {
+        for (void *hold : sink.holds)
+            PlayApi_ReleasePicture(hold);
+    }).join();
 }
 
 void TestPlayApi::talkAudioPort()

@@ -1,0 +1,130 @@
+// The map editor as the main window restores it, driven by the operator's events: a picture
+// removed from the list before its map was ever shown, then the wheel over the map and a resize of
+// the window. The view builds every map at once and keeps the last one's picture as its own.
+#include <QtTest>
+
+#include "QuietWindow.h"
+#include "mainwindow/CGuiCenter.h"
+#include "pages/emap/CEMapEditPage.h"
+#include "pages/emap/CListWidgetWithDrag.h"
+#include "pages/emap/CMapScene.h"
+#include "pages/emap/CMapView.h"
+
+#include <QImage>
+#include <QMenu>
+#include <QTimer>
+#include <QWheelEvent>
+
+namespace {
+bool WriteData(const QString &name, const QByteArray &bytes)
+{
+    const QString path = WindowDataDir() + QLatin1Char('/') + name;
+    QDir().mkpath(QFileInfo(path).path());
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(bytes) == bytes.size();
+}
+
+bool WritePicture(const QString &name, int w, int h)
+{
+    QImage image(w, h, QImage::Format_RGB32);
+    image.fill(Qt::darkGreen);
+    return QDir().mkpath(WindowDataDir() + "/maps") && image.save(WindowDataDir() + "/maps/" + name);
+}
+
+// The wheel turned one notch over the widget's centre, toward the operator (zoom in) or away.
+void TurnWheel(QWidget *widget, bool toward)
+{
+    const QPoint at = widget->rect().center();
+    QWheelEvent wheel(at, widget->mapToGlobal(at), QPoint(), QPoint(0, toward ? -120 : 120), Qt::NoButton,
+                      Qt::NoModifier, Qt::NoScrollPhase, false);
+    QApplication::sendEvent(widget, &wheel);
+}
+
+// Clicks the first entry of the next context menu as soon as it shows.
+void ClickFirstEntryOfTheNextMenu()
+{
+    auto *timer = new QTimer;
+    QObject::connect(timer, &QTimer::timeout, timer, [timer] {
+        auto *menu = qobject_cast<QMenu *>(QApplication::activePopupWidget());
+        if (!menu || menu->actions().isEmpty())
+            return;
+        timer->deleteLater();
+        timer->stop();
+        QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(menu->actions().first()).center());
+    });
+    timer->start(10);
+}
+} // namespace
+
+class TestMapEditorHosted : public QObject
+{
+    Q_OBJECT
+private slots:
+    void initTestCase()
+    {
+        PrepareQuietWindows();
+        QVERIFY(PrepareDataDir(1));
+        // Two maps, the hall's and then the yard's: the yard's picture is the one loaded last.
+        QVERIFY(WritePicture("hall.png", 800, 600));
+        QVERIFY(WritePicture("yard.png", 400, 300));
+        QVERIFY(WriteData("maps/map.info",
+                          "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"\" ?>\n<EMAPDATA>\n"
+                          "<GlobalID id=\"10002\" />\n<IMGINFO>\n"
+                          "<IMG id=\"10001\" name=\"Hall\" image=\"hall.png\" desc=\"\" parentid=\"0\" />\n"
+                          "<IMG id=\"10002\" name=\"Yard\" image=\"yard.png\" desc=\"\" parentid=\"0\" />\n"
+                          "</IMGINFO>\n<MAPINFO>\n<SCENE id=\"10001\" />\n<SCENE id=\"10002\" />\n</MAPINFO>\n"
+                          "</EMAPDATA>\n"));
+        // The last run ended on the E-Map tab.
+        QVERIFY(WriteData("LastPage.xml",
+                          "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"\" ?>\n<LastPage>"
+                          "<Page No=\"-1\" Current=\"0\" X=\"0\" Y=\"0\"><Tab tabType=\"8\"/></Page>"
+                          "</LastPage>\n"));
+        LogIn(QStringLiteral("qirnu"));
+        CAppContext::GetInstance()->m_nInitMode = 2;
+        CAppContext::GetInstance()->m_bRecoverPreview = false;
+    }
+
+    void pictureRemovedBeforeItsMapWasShown()
+    {
+        FatherTabWidget window;
+        window.resize(1024, 768);
+        window.RestoreLastPage();
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        auto *editor = qobject_cast<CEMapEditPage *>(CGuiCenter::GetInstance()->PeekPage(TAB_EMAP));
+        QVERIFY(editor);
+        QCOMPARE(window.currentWidget(), editor);
+        CMapView *view = editor->mapView();
+        CListWidgetWithDrag *list = editor->pictureList();
+        QCOMPARE(list->count(), 2);
+        QCOMPARE(view->mapIds(), QList<int>({10001, 10002}));
+        QVERIFY(!view->currentMap());
+
+        // The yard's entry, right-clicked, and "remove it" in its menu.
+        ClickFirstEntryOfTheNextMenu();
+        QTest::mouseClick(list->viewport(), Qt::RightButton, {}, list->visualItemRect(list->item(1)).center());
+        QTRY_COMPARE_WITH_TIMEOUT(list->count(), 1, 60000);
+        QCOMPARE(view->mapIds(), QList<int>({10001}));
+
+        // No map on show: the wheel and a resize change nothing and read nothing of the yard.
+        TurnWheel(view->viewport(), true);
+        QCOMPARE(view->zoomLevel(), 50);
+        const int width = view->width();
+        window.resize(1200, 900);
+        QTRY_VERIFY_WITH_TIMEOUT(view->width() > width, 60000);
+
+        // The hall, opened by a double click on its entry, zooms with the wheel (the slider kept the
+        // notch that found no picture).
+        const QPoint hall = list->visualItemRect(list->item(0)).center();
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, hall);
+        QTest::mouseDClick(list->viewport(), Qt::LeftButton, {}, hall);
+        QTRY_VERIFY_WITH_TIMEOUT(view->currentMap() && view->currentMap()->id == 10001, 60000);
+        TurnWheel(view->viewport(), false);
+        QCOMPARE(view->zoomLevel(), 49);
+        window.resize(1024, 768);
+        window.on_closeBtn_clicked(false, false);
+    }
+};
+
+QTEST_MAIN(TestMapEditorHosted)
+#include "TestMapEditorHosted.moc"
