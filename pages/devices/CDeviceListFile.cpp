@@ -139,12 +139,11 @@ bool CDeviceListFile::Held(const DEVICE_INFO &device)
     return device.bIp == 2 && device.MAC[0] ? byId : byId || store->AddressPortExists(device.Adress, device.Port);
 }
 
-int CDeviceListFile::Import(const QString &path, int *refused, int *known)
+int CDeviceListFile::Import(const QString &path, int *refused, int *known, int *failed)
 {
-    if (refused)
-        *refused = 0;
-    if (known)
-        *known = 0;
+    for (int *count : {refused, known, failed})
+        if (count)
+            *count = 0;
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         return IMPORT_UNREADABLE;
@@ -201,8 +200,9 @@ int CDeviceListFile::Import(const QString &path, int *refused, int *known)
         if (!host)
             continue;
         if (host->AddDevice(device) != 0) {
-            if (known && Held(device))
-                ++*known;
+            int *count = Held(device) ? known : failed;
+            if (count)
+                ++*count;
             continue;
         }
         DeviceDialogParts::PushOperationLog(

@@ -18,8 +18,8 @@ public:
     // The number of devices added; IMPORT_UNREADABLE for a missing, empty or malformed file,
     // IMPORT_NO_LIST when no top-level "DeviceList" element is there. A record without an address
     // or an adapter is not added; `refused` gets how many there were, `known` how many were in the list
-    // already.
-    static int Import(const QString &path, int *refused = nullptr, int *known = nullptr);
+    // already, `failed` how many the list could not take (full, or not saved).
+    static int Import(const QString &path, int *refused = nullptr, int *known = nullptr, int *failed = nullptr);
     // A number as the file keeps it: leading blanks and a sign, digits up to the first other
     // character; 0 without digits.
     static long ReadNumber(const QString &text);

@@ -785,13 +785,14 @@ void CDevicesWidget::btnImport_click()
     }
     int refused = 0;
     int known = 0;
-    const int added = CDeviceListFile::Import(dialog.GetLocalPath(), &refused, &known);
+    int failed = 0;
+    const int added = CDeviceListFile::Import(dialog.GetLocalPath(), &refused, &known, &failed);
     QString told;
     if (added >= 1)
         told = Tr("Device.Successfully to import device config filr!");
-    else if (known > 0)
+    else if (known > 0 && failed == 0)
         told = Tr("Device.Every device of the file is in the list already: nothing was imported.");
-    else if (refused > 0) // the line below says why
+    else if (refused > 0 || failed > 0) // the lines below say why
         told = Tr("Device.Failed to import device config filr!");
     else
         told = Tr("Device.Failed to import device config filr!") + QLatin1Char('\n')
@@ -801,10 +802,12 @@ void CDevicesWidget::btnImport_click()
     if (refused > 0)
         told +=
             QLatin1Char('\n') + Tr("Device.Devices without an address or adapter were not imported: %1").arg(refused);
+    if (failed > 0)
+        told += QLatin1Char('\n') + Tr("Device.Devices the list could not take: %1").arg(failed);
     if (added >= 1)
         updateLocalTableWidgetinfo();
     // Nothing went wrong when every device came in or is there already: no warning then.
-    if (refused == 0 && (added >= 1 || known > 0))
+    if (refused == 0 && failed == 0 && (added >= 1 || known > 0))
         InformationBox::Tell(told);
     else
         InformationBox::Show(told);

@@ -208,6 +208,40 @@ private slots:
         TakeLogTexts();
     }
 
+    // Devices the list does not take, though it lacks them, are a failure, named as such.
+    void devicesTheListCannotTakeAreNoSuccess()
+    {
+        const QString path = m_files.filePath(QStringLiteral("list.xml"));
+        {
+            CDevicesWidget page;
+            QCOMPARE(RunFileCommand(page, "btnBackup", "btnBackup", path),
+                     QStringLiteral("The device configuration file was exported successfully!"));
+        }
+        const int count = Listed().size();
+        m_dir = Start(EmptyModel());
+        m_window.refuseAdds = true;
+        CDevicesWidget page;
+        QString picture;
+        {
+            CDialogSeam::Scope seam;
+            CDialogSeam::answerWith([path](QDialog *d) {
+                d->findChild<QLineEdit *>(QStringLiteral("lineLocalPath"))->setText(path);
+                d->findChild<QPushButton *>(QStringLiteral("btnImport"))->click();
+                return d->result();
+            });
+            AnswerBoxKeepingPicture(&picture);
+            page.findChild<QPushButton *>(QStringLiteral("btnImport"))->click();
+            m_window.refuseAdds = false;
+            QCOMPARE(CDialogSeam::shown().size(), 2);
+            QCOMPARE(CDialogSeam::shown()[1].text,
+                     QStringLiteral("Failed to import the device configuration file!\n"
+                                    "Devices that could not be added to the list: %1")
+                         .arg(count));
+        }
+        QCOMPARE(picture, QStringLiteral("Warning_tip.png"));
+        QVERIFY(Listed().isEmpty());
+    }
+
     void damagedOrForeignFilesAreRefused_data()
     {
         QTest::addColumn<QByteArray>("content");
