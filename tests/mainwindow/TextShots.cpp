@@ -10,6 +10,7 @@
 #include <QTabWidget>
 #include <QTableWidget>
 #include <QTest>
+#include <QVBoxLayout>
 #include <cstdio>
 #include <cstring>
 #include <memory>
@@ -18,13 +19,19 @@
 #include "app/CPlayWndInfo.h"
 #include "mainwindow/CGuiCenter.h"
 #include "model/CDataCenter.h"
+#include "model/DownloadTask.h"
 #include "model/XMLTask.h"
 #include "model/XMLWindow.h"
+#include "pages/devices/CDeviceAddDialog.h"
+#include "pages/devices/CDeviceSearchDialog.h"
 #include "pages/devices/CDevicesWidget.h"
+#include "pages/events/CTimeWidget.h"
 #include "pages/liveview/CLiveViewWidget.h"
 #include "pages/liveview/CTaskEditDialog.h"
+#include "pages/playback/CDownloadDialog.h"
 #include "pages/playback/CSeachResultsDialog.h"
 #include "pages/settings/CSystemConfig.h"
+#include "platform/configure/CConfigureScreen.h"
 #include "platform/videownd/CVideoWnd.h"
 #include "widgets/CHintDialog.h"
 #include "widgets/CInformation.h"
@@ -175,6 +182,53 @@ int RunSkin(int argc, char **argv, const QString &folder)
     results.show();
     QTest::qWait(300);
     ok = Save(results, name("search_results")) && ok;
+
+    // The download list's times, with midnight.
+    CDownloadDialog downloads(nullptr);
+    for (int i = 0; i < 2; ++i) {
+        VG_Record_File_Info span;
+        std::memset(&span, 0, sizeof span);
+        span.dwDeviceId = uint32_t(recorder);
+        span.bChannel = uint8_t(i);
+        span.tStart = int32_t(QDateTime(QDate::currentDate(), QTime(0, 0)).toSecsSinceEpoch());
+        span.tEnd = span.tStart + 300 * (i + 1);
+        downloads.AddDownloadTask(DownloadTask::FromEntry(span, DownloadTask::KindTimeSpan));
+    }
+    downloads.resize(720, 400);
+    downloads.show();
+    ok = Save(downloads, name("download_list")) && ok;
+    downloads.hide();
+
+    // The device dialogs as they open: on an adapter of the LAN.
+    {
+        CDeviceSearchDialog search;
+        search.resize(900, 560);
+        search.show();
+        ok = Save(search, name("auto_search")) && ok;
+    }
+    {
+        CDeviceAddDialog add;
+        add.InitDevice(0, nullptr);
+        add.resize(468, 387);
+        add.show();
+        ok = Save(add, name("manual_add")) && ok;
+    }
+
+    // The configuration screen in a page of the smallest window, and a narrow schedule ruler.
+    {
+        QWidget holder;
+        holder.resize(790, 600);
+        auto *layout = new QVBoxLayout(&holder);
+        layout->addWidget(new CConfigureScreen(&holder), 1);
+        auto *ruler = new CTimeWidget(&holder);
+        ruler->setFixedHeight(40);
+        DefencePeriod day[DEFENCE_PERIODS_PER_DAY] = {};
+        ruler->SetPeriods(day);
+        ruler->SetShowRuler(true);
+        layout->addWidget(ruler);
+        holder.show();
+        ok = Save(holder, name("configure_screen_ruler")) && ok;
+    }
 
     window.on_closeBtn_clicked(false, false);
     return ok ? 0 : 1;
