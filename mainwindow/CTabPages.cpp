@@ -113,7 +113,7 @@ QString CTabPages::TitleOfLabel(const QString &label)
 
 QString CTabPages::PageName(const QTabBar *bar, int index)
 {
-    const QString title = TitleOfLabel(bar->tabText(index));
+    QString title = TitleOfLabel(bar->tabText(index));
     if (CAppContext::GetInstance()->m_nStyle == 1)
         return title;
     const QString data = bar->tabData(index).toString();
