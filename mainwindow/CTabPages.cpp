@@ -99,10 +99,23 @@ QWidget *CTabPages::Page(tab_type type, int liveIndex)
     return CGuiCenter::GetInstance()->GetPage(type, type == TAB_LIVEVIEW ? liveIndex : 0);
 }
 
+QString CTabPages::Label(const QString &title)
+{
+    QString label = title;
+    return label.replace(QLatin1Char('&'), QStringLiteral("&&"));
+}
+
+QString CTabPages::TitleOfLabel(const QString &label)
+{
+    QString title = label;
+    return title.replace(QStringLiteral("&&"), QStringLiteral("&"));
+}
+
 QString CTabPages::PageName(const QTabBar *bar, int index)
 {
+    QString title = TitleOfLabel(bar->tabText(index));
     if (CAppContext::GetInstance()->m_nStyle == 1)
-        return bar->tabText(index);
+        return title;
     const QString data = bar->tabData(index).toString();
-    return data.isEmpty() ? bar->tabText(index) : data;
+    return data.isEmpty() ? title : data;
 }

@@ -19,6 +19,10 @@ public:
     static QString LivePrefix();
     // The tab picture of a title, under the resource folder; empty when the title is no page's.
     static QString TabImage(const QString &title);
+    // A tab bar and a menu take "&" for a shortcut marker: a title is shown through its label, and
+    // read back from it.
+    static QString Label(const QString &title);
+    static QString TitleOfLabel(const QString &label);
     // Kinds a tab shows besides the start page.
     static bool HasPage(tab_type type);
     // The menu right (`UserRights::MenuRight`) a user needs to open a page of that kind; 0: none.

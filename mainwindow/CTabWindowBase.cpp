@@ -144,7 +144,7 @@ int CTabWindowBase::AddTabByType(tab_type type)
     QWidget *page = nullptr;
     QString title;
     if (PageOfKind(type, &page, &title)) {
-        insertTab(count(), page, title);
+        insertTab(count(), page, CTabPages::Label(title));
         RecountTabs();
     }
     return 1;
@@ -168,7 +168,7 @@ void CTabWindowBase::slot_TabOpen(tab_type tabType, int type)
     if (!PageOfKind(tabType, &page, &title))
         return;
     const int at = qMax(0, currentIndex());
-    insertTab(at, page, title);
+    insertTab(at, page, CTabPages::Label(title));
     if (m_role == MAIN_WINDOW && type == 0 && qobject_cast<CNewtab *>(widget(at + 1))) {
         QWidget *start = widget(at + 1);
         removeTab(at + 1);
@@ -258,7 +258,7 @@ QMenu *CTabWindowBase::BuildTabListMenu()
     qDeleteAll(m_listActions);
     m_listActions.clear();
     for (int i = m_nVisibleTabs; i < count(); ++i) {
-        auto *action = new CAction(PageName(i), this);
+        auto *action = new CAction(CTabPages::Label(PageName(i)), this);
         m_listActions.append(action);
         menu->addAction(action);
         connect(action, &QAction::triggered, this, &CTabWindowBase::SetTabSelectedSlot);

@@ -94,7 +94,7 @@ void CTearOffTabBar::ConvertPictureTabs()
         }
         if (CAppContext::GetInstance()->m_nStyle != 2)
             continue;
-        const QString title = tabText(i);
+        const QString title = CTabPages::TitleOfLabel(tabText(i));
         const QString image = CTabPages::TabImage(title);
         if (image.isEmpty())
             continue;

@@ -6,6 +6,8 @@
 #include "widgets/CHintDialog.h"
 #include "widgets/CPUandRAM.h"
 
+#include <QPointer>
+
 void FatherTabWidget::StartBackUpProcess(bool bTimeRecord)
 {
     if (CAppContext::GetInstance()->m_nRecordProcState == 0)
@@ -66,12 +68,20 @@ void FatherTabWidget::slot_full(bool flag)
                               : QStringLiteral("Main.Excessive CPU will cause program exceptions.")),
                      2);
     connect(hint, &CHintDialog::sig_hintbutton_click, this, &FatherTabWidget::slot_hintbutton_click);
+    // The gauge a warning shows may never have had focus to lose: it goes with its toast.
+    QPointer<CPUandRAM> gauge = m_pCpuGauge;
+    connect(hint, &QObject::destroyed, this, [gauge] {
+        if (gauge)
+            gauge->hide();
+    });
     hint->showHint();
 }
 
 void FatherTabWidget::slot_hintbutton_click()
 {
     m_bResourceWarning = false;
+    if (m_pCpuGauge)
+        m_pCpuGauge->hide();
 }
 
 void FatherTabWidget::ShowResourceGauge(bool focus)

@@ -40,6 +40,12 @@ void CInformation::showCancelButton()
     form.btnCancel->show();
 }
 
+void CInformation::showDone()
+{
+    form.labpix->setPixmap(
+        QPixmap(CAppContext::GetInstance()->m_strResourceDir + QStringLiteral("/Common/Done_tip.png")));
+}
+
 void CInformation::btnOk_click()
 {
     accept();

@@ -3,7 +3,8 @@
 #include "ui_CInformation.h"
 #include "widgets/CTitleDialog.h"
 
-// The modal message box: warning picture, one text, OK and an optional Cancel.
+// The modal message box: warning picture (or, for a thing done, a tick), one text, OK and an
+// optional Cancel.
 // exec() returns 1 after OK, 0 after Cancel or the title-bar close button. GUI thread only.
 class CInformation : public CTitleDialog
 {
@@ -14,6 +15,8 @@ public:
 
     void setText(const QString &text);
     void showCancelButton();
+    // The box tells of something done, not of a fault: the tick instead of the warning.
+    void showDone();
 
 private slots:
     void btnOk_click();

@@ -4,6 +4,7 @@
 #include "widgets/InformationBox.h"
 
 #include <QAbstractItemModel>
+#include <QEvent>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -76,6 +77,16 @@ void CTurePageWidget::setView(QTableView *view)
 {
     m_pView = view;
     connect(view->verticalScrollBar(), &QScrollBar::valueChanged, this, &CTurePageWidget::slot_valueChanged);
+    view->installEventFilter(this);
+}
+
+// A page may count its rows before its layout has given the table its height: the figures are
+// counted again when the table takes its size.
+bool CTurePageWidget::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == m_pView && event->type() == QEvent::Resize)
+        updatePageInfo();
+    return QWidget::eventFilter(watched, event);
 }
 
 int CTurePageWidget::RowsPerPage() const

@@ -34,6 +34,9 @@ public slots:
     void slot_btnJumpclick();
     void slot_valueChanged(int);
 
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
 private:
     int PageStep() const;
     void ShowCurrentPage();

@@ -5,13 +5,15 @@
 namespace InformationBox {
 
 namespace {
-int Run(const QString &text, bool cancel)
+int Run(const QString &text, bool cancel, bool done = false)
 {
     CInformation box;
     box.setModal(true);
     box.setText(text);
     if (cancel)
         box.showCancelButton();
+    if (done)
+        box.showDone();
     return box.exec();
 }
 } // namespace
@@ -24,6 +26,11 @@ int Show(const QString &text)
 int Ask(const QString &text)
 {
     return Run(text, true);
+}
+
+int Tell(const QString &text)
+{
+    return Run(text, false, true);
 }
 
 } // namespace InformationBox

@@ -71,9 +71,10 @@ CCloudLoginPanel::CCloudLoginPanel(QWidget *parent, const QString &formName, con
     m_labPassword->raise();
     m_labUserName->raise();
     m_checkRemember = new QCheckBox;
-    place(m_checkRemember, "checkRemember", 130, 120, 151, 31);
+    // One above the other: side by side the second covered the end of the first.
+    place(m_checkRemember, "checkRemember", 130, 115, 241, 31);
     m_checkAutoLogin = new QCheckBox;
-    place(m_checkAutoLogin, "checkAutoLogin", 280, 120, 151, 31);
+    place(m_checkAutoLogin, "checkAutoLogin", 130, 150, 241, 31);
     m_butLogin = new QPushButton;
     place(m_butLogin, "butLogin", 150, 210, 211, 51);
 

@@ -85,6 +85,8 @@ CDeviceAddDialog::CDeviceAddDialog(QWidget *parent) : CTitleDialog(parent), m_pC
     for (int more = center->GetFirstSdkInfo(&sdk); more == 0; more = center->GetNextSdkInfo(&sdk))
         AddComboRow(m_form.cmbModel, CInitLanguage::GetInstance()->translate(QString::fromUtf8(FieldText(sdk.info))),
                     sdk.fac);
+    // The cloud adapter comes first in the list but finds nothing on a LAN.
+    DeviceDialogParts::SelectLanAdapter(m_form.cmbModel, 0);
     AddComboRow(m_form.cmbType, Tr("Device.DVR"), 1);
     AddComboRow(m_form.cmbType, Tr("Device.IPC"), 2);
     AddComboRow(m_form.cmbType, Tr("Device.NVR"), 4);
@@ -100,6 +102,7 @@ CDeviceAddDialog::CDeviceAddDialog(QWidget *parent) : CTitleDialog(parent), m_pC
             &CDeviceAddDialog::slo_cmbModel_changed);
     connect(m_form.cmbMethod, QOverload<int>::of(&QComboBox::currentIndexChanged), this,
             &CDeviceAddDialog::slo_cmbMethod_changed);
+    slo_cmbModel_changed(m_form.cmbModel->currentIndex());
 }
 
 CDeviceAddDialog::~CDeviceAddDialog() = default;

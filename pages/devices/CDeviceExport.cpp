@@ -4,6 +4,7 @@
 #include "app/Tr.h"
 #include "pages/devices/DeviceDialogParts.h"
 #include "widgets/CDialogSeam.h"
+#include "widgets/InformationBox.h"
 
 #include <QLabel>
 #include <QLineEdit>
@@ -62,5 +63,11 @@ void CDeviceExport::btnCancel_click()
 
 void CDeviceExport::btnBackup_click()
 {
+    // Without a path there is nothing to write: the dialog stays for one.
+    if (GetLocalPath().trimmed().isEmpty()) {
+        InformationBox::Show(Tr("Device.Choose the file to back up to: type its path or press the folder button."));
+        m_pPath->setFocus();
+        return;
+    }
     accept();
 }

@@ -101,13 +101,26 @@ long CDeviceListFile::ReadNumber(const QString &value)
     return std::strtol(bytes.constData(), nullptr, 10);
 }
 
-int CDeviceListFile::Import(const QString &path, int *refused)
+// The list's own rule for one device: its address and port, or for a P2P record its id.
+bool CDeviceListFile::Held(const DEVICE_INFO &device)
+{
+    const XMLDeviceInfo *store = CDataCenter::GetInstance()->GetDeviceStore();
+    const bool byId = device.MAC[0] && store->P2PIdExists(device.MAC);
+    return device.bIp == 2 && device.MAC[0] ? byId : byId || store->AddressPortExists(device.Adress, device.Port);
+}
+
+int CDeviceListFile::Import(const QString &path, int *refused, int *known, int *failed)
 {
     CDeviceListImport import(path);
     while (import.Step(QDeadlineTimer(QDeadlineTimer::Forever))) {
     }
+    const bool imported = import.outcome() == CDeviceListImport::IMPORTED;
     if (refused)
-        *refused = import.outcome() == CDeviceListImport::IMPORTED ? import.Refused() : 0;
+        *refused = imported ? import.Refused() : 0;
+    if (known)
+        *known = imported ? import.Known() : 0;
+    if (failed)
+        *failed = imported ? import.Failed() : 0;
     switch (import.outcome()) {
     case CDeviceListImport::IMPORTED: return import.Added();
     case CDeviceListImport::NO_LIST: return IMPORT_NO_LIST;

@@ -2,6 +2,8 @@
 
 #include <QString>
 
+struct DEVICE_INFO;
+
 // The device list file "DeviceList": every device of the model as one element, the password
 // enciphered with the user name; characters XML cannot hold are left out of the texts. Export
 // writes it, Import adds each device it describes through the main window's device operations
@@ -16,9 +18,12 @@ public:
     // The number of devices added; IMPORT_UNREADABLE for a missing, empty or malformed file,
     // IMPORT_NO_LIST when no top-level "DeviceList" element is there, IMPORT_TOO_LARGE for a file
     // larger than the guarded reader reads (nothing of it read). A record without an address
-    // or an adapter is not added; `refused` gets how many there were.
-    static int Import(const QString &path, int *refused = nullptr);
+    // or an adapter is not added; `refused` gets how many there were, `known` how many were in the
+    // list already, `failed` how many the list could not take (full, or not saved).
+    static int Import(const QString &path, int *refused = nullptr, int *known = nullptr, int *failed = nullptr);
     // A number as the file keeps it: leading blanks and a sign, digits up to the first other
     // character; 0 without digits.
     static long ReadNumber(const QString &text);
+    // Whether the device list holds `device` already, as adding it would find.
+    static bool Held(const DEVICE_INFO &device);
 };

@@ -203,6 +203,8 @@ void CDeviceListImport::Add(const QDeadlineTimer &deadline)
                 m_addedIds.push_back(id);
             DeviceDialogParts::PushOperationLog(logText + record.address);
             ++m_added;
+        } else if (host) {
+            ++(CDeviceListFile::Held(record.device) ? m_known : m_failed);
         }
         if (m_next % ADDS_BETWEEN_CLOCK_LOOKS == 0 && deadline.hasExpired())
             return;

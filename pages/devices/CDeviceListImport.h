@@ -40,6 +40,9 @@ public:
     int Added() const { return m_added; }
     // Records without an address or an adapter, which are not added.
     int Refused() const { return m_refused; }
+    // Records of devices the list holds already, and of those it could not take (full, or not saved).
+    int Known() const { return m_known; }
+    int Failed() const { return m_failed; }
     // Devices this import added that are still there.
     int Kept() const { return int(m_addedIds.size()); }
 
@@ -67,5 +70,5 @@ private:
     size_t m_next = 0;
     std::vector<int> m_addedIds;
     int m_toRemove = 0;
-    int m_added = 0, m_refused = 0;
+    int m_added = 0, m_refused = 0, m_known = 0, m_failed = 0;
 };

@@ -101,7 +101,7 @@ CDeviceSearchDialog::CDeviceSearchDialog(QWidget *parent)
         if (sdk.valid)
             AddComboRow(m_pCmbModel, CInitLanguage::GetInstance()->translate(QString::fromUtf8(FieldText(sdk.info))),
                         sdk.fac);
-    m_pCmbModel->setCurrentIndex(1);
+    DeviceDialogParts::SelectLanAdapter(m_pCmbModel, 1);
 
     AddComboRow(m_pCmbNetWork, Tr("Device.ALL"), 0);
     for (const QNetworkInterface &net : QNetworkInterface::allInterfaces())

@@ -819,9 +819,11 @@ void CDevicesWidget::btnBackup_click()
     if (dialog.exec() != QDialog::Accepted)
         return;
     // A file that could not be written is said so, not passed over in silence.
-    InformationBox::Show(Tr(CDeviceListFile::Export(dialog.GetLocalPath())
-                                ? "Device.Successfully exported device config filr!"
-                                : "Device.Failed to export device config file!"));
+    if (CDeviceListFile::Export(dialog.GetLocalPath()))
+        InformationBox::Tell(Tr("Device.Successfully exported device config filr!"));
+    else
+        InformationBox::Show(Tr("Device.Failed to export device config file!") + QLatin1Char('\n')
+                             + Tr("Device.Choose a folder that can be written and back up again."));
 }
 
 void CDevicesWidget::btnImport_click()
@@ -884,15 +886,34 @@ void CDevicesWidget::ImportFile(const QString &path)
     m_bImporting = false;
     if (import.outcome() == CDeviceListImport::CANCELLED)
         return;
-    const int added = import.outcome() == CDeviceListImport::IMPORTED ? import.Added() : 0;
-    const int refused = import.outcome() == CDeviceListImport::IMPORTED ? import.Refused() : 0;
-    QString told = Tr(added < 1 ? "Device.Failed to import device config filr!"
-                                : "Device.Successfully to import device config filr!");
-    if (import.outcome() == CDeviceListImport::TOO_LARGE)
-        told += QLatin1Char('\n')
+    const bool imported = import.outcome() == CDeviceListImport::IMPORTED;
+    const int added = imported ? import.Added() : 0;
+    const int refused = imported ? import.Refused() : 0;
+    const int known = imported ? import.Known() : 0;
+    const int failed = imported ? import.Failed() : 0;
+    QString told;
+    if (added >= 1)
+        told = Tr("Device.Successfully to import device config filr!");
+    else if (known > 0 && failed == 0)
+        told = Tr("Device.Every device of the file is in the list already: nothing was imported.");
+    else if (refused > 0 || failed > 0) // the lines below say why
+        told = Tr("Device.Failed to import device config filr!");
+    else if (import.outcome() == CDeviceListImport::TOO_LARGE)
+        told = Tr("Device.Failed to import device config filr!") + QLatin1Char('\n')
             + Tr("Device.The file is larger than %1 MB and was not read.").arg(XmlFileReader::MAX_FILE_SIZE >> 20);
+    else
+        told = Tr("Device.Failed to import device config filr!") + QLatin1Char('\n')
+            + Tr("Device.Choose a device list written with Back up.");
+    if (added >= 1 && known > 0)
+        told += QLatin1Char('\n') + Tr("Device.Devices already in the list were left as they are: %1").arg(known);
     if (refused > 0)
         told +=
             QLatin1Char('\n') + Tr("Device.Devices without an address or adapter were not imported: %1").arg(refused);
-    InformationBox::Show(told);
+    if (failed > 0)
+        told += QLatin1Char('\n') + Tr("Device.Devices the list could not take: %1").arg(failed);
+    // Nothing went wrong when every device came in or is there already: no warning then.
+    if (refused == 0 && failed == 0 && (added >= 1 || known > 0))
+        InformationBox::Tell(told);
+    else
+        InformationBox::Show(told);
 }

@@ -5,7 +5,9 @@
 #include "msg/AlarmMsgFields.h"
 #include "msg/LogicMsgIds.h"
 #include "platform/os/OsText.h"
+#include "widgets/ComboRows.h"
 
+#include <QComboBox>
 #include <QDateTime>
 #include <QDialog>
 #include <QHBoxLayout>
@@ -53,7 +55,8 @@ QLineEdit *PathField(QWidget *parent, QPushButton **browse)
     auto *path = new QLineEdit(parent);
     path->setObjectName(QStringLiteral("lineLocalPath"));
     path->setGeometry(100, 50, 261, 28);
-    path->setFocusPolicy(Qt::NoFocus); // the path comes from the browse button
+    // Typed or chosen with the browse button.
+    path->setFocusPolicy(Qt::StrongFocus);
     path->setTextMargins(0, 0, 26, 0);
     *browse = new QPushButton(parent);
     (*browse)->setObjectName(QStringLiteral("butFile"));
@@ -82,4 +85,14 @@ QTableWidgetItem *Centred(QTableWidgetItem *item)
     item->setTextAlignment(Qt::AlignHCenter | Qt::AlignVCenter);
     return item;
 }
+void SelectLanAdapter(QComboBox *models, int from)
+{
+    for (int row = from; row < models->count(); ++row)
+        if (ComboRowValue(models, row) != 0) {
+            models->setCurrentIndex(row);
+            return;
+        }
+    models->setCurrentIndex(from < models->count() ? from : -1);
+}
+
 } // namespace DeviceDialogParts

@@ -2,6 +2,7 @@
 
 #include <QString>
 
+class QComboBox;
 class QDialog;
 class QHBoxLayout;
 class QLineEdit;
@@ -19,10 +20,13 @@ enum { PORT_MIN = 1, PORT_MAX = 65535 };
 QDialog *InnerForm(const QString &name, int width, int height, QWidget **central);
 // A row of a spacer and two 75 x 23 buttons, "btnOk" (`okKey`) and "btnCancel".
 QHBoxLayout *OkCancelRow(const char *okKey, QPushButton **ok, QPushButton **cancel);
-// The read-only path line of a file tab with its browse button over its right end.
+// The path line of a file tab (typed, or filled by the browse button over its right end).
 QLineEdit *PathField(QWidget *parent, QPushButton **browse);
 // An operation-log entry for the current user, through the GUI inbox.
 void PushOperationLog(const QString &text);
 // The item with its text centred both ways, as the device tables show their cells.
 QTableWidgetItem *Centred(QTableWidgetItem *item);
+// Makes the first adapter of `models` (from row `from` on) that reaches devices on a LAN current:
+// the cloud adapter (0) finds nothing there.
+void SelectLanAdapter(QComboBox *models, int from);
 } // namespace DeviceDialogParts

@@ -99,7 +99,8 @@ void CMapView::buildPanel()
     button("larger", 20, 59, &CMapView::on_zoomLarger);
     m_slider = new QSlider(Qt::Vertical, m_panel);
     m_slider->setObjectName(QStringLiteral("slider"));
-    m_slider->setGeometry(18, 72, 21, 131);
+    // Between the zoom buttons, not over their pictures.
+    m_slider->setGeometry(18, 77, 21, 121);
     m_slider->setRange(kMinLevel, kMaxLevel);
     m_slider->setValue(50);
     connect(m_slider, &QSlider::valueChanged, this, &CMapView::on_zoomChanged);

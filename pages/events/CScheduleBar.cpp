@@ -4,6 +4,7 @@
 #include "app/CInitLanguage.h"
 #include "widgets/CInformation.h"
 
+#include <QFontMetrics>
 #include <QMouseEvent>
 #include <QPainter>
 
@@ -39,18 +40,34 @@ void CScheduleBar::RefuseSpan()
     box.exec();
 }
 
+QVector<QPair<int, QRect>> CScheduleBar::RulerLabels(const QFontMetrics &metrics, int left, int halfHour, int height)
+{
+    // Two-digit numbers with a few pixels between neighbours.
+    const int width = metrics.horizontalAdvance(QStringLiteral("24")) + 2;
+    const int gap = 4;
+    int step = 1;
+    for (int candidate : {1, 2, 3, 4, 6, 12}) {
+        step = candidate;
+        if (2 * halfHour * step >= width + gap)
+            break;
+    }
+    QVector<QPair<int, QRect>> labels;
+    for (int hour = 0; hour <= 24; hour += step)
+        labels.append({hour, QRect(left + 2 * halfHour * hour - width / 2, 0, width, height)});
+    return labels;
+}
+
 void CScheduleBar::DrawRuler(QPainter &painter, int halfHour, int baseY) const
 {
     const QColor text = CAppContext::GetInstance()->m_nStyle == 1 ? QColor(255, 255, 255) : QColor(0, 0, 0);
+    painter.setPen(QColor(0, 0, 0));
     for (int i = 0; i <= 48; ++i) {
         const int x = m_nLeft + halfHour * i;
-        painter.setPen(QColor(0, 0, 0));
         painter.drawLine(x, baseY - (i % 2 == 0 ? 10 : 5), x, baseY);
-        if (i % 2 == 0) {
-            painter.setPen(text);
-            painter.drawText(QRect(x - 10, 0, 20, baseY - 10), Qt::AlignCenter, QString::number(i / 2));
-        }
     }
+    painter.setPen(text);
+    for (const auto &label : RulerLabels(painter.fontMetrics(), m_nLeft, halfHour, baseY - 10))
+        painter.drawText(label.second, Qt::AlignCenter, QString::number(label.first));
 }
 
 void CScheduleBar::Fill(QPainter &painter, const QRect &rect, const QPixmap &picture, const QColor &fallback)

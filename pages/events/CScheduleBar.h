@@ -1,7 +1,11 @@
 #pragma once
 
+#include <QPair>
+#include <QRect>
+#include <QVector>
 #include <QWidget>
 
+class QFontMetrics;
 class QPainter;
 class QPixmap;
 
@@ -17,6 +21,10 @@ public:
     // Width of one slot in pixels; 0 when the widget is too narrow to hold the bar.
     int SlotWidth() const;
     int Left() const { return m_nLeft; }
+    // Where the ruler numbers its hours for a bar `left` pixels in with `halfHour` pixels a half
+    // hour: every hour where the numbers have room, else every 2nd, 3rd, 4th, 6th or 12th; 0 and 24
+    // always. Each rectangle holds its number in `metrics`' font, at most `height` high.
+    static QVector<QPair<int, QRect>> RulerLabels(const QFontMetrics &metrics, int left, int halfHour, int height);
     virtual bool IsCovered(int x) const = 0;
     virtual void ApplySpan(int x) = 0;
 

@@ -1,6 +1,8 @@
 #include "pages/liveview/CLiveViewRules.h"
 
+#include "app/CAppContext.h"
 #include "engine/LocalFileNames.h"
+#include "model/UserRights.h"
 
 namespace {
 const int kPtzCodes[] = {8, 0, 1, 2, 3, 32, 34, 33, 35, 4, 5};
@@ -67,4 +69,12 @@ QString CLiveViewRules::SnapshotPath(const QString &folder, const QString &devic
     const QString channelText = QStringLiteral("%1_%2").arg(channelWord).arg(channel + 1);
     const QString extension = pictureFormat != 0 ? QStringLiteral(".bmp") : QStringLiteral(".jpg");
     return folder + QLatin1Char('/') + safe + QLatin1Char('_') + channelText + QLatin1Char('-') + stamp + extension;
+}
+
+bool CLiveViewRules::MayReplay(int deviceId, int channel)
+{
+    const CAppContext *context = CAppContext::GetInstance();
+    return (context->m_nMenuRights & UserRights::Playback) != 0
+        && UserRights::HasChannelRight(context->m_mapChannelRights, UserRights::ChannelKey(deviceId, channel),
+                                       UserRights::PlaybackKind);
 }

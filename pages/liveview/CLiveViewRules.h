@@ -28,4 +28,7 @@ public:
     // device part is made safe for a file name: it never leaves the folder.
     static QString SnapshotPath(const QString &folder, const QString &deviceName, const QString &address,
                                 const QString &channelWord, int channel, const QString &stamp, int pictureFormat);
+    // Instant replay plays the device's recordings: the logged-in user needs the Playback menu right
+    // and the channel's Playback right, as for the playback page.
+    static bool MayReplay(int deviceId, int channel);
 };

@@ -682,6 +682,8 @@ void CLiveViewWidget::slot_OnWndBtnClick(int nWnd, Btn_type_EX btntype)
     case Btn_Replay:
         if (CDataCenter::GetInstance()->IsInstantReplayOn(CDataCenter::ChannelKey(wnd->m_nDeviceId, wnd->m_nChannel)))
             Controller()->CloseInstantReplay(wnd->m_nDeviceId, wnd->m_nChannel);
+        else if (!CLiveViewRules::MayReplay(wnd->m_nDeviceId, wnd->m_nChannel))
+            InformationBox::Show(Tr("LiveView.Instant playback needs the playback right: ask an administrator."));
         else
             Controller()->StartInstantReplay(wnd->m_nDeviceId, wnd->m_nChannel,
                                              CLiveViewRules::WindowId(m_nPageIndex, nWnd));

@@ -68,9 +68,11 @@ QMenu *CLiveViewWidget::BuildWindowMenu(int n)
                 MENU_RECORD);
         if (wnd->m_nChannel >= device->TotalChannel)
             AddItem(menu, Tr("LiveView.Open Remote Control"), MENU_REMOTE);
-        AddItem(menu,
-                Tr(center->IsInstantReplayOn(key) ? "LiveView.Close Instant playback" : "LiveView.Instant playback"),
-                MENU_REPLAY);
+        // Not offered to a user who may not replay; one running can always be closed.
+        if (center->IsInstantReplayOn(key))
+            AddItem(menu, Tr("LiveView.Close Instant playback"), MENU_REPLAY);
+        else if (CLiveViewRules::MayReplay(wnd->m_nDeviceId, wnd->m_nChannel))
+            AddItem(menu, Tr("LiveView.Instant playback"), MENU_REPLAY);
         AddItem(menu, Tr("LiveView.Imag Adjust"), MENU_IMAGE);
         menu->addSeparator();
         QMenu *stream = menu->addMenu(Tr("LiveView.Stream Type"));

@@ -31,16 +31,10 @@
 namespace {
 int g_taskIds = 0; // GUI thread only; ids are never reused
 
+// Two digits for every field but the year: "0:5:0" does not read as a time of day.
 QString RowTime(int32_t when)
 {
-    const QDateTime t = QDateTime::fromSecsSinceEpoch(when);
-    return QStringLiteral("%1.%2.%3    %4:%5:%6")
-        .arg(t.date().year())
-        .arg(t.date().month())
-        .arg(t.date().day())
-        .arg(t.time().hour())
-        .arg(t.time().minute())
-        .arg(t.time().second());
+    return QDateTime::fromSecsSinceEpoch(when).toString(QStringLiteral("yyyy.MM.dd    hh:mm:ss"));
 }
 
 QPushButton *RowButton(QWidget *parent, const char *name, const char *tip)

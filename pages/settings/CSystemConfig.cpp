@@ -466,17 +466,22 @@ void CSystemConfig::ScrollToGroup(int position)
 void CSystemConfig::UpdateSideBar(int index)
 {
     const QString r = m_pContext->m_strResourceDir;
-    const QString colour = m_pContext->m_nStyle == 1 ? QStringLiteral("b1b1b1") : QStringLiteral("787878");
+    const bool dark = m_pContext->m_nStyle == 1;
+    const QString colour = dark ? QStringLiteral("b1b1b1") : QStringLiteral("787878");
+    // The light skin's marked item is pale: its text stays dark there.
+    const QString marked = dark ? QStringLiteral("ffffff") : QStringLiteral("1f2a3c");
+    // The longest section name fills the 150-pixel button: little padding.
     const QString plain =
-        QStringLiteral("QPushButton{border-image: url(%1/TabImages/itemuncheck.png);color:#%2;}"
-                       "QPushButton:hover{border-image: url(%1/TabImages/itemcheck.png);color:#FFFFFF;}")
-            .arg(r, colour);
+        QStringLiteral("QPushButton{border-image: url(%1/TabImages/itemuncheck.png);color:#%2;padding:0px 4px;}"
+                       "QPushButton:hover{border-image: url(%1/TabImages/itemcheck.png);color:#%3;}")
+            .arg(r, colour, marked);
     for (QPushButton *button : m_sideButtons)
         button->setStyleSheet(plain);
     m_nSelectedSection = index >= 0 && index < SECTIONS ? index : -1;
     if (m_nSelectedSection >= 0)
         m_sideButtons[index]->setStyleSheet(
-            QStringLiteral("QPushButton{border-image: url(%1/TabImages/itemcheck.png);color:#ffffff;}").arg(r));
+            QStringLiteral("QPushButton{border-image: url(%1/TabImages/itemcheck.png);color:#%2;padding:0px 4px;}")
+                .arg(r, marked));
 }
 
 void CSystemConfig::slo_ckbAutoFill_stateChanged(int)

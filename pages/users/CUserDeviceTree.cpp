@@ -6,6 +6,7 @@
 #include "pages/playback/CPlaybackDeviceTree.h"
 #include "widgets/CSearchEdit.h"
 
+#include <QHeaderView>
 #include <QTreeWidget>
 #include <QTreeWidgetItemIterator>
 #include <QVBoxLayout>
@@ -48,6 +49,10 @@ CUserDeviceTree::CUserDeviceTree(QWidget *parent) : QWidget(parent)
     m_tree->setObjectName(QStringLiteral("treeWidget"));
     m_tree->setHeaderLabel(QStringLiteral("1"));
     m_tree->setHeaderHidden(true);
+    // Long device and channel names are read whole: the column grows and the tree scrolls.
+    m_tree->header()->setStretchLastSection(false);
+    m_tree->header()->setSectionResizeMode(0, QHeaderView::ResizeToContents);
+    m_tree->setTextElideMode(Qt::ElideNone);
     layout->addWidget(m_lineSearch);
     layout->addWidget(m_tree);
     m_lineSearch->setTreeWidget(m_tree);

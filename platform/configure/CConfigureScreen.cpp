@@ -11,6 +11,8 @@
 #include <QLineEdit>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QStyle>
+#include <QStyleOptionFrame>
 #include <QTableWidget>
 #include <QVBoxLayout>
 #include <cstring>
@@ -24,6 +26,20 @@ int32_t blockInt(const unsigned char *block, int offset)
     int32_t value = 0;
     std::memcpy(&value, block + offset, sizeof value);
     return value;
+}
+
+// The width at which a line edit shows `text` whole: its frame, inner margins and text margins.
+int LineEditWidthFor(const QLineEdit *edit, const QString &text)
+{
+    QStyleOptionFrame panel;
+    panel.initFrom(edit);
+    panel.rect = QRect(0, 0, 1000, edit->sizeHint().height());
+    panel.lineWidth = edit->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, &panel, edit);
+    const int frame =
+        panel.rect.width() - edit->style()->subElementRect(QStyle::SE_LineEditContents, &panel, edit).width();
+    const QMargins margins = edit->textMargins();
+    // Qt keeps 2 pixels on each side of the text inside the contents.
+    return edit->fontMetrics().horizontalAdvance(text) + frame + margins.left() + margins.right() + 2 * 2;
 }
 
 QString Text(const char *key)
@@ -73,6 +89,8 @@ CConfigureScreen::CConfigureScreen(QWidget *parent) : QWidget(parent)
     m_pFirmware = new QLineEdit;
     m_pFirmware->setObjectName(QStringLiteral("firmwareFile"));
     m_pFirmware->setPlaceholderText(Text("Config.Firmware file (empty: from the server)"));
+    // Wide enough for its whole placeholder, which is its only label.
+    m_pFirmware->setMinimumWidth(LineEditWidthFor(m_pFirmware, m_pFirmware->placeholderText()));
     auto *upgrade = new QPushButton(Text("Config.Upgrade"));
     upgrade->setObjectName(QStringLiteral("upgrade"));
     m_pProgress = new QProgressBar;
@@ -119,6 +137,8 @@ void CConfigureScreen::SetDevice(int, const QString &address)
 void CConfigureScreen::Refresh()
 {
     ClosePreview();
+    // The device may have changed: the last picture belongs to the one before.
+    m_pPreview->ClearFrame();
     unsigned char login[LOGIN_BLOCK] = {};
     if (Get(CMD_LOGIN_BLOCK, 0, login) != 0) {
         m_pChannels->clear();

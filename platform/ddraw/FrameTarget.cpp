@@ -105,6 +105,18 @@ void FrameTarget::Paint(QPainter &painter, const QRect &area)
     }
 }
 
+void FrameTarget::Clear()
+{
+    {
+        Lock lock(m_mutex);
+        m_frame = QImage();
+        m_sourceSize = QSize();
+        if (!m_window)
+            return;
+    }
+    RequestRepaint();
+}
+
 QImage FrameTarget::Frame() const
 {
     Lock lock(m_mutex);

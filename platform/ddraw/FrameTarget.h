@@ -41,6 +41,9 @@ public:
     // black where there is none), then the overlay.
     void Paint(QPainter &painter, const QRect &area);
 
+    // Any thread: drops the newest frame, so the window shows black until a renderer stores another.
+    void Clear();
+
     QImage Frame() const;
     quint64 FrameCount() const;
     // The size of the picture part behind the newest frame, so a window can keep its proportions.

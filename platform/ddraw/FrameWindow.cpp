@@ -29,6 +29,11 @@ QImage FrameWindow::CurrentFrame() const
     return m_target->Frame();
 }
 
+void FrameWindow::ClearFrame()
+{
+    m_target->Clear();
+}
+
 FrameWindow *FrameWindow::FromObject(QObject *object)
 {
     if (!object)

@@ -19,6 +19,8 @@ public:
 
     intptr_t Handle() const;
     QImage CurrentFrame() const;
+    // The window shows black until a renderer draws again.
+    void ClearFrame();
 
     // The frame window of a window object: the object itself or its first frame-window child.
     static FrameWindow *FromObject(QObject *object);

@@ -302,20 +302,22 @@ void CVideoSubWnd::RefreshButtons()
 void CVideoSubWnd::Arrange()
 {
     const QRect inner = rect().adjusted(kBorder, kBorder, -kBorder, -kBorder);
-    QRect video = inner;
+    const bool titled =
+        m_title && (!m_display.title.isEmpty() || m_remote) && inner.height() >= 2 * CVideoTitleBar::kHeight;
+    // The title strip sits above the picture, never over its top rows.
+    const QRect area = titled ? inner.adjusted(0, CVideoTitleBar::kHeight, 0, 0) : inner;
+    QRect video = area;
     QSize ratio = ratioOf(m_scale);
     if (m_scale == Scase_Original)
         ratio = m_pane->SourceSize();
-    if (ratio.width() > 0 && ratio.height() > 0 && inner.width() > 0 && inner.height() > 0) {
-        const QSize fitted = ratio.scaled(inner.size(), Qt::KeepAspectRatio);
+    if (ratio.width() > 0 && ratio.height() > 0 && area.width() > 0 && area.height() > 0) {
+        const QSize fitted = ratio.scaled(area.size(), Qt::KeepAspectRatio);
         video = QRect(QPoint(0, 0), fitted);
-        video.moveCenter(inner.center());
+        video.moveCenter(area.center());
     }
     if (m_pane->geometry() != video)
         m_pane->setGeometry(video);
 
-    const bool titled =
-        m_title && (!m_display.title.isEmpty() || m_remote) && inner.height() >= 2 * CVideoTitleBar::kHeight;
     if (m_title) {
         m_title->setGeometry(inner.x(), inner.y(), inner.width(), CVideoTitleBar::kHeight);
         m_title->SetRemoteShown(m_remote);

@@ -261,6 +261,20 @@ QImage messageWarning()
     return img;
 }
 
+// The picture of a box that tells of something done: a green disc with a tick, 34 x 30.
+QImage messageDone()
+{
+    QImage img = canvas(34, 30);
+    QPainter p(&img);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(Qt::NoPen);
+    p.setBrush(QColor(60, 170, 90));
+    p.drawEllipse(QRectF(5, 3, 24, 24));
+    p.setPen(QPen(Qt::white, 2.6, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+    p.drawPolyline(QPolygonF({QPointF(11, 15.5), QPointF(15.5, 20), QPointF(23, 10.5)}));
+    return img;
+}
+
 // A period fill of the schedule bars: a small swatch drawn scaled, lighter at the top.
 QImage periodSwatch(const QColor &colour)
 {
@@ -1058,6 +1072,11 @@ QImage rowStrip(const QString &name, const Palette &pal)
             p.drawLine(QPointF(9, 3), QPointF(9, 11));
             p.drawPolyline(QPolygonF({QPointF(5.5, 8), QPointF(9, 11.5), QPointF(12.5, 8)}));
             p.drawLine(QPointF(4, 14.5), QPointF(14, 14.5));
+        } else if (name == "MoveUp" || name == "MoveDown") { // an arrow: the row goes up or down
+            const bool up = name == "MoveUp";
+            const double tip = up ? 3.5 : 14.5, base = up ? 14.5 : 3.5, wing = up ? 8 : 10;
+            p.drawLine(QPointF(9, tip), QPointF(9, base));
+            p.drawPolyline(QPolygonF({QPointF(4.5, wing), QPointF(9, tip), QPointF(13.5, wing)}));
         } else if (name == "Delete") {
             p.drawLine(QPointF(5, 5), QPointF(13, 13));
             p.drawLine(QPointF(13, 5), QPointF(5, 13));
@@ -1166,7 +1185,7 @@ bool drawPlaybackArt(const QString &root, const Palette &pal)
     ok = save(errorMark(), root + "/Playback/MentionIconError.png") && ok;
     for (char way : {'l', 'r', 'u', 'd'})
         ok = save(calendarArrow(way, pal), root + "/Playback/a" + QChar(way) + ".png") && ok;
-    for (const char *name : {"Play", "Download", "Pause", "Delete", "Open"})
+    for (const char *name : {"Play", "Download", "Pause", "Delete", "Open", "MoveUp", "MoveDown"})
         ok = save(rowStrip(name, pal), root + "/Playback/Row" + name + ".png") && ok;
     for (const char *name : {"Modify", "Config", "Login", "Logout", "Delete"})
         ok = save(rowStrip(name, pal), root + "/Devices/Row" + name + ".png") && ok;
@@ -1339,6 +1358,7 @@ bool drawSkin(const QString &root, const Palette &pal)
     ok = save(gaugeBackground(pal), root + "/TabImages/menu_background.png") && ok;
     ok = save(buttonStrip(pal), root + "/Qss/images/button.png") && ok;
     ok = save(messageWarning(), root + "/Common/Warning_tip.png") && ok;
+    ok = save(messageDone(), root + "/Common/Done_tip.png") && ok;
     ok = save(periodSwatch(QColor(70, 190, 90)), root + "/Playback/color_green.png") && ok;
     ok = save(periodSwatch(QColor(70, 190, 90)), root + "/RecordPlan/color_green.png") && ok;
     ok = save(periodSwatch(QColor(240, 200, 60)), root + "/RecordPlan/color_yellow.png") && ok;

@@ -134,6 +134,14 @@ private slots:
                                 << "Full Screen";
         QTest::newRow("Buckup") << "Main.Buckup/Restore"
                                 << "Backup/Restore";
+        QTest::newRow("Apple") << "Main.Apple"
+                               << "Apply";
+        // The search results' last column holds the play and download buttons.
+        QTest::newRow("results buttons column") << "PlayBack.Type"
+                                                << "Operation";
+        QTest::newRow("instant playback refused")
+            << "LiveView.Instant playback needs the playback right: ask an administrator."
+            << "Instant playback needs the playback right on this channel: ask an administrator for it.";
         QTest::newRow("filr") << "Device.Failed to import device config filr!"
                               << "Failed to import the device configuration file!";
         QTest::newRow("Could") << "Could"

@@ -177,6 +177,39 @@ private slots:
         CHintDialog::SetTimes(CHintDialog::Times());
     }
 
+    // A warning shows the gauge without focus: it goes with its toast, and at once with
+    // "No longer remind", after which no warning shows either again.
+    void warningGaugeGoesWithItsToast()
+    {
+        CHintDialog::SetTimes({1, 5, 5, 10});
+        FatherTabWidget window;
+        window.show();
+        CPUandRAM *gauge = window.ResourceGauge();
+        QVERIFY(gauge);
+        emit gauge->sig_full(false);
+        QVERIFY(gauge->isVisible());
+        QTRY_VERIFY_WITH_TIMEOUT(window.findChildren<CHintDialog *>().isEmpty(), 10000);
+        QVERIFY(!gauge->isVisible());
+
+        CHintDialog::SetTimes({60000, 60000, 10, 10});
+        emit gauge->sig_full(false);
+        QVERIFY(gauge->isVisible());
+        const QList<CHintDialog *> hints = window.findChildren<CHintDialog *>();
+        QCOMPARE(hints.size(), 1);
+        hints[0]->show();
+        auto *remind = hints[0]->findChild<QPushButton *>("remindbutton");
+        QVERIFY(remind);
+        QTest::mouseClick(remind, Qt::LeftButton);
+        QVERIFY(!window.IsResourceWarningEnabled());
+        QVERIFY(!gauge->isVisible());
+        for (bool memory : {false, true})
+            emit gauge->sig_full(memory);
+        QVERIFY(!gauge->isVisible());
+        const QList<CHintDialog *> after = window.findChildren<CHintDialog *>();
+        QVERIFY(std::none_of(after.begin(), after.end(), [](CHintDialog *h) { return h->isVisible(); }));
+        CHintDialog::SetTimes(CHintDialog::Times());
+    }
+
     // With record plans on, the window starts the record program; its close asks it to quit
     // and goes on once it has ended.
     void recordProgramStartsAndQuitsWithTheWindow()

@@ -1,3 +1,4 @@
+#include <QStyleOptionTab>
 #include <QtTest>
 
 #include "TabFixture.h"
@@ -374,6 +375,59 @@ private slots:
         m_family->slo_tabown(hidden);
         QCOMPARE(main().PageName(0), hidden);
         QCOMPARE(main().currentIndex(), 0);
+    }
+
+    // A title with an ampersand ("Tour & Task") reads whole on its tab and in the tab list, where
+    // a single "&" would mark a shortcut and vanish; the page is still found by its title.
+    void ampersandTitlesReadWhole()
+    {
+        main().resize(ReservedWidthFor(1), 700);
+        for (tab_type type : {TAB_TOURTASK, TAB_LOG})
+            main().slot_TabOpen(type, 1);
+        const QString tour = title(TAB_TOURTASK);
+        QVERIFY(tour.contains(QLatin1Char('&')));
+        const int at = names(main()).indexOf(tour);
+        QVERIFY(at >= main().VisibleTabCount()); // in the tab list too
+        // What Qt shows of a text with shortcut markers: "&&" is one "&", a single "&" is dropped.
+        const auto shown = [](QString text) {
+            return text.replace(QStringLiteral("&&"), QStringLiteral("\x01"))
+                .remove(QLatin1Char('&'))
+                .replace(QStringLiteral("\x01"), QStringLiteral("&"));
+        };
+        QCOMPARE(shown(main().TearOffBar()->tabText(at)), tour);
+        QMenu *menu = main().BuildTabListMenu();
+        QStringList listed;
+        for (QAction *action : main().TabListActions())
+            listed << shown(action->text());
+        QVERIFY2(listed.contains(tour), qPrintable(listed.join('|')));
+        delete menu;
+        m_family->ClearTabFound();
+        m_family->slo_tabown(tour);
+        QVERIFY(m_family->TabFound());
+    }
+
+    // Every page's title fits the text area of its 100-pixel tab, beside the close button.
+    void titlesFitTheirTabs()
+    {
+        for (tab_type type : {TAB_LIVEVIEW, TAB_EVENT, TAB_PLAYBACK, TAB_EMAP, TAB_LOG, TAB_DEVICECFG, TAB_USER,
+                              TAB_DEVICES, TAB_TOURTASK, TAB_EVENTCFG, TAB_RECORDPLAN})
+            main().slot_TabOpen(type, 1);
+        QTabBar *bar = main().TearOffBar();
+        QStringList cut;
+        for (int i = 0; i < bar->count(); ++i) {
+            QStyleOptionTab option;
+            option.initFrom(bar);
+            option.shape = bar->shape();
+            option.rect = bar->tabRect(i);
+            option.text = bar->tabText(i);
+            if (QWidget *close = bar->tabButton(i, QTabBar::RightSide))
+                option.rightButtonSize = close->size();
+            const QRect text = bar->style()->subElementRect(QStyle::SE_TabBarTabText, &option, bar);
+            const int needed = bar->fontMetrics().horizontalAdvance(CTabPages::TitleOfLabel(bar->tabText(i)));
+            if (needed > text.width())
+                cut << QStringLiteral("%1: %2 > %3").arg(bar->tabText(i)).arg(needed).arg(text.width());
+        }
+        QVERIFY2(cut.isEmpty(), qPrintable(cut.join(QStringLiteral("; "))));
     }
 
     void barSheetFollowsTheStartPage()

@@ -104,7 +104,7 @@ private slots:
     // Buttons that carry no text and no icon of their own take their look from the sheet of the page
     // they sit on; without a picture there they are blank boxes. The lens buttons' "+" and "-" say
     // nothing of which lens part they move, so their sheet gives them pictures too. The live
-    // page's e-map and tour switches are bare as well.
+    // page's e-map and tour switches are bare as well, and so are the task editor's row buttons.
     void bareButtonsGetAPictureFromTheirSheet_data()
     {
         QTest::addColumn<QString>("sheet");
@@ -114,6 +114,9 @@ private slots:
         for (const char *lens : {"btnZoomInc", "btnZoomDec", "btnFocusInc", "btnFocusDec", "btnApertureInc",
                                  "btnApertureDec", "btnEmap", "btnTourPlan"})
             QTest::newRow(lens) << "liveviewsheet.qss" << QString::fromLatin1(lens);
+        // The task editor's row buttons.
+        for (const char *row : {"btnMoveup", "btnMovedown", "btnDelete"})
+            QTest::newRow(row) << "dialogsheet.qss" << QString::fromLatin1(row);
     }
     void bareButtonsGetAPictureFromTheirSheet()
     {

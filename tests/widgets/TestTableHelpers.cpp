@@ -91,6 +91,19 @@ private slots:
         QCOMPARE(s.Label("labPage"), QStringLiteral("1/1"));
     }
 
+    // A page that counts its rows before its layout has sized the table: the figure follows the
+    // table's size when it comes.
+    void rowsPerPageFollowTheTablesSize()
+    {
+        Setup s(3);
+        s.table.resize(400, 20);
+        s.pager.updatePageInfo();
+        QCOMPARE(s.Label("labPageRowCount"), QStringLiteral("0"));
+        s.table.resize(400, 300);
+        QCOMPARE(s.Label("labPageRowCount"), QStringLiteral("11"));
+        QCOMPARE(s.Label("labPage"), QStringLiteral("1/1"));
+    }
+
     // A table lower than a row under its header has no rows per page to divide by: the pager
     // shows one page and its buttons leave the table where it is.
     void tableTooLowForARow_data()

@@ -134,11 +134,14 @@ public:
     QList<Inner_Msg_t> posted;
     int adds = 0;
     int updates = 0;
+    bool refuseAdds = false;
 
     QObject *MainWindow() override { return this; }
     int AddDevice(DEVICE_INFO info) override
     {
         ++adds;
+        if (refuseAdds) // as a list that cannot be saved
+            return -1;
         const int id = CDataCenter::GetInstance()->AddDevice(&info, 0);
         if (id <= 0)
             return -1;

@@ -104,6 +104,20 @@ private slots:
         QCOMPARE(later.passwordEdit()->text(), password ? QStringLiteral("s3cret pw") : QString());
     }
 
+    // Both boxes show their whole text and neither lies over the other.
+    void rememberBoxesReadWhole()
+    {
+        CLoginvennel panel;
+        panel.resize(1000, 600);
+        panel.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&panel));
+        QCheckBox *boxes[] = {panel.rememberUser(), panel.rememberPassword()};
+        for (QCheckBox *box : boxes)
+            QVERIFY2(box->sizeHint().width() <= box->width(), qPrintable(box->text()));
+        QCOMPARE(boxes[0]->text(), QStringLiteral("Remember Username"));
+        QVERIFY(!boxes[0]->geometry().intersects(boxes[1]->geometry()));
+    }
+
     // A stored "true" is not a number, and a password kept in clear by an older version is not restored.
     void storedValuesThatAreNotOursRestoreNothing()
     {

@@ -10,6 +10,7 @@
 #include "widgets/CDialogSeam.h"
 #include "widgets/CHintDialog.h"
 #include "widgets/CPortTable.h"
+#include "widgets/ComboRows.h"
 
 using namespace DevicesFixture;
 
@@ -50,6 +51,12 @@ class TestDeviceAddDialog : public QObject
         methods->setCurrentIndex(methods->findData(method));
     }
 
+    static void SelectModel(CDeviceAddDialog &dialog, int fac)
+    {
+        QComboBox *models = dialog.form().cmbModel;
+        models->setCurrentIndex(models->findData(fac));
+    }
+
     static QList<int> Values(const QComboBox *combo)
     {
         QList<int> values;
@@ -77,6 +84,7 @@ private slots:
     {
         m_dir = Start();
         QVERIFY(m_dir);
+        AddAdapter(0, "Cloud"); // first in the list, as in the program's
         m_window.posted.clear();
         m_window.adds = 0;
     }
@@ -241,6 +249,7 @@ private slots:
         CAppContext *context = CAppContext::GetInstance();
         {
             CDeviceAddDialog dialog;
+            SelectModel(dialog, 0);
             QCOMPARE(Values(dialog.form().cmbMethod), (QList<int>{0, 1}));
         }
         context->m_nP2p = 0x0F;
@@ -248,6 +257,7 @@ private slots:
         context->m_bCloudLogin = true;
         CDeviceAddDialog dialog;
         dialog.InitDevice(0, nullptr);
+        SelectModel(dialog, 0);
         const CDeviceAddDialog::Form &f = dialog.form();
         QCOMPARE(Values(f.cmbMethod), (QList<int>{0, 1, 3, 7, 8, 9}));
         // A cloud method hides the port and asks for the cloud id; its port is not checked.
@@ -264,11 +274,27 @@ private slots:
         QCOMPARE(TakeLogTexts(), QStringList{"Add device, cloud ID:ABCD1234"});
     }
 
+    // The dialog opens on an adapter that reaches devices by address: the cloud one finds nothing
+    // on a LAN. Its methods are those of an address.
+    void opensOnAnAdapterOfTheLan()
+    {
+        CDeviceAddDialog dialog;
+        dialog.InitDevice(0, nullptr);
+        const CDeviceAddDialog::Form &f = dialog.form();
+        QVERIFY(f.cmbModel->findData(0) >= 0);
+        QVERIFY(f.cmbModel->currentIndex() >= 0);
+        QVERIFY(ComboRowValue(f.cmbModel, f.cmbModel->currentIndex()) != 0);
+        QCOMPARE(ComboRowValue(f.cmbMethod, f.cmbMethod->currentIndex()), 0);
+        QVERIFY(f.linePort->isVisibleTo(&dialog));
+        QCOMPARE(f.labIPDomain->text(), QStringLiteral("IP/Domain Name:"));
+    }
+
     void vennelDevicesGoToTheCloudOnly()
     {
         CAppContext::GetInstance()->m_bCloudLogin = true;
         CDeviceAddDialog dialog;
         dialog.InitDevice(0, nullptr);
+        SelectModel(dialog, 0);
         SelectMethod(dialog, 9);
         const int before = DeviceCount();
         Fill(dialog, QStringLiteral("Yard"), QStringLiteral("VN42"), QString(), QStringLiteral("u"));

@@ -4,7 +4,9 @@
 // the host's waits, each ended by its own reply or its time-out; and the page destroyed while its
 // preview plays, after which nothing of the play road reaches the freed window.
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
+#include <QStyleOptionFrame>
 #include <QTableWidget>
 #include <QTreeWidget>
 #include <QtTest>
@@ -243,6 +245,54 @@ private slots:
             QCOMPARE(record->m_nPlayState, 0);
             QTRY_COMPARE_WITH_TIMEOUT(Streams(), 0, kWait);
         }
+    }
+
+    // The screens show another device (or read theirs again): the preview closes and the last picture
+    // goes with it.
+    void previewPictureGoesWithTheDevice()
+    {
+        CDeviceConfig page;
+        page.resize(900, 600);
+        page.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&page));
+        page.SetCurrentDevice(m_device);
+        auto *screen = qobject_cast<CConfigureScreen *>(Configure_Window());
+        QVERIFY(screen);
+        auto *button = screen->findChild<QPushButton *>(QStringLiteral("previewButton"));
+        button->click();
+        const quint64 before = Frames(screen->preview());
+        QTRY_VERIFY_WITH_TIMEOUT(Frames(screen->preview()) >= before + 3, kWait);
+        page.host()->SetDevice(m_device);
+        QVERIFY(!button->isChecked());
+        QTRY_COMPARE_WITH_TIMEOUT(Streams(), 0, kWait);
+        QVERIFY(screen->preview()->CurrentFrame().isNull());
+        const QImage shown = screen->preview()->grab().toImage();
+        QCOMPARE(shown.pixelColor(shown.width() / 2, shown.height() / 2), QColor(Qt::black));
+    }
+
+    // The firmware line's placeholder is its only label: it is shown whole on a page of the program's
+    // smallest window.
+    void firmwarePlaceholderShownWhole()
+    {
+        CDeviceConfig page;
+        page.resize(1024, 700);
+        page.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&page));
+        page.SetCurrentDevice(m_device);
+        auto *screen = qobject_cast<CConfigureScreen *>(Configure_Window());
+        QVERIFY(screen);
+        auto *line = screen->findChild<QLineEdit *>(QStringLiteral("firmwareFile"));
+        QVERIFY(line && line->isVisible());
+        QCOMPARE(line->placeholderText(), QStringLiteral("Firmware file (empty: from the server)"));
+        // The text area as the line edit paints it: inside its frame, text margins and 2-pixel margins.
+        QStyleOptionFrame panel;
+        panel.initFrom(line);
+        panel.lineWidth = line->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, &panel, line);
+        const QRect contents = line->style()->subElementRect(QStyle::SE_LineEditContents, &panel, line);
+        const QMargins margins = line->textMargins();
+        const int room = contents.width() - margins.left() - margins.right() - 2 * 2;
+        const int needed = line->fontMetrics().horizontalAdvance(line->placeholderText());
+        QVERIFY2(needed <= room, qPrintable(QStringLiteral("%1 > %2").arg(needed).arg(room)));
     }
 
     // The page goes while its preview plays, or before the GUI thread has taken on the window that the

@@ -1,3 +1,4 @@
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTabWidget>
@@ -116,6 +117,26 @@ class TestDeviceListFile : public QObject
         return shown.size() > 1 ? shown[1].text : QString();
     }
 
+    // The picture of the box the seam ran last: the warning or the tick of a thing done.
+    static QString PictureOfBox(QDialog *box)
+    {
+        const QLabel *label = box->findChild<QLabel *>(QStringLiteral("labpix"));
+        const QImage shown = label ? label->pixmap(Qt::ReturnByValue).toImage() : QImage();
+        const QString dir = CAppContext::GetInstance()->m_strResourceDir + QStringLiteral("/Common/");
+        for (const char *name : {"Warning_tip.png", "Done_tip.png"})
+            if (!shown.isNull() && shown == QImage(dir + QLatin1String(name)).convertToFormat(shown.format()))
+                return QLatin1String(name);
+        return QString();
+    }
+    // Answers the next box with OK and keeps its picture in `picture`.
+    static void AnswerBoxKeepingPicture(QString *picture)
+    {
+        CDialogSeam::answerWith([picture](QDialog *box) {
+            *picture = PictureOfBox(box);
+            return 1;
+        });
+    }
+
 private slots:
     void initTestCase()
     {
@@ -163,10 +184,101 @@ private slots:
         QCOMPARE(page.tableAll()->rowCount(), 4); // the cloud devices have their own tables
         QCOMPARE(TakeLogTexts().size(), before.size());
 
-        // The same file again adds nothing: every device is there already.
-        QCOMPARE(RunFileCommand(page, "btnImport", "btnImport", path),
-                 QStringLiteral("Failed to import the device configuration file!"));
+        // The same file again adds nothing: every device is there already, and that is no fault.
+        QString picture;
+        {
+            CDialogSeam::Scope seam;
+            CDialogSeam::answerWith([path](QDialog *d) {
+                d->findChild<QLineEdit *>(QStringLiteral("lineLocalPath"))->setText(path);
+                d->findChild<QPushButton *>(QStringLiteral("btnImport"))->click();
+                return d->result();
+            });
+            AnswerBoxKeepingPicture(&picture);
+            page.findChild<QPushButton *>(QStringLiteral("btnImport"))->click();
+            QCOMPARE(CDialogSeam::shown().size(), 2);
+            QCOMPARE(CDialogSeam::shown()[1].text,
+                     QStringLiteral("Every device of the file is in the list already: nothing was imported."));
+        }
+        QCOMPARE(picture, QStringLiteral("Done_tip.png"));
         QCOMPARE(Listed(), before);
+    }
+
+    // Success tells with a tick, failure warns; a part of the file already in the list is named.
+    void importAndExportBoxesSayWhatHappened()
+    {
+        const QString path = m_files.filePath(QStringLiteral("list.xml"));
+        const QString bad = m_files.filePath(QStringLiteral("bad.xml"));
+        QVERIFY(Write(bad, "<DeviceList/>"));
+        CDevicesWidget page;
+        auto run = [&page](const char *command, const char *accept, const QString &file, QString *picture) {
+            CDialogSeam::Scope seam;
+            CDialogSeam::answerWith([file, accept](QDialog *d) {
+                d->findChild<QLineEdit *>(QStringLiteral("lineLocalPath"))->setText(file);
+                d->findChild<QPushButton *>(QString::fromLatin1(accept))->click();
+                return d->result();
+            });
+            AnswerBoxKeepingPicture(picture);
+            page.findChild<QPushButton *>(QString::fromLatin1(command))->click();
+            const QList<CDialogSeam::Shown> shown = CDialogSeam::shown();
+            return shown.size() > 1 ? shown[1].text : QString();
+        };
+        QString picture;
+        QCOMPARE(run("btnBackup", "btnBackup", path, &picture),
+                 QStringLiteral("The device configuration file was exported successfully!"));
+        QCOMPARE(picture, QStringLiteral("Done_tip.png"));
+        QCOMPARE(run("btnImport", "btnImport", bad, &picture),
+                 QStringLiteral("Failed to import the device configuration file!\n"
+                                "Choose a device list written with Back up."));
+        QCOMPARE(picture, QStringLiteral("Warning_tip.png"));
+
+        // One device gone: it comes back, the others are said to be there already.
+        const QStringList before = Listed();
+        DEVICE_INFO *first = CDataCenter::GetInstance()->GetFirstDevice();
+        QVERIFY(first);
+        const int id = first->ID;
+        first->Release();
+        CDataCenter::GetInstance()->DeleteDevice(id);
+        QCOMPARE(run("btnImport", "btnImport", path, &picture),
+                 QStringLiteral("The device configuration file was imported successfully!\n"
+                                "Devices already in the list were left as they are: %1")
+                     .arg(before.size() - 1));
+        QCOMPARE(picture, QStringLiteral("Done_tip.png"));
+        QCOMPARE(Listed().size(), before.size());
+        TakeLogTexts();
+    }
+
+    // Devices the list does not take, though it lacks them, are a failure, named as such.
+    void devicesTheListCannotTakeAreNoSuccess()
+    {
+        const QString path = m_files.filePath(QStringLiteral("list.xml"));
+        {
+            CDevicesWidget page;
+            QCOMPARE(RunFileCommand(page, "btnBackup", "btnBackup", path),
+                     QStringLiteral("The device configuration file was exported successfully!"));
+        }
+        const int count = Listed().size();
+        m_dir = Start(EmptyModel());
+        m_window.refuseAdds = true;
+        CDevicesWidget page;
+        QString picture;
+        {
+            CDialogSeam::Scope seam;
+            CDialogSeam::answerWith([path](QDialog *d) {
+                d->findChild<QLineEdit *>(QStringLiteral("lineLocalPath"))->setText(path);
+                d->findChild<QPushButton *>(QStringLiteral("btnImport"))->click();
+                return d->result();
+            });
+            AnswerBoxKeepingPicture(&picture);
+            page.findChild<QPushButton *>(QStringLiteral("btnImport"))->click();
+            m_window.refuseAdds = false;
+            QCOMPARE(CDialogSeam::shown().size(), 2);
+            QCOMPARE(CDialogSeam::shown()[1].text,
+                     QStringLiteral("Failed to import the device configuration file!\n"
+                                    "Devices that could not be added to the list: %1")
+                         .arg(count));
+        }
+        QCOMPARE(picture, QStringLiteral("Warning_tip.png"));
+        QVERIFY(Listed().isEmpty());
     }
 
     void damagedOrForeignFilesAreRefused_data()
@@ -188,7 +300,8 @@ private slots:
         const QStringList before = Listed();
         CDevicesWidget page;
         QCOMPARE(RunFileCommand(page, "btnImport", "btnImport", path),
-                 QStringLiteral("Failed to import the device configuration file!"));
+                 QStringLiteral("Failed to import the device configuration file!\n"
+                                "Choose a device list written with Back up."));
         QCOMPARE(Listed(), before);
         QVERIFY(TakeLogTexts().isEmpty());
     }
@@ -330,14 +443,50 @@ private slots:
         TakeLogTexts();
     }
 
-    // A file that cannot be written is said so.
+    // A file that cannot be written is said so, with what to do.
     void failedExportSaysSo()
     {
         CDevicesWidget page;
         QCOMPARE(RunFileCommand(page, "btnBackup", "btnBackup", m_files.filePath(QStringLiteral("no/such/dir/x.xml"))),
-                 QStringLiteral("Failed to export the device configuration file!"));
-        QCOMPARE(RunFileCommand(page, "btnBackup", "btnBackup", QString()),
-                 QStringLiteral("Failed to export the device configuration file!"));
+                 QStringLiteral("Failed to export the device configuration file!\n"
+                                "Choose a folder that can be written and back up again."));
+    }
+
+    // "Back up" with an empty path asks for one and keeps the dialog; the path is typed into the
+    // box the operator clicked, and the export then writes it.
+    void backupWithoutAPathAsksForOne()
+    {
+        const QString path = m_files.filePath(QStringLiteral("typed.xml"));
+        CDevicesWidget page;
+        CDialogSeam::Scope seam;
+        bool stayed = false;
+        CDialogSeam::answerWith([path, &stayed](QDialog *d) {
+            d->show();
+            if (!QTest::qWaitForWindowActive(d))
+                return 0;
+            auto *line = d->findChild<QLineEdit *>(QStringLiteral("lineLocalPath"));
+            auto *backup = d->findChild<QPushButton *>(QStringLiteral("btnBackup"));
+            QTest::mouseClick(backup, Qt::LeftButton);
+            stayed = d->isVisible() && d->result() == 0;
+            QTest::mouseClick(line, Qt::LeftButton);
+            if (QApplication::focusWidget() != line)
+                return 0;
+            QTest::keyClicks(QApplication::focusWidget(), path);
+            QTest::mouseClick(backup, Qt::LeftButton);
+            return d->result();
+        });
+        CDialogSeam::answerResult(1);
+        CDialogSeam::answerResult(1);
+        page.findChild<QPushButton *>(QStringLiteral("btnBackup"))->click();
+        const QList<CDialogSeam::Shown> shown = CDialogSeam::shown();
+        QCOMPARE(shown.size(), 3);
+        QCOMPARE(shown[0].text,
+                 QStringLiteral("Choose the file to back up to: type its path or press the folder button."));
+        QVERIFY(stayed);
+        QCOMPARE(shown[1].className, QStringLiteral("CDeviceExport"));
+        QCOMPARE(shown[1].result, 1);
+        QCOMPARE(shown[2].text, QStringLiteral("The device configuration file was exported successfully!"));
+        QVERIFY(QFile::exists(path));
     }
 
     // The operator's Cancel, in the progress dialog, before any device was added and after some

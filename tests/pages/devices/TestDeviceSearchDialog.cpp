@@ -260,6 +260,21 @@ private slots:
         QCOMPARE(int(DeviceSearch::adapter(m_window.posted.last())), 3);
     }
 
+    // A loaded cloud adapter is offered, but the dialog opens on the first adapter that searches a LAN.
+    void opensOnAnAdapterOfTheLan()
+    {
+        SdkInfo cloud;
+        cloud.valid = 1;
+        cloud.fac = 0;
+        qstrncpy(cloud.info, "Cloud", sizeof cloud.info);
+        CDataCenter::GetInstance()->SetSdkInfo(0, cloud);
+        CDeviceSearchDialog dialog;
+        QCOMPARE(dialog.adapterCombo()->itemText(1), QStringLiteral("Cloud"));
+        QCOMPARE(dialog.adapterCombo()->currentText(), QStringLiteral("Pelmark"));
+        dialog.findChild<QPushButton *>(QStringLiteral("btnSerch"))->click();
+        QCOMPARE(int(DeviceSearch::adapter(m_window.posted.last())), 3);
+    }
+
     // Three ticked rows, the middle one refused: the other two are added with the login's user,
     // password and group, logged and taken off; the refused one stays ticked.
     void addTickedDevicesWithOneLogin()

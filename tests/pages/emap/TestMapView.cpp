@@ -117,6 +117,17 @@ private slots:
         QCOMPARE(m_view->zoomLevel(), 49);
     }
 
+    // The slider lies between the zoom buttons: it covers no part of their pictures.
+    void zoomButtonsShowWhole()
+    {
+        open(true);
+        for (const char *name : {"larger", "smaller"}) {
+            QToolButton *button = m_view->panelButton(QString::fromLatin1(name));
+            QVERIFY(button);
+            QVERIFY2(!m_view->slider()->geometry().intersects(button->geometry()), name);
+        }
+    }
+
     void zoomingOutBelow48Recentres()
     {
         open(true);

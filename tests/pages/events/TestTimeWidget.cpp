@@ -259,6 +259,42 @@ private slots:
         QVERIFY(picture.pixelColor(x, y) != picture.pixelColor(x + 3, y));
     }
 
+    // The ruler's hour numbers never touch, on a narrow bar (the Event CFG page of the smallest
+    // window) or a wide one; the day's ends are always numbered, and every hour where there is room.
+    void rulerNumbersKeepApart_data()
+    {
+        QTest::addColumn<int>("slot");
+        QTest::addColumn<int>("pixels");
+        QTest::addColumn<bool>("everyHour");
+        for (int pixels : {12, 16})
+            for (int slot : {1, 2, 4, 8}) {
+                const bool wide = slot == 8;
+                QTest::addRow("slot %d, %d px", slot, pixels) << slot << pixels << wide;
+            }
+    }
+    void rulerNumbersKeepApart()
+    {
+        QFETCH(int, slot);
+        QFETCH(int, pixels);
+        QFETCH(bool, everyHour);
+        QFont font;
+        font.setPixelSize(pixels);
+        const QFontMetrics metrics(font);
+        const auto labels = CScheduleBar::RulerLabels(metrics, 10, 2 * slot, 20);
+        QVERIFY(labels.size() >= 2);
+        QCOMPARE(labels.first().first, 0);
+        QCOMPARE(labels.last().first, 24);
+        if (everyHour)
+            QCOMPARE(labels.size(), 25);
+        for (int i = 0; i < labels.size(); ++i) {
+            const QString text = QString::number(labels[i].first);
+            QVERIFY(labels[i].second.width() >= metrics.horizontalAdvance(text));
+            QVERIFY(qAbs(labels[i].second.center().x() - (10 + 4 * slot * labels[i].first)) <= 1);
+            if (i > 0)
+                QVERIFY2(labels[i - 1].second.right() + 2 < labels[i].second.left(), qPrintable(text));
+        }
+    }
+
     void unboundAndNarrowBarsStayQuiet()
     {
         m_bar->SetPeriods(nullptr);

@@ -9,6 +9,7 @@
 #include "core/ToolFunctions.h"
 #include "engine/TakeMsgs.h"
 #include "model/CDataCenter.h"
+#include "model/UserRights.h"
 #include "model/XMLDeviceInfo.h"
 #include "model/XMLMonitorScheme.h"
 #include "model/XMLPlan.h"
@@ -153,6 +154,9 @@ private slots:
         m_escaping = AddDevice("../../etc/x", 9003, 2);
         m_pelmark = AddDevice("Pelmark", 9004, 9);
         QVERIFY(m_gate > 0 && m_nameless > 0 && m_escaping > 0 && m_pelmark > 0);
+        // What the login gives the built-in administrator.
+        Context()->m_nMenuRights = UserRights::kAllMenuRights;
+        Context()->m_mapChannelRights = UserRights::AdminChannelMap();
         CLiveViewWidget::SetPageHost(&m_window);
         CRealPlayHandle::GetInstance()->SetHost(&m_window);
         SetDiskSpaceProbe(FakeSpace);
@@ -868,6 +872,46 @@ private slots:
         if (!recordText.isEmpty())
             QCOMPARE(MenuItem(menu.get(), 6)->text(), CInitLanguage::GetInstance()->translate(recordText));
         CDataCenter::GetInstance()->SetChannelRecording(key, 0);
+    }
+
+    // Instant replay plays recordings: without the Playback menu right or the channel's Playback
+    // right the menu does not offer it and the window button refuses it in words.
+    void instantReplayNeedsThePlaybackRight_data()
+    {
+        QTest::addColumn<int>("menuRights");
+        QTest::addColumn<QString>("channelRight"); // of the gate's channel 1; empty: the administrator's map
+        QTest::addColumn<bool>("allowed");
+        const int all = UserRights::kAllMenuRights;
+        QTest::newRow("administrator") << all << QString() << true;
+        QTest::newRow("preview and playback") << int(UserRights::LiveView | UserRights::Playback) << "3" << true;
+        QTest::newRow("role without playback") << int(all & ~UserRights::Playback) << "3" << false;
+        QTest::newRow("channel without playback") << all << "1" << false;
+    }
+    void instantReplayNeedsThePlaybackRight()
+    {
+        QFETCH(int, menuRights);
+        QFETCH(QString, channelRight);
+        QFETCH(bool, allowed);
+        Context()->m_nMenuRights = menuRights;
+        Context()->m_mapChannelRights = channelRight.isEmpty()
+            ? UserRights::AdminChannelMap()
+            : QMap<QString, QString>{{UserRights::ChannelKey(m_gate, 1), channelRight}};
+        CDialogSeam::Scope seam;
+        CLiveViewWidget page(0);
+        Show(0, 3, m_gate, 1);
+        std::unique_ptr<QMenu> menu(page.BuildWindowMenu(3));
+        QVERIFY(menu);
+        QCOMPARE(MenuData(menu.get()).contains(CLiveViewWidget::MENU_REPLAY), allowed);
+        page.slot_OnWndBtnClick(3, Btn_Replay);
+        QCOMPARE(m_window.Take(MSG_REPLAY_START).size(), allowed ? 1 : 0);
+        const QList<CDialogSeam::Shown> shown = CDialogSeam::takeShown();
+        QCOMPARE(shown.size(), allowed ? 0 : 1);
+        if (!allowed)
+            QCOMPARE(shown[0].text,
+                     CInitLanguage::GetInstance()->translate(
+                         "LiveView.Instant playback needs the playback right: ask an administrator."));
+        Context()->m_nMenuRights = UserRights::kAllMenuRights;
+        Context()->m_mapChannelRights = UserRights::AdminChannelMap();
     }
 
     void noWindowMenu()

@@ -63,7 +63,7 @@ private slots:
         DownloadTask *task = Task(Recorder, 1, Stamp(9, 7, 2));
         QVERIFY(d.AddDownloadTask(task));
         QCOMPARE(d.exportingTable()->item(0, 0)->text(), QStringLiteral("NVR:2"));
-        QCOMPARE(d.exportingTable()->item(0, 1)->text(), QStringLiteral("2024.3.5    9:7:2"));
+        QCOMPARE(d.exportingTable()->item(0, 1)->text(), QStringLiteral("2024.03.05    09:07:02"));
         QCOMPARE(d.exportingTable()->item(0, 3)->text(), QStringLiteral("2"));
         // Ids go on rising after a delete.
         const int first = d.exportingTable()->item(0, 0)->data(CDownloadDialog::RoleTaskId).toInt();
@@ -435,6 +435,17 @@ private slots:
                                                    QStringLiteral(".h264")));
         QCOMPARE(file.absolutePath(), QDir(folder.filePath(QStringLiteral("remote"))).absolutePath());
         QCOMPARE(TaskOf(d, 0)->strLocalPath, DownloadPath(starts[0]));
+    }
+
+    // Start and end read as times of day, midnight included.
+    void rowTimesHaveTwoDigitFields()
+    {
+        CDownloadDialog d(nullptr);
+        VG_Record_File_Info span = Entry(Gate, 2, Stamp(0, 0, 0));
+        span.tEnd = Stamp(0, 5, 0);
+        QVERIFY(d.AddDownloadTask(DownloadTask::FromEntry(span, DownloadTask::KindTimeSpan)));
+        QCOMPARE(d.exportingTable()->item(0, 1)->text(), QStringLiteral("2024.03.05    00:00:00"));
+        QCOMPARE(d.exportingTable()->item(0, 2)->text(), QStringLiteral("2024.03.05    00:05:00"));
     }
 
     void columnWidths()

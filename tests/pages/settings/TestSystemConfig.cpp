@@ -10,13 +10,16 @@
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QSpinBox>
+#include <QStyleOptionButton>
 #include <QThreadPool>
 #include <QTimeEdit>
 #include <QToolButton>
 #include <QtTest>
+#include <cmath>
 #include <memory>
 
 #include "SettingsFixture.h"
+#include "app/AppStartup.h"
 #include "app/CAlarmTypes.h"
 #include "app/CInitLanguage.h"
 #include "engine/LocalStorageSettings.h"
@@ -114,6 +117,65 @@ private slots:
         QVERIFY(UseDataDir(m_data,
                            "[Login]\nFirst=false\nUser=keeper\n[About]\nName=Korvel\n[System]\nLanguage=English\n"));
         TakeToasts();
+    }
+
+    // Under each skin's sheets every side and bottom button shows its whole text, and the marked
+    // side button's text stands out from its picture.
+    void buttonsReadWholeInBothSkins_data()
+    {
+        QTest::addColumn<int>("skin");
+        QTest::newRow("dark") << 1;
+        QTest::newRow("light") << 2;
+    }
+    void buttonsReadWholeInBothSkins()
+    {
+        QFETCH(int, skin);
+        WidgetSkin::Use(skin);
+        CAppContext *context = CAppContext::GetInstance();
+        qApp->setStyleSheet(AppStartup::LoadStyleSheet(context->m_strQssDir, context->m_strResourceDir));
+        {
+            CSystemConfig dialog;
+            dialog.resize(800, 600);
+            dialog.show();
+            QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+            const QStringList names{"btnBasic",  "btnAlarm", "btnDeviceManager", "btnSystemAndLanguage",
+                                    "btnRecord", "btnLogs",  "btnBuckOrRe",      "btnApple",
+                                    "btnSave",   "btnCancel"};
+            for (const QString &name : names) {
+                auto *button = dialog.findChild<QPushButton *>(name);
+                QVERIFY2(button, qPrintable(name));
+                QStyleOptionButton option;
+                option.initFrom(button);
+                option.text = button->text();
+                const QRect contents = button->style()->subElementRect(QStyle::SE_PushButtonContents, &option, button);
+                const int needed = button->fontMetrics().horizontalAdvance(button->text());
+                QVERIFY2(needed <= contents.width(),
+                         qPrintable(QStringLiteral("%1 \"%2\": %3 > %4")
+                                        .arg(name, button->text())
+                                        .arg(needed)
+                                        .arg(contents.width())));
+            }
+            QCOMPARE(dialog.findChild<QPushButton *>(QStringLiteral("btnApple"))->text(), QStringLiteral("Apply"));
+            // Relative luminance and contrast as for text on a background.
+            const auto luminance = [](const QColor &c) {
+                const auto channel = [](double v) {
+                    return v <= 0.03928 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4);
+                };
+                return 0.2126 * channel(c.redF()) + 0.7152 * channel(c.greenF()) + 0.0722 * channel(c.blueF());
+            };
+            const QImage picture = QImage(context->m_strResourceDir + QStringLiteral("/TabImages/itemcheck.png"))
+                                       .convertToFormat(QImage::Format_ARGB32)
+                                       .scaled(1, 1, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+            QVERIFY(!picture.isNull());
+            auto *marked = dialog.findChild<QPushButton *>(QStringLiteral("btnBasic"));
+            marked->ensurePolished();
+            const double a = luminance(marked->palette().color(QPalette::ButtonText));
+            const double b = luminance(picture.pixelColor(0, 0));
+            const double contrast = (std::max(a, b) + 0.05) / (std::min(a, b) + 0.05);
+            QVERIFY2(contrast >= 3.0, qPrintable(QString::number(contrast)));
+        }
+        qApp->setStyleSheet(QString());
+        WidgetSkin::Use(1);
     }
 
     void everySettingIsSavedReadBackAndUsedAtOnce()

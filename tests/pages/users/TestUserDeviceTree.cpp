@@ -1,6 +1,8 @@
 // The channel-rights tree: which channels a rights map lists and ticks, how ticks spread, and
 // the rights map read back.
+#include <QStyleOptionViewItem>
 #include <QtTest>
+#include <functional>
 
 #include "UsersPageFixture.h"
 #include "widgets/WidgetSkin.h"
@@ -107,6 +109,41 @@ private slots:
         QVERIFY(Find(tree, "Site"));
         for (QTreeWidgetItemIterator it(tree.treeWidget()); *it; ++it)
             QVERIFY(!(*it)->data(0, Qt::CheckStateRole).isValid());
+    }
+
+    // In a narrow tree a long device name and its channels are shown whole: the column is as wide
+    // as its widest item, and the tree scrolls.
+    void longNamesReadWhole()
+    {
+        Fixture fixture;
+        QVERIFY(AddDevice(9, "pelmark-ipc-recorder-north-gate", 2, 2) > 0);
+        CUserDeviceTree tree;
+        tree.resize(180, 300);
+        tree.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&tree));
+        tree.LoadChannelRights(0, 1, UserRights::AdminChannelMap(), Map{});
+        QTreeWidget *view = tree.treeWidget();
+        view->expandAll();
+        QApplication::processEvents();
+        QVERIFY(Find(tree, "pelmark-ipc-recorder-north-gate"));
+        QStringList cut;
+        int items = 0;
+        std::function<void(const QModelIndex &)> walk = [&](const QModelIndex &parent) {
+            for (int row = 0; row < view->model()->rowCount(parent); ++row) {
+                const QModelIndex index = view->model()->index(row, 0, parent);
+                QStyleOptionViewItem option;
+                option.initFrom(view);
+                const int needed =
+                    view->visualRect(index).left() + view->itemDelegate()->sizeHint(option, index).width();
+                if (needed > view->columnViewportPosition(0) + view->columnWidth(0))
+                    cut << index.data().toString();
+                ++items;
+                walk(index);
+            }
+        };
+        walk(QModelIndex());
+        QVERIFY(items > 5);
+        QVERIFY2(cut.isEmpty(), qPrintable(cut.join(QLatin1Char('|'))));
     }
 
     void checkedChannelsAndTheirGroups()

@@ -12,6 +12,7 @@
 #include "platform/ddraw/FrameWindow.h"
 #include "platform/ddraw/FrameWindowTable.h"
 #include "platform/ddraw/I420Converter.h"
+#include "platform/videownd/CVideoTitleBar.h"
 #include "platform/videownd/CVideoWnd.h"
 #include "platform/videownd/CVideoWndButton.h"
 #include "platform/videownd/VideoWndDrag.h"
@@ -418,6 +419,31 @@ private slots:
         QVERIFY(!grid->btncheck(2, Btn_Zoom));
         QVERIFY(grid->RefreshEnabled(2));
         QVERIFY(!grid->mousMsg(2));
+    }
+
+    // A window's title strip lies above its picture: no scale puts the picture under it.
+    void titleStripLeavesThePictureWhole_data()
+    {
+        QTest::addColumn<int>("scale");
+        QTest::newRow("full window") << int(Scase_Full);
+        QTest::newRow("4:3") << int(Scase_4_3);
+        QTest::newRow("16:9") << int(Scase_16_9);
+        QTest::newRow("9:16") << int(Scase_9_16);
+    }
+    void titleStripLeavesThePictureWhole()
+    {
+        QFETCH(int, scale);
+        auto grid = shownGrid(WND_TYPE_LIVE, 75, 4);
+        grid->setScaseType(static_cast<WndScase>(scale), 0);
+        grid->SetTitle(0, QStringLiteral("Gate:Camera 01"));
+        QCoreApplication::processEvents();
+        QWidget *window = windowOf(*grid, 0);
+        QWidget *strip = window->findChild<CVideoTitleBar *>();
+        QVERIFY(strip && strip->isVisible());
+        const QRect picture = grid->GetHWND(0)->geometry();
+        QVERIFY2(picture.top() > strip->geometry().bottom(), qPrintable(QString::number(picture.top())));
+        QVERIFY(window->rect().contains(picture));
+        QVERIFY(picture.height() >= window->height() / 2);
     }
 
     void exchangeDisplayMovesContentOnly()

@@ -1,0 +1,241 @@
+// Screenshots of the screens whose texts and layout an operator reads first, in both skins:
+// text_shots <folder>, under a display (xvfb-run -a -s "-screen 0 1600x1000x24" .../text_shots <folder>).
+// The settings dialog, the tab bar with long titles, the message boxes, the CPU warning over the
+// window, the task editor's rows, the users page adding a user, the device list's cloud tab, the
+// search results, the e-map page and a live window with its title.
+#include <QApplication>
+#include <QDateTime>
+#include <QHeaderView>
+#include <QScreen>
+#include <QTabWidget>
+#include <QTableWidget>
+#include <QTest>
+#include <QVBoxLayout>
+#include <cstdio>
+#include <cstring>
+#include <memory>
+
+#include "ShotsProgram.h"
+#include "app/CPlayWndInfo.h"
+#include "mainwindow/CGuiCenter.h"
+#include "model/CDataCenter.h"
+#include "model/DownloadTask.h"
+#include "model/XMLTask.h"
+#include "model/XMLWindow.h"
+#include "pages/devices/CDeviceAddDialog.h"
+#include "pages/devices/CDeviceSearchDialog.h"
+#include "pages/devices/CDevicesWidget.h"
+#include "pages/events/CTimeWidget.h"
+#include "pages/liveview/CLiveViewWidget.h"
+#include "pages/liveview/CTaskEditDialog.h"
+#include "pages/playback/CDownloadDialog.h"
+#include "pages/playback/CSeachResultsDialog.h"
+#include "pages/settings/CSystemConfig.h"
+#include "platform/configure/CConfigureScreen.h"
+#include "platform/videownd/CVideoWnd.h"
+#include "widgets/CHintDialog.h"
+#include "widgets/CInformation.h"
+#include "widgets/CPUandRAM.h"
+
+namespace {
+bool Save(QWidget &widget, const QString &path)
+{
+    for (int i = 0; i < 5; ++i)
+        QApplication::processEvents();
+    const bool saved = widget.grab().save(path, "PNG");
+    std::printf("%s %s\n", saved ? "wrote" : "FAILED", qPrintable(path));
+    return saved;
+}
+
+// What the screen shows, windows of every kind on top of each other.
+bool SaveScreen(const QRect &area, const QString &path)
+{
+    for (int i = 0; i < 5; ++i)
+        QApplication::processEvents();
+    const bool saved = QGuiApplication::primaryScreen()->grabWindow(0).copy(area).save(path, "PNG");
+    std::printf("%s %s\n", saved ? "wrote" : "FAILED", qPrintable(path));
+    return saved;
+}
+
+int AddDevice(const char *name, int port, int channels)
+{
+    DEVICE_INFO d;
+    d.Clear();
+    qstrncpy(d.DevName, name, sizeof d.DevName);
+    qstrncpy(d.Adress, "127.0.0.1", sizeof d.Adress);
+    d.Port = port;
+    d.DevFac = 9;
+    d.DevType = 4;
+    d.TotalChannel = channels;
+    CDataCenter::GetInstance()->AddDevice(&d, 0);
+    return d.ID;
+}
+
+int RunSkin(int argc, char **argv, const QString &folder)
+{
+    QApplication app(argc, argv);
+    XMLDeviceInfo::CreateDefaultFile(WindowDataDir());
+    CAppContext *context = StartAsAdministrator(app);
+    context->LoadImages();
+    context->m_nMenuRights = 0xFFFF;
+    context->m_nP2p = 0x30; // the cloud tabs of the device list
+    const int skin = context->m_nStyle;
+    const auto name = [&](const char *what) {
+        return QStringLiteral("%1/%2_skin%3.png").arg(folder).arg(what).arg(skin);
+    };
+    const int recorder = AddDevice("pelmark-ipc-recorder", 9400, 8);
+    AddDevice("Front door", 9401, 1);
+    bool ok = recorder > 0;
+
+    FatherTabWidget window;
+    window.resize(1024, 768);
+    window.move(0, 0);
+    window.show();
+    for (tab_type tab : {TAB_DEVICECFG, TAB_TOURTASK, TAB_DEVICES, TAB_USER, TAB_EMAP})
+        window.slot_TabOpen(tab, 0);
+    QTest::qWait(300);
+    ok = Save(window, name("tabs_emap")) && ok;
+
+    // The user page adding a user: its channel trees.
+    window.slot_TabOpen(TAB_USER, 0);
+    if (QWidget *users = CGuiCenter::GetInstance()->PeekPage(TAB_USER, 0))
+        if (auto *add = users->findChild<QPushButton *>(QStringLiteral("btnAddUser")))
+            add->click();
+    QTest::qWait(300);
+    ok = Save(window, name("users_add")) && ok;
+
+    // The device list on its Vennel tab.
+    window.slot_TabOpen(TAB_DEVICES, 0);
+    if (QWidget *devices = CGuiCenter::GetInstance()->PeekPage(TAB_DEVICES, 0))
+        if (auto *tabs = devices->findChild<QTabWidget *>())
+            tabs->setCurrentIndex(tabs->count() > 2 ? 2 : tabs->count() - 1);
+    QTest::qWait(300);
+    ok = Save(window, name("devices_cloud")) && ok;
+
+    // A live window showing a titled channel.
+    window.slot_TabOpen(TAB_LIVEVIEW, 0);
+    if (auto *live = qobject_cast<CLiveViewWidget *>(CGuiCenter::GetInstance()->GetLiveViewWidget(0))) {
+        live->Grid()->SetShowWndNo(4);
+        window.SetWndTitle(0, 0, QStringLiteral("pelmark-ipc-recorder:CH01"));
+        live->Grid()->EnableRefresh(0, false);
+    }
+    QTest::qWait(300);
+    ok = Save(window, name("live_title")) && ok;
+
+    // The CPU warning: gauge and toast over the window.
+    window.slot_full(false);
+    QTest::qWait(1500);
+    ok = SaveScreen(QGuiApplication::primaryScreen()->geometry(), name("cpu_warning")) && ok;
+
+    CSystemConfig settings;
+    settings.resize(800, 600);
+    settings.show();
+    QTest::qWait(300);
+    ok = Save(settings, name("settings")) && ok;
+    settings.hide();
+
+    for (bool done : {true, false}) {
+        CInformation box;
+        box.setText(done ? CInitLanguage::GetInstance()->translate(
+                        QStringLiteral("Device.Successfully exported device config filr!"))
+                         : CInitLanguage::GetInstance()->translate(
+                               QStringLiteral("Device.Failed to export device config file!"))
+                            + QLatin1Char('\n')
+                            + CInitLanguage::GetInstance()->translate(
+                                QStringLiteral("Device.Choose a folder that can be written and back up again.")));
+        if (done)
+            box.showDone();
+        box.show();
+        ok = Save(box, name(done ? "message_done" : "message_warning")) && ok;
+    }
+
+    CTaskEditDialog editor;
+    std::unique_ptr<XMLTask> task(new XMLTask(-1, "Lobby", 4, 10));
+    for (int w = 0; w < 2; ++w) {
+        auto *xmlWindow = new XMLWindow(w);
+        xmlWindow->AddChannel(recorder, w, 1, 10, 0);
+        xmlWindow->AddChannel(recorder, w + 2, 1, 20, 0);
+        task->SetWindow(xmlWindow);
+    }
+    editor.setTask(task.get());
+    editor.resize(960, 720);
+    editor.show();
+    QTest::qWait(300);
+    ok = Save(editor, name("task_editor")) && ok;
+    editor.hide();
+
+    CSeachResultsDialog results(nullptr);
+    std::vector<VG_Record_File_Info> found;
+    const QDateTime day(QDate::currentDate(), QTime(8, 0));
+    for (int i = 0; i < 4; ++i) {
+        VG_Record_File_Info e;
+        std::memset(&e, 0, sizeof e);
+        e.dwDeviceId = uint32_t(recorder);
+        e.bChannel = 0;
+        e.tStart = int32_t(day.addSecs(3600 * i).toSecsSinceEpoch());
+        e.tEnd = e.tStart + 3600;
+        e.dwFileSize = 1048576;
+        found.push_back(e);
+    }
+    results.slot_InsertRecords(CSeachResultsDialog::HandOver(found));
+    results.resize(600, 400);
+    results.show();
+    QTest::qWait(300);
+    ok = Save(results, name("search_results")) && ok;
+
+    // The download list's times, with midnight.
+    CDownloadDialog downloads(nullptr);
+    for (int i = 0; i < 2; ++i) {
+        VG_Record_File_Info span;
+        std::memset(&span, 0, sizeof span);
+        span.dwDeviceId = uint32_t(recorder);
+        span.bChannel = uint8_t(i);
+        span.tStart = int32_t(QDateTime(QDate::currentDate(), QTime(0, 0)).toSecsSinceEpoch());
+        span.tEnd = span.tStart + 300 * (i + 1);
+        downloads.AddDownloadTask(DownloadTask::FromEntry(span, DownloadTask::KindTimeSpan));
+    }
+    downloads.resize(720, 400);
+    downloads.show();
+    ok = Save(downloads, name("download_list")) && ok;
+    downloads.hide();
+
+    // The device dialogs as they open: on an adapter of the LAN.
+    {
+        CDeviceSearchDialog search;
+        search.resize(900, 560);
+        search.show();
+        ok = Save(search, name("auto_search")) && ok;
+    }
+    {
+        CDeviceAddDialog add;
+        add.InitDevice(0, nullptr);
+        add.resize(468, 387);
+        add.show();
+        ok = Save(add, name("manual_add")) && ok;
+    }
+
+    // The configuration screen in a page of the smallest window, and a narrow schedule ruler.
+    {
+        QWidget holder;
+        holder.resize(790, 600);
+        auto *layout = new QVBoxLayout(&holder);
+        layout->addWidget(new CConfigureScreen(&holder), 1);
+        auto *ruler = new CTimeWidget(&holder);
+        ruler->setFixedHeight(40);
+        DefencePeriod day[DEFENCE_PERIODS_PER_DAY] = {};
+        ruler->SetPeriods(day);
+        ruler->SetShowRuler(true);
+        layout->addWidget(ruler);
+        holder.show();
+        ok = Save(holder, name("configure_screen_ruler")) && ok;
+    }
+
+    window.on_closeBtn_clicked(false, false);
+    return ok ? 0 : 1;
+}
+} // namespace
+
+int main(int argc, char **argv)
+{
+    return RunShotsForEachSkin(argc, argv, RunSkin);
+}
