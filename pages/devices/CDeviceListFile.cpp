@@ -16,8 +16,6 @@
 #include <vector>
 
 namespace {
-enum { CIPHER_BLOCK = 8, STORED_PASSWORD_MAX = 255 };
-
 QString text(const char *field, size_t size)
 {
     return QString::fromUtf8(field, int(strnlen(field, size)));
@@ -30,7 +28,8 @@ QString encipher(const DEVICE_INFO &device, const QByteArray &user)
     char password[sizeof device.PassWord + 1];
     CopyBounded(password, sizeof password, device.PassWord, sizeof device.PassWord);
     const size_t plain = std::strlen(password) + size_t(user.size()) + 1;
-    const size_t padded = (plain + CIPHER_BLOCK - 1) / CIPHER_BLOCK * CIPHER_BLOCK;
+    const size_t padded =
+        (plain + CDeviceListFile::CIPHER_BLOCK - 1) / CDeviceListFile::CIPHER_BLOCK * CDeviceListFile::CIPHER_BLOCK;
     std::vector<char> out(2 * padded + 1, 0);
     if (!PasswordCipher::EncryptString(password, out.data(), user.constData(), out.size()))
         return QString();

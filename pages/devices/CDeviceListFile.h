@@ -12,6 +12,8 @@ class CDeviceListFile
 {
 public:
     enum ImportResult { IMPORT_UNREADABLE = -1, IMPORT_NO_LIST = -2, IMPORT_TOO_LARGE = -3 };
+    // The stored password's form: hex of whole cipher blocks, at most this long.
+    enum StoredPassword { CIPHER_BLOCK = 8, STORED_PASSWORD_MAX = 255 };
 
     // False when the file could not be written.
     static bool Export(const QString &path);

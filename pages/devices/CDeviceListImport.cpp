@@ -18,20 +18,15 @@
 #include <cstring>
 
 namespace {
-enum {
-    CIPHER_BLOCK = 8,
-    STORED_PASSWORD_MAX = 255,
-    TOKENS_BETWEEN_CLOCK_LOOKS = 64,
-    ADDS_BETWEEN_CLOCK_LOOKS = 8,
-    PARSED_SHARE = 200
-};
+enum { TOKENS_BETWEEN_CLOCK_LOOKS = 64, ADDS_BETWEEN_CLOCK_LOOKS = 8, PARSED_SHARE = 200 };
 
 // The password of a stored form; empty when the text is not one this program wrote.
 void decipher(const QString &stored, const QByteArray &user, char *password, size_t size)
 {
     std::memset(password, 0, size);
     const QByteArray hex = stored.toLatin1();
-    if (hex.isEmpty() || hex.size() > STORED_PASSWORD_MAX || hex.size() % (2 * CIPHER_BLOCK) != 0)
+    if (hex.isEmpty() || hex.size() > CDeviceListFile::STORED_PASSWORD_MAX
+        || hex.size() % (2 * CDeviceListFile::CIPHER_BLOCK) != 0)
         return;
     for (char c : hex)
         if (!((c >= '0' && c <= '9') || (c >= 'A' && c <= 'F')))

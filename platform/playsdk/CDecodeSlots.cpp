@@ -4,8 +4,8 @@
 
 CDecodeSlots &CDecodeSlots::Instance()
 {
-    static CDecodeSlots slots;
-    return slots;
+    static CDecodeSlots instance; // not "slots": Qt's keyword where a batch includes Qt
+    return instance;
 }
 
 int CDecodeSlots::Cores()
