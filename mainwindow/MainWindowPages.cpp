@@ -37,7 +37,9 @@ void RegisterMainWindowPages(FatherTabWidget *window)
         if (!guarded)
             return nullptr;
         // The page follows this window only: it goes with it, and the next window makes its own.
-        QPointer<QWidget> page(CreateEventWidget(guarded.data()));
+        QPointer<CEventWidget> page(CreateEventWidget(guarded.data()));
+        QObject::connect(page.data(), &CEventWidget::sig_RefreshAlarmCount, guarded.data(),
+                         &FatherTabWidget::RefreshAlarmCount);
         QObject::connect(guarded.data(), &QObject::destroyed, [page] { delete page.data(); });
         return page.data();
     });

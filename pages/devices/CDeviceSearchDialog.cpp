@@ -1,6 +1,7 @@
 #include "pages/devices/CDeviceSearchDialog.h"
 
 #include "app/CAppContext.h"
+#include "app/CBroadcasts.h"
 #include "app/CInitLanguage.h"
 #include "app/Tr.h"
 #include "core/CMyThread.h"
@@ -123,12 +124,11 @@ CDeviceSearchDialog::CDeviceSearchDialog(QWidget *parent)
     m_pBound->setSingleShot(true);
     connect(m_pBound, &QTimer::timeout, this, &CDeviceSearchDialog::SearchOverdue);
 
-    if (CDevicesPageHost *host = CDevicesPageHost::Get())
-        if (QObject *window = host->MainWindow()) {
-            connect(window, SIGNAL(sig_searchResult(int, int, int)), this, SLOT(slot_searchResult(int, int, int)));
-            connect(window, SIGNAL(sig_ChangeOverNetDevInfoResult(int, LOGININFO, VG_CONFIG_NET_COMMON)), this,
-                    SLOT(slot_ChangeOverNetDevInfoResult(int, LOGININFO, VG_CONFIG_NET_COMMON)));
-        }
+    if (const CBroadcasts *b = CDevicesPageHost::Broadcasts()) {
+        connect(b, &CBroadcasts::sig_searchResult, this, &CDeviceSearchDialog::slot_searchResult);
+        connect(b, &CBroadcasts::sig_ChangeOverNetDevInfoResult, this,
+                &CDeviceSearchDialog::slot_ChangeOverNetDevInfoResult);
+    }
 }
 
 CDeviceSearchDialog::~CDeviceSearchDialog()

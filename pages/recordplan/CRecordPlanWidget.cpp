@@ -2,6 +2,7 @@
 
 #include "app/AppStartup.h"
 #include "app/CAppContext.h"
+#include "app/CBroadcasts.h"
 #include "app/Tr.h"
 #include "msg/AlarmMsgFields.h"
 #include "msg/InnerMsg.h"
@@ -138,8 +139,8 @@ CRecordPlanWidget::CRecordPlanWidget(QWidget *parent, QObject *mainWindow, CReco
     connect(m_tree, &CLoginDeviceTree::sig_ChannelDouble, this, &CRecordPlanWidget::slot_ChannelDouble);
     connect(m_week, &CRecordTimeWidget::sig_save, this, &CRecordPlanWidget::slot_save);
     connect(m_channels, &CChannelWidget::sig_save, this, &CRecordPlanWidget::slot_save);
-    if (mainWindow)
-        connect(mainWindow, SIGNAL(sig_BackStatusChange()), this, SLOT(slot_ChangeBackUpBtn()));
+    if (const CBroadcasts *b = CBroadcasts::Of(mainWindow))
+        connect(b, &CBroadcasts::sig_BackStatusChange, this, &CRecordPlanWidget::slot_ChangeBackUpBtn);
 }
 
 void CRecordPlanWidget::slot_tabclick()
