@@ -80,7 +80,7 @@ public:
     int TakeAlarmRecord(int key, AlarmPopupRecord *out);
     void ClearAlarmRecords();
 
-    // Event-record pool: records are made in the pump thread (and once in the GUI thread) and looked
+    // Event-record pool: records are made in the pump, linkage and GUI threads and looked
     // up in the GUI thread, so the map and the free list are locked. A record is filled by its maker
     // before the id is signalled; the pool owns every record until the context is destroyed.
     AlarmEventRecord *NewEventRecord();

@@ -33,6 +33,7 @@
 #include "sdkhost/CSdkManager.h"
 #include "video/CAlarmHandle.h"
 #include "video/CConfigureHandle.h"
+#include "video/CEventLogWriter.h"
 #include "video/CPlaybackHandle.h"
 #include "video/CProcessMonitorProject.h"
 #include "video/CProjectCommandHandler.h"
@@ -101,41 +102,6 @@ P2PServerSettings P2PSettingsOf(const CAppContext &context)
     return p2p;
 }
 
-// The record a log notification carries, without a pool id.
-AlarmEventRecord LogRecordOf(const Inner_Msg_t &msg, bool alarm)
-{
-    AlarmEventRecord record;
-    record.deviceId = static_cast<int32_t>(LogRecordNotify::device(msg));
-    record.channel = static_cast<uint8_t>(LogRecordNotify::channel(msg));
-    record.eventType = static_cast<uint8_t>(LogRecordNotify::logType(msg));
-    record.isAlarm = alarm;
-    record.time = static_cast<int64_t>(LogRecordNotify::time(msg));
-    return record;
-}
-
-QString LogTextOf(const Inner_Msg_t &msg)
-{
-    return QString::fromUtf8(msg.text[0], static_cast<int>(strnlen(msg.text[0], sizeof msg.text[0])));
-}
-
-// An alarm's row in the alarm log, or an operation's in the operation log; other events have none.
-void WriteLogRecord(const AlarmEventRecord &record, const QString &text)
-{
-    CProcessInfoDb *db = CDataCenter::GetInstance()->GetProcessInfoDb();
-    if (record.isAlarm) {
-        db->InsertAlarmLog(record);
-        return;
-    }
-    if (record.eventType != LogRecordNotify::OperationLogType)
-        return;
-    AlarmEventRecord stamp = record;
-    OperateLogRow row;
-    row.record = &stamp;
-    // A longer text is cut at a character boundary to fit the row.
-    CopyBounded(row.description, sizeof row.description, text);
-    db->InsertOperateLog(row);
-}
-
 // The item a tree's drag carries: the payload looks it up again, so an item deleted during the drag
 // (its device gone offline) is dropped as nothing rather than as the tree's next current item.
 QTreeWidgetItem *DraggedTreeItem(const QMimeData *data, QObject *source)
@@ -193,7 +159,15 @@ FatherTabWidget::FatherTabWidget(QWidget *parent)
     routes.configureReply = [](const Inner_Msg_t &request, const Inner_Msg_t &reply) {
         CConfigureHandle::GetInstance()->OnLogicReply(&request, &reply);
     };
-    routes.alarmPush = [](const Inner_Msg_t &msg) { CAlarmHandle::GetInstance()->PushMessage(msg); };
+    // The linkage thread writes an alarm's log row itself; the window hears of it from the writer.
+    m_pEventLog = new CEventLogWriter(this);
+    connect(m_pEventLog, &CEventLogWriter::sig_AlarmLogged, this, &FatherTabWidget::sig_InsertAlarmInfo);
+    connect(m_pEventLog, &CEventLogWriter::sig_OperationLogged, this, &FatherTabWidget::sig_InsertOperateInfo);
+    routes.alarmPush = [writer = m_pEventLog](const Inner_Msg_t &msg) {
+        CAlarmHandle *linkage = CAlarmHandle::GetInstance();
+        linkage->SetEventLog(writer);
+        linkage->PushMessage(msg);
+    };
     // The playback controller posts through this window; its answers go to the playback page.
     m_pPlaybackHost = std::make_unique<CMainWindowPlaybackHost>(this);
     CPlaybackHandle::GetInstance()->SetHost(m_pPlaybackHost.get());
@@ -408,12 +382,12 @@ void FatherTabWidget::SettleGuiInbox()
     Inner_Msg_t msg;
     while (context->PopGuiMessage(&msg) == 0) {
         if (msg.kind == MSG_KIND_NOTIFY && msg.msgId == MSG_NTF_LOG_RECORD) {
-            const bool alarm = int(LogRecordNotify::logType(msg)) != LogRecordNotify::OperationLogType;
-            WriteLogRecord(LogRecordOf(msg, alarm), LogTextOf(msg));
+            CEventLogWriter::Store(msg);
             continue;
         }
         if (msg.kind == MSG_KIND_NOTIFY && msg.msgId == MSG_NTF_DEVICE_ALARM) {
-            // Its log record, when it gets one, comes into the inbox and is written as above.
+            // Its log record, when it gets one, comes into the inbox (this linkage has no writer,
+            // as no page is left to tell) and is written as above.
             linkage.HandleAlarmMessage(msg);
             continue;
         }
@@ -583,29 +557,14 @@ void FatherTabWidget::SetStopRecordPasses(int intervalMs, int maxPasses)
 
 // ---- Services ----
 
-AlarmEventRecord *FatherTabWidget::NewEventRecord(const Inner_Msg_t &msg, bool alarm)
-{
-    // A pooled record may come back with an earlier event's contents: every field is set.
-    AlarmEventRecord *record = CAppContext::GetInstance()->NewEventRecord();
-    const int32_t id = record->id;
-    *record = LogRecordOf(msg, alarm);
-    record->id = id;
-    return record;
-}
-
 void FatherTabWidget::InsertAlarmInfo(Inner_Msg_t msg)
 {
-    AlarmEventRecord *record = NewEventRecord(msg, true);
-    WriteLogRecord(*record, QString());
-    emit sig_InsertAlarmInfo(record->id);
+    m_pEventLog->WriteAlarm(CEventLogWriter::RecordOf(msg, true));
 }
 
 void FatherTabWidget::InsertOperateInfo(Inner_Msg_t msg)
 {
-    AlarmEventRecord *record = NewEventRecord(msg, false);
-    const QString text = LogTextOf(msg);
-    WriteLogRecord(*record, text);
-    emit sig_InsertOperateInfo(record->id, text);
+    m_pEventLog->WriteOperation(msg);
 }
 
 void FatherTabWidget::showTipMessage(QString text, bool bShow, int type)

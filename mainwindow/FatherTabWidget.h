@@ -30,6 +30,7 @@ class CMyLabel;
 class CTitleStrip;
 class CLiveViewHost;
 class CEMapDlg;
+class CEventLogWriter;
 class CPlaybackHost;
 class QDateTime;
 class CLogicDispatcher;
@@ -280,7 +281,6 @@ private slots:
     void TimerUpdate();
 
 private:
-    static AlarmEventRecord *NewEventRecord(const Inner_Msg_t &msg, bool alarm);
     // At the release, once nothing feeds the inbox: what is left goes to no page (they are being
     // torn down), but the log records are written, and the rest is counted in one warning.
     void SettleGuiInbox();
@@ -307,6 +307,7 @@ private:
     NewPlayer *m_pNewPlayer = nullptr;
     QTimer *m_pClockTimer = nullptr;
     std::unique_ptr<CLogicDispatcher> m_pDispatcher;
+    CEventLogWriter *m_pEventLog = nullptr;         // a child: the linkage thread writes through it until the release
     std::unique_ptr<CLiveViewHost> m_pLiveHost;     // the live-view controller's entry into this window
     std::unique_ptr<CPlaybackHost> m_pPlaybackHost; // the playback controller's
     std::unique_ptr<CTabFamily> m_pTabFamily;
