@@ -1,5 +1,6 @@
 #include "mainwindow/FatherTabWidget.h"
 
+#include "app/OperationLogMessage.h"
 #include "mainwindow/CMainWindowCloudSink.h"
 
 #include "app/AlarmEventRecord.h"
@@ -211,13 +212,8 @@ FatherTabWidget::FatherTabWidget(QWidget *parent)
             this, [this, text] { slot_showTipMessage(text, 0); }, Qt::QueuedConnection);
     });
 
-    Inner_Msg_t login;
-    LogRecordNotify::logType(login) = LogRecordNotify::OperationLogType;
-    LogRecordNotify::time(login) = static_cast<intptr_t>(QDateTime::currentSecsSinceEpoch());
-    const QString text = QStringLiteral("[%1]").arg(CDataCenter::GetInstance()->m_strCurrentUser)
-        + CInitLanguage::GetInstance()->translate(QStringLiteral("Login System"));
-    CopyBounded(login.text[0], sizeof login.text[0], text);
-    InsertOperateInfo(login);
+    InsertOperateInfo(OperationLogMessage(QStringLiteral("[%1]").arg(CDataCenter::GetInstance()->m_strCurrentUser)
+                                          + CInitLanguage::GetInstance()->translate(QStringLiteral("Login System"))));
     connect(&m_client, &CClient::sig_StateChanged, this, &FatherTabWidget::BackStatusChange);
     connect(&m_client, &CClient::sig_QuitCompleted, this,
             [this] { on_closeBtn_clicked(CAppContext::GetInstance()->m_bRecordProcQuit, false); });

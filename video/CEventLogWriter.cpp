@@ -16,7 +16,9 @@ QString TextOf(const Inner_Msg_t &msg)
 }
 } // namespace
 
-CEventLogWriter::CEventLogWriter(QObject *parent) : QObject(parent) {}
+CEventLogWriter::CEventLogWriter(QObject *parent) : QObject(parent)
+{
+}
 
 AlarmEventRecord CEventLogWriter::RecordOf(const Inner_Msg_t &msg, bool alarm)
 {

@@ -6,6 +6,7 @@
 #include "app/CInitLanguage.h"
 #include "app/CPlayWndInfo.h"
 #include "app/OperationErrorTexts.h"
+#include "app/OperationLogMessage.h"
 #include "core/ToolFunctions.h"
 #include "engine/CDeviceRef.h"
 #include "model/CDataCenter.h"
@@ -20,7 +21,7 @@
 #include "video/LiveWindowWalk.h"
 
 namespace {
-enum { LoggedIn = 2, ConnectionLost = 3, OperationRecord = 10, LiveWindows = 75, LivePages = 4 };
+enum { LoggedIn = 2, ConnectionLost = 3, LiveWindows = 75, LivePages = 4 };
 
 std::mutex g_instanceMutex;
 CRealPlayHandle *g_instance = nullptr;
@@ -628,11 +629,7 @@ void CRealPlayHandle::OnLoginReply(const Inner_Msg_t &request, const Inner_Msg_t
                     != 1; // logins a tour asked for leave no trace when they fail
             }
             if (write) {
-                Inner_Msg_t record;
-                LogRecordNotify::logType(record) = OperationRecord;
-                LogRecordNotify::time(record) = intptr_t(QDateTime::currentSecsSinceEpoch());
-                CopyBounded(record.text[0], sizeof record.text[0], text);
-                host->InsertOperateInfo(record);
+                host->InsertOperateInfo(OperationLogMessage(text));
             }
         }
     }

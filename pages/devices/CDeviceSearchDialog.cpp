@@ -3,6 +3,7 @@
 #include "app/CAppContext.h"
 #include "app/CBroadcasts.h"
 #include "app/CInitLanguage.h"
+#include "app/OperationLogMessage.h"
 #include "app/Tr.h"
 #include "core/CMyThread.h"
 #include "engine/CConfigureMdl.h"
@@ -557,7 +558,7 @@ void CDeviceSearchDialog::AddTickedDevices()
         CopyBounded(device.PassWord, sizeof device.PassWord, password.constData(), size_t(password.size()));
         if (!host || host->AddDevice(device) != 0)
             continue;
-        DeviceDialogParts::PushOperationLog(Tr("Device.Add device,Ip:") + rows[i].address);
+        PushOperationLog(Tr("Device.Add device,Ip:") + rows[i].address);
         m_pTable->removeRow(rows[i].row);
         ++added;
     }

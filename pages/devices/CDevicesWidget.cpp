@@ -3,6 +3,7 @@
 #include "app/AppStartup.h"
 #include "app/CAppContext.h"
 #include "app/CBroadcasts.h"
+#include "app/OperationLogMessage.h"
 #include "app/Tr.h"
 #include "engine/CDeviceRef.h"
 #include "engine/FieldText.h"
@@ -772,7 +773,7 @@ void CDevicesWidget::DeleteRow(int row)
     CDevicesPageHost *host = CDevicesPageHost::Get();
     if (!device || !host)
         return;
-    DeviceDialogParts::PushOperationLog(DeleteLogText(*device.get()));
+    PushOperationLog(DeleteLogText(*device.get()));
     DEVICE_INFO copy;
     copy.Assign(*device.get());
     host->DelDevice(copy);
