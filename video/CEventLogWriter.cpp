@@ -69,8 +69,10 @@ long CEventLogWriter::WriteAlarm(const AlarmEventRecord &record)
     AlarmEventRecord *pooled = Pooled(record);
     pooled->isAlarm = true;
     WriteRow(*pooled, QString());
-    emit sig_AlarmLogged(pooled->id);
-    return pooled->id;
+    // Once told, the record is the GUI's: it may be freed and handed out again at once.
+    const long id = pooled->id;
+    emit sig_AlarmLogged(id);
+    return id;
 }
 
 long CEventLogWriter::WriteOperation(const Inner_Msg_t &msg)
@@ -78,8 +80,9 @@ long CEventLogWriter::WriteOperation(const Inner_Msg_t &msg)
     AlarmEventRecord *pooled = Pooled(RecordOf(msg, false));
     const QString text = TextOf(msg);
     WriteRow(*pooled, text);
-    emit sig_OperationLogged(pooled->id, text);
-    return pooled->id;
+    const long id = pooled->id;
+    emit sig_OperationLogged(id, text);
+    return id;
 }
 
 long CEventLogWriter::Write(const Inner_Msg_t &msg)
