@@ -11,8 +11,8 @@
 #include "decode/CDecodeChannelMgr.h"
 #include "decode/NewPlayer.h"
 #include "mainwindow/CGuiCenter.h"
-#include "mainwindow/CLogicDispatcher.h"
 #include "mainwindow/CMainWindowLiveHost.h"
+#include "mainwindow/CMainWindowLogicSink.h"
 #include "mainwindow/CMainWindowPageHost.h"
 #include "mainwindow/CMainWindowPlaybackHost.h"
 #include "mainwindow/CTabFamily.h"
@@ -35,6 +35,7 @@
 #include "video/CAlarmHandle.h"
 #include "video/CConfigureHandle.h"
 #include "video/CEventLogWriter.h"
+#include "video/CLogicBus.h"
 #include "video/CPlaybackHandle.h"
 #include "video/CProcessMonitorProject.h"
 #include "video/CProjectCommandHandler.h"
@@ -115,7 +116,8 @@ QTreeWidgetItem *DraggedTreeItem(const QMimeData *data, QObject *source)
 } // namespace
 
 FatherTabWidget::FatherTabWidget(QWidget *parent)
-    : CTabWindowBase(MAIN_WINDOW, parent), m_pDispatcher(new CLogicDispatcher(this))
+    : CTabWindowBase(MAIN_WINDOW, parent), m_pLogicSink(std::make_unique<CMainWindowLogicSink>(this)),
+      m_pBus(std::make_unique<CLogicBus>(m_pLogicSink.get()))
 {
     g_pFatherTabWidget = this;
     CAppContext *context = CAppContext::GetInstance();
@@ -174,7 +176,7 @@ FatherTabWidget::FatherTabWidget(QWidget *parent)
     CPlaybackHandle::GetInstance()->SetHost(m_pPlaybackHost.get());
     AddPlaybackRoutes(routes);
     AddDeviceConfigRoutes(routes);
-    SetLogicRoutes(routes);
+    m_pBus->SetRoutes(routes);
     // Before the pump: the live controller hands it alarms from there.
     CreateAlarmVideoDlg();
     // Alarms reach the map from the pump as well.
@@ -184,9 +186,7 @@ FatherTabWidget::FatherTabWidget(QWidget *parent)
     connect(this, &FatherTabWidget::sig_DelGroupOrg, m_pEMapDlg, &CEMapDlg::slot_DelGroupOrg);
 
     // Messages that arrived since the callback was registered wait in the inbox until now.
-    m_bPumpStop = false;
-    m_pumpThread.setCallback(LogicMsgThreadProc, reinterpret_cast<intptr_t>(this));
-    m_pumpThread.start(QThread::InheritPriority);
+    m_pBus->StartPump();
 
     m_pTabFamily = std::make_unique<CTabFamily>(this);
     // The pop-up's double click opens the event tab.
@@ -231,7 +231,7 @@ FatherTabWidget::~FatherTabWidget()
     // one: the routes stop before any window goes, and the playback windows close while their
     // page still exists.
     TraceRelease("routes");
-    StopLogicMsgPump();
+    m_pBus->StopPump();
     CPlaybackHandle::GetInstance()->CloseAllWindows();
     m_pTabFamily.reset();
     ReleaseAll();
@@ -312,59 +312,14 @@ void FatherTabWidget::InitLogic()
     CSdkManager::GetInstance()->LoadAll();
     MarkUnloadedAdapters(*CSdkManager::GetInstance());
     CDecodeChannelMgr::GetInstance()->CreateChannels(DECODE_CHANNELS);
-    ILogicRouter *router = context->GetLogicMdl();
-    if (router)
-        router->SetGuiCallback(LogicMsgCallback, this);
-    std::lock_guard<std::mutex> lock(m_routerMutex);
-    m_pRouter = router;
+    m_pBus->SetRouter(context->GetLogicMdl());
 }
 
 // ---- Logic-message hub ----
 
 int FatherTabWidget::PostLogicMsg(Inner_Msg_t *msg)
 {
-    CAppContext *context = CAppContext::GetInstance();
-    if (!context)
-        return 0;
-    if (msg->kind == MSG_KIND_REQUEST)
-        context->AddPendingRequest(msg);
-    // Held while the router queues the copy, so that the release never deletes it under a post.
-    std::lock_guard<std::mutex> lock(m_routerMutex);
-    if (m_pRouter)
-        m_pRouter->PostGuiMessage(msg);
-    return 0;
-}
-
-int FatherTabWidget::LogicMsgCallback(const Inner_Msg_Envelope_t *msg, void *user)
-{
-    // Router thread: only a copy into the inbox; the pump dispatches it.
-    if (user)
-        CAppContext::GetInstance()->PushGuiMessage(&msg->msg);
-    return 0;
-}
-
-void FatherTabWidget::LogicMsgThreadProc(intptr_t arg)
-{
-    if (auto *window = reinterpret_cast<FatherTabWidget *>(arg))
-        window->LogicMsgPump();
-}
-
-void FatherTabWidget::LogicMsgPump()
-{
-    CAppContext *context = CAppContext::GetInstance();
-    // A message wakes the pump at once, and so does its stop: an idle pump sleeps.
-    while (!m_bPumpStop.load()) {
-        Inner_Msg_t msg;
-        if (context->WaitGuiMessage(&msg, -1) == 0)
-            DispatchLogicMsg(&msg);
-    }
-}
-
-void FatherTabWidget::StopLogicMsgPump()
-{
-    m_bPumpStop = true;
-    CAppContext::GetInstance()->WakeGuiWaiter();
-    m_pumpThread.waitForEnd();
+    return m_pBus->Post(msg);
 }
 
 void FatherTabWidget::SettleGuiInbox()
@@ -402,17 +357,6 @@ void FatherTabWidget::SettleGuiInbox()
         counts << QStringLiteral("%1 x%2").arg(it.key()).arg(it.value());
     qWarning("%d message(s) left in the GUI inbox at the close were not dispatched (id x count: %s)", total,
              qPrintable(counts.join(QStringLiteral(", "))));
-}
-
-int FatherTabWidget::DispatchLogicMsg(Inner_Msg_t *msg)
-{
-    m_pDispatcher->Dispatch(*msg);
-    return 0;
-}
-
-void FatherTabWidget::SetLogicRoutes(const LogicMsgRoutes &routes)
-{
-    m_pDispatcher->SetRoutes(routes);
 }
 
 // ---- Close and shut-down ----
@@ -498,18 +442,13 @@ void FatherTabWidget::ReleaseAll()
     if (m_pAlarmVideoDlg)
         m_pAlarmVideoDlg->StopTimer();
     TraceRelease("router");
-    ILogicRouter *router = nullptr;
-    {
-        std::lock_guard<std::mutex> lock(m_routerMutex);
-        router = m_pRouter;
-        m_pRouter = nullptr; // later posts find no router instead of creating a new one
-    }
-    if (router)
+    // Later posts find no router instead of creating a new one.
+    if (m_pBus->TakeRouter())
         CAppContext::GetInstance()->ReleaseLogicMdl();
     // No module runs now that could still import cloud devices.
     CMainWindowCloudSink::Install(nullptr);
     TraceRelease("pump");
-    StopLogicMsgPump();
+    m_pBus->StopPump();
     // The pump is the linkage thread's only feeder, so it goes once the pump has stopped. The alarms
     // it has not taken yet are decided with the rest of the inbox instead of going with it.
     TraceRelease("alarm handle");

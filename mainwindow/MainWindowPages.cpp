@@ -4,7 +4,6 @@
 #include "mainwindow/CMainWindowRecordPlanHost.h"
 #include "mainwindow/CRefusalLog.h"
 #include "mainwindow/FatherTabWidget.h"
-#include "mainwindow/LogicMsgRoutes.h"
 #include "pages/devices/CDeviceConfig.h"
 #include "pages/devices/CSubRemoteCfg.h"
 #include "pages/devices/DevicesPageFactory.h"
@@ -18,6 +17,7 @@
 #include "pages/recordplan/CRecordPlanWidget.h"
 #include "pages/settings/CLogWidget.h"
 #include "pages/users/CUsersWidget.h"
+#include "video/LogicMsgRoutes.h"
 #include "widgets/CLoginDeviceTree.h"
 
 #include <QPointer>
