@@ -142,10 +142,13 @@ FatherTabWidget::FatherTabWidget(QWidget *parent)
     m_pClockTimer->start(1000);
     InitTitleStrip();
 
-    // The live-view controller posts through this window and hears its replies and notifications.
+    // The live-view controller tells this window of its windows and hears its replies and notifications.
     m_pLiveHost = std::make_unique<CMainWindowLiveHost>(this);
     CRealPlayHandle::GetInstance()->SetHost(m_pLiveHost.get());
     CConfigureHandle::GetInstance()->SetHost(m_pLiveHost.get());
+    // The controllers post to the logic layer through the bus, not through this window.
+    CRealPlayHandle::GetInstance()->SetBus(m_pBus.get());
+    CConfigureHandle::GetInstance()->SetBus(m_pBus.get());
     LogicMsgRoutes routes;
     // The live controller's window records are the pages' on the GUI thread (a stream switch's reply
     // sets the type the window menu reads; a stream notice reads the device a page opens into): its
@@ -171,9 +174,10 @@ FatherTabWidget::FatherTabWidget(QWidget *parent)
         linkage->SetEventLog(writer);
         linkage->PushMessage(msg);
     };
-    // The playback controller posts through this window; its answers go to the playback page.
+    // The playback controller tells this window of its windows; its answers go to the playback page.
     m_pPlaybackHost = std::make_unique<CMainWindowPlaybackHost>(this);
     CPlaybackHandle::GetInstance()->SetHost(m_pPlaybackHost.get());
+    CPlaybackHandle::GetInstance()->SetBus(m_pBus.get());
     AddPlaybackRoutes(routes);
     AddDeviceConfigRoutes(routes);
     m_pBus->SetRoutes(routes);

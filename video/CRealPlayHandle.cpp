@@ -18,6 +18,7 @@
 #include "msg/LoginMsgFields.h"
 #include "msg/TalkMsgFields.h"
 #include "video/CLiveViewHost.h"
+#include "video/CLogicBus.h"
 #include "video/LiveWindowWalk.h"
 
 namespace {
@@ -93,7 +94,9 @@ int CRealPlayHandle::WindowTypeOf(int wndKind)
 
 void CRealPlayHandle::Post(Inner_Msg_t &msg)
 {
-    if (CLiveViewHost *host = m_host.load())
+    if (CLogicBus *bus = m_bus.load())
+        bus->Post(&msg);
+    else if (CLiveViewHost *host = m_host.load())
         host->PostLogicMsg(&msg);
 }
 
