@@ -259,54 +259,6 @@ void CAppContext::readPainterColors()
     m_nTabTop = s.value(QStringLiteral("top")).toInt();
 }
 
-int CAppContext::PushGuiMessage(const Inner_Msg_t *msg)
-{
-    const int key = m_seqGuiInbox.Next();
-    {
-        std::lock_guard<std::mutex> lock(m_mutexGuiInbox);
-        m_mapGuiInbox.insert(key, *msg);
-    }
-    m_wakeGuiInbox.notify_one();
-    return key;
-}
-
-int CAppContext::PopGuiMessage(Inner_Msg_t *out)
-{
-    return WaitGuiMessage(out, 0);
-}
-
-int CAppContext::WaitGuiMessage(Inner_Msg_t *out, int timeoutMs)
-{
-    std::unique_lock<std::mutex> lock(m_mutexGuiInbox);
-    const auto ready = [this] { return !m_mapGuiInbox.isEmpty() || m_bGuiWaitWoken; };
-    if (timeoutMs < 0)
-        m_wakeGuiInbox.wait(lock, ready);
-    else
-        m_wakeGuiInbox.wait_for(lock, std::chrono::milliseconds(timeoutMs), ready);
-    if (m_mapGuiInbox.isEmpty()) {
-        m_bGuiWaitWoken = false;
-        return -1;
-    }
-    auto it = m_mapGuiInbox.begin();
-    *out = it.value();
-    m_mapGuiInbox.erase(it);
-    return 0;
-}
-
-void CAppContext::WakeGuiWaiter()
-{
-    {
-        std::lock_guard<std::mutex> lock(m_mutexGuiInbox);
-        m_bGuiWaitWoken = true;
-    }
-    m_wakeGuiInbox.notify_all();
-}
-
-int CAppContext::TakeGuiMessage(int key, Inner_Msg_t *out)
-{
-    return takeUnderLock(m_mutexGuiInbox, m_mapGuiInbox, key, out);
-}
-
 void CAppContext::AddPendingRequest(Inner_Msg_t *msg)
 {
     std::lock_guard<std::mutex> lock(m_mutexPending);

@@ -2,6 +2,7 @@
 
 #include "app/AlarmEventRecord.h"
 #include "app/AlarmPopupRecord.h"
+#include "app/CGuiInbox.h"
 #include "app/CPlayWndRegistry.h"
 #include "app/ILogicRouter.h"
 #include "core/CSeqCounter.h"
@@ -15,13 +16,12 @@
 #include <QPixmap>
 #include <QString>
 #include <atomic>
-#include <condition_variable>
 #include <cstdint>
 #include <mutex>
 #include <string>
 
 // The process-wide settings and shared state: "Config.ini" values, directories, the current user and
-// rights, the GUI inbox and pending-request map, the video-window records, shared page state,
+// rights, the GUI inbox (its own class) and pending-request map, the video-window records, shared page state,
 // tree icons and tab images.
 // Created by the first GetInstance() in main before any other thread, never released.
 // Fields other than the maps (each with its mutex) and the counters are GUI/pump-thread state.
@@ -48,16 +48,14 @@ public:
     ILogicRouter *GetLogicMdl();
     void ReleaseLogicMdl();
 
-    // GUI inbox, pending requests and sequence numbers.
-    int PushGuiMessage(const Inner_Msg_t *msg);
-    int PopGuiMessage(Inner_Msg_t *out);
-    // As PopGuiMessage, but waits up to timeoutMs (below 0: without end) for a message when the
-    // inbox is empty; a push wakes the waiter at once, and WakeGuiWaiter ends the wait empty-handed.
-    // The pump's wait.
-    int WaitGuiMessage(Inner_Msg_t *out, int timeoutMs);
-    // Ends the current or next empty wait, so that the pump sees its stop.
-    void WakeGuiWaiter();
-    int TakeGuiMessage(int key, Inner_Msg_t *out);
+    // The GUI inbox; the calls below forward to it.
+    CGuiInbox &GuiInbox() { return m_guiInbox; }
+    int PushGuiMessage(const Inner_Msg_t *msg) { return m_guiInbox.Push(msg); }
+    int PopGuiMessage(Inner_Msg_t *out) { return m_guiInbox.Pop(out); }
+    int WaitGuiMessage(Inner_Msg_t *out, int timeoutMs) { return m_guiInbox.Wait(out, timeoutMs); }
+    void WakeGuiWaiter() { m_guiInbox.WakeWaiter(); }
+    int TakeGuiMessage(int key, Inner_Msg_t *out) { return m_guiInbox.Take(key, out); }
+    // Pending requests and sequence numbers.
     void AddPendingRequest(Inner_Msg_t *msg);
     int TakePendingRequest(int seq, Inner_Msg_t *out);
     int NextSequence();
@@ -82,7 +80,7 @@ public:
     int TakeAlarmRecord(int key, AlarmPopupRecord *out);
     void ClearAlarmRecords();
 
-    // Event-record pool: records are made in the pump thread (and once in the GUI thread) and looked
+    // Event-record pool: records are made in the pump, linkage and GUI threads and looked
     // up in the GUI thread, so the map and the free list are locked. A record is filled by its maker
     // before the id is signalled; the pool owns every record until the context is destroyed.
     AlarmEventRecord *NewEventRecord();
@@ -91,11 +89,7 @@ public:
 
 private:
     ILogicRouter *m_pLogicMdl = nullptr;
-    QMap<int, Inner_Msg_t> m_mapGuiInbox;
-    std::mutex m_mutexGuiInbox;             // a standard mutex: visible to the thread sanitizer
-    std::condition_variable m_wakeGuiInbox; // signalled on every push
-    bool m_bGuiWaitWoken = false;           // under m_mutexGuiInbox: WakeGuiWaiter was called
-    CSeqCounter m_seqGuiInbox;
+    CGuiInbox m_guiInbox;
     QMap<int, Inner_Msg_t> m_mapPendingRequests;
     std::mutex m_mutexPending;
     CSeqCounter m_seqRequest;

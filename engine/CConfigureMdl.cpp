@@ -83,7 +83,7 @@ struct CConfigureMdl::Target
     int login = 0;
 };
 
-CConfigureMdl::CConfigureMdl(CLogicMdl *router) : CProcessBase(router, false)
+CConfigureMdl::CConfigureMdl(CProcessBase *router) : CProcessBase(router, false)
 {
     for (auto &thread : m_searchThreads)
         thread = std::make_unique<CMyThread>();

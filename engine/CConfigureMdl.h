@@ -15,7 +15,7 @@ class CConfigureMdl : public CProcessBase
 {
 public:
     enum { ModuleId = MODULE_CONFIGURE };
-    explicit CConfigureMdl(CLogicMdl *router);
+    explicit CConfigureMdl(CProcessBase *router);
     ~CConfigureMdl() override;
 
     // Channels of the screen-division mask: one bit each in 32 bits.

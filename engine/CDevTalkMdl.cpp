@@ -5,7 +5,7 @@
 #include "msg/LogicMsgIds.h"
 #include "msg/TalkMsgFields.h"
 
-CDevTalkMdl::CDevTalkMdl(CLogicMdl *router) : CProcessBase(router, false)
+CDevTalkMdl::CDevTalkMdl(CProcessBase *router) : CProcessBase(router, false)
 {
 }
 

@@ -12,7 +12,7 @@ public:
     // Results beyond 0 and -1.
     enum { ResultBusy = -2, ResultStartFailed = -3 };
 
-    explicit CDevTalkMdl(CLogicMdl *router);
+    explicit CDevTalkMdl(CProcessBase *router);
     ~CDevTalkMdl() override;
 
     // The device of the running talk, 0 none (the module's thread; tests).

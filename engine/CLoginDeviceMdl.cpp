@@ -69,7 +69,7 @@ private:
     CLoginDeviceMdl &m_module;
 };
 
-CLoginDeviceMdl::CLoginDeviceMdl(CLogicMdl *router) : CProcessBase(router, false)
+CLoginDeviceMdl::CLoginDeviceMdl(CProcessBase *router) : CProcessBase(router, false)
 {
     RegisterCallbacks(true);
     m_bStopLogin = false;

@@ -50,7 +50,7 @@ public:
     enum { LOGOUT_MODE_LOST = 16 };
     enum { LOGIN_ERROR_PRESET = 32, ADDRESS_BUFFER_SIZE = 64 };
 
-    explicit CLoginDeviceMdl(CLogicMdl *router);
+    explicit CLoginDeviceMdl(CProcessBase *router);
     ~CLoginDeviceMdl() override;
 
     // Pauses of the login worker: after an attempt and after an idle pass (tests shorten them).

@@ -3,6 +3,7 @@
 #include "SDK/common/CloudLists.h"
 #include "app/CAppContext.h"
 #include "app/CInitLanguage.h"
+#include "app/OperationLogMessage.h"
 #include "engine/CLoginDeviceMdl.h"
 #include "engine/FieldText.h"
 #include "engine/ICloudDeviceSink.h"
@@ -148,14 +149,7 @@ void CLoginDeviceMdl::StoreCloudDevice(const CloudDevice &d)
     }
     if (sink->AddDevice(record) != 0)
         return;
-    Inner_Msg_t log;
-    log.msgId = MSG_NTF_LOG_RECORD;
-    log.kind = MSG_KIND_NOTIFY;
-    LogRecordNotify::logType(log) = 10; // the operation log
-    LogRecordNotify::time(log) = intptr_t(QDateTime::currentSecsSinceEpoch());
-    const QByteArray text = Translated("Device.Add device,CloudID:") + d.address;
-    CopyBounded(log.text[0], sizeof log.text[0], text.constData(), size_t(text.size()));
-    CAppContext::GetInstance()->PushGuiMessage(&log);
+    PushOperationLog(QString::fromUtf8(Translated("Device.Add device,CloudID:") + d.address));
 }
 
 void CLoginDeviceMdl::VennLogin(const Inner_Msg_t &msg, CNetSdkWrapper *cloud)

@@ -2,6 +2,7 @@
 
 #include "engine/CConfigureMdl.h"
 #include "engine/CDevTalkMdl.h"
+#include "engine/CLogicMdl.h"
 #include "engine/CLoginDeviceMdl.h"
 #include "engine/CPlayBackMdl.h"
 #include "engine/CRealPlayMdl.h"

@@ -51,7 +51,7 @@ void CPlayBackMdl::SetQueryTimeoutMs(int ms)
     g_queryTimeoutMs = ms;
 }
 
-CPlayBackMdl::CPlayBackMdl(CLogicMdl *router) : CProcessBase(router, false)
+CPlayBackMdl::CPlayBackMdl(CProcessBase *router) : CProcessBase(router, false)
 {
     m_pollThread.Start(&CPlayBackMdl::PollMain, reinterpret_cast<intptr_t>(this));
 }

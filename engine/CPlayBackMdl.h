@@ -26,7 +26,7 @@ public:
     // Results of the requests beyond 0 and -1.
     enum { ResultRefused = 1, ResultNoDevice = -7, ResultBusy = -10 };
 
-    explicit CPlayBackMdl(CLogicMdl *router);
+    explicit CPlayBackMdl(CProcessBase *router);
     ~CPlayBackMdl() override;
 
     void OnPlaybackEvent(int event, CPlaybackSession *session, int value) override;

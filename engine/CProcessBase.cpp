@@ -2,7 +2,6 @@
 
 #include <chrono>
 
-#include "engine/CLogicMdl.h"
 #include "msg/LogicMsgIds.h"
 
 namespace {
@@ -22,7 +21,7 @@ int TakeFrom(std::mutex &mutex, std::map<int32_t, Inner_Msg_Envelope_t> &map, in
 }
 }
 
-CProcessBase::CProcessBase(CLogicMdl *router, bool rawMode) : m_pRouter(router), m_bRawMode(rawMode)
+CProcessBase::CProcessBase(CProcessBase *router, bool rawMode) : m_pRouter(router), m_bRawMode(rawMode)
 {
 }
 
@@ -218,7 +217,7 @@ void CProcessBase::HandleRequest(const Inner_Msg_Envelope_t *request)
 void CProcessBase::PostToRouter(const Inner_Msg_Envelope_t *envelope)
 {
     if (m_pRouter)
-        static_cast<CProcessBase *>(m_pRouter)->PostMessage(envelope);
+        m_pRouter->PostMessage(envelope);
 }
 
 int CProcessBase::ParkForLogin(const Inner_Msg_Envelope_t *request, int ownModule)

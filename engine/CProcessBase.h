@@ -13,12 +13,10 @@
 #include "core/CSeqCounter.h"
 #include "msg/InnerMsg.h"
 
-class CLogicMdl;
-
 class CProcessBase : public QThread
 {
 public:
-    CProcessBase(CLogicMdl *router, bool rawMode);
+    CProcessBase(CProcessBase *router, bool rawMode);
     ~CProcessBase() override;
 
     // The longest an idle loop waits before it looks at its queue again; 0 (the default) waits
@@ -44,7 +42,7 @@ public:
     void ReleaseParkedAfterLogin(const Inner_Msg_Envelope_t *loginReply);
 
     int QueuedCount();
-    CLogicMdl *Router() const { return m_pRouter; }
+    CProcessBase *Router() const { return m_pRouter; }
 
     // A notification from module `src` to module `dst`.
     static Inner_Msg_Envelope_t MakeNotify(const Inner_Msg_t &msg, int src, int dst);
@@ -67,7 +65,7 @@ private:
 
     std::atomic<bool> m_bStop{false};
     std::atomic<bool> m_bLoopEnded{false}; // set as the loop's last step
-    CLogicMdl *m_pRouter;
+    CProcessBase *m_pRouter;               // the module that routes between modules and to the GUI
     bool m_bRawMode;
     std::list<Inner_Msg_Envelope_t> m_msgQueue;
     std::mutex m_queueMutex;

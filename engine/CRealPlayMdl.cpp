@@ -106,7 +106,7 @@ void CRealPlayMdl::SetWatchdogIntervalMs(int ms)
     g_watchdogIntervalMs = ms;
 }
 
-CRealPlayMdl::CRealPlayMdl(CLogicMdl *router) : CProcessBase(router, false)
+CRealPlayMdl::CRealPlayMdl(CProcessBase *router) : CProcessBase(router, false)
 {
     g_liveModules.Add(this);
     CSdkManager *manager = CSdkManager::GetInstance();

@@ -29,7 +29,7 @@ public:
     // Channels a device may have; indexes from messages beyond it are refused.
     enum { MaxDeviceChannel = 1024 };
 
-    explicit CRealPlayMdl(CLogicMdl *router);
+    explicit CRealPlayMdl(CProcessBase *router);
     ~CRealPlayMdl() override;
 
     // Open-result codes of notification 3 beyond the mapped adapter errors.

@@ -5,11 +5,6 @@
 #include "pages/liveview/CAlarmVideoDlg.h"
 #include "video/CRealPlayHandle.h"
 
-int CMainWindowLiveHost::PostLogicMsg(Inner_Msg_t *msg)
-{
-    return m_window->PostLogicMsg(msg);
-}
-
 void CMainWindowLiveHost::SetWndTitle(int wnd, int type, const QString &title)
 {
     m_window->SetWndTitle(wnd, type, title);

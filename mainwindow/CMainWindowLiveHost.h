@@ -4,14 +4,13 @@
 
 class FatherTabWidget;
 
-// The live-view controller's way into the main window: its message entry and its forwarders; the
+// The live-view controller's way into the main window: its forwarders; the
 // alarm video and e-map dialogs stay without effect until they exist.
 class CMainWindowLiveHost : public CLiveViewHost
 {
 public:
     explicit CMainWindowLiveHost(FatherTabWidget *window) : m_window(window) {}
 
-    int PostLogicMsg(Inner_Msg_t *msg) override;
     void SetWndTitle(int wnd, int type, const QString &title) override;
     void SetWndMessage(int wnd, int type, const QString &text) override;
     void showTipMessage(const QString &text, bool show, int type) override;

@@ -72,3 +72,8 @@ void CMainWindowPageHost::startReconnectTimer()
 {
     m_window->startReconnectTimer();
 }
+
+void CMainWindowPageHost::ShowEmap()
+{
+    m_window->slot_ShowEmap();
+}

@@ -24,6 +24,7 @@ public:
     void SetWndMessage(int wnd, int type, const QString &text) override;
     void SetWndTitle(int wnd, int type, const QString &title) override;
     void startReconnectTimer() override;
+    void ShowEmap() override;
 
 private:
     FatherTabWidget *m_window;

@@ -4,11 +4,6 @@
 #include "mainwindow/MainWindowPlaybackPage.h"
 #include "pages/playback/CPlayBackWidget.h"
 
-int CMainWindowPlaybackHost::PostLogicMsg(Inner_Msg_t *msg)
-{
-    return m_window->PostLogicMsg(msg);
-}
-
 void CMainWindowPlaybackHost::EnableRefresWnd(int wnd, bool enable, int type)
 {
     m_window->EnableRefresWnd(wnd, enable, type);

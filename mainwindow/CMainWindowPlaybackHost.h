@@ -4,14 +4,13 @@
 
 class FatherTabWidget;
 
-// The playback controller's way into the main window: its message entry, the window forwarders,
+// The playback controller's way into the main window: the window forwarders
 // and the playback page's status forwarders (the page when it exists, else nothing).
 class CMainWindowPlaybackHost : public CPlaybackHost
 {
 public:
     explicit CMainWindowPlaybackHost(FatherTabWidget *window) : m_window(window) {}
 
-    int PostLogicMsg(Inner_Msg_t *msg) override;
     void EnableRefresWnd(int wnd, bool enable, int type) override;
     void SetToolBtnEnable(bool a, bool b) override;
     void showTipMessage(const QString &text, bool show, int type) override;

@@ -1,6 +1,7 @@
 #include "mainwindow/CRefusalLog.h"
 
 #include "app/CAppContext.h"
+#include "app/OperationLogMessage.h"
 #include "core/ToolFunctions.h"
 #include "mainwindow/CTabPages.h"
 #include "msg/AlarmMsgFields.h"
@@ -10,14 +11,7 @@
 
 void CRefusalLog::Write(const QString &what)
 {
-    CAppContext *context = CAppContext::GetInstance();
-    Inner_Msg_t msg{};
-    msg.msgId = MSG_NTF_LOG_RECORD;
-    msg.kind = MSG_KIND_NOTIFY;
-    LogRecordNotify::logType(msg) = LogRecordNotify::OperationLogType;
-    LogRecordNotify::time(msg) = intptr_t(QDateTime::currentSecsSinceEpoch());
-    CopyBounded(msg.text[0], sizeof msg.text[0], QStringLiteral("[%1] Refused: %2").arg(context->m_strUserName, what));
-    context->PushGuiMessage(&msg);
+    PushOperationLog(QStringLiteral("[%1] Refused: %2").arg(CAppContext::GetInstance()->m_strUserName, what));
 }
 
 bool CRefusalLog::Allow(int right, const QString &what)

@@ -1,5 +1,6 @@
 #include "mainwindow/FatherTabWidget.h"
 
+#include "app/OperationLogMessage.h"
 #include "mainwindow/CMainWindowCloudSink.h"
 
 #include "app/AlarmEventRecord.h"
@@ -10,8 +11,8 @@
 #include "decode/CDecodeChannelMgr.h"
 #include "decode/NewPlayer.h"
 #include "mainwindow/CGuiCenter.h"
-#include "mainwindow/CLogicDispatcher.h"
 #include "mainwindow/CMainWindowLiveHost.h"
+#include "mainwindow/CMainWindowLogicSink.h"
 #include "mainwindow/CMainWindowPageHost.h"
 #include "mainwindow/CMainWindowPlaybackHost.h"
 #include "mainwindow/CTabFamily.h"
@@ -33,6 +34,8 @@
 #include "sdkhost/CSdkManager.h"
 #include "video/CAlarmHandle.h"
 #include "video/CConfigureHandle.h"
+#include "video/CEventLogWriter.h"
+#include "video/CLogicBus.h"
 #include "video/CPlaybackHandle.h"
 #include "video/CProcessMonitorProject.h"
 #include "video/CProjectCommandHandler.h"
@@ -101,41 +104,6 @@ P2PServerSettings P2PSettingsOf(const CAppContext &context)
     return p2p;
 }
 
-// The record a log notification carries, without a pool id.
-AlarmEventRecord LogRecordOf(const Inner_Msg_t &msg, bool alarm)
-{
-    AlarmEventRecord record;
-    record.deviceId = static_cast<int32_t>(LogRecordNotify::device(msg));
-    record.channel = static_cast<uint8_t>(LogRecordNotify::channel(msg));
-    record.eventType = static_cast<uint8_t>(LogRecordNotify::logType(msg));
-    record.isAlarm = alarm;
-    record.time = static_cast<int64_t>(LogRecordNotify::time(msg));
-    return record;
-}
-
-QString LogTextOf(const Inner_Msg_t &msg)
-{
-    return QString::fromUtf8(msg.text[0], static_cast<int>(strnlen(msg.text[0], sizeof msg.text[0])));
-}
-
-// An alarm's row in the alarm log, or an operation's in the operation log; other events have none.
-void WriteLogRecord(const AlarmEventRecord &record, const QString &text)
-{
-    CProcessInfoDb *db = CDataCenter::GetInstance()->GetProcessInfoDb();
-    if (record.isAlarm) {
-        db->InsertAlarmLog(record);
-        return;
-    }
-    if (record.eventType != LogRecordNotify::OperationLogType)
-        return;
-    AlarmEventRecord stamp = record;
-    OperateLogRow row;
-    row.record = &stamp;
-    // A longer text is cut at a character boundary to fit the row.
-    CopyBounded(row.description, sizeof row.description, text);
-    db->InsertOperateLog(row);
-}
-
 // The item a tree's drag carries: the payload looks it up again, so an item deleted during the drag
 // (its device gone offline) is dropped as nothing rather than as the tree's next current item.
 QTreeWidgetItem *DraggedTreeItem(const QMimeData *data, QObject *source)
@@ -148,7 +116,8 @@ QTreeWidgetItem *DraggedTreeItem(const QMimeData *data, QObject *source)
 } // namespace
 
 FatherTabWidget::FatherTabWidget(QWidget *parent)
-    : CTabWindowBase(MAIN_WINDOW, parent), m_pDispatcher(new CLogicDispatcher(this))
+    : CTabWindowBase(MAIN_WINDOW, parent), m_pLogicSink(std::make_unique<CMainWindowLogicSink>(this)),
+      m_pBus(std::make_unique<CLogicBus>(m_pLogicSink.get()))
 {
     g_pFatherTabWidget = this;
     CAppContext *context = CAppContext::GetInstance();
@@ -173,10 +142,13 @@ FatherTabWidget::FatherTabWidget(QWidget *parent)
     m_pClockTimer->start(1000);
     InitTitleStrip();
 
-    // The live-view controller posts through this window and hears its replies and notifications.
+    // The live-view controller tells this window of its windows and hears its replies and notifications.
     m_pLiveHost = std::make_unique<CMainWindowLiveHost>(this);
     CRealPlayHandle::GetInstance()->SetHost(m_pLiveHost.get());
     CConfigureHandle::GetInstance()->SetHost(m_pLiveHost.get());
+    // The controllers post to the logic layer through the bus, not through this window.
+    CRealPlayHandle::GetInstance()->SetBus(m_pBus.get());
+    CConfigureHandle::GetInstance()->SetBus(m_pBus.get());
     LogicMsgRoutes routes;
     // The live controller's window records are the pages' on the GUI thread (a stream switch's reply
     // sets the type the window menu reads; a stream notice reads the device a page opens into): its
@@ -193,13 +165,22 @@ FatherTabWidget::FatherTabWidget(QWidget *parent)
     routes.configureReply = [](const Inner_Msg_t &request, const Inner_Msg_t &reply) {
         CConfigureHandle::GetInstance()->OnLogicReply(&request, &reply);
     };
-    routes.alarmPush = [](const Inner_Msg_t &msg) { CAlarmHandle::GetInstance()->PushMessage(msg); };
-    // The playback controller posts through this window; its answers go to the playback page.
+    // The linkage thread writes an alarm's log row itself; the window hears of it from the writer.
+    m_pEventLog = new CEventLogWriter(this);
+    connect(m_pEventLog, &CEventLogWriter::sig_AlarmLogged, this, &FatherTabWidget::sig_InsertAlarmInfo);
+    connect(m_pEventLog, &CEventLogWriter::sig_OperationLogged, this, &FatherTabWidget::sig_InsertOperateInfo);
+    routes.alarmPush = [writer = m_pEventLog](const Inner_Msg_t &msg) {
+        CAlarmHandle *linkage = CAlarmHandle::GetInstance();
+        linkage->SetEventLog(writer);
+        linkage->PushMessage(msg);
+    };
+    // The playback controller tells this window of its windows; its answers go to the playback page.
     m_pPlaybackHost = std::make_unique<CMainWindowPlaybackHost>(this);
     CPlaybackHandle::GetInstance()->SetHost(m_pPlaybackHost.get());
+    CPlaybackHandle::GetInstance()->SetBus(m_pBus.get());
     AddPlaybackRoutes(routes);
     AddDeviceConfigRoutes(routes);
-    SetLogicRoutes(routes);
+    m_pBus->SetRoutes(routes);
     // Before the pump: the live controller hands it alarms from there.
     CreateAlarmVideoDlg();
     // Alarms reach the map from the pump as well.
@@ -209,9 +190,7 @@ FatherTabWidget::FatherTabWidget(QWidget *parent)
     connect(this, &FatherTabWidget::sig_DelGroupOrg, m_pEMapDlg, &CEMapDlg::slot_DelGroupOrg);
 
     // Messages that arrived since the callback was registered wait in the inbox until now.
-    m_bPumpStop = false;
-    m_pumpThread.setCallback(LogicMsgThreadProc, reinterpret_cast<intptr_t>(this));
-    m_pumpThread.start(QThread::InheritPriority);
+    m_pBus->StartPump();
 
     m_pTabFamily = std::make_unique<CTabFamily>(this);
     // The pop-up's double click opens the event tab.
@@ -237,13 +216,8 @@ FatherTabWidget::FatherTabWidget(QWidget *parent)
             this, [this, text] { slot_showTipMessage(text, 0); }, Qt::QueuedConnection);
     });
 
-    Inner_Msg_t login;
-    LogRecordNotify::logType(login) = LogRecordNotify::OperationLogType;
-    LogRecordNotify::time(login) = static_cast<intptr_t>(QDateTime::currentSecsSinceEpoch());
-    const QString text = QStringLiteral("[%1]").arg(CDataCenter::GetInstance()->m_strCurrentUser)
-        + CInitLanguage::GetInstance()->translate(QStringLiteral("Login System"));
-    CopyBounded(login.text[0], sizeof login.text[0], text);
-    InsertOperateInfo(login);
+    InsertOperateInfo(OperationLogMessage(QStringLiteral("[%1]").arg(CDataCenter::GetInstance()->m_strCurrentUser)
+                                          + CInitLanguage::GetInstance()->translate(QStringLiteral("Login System"))));
     connect(&m_client, &CClient::sig_StateChanged, this, &FatherTabWidget::BackStatusChange);
     connect(&m_client, &CClient::sig_QuitCompleted, this,
             [this] { on_closeBtn_clicked(CAppContext::GetInstance()->m_bRecordProcQuit, false); });
@@ -261,7 +235,7 @@ FatherTabWidget::~FatherTabWidget()
     // one: the routes stop before any window goes, and the playback windows close while their
     // page still exists.
     TraceRelease("routes");
-    StopLogicMsgPump();
+    m_pBus->StopPump();
     CPlaybackHandle::GetInstance()->CloseAllWindows();
     m_pTabFamily.reset();
     ReleaseAll();
@@ -342,59 +316,14 @@ void FatherTabWidget::InitLogic()
     CSdkManager::GetInstance()->LoadAll();
     MarkUnloadedAdapters(*CSdkManager::GetInstance());
     CDecodeChannelMgr::GetInstance()->CreateChannels(DECODE_CHANNELS);
-    ILogicRouter *router = context->GetLogicMdl();
-    if (router)
-        router->SetGuiCallback(LogicMsgCallback, this);
-    std::lock_guard<std::mutex> lock(m_routerMutex);
-    m_pRouter = router;
+    m_pBus->SetRouter(context->GetLogicMdl());
 }
 
 // ---- Logic-message hub ----
 
 int FatherTabWidget::PostLogicMsg(Inner_Msg_t *msg)
 {
-    CAppContext *context = CAppContext::GetInstance();
-    if (!context)
-        return 0;
-    if (msg->kind == MSG_KIND_REQUEST)
-        context->AddPendingRequest(msg);
-    // Held while the router queues the copy, so that the release never deletes it under a post.
-    std::lock_guard<std::mutex> lock(m_routerMutex);
-    if (m_pRouter)
-        m_pRouter->PostGuiMessage(msg);
-    return 0;
-}
-
-int FatherTabWidget::LogicMsgCallback(const Inner_Msg_Envelope_t *msg, void *user)
-{
-    // Router thread: only a copy into the inbox; the pump dispatches it.
-    if (user)
-        CAppContext::GetInstance()->PushGuiMessage(&msg->msg);
-    return 0;
-}
-
-void FatherTabWidget::LogicMsgThreadProc(intptr_t arg)
-{
-    if (auto *window = reinterpret_cast<FatherTabWidget *>(arg))
-        window->LogicMsgPump();
-}
-
-void FatherTabWidget::LogicMsgPump()
-{
-    CAppContext *context = CAppContext::GetInstance();
-    // A message wakes the pump at once, and so does its stop: an idle pump sleeps.
-    while (!m_bPumpStop.load()) {
-        Inner_Msg_t msg;
-        if (context->WaitGuiMessage(&msg, -1) == 0)
-            DispatchLogicMsg(&msg);
-    }
-}
-
-void FatherTabWidget::StopLogicMsgPump()
-{
-    m_bPumpStop = true;
-    CAppContext::GetInstance()->WakeGuiWaiter();
-    m_pumpThread.waitForEnd();
+    return m_pBus->Post(msg);
 }
 
 void FatherTabWidget::SettleGuiInbox()
@@ -408,12 +337,12 @@ void FatherTabWidget::SettleGuiInbox()
     Inner_Msg_t msg;
     while (context->PopGuiMessage(&msg) == 0) {
         if (msg.kind == MSG_KIND_NOTIFY && msg.msgId == MSG_NTF_LOG_RECORD) {
-            const bool alarm = int(LogRecordNotify::logType(msg)) != LogRecordNotify::OperationLogType;
-            WriteLogRecord(LogRecordOf(msg, alarm), LogTextOf(msg));
+            CEventLogWriter::Store(msg);
             continue;
         }
         if (msg.kind == MSG_KIND_NOTIFY && msg.msgId == MSG_NTF_DEVICE_ALARM) {
-            // Its log record, when it gets one, comes into the inbox and is written as above.
+            // Its log record, when it gets one, comes into the inbox (this linkage has no writer,
+            // as no page is left to tell) and is written as above.
             linkage.HandleAlarmMessage(msg);
             continue;
         }
@@ -432,17 +361,6 @@ void FatherTabWidget::SettleGuiInbox()
         counts << QStringLiteral("%1 x%2").arg(it.key()).arg(it.value());
     qWarning("%d message(s) left in the GUI inbox at the close were not dispatched (id x count: %s)", total,
              qPrintable(counts.join(QStringLiteral(", "))));
-}
-
-int FatherTabWidget::DispatchLogicMsg(Inner_Msg_t *msg)
-{
-    m_pDispatcher->Dispatch(*msg);
-    return 0;
-}
-
-void FatherTabWidget::SetLogicRoutes(const LogicMsgRoutes &routes)
-{
-    m_pDispatcher->SetRoutes(routes);
 }
 
 // ---- Close and shut-down ----
@@ -528,18 +446,13 @@ void FatherTabWidget::ReleaseAll()
     if (m_pAlarmVideoDlg)
         m_pAlarmVideoDlg->StopTimer();
     TraceRelease("router");
-    ILogicRouter *router = nullptr;
-    {
-        std::lock_guard<std::mutex> lock(m_routerMutex);
-        router = m_pRouter;
-        m_pRouter = nullptr; // later posts find no router instead of creating a new one
-    }
-    if (router)
+    // Later posts find no router instead of creating a new one.
+    if (m_pBus->TakeRouter())
         CAppContext::GetInstance()->ReleaseLogicMdl();
     // No module runs now that could still import cloud devices.
     CMainWindowCloudSink::Install(nullptr);
     TraceRelease("pump");
-    StopLogicMsgPump();
+    m_pBus->StopPump();
     // The pump is the linkage thread's only feeder, so it goes once the pump has stopped. The alarms
     // it has not taken yet are decided with the rest of the inbox instead of going with it.
     TraceRelease("alarm handle");
@@ -583,29 +496,14 @@ void FatherTabWidget::SetStopRecordPasses(int intervalMs, int maxPasses)
 
 // ---- Services ----
 
-AlarmEventRecord *FatherTabWidget::NewEventRecord(const Inner_Msg_t &msg, bool alarm)
-{
-    // A pooled record may come back with an earlier event's contents: every field is set.
-    AlarmEventRecord *record = CAppContext::GetInstance()->NewEventRecord();
-    const int32_t id = record->id;
-    *record = LogRecordOf(msg, alarm);
-    record->id = id;
-    return record;
-}
-
 void FatherTabWidget::InsertAlarmInfo(Inner_Msg_t msg)
 {
-    AlarmEventRecord *record = NewEventRecord(msg, true);
-    WriteLogRecord(*record, QString());
-    emit sig_InsertAlarmInfo(record->id);
+    m_pEventLog->WriteAlarm(CEventLogWriter::RecordOf(msg, true));
 }
 
 void FatherTabWidget::InsertOperateInfo(Inner_Msg_t msg)
 {
-    AlarmEventRecord *record = NewEventRecord(msg, false);
-    const QString text = LogTextOf(msg);
-    WriteLogRecord(*record, text);
-    emit sig_InsertOperateInfo(record->id, text);
+    m_pEventLog->WriteOperation(msg);
 }
 
 void FatherTabWidget::showTipMessage(QString text, bool bShow, int type)

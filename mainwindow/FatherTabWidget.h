@@ -5,11 +5,11 @@
 #include "core/CMyThread.h"
 #include "mainwindow/CClient.h"
 #include "mainwindow/CTabWindowBase.h"
-#include "mainwindow/LogicMsgRoutes.h"
 #include "model/DEVICE_INFO.h"
 #include "model/GroupOrgRecord.h"
 #include "msg/InnerMsg.h"
 #include "platform/videownd/VideoWndTypes.h"
+#include "video/LogicMsgRoutes.h"
 
 #include <QPoint>
 #include <QRect>
@@ -30,18 +30,19 @@ class CMyLabel;
 class CTitleStrip;
 class CLiveViewHost;
 class CEMapDlg;
+class CEventLogWriter;
 class CPlaybackHost;
 class QDateTime;
-class CLogicDispatcher;
+class CLogicBus;
+class CMainWindowLogicSink;
 class CTabFamily;
-class ILogicRouter;
 class NewPlayer;
 class QMenu;
 class QTimer;
 
-// The main window and the hub between the pages and the logic layer: it posts the pages' logic
-// messages to the router, and its pump thread takes the replies and notifications that come back
-// and dispatches them to the controllers, the pages and its own signals.
+// The main window. Its logic bus posts the pages' logic messages to the router, and the bus's pump
+// thread takes the replies and notifications that come back and dispatches them to the
+// controllers, the pages and, through its sink, this window's signals.
 //
 // Threads: construction, close and destruction run in the GUI thread; the dispatcher runs in the
 // pump thread; PostLogicMsg is called from any thread. Signals emitted from the pump thread reach
@@ -56,19 +57,11 @@ public:
     // The exit code of a close asked for by the user.
     enum { EXIT_CODE_USER = 773 };
 
-    // Logic-message hub. The caller keeps `msg`; a request gets its sequence number written into it.
+    // Logic-message hub (the bus's post). The caller keeps `msg`; a request gets its sequence number
+    // written into it.
     int PostLogicMsg(Inner_Msg_t *msg);
-    // The router's thread calls this for every message addressed to the GUI.
-    static int LogicMsgCallback(const Inner_Msg_Envelope_t *msg, void *user);
-    static void LogicMsgThreadProc(intptr_t arg);
-    void LogicMsgPump();
-    // Ends the pump and waits for it; messages still queued stay undispatched (the release settles
-    // them).
-    void StopLogicMsgPump();
-    // Pump thread: one inbound message, by kind and id. Always 0.
-    int DispatchLogicMsg(Inner_Msg_t *msg);
-    // Receivers that are not part of the main window; set before their messages can arrive.
-    void SetLogicRoutes(const LogicMsgRoutes &routes);
+    // The road to the logic layer and back: its routes, its pump and a dispatch by hand.
+    CLogicBus *LogicBus() const { return m_pBus.get(); }
 
     // Life cycle.
     void InitLogic();
@@ -280,7 +273,6 @@ private slots:
     void TimerUpdate();
 
 private:
-    static AlarmEventRecord *NewEventRecord(const Inner_Msg_t &msg, bool alarm);
     // At the release, once nothing feeds the inbox: what is left goes to no page (they are being
     // torn down), but the log records are written, and the rest is counted in one warning.
     void SettleGuiInbox();
@@ -306,7 +298,11 @@ private:
     QString m_strTime;
     NewPlayer *m_pNewPlayer = nullptr;
     QTimer *m_pClockTimer = nullptr;
-    std::unique_ptr<CLogicDispatcher> m_pDispatcher;
+    // Declared before the bus, which calls it until the bus goes; the destructor stops the bus's
+    // pump first.
+    std::unique_ptr<CMainWindowLogicSink> m_pLogicSink;
+    std::unique_ptr<CLogicBus> m_pBus;
+    CEventLogWriter *m_pEventLog = nullptr;         // a child: the linkage thread writes through it until the release
     std::unique_ptr<CLiveViewHost> m_pLiveHost;     // the live-view controller's entry into this window
     std::unique_ptr<CPlaybackHost> m_pPlaybackHost; // the playback controller's
     std::unique_ptr<CTabFamily> m_pTabFamily;
@@ -325,12 +321,7 @@ private:
     bool m_bResourceWarning = true;
     CClient m_client;
     CEMapDlg *m_pEMapDlg = nullptr; // a child, deleted by the destructor
-    // Lock order: m_routerMutex, then the context's pending map, then the router's queue.
-    std::mutex m_routerMutex;
-    ILogicRouter *m_pRouter = nullptr; // null before InitLogic and after ReleaseAll
     // Threads last: they are waited for before the members they use go.
-    CMyThread m_pumpThread;
-    std::atomic<bool> m_bPumpStop{false};
     CMyThread m_stopRecordThread;
 };
 

@@ -3,6 +3,7 @@
 #include "mainwindow/FatherTabWidget.h"
 
 #include "app/CAppContext.h"
+#include "app/CBroadcasts.h"
 #include "mainwindow/CMainWindowCloudSink.h"
 #include "mainwindow/CMainWindowDevicesHost.h"
 #include "mainwindow/CMainWindowPageHost.h"
@@ -30,12 +31,54 @@ namespace {
 enum { TIME_CHECK_MS = 60000 };
 }
 
+namespace {
+// The window's broadcasts reach the pages and trees through its broadcasts object, signal to signal.
+void ForwardBroadcasts(FatherTabWidget *window, CBroadcasts *broadcasts)
+{
+    using W = FatherTabWidget;
+    using B = CBroadcasts;
+    QObject::connect(window, &W::sig_AddDevice, broadcasts, &B::sig_AddDevice);
+    QObject::connect(window, &W::sig_DelDevice, broadcasts, &B::sig_DelDevice);
+    QObject::connect(window, &W::sig_UpdateDevice, broadcasts, &B::sig_UpdateDevice);
+    QObject::connect(window, &W::sig_LoginDevice, broadcasts, &B::sig_LoginDevice);
+    QObject::connect(window, &W::sig_LogoutDevice, broadcasts, &B::sig_LogoutDevice);
+    QObject::connect(window, &W::sig_DropDevice, broadcasts, &B::sig_DropDevice);
+    QObject::connect(window, &W::sig_AddGroupOrg, broadcasts, &B::sig_AddGroupOrg);
+    QObject::connect(window, &W::sig_EditGroupOrg, broadcasts, &B::sig_EditGroupOrg);
+    QObject::connect(window, &W::sig_DelGroupOrg, broadcasts, &B::sig_DelGroupOrg);
+    QObject::connect(window, &W::sig_DropGroup, broadcasts, &B::sig_DropGroup);
+    QObject::connect(window, &W::sig_SetWndTitle, broadcasts, &B::sig_SetWndTitle);
+    QObject::connect(window, &W::sig_SetWndMessage, broadcasts, &B::sig_SetWndMessage);
+    QObject::connect(window, &W::sig_setColor, broadcasts, &B::sig_setColor);
+    QObject::connect(window, &W::sig_setActiceWnd, broadcasts, &B::sig_setActiceWnd);
+    QObject::connect(window, &W::sig_SetFunctionParam, broadcasts, &B::sig_SetFunctionParam);
+    QObject::connect(window, &W::sig_resetWnd, broadcasts, &B::sig_resetWnd);
+    QObject::connect(window, &W::sig_EnableRefresWnd, broadcasts, &B::sig_EnableRefresWnd);
+    QObject::connect(window, &W::sig_startReconnectTimer, broadcasts, &B::sig_startReconnectTimer);
+    QObject::connect(window, &W::sig_ChangeShowWnd, broadcasts, &B::sig_ChangeShowWnd);
+    QObject::connect(window, &W::sig_setVoice, broadcasts, &B::sig_setVoice);
+    QObject::connect(window, &W::sig_changePageNo, broadcasts, &B::sig_changePageNo);
+    QObject::connect(window, &W::sig_updateCmbTourPlan, broadcasts, &B::sig_updateCmbTourPlan);
+    QObject::connect(window, &W::sig_ReplayChange, broadcasts, &B::sig_ReplayChange);
+    QObject::connect(window, &W::sig_ReplayPos, broadcasts, &B::sig_ReplayPos);
+    QObject::connect(window, &W::sig_updateView, broadcasts, &B::sig_updateView);
+    QObject::connect(window, &W::sig_searchResult, broadcasts, &B::sig_searchResult);
+    QObject::connect(window, &W::sig_ChangeOverNetDevInfoResult, broadcasts, &B::sig_ChangeOverNetDevInfoResult);
+    QObject::connect(window, &W::sig_UpgradeResult, broadcasts, &B::sig_UpgradeResult);
+    QObject::connect(window, &W::sig_VennResult, broadcasts, &B::sig_VennResult);
+    QObject::connect(window, &W::sig_OlvarLoginResult, broadcasts, &B::sig_OlvarLoginResult);
+    QObject::connect(window, &W::sig_InsertAlarmInfo, broadcasts, &B::sig_InsertAlarmInfo);
+    QObject::connect(window, &W::sig_BackStatusChange, broadcasts, &B::sig_BackStatusChange);
+}
+} // namespace
+
 void FatherTabWidget::InitPageServices()
 {
     // The controllers emit these from the pump thread.
     qRegisterMetaType<QTreeWidgetItem *>("QTreeWidgetItem*");
     qRegisterMetaType<CPlayWndInfo *>("CPlayWndInfo*");
     qRegisterMetaType<Btn_type_EX>("Btn_type_EX");
+    ForwardBroadcasts(this, new CBroadcasts(this));
     m_pPageHost = std::make_unique<CMainWindowPageHost>(this);
     CLiveViewWidget::SetPageHost(m_pPageHost.get());
     CMainWindowDevicesHost::Install(this);

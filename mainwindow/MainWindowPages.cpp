@@ -4,7 +4,6 @@
 #include "mainwindow/CMainWindowRecordPlanHost.h"
 #include "mainwindow/CRefusalLog.h"
 #include "mainwindow/FatherTabWidget.h"
-#include "mainwindow/LogicMsgRoutes.h"
 #include "pages/devices/CDeviceConfig.h"
 #include "pages/devices/CSubRemoteCfg.h"
 #include "pages/devices/DevicesPageFactory.h"
@@ -18,6 +17,7 @@
 #include "pages/recordplan/CRecordPlanWidget.h"
 #include "pages/settings/CLogWidget.h"
 #include "pages/users/CUsersWidget.h"
+#include "video/LogicMsgRoutes.h"
 #include "widgets/CLoginDeviceTree.h"
 
 #include <QPointer>
@@ -37,7 +37,9 @@ void RegisterMainWindowPages(FatherTabWidget *window)
         if (!guarded)
             return nullptr;
         // The page follows this window only: it goes with it, and the next window makes its own.
-        QPointer<QWidget> page(CreateEventWidget(guarded.data()));
+        QPointer<CEventWidget> page(CreateEventWidget(guarded.data()));
+        QObject::connect(page.data(), &CEventWidget::sig_RefreshAlarmCount, guarded.data(),
+                         &FatherTabWidget::RefreshAlarmCount);
         QObject::connect(guarded.data(), &QObject::destroyed, [page] { delete page.data(); });
         return page.data();
     });

@@ -1,5 +1,6 @@
 #include "mainwindow/MainWindowPlaybackPage.h"
 
+#include "app/CBroadcasts.h"
 #include "mainwindow/CGuiCenter.h"
 #include "mainwindow/FatherTabWidget.h"
 #include "pages/playback/CPlayBackWidget.h"
@@ -43,8 +44,8 @@ void RegisterMainWindowPlaybackPage(FatherTabWidget *window)
         // center deletes the device: the page still finds them).
         page->DevicePanel()->FollowMainWindow(guarded.data());
         page->LocalPanel()->FollowMainWindow(guarded.data());
-        QObject::disconnect(guarded.data(), SIGNAL(sig_DelDevice(long, long)), page->DevicePanel(),
-                            SLOT(slot_DelDevice(long, long)));
+        QObject::disconnect(CBroadcasts::Of(guarded.data()), &CBroadcasts::sig_DelDevice, page->DevicePanel(),
+                            &CPlaybackMenuwnd::slot_DelDevice);
         QObject::connect(guarded.data(), &W::sig_DelDevice, page, &P::DelDeviceFromDevWidget);
         QObject::connect(guarded.data(), &W::sig_PlaybackEnableRefresWnd, page, &P::slot_OnRefreshWnd);
         QObject::connect(guarded.data(), &W::sig_SetToolBtnEnable, page, &P::slot_SetToolBtnEnable);

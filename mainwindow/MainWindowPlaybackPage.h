@@ -1,6 +1,6 @@
 #pragma once
 
-#include "mainwindow/LogicMsgRoutes.h"
+#include "video/LogicMsgRoutes.h"
 
 class CPlayBackWidget;
 class FatherTabWidget;

@@ -1,6 +1,7 @@
 #include "model/CStorageIndex.h"
 
 #include "app/CAppContext.h"
+#include "app/OperationLogMessage.h"
 #include "core/ToolFunctions.h"
 #include "msg/AlarmMsgFields.h"
 #include "msg/InnerMsg.h"
@@ -15,7 +16,6 @@
 #include <cstring>
 
 namespace {
-const int kOperationRecord = 10;
 // Rows the two jobs select for a pass; each handles at most RowsPerPass of them.
 const int kSelectLimit[2] = {10, 50};
 
@@ -205,11 +205,5 @@ bool CStorageIndex::RecyclePass(int selectLimit, int *skipped, const QString &dr
 
 void CStorageIndex::PostOperateLog(const QString &text)
 {
-    Inner_Msg_t msg;
-    msg.msgId = MSG_NTF_LOG_RECORD;
-    msg.kind = MSG_KIND_NOTIFY;
-    LogRecordNotify::logType(msg) = kOperationRecord;
-    LogRecordNotify::time(msg) = intptr_t(QDateTime::currentSecsSinceEpoch());
-    CopyBounded(msg.text[0], sizeof msg.text[0], text);
-    CAppContext::GetInstance()->PushGuiMessage(&msg);
+    PushOperationLog(text);
 }

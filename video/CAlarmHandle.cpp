@@ -13,6 +13,7 @@
 #include "model/CDataCenter.h"
 #include "msg/AlarmMsgFields.h"
 #include "msg/LogicMsgIds.h"
+#include "video/CEventLogWriter.h"
 
 namespace {
 
@@ -182,7 +183,15 @@ void CAlarmHandle::HandleAlarm(int devId, int channel, int alarmType, int start,
         AlarmLinkNotify::start(link) = start;
         pushGuiNotify(&link);
     }
-    if (log && start == 1) {
+    CEventLogWriter *writer = m_eventLog.load();
+    if (log && start == 1 && writer) {
+        AlarmEventRecord record;
+        record.deviceId = devId;
+        record.channel = static_cast<uint8_t>(channel);
+        record.eventType = static_cast<uint8_t>(alarmType);
+        record.time = alarmTime;
+        writer->WriteAlarm(record);
+    } else if (log && start == 1) {
         Inner_Msg_t entry;
         entry.msgId = MSG_NTF_LOG_RECORD;
         LogRecordNotify::channel(entry) = channel;

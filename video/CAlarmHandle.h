@@ -10,13 +10,15 @@
 #include "msg/InnerMsg.h"
 
 class CAlarmLinkEvent;
+class CEventLogWriter;
 
 // The alarm-linkage thread. The dispatcher queues every alarm start and end (notification 2)
 // here; for each the thread looks up the linkage of the alarm's channel and type, checks it
 // against the linkage's weekly schedule and, when it is on and armed, hands the GUI a copy to
 // carry out (an alarm pop-up record and notification 4). It also logs alarm starts
-// (notification 5) when the linkage fired or "Alarm/AcceptAll" is on. Both notifications go
-// straight into the GUI inbox.
+// (notification 5) when the linkage fired or "Alarm/AcceptAll" is on: through the event-log writer
+// it is given, which writes the row and tells the GUI, or else into the GUI inbox. The linkage's
+// notification goes into the GUI inbox.
 class CAlarmHandle : public QThread
 {
 public:
@@ -34,6 +36,8 @@ public:
     // Drops the queued alarms, stops the loop and waits for it (-1: without limit).
     virtual bool Stop(int timeout);
 
+    // The writer of the alarm log's rows (null: they go into the GUI inbox); it outlives the thread.
+    void SetEventLog(CEventLogWriter *writer) { m_eventLog = writer; }
     void PushMessage(const Inner_Msg_t &msg);
     int PopMessage(Inner_Msg_t *out);
     void ClearMessages();
@@ -52,6 +56,7 @@ protected:
 
 private:
     std::atomic<bool> m_bStop{false};
+    std::atomic<CEventLogWriter *> m_eventLog{nullptr};
     std::mutex m_queueMutex;
     std::condition_variable m_queueWake; // a message or the stop
     std::list<Inner_Msg_t> m_msgList;

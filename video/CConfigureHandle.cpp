@@ -7,6 +7,7 @@
 #include "msg/ConfigureMsgFields.h"
 #include "msg/LogicMsgIds.h"
 #include "video/CLiveViewHost.h"
+#include "video/CLogicBus.h"
 
 namespace {
 CConfigureHandle *s_configureHandle = nullptr;
@@ -33,6 +34,10 @@ void CConfigureHandle::SetHost(CLiveViewHost *host)
 int CConfigureHandle::Post(Inner_Msg_t &msg)
 {
     msg.kind = MSG_KIND_REQUEST;
+    if (CLogicBus *bus = m_bus.load()) {
+        bus->Post(&msg);
+        return msg.seq;
+    }
     CLiveViewHost *host = m_host.load();
     if (!host)
         return 0;

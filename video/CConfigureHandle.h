@@ -6,6 +6,7 @@
 #include "SDK/common/QuvoSdk.h"
 #include "msg/InnerMsg.h"
 
+class CLogicBus;
 class CLiveViewHost;
 
 // The pages' front of the configuration module: channel names, decoder channel sources, the
@@ -21,6 +22,8 @@ public:
 
     // The main window's entry (and its device-tree forwarder); without one nothing is posted.
     void SetHost(CLiveViewHost *host);
+    // Where requests are posted; without one they go through the host.
+    void SetBus(CLogicBus *bus) { m_bus = bus; }
 
     void GetChannelName(long device);
     void SetChannelName(long device, VG_CHANNELNAME_CFG names);
@@ -50,4 +53,5 @@ private:
     int Post(Inner_Msg_t &msg);
 
     std::atomic<CLiveViewHost *> m_host{nullptr};
+    std::atomic<CLogicBus *> m_bus{nullptr};
 };

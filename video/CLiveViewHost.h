@@ -15,9 +15,10 @@ class CLiveViewHost
 public:
     virtual ~CLiveViewHost() = default;
 
-    // The GUI's message entry: a request (kind 0) gets its sequence number written into `msg` and is
-    // kept in the pending map before it goes to the router.
-    virtual int PostLogicMsg(Inner_Msg_t *msg) = 0;
+    // The message entry of a controller given no logic bus (CRealPlayHandle::SetBus): a request
+    // gets its sequence number written into `msg`. The program gives the bus; without either the
+    // message goes nowhere.
+    virtual int PostLogicMsg(Inner_Msg_t * /*msg*/) { return 0; }
 
     // Video windows; type 0 live (named page * 1000 + index), 1 alarm pop-up, 2 playback,
     // 4 configuration preview, 5 e-map (named by their index).

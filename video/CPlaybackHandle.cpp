@@ -17,6 +17,7 @@
 #include "model/CPlaybackStore.h"
 #include "msg/LogicMsgIds.h"
 #include "msg/PlaybackMsgFields.h"
+#include "video/CLogicBus.h"
 #include "video/CPlaybackHost.h"
 
 namespace {
@@ -95,7 +96,9 @@ CDecodeChannel *CPlaybackHandle::Channel(int window)
 
 void CPlaybackHandle::Post(Inner_Msg_t &msg)
 {
-    if (CPlaybackHost *host = m_host.load())
+    if (CLogicBus *bus = m_bus.load())
+        bus->Post(&msg);
+    else if (CPlaybackHost *host = m_host.load())
         host->PostLogicMsg(&msg);
 }
 

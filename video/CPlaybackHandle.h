@@ -10,6 +10,7 @@
 #include "model/TimePlaybackInfo.h"
 #include "msg/InnerMsg.h"
 
+class CLogicBus;
 class CDecodeChannel;
 class CPlayWndInfo;
 class CPlaybackHost;
@@ -29,6 +30,8 @@ public:
     static void ReleaseInstance();
 
     void SetHost(CPlaybackHost *host) { m_host = host; }
+    // Where requests are posted; without one they go through the host.
+    void SetBus(CLogicBus *bus) { m_bus = bus; }
 
     std::atomic<bool> syncPlayback{false};
 
@@ -92,4 +95,5 @@ private:
     void PlayNextLocalFileLocked(int window);
 
     std::atomic<CPlaybackHost *> m_host{nullptr};
+    std::atomic<CLogicBus *> m_bus{nullptr};
 };

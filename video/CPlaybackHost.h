@@ -14,8 +14,9 @@ class CPlaybackHost
 public:
     virtual ~CPlaybackHost() = default;
 
-    // The GUI's message entry (a request gets its sequence number written into `msg`).
-    virtual int PostLogicMsg(Inner_Msg_t *msg) = 0;
+    // The message entry of a controller given no logic bus (CPlaybackHandle::SetBus); the program
+    // gives the bus.
+    virtual int PostLogicMsg(Inner_Msg_t * /*msg*/) { return 0; }
 
     virtual void EnableRefresWnd(int /*wnd*/, bool /*enable*/, int /*type*/) {}
     virtual void SetToolBtnEnable(bool /*a*/, bool /*b*/) {}

@@ -6,6 +6,7 @@
 #include "app/CInitLanguage.h"
 #include "app/CPlayWndInfo.h"
 #include "app/OperationErrorTexts.h"
+#include "app/OperationLogMessage.h"
 #include "core/ToolFunctions.h"
 #include "engine/CDeviceRef.h"
 #include "model/CDataCenter.h"
@@ -17,10 +18,11 @@
 #include "msg/LoginMsgFields.h"
 #include "msg/TalkMsgFields.h"
 #include "video/CLiveViewHost.h"
+#include "video/CLogicBus.h"
 #include "video/LiveWindowWalk.h"
 
 namespace {
-enum { LoggedIn = 2, ConnectionLost = 3, OperationRecord = 10, LiveWindows = 75, LivePages = 4 };
+enum { LoggedIn = 2, ConnectionLost = 3, LiveWindows = 75, LivePages = 4 };
 
 std::mutex g_instanceMutex;
 CRealPlayHandle *g_instance = nullptr;
@@ -92,7 +94,9 @@ int CRealPlayHandle::WindowTypeOf(int wndKind)
 
 void CRealPlayHandle::Post(Inner_Msg_t &msg)
 {
-    if (CLiveViewHost *host = m_host.load())
+    if (CLogicBus *bus = m_bus.load())
+        bus->Post(&msg);
+    else if (CLiveViewHost *host = m_host.load())
         host->PostLogicMsg(&msg);
 }
 
@@ -628,11 +632,7 @@ void CRealPlayHandle::OnLoginReply(const Inner_Msg_t &request, const Inner_Msg_t
                     != 1; // logins a tour asked for leave no trace when they fail
             }
             if (write) {
-                Inner_Msg_t record;
-                LogRecordNotify::logType(record) = OperationRecord;
-                LogRecordNotify::time(record) = intptr_t(QDateTime::currentSecsSinceEpoch());
-                CopyBounded(record.text[0], sizeof record.text[0], text);
-                host->InsertOperateInfo(record);
+                host->InsertOperateInfo(OperationLogMessage(text));
             }
         }
     }

@@ -9,6 +9,7 @@
 #include "core/CSeqCounter.h"
 #include "msg/InnerMsg.h"
 
+class CLogicBus;
 class CLiveViewHost;
 class CPlayWndInfo;
 
@@ -38,6 +39,8 @@ public:
 
     // The main window's entry and forwarders; without a host nothing is posted.
     void SetHost(CLiveViewHost *host);
+    // Where requests are posted; without one they go through the host.
+    void SetBus(CLogicBus *bus) { m_bus = bus; }
 
     // Device login and logout.
     void LoginDevice(int devId);
@@ -158,6 +161,7 @@ private:
                           const QByteArray &path, qint64 size);
 
     std::atomic<CLiveViewHost *> m_host{nullptr};
+    std::atomic<CLogicBus *> m_bus{nullptr};
     std::map<int32_t, Inner_Msg_t> m_parkedMap;
     std::mutex m_parkedMutex; // held only to store or take one message
     CSeqCounter m_parkCounter;

@@ -1,6 +1,7 @@
 #include "widgets/CLoginDeviceTree.h"
 
 #include "app/CAppContext.h"
+#include "app/CBroadcasts.h"
 #include "app/CInitLanguage.h"
 #include "model/CDataCenter.h"
 #include "model/DEVICE_INFO.h"
@@ -105,17 +106,12 @@ CLoginDeviceTree::~CLoginDeviceTree() = default;
 
 void CLoginDeviceTree::Follow(QObject *mainWindow)
 {
-    if (!mainWindow)
+    const CBroadcasts *b = CBroadcasts::Of(mainWindow);
+    if (!b)
         return;
-    connect(mainWindow, SIGNAL(sig_LoginDevice(long)), this, SLOT(slot_AddDevice(long)));
-    connect(mainWindow, SIGNAL(sig_LogoutDevice(long, long)), this, SLOT(slot_DelDevice(long, long)));
-    connect(mainWindow, SIGNAL(sig_DelDevice(long, long)), this, SLOT(slot_DelDevice(long, long)));
-    connect(mainWindow, SIGNAL(sig_UpdateDevice(long)), this, SLOT(slot_UpDateDevice(long)));
-    connect(mainWindow, SIGNAL(sig_DropDevice(long, long)), this, SLOT(slot_DropDevice(long, long)));
-    connect(mainWindow, SIGNAL(sig_DelGroupOrg(long)), this, SLOT(slot_DelGroup(long)));
-    connect(mainWindow, SIGNAL(sig_EditGroupOrg(long)), this, SLOT(slot_UpDateGroup(long)));
-    connect(mainWindow, SIGNAL(sig_AddGroupOrg(long)), this, SLOT(slot_AddGroupOrg(long)));
-    connect(mainWindow, SIGNAL(sig_DropGroup(long, long)), this, SLOT(slot_DropGroup(long, long)));
+    connect(b, &CBroadcasts::sig_LoginDevice, this, &CLoginDeviceTree::slot_AddDevice);
+    connect(b, &CBroadcasts::sig_LogoutDevice, this, &CLoginDeviceTree::slot_DelDevice);
+    b->FollowTreeChanges(this);
 }
 
 void CLoginDeviceTree::setDragAllowed(bool allowed)

@@ -27,7 +27,7 @@ public:
     CLoginDeviceTree(QWidget *parent, int mode);
     ~CLoginDeviceTree() override;
 
-    // Connects the main window's device and group signals (by name: the window lives above us).
+    // Follows the device and group broadcasts of the main window (CBroadcasts, its child).
     void Follow(QObject *mainWindow);
     void setDragAllowed(bool allowed);
     void selectDevice(int deviceId);

@@ -2,6 +2,7 @@
 
 #include "app/CAppContext.h"
 #include "app/CInitLanguage.h"
+#include "app/OperationLogMessage.h"
 #include "app/Tr.h"
 #include "core/ToolFunctions.h"
 #include "engine/CDeviceRef.h"
@@ -481,12 +482,7 @@ void CDeviceAddDialog::PostCloudMessage(int msgId)
 
 void CDeviceAddDialog::WriteLog(bool added)
 {
-    Inner_Msg_t msg;
-    msg.msgId = MSG_NTF_LOG_RECORD;
-    msg.kind = MSG_KIND_NOTIFY;
-    LogRecordNotify::logType(msg) = LogRecordNotify::OperationLogType;
-    LogRecordNotify::time(msg) = intptr_t(QDateTime::currentSecsSinceEpoch());
-    const QString text = Tr(logPrefix(m_info.bIp, added)) + QString::fromUtf8(FieldText(m_info.Adress));
-    CopyBounded(msg.text[0], sizeof msg.text[0], text);
+    const Inner_Msg_t msg =
+        OperationLogMessage(Tr(logPrefix(m_info.bIp, added)) + QString::fromUtf8(FieldText(m_info.Adress)));
     m_pContext->PushGuiMessage(&msg);
 }

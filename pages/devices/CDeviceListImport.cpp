@@ -1,6 +1,7 @@
 #include "pages/devices/CDeviceListImport.h"
 
 #include "app/CInitLanguage.h"
+#include "app/OperationLogMessage.h"
 #include "core/PasswordCipher.h"
 #include "engine/CDeviceRef.h"
 #include "engine/FieldText.h"
@@ -196,7 +197,7 @@ void CDeviceListImport::Add(const QDeadlineTimer &deadline)
             const int id = CDataCenter::GetInstance()->GetDeviceIdByAddress(record.device.Adress);
             if (id > 0)
                 m_addedIds.push_back(id);
-            DeviceDialogParts::PushOperationLog(logText + record.address);
+            PushOperationLog(logText + record.address);
             ++m_added;
         } else if (host) {
             ++(CDeviceListFile::Held(record.device) ? m_known : m_failed);
@@ -220,7 +221,7 @@ void CDeviceListImport::Remove(const QDeadlineTimer &deadline)
         DEVICE_INFO copy;
         copy.Clear();
         copy.Assign(*device.get());
-        DeviceDialogParts::PushOperationLog(CDevicesWidget::DeleteLogText(copy));
+        PushOperationLog(CDevicesWidget::DeleteLogText(copy));
         host->DelDevice(copy);
         --m_added;
     }

@@ -1,7 +1,9 @@
 #include "pages/devices/CDeviceSearchDialog.h"
 
 #include "app/CAppContext.h"
+#include "app/CBroadcasts.h"
 #include "app/CInitLanguage.h"
+#include "app/OperationLogMessage.h"
 #include "app/Tr.h"
 #include "core/CMyThread.h"
 #include "engine/CConfigureMdl.h"
@@ -123,12 +125,11 @@ CDeviceSearchDialog::CDeviceSearchDialog(QWidget *parent)
     m_pBound->setSingleShot(true);
     connect(m_pBound, &QTimer::timeout, this, &CDeviceSearchDialog::SearchOverdue);
 
-    if (CDevicesPageHost *host = CDevicesPageHost::Get())
-        if (QObject *window = host->MainWindow()) {
-            connect(window, SIGNAL(sig_searchResult(int, int, int)), this, SLOT(slot_searchResult(int, int, int)));
-            connect(window, SIGNAL(sig_ChangeOverNetDevInfoResult(int, LOGININFO, VG_CONFIG_NET_COMMON)), this,
-                    SLOT(slot_ChangeOverNetDevInfoResult(int, LOGININFO, VG_CONFIG_NET_COMMON)));
-        }
+    if (const CBroadcasts *b = CDevicesPageHost::Broadcasts()) {
+        connect(b, &CBroadcasts::sig_searchResult, this, &CDeviceSearchDialog::slot_searchResult);
+        connect(b, &CBroadcasts::sig_ChangeOverNetDevInfoResult, this,
+                &CDeviceSearchDialog::slot_ChangeOverNetDevInfoResult);
+    }
 }
 
 CDeviceSearchDialog::~CDeviceSearchDialog()
@@ -557,7 +558,7 @@ void CDeviceSearchDialog::AddTickedDevices()
         CopyBounded(device.PassWord, sizeof device.PassWord, password.constData(), size_t(password.size()));
         if (!host || host->AddDevice(device) != 0)
             continue;
-        DeviceDialogParts::PushOperationLog(Tr("Device.Add device,Ip:") + rows[i].address);
+        PushOperationLog(Tr("Device.Add device,Ip:") + rows[i].address);
         m_pTable->removeRow(rows[i].row);
         ++added;
     }

@@ -1,5 +1,7 @@
 #include "pages/devices/CDevicesPageHost.h"
 
+#include "app/CBroadcasts.h"
+
 #include <atomic>
 
 namespace {
@@ -14,4 +16,10 @@ void CDevicesPageHost::Set(CDevicesPageHost *host)
 CDevicesPageHost *CDevicesPageHost::Get()
 {
     return g_host;
+}
+
+CBroadcasts *CDevicesPageHost::Broadcasts()
+{
+    CDevicesPageHost *host = Get();
+    return CBroadcasts::Of(host ? host->MainWindow() : nullptr);
 }

@@ -3,12 +3,13 @@
 #include "model/DEVICE_INFO.h"
 #include "msg/InnerMsg.h"
 
+class CBroadcasts;
 class QObject;
 
-// What the device list page and its dialogs need of the main window: the window whose device
-// signals the page follows (connected by name, so that this library does not link the main
-// window's), its device operations and its message entry. The main window sets one before it
+// What the device list page and its dialogs need of the main window: the window whose broadcasts
+// the page follows, its device operations and its message entry. The main window sets one before it
 // makes the page; without one the page follows nothing and every operation fails.
+
 class CDevicesPageHost
 {
 public:
@@ -27,4 +28,6 @@ public:
 
     static void Set(CDevicesPageHost *host);
     static CDevicesPageHost *Get();
+    // The broadcasts of the hosting main window; null without a host or broadcasts.
+    static CBroadcasts *Broadcasts();
 };

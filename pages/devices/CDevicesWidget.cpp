@@ -2,6 +2,8 @@
 
 #include "app/AppStartup.h"
 #include "app/CAppContext.h"
+#include "app/CBroadcasts.h"
+#include "app/OperationLogMessage.h"
 #include "app/Tr.h"
 #include "engine/CDeviceRef.h"
 #include "engine/FieldText.h"
@@ -249,17 +251,17 @@ void CDevicesWidget::BuildForm()
 
 void CDevicesWidget::ConnectMainWindow()
 {
-    CDevicesPageHost *host = CDevicesPageHost::Get();
-    QObject *window = host ? host->MainWindow() : nullptr;
-    if (!window)
+    const CBroadcasts *b = CDevicesPageHost::Broadcasts();
+    if (!b)
         return;
-    connect(window, SIGNAL(sig_AddDevice(long)), this, SLOT(slot_AddDevice(long)));
-    connect(window, SIGNAL(sig_DelDevice(long, long)), this, SLOT(slot_DelDevice(long, long)));
-    connect(window, SIGNAL(sig_UpdateDevice(long)), this, SLOT(slot_UpdateDevice(long)));
-    connect(window, SIGNAL(sig_DelGroupOrg(long)), this, SLOT(updateLocalTableWidgetinfo()));
-    connect(window, SIGNAL(sig_LoginDevice(long)), this, SLOT(slot_LonginDevice(long)));
-    connect(window, SIGNAL(sig_LogoutDevice(long, long)), this, SLOT(slot_LongoutDevice(long, long)));
-    connect(window, SIGNAL(sig_EditGroupOrg(long)), this, SLOT(slot_EditGroupOrg(long)));
+    using T = CDevicesWidget;
+    connect(b, &CBroadcasts::sig_AddDevice, this, &T::slot_AddDevice);
+    connect(b, &CBroadcasts::sig_DelDevice, this, &T::slot_DelDevice);
+    connect(b, &CBroadcasts::sig_UpdateDevice, this, &T::slot_UpdateDevice);
+    connect(b, &CBroadcasts::sig_DelGroupOrg, this, &T::updateLocalTableWidgetinfo);
+    connect(b, &CBroadcasts::sig_LoginDevice, this, &T::slot_LonginDevice);
+    connect(b, &CBroadcasts::sig_LogoutDevice, this, &T::slot_LongoutDevice);
+    connect(b, &CBroadcasts::sig_EditGroupOrg, this, &T::slot_EditGroupOrg);
 }
 
 void CDevicesWidget::resizeEvent(QResizeEvent *event)
@@ -771,7 +773,7 @@ void CDevicesWidget::DeleteRow(int row)
     CDevicesPageHost *host = CDevicesPageHost::Get();
     if (!device || !host)
         return;
-    DeviceDialogParts::PushOperationLog(DeleteLogText(*device.get()));
+    PushOperationLog(DeleteLogText(*device.get()));
     DEVICE_INFO copy;
     copy.Assign(*device.get());
     host->DelDevice(copy);
@@ -797,18 +799,17 @@ void CDevicesWidget::btnCheckDelete_click()
         if (check && m_pTableAll->item(row, COL_NAME) && check->checkState() == Qt::Checked)
             rows << row;
     }
-    CDevicesPageHost *host = CDevicesPageHost::Get();
-    QObject *window = host ? host->MainWindow() : nullptr;
+    const CBroadcasts *b = CDevicesPageHost::Broadcasts();
     // Many rows: one rebuild at the end instead of one removal each.
-    const bool bulk = rows.size() > BULK_DELETE_ROWS && window;
+    const bool bulk = rows.size() > BULK_DELETE_ROWS && b;
     if (bulk)
-        disconnect(window, SIGNAL(sig_DelDevice(long, long)), this, SLOT(slot_DelDevice(long, long)));
+        disconnect(b, &CBroadcasts::sig_DelDevice, this, &CDevicesWidget::slot_DelDevice);
     for (int row : rows)
         DeleteRow(row);
     if (bulk) {
         updateLocalTableWidgetinfo();
         m_pNumOnline->setText(QString::number(GetOnlineCount()));
-        connect(window, SIGNAL(sig_DelDevice(long, long)), this, SLOT(slot_DelDevice(long, long)));
+        connect(b, &CBroadcasts::sig_DelDevice, this, &CDevicesWidget::slot_DelDevice);
     }
 }
 

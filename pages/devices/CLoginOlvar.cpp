@@ -1,5 +1,6 @@
 #include "pages/devices/CLoginOlvar.h"
 
+#include "app/CBroadcasts.h"
 #include "app/CInitLanguage.h"
 #include "msg/LogicMsgIds.h"
 #include "pages/devices/CDevicesPageHost.h"
@@ -8,9 +9,8 @@ CLoginOlvar::CLoginOlvar(QWidget *parent)
     : CCloudLoginPanel(parent, QStringLiteral("CLoginOlvar"), QStringLiteral("OlvarP2P"), MSG_OLVAR_LOGIN,
                        QSize(506, 292))
 {
-    if (CDevicesPageHost *host = CDevicesPageHost::Get())
-        if (QObject *window = host->MainWindow())
-            connect(window, SIGNAL(sig_OlvarLoginResult(int, int)), this, SLOT(slot_OlvarLoginResult(int, int)));
+    if (const CBroadcasts *b = CDevicesPageHost::Broadcasts())
+        connect(b, &CBroadcasts::sig_OlvarLoginResult, this, &CLoginOlvar::slot_OlvarLoginResult);
 }
 
 void CLoginOlvar::slot_OlvarLoginResult(int ok, int code)

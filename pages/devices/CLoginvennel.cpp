@@ -1,6 +1,7 @@
 #include "pages/devices/CLoginvennel.h"
 
 #include "app/CAppContext.h"
+#include "app/CBroadcasts.h"
 #include "app/Tr.h"
 #include "msg/LogicMsgIds.h"
 #include "pages/devices/CDevicesPageHost.h"
@@ -29,9 +30,8 @@ CLoginvennel::CLoginvennel(QWidget *parent)
     m_butForget->setObjectName(QStringLiteral("butForget"));
     m_butForget->setGeometry(280, 300, 131, 23);
     m_butForget->setText(Tr("Device.Forget"));
-    if (CDevicesPageHost *host = CDevicesPageHost::Get())
-        if (QObject *window = host->MainWindow())
-            connect(window, SIGNAL(sig_VennResult(int, int)), this, SLOT(slot_VennResult(int, int)));
+    if (const CBroadcasts *b = CDevicesPageHost::Broadcasts())
+        connect(b, &CBroadcasts::sig_VennResult, this, &CLoginvennel::slot_VennResult);
     connect(m_butInitialization, &QPushButton::clicked, this, &CLoginvennel::btnInitclicked);
     connect(m_butForget, &QPushButton::clicked, this, &CLoginvennel::btnForgrtclicked);
 }

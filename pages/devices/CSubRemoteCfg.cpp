@@ -1,6 +1,7 @@
 #include "pages/devices/CSubRemoteCfg.h"
 
 #include "app/CAppContext.h"
+#include "app/CBroadcasts.h"
 #include "app/CInitLanguage.h"
 #include "app/CPlayWndInfo.h"
 #include "engine/CDeviceRef.h"
@@ -51,9 +52,8 @@ CSubRemoteCfg::CSubRemoteCfg(QWidget *parent) : QWidget(parent)
     Configure_Init(this);
     Configure_SetCallbackFunc(reinterpret_cast<void *>(&CSubRemoteCfg::OnGetConfig),
                               reinterpret_cast<void *>(&CSubRemoteCfg::OnSetConfig), reinterpret_cast<uintptr_t>(this));
-    if (CDevicesPageHost *host = CDevicesPageHost::Get())
-        if (QObject *window = host->MainWindow())
-            connect(window, SIGNAL(sig_UpgradeResult(int)), this, SLOT(slot_UpgradeResult(int)));
+    if (const CBroadcasts *b = CDevicesPageHost::Broadcasts())
+        connect(b, &CBroadcasts::sig_UpgradeResult, this, &CSubRemoteCfg::slot_UpgradeResult);
     g_instance = this;
 }
 

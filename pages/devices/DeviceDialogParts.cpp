@@ -68,18 +68,6 @@ QLineEdit *PathField(QWidget *parent, QPushButton **browse)
     return path;
 }
 
-void PushOperationLog(const QString &text)
-{
-    Inner_Msg_t msg; // zeroed by its constructor
-    msg.msgId = MSG_NTF_LOG_RECORD;
-    msg.kind = MSG_KIND_NOTIFY;
-    LogRecordNotify::logType(msg) = LogRecordNotify::OperationLogType;
-    LogRecordNotify::time(msg) = intptr_t(QDateTime::currentSecsSinceEpoch());
-    const QByteArray bytes = text.toUtf8();
-    CopyBounded(msg.text[0], sizeof msg.text[0], bytes.constData(), size_t(bytes.size()));
-    CAppContext::GetInstance()->PushGuiMessage(&msg);
-}
-
 QTableWidgetItem *Centred(QTableWidgetItem *item)
 {
     item->setTextAlignment(Qt::AlignHCenter | Qt::AlignVCenter);

@@ -22,8 +22,6 @@ QDialog *InnerForm(const QString &name, int width, int height, QWidget **central
 QHBoxLayout *OkCancelRow(const char *okKey, QPushButton **ok, QPushButton **cancel);
 // The path line of a file tab (typed, or filled by the browse button over its right end).
 QLineEdit *PathField(QWidget *parent, QPushButton **browse);
-// An operation-log entry for the current user, through the GUI inbox.
-void PushOperationLog(const QString &text);
 // The item with its text centred both ways, as the device tables show their cells.
 QTableWidgetItem *Centred(QTableWidgetItem *item);
 // Makes the first adapter of `models` (from row `from` on) that reaches devices on a LAN current:

@@ -2,6 +2,7 @@
 
 #include "app/AppStartup.h"
 #include "app/CAppContext.h"
+#include "app/OperationLogMessage.h"
 #include "app/Tr.h"
 #include "core/ToolFunctions.h"
 #include "model/XmlRecordFile.h"
@@ -341,13 +342,7 @@ void CEMapEditPage::on_saveBtn_clicked()
 
 void CEMapEditPage::writeLog()
 {
-    Inner_Msg_t msg;
-    msg.msgId = MSG_NTF_LOG_RECORD;
-    msg.kind = MSG_KIND_NOTIFY;
-    LogRecordNotify::logType(msg) = 10; // an operation record
-    LogRecordNotify::time(msg) = static_cast<intptr_t>(QDateTime::currentSecsSinceEpoch());
-    CopyBounded(msg.text[0], sizeof msg.text[0], Tr("Emap.Edit emap configure!"));
-    CAppContext::GetInstance()->PushGuiMessage(&msg);
+    PushOperationLog(Tr("Emap.Edit emap configure!"));
 }
 
 void CEMapEditPage::onShowWaringMesaage()

@@ -3,6 +3,7 @@
 #include "app/AppStartup.h"
 #include "app/CAlarmTypes.h"
 #include "app/CAppContext.h"
+#include "app/CBroadcasts.h"
 #include "app/CInitLanguage.h"
 #include "engine/CDeviceRef.h"
 #include "model/CDataCenter.h"
@@ -300,9 +301,7 @@ void CEventWidget::resizeEvent(QResizeEvent *event)
 CEventWidget *CreateEventWidget(QObject *mainWindow)
 {
     auto *page = new CEventWidget;
-    if (mainWindow) {
-        QObject::connect(mainWindow, SIGNAL(sig_InsertAlarmInfo(long)), page, SLOT(slot_InsertAlarmInfo(long)));
-        QObject::connect(page, SIGNAL(sig_RefreshAlarmCount()), mainWindow, SLOT(RefreshAlarmCount()));
-    }
+    if (const CBroadcasts *b = CBroadcasts::Of(mainWindow))
+        QObject::connect(b, &CBroadcasts::sig_InsertAlarmInfo, page, &CEventWidget::slot_InsertAlarmInfo);
     return page;
 }

@@ -15,9 +15,9 @@ class QPushButton;
 // top, with the operator's handling of each, and the three alarm counters of the context (listed,
 // unhandled, handled). Nothing here is stored. GUI thread only.
 //
-// The main window's sig_InsertAlarmInfo(long) is connected to slot_InsertAlarmInfo by whoever
-// makes the page (CreateEventWidget); after every row inserted the page emits sig_RefreshAlarmCount,
-// on which the main window refreshes the alarm pop-up and its title bar.
+// The main window's broadcast sig_InsertAlarmInfo(long) is connected to slot_InsertAlarmInfo when the
+// page is made (CreateEventWidget); after every row inserted the page emits sig_RefreshAlarmCount,
+// on which the main window, which made it, refreshes the alarm pop-up and its title bar.
 //
 // Alarm storms list tens of thousands of rows, so a new row costs the same however many are
 // listed: row numbers follow from the row's place (CEventNumberItem) instead of being rewritten,

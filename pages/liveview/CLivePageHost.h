@@ -7,9 +7,9 @@
 
 class QObject;
 
-// What a live-view page needs of the main window: the window whose broadcasts it follows (the page
-// connects to its signals by name, so that this library does not link the main window's), its
-// message entry and the reload of the view trees. The main window sets one before it makes pages.
+// What a live-view page needs of the main window: the window whose broadcasts it follows, its
+// message entry, the reload of the view trees and the e-map. The main window sets one before it
+// makes pages.
 class CLivePageHost
 {
 public:
@@ -34,4 +34,6 @@ public:
     virtual void SetWndMessage(int, int, const QString &) {}
     virtual void SetWndTitle(int, int, const QString &) {}
     virtual void startReconnectTimer() {}
+    // The e-map dialog, for the page's map button.
+    virtual void ShowEmap() {}
 };

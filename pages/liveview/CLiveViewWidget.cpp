@@ -2,6 +2,7 @@
 
 #include "app/AppStartup.h"
 #include "app/CAppContext.h"
+#include "app/CBroadcasts.h"
 #include "app/CPlayWndInfo.h"
 #include "app/Tr.h"
 #include "decode/CDecodeChannelMgr.h"
@@ -16,6 +17,9 @@
 #include "pages/liveview/CLivePageHost.h"
 #include "pages/liveview/CLiveReconnectTimer.h"
 #include "pages/liveview/CLiveViewRules.h"
+#include "pages/liveview/COrganizationswnd.h"
+#include "pages/liveview/CPTZwnd.h"
+#include "pages/liveview/CViewTreeWidget.h"
 #include "platform/videownd/CVideoWnd.h"
 #include "video/CProcessMonitorProject.h"
 #include "video/CProjectCommandHandler.h"
@@ -32,6 +36,7 @@
 #include <QIcon>
 #include <QPixmap>
 #include <QPushButton>
+#include <QTreeWidgetItem>
 #include <QVBoxLayout>
 #include <QtDebug>
 #include <cstring>
@@ -46,12 +51,6 @@ CRealPlayHandle *Controller()
     return CRealPlayHandle::GetInstance();
 }
 
-// Connects a signal of another library's object by its signature; a missing one is reported.
-void ConnectByName(QObject *sender, const char *signal, QObject *receiver, const char *member)
-{
-    if (sender && !QObject::connect(sender, signal, receiver, member))
-        qWarning("live view: %s has no %s", sender->metaObject()->className(), signal + 1);
-}
 } // namespace
 
 void CLiveViewWidget::SetPageHost(CLivePageHost *host)
@@ -212,6 +211,10 @@ void CLiveViewWidget::BuildToolStrip()
         return button;
     };
     m_btnEmap = toolButton("btnEmap", "LiveView.open map");
+    connect(m_btnEmap, &QPushButton::clicked, this, [] {
+        if (g_pageHost)
+            g_pageHost->ShowEmap();
+    });
     m_cmbTourPlan = new QComboBox(this);
     m_cmbTourPlan->setObjectName(QStringLiteral("cmbTourPlan"));
     m_btnTourPlan = toolButton("btnTourPlan", "LiveView.start tour");
@@ -233,26 +236,26 @@ void CLiveViewWidget::BuildToolStrip()
 
 void CLiveViewWidget::ConnectMainWindow()
 {
-    QObject *window = g_pageHost ? g_pageHost->MainWindow() : nullptr;
-    if (!window)
+    const CBroadcasts *b = CBroadcasts::Of(g_pageHost ? g_pageHost->MainWindow() : nullptr);
+    if (!b)
         return;
-    ConnectByName(window, SIGNAL(sig_SetWndTitle(int, int, QString)), this, SLOT(slot_SetWindTitle(int, int, QString)));
-    ConnectByName(window, SIGNAL(sig_SetWndMessage(int, int, QString)), this, SLOT(slot_SetMessage(int, int, QString)));
-    ConnectByName(window, SIGNAL(sig_setColor(int, int, int, int)), m_pImageAdjust,
-                  SLOT(slot_SetColorPose(int, int, int, int)));
-    ConnectByName(window, SIGNAL(sig_setActiceWnd(int)), this, SLOT(slo_setActiceWnd(int)));
-    ConnectByName(window, SIGNAL(sig_SetFunctionParam(int, int)), this, SLOT(slo_SetFunctionParam(int, int)));
-    ConnectByName(window, SIGNAL(sig_resetWnd(int)), this, SLOT(slot_resetWnd(int)));
-    ConnectByName(window, SIGNAL(sig_EnableRefresWnd(int, bool)), this, SLOT(slot_OnRefreshWnd(int, bool)));
-    ConnectByName(window, SIGNAL(sig_startReconnectTimer()), this, SLOT(slot_startReconnectTimer()));
-    ConnectByName(window, SIGNAL(sig_LoginDevice(long)), this, SLOT(slot_DeviceLoggedIn(long)));
-    ConnectByName(window, SIGNAL(sig_ChangeShowWnd(int)), this, SLOT(slot_ChangeShowWnd(int)));
-    ConnectByName(window, SIGNAL(sig_setVoice(int)), this, SLOT(slot_setVoice(int)));
-    ConnectByName(window, SIGNAL(sig_changePageNo(int, int)), m_pVideoWnd, SLOT(slot_changePageNo(int, int)));
-    ConnectByName(window, SIGNAL(sig_updateCmbTourPlan()), this, SLOT(slot_updateCmbTourPlan()));
-    ConnectByName(window, SIGNAL(sig_ReplayChange(int, bool)), this, SLOT(slot_ReplayChange(int, bool)));
-    ConnectByName(window, SIGNAL(sig_ReplayPos(int, int, long)), this, SLOT(slot_ReplayPos(int, int, long)));
-    ConnectByName(m_btnEmap, SIGNAL(clicked()), window, SLOT(slot_ShowEmap()));
+    using B = CBroadcasts;
+    using T = CLiveViewWidget;
+    connect(b, &B::sig_SetWndTitle, this, &T::slot_SetWindTitle);
+    connect(b, &B::sig_SetWndMessage, this, &T::slot_SetMessage);
+    connect(b, &B::sig_setColor, m_pImageAdjust, &CImageAdjustDialog::slot_SetColorPose);
+    connect(b, &B::sig_setActiceWnd, this, &T::slo_setActiceWnd);
+    connect(b, &B::sig_SetFunctionParam, this, &T::slo_SetFunctionParam);
+    connect(b, &B::sig_resetWnd, this, &T::slot_resetWnd);
+    connect(b, &B::sig_EnableRefresWnd, this, &T::slot_OnRefreshWnd);
+    connect(b, &B::sig_startReconnectTimer, this, &T::slot_startReconnectTimer);
+    connect(b, &B::sig_LoginDevice, this, &T::slot_DeviceLoggedIn);
+    connect(b, &B::sig_ChangeShowWnd, this, &T::slot_ChangeShowWnd);
+    connect(b, &B::sig_setVoice, this, &T::slot_setVoice);
+    connect(b, &B::sig_changePageNo, m_pVideoWnd, qOverload<int, int>(&CVideoWnd::slot_changePageNo));
+    connect(b, &B::sig_updateCmbTourPlan, this, &T::slot_updateCmbTourPlan);
+    connect(b, &B::sig_ReplayChange, this, &T::slot_ReplayChange);
+    connect(b, &B::sig_ReplayPos, this, &T::slot_ReplayPos);
 }
 
 void CLiveViewWidget::ConnectGrid()
@@ -286,30 +289,29 @@ void CLiveViewWidget::SetSectionStyle(QPushButton *button, bool checked)
 
 // ---- Side panel ----
 
-void CLiveViewWidget::SetOrganizationPanel(QWidget *tree)
+void CLiveViewWidget::SetOrganizationPanel(COrganizationswnd *tree)
 {
     // Its layout requests are connected by the page's maker, to the tree's command object.
     m_frameOrganizations->layout()->addWidget(tree);
-    ConnectByName(m_pVideoWnd, SIGNAL(sig_DragEvent(QTreeWidgetItem *, int)), tree,
-                  SLOT(slot_DragEvent(QTreeWidgetItem *, int)));
+    connect(m_pVideoWnd, &CVideoWnd::sig_DragEvent, tree, &COrganizationswnd::slot_DragEvent);
 }
 
-void CLiveViewWidget::SetViewPanel(QWidget *tree)
+void CLiveViewWidget::SetViewPanel(CViewTreeWidget *tree)
 {
     m_frameView->layout()->addWidget(tree);
-    ConnectByName(tree, SIGNAL(sig_setPageNum(int)), this, SLOT(slot_setPageNum(int)));
-    ConnectByName(tree, SIGNAL(sig_closeAllWnd()), this, SLOT(slot_closeAllWnd()));
+    connect(tree, &CViewTreeWidget::sig_setPageNum, this, &CLiveViewWidget::slot_setPageNum);
+    connect(tree, &CViewTreeWidget::sig_closeAllWnd, this, &CLiveViewWidget::slot_closeAllWnd);
 }
 
-void CLiveViewWidget::SetPtzPanel(QWidget *panel, std::function<void(int)> refreshForWindow,
+void CLiveViewWidget::SetPtzPanel(CPTZwnd *panel, std::function<void(int)> refreshForWindow,
                                   std::function<void()> toggleMouseButton)
 {
     m_pPtzPanel = panel;
     m_ptzRefresh = std::move(refreshForWindow);
     m_ptzToggleMouse = std::move(toggleMouseButton);
     m_framePTZ->layout()->addWidget(panel);
-    ConnectByName(panel, SIGNAL(sig_MoreFunctions()), this, SLOT(btnMoreFunctions_click()));
-    ConnectByName(panel, SIGNAL(sig_btnMouse()), this, SLOT(slot_MousePtz()));
+    connect(panel, &CPTZwnd::sig_MoreFunctions, this, &CLiveViewWidget::btnMoreFunctions_click);
+    connect(panel, &CPTZwnd::sig_btnMouse, this, &CLiveViewWidget::slot_MousePtz);
 }
 
 void CLiveViewWidget::RefreshPtzPanel(int index)

@@ -13,8 +13,11 @@
 class CImageAdjustDialog;
 class CLivePageHost;
 class CLiveReconnectTimer;
+class COrganizationswnd;
+class CPTZwnd;
 class CPlayWndInfo;
 class CVideoWnd;
+class CViewTreeWidget;
 class QAction;
 class QComboBox;
 class QFrame;
@@ -54,11 +57,11 @@ public:
     bool MoreFunctionsShown() const { return m_bMoreFunctions; }
 
     // Side panel: the organisation tree, the view tree and the PTZ panel go into their frames once
-    // they exist; the page connects their signals by name (see the .cpp). The PTZ panel's refresh
-    // for a window and its mouse-button flip are called through the functions given.
-    void SetOrganizationPanel(QWidget *tree);
-    void SetViewPanel(QWidget *tree);
-    void SetPtzPanel(QWidget *panel, std::function<void(int)> refreshForWindow,
+    // they exist, and the page connects their signals. The PTZ panel's refresh for a window and its
+    // mouse-button flip are called through the functions given.
+    void SetOrganizationPanel(COrganizationswnd *tree);
+    void SetViewPanel(CViewTreeWidget *tree);
+    void SetPtzPanel(CPTZwnd *panel, std::function<void(int)> refreshForWindow,
                      std::function<void()> toggleMouseButton);
 
     // Page operations of the window buttons and the window menu.

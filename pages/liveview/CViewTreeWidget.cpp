@@ -1,6 +1,7 @@
 #include "pages/liveview/CViewTreeWidget.h"
 
 #include "app/CAppContext.h"
+#include "app/CBroadcasts.h"
 #include "app/CPlayWndInfo.h"
 #include "app/Tr.h"
 #include "engine/CDeviceRef.h"
@@ -55,8 +56,8 @@ CViewTreeWidget::CViewTreeWidget(int page, QWidget *parent) : QWidget(parent), m
     connect(m_tree, &CDeviceTreeWidget::rightClicked, this, &CViewTreeWidget::slot_rightClicked);
     connect(m_tree, &QTreeWidget::doubleClicked, this, &CViewTreeWidget::OnNMDblclkTree);
     CLivePageHost *host = CLiveViewWidget::PageHost();
-    if (QObject *window = host ? host->MainWindow() : nullptr)
-        connect(window, SIGNAL(sig_updateView()), this, SLOT(slot_updatetree()));
+    if (const CBroadcasts *b = CBroadcasts::Of(host ? host->MainWindow() : nullptr))
+        connect(b, &CBroadcasts::sig_updateView, this, &CViewTreeWidget::slot_updatetree);
 }
 
 CViewTreeWidget::~CViewTreeWidget() = default;

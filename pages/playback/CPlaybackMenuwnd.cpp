@@ -13,6 +13,7 @@
 #include <cstring>
 
 #include "app/CAppContext.h"
+#include "app/CBroadcasts.h"
 #include "app/Tr.h"
 #include "decode/CDecodeChannel.h"
 #include "engine/CDeviceRef.h"
@@ -285,22 +286,18 @@ void CPlaybackMenuwnd::applyConditionSheet()
 
 void CPlaybackMenuwnd::FollowMainWindow(QObject *mainWindow)
 {
-    if (!mainWindow)
+    const CBroadcasts *b = CBroadcasts::Of(mainWindow);
+    if (!b)
         return;
+    using T = CPlaybackMenuwnd;
     if (m_nMode == ModeLocal) {
-        connect(mainWindow, SIGNAL(sig_AddDevice(long)), this, SLOT(slot_InsertDevice(long)));
-        connect(mainWindow, SIGNAL(sig_LoginDevice(long)), this, SLOT(slot_UpDateDevice(long)));
+        connect(b, &CBroadcasts::sig_AddDevice, this, &T::slot_InsertDevice);
+        connect(b, &CBroadcasts::sig_LoginDevice, this, &T::slot_UpDateDevice);
     } else {
-        connect(mainWindow, SIGNAL(sig_LoginDevice(long)), this, SLOT(slot_insertDeviceToPlaybackDlg(long)));
-        connect(mainWindow, SIGNAL(sig_LogoutDevice(long, long)), this, SLOT(slot_delDeviceToPlaybackDlg(long, long)));
+        connect(b, &CBroadcasts::sig_LoginDevice, this, &T::slot_insertDeviceToPlaybackDlg);
+        connect(b, &CBroadcasts::sig_LogoutDevice, this, &T::slot_delDeviceToPlaybackDlg);
     }
-    connect(mainWindow, SIGNAL(sig_DelDevice(long, long)), this, SLOT(slot_DelDevice(long, long)));
-    connect(mainWindow, SIGNAL(sig_UpdateDevice(long)), this, SLOT(slot_UpDateDevice(long)));
-    connect(mainWindow, SIGNAL(sig_DropDevice(long, long)), this, SLOT(slot_DropDevice(long, long)));
-    connect(mainWindow, SIGNAL(sig_AddGroupOrg(long)), this, SLOT(slot_AddGroupOrg(long)));
-    connect(mainWindow, SIGNAL(sig_EditGroupOrg(long)), this, SLOT(slot_UpDateGroup(long)));
-    connect(mainWindow, SIGNAL(sig_DelGroupOrg(long)), this, SLOT(slot_DelGroup(long)));
-    connect(mainWindow, SIGNAL(sig_DropGroup(long, long)), this, SLOT(slot_DropGroup(long, long)));
+    b->FollowTreeChanges(this);
 }
 
 // ---- conditions

@@ -2,6 +2,8 @@
 
 #include "app/AppStartup.h"
 #include "app/CAppContext.h"
+#include "app/CBroadcasts.h"
+#include "app/OperationLogMessage.h"
 #include "app/Tr.h"
 #include "msg/AlarmMsgFields.h"
 #include "msg/InnerMsg.h"
@@ -22,25 +24,6 @@
 #include <QVBoxLayout>
 
 #include <cstring>
-
-namespace {
-// The operation-log entry of a saved configuration, as the main window files it.
-void PushLogEntry(const QString &text)
-{
-    Inner_Msg_t msg = {};
-    msg.msgId = 5;
-    msg.kind = 2;
-    LogRecordNotify::logType(msg) = 10;
-    LogRecordNotify::time(msg) = static_cast<intptr_t>(QDateTime::currentSecsSinceEpoch());
-    QByteArray utf8 = text.toUtf8();
-    // Cut at a whole character so the entry stays valid UTF-8.
-    int length = std::min(utf8.size(), int(sizeof msg.text[0]) - 1);
-    while (length > 0 && length < utf8.size() && (static_cast<unsigned char>(utf8.at(length)) & 0xC0) == 0x80)
-        --length;
-    std::memcpy(msg.text[0], utf8.constData(), static_cast<size_t>(length));
-    CAppContext::GetInstance()->PushGuiMessage(&msg);
-}
-} // namespace
 
 CRecordPlanWidget::CRecordPlanWidget(QWidget *parent, QObject *mainWindow, CRecordPlanHost *host)
     : QWidget(parent), m_host(host)
@@ -138,8 +121,8 @@ CRecordPlanWidget::CRecordPlanWidget(QWidget *parent, QObject *mainWindow, CReco
     connect(m_tree, &CLoginDeviceTree::sig_ChannelDouble, this, &CRecordPlanWidget::slot_ChannelDouble);
     connect(m_week, &CRecordTimeWidget::sig_save, this, &CRecordPlanWidget::slot_save);
     connect(m_channels, &CChannelWidget::sig_save, this, &CRecordPlanWidget::slot_save);
-    if (mainWindow)
-        connect(mainWindow, SIGNAL(sig_BackStatusChange()), this, SLOT(slot_ChangeBackUpBtn()));
+    if (const CBroadcasts *b = CBroadcasts::Of(mainWindow))
+        connect(b, &CBroadcasts::sig_BackStatusChange, this, &CRecordPlanWidget::slot_ChangeBackUpBtn);
 }
 
 void CRecordPlanWidget::slot_tabclick()
@@ -171,7 +154,7 @@ void CRecordPlanWidget::slot_save()
     box.setText(Tr("RecordPlan.Restart the backup progress to use the configure?"));
     if (box.exec() == 1 && m_host)
         m_host->RestartBackUp();
-    PushLogEntry(Tr("RecordPlan.Edit backup configure!"));
+    PushOperationLog(Tr("RecordPlan.Edit backup configure!"));
 }
 
 void CRecordPlanWidget::slot_btnRunclick()

@@ -1,6 +1,7 @@
 #include "pages/users/CUserDeviceTree.h"
 
 #include "app/CAppContext.h"
+#include "app/CBroadcasts.h"
 #include "engine/CDeviceRef.h"
 #include "model/UserRights.h"
 #include "pages/playback/CPlaybackDeviceTree.h"
@@ -68,16 +69,11 @@ CUserDeviceTree::~CUserDeviceTree() = default;
 
 void CUserDeviceTree::FollowMainWindow(QObject *mainWindow)
 {
-    if (!mainWindow)
+    const CBroadcasts *b = CBroadcasts::Of(mainWindow);
+    if (!b)
         return;
-    connect(mainWindow, SIGNAL(sig_AddDevice(long)), this, SLOT(slot_AddDevice(long)));
-    connect(mainWindow, SIGNAL(sig_DelDevice(long, long)), this, SLOT(slot_DelDevice(long, long)));
-    connect(mainWindow, SIGNAL(sig_UpdateDevice(long)), this, SLOT(slot_UpDateDevice(long)));
-    connect(mainWindow, SIGNAL(sig_DropDevice(long, long)), this, SLOT(slot_DropDevice(long, long)));
-    connect(mainWindow, SIGNAL(sig_AddGroupOrg(long)), this, SLOT(slot_AddGroupOrg(long)));
-    connect(mainWindow, SIGNAL(sig_EditGroupOrg(long)), this, SLOT(slot_UpDateGroup(long)));
-    connect(mainWindow, SIGNAL(sig_DelGroupOrg(long)), this, SLOT(slot_DelGroup(long)));
-    connect(mainWindow, SIGNAL(sig_DropGroup(long, long)), this, SLOT(slot_DropGroup(long, long)));
+    connect(b, &CBroadcasts::sig_AddDevice, this, &CUserDeviceTree::slot_AddDevice);
+    b->FollowTreeChanges(this);
 }
 
 bool CUserDeviceTree::HasChannelRight(const QString &key, int selector) const

@@ -153,6 +153,36 @@ private slots:
         QCOMPARE(out.msgId, 5);
     }
 
+    void everyPushIsWatchedOnce()
+    {
+        static std::atomic<int> watched{0};
+        static std::atomic<int> idSum{0};
+        watched = 0;
+        idSum = 0;
+        CAppContext ctx(m_tree.bin());
+        ctx.GuiInbox().SetPushWatch([](const Inner_Msg_t &msg) {
+            ++watched;
+            idSum += msg.msgId;
+        });
+        std::vector<std::thread> threads;
+        threads.reserve(4);
+        for (int t = 0; t < 4; ++t)
+            threads.emplace_back([&ctx, t] {
+                for (int i = 1; i <= 100; ++i) {
+                    Inner_Msg_t m = message(t * 100 + i);
+                    ctx.PushGuiMessage(&m);
+                }
+            });
+        for (std::thread &t : threads)
+            t.join();
+        QCOMPARE(watched.load(), 400);
+        QCOMPARE(idSum.load(), 400 * 401 / 2);
+        ctx.GuiInbox().SetPushWatch(nullptr);
+        Inner_Msg_t m = message(1);
+        ctx.PushGuiMessage(&m);
+        QCOMPARE(watched.load(), 400);
+    }
+
     void orderAcrossThreads()
     {
         // Producers on several threads record the key they drew; the pump takes keys in rising order.

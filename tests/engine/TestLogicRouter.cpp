@@ -88,10 +88,10 @@ template <class Base>
 class Probe : public Base
 {
 public:
-    Probe(CLogicMdl *router, Recorder *rec, int id) : Base(router), m_rec(rec), m_id(id) {}
+    Probe(CLogicMdl *router, Recorder *rec, int id) : Base(router), m_router(router), m_rec(rec), m_id(id) {}
     ~Probe() override
     {
-        CLogicMdl *r = this->Router();
+        CLogicMdl *r = m_router;
         const bool allStopped = r->isFinished() && this->isFinished()
             && (!r->RealPlayMdl() || r->RealPlayMdl()->isFinished())
             && (!r->LoginDeviceMdl() || r->LoginDeviceMdl()->isFinished())
@@ -137,6 +137,7 @@ protected:
     }
 
 private:
+    CLogicMdl *m_router;
     Recorder *m_rec;
     int m_id;
 };

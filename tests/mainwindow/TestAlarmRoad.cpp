@@ -9,11 +9,14 @@
 #include "AlarmFixture.h"
 #include "app/CInitLanguage.h"
 #include "mainwindow/CGuiCenter.h"
+#include "msg/AlarmMsgFields.h"
 #include "pages/events/CAlarmEventDialog.h"
 #include "widgets/CPortTable.h"
 
 namespace {
 std::atomic<int64_t> s_now{0};
+std::atomic<int> s_alarmTrips{0};
+std::atomic<int> s_logTrips{0};
 int64_t TestClock()
 {
     return s_now.load();
@@ -55,6 +58,16 @@ private slots:
         fx.LogInCamera();
         QTRY_VERIFY_WITH_TIMEOUT(fx.CameraLoggedIn(), 30000);
 
+        // Each alarm comes through the GUI inbox once: its log row is written where its linkage is
+        // decided, not handed back through the inbox.
+        s_alarmTrips = 0;
+        s_logTrips = 0;
+        CAppContext::GetInstance()->GuiInbox().SetPushWatch([](const Inner_Msg_t &msg) {
+            if (msg.msgId == MSG_NTF_DEVICE_ALARM)
+                ++s_alarmTrips;
+            else if (msg.msgId == MSG_NTF_LOG_RECORD && int(LogRecordNotify::logType(msg)) == AlarmFixture::MotionType)
+                ++s_logTrips;
+        });
         QVERIFY(fx.RaiseMotion(1));
         QTRY_VERIFY_WITH_TIMEOUT(dialog->isVisible(), 30000);
         QTRY_VERIFY_WITH_TIMEOUT(AlarmFixture::Frames(dialog, 0) > 0, 30000);
@@ -73,6 +86,9 @@ private slots:
         QCOMPARE(page->Table()->item(0, 2)->text(), QStringLiteral("Motion"));
         QCOMPARE(page->Table()->item(0, 3)->text(), QStringLiteral("Gate camera"));
         QCOMPARE(window.AlarmEventDialog()->CountLabel()->text(), QStringLiteral("1"));
+        CAppContext::GetInstance()->GuiInbox().SetPushWatch(nullptr);
+        QVERIFY(s_alarmTrips.load() >= 1);
+        QCOMPARE(s_logTrips.load(), 0);
 
         // Stay times over: both windows close.
         s_now = QDateTime::currentSecsSinceEpoch() + 61;

@@ -4,6 +4,7 @@
 #include "model/CDataCenter.h"
 #include "msg/AlarmMsgFields.h"
 #include "msg/LogicMsgIds.h"
+#include "video/CLogicBus.h"
 
 #include <cstring>
 
@@ -38,7 +39,7 @@ class TestLogicDispatch : public QObject
 
     QList<WindowRecorder::Seen> Dispatch(Inner_Msg_t msg)
     {
-        m_window->DispatchLogicMsg(&msg);
+        m_window->LogicBus()->Dispatch(msg);
         return m_recorder.Take();
     }
 
@@ -54,7 +55,7 @@ private slots:
         PrepareProgram();
         LogIn(QStringLiteral("operator"));
         m_window = new FatherTabWidget;
-        m_window->SetLogicRoutes(m_recorder.Routes());
+        m_window->LogicBus()->SetRoutes(m_recorder.Routes());
         m_recorder.WatchSignals(m_window);
     }
 

@@ -14,6 +14,7 @@
 #include "sdkhost/CNetSdkWrapper.h"
 #include "sdkhost/CSdkManager.h"
 #include "video/CAlarmHandle.h"
+#include "video/CLogicBus.h"
 #include "video/CRealPlayHandle.h"
 #include "widgets/CDialogSeam.h"
 #include "widgets/CHintDialog.h"
@@ -173,7 +174,7 @@ private slots:
         FatherTabWidget window;
         WindowRecorder recorder;
         std::atomic<QThread *> replyThread{nullptr};
-        window.SetLogicRoutes(recorder.Routes(
+        window.LogicBus()->SetRoutes(recorder.Routes(
             [&replyThread](const Inner_Msg_t &, const Inner_Msg_t &) { replyThread = QThread::currentThread(); }));
 
         // A page closes a window that shows nothing: the live-video worker refuses it.
@@ -215,7 +216,7 @@ private slots:
     {
         FatherTabWidget window;
         WindowRecorder recorder;
-        window.SetLogicRoutes(recorder.Routes());
+        window.LogicBus()->SetRoutes(recorder.Routes());
         recorder.WatchSignals(&window);
         for (int i = 0; i < 20; ++i) {
             Inner_Msg_t msg;
@@ -244,7 +245,7 @@ private slots:
         auto *window = new FatherTabWidget;
         WindowRecorder recorder;
         // Stands in for the live-video worker, which clears a channel's flag when it stops it.
-        window->SetLogicRoutes(recorder.Routes([center](const Inner_Msg_t &request, const Inner_Msg_t &) {
+        window->LogicBus()->SetRoutes(recorder.Routes([center](const Inner_Msg_t &request, const Inner_Msg_t &) {
             if (request.msgId == MSG_REALPLAY_STOP_RECORD)
                 center->SetChannelRecording(
                     CDataCenter::ChannelKey(int(DeviceMsg::device(request)), int(DeviceMsg::channel(request))), 0);
@@ -307,7 +308,7 @@ private slots:
         CDataCenter *center = CDataCenter::GetInstance();
         FatherTabWidget window;
         WindowRecorder recorder;
-        window.SetLogicRoutes(recorder.Routes([center](const Inner_Msg_t &request, const Inner_Msg_t &) {
+        window.LogicBus()->SetRoutes(recorder.Routes([center](const Inner_Msg_t &request, const Inner_Msg_t &) {
             if (request.msgId == MSG_REALPLAY_STOP_RECORD)
                 center->SetChannelRecording(
                     CDataCenter::ChannelKey(int(DeviceMsg::device(request)), int(DeviceMsg::channel(request))), 0);
@@ -406,7 +407,7 @@ private slots:
         FatherTabWidget::SetStopRecordPasses(1, 3);
         FatherTabWidget window;
         WindowRecorder recorder;
-        window.SetLogicRoutes(recorder.Routes());
+        window.LogicBus()->SetRoutes(recorder.Routes());
         CDataCenter *center = CDataCenter::GetInstance();
         center->SetChannelRecording("9:0", 1);
         center->SetChannelRecording("9:1", 1);
@@ -452,11 +453,11 @@ private slots:
         }
         auto *window = new FatherTabWidget;
         WindowRecorder recorder;
-        window->SetLogicRoutes(recorder.Routes());
+        window->LogicBus()->SetRoutes(recorder.Routes());
         recorder.WatchSignals(window);
         // What is pushed from here on waits in the inbox, as behind a pump still busy at the close, or
         // in the linkage thread's queue, as behind a linkage still busy.
-        window->StopLogicMsgPump();
+        window->LogicBus()->StopPump();
         if (linkageHolds)
             QVERIFY(CAlarmHandle::GetInstance()->Stop(-1));
         const qint64 time = 1700000000;

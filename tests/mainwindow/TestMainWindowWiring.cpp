@@ -29,6 +29,7 @@
 #include "pages/playback/CPlaybackMenuwnd.h"
 #include "platform/videownd/CVideoWnd.h"
 #include "video/CConfigureHandle.h"
+#include "video/CLogicBus.h"
 #include "video/CPlaybackHandle.h"
 #include "widgets/CDeviceTreeWidget.h"
 #include "widgets/CLoginDeviceTree.h"
@@ -59,7 +60,7 @@ void Answer(FatherTabWidget &window, const Inner_Msg_t &request, int result)
     Inner_Msg_t reply = request;
     reply.kind = MSG_KIND_REPLY;
     reply.result = result;
-    window.DispatchLogicMsg(&reply);
+    window.LogicBus()->Dispatch(reply);
 }
 
 enum { Recorder = 10 };

@@ -15,6 +15,7 @@
 #include "pages/playback/CPlayBackWidget.h"
 #include "pages/playback/CPlaybackMenuwnd.h"
 #include "platform/videownd/CVideoWnd.h"
+#include "video/CLogicBus.h"
 #include "video/CPlaybackHandle.h"
 #include <QTreeWidget>
 
@@ -113,7 +114,7 @@ private slots:
         QVERIFY(CPlaybackHandle::GetInstance()->SeekTime(4, 300));
         Inner_Msg_t reply = LastPosted(MSG_PB_SEEK);
         reply.kind = MSG_KIND_REPLY;
-        window.DispatchLogicMsg(&reply);
+        window.LogicBus()->Dispatch(reply);
         QCOMPARE(Record(4)->m_nSpeed, 1024);
         QCOMPARE(Record(4)->m_nPlayState, 1);
 
@@ -122,7 +123,7 @@ private slots:
         notice.msgId = MSG_NTF_DECODE_PASSWORD;
         notice.kind = MSG_KIND_NOTIFY;
         DecodePasswordNotify::port(notice) = 79;
-        window.DispatchLogicMsg(&notice);
+        window.LogicBus()->Dispatch(notice);
         QTRY_VERIFY(!page->Grid()->Message(4).isEmpty());
 
         // A failure of the file playback closes its window.
@@ -132,7 +133,7 @@ private slots:
         PlaybackNotify::event(failure) = 7;
         PlaybackNotify::mode(failure) = 0;
         PlaybackNotify::session(failure) = id;
-        window.DispatchLogicMsg(&failure);
+        window.LogicBus()->Dispatch(failure);
         QCOMPARE(Record(4)->m_nMode, 0);
 
         // A deleted device's windows close.

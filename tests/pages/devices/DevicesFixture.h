@@ -12,6 +12,7 @@
 
 #include "SDK/common/QuvoSdk.h"
 #include "app/CAppContext.h"
+#include "app/CBroadcasts.h"
 #include "model/CDataCenter.h"
 #include "model/StoredDevice.h"
 #include "msg/AlarmMsgFields.h"
@@ -131,6 +132,7 @@ class FakeWindow : public QObject, public CDevicesPageHost
 {
     Q_OBJECT
 public:
+    CBroadcasts *broadcasts = new CBroadcasts(this);
     QList<Inner_Msg_t> posted;
     int adds = 0;
     int updates = 0;
@@ -145,7 +147,7 @@ public:
         const int id = CDataCenter::GetInstance()->AddDevice(&info, 0);
         if (id <= 0)
             return -1;
-        emit sig_AddDevice(id);
+        emit broadcasts->sig_AddDevice(id);
         return 0;
     }
     int UpdateDevice(DEVICE_INFO info) override
@@ -153,7 +155,7 @@ public:
         ++updates;
         if (CDataCenter::GetInstance()->ModifyDevice(info.ID, &info) != 0)
             return -1;
-        emit sig_UpdateDevice(info.ID);
+        emit broadcasts->sig_UpdateDevice(info.ID);
         return 0;
     }
     // The LAN search's Refresh posts from its own thread.
@@ -174,29 +176,13 @@ public:
     void DelDevice(DEVICE_INFO info) override
     {
         deleted << info.ID;
-        emit sig_DelDevice(info.ID, info.OrgID);
+        emit broadcasts->sig_DelDevice(info.ID, info.OrgID);
         CDataCenter::GetInstance()->DeleteDevice(info.ID);
     }
     void ShowRemoteConfigure(DEVICE_INFO *info) override { configured << (info ? info->ID : 0); }
 
 private:
     std::mutex m_postMutex;
-
-signals:
-    void sig_AddDevice(long devId);
-    void sig_DelDevice(long devId, long groupId);
-    void sig_UpdateDevice(long devId);
-    void sig_DelGroupOrg(long groupId);
-    void sig_LoginDevice(long devId);
-    void sig_LogoutDevice(long devId, long groupId);
-    void sig_EditGroupOrg(long groupId);
-    void sig_AddGroupOrg(long groupId);
-    void sig_DropDevice(long devId, long groupId);
-    void sig_DropGroup(long childId, long fatherId);
-    void sig_VennResult(int id, int result);
-    void sig_OlvarLoginResult(int result, int value);
-    void sig_searchResult(int result, int count, int adapterId);
-    void sig_ChangeOverNetDevInfoResult(int result, LOGININFO context, VG_CONFIG_NET_COMMON block);
 };
 
 } // namespace DevicesFixture

@@ -181,16 +181,16 @@ private slots:
         QVERIFY(!panel.isEnabled());
         QVERIFY(panel.isWaiting());
 
-        emit m_window.sig_VennResult(MSG_NTF_CLOUD_EDIT, 0);
+        emit m_window.broadcasts->sig_VennResult(MSG_NTF_CLOUD_EDIT, 0);
         QVERIFY(!panel.isEnabled());
-        emit m_window.sig_VennResult(MSG_NTF_VENN_LOGIN, 1004);
+        emit m_window.broadcasts->sig_VennResult(MSG_NTF_VENN_LOGIN, 1004);
         QVERIFY(panel.isEnabled());
         QVERIFY(!panel.isWaiting());
         QCOMPARE(Boxes(), QStringList{CAppContext::GetInstance()->GetCloudErrorText(1004)});
         QCOMPARE(success.count(), 0);
 
         QTest::mouseClick(panel.loginButton(), Qt::LeftButton);
-        emit m_window.sig_VennResult(MSG_NTF_VENN_LOGIN, 0);
+        emit m_window.broadcasts->sig_VennResult(MSG_NTF_VENN_LOGIN, 0);
         QCOMPARE(success.count(), 1);
         QVERIFY(Boxes().isEmpty());
     }
@@ -227,7 +227,7 @@ private slots:
         CLoginvennel panel;
         QSignalSpy code(&panel, &CLoginvennel::sig_code);
         QSignalSpy table(&panel, &CLoginvennel::sig_updataTable);
-        emit m_window.sig_VennResult(type, error);
+        emit m_window.broadcasts->sig_VennResult(type, error);
         QCOMPARE(Boxes(), box.isEmpty() ? QStringList() : QStringList{box});
         QCOMPARE(code.count(), codes);
         QCOMPARE(table.count(), tables);
@@ -254,7 +254,7 @@ private slots:
         Fill(panel, QStringLiteral("olga"), QStringLiteral("pw"));
         QTest::mouseClick(panel.loginButton(), Qt::LeftButton);
         QCOMPARE(m_window.posted.first().msgId, int(MSG_OLVAR_LOGIN));
-        emit m_window.sig_OlvarLoginResult(ok, code);
+        emit m_window.broadcasts->sig_OlvarLoginResult(ok, code);
         QVERIFY(panel.isEnabled());
         QCOMPARE(success.count(), ok);
         QCOMPARE(Boxes(), box.isEmpty() ? QStringList() : QStringList{box});
@@ -342,9 +342,9 @@ private slots:
         QCOMPARE(m_window.posted.last().msgId, int(MSG_CLOUD_REGISTER_CODE));
         QCOMPARE(QByteArray(m_window.posted.last().text[0]), QByteArray("dave@venn"));
         QVERIFY(!dialog.codeButton()->isEnabled());
-        emit m_window.sig_VennResult(MSG_NTF_REGISTER_CODE, 2152);
+        emit m_window.broadcasts->sig_VennResult(MSG_NTF_REGISTER_CODE, 2152);
         QVERIFY(!dialog.codeButton()->isEnabled());
-        emit m_window.sig_VennResult(MSG_NTF_REGISTER_CODE, 0);
+        emit m_window.broadcasts->sig_VennResult(MSG_NTF_REGISTER_CODE, 0);
         QVERIFY(dialog.codeButton()->isEnabled());
     }
 

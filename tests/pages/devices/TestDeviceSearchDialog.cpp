@@ -70,11 +70,11 @@ class TestDeviceSearchDialog : public QObject
     void Search(CDeviceSearchDialog &dialog, const QList<QPair<int, QList<VG_SEARCH_DEVICE_INFO>>> &answers)
     {
         dialog.findChild<QPushButton *>(QStringLiteral("btnSerch"))->click();
-        emit m_window.sig_searchResult(0, answers.size(), -1);
+        emit m_window.broadcasts->sig_searchResult(0, answers.size(), -1);
         for (const auto &answer : answers) {
             for (const VG_SEARCH_DEVICE_INFO &r : answer.second)
                 CDataCenter::GetInstance()->AddSearchResult(r);
-            emit m_window.sig_searchResult(0, 0, answer.first);
+            emit m_window.broadcasts->sig_searchResult(0, 0, answer.first);
         }
     }
 
@@ -120,17 +120,17 @@ private slots:
         QVERIFY(dialog.busy()->isAnimated());
         QVERIFY(!dialog.busy()->isHidden());
 
-        emit m_window.sig_searchResult(0, 2, -1);
+        emit m_window.broadcasts->sig_searchResult(0, 2, -1);
         CDataCenter *center = CDataCenter::GetInstance();
         // One device answering on two ports, the recorder of the list, and one seen by both adapters.
         center->AddSearchResult(Found("10.0.0.5", 80, 3));
         center->AddSearchResult(Found("10.0.0.5", 81, 3));
         center->AddSearchResult(Found("192.168.1.20", 8000, 3));
-        emit m_window.sig_searchResult(0, 0, 3);
+        emit m_window.broadcasts->sig_searchResult(0, 0, 3);
         QVERIFY(!dialog.form()->isEnabled());
         center->AddSearchResult(Found("10.0.0.5", 80, 9));
         center->AddSearchResult(Found("10.0.0.9", 37000, 9, "02:00:00:00:00:09", 4));
-        emit m_window.sig_searchResult(0, 0, 9);
+        emit m_window.broadcasts->sig_searchResult(0, 0, 9);
         QVERIFY(dialog.form()->isEnabled());
         QVERIFY(!dialog.busy()->isAnimated());
         QVERIFY(dialog.busy()->isHidden());
@@ -162,13 +162,13 @@ private slots:
         CDeviceSearchDialog dialog;
         dialog.findChild<QPushButton *>(QStringLiteral("btnSerch"))->click();
         QVERIFY(!dialog.form()->isEnabled());
-        emit m_window.sig_searchResult(0, announced, -1);
+        emit m_window.broadcasts->sig_searchResult(0, announced, -1);
         CDataCenter::GetInstance()->AddSearchResult(Found("10.0.0.7", 80, 3));
         CDataCenter::GetInstance()->AddSearchResult(Found("10.0.0.8", 80, 9));
         const int adapters[] = {3, 9};
         for (const int answer : answers) {
             QVERIFY(!dialog.form()->isEnabled());
-            emit m_window.sig_searchResult(answer, 0, adapters[answer < 0 ? 0 : 1]);
+            emit m_window.broadcasts->sig_searchResult(answer, 0, adapters[answer < 0 ? 0 : 1]);
         }
         QVERIFY(dialog.form()->isEnabled());
         QVERIFY(!dialog.busy()->isAnimated());
@@ -222,10 +222,10 @@ private slots:
         dialog.findChild<QPushButton *>(QStringLiteral("btnSerch"))->click();
         CDeviceSearchDialog::SetSearchBoundMs(30000);
         if (announced >= 0)
-            emit m_window.sig_searchResult(0, announced, -1);
+            emit m_window.broadcasts->sig_searchResult(0, announced, -1);
         CDataCenter::GetInstance()->AddSearchResult(Found("10.0.0.7", 80, 3));
         for (int i = 0; i < answers; ++i)
-            emit m_window.sig_searchResult(0, 0, 3);
+            emit m_window.broadcasts->sig_searchResult(0, 0, 3);
         QVERIFY(!dialog.form()->isEnabled());
         auto *close = dialog.findChild<QToolButton *>(QStringLiteral("close"));
         QVERIFY(close && close->isEnabled() && close->isVisible());
@@ -393,7 +393,7 @@ private slots:
         QCOMPARE(QByteArray(context.szUserName), QByteArray("admin"));
         QCOMPARE(QByteArray(context.szPassword), QByteArray("secret"));
 
-        emit m_window.sig_ChangeOverNetDevInfoResult(0, context, block);
+        emit m_window.broadcasts->sig_ChangeOverNetDevInfoResult(0, context, block);
         QCOMPARE(dialog.table()->item(0, CDeviceSearchDialog::COL_IP)->text(), QStringLiteral("10.0.0.50"));
         QCOMPARE(dialog.table()->item(0, CDeviceSearchDialog::COL_PORT)->text(), QStringLiteral("8080"));
         VG_SEARCH_DEVICE_INFO stored;
@@ -403,7 +403,7 @@ private slots:
         QCOMPARE(stored.dwPort, 8080u);
 
         // A failed change says so and changes nothing.
-        emit m_window.sig_ChangeOverNetDevInfoResult(-1, context, block);
+        emit m_window.broadcasts->sig_ChangeOverNetDevInfoResult(-1, context, block);
         QCOMPARE(CDialogSeam::shown().last().text, QStringLiteral("Failed to change the device's network settings!"));
     }
 
@@ -422,7 +422,7 @@ private slots:
         std::memset(&block, 0, sizeof block);
         const uint8_t next[4] = {10, 0, 0, 60};
         std::memcpy(&block.dwIp, next, 4);
-        emit m_window.sig_ChangeOverNetDevInfoResult(0, context, block);
+        emit m_window.broadcasts->sig_ChangeOverNetDevInfoResult(0, context, block);
         QCOMPARE(first.table()->item(0, 1)->text(), QStringLiteral("10.0.0.60"));
         QCOMPARE(second.table()->item(0, 1)->text(), QStringLiteral("10.0.0.60"));
     }

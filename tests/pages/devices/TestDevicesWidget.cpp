@@ -161,7 +161,7 @@ private slots:
             d.loginHandle = 7;
             d.loginState = 11;
         });
-        emit m_window.sig_LoginDevice(porch);
+        emit m_window.broadcasts->sig_LoginDevice(porch);
         QCOMPARE(State(all, 3), QStringLiteral("Online"));
         QVERIFY(LoginButton(all, 3)->isChecked());
         QCOMPARE(LoginButton(all, 3)->toolTip(), QStringLiteral("Log Out"));
@@ -174,7 +174,7 @@ private slots:
             d.OrgID = 2;
             d.loginState = 3;
         });
-        emit m_window.sig_UpdateDevice(porch);
+        emit m_window.broadcasts->sig_UpdateDevice(porch);
         QCOMPARE(all->item(3, CDevicesWidget::COL_NAME)->text(), QStringLiteral("Front porch"));
         QCOMPARE(all->item(3, CDevicesWidget::COL_GROUP)->text(), QStringLiteral("Site"));
         // The login handle makes it online, but it counts by its state code only.
@@ -186,26 +186,26 @@ private slots:
             d.loginHandle = 0;
             d.loginState = 0;
         });
-        emit m_window.sig_LogoutDevice(porch, 2);
+        emit m_window.broadcasts->sig_LogoutDevice(porch, 2);
         QCOMPARE(State(all, 3), QStringLiteral("Offline"));
         QVERIFY(!LoginButton(all, 3)->isChecked());
         QVERIFY(!ConfigButton(all, 3)->isEnabled());
 
         // Deleted: signalled before the data center lets it go.
-        emit m_window.sig_DelDevice(Recorder, Floor);
+        emit m_window.broadcasts->sig_DelDevice(Recorder, Floor);
         center->DeleteDevice(Recorder);
         QCOMPARE(Column(all, CDevicesWidget::COL_NAME), (QStringList{"10.0.0.3", "Dome", "Front porch"}));
         QCOMPARE(page.allCount()->text(), QStringLiteral("3"));
         QCOMPARE(page.onlineCount()->text(), QStringLiteral("1"));
 
         // A device that is gone changes no row.
-        emit m_window.sig_UpdateDevice(Recorder);
-        emit m_window.sig_DelDevice(Recorder, Floor);
-        emit m_window.sig_AddDevice(Recorder);
+        emit m_window.broadcasts->sig_UpdateDevice(Recorder);
+        emit m_window.broadcasts->sig_DelDevice(Recorder, Floor);
+        emit m_window.broadcasts->sig_AddDevice(Recorder);
         QCOMPARE(all->rowCount(), 3);
 
         // A group change refills; row numbers run from 1 again.
-        emit m_window.sig_EditGroupOrg(2);
+        emit m_window.broadcasts->sig_EditGroupOrg(2);
         QCOMPARE(Column(all, CDevicesWidget::COL_NAME), (QStringList{"10.0.0.3", "Dome", "Front porch"}));
         all->grab();
         QCOMPARE(Column(all, CDevicesWidget::COL_NO), (QStringList{"1", "2", "3"}));
@@ -226,7 +226,7 @@ private slots:
         CDevicesWidget page;
         QCOMPARE(State(page.tableVenn(), 0), QStringLiteral("Online"));
         QCOMPARE(State(page.tableOlvar(), 0), QStringLiteral("Offline"));
-        emit m_window.sig_UpdateDevice(Venn);
+        emit m_window.broadcasts->sig_UpdateDevice(Venn);
         QCOMPARE(State(page.tableVenn(), 0), QStringLiteral("Offline (Unknown error)"));
         // Cloud rows are in neither count.
         QCOMPARE(page.allCount()->text(), QStringLiteral("3"));

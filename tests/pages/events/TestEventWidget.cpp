@@ -10,6 +10,7 @@
 #include <thread>
 
 #include "app/CAppContext.h"
+#include "app/CBroadcasts.h"
 #include "model/CDataCenter.h"
 #include "pages/PageDevices.h"
 #include "pages/events/CEventWidget.h"
@@ -22,9 +23,8 @@ class FakeMainWindow : public QObject
 {
     Q_OBJECT
 public:
+    CBroadcasts *broadcasts = new CBroadcasts(this);
     int refreshes = 0;
-signals:
-    void sig_InsertAlarmInfo(long recordId);
 public slots:
     void RefreshAlarmCount() { ++refreshes; }
 };
@@ -61,7 +61,7 @@ class TestEventWidget : public QObject
         return item ? item->text() : QStringLiteral("<none>");
     }
     const int *Counts() const { return CAppContext::GetInstance()->m_nEventCount; }
-    void Arrive(long id) { emit m_main.sig_InsertAlarmInfo(id); }
+    void Arrive(long id) { emit m_main.broadcasts->sig_InsertAlarmInfo(id); }
     void Check(int row, bool on) { Table()->item(row, 0)->setCheckState(on ? Qt::Checked : Qt::Unchecked); }
     static QString TimeText(int64_t time)
     {
@@ -113,6 +113,7 @@ private slots:
         counts[0] = counts[1] = counts[2] = 0;
         m_main.refreshes = 0;
         m_page = CreateEventWidget(&m_main);
+        connect(m_page, &CEventWidget::sig_RefreshAlarmCount, &m_main, &FakeMainWindow::RefreshAlarmCount);
         m_page->resize(1000, 400);
         m_page->show();
         QVERIFY(QTest::qWaitForWindowExposed(m_page));
@@ -389,7 +390,7 @@ private slots:
     void alarmsFromThePumpArriveQueued()
     {
         const long id = Alarm(m_gate, 0, 2);
-        std::thread pump([&] { emit m_main.sig_InsertAlarmInfo(id); });
+        std::thread pump([&] { emit m_main.broadcasts->sig_InsertAlarmInfo(id); });
         pump.join();
         QCOMPARE(Table()->rowCount(), 0);
         QTRY_COMPARE(Table()->rowCount(), 1);

@@ -4,6 +4,7 @@
 #include <QtTest>
 
 #include "app/CAppContext.h"
+#include "app/CBroadcasts.h"
 #include "app/CInitLanguage.h"
 #include "app/CPlayWndInfo.h"
 #include "core/ToolFunctions.h"
@@ -20,6 +21,7 @@
 #include "pages/liveview/CLiveViewRules.h"
 #include "pages/liveview/CLiveViewWidget.h"
 #include "pages/liveview/COrganizationswnd.h"
+#include "pages/liveview/CPTZwnd.h"
 #include "pages/liveview/LiveViewPageFactory.h"
 #include "platform/videownd/CVideoWnd.h"
 #include "video/CLiveViewHost.h"
@@ -51,6 +53,7 @@ class FakeMainWindow : public QObject, public CLivePageHost, public CLiveViewHos
 {
     Q_OBJECT
 public:
+    CBroadcasts *broadcasts = new CBroadcasts(this);
     QList<Inner_Msg_t> posted;
     int viewReloads = 0;
     int emapShown = 0;
@@ -62,37 +65,9 @@ public:
         return 0;
     }
     void updateView() override { ++viewReloads; }
+    void ShowEmap() override { ++emapShown; }
 
     QList<Inner_Msg_t> Take(int msgId) { return TakeMsgs(posted, msgId); }
-
-signals:
-    void sig_SetWndTitle(int nWnd, int nWndType, QString title);
-    void sig_SetWndMessage(int nWnd, int nWndType, QString text);
-    void sig_setColor(int brightness, int contrast, int saturation, int hue);
-    void sig_setActiceWnd(int nWnd);
-    void sig_SetFunctionParam(int nWnd, int param);
-    void sig_resetWnd(int nWnd);
-    void sig_EnableRefresWnd(int nWnd, bool bEnable);
-    void sig_startReconnectTimer();
-    void sig_LoginDevice(long devId);
-    void sig_ChangeShowWnd(int n);
-    void sig_setVoice(int volume);
-    void sig_changePageNo(int a, int b);
-    void sig_updateCmbTourPlan();
-    void sig_ReplayChange(int value, bool on);
-    void sig_ReplayPos(int value, int pos, long time);
-
-public slots:
-    void slot_ShowEmap() { ++emapShown; }
-};
-
-// The PTZ panel's signals as the page connects them.
-class FakePtzPanel : public QWidget
-{
-    Q_OBJECT
-signals:
-    void sig_MoreFunctions();
-    void sig_btnMouse();
 };
 
 class TestLiveViewWidget : public QObject
@@ -322,28 +297,28 @@ private slots:
     void broadcastsReachOnlyTheirPage()
     {
         CLiveViewWidget page0(0), page1(1);
-        emit m_window.sig_SetWndTitle(1005, 0, "Lobby");
-        emit m_window.sig_SetWndTitle(5, 0, "Gate");
-        emit m_window.sig_SetWndTitle(6, 1, "alarm window");
+        emit m_window.broadcasts->sig_SetWndTitle(1005, 0, "Lobby");
+        emit m_window.broadcasts->sig_SetWndTitle(5, 0, "Gate");
+        emit m_window.broadcasts->sig_SetWndTitle(6, 1, "alarm window");
         QCOMPARE(page1.Grid()->Title(5), QString("Lobby"));
         QCOMPARE(page0.Grid()->Title(5), QString("Gate"));
         QCOMPARE(page0.Grid()->Title(6), QString());
 
-        emit m_window.sig_setActiceWnd(1003);
+        emit m_window.broadcasts->sig_setActiceWnd(1003);
         QCOMPARE(page1.Grid()->activeWndNo(), 3);
         QCOMPARE(page0.Grid()->activeWndNo(), 0);
         const int before = page1.Grid()->FunctionParam(2);
-        emit m_window.sig_SetFunctionParam(2, 1);
+        emit m_window.broadcasts->sig_SetFunctionParam(2, 1);
         QCOMPARE(page0.Grid()->FunctionParam(2), 1);
         QCOMPARE(page1.Grid()->FunctionParam(2), before);
 
-        emit m_window.sig_ChangeShowWnd(9);
+        emit m_window.broadcasts->sig_ChangeShowWnd(9);
         QCOMPARE(page0.Grid()->ShowWndNo(), 9);
         QCOMPARE(page1.Grid()->ShowWndNo(), 4);
-        emit m_window.sig_setVoice(7);
+        emit m_window.broadcasts->sig_setVoice(7);
         QCOMPARE(page0.Grid()->VoiceValue(0), 7);
         QCOMPARE(page1.Grid()->VoiceValue(0), 7);
-        emit m_window.sig_EnableRefresWnd(1001, false);
+        emit m_window.broadcasts->sig_EnableRefresWnd(1001, false);
         QVERIFY(!page1.Grid()->RefreshEnabled(1));
         QVERIFY(page0.Grid()->RefreshEnabled(1));
 
@@ -370,7 +345,7 @@ private slots:
 
         // The PTZ panel's call points: more functions, and a refresh for the active window.
         QList<int> refreshed;
-        FakePtzPanel panel;
+        CPTZwnd panel(0);
         page.SetPtzPanel(
             &panel, [&](int w) { refreshed << w; }, nullptr);
         emit panel.sig_MoreFunctions();
@@ -702,7 +677,7 @@ private slots:
     {
         CLiveViewWidget page(0);
         int toggles = 0;
-        FakePtzPanel panel;
+        CPTZwnd panel(0);
         page.SetPtzPanel(&panel, nullptr, [&] { ++toggles; });
         // A window that was never opened flips the panel's button back.
         emit panel.sig_btnMouse();
@@ -988,7 +963,7 @@ private slots:
         QCOMPARE(int(LiveColor::device(sent[0])), m_gate);
 
         // The device's values: two sliders change, two requests with all four values.
-        emit m_window.sig_setColor(70, 100, 64, 30);
+        emit m_window.broadcasts->sig_setColor(70, 100, 64, 30);
         sent = m_window.Take(MSG_REALPLAY_SET_COLOR);
         QCOMPARE(sent.size(), 2);
         QCOMPARE(int(LiveColor::brightness(sent[1])), 70);
@@ -1031,14 +1006,14 @@ private slots:
         }
         page.slot_startReconnectTimer();
         center->SetDeviceLoginState(m_gate, 2);
-        emit m_window.sig_LoginDevice(m_nameless);
+        emit m_window.broadcasts->sig_LoginDevice(m_nameless);
         QVERIFY(m_window.Take(MSG_REALPLAY_OPEN).isEmpty());
-        emit m_window.sig_LoginDevice(m_gate);
+        emit m_window.broadcasts->sig_LoginDevice(m_gate);
         QList<int> opened;
         for (const Inner_Msg_t &open : m_window.Take(MSG_REALPLAY_OPEN))
             opened << int(LiveOpen::windowId(open)) << int(LiveOpen::channel(open));
         QCOMPARE(opened, (QList<int>{0, 0, 1, 1}));
-        emit m_window.sig_LoginDevice(m_gate);
+        emit m_window.broadcasts->sig_LoginDevice(m_gate);
         QVERIFY(m_window.Take(MSG_REALPLAY_OPEN).isEmpty());
         center->SetDeviceLoginState(m_gate, 0);
         for (int channel : {0, 1})
@@ -1048,10 +1023,10 @@ private slots:
     void messagesReachOnlyTheirWindow()
     {
         CLiveViewWidget page(1);
-        emit m_window.sig_SetWndMessage(1005, 0, "one");
-        emit m_window.sig_SetWndMessage(5, 0, "page zero");
-        emit m_window.sig_SetWndMessage(1006, 1, "alarm kind");
-        emit m_window.sig_SetWndMessage(1099, 0, "out of range");
+        emit m_window.broadcasts->sig_SetWndMessage(1005, 0, "one");
+        emit m_window.broadcasts->sig_SetWndMessage(5, 0, "page zero");
+        emit m_window.broadcasts->sig_SetWndMessage(1006, 1, "alarm kind");
+        emit m_window.broadcasts->sig_SetWndMessage(1099, 0, "out of range");
         QCOMPARE(page.Grid()->Message(5), QString("one"));
         QCOMPARE(page.Grid()->Message(6), QString());
     }

@@ -1,4 +1,4 @@
-#include "platform/vantorix/VantorixPlan.h"
+#include "vantorix/VantorixPlan.h"
 
 #include "model/CXmlBackUpManager.h"
 #include "model/CXmlBackupChannel.h"

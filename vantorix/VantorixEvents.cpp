@@ -1,4 +1,4 @@
-#include "platform/vantorix/VantorixEvents.h"
+#include "vantorix/VantorixEvents.h"
 
 #include "SDK/common/QuvoSdk.h"
 #include "sdkhost/CNetSdkWrapper.h"

@@ -1,4 +1,4 @@
-#include "platform/vantorix/VantorixRecorder.h"
+#include "vantorix/VantorixRecorder.h"
 
 #include "engine/LocalFileNames.h"
 #include "sdkhost/CNetSdkWrapper.h"

@@ -1,21 +1,21 @@
 #pragma once
 
-#include "mainwindow/LogicMsgRoutes.h"
 #include "msg/InnerMsg.h"
+#include "video/LogicMsgRoutes.h"
 
 #include <memory>
 #include <mutex>
 
-class FatherTabWidget;
+class ILogicSink;
 
 // Routes every message that reaches the GUI: a reply goes with the request it answers (taken out
 // of the pending map by sequence number, dropped when there is none) to its controller, page or
-// main-window signal; a notification goes by its id. Runs in the pump thread and keeps no state
+// the main window's sink; a notification goes by its id. Runs in the pump thread and keeps no state
 // besides the routes.
 class CLogicDispatcher
 {
 public:
-    explicit CLogicDispatcher(FatherTabWidget *window);
+    explicit CLogicDispatcher(ILogicSink *sink);
 
     // Any thread; a dispatch under way finishes with the routes it started with.
     void SetRoutes(const LogicMsgRoutes &routes);
@@ -30,7 +30,7 @@ private:
     void OnInstantReplay(const Inner_Msg_t &msg);
     std::shared_ptr<const LogicMsgRoutes> Routes() const;
 
-    FatherTabWidget *m_window;
+    ILogicSink *m_sink;
     mutable std::mutex m_routesMutex; // guards the pointer only; the routes themselves are immutable
     std::shared_ptr<const LogicMsgRoutes> m_routes;
 };

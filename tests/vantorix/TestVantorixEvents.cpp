@@ -1,7 +1,7 @@
 #include <QtTest>
 
 #include "SDK/common/QuvoSdk.h"
-#include "platform/vantorix/VantorixEvents.h"
+#include "vantorix/VantorixEvents.h"
 
 #include <atomic>
 #include <thread>

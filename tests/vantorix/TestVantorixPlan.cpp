@@ -1,6 +1,6 @@
 #include <QtTest>
 
-#include "platform/vantorix/VantorixPlan.h"
+#include "vantorix/VantorixPlan.h"
 
 #include <QDateTime>
 #include <QTemporaryDir>

@@ -3,9 +3,9 @@
 // by the plan of the data directory (VANTORIX_DATA, else "../Organization" beside the program).
 // VANTORIX_CLOCK names a file holding the seconds since 1970 the plan is read at (tests); after each
 // reading the program writes "<seconds> <open recordings>" into that file's name + ".seen".
-#include "platform/vantorix/VantorixScheduler.h"
-#include "platform/vantorix/VantorixServer.h"
 #include "sdkhost/CSdkManager.h"
+#include "vantorix/VantorixScheduler.h"
+#include "vantorix/VantorixServer.h"
 
 #include <QCoreApplication>
 #include <QDateTime>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "platform/vantorix/VantorixEvents.h"
-#include "platform/vantorix/VantorixPlan.h"
+#include "vantorix/VantorixEvents.h"
+#include "vantorix/VantorixPlan.h"
 
 #include <QByteArray>
 #include <QList>

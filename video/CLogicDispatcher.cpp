@@ -1,8 +1,9 @@
-#include "mainwindow/CLogicDispatcher.h"
+#include "video/CLogicDispatcher.h"
+
+#include "video/ILogicSink.h"
 
 #include "app/CAppContext.h"
 #include "app/Tr.h"
-#include "mainwindow/FatherTabWidget.h"
 #include "model/CDataCenter.h"
 #include "msg/AlarmMsgFields.h"
 #include "msg/ConfigureMsgFields.h"
@@ -70,8 +71,7 @@ bool IsConfigureReply(int id)
 }
 } // namespace
 
-CLogicDispatcher::CLogicDispatcher(FatherTabWidget *window)
-    : m_window(window), m_routes(std::make_shared<const LogicMsgRoutes>())
+CLogicDispatcher::CLogicDispatcher(ILogicSink *sink) : m_sink(sink), m_routes(std::make_shared<const LogicMsgRoutes>())
 {
 }
 
@@ -109,7 +109,7 @@ void CLogicDispatcher::DispatchReply(const Inner_Msg_t &reply, const LogicMsgRou
         Call(routes.liveReply, request, reply);
     } else if (IsPtzReply(id)) {
         Inner_Msg_t answer = reply;
-        emit m_window->sig_ptzOnLogicMsgAck(request, answer);
+        m_sink->PtzAnswer(request, answer);
     } else if (id == MSG_CFG_GET) {
         Call(routes.remoteConfigGetAck, request.seq, reply.result);
     } else if (id == MSG_CFG_SET) {
@@ -118,13 +118,13 @@ void CLogicDispatcher::DispatchReply(const Inner_Msg_t &reply, const LogicMsgRou
         Call(routes.configureReply, request, reply);
     } else if (id == MSG_CFG_SET_NET) {
         // The configuration travels in the request; the reply brings only the result.
-        emit m_window->sig_ChangeDevInfoResult(reply.result, RecordInArea<LOGININFO>(request, 1),
-                                               RecordInArea<VG_NET_CONFIGURE>(request, 0));
+        m_sink->NetConfigAnswer(reply.result, RecordInArea<LOGININFO>(request, 1),
+                                RecordInArea<VG_NET_CONFIGURE>(request, 0));
     } else if (id == MSG_CFG_SET_NET_OVER_NET) {
-        emit m_window->sig_ChangeOverNetDevInfoResult(reply.result, RecordInArea<LOGININFO>(request, 1),
-                                                      RecordInArea<VG_CONFIG_NET_COMMON>(request, 0));
+        m_sink->NetConfigOverNetAnswer(reply.result, RecordInArea<LOGININFO>(request, 1),
+                                       RecordInArea<VG_CONFIG_NET_COMMON>(request, 0));
     } else if (id == MSG_UPGRADE) {
-        emit m_window->sig_UpgradeResult(reply.result);
+        m_sink->UpgradeAnswer(reply.result);
     } else if (id >= MSG_PB_QUERY_FILE && id <= MSG_PB_SEEK) {
         Call(routes.playbackReply, request, reply);
     }
@@ -143,29 +143,28 @@ void CLogicDispatcher::DispatchNotify(const Inner_Msg_t &msg, const LogicMsgRout
     case MSG_NTF_RECORD_FILE:
         Call(routes.liveNotify, msg);
         if (msg.result == 0)
-            m_window->showTipMessage(TextArea(msg, 1) + QLatin1Char('/') + TextArea(msg, 0), true, 1);
+            m_sink->Tip(TextArea(msg, 1) + QLatin1Char('/') + TextArea(msg, 0), true, 1);
         break;
     case MSG_NTF_SNAPSHOT:
         Call(routes.liveNotify, msg);
         if (msg.result == 0 && msg.text[0][0] != '\0')
-            m_window->showTipMessage(TextArea(msg, 0), true, 1);
+            m_sink->Tip(TextArea(msg, 0), true, 1);
         break;
     case MSG_NTF_DEVICE_ALARM: Call(routes.alarmPush, msg); break;
     case MSG_NTF_LOG_RECORD:
         if (int(LogRecordNotify::logType(msg)) == LogRecordNotify::OperationLogType)
-            m_window->InsertOperateInfo(msg);
+            m_sink->OperationLog(msg);
         else
-            m_window->InsertAlarmInfo(msg);
+            m_sink->AlarmLog(msg);
         break;
     case MSG_NTF_PLAYBACK: Call(routes.playbackNotify, msg); break;
     case MSG_NTF_SAVE_DEVICE: CDataCenter::GetInstance()->SaveDevice(int(DeviceMsg::device(msg))); break;
     case MSG_NTF_SEARCH_RESULT:
-        emit m_window->sig_searchResult(msg.result, int(DeviceSearch::searchCount(msg)),
-                                        int(DeviceSearch::adapter(msg)));
+        m_sink->SearchAnswer(msg.result, int(DeviceSearch::searchCount(msg)), int(DeviceSearch::adapter(msg)));
         break;
     case MSG_NTF_VOLUME: OnVolume(msg); break;
     case MSG_NTF_DECODE_PASSWORD: OnDecodePassword(msg, routes); break;
-    case MSG_NTF_DEVICE_UPDATED: emit m_window->sig_UpdateDevice(static_cast<long>(DeviceMsg::device(msg))); break;
+    case MSG_NTF_DEVICE_UPDATED: m_sink->DeviceUpdated(static_cast<long>(DeviceMsg::device(msg))); break;
     case MSG_NTF_COLOR: OnColor(msg); break;
     case MSG_NTF_VENN_LOGIN:
     case MSG_NTF_REGISTER_CODE:
@@ -175,21 +174,19 @@ void CLogicDispatcher::DispatchNotify(const Inner_Msg_t &msg, const LogicMsgRout
     case MSG_NTF_CLOUD_ADD:
     case MSG_NTF_CLOUD_DEL:
     case MSG_NTF_CLOUD_EDIT:
-    case MSG_NTF_CLOUD_SHARE: emit m_window->sig_VennResult(msg.msgId, int(CloudResultNotify::result(msg))); break;
-    case MSG_NTF_DEVICE_STATUS: emit m_window->sig_DevStutasResult(int(CloudResultNotify::result(msg))); break;
+    case MSG_NTF_CLOUD_SHARE: m_sink->CloudAnswer(msg.msgId, int(CloudResultNotify::result(msg))); break;
+    case MSG_NTF_DEVICE_STATUS: m_sink->CloudDeviceState(int(CloudResultNotify::result(msg))); break;
     case MSG_NTF_REPLAY_START:
     case MSG_NTF_REPLAY_END:
     case MSG_NTF_REPLAY_POS: OnInstantReplay(msg); break;
-    case MSG_NTF_REPLAY_NO_FILE: m_window->showTipMessage(Tr("Main.No video file"), true, 0); break;
+    case MSG_NTF_REPLAY_NO_FILE: m_sink->Tip(Tr("Main.No video file"), true, 0); break;
     case MSG_NTF_QV_IMPORT:
-        m_window->showTipMessage(Tr(int(CloudResultNotify::result(msg)) == 0
-                                        ? "Device.Successfully to import device for P2P!"
-                                        : "Device.Failed to import device for P2P!"),
-                                 true, 0);
+        m_sink->Tip(Tr(int(CloudResultNotify::result(msg)) == 0 ? "Device.Successfully to import device for P2P!"
+                                                                : "Device.Failed to import device for P2P!"),
+                    true, 0);
         break;
     case MSG_NTF_OLVAR_LOGIN:
-        emit m_window->sig_OlvarLoginResult(int(OlvarLoginNotify::loggedIn(msg)),
-                                            int(OlvarLoginNotify::loginResult(msg)));
+        m_sink->OlvarLoginAnswer(int(OlvarLoginNotify::loggedIn(msg)), int(OlvarLoginNotify::loginResult(msg)));
         break;
     default: break;
     }
@@ -202,7 +199,7 @@ void CLogicDispatcher::OnVolume(const Inner_Msg_t &msg)
     if (!wnd || !wnd->m_bSound || wnd->m_nPage < 0 || wnd->m_nPage >= CPlayWndRegistry::PREVIEW_PAGES)
         return;
     if (context->m_nActiveWnd[wnd->m_nPage] == wnd->m_nIndex)
-        emit m_window->sig_setVoice(int(LiveVolume::level(msg)));
+        m_sink->Volume(int(LiveVolume::level(msg)));
 }
 
 void CLogicDispatcher::OnColor(const Inner_Msg_t &msg)
@@ -216,8 +213,8 @@ void CLogicDispatcher::OnColor(const Inner_Msg_t &msg)
         return;
     const CPlayWndInfo *wnd = context->GetPreviewWnd(page, active);
     if (wnd->IsSource(int(LiveColor::device(msg)), int(LiveColor::channel(msg))))
-        emit m_window->sig_setColor(int(LiveColor::brightness(msg)), int(LiveColor::contrast(msg)),
-                                    int(LiveColor::saturation(msg)), int(LiveColor::hue(msg)));
+        m_sink->Colour(int(LiveColor::brightness(msg)), int(LiveColor::contrast(msg)), int(LiveColor::saturation(msg)),
+                       int(LiveColor::hue(msg)));
 }
 
 void CLogicDispatcher::OnDecodePassword(const Inner_Msg_t &msg, const LogicMsgRoutes &routes)
@@ -225,7 +222,7 @@ void CLogicDispatcher::OnDecodePassword(const Inner_Msg_t &msg, const LogicMsgRo
     const int wnd = int(DecodePasswordNotify::port(msg));
     const QString text = Tr("Main.Please input right decode password!");
     if (wnd < LIVE_WINDOWS)
-        m_window->SetWndMessage(wnd, 0, text);
+        m_sink->WindowMessage(wnd, 0, text);
     else
         Call(routes.playbackWndMessage, wnd - LIVE_WINDOWS, text);
 }
@@ -237,7 +234,7 @@ void CLogicDispatcher::OnInstantReplay(const Inner_Msg_t &msg)
     const bool on = center->IsInstantReplayOn(key) != 0;
     const int value = center->GetInstantReplayValue(key);
     if (msg.msgId != MSG_NTF_REPLAY_POS)
-        emit m_window->sig_ReplayChange(value, on);
+        m_sink->ReplayChange(value, on);
     else if (on)
-        emit m_window->sig_ReplayPos(value, int(ReplayNotify::value(msg)), static_cast<long>(ReplayNotify::time(msg)));
+        m_sink->ReplayPosition(value, int(ReplayNotify::value(msg)), static_cast<long>(ReplayNotify::time(msg)));
 }

@@ -1,4 +1,4 @@
-#include "platform/vantorix/VantorixServer.h"
+#include "vantorix/VantorixServer.h"
 
 #include <QHostAddress>
 #include <QTcpServer>

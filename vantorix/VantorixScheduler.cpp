@@ -1,12 +1,12 @@
-#include "platform/vantorix/VantorixScheduler.h"
+#include "vantorix/VantorixScheduler.h"
 
 #include "model/CDataCenter.h"
 #include "model/CStorageIndex.h"
 #include "model/DEVICE_INFO.h"
 #include "model/XMLDeviceInfo.h"
-#include "platform/vantorix/VantorixRecorder.h"
 #include "sdkhost/CNetSdkWrapper.h"
 #include "sdkhost/CSdkManager.h"
+#include "vantorix/VantorixRecorder.h"
 
 #include <QDateTime>
 #include <QDir>

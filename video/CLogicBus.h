@@ -1,0 +1,58 @@
+#pragma once
+
+#include "core/CMyThread.h"
+#include "msg/InnerMsg.h"
+#include "video/CLogicDispatcher.h"
+
+#include <atomic>
+#include <mutex>
+
+class ILogicRouter;
+class ILogicSink;
+
+// The road between the GUI side and the logic layer. Posting: a page's or controller's message goes
+// to the router, a request first kept in the context's pending map under its new sequence number.
+// The way back: the router's thread copies each message for the GUI into the GUI inbox, and the pump
+// thread takes them in order and hands each to the dispatcher's routes, or to the sink.
+//
+// Threads: Post from any thread; the router is set and taken in the GUI thread; the pump is started
+// and stopped in the GUI thread.
+class CLogicBus
+{
+public:
+    explicit CLogicBus(ILogicSink *sink);
+    // Stops the pump.
+    ~CLogicBus();
+    CLogicBus(const CLogicBus &) = delete;
+    CLogicBus &operator=(const CLogicBus &) = delete;
+
+    // The caller keeps `msg`; a request gets its sequence number written into it. Without a router
+    // the message goes nowhere. Always 0.
+    int Post(Inner_Msg_t *msg);
+    // Messages for the GUI come through the router's callback from now on.
+    void SetRouter(ILogicRouter *router);
+    // Later posts find no router; the caller releases it.
+    ILogicRouter *TakeRouter();
+
+    // Receivers that are not part of the main window; set before their messages can arrive.
+    void SetRoutes(const LogicMsgRoutes &routes) { m_dispatcher.SetRoutes(routes); }
+    // One inbound message, by kind and id: the pump's step, and a test's.
+    void Dispatch(const Inner_Msg_t &msg) { m_dispatcher.Dispatch(msg); }
+
+    void StartPump();
+    // Ends the pump and waits for it; messages still queued stay in the inbox.
+    void StopPump();
+
+private:
+    static int FromRouter(const Inner_Msg_Envelope_t *msg, void *user);
+    static void PumpProc(intptr_t arg);
+
+    CLogicDispatcher m_dispatcher;
+    // Held while the router queues a copy, so that the release never deletes it under a post. Lock
+    // order: this, then the context's pending map, then the router's queue.
+    std::mutex m_routerMutex;
+    ILogicRouter *m_router = nullptr;
+    CMyThread m_pump;
+    std::atomic<bool> m_stop{false};
+    bool m_started = false; // GUI thread
+};
