@@ -80,6 +80,8 @@ CCloudLoginPanel::CCloudLoginPanel(QWidget *parent, const QString &formName, con
 
     m_pWaiting = new CWaitingDialog(m_form);
     m_pWaiting->setGeometry(200, 130, 80, 80);
+    // Shown only while a login waits: it lies over the remember boxes, and its skin paints its box.
+    m_pWaiting->hide();
     m_linePassword->setTextMargins(kIconWidth, 0, 0, 0);
     m_lineUserName->setTextMargins(kIconWidth, 0, 0, 0);
 
@@ -183,6 +185,8 @@ void CCloudLoginPanel::btnLoginclicked()
     StoreRemembered();
     m_pWaiting->setShowWhenStopped(true);
     m_pWaiting->start();
+    m_pWaiting->show();
+    m_pWaiting->raise();
     setEnabled(false);
 
     Inner_Msg_t msg;
@@ -204,5 +208,6 @@ void CCloudLoginPanel::EndWaiting()
     m_timeout->stop();
     m_pWaiting->stop();
     m_pWaiting->setShowWhenStopped(false);
+    m_pWaiting->hide();
     setEnabled(true);
 }

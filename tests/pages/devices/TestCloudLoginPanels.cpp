@@ -116,6 +116,12 @@ private slots:
             QVERIFY2(box->sizeHint().width() <= box->width(), qPrintable(box->text()));
         QCOMPARE(boxes[0]->text(), QStringLiteral("Remember Username"));
         QVERIFY(!boxes[0]->geometry().intersects(boxes[1]->geometry()));
+        // Nothing shown lies over them either (the login's spinner waits hidden).
+        for (QCheckBox *box : boxes)
+            for (QWidget *other : box->parentWidget()->findChildren<QWidget *>(QString(), Qt::FindDirectChildrenOnly))
+                if (other != box && other->isVisible())
+                    QVERIFY2(!other->geometry().intersects(box->geometry()),
+                             qPrintable(other->objectName() + QStringLiteral(" over ") + box->text()));
     }
 
     // A stored "true" is not a number, and a password kept in clear by an older version is not restored.
@@ -180,12 +186,15 @@ private slots:
         QCOMPARE(QByteArray(msg.text[1]), QByteArray("  "));
         QVERIFY(!panel.isEnabled());
         QVERIFY(panel.isWaiting());
+        auto *spinner = panel.findChild<CWaitingDialog *>();
+        QVERIFY(spinner && !spinner->isHidden());
 
         emit m_window.broadcasts->sig_VennResult(MSG_NTF_CLOUD_EDIT, 0);
         QVERIFY(!panel.isEnabled());
         emit m_window.broadcasts->sig_VennResult(MSG_NTF_VENN_LOGIN, 1004);
         QVERIFY(panel.isEnabled());
         QVERIFY(!panel.isWaiting());
+        QVERIFY(spinner->isHidden());
         QCOMPARE(Boxes(), QStringList{CAppContext::GetInstance()->GetCloudErrorText(1004)});
         QCOMPARE(success.count(), 0);
 
