@@ -202,9 +202,10 @@ QTreeWidgetItem *CLoginDeviceTree::makeChannelItem(int deviceId, int index, int 
         if (index < CHANNEL_NAME_COUNT && CDataCenter::GetInstance()->GetChannelNames(deviceId, names.get()) == 0) {
             const char *stored = names->entries[index].szName;
             text = QString::fromUtf8(stored, static_cast<int>(qstrnlen(stored, CHANNEL_NAME_LEN)));
-        } else {
-            text = CInitLanguage::GetInstance()->translate(QStringLiteral("Channel")) + QString::number(index + 1);
         }
+        // A channel the device gave no name (a recorder names only some) is not a blank row.
+        if (text.trimmed().isEmpty())
+            text = CInitLanguage::GetInstance()->translate(QStringLiteral("Channel")) + QString::number(index + 1);
     } else {
         text = CInitLanguage::GetInstance()->translate(QStringLiteral("Alarm Channel")) + QString::number(index + 1);
     }

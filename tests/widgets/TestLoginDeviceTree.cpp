@@ -3,6 +3,8 @@
 #include <QSignalSpy>
 #include <QTreeWidgetItemIterator>
 #include <QtTest>
+#include <cstring>
+#include <memory>
 
 #include "model/CDataCenter.h"
 #include "pages/PageDevices.h"
@@ -149,6 +151,19 @@ private slots:
         videos.slot_UpDateDevice(m_gate);
         QCOMPARE(Children(gate), QStringList{"kept"});
         SetChannels(m_gate, 2, 1);
+    }
+
+    // A recorder that names some of its channels: the others read as numbered channels, not blank rows.
+    void unnamedChannelsAreNumbered()
+    {
+        auto names = std::make_unique<VG_CHANNELNAME_CFG>();
+        std::strcpy(names->entries[0].szName, "Door");
+        QCOMPARE(CDataCenter::GetInstance()->SetChannelNames(m_gate, names.get()), 0);
+        CLoginDeviceTree tree(nullptr, 0);
+        QCOMPARE(Children(LoginTreeItem(&tree, CLoginDeviceTree::KIND_DEVICE, m_gate, 0)),
+                 (QStringList{"Door", "Channel2"}));
+        // Names all empty again: every channel numbered, as before the names came.
+        CDataCenter::GetInstance()->SetChannelNames(m_gate, std::make_unique<VG_CHANNELNAME_CFG>().get());
     }
 
     void groupRenameKeepsTheTooltip()
