@@ -1,8 +1,7 @@
 #include "video/CLogicDispatcher.h"
 
-#include "video/ILogicSink.h"
-
 #include "app/CAppContext.h"
+#include "app/CPlayWndRegistry.h"
 #include "app/Tr.h"
 #include "model/CDataCenter.h"
 #include "msg/AlarmMsgFields.h"
@@ -11,12 +10,11 @@
 #include "msg/LogicMsgIds.h"
 #include "msg/LoginMsgFields.h"
 #include "msg/NotifyMsgFields.h"
+#include "video/ILogicSink.h"
 
 #include <cstring>
 
 namespace {
-enum { LIVE_WINDOWS = 75 };
-
 // A text area as UTF-8, up to its first zero or its end.
 QString TextArea(const Inner_Msg_t &msg, int area)
 {
@@ -67,7 +65,8 @@ bool IsPtzReply(int id)
 
 bool IsConfigureReply(int id)
 {
-    return id == MSG_CFG_GET_CHANNEL_NAME || (id >= 266 && id <= MSG_CFG_SET_SCREEN_DIV) || id == MSG_CFG_IO_CONTROL;
+    return id == MSG_CFG_GET_CHANNEL_NAME || (id > MSG_CFG_SET_CHANNEL_NAME && id <= MSG_CFG_SET_SCREEN_DIV)
+        || id == MSG_CFG_IO_CONTROL;
 }
 } // namespace
 
@@ -221,10 +220,11 @@ void CLogicDispatcher::OnDecodePassword(const Inner_Msg_t &msg, const LogicMsgRo
 {
     const int wnd = int(DecodePasswordNotify::port(msg));
     const QString text = Tr("Main.Please input right decode password!");
-    if (wnd < LIVE_WINDOWS)
+    // Ports below the live windows' count are live windows; the playback windows follow them.
+    if (wnd < CPlayWndRegistry::PREVIEW_WINDOWS)
         m_sink->WindowMessage(wnd, 0, text);
     else
-        Call(routes.playbackWndMessage, wnd - LIVE_WINDOWS, text);
+        Call(routes.playbackWndMessage, wnd - CPlayWndRegistry::PREVIEW_WINDOWS, text);
 }
 
 void CLogicDispatcher::OnInstantReplay(const Inner_Msg_t &msg)

@@ -5,6 +5,7 @@
 #include "app/CAppContext.h"
 #include "app/CInitLanguage.h"
 #include "app/CPlayWndInfo.h"
+#include "app/CPlayWndRegistry.h"
 #include "app/OperationErrorTexts.h"
 #include "app/OperationLogMessage.h"
 #include "core/ToolFunctions.h"
@@ -22,7 +23,9 @@
 #include "video/LiveWindowWalk.h"
 
 namespace {
-enum { LoggedIn = 2, ConnectionLost = 3, LiveWindows = 75, LivePages = 4 };
+enum { LoggedIn = 2, ConnectionLost = 3 };
+const int LiveWindows = CPlayWndRegistry::PREVIEW_WINDOWS;
+const int LivePages = CPlayWndRegistry::PREVIEW_PAGES;
 
 std::mutex g_instanceMutex;
 CRealPlayHandle *g_instance = nullptr;

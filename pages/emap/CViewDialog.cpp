@@ -114,7 +114,7 @@ void CViewDialog::slot_Closewindow()
     if (record && record->m_nPlayState == 1) {
         Inner_Msg_t msg;
         msg.msgId = MSG_REALPLAY_CLOSE;
-        msg.kind = 0;
+        msg.kind = MSG_KIND_REQUEST;
         LiveClose::channel(msg) = record->m_nChannel;
         LiveClose::windowId(msg) = m_popupIndex; // the e-map records carry no live page
         LiveClose::popupIndex(msg) = m_popupIndex;

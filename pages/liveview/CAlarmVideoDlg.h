@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/CPlayWndRegistry.h"
 #include "msg/InnerMsg.h"
 #include "platform/videownd/VideoWndTypes.h"
 #include "widgets/CTitleDialog.h"
@@ -29,7 +30,7 @@ class CAlarmVideoDlg : public CTitleDialog
 {
     Q_OBJECT
 public:
-    enum { WINDOWS = 75, WND_KIND_ALARM = 2, PTZ_GOTO_PRESET = 11 };
+    enum { WINDOWS = CPlayWndRegistry::ALARM_WINDOWS, WND_KIND_ALARM = 2, PTZ_GOTO_PRESET = 11 };
 
     typedef std::function<int(Inner_Msg_t *)> Poster;
     // Asks a decoder device to show a camera: source device and channel, decoder and its channel.

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "app/CPlayWndRegistry.h"
+
 #include <QList>
 
 // How the device tree's commands step through the 75 windows of a live page. No step ever names a
@@ -7,7 +9,7 @@
 class CDeviceTreeWindowStep
 {
 public:
-    enum { Windows = 75 };
+    enum { Windows = CPlayWndRegistry::PREVIEW_WINDOWS };
 
     struct Placement
     {
