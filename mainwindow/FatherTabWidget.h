@@ -63,11 +63,8 @@ public:
     // The road to the logic layer and back: its routes, its pump and a dispatch by hand.
     CLogicBus *LogicBus() const { return m_pBus.get(); }
 
-    // Life cycle.
-    void InitLogic();
     // Stops every local recording and waits until none is left (or the passes are used up).
     void StopAllLocalRecord();
-    void ReleaseAll();
 
     // Services to the pages.
     void InsertAlarmInfo(Inner_Msg_t msg);
@@ -98,8 +95,6 @@ public:
     void SetToolBtnEnable(bool a, bool b);
     void updateCmbTourPlan();
     void updateView();
-    void freshRtMonitor(int value);
-    void RefreshWndBtnStatus(CPlayWndInfo *wnd);
     void SetWndBtnState(int nWnd, Btn_type_EX type, int state);
     // 0 on success, STORE_FULL when every id has been given out, -1 otherwise.
     int AddDevice(DEVICE_INFO info);
@@ -129,14 +124,11 @@ public:
 
     // The detached windows and the page look-up across all windows.
     CTabFamily *TabFamily() const { return m_pTabFamily.get(); }
-    // The title bar's tab-list button: the tabs that do not fit, in a menu under the bar's end.
-    void ShowMainTabList();
 
     // The record program (record plans): start, pause, resume; each ends with sig_BackStatusChange().
     void StartBackUpProcess(bool bTimeRecord);
     void PauseBackUp();
     void ResumeBackUp();
-    void BackStatusChange();
     CClient &RecordClient() { return m_client; }
 
     // The pages and preview of the last run, before the first show; ends with LoginAllDevices.
@@ -148,7 +140,6 @@ public:
 
     // The user icon's menu: lock, switch user, manual, about.
     QMenu *BuildMainMenu();
-    void ShowMainMenu(const QPoint &globalPos);
     // After a changed language: asks, then starts a new instance and quits.
     void RestartApplication();
     // How a new instance is started (QProcess::startDetached); tests replace it.
@@ -162,8 +153,6 @@ public:
     bool IsDraggingStrip() const { return m_bDragging; }
     CMyLabel *TimeLabel() const { return m_pTimeLabel; }
     CTitleStrip TitleStrip() const;
-    // A press on a caption button or icon of the strip, as the mouse handler makes it.
-    void PressTitleButton(int button, const QPoint &globalPos);
 
     CPUandRAM *ResourceGauge() const { return m_pCpuGauge; }
     // The title strip's gauge icon: the gauge under it, with the keyboard focus when pressed.
@@ -273,6 +262,18 @@ private slots:
     void TimerUpdate();
 
 private:
+    // Life cycle: the logic layer's start, and the release of everything the window started.
+    void InitLogic();
+    void ReleaseAll();
+    void freshRtMonitor(int value);
+    void RefreshWndBtnStatus(CPlayWndInfo *wnd);
+    // The title bar's tab-list button: the tabs that do not fit, in a menu under the bar's end.
+    void ShowMainTabList();
+    // The record program's state changed: the pages hear sig_BackStatusChange().
+    void BackStatusChange();
+    void ShowMainMenu(const QPoint &globalPos);
+    // A press on a caption button or icon of the strip, as the mouse handler makes it.
+    void PressTitleButton(int button, const QPoint &globalPos);
     // At the release, once nothing feeds the inbox: what is left goes to no page (they are being
     // torn down), but the log records are written, and the rest is counted in one warning.
     void SettleGuiInbox();
