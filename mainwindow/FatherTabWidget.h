@@ -163,27 +163,17 @@ public:
 public slots:
     // The close operation: the title bar's close button passes (true, true).
     void on_closeBtn_clicked(bool bExit = false, bool bShowTip = true);
-    void slot_showTipMessage(QString text, int type);
     void slot_ShowRemoteConfigure(DEVICE_INFO *pInfo);
-    void slot_ShowAlarmvideoWnd(bool show);
     void slot_ShowEmap();
-    void slot_CFGEnableRefresWnd(int nWnd, bool bEnable);
-    void slot_EmapEnableRefresWnd(int nWnd, bool bEnable);
     // The event page calls it after every row: the pop-up shows the new unhandled count.
     void RefreshAlarmCount();
     // The record-plan page's requests: 0 and 2 start, 1 pause, 3 quit, 4 restart.
     void slot_SendBackUpProgress(int nType);
     // The resource gauge's warnings.
     void slo_red();
-    void slo_normal();
     void slot_full(bool flag);
-    void slot_hintbutton_click();
     // Writes "LastPage.xml" and "preview.xml" as the application quits.
     void SavePreview();
-    void slo_Lock_click();
-    void slo_Switch_click();
-    void slo_Help_click();
-    void slo_About_click();
 
 signals:
     // Replies and notifications of the dispatcher.
@@ -260,6 +250,18 @@ protected:
 
 private slots:
     void TimerUpdate();
+    void slot_showTipMessage(QString text, int type);
+    void slot_ShowAlarmvideoWnd(bool show);
+    void slot_CFGEnableRefresWnd(int nWnd, bool bEnable);
+    void slot_EmapEnableRefresWnd(int nWnd, bool bEnable);
+    // The resource gauge's warning ends; its hint's button.
+    void slo_normal();
+    void slot_hintbutton_click();
+    // The user icon's menu.
+    void slo_Lock_click();
+    void slo_Switch_click();
+    void slo_Help_click();
+    void slo_About_click();
 
 private:
     // Life cycle: the logic layer's start, and the release of everything the window started.
