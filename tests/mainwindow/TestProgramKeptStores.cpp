@@ -87,10 +87,14 @@ private slots:
                   "<Plan idPlan=\"44\" name=\"Hall\" /><Plan idPlan=\"300\" name=\"Yard\" /></Plans></MonitorScheme>\n";
         QVERIFY(Write(QStringLiteral("backup.xml"), m_backup));
         QVERIFY(Write(QStringLiteral("MonitorScheme.xml"), m_plans));
+        // The record plan page, which no tile opens, was open at the end of the last run.
+        QVERIFY(WriteLastPages({TAB_RECORDPLAN}));
 
         QVERIFY(StartDemoProgram());
-        // As main() does: the window loads the stores, the operator is told, then it shows.
+        // As main() does: the window loads the stores and restores the last pages, the operator is
+        // told, then it shows.
         m_window = std::make_unique<FatherTabWidget>();
+        m_window->RestoreLastPage();
         {
             CDialogSeam::Scope seam;
             StartupLogin::TellKeptFiles();
@@ -100,7 +104,6 @@ private slots:
             m_told = shown[0].text;
         }
         m_window->resize(1024, 768);
-        m_window->AddNewTab();
         m_window->show();
     }
 
@@ -112,7 +115,6 @@ private slots:
     {
         QVERIFY2(m_told.contains(DataFile(QStringLiteral("backup.xml.damaged"))), qPrintable(m_told));
         QCOMPARE(Read(QStringLiteral("backup.xml.damaged")), m_backup);
-        m_window->slot_TabOpen(TAB_RECORDPLAN);
         auto *page = qobject_cast<CRecordPlanWidget *>(CGuiCenter::GetInstance()->PeekPage(TAB_RECORDPLAN));
         QVERIFY(page);
         QTRY_VERIFY(page->isVisible());

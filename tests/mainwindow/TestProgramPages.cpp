@@ -152,16 +152,7 @@ private slots:
         QVERIFY(
             m_sim.start({Device(QStringLiteral("hall"), QStringLiteral("Ferrund"), QStringLiteral("NVR"), kChannels)}));
         QVERIFY(ReadyDemoInstallation(m_sim.dir.filePath(QStringLiteral("catalogue.xml")), m_skin));
-        {
-            // The operator's setting "restore the last pages", and the pages the last run left.
-            QSettings ini(WindowDataDir() + QStringLiteral("/Config.ini"), QSettings::IniFormat);
-            ini.setValue(QStringLiteral("Basic/Init"), 2);
-        }
-        QFile last(WindowDataDir() + QStringLiteral("/LastPage.xml"));
-        QVERIFY(last.open(QIODevice::WriteOnly | QIODevice::Truncate));
-        last.write("<?xml version=\"1.0\" encoding=\"UTF-8\" ?>\n<LastPage><Page No=\"-1\" Current=\"0\" X=\"0\" "
-                   "Y=\"0\"><Tab tabType=\"9\" /><Tab tabType=\"14\" /><Tab tabType=\"15\" /></Page></LastPage>\n");
-        last.close();
+        QVERIFY(WriteLastPages({TAB_LOG, TAB_EVENTCFG, TAB_RECORDPLAN}));
         QVERIFY(StartDemoProgram());
         DEVICE_INFO *first = CDataCenter::GetInstance()->GetFirstDevice();
         QVERIFY(first);

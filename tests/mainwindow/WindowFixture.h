@@ -6,6 +6,7 @@
 #include "app/CInitLanguage.h"
 #include "app/ILogicRouter.h"
 #include "engine/CLogicMdl.h"
+#include "mainwindow/CTitleStrip.h"
 #include "mainwindow/FatherTabWidget.h"
 #include "model/CDataCenter.h"
 #include "model/UserRights.h"
@@ -17,6 +18,7 @@
 #include <QFile>
 #include <QMetaMethod>
 #include <QMouseEvent>
+#include <QSettings>
 #include <QTreeWidget>
 #include <QVariantList>
 #include <cstring>
@@ -99,6 +101,39 @@ inline bool PrepareDataDir(int skin, const QByteArray &extraIni = QByteArray())
         return false;
     const QByteArray text = "[Login]\nFirst=false\n[style]\nstyle=" + QByteArray::number(skin) + "\n" + extraIni;
     return ini.write(text) == text.size();
+}
+
+// A point on an element of the main window's title strip (CTitleStrip::Button: a caption button, an
+// icon, or the tab row's add and list buttons) where a click reaches it; (-1, -1) when there is none.
+inline QPoint TitleStripPoint(const FatherTabWidget &window, int button)
+{
+    const CTitleStrip strip = window.TitleStrip();
+    for (int y = 0; y < 80; ++y)
+        for (int x = 0; x < window.width(); ++x)
+            if (strip.CaptionAt({x, y}) == button || strip.TabRowAt({x, y}) == button)
+                return {x + 1, y + 1};
+    return {-1, -1};
+}
+
+// What the operator's choice "Resume last page" (Basic/Init 2) brings back at the next start: the
+// pages of the last run ("LastPage.xml" tab types, in tab order), `current` shown. The only road to
+// the pages no tile of the start page opens. Call it once the data folder's "Config.ini" exists.
+inline bool WriteLastPages(const QList<int> &tabTypes, int current = 0)
+{
+    {
+        QSettings ini(WindowDataDir() + QStringLiteral("/Config.ini"), QSettings::IniFormat);
+        ini.setValue(QStringLiteral("Basic/Init"), 2);
+        ini.sync();
+        if (ini.status() != QSettings::NoError)
+            return false;
+    }
+    QByteArray text = "<?xml version=\"1.0\" encoding=\"UTF-8\" ?>\n<LastPage><Page No=\"-1\" Current=\""
+        + QByteArray::number(current) + "\" X=\"0\" Y=\"0\">";
+    for (int type : tabTypes)
+        text += "<Tab tabType=\"" + QByteArray::number(type) + "\" />";
+    text += "</Page></LastPage>\n";
+    QFile last(WindowDataDir() + QStringLiteral("/LastPage.xml"));
+    return last.open(QIODevice::WriteOnly | QIODevice::Truncate) && last.write(text) == text.size();
 }
 
 // A fresh "data.xml" in the data folder listing the given <Device .../> elements, with the next
