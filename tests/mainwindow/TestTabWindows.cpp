@@ -1,3 +1,4 @@
+#include <QAbstractButton>
 #include <QStyleOptionTab>
 #include <QtTest>
 
@@ -48,6 +49,16 @@ class TestTabWindows : public QObject
         return tabs;
     }
     // A point far from every window's strip.
+    // Opens a page as the operator does: a new start page, and a click on its tile.
+    bool clickTile(const char *tile)
+    {
+        main().AddNewTab();
+        auto *button = main().currentWidget()->findChild<QAbstractButton *>(QLatin1String(tile));
+        if (!button || !QTest::qWaitFor([button] { return button->isVisible() && !button->size().isEmpty(); }))
+            return false;
+        QTest::mouseClick(button, Qt::LeftButton);
+        return true;
+    }
     static QPoint nowhere() { return QPoint(700, 600); }
     // A point on a window's tab strip.
     static QPoint onStrip(QWidget &window) { return window.geometry().topLeft() + QPoint(300, 10); }
@@ -382,8 +393,8 @@ private slots:
     void ampersandTitlesReadWhole()
     {
         main().resize(ReservedWidthFor(1), 700);
-        for (tab_type type : {TAB_TOURTASK, TAB_LOG})
-            main().slot_TabOpen(type, 1);
+        for (const char *tile : {"TourTask", "Log"})
+            QVERIFY(clickTile(tile));
         const QString tour = title(TAB_TOURTASK);
         QVERIFY(tour.contains(QLatin1Char('&')));
         const int at = names(main()).indexOf(tour);
@@ -401,17 +412,22 @@ private slots:
             listed << shown(action->text());
         QVERIFY2(listed.contains(tour), qPrintable(listed.join('|')));
         delete menu;
+        // Its tile again: the open page is found by its title and comes forward, not copied.
         m_family->ClearTabFound();
-        m_family->slo_tabown(tour);
+        QVERIFY(clickTile("TourTask"));
         QVERIFY(m_family->TabFound());
+        QCOMPARE(names(main()).count(tour), 1);
+        QCOMPARE(main().PageName(main().currentIndex()), tour);
     }
 
     // Every page's title fits the text area of its 100-pixel tab, beside the close button.
     void titlesFitTheirTabs()
     {
-        for (tab_type type : {TAB_LIVEVIEW, TAB_EVENT, TAB_PLAYBACK, TAB_EMAP, TAB_LOG, TAB_DEVICECFG, TAB_USER,
-                              TAB_DEVICES, TAB_TOURTASK, TAB_EVENTCFG, TAB_RECORDPLAN})
-            main().slot_TabOpen(type, 1);
+        for (const char *tile : {"LiveView", "Event", "Playback", "Log", "DevideCFG", "User", "Device", "TourTask"})
+            QVERIFY(clickTile(tile));
+        // The pages no tile opens come back as pages of the last run.
+        for (tab_type type : {TAB_EMAP, TAB_EVENTCFG, TAB_RECORDPLAN})
+            QCOMPARE(main().AddTabByType(type), 1);
         QTabBar *bar = main().TearOffBar();
         QStringList cut;
         for (int i = 0; i < bar->count(); ++i) {
