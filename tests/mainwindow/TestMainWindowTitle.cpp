@@ -16,17 +16,6 @@ QString Tr(const char *key)
     return CInitLanguage::GetInstance()->translate(QLatin1String(key));
 }
 
-// The first point of the strip where a press lands on `button`; (-1, -1) when none.
-QPoint PointOf(const FatherTabWidget &window, CTitleStrip::Button button)
-{
-    const CTitleStrip strip = window.TitleStrip();
-    for (int y = 0; y < 80; ++y)
-        for (int x = 0; x < window.width(); ++x)
-            if (strip.CaptionAt({x, y}) == button || strip.TabRowAt({x, y}) == button)
-                return {x + 1, y + 1};
-    return {-1, -1};
-}
-
 void Move(QWidget *w, const QPoint &pos, Qt::MouseButtons buttons = Qt::NoButton)
 {
     QMouseEvent move(QEvent::MouseMove, pos, w->mapToGlobal(pos), Qt::NoButton, buttons, Qt::NoModifier);
@@ -69,29 +58,29 @@ private slots:
         for (CTitleStrip::Button b :
              {CTitleStrip::ADD_TAB, CTitleStrip::CLOSE, CTitleStrip::MAXIMISE, CTitleStrip::MINIMISE, CTitleStrip::CPU,
               CTitleStrip::SETTING, CTitleStrip::USER, CTitleStrip::ALARM_NUM, CTitleStrip::ALARM_VOICE})
-            QVERIFY2(PointOf(window, b).x() >= 0, qPrintable(QString::number(b)));
+            QVERIFY2(TitleStripPoint(window, b).x() >= 0, qPrintable(QString::number(b)));
 
         // Hovering marks the button.
-        Move(&window, PointOf(window, CTitleStrip::CLOSE));
+        Move(&window, TitleStripPoint(window, CTitleStrip::CLOSE));
         QCOMPARE(window.HoveredButton(), int(CTitleStrip::CLOSE));
         Move(&window, QPoint(window.width() / 2, window.height() / 2));
         QCOMPARE(window.HoveredButton(), int(CTitleStrip::NONE));
 
         // The add-tab button opens a start page beside the one there is.
         const int tabs = window.count();
-        QTest::mouseClick(&window, Qt::LeftButton, Qt::NoModifier, PointOf(window, CTitleStrip::ADD_TAB));
+        QTest::mouseClick(&window, Qt::LeftButton, Qt::NoModifier, TitleStripPoint(window, CTitleStrip::ADD_TAB));
         QCOMPARE(window.count(), tabs + 1);
 
         // The alarm sound icon turns the sound off and on.
         CAppContext *context = CAppContext::GetInstance();
         const bool sound = context->m_bAlarmSound;
-        QTest::mouseClick(&window, Qt::LeftButton, Qt::NoModifier, PointOf(window, CTitleStrip::ALARM_VOICE));
+        QTest::mouseClick(&window, Qt::LeftButton, Qt::NoModifier, TitleStripPoint(window, CTitleStrip::ALARM_VOICE));
         QCOMPARE(bool(context->m_bAlarmSound), !sound);
-        QTest::mouseClick(&window, Qt::LeftButton, Qt::NoModifier, PointOf(window, CTitleStrip::ALARM_VOICE));
+        QTest::mouseClick(&window, Qt::LeftButton, Qt::NoModifier, TitleStripPoint(window, CTitleStrip::ALARM_VOICE));
         QCOMPARE(bool(context->m_bAlarmSound), sound);
 
         // The gauge icon shows the gauge.
-        QTest::mouseClick(&window, Qt::LeftButton, Qt::NoModifier, PointOf(window, CTitleStrip::CPU));
+        QTest::mouseClick(&window, Qt::LeftButton, Qt::NoModifier, TitleStripPoint(window, CTitleStrip::CPU));
         QVERIFY(window.ResourceGauge()->isVisible());
         window.ResourceGauge()->hide();
 
@@ -139,7 +128,7 @@ private slots:
         window.show();
         CDialogSeam::Scope seam;
         CDialogSeam::answerResult(0);
-        QTest::mouseClick(&window, Qt::LeftButton, Qt::NoModifier, PointOf(window, CTitleStrip::CLOSE));
+        QTest::mouseClick(&window, Qt::LeftButton, Qt::NoModifier, TitleStripPoint(window, CTitleStrip::CLOSE));
         const QList<CDialogSeam::Shown> shown = CDialogSeam::takeShown();
         QCOMPARE(shown.size(), 1);
         QCOMPARE(shown[0].text, Tr("Main.Are you sure to exit application?"));
@@ -156,7 +145,7 @@ private slots:
         const QRect normal = window.geometry();
 
         // Dragging the strip moves the window.
-        const QPoint grip(PointOf(window, CTitleStrip::ADD_TAB).x() + 60, 3);
+        const QPoint grip(TitleStripPoint(window, CTitleStrip::ADD_TAB).x() + 60, 3);
         QTest::mousePress(&window, Qt::LeftButton, Qt::NoModifier, grip);
         QVERIFY(window.IsDraggingStrip());
         const QPoint target = window.mapToGlobal(grip) + QPoint(40, 30);
@@ -169,7 +158,7 @@ private slots:
         const QRect moved = window.geometry();
         QVERIFY(moved != normal);
 
-        QTest::mouseClick(&window, Qt::LeftButton, Qt::NoModifier, PointOf(window, CTitleStrip::MAXIMISE));
+        QTest::mouseClick(&window, Qt::LeftButton, Qt::NoModifier, TitleStripPoint(window, CTitleStrip::MAXIMISE));
         QVERIFY(window.IsMaximised());
         QCOMPARE(window.geometry(), QGuiApplication::primaryScreen()->geometry());
         // While maximised the strip does not move the window.
@@ -181,11 +170,11 @@ private slots:
         QCOMPARE(window.geometry(), QGuiApplication::primaryScreen()->geometry());
         QTest::mouseRelease(&window, Qt::LeftButton, Qt::NoModifier, QPoint(grip.x(), 3));
 
-        QTest::mouseClick(&window, Qt::LeftButton, Qt::NoModifier, PointOf(window, CTitleStrip::RESTORE));
+        QTest::mouseClick(&window, Qt::LeftButton, Qt::NoModifier, TitleStripPoint(window, CTitleStrip::RESTORE));
         QVERIFY(!window.IsMaximised());
         QCOMPARE(window.geometry(), moved);
 
-        QTest::mouseClick(&window, Qt::LeftButton, Qt::NoModifier, PointOf(window, CTitleStrip::MINIMISE));
+        QTest::mouseClick(&window, Qt::LeftButton, Qt::NoModifier, TitleStripPoint(window, CTitleStrip::MINIMISE));
         QCOMPARE(window.windowState(), Qt::WindowMinimized);
     }
 
@@ -208,7 +197,7 @@ private slots:
             menu->close();
         };
         QTimer::singleShot(0, closeMenu);
-        QTest::mouseClick(&window, Qt::LeftButton, Qt::NoModifier, PointOf(window, CTitleStrip::USER));
+        QTest::mouseClick(&window, Qt::LeftButton, Qt::NoModifier, TitleStripPoint(window, CTitleStrip::USER));
         QCOMPARE(
             seen,
             (QStringList{Tr("Main.Lock screen"), Tr("Main.Switch User"), Tr("Main.Help manual"), Tr("Main.About")}));
@@ -222,8 +211,8 @@ private slots:
         window.show();
         QVERIFY(window.width() >= CTitleStrip::MinimumWidth(true));
         // The add-tab button ends left of the first icon of the icon row.
-        const QPoint add = PointOf(window, CTitleStrip::ADD_TAB);
-        const QPoint voice = PointOf(window, CTitleStrip::ALARM_VOICE);
+        const QPoint add = TitleStripPoint(window, CTitleStrip::ADD_TAB);
+        const QPoint voice = TitleStripPoint(window, CTitleStrip::ALARM_VOICE);
         QVERIFY2(add.x() < voice.x(), qPrintable(QString("%1 %2").arg(add.x()).arg(voice.x())));
     }
 };

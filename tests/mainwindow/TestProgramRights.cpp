@@ -122,17 +122,6 @@ QStringList Refusals()
     return texts;
 }
 
-// The first point of the title strip where a press lands on `button`.
-QPoint PointOf(const FatherTabWidget &window, CTitleStrip::Button button)
-{
-    const CTitleStrip strip = window.TitleStrip();
-    for (int y = 0; y < 80; ++y)
-        for (int x = 0; x < window.width(); ++x)
-            if (strip.CaptionAt({x, y}) == button || strip.TabRowAt({x, y}) == button)
-                return {x + 1, y + 1};
-    return {-1, -1};
-}
-
 CAlarmEventDialog *AlarmWindow()
 {
     for (QWidget *w : QApplication::topLevelWidgets())
@@ -297,7 +286,8 @@ private slots:
         }
         case DEVICE_CFG: window->OpenDeviceConfigPage(7); break;
         case SETTINGS:
-            QTest::mouseClick(window.get(), Qt::LeftButton, Qt::NoModifier, PointOf(*window, CTitleStrip::SETTING));
+            QTest::mouseClick(window.get(), Qt::LeftButton, Qt::NoModifier,
+                              TitleStripPoint(*window, CTitleStrip::SETTING));
             break;
         case RESTORED_TAB: break; // the window restored it as it opened
         }

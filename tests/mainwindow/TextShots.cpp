@@ -3,10 +3,13 @@
 // The settings dialog, the tab bar with long titles, the message boxes, the CPU warning over the
 // window, the task editor's rows, the users page adding a user, the device list's cloud tab, the
 // search results, the e-map page and a live window with its title.
+#include <QAbstractButton>
 #include <QApplication>
 #include <QDateTime>
 #include <QHeaderView>
+#include <QPushButton>
 #include <QScreen>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QTableWidget>
 #include <QTest>
@@ -18,6 +21,7 @@
 #include "ShotsProgram.h"
 #include "app/CPlayWndInfo.h"
 #include "mainwindow/CGuiCenter.h"
+#include "mainwindow/CTearOffTabBar.h"
 #include "model/CDataCenter.h"
 #include "model/DownloadTask.h"
 #include "model/XMLTask.h"
@@ -57,6 +61,22 @@ bool SaveScreen(const QRect &area, const QString &path)
     return saved;
 }
 
+// Shown and laid out: the window is on the screen and the layouts its showing asked for are done.
+bool Settle(QWidget &widget)
+{
+    const bool exposed = QTest::qWaitForWindowExposed(widget.window());
+    QCoreApplication::sendPostedEvents();
+    QCoreApplication::processEvents();
+    return exposed;
+}
+
+// The operator's click on a tab of a tab bar.
+void ClickTab(QTabBar *bar, int index)
+{
+    if (bar && index >= 0)
+        QTest::mouseClick(bar, Qt::LeftButton, Qt::NoModifier, bar->tabRect(index).center());
+}
+
 int AddDevice(const char *name, int port, int channels)
 {
     DEVICE_INFO d;
@@ -75,6 +95,9 @@ int RunSkin(int argc, char **argv, const QString &folder)
 {
     QApplication app(argc, argv);
     XMLDeviceInfo::CreateDefaultFile(WindowDataDir());
+    // The pages of the last run, as "Resume last page" brings them back at the start (the e-map
+    // editor has no tile); the Device CFG page is never restored.
+    bool ok = WriteLastPages({TAB_EMAP, TAB_USER, TAB_DEVICES, TAB_TOURTASK});
     CAppContext *context = StartAsAdministrator(app);
     context->LoadImages();
     context->m_nMenuRights = 0xFFFF;
@@ -85,52 +108,73 @@ int RunSkin(int argc, char **argv, const QString &folder)
     };
     const int recorder = AddDevice("pelmark-ipc-recorder", 9400, 8);
     AddDevice("Front door", 9401, 1);
-    bool ok = recorder > 0;
+    ok = recorder > 0 && ok;
 
     FatherTabWidget window;
     window.resize(1024, 768);
     window.move(0, 0);
+    window.RestoreLastPage();
     window.show();
-    for (tab_type tab : {TAB_DEVICECFG, TAB_TOURTASK, TAB_DEVICES, TAB_USER, TAB_EMAP})
-        window.slot_TabOpen(tab, 0);
-    QTest::qWait(300);
+    ok = Settle(window) && ok;
     ok = Save(window, name("tabs_emap")) && ok;
+    const auto clickPageTab = [&window](tab_type type) {
+        const int index = window.indexOf(CGuiCenter::GetInstance()->PeekPage(type, 0));
+        ClickTab(window.TearOffBar(), index);
+        return index >= 0 && window.currentIndex() == index;
+    };
 
     // The user page adding a user: its channel trees.
-    window.slot_TabOpen(TAB_USER, 0);
+    ok = clickPageTab(TAB_USER) && ok;
     if (QWidget *users = CGuiCenter::GetInstance()->PeekPage(TAB_USER, 0))
         if (auto *add = users->findChild<QPushButton *>(QStringLiteral("btnAddUser")))
-            add->click();
-    QTest::qWait(300);
+            QTest::mouseClick(add, Qt::LeftButton);
+    ok = Settle(window) && ok;
     ok = Save(window, name("users_add")) && ok;
 
-    // The device list on its Vennel tab.
-    window.slot_TabOpen(TAB_DEVICES, 0);
+    // The device list on its cloud tab.
+    ok = clickPageTab(TAB_DEVICES) && ok;
     if (QWidget *devices = CGuiCenter::GetInstance()->PeekPage(TAB_DEVICES, 0))
-        if (auto *tabs = devices->findChild<QTabWidget *>())
-            tabs->setCurrentIndex(tabs->count() > 2 ? 2 : tabs->count() - 1);
-    QTest::qWait(300);
+        if (auto *tabs = devices->findChild<QTabWidget *>()) {
+            Settle(window);
+            ClickTab(tabs->findChild<QTabBar *>(), tabs->count() > 2 ? 2 : tabs->count() - 1);
+        }
+    ok = Settle(window) && ok;
     ok = Save(window, name("devices_cloud")) && ok;
 
-    // A live window showing a titled channel.
-    window.slot_TabOpen(TAB_LIVEVIEW, 0);
+    // A live window showing a titled channel: the "+" of the tab row, then the Live View tile.
+    QTest::mouseClick(&window, Qt::LeftButton, Qt::NoModifier, TitleStripPoint(window, CTitleStrip::ADD_TAB));
+    Settle(window);
+    if (auto *tile = window.currentWidget()->findChild<QAbstractButton *>(QStringLiteral("LiveView")))
+        QTest::mouseClick(tile, Qt::LeftButton);
     if (auto *live = qobject_cast<CLiveViewWidget *>(CGuiCenter::GetInstance()->GetLiveViewWidget(0))) {
         live->Grid()->SetShowWndNo(4);
         window.SetWndTitle(0, 0, QStringLiteral("pelmark-ipc-recorder:CH01"));
         live->Grid()->EnableRefresh(0, false);
+    } else {
+        ok = false;
     }
-    QTest::qWait(300);
+    ok = Settle(window) && ok;
     ok = Save(window, name("live_title")) && ok;
 
     // The CPU warning: gauge and toast over the window.
     window.slot_full(false);
-    QTest::qWait(1500);
+    // Once the toast has slid up to the bottom of the screen.
+    ok = QTest::qWaitFor(
+             [&window] {
+                 const int bottom = QGuiApplication::primaryScreen()->availableGeometry().bottom();
+                 for (CHintDialog *hint : window.findChildren<CHintDialog *>())
+                     if (hint->isVisible() && hint->y() == bottom - hint->height())
+                         return window.ResourceGauge()->isVisible();
+                 return false;
+             },
+             30000)
+        && ok;
     ok = SaveScreen(QGuiApplication::primaryScreen()->geometry(), name("cpu_warning")) && ok;
 
     CSystemConfig settings;
     settings.resize(800, 600);
     settings.show();
-    QTest::qWait(300);
+    ok = Settle(settings) && ok;
     ok = Save(settings, name("settings")) && ok;
     settings.hide();
 
@@ -160,7 +204,7 @@ int RunSkin(int argc, char **argv, const QString &folder)
     editor.setTask(task.get());
     editor.resize(960, 720);
     editor.show();
-    QTest::qWait(300);
+    ok = Settle(editor) && ok;
     ok = Save(editor, name("task_editor")) && ok;
     editor.hide();
 
@@ -180,7 +224,7 @@ int RunSkin(int argc, char **argv, const QString &folder)
     results.slot_InsertRecords(CSeachResultsDialog::HandOver(found));
     results.resize(600, 400);
     results.show();
-    QTest::qWait(300);
+    ok = Settle(results) && ok;
     ok = Save(results, name("search_results")) && ok;
 
     // The download list's times, with midnight.
