@@ -140,6 +140,17 @@ class TestDeviceConfigPage : public QObject
         return false;
     }
 
+    // The page shown at `size` with the device chosen: its configuration screen, or null.
+    CConfigureScreen *ScreenOf(CDeviceConfig &page, QSize size)
+    {
+        page.resize(size);
+        page.show();
+        if (!QTest::qWaitForWindowExposed(&page))
+            return nullptr;
+        page.SetCurrentDevice(m_device);
+        return qobject_cast<CConfigureScreen *>(Configure_Window());
+    }
+
 private slots:
     void initTestCase()
     {
@@ -222,11 +233,7 @@ private slots:
     {
         CPlayWndInfo *record = CAppContext::GetInstance()->GetConfigWnd();
         CDeviceConfig page;
-        page.resize(900, 600);
-        page.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&page));
-        page.SetCurrentDevice(m_device);
-        auto *screen = qobject_cast<CConfigureScreen *>(Configure_Window());
+        auto *screen = ScreenOf(page, QSize(900, 600));
         QVERIFY(screen);
         auto *button = screen->findChild<QPushButton *>(QStringLiteral("previewButton"));
         for (int round = 0; round < 2; ++round) {
@@ -252,11 +259,7 @@ private slots:
     void previewPictureGoesWithTheDevice()
     {
         CDeviceConfig page;
-        page.resize(900, 600);
-        page.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&page));
-        page.SetCurrentDevice(m_device);
-        auto *screen = qobject_cast<CConfigureScreen *>(Configure_Window());
+        auto *screen = ScreenOf(page, QSize(900, 600));
         QVERIFY(screen);
         auto *button = screen->findChild<QPushButton *>(QStringLiteral("previewButton"));
         button->click();
@@ -275,11 +278,7 @@ private slots:
     void firmwarePlaceholderShownWhole()
     {
         CDeviceConfig page;
-        page.resize(1024, 700);
-        page.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&page));
-        page.SetCurrentDevice(m_device);
-        auto *screen = qobject_cast<CConfigureScreen *>(Configure_Window());
+        auto *screen = ScreenOf(page, QSize(1024, 700));
         QVERIFY(screen);
         auto *line = screen->findChild<QLineEdit *>(QStringLiteral("firmwareFile"));
         QVERIFY(line && line->isVisible());
