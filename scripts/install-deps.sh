@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Installs every Debian package the build, the tests and the demo need.
+# Installs every Debian package the build, the tests and the demo need, and the packages named as
+# arguments (a developer script's own).
 set -euo pipefail
 PACKAGES=(
   build-essential cmake ninja-build ccache pkg-config
@@ -10,6 +11,7 @@ PACKAGES=(
   ffmpeg rtsp-server-perl
   xvfb xauth
   clang libclang-rt-14-dev lld
+  "$@"
 )
 missing=()
 for p in "${PACKAGES[@]}"; do

@@ -3,6 +3,7 @@
 #include "app/CAppContext.h"
 
 #include <QApplication>
+#include <QBitmap>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPainter>
@@ -40,8 +41,15 @@ CAlarmEventDialog::CAlarmEventDialog(QWidget *parent) : QDialog(parent)
     const QString resources = CAppContext::GetInstance()->m_strResourceDir;
     m_picture.load(resources + QStringLiteral("/TabImages/alarm_widget.png"));
     m_pictureDim.load(resources + QStringLiteral("/TabImages/alarm_widget_s.png"));
-    if (!m_picture.isNull())
+    if (!m_picture.isNull()) {
         resize(m_picture.size());
+        // Without a compositing manager (a plain window manager) the translucent corners would show
+        // black: the window takes the bell's shape.
+        QRegion shape(m_picture.mask());
+        if (!m_pictureDim.isNull())
+            shape += QRegion(m_pictureDim.mask());
+        setMask(shape);
+    }
     move(QGuiApplication::primaryScreen()->virtualGeometry().width() - 100, 100);
     setStyleSheet(QStringLiteral("QDialog{border:none;}QLabel{border:0px solid ;background-color:transparent;"
                                  "color:#FFFFFF;font-size:14px;font-weight:bold;}"));

@@ -6,6 +6,8 @@
 #include <QDateTime>
 #include <QDir>
 #include <QPainter>
+#include <QScreen>
+#include <QTest>
 #include <cstdio>
 
 #include "AlarmFixture.h"
@@ -81,6 +83,18 @@ int runSkin(int argc, char **argv, const QString &folder)
             painter.drawPixmap(shot.width() - popup->width() - 40, shot.height() - popup->height() - 90, popup->grab());
         }
         ok = save(shot, QStringLiteral("%1/event_page_skin%2.png").arg(folder).arg(context->m_nStyle)) && ok;
+        // The whole screen with the window maximised: where a window manager runs, it stacks the
+        // pop-up and the alarm video dialog and draws (or not) their translucent corners.
+        // (The bare server maximises nothing: the shot is then of the window as it was.)
+        window.showMaximized();
+        const QSize full = QGuiApplication::primaryScreen()->availableGeometry().size();
+        waitFor([&] { return window.size() == full; }, 5000);
+        ok = QTest::qWaitForWindowExposed(&window) && ok;
+        window.repaint();
+        QApplication::processEvents();
+        ok = save(QGuiApplication::primaryScreen()->grabWindow(0),
+                  QStringLiteral("%1/alarm_screen_skin%2.png").arg(folder).arg(context->m_nStyle))
+            && ok;
         fx.Release();
         window.on_closeBtn_clicked(false, false);
     }

@@ -61,6 +61,33 @@ private slots:
         QCOMPARE(dialog.CountLabel()->text(), QStringLiteral("0"));
     }
 
+    // Under a window manager without compositing the translucent corners showed black squares.
+    void takesTheBellsShapeInEachSkin_data()
+    {
+        QTest::addColumn<int>("skin");
+        QTest::newRow("dark") << 1;
+        QTest::newRow("light") << 2;
+    }
+    void takesTheBellsShapeInEachSkin()
+    {
+        QFETCH(int, skin);
+        WidgetSkin::Use(skin);
+        CAlarmEventDialog dialog;
+        const QImage bell = QImage(CAppContext::GetInstance()->m_strResourceDir + "/TabImages/alarm_widget.png")
+                                .convertToFormat(QImage::Format_ARGB32);
+        QVERIFY(!bell.isNull());
+        const QRegion shape = dialog.mask();
+        QVERIFY(!shape.isEmpty());
+        QVERIFY(shape.contains(bell.rect().center()));
+        for (const QPoint corner :
+             {bell.rect().topLeft(), bell.rect().topRight(), bell.rect().bottomLeft(), bell.rect().bottomRight()}) {
+            QCOMPARE(qAlpha(bell.pixel(corner)), 0);
+            QVERIFY2(!shape.contains(corner),
+                     qPrintable(QStringLiteral("corner %1,%2").arg(corner.x()).arg(corner.y())));
+        }
+        WidgetSkin::Use(1);
+    }
+
     void dragsByItsTopBandWithTheLeftButton_data()
     {
         QTest::addColumn<int>("y");
