@@ -390,8 +390,16 @@ QPixmap CAppContext::MakeTabPixmap(const QString &imagePath, const QString &capt
     if (tile.isNull())
         return tile;
     QPainter painter(&tile);
-    painter.setFont(TabCaptionFont());
-    painter.drawText(QRect(0, 44, 100, 20), Qt::AlignCenter, caption);
+    // The tab's slanted edges take the caption's row at both ends: a long caption is set smaller
+    // rather than run into them.
+    const QRect area(TAB_CAPTION_MARGIN, 44, 100 - 2 * TAB_CAPTION_MARGIN, 20);
+    QFont font = TabCaptionFont();
+    // Measured on the picture, whose resolution may differ from the screen's.
+    while (QFontMetrics(font, &tile).horizontalAdvance(caption) > area.width() && font.pointSizeF() > 7)
+        font.setPointSizeF(font.pointSizeF() - 0.5);
+    painter.setFont(font);
+    painter.drawText(area, Qt::AlignCenter,
+                     QFontMetrics(font, &tile).elidedText(caption, Qt::ElideRight, area.width()));
     return tile;
 }
 

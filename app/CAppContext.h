@@ -69,6 +69,8 @@ public:
     QIcon *GetTreeIcon(int type, int state) const;
     static QPixmap GetStripPixmap(const QString &path, int count, int index);
     static QPixmap GetStripPixmapV(const QString &path, int count, int index);
+    // A picture tab: the page's picture with its caption below, clear of the tab's slanted edges.
+    enum { TAB_CAPTION_MARGIN = 12 };
     static QPixmap MakeTabPixmap(const QString &imagePath, const QString &caption);
     // The caption font of the tiles: "Arial" unless the language is the first one listed.
     static QFont TabCaptionFont();

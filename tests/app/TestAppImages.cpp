@@ -104,6 +104,37 @@ private slots:
         QCOMPARE(CAppContext::TabCaptionFont().pointSize(), 10);
         CInitLanguage::release();
     }
+
+    // A long caption used to run into the tab's slanted edges; it is set smaller instead (and one
+    // too long for the smallest size is cut short).
+    void tabCaptionKeepsClearOfTheEdges_data()
+    {
+        QTest::addColumn<QString>("caption");
+        QTest::newRow("short") << "Log";
+        QTest::newRow("two words") << "Tour & Task";
+        QTest::newRow("long") << "Device Configuration";
+        QTest::newRow("too long") << "Device Configuration and Record Plan";
+    }
+    void tabCaptionKeepsClearOfTheEdges()
+    {
+        QFETCH(QString, caption);
+        const QString path = m_tree.path("clear.png");
+        QImage clear(100, 64, QImage::Format_ARGB32);
+        clear.fill(Qt::transparent);
+        QVERIFY(clear.save(path));
+        const QImage tile = CAppContext::MakeTabPixmap(path, caption).toImage();
+        QCOMPARE(tile.size(), QSize(100, 64));
+        int left = tile.width(), right = -1;
+        for (int y = 44; y < 64; ++y)
+            for (int x = 0; x < tile.width(); ++x)
+                if (qAlpha(tile.pixel(x, y)) != 0) {
+                    left = qMin(left, x);
+                    right = qMax(right, x);
+                }
+        QVERIFY2(right >= 0, "no caption drawn");
+        QVERIFY2(left >= CAppContext::TAB_CAPTION_MARGIN && right < 100 - CAppContext::TAB_CAPTION_MARGIN,
+                 qPrintable(QStringLiteral("ink from %1 to %2").arg(left).arg(right)));
+    }
 };
 
 QTEST_MAIN(TestAppImages)

@@ -24,6 +24,8 @@
 #include "mainwindow/CTearOffTabBar.h"
 #include "model/CDataCenter.h"
 #include "model/DownloadTask.h"
+#include "model/UserRights.h"
+#include "model/XMLRoleInfo.h"
 #include "model/XMLTask.h"
 #include "model/XMLWindow.h"
 #include "pages/devices/CDeviceAddDialog.h"
@@ -106,6 +108,11 @@ int RunSkin(int argc, char **argv, const QString &folder)
     const auto name = [&](const char *what) {
         return QStringLiteral("%1/%2_skin%3.png").arg(folder).arg(what).arg(skin);
     };
+    // A role for the user page to add a user to.
+    RoleInfoRecord operators;
+    operators.name = QStringLiteral("Operators");
+    operators.right = UserRights::StoredMenuMask(0xFFFF, operators.name);
+    ok = XMLRoleInfo::CreateDefaultFile() == 0 && XMLRoleInfo::AddRole(operators) == 0 && ok;
     const int recorder = AddDevice("pelmark-ipc-recorder", 9400, 8);
     AddDevice("Front door", 9401, 1);
     ok = recorder > 0 && ok;
