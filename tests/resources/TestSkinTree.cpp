@@ -4,6 +4,9 @@
 #include <QDirIterator>
 #include <QImage>
 #include <QRegularExpression>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QTabBar>
 #include <QtTest>
 
 namespace {
@@ -135,6 +138,41 @@ private slots:
             QVERIFY2(missingPictures(skin, pictures).isEmpty(),
                      qPrintable(missingPictures(skin, pictures).join(QLatin1Char(' '))));
         }
+    }
+
+    // The application's sheet sizes the bars every window lays out by: thin scroll bars, tabs of 100
+    // pixels with their padding and border.
+    void applicationSheetKeepsTheBarsSizes_data()
+    {
+        QTest::addColumn<QString>("skin");
+        for (const char *skin : kSkins)
+            QTest::newRow(skin) << QString::fromLatin1(skin);
+    }
+    void applicationSheetKeepsTheBarsSizes()
+    {
+        QFETCH(QString, skin);
+        // As the program loads it: ".*?" stands for the skin's folder.
+        const QString sheet = readAll(skinDir(qPrintable(skin)) + QStringLiteral("/Qss/mystylesheet.qss"))
+                                  .replace(QStringLiteral(".*?"), skinDir(qPrintable(skin)));
+        QVERIFY(!sheet.isEmpty());
+        QScrollArea area;
+        area.setStyleSheet(sheet);
+        area.setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+        area.setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+        area.verticalScrollBar()->ensurePolished();
+        area.horizontalScrollBar()->ensurePolished();
+        QVERIFY2(area.verticalScrollBar()->sizeHint().width() <= 12,
+                 qPrintable(QString::number(area.verticalScrollBar()->sizeHint().width())));
+        QVERIFY2(area.horizontalScrollBar()->sizeHint().height() <= 12,
+                 qPrintable(QString::number(area.horizontalScrollBar()->sizeHint().height())));
+        QTabBar bar;
+        bar.setStyleSheet(sheet);
+        bar.setShape(QTabBar::TriangularNorth);
+        bar.addTab(QStringLiteral("Tour & Task"));
+        bar.addTab(QStringLiteral("Log"));
+        bar.setExpanding(false);
+        bar.ensurePolished();
+        QCOMPARE(bar.sizeHint().width(), 200);
     }
 
     void bothSkinsCarryTheSameFiles()
