@@ -7,8 +7,9 @@
 //
 //   bench_device_import [--devices N[,N...]] [--limit S]
 // Sizes default to 1000,10000,50000; a run longer than S seconds (default 600) ends the benchmark.
+// After each import it prints the process's resident memory and the row buttons the page holds.
 // The last lines, one per size, are for scripts:
-//   import devices=… seconds=… stall_ms=…
+//   import devices=… seconds=… stall_ms=… resident_mib=… row_buttons=…
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QLineEdit>
@@ -22,6 +23,7 @@
 #include <unistd.h>
 
 #include "bench/BenchEventLoop.h"
+#include "bench/BenchResident.h"
 #include "bench/BenchTemporaryTree.h"
 #include "mainwindow/ProgramFixture.h"
 #include "model/CDataCenter.h"
@@ -33,6 +35,7 @@ namespace {
 const double AimSeconds10k = 2.0;
 const double AimGrowth = 6.0;
 const double AimStallMs = 100.0;
+const double AimResidentMiB50k = 200.0;
 const int UnknownAdapter = 99;
 
 // `count` devices on distinct loopback addresses, numbered from `first`.
@@ -93,7 +96,8 @@ int main(int argc, char **argv)
     struct Figure
     {
         int devices;
-        double seconds, stallMs;
+        double seconds, stallMs, residentMiB;
+        int rowButtons;
     };
     QList<Figure> figures;
     int first = 0;
@@ -160,9 +164,14 @@ int main(int argc, char **argv)
                     "%lld ms (aim: under %.0f ms)\n  told: %s\n",
                     size, added, StoredDevices(), page->tableAll()->rowCount(), seconds, longestGap, AimStallMs,
                     shown.isEmpty() ? "" : qPrintable(shown.last().text));
-        std::fflush(stdout);
-        figures << Figure{size, seconds, double(longestGap)};
         RunEventLoop(1000);
+        int rowButtons = 0;
+        for (const QTableWidget *table : {page->tableAll(), page->tableVenn(), page->tableOlvar()})
+            rowButtons += table->viewport()->findChildren<QPushButton *>().size();
+        const double resident = ResidentMiB();
+        std::printf("  after it: %.0f MiB resident, %d row buttons on the page\n", resident, rowButtons);
+        std::fflush(stdout);
+        figures << Figure{size, seconds, double(longestGap), resident, rowButtons};
     }
     double tenThousand = -1;
     for (const Figure &f : figures)
@@ -177,9 +186,13 @@ int main(int argc, char **argv)
         if (f.devices == 50000 && tenThousand > 0)
             std::printf("  50,000: %.3f s = %.2f x the 10,000 figure (aim: at most %.0f x)\n", f.seconds,
                         f.seconds / tenThousand, AimGrowth);
+        if (f.devices == 50000)
+            std::printf("  50,000: %.0f MiB resident after the import (aim: under %.0f MiB)\n", f.residentMiB,
+                        AimResidentMiB50k);
     }
     for (const Figure &f : figures)
-        std::printf("import devices=%d seconds=%.3f stall_ms=%.0f\n", f.devices, f.seconds, f.stallMs);
+        std::printf("import devices=%d seconds=%.3f stall_ms=%.0f resident_mib=%.0f row_buttons=%d\n", f.devices,
+                    f.seconds, f.stallMs, f.residentMiB, f.rowButtons);
     ProgramFixture::Finish(window);
     return 0;
 }

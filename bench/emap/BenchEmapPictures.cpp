@@ -22,6 +22,7 @@
 
 #include "app/CAppContext.h"
 #include "bench/BenchEventLoop.h"
+#include "bench/BenchResident.h"
 #include "pages/emap/CEMapDlg.h"
 #include "pages/emap/CEMapEditPage.h"
 #include "pages/emap/CMapLabelItem.h"
@@ -38,15 +39,6 @@ const int kSpots = 500;
 const double kShowAimMs = 1000;
 const double kStallAimMs = 100;
 const double kViewAimMiB = 64;
-
-double residentMiB()
-{
-    QFile statm(QStringLiteral("/proc/self/statm"));
-    if (!statm.open(QIODevice::ReadOnly))
-        return 0;
-    const QList<QByteArray> fields = statm.readAll().split(' ');
-    return fields.size() > 1 ? fields[1].toDouble() * 4096 / (1 << 20) : 0;
-}
 
 double peakMiB()
 {
@@ -162,7 +154,7 @@ template <class Open>
 Opening measureOpening(StallWatch &stall, Open open)
 {
     Opening o;
-    const double before = residentMiB();
+    const double before = ResidentMiB();
     stall.Reset();
     QElapsedTimer timer;
     timer.start();
@@ -172,7 +164,7 @@ Opening measureOpening(StallWatch &stall, Open open)
     o.ms = timer.nsecsElapsed() / 1e6;
     o.stallMs = stall.LongestMs();
     RunEventLoop(50);
-    o.addedMiB = residentMiB() - before;
+    o.addedMiB = ResidentMiB() - before;
     return o;
 }
 

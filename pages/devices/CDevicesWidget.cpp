@@ -30,6 +30,7 @@
 #include "widgets/CIPTableWidgetItem.h"
 #include "widgets/CIconButton.h"
 #include "widgets/CPortTable.h"
+#include "widgets/CViewRowWidgets.h"
 #include "widgets/InformationBox.h"
 
 #include <QDateTime>
@@ -70,12 +71,6 @@ void setText(QTableWidget *table, int row, int column, const QString &text)
 {
     if (QTableWidgetItem *item = table->item(row, column))
         item->setText(text);
-}
-
-QPushButton *buttonAt(const QTableWidget *table, int row, int column, int role)
-{
-    const QTableWidgetItem *item = table->item(row, column);
-    return item ? reinterpret_cast<QPushButton *>(item->data(role).toLongLong()) : nullptr;
 }
 
 CPortTable *newTable(int columns, const QString &name)
@@ -162,7 +157,12 @@ CDevicesWidget::CDevicesWidget(QWidget *parent) : QWidget(parent)
     ConnectMainWindow();
 }
 
-CDevicesWidget::~CDevicesWidget() = default;
+CDevicesWidget::~CDevicesWidget()
+{
+    // The tables outlive this part of the page while its children go: no cell is made for them then.
+    delete m_pRowsAll;
+    delete m_pRowsVenn;
+}
 
 void CDevicesWidget::BuildForm()
 {
@@ -227,6 +227,10 @@ void CDevicesWidget::BuildForm()
             [this](int column) { m_pTableAll->sortByColumn(column, m_pHeader->sortIndicatorOrder()); });
     m_pTableAll->setCheckHeader(m_pHeader);
     m_pTableAll->setRowNumbers();
+    m_pRowsAll =
+        new CViewRowWidgets(m_pTableAll, COL_OPERATION, [this](int row) { return OperationCell(m_pTableAll, row); });
+    m_pRowsVenn =
+        new CViewRowWidgets(m_pTableVenn, COL_OPERATION, [this](int row) { return OperationCell(m_pTableVenn, row); });
 
     auto *encode = newTable(10, QStringLiteral("tableEncode"));
     m_pVennSwnd = new QStackedWidget;
@@ -387,9 +391,11 @@ void CDevicesWidget::AppendDevice(DEVICE_INFO *device)
     FillRow(table, row, device, groupName);
 }
 
-QWidget *CDevicesWidget::OperationCell(CPortTable *table, const DEVICE_INFO &device, QPushButton **login,
-                                       QPushButton **config)
+QWidget *CDevicesWidget::OperationCell(CPortTable *table, int row)
 {
+    // A row not filled yet gets its cell when it is.
+    if (!table->item(row, COL_STATE))
+        return nullptr;
     auto *cell = new QWidget;
     auto *layout = new QHBoxLayout(cell);
     layout->setSpacing(10);
@@ -405,20 +411,51 @@ QWidget *CDevicesWidget::OperationCell(CPortTable *table, const DEVICE_INFO &dev
     };
     QPushButton *modify = addButton("btnModify", Tr("Device.Modify"));
     connect(modify, &QPushButton::clicked, this, &CDevicesWidget::btnModify_click);
-    *config = nullptr;
     if (table == m_pTableAll) {
-        *config = addButton("btnConfig", Tr("Device.Go to device config"));
-        (*config)->setEnabled(CDeviceRowTexts::CanConfigure(device));
-        (*config)->setVisible(CAppContext::GetInstance()->m_nMenuRights & MENU_RIGHT_DEVICE_CFG);
-        connect(*config, &QPushButton::clicked, this, &CDevicesWidget::btnConfig_click);
+        QPushButton *config = addButton("btnConfig", Tr("Device.Go to device config"));
+        connect(config, &QPushButton::clicked, this, &CDevicesWidget::btnConfig_click);
     }
-    *login = addButton("btnLogin", QString());
-    (*login)->setCheckable(true);
-    connect(*login, &QPushButton::clicked, this, &CDevicesWidget::btnLogInOrOut_click);
+    QPushButton *login = addButton("btnLogin", QString());
+    login->setCheckable(true);
+    connect(login, &QPushButton::clicked, this, &CDevicesWidget::btnLogInOrOut_click);
     QPushButton *remove = addButton("btndelete", Tr("Device.Delete"));
     connect(remove, &QPushButton::clicked, this, &CDevicesWidget::btnDelete_click);
     layout->addItem(new QSpacerItem(40, 20, QSizePolicy::Expanding, QSizePolicy::Minimum));
+    ShowButtons(table, row, cell);
     return cell;
+}
+
+CViewRowWidgets *CDevicesWidget::RowWidgetsOf(const QTableWidget *table) const
+{
+    return table == m_pTableAll ? m_pRowsAll : table == m_pTableVenn ? m_pRowsVenn : nullptr;
+}
+
+void CDevicesWidget::SetButtons(QTableWidget *table, int row, bool loggedIn, bool configAllowed)
+{
+    QTableWidgetItem *state = table->item(row, COL_STATE);
+    CViewRowWidgets *cells = RowWidgetsOf(table);
+    if (!state || !cells)
+        return;
+    const int flags = (state->data(ROLE_BUTTONS).toInt() & BUTTON_CONFIG_SHOWN) | (loggedIn ? BUTTON_LOGGED_IN : 0)
+        | (configAllowed ? BUTTON_CONFIG_ALLOWED : 0);
+    state->setData(ROLE_BUTTONS, flags);
+    if (QWidget *cell = cells->widgetAt(row))
+        ShowButtons(table, row, cell);
+}
+
+void CDevicesWidget::ShowButtons(const QTableWidget *table, int row, QWidget *cell)
+{
+    const QTableWidgetItem *state = table->item(row, COL_STATE);
+    const int flags = state ? state->data(ROLE_BUTTONS).toInt() : 0;
+    if (auto *config = cell->findChild<QPushButton *>(QStringLiteral("btnConfig"))) {
+        config->setEnabled(flags & BUTTON_CONFIG_ALLOWED);
+        config->setVisible(flags & BUTTON_CONFIG_SHOWN);
+    }
+    if (auto *login = cell->findChild<QPushButton *>(QStringLiteral("btnLogin"))) {
+        const bool loggedIn = flags & BUTTON_LOGGED_IN;
+        login->setChecked(loggedIn);
+        login->setToolTip(Tr(loggedIn ? "Device.LogOut" : "Device.Login"));
+    }
 }
 
 void CDevicesWidget::FillRow(CPortTable *table, int row, DEVICE_INFO *stored, const QString &groupName)
@@ -429,19 +466,9 @@ void CDevicesWidget::FillRow(CPortTable *table, int row, DEVICE_INFO *stored, co
     copy.Clear();
     copy.Assign(*stored);
     DEVICE_INFO *device = &copy;
-    const bool operations = table != m_pTableOlvar;
-    QPushButton *login = nullptr, *config = nullptr;
-    QWidget *cell = operations ? OperationCell(table, *device, &login, &config) : nullptr;
-    if (login) {
-        login->setChecked(device->loginHandle != 0);
-        login->setToolTip(Tr(device->loginHandle != 0 ? "Device.LogOut" : "Device.Login"));
-    }
-
     QTableWidgetItem *number = textItem(QString::number(row + 1));
     if (table == m_pTableAll)
         number->setCheckState(Qt::Unchecked);
-    if (login)
-        number->setData(ROLE_ID, qlonglong(reinterpret_cast<quintptr>(login)));
     table->setItem(row, COL_NO, number);
     QTableWidgetItem *name = textItem(LiveWindowWalk::DeviceLabel(device));
     name->setData(ROLE_ID, qlonglong(device->ID));
@@ -455,12 +482,15 @@ void CDevicesWidget::FillRow(CPortTable *table, int row, DEVICE_INFO *stored, co
     QTableWidgetItem *group = textItem(groupName);
     group->setData(ROLE_ID, qlonglong(device->OrgID));
     table->setItem(row, COL_GROUP, group);
-    table->setItem(row, COL_STATE, textItem(QString()));
+    QTableWidgetItem *state = textItem(QString());
+    // The Config button's place follows the rights of the row's making, as its enabled state does.
+    if (table == m_pTableAll && (CAppContext::GetInstance()->m_nMenuRights & MENU_RIGHT_DEVICE_CFG))
+        state->setData(ROLE_BUTTONS, int(BUTTON_CONFIG_SHOWN));
+    table->setItem(row, COL_STATE, state);
     SetStateCell(table, row, device->loginState, device->loginHandle, true);
-    if (cell) {
-        table->setCellWidget(row, COL_OPERATION, cell);
-        if (config)
-            table->item(row, COL_STATE)->setData(ROLE_CONFIG_BUTTON, qlonglong(reinterpret_cast<quintptr>(config)));
+    if (CViewRowWidgets *cells = RowWidgetsOf(table)) {
+        SetButtons(table, row, device->loginHandle != 0, CDeviceRowTexts::CanConfigure(*device));
+        cells->ensure(row);
     }
 }
 
@@ -584,22 +614,11 @@ void CDevicesWidget::slot_UpdateDevice(long devId)
                 setText(table, row, COL_MAC, QString::fromUtf8(FieldText(device.MAC)));
                 setText(table, row, COL_GROUP, groupName);
                 SetStateCell(table, row, device.loginState, device.loginHandle, false);
-                if (QPushButton *config = buttonAt(table, row, COL_STATE, ROLE_CONFIG_BUTTON))
-                    config->setEnabled(CDeviceRowTexts::CanConfigure(device));
-                if (buttonAt(table, row, COL_NO, ROLE_ID))
-                    ShowLogin(table, row, device.loginHandle != 0);
+                SetButtons(table, row, device.loginHandle != 0, CDeviceRowTexts::CanConfigure(device));
             }
         }
     }
     m_pNumOnline->setText(QString::number(GetOnlineCount()));
-}
-
-void CDevicesWidget::ShowLogin(QTableWidget *table, int row, bool loggedIn)
-{
-    if (QPushButton *login = buttonAt(table, row, COL_NO, ROLE_ID)) {
-        login->setChecked(loggedIn);
-        login->setToolTip(Tr(loggedIn ? "Device.LogOut" : "Device.Login"));
-    }
 }
 
 void CDevicesWidget::slot_LonginDevice(long devId)
@@ -620,10 +639,8 @@ void CDevicesWidget::ShowLoginState(long devId, bool loggedIn)
         const int row = FindRow(table, devId);
         if (row < 0)
             continue;
-        if (QPushButton *config = buttonAt(table, row, COL_STATE, ROLE_CONFIG_BUTTON))
-            config->setEnabled(loggedIn);
         SetStateCell(table, row, loggedIn ? 11 : 0, loggedIn ? 1 : 0, true);
-        ShowLogin(table, row, loggedIn);
+        SetButtons(table, row, loggedIn, loggedIn);
         if (table == m_pTableAll)
             m_pNumOnline->setText(QString::number(GetOnlineCount()));
         return;
@@ -656,13 +673,11 @@ bool CDevicesWidget::RowOfButton(QObject *button, CPortTable **table, int *row) 
     if (!widget)
         return false;
     for (CPortTable *candidate : {m_pTableAll, m_pTableVenn}) {
-        for (int r = 0; r < candidate->rowCount(); ++r) {
-            QWidget *cell = candidate->cellWidget(r, COL_OPERATION);
-            if (cell && cell->isAncestorOf(widget)) {
-                *table = candidate;
-                *row = r;
-                return true;
-            }
+        const int r = RowWidgetsOf(candidate)->rowOf(widget);
+        if (r >= 0) {
+            *table = candidate;
+            *row = r;
+            return true;
         }
     }
     return false;
@@ -861,7 +876,7 @@ void CDevicesWidget::ImportFile(const QString &path)
                      [&import] { return import.Progress(); }, [&import] { import.Cancel(); });
         // Filled anew while additions or deletions came in meanwhile; not to be cancelled. A table
         // that shows is hidden meanwhile: between two slices it would be laid out and painted
-        // with every cell widget made so far.
+        // again as its rows grow.
         QList<QPointer<QWidget>> hidden;
         while (self && m_bRowsBehind) {
             m_bRowsBehind = false;

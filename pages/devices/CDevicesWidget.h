@@ -12,6 +12,7 @@ class CIconButton;
 class CLoginOlvar;
 class CLoginvennel;
 class CPortTable;
+class CViewRowWidgets;
 class QLabel;
 class QPushButton;
 class QStackedWidget;
@@ -39,7 +40,9 @@ public:
         COL_OPERATION
     };
     // Item data roles that the row commands rely on; above Qt's own, which the views read.
-    enum { ROLE_ID = Qt::UserRole, ROLE_CONFIG_BUTTON = Qt::UserRole + 1 };
+    // ROLE_BUTTONS (state column) holds the flags that decide the row's buttons.
+    enum { ROLE_ID = Qt::UserRole, ROLE_BUTTONS = Qt::UserRole + 1 };
+    enum ButtonFlag { BUTTON_LOGGED_IN = 1, BUTTON_CONFIG_ALLOWED = 2, BUTTON_CONFIG_SHOWN = 4 };
 
     explicit CDevicesWidget(QWidget *parent = nullptr);
     ~CDevicesWidget() override;
@@ -98,9 +101,14 @@ private:
     void AppendDevice(DEVICE_INFO *device);
     // Fills an empty row.
     void FillRow(CPortTable *table, int row, DEVICE_INFO *device, const QString &groupName);
-    QWidget *OperationCell(CPortTable *table, const DEVICE_INFO &device, QPushButton **login, QPushButton **config);
+    // The operation cell of a row in view, its buttons as the row's flags say.
+    QWidget *OperationCell(CPortTable *table, int row);
     void SetStateCell(QTableWidget *table, int row, int state, int loginHandle, bool built);
-    void ShowLogin(QTableWidget *table, int row, bool loggedIn);
+    // The row's button flags, shown on its operation cell when it has one now.
+    void SetButtons(QTableWidget *table, int row, bool loggedIn, bool configAllowed);
+    static void ShowButtons(const QTableWidget *table, int row, QWidget *cell);
+    // The operation cells of a table; null for the one without them.
+    CViewRowWidgets *RowWidgetsOf(const QTableWidget *table) const;
     void ShowLoginState(long devId, bool loggedIn);
     void ClearTables();
     // The tables filled anew from the model: BeginRefill, then RefillStep until it answers false.
@@ -121,6 +129,9 @@ private:
     CPortTable *m_pTableAll = nullptr;
     CPortTable *m_pTableVenn = nullptr;
     CPortTable *m_pTableOlvar = nullptr;
+    // Operation cells exist for the rows in view only.
+    CViewRowWidgets *m_pRowsAll = nullptr;
+    CViewRowWidgets *m_pRowsVenn = nullptr;
     QStackedWidget *m_pVennSwnd = nullptr;
     QStackedWidget *m_pOlvarSwnd = nullptr;
     CLoginvennel *m_pLoginVennel = nullptr;

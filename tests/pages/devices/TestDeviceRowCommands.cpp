@@ -181,6 +181,56 @@ private slots:
         QCOMPARE(int(LogoutRequest::device(m_live.posted[0])), int(Camera));
     }
 
+    // Thousands of rows: operation cells only for about the rows in view. Ctrl+End brings the last
+    // row into view with its buttons, and they act on its device.
+    void manyRowsHaveButtonsOnlyInView()
+    {
+        const int extra = 3000, last = 3 + extra - 1, lastId = 20 + extra - 1;
+        QByteArray xml = ModelXml();
+        xml.replace("</DeviceInfo>", ExtraDevices(extra) + "</DeviceInfo>");
+        m_dir = Start(xml);
+        CDevicesWidget page;
+        page.resize(905, 572);
+        page.show();
+        QVERIFY(QTest::qWaitForWindowActive(&page));
+        CPortTable *all = page.tableAll();
+        QCOMPARE(all->rowCount(), last + 1);
+        const int inView = all->viewport()->height() / all->rowHeight(0) + 2;
+        auto cells = [all] { return all->viewport()->findChildren<QPushButton *>(QStringLiteral("btndelete")).size(); };
+        QTRY_VERIFY2(cells() <= inView,
+                     qPrintable(QStringLiteral("%1 cells, %2 rows in view").arg(cells()).arg(inView)));
+        QVERIFY(all->cellWidget(0, CDevicesWidget::COL_OPERATION));
+        QVERIFY(!all->cellWidget(last, CDevicesWidget::COL_OPERATION));
+
+        QTest::mouseClick(all->viewport(), Qt::LeftButton, Qt::NoModifier,
+                          all->visualRect(all->model()->index(0, CDevicesWidget::COL_NAME)).center());
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_End, Qt::ControlModifier);
+        QTRY_VERIFY(all->cellWidget(last, CDevicesWidget::COL_OPERATION));
+        QTRY_VERIFY(!all->cellWidget(0, CDevicesWidget::COL_OPERATION));
+        QTRY_VERIFY2(cells() <= inView,
+                     qPrintable(QStringLiteral("%1 cells, %2 rows in view").arg(cells()).arg(inView)));
+        QWidget *cell = all->cellWidget(last, CDevicesWidget::COL_OPERATION);
+        QTRY_VERIFY(cell->isVisible());
+
+        QPushButton *login = cell->findChild<QPushButton *>(QStringLiteral("btnLogin"));
+        QCOMPARE(login->toolTip(), QStringLiteral("Login"));
+        QVERIFY(cell->findChild<QPushButton *>(QStringLiteral("btnConfig"))->isVisible());
+        QVERIFY(!cell->findChild<QPushButton *>(QStringLiteral("btnConfig"))->isEnabled());
+        QTest::mouseClick(login, Qt::LeftButton);
+        QVERIFY(!login->isChecked());
+        QCOMPARE(m_live.posted.size(), 1);
+        QCOMPARE(m_live.posted[0].msgId, 202);
+        QCOMPARE(int(LoginRequest::device(m_live.posted[0])), lastId);
+
+        CDialogSeam::Scope seam;
+        CDialogSeam::answerResult(1);
+        QTest::mouseClick(cell->findChild<QPushButton *>(QStringLiteral("btndelete")), Qt::LeftButton);
+        QCOMPARE(m_window.deleted, QList<int>{lastId});
+        QCOMPARE(all->rowCount(), last);
+        QCOMPARE(page.allCount()->text(), QString::number(last));
+        QTRY_VERIFY(all->cellWidget(last - 1, CDevicesWidget::COL_OPERATION));
+    }
+
     void configOpensThePageOrAsksAdapter12()
     {
         EditDevice(Recorder, [](DEVICE_INFO &d) { d.DevFac = 12; });
