@@ -133,8 +133,6 @@ public:
 
     // The pages and preview of the last run, before the first show; ends with LoginAllDevices.
     void RestoreLastPage();
-    // The page kind of a tab title, as "LastPage.xml" stores it.
-    static int TabTypeOfTitle(const QString &title);
     // Whether the current user may preview the channel of a "device:channel" key.
     static bool HasPreviewRight(const QString &key);
 

@@ -83,7 +83,7 @@ void WritePage(TiXmlElement *root, int no, const CTabWindowBase *window)
     page->SetAttribute("Y", window->y());
     for (int i = 0; i < window->count(); ++i) {
         auto *tab = new TiXmlElement("Tab");
-        tab->SetAttribute("tabType", FatherTabWidget::TabTypeOfTitle(window->PageName(i)));
+        tab->SetAttribute("tabType", CTabPages::TypeOfTitle(window->PageName(i)));
         page->LinkEndChild(tab);
     }
     root->LinkEndChild(page);
@@ -111,22 +111,6 @@ int RestoreTabs(CTabWindowBase *window, const TiXmlElement *page)
 }
 
 } // namespace
-
-int FatherTabWidget::TabTypeOfTitle(const QString &title)
-{
-    if (title == CTabPages::Title(TAB_NEWTAB) || title == CTabPages::StartTitle())
-        return TAB_NEWTAB;
-    for (int n = 1; n <= CTabRules::LIVE_PAGES; ++n)
-        if (title == CTabPages::Title(TAB_LIVEVIEW, n))
-            return TAB_LIVEVIEW;
-    const tab_type order[] = {TAB_EVENT,   TAB_PLAYBACK, TAB_EMAP,     TAB_LOG,        TAB_USER,
-                              TAB_DEVICES, TAB_TOURTASK, TAB_EVENTCFG, TAB_RECORDPLAN, TAB_DEVICECFG};
-    for (tab_type type : order)
-        if (title == CTabPages::Title(type))
-            return type;
-    // A title of no page: written as a start page, which the restore turns into one.
-    return TAB_NEWTAB;
-}
 
 bool FatherTabWidget::HasPreviewRight(const QString &key)
 {

@@ -78,7 +78,7 @@ private slots:
         window.RestoreLastPage();
         QList<int> types;
         for (const QString &title : Titles(&window))
-            types << FatherTabWidget::TabTypeOfTitle(title);
+            types << CTabPages::TypeOfTitle(title);
         QCOMPARE(types, mainTypes);
         QCOMPARE(window.currentIndex(), current);
         QCOMPARE(window.pos(), QPoint(5, 6));
@@ -100,7 +100,7 @@ private slots:
         FatherTabWidget window;
         window.RestoreLastPage();
         QCOMPARE(window.count(), 1);
-        QCOMPARE(FatherTabWidget::TabTypeOfTitle(window.PageName(0)), int(TAB_NEWTAB));
+        QCOMPARE(CTabPages::TypeOfTitle(window.PageName(0)), int(TAB_NEWTAB));
     }
 
     void detachedWindows()
@@ -180,7 +180,7 @@ private slots:
         window.RestoreLastPage();
         QList<int> seen;
         for (const QString &title : Titles(&window))
-            seen << FatherTabWidget::TabTypeOfTitle(title);
+            seen << CTabPages::TypeOfTitle(title);
         QCOMPARE(seen, types);
     }
 
