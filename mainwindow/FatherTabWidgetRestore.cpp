@@ -4,6 +4,7 @@
 #include "app/CAppContext.h"
 #include "app/CInitLanguage.h"
 #include "mainwindow/CGuiCenter.h"
+#include "mainwindow/CMainWindowTitle.h"
 #include "mainwindow/CTabFamily.h"
 #include "mainwindow/CTabPages.h"
 #include "mainwindow/CTabRules.h"
@@ -129,7 +130,7 @@ void FatherTabWidget::SavePreview()
         AddDeclaration(doc);
         auto *root = new TiXmlElement("LastPage");
         WritePage(root, MAIN_WINDOW_NO, this);
-        if (CTabFamily *family = TabFamily()) {
+        if (CTabFamily *family = m_pTabFamily.get()) {
             for (int i = 0; i < family->DetachedCount(); ++i)
                 if (family->Detached(i)->count() > 0)
                     WritePage(root, i, family->Detached(i));
@@ -139,7 +140,8 @@ void FatherTabWidget::SavePreview()
         XmlFileWriter::Write(DataFile(kLastPageFile), XmlFileWriter::Render(doc));
     }
     // A machine over its limits at the end: the preview of an earlier run is kept.
-    if (m_pCpuGauge && (m_pCpuGauge->m_nMemoryHigh != 0 || m_pCpuGauge->m_nCpuHigh != 0))
+    const CPUandRAM *gauge = m_pTitle->ResourceGauge();
+    if (gauge && (gauge->m_nMemoryHigh != 0 || gauge->m_nCpuHigh != 0))
         return;
     if (!context->m_bRecoverPreview)
         return;
@@ -203,7 +205,7 @@ void FatherTabWidget::RestorePages()
         AddNewTab();
         return;
     }
-    CTabFamily *family = TabFamily();
+    CTabFamily *family = m_pTabFamily.get();
     for (const TiXmlElement *page = root->FirstChildElement("Page"); page; page = page->NextSiblingElement("Page")) {
         const int no = IntAttribute(page, "No", CTabRules::DETACHED_WINDOWS);
         const QPoint at(IntAttribute(page, "X"), IntAttribute(page, "Y"));
