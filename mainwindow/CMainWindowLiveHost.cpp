@@ -5,6 +5,12 @@
 #include "pages/liveview/CAlarmVideoDlg.h"
 #include "video/CRealPlayHandle.h"
 
+void CMainWindowLiveHost::SetDialogs(CAlarmVideoDlg *alarmVideo, CEMapDlg *map)
+{
+    m_pAlarmVideoDlg = alarmVideo;
+    m_pEMapDlg = map;
+}
+
 void CMainWindowLiveHost::SetWndTitle(int wnd, int type, const QString &title)
 {
     m_window->SetWndTitle(wnd, type, title);
@@ -37,7 +43,7 @@ void CMainWindowLiveHost::EnableRefresWnd(int wnd, bool enable, int type)
 
 bool CMainWindowLiveHost::HasAlarmVideoDlg()
 {
-    return m_window->AlarmVideoDlg() != nullptr;
+    return m_pAlarmVideoDlg != nullptr;
 }
 
 void CMainWindowLiveHost::showAlarmVideoDlg()
@@ -48,7 +54,7 @@ void CMainWindowLiveHost::showAlarmVideoDlg()
 
 void CMainWindowLiveHost::ShowAlarmLinkVideo(const AlarmPopupRecord &record)
 {
-    if (CAlarmVideoDlg *dialog = m_window->AlarmVideoDlg())
+    if (CAlarmVideoDlg *dialog = m_pAlarmVideoDlg)
         dialog->ShowAlarmLinkVideo(record.key, record.deviceId, record.channel, record.alarmType, record.linkage.get());
 }
 
@@ -106,7 +112,7 @@ void CMainWindowLiveHost::OnLogicMsgNotify(const Inner_Msg_t &msg)
 
 bool CMainWindowLiveHost::HasEmapDlg()
 {
-    return m_window->EMapDlg() != nullptr;
+    return m_pEMapDlg != nullptr;
 }
 
 void CMainWindowLiveHost::ShowEmap()
@@ -117,12 +123,12 @@ void CMainWindowLiveHost::ShowEmap()
 
 void CMainWindowLiveHost::SendEmapAlarm(int devId, int channel, int type, int status)
 {
-    if (CEMapDlg *dialog = m_window->EMapDlg())
+    if (CEMapDlg *dialog = m_pEMapDlg)
         dialog->SendEmapAlarm(static_cast<unsigned long>(static_cast<unsigned int>(devId)), channel, type, status);
 }
 
 void CMainWindowLiveHost::SendAllAlarmMiss(int devId)
 {
-    if (CEMapDlg *dialog = m_window->EMapDlg())
+    if (CEMapDlg *dialog = m_pEMapDlg)
         dialog->SendAllAlarmMiss(static_cast<unsigned long>(static_cast<unsigned int>(devId)), 0);
 }

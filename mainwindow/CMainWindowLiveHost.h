@@ -2,14 +2,19 @@
 
 #include "video/CLiveViewHost.h"
 
+class CAlarmVideoDlg;
+class CEMapDlg;
 class FatherTabWidget;
 
 // The live-view controller's way into the main window: its forwarders; the
-// alarm video and e-map dialogs stay without effect until they exist.
+// alarm video and e-map dialogs stay without effect until the window hands them over.
 class CMainWindowLiveHost : public CLiveViewHost
 {
 public:
     explicit CMainWindowLiveHost(FatherTabWidget *window) : m_window(window) {}
+
+    // Before the pump starts, and with nulls before the window deletes them.
+    void SetDialogs(CAlarmVideoDlg *alarmVideo, CEMapDlg *map);
 
     void SetWndTitle(int wnd, int type, const QString &title) override;
     void SetWndMessage(int wnd, int type, const QString &text) override;
@@ -41,4 +46,6 @@ public:
 
 private:
     FatherTabWidget *m_window;
+    CAlarmVideoDlg *m_pAlarmVideoDlg = nullptr;
+    CEMapDlg *m_pEMapDlg = nullptr;
 };

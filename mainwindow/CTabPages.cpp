@@ -3,6 +3,7 @@
 #include "app/CAppContext.h"
 #include "app/Tr.h"
 #include "mainwindow/CGuiCenter.h"
+#include "mainwindow/CTabRules.h"
 #include "model/UserRights.h"
 
 #include <QTabBar>
@@ -118,4 +119,20 @@ QString CTabPages::PageName(const QTabBar *bar, int index)
         return title;
     const QString data = bar->tabData(index).toString();
     return data.isEmpty() ? title : data;
+}
+
+int CTabPages::TypeOfTitle(const QString &title)
+{
+    if (title == CTabPages::Title(TAB_NEWTAB) || title == CTabPages::StartTitle())
+        return TAB_NEWTAB;
+    for (int n = 1; n <= CTabRules::LIVE_PAGES; ++n)
+        if (title == CTabPages::Title(TAB_LIVEVIEW, n))
+            return TAB_LIVEVIEW;
+    const tab_type order[] = {TAB_EVENT,   TAB_PLAYBACK, TAB_EMAP,     TAB_LOG,        TAB_USER,
+                              TAB_DEVICES, TAB_TOURTASK, TAB_EVENTCFG, TAB_RECORDPLAN, TAB_DEVICECFG};
+    for (tab_type type : order)
+        if (title == CTabPages::Title(type))
+            return type;
+    // A title of no page: written as a start page, which the restore turns into one.
+    return TAB_NEWTAB;
 }

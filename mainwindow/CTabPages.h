@@ -23,6 +23,8 @@ public:
     // read back from it.
     static QString Label(const QString &title);
     static QString TitleOfLabel(const QString &label);
+    // The page kind of a tab title, as "LastPage.xml" stores it; a title of no page is a start page.
+    static int TypeOfTitle(const QString &title);
     // Kinds a tab shows besides the start page.
     static bool HasPage(tab_type type);
     // The menu right (`UserRights::MenuRight`) a user needs to open a page of that kind; 0: none.

@@ -11,15 +11,18 @@
 #include "decode/CDecodeChannelMgr.h"
 #include "decode/NewPlayer.h"
 #include "mainwindow/CGuiCenter.h"
+#include "mainwindow/CLocalRecordStopper.h"
 #include "mainwindow/CMainWindowLiveHost.h"
 #include "mainwindow/CMainWindowLogicSink.h"
 #include "mainwindow/CMainWindowPageHost.h"
 #include "mainwindow/CMainWindowPlaybackHost.h"
+#include "mainwindow/CMainWindowTitle.h"
+#include "mainwindow/CRecordProgram.h"
 #include "mainwindow/CTabFamily.h"
-#include "mainwindow/CTitleStrip.h"
 #include "mainwindow/LogTroubleText.h"
 #include "mainwindow/MainWindowPages.h"
 #include "mainwindow/MainWindowPlaybackPage.h"
+#include "mainwindow/ReleaseTrace.h"
 #include "model/CDataCenter.h"
 #include "model/CProcessInfoDb.h"
 #include "model/CStorageIndex.h"
@@ -61,12 +64,6 @@ FatherTabWidget *g_pFatherTabWidget = nullptr;
 
 namespace {
 enum { DECODE_CHANNELS = 90 };
-
-std::atomic<FatherTabWidget::ReleaseTrace> g_releaseTrace{nullptr};
-std::atomic<int> g_stopRecordIntervalMs{1000};
-// Local recordings are stopped by the live-video worker; a worker that never clears a flag must
-// not hold the GUI thread for ever.
-std::atomic<int> g_stopRecordMaxPasses{30};
 
 // The adapter list of "SDKInfo.xml" goes into the data center's adapter table.
 void ReportSdkInfo(int fac, const char *text)
@@ -117,7 +114,8 @@ QTreeWidgetItem *DraggedTreeItem(const QMimeData *data, QObject *source)
 
 FatherTabWidget::FatherTabWidget(QWidget *parent)
     : CTabWindowBase(MAIN_WINDOW, parent), m_pLogicSink(std::make_unique<CMainWindowLogicSink>(this)),
-      m_pBus(std::make_unique<CLogicBus>(m_pLogicSink.get()))
+      m_pBus(std::make_unique<CLogicBus>(m_pLogicSink.get(), this)), m_pRecord(std::make_unique<CRecordProgram>(this)),
+      m_pRecordStop(std::make_unique<CLocalRecordStopper>(this, [this](Inner_Msg_t *msg) { return PostLogicMsg(msg); }))
 {
     g_pFatherTabWidget = this;
     CAppContext *context = CAppContext::GetInstance();
@@ -133,7 +131,6 @@ FatherTabWidget::FatherTabWidget(QWidget *parent)
     m_pNewPlayer = NewPlayer::GetInstance();
     InitLogic();
 
-    m_strTime = QDateTime::currentDateTime().toString(QStringLiteral("hh:mm:ss"));
     setWindowFlags(Qt::Window | Qt::FramelessWindowHint | Qt::WindowSystemMenuHint | Qt::WindowMinMaxButtonsHint);
     setMouseTracking(true);
 
@@ -188,21 +185,18 @@ FatherTabWidget::FatherTabWidget(QWidget *parent)
     m_pEMapDlg->hide();
     connect(this, &FatherTabWidget::sig_DelDevice, m_pEMapDlg, &CEMapDlg::slot_DelDevice);
     connect(this, &FatherTabWidget::sig_DelGroupOrg, m_pEMapDlg, &CEMapDlg::slot_DelGroupOrg);
+    m_pLiveHost->SetDialogs(m_pAlarmVideoDlg, m_pEMapDlg);
 
     // Messages that arrived since the callback was registered wait in the inbox until now.
     m_pBus->StartPump();
 
-    m_pTabFamily = std::make_unique<CTabFamily>(this);
+    m_pTabFamily = std::make_unique<CTabFamily>(this, this);
     // The pop-up's double click opens the event tab.
     m_pAlarmEventDialog = new CAlarmEventDialog;
     connect(m_pAlarmEventDialog, &CAlarmEventDialog::sig_TabOpen, this,
             [this](int tabType, int type) { slot_TabOpen(static_cast<tab_type>(tabType), type); });
     UpdateEventDialogVisible();
-    m_pCpuGauge = new CPUandRAM(this);
-    m_pCpuGauge->resize(150, 88);
-    connect(m_pCpuGauge, &CPUandRAM::sig_red, this, &FatherTabWidget::slo_red);
-    connect(m_pCpuGauge, &CPUandRAM::sig_normal, this, &FatherTabWidget::slo_normal);
-    connect(m_pCpuGauge, &CPUandRAM::sig_full, this, &FatherTabWidget::slot_full);
+    AddResourceGauge();
     connect(qApp, &QCoreApplication::aboutToQuit, this, &FatherTabWidget::SavePreview);
     CStorageIndex::GetInstance();
     connect(this, &FatherTabWidget::sig_showTipMessage, this, &FatherTabWidget::slot_showTipMessage);
@@ -218,8 +212,8 @@ FatherTabWidget::FatherTabWidget(QWidget *parent)
 
     InsertOperateInfo(OperationLogMessage(QStringLiteral("[%1]").arg(CDataCenter::GetInstance()->m_strCurrentUser)
                                           + CInitLanguage::GetInstance()->translate(QStringLiteral("Login System"))));
-    connect(&m_client, &CClient::sig_StateChanged, this, &FatherTabWidget::BackStatusChange);
-    connect(&m_client, &CClient::sig_QuitCompleted, this,
+    connect(&m_pRecord->Client(), &CClient::sig_StateChanged, this, &FatherTabWidget::BackStatusChange);
+    connect(&m_pRecord->Client(), &CClient::sig_QuitCompleted, this,
             [this] { on_closeBtn_clicked(CAppContext::GetInstance()->m_bRecordProcQuit, false); });
     if (CAppContext::GetInstance()->m_bStartRecordPlan)
         StartBackUpProcess(true);
@@ -234,20 +228,21 @@ FatherTabWidget::~FatherTabWidget()
     // The pump calls pages directly (the playback page's answers), and a detached window may hold
     // one: the routes stop before any window goes, and the playback windows close while their
     // page still exists.
-    TraceRelease("routes");
+    ReleaseTrace::Step("routes");
     m_pBus->StopPump();
     CPlaybackHandle::GetInstance()->CloseAllWindows();
     m_pTabFamily.reset();
     ReleaseAll();
     // Its windows' videos were closed with the logic layer; the records forget its windows.
+    m_pLiveHost->SetDialogs(nullptr, nullptr);
     delete m_pAlarmVideoDlg;
     m_pAlarmVideoDlg = nullptr;
     delete m_pEMapDlg;
     m_pEMapDlg = nullptr;
     delete m_pAlarmEventDialog;
     m_pAlarmEventDialog = nullptr;
-    delete m_pCpuGauge;
-    m_pCpuGauge = nullptr;
+    delete m_pTitle;
+    m_pTitle = nullptr;
 }
 
 void FatherTabWidget::CreateAlarmVideoDlg()
@@ -288,7 +283,7 @@ void FatherTabWidget::RefreshAlarmCount()
         m_pAlarmEventDialog->UpdateAlarmCount();
     // Only the count: the whole window would repaint every video window and tool strip with each
     // alarm, and a storm of them would keep the GUI thread painting.
-    update(TitleStrip().AlarmRect());
+    update(m_pTitle->Strip().AlarmRect());
 }
 
 void FatherTabWidget::UpdateEventDialogVisible()
@@ -380,7 +375,7 @@ void FatherTabWidget::on_closeBtn_clicked(bool bExit, bool bShowTip)
     if (context->m_nRecordProcState != 0) {
         // The record program runs: it is asked to quit first; when it cannot be, the window stays.
         context->m_bRecordProcClosing = true;
-        if (!m_client.SendQuit())
+        if (!m_pRecord->Client().SendQuit())
             return;
     }
     QApplication::closeAllWindows();
@@ -396,43 +391,7 @@ void FatherTabWidget::closeEvent(QCloseEvent *event)
 
 void FatherTabWidget::StopAllLocalRecord()
 {
-    m_stopRecordThread.setCallback(StopAllLocalRecordProc, reinterpret_cast<intptr_t>(this));
-    m_stopRecordThread.start(QThread::InheritPriority);
-    m_stopRecordThread.waitForEnd();
-}
-
-void FatherTabWidget::StopAllLocalRecordProc(intptr_t arg)
-{
-    reinterpret_cast<FatherTabWidget *>(arg)->StopAllLocalRecordPasses();
-}
-
-void FatherTabWidget::StopAllLocalRecordPasses()
-{
-    CDataCenter *center = CDataCenter::GetInstance();
-    const int maxPasses = g_stopRecordMaxPasses.load();
-    for (int pass = 0; pass < maxPasses; ++pass) {
-        int posted = 0;
-        uint8_t flag = 0;
-        std::string key;
-        for (int r = center->GetFirstRecordingChannel(&flag, &key); r == 0;
-             r = center->GetNextRecordingChannel(&flag, &key)) {
-            QString device, channel;
-            if (!flag || SplitPair(QString::fromStdString(key), device, channel) != 0)
-                continue;
-            Inner_Msg_t stop;
-            stop.msgId = MSG_REALPLAY_STOP_RECORD;
-            stop.kind = MSG_KIND_REQUEST;
-            stop.param[MSG_PARAM_CHANNEL] = channel.toInt();
-            stop.param[MSG_PARAM_DEVICE] = device.toInt();
-            PostLogicMsg(&stop);
-            ++posted;
-        }
-        if (posted == 0)
-            return;
-        if (pass + 1 < maxPasses)
-            CMyThread::msleep(static_cast<unsigned long>(g_stopRecordIntervalMs.load()));
-    }
-    qWarning("local recordings still flagged after %d passes; closing without them", maxPasses);
+    m_pRecordStop->StopAll();
 }
 
 void FatherTabWidget::ReleaseAll()
@@ -440,22 +399,22 @@ void FatherTabWidget::ReleaseAll()
     // A running tour ends before the windows it drives and the router it posts to; the resource
     // gauge stops sampling.
     CProjectCommandHandler::GetInstance()->Runner()->Stop();
-    if (m_pCpuGauge)
-        m_pCpuGauge->stopSampling();
+    if (CPUandRAM *gauge = m_pTitle->ResourceGauge())
+        gauge->stopSampling();
     CPlaybackHandle::GetInstance()->CloseAllWindows();
     if (m_pAlarmVideoDlg)
         m_pAlarmVideoDlg->StopTimer();
-    TraceRelease("router");
+    ReleaseTrace::Step("router");
     // Later posts find no router instead of creating a new one.
     if (m_pBus->TakeRouter())
         CAppContext::GetInstance()->ReleaseLogicMdl();
     // No module runs now that could still import cloud devices.
     CMainWindowCloudSink::Install(nullptr);
-    TraceRelease("pump");
+    ReleaseTrace::Step("pump");
     m_pBus->StopPump();
     // The pump is the linkage thread's only feeder, so it goes once the pump has stopped. The alarms
     // it has not taken yet are decided with the rest of the inbox instead of going with it.
-    TraceRelease("alarm handle");
+    ReleaseTrace::Step("alarm handle");
     Inner_Msg_t queued;
     CAlarmHandle *linkage = CAlarmHandle::PeekInstance();
     while (linkage && linkage->PopMessage(&queued) == 0)
@@ -464,34 +423,17 @@ void FatherTabWidget::ReleaseAll()
     CPlaybackHandle::GetInstance()->SetHost(nullptr);
     CPlaybackHandle::ReleaseInstance();
     CRealPlayHandle::ReleaseInstance();
-    TraceRelease("decode channels");
+    ReleaseTrace::Step("decode channels");
     CDecodeChannelMgr::ReleaseInstance();
     CConfigureHandle::ReleaseInstance();
     CStorageIndex::ReleaseInstance();
     // Every feeder of the inbox has stopped; the log database is still open.
     SettleGuiInbox();
-    TraceRelease("data center");
+    ReleaseTrace::Step("data center");
     CSdkInfoReader::SetSdkInfoSink(nullptr);
     CDataCenter::ReleaseInstance();
-    TraceRelease("sdk manager");
+    ReleaseTrace::Step("sdk manager");
     CSdkManager::ReleaseInstance();
-}
-
-void FatherTabWidget::TraceRelease(const char *step)
-{
-    if (ReleaseTrace trace = g_releaseTrace.load())
-        trace(step);
-}
-
-void FatherTabWidget::SetReleaseTrace(ReleaseTrace trace)
-{
-    g_releaseTrace = trace;
-}
-
-void FatherTabWidget::SetStopRecordPasses(int intervalMs, int maxPasses)
-{
-    g_stopRecordIntervalMs = intervalMs;
-    g_stopRecordMaxPasses = maxPasses;
 }
 
 // ---- Services ----

@@ -2,8 +2,6 @@
 
 #include "SDK/common/QuvoSdk.h"
 #include "app/CPlayWndInfo.h"
-#include "core/CMyThread.h"
-#include "mainwindow/CClient.h"
 #include "mainwindow/CTabWindowBase.h"
 #include "model/DEVICE_INFO.h"
 #include "model/GroupOrgRecord.h"
@@ -11,24 +9,21 @@
 #include "platform/videownd/VideoWndTypes.h"
 #include "video/LogicMsgRoutes.h"
 
-#include <QPoint>
-#include <QRect>
 #include <QString>
 #include <QTreeWidgetItem>
-#include <atomic>
-#include <functional>
 #include <memory>
-#include <mutex>
 
 struct AlarmEventRecord;
 class CLivePageHost;
 class CLiveViewWidget;
 class CAlarmEventDialog;
 class CAlarmVideoDlg;
-class CPUandRAM;
-class CMyLabel;
-class CTitleStrip;
-class CLiveViewHost;
+class CDeviceTimeCheck;
+class CLocalRecordStopper;
+class CMainWindowMenu;
+class CMainWindowTitle;
+class CRecordProgram;
+class CMainWindowLiveHost;
 class CEMapDlg;
 class CEventLogWriter;
 class CPlaybackHost;
@@ -37,7 +32,6 @@ class CLogicBus;
 class CMainWindowLogicSink;
 class CTabFamily;
 class NewPlayer;
-class QMenu;
 class QTimer;
 
 // The main window. Its logic bus posts the pages' logic messages to the router, and the bus's pump
@@ -60,11 +54,6 @@ public:
     // Logic-message hub (the bus's post). The caller keeps `msg`; a request gets its sequence number
     // written into it.
     int PostLogicMsg(Inner_Msg_t *msg);
-    // The road to the logic layer and back: its routes, its pump and a dispatch by hand.
-    CLogicBus *LogicBus() const { return m_pBus.get(); }
-
-    // Stops every local recording and waits until none is left (or the passes are used up).
-    void StopAllLocalRecord();
 
     // Services to the pages.
     void InsertAlarmInfo(Inner_Msg_t msg);
@@ -72,7 +61,7 @@ public:
     void showTipMessage(QString text, bool bShow, int type);
     void SetWndMessage(int nWnd, int nWndType, QString text);
     void SetWndTitle(int nWnd, int nWndType, QString title);
-    // The forwarders, device and group operations and the time check (FatherTabWidgetServices.cpp).
+    // The forwarders and the device and group operations (FatherTabWidgetServices.cpp).
     void LoginDevice(long devId);
     // Puts every device of the data center on the automatic login list: the last step of the
     // start, so that the devices are logged in and their alarms heard before any video is opened.
@@ -104,61 +93,20 @@ public:
     int AddGroupOrg(GroupOrgRecord *group);
     int DelGroupOrg(const GroupOrgRecord &group);
     int EditGroupOrg(const GroupOrgRecord &group);
-    void OpenDeviceConfigPage(long devId);
-    // The 60 s timer's check: posts the time synchronisation to every logged-in device when `now`
-    // falls in the configured day and minute.
-    void CheckDeviceTime(const QDateTime &now);
     void UpdateEventDialogVisible();
-    // The settings icon's command: the system settings dialog, run modally until it closes.
-    void OpenSystemConfig();
-    CAlarmEventDialog *AlarmEventDialog() const { return m_pAlarmEventDialog; }
-    CAlarmVideoDlg *AlarmVideoDlg() const { return m_pAlarmVideoDlg; }
-    CEMapDlg *EMapDlg() const { return m_pEMapDlg; }
-
-    // Test seams. The release trace gets the name of each release step as it runs. The pass
-    // interval and limit bound the stop-recordings job (1000 ms, 30 passes by default).
-    typedef void (*ReleaseTrace)(const char *step);
-    static void SetReleaseTrace(ReleaseTrace trace);
-    static void SetStopRecordPasses(int intervalMs, int maxPasses);
-    QString ClockText() const { return m_strTime; }
-
-    // The detached windows and the page look-up across all windows.
-    CTabFamily *TabFamily() const { return m_pTabFamily.get(); }
 
     // The record program (record plans): start, pause, resume; each ends with sig_BackStatusChange().
     void StartBackUpProcess(bool bTimeRecord);
     void PauseBackUp();
     void ResumeBackUp();
-    CClient &RecordClient() { return m_client; }
 
     // The pages and preview of the last run, before the first show; ends with LoginAllDevices.
     void RestoreLastPage();
-    // The page kind of a tab title, as "LastPage.xml" stores it.
-    static int TabTypeOfTitle(const QString &title);
     // Whether the current user may preview the channel of a "device:channel" key.
     static bool HasPreviewRight(const QString &key);
 
-    // The user icon's menu: lock, switch user, manual, about.
-    QMenu *BuildMainMenu();
     // After a changed language: asks, then starts a new instance and quits.
     void RestartApplication();
-    // How a new instance is started (QProcess::startDetached); tests replace it.
-    using Launcher = std::function<bool(const QString &program)>;
-    static void SetRestartLauncher(Launcher launcher);
-
-    // The title strip: the element under the cursor (CTitleStrip::Button), the maximised state
-    // of its own button, the clock.
-    int HoveredButton() const { return m_nHovered; }
-    bool IsMaximised() const { return m_bMaximised; }
-    bool IsDraggingStrip() const { return m_bDragging; }
-    CMyLabel *TimeLabel() const { return m_pTimeLabel; }
-    CTitleStrip TitleStrip() const;
-
-    CPUandRAM *ResourceGauge() const { return m_pCpuGauge; }
-    // The title strip's gauge icon: the gauge under it, with the keyboard focus when pressed.
-    void ShowResourceGauge(bool focus);
-    bool IsGaugeAlarm() const { return m_bGaugeAlarm; }
-    bool IsResourceWarningEnabled() const { return m_bResourceWarning; }
 
 public slots:
     // The close operation: the title bar's close button passes (true, true).
@@ -169,9 +117,6 @@ public slots:
     void RefreshAlarmCount();
     // The record-plan page's requests: 0 and 2 start, 1 pause, 3 quit, 4 restart.
     void slot_SendBackUpProgress(int nType);
-    // The resource gauge's warnings.
-    void slo_red();
-    void slot_full(bool flag);
     // Writes "LastPage.xml" and "preview.xml" as the application quits.
     void SavePreview();
 
@@ -254,35 +199,29 @@ private slots:
     void slot_ShowAlarmvideoWnd(bool show);
     void slot_CFGEnableRefresWnd(int nWnd, bool bEnable);
     void slot_EmapEnableRefresWnd(int nWnd, bool bEnable);
-    // The resource gauge's warning ends; its hint's button.
+    // The resource gauge's warnings.
+    void slo_red();
     void slo_normal();
-    void slot_hintbutton_click();
-    // The user icon's menu.
-    void slo_Lock_click();
-    void slo_Switch_click();
-    void slo_Help_click();
-    void slo_About_click();
+    void slot_full(bool flag);
 
 private:
     // Life cycle: the logic layer's start, and the release of everything the window started.
     void InitLogic();
     void ReleaseAll();
+    // Stops every local recording and waits until none is left (or the passes are used up).
+    void StopAllLocalRecord();
+    // The Device CFG tab on a device.
+    void OpenDeviceConfigPage(long devId);
     void freshRtMonitor(int value);
     void RefreshWndBtnStatus(CPlayWndInfo *wnd);
     // The title bar's tab-list button: the tabs that do not fit, in a menu under the bar's end.
     void ShowMainTabList();
     // The record program's state changed: the pages hear sig_BackStatusChange().
     void BackStatusChange();
-    void ShowMainMenu(const QPoint &globalPos);
-    // A press on a caption button or icon of the strip, as the mouse handler makes it.
-    void PressTitleButton(int button, const QPoint &globalPos);
     // At the release, once nothing feeds the inbox: what is left goes to no page (they are being
     // torn down), but the log records are written, and the rest is counted in one warning.
     void SettleGuiInbox();
     void CreateAlarmVideoDlg();
-    static void StopAllLocalRecordProc(intptr_t arg);
-    void StopAllLocalRecordPasses();
-    void TraceRelease(const char *step);
     // Connections and the page host of the services (FatherTabWidgetServices.cpp).
     void InitPageServices();
     void InitTitleStrip();
@@ -290,42 +229,29 @@ private:
     void RestorePreview();
     // A tour that ran at the last close starts again on live page 0.
     void RestartSavedTour(CLiveViewWidget *page0, const QString &tourId);
-    void SetGaugeAlarm(bool alarm);
-    void SetHoveredButton(int button);
-    void ShowButtonTip(int button);
-    void ToggleMaximised();
-    // Starts a new instance, then asks the record program to quit and quits; false (reported)
-    // when the new instance cannot start.
-    bool QuitForNewInstance();
+    void AddResourceGauge();
 
-    QString m_strTime;
     NewPlayer *m_pNewPlayer = nullptr;
     QTimer *m_pClockTimer = nullptr;
     // Declared before the bus, which calls it until the bus goes; the destructor stops the bus's
     // pump first.
     std::unique_ptr<CMainWindowLogicSink> m_pLogicSink;
     std::unique_ptr<CLogicBus> m_pBus;
-    CEventLogWriter *m_pEventLog = nullptr;         // a child: the linkage thread writes through it until the release
-    std::unique_ptr<CLiveViewHost> m_pLiveHost;     // the live-view controller's entry into this window
-    std::unique_ptr<CPlaybackHost> m_pPlaybackHost; // the playback controller's
+    CEventLogWriter *m_pEventLog = nullptr;           // a child: the linkage thread writes through it until the release
+    std::unique_ptr<CMainWindowLiveHost> m_pLiveHost; // the live-view controller's entry into this window
+    std::unique_ptr<CPlaybackHost> m_pPlaybackHost;   // the playback controller's
     std::unique_ptr<CTabFamily> m_pTabFamily;
     std::unique_ptr<CLivePageHost> m_pPageHost; // the live pages' way to this window
     int m_nTimeCheckTimer = 0;
+    CDeviceTimeCheck *m_pTimeCheck = nullptr;         // a child
     CAlarmEventDialog *m_pAlarmEventDialog = nullptr; // no parent: deleted by the destructor
     CAlarmVideoDlg *m_pAlarmVideoDlg = nullptr;       // a child, deleted first by the destructor
-    CPUandRAM *m_pCpuGauge = nullptr;                 // a child, deleted after the release
-    bool m_bGaugeAlarm = false;
-    CMyLabel *m_pTimeLabel = nullptr; // a child
-    int m_nHovered = 0;
-    bool m_bDragging = false;
-    QPoint m_pressPos;
-    bool m_bMaximised = false;
-    QRect m_normalGeometry;
-    bool m_bResourceWarning = true;
-    CClient m_client;
-    CEMapDlg *m_pEMapDlg = nullptr; // a child, deleted by the destructor
+    CMainWindowTitle *m_pTitle = nullptr;             // a child, deleted after the release (with the resource gauge)
+    std::unique_ptr<CRecordProgram> m_pRecord;        // a child, deleted here: after the dialogs, before the threads
+    CMainWindowMenu *m_pMenu = nullptr;               // a child
+    CEMapDlg *m_pEMapDlg = nullptr;                   // a child, deleted by the destructor
     // Threads last: they are waited for before the members they use go.
-    CMyThread m_stopRecordThread;
+    std::unique_ptr<CLocalRecordStopper> m_pRecordStop; // a child, deleted here
 };
 
 // The one main window, set first thing by its constructor.

@@ -4,6 +4,7 @@
 #include "app/CAppContext.h"
 #include "app/CInitLanguage.h"
 #include "mainwindow/CGuiCenter.h"
+#include "mainwindow/CMainWindowTitle.h"
 #include "mainwindow/CTabFamily.h"
 #include "mainwindow/CTabPages.h"
 #include "mainwindow/CTabRules.h"
@@ -83,7 +84,7 @@ void WritePage(TiXmlElement *root, int no, const CTabWindowBase *window)
     page->SetAttribute("Y", window->y());
     for (int i = 0; i < window->count(); ++i) {
         auto *tab = new TiXmlElement("Tab");
-        tab->SetAttribute("tabType", FatherTabWidget::TabTypeOfTitle(window->PageName(i)));
+        tab->SetAttribute("tabType", CTabPages::TypeOfTitle(window->PageName(i)));
         page->LinkEndChild(tab);
     }
     root->LinkEndChild(page);
@@ -112,22 +113,6 @@ int RestoreTabs(CTabWindowBase *window, const TiXmlElement *page)
 
 } // namespace
 
-int FatherTabWidget::TabTypeOfTitle(const QString &title)
-{
-    if (title == CTabPages::Title(TAB_NEWTAB) || title == CTabPages::StartTitle())
-        return TAB_NEWTAB;
-    for (int n = 1; n <= CTabRules::LIVE_PAGES; ++n)
-        if (title == CTabPages::Title(TAB_LIVEVIEW, n))
-            return TAB_LIVEVIEW;
-    const tab_type order[] = {TAB_EVENT,   TAB_PLAYBACK, TAB_EMAP,     TAB_LOG,        TAB_USER,
-                              TAB_DEVICES, TAB_TOURTASK, TAB_EVENTCFG, TAB_RECORDPLAN, TAB_DEVICECFG};
-    for (tab_type type : order)
-        if (title == CTabPages::Title(type))
-            return type;
-    // A title of no page: written as a start page, which the restore turns into one.
-    return TAB_NEWTAB;
-}
-
 bool FatherTabWidget::HasPreviewRight(const QString &key)
 {
     return UserRights::HasChannelRight(CAppContext::GetInstance()->m_mapChannelRights, key, UserRights::Preview);
@@ -145,7 +130,7 @@ void FatherTabWidget::SavePreview()
         AddDeclaration(doc);
         auto *root = new TiXmlElement("LastPage");
         WritePage(root, MAIN_WINDOW_NO, this);
-        if (CTabFamily *family = TabFamily()) {
+        if (CTabFamily *family = m_pTabFamily.get()) {
             for (int i = 0; i < family->DetachedCount(); ++i)
                 if (family->Detached(i)->count() > 0)
                     WritePage(root, i, family->Detached(i));
@@ -155,7 +140,8 @@ void FatherTabWidget::SavePreview()
         XmlFileWriter::Write(DataFile(kLastPageFile), XmlFileWriter::Render(doc));
     }
     // A machine over its limits at the end: the preview of an earlier run is kept.
-    if (m_pCpuGauge && (m_pCpuGauge->m_nMemoryHigh != 0 || m_pCpuGauge->m_nCpuHigh != 0))
+    const CPUandRAM *gauge = m_pTitle->ResourceGauge();
+    if (gauge && (gauge->m_nMemoryHigh != 0 || gauge->m_nCpuHigh != 0))
         return;
     if (!context->m_bRecoverPreview)
         return;
@@ -219,7 +205,7 @@ void FatherTabWidget::RestorePages()
         AddNewTab();
         return;
     }
-    CTabFamily *family = TabFamily();
+    CTabFamily *family = m_pTabFamily.get();
     for (const TiXmlElement *page = root->FirstChildElement("Page"); page; page = page->NextSiblingElement("Page")) {
         const int no = IntAttribute(page, "No", CTabRules::DETACHED_WINDOWS);
         const QPoint at(IntAttribute(page, "X"), IntAttribute(page, "Y"));

@@ -4,6 +4,7 @@
 
 #include "app/CAppContext.h"
 #include "app/CBroadcasts.h"
+#include "mainwindow/CDeviceTimeCheck.h"
 #include "mainwindow/CMainWindowCloudSink.h"
 #include "mainwindow/CMainWindowDevicesHost.h"
 #include "mainwindow/CMainWindowPageHost.h"
@@ -90,6 +91,7 @@ void FatherTabWidget::InitPageServices()
     connect(this, &FatherTabWidget::sig_ShowEmap, this, &FatherTabWidget::slot_ShowEmap);
     connect(this, &FatherTabWidget::sig_CFGEnableRefresWnd, this, &FatherTabWidget::slot_CFGEnableRefresWnd);
     connect(this, &FatherTabWidget::sig_EmapEnableRefresWnd, this, &FatherTabWidget::slot_EmapEnableRefresWnd);
+    m_pTimeCheck = new CDeviceTimeCheck(this, m_pBus.get());
     m_nTimeCheckTimer = startTimer(TIME_CHECK_MS);
 }
 
@@ -362,33 +364,7 @@ void FatherTabWidget::slot_EmapEnableRefresWnd(int nWnd, bool bEnable)
 void FatherTabWidget::timerEvent(QTimerEvent *event)
 {
     if (event->timerId() == m_nTimeCheckTimer)
-        CheckDeviceTime(QDateTime::currentDateTime());
+        m_pTimeCheck->Check(QDateTime::currentDateTime());
     else
         QTabWidget::timerEvent(event);
-}
-
-void FatherTabWidget::CheckDeviceTime(const QDateTime &now)
-{
-    CAppContext *context = CAppContext::GetInstance();
-    if (!context->m_bTimeSync)
-        return;
-    const int day = context->m_nTimeSyncDay;
-    if (day != 0 && day != now.date().dayOfWeek())
-        return;
-    if (now.toString(QStringLiteral("hh:mm")) != context->m_strTimeSyncTime)
-        return;
-    CDataCenter *center = CDataCenter::GetInstance();
-    QList<int> loggedIn;
-    for (DEVICE_INFO *device = center->GetFirstDevice(); device; device = center->GetNextDevice()) {
-        if (device->loginHandle != 0)
-            loggedIn << device->ID;
-        device->Release();
-    }
-    for (int id : loggedIn) {
-        Inner_Msg_t msg;
-        msg.msgId = MSG_SYNC_TIME;
-        msg.kind = MSG_KIND_NOTIFY;
-        msg.param[MSG_PARAM_DEVICE] = id;
-        PostLogicMsg(&msg);
-    }
 }

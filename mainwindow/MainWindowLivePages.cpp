@@ -2,6 +2,7 @@
 
 #include "mainwindow/CGuiCenter.h"
 #include "mainwindow/FatherTabWidget.h"
+#include "mainwindow/MainWindowPages.h"
 #include "pages/liveview/CDeviceTreeBuilder.h"
 #include "pages/liveview/CDeviceTreeCommands.h"
 #include "pages/liveview/CLiveViewWidget.h"
@@ -46,7 +47,7 @@ void CarryCommands(FatherTabWidget *window, CDeviceTreeCommands *commands)
     QObject::connect(commands, &C::sig_setActiceWnd, window, &FatherTabWidget::setActiceWnd);
     QObject::connect(commands, &C::sig_PostLogicMsg, window, [window](Inner_Msg_t msg) { window->PostLogicMsg(&msg); });
     QObject::connect(commands, &C::sig_ShowRemoteConfigure, window,
-                     [window](long devId) { window->OpenDeviceConfigPage(devId); });
+                     [window](long devId) { OpenDeviceConfig(window, devId); });
     // The alarm-output switch and the channel-name request go to the configuration controller; its
     // answer to the switch sets the output's icon through the window (sig_SetChannelImage). The
     // group entries go to the page's group commands.

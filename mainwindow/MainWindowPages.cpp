@@ -89,7 +89,7 @@ void RegisterMainWindowPages(FatherTabWidget *window)
             return nullptr;
         auto *page = new CEMapEditPage;
         page->FollowMainWindow(guarded.data());
-        if (CEMapDlg *dialog = guarded->EMapDlg())
+        if (auto *dialog = guarded->findChild<CEMapDlg *>(QString(), Qt::FindDirectChildrenOnly))
             QObject::connect(page, &CEMapEditPage::sig_updateMap, dialog, &CEMapDlg::onUpdateMap);
         QObject::connect(guarded.data(), &FatherTabWidget::sig_DelDevice, page, &CEMapEditPage::slot_delDevice);
         QPointer<QWidget> kept(page);

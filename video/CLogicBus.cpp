@@ -3,7 +3,7 @@
 #include "app/CAppContext.h"
 #include "app/ILogicRouter.h"
 
-CLogicBus::CLogicBus(ILogicSink *sink) : m_dispatcher(sink)
+CLogicBus::CLogicBus(ILogicSink *sink, QObject *parent) : QObject(parent), m_dispatcher(sink)
 {
 }
 

@@ -4,6 +4,7 @@
 #include "msg/InnerMsg.h"
 #include "video/CLogicDispatcher.h"
 
+#include <QObject>
 #include <atomic>
 #include <mutex>
 
@@ -17,12 +18,14 @@ class ILogicSink;
 //
 // Threads: Post from any thread; the router is set and taken in the GUI thread; the pump is started
 // and stopped in the GUI thread.
-class CLogicBus
+class CLogicBus : public QObject
 {
+    Q_OBJECT
 public:
-    explicit CLogicBus(ILogicSink *sink);
+    // A child of its owner, which deletes it itself (the order of its members' release counts).
+    explicit CLogicBus(ILogicSink *sink, QObject *parent = nullptr);
     // Stops the pump.
-    ~CLogicBus();
+    ~CLogicBus() override;
     CLogicBus(const CLogicBus &) = delete;
     CLogicBus &operator=(const CLogicBus &) = delete;
 

@@ -60,7 +60,7 @@ int runSkin(int argc, char **argv, const QString &folder)
         fx.LogInCamera();
         ok = waitFor([&] { return fx.CameraLoggedIn(); }) && ok;
         ok = fx.RaiseMotion(1) && ok;
-        CAlarmVideoDlg *dialog = window.AlarmVideoDlg();
+        CAlarmVideoDlg *dialog = HandlerOf<CAlarmVideoDlg>(window);
         ok = waitFor([&] {
                  return dialog->isVisible() && AlarmFixture::Frames(dialog, 0) > 10
                      && AlarmFixture::Frames(dialog, 1) > 10;
@@ -77,7 +77,7 @@ int runSkin(int argc, char **argv, const QString &folder)
         // The main window on the event page, with the floating pop-up drawn into its corner.
         QPixmap shot = window.grab();
         {
-            CAlarmEventDialog *popup = window.AlarmEventDialog();
+            CAlarmEventDialog *popup = AlarmPopup();
             popup->Tick();
             QPainter painter(&shot);
             painter.drawPixmap(shot.width() - popup->width() - 40, shot.height() - popup->height() - 90, popup->grab());

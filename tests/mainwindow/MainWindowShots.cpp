@@ -96,8 +96,8 @@ bool tabShots(FatherTabWidget &window, const QString &folder, int skin)
     window.slot_TabOpen(TAB_DEVICES, 1);
     ok = save(window, QStringLiteral("%1/tabbar_skin%2.png").arg(folder).arg(skin)) && ok;
     window.setCurrentIndex(window.FindTab(CTabPages::Title(TAB_PLAYBACK)));
-    window.TabFamily()->sloself_tabDrag(window.currentIndex(), QPoint(200, 150));
-    ChildTabWidget *detached = window.TabFamily()->Detached(0);
+    HandlerOf<CTabFamily>(window)->sloself_tabDrag(window.currentIndex(), QPoint(200, 150));
+    ChildTabWidget *detached = HandlerOf<CTabFamily>(window)->Detached(0);
     detached->AddNewTab();
     ok = detached->isVisible() && save(*detached, QStringLiteral("%1/detached_skin%2.png").arg(folder).arg(skin)) && ok;
     return ok;

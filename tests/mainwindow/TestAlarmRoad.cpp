@@ -53,7 +53,7 @@ private slots:
         // The window's own event page, made at its start.
         auto *page = qobject_cast<CEventWidget *>(CGuiCenter::GetInstance()->PeekPage(TAB_EVENT));
         QVERIFY(page);
-        CAlarmVideoDlg *dialog = window.AlarmVideoDlg();
+        CAlarmVideoDlg *dialog = HandlerOf<CAlarmVideoDlg>(window);
         QVERIFY(dialog && !dialog->isVisible());
         fx.LogInCamera();
         QTRY_VERIFY_WITH_TIMEOUT(fx.CameraLoggedIn(), 30000);
@@ -85,7 +85,7 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(page->Table()->rowCount(), 1, 30000);
         QCOMPARE(page->Table()->item(0, 2)->text(), QStringLiteral("Motion"));
         QCOMPARE(page->Table()->item(0, 3)->text(), QStringLiteral("Gate camera"));
-        QCOMPARE(window.AlarmEventDialog()->CountLabel()->text(), QStringLiteral("1"));
+        QCOMPARE(AlarmPopup()->CountLabel()->text(), QStringLiteral("1"));
         CAppContext::GetInstance()->GuiInbox().SetPushWatch(nullptr);
         QVERIFY(s_alarmTrips.load() >= 1);
         QCOMPARE(s_logTrips.load(), 0);

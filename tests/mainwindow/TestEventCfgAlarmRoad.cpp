@@ -95,7 +95,7 @@ private slots:
         CAppContext::GetInstance()->m_bAcceptAll = true; // listed even when the linkage does not act
         auto *events = qobject_cast<CEventWidget *>(CGuiCenter::GetInstance()->PeekPage(TAB_EVENT));
         QVERIFY(events);
-        CAlarmVideoDlg *dialog = window.AlarmVideoDlg();
+        CAlarmVideoDlg *dialog = HandlerOf<CAlarmVideoDlg>(window);
         window.slot_TabOpen(TAB_EVENTCFG);
         auto *page = qobject_cast<CEventCfg *>(CGuiCenter::GetInstance()->PeekPage(TAB_EVENTCFG));
         QVERIFY(page);

@@ -39,7 +39,7 @@ class TestLogicDispatch : public QObject
 
     QList<WindowRecorder::Seen> Dispatch(Inner_Msg_t msg)
     {
-        m_window->LogicBus()->Dispatch(msg);
+        HandlerOf<CLogicBus>(*m_window)->Dispatch(msg);
         return m_recorder.Take();
     }
 
@@ -55,7 +55,7 @@ private slots:
         PrepareProgram();
         LogIn(QStringLiteral("operator"));
         m_window = new FatherTabWidget;
-        m_window->LogicBus()->SetRoutes(m_recorder.Routes());
+        HandlerOf<CLogicBus>(*m_window)->SetRoutes(m_recorder.Routes());
         m_recorder.WatchSignals(m_window);
     }
 

@@ -146,7 +146,7 @@ private slots:
     void keepsDetachedWindowsAndStartPages()
     {
         FatherTabWidget window;
-        CTabFamily *family = window.TabFamily();
+        CTabFamily *family = HandlerOf<CTabFamily>(window);
         QVERIFY(family);
         QCOMPARE(family->DetachedCount(), 17);
         for (int i = 0; i < family->DetachedCount(); ++i)
@@ -174,7 +174,7 @@ private slots:
         FatherTabWidget window;
         WindowRecorder recorder;
         std::atomic<QThread *> replyThread{nullptr};
-        window.LogicBus()->SetRoutes(recorder.Routes(
+        HandlerOf<CLogicBus>(window)->SetRoutes(recorder.Routes(
             [&replyThread](const Inner_Msg_t &, const Inner_Msg_t &) { replyThread = QThread::currentThread(); }));
 
         // A page closes a window that shows nothing: the live-video worker refuses it.
@@ -216,7 +216,7 @@ private slots:
     {
         FatherTabWidget window;
         WindowRecorder recorder;
-        window.LogicBus()->SetRoutes(recorder.Routes());
+        HandlerOf<CLogicBus>(window)->SetRoutes(recorder.Routes());
         recorder.WatchSignals(&window);
         for (int i = 0; i < 20; ++i) {
             Inner_Msg_t msg;
@@ -240,16 +240,17 @@ private slots:
 
     void closeStopsRecordingsEndsTheLoopAndReleasesInOrder()
     {
-        FatherTabWidget::SetStopRecordPasses(1, 1000);
+        CLocalRecordStopper::SetPasses(1, 1000);
         CDataCenter *center = CDataCenter::GetInstance();
         auto *window = new FatherTabWidget;
         WindowRecorder recorder;
         // Stands in for the live-video worker, which clears a channel's flag when it stops it.
-        window->LogicBus()->SetRoutes(recorder.Routes([center](const Inner_Msg_t &request, const Inner_Msg_t &) {
-            if (request.msgId == MSG_REALPLAY_STOP_RECORD)
-                center->SetChannelRecording(
-                    CDataCenter::ChannelKey(int(DeviceMsg::device(request)), int(DeviceMsg::channel(request))), 0);
-        }));
+        HandlerOf<CLogicBus>(*window)->SetRoutes(
+            recorder.Routes([center](const Inner_Msg_t &request, const Inner_Msg_t &) {
+                if (request.msgId == MSG_REALPLAY_STOP_RECORD)
+                    center->SetChannelRecording(
+                        CDataCenter::ChannelKey(int(DeviceMsg::device(request)), int(DeviceMsg::channel(request))), 0);
+            }));
         window->show();
         center->SetChannelRecording("7:1", 1);
         center->SetChannelRecording("7:2", 1);
@@ -266,9 +267,9 @@ private slots:
         QCOMPARE(StopRequests(recorder.Take()), expected);
 
         g_releaseSteps.clear();
-        FatherTabWidget::SetReleaseTrace(RecordRelease);
+        ReleaseTrace::Set(RecordRelease);
         delete window;
-        FatherTabWidget::SetReleaseTrace(nullptr);
+        ReleaseTrace::Set(nullptr);
         QCOMPARE(
             g_releaseSteps,
             QStringList({"routes", "router", "pump", "alarm handle", "decode channels", "data center", "sdk manager"}));
@@ -304,15 +305,16 @@ private slots:
         QFETCH(QString, button);
         QFETCH(int, loopResult);
         QFETCH(bool, recording);
-        FatherTabWidget::SetStopRecordPasses(1, 1000);
+        CLocalRecordStopper::SetPasses(1, 1000);
         CDataCenter *center = CDataCenter::GetInstance();
         FatherTabWidget window;
         WindowRecorder recorder;
-        window.LogicBus()->SetRoutes(recorder.Routes([center](const Inner_Msg_t &request, const Inner_Msg_t &) {
-            if (request.msgId == MSG_REALPLAY_STOP_RECORD)
-                center->SetChannelRecording(
-                    CDataCenter::ChannelKey(int(DeviceMsg::device(request)), int(DeviceMsg::channel(request))), 0);
-        }));
+        HandlerOf<CLogicBus>(window)->SetRoutes(
+            recorder.Routes([center](const Inner_Msg_t &request, const Inner_Msg_t &) {
+                if (request.msgId == MSG_REALPLAY_STOP_RECORD)
+                    center->SetChannelRecording(
+                        CDataCenter::ChannelKey(int(DeviceMsg::device(request)), int(DeviceMsg::channel(request))), 0);
+            }));
         window.show();
         center->SetChannelRecording("5:0", 1);
 
@@ -404,19 +406,19 @@ private slots:
 
     void recordingsThatNeverStopDoNotHoldTheClose()
     {
-        FatherTabWidget::SetStopRecordPasses(1, 3);
+        CLocalRecordStopper::SetPasses(1, 3);
         FatherTabWidget window;
         WindowRecorder recorder;
-        window.LogicBus()->SetRoutes(recorder.Routes());
+        HandlerOf<CLogicBus>(window)->SetRoutes(recorder.Routes());
         CDataCenter *center = CDataCenter::GetInstance();
         center->SetChannelRecording("9:0", 1);
         center->SetChannelRecording("9:1", 1);
-        window.StopAllLocalRecord(); // returns although nothing clears the flags
+        HandlerOf<CLocalRecordStopper>(window)->StopAll(); // returns although nothing clears the flags
         int stops = 0;
         QTRY_VERIFY_WITH_TIMEOUT((stops += StopRequestCount(recorder.Take())) == 6, 60000);
         center->SetChannelRecording("9:0", 0);
         center->SetChannelRecording("9:1", 0);
-        FatherTabWidget::SetStopRecordPasses(1000, 30);
+        CLocalRecordStopper::SetPasses(1000, 30);
     }
     // What is still in the inbox when the window goes is not dispatched (its pages are going), but a
     // record for a log still reaches its log, an alarm start its alarm log (when it is listed), and
@@ -453,11 +455,11 @@ private slots:
         }
         auto *window = new FatherTabWidget;
         WindowRecorder recorder;
-        window->LogicBus()->SetRoutes(recorder.Routes());
+        HandlerOf<CLogicBus>(*window)->SetRoutes(recorder.Routes());
         recorder.WatchSignals(window);
         // What is pushed from here on waits in the inbox, as behind a pump still busy at the close, or
         // in the linkage thread's queue, as behind a linkage still busy.
-        window->LogicBus()->StopPump();
+        HandlerOf<CLogicBus>(*window)->StopPump();
         if (linkageHolds)
             QVERIFY(CAlarmHandle::GetInstance()->Stop(-1));
         const qint64 time = 1700000000;

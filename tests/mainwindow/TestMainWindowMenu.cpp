@@ -54,7 +54,7 @@ private slots:
     {
         QVERIFY(PrepareDataDir(1, "[Login]\nAutoLogin=true\n"));
         LogIn(QStringLiteral("operator"));
-        FatherTabWidget::SetRestartLauncher(nullptr);
+        CMainWindowMenu::SetRestartLauncher(nullptr);
     }
 
     void menuHasItsFourEntries_data()
@@ -68,7 +68,7 @@ private slots:
         QFETCH(QString, user);
         LogIn(user);
         FatherTabWidget window;
-        QMenu *menu = window.BuildMainMenu();
+        QMenu *menu = HandlerOf<CMainWindowMenu>(window)->BuildMainMenu();
         QStringList texts;
         for (QAction *action : menu->actions()) {
             texts << action->text();
@@ -85,7 +85,7 @@ private slots:
         FatherTabWidget window;
         CDialogSeam::Scope seam;
         CDesktopSeam::Scope desktop;
-        QMenu *menu = window.BuildMainMenu();
+        QMenu *menu = HandlerOf<CMainWindowMenu>(window)->BuildMainMenu();
         MenuAction(menu, "Main.Lock screen")->trigger();
         MenuAction(menu, "Main.About")->trigger();
         const QList<CDialogSeam::Shown> shown = CDialogSeam::takeShown();
@@ -110,12 +110,12 @@ private slots:
         FatherTabWidget window;
         window.show();
         QStringList started;
-        FatherTabWidget::SetRestartLauncher([&started](const QString &program) {
+        CMainWindowMenu::SetRestartLauncher([&started](const QString &program) {
             started << program;
             return true;
         });
         CDialogSeam::Scope seam;
-        QMenu *menu = window.BuildMainMenu();
+        QMenu *menu = HandlerOf<CMainWindowMenu>(window)->BuildMainMenu();
         // Cancelled: nothing changes.
         CDialogSeam::answerResult(0);
         MenuAction(menu, "Main.Switch User")->trigger();
@@ -135,7 +135,7 @@ private slots:
     {
         FatherTabWidget window;
         window.show();
-        FatherTabWidget::SetRestartLauncher([](const QString &) { return false; });
+        CMainWindowMenu::SetRestartLauncher([](const QString &) { return false; });
         CDialogSeam::Scope seam;
         CDialogSeam::answerResult(1);
         window.RestartApplication();
@@ -149,13 +149,13 @@ private slots:
     {
         CHintDialog::SetTimes({60000, 60000, 10, 10});
         FatherTabWidget window;
-        CPUandRAM *gauge = window.ResourceGauge();
+        CPUandRAM *gauge = HandlerOf<CMainWindowTitle>(window)->ResourceGauge();
         QVERIFY(gauge);
         QCOMPARE(gauge->parent(), &window);
         emit gauge->sig_red();
-        QVERIFY(window.IsGaugeAlarm());
+        QVERIFY(HandlerOf<CMainWindowTitle>(window)->IsGaugeAlarm());
         emit gauge->sig_normal();
-        QVERIFY(!window.IsGaugeAlarm());
+        QVERIFY(!HandlerOf<CMainWindowTitle>(window)->IsGaugeAlarm());
 
         emit gauge->sig_full(true);
         QVERIFY(gauge->isVisible());
@@ -169,7 +169,7 @@ private slots:
         auto *remind = hints[0]->findChild<QPushButton *>("remindbutton");
         QVERIFY(remind);
         remind->click();
-        QVERIFY(!window.IsResourceWarningEnabled());
+        QVERIFY(!HandlerOf<CMainWindowTitle>(window)->IsResourceWarningEnabled());
         gauge->hide();
         emit gauge->sig_full(false);
         QVERIFY(!gauge->isVisible());
@@ -184,7 +184,7 @@ private slots:
         CHintDialog::SetTimes({1, 5, 5, 10});
         FatherTabWidget window;
         window.show();
-        CPUandRAM *gauge = window.ResourceGauge();
+        CPUandRAM *gauge = HandlerOf<CMainWindowTitle>(window)->ResourceGauge();
         QVERIFY(gauge);
         emit gauge->sig_full(false);
         QVERIFY(gauge->isVisible());
@@ -200,7 +200,7 @@ private slots:
         auto *remind = hints[0]->findChild<QPushButton *>("remindbutton");
         QVERIFY(remind);
         QTest::mouseClick(remind, Qt::LeftButton);
-        QVERIFY(!window.IsResourceWarningEnabled());
+        QVERIFY(!HandlerOf<CMainWindowTitle>(window)->IsResourceWarningEnabled());
         QVERIFY(!gauge->isVisible());
         for (bool memory : {false, true})
             emit gauge->sig_full(memory);
@@ -234,9 +234,9 @@ private slots:
             FatherTabWidget window;
             QSignalSpy status(&window, &FatherTabWidget::sig_BackStatusChange);
             QCOMPARE(int(context->m_nRecordProcState), 2);
-            QVERIFY(window.RecordClient().hasProcess());
+            QVERIFY(HandlerOf<CRecordProgram>(window)->Client().hasProcess());
             // The record-plan page's pause, once the program listens.
-            QTRY_VERIFY_WITH_TIMEOUT(window.RecordClient().SendStart(), 60000);
+            QTRY_VERIFY_WITH_TIMEOUT(HandlerOf<CRecordProgram>(window)->Client().SendStart(), 60000);
             QTRY_COMPARE_WITH_TIMEOUT(int(context->m_nRecordProcState), 2, 30000);
             window.PauseBackUp();
             QTRY_COMPARE_WITH_TIMEOUT(int(context->m_nRecordProcState), 3, 30000);
@@ -247,13 +247,13 @@ private slots:
             QTRY_COMPARE_WITH_TIMEOUT(int(context->m_nRecordProcState), 2, 30000);
 
             window.show();
-            QSignalSpy ended(&window.RecordClient(), &CClient::sig_QuitCompleted);
+            QSignalSpy ended(&HandlerOf<CRecordProgram>(window)->Client(), &CClient::sig_QuitCompleted);
             window.on_closeBtn_clicked(false, false);
             QCOMPARE(int(context->m_nRecordProcState), 0);
             QVERIFY(context->m_bRecordProcClosing);
             // The program ends on the quit; the close goes on without a breakdown box.
             QTRY_COMPARE_WITH_TIMEOUT(ended.count(), 1, 60000);
-            QVERIFY(!window.RecordClient().isWatchdogRunning());
+            QVERIFY(!HandlerOf<CRecordProgram>(window)->Client().isWatchdogRunning());
             QVERIFY(!window.isVisible());
         }
         QCOMPARE(ShownClasses(), QStringList());

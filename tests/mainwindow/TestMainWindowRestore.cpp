@@ -78,7 +78,7 @@ private slots:
         window.RestoreLastPage();
         QList<int> types;
         for (const QString &title : Titles(&window))
-            types << FatherTabWidget::TabTypeOfTitle(title);
+            types << CTabPages::TypeOfTitle(title);
         QCOMPARE(types, mainTypes);
         QCOMPARE(window.currentIndex(), current);
         QCOMPARE(window.pos(), QPoint(5, 6));
@@ -100,7 +100,7 @@ private slots:
         FatherTabWidget window;
         window.RestoreLastPage();
         QCOMPARE(window.count(), 1);
-        QCOMPARE(FatherTabWidget::TabTypeOfTitle(window.PageName(0)), int(TAB_NEWTAB));
+        QCOMPARE(CTabPages::TypeOfTitle(window.PageName(0)), int(TAB_NEWTAB));
     }
 
     void detachedWindows()
@@ -114,14 +114,14 @@ private slots:
                                    "<Page No=\"-7\" Current=\"0\" X=\"40\" Y=\"50\"><Tab tabType=\"9\"/></Page>")));
         FatherTabWidget window;
         window.RestoreLastPage();
-        ChildTabWidget *three = window.TabFamily()->Detached(3);
+        ChildTabWidget *three = HandlerOf<CTabFamily>(window)->Detached(3);
         QVERIFY(three->isVisible());
         QCOMPARE(three->geometry(), QRect(40, 50, 1024, 768));
         QCOMPARE(Titles(three), QStringList{CTabPages::Title(TAB_PLAYBACK)});
-        QVERIFY(!window.TabFamily()->Detached(4)->isVisible());
+        QVERIFY(!HandlerOf<CTabFamily>(window)->Detached(4)->isVisible());
         QCOMPARE(Titles(&window), QStringList{CTabPages::Title(TAB_EVENT)});
-        for (int i = 0; i < window.TabFamily()->DetachedCount(); ++i)
-            QCOMPARE(window.TabFamily()->Detached(i)->isVisible(), i == 3);
+        for (int i = 0; i < HandlerOf<CTabFamily>(window)->DetachedCount(); ++i)
+            QCOMPARE(HandlerOf<CTabFamily>(window)->Detached(i)->isVisible(), i == 3);
     }
 
     // What one run writes, the next reads: one file name, the same tabs and windows.
@@ -137,14 +137,14 @@ private slots:
             window.slot_TabOpen(TAB_PLAYBACK, 0);
             const int playback = window.FindTab(CTabPages::Title(TAB_PLAYBACK));
             QVERIFY(playback >= 0);
-            window.TabFamily()->Detached(2)->TakeTab(&window, playback, true);
-            window.TabFamily()->Detached(2)->move(70, 80);
-            detachedAt = window.TabFamily()->Detached(2)->pos();
+            HandlerOf<CTabFamily>(window)->Detached(2)->TakeTab(&window, playback, true);
+            HandlerOf<CTabFamily>(window)->Detached(2)->move(70, 80);
+            detachedAt = HandlerOf<CTabFamily>(window)->Detached(2)->pos();
             window.move(11, 12);
             window.setCurrentIndex(window.count() - 1);
             current = window.currentIndex();
             mainTitles = Titles(&window);
-            detachedTitles = Titles(window.TabFamily()->Detached(2));
+            detachedTitles = Titles(HandlerOf<CTabFamily>(window)->Detached(2));
             QVERIFY(mainTitles.contains(CTabPages::Title(TAB_EVENT)));
             QCOMPARE(detachedTitles, QStringList{CTabPages::Title(TAB_PLAYBACK)});
             window.SavePreview();
@@ -156,7 +156,7 @@ private slots:
         QCOMPARE(Titles(&window), mainTitles);
         QCOMPARE(window.currentIndex(), current);
         QCOMPARE(window.pos(), QPoint(11, 12));
-        ChildTabWidget *two = window.TabFamily()->Detached(2);
+        ChildTabWidget *two = HandlerOf<CTabFamily>(window)->Detached(2);
         QVERIFY(two->isVisible());
         QCOMPARE(Titles(two), detachedTitles);
         QCOMPARE(two->pos(), detachedAt);
@@ -180,7 +180,7 @@ private slots:
         window.RestoreLastPage();
         QList<int> seen;
         for (const QString &title : Titles(&window))
-            seen << FatherTabWidget::TabTypeOfTitle(title);
+            seen << CTabPages::TypeOfTitle(title);
         QCOMPARE(seen, types);
     }
 
@@ -216,12 +216,12 @@ private slots:
         QVERIFY(WriteData("preview.xml", "<?xml version=\"1.0\"?><preview><monitor ScreenNumber=\"91\"/></preview>"));
         CAppContext::GetInstance()->m_bRecoverPreview = true;
         FatherTabWidget window;
-        window.ResourceGauge()->m_nMemoryHigh = 2;
+        HandlerOf<CMainWindowTitle>(window)->ResourceGauge()->m_nMemoryHigh = 2;
         window.SavePreview();
         QFile kept(WindowDataDir() + "/preview.xml");
         QVERIFY(kept.open(QIODevice::ReadOnly));
         QVERIFY(kept.readAll().contains("ScreenNumber=\"91\""));
-        window.ResourceGauge()->m_nMemoryHigh = 0;
+        HandlerOf<CMainWindowTitle>(window)->ResourceGauge()->m_nMemoryHigh = 0;
         window.SavePreview();
         // The save replaces the file whole: the new one is read by its name.
         QFile saved(WindowDataDir() + "/preview.xml");

@@ -249,7 +249,7 @@ private slots:
         context->m_nTimeSyncDay = day;
         context->m_strTimeSyncTime = time;
         TakePosted(-1);
-        window.CheckDeviceTime(QDateTime(QDate(2024, 1, 31), QTime(3, 0, 40)));
+        HandlerOf<CDeviceTimeCheck>(window)->Check(QDateTime(QDate(2024, 1, 31), QTime(3, 0, 40)));
         const QList<Inner_Msg_t> sync = TakePosted(MSG_SYNC_TIME);
         QCOMPARE(sync.size(), posts);
         if (posts) {

@@ -57,7 +57,7 @@ private slots:
         PrepareProgram();
         CAppContext::SetLogicRouterFactory(&KeepingRouter::Make);
         QGuiApplication::setQuitOnLastWindowClosed(false);
-        FatherTabWidget::SetRestartLauncher(&RecordRestart);
+        CMainWindowMenu::SetRestartLauncher(&RecordRestart);
         qputenv("XDG_CONFIG_HOME", QByteArray(KORVEL_WINDOW_TREE "/xdg"));
         CHintDialog::Times times;
         times.stayMs = times.closeMs = 600000;
@@ -83,7 +83,7 @@ private slots:
     {
         FatherTabWidget window;
         QCOMPARE(window.AddDevice(Device("Gate", 9300)), 0);
-        QVERIFY(!window.AlarmEventDialog()->isVisible());
+        QVERIFY(!AlarmPopup()->isVisible());
         const QString shots = WindowDataDir() + QStringLiteral("/new shots");
         CDialogSeam::Scope seam;
         CDialogSeam::answerWith([&](QDialog *dialog) {
@@ -98,7 +98,7 @@ private slots:
             dialog->findChild<QPushButton *>(QStringLiteral("btnSave"))->click();
             return 0;
         });
-        window.OpenSystemConfig();
+        HandlerOf<CMainWindowMenu>(window)->OpenSystemConfig();
         const QList<CDialogSeam::Shown> shown = CDialogSeam::takeShown();
         QCOMPARE(shown.size(), 1);
         QCOMPARE(shown[0].className, QString("CSystemConfig"));
@@ -107,7 +107,7 @@ private slots:
 
         QCOMPARE(ConfigValue("Storage/PicturePath"), shots);
         QCOMPARE(ConfigValue("Alarm/EventDialog"), QString("true"));
-        QVERIFY(window.AlarmEventDialog()->isVisible());
+        QVERIFY(AlarmPopup()->isVisible());
 
         // The next snapshot of a live window goes to the new folder.
         auto *live = qobject_cast<CLiveViewWidget *>(CGuiCenter::GetInstance()->GetPage(TAB_LIVEVIEW, 0));
@@ -134,9 +134,9 @@ private slots:
             d->Release();
         }
         KeepingRouter::Take(-1);
-        window.CheckDeviceTime(QDateTime(QDate(2026, 5, 6), QTime(9, 4, 59)));
+        HandlerOf<CDeviceTimeCheck>(window)->Check(QDateTime(QDate(2026, 5, 6), QTime(9, 4, 59)));
         QCOMPARE(KeepingRouter::Take(MSG_SYNC_TIME).size(), 0);
-        window.CheckDeviceTime(QDateTime(QDate(2026, 5, 6), QTime(9, 5, 30)));
+        HandlerOf<CDeviceTimeCheck>(window)->Check(QDateTime(QDate(2026, 5, 6), QTime(9, 5, 30)));
         QCOMPARE(KeepingRouter::Take(MSG_SYNC_TIME).size(), 1);
     }
 
@@ -156,7 +156,7 @@ private slots:
             languageOnDisk = ConfigValue("System/Language");
             return 1; // OK: restart
         });
-        window.OpenSystemConfig();
+        HandlerOf<CMainWindowMenu>(window)->OpenSystemConfig();
         const QList<CDialogSeam::Shown> shown = CDialogSeam::takeShown();
         // A run is recorded when it ends: the question inside the dialog's run comes first.
         QCOMPARE(shown.size(), 2);

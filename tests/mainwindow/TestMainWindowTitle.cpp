@@ -62,9 +62,9 @@ private slots:
 
         // Hovering marks the button.
         Move(&window, TitleStripPoint(window, CTitleStrip::CLOSE));
-        QCOMPARE(window.HoveredButton(), int(CTitleStrip::CLOSE));
+        QCOMPARE(HandlerOf<CMainWindowTitle>(window)->HoveredButton(), int(CTitleStrip::CLOSE));
         Move(&window, QPoint(window.width() / 2, window.height() / 2));
-        QCOMPARE(window.HoveredButton(), int(CTitleStrip::NONE));
+        QCOMPARE(HandlerOf<CMainWindowTitle>(window)->HoveredButton(), int(CTitleStrip::NONE));
 
         // The add-tab button opens a start page beside the one there is.
         const int tabs = window.count();
@@ -81,14 +81,15 @@ private slots:
 
         // The gauge icon shows the gauge.
         QTest::mouseClick(&window, Qt::LeftButton, Qt::NoModifier, TitleStripPoint(window, CTitleStrip::CPU));
-        QVERIFY(window.ResourceGauge()->isVisible());
-        window.ResourceGauge()->hide();
+        QVERIFY(HandlerOf<CMainWindowTitle>(window)->ResourceGauge()->isVisible());
+        HandlerOf<CMainWindowTitle>(window)->ResourceGauge()->hide();
 
         // The clock ticks into its label.
-        QVERIFY(window.TimeLabel());
-        QCOMPARE(window.TimeLabel()->objectName(), QString("labTime"));
-        QTRY_COMPARE_WITH_TIMEOUT(window.TimeLabel()->text(), window.ClockText(), 30000);
-        QVERIFY(!window.TimeLabel()->text().isEmpty());
+        QVERIFY(HandlerOf<CMainWindowTitle>(window)->TimeLabel());
+        QCOMPARE(HandlerOf<CMainWindowTitle>(window)->TimeLabel()->objectName(), QString("labTime"));
+        QTRY_COMPARE_WITH_TIMEOUT(HandlerOf<CMainWindowTitle>(window)->TimeLabel()->text(),
+                                  HandlerOf<CMainWindowTitle>(window)->ClockText(), 30000);
+        QVERIFY(!HandlerOf<CMainWindowTitle>(window)->TimeLabel()->text().isEmpty());
     }
 
     // A new alarm count repaints the count, not the window: with a storm of alarms a whole-window
@@ -104,7 +105,7 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(painted.united.contains(window.rect()), 30000);
         QCoreApplication::processEvents();
         painted.united = QRegion();
-        const QRect count = window.TitleStrip().AlarmRect();
+        const QRect count = HandlerOf<CMainWindowTitle>(window)->Strip().AlarmRect();
         // Below the title strip: the pages and their video windows.
         const int stripBottom = qMax(count.bottom(), window.tabBar()->geometry().bottom()) + 1;
         const QRect pageArea(0, stripBottom, window.width(), window.height() - stripBottom);
@@ -147,19 +148,19 @@ private slots:
         // Dragging the strip moves the window.
         const QPoint grip(TitleStripPoint(window, CTitleStrip::ADD_TAB).x() + 60, 3);
         QTest::mousePress(&window, Qt::LeftButton, Qt::NoModifier, grip);
-        QVERIFY(window.IsDraggingStrip());
+        QVERIFY(HandlerOf<CMainWindowTitle>(window)->IsDraggingStrip());
         const QPoint target = window.mapToGlobal(grip) + QPoint(40, 30);
         QMouseEvent drag(QEvent::MouseMove, window.mapFromGlobal(target), target, Qt::NoButton, Qt::LeftButton,
                          Qt::NoModifier);
         QApplication::sendEvent(&window, &drag);
         QCOMPARE(window.pos(), target - grip);
         QTest::mouseRelease(&window, Qt::LeftButton, Qt::NoModifier, grip);
-        QVERIFY(!window.IsDraggingStrip());
+        QVERIFY(!HandlerOf<CMainWindowTitle>(window)->IsDraggingStrip());
         const QRect moved = window.geometry();
         QVERIFY(moved != normal);
 
         QTest::mouseClick(&window, Qt::LeftButton, Qt::NoModifier, TitleStripPoint(window, CTitleStrip::MAXIMISE));
-        QVERIFY(window.IsMaximised());
+        QVERIFY(HandlerOf<CMainWindowTitle>(window)->IsMaximised());
         QCOMPARE(window.geometry(), QGuiApplication::primaryScreen()->geometry());
         // While maximised the strip does not move the window.
         QTest::mousePress(&window, Qt::LeftButton, Qt::NoModifier, QPoint(grip.x(), 3));
@@ -171,7 +172,7 @@ private slots:
         QTest::mouseRelease(&window, Qt::LeftButton, Qt::NoModifier, QPoint(grip.x(), 3));
 
         QTest::mouseClick(&window, Qt::LeftButton, Qt::NoModifier, TitleStripPoint(window, CTitleStrip::RESTORE));
-        QVERIFY(!window.IsMaximised());
+        QVERIFY(!HandlerOf<CMainWindowTitle>(window)->IsMaximised());
         QCOMPARE(window.geometry(), moved);
 
         QTest::mouseClick(&window, Qt::LeftButton, Qt::NoModifier, TitleStripPoint(window, CTitleStrip::MINIMISE));
@@ -201,7 +202,7 @@ private slots:
         QCOMPARE(
             seen,
             (QStringList{Tr("Main.Lock screen"), Tr("Main.Switch User"), Tr("Main.Help manual"), Tr("Main.About")}));
-        QVERIFY(!window.IsDraggingStrip());
+        QVERIFY(!HandlerOf<CMainWindowTitle>(window)->IsDraggingStrip());
     }
 
     void smallestSizeKeepsTheStripApart()

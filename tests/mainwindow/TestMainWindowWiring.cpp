@@ -60,7 +60,7 @@ void Answer(FatherTabWidget &window, const Inner_Msg_t &request, int result)
     Inner_Msg_t reply = request;
     reply.kind = MSG_KIND_REPLY;
     reply.result = result;
-    window.LogicBus()->Dispatch(reply);
+    HandlerOf<CLogicBus>(window)->Dispatch(reply);
 }
 
 enum { Recorder = 10 };
@@ -235,7 +235,7 @@ private slots:
     {
         FatherTabWidget window;
         window.AddNewTab();
-        CAlarmEventDialog *popUp = window.AlarmEventDialog();
+        CAlarmEventDialog *popUp = AlarmPopup();
         QVERIFY(popUp);
         const QString event = CTabPages::Title(TAB_EVENT);
         QCOMPARE(window.FindTab(event), -1);
@@ -334,7 +334,7 @@ private slots:
         policy.stayTime = 30;
         linkage.AddPolicy(policy);
         TakePosted(-1);
-        QCOMPARE(window.AlarmVideoDlg()->ShowAlarmLinkVideo(0, Recorder, 1, 1, &linkage), 0);
+        QCOMPARE(HandlerOf<CAlarmVideoDlg>(window)->ShowAlarmLinkVideo(0, Recorder, 1, 1, &linkage), 0);
         const QList<Inner_Msg_t> links = TakePosted(MSG_CFG_SET_CHANNEL_SOURCE);
         QCOMPARE(links.size(), 1);
         QCOMPARE(int(CfgChannelSource::targetDevice(links[0])), 12);
@@ -344,7 +344,7 @@ private slots:
         QTest::ignoreMessage(QtDebugMsg, "Link successfully");
         Answer(window, links[0], 1);
         // The same alarm again, and the wall refuses.
-        QCOMPARE(window.AlarmVideoDlg()->ShowAlarmLinkVideo(0, Recorder, 1, 1, &linkage), 0);
+        QCOMPARE(HandlerOf<CAlarmVideoDlg>(window)->ShowAlarmLinkVideo(0, Recorder, 1, 1, &linkage), 0);
         const QList<Inner_Msg_t> again = TakePosted(MSG_CFG_SET_CHANNEL_SOURCE);
         QCOMPARE(again.size(), 1);
         QTest::ignoreMessage(QtDebugMsg, "Link failed");
@@ -397,7 +397,7 @@ private slots:
         QStringList unreceived;
         if (kind == -1) {
             unreceived =
-                UnreceivedSignalsUnder(window.AlarmEventDialog()) + UnreceivedSignalsUnder(window.AlarmVideoDlg());
+                UnreceivedSignalsUnder(AlarmPopup()) + UnreceivedSignalsUnder(HandlerOf<CAlarmVideoDlg>(window));
         } else if (kind == -2) {
             // The pages exist, as they do once the operator has opened them.
             for (tab_type page : {TAB_LIVEVIEW, TAB_PLAYBACK, TAB_DEVICES})
@@ -453,8 +453,8 @@ private slots:
         auto *page = qobject_cast<CPlayBackWidget *>(CGuiCenter::GetInstance()->PeekPage(TAB_PLAYBACK));
         QVERIFY(page);
         window->setCurrentIndex(window->FindTab(CTabPages::Title(TAB_PLAYBACK)));
-        window->TabFamily()->sloself_tabDrag(window->currentIndex(), QPoint(700, 600));
-        ChildTabWidget *detached = window->TabFamily()->Detached(0);
+        HandlerOf<CTabFamily>(*window)->sloself_tabDrag(window->currentIndex(), QPoint(700, 600));
+        ChildTabWidget *detached = HandlerOf<CTabFamily>(*window)->Detached(0);
         QVERIFY(detached);
         QVERIFY(detached->FindTab(CTabPages::Title(TAB_PLAYBACK)) >= 0);
         QVERIFY(page->window() == detached);
@@ -483,9 +483,9 @@ private slots:
             }
         });
         g_steps.clear();
-        FatherTabWidget::SetReleaseTrace(RecordStep);
+        ReleaseTrace::Set(RecordStep);
         delete window;
-        FatherTabWidget::SetReleaseTrace(nullptr);
+        ReleaseTrace::Set(nullptr);
         stop = true;
         notices.join();
         QVERIFY(g_steps.contains(QStringLiteral("playback page")));

@@ -114,7 +114,7 @@ private slots:
         QVERIFY(CPlaybackHandle::GetInstance()->SeekTime(4, 300));
         Inner_Msg_t reply = LastPosted(MSG_PB_SEEK);
         reply.kind = MSG_KIND_REPLY;
-        window.LogicBus()->Dispatch(reply);
+        HandlerOf<CLogicBus>(window)->Dispatch(reply);
         QCOMPARE(Record(4)->m_nSpeed, 1024);
         QCOMPARE(Record(4)->m_nPlayState, 1);
 
@@ -123,7 +123,7 @@ private slots:
         notice.msgId = MSG_NTF_DECODE_PASSWORD;
         notice.kind = MSG_KIND_NOTIFY;
         DecodePasswordNotify::port(notice) = 79;
-        window.LogicBus()->Dispatch(notice);
+        HandlerOf<CLogicBus>(window)->Dispatch(notice);
         QTRY_VERIFY(!page->Grid()->Message(4).isEmpty());
 
         // A failure of the file playback closes its window.
@@ -133,7 +133,7 @@ private slots:
         PlaybackNotify::event(failure) = 7;
         PlaybackNotify::mode(failure) = 0;
         PlaybackNotify::session(failure) = id;
-        window.LogicBus()->Dispatch(failure);
+        HandlerOf<CLogicBus>(window)->Dispatch(failure);
         QCOMPARE(Record(4)->m_nMode, 0);
 
         // A deleted device's windows close.

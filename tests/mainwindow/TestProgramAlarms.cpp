@@ -95,8 +95,8 @@ private slots:
         QCOMPARE(page->Table()->item(0, 2)->text(), CInitLanguage::GetInstance()->translate(type));
         QCOMPARE(page->Table()->item(0, 3)->text(), device);
         // The alarm pop-up counts it.
-        QVERIFY(m_window->AlarmEventDialog()->isVisible());
-        QTRY_COMPARE(m_window->AlarmEventDialog()->CountLabel()->text(), QString::number(before + 1));
+        QVERIFY(AlarmPopup()->isVisible());
+        QTRY_COMPARE(AlarmPopup()->CountLabel()->text(), QString::number(before + 1));
         QVERIFY(Raise(device, kind, index, 0));
 
         // And in the administrator's alarm log.

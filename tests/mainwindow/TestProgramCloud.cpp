@@ -140,7 +140,7 @@ private slots:
         QVERIFY(DeviceListHolds(path, "VN0100"));
 
         QPoint close(-1, -1);
-        const CTitleStrip strip = m_window->TitleStrip();
+        const CTitleStrip strip = HandlerOf<CMainWindowTitle>(*m_window)->Strip();
         for (int y = 0; y < 80 && close.x() < 0; ++y)
             for (int x = 0; x < m_window->width() && close.x() < 0; ++x)
                 if (strip.CaptionAt({x, y}) == CTitleStrip::CLOSE)

@@ -111,7 +111,7 @@ QVariant Setting(const QString &key)
 
 QPoint TitleButton(const FatherTabWidget &window, CTitleStrip::Button button)
 {
-    const CTitleStrip strip = window.TitleStrip();
+    const CTitleStrip strip = HandlerOf<CMainWindowTitle>(window)->Strip();
     for (int y = 0; y < 80; ++y)
         for (int x = 0; x < window.width(); ++x)
             if (strip.CaptionAt({x, y}) == button)
@@ -222,7 +222,7 @@ class TestProgramDemo : public QObject
         QCOMPARE(devsim::DevsimClient::controlOnce((raise + "1").constData(), nullptr, m_sim.servicePort), 0);
         QTRY_COMPARE_WITH_TIMEOUT(events->Table()->rowCount(), before + 1, kWait);
         QCOMPARE(events->Table()->item(0, 3)->text(), camera);
-        QVERIFY(m_window->AlarmEventDialog()->isVisible());
+        QVERIFY(AlarmPopup()->isVisible());
         QCOMPARE(devsim::DevsimClient::controlOnce((raise + "0").constData(), nullptr, m_sim.servicePort), 0);
     }
 

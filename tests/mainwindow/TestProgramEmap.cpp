@@ -78,7 +78,7 @@ class TestProgramEmap : public QObject
         return devsim::DevsimClient::controlOnce(command.constData(), nullptr, m_sim.servicePort) == 0;
     }
 
-    CMapView *view() const { return m_window->EMapDlg()->mapView(); }
+    CMapView *view() const { return HandlerOf<CEMapDlg>(*m_window)->mapView(); }
 
 private slots:
     void initTestCase()
@@ -115,7 +115,7 @@ private slots:
     // What the editor page saves: two floor plans, the camera's video spot on the second.
     void savedMapsReachTheViewDialog()
     {
-        QVERIFY(m_window->EMapDlg());
+        QVERIFY(HandlerOf<CEMapDlg>(*m_window));
         CMapStore store(CAppContext::GetInstance()->m_strDataDir);
         store.Load();
         for (const QString &name : {QStringLiteral("lobby"), QStringLiteral("plan")}) {
@@ -129,9 +129,9 @@ private slots:
         }
         QVERIFY(store.AddDeviceSpot(store.FindScene(m_plan), m_gate, 0, 1, QPoint(300, 200)));
         QCOMPARE(store.Save(), 0);
-        m_window->EMapDlg()->onUpdateMap();
+        HandlerOf<CEMapDlg>(*m_window)->onUpdateMap();
         QCOMPARE(view()->mapIds().size(), 2);
-        QCOMPARE(m_window->EMapDlg()->tree()->topLevelItemCount(), 2);
+        QCOMPARE(HandlerOf<CEMapDlg>(*m_window)->tree()->topLevelItemCount(), 2);
         view()->showMap(m_plan - 1); // the lobby, where the camera is not
     }
 
@@ -144,7 +144,7 @@ private slots:
         auto *button = live->findChild<QAbstractButton *>(QStringLiteral("btnEmap"));
         QVERIFY(button);
         button->click();
-        QTRY_VERIFY_WITH_TIMEOUT(m_window->EMapDlg()->isVisible(), kWait);
+        QTRY_VERIFY_WITH_TIMEOUT(HandlerOf<CEMapDlg>(*m_window)->isVisible(), kWait);
     }
 
     void motionBlinksTheSpotOnItsMap()
@@ -164,7 +164,7 @@ private slots:
     {
         CMapLabelItem *spot = view()->currentMap()->spot(CMapStore::SpotKey(m_gate, 1, 0));
         QVERIFY(spot);
-        QVERIFY(QTest::qWaitForWindowExposed(m_window->EMapDlg()));
+        QVERIFY(QTest::qWaitForWindowExposed(HandlerOf<CEMapDlg>(*m_window)));
         const QPoint at = view()->mapFromScene(spot->mapToScene(QPointF(20, -10)));
         // The pop-up opens under the pointer, where the operator's click would have left it.
         QCursor::setPos(view()->viewport()->mapToGlobal(at));
@@ -177,7 +177,7 @@ private slots:
         if (!shots.isEmpty()) {
             QDir().mkpath(shots);
             QTRY_VERIFY_WITH_TIMEOUT(view()->currentMap()->hasPicture(), kWait);
-            CEMapDlg *dialog = m_window->EMapDlg();
+            CEMapDlg *dialog = HandlerOf<CEMapDlg>(*m_window);
             QPixmap shot = dialog->grab();
             // The video is drawn on the pop-up's surface by the renderer, not by the widget.
             QPainter(&shot).drawImage(QRect(dialog->mapFromGlobal(popup->pos()), popup->size()),
@@ -219,7 +219,7 @@ private slots:
         }
         editor->on_saveBtn_clicked();
         // The dialog read the file again: the lobby now holds the camera too.
-        QTRY_VERIFY_WITH_TIMEOUT(m_window->EMapDlg()->tree()->topLevelItem(0)->childCount() == 2, kWait);
+        QTRY_VERIFY_WITH_TIMEOUT(HandlerOf<CEMapDlg>(*m_window)->tree()->topLevelItem(0)->childCount() == 2, kWait);
         CMapLabelItem *camera = view()->cachedMap(m_plan - 1)->spot(CMapStore::SpotKey(m_gate, 1, 0));
         QVERIFY(camera);
         QCOMPARE(QString(camera->node()->Attribute("posx")), QString("450"));

@@ -211,8 +211,8 @@ private slots:
     void cleanupTestCase()
     {
         if (m_window) {
-            QSignalSpy ended(&m_window->RecordClient(), &CClient::sig_QuitCompleted);
-            const bool running = m_window->RecordClient().hasProcess();
+            QSignalSpy ended(&HandlerOf<CRecordProgram>(*m_window)->Client(), &CClient::sig_QuitCompleted);
+            const bool running = HandlerOf<CRecordProgram>(*m_window)->Client().hasProcess();
             m_window->on_closeBtn_clicked(false, false);
             if (running)
                 QTRY_COMPARE_WITH_TIMEOUT(ended.count(), 1, kWait);

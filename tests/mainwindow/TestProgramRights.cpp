@@ -284,7 +284,13 @@ private slots:
             QTest::mouseDClick(alarms, Qt::LeftButton);
             break;
         }
-        case DEVICE_CFG: window->OpenDeviceConfigPage(7); break;
+        case DEVICE_CFG: {
+            DEVICE_INFO device;
+            device.Clear();
+            device.ID = 7;
+            window->slot_ShowRemoteConfigure(&device);
+            break;
+        }
         case SETTINGS:
             QTest::mouseClick(window.get(), Qt::LeftButton, Qt::NoModifier,
                               TitleStripPoint(*window, CTitleStrip::SETTING));
@@ -353,7 +359,7 @@ private slots:
         QVERIFY(LogInAs(QStringLiteral("locker")));
         std::unique_ptr<FatherTabWidget> window = OpenMainWindow();
         const int before = Refusals().size();
-        std::unique_ptr<QMenu> menu(window->BuildMainMenu());
+        std::unique_ptr<QMenu> menu(HandlerOf<CMainWindowMenu>(*window)->BuildMainMenu());
         auto *lock = menu->findChild<QAction *>(QStringLiteral("Main.Lock screen"));
         QVERIFY(lock);
         QStringList steps;

@@ -164,14 +164,14 @@ int RunSkin(int argc, char **argv, const QString &folder)
     ok = Save(window, name("live_title")) && ok;
 
     // The CPU warning: gauge and toast over the window.
-    window.slot_full(false);
+    emit HandlerOf<CMainWindowTitle>(window)->ResourceGauge()->sig_full(false);
     // Once the toast has slid up to the bottom of the screen.
     ok = QTest::qWaitFor(
              [&window] {
                  const int bottom = QGuiApplication::primaryScreen()->availableGeometry().bottom();
                  for (CHintDialog *hint : window.findChildren<CHintDialog *>())
                      if (hint->isVisible() && hint->y() == bottom - hint->height())
-                         return window.ResourceGauge()->isVisible();
+                         return HandlerOf<CMainWindowTitle>(window)->ResourceGauge()->isVisible();
                  return false;
              },
              30000)

@@ -48,15 +48,15 @@ int runSkin(int argc, char **argv, const QString &folder)
         window.slot_TabOpen(TAB_LIVEVIEW, 1);
         window.show();
         context->m_nEventCount[1] = 7;
-        window.slo_red();
+        emit HandlerOf<CMainWindowTitle>(window)->ResourceGauge()->sig_red();
         ok = save(window, name("title")) && ok;
 
-        window.ShowResourceGauge(false);
-        window.ResourceGauge()->TimerUpdate();
-        ok = save(*window.ResourceGauge(), name("gauge")) && ok;
-        window.ResourceGauge()->hide();
+        HandlerOf<CMainWindowTitle>(window)->ShowResourceGauge(false);
+        HandlerOf<CMainWindowTitle>(window)->ResourceGauge()->TimerUpdate();
+        ok = save(*HandlerOf<CMainWindowTitle>(window)->ResourceGauge(), name("gauge")) && ok;
+        HandlerOf<CMainWindowTitle>(window)->ResourceGauge()->hide();
 
-        QMenu *menu = window.BuildMainMenu();
+        QMenu *menu = HandlerOf<CMainWindowMenu>(window)->BuildMainMenu();
         menu->popup(window.mapToGlobal(QPoint(700, 40)));
         ok = save(*menu, name("menu")) && ok;
         menu->hide();

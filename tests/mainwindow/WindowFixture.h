@@ -6,11 +6,22 @@
 #include "app/CInitLanguage.h"
 #include "app/ILogicRouter.h"
 #include "engine/CLogicMdl.h"
+#include "mainwindow/CDeviceTimeCheck.h"
+#include "mainwindow/CLocalRecordStopper.h"
+#include "mainwindow/CMainWindowMenu.h"
+#include "mainwindow/CMainWindowTitle.h"
+#include "mainwindow/CRecordProgram.h"
+#include "mainwindow/CTabFamily.h"
 #include "mainwindow/CTitleStrip.h"
 #include "mainwindow/FatherTabWidget.h"
+#include "mainwindow/ReleaseTrace.h"
 #include "model/CDataCenter.h"
 #include "model/UserRights.h"
 #include "model/XMLDeviceInfo.h"
+#include "pages/emap/CEMapDlg.h"
+#include "pages/events/CAlarmEventDialog.h"
+#include "pages/liveview/CAlarmVideoDlg.h"
+#include "video/CLogicBus.h"
 #include "video/CPlaybackHandle.h"
 
 #include <QApplication>
@@ -103,11 +114,28 @@ inline bool PrepareDataDir(int skin, const QByteArray &extraIni = QByteArray())
     return ini.write(text) == text.size();
 }
 
+// One of the objects the main window made for a concern of its own (its title strip, menu, record
+// program, ...), or a dialog of its.
+template <class T>
+T *HandlerOf(const FatherTabWidget &window)
+{
+    return window.findChild<T *>(QString(), Qt::FindDirectChildrenOnly);
+}
+
+// The alarm pop-up the main window made: a window of its own, without parent.
+inline CAlarmEventDialog *AlarmPopup()
+{
+    for (QWidget *widget : QApplication::topLevelWidgets())
+        if (auto *popup = qobject_cast<CAlarmEventDialog *>(widget))
+            return popup;
+    return nullptr;
+}
+
 // A point on an element of the main window's title strip (CTitleStrip::Button: a caption button, an
 // icon, or the tab row's add and list buttons) where a click reaches it; (-1, -1) when there is none.
 inline QPoint TitleStripPoint(const FatherTabWidget &window, int button)
 {
-    const CTitleStrip strip = window.TitleStrip();
+    const CTitleStrip strip = HandlerOf<CMainWindowTitle>(window)->Strip();
     for (int y = 0; y < 80; ++y)
         for (int x = 0; x < window.width(); ++x)
             if (strip.CaptionAt({x, y}) == button || strip.TabRowAt({x, y}) == button)

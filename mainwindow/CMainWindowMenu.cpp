@@ -1,11 +1,15 @@
-// The main menu of the title strip's user icon, and the restart of the program.
-#include "mainwindow/FatherTabWidget.h"
+#include "mainwindow/CMainWindowMenu.h"
 
 #include "app/CAppContext.h"
 #include "app/CDesktopSeam.h"
 #include "app/CInitLanguage.h"
 #include "mainwindow/CAboutDialog.h"
+#include "mainwindow/CClient.h"
 #include "mainwindow/CLockDialog.h"
+#include "mainwindow/CRefusalLog.h"
+#include "mainwindow/FatherTabWidget.h"
+#include "model/UserRights.h"
+#include "pages/settings/CSystemConfig.h"
 #include "widgets/CInformation.h"
 
 #include <QAction>
@@ -15,15 +19,16 @@
 #include <QProcess>
 #include <QSettings>
 #include <QUrl>
+#include <mutex>
 
 namespace {
 
 std::mutex g_launcherLock;
-FatherTabWidget::Launcher g_launcher;
+CMainWindowMenu::Launcher g_launcher;
 
 bool LaunchNewInstance()
 {
-    FatherTabWidget::Launcher launcher;
+    CMainWindowMenu::Launcher launcher;
     {
         std::lock_guard<std::mutex> lock(g_launcherLock);
         launcher = g_launcher;
@@ -43,30 +48,35 @@ bool Confirmed(const char *key)
 
 } // namespace
 
-void FatherTabWidget::SetRestartLauncher(Launcher launcher)
+CMainWindowMenu::CMainWindowMenu(FatherTabWidget *window, CClient *recordProgram)
+    : QObject(window), m_pWindow(window), m_pRecordProgram(recordProgram)
+{
+}
+
+void CMainWindowMenu::SetRestartLauncher(Launcher launcher)
 {
     std::lock_guard<std::mutex> lock(g_launcherLock);
     g_launcher = std::move(launcher);
 }
 
-QMenu *FatherTabWidget::BuildMainMenu()
+QMenu *CMainWindowMenu::BuildMainMenu()
 {
     const CAppContext *context = CAppContext::GetInstance();
     const CInitLanguage *language = CInitLanguage::GetInstance();
     const int frame = context->m_nStyle == 1 ? 0 : 3;
-    auto *menu = new QMenu(this);
+    auto *menu = new QMenu(m_pWindow);
     menu->setObjectName(QStringLiteral("mainMenu"));
     struct Entry
     {
         const char *key;
         const char *icon;
-        void (FatherTabWidget::*slot)();
+        void (CMainWindowMenu::*slot)();
     };
     const Entry entries[] = {
-        {"Main.Lock screen", "/TabImages/lock.png", &FatherTabWidget::slo_Lock_click},
-        {"Main.Switch User", "/TabImages/switchuser.png", &FatherTabWidget::slo_Switch_click},
-        {"Main.Help manual", "/TabImages/Document.png", &FatherTabWidget::slo_Help_click},
-        {"Main.About", "/TabImages/about.png", &FatherTabWidget::slo_About_click},
+        {"Main.Lock screen", "/TabImages/lock.png", &CMainWindowMenu::slo_Lock_click},
+        {"Main.Switch User", "/TabImages/switchuser.png", &CMainWindowMenu::slo_Switch_click},
+        {"Main.Help manual", "/TabImages/Document.png", &CMainWindowMenu::slo_Help_click},
+        {"Main.About", "/TabImages/about.png", &CMainWindowMenu::slo_About_click},
     };
     for (const Entry &entry : entries) {
         const QPixmap icon =
@@ -78,14 +88,14 @@ QMenu *FatherTabWidget::BuildMainMenu()
     return menu;
 }
 
-void FatherTabWidget::ShowMainMenu(const QPoint &globalPos)
+void CMainWindowMenu::ShowMainMenu(const QPoint &globalPos)
 {
     QMenu *menu = BuildMainMenu();
     menu->exec(globalPos);
     delete menu;
 }
 
-void FatherTabWidget::slo_Lock_click()
+void CMainWindowMenu::slo_Lock_click()
 {
     CLockDialog dialog;
     dialog.resize(325, 169);
@@ -93,7 +103,7 @@ void FatherTabWidget::slo_Lock_click()
     dialog.exec();
 }
 
-void FatherTabWidget::slo_About_click()
+void CMainWindowMenu::slo_About_click()
 {
     CAboutDialog dialog;
     dialog.resize(325, 169);
@@ -101,14 +111,14 @@ void FatherTabWidget::slo_About_click()
     dialog.exec();
 }
 
-void FatherTabWidget::slo_Help_click()
+void CMainWindowMenu::slo_Help_click()
 {
     const QString path = CAppContext::GetInstance()->m_strResourceDir + QLatin1Char('/')
         + CInitLanguage::GetInstance()->translate(QStringLiteral("VMS USER MANUA.pdf"));
     CDesktopSeam::openUrl(QUrl::fromLocalFile(QDir::toNativeSeparators(path)));
 }
 
-void FatherTabWidget::slo_Switch_click()
+void CMainWindowMenu::slo_Switch_click()
 {
     if (!Confirmed("Main.Are you sure to switch user now?"))
         return;
@@ -119,14 +129,14 @@ void FatherTabWidget::slo_Switch_click()
     QuitForNewInstance();
 }
 
-void FatherTabWidget::RestartApplication()
+void CMainWindowMenu::RestartApplication()
 {
     if (!Confirmed("Main.Are you restarting?"))
         return;
     QuitForNewInstance();
 }
 
-bool FatherTabWidget::QuitForNewInstance()
+bool CMainWindowMenu::QuitForNewInstance()
 {
     // The new instance is started first: when it cannot be, this one says so and stays.
     if (!LaunchNewInstance()) {
@@ -136,8 +146,21 @@ bool FatherTabWidget::QuitForNewInstance()
         box.exec();
         return false;
     }
-    m_client.SendQuit();
-    hide();
+    m_pRecordProgram->SendQuit();
+    m_pWindow->hide();
     QCoreApplication::quit();
     return true;
+}
+
+void CMainWindowMenu::OpenSystemConfig()
+{
+    if (!CRefusalLog::Allow(UserRights::SystemConfig,
+                            CInitLanguage::GetInstance()->translate(QStringLiteral("Main.System Config"))))
+        return;
+    CSystemConfig dialog;
+    dialog.resize(800, 600);
+    dialog.setModal(true);
+    connect(&dialog, &CSystemConfig::sig_EventDialogVisibility, m_pWindow, &FatherTabWidget::UpdateEventDialogVisible);
+    connect(&dialog, &CSystemConfig::sig_RestartApplication, m_pWindow, &FatherTabWidget::RestartApplication);
+    dialog.exec();
 }
