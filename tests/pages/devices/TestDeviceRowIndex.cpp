@@ -73,7 +73,8 @@ private slots:
         case ClearAll: table.setRowCount(0); break;
         case RenameOnly: table.item(4, kColumn)->setText(QStringLiteral("renamed")); break;
         }
-        for (qint64 id : {10, 11, 12, 13, 14, 20, 21, 22, 99})
+        // The ids new to the table first: a stale hit would make the index anew before them.
+        for (qint64 id : {20, 21, 22, 99, 10, 11, 12, 13, 14})
             QCOMPARE(index.Row(id), Walk(&table, id));
     }
 
