@@ -16,6 +16,7 @@
 #include "pages/devices/CDeviceImportProgress.h"
 #include "pages/devices/CDeviceListFile.h"
 #include "pages/devices/CDeviceListImport.h"
+#include "pages/devices/CDeviceRowIndex.h"
 #include "pages/devices/CDeviceRowTexts.h"
 #include "pages/devices/CDeviceSearchDialog.h"
 #include "pages/devices/CDevicesPageHost.h"
@@ -135,6 +136,9 @@ CIconButton *toolButton(const QString &name, const char *key, const char *icon, 
 CDevicesWidget::CDevicesWidget(QWidget *parent) : QWidget(parent)
 {
     BuildForm();
+    m_pRowsAll = new CDeviceRowIndex(m_pTableAll, COL_NAME, ROLE_ID);
+    m_pRowsVenn = new CDeviceRowIndex(m_pTableVenn, COL_NAME, ROLE_ID);
+    m_pRowsOlvar = new CDeviceRowIndex(m_pTableOlvar, COL_NAME, ROLE_ID);
     SetColumnWidths();
     const CAppContext *context = CAppContext::GetInstance();
     setStyleSheet(
@@ -366,7 +370,7 @@ bool CDevicesWidget::RefillStep(const QDeadlineTimer &deadline)
     for (QTableWidget *table : {m_pTableAll, m_pTableVenn, m_pTableOlvar})
         table->doItemsLayout();
     RefreshAllCount();
-    m_pNumOnline->setText(QString::number(GetOnlineCount()));
+    ShowOnlineCount();
     return false;
 }
 
@@ -515,14 +519,12 @@ void CDevicesWidget::SetStateCell(QTableWidget *table, int row, int state, int l
     item->setIcon(m_stateIcons[shown.online ? 0 : 1]);
 }
 
-int CDevicesWidget::FindRow(const QTableWidget *table, long devId)
+int CDevicesWidget::FindRow(const QTableWidget *table, long devId) const
 {
-    for (int row = 0; row < table->rowCount(); ++row) {
-        const QTableWidgetItem *item = table->item(row, COL_NAME);
-        if (item && item->data(ROLE_ID).toLongLong() == devId)
-            return row;
-    }
-    return -1;
+    const CDeviceRowIndex *rows = table == m_pTableAll ? m_pRowsAll
+        : table == m_pTableVenn                        ? m_pRowsVenn
+                                                       : m_pRowsOlvar;
+    return rows->Row(devId);
 }
 
 int CDevicesWidget::FindAllRow(long devId) const
@@ -540,8 +542,10 @@ int CDevicesWidget::FindOlvarRow(long devId) const
     return FindRow(m_pTableOlvar, devId);
 }
 
-int CDevicesWidget::GetOnlineCount() const
+int CDevicesWidget::GetOnlineCount(QSet<qint64> *counted) const
 {
+    if (counted)
+        counted->clear();
     int count = 0;
     for (int row = 0; row < m_pTableAll->rowCount(); ++row) {
         const QTableWidgetItem *item = m_pTableAll->item(row, COL_NAME);
@@ -551,10 +555,18 @@ int CDevicesWidget::GetOnlineCount() const
         if (!device)
             continue;
         DEVICE_INFO::FieldLock fields(*device.get());
-        if (CDeviceRowTexts::CountsOnline(device->loginState))
-            ++count;
+        if (!CDeviceRowTexts::CountsOnline(device->loginState))
+            continue;
+        ++count;
+        if (counted)
+            counted->insert(device->ID);
     }
     return count;
+}
+
+void CDevicesWidget::ShowOnlineCount()
+{
+    m_pNumOnline->setText(QString::number(GetOnlineCount(&m_countedOnline)));
 }
 
 void CDevicesWidget::RefreshAllCount()
@@ -590,12 +602,13 @@ void CDevicesWidget::slot_DelDevice(long devId, long)
     if (row >= 0)
         table->removeRow(row);
     RefreshAllCount();
-    m_pNumOnline->setText(QString::number(GetOnlineCount()));
+    ShowOnlineCount();
 }
 
 void CDevicesWidget::slot_UpdateDevice(long devId)
 {
-    if (const CDeviceRef found{int(devId)}) {
+    const CDeviceRef found{int(devId)};
+    if (found) {
         DEVICE_INFO device;
         device.Clear();
         device.Assign(*found.get());
@@ -603,22 +616,25 @@ void CDevicesWidget::slot_UpdateDevice(long devId)
         GroupName(device.OrgID, &groupName);
         for (QTableWidget *table : {static_cast<QTableWidget *>(m_pTableAll), static_cast<QTableWidget *>(m_pTableVenn),
                                     static_cast<QTableWidget *>(m_pTableOlvar)}) {
-            for (int row = 0; row < table->rowCount() && table->item(row, COL_NAME); ++row) {
-                if (table->item(row, COL_NAME)->data(ROLE_ID).toLongLong() != devId)
-                    continue;
-                setText(table, row, COL_NAME, LiveWindowWalk::DeviceLabel(&device));
-                setText(table, row, COL_ADDRESS, QString::fromUtf8(FieldText(device.Adress)));
-                setText(table, row, COL_MODEL, CDeviceRowTexts::ModelText(device.DevFac));
-                setText(table, row, COL_TYPE, Tr(CDeviceRowTexts::TypeKey(device.DevType)));
-                setText(table, row, COL_PORT, QString::number(uint(device.Port)));
-                setText(table, row, COL_MAC, QString::fromUtf8(FieldText(device.MAC)));
-                setText(table, row, COL_GROUP, groupName);
-                SetStateCell(table, row, device.loginState, device.loginHandle, false);
-                SetButtons(table, row, device.loginHandle != 0, CDeviceRowTexts::CanConfigure(device));
-            }
+            const int row = FindRow(table, devId);
+            if (row < 0)
+                continue;
+            setText(table, row, COL_NAME, LiveWindowWalk::DeviceLabel(&device));
+            setText(table, row, COL_ADDRESS, QString::fromUtf8(FieldText(device.Adress)));
+            setText(table, row, COL_MODEL, CDeviceRowTexts::ModelText(device.DevFac));
+            setText(table, row, COL_TYPE, Tr(CDeviceRowTexts::TypeKey(device.DevType)));
+            setText(table, row, COL_PORT, QString::number(uint(device.Port)));
+            setText(table, row, COL_MAC, QString::fromUtf8(FieldText(device.MAC)));
+            setText(table, row, COL_GROUP, groupName);
+            SetStateCell(table, row, device.loginState, device.loginHandle, false);
+            SetButtons(table, row, device.loginHandle != 0, CDeviceRowTexts::CanConfigure(device));
         }
+        // A recount walks every row: only a device that went from counted to not, or back, needs one
+        // (a failed login of an offline device changes its state but not the count).
+        if (CDeviceRowTexts::CountsOnline(device.loginState) == m_countedOnline.contains(devId))
+            return;
     }
-    m_pNumOnline->setText(QString::number(GetOnlineCount()));
+    ShowOnlineCount();
 }
 
 void CDevicesWidget::slot_LonginDevice(long devId)
@@ -642,7 +658,7 @@ void CDevicesWidget::ShowLoginState(long devId, bool loggedIn)
         SetStateCell(table, row, loggedIn ? 11 : 0, loggedIn ? 1 : 0, true);
         SetButtons(table, row, loggedIn, loggedIn);
         if (table == m_pTableAll)
-            m_pNumOnline->setText(QString::number(GetOnlineCount()));
+            ShowOnlineCount();
         return;
     }
 }
@@ -823,7 +839,7 @@ void CDevicesWidget::btnCheckDelete_click()
         DeleteRow(row);
     if (bulk) {
         updateLocalTableWidgetinfo();
-        m_pNumOnline->setText(QString::number(GetOnlineCount()));
+        ShowOnlineCount();
         connect(b, &CBroadcasts::sig_DelDevice, this, &CDevicesWidget::slot_DelDevice);
     }
 }

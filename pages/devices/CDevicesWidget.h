@@ -3,11 +3,13 @@
 #include "pages/devices/CDeviceRowTexts.h"
 
 #include <QPixmap>
+#include <QSet>
 #include <QWidget>
 
 struct DEVICE_INFO;
 class QDeadlineTimer;
 class CCheckBoxHeaderView;
+class CDeviceRowIndex;
 class CIconButton;
 class CLoginOlvar;
 class CLoginvennel;
@@ -64,7 +66,8 @@ public:
     int FindAllRow(long devId) const;
     int FindVennRow(long devId) const;
     int FindOlvarRow(long devId) const;
-    int GetOnlineCount() const;
+    // The devices of the all-devices table that count as online; `counted` (may be null) gets their ids.
+    int GetOnlineCount(QSet<qint64> *counted = nullptr) const;
     void SetColumnWidths();
     // The operation log's text for a deleted device.
     static QString DeleteLogText(const DEVICE_INFO &device);
@@ -117,7 +120,9 @@ private:
     void RefreshAllCount();
     // The device list file's import, a slice at a time, the page filled anew once at the end.
     void ImportFile(const QString &path);
-    static int FindRow(const QTableWidget *table, long devId);
+    int FindRow(const QTableWidget *table, long devId) const;
+    // Counts the online devices again and shows the count.
+    void ShowOnlineCount();
     // False when there is no such group; `name` may be null.
     static bool GroupName(int groupId, QString *name);
     // The table and row whose operation cell holds `button`; false when none does.
@@ -146,6 +151,11 @@ private:
     // While an import runs, additions and deletions are not followed row by row: the page is
     // filled anew at the end.
     bool m_bImporting = false;
+    const CDeviceRowIndex *m_pRowsAll = nullptr;
+    const CDeviceRowIndex *m_pRowsVenn = nullptr;
+    const CDeviceRowIndex *m_pRowsOlvar = nullptr;
+    // The devices the count shown counted as online.
+    QSet<qint64> m_countedOnline;
     bool m_bRowsBehind = false;
     QList<int> m_refillIds;
     int m_nRefillNext = 0;

@@ -1,5 +1,6 @@
 #include "pages/playback/CPlaybackDeviceTree.h"
 
+#include <QHash>
 #include <QMap>
 #include <QTreeWidget>
 #include <QTreeWidgetItemIterator>
@@ -201,10 +202,15 @@ void CPlaybackDeviceTree::DeleteTreeItem(QTreeWidgetItem *item, bool deleteSelf)
 void CPlaybackDeviceTree::FillAllDevices()
 {
     CDataCenter *center = CDataCenter::GetInstance();
+    // Each group is searched for once: a search walks every group with its devices, and a walk
+    // for each of 10,000 devices held the window for a minute.
+    QHash<int, QTreeWidgetItem *> groups;
     for (DEVICE_INFO *device = center->GetFirstDevice(); device; device = center->GetNextDevice()) {
         GroupOrgRecord group;
         if (center->GetGroupOrg(device->OrgID, &group) == 0) {
-            QTreeWidgetItem *groupItem = FindGroupItem(m_root, group.nId);
+            QTreeWidgetItem *&groupItem = groups[group.nId];
+            if (!groupItem)
+                groupItem = FindGroupItem(m_root, group.nId);
             if (!groupItem && InsertGroupItem(group) == 0)
                 groupItem = static_cast<QTreeWidgetItem *>(group.treeItem);
             InsertDeviceItem(groupItem, device);

@@ -146,8 +146,13 @@ void CUserDeviceTree::slot_DropGroup(long lChildID, long lParentID)
 // The builder makes plain items; the items it made since the last pass get what this tree adds.
 void CUserDeviceTree::PrepareNewItems()
 {
+    // The column fits its contents once, at the end: fitted after each item's change, it measured
+    // every item again for each one (minutes for 10,000 devices).
+    QHeaderView *header = m_tree->header();
+    header->setSectionResizeMode(0, QHeaderView::Interactive);
     for (int i = m_tree->topLevelItemCount() - 1; i >= 0; --i)
         PrepareItem(m_tree->topLevelItem(i));
+    header->setSectionResizeMode(0, QHeaderView::ResizeToContents);
 }
 
 // A new device gets its icon and is dropped when no channel of it is listed; new groups and devices
