@@ -136,9 +136,9 @@ CIconButton *toolButton(const QString &name, const char *key, const char *icon, 
 CDevicesWidget::CDevicesWidget(QWidget *parent) : QWidget(parent)
 {
     BuildForm();
-    m_pRowsAll = new CDeviceRowIndex(m_pTableAll, COL_NAME, ROLE_ID);
-    m_pRowsVenn = new CDeviceRowIndex(m_pTableVenn, COL_NAME, ROLE_ID);
-    m_pRowsOlvar = new CDeviceRowIndex(m_pTableOlvar, COL_NAME, ROLE_ID);
+    m_pIndexAll = new CDeviceRowIndex(m_pTableAll, COL_NAME, ROLE_ID);
+    m_pIndexVenn = new CDeviceRowIndex(m_pTableVenn, COL_NAME, ROLE_ID);
+    m_pIndexOlvar = new CDeviceRowIndex(m_pTableOlvar, COL_NAME, ROLE_ID);
     SetColumnWidths();
     const CAppContext *context = CAppContext::GetInstance();
     setStyleSheet(
@@ -521,9 +521,9 @@ void CDevicesWidget::SetStateCell(QTableWidget *table, int row, int state, int l
 
 int CDevicesWidget::FindRow(const QTableWidget *table, long devId) const
 {
-    const CDeviceRowIndex *rows = table == m_pTableAll ? m_pRowsAll
-        : table == m_pTableVenn                        ? m_pRowsVenn
-                                                       : m_pRowsOlvar;
+    const CDeviceRowIndex *rows = table == m_pTableAll ? m_pIndexAll
+        : table == m_pTableVenn                        ? m_pIndexVenn
+                                                       : m_pIndexOlvar;
     return rows->Row(devId);
 }
 

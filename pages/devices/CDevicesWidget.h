@@ -151,9 +151,9 @@ private:
     // While an import runs, additions and deletions are not followed row by row: the page is
     // filled anew at the end.
     bool m_bImporting = false;
-    const CDeviceRowIndex *m_pRowsAll = nullptr;
-    const CDeviceRowIndex *m_pRowsVenn = nullptr;
-    const CDeviceRowIndex *m_pRowsOlvar = nullptr;
+    const CDeviceRowIndex *m_pIndexAll = nullptr;
+    const CDeviceRowIndex *m_pIndexVenn = nullptr;
+    const CDeviceRowIndex *m_pIndexOlvar = nullptr;
     // The devices the count shown counted as online.
     QSet<qint64> m_countedOnline;
     bool m_bRowsBehind = false;
