@@ -352,7 +352,7 @@ int main(int argc, char **argv)
         {"e-map: open the view dialog on a map of 500 spots",
          [&] {
              auto *button = live ? live->findChild<QAbstractButton *>(QStringLiteral("btnEmap")) : nullptr;
-             CEMapDlg *dialog = window->EMapDlg();
+             auto *dialog = HandlerOf<CEMapDlg>(*window);
              if (!button || !dialog)
                  return false;
              QTest::mouseClick(button, Qt::LeftButton);
