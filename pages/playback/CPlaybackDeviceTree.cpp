@@ -247,6 +247,20 @@ void CPlaybackDeviceTree::slot_refreshChannel(QTreeWidgetItem *deviceItem)
     const int count = qMax(0, device->TotalChannel);
     auto listed = [&](int n) { return m_rules.listed(UserRights::ChannelKey(devId, n)); };
 
+    // A device's update (each failed login of an offline device is one) mostly leaves its channels
+    // as they are: taking them out and putting them back would lay the whole tree out again.
+    int shown = 0;
+    bool same = true;
+    for (int n = 0; n < count && same; ++n) {
+        if (!listed(n))
+            continue;
+        const QTreeWidgetItem *child = deviceItem->child(shown++);
+        same = child && ItemId(child) == n && ItemType(child) == Channel
+            && child->data(0, TreeDeviceRole).toInt() == devId;
+    }
+    if (same && shown == deviceItem->childCount())
+        return;
+
     QMap<int, QTreeWidgetItem *> kept;
     const QList<QTreeWidgetItem *> children = deviceItem->takeChildren();
     for (QTreeWidgetItem *child : children) {

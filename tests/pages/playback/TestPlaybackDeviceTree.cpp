@@ -89,6 +89,26 @@ private slots:
         QCOMPARE(ChannelsOf(tree, Recorder), (QList<int>{1}));
     }
 
+    // An update that leaves a device's channels as they are does not take them out and put them
+    // back (10,000 failed logins held the window for most of a minute that way).
+    void updateWithTheSameChannelsLeavesThemInPlace()
+    {
+        QWidget page;
+        CPlaybackMenuwnd panel(&page, CPlaybackMenuwnd::ModeDevice);
+        QTreeWidget *tree = panel.treeWidget();
+        QCOMPARE(ChannelsOf(tree, Recorder), (QList<int>{0, 1, 2, 3}));
+        QSignalSpy removed(tree->model(), &QAbstractItemModel::rowsRemoved);
+        QSignalSpy inserted(tree->model(), &QAbstractItemModel::rowsInserted);
+        panel.slot_UpDateDevice(Recorder);
+        QCOMPARE(removed.count(), 0);
+        QCOMPARE(inserted.count(), 0);
+        QCOMPARE(ChannelsOf(tree, Recorder), (QList<int>{0, 1, 2, 3}));
+        // A changed count still changes the items.
+        SetChannels(Recorder, 6);
+        panel.slot_UpDateDevice(Recorder);
+        QCOMPARE(ChannelsOf(tree, Recorder), (QList<int>{0, 1, 2, 3, 4, 5}));
+    }
+
     // Lowering a device's channel count keeps the first items with their check states; the items
     // that go leave the checked list.
     void fewerChannelsKeepTheFirstItems()
