@@ -109,7 +109,17 @@ void CUserDeviceTree::slot_AddDevice(long lDevID)
 void CUserDeviceTree::slot_UpDateDevice(long lDevID)
 {
     m_builder->slot_UpDateDevice(lDevID);
-    PrepareNewItems();
+    // Only this device's items can be new: a walk of the whole tree for each update made the failed
+    // logins of 10,000 offline devices hold the window for minutes.
+    int group = 0;
+    {
+        CDeviceRef device(static_cast<int>(lDevID));
+        if (!device)
+            return;
+        group = device->OrgID;
+    }
+    if (QTreeWidgetItem *item = m_builder->FindDeviceItem(int(lDevID), group))
+        PrepareNewItems(item);
 }
 
 void CUserDeviceTree::slot_AddGroupOrg(long lOrgID)
@@ -144,14 +154,18 @@ void CUserDeviceTree::slot_DropGroup(long lChildID, long lParentID)
 }
 
 // The builder makes plain items; the items it made since the last pass get what this tree adds.
-void CUserDeviceTree::PrepareNewItems()
+void CUserDeviceTree::PrepareNewItems(QTreeWidgetItem *within)
 {
     // The column fits its contents once, at the end: fitted after each item's change, it measured
     // every item again for each one (minutes for 10,000 devices).
     QHeaderView *header = m_tree->header();
     header->setSectionResizeMode(0, QHeaderView::Interactive);
-    for (int i = m_tree->topLevelItemCount() - 1; i >= 0; --i)
-        PrepareItem(m_tree->topLevelItem(i));
+    if (within) {
+        PrepareItem(within);
+    } else {
+        for (int i = m_tree->topLevelItemCount() - 1; i >= 0; --i)
+            PrepareItem(m_tree->topLevelItem(i));
+    }
     header->setSectionResizeMode(0, QHeaderView::ResizeToContents);
 }
 

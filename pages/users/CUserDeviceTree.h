@@ -50,7 +50,8 @@ public slots:
 private:
     static void SetChildrenCheckState(QTreeWidgetItem *item);
     static void SetParentCheckState(QTreeWidgetItem *item);
-    void PrepareNewItems();
+    // Prepares the new items of the whole tree, or of `within` and below.
+    void PrepareNewItems(QTreeWidgetItem *within = nullptr);
     void PrepareItem(QTreeWidgetItem *item);
 
     CSearchEdit *m_lineSearch;
