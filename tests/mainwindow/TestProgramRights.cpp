@@ -10,6 +10,7 @@
 #include <QtTest>
 
 #include "WindowFixture.h"
+#include "mainwindow/CGuiCenter.h"
 #include "mainwindow/CLockDialog.h"
 #include "mainwindow/CNewtab.h"
 #include "mainwindow/CRefusalLog.h"
@@ -20,6 +21,7 @@
 #include "model/UserRights.h"
 #include "model/XMLRoleInfo.h"
 #include "model/XMLUserInfo.h"
+#include "pages/devices/CDevicesWidget.h"
 #include "pages/events/CAlarmEventDialog.h"
 #include "pages/liveview/CLiveViewWidget.h"
 #include "pages/liveview/COrgTreeItem.h"
@@ -30,6 +32,7 @@
 #include "widgets/CDeviceTreeWidget.h"
 #include "widgets/CDialogSeam.h"
 #include "widgets/CPictureToolButton.h"
+#include "widgets/CPortTable.h"
 
 #include <QTreeWidgetItemIterator>
 #include <limits>
@@ -285,11 +288,26 @@ private slots:
             break;
         }
         case DEVICE_CFG: {
-            DEVICE_INFO device;
-            device.Clear();
-            device.ID = 7;
-            window->slot_ShowRemoteConfigure(&device);
-            break;
+            // The operator's configure command is the Config button of the device's row in the
+            // device list (the Devices tile opens it): without the right the row offers none.
+            auto *tileButton = window->currentWidget()->findChild<CPictureToolButton *>(QStringLiteral("Device"));
+            QVERIFY(tileButton && !tileButton->isHidden());
+            QTest::mouseClick(tileButton, Qt::LeftButton);
+            auto *list = qobject_cast<CDevicesWidget *>(CGuiCenter::GetInstance()->PeekPage(TAB_DEVICES));
+            QVERIFY(list);
+            QTRY_VERIFY(list->isVisible());
+            CPortTable *table = list->tableAll();
+            QTRY_VERIFY(table->rowCount() == 1 && table->cellWidget(0, CDevicesWidget::COL_OPERATION));
+            QCOMPARE(table->item(0, CDevicesWidget::COL_NAME)->data(CDevicesWidget::ROLE_ID).toLongLong(), 7);
+            auto *config = table->cellWidget(0, CDevicesWidget::COL_OPERATION)
+                               ->findChild<QPushButton *>(QStringLiteral("btnConfig"));
+            QVERIFY(config);
+            QVERIFY(config->isHidden());
+            QVERIFY(!PageInWindow(*window, type));
+            QCOMPARE(CDialogSeam::shown().size(), 0);
+            QCOMPARE(Refusals().size(), before); // nothing was asked, so nothing refused
+            window->on_closeBtn_clicked(false, false);
+            return;
         }
         case SETTINGS:
             QTest::mouseClick(window.get(), Qt::LeftButton, Qt::NoModifier,

@@ -3,6 +3,7 @@
 #include <QtTest>
 
 #include "PlaybackModel.h"
+#include "app/CBroadcasts.h"
 #include "app/CInitLanguage.h"
 #include "pages/playback/CPlaybackMenuwnd.h"
 
@@ -93,19 +94,23 @@ private slots:
     // back (10,000 failed logins held the window for most of a minute that way).
     void updateWithTheSameChannelsLeavesThemInPlace()
     {
+        // The update comes as the program sends it: the window's device broadcast.
+        QObject window;
+        auto *broadcasts = new CBroadcasts(&window);
         QWidget page;
         CPlaybackMenuwnd panel(&page, CPlaybackMenuwnd::ModeDevice);
+        panel.FollowMainWindow(&window);
         QTreeWidget *tree = panel.treeWidget();
         QCOMPARE(ChannelsOf(tree, Recorder), (QList<int>{0, 1, 2, 3}));
         QSignalSpy removed(tree->model(), &QAbstractItemModel::rowsRemoved);
         QSignalSpy inserted(tree->model(), &QAbstractItemModel::rowsInserted);
-        panel.slot_UpDateDevice(Recorder);
+        emit broadcasts->sig_UpdateDevice(Recorder);
         QCOMPARE(removed.count(), 0);
         QCOMPARE(inserted.count(), 0);
         QCOMPARE(ChannelsOf(tree, Recorder), (QList<int>{0, 1, 2, 3}));
         // A changed count still changes the items.
         SetChannels(Recorder, 6);
-        panel.slot_UpDateDevice(Recorder);
+        emit broadcasts->sig_UpdateDevice(Recorder);
         QCOMPARE(ChannelsOf(tree, Recorder), (QList<int>{0, 1, 2, 3, 4, 5}));
     }
 
