@@ -1,5 +1,5 @@
 #pragma once
-// The options of a benchmark's command line: "--name N".
+// The options of a benchmark's command line: "--name N" or "--name text".
 
 #include <QString>
 #include <QStringList>
@@ -12,6 +12,13 @@ inline int Int(const QStringList &args, const char *name, int fallback, int leas
 {
     const int at = args.indexOf(QLatin1String(name));
     return at > 0 && at + 1 < args.size() ? std::max(least, args.at(at + 1).toInt()) : fallback;
+}
+
+// The text after "--name"; empty when it is not given.
+inline QString Text(const QStringList &args, const char *name)
+{
+    const int at = args.indexOf(QLatin1String(name));
+    return at > 0 && at + 1 < args.size() ? args.at(at + 1) : QString();
 }
 
 } // namespace BenchArgs

@@ -249,6 +249,8 @@ int main(int argc, char **argv)
     const QStringList args = app.arguments();
     const int devices = BenchArgs::Int(args, "--devices", 10000, Recorders);
     const int rows = BenchArgs::Int(args, "--rows", 1000000, 1);
+    // "--only users" runs the commands whose name holds the text (a command may need the one before it).
+    const QString only = BenchArgs::Text(args, "--only");
 
     // The demo's installation on the recorders, grown before the program reads it.
     DevsimTestProcess sim;
@@ -647,6 +649,8 @@ int main(int argc, char **argv)
     double worstAll = 0;
     int over = 0, failed = 0;
     for (const Command &command : commands) {
+        if (!QString::fromUtf8(command.name).contains(only))
+            continue;
         watchdog.Reset();
         const bool done = command.run();
         RunEventLoop(SettleMs);
