@@ -63,6 +63,7 @@ void CPlaybackDeviceTree::Clear()
 {
     m_tree->clear();
     m_root = nullptr;
+    m_groups.clear();
 }
 
 int CPlaybackDeviceTree::InitGroupTree()
@@ -101,7 +102,10 @@ int CPlaybackDeviceTree::insertGroupItem(GroupOrgRecord &group, int depth)
     if (group.nParentId == group.nId) {
         QTreeWidgetItem *item = newGroupItem(group);
         m_tree->addTopLevelItem(item);
+        // A new root hides the groups of the one before from every search.
         m_root = item;
+        m_groups.clear();
+        m_groups.insert(group.nId, item);
         group.treeItem = item;
         return 0;
     }
@@ -114,6 +118,7 @@ int CPlaybackDeviceTree::insertGroupItem(GroupOrgRecord &group, int depth)
         return -1;
     QTreeWidgetItem *item = newGroupItem(group);
     static_cast<QTreeWidgetItem *>(parent.treeItem)->addChild(item);
+    m_groups.insert(group.nId, item);
     group.treeItem = item;
     return 0;
 }
@@ -122,6 +127,8 @@ QTreeWidgetItem *CPlaybackDeviceTree::FindGroupItem(QTreeWidgetItem *start, int 
 {
     if (!IsGroupItem(start))
         return nullptr;
+    if (start == m_root)
+        return m_groups.value(groupId);
     if (ItemId(start) == groupId)
         return start;
     for (int i = 0; i < start->childCount(); ++i)
@@ -195,8 +202,17 @@ void CPlaybackDeviceTree::DeleteTreeItem(QTreeWidgetItem *item, bool deleteSelf)
     const int children = item->childCount();
     for (int i = 0; i < children && item->childCount() > 0; ++i)
         DeleteTreeItem(item->child(0), true);
-    if (deleteSelf && item != m_root)
+    if (deleteSelf && item != m_root) {
+        forgetGroup(item);
         delete item;
+    }
+}
+
+void CPlaybackDeviceTree::forgetGroup(QTreeWidgetItem *item)
+{
+    const auto found = m_groups.constFind(ItemId(item));
+    if (IsGroupItem(item) && found != m_groups.constEnd() && found.value() == item)
+        m_groups.erase(found);
 }
 
 void CPlaybackDeviceTree::FillAllDevices()
@@ -386,6 +402,7 @@ void CPlaybackDeviceTree::slot_DelGroup(long lOrgID)
     // The root is off the tree now; nothing would ever free it.
     if (item == m_root) {
         m_root = nullptr;
+        m_groups.clear();
         delete item;
     }
 }

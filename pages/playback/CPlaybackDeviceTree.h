@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QHash>
 #include <QObject>
 #include <QString>
 #include <functional>
@@ -73,8 +74,12 @@ private:
     int insertGroupItem(GroupOrgRecord &group, int depth);
     QTreeWidgetItem *newGroupItem(const GroupOrgRecord &group) const;
     void announceChannels(QTreeWidgetItem *item);
+    void forgetGroup(QTreeWidgetItem *item);
 
     QTreeWidget *m_tree;
     Rules m_rules;
     QTreeWidgetItem *m_root = nullptr;
+    // The group items below the root by id: a walk for each of 10,000 device updates passed every
+    // device of the tree each time.
+    QHash<int, QTreeWidgetItem *> m_groups;
 };

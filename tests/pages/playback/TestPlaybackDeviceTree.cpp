@@ -1,6 +1,8 @@
 // The device and channel tree of the playback panels: building from the model, channel items by
 // number under a rights filter, following device and group changes.
 #include <QtTest>
+#include <functional>
+#include <vector>
 
 #include "PlaybackModel.h"
 #include "app/CBroadcasts.h"
@@ -150,6 +152,41 @@ private slots:
         QCOMPARE(ChannelsOf(tree, Recorder), (QList<int>{0, 1, 2, 3}));
         panel.slot_delDeviceToPlaybackDlg(Recorder, Site);
         QVERIFY(!FindText(tree, QStringLiteral("NVR")));
+    }
+
+    // A group is found wherever the changes put it, and no longer once it is gone: the same answer
+    // as a walk of the tree after each change.
+    void groupSearchFollowsTheChanges()
+    {
+        QTreeWidget tree;
+        CPlaybackDeviceTree builder(&tree, {});
+        auto walk = [&](int id) -> QTreeWidgetItem * {
+            if (!builder.rootItem())
+                return nullptr;
+            QTreeWidgetItemIterator it(builder.rootItem());
+            for (; *it && (*it == builder.rootItem() || (*it)->parent()); ++it)
+                if ((*it)->data(0, CPlaybackDeviceTree::TreeTypeRole).toInt() == CPlaybackDeviceTree::Group
+                    && (*it)->data(0, CPlaybackDeviceTree::TreeIdRole).toInt() == id)
+                    return *it;
+            return nullptr;
+        };
+        const std::vector<std::pair<const char *, std::function<void()>>> steps = {
+            {"built", [&] { builder.InitGroupTree(), builder.FillAllDevices(); }},
+            {"Floor moved to the root", [&] { builder.slot_DropGroup(Floor, RootGroup); }},
+            {"Site deleted", [&] { builder.slot_DelGroup(Site); }},
+            {"Site added again", [&] { builder.slot_AddGroupOrg(Site); }},
+            {"Floor moved below Site", [&] { builder.slot_DropGroup(Floor, Site); }},
+            {"the root deleted", [&] { builder.slot_DelGroup(RootGroup); }},
+            {"built again", [&] { builder.InitGroupTree(), builder.FillAllDevices(); }},
+            {"cleared", [&] { builder.Clear(); }},
+        };
+        for (const auto &step : steps) {
+            step.second();
+            for (int id : {int(RootGroup), int(Site), int(Floor), 77})
+                QVERIFY2(builder.FindGroupItem(builder.rootItem(), id) == walk(id),
+                         qPrintable(QStringLiteral("%1, group %2").arg(QLatin1String(step.first)).arg(id)));
+        }
+        QVERIFY(!builder.FindGroupItem(builder.rootItem(), Site));
     }
 
     void groupsMoveAndGo()
