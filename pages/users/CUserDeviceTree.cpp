@@ -22,6 +22,16 @@ int ItemType(const QTreeWidgetItem *item)
     return item->data(0, CPlaybackDeviceTree::TreeTypeRole).toInt();
 }
 
+// The keys of a map that grant the kind: two maps with the same keys list the same channels.
+QStringList GrantingKeys(const QMap<QString, QString> &map, int kind)
+{
+    QStringList keys;
+    for (auto it = map.constBegin(); it != map.constEnd(); ++it)
+        if (UserRights::HasChannelRight(map, it.key(), kind))
+            keys << it.key();
+    return keys;
+}
+
 // Cameras (device kinds 2 and 3) show the camera icon, every other device the recorder icon.
 QIcon DeviceIcon(int devId)
 {
@@ -88,53 +98,138 @@ void CUserDeviceTree::LoadChannelRights(int kind, int checkable, QMap<QString, Q
     m_nCheckable = checkable;
     m_shown = std::move(shown);
     m_checked = std::move(checked);
+    m_pending = true;
+    // Five trees of 10,000 devices each, four of them on hidden tabs, held the window for seconds.
+    if (isVisible())
+        ShowLastLoad();
+}
+
+QTreeWidget *CUserDeviceTree::treeWidget()
+{
+    ShowLastLoad();
+    return m_tree;
+}
+
+void CUserDeviceTree::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    ShowLastLoad();
+}
+
+void CUserDeviceTree::ShowLastLoad()
+{
+    if (!m_pending)
+        return;
+    m_pending = false;
+    // A click on another role or user mostly lists the same channels: building 10,000 devices
+    // anew for each click held the window for seconds.
+    QStringList keys = GrantingKeys(m_shown, m_nKind);
+    const bool keep = m_inStep && m_nKind == m_builtKind && m_nCheckable == m_builtCheckable && keys == m_builtKeys;
+    m_builtKind = m_nKind;
+    m_builtCheckable = m_nCheckable;
+    m_builtKeys = std::move(keys);
+    if (keep) {
+        // As a new build leaves it: nothing chosen, every item shown and ticked anew, all expanded.
+        m_tree->setCurrentItem(nullptr);
+        m_tree->clearSelection();
+        for (int i = 0; i < m_tree->topLevelItemCount(); ++i)
+            ShowLoaded(m_tree->topLevelItem(i));
+        m_tree->expandAll();
+        m_tree->scrollToTop();
+        return;
+    }
     m_builder->Clear();
     m_builder->InitGroupTree();
+    // Built off the view: each item added to a shown tree told the view, 10,000 devices over.
+    QTreeWidgetItem *invisible = m_tree->invisibleRootItem();
+    QList<QTreeWidgetItem *> tops = invisible->takeChildren();
     m_builder->FillAllDevices();
-    PrepareNewItems();
+    tops += invisible->takeChildren();
+    for (int i = tops.size() - 1; i >= 0; --i)
+        PrepareItem(tops.at(i), false);
+    for (QTreeWidgetItem *top : tops)
+        ShowLoaded(top);
+    QHeaderView *header = m_tree->header();
+    header->setSectionResizeMode(0, QHeaderView::Interactive);
+    m_tree->addTopLevelItems(tops);
+    m_tree->expandAll();
+    header->setSectionResizeMode(0, QHeaderView::ResizeToContents);
+    m_inStep = true;
 }
 
 void CUserDeviceTree::slot_refreshChannel(QTreeWidgetItem *deviceItem)
 {
+    m_inStep = false;
+    if (m_pending)
+        return;
     m_builder->slot_refreshChannel(deviceItem);
     PrepareNewItems();
 }
 
 void CUserDeviceTree::slot_AddDevice(long lDevID)
 {
+    m_inStep = false;
+    if (m_pending)
+        return;
     m_builder->slot_InsertDevice(lDevID);
     PrepareNewItems();
 }
 
 void CUserDeviceTree::slot_UpDateDevice(long lDevID)
 {
-    m_builder->slot_UpDateDevice(lDevID);
-    // Only this device's items can be new: a walk of the whole tree for each update made the failed
-    // logins of 10,000 offline devices hold the window for minutes.
     int group = 0;
+    bool listsAny = false;
     {
         CDeviceRef device(static_cast<int>(lDevID));
         if (!device)
             return;
         group = device->OrgID;
+        for (int n = 0; n < device->TotalChannel && !listsAny; ++n)
+            listsAny = HasChannelRight(UserRights::ChannelKey(int(lDevID), n), 1);
     }
-    if (QTreeWidgetItem *item = m_builder->FindDeviceItem(int(lDevID), group))
-        PrepareNewItems(item);
+    QTreeWidgetItem *item = m_builder->FindDeviceItem(int(lDevID), group);
+    QList<QTreeWidgetItem *> channels;
+    for (int i = 0; item && i < item->childCount(); ++i)
+        channels << item->child(i);
+    m_builder->slot_UpDateDevice(lDevID);
+    // A device not in the tree may list channels now; one whose channels changed may list none.
+    if (!item) {
+        m_inStep = m_inStep && !listsAny;
+        return;
+    }
+    QList<QTreeWidgetItem *> now;
+    for (int i = 0; i < item->childCount(); ++i)
+        now << item->child(i);
+    if (now == channels)
+        return;
+    m_inStep = false;
+    // Only this device's items can be new: a walk of the whole tree for each update made the failed
+    // logins of 10,000 offline devices hold the window for minutes.
+    PrepareNewItems(item);
 }
 
 void CUserDeviceTree::slot_AddGroupOrg(long lOrgID)
 {
+    m_inStep = false;
+    if (m_pending)
+        return;
     m_builder->slot_AddGroupOrg(lOrgID);
     PrepareNewItems();
 }
 
 void CUserDeviceTree::slot_DelDevice(long lDevID, long lOrgID)
 {
+    m_inStep = false;
+    if (m_pending)
+        return;
     m_builder->slot_DelDevice(lDevID, lOrgID);
 }
 
 void CUserDeviceTree::slot_DropDevice(long lDevID, long lOrgID)
 {
+    m_inStep = false;
+    if (m_pending)
+        return;
     m_builder->slot_DropDevice(lDevID, lOrgID);
 }
 
@@ -145,39 +240,45 @@ void CUserDeviceTree::slot_UpDateGroup(long lOrgID)
 
 void CUserDeviceTree::slot_DelGroup(long lOrgID)
 {
+    m_inStep = false;
+    if (m_pending)
+        return;
     m_builder->slot_DelGroup(lOrgID);
 }
 
 void CUserDeviceTree::slot_DropGroup(long lChildID, long lParentID)
 {
+    m_inStep = false;
+    if (m_pending)
+        return;
     m_builder->slot_DropGroup(lChildID, lParentID);
 }
 
 // The builder makes plain items; the items it made since the last pass get what this tree adds.
-void CUserDeviceTree::PrepareNewItems(QTreeWidgetItem *within)
+void CUserDeviceTree::PrepareNewItems(QTreeWidgetItem *within, bool spread)
 {
     // The column fits its contents once, at the end: fitted after each item's change, it measured
     // every item again for each one (minutes for 10,000 devices).
     QHeaderView *header = m_tree->header();
     header->setSectionResizeMode(0, QHeaderView::Interactive);
     if (within) {
-        PrepareItem(within);
+        PrepareItem(within, spread);
     } else {
         for (int i = m_tree->topLevelItemCount() - 1; i >= 0; --i)
-            PrepareItem(m_tree->topLevelItem(i));
+            PrepareItem(m_tree->topLevelItem(i), spread);
     }
     header->setSectionResizeMode(0, QHeaderView::ResizeToContents);
 }
 
 // A new device gets its icon and is dropped when no channel of it is listed; new groups and devices
 // start unticked and new channels ticked as the checked map says, their ticks spread upwards.
-void CUserDeviceTree::PrepareItem(QTreeWidgetItem *item)
+void CUserDeviceTree::PrepareItem(QTreeWidgetItem *item, bool spread)
 {
     const bool fresh = !item->data(0, PreparedRole).toBool();
     item->setData(0, PreparedRole, true);
     const int type = ItemType(item);
     if (type == CPlaybackDeviceTree::Channel) {
-        if (fresh && m_nCheckable == 1) {
+        if (fresh && spread && m_nCheckable == 1) {
             const QString key = UserRights::ChannelKey(item->data(0, CPlaybackDeviceTree::TreeDeviceRole).toInt(),
                                                        item->data(0, CPlaybackDeviceTree::TreeIdRole).toInt());
             item->setCheckState(0, HasChannelRight(key, 2) ? Qt::Checked : Qt::Unchecked);
@@ -192,10 +293,35 @@ void CUserDeviceTree::PrepareItem(QTreeWidgetItem *item)
         }
         item->setIcon(0, DeviceIcon(item->data(0, CPlaybackDeviceTree::TreeIdRole).toInt()));
     }
-    if (fresh && m_nCheckable == 1)
+    if (fresh && spread && m_nCheckable == 1)
         item->setCheckState(0, Qt::Unchecked);
     for (int i = item->childCount() - 1; i >= 0; --i)
-        PrepareItem(item->child(i));
+        PrepareItem(item->child(i), spread);
+}
+
+// One pass from the bottom: a tick spread from each channel in turn walked every sibling of
+// each group above it, for every channel of the tree.
+Qt::CheckState CUserDeviceTree::ShowLoaded(QTreeWidgetItem *item)
+{
+    if (item->isHidden())
+        item->setHidden(false);
+    Qt::CheckState state = Qt::Unchecked;
+    if (ItemType(item) == CPlaybackDeviceTree::Channel) {
+        if (HasChannelRight(UserRights::ChannelKey(item->data(0, CPlaybackDeviceTree::TreeDeviceRole).toInt(),
+                                                   item->data(0, CPlaybackDeviceTree::TreeIdRole).toInt()),
+                            2))
+            state = Qt::Checked;
+    }
+    for (int i = 0; i < item->childCount(); ++i) {
+        const Qt::CheckState child = ShowLoaded(item->child(i));
+        state = i == 0 || child == state ? child : Qt::PartiallyChecked;
+    }
+    if (m_nCheckable != 1)
+        return state;
+    const QVariant had = item->data(0, Qt::CheckStateRole);
+    if (!had.isValid() || had.toInt() != state)
+        item->setCheckState(0, state);
+    return state;
 }
 
 void CUserDeviceTree::onTreeItemCheckChange(QTreeWidgetItem *item, int column)
@@ -229,10 +355,14 @@ void CUserDeviceTree::SetParentCheckState(QTreeWidgetItem *item)
     SetParentCheckState(parent);
 }
 
-void CUserDeviceTree::GetChannelRights(QMap<QString, QString> *out) const
+void CUserDeviceTree::GetChannelRights(QMap<QString, QString> *out)
 {
     if (!out)
         return;
+    // A load that ticks nothing needs no items to say so (saving a new user read five trees).
+    if (m_pending && GrantingKeys(m_checked, m_nKind).isEmpty())
+        return;
+    ShowLastLoad();
     const QString bit = QString::number(1 << m_nKind);
     for (QTreeWidgetItemIterator it(m_tree); *it; ++it) {
         const QTreeWidgetItem *item = *it;

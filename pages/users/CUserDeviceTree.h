@@ -20,16 +20,18 @@ public:
     explicit CUserDeviceTree(QWidget *parent = nullptr);
     ~CUserDeviceTree() override;
 
-    // Rebuilds the whole tree; `checkable` 1 for editing (check boxes), 0 for viewing.
+    // Shows the tree for these maps; `checkable` 1 for editing (check boxes), 0 for viewing. The
+    // items of the last load stay when they list the same channels: only their ticks are set again.
+    // A tree out of sight is built when it is shown or its items are asked for.
     void LoadChannelRights(int kind, int checkable, QMap<QString, QString> shown, QMap<QString, QString> checked);
     // Inserts every ticked channel with this tree's right bit; an existing key is overwritten.
-    void GetChannelRights(QMap<QString, QString> *out) const;
+    void GetChannelRights(QMap<QString, QString> *out);
     // Selector 1 tests the shown map, any other value the checked map.
     bool HasChannelRight(const QString &key, int selector) const;
 
     int Kind() const { return m_nKind; }
     bool Checkable() const { return m_nCheckable == 1; }
-    QTreeWidget *treeWidget() const { return m_tree; }
+    QTreeWidget *treeWidget();
     // The main window's device and group broadcasts reach the tree.
     void FollowMainWindow(QObject *mainWindow);
 
@@ -47,12 +49,21 @@ public slots:
     void slot_DelGroup(long lOrgID);
     void slot_DropGroup(long lChildID, long lParentID);
 
+protected:
+    void showEvent(QShowEvent *event) override;
+
 private:
+    // Builds or re-ticks the items for the last load when it has not been shown yet.
+    void ShowLastLoad();
     static void SetChildrenCheckState(QTreeWidgetItem *item);
     static void SetParentCheckState(QTreeWidgetItem *item);
-    // Prepares the new items of the whole tree, or of `within` and below.
-    void PrepareNewItems(QTreeWidgetItem *within = nullptr);
-    void PrepareItem(QTreeWidgetItem *item);
+    // Prepares the new items of the whole tree, or of `within` and below; `spread` passes each new
+    // channel's tick up to its device and groups.
+    void PrepareNewItems(QTreeWidgetItem *within = nullptr, bool spread = true);
+    void PrepareItem(QTreeWidgetItem *item, bool spread);
+    // Every item shown again, each channel ticked as the checked map says and each device and group
+    // as its children are; returns the item's state.
+    Qt::CheckState ShowLoaded(QTreeWidgetItem *item);
 
     CSearchEdit *m_lineSearch;
     QTreeWidget *m_tree;
@@ -61,4 +72,13 @@ private:
     int m_nCheckable = 0;
     QMap<QString, QString> m_shown;
     QMap<QString, QString> m_checked;
+    // The items follow the data center as a new load would build them; a change that may place
+    // them otherwise (an added, moved or removed device or group) has the next load build anew.
+    bool m_inStep = false;
+    // A load not shown yet; the device and group changes until then are left to its build.
+    bool m_pending = false;
+    // What the items were built for.
+    int m_builtKind = -1;
+    int m_builtCheckable = -1;
+    QStringList m_builtKeys;
 };

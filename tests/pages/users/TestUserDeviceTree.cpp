@@ -159,6 +159,22 @@ private slots:
         QCOMPARE(Find(tree, "NVR")->checkState(0), Qt::Unchecked);
     }
 
+    // A group is ticked as the devices it shows are: a device with no listed channel, which is left
+    // out, does not count.
+    void groupTickedAsItsShownDevices()
+    {
+        Fixture fixture;
+        QCOMPARE(AddDevice(9, "Dark", 2, 2), 9);
+        QCOMPARE(AddDevice(10, "Lit", 2, 1), 10);
+        CUserDeviceTree tree;
+        tree.LoadChannelRights(0, 1, Map{{"10:0", "1"}}, Map{{"10:0", "1"}});
+        QCOMPARE(Channels(tree), QStringList{"10:0"});
+        QVERIFY(!Find(tree, "Dark"));
+        QCOMPARE(Find(tree, "Lit")->checkState(0), Qt::Checked);
+        QCOMPARE(Find(tree, "Site")->checkState(0), Qt::Checked);
+        QCOMPARE(Find(tree, "Root")->checkState(0), Qt::Checked);
+    }
+
     // A tick on a group reaches every channel below; unticking one channel marks its device and
     // its groups partly ticked. The ticked channels come back with the tree's bit.
     void ticksSpreadAndReadBack()

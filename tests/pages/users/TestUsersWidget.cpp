@@ -12,6 +12,7 @@
 
 #include <QComboBox>
 #include <QStackedWidget>
+#include <QStyleOptionViewItem>
 #include <QTextEdit>
 
 using namespace UsersPage;
@@ -26,6 +27,28 @@ template <typename W>
 W *field(CUsersWidget &page, const char *name)
 {
     return page.findChild<W *>(QLatin1String(name));
+}
+
+void ClickRow(CUsersWidget &page, const QString &name, bool role)
+{
+    const QRect row = page.Tree()->visualItemRect(TreeItem(page, name, role));
+    QTest::mouseClick(page.Tree()->viewport(), Qt::LeftButton, Qt::NoModifier,
+                      row.topLeft() + QPoint(30, row.height() / 2));
+}
+
+// A click on an item's check box, where the view draws it.
+void ClickCheckBox(QTreeWidget *tree, QTreeWidgetItem *item)
+{
+    tree->scrollToItem(item);
+    QStyleOptionViewItem option;
+    option.initFrom(tree->viewport());
+    option.rect = tree->visualItemRect(item);
+    option.features = QStyleOptionViewItem::HasCheckIndicator | QStyleOptionViewItem::HasDisplay
+        | QStyleOptionViewItem::HasDecoration;
+    option.decorationSize = tree->iconSize().isValid() ? tree->iconSize() : QSize(16, 16);
+    option.text = item->text(0);
+    const QRect box = tree->style()->subElementRect(QStyle::SE_ItemViewItemCheckIndicator, &option, tree);
+    QTest::mouseClick(tree->viewport(), Qt::LeftButton, Qt::NoModifier, box.center());
 }
 
 } // namespace
@@ -646,6 +669,71 @@ private slots:
         QCOMPARE(fixture.data.read("userinfo.xml"), users);
         QCOMPARE(fixture.data.read("roleinfo.xml"), roles);
         QCOMPARE(field<QStackedWidget>(page, "stackedRight")->currentIndex(), 1);
+    }
+
+    // With thousands of devices the channel items are built once: a click on another role or user
+    // that lists the same channels, or another such role chosen in the edit view, keeps them and only
+    // ticks them anew; what is then ticked by mouse is what is saved.
+    void clicksKeepTheChannelItems()
+    {
+        Fixture fixture;
+        QMap<QString, QString> channels;
+        for (int id = 1000; id < 4000; ++id) {
+            QCOMPARE(AddDevice(id, qPrintable(QStringLiteral("d%1").arg(id)), 2, 2), id);
+            channels.insert(UserRights::ChannelKey(id, 0), "1");
+            channels.insert(UserRights::ChannelKey(id, 1), "1");
+        }
+        QCOMPARE(AddRole("all", 0xC000, channels), 0);
+        QCOMPARE(AddRole("all2", 0xC000, channels), 0);
+        QCOMPARE(AddUser("al", "alpass123", XMLRoleInfo::GetRoleId("all").toInt(), 0xC000, channels), 0);
+        CDialogSeam::Scope seam;
+        CUsersWidget page;
+        page.resize(965, 662);
+        page.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&page));
+        const QString mark = QStringLiteral("built before");
+        auto marked = [&](CUserDeviceTree *tree) {
+            QTreeWidgetItem *item = ChannelItem(tree, 1000, 1);
+            return item && item->data(0, Qt::UserRole + 50).toString() == mark;
+        };
+
+        ClickRow(page, "all", true);
+        QCOMPARE(field<QLabel>(page, "linename_1")->text(), QString("all"));
+        ChannelItem(page.InfoTree(0), 1000, 1)->setData(0, Qt::UserRole + 50, mark);
+        ClickRow(page, "al", false);
+        QCOMPARE(field<QLabel>(page, "linename_1")->text(), QString("al"));
+        QVERIFY(marked(page.InfoTree(0)));
+        QVERIFY(ChannelItem(page.InfoTree(0), 3999, 1));
+        QVERIFY(!ChannelItem(page.InfoTree(0), 7, 0));
+        // A role that lists other channels shows them.
+        ClickRow(page, "ops", true);
+        QVERIFY(ChannelItem(page.InfoTree(0), 7, 0));
+        QVERIFY(!ChannelItem(page.InfoTree(0), 1000, 1));
+
+        const QRect al = page.Tree()->visualItemRect(TreeItem(page, "al", false));
+        QTest::mouseClick(page.Tree()->viewport(), Qt::LeftButton, Qt::NoModifier,
+                          page.Delegate()->ButtonRect(al).center());
+        QCOMPARE(page.EditMode(), 2);
+        CUserDeviceTree *preview = page.EditTree(0);
+        QCOMPARE(ChannelItem(preview, 1000, 0)->checkState(0), Qt::Checked);
+        ChannelItem(preview, 1000, 1)->setData(0, Qt::UserRole + 50, mark);
+        QComboBox *roles = field<QComboBox>(page, "comRole_2");
+        QCOMPARE(roles->currentText(), QString("all"));
+        roles->setFocus();
+        QTest::keyClick(roles, Qt::Key_Up);
+        QCOMPARE(roles->currentText(), QString("all2"));
+        QVERIFY(marked(preview));
+        // Another role unticks every channel.
+        for (int id : {1000, 2500, 3999})
+            QCOMPARE(ChannelItem(preview, id, 0)->checkState(0), Qt::Unchecked);
+        QCOMPARE(preview->treeWidget()->topLevelItem(0)->checkState(0), Qt::Unchecked);
+        ClickCheckBox(preview->treeWidget(), ChannelItem(preview, 1000, 1));
+        QCOMPARE(ChannelItem(preview, 1000, 1)->checkState(0), Qt::Checked);
+        QCOMPARE(ChannelItem(preview, 1000, 1)->parent()->checkState(0), Qt::PartiallyChecked);
+        QTest::mouseClick(field<QPushButton>(page, "btnSave"), Qt::LeftButton);
+        QCOMPARE(CDialogSeam::shown().size(), 0);
+        QCOMPARE(XMLUserInfo::GetUserRoleId("al"), XMLRoleInfo::GetRoleId("all2"));
+        QCOMPARE(UserMap("al"), (QMap<QString, QString>{{"1000:1", "1"}}));
     }
 
     void cancelAsksFirst()
