@@ -218,22 +218,25 @@ void CPlaybackDeviceTree::forgetGroup(QTreeWidgetItem *item)
 void CPlaybackDeviceTree::FillAllDevices()
 {
     CDataCenter *center = CDataCenter::GetInstance();
-    // Each group is searched for once: a search walks every group with its devices, and a walk
-    // for each of 10,000 devices held the window for a minute.
-    QHash<int, QTreeWidgetItem *> groups;
     for (DEVICE_INFO *device = center->GetFirstDevice(); device; device = center->GetNextDevice()) {
-        GroupOrgRecord group;
-        if (center->GetGroupOrg(device->OrgID, &group) == 0) {
-            QTreeWidgetItem *&groupItem = groups[group.nId];
-            if (!groupItem)
-                groupItem = FindGroupItem(m_root, group.nId);
-            if (!groupItem && InsertGroupItem(group) == 0)
-                groupItem = static_cast<QTreeWidgetItem *>(group.treeItem);
-            InsertDeviceItem(groupItem, device);
-        }
+        FillDevice(device);
         device->Release();
     }
     m_tree->expandAll();
+}
+
+QTreeWidgetItem *CPlaybackDeviceTree::FillDevice(DEVICE_INFO *device)
+{
+    GroupOrgRecord group;
+    if (!device || CDataCenter::GetInstance()->GetGroupOrg(device->OrgID, &group) != 0)
+        return nullptr;
+    QTreeWidgetItem *groupItem = FindGroupItem(m_root, group.nId);
+    if (!groupItem && InsertGroupItem(group) == 0)
+        groupItem = static_cast<QTreeWidgetItem *>(group.treeItem);
+    if (!groupItem)
+        return nullptr;
+    InsertDeviceItem(groupItem, device);
+    return groupItem->child(groupItem->childCount() - 1);
 }
 
 void CPlaybackDeviceTree::FillLoggedInDevices()

@@ -47,6 +47,8 @@ public:
     void DeleteTreeItem(QTreeWidgetItem *item, bool deleteSelf);
     // Every device of the data center under its group, then the tree expanded.
     void FillAllDevices();
+    // One device of the data center under its group, as the whole fill places it; its item.
+    QTreeWidgetItem *FillDevice(DEVICE_INFO *device);
     // The devices that are logged in (not expanded).
     void FillLoggedInDevices();
 

@@ -3,11 +3,15 @@
 #include "app/CAppContext.h"
 #include "app/CBroadcasts.h"
 #include "engine/CDeviceRef.h"
+#include "model/CDataCenter.h"
+#include "model/DEVICE_INFO.h"
 #include "model/UserRights.h"
 #include "pages/playback/CPlaybackDeviceTree.h"
 #include "widgets/CSearchEdit.h"
 
+#include <QElapsedTimer>
 #include <QHeaderView>
+#include <QTimer>
 #include <QTreeWidget>
 #include <QTreeWidgetItemIterator>
 #include <QVBoxLayout>
@@ -16,6 +20,9 @@
 namespace {
 // Set on an item once this tree has given it its check state, icon and place.
 constexpr int PreparedRole = CPlaybackDeviceTree::TreeTypeRole + 1;
+// Up to this many devices a build runs at once; above it in slices of about this many milliseconds.
+constexpr int BuildAtOnce = 256;
+constexpr int SliceMs = 20;
 
 int ItemType(const QTreeWidgetItem *item)
 {
@@ -73,9 +80,20 @@ CUserDeviceTree::CUserDeviceTree(QWidget *parent) : QWidget(parent)
     rules.checkable = false; // the tree sets the check states itself, after each load
     m_builder = new CPlaybackDeviceTree(m_tree, rules, this);
     connect(m_tree, &QTreeWidget::itemClicked, this, &CUserDeviceTree::onTreeItemCheckChange);
+    connect(m_tree, &QTreeWidget::itemCollapsed, this, [this] { m_collapsed = true; });
+    connect(m_lineSearch, &QLineEdit::textChanged, this, [this] { m_searched = true; });
+    m_buildTimer = new QTimer(this);
+    m_buildTimer->setInterval(0);
+    connect(m_buildTimer, &QTimer::timeout, this, [this] {
+        if (FillSlice(false))
+            EndBuild();
+    });
 }
 
-CUserDeviceTree::~CUserDeviceTree() = default;
+CUserDeviceTree::~CUserDeviceTree()
+{
+    qDeleteAll(m_buildTops);
+}
 
 void CUserDeviceTree::FollowMainWindow(QObject *mainWindow)
 {
@@ -107,6 +125,7 @@ void CUserDeviceTree::LoadChannelRights(int kind, int checkable, QMap<QString, Q
 QTreeWidget *CUserDeviceTree::treeWidget()
 {
     ShowLastLoad();
+    FinishBuild();
     return m_tree;
 }
 
@@ -129,32 +148,111 @@ void CUserDeviceTree::ShowLastLoad()
     m_builtCheckable = m_nCheckable;
     m_builtKeys = std::move(keys);
     if (keep) {
+        if (m_building)
+            return; // its end ticks the items for this load
         // As a new build leaves it: nothing chosen, every item shown and ticked anew, all expanded.
         m_tree->setCurrentItem(nullptr);
         m_tree->clearSelection();
-        for (int i = 0; i < m_tree->topLevelItemCount(); ++i)
-            ShowLoaded(m_tree->topLevelItem(i));
-        m_tree->expandAll();
+        if (m_nCheckable == 1 || m_searched)
+            for (int i = 0; i < m_tree->topLevelItemCount(); ++i)
+                ShowLoaded(m_tree->topLevelItem(i), m_searched);
+        if (m_collapsed)
+            m_tree->expandAll();
+        m_collapsed = m_searched = false;
         m_tree->scrollToTop();
         return;
     }
+    StartBuild();
+}
+
+void CUserDeviceTree::StartBuild()
+{
+    DropBuild();
     m_builder->Clear();
     m_builder->InitGroupTree();
     // Built off the view: each item added to a shown tree told the view, 10,000 devices over.
-    QTreeWidgetItem *invisible = m_tree->invisibleRootItem();
-    QList<QTreeWidgetItem *> tops = invisible->takeChildren();
-    m_builder->FillAllDevices();
-    tops += invisible->takeChildren();
+    m_buildTops = m_tree->invisibleRootItem()->takeChildren();
+    CDataCenter *center = CDataCenter::GetInstance();
+    for (DEVICE_INFO *device = center->GetFirstDevice(); device; device = center->GetNextDevice()) {
+        m_buildIds << device->ID;
+        device->Release();
+    }
+    m_unbuilt = QSet<int>(m_buildIds.cbegin(), m_buildIds.cend());
+    m_buildNext = 0;
+    m_building = true;
+    m_inStep = true; // until a change says otherwise
+    if (m_buildIds.size() <= BuildAtOnce)
+        FinishBuild();
+    else
+        m_buildTimer->start();
+}
+
+// Places the next devices in data-center order; true when none is left.
+bool CUserDeviceTree::FillSlice(bool all)
+{
+    QElapsedTimer clock;
+    clock.start();
+    while (m_buildNext < m_buildIds.size()) {
+        const int id = m_buildIds.at(m_buildNext++);
+        m_unbuilt.remove(id);
+        QTreeWidgetItem *item = nullptr;
+        {
+            CDeviceRef device(id);
+            if (device)
+                item = m_builder->FillDevice(device.get());
+        }
+        // Each device made ready as it comes: the end only ticks the groups.
+        if (item && item->childCount() == 0) {
+            delete item;
+        } else if (item) {
+            PrepareItem(item, false);
+            ShowLoaded(item, false);
+        }
+        if (!all && m_buildNext % 16 == 0 && clock.elapsed() >= SliceMs)
+            return false;
+    }
+    return true;
+}
+
+void CUserDeviceTree::FinishBuild()
+{
+    if (!m_building)
+        return;
+    FillSlice(true);
+    EndBuild();
+}
+
+void CUserDeviceTree::EndBuild()
+{
+    m_buildTimer->stop();
+    m_building = false;
+    QList<QTreeWidgetItem *> tops = std::move(m_buildTops);
+    m_buildTops.clear();
+    tops += m_tree->invisibleRootItem()->takeChildren(); // a root group made during the build
+    m_buildIds.clear();
+    m_unbuilt.clear();
     for (int i = tops.size() - 1; i >= 0; --i)
         PrepareItem(tops.at(i), false);
     for (QTreeWidgetItem *top : tops)
-        ShowLoaded(top);
+        ShowGroups(top);
+    m_collapsed = m_searched = false;
     QHeaderView *header = m_tree->header();
     header->setSectionResizeMode(0, QHeaderView::Interactive);
     m_tree->addTopLevelItems(tops);
     m_tree->expandAll();
     header->setSectionResizeMode(0, QHeaderView::ResizeToContents);
-    m_inStep = true;
+}
+
+void CUserDeviceTree::DropBuild()
+{
+    if (!m_building)
+        return;
+    m_buildTimer->stop();
+    m_building = false;
+    qDeleteAll(m_buildTops);
+    m_buildTops.clear();
+    m_buildIds.clear();
+    m_unbuilt.clear();
 }
 
 void CUserDeviceTree::slot_refreshChannel(QTreeWidgetItem *deviceItem)
@@ -162,6 +260,7 @@ void CUserDeviceTree::slot_refreshChannel(QTreeWidgetItem *deviceItem)
     m_inStep = false;
     if (m_pending)
         return;
+    FinishBuild();
     m_builder->slot_refreshChannel(deviceItem);
     PrepareNewItems();
 }
@@ -171,12 +270,15 @@ void CUserDeviceTree::slot_AddDevice(long lDevID)
     m_inStep = false;
     if (m_pending)
         return;
+    FinishBuild();
     m_builder->slot_InsertDevice(lDevID);
     PrepareNewItems();
 }
 
 void CUserDeviceTree::slot_UpDateDevice(long lDevID)
 {
+    if (m_unbuilt.contains(int(lDevID)))
+        return; // the build reads it as it is when it comes to it
     int group = 0;
     bool listsAny = false;
     {
@@ -213,6 +315,7 @@ void CUserDeviceTree::slot_AddGroupOrg(long lOrgID)
     m_inStep = false;
     if (m_pending)
         return;
+    FinishBuild();
     m_builder->slot_AddGroupOrg(lOrgID);
     PrepareNewItems();
 }
@@ -222,6 +325,7 @@ void CUserDeviceTree::slot_DelDevice(long lDevID, long lOrgID)
     m_inStep = false;
     if (m_pending)
         return;
+    FinishBuild();
     m_builder->slot_DelDevice(lDevID, lOrgID);
 }
 
@@ -230,6 +334,7 @@ void CUserDeviceTree::slot_DropDevice(long lDevID, long lOrgID)
     m_inStep = false;
     if (m_pending)
         return;
+    FinishBuild();
     m_builder->slot_DropDevice(lDevID, lOrgID);
 }
 
@@ -243,6 +348,7 @@ void CUserDeviceTree::slot_DelGroup(long lOrgID)
     m_inStep = false;
     if (m_pending)
         return;
+    FinishBuild();
     m_builder->slot_DelGroup(lOrgID);
 }
 
@@ -251,6 +357,7 @@ void CUserDeviceTree::slot_DropGroup(long lChildID, long lParentID)
     m_inStep = false;
     if (m_pending)
         return;
+    FinishBuild();
     m_builder->slot_DropGroup(lChildID, lParentID);
 }
 
@@ -301,9 +408,9 @@ void CUserDeviceTree::PrepareItem(QTreeWidgetItem *item, bool spread)
 
 // One pass from the bottom: a tick spread from each channel in turn walked every sibling of
 // each group above it, for every channel of the tree.
-Qt::CheckState CUserDeviceTree::ShowLoaded(QTreeWidgetItem *item)
+Qt::CheckState CUserDeviceTree::ShowLoaded(QTreeWidgetItem *item, bool unhide)
 {
-    if (item->isHidden())
+    if (unhide && item->isHidden())
         item->setHidden(false);
     Qt::CheckState state = Qt::Unchecked;
     if (ItemType(item) == CPlaybackDeviceTree::Channel) {
@@ -313,9 +420,26 @@ Qt::CheckState CUserDeviceTree::ShowLoaded(QTreeWidgetItem *item)
             state = Qt::Checked;
     }
     for (int i = 0; i < item->childCount(); ++i) {
-        const Qt::CheckState child = ShowLoaded(item->child(i));
+        const Qt::CheckState child = ShowLoaded(item->child(i), unhide);
         state = i == 0 || child == state ? child : Qt::PartiallyChecked;
     }
+    return SetLoadedState(item, state);
+}
+
+Qt::CheckState CUserDeviceTree::ShowGroups(QTreeWidgetItem *item)
+{
+    if (ItemType(item) != CPlaybackDeviceTree::Group)
+        return Qt::CheckState(item->data(0, Qt::CheckStateRole).toInt());
+    Qt::CheckState state = Qt::Unchecked;
+    for (int i = 0; i < item->childCount(); ++i) {
+        const Qt::CheckState child = ShowGroups(item->child(i));
+        state = i == 0 || child == state ? child : Qt::PartiallyChecked;
+    }
+    return SetLoadedState(item, state);
+}
+
+Qt::CheckState CUserDeviceTree::SetLoadedState(QTreeWidgetItem *item, Qt::CheckState state)
+{
     if (m_nCheckable != 1)
         return state;
     const QVariant had = item->data(0, Qt::CheckStateRole);
@@ -359,10 +483,12 @@ void CUserDeviceTree::GetChannelRights(QMap<QString, QString> *out)
 {
     if (!out)
         return;
-    // A load that ticks nothing needs no items to say so (saving a new user read five trees).
-    if (m_pending && GrantingKeys(m_checked, m_nKind).isEmpty())
+    // A load that ticks nothing needs no items to say so (saving a new user read five trees); while
+    // its items are being built the operator cannot have ticked any.
+    if ((m_pending || m_building) && GrantingKeys(m_checked, m_nKind).isEmpty())
         return;
     ShowLastLoad();
+    FinishBuild();
     const QString bit = QString::number(1 << m_nKind);
     for (QTreeWidgetItemIterator it(m_tree); *it; ++it) {
         const QTreeWidgetItem *item = *it;

@@ -1,11 +1,14 @@
 #pragma once
 
+#include <QList>
 #include <QMap>
+#include <QSet>
 #include <QString>
 #include <QWidget>
 
 class CPlaybackDeviceTree;
 class CSearchEdit;
+class QTimer;
 class QTreeWidget;
 class QTreeWidgetItem;
 
@@ -22,7 +25,8 @@ public:
 
     // Shows the tree for these maps; `checkable` 1 for editing (check boxes), 0 for viewing. The
     // items of the last load stay when they list the same channels: only their ticks are set again.
-    // A tree out of sight is built when it is shown or its items are asked for.
+    // A tree out of sight is built when it is shown or its items are asked for; a large one is
+    // built in slices between which the window paints, and finished at once when asked for.
     void LoadChannelRights(int kind, int checkable, QMap<QString, QString> shown, QMap<QString, QString> checked);
     // Inserts every ticked channel with this tree's right bit; an existing key is overwritten.
     void GetChannelRights(QMap<QString, QString> *out);
@@ -55,15 +59,24 @@ protected:
 private:
     // Builds or re-ticks the items for the last load when it has not been shown yet.
     void ShowLastLoad();
+    // The build of the items off the view: started, one slice (or all that is left), ended.
+    void StartBuild();
+    bool FillSlice(bool all);
+    void FinishBuild();
+    void EndBuild();
+    void DropBuild();
     static void SetChildrenCheckState(QTreeWidgetItem *item);
     static void SetParentCheckState(QTreeWidgetItem *item);
     // Prepares the new items of the whole tree, or of `within` and below; `spread` passes each new
     // channel's tick up to its device and groups.
     void PrepareNewItems(QTreeWidgetItem *within = nullptr, bool spread = true);
     void PrepareItem(QTreeWidgetItem *item, bool spread);
-    // Every item shown again, each channel ticked as the checked map says and each device and group
-    // as its children are; returns the item's state.
-    Qt::CheckState ShowLoaded(QTreeWidgetItem *item);
+    // Each channel ticked as the checked map says and each device and group as its children are,
+    // every item shown again when `unhide`; returns the item's state.
+    Qt::CheckState ShowLoaded(QTreeWidgetItem *item, bool unhide);
+    // The groups ticked as their children are, the devices as they stand.
+    Qt::CheckState ShowGroups(QTreeWidgetItem *item);
+    Qt::CheckState SetLoadedState(QTreeWidgetItem *item, Qt::CheckState state);
 
     CSearchEdit *m_lineSearch;
     QTreeWidget *m_tree;
@@ -81,4 +94,14 @@ private:
     int m_builtKind = -1;
     int m_builtCheckable = -1;
     QStringList m_builtKeys;
+    // A build under way: the devices still to place, the items made so far off the view.
+    bool m_building = false;
+    QList<int> m_buildIds;
+    int m_buildNext = 0;
+    QSet<int> m_unbuilt;
+    QList<QTreeWidgetItem *> m_buildTops;
+    QTimer *m_buildTimer;
+    // Since the last build the operator collapsed an item or searched (which hides items).
+    bool m_collapsed = false;
+    bool m_searched = false;
 };

@@ -175,6 +175,27 @@ private slots:
         QCOMPARE(Find(tree, "Root")->checkState(0), Qt::Checked);
     }
 
+    // Thousands of devices are placed between turns of the event loop, off the view, which gets
+    // the whole tree with its ticks at the end.
+    void largeTreeBuiltBetweenEvents()
+    {
+        Fixture fixture;
+        for (int id = 1000; id < 3000; ++id)
+            QCOMPARE(AddDevice(id, qPrintable(QStringLiteral("d%1").arg(id)), 2, 2), id);
+        CUserDeviceTree tree;
+        tree.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&tree));
+        auto *view = tree.findChild<QTreeWidget *>(QStringLiteral("treeWidget"));
+        tree.LoadChannelRights(0, 1, UserRights::AdminChannelMap(), Map{{"2999:1", "1"}});
+        QCOMPARE(view->topLevelItemCount(), 0);
+        QTRY_COMPARE_WITH_TIMEOUT(view->topLevelItemCount(), 1, 120000);
+        QCOMPARE(Channels(tree).size(), 2 * 2000 + 5);
+        QCOMPARE(ChannelItem(&tree, 2999, 1)->checkState(0), Qt::Checked);
+        QCOMPARE(ChannelItem(&tree, 2999, 0)->checkState(0), Qt::Unchecked);
+        QCOMPARE(Find(tree, "Site")->checkState(0), Qt::PartiallyChecked);
+        QVERIFY(BoxesAsLoaded(tree));
+    }
+
     // A tick on a group reaches every channel below; unticking one channel marks its device and
     // its groups partly ticked. The ticked channels come back with the tree's bit.
     void ticksSpreadAndReadBack()
