@@ -5,12 +5,22 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <algorithm>
 #include <tinyxml.h>
+#include <utility>
 
 namespace {
 // TinyXML steps over a UTF-8 sequence by its lead byte, up to 4 bytes, also past the text's end:
 // this many zero bytes after the text keep it inside the buffer.
 const int kPadding = 4;
+
+// As QByteArray::trimmed().isEmpty(), without a copy of the whole file.
+bool onlyWhiteSpace(const QByteArray &data)
+{
+    return std::all_of(data.cbegin(), data.cend(), [](char c) {
+        return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
+    });
+}
 } // namespace
 
 int XmlFileReader::CutAtLimits(const QByteArray &text)
@@ -22,11 +32,12 @@ int XmlFileReader::CutAtLimits(const QByteArray &text)
 XmlFileReader::Result XmlFileReader::Parse(QByteArray data, TiXmlDocument *doc)
 {
     doc->Clear();
-    if (data.trimmed().isEmpty())
+    if (onlyWhiteSpace(data))
         return MISSING;
     int stoppedAt = 0;
     const int beyondAt = XmlTextLimits::BeyondLimitsAt(data, &stoppedAt);
     const int size = beyondAt < 0 ? data.size() : beyondAt;
+    // In place: a caller that hands its text over (Load) spares a copy of the whole file.
     data.truncate(size);
     data.append(QByteArray(kPadding, '\0'));
     const char *end = doc->Parse(data.constData(), nullptr, TIXML_ENCODING_UTF8);
@@ -93,7 +104,7 @@ XmlFileReader::Result XmlFileReader::Load(const QString &path, TiXmlDocument *do
     doc->Clear();
     QByteArray data;
     const Result read = Read(path, MAX_FILE_SIZE, &data);
-    return read == LOADED ? Parse(data, doc) : read;
+    return read == LOADED ? Parse(std::move(data), doc) : read;
 }
 
 QString XmlFileReader::KeepAside(const QString &path)

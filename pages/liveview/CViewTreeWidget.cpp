@@ -68,15 +68,17 @@ void CViewTreeWidget::slot_updatetree()
     QMap<QString, QString> groups;
     QMap<QString, QMap<QString, QString>> viewsOf;
     XMLViewInfo::GetTree(groups, viewsOf);
+    // One icon of each kind for the whole tree: made for every item, each read its picture again.
+    const QIcon groupIcon = Icon("/TreeIcon/Group.png"), viewIcon = Icon("/Common/view.png");
     for (auto g = groups.constBegin(); g != groups.constEnd(); ++g) {
         auto *groupItem = new QTreeWidgetItem(m_tree, QStringList(g.value()));
-        groupItem->setIcon(0, Icon("/TreeIcon/Group.png"));
+        groupItem->setIcon(0, groupIcon);
         groupItem->setData(0, IdRole, g.key());
         groupItem->setData(0, KindRole, int(KindGroup));
         const QMap<QString, QString> views = viewsOf.value(g.key());
         for (auto v = views.constBegin(); v != views.constEnd(); ++v) {
             auto *viewItem = new QTreeWidgetItem(groupItem, QStringList(v.value()));
-            viewItem->setIcon(0, Icon("/Common/view.png"));
+            viewItem->setIcon(0, viewIcon);
             viewItem->setData(0, IdRole, v.key());
             viewItem->setData(0, KindRole, int(KindView));
         }

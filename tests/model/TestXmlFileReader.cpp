@@ -31,6 +31,8 @@ private slots:
         QTest::newRow("sound") << decl + "<A x=\"1\"><B/></A>\n<C />\n" << loaded << 2;
         QTest::newRow("empty element last") << QByteArray("<A/>") << loaded << 1;
         QTest::newRow("white space only") << QByteArray(" \n\t") << int(XmlFileReader::MISSING) << 0;
+        QTest::newRow("every kind of white space") << QByteArray(" \t\n\v\f\r") << int(XmlFileReader::MISSING) << 0;
+        QTest::newRow("white space around a stray byte") << QByteArray("\v\fx\r") << damaged << 0;
         QTest::newRow("stray bytes between top-level elements") << decl + "<A/>x<C/>" << damaged << 1;
         QTest::newRow("stray bytes after the last element") << decl + "<A/>\n}" << damaged << 1;
         QTest::newRow("stray bytes before the first element") << "x" + decl + "<A/>" << damaged << 0;

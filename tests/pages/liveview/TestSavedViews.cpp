@@ -276,6 +276,31 @@ private slots:
         QCOMPARE(tree.treeWidget()->topLevelItem(1)->child(0)->text(0), QStringLiteral("night"));
     }
 
+    // The items share one icon of each kind: an icon made for every item read its picture from
+    // the disk again, thousands of times for a large store.
+    void itemsShareTheIconOfTheirKind()
+    {
+        QByteArray three(kTwoGroups);
+        three.replace("<MaxID value=\"12\" />", "<MaxID value=\"13\" />");
+        three.replace("</View>", "<monitor id=\"12\" Groudid=\"2\" ScreenNumber=\"4\" Name=\"noon\" /></View>");
+        WriteViews(three);
+        CViewTreeWidget tree(0);
+        const QTreeWidget *items = tree.treeWidget();
+        QSet<qint64> groupIcons, viewIcons;
+        int views = 0;
+        for (int g = 0; g < items->topLevelItemCount(); ++g) {
+            const QTreeWidgetItem *group = items->topLevelItem(g);
+            groupIcons << group->icon(0).cacheKey();
+            for (int v = 0; v < group->childCount(); ++v, ++views)
+                viewIcons << group->child(v)->icon(0).cacheKey();
+        }
+        QCOMPARE(items->topLevelItemCount(), 2);
+        QCOMPARE(views, 3);
+        QCOMPARE(groupIcons.size(), 1);
+        QCOMPARE(viewIcons.size(), 1);
+        QVERIFY(!groupIcons.intersects(viewIcons));
+    }
+
     // Two views of one id each show and go by their own id: the file is kept aside, the
     // operator told once, and a delete takes the view chosen, not its twin.
     void viewsOfOneIdShowAndGoApart()
