@@ -63,6 +63,7 @@ void CPlaybackDeviceTree::Clear()
 {
     m_tree->clear();
     m_root = nullptr;
+    m_waiting.clear();
 }
 
 int CPlaybackDeviceTree::InitGroupTree()
@@ -191,6 +192,8 @@ void CPlaybackDeviceTree::DeleteTreeItem(QTreeWidgetItem *item, bool deleteSelf)
 {
     if (!item)
         return;
+    if (deleteSelf && IsGroupItem(item))
+        m_waiting.remove(ItemId(item));
     announceChannels(item);
     const int children = item->childCount();
     for (int i = 0; i < children && item->childCount() > 0; ++i)
@@ -199,9 +202,22 @@ void CPlaybackDeviceTree::DeleteTreeItem(QTreeWidgetItem *item, bool deleteSelf)
         delete item;
 }
 
-void CPlaybackDeviceTree::FillAllDevices()
+void CPlaybackDeviceTree::FillAllDevices(int lazyFrom)
 {
     CDataCenter *center = CDataCenter::GetInstance();
+    if (lazyFrom > 0) {
+        int count = 0;
+        QSet<int> groups;
+        for (DEVICE_INFO *device = center->GetFirstDevice(); device; device = center->GetNextDevice()) {
+            ++count;
+            groups.insert(device->OrgID);
+            device->Release();
+        }
+        if (count >= lazyFrom) {
+            fillGroupsOnly(groups);
+            return;
+        }
+    }
     // Each group is searched for once: a search walks every group with its devices, and a walk
     // for each of 10,000 devices held the window for a minute.
     QHash<int, QTreeWidgetItem *> groups;
@@ -218,6 +234,50 @@ void CPlaybackDeviceTree::FillAllDevices()
         device->Release();
     }
     m_tree->expandAll();
+}
+
+// Tens of thousands of device and channel items, all expanded, held the window for a second when
+// the page opened: the groups come first, each group's devices when the operator opens it.
+void CPlaybackDeviceTree::fillGroupsOnly(const QSet<int> &groups)
+{
+    CDataCenter *center = CDataCenter::GetInstance();
+    for (int id : groups) {
+        GroupOrgRecord group;
+        if (center->GetGroupOrg(id, &group) != 0 || InsertGroupItem(group) != 0 || !group.treeItem)
+            continue;
+        m_waiting.insert(id);
+        static_cast<QTreeWidgetItem *>(group.treeItem)->setChildIndicatorPolicy(QTreeWidgetItem::ShowIndicator);
+    }
+    connect(m_tree, &QTreeWidget::itemExpanded, this, &CPlaybackDeviceTree::buildWaitingGroup, Qt::UniqueConnection);
+    // The other groups open as before; a waiting group would make its devices on opening.
+    for (QTreeWidgetItemIterator it(m_tree); *it; ++it)
+        if (IsGroupItem(*it) && !m_waiting.contains(ItemId(*it)))
+            (*it)->setExpanded(true);
+}
+
+void CPlaybackDeviceTree::buildWaitingGroup(QTreeWidgetItem *groupItem)
+{
+    if (!IsGroupItem(groupItem) || !m_waiting.remove(ItemId(groupItem)))
+        return;
+    groupItem->setChildIndicatorPolicy(QTreeWidgetItem::DontShowIndicatorWhenChildless);
+    const int groupId = ItemId(groupItem);
+    CDataCenter *center = CDataCenter::GetInstance();
+    const int before = groupItem->childCount();
+    for (DEVICE_INFO *device = center->GetFirstDevice(); device; device = center->GetNextDevice()) {
+        if (device->OrgID == groupId && IsDeviceInGroup(device->ID, groupId) != 0)
+            InsertDeviceItem(groupItem, device);
+        device->Release();
+    }
+    // Shown as the whole tree was: each device with its channels.
+    for (int i = before; i < groupItem->childCount(); ++i)
+        groupItem->child(i)->setExpanded(true);
+}
+
+void CPlaybackDeviceTree::BuildWaitingGroups()
+{
+    const QSet<int> waiting = m_waiting;
+    for (int id : waiting)
+        buildWaitingGroup(FindGroupItem(m_root, id));
 }
 
 void CPlaybackDeviceTree::FillLoggedInDevices()
@@ -309,7 +369,8 @@ void CPlaybackDeviceTree::slot_InsertDevice(long lDevID)
     GroupOrgRecord group;
     if (CDataCenter::GetInstance()->GetGroupOrg(device->OrgID, &group) != 0)
         return;
-    if (InsertGroupItem(group) == 0)
+    // A waiting group makes the device with the others when it is opened.
+    if (InsertGroupItem(group) == 0 && !m_waiting.contains(group.nId))
         InsertDeviceItem(static_cast<QTreeWidgetItem *>(group.treeItem), device.get());
 }
 
@@ -353,6 +414,19 @@ void CPlaybackDeviceTree::slot_DropDevice(long lDevID, long lOrgID)
         if (ItemType(*it) == Device && ItemId(*it) == int(lDevID))
             item = *it;
     QTreeWidgetItem *target = FindGroupItem(m_root, int(lOrgID));
+    if (!m_waiting.isEmpty() && target) {
+        // A waiting group, source or target, makes the device from the model when it is opened.
+        if (item && m_waiting.contains(int(lOrgID))) {
+            DeleteTreeItem(item, true);
+            return;
+        }
+        if (!item && !m_waiting.contains(int(lOrgID))) {
+            CDeviceRef device(static_cast<int>(lDevID));
+            if (device)
+                InsertDeviceItem(target, device.get());
+            return;
+        }
+    }
     if (!item || !target || !item->parent())
         return;
     item->parent()->removeChild(item);

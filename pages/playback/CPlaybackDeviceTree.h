@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QObject>
+#include <QSet>
 #include <QString>
 #include <functional>
 
@@ -44,8 +45,13 @@ public:
     QTreeWidgetItem *FindDeviceItem(int devId, int groupId) const;
     int IsDeviceInGroup(int devId, int groupId) const;
     void DeleteTreeItem(QTreeWidgetItem *item, bool deleteSelf);
-    // Every device of the data center under its group, then the tree expanded.
-    void FillAllDevices();
+    // Every device of the data center under its group, then the tree expanded. From `lazyFrom`
+    // devices on (0: never) only the groups are made: a group's devices wait, behind the group's
+    // expand indicator, until the group is first expanded.
+    void FillAllDevices(int lazyFrom = 0);
+    // Makes the devices of every group that still waits (a search looks at every item).
+    void BuildWaitingGroups();
+    bool IsWaiting(int groupId) const { return m_waiting.contains(groupId); }
     // The devices that are logged in (not expanded).
     void FillLoggedInDevices();
 
@@ -73,8 +79,11 @@ private:
     int insertGroupItem(GroupOrgRecord &group, int depth);
     QTreeWidgetItem *newGroupItem(const GroupOrgRecord &group) const;
     void announceChannels(QTreeWidgetItem *item);
+    void fillGroupsOnly(const QSet<int> &groups);
+    void buildWaitingGroup(QTreeWidgetItem *groupItem);
 
     QTreeWidget *m_tree;
     Rules m_rules;
     QTreeWidgetItem *m_root = nullptr;
+    QSet<int> m_waiting; // groups whose devices are not made yet
 };
