@@ -156,7 +156,10 @@ void CDeviceTreeBuilder::buildDeviceWithChannels(QTreeWidgetItem *groupItem, int
 {
     BuildDeviceItem(groupItem, devId);
     CDeviceFacts device;
-    if (!DeviceItem(devId) || !device.Read(devId) || device.loginHandle == 0)
+    // Logged in, or a device of the cloud account that came logged in.
+    const bool online =
+        device.Read(devId) && (device.loginHandle != 0 || (device.connectType == 9 && device.stateCode == 2));
+    if (!DeviceItem(devId) || !online)
         return;
     slot_CreateDevChannelItem(DeviceItem(devId), devId, device.ChannelItemCount(), device.AlarmItemCount(),
                               device.IsCamera());
