@@ -72,6 +72,8 @@ void CSearchEdit::slo_lineSearchChange(const QString &)
 {
     if (!m_tree)
         return;
+    if (m_beforeSearch)
+        m_beforeSearch();
     const QString wanted = text();
     m_tree->collapseAll();
     showAll(wanted.isEmpty());
@@ -87,6 +89,8 @@ void CSearchEdit::button_click()
 {
     if (!m_tree || text().isEmpty())
         return;
+    if (m_beforeSearch)
+        m_beforeSearch();
     const QString wanted = text();
     showAll(false);
     showMatches([&](const QString &itemText) { return itemText == wanted; });

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QLineEdit>
+#include <functional>
 
 class QPushButton;
 class QTreeWidget;
@@ -18,6 +19,8 @@ public:
     ~CSearchEdit() override;
 
     void setTreeWidget(QTreeWidget *tree) { m_tree = tree; }
+    // Run before each search: a tree that makes its items late makes them all first.
+    void setBeforeSearch(std::function<void()> before) { m_beforeSearch = std::move(before); }
     QPushButton *searchButton() const { return m_button; }
 
 public slots:
@@ -37,4 +40,5 @@ private:
 
     QPushButton *m_button = nullptr;
     QTreeWidget *m_tree = nullptr;
+    std::function<void()> m_beforeSearch;
 };

@@ -6,7 +6,8 @@
 // 5 ms and the time it waited there); each command prints its worst stall, from the operator's
 // action until its work is done and one second more, beside the aim.
 //
-//   bench_gui_watchdog [--devices N] [--rows N]
+//   bench_gui_watchdog [--devices N] [--rows N] [--only TEXT]
+// --only runs just the commands whose name contains TEXT (the pages of the last run still open first).
 // The last line is for scripts:
 //   watchdog devices=10000 rows=1000000 worst_ms=… over_aim=…
 #include <QAbstractButton>

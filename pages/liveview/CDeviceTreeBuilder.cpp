@@ -82,7 +82,7 @@ bool CDeviceTreeBuilder::HasPreviewRight(const QString &key, bool deviceKey)
                                        UserRights::Preview);
 }
 
-void CDeviceTreeBuilder::BuildTree()
+void CDeviceTreeBuilder::BuildTree(int lazyFrom)
 {
     CDataCenter *center = CDataCenter::GetInstance();
     GroupOrgRecord group;
@@ -97,12 +97,80 @@ void CDeviceTreeBuilder::BuildTree()
         }
         device->Release();
     }
+    if (lazyFrom > 0 && devices.size() >= lazyFrom) {
+        buildGroupsOnly(devices);
+        return;
+    }
     for (const auto &device : devices) {
         if (!ReadGroup(device.second, &group))
             continue;
         if ((m_page == 0 && group.treeItem) || BuildGroupItem(group))
             BuildDeviceItem(static_cast<QTreeWidgetItem *>(group.treeItem), device.first);
     }
+}
+
+// Ten thousand device items laid out at once held the window when the page opened: the groups come
+// first, each group's devices when the operator opens it.
+void CDeviceTreeBuilder::buildGroupsOnly(const QList<QPair<int, int>> &devices)
+{
+    for (const auto &device : devices) {
+        GroupOrgRecord group;
+        if (m_waiting.contains(device.second) || !ReadGroup(device.second, &group) || !BuildGroupItem(group))
+            continue;
+        m_waiting.insert(group.nId);
+        static_cast<QTreeWidgetItem *>(group.treeItem)->setChildIndicatorPolicy(QTreeWidgetItem::ShowIndicator);
+    }
+    connect(m_tree, &QTreeWidget::itemExpanded, this, &CDeviceTreeBuilder::buildWaitingGroup, Qt::UniqueConnection);
+    // A group opened for its subgroups shows its devices as before.
+    const QSet<int> waiting = m_waiting;
+    for (int id : waiting) {
+        QTreeWidgetItem *item = GroupItem(id);
+        if (item && item->isExpanded())
+            buildWaitingGroup(item);
+    }
+}
+
+void CDeviceTreeBuilder::buildWaitingGroup(QTreeWidgetItem *groupItem)
+{
+    const OrgTreeNode *node = Node(groupItem);
+    if (!COrgTreeItem::IsGroup(node) || !m_waiting.remove(node->id))
+        return;
+    groupItem->setChildIndicatorPolicy(QTreeWidgetItem::DontShowIndicatorWhenChildless);
+    CDataCenter *center = CDataCenter::GetInstance();
+    // Collected first: building looks devices up, and a walk has one cursor per thread.
+    QList<int> devices;
+    for (DEVICE_INFO *device = center->GetFirstDevice(); device; device = center->GetNextDevice()) {
+        {
+            DEVICE_INFO::FieldLock fields(*device);
+            if (device->OrgID == node->id)
+                devices.append(device->ID);
+        }
+        device->Release();
+    }
+    for (int devId : devices)
+        buildDeviceWithChannels(groupItem, devId);
+}
+
+// A device item as the whole tree's build and the logins since would have left it.
+void CDeviceTreeBuilder::buildDeviceWithChannels(QTreeWidgetItem *groupItem, int devId)
+{
+    BuildDeviceItem(groupItem, devId);
+    CDeviceFacts device;
+    // Logged in, or a device of the cloud account that came logged in.
+    const bool online =
+        device.Read(devId) && (device.loginHandle != 0 || (device.connectType == 9 && device.stateCode == 2));
+    if (!DeviceItem(devId) || !online)
+        return;
+    slot_CreateDevChannelItem(DeviceItem(devId), devId, device.ChannelItemCount(), device.AlarmItemCount(),
+                              device.IsCamera());
+    slot_SetDevImage(devId, StateOnline, device.IsCamera());
+}
+
+void CDeviceTreeBuilder::BuildWaitingGroups()
+{
+    const QSet<int> waiting = m_waiting;
+    for (int id : waiting)
+        buildWaitingGroup(GroupItem(id));
 }
 
 bool CDeviceTreeBuilder::BuildGroupItem(GroupOrgRecord &group)
@@ -322,7 +390,9 @@ void CDeviceTreeBuilder::slot_AddDevice(long lDevID)
     CDeviceFacts device;
     if (!device.Read(devId))
         return;
-    if (QTreeWidgetItem *groupItem = groupItemFor(device.groupId))
+    // A waiting group makes the device with the others when it is opened.
+    QTreeWidgetItem *groupItem = groupItemFor(device.groupId);
+    if (groupItem && !m_waiting.contains(device.groupId))
         BuildDeviceItem(groupItem, devId);
     // Devices of the cloud account come logged in; the others get their channels when they log in.
     if (device.connectType != 9)
@@ -348,6 +418,19 @@ void CDeviceTreeBuilder::slot_UpdateDevice(long lDevID)
 
 void CDeviceTreeBuilder::slot_DropDevice(long devId, long groupId)
 {
+    // A waiting group, source or target, makes the device from the model when it is opened.
+    if (!m_waiting.isEmpty()) {
+        QTreeWidgetItem *item = DeviceItem(int(devId));
+        QTreeWidgetItem *target = GroupItem(int(groupId));
+        if (target && item && m_waiting.contains(int(groupId))) {
+            slot_DeleteDevTreeItem(item, true);
+            return;
+        }
+        if (target && !item && !m_waiting.contains(int(groupId))) {
+            buildDeviceWithChannels(target, int(devId));
+            return;
+        }
+    }
     CDeviceFacts device;
     GroupOrgRecord group;
     if (!device.Read(int(devId)) || !ReadGroup(int(groupId), &group) || !device.treeItem || !group.treeItem)
@@ -372,8 +455,10 @@ void CDeviceTreeBuilder::forgetItem(QTreeWidgetItem *item)
     if (!node)
         return;
     if (COrgTreeItem::IsGroup(node)) {
-        if (m_groupItems.value(node->id) == item)
+        if (m_groupItems.value(node->id) == item) {
             m_groupItems.remove(node->id);
+            m_waiting.remove(node->id);
+        }
         GroupOrgRecord group;
         if (m_page == 0 && ReadGroup(node->id, &group) && group.treeItem == item) {
             group.treeItem = nullptr;

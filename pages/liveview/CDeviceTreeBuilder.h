@@ -1,7 +1,10 @@
 #pragma once
 
 #include <QHash>
+#include <QList>
 #include <QObject>
+#include <QPair>
+#include <QSet>
 #include <QString>
 
 #include "msg/InnerMsg.h"
@@ -28,8 +31,15 @@ public:
     int page() const { return m_page; }
     QTreeWidgetItem *rootItem() const { return m_root; }
 
-    void BuildTree();
+    // From this many devices on, the panel's tree makes a group's devices when the group is opened.
+    enum { LazyTreeFrom = 1000 };
+    // Groups, their devices and channels. From `lazyFrom` devices on (0: never) a group's devices
+    // wait, behind the group's expand indicator, until the group is first expanded.
+    void BuildTree(int lazyFrom = 0);
     void BuildOnlineDeviceChannels();
+    // Makes the devices of every group that still waits (a search looks at every item).
+    void BuildWaitingGroups();
+    bool IsWaiting(int groupId) const { return m_waiting.contains(groupId); }
     // False when the group or one of its parents is missing; on success the record's tree item is
     // this tree's item of the group.
     bool BuildGroupItem(GroupOrgRecord &group);
@@ -70,6 +80,9 @@ private:
     bool buildGroupItem(GroupOrgRecord &group, int depth);
     QTreeWidgetItem *groupItemFor(int groupId);
     void forgetItem(QTreeWidgetItem *item);
+    void buildGroupsOnly(const QList<QPair<int, int>> &devices);
+    void buildWaitingGroup(QTreeWidgetItem *groupItem);
+    void buildDeviceWithChannels(QTreeWidgetItem *groupItem, int devId);
     // The channel build and the device-state notification: channels and icon of a logged-in device.
     void emitOnline(int devId, bool online);
 
@@ -77,4 +90,5 @@ private:
     QTreeWidgetItem *m_root = nullptr;
     const int m_page;
     QHash<int, QTreeWidgetItem *> m_groupItems; // this tree's group items by id
+    QSet<int> m_waiting;                        // groups whose devices are not made yet
 };

@@ -55,8 +55,9 @@ COrganizationswnd::COrganizationswnd(int page, QWidget *parent) : QWidget(parent
 
     m_builder = new CDeviceTreeBuilder(m_tree, page, this);
     m_commands = new CDeviceTreeCommands(page, nullptr, this);
-    m_builder->BuildTree();
+    m_builder->BuildTree(CDeviceTreeBuilder::LazyTreeFrom);
     m_builder->BuildOnlineDeviceChannels();
+    m_search->setBeforeSearch([this] { m_builder->BuildWaitingGroups(); });
 
     connect(m_tree, &QTreeWidget::doubleClicked, this, &COrganizationswnd::OnNMDblclkTree1);
     connect(m_tree, &CDeviceTreeWidget::sig_RclickAddGroup, this, &COrganizationswnd::slot_RClickAddGroup);

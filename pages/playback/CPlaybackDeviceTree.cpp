@@ -64,6 +64,7 @@ void CPlaybackDeviceTree::Clear()
     m_tree->clear();
     m_root = nullptr;
     m_groups.clear();
+    m_waiting.clear();
 }
 
 int CPlaybackDeviceTree::InitGroupTree()
@@ -198,6 +199,8 @@ void CPlaybackDeviceTree::DeleteTreeItem(QTreeWidgetItem *item, bool deleteSelf)
 {
     if (!item)
         return;
+    if (deleteSelf && IsGroupItem(item))
+        m_waiting.remove(ItemId(item));
     announceChannels(item);
     const int children = item->childCount();
     for (int i = 0; i < children && item->childCount() > 0; ++i)
@@ -215,9 +218,22 @@ void CPlaybackDeviceTree::forgetGroup(QTreeWidgetItem *item)
         m_groups.erase(found);
 }
 
-void CPlaybackDeviceTree::FillAllDevices()
+void CPlaybackDeviceTree::FillAllDevices(int lazyFrom)
 {
     CDataCenter *center = CDataCenter::GetInstance();
+    if (lazyFrom > 0) {
+        int count = 0;
+        QSet<int> groups;
+        for (DEVICE_INFO *device = center->GetFirstDevice(); device; device = center->GetNextDevice()) {
+            ++count;
+            groups.insert(device->OrgID);
+            device->Release();
+        }
+        if (count >= lazyFrom) {
+            fillGroupsOnly(groups);
+            return;
+        }
+    }
     for (DEVICE_INFO *device = center->GetFirstDevice(); device; device = center->GetNextDevice()) {
         FillDevice(device);
         device->Release();
@@ -237,6 +253,62 @@ QTreeWidgetItem *CPlaybackDeviceTree::FillDevice(DEVICE_INFO *device)
         return nullptr;
     InsertDeviceItem(groupItem, device);
     return groupItem->child(groupItem->childCount() - 1);
+}
+
+// Tens of thousands of device and channel items, all expanded, held the window for a second when
+// the page opened: the groups come first, each group's devices when the operator opens it.
+void CPlaybackDeviceTree::fillGroupsOnly(const QSet<int> &groups)
+{
+    CDataCenter *center = CDataCenter::GetInstance();
+    for (int id : groups) {
+        GroupOrgRecord group;
+        if (center->GetGroupOrg(id, &group) != 0 || InsertGroupItem(group) != 0 || !group.treeItem)
+            continue;
+        m_waiting.insert(id);
+        static_cast<QTreeWidgetItem *>(group.treeItem)->setChildIndicatorPolicy(QTreeWidgetItem::ShowIndicator);
+    }
+    connect(m_tree, &QTreeWidget::itemExpanded, this, &CPlaybackDeviceTree::buildWaitingGroup, Qt::UniqueConnection);
+    // The other groups open as before; a waiting group would make its devices on opening.
+    for (QTreeWidgetItemIterator it(m_tree); *it; ++it)
+        if (IsGroupItem(*it) && !m_waiting.contains(ItemId(*it)))
+            (*it)->setExpanded(true);
+}
+
+void CPlaybackDeviceTree::buildWaitingGroup(QTreeWidgetItem *groupItem)
+{
+    if (IsGroupItem(groupItem) && m_waiting.contains(ItemId(groupItem)))
+        buildWaiting({ItemId(groupItem)});
+}
+
+void CPlaybackDeviceTree::BuildWaitingGroups()
+{
+    const QSet<int> waiting = m_waiting; // taken from as it is built
+    buildWaiting(waiting);
+}
+
+void CPlaybackDeviceTree::buildWaiting(const QSet<int> &groupIds)
+{
+    QHash<int, QPair<QTreeWidgetItem *, int>> groups; // item, its children before
+    for (int id : groupIds) {
+        QTreeWidgetItem *item = m_waiting.remove(id) ? FindGroupItem(m_root, id) : nullptr;
+        if (!item)
+            continue;
+        item->setChildIndicatorPolicy(QTreeWidgetItem::DontShowIndicatorWhenChildless);
+        groups.insert(id, {item, item->childCount()});
+    }
+    if (groups.isEmpty())
+        return;
+    CDataCenter *center = CDataCenter::GetInstance();
+    for (DEVICE_INFO *device = center->GetFirstDevice(); device; device = center->GetNextDevice()) {
+        const auto found = groups.constFind(device->OrgID);
+        if (found != groups.constEnd() && IsDeviceInGroup(device->ID, device->OrgID) != 0)
+            InsertDeviceItem(found->first, device);
+        device->Release();
+    }
+    // Shown as the whole tree was: each device with its channels.
+    for (const auto &group : groups)
+        for (int i = group.second; i < group.first->childCount(); ++i)
+            group.first->child(i)->setExpanded(true);
 }
 
 void CPlaybackDeviceTree::FillLoggedInDevices()
@@ -328,7 +400,8 @@ void CPlaybackDeviceTree::slot_InsertDevice(long lDevID)
     GroupOrgRecord group;
     if (CDataCenter::GetInstance()->GetGroupOrg(device->OrgID, &group) != 0)
         return;
-    if (InsertGroupItem(group) == 0)
+    // A waiting group makes the device with the others when it is opened.
+    if (InsertGroupItem(group) == 0 && !m_waiting.contains(group.nId))
         InsertDeviceItem(static_cast<QTreeWidgetItem *>(group.treeItem), device.get());
 }
 
@@ -372,6 +445,19 @@ void CPlaybackDeviceTree::slot_DropDevice(long lDevID, long lOrgID)
         if (ItemType(*it) == Device && ItemId(*it) == int(lDevID))
             item = *it;
     QTreeWidgetItem *target = FindGroupItem(m_root, int(lOrgID));
+    if (!m_waiting.isEmpty() && target) {
+        // A waiting group, source or target, makes the device from the model when it is opened.
+        if (item && m_waiting.contains(int(lOrgID))) {
+            DeleteTreeItem(item, true);
+            return;
+        }
+        if (!item && !m_waiting.contains(int(lOrgID))) {
+            CDeviceRef device(static_cast<int>(lDevID));
+            if (device)
+                InsertDeviceItem(target, device.get());
+            return;
+        }
+    }
     if (!item || !target || !item->parent())
         return;
     item->parent()->removeChild(item);

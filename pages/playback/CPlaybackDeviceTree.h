@@ -2,6 +2,7 @@
 
 #include <QHash>
 #include <QObject>
+#include <QSet>
 #include <QString>
 #include <functional>
 
@@ -45,8 +46,13 @@ public:
     QTreeWidgetItem *FindDeviceItem(int devId, int groupId) const;
     int IsDeviceInGroup(int devId, int groupId) const;
     void DeleteTreeItem(QTreeWidgetItem *item, bool deleteSelf);
-    // Every device of the data center under its group, then the tree expanded.
-    void FillAllDevices();
+    // Every device of the data center under its group, then the tree expanded. From `lazyFrom`
+    // devices on (0: never) only the groups are made: a group's devices wait, behind the group's
+    // expand indicator, until the group is first expanded.
+    void FillAllDevices(int lazyFrom = 0);
+    // Makes the devices of every group that still waits (a search looks at every item).
+    void BuildWaitingGroups();
+    bool IsWaiting(int groupId) const { return m_waiting.contains(groupId); }
     // One device of the data center under its group, as the whole fill places it; its item.
     QTreeWidgetItem *FillDevice(DEVICE_INFO *device);
     // The devices that are logged in (not expanded).
@@ -77,6 +83,10 @@ private:
     QTreeWidgetItem *newGroupItem(const GroupOrgRecord &group) const;
     void announceChannels(QTreeWidgetItem *item);
     void forgetGroup(QTreeWidgetItem *item);
+    void fillGroupsOnly(const QSet<int> &groups);
+    void buildWaitingGroup(QTreeWidgetItem *groupItem);
+    // One walk of the devices for all of them: a walk each made the first search quadratic.
+    void buildWaiting(const QSet<int> &groupIds);
 
     QTreeWidget *m_tree;
     Rules m_rules;
@@ -84,4 +94,5 @@ private:
     // The group items below the root by id: a walk for each of 10,000 device updates passed every
     // device of the tree each time.
     QHash<int, QTreeWidgetItem *> m_groups;
+    QSet<int> m_waiting; // groups whose devices are not made yet
 };

@@ -106,7 +106,8 @@ CPlaybackMenuwnd::CPlaybackMenuwnd(QWidget *parent, int mode) : QWidget(parent),
         labStreamType->hide();
         cmbStreamType->hide();
         spacebtn->show();
-        m_treeRules->FillAllDevices();
+        m_treeRules->FillAllDevices(LazyTreeFrom);
+        lineSearch->setBeforeSearch([this] { m_treeRules->BuildWaitingGroups(); });
     } else {
         m_treeRules->FillLoggedInDevices();
     }

@@ -31,7 +31,8 @@ class CPlaybackMenuwnd : public QWidget
     Q_OBJECT
 public:
     enum Mode { ModeDevice = 0, ModeLocal = 1 };
-    enum { MaxChecked = 9, MaxFiles = 320, TimerMs = 1000 };
+    // From LazyTreeFrom devices on, the Local panel makes a group's devices when it is opened.
+    enum { MaxChecked = 9, MaxFiles = 320, TimerMs = 1000, LazyTreeFrom = 1000 };
 
     CPlaybackMenuwnd(QWidget *parent, int mode);
     ~CPlaybackMenuwnd() override;

@@ -15,6 +15,7 @@
 #include "video/CRealPlayHandle.h"
 #include "widgets/CDeviceTreeWidget.h"
 #include "widgets/CDialogSeam.h"
+#include "widgets/CSearchEdit.h"
 
 using namespace TreeFixture;
 using Step = CDeviceTreeWindowStep;
@@ -471,6 +472,95 @@ private slots:
         controller->SetHost(nullptr);
         CAppContext::GetInstance()->GetPreviewWnd(2, 5)->Reset();
         CRealPlayHandle::ReleaseInstance();
+    }
+
+    // Thousands of devices: the panel opens with its groups only, each showing that it can be
+    // opened; the operator opens one by keyboard and double-clicks a channel of a logged-in device;
+    // what arrived for a group that was not open yet shows when it opens; the search line finds a
+    // device of a group never opened.
+    void manyDevicesWaitUntilTheirGroupOpens()
+    {
+        enum { Groups = 100, Devices = 1500 };
+        auto device = [](int group, int n) { return 1000 + group + n * Groups; };
+        QByteArray groups, devices;
+        for (int g = 0; g < Groups; ++g)
+            groups += QStringLiteral("<Org ID=\"%1\" OrgName=\"Group %2\" OrgID=\"0\" OrgType=\"0\" />")
+                          .arg(500 + g)
+                          .arg(g)
+                          .toUtf8();
+        for (int i = 0; i < Devices; ++i)
+            devices +=
+                DeviceXml(1000 + i, QByteArray("Cam " + QByteArray::number(i)).constData(), 3, 4, 500 + i % Groups);
+        m_dir = Start(ModelXml(groups, devices));
+        QVERIFY(m_dir);
+        LogIn(device(7, 2));
+        auto panel = Panel(0);
+        QTreeWidget *tree = panel->Devicetree();
+        auto count = [tree] {
+            int n = 0;
+            for (QTreeWidgetItemIterator it(tree); *it; ++it)
+                ++n;
+            return n;
+        };
+        // Root, Site, Floor, the groups, and Site's camera (Site is open for its Floor).
+        QCOMPARE(count(), 3 + Groups + 1);
+        QTreeWidgetItem *seven = FindItem(tree, OrgTreeNode::Group, 507);
+        QCOMPARE(seven->childIndicatorPolicy(), QTreeWidgetItem::ShowIndicator);
+        QVERIFY(!seven->isExpanded());
+
+        // Arriving before group 9 opens: a login and a new name.
+        LogIn(device(9, 1));
+        Inner_Msg_t notice;
+        notice.msgId = MSG_NTF_DEVICE_DISCONNECT;
+        notice.kind = MSG_KIND_NOTIFY;
+        notice.param[MSG_PARAM_DEVICE] = device(9, 1);
+        panel->builder()->slot_OnLogicMsgNotify(notice);
+        EditDevice(device(9, 0), [](DEVICE_INFO &d) { qstrncpy(d.DevName, "Renamed", sizeof d.DevName); });
+        panel->builder()->slot_UpdateDevice(device(9, 0));
+        QCOMPARE(count(), 3 + Groups + 1);
+
+        panel->resize(260, 700);
+        panel->show();
+        panel->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(panel.get()));
+        auto click = [tree](QTreeWidgetItem *item) {
+            tree->scrollToItem(item);
+            QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, tree->visualItemRect(item).center());
+        };
+        click(seven);
+        QTRY_COMPARE(QApplication::focusWidget(), tree);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Right);
+        QVERIFY(seven->isExpanded());
+        QCOMPARE(seven->childCount(), Devices / Groups);
+        QTreeWidgetItem *channel = FindItem(tree, OrgTreeNode::Channel, device(7, 2), 1);
+        QVERIFY(channel);
+        QVERIFY(!FindItem(tree, OrgTreeNode::Channel, device(7, 3), 0)); // not logged in
+        QTreeWidgetItem *deviceItem = channel->parent();
+        click(deviceItem);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Right);
+        QVERIFY(deviceItem->isExpanded());
+        // A double click as the system delivers it: press and release, then the second press.
+        click(channel);
+        QTest::mouseDClick(tree->viewport(), Qt::LeftButton, {}, tree->visualItemRect(channel).center());
+        const QStringList calls = m_ops.take();
+        QCOMPARE(calls.size(), 1);
+        QVERIFY2(calls.first().startsWith(QStringLiteral("open %1 1 ").arg(device(7, 2))), qPrintable(calls.first()));
+
+        QTreeWidgetItem *nine = FindItem(tree, OrgTreeNode::Group, 509);
+        click(nine);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Right);
+        QCOMPARE(FindItem(tree, OrgTreeNode::Device, device(9, 0))->text(0), QStringLiteral("Renamed"));
+        QVERIFY(FindItem(tree, OrgTreeNode::Channel, device(9, 1), 3));
+
+        QTest::mouseClick(panel->lineSearch(), Qt::LeftButton);
+        QTRY_COMPARE(QApplication::focusWidget(), panel->lineSearch());
+        QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("Cam 1234"));
+        QTreeWidgetItem *found = FindItem(tree, OrgTreeNode::Device, 1000 + 1234);
+        QVERIFY(found);
+        QVERIFY(!found->isHidden());
+        QCOMPARE(found->parent(), FindItem(tree, OrgTreeNode::Group, 534));
+        QVERIFY(found->parent()->isExpanded());
+        QVERIFY(FindItem(tree, OrgTreeNode::Device, 1000 + 1235)->isHidden());
     }
 };
 

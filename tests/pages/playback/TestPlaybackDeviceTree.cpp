@@ -8,6 +8,8 @@
 #include "app/CBroadcasts.h"
 #include "app/CInitLanguage.h"
 #include "pages/playback/CPlaybackMenuwnd.h"
+#include "widgets/CDialogSeam.h"
+#include "widgets/CSearchEdit.h"
 
 using namespace PlaybackModel;
 
@@ -25,6 +27,81 @@ class TestPlaybackDeviceTree : public QObject
     {
         CDeviceRef device(id);
         device->TotalChannel = total;
+    }
+
+    // A model at scale: groups "Group 0".. under the root, each with its share of the devices
+    // "Cam 0".. (ids from ManyFirst, four channels each).
+    enum { ManyGroups = 100, ManyDevices = 3000, ManyFirst = 1000, GroupFirst = 500 };
+    static int ManyGroup(int g) { return GroupFirst + g; }
+    static int ManyDevice(int group, int n) { return ManyFirst + group + n * ManyGroups; }
+    static QByteArray ManyXml()
+    {
+        QByteArray xml = "<?xml version=\"1.0\" encoding=\"utf-8\" ?><GlobalID ID=\"9000\" /><OrgInfo>"
+                         "<Org ID=\"0\" OrgName=\"Root\" OrgID=\"0\" OrgType=\"0\">";
+        for (int g = 0; g < ManyGroups; ++g)
+            xml += QStringLiteral("<Org ID=\"%1\" OrgName=\"Group %2\" OrgID=\"0\" OrgType=\"0\" />")
+                       .arg(ManyGroup(g))
+                       .arg(g)
+                       .toUtf8();
+        xml += "</Org></OrgInfo><DeviceInfo>";
+        for (int i = 0; i < ManyDevices; ++i)
+            xml += DeviceXml(ManyFirst + i, QByteArray("Cam " + QByteArray::number(i)).constData(), 1,
+                             ManyGroup(i % ManyGroups), 4);
+        return xml + "</DeviceInfo>";
+    }
+    bool StartMany()
+    {
+        model = LoadDataCenter(ManyXml());
+        CAppContext::GetInstance()->m_mapChannelRights = UserRights::AdminChannelMap();
+        return model != nullptr;
+    }
+    static int ItemCount(QTreeWidget *tree)
+    {
+        int count = 0;
+        for (QTreeWidgetItemIterator it(tree); *it; ++it)
+            ++count;
+        return count;
+    }
+    static QTreeWidgetItem *GroupItem(QTreeWidget *tree, int g)
+    {
+        return FindText(tree, QStringLiteral("Group %1").arg(g));
+    }
+    static void Click(QTreeWidget *tree, QTreeWidgetItem *item)
+    {
+        tree->scrollToItem(item);
+        QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, tree->visualItemRect(item).center());
+    }
+    // The operator opens a group by keyboard: a click on it, then Right to the focused tree.
+    static bool OpenByKey(QTreeWidget *tree, QTreeWidgetItem *group)
+    {
+        Click(tree, group);
+        if (QApplication::focusWidget() != tree || tree->currentItem() != group)
+            return false;
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Right);
+        return group->isExpanded();
+    }
+    // Or by a click on its expand indicator, left of its text.
+    static bool OpenByIndicator(QTreeWidget *tree, QTreeWidgetItem *group)
+    {
+        tree->scrollToItem(group);
+        const QRect row = tree->visualItemRect(group);
+        QTest::mouseClick(tree->viewport(), Qt::LeftButton, {},
+                          QPoint(row.left() - tree->indentation() / 2, row.center().y()));
+        return group->isExpanded();
+    }
+    static QStringList DeviceTexts(QTreeWidgetItem *group)
+    {
+        QStringList texts;
+        for (int i = 0; i < group->childCount(); ++i)
+            texts << group->child(i)->text(0);
+        return texts;
+    }
+    static bool Shown(QWidget &page)
+    {
+        page.resize(300, 700);
+        page.show();
+        page.activateWindow();
+        return QTest::qWaitForWindowActive(&page);
     }
 
 private slots:
@@ -213,6 +290,111 @@ private slots:
         // The root group too: nothing is left, and nothing leaks.
         panel.slot_DelGroup(RootGroup);
         QCOMPARE(tree->topLevelItemCount(), 0);
+    }
+
+    // Thousands of devices: the Local panel opens with its groups only, each showing that it can be
+    // opened; a group's devices and channels are made when the operator opens it, by keyboard or
+    // by its indicator, and a channel made so is searched like any other.
+    void manyDevicesWaitUntilTheirGroupOpens()
+    {
+        QVERIFY(StartMany());
+        QWidget page;
+        CPlaybackMenuwnd panel(&page, CPlaybackMenuwnd::ModeLocal);
+        QTreeWidget *tree = panel.treeWidget();
+        QCOMPARE(ItemCount(tree), 1 + ManyGroups);
+        QVERIFY(tree->topLevelItem(0)->isExpanded());
+        QCOMPARE(GroupItem(tree, 7)->childIndicatorPolicy(), QTreeWidgetItem::ShowIndicator);
+        QVERIFY(!GroupItem(tree, 7)->isExpanded());
+
+        QVERIFY(Shown(page));
+        QVERIFY(OpenByKey(tree, GroupItem(tree, 7)));
+        const int perGroup = ManyDevices / ManyGroups;
+        QCOMPARE(GroupItem(tree, 7)->childCount(), perGroup);
+        QCOMPARE(DeviceTexts(GroupItem(tree, 7)).first(), QStringLiteral("Cam 7"));
+        QCOMPARE(ChannelsOf(tree, ManyDevice(7, 3)), (QList<int>{0, 1, 2, 3}));
+        QVERIFY(GroupItem(tree, 7)->child(3)->isExpanded());
+        QCOMPARE(ItemCount(tree), 1 + ManyGroups + perGroup * 5);
+        // Closed and opened again, nothing is made twice.
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Left);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Right);
+        QCOMPARE(ItemCount(tree), 1 + ManyGroups + perGroup * 5);
+
+        QVERIFY(OpenByIndicator(tree, GroupItem(tree, 42)));
+        QCOMPARE(GroupItem(tree, 42)->childCount(), perGroup);
+        QTreeWidgetItem *channel = ChannelItem(tree, ManyDevice(42, 5), 2);
+        QVERIFY(channel);
+        Click(tree, channel);
+        QCOMPARE(tree->currentItem(), channel);
+        CDialogSeam::Scope seam; // the search finds no local recording and says so
+        QTest::mouseClick(panel.searchButton(), Qt::LeftButton);
+        QCOMPARE(int(panel.SingleQuery().dwDeviceId), ManyDevice(42, 5));
+        QCOMPARE(panel.SingleQuery().nChannel, 2);
+    }
+
+    // What the main window announces for devices of a group that is not open yet shows when it
+    // opens: a new name and channel count, a device gone, devices moved in and out.
+    void changesWhileAGroupWaitsShowWhenItOpens()
+    {
+        QVERIFY(StartMany());
+        QObject window;
+        auto *broadcasts = new CBroadcasts(&window);
+        QWidget page;
+        CPlaybackMenuwnd panel(&page, CPlaybackMenuwnd::ModeLocal);
+        panel.FollowMainWindow(&window);
+        QTreeWidget *tree = panel.treeWidget();
+        QVERIFY(Shown(page));
+        QVERIFY(OpenByKey(tree, GroupItem(tree, 1)));
+
+        {
+            CDeviceRef device(ManyDevice(7, 0));
+            qstrncpy(device->DevName, "Renamed", sizeof device->DevName);
+            device->TotalChannel = 2;
+        }
+        emit broadcasts->sig_UpdateDevice(ManyDevice(7, 0));
+        CDataCenter::GetInstance()->DeleteDevice(ManyDevice(7, 1));
+        emit broadcasts->sig_DelDevice(ManyDevice(7, 1), ManyGroup(7));
+        // Out of the open group 1 into the waiting group 7, and out of the waiting 8 into the open 1.
+        auto move = [&](int devId, int group) {
+            CDeviceRef(devId)->OrgID = group;
+            emit broadcasts->sig_DropDevice(devId, group);
+        };
+        move(ManyDevice(1, 0), ManyGroup(7));
+        move(ManyDevice(8, 0), ManyGroup(1));
+        QVERIFY(!DeviceTexts(GroupItem(tree, 1)).contains(QStringLiteral("Cam 1")));
+        QCOMPARE(DeviceTexts(GroupItem(tree, 1)).last(), QStringLiteral("Cam 8"));
+        QCOMPARE(ChannelsOf(tree, ManyDevice(8, 0)), (QList<int>{0, 1, 2, 3}));
+        QCOMPARE(GroupItem(tree, 7)->childCount(), 0);
+
+        QVERIFY(OpenByIndicator(tree, GroupItem(tree, 7)));
+        const QStringList seven = DeviceTexts(GroupItem(tree, 7));
+        QCOMPARE(seven.first(), QStringLiteral("Cam 1"));
+        QCOMPARE(seven.at(1), QStringLiteral("Renamed"));
+        QVERIFY(!seven.contains(QStringLiteral("Cam 107")));
+        QCOMPARE(ChannelsOf(tree, ManyDevice(7, 0)), (QList<int>{0, 1}));
+        QVERIFY(OpenByIndicator(tree, GroupItem(tree, 8)));
+        QVERIFY(!DeviceTexts(GroupItem(tree, 8)).contains(QStringLiteral("Cam 8")));
+        QCOMPARE(ChannelsOf(tree, ManyDevice(8, 0)), (QList<int>{0, 1, 2, 3}));
+    }
+
+    // The search line finds a device whose group was never opened.
+    void searchFindsADeviceOfAWaitingGroup()
+    {
+        QVERIFY(StartMany());
+        QWidget page;
+        CPlaybackMenuwnd panel(&page, CPlaybackMenuwnd::ModeLocal);
+        QTreeWidget *tree = panel.treeWidget();
+        QVERIFY(Shown(page));
+        auto *search = panel.findChild<CSearchEdit *>();
+        QVERIFY(search);
+        QTest::mouseClick(search, Qt::LeftButton);
+        QTRY_COMPARE(QApplication::focusWidget(), search);
+        QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("Cam 2345"));
+        QTreeWidgetItem *found = FindText(tree, QStringLiteral("Cam 2345"));
+        QVERIFY(found);
+        QVERIFY(!found->isHidden());
+        QVERIFY(found->parent()->isExpanded());
+        QCOMPARE(found->parent()->text(0), QStringLiteral("Group 45"));
+        QVERIFY(FindText(tree, QStringLiteral("Cam 2346"))->isHidden());
     }
 };
 
