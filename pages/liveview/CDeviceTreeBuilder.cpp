@@ -133,22 +133,36 @@ void CDeviceTreeBuilder::buildGroupsOnly(const QList<QPair<int, int>> &devices)
 void CDeviceTreeBuilder::buildWaitingGroup(QTreeWidgetItem *groupItem)
 {
     const OrgTreeNode *node = Node(groupItem);
-    if (!COrgTreeItem::IsGroup(node) || !m_waiting.remove(node->id))
+    if (COrgTreeItem::IsGroup(node))
+        buildWaiting({node->id});
+}
+
+// One walk of the devices for all the groups: a walk each made a search's first key quadratic.
+void CDeviceTreeBuilder::buildWaiting(const QSet<int> &groupIds)
+{
+    QHash<int, QTreeWidgetItem *> groups;
+    for (int id : groupIds) {
+        QTreeWidgetItem *item = m_waiting.remove(id) ? GroupItem(id) : nullptr;
+        if (!item)
+            continue;
+        item->setChildIndicatorPolicy(QTreeWidgetItem::DontShowIndicatorWhenChildless);
+        groups.insert(id, item);
+    }
+    if (groups.isEmpty())
         return;
-    groupItem->setChildIndicatorPolicy(QTreeWidgetItem::DontShowIndicatorWhenChildless);
     CDataCenter *center = CDataCenter::GetInstance();
     // Collected first: building looks devices up, and a walk has one cursor per thread.
-    QList<int> devices;
+    QList<QPair<int, int>> devices; // device, group
     for (DEVICE_INFO *device = center->GetFirstDevice(); device; device = center->GetNextDevice()) {
         {
             DEVICE_INFO::FieldLock fields(*device);
-            if (device->OrgID == node->id)
-                devices.append(device->ID);
+            if (groups.contains(device->OrgID))
+                devices.append({device->ID, device->OrgID});
         }
         device->Release();
     }
-    for (int devId : devices)
-        buildDeviceWithChannels(groupItem, devId);
+    for (const auto &device : devices)
+        buildDeviceWithChannels(groups.value(device.second), device.first);
 }
 
 // A device item as the whole tree's build and the logins since would have left it.
@@ -168,9 +182,8 @@ void CDeviceTreeBuilder::buildDeviceWithChannels(QTreeWidgetItem *groupItem, int
 
 void CDeviceTreeBuilder::BuildWaitingGroups()
 {
-    const QSet<int> waiting = m_waiting;
-    for (int id : waiting)
-        buildWaitingGroup(GroupItem(id));
+    const QSet<int> waiting = m_waiting; // taken from as it is built
+    buildWaiting(waiting);
 }
 
 bool CDeviceTreeBuilder::BuildGroupItem(GroupOrgRecord &group)

@@ -82,6 +82,7 @@ private:
     void forgetItem(QTreeWidgetItem *item);
     void buildGroupsOnly(const QList<QPair<int, int>> &devices);
     void buildWaitingGroup(QTreeWidgetItem *groupItem);
+    void buildWaiting(const QSet<int> &groupIds);
     void buildDeviceWithChannels(QTreeWidgetItem *groupItem, int devId);
     // The channel build and the device-state notification: channels and icon of a logged-in device.
     void emitOnline(int devId, bool online);
