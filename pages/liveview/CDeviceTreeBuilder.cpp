@@ -354,7 +354,10 @@ void CDeviceTreeBuilder::slot_CreateDevChannelItem(QTreeWidgetItem *, long lDevI
     for (int j = 0; j < nAlarmChannel; ++j) {
         auto *item = new COrgTreeItem(OrgTreeNode::AlarmOutput, devId, j,
                                       QStringLiteral("%1%2").arg(Tr("LiveView.Alarm output Channel")).arg(j + 1));
-        item->setIcon(0, TreeIcon(IconAlarm, StateOutputOff));
+        const auto key = qMakePair(devId, j);
+        const int state = m_waitingOutputs.contains(key) ? m_waitingOutputs.take(key) : int(StateOutputOff);
+        item->node()->outputOn = state == 0 ? 1 : 0;
+        item->setIcon(0, TreeIcon(IconAlarm, state));
         deviceItem->addChild(item);
     }
 }
@@ -368,8 +371,13 @@ void CDeviceTreeBuilder::slot_SetDevImage(long lID, int nImage, bool bIpc)
 void CDeviceTreeBuilder::slot_SetChannelImage(long lID, int nChannel, int nImage, bool bIpc, bool bAlarm)
 {
     QTreeWidgetItem *deviceItem = DeviceItem(int(lID));
-    if (!deviceItem)
+    if (!deviceItem) {
+        // An output switched while its group waits shows as it is when the group opens.
+        CDeviceFacts device;
+        if (bAlarm && device.Read(int(lID)) && m_waiting.contains(device.groupId))
+            m_waitingOutputs.insert(qMakePair(int(lID), nChannel), nImage);
         return;
+    }
     if (!bAlarm && bIpc) {
         deviceItem->setIcon(0, TreeIcon(3, nImage));
         return;
@@ -552,6 +560,9 @@ void CDeviceTreeBuilder::emitOnline(int devId, bool online)
                                     device.IsCamera());
         emit OnSetDevImage(devId, StateOnline, device.IsCamera());
     } else {
+        // Its outputs are made anew, switched off, at the next login, as a built device's are.
+        for (auto it = m_waitingOutputs.begin(); it != m_waitingOutputs.end();)
+            it = it.key().first == devId ? m_waitingOutputs.erase(it) : std::next(it);
         emit OnSetDevImage(devId, StateOffline, device.IsCamera());
         emit OnDeleteDevTreeItem(devId, false);
     }

@@ -90,6 +90,7 @@ private:
     QTreeWidget *m_tree;
     QTreeWidgetItem *m_root = nullptr;
     const int m_page;
-    QHash<int, QTreeWidgetItem *> m_groupItems; // this tree's group items by id
-    QSet<int> m_waiting;                        // groups whose devices are not made yet
+    QHash<int, QTreeWidgetItem *> m_groupItems;   // this tree's group items by id
+    QSet<int> m_waiting;                          // groups whose devices are not made yet
+    QHash<QPair<int, int>, int> m_waitingOutputs; // (device, output) -> icon state, while its group waits
 };

@@ -517,6 +517,16 @@ private slots:
         panel->builder()->slot_OnLogicMsgNotify(notice);
         EditDevice(device(9, 0), [](DEVICE_INFO &d) { qstrncpy(d.DevName, "Renamed", sizeof d.DevName); });
         panel->builder()->slot_UpdateDevice(device(9, 0));
+        // An output of a recorder switched on, and one of a recorder that then went offline.
+        LogIn(device(9, 2), 0, 2);
+        LogIn(device(9, 3), 0, 2);
+        panel->builder()->slot_SetChannelImage(device(9, 2), 1, 0, false, true);
+        panel->builder()->slot_SetChannelImage(device(9, 3), 0, 0, false, true);
+        LoseConnection(device(9, 3));
+        notice.param[MSG_PARAM_DEVICE] = device(9, 3);
+        panel->builder()->slot_OnLogicMsgNotify(notice);
+        LogIn(device(9, 3), 0, 2);
+        panel->builder()->slot_OnLogicMsgNotify(notice);
         QCOMPARE(count(), 3 + Groups + 1);
 
         panel->resize(260, 700);
@@ -551,6 +561,13 @@ private slots:
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Right);
         QCOMPARE(FindItem(tree, OrgTreeNode::Device, device(9, 0))->text(0), QStringLiteral("Renamed"));
         QVERIFY(FindItem(tree, OrgTreeNode::Channel, device(9, 1), 3));
+        auto outputOn = [tree](int dev, int output) {
+            QTreeWidgetItem *item = FindItem(tree, OrgTreeNode::AlarmOutput, dev, output);
+            return item ? COrgTreeItem::NodeOf(item)->outputOn : -1;
+        };
+        QCOMPARE(outputOn(device(9, 2), 1), 1);
+        QCOMPARE(outputOn(device(9, 2), 0), 0);
+        QCOMPARE(outputOn(device(9, 3), 0), 0); // made anew at its login, as a shown one is
 
         QTest::mouseClick(panel->lineSearch(), Qt::LeftButton);
         QTRY_COMPARE(QApplication::focusWidget(), panel->lineSearch());
