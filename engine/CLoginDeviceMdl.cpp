@@ -376,7 +376,20 @@ int CLoginDeviceMdl::LoginDevice(int deviceId, bool *countsChanged)
 
 std::list<LoginRetryItem>::iterator CLoginDeviceMdl::FindItem(int deviceId)
 {
-    return std::find(m_retryList.begin(), m_retryList.end(), LoginRetryItem(deviceId));
+    const auto found = m_retryIndex.find(deviceId);
+    return found == m_retryIndex.end() ? m_retryList.end() : found->second;
+}
+
+void CLoginDeviceMdl::ListItemLocked(const LoginRetryItem &item)
+{
+    m_retryList.push_back(item);
+    m_retryIndex[item.deviceId] = std::prev(m_retryList.end());
+}
+
+void CLoginDeviceMdl::EraseItemLocked(std::list<LoginRetryItem>::iterator it)
+{
+    m_retryIndex.erase(it->deviceId);
+    m_retryList.erase(it);
 }
 
 void CLoginDeviceMdl::AppendItemLocked(const LoginRetryItem &item, bool dueNow)
@@ -387,7 +400,7 @@ void CLoginDeviceMdl::AppendItemLocked(const LoginRetryItem &item, bool dueNow)
 
 void CLoginDeviceMdl::PushItemLocked(const LoginRetryItem &item, bool dueNow)
 {
-    m_retryList.push_back(item);
+    ListItemLocked(item);
     // Wakes a worker that sleeps on an empty list (lock order: m_retryMutex, then m_stopMutex).
     {
         std::lock_guard<std::mutex> lock(m_stopMutex);
@@ -407,7 +420,7 @@ int CLoginDeviceMdl::LoginRequest(const Inner_Msg_Envelope_t *envelope)
         auto it = FindItem(deviceId);
         if (it != m_retryList.end()) {
             LoginRetryItem item = *it;
-            m_retryList.erase(it);
+            EraseItemLocked(it);
             result = LoginDevice(deviceId, &changed);
             if (result < 0) {
                 item.Bump();
@@ -434,10 +447,10 @@ int CLoginDeviceMdl::LoginPass()
     if (m_retryList.empty())
         return 0;
     LoginRetryItem item = m_retryList.front();
-    m_retryList.pop_front();
+    EraseItemLocked(m_retryList.begin());
     if (!item.IsDue()) {
         item.Bump();
-        m_retryList.push_back(item);
+        ListItemLocked(item);
         return 0;
     }
     bool changed = false;
@@ -446,7 +459,7 @@ int CLoginDeviceMdl::LoginPass()
         SendGuiNotify(MSG_NTF_DEVICE_DISCONNECT, item.deviceId, 0);
     } else if (result != -1) {
         item.Bump();
-        m_retryList.push_back(item);
+        ListItemLocked(item);
     }
     return 1;
 }
@@ -499,7 +512,7 @@ void CLoginDeviceMdl::RemoveAutoLogin(int deviceId)
     std::lock_guard<std::mutex> lock(m_retryMutex);
     auto it = FindItem(deviceId);
     if (it != m_retryList.end())
-        m_retryList.erase(it);
+        EraseItemLocked(it);
 }
 
 void CLoginDeviceMdl::RefreshAutoLogin(int deviceId)

@@ -8,6 +8,7 @@
 #include <memory>
 #include <mutex>
 #include <set>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -146,6 +147,10 @@ private:
     // others get the idle pause, so a fresh failure is not retried at once.
     void AppendItemLocked(const LoginRetryItem &item, bool dueNow = false);
     void PushItemLocked(const LoginRetryItem &item, bool dueNow = false);
+    // m_retryMutex held: puts the item last without waking the worker.
+    void ListItemLocked(const LoginRetryItem &item);
+    // m_retryMutex held; `it` is an item of the list.
+    void EraseItemLocked(std::list<LoginRetryItem>::iterator it);
 
     static bool CheckChannelCounts(const struct LoginResultBlock &block, const DEVICE_INFO &device);
     // A device's own channel and alarm-input counts, held to what the program can show: a lying
@@ -170,6 +175,8 @@ private:
     std::condition_variable m_cloudStopWake;
     CMyThread m_loginThread;
     std::list<LoginRetryItem> m_retryList;
+    // Each listed device's item: 10,000 imported devices are each looked up as they are added.
+    std::unordered_map<int, std::list<LoginRetryItem>::iterator> m_retryIndex;
     // Held for every change of the list and through every login attempt. A standard mutex:
     // the thread sanitizer sees it, and the worker and the module thread share the list.
     std::mutex m_retryMutex;

@@ -237,7 +237,7 @@ int XMLDeviceInfo::SaveCycle()
 {
     {
         auto lock = lockDocument();
-        if (!m_changed)
+        if (!m_changed || m_cycleHolds > 0)
             return 1;
         if (m_saveNow) {
             m_cycles = 0;
@@ -290,6 +290,14 @@ void XMLDeviceInfo::RequestSave()
     auto lock = lockDocument();
     m_changed = true;
     m_saveNow = true;
+}
+
+void XMLDeviceInfo::HoldCycleSaves(bool hold)
+{
+    auto lock = lockDocument();
+    m_cycleHolds += hold ? 1 : -1;
+    if (m_cycleHolds == 0 && m_changed)
+        m_saveNow = true;
 }
 
 void XMLDeviceInfo::Clear()

@@ -56,6 +56,10 @@ public:
     int SaveCycle();
     int Stop();
     void RequestSave();
+    // Held (counted), the writer's cycles leave the file alone: each save renders the whole
+    // document under its lock, which an import adding thousands of devices waits for again and
+    // again. The last release asks for a save at the next cycle. Save itself still writes.
+    void HoldCycleSaves(bool hold);
     void Clear();
     bool IsChanged() const;
     int CycleCount() const;
@@ -148,6 +152,7 @@ private:
     std::atomic<bool> m_stop{false};
     bool m_changed = false;
     bool m_saveNow = false;
+    int m_cycleHolds = 0;
     uint64_t m_changeCount = 0; // lets a save clear the flags only when nothing changed meanwhile
     int m_cycles = 0;
     int m_heldUntilTold = 0; // the start-up report's entry for a damaged file, 0 when sound

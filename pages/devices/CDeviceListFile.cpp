@@ -63,6 +63,24 @@ QString xmlText(const char *field, size_t size)
 
 bool CDeviceListFile::Export(const QString &path)
 {
+    return !path.isEmpty() && Write(path, Snapshot());
+}
+
+std::vector<DEVICE_INFO> CDeviceListFile::Snapshot()
+{
+    std::vector<DEVICE_INFO> devices;
+    CDataCenter *center = CDataCenter::GetInstance();
+    for (DEVICE_INFO *d = center->GetFirstDevice(); d; d = center->GetNextDevice()) {
+        devices.emplace_back();
+        devices.back().Clear();
+        devices.back().Assign(*d);
+        d->Release();
+    }
+    return devices;
+}
+
+bool CDeviceListFile::Write(const QString &path, const std::vector<DEVICE_INFO> &devices)
+{
     if (path.isEmpty())
         return false;
     QSaveFile file(path);
@@ -73,21 +91,19 @@ bool CDeviceListFile::Export(const QString &path)
     xml.setAutoFormattingIndent(4);
     xml.writeStartDocument(QStringLiteral("1.0"));
     xml.writeStartElement(QStringLiteral("DeviceList"));
-    CDataCenter *center = CDataCenter::GetInstance();
-    for (DEVICE_INFO *d = center->GetFirstDevice(); d; d = center->GetNextDevice()) {
+    for (const DEVICE_INFO &d : devices) {
         xml.writeEmptyElement(QStringLiteral("Device"));
-        xml.writeAttribute(QStringLiteral("Model"), QString::number(d->bIp));
-        xml.writeAttribute(QStringLiteral("devcFac"), QString::number(d->DevFac));
-        xml.writeAttribute(QStringLiteral("devcType"), QString::number(d->DevType));
-        xml.writeAttribute(QStringLiteral("szMac"), xmlText(d->MAC, sizeof d->MAC));
-        xml.writeAttribute(QStringLiteral("szDevName"), xmlText(d->DevName, sizeof d->DevName));
-        xml.writeAttribute(QStringLiteral("szDevIP"), xmlText(d->Adress, sizeof d->Adress));
-        xml.writeAttribute(QStringLiteral("dwPort"), QString::number(uint32_t(d->Port)));
+        xml.writeAttribute(QStringLiteral("Model"), QString::number(d.bIp));
+        xml.writeAttribute(QStringLiteral("devcFac"), QString::number(d.DevFac));
+        xml.writeAttribute(QStringLiteral("devcType"), QString::number(d.DevType));
+        xml.writeAttribute(QStringLiteral("szMac"), xmlText(d.MAC, sizeof d.MAC));
+        xml.writeAttribute(QStringLiteral("szDevName"), xmlText(d.DevName, sizeof d.DevName));
+        xml.writeAttribute(QStringLiteral("szDevIP"), xmlText(d.Adress, sizeof d.Adress));
+        xml.writeAttribute(QStringLiteral("dwPort"), QString::number(uint32_t(d.Port)));
         // The password is enciphered with the user name as written, which the import deciphers with.
-        const QString user = xmlText(d->UserName, sizeof d->UserName);
+        const QString user = xmlText(d.UserName, sizeof d.UserName);
         xml.writeAttribute(QStringLiteral("szUserName"), user);
-        xml.writeAttribute(QStringLiteral("szPassWord"), encipher(*d, user.toUtf8()));
-        d->Release();
+        xml.writeAttribute(QStringLiteral("szPassWord"), encipher(d, user.toUtf8()));
     }
     xml.writeEndElement();
     xml.writeEndDocument();

@@ -54,7 +54,18 @@ CDeviceListImport::CDeviceListImport(const QString &path) : m_path(path)
 {
 }
 
-CDeviceListImport::~CDeviceListImport() = default;
+CDeviceListImport::~CDeviceListImport()
+{
+    HoldSaves(false);
+}
+
+void CDeviceListImport::HoldSaves(bool hold)
+{
+    if (hold == m_holdingSaves)
+        return;
+    m_holdingSaves = hold;
+    CDataCenter::GetInstance()->GetDeviceStore()->HoldCycleSaves(hold);
+}
 
 bool CDeviceListImport::Step(const QDeadlineTimer &deadline)
 {
@@ -100,6 +111,7 @@ void CDeviceListImport::Finish(Outcome outcome)
 {
     m_outcome = outcome;
     m_phase = FINISHED;
+    HoldSaves(false);
     m_xml.reset();
     m_content.clear();
     m_records.clear();
@@ -153,6 +165,7 @@ void CDeviceListImport::Parse(const QDeadlineTimer &deadline)
     m_xml.reset();
     m_content.clear();
     m_phase = ADDING;
+    HoldSaves(true);
 }
 
 void CDeviceListImport::TakeRecord()

@@ -58,6 +58,8 @@ private:
     void Add(const QDeadlineTimer &deadline);
     void Remove(const QDeadlineTimer &deadline);
     void Finish(Outcome outcome);
+    // The store's cycle saves held while devices are added or removed, saved once at the end.
+    void HoldSaves(bool hold);
 
     QString m_path;
     Phase m_phase = READING;
@@ -71,4 +73,5 @@ private:
     std::vector<int> m_addedIds;
     int m_toRemove = 0;
     int m_added = 0, m_refused = 0, m_known = 0, m_failed = 0;
+    bool m_holdingSaves = false;
 };

@@ -36,6 +36,8 @@
 
 #include <QDateTime>
 #include <QDeadlineTimer>
+#include <QEventLoop>
+#include <QFutureWatcher>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -46,6 +48,7 @@
 #include <QStackedWidget>
 #include <QTabWidget>
 #include <QVBoxLayout>
+#include <QtConcurrent/QtConcurrentRun>
 #include <algorithm>
 #include <cstring>
 
@@ -850,8 +853,20 @@ void CDevicesWidget::btnBackup_click()
     dialog.resize(419, 238);
     if (dialog.exec() != QDialog::Accepted)
         return;
+    // Ciphered and written off the GUI thread from a copy of the list, so that the window answers
+    // meanwhile; the command is not offered again until the file is done.
+    const QPointer<CDevicesWidget> self(this);
+    m_pBtnBackup->setEnabled(false);
+    QFutureWatcher<bool> writing;
+    QEventLoop loop;
+    connect(&writing, &QFutureWatcherBase::finished, &loop, &QEventLoop::quit);
+    writing.setFuture(QtConcurrent::run(&CDeviceListFile::Write, dialog.GetLocalPath(), CDeviceListFile::Snapshot()));
+    loop.exec();
+    if (!self)
+        return;
+    m_pBtnBackup->setEnabled(true);
     // A file that could not be written is said so, not passed over in silence.
-    if (CDeviceListFile::Export(dialog.GetLocalPath()))
+    if (writing.result())
         InformationBox::Tell(Tr("Device.Successfully exported device config filr!"));
     else
         InformationBox::Show(Tr("Device.Failed to export device config file!") + QLatin1Char('\n')

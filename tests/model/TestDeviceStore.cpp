@@ -153,6 +153,27 @@ private slots:
         QCOMPARE(store.CycleCount(), 0);
     }
 
+    // Held, no cycle writes, however many pass; released, the next one writes what was added.
+    void heldCyclesWriteOnlyAfterTheRelease()
+    {
+        XMLDeviceInfo store;
+        freshStore(store);
+        store.HoldCycleSaves(true);
+        store.HoldCycleSaves(true);
+        DEVICE_INFO dev = makeDevice("10.0.0.9", 80);
+        store.AddDeviceNode(&dev);
+        store.RequestSave();
+        for (int i = 0; i <= XMLDeviceInfo::SAVE_CYCLES; ++i)
+            QCOMPARE(store.SaveCycle(), 1);
+        store.HoldCycleSaves(false);
+        QCOMPARE(store.SaveCycle(), 1);
+        QVERIFY(!fileText().contains("10.0.0.9"));
+        store.HoldCycleSaves(false);
+        QCOMPARE(store.SaveCycle(), 1);
+        QVERIFY(fileText().contains("10.0.0.9"));
+        QVERIFY(!store.IsChanged());
+    }
+
     void rewrittenDeviceIsSavedAtOnce()
     {
         XMLDeviceInfo store;

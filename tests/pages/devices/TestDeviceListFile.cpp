@@ -1,7 +1,9 @@
+#include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTabWidget>
+#include <QTimer>
 #include <QtTest>
 
 #include "DevicesFixture.h"
@@ -151,6 +153,26 @@ private slots:
         m_window.posted.clear();
         // Every import takes many slices, so that the operator can act between them.
         CDeviceImportProgress::SetSliceMs(0);
+    }
+
+    // The file is written while the window answers: a timer of the GUI thread fires before the
+    // command has told its outcome, and meanwhile Back up is not offered again.
+    void backupLetsTheWindowAnswerWhileWriting()
+    {
+        const QString path = m_files.filePath(QStringLiteral("answering.xml"));
+        CDevicesWidget page;
+        auto *backup = page.findChild<QPushButton *>(QStringLiteral("btnBackup"));
+        bool answered = false, offered = true;
+        QTimer::singleShot(0, &page, [&] {
+            answered = true;
+            offered = backup->isEnabled();
+        });
+        QCOMPARE(RunFileCommand(page, "btnBackup", "btnBackup", path),
+                 QStringLiteral("The device configuration file was exported successfully!"));
+        QVERIFY(answered);
+        QVERIFY(!offered);
+        QVERIFY(backup->isEnabled());
+        QVERIFY(QFileInfo(path).size() > 0);
     }
 
     // Export, then import into an installation without devices: the same list, passwords and
