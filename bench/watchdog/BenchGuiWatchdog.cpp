@@ -6,7 +6,8 @@
 // 5 ms and the time it waited there); each command prints its worst stall, from the operator's
 // action until its work is done and one second more, beside the aim.
 //
-//   bench_gui_watchdog [--devices N] [--rows N]
+//   bench_gui_watchdog [--devices N] [--rows N] [--only TEXT]
+// --only runs just the commands whose name holds TEXT (the pages of the last run still open first).
 // The last line is for scripts:
 //   watchdog devices=10000 rows=1000000 worst_ms=… over_aim=…
 #include <QAbstractButton>
@@ -249,6 +250,8 @@ int main(int argc, char **argv)
     const QStringList args = app.arguments();
     const int devices = BenchArgs::Int(args, "--devices", 10000, Recorders);
     const int rows = BenchArgs::Int(args, "--rows", 1000000, 1);
+    const int onlyAt = args.indexOf(QStringLiteral("--only"));
+    const QString only = onlyAt > 0 && onlyAt + 1 < args.size() ? args.at(onlyAt + 1) : QString();
 
     // The demo's installation on the recorders, grown before the program reads it.
     DevsimTestProcess sim;
@@ -647,6 +650,8 @@ int main(int argc, char **argv)
     double worstAll = 0;
     int over = 0, failed = 0;
     for (const Command &command : commands) {
+        if (!QString::fromUtf8(command.name).contains(only))
+            continue;
         watchdog.Reset();
         const bool done = command.run();
         RunEventLoop(SettleMs);
