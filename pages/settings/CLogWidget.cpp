@@ -22,6 +22,7 @@
 #include <QGridLayout>
 #include <QHeaderView>
 #include <QLabel>
+#include <QListView>
 #include <QPushButton>
 #include <QStandardPaths>
 #include <QUrl>
@@ -90,10 +91,13 @@ CLogWidget::CLogWidget(QWidget *parent) : QWidget(parent)
     cmbAlarm = Combo("cmbAlarm", m_central);
     cmbDevice = Combo("cmbDevice", m_central);
     cmbDevice->setMinimumWidth(100);
-    // Sized by a length, not by its entries: measuring the text of every device (10,000 and more)
-    // held the window for a third of a second when the page opened and when the alarm log was chosen.
+    // Sized by a length, and its rows laid out as one height (the rows' icon makes them so): measuring
+    // every device's entry (10,000 and more) held the window for a third of a second when the page
+    // opened and when the alarm log was chosen.
     cmbDevice->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
     cmbDevice->setMinimumContentsLength(16);
+    if (auto *list = qobject_cast<QListView *>(cmbDevice->view()))
+        list->setUniformItemSizes(true);
     labAlarm = Label("labAlarm", "Log.Alarm Type:", m_central);
     labDevice = Label("labDevice", "Log.Device:", m_central);
     btnSearch = Button("btnSearch", "Log.Search", m_central);
