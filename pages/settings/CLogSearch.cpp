@@ -4,21 +4,22 @@
 #include "model/OperateLogQuery.h"
 #include "model/OperateLogRow.h"
 
-#include <QRunnable>
-
 CLogSearch::CLogSearch(CProcessInfoDb *db, QObject *parent)
     : QObject(parent), m_runner([db](const LogSearchRequest &request) { return Run(db, request); })
 {
-    // One thread that never expires keeps one connection open for every search.
-    m_pool.setMaxThreadCount(1);
-    m_pool.setExpiryTimeout(-1);
+    connect(this, &CLogSearch::sig_ready, this, &CLogSearch::collect, Qt::QueuedConnection);
+    m_thread.setCallback(&CLogSearch::WorkerLoop, intptr_t(this));
 }
 
 CLogSearch::~CLogSearch()
 {
-    Drop();
-    m_pool.clear();
-    m_pool.waitForDone();
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_stop = true;
+        m_job.reset();
+    }
+    m_wake.notify_all();
+    m_thread.waitForEnd();
 }
 
 void CLogSearch::SetRunner(Runner runner)
@@ -28,32 +29,69 @@ void CLogSearch::SetRunner(Runner runner)
 
 void CLogSearch::Start(const LogSearchRequest &request)
 {
-    const int serial = ++m_serial;
     m_searching = true;
-    CLogSearch *self = this;
-    const Runner runner = m_runner;
-    m_pool.start(QRunnable::create([self, runner, request, serial] {
-        if (serial != self->m_serial.load())
-            return; // a newer search is queued behind this one
-        LogSearchResult result = runner(request);
-        result.alarm = request.alarm;
-        QMetaObject::invokeMethod(
-            self, [self, serial, result] { self->arrived(serial, result); }, Qt::QueuedConnection);
-    }));
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_job = std::make_unique<Job>(Job{++m_serial, m_runner, request});
+    }
+    m_wake.notify_all();
+    // One thread that stays keeps one connection open for every search.
+    if (!m_thread.isRunning())
+        m_thread.start();
 }
 
 void CLogSearch::Drop()
 {
     ++m_serial;
     m_searching = false;
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_job.reset();
 }
 
-void CLogSearch::arrived(int serial, const LogSearchResult &result)
+bool CLogSearch::WaitForWorker(int ms)
 {
-    if (serial != m_serial.load())
-        return;
+    std::unique_lock<std::mutex> lock(m_mutex);
+    return m_idle.wait_for(lock, std::chrono::milliseconds(ms), [this] { return !m_job && !m_busy; });
+}
+
+void CLogSearch::WorkerLoop(intptr_t self)
+{
+    reinterpret_cast<CLogSearch *>(self)->work();
+}
+
+void CLogSearch::work()
+{
+    std::unique_lock<std::mutex> lock(m_mutex);
+    for (;;) {
+        m_wake.wait(lock, [this] { return m_stop || m_job; });
+        if (m_stop)
+            return;
+        const std::unique_ptr<Job> job = std::move(m_job);
+        m_busy = true;
+        lock.unlock();
+        auto done = std::make_unique<Done>(Done{job->serial, job->runner(job->request)});
+        done->result.alarm = job->request.alarm;
+        lock.lock();
+        m_done = std::move(done);
+        lock.unlock();
+        emit sig_ready(); // posted before the worker counts as idle
+        lock.lock();
+        m_busy = false;
+        m_idle.notify_all();
+    }
+}
+
+void CLogSearch::collect()
+{
+    std::unique_ptr<Done> done;
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        done = std::move(m_done);
+    }
+    if (!done || done->serial != m_serial || !m_searching)
+        return; // superseded, or collected with an earlier notice
     m_searching = false;
-    emit sig_found(result);
+    emit sig_found(done->result);
 }
 
 LogSearchResult CLogSearch::Run(CProcessInfoDb *db, const LogSearchRequest &request)

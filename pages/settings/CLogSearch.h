@@ -3,11 +3,14 @@
 #include "model/AlarmLogQuery.h"
 #include "model/AlarmLogRow.h"
 
+#include "core/CMyThread.h"
+
 #include <QObject>
 #include <QStringList>
-#include <QThreadPool>
-#include <atomic>
+#include <condition_variable>
 #include <functional>
+#include <memory>
+#include <mutex>
 #include <vector>
 
 class CProcessInfoDb;
@@ -30,8 +33,9 @@ struct LogSearchResult
 
 // The log page's searches, run by one worker thread on a connection of its own to the log file, so
 // that the window answers while a search of a large log runs. Only the newest search is answered: a
-// search started (or a Drop) later supersedes every earlier one, whose result is never heard.
-// GUI thread, but for the worker.
+// search started (or a Drop) later supersedes every earlier one, whose result is never heard; one
+// still waiting for the worker is not run at all. GUI thread, but for the worker, which hands
+// requests and results over under its own lock only.
 class CLogSearch : public QObject
 {
     Q_OBJECT
@@ -48,7 +52,7 @@ public:
     // A search started and neither answered nor dropped.
     bool Searching() const { return m_searching; }
     // True when the worker is idle within `ms`; what it found arrives with the next events.
-    bool WaitForWorker(int ms) { return m_pool.waitForDone(ms); }
+    bool WaitForWorker(int ms);
     // The seam for tests; Run on the database handed in by default.
     void SetRunner(Runner runner);
     // The search on the calling thread's connection.
@@ -56,12 +60,35 @@ public:
 
 signals:
     void sig_found(const LogSearchResult &result);
+    // From the worker: a result waits to be collected.
+    void sig_ready();
 
 private:
-    void arrived(int serial, const LogSearchResult &result);
+    struct Job
+    {
+        int serial;
+        Runner runner;
+        LogSearchRequest request;
+    };
+    struct Done
+    {
+        int serial;
+        LogSearchResult result;
+    };
+    static void WorkerLoop(intptr_t self);
+    void work();
+    void collect();
 
     Runner m_runner;
-    std::atomic<int> m_serial{0}; // of the newest search; the worker skips older ones
+    int m_serial = 0; // of the newest search
     bool m_searching = false;
-    QThreadPool m_pool; // one thread, kept with its connection: destroyed first, as the workers post here
+
+    std::mutex m_mutex;
+    std::condition_variable m_wake; // a job or the stop
+    std::condition_variable m_idle; // the worker took no job and runs none
+    std::unique_ptr<Job> m_job;     // under m_mutex: the newest search not yet taken
+    std::unique_ptr<Done> m_done;   // under m_mutex: the last result not yet collected
+    bool m_busy = false;            // under m_mutex: a search runs
+    bool m_stop = false;            // under m_mutex
+    CMyThread m_thread;
 };
