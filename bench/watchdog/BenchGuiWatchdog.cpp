@@ -1,6 +1,6 @@
 // Whether the window keeps answering while the operator drives each page's main command on a large
-// installation: 10,000 devices in 500 groups (16 four-channel recorders of the device simulator, the
-// rest not answering), 1,000,000 alarm-log and 1,000,000 operation-log rows, a saved view of 64
+// installation: 10,000 devices in 500 groups (16 four-channel recorders of the device simulator and a
+// 64-channel one for the record plan, the rest not answering), 1,000,000 alarm-log and 1,000,000 operation-log rows, a saved view of 64
 // windows and an e-map of 500 spots. The Event CFG and Record Plan pages come back as pages of the
 // last run, the road to them. A watchdog thread samples the GUI thread's answer time (a call posted into its queue every
 // 5 ms and the time it waited there); each command prints its worst stall, from the operator's
@@ -81,6 +81,9 @@ using namespace BenchDataFiles;
 namespace {
 const double AimStallMs = 100;
 const int Recorders = 16, RecorderChannels = 4, Windows = Recorders * RecorderChannels;
+// The Pelmark adapter reports one channel for every device it logs in: the channels of the plan come
+// from a recorder of a family whose adapter reports its recorders' channels.
+const char *const PlanRecorder = "plan64";
 const int SettleMs = 1000;
 const int CommandTimeoutMs = 120000;
 const int MapSpots = 500;
@@ -248,7 +251,7 @@ int main(int argc, char **argv)
         return copied;
     QApplication app(argc, argv);
     const QStringList args = app.arguments();
-    const int devices = BenchArgs::Int(args, "--devices", 10000, Recorders);
+    const int devices = BenchArgs::Int(args, "--devices", 10000, Recorders + 1);
     const int rows = BenchArgs::Int(args, "--rows", 1000000, 1);
     // "--only users" runs the commands whose name holds the text (a command may need the one before it).
     const QString only = BenchArgs::Text(args, "--only");
@@ -259,6 +262,8 @@ int main(int argc, char **argv)
     for (int i = 0; i < Recorders; ++i)
         catalogue << ProgramFixture::Device(QStringLiteral("nvr%1").arg(i, 2, 10, QLatin1Char('0')),
                                             QStringLiteral("Pelmark"), QStringLiteral("NVR"), RecorderChannels);
+    catalogue << ProgramFixture::Device(QLatin1String(PlanRecorder), QStringLiteral("Ferrund"), QStringLiteral("NVR"),
+                                        Windows);
     if (!sim.start(catalogue) || !ReadyDemoInstallation(sim.dir.filePath(QStringLiteral("catalogue.xml")), 1)
         || !WriteLastPages({TAB_EVENTCFG, TAB_RECORDPLAN})) {
         std::fprintf(stderr, "the installation on the simulator could not be made\n");
@@ -277,6 +282,7 @@ int main(int argc, char **argv)
     }
     const QList<int> ids = DeviceIds();
     const QList<int> recorders = ids.mid(0, Recorders);
+    const int planRecorder = ids.value(Recorders); // listed after the recorders
     if (!WriteFile(dataDir + QStringLiteral("/viewinfo.xml"), ViewFile(recorders)) || !FillLogs(rows, ids)
         || !WriteMap(ids.mid(0, MapSpots), MapSpots)) {
         std::fprintf(stderr, "the views, the log rows or the map could not be written\n");
@@ -597,18 +603,16 @@ int main(int argc, char **argv)
              auto *board = page ? page->findChild<CChannelWidget *>(QStringLiteral("ChannelWidget")) : nullptr;
              if (!board || !tree)
                  return false;
-             // Every channel listed first, then each double-clicked onto the plan.
-             if (!WaitFor([&] {
-                     return LoginTreeItem(tree, CLoginDeviceTree::KIND_CHANNEL, recorders.last(), RecorderChannels - 1);
-                 }))
+             // Every channel of the recorder listed first, then each double-clicked onto the plan.
+             if (!WaitFor(
+                     [&] { return LoginTreeItem(tree, CLoginDeviceTree::KIND_CHANNEL, planRecorder, Windows - 1); }))
                  return false;
-             for (int r = 0; r < Recorders; ++r)
-                 for (int c = 0; c < RecorderChannels; ++c) {
-                     QTreeWidgetItem *item = LoginTreeItem(tree, CLoginDeviceTree::KIND_CHANNEL, recorders.at(r), c);
-                     if (!item)
-                         return false;
-                     DoubleClickItem(tree->Tree(), item);
-                 }
+             for (int c = 0; c < Windows; ++c) {
+                 QTreeWidgetItem *item = LoginTreeItem(tree, CLoginDeviceTree::KIND_CHANNEL, planRecorder, c);
+                 if (!item)
+                     return false;
+                 DoubleClickItem(tree->Tree(), item);
+             }
              if (board->Items().size() < Windows)
                  return false;
              auto *save = page->findChild<QWidget *>(QStringLiteral("widget_3"))
@@ -620,7 +624,7 @@ int main(int argc, char **argv)
                  int saved = 0;
                  CXmlBackUpManager *model = CDataCenter::GetInstance()->GetBackupManager();
                  for (CXmlBackupChannel *c = model->GetFirstChannel(); c; c = model->GetNextChannel())
-                     saved += recorders.contains(c->DevID) ? 1 : 0;
+                     saved += c->DevID == planRecorder ? 1 : 0;
                  return saved >= Windows;
              });
          }},

@@ -7,6 +7,7 @@
 #include "app/Tr.h"
 #include "engine/CDeviceRef.h"
 #include "model/CDataCenter.h"
+#include "pages/settings/CLogSearch.h"
 #include "video/LiveWindowWalk.h"
 #include "widgets/CDialogSeam.h"
 #include "widgets/CPortTable.h"
@@ -21,6 +22,7 @@
 #include <QGridLayout>
 #include <QHeaderView>
 #include <QLabel>
+#include <QListView>
 #include <QPushButton>
 #include <QStandardPaths>
 #include <QUrl>
@@ -89,6 +91,13 @@ CLogWidget::CLogWidget(QWidget *parent) : QWidget(parent)
     cmbAlarm = Combo("cmbAlarm", m_central);
     cmbDevice = Combo("cmbDevice", m_central);
     cmbDevice->setMinimumWidth(100);
+    // Sized by a length, and its rows laid out as one height (the rows' icon makes them so): measuring
+    // every device's entry (10,000 and more) held the window for a third of a second when the page
+    // opened and when the alarm log was chosen.
+    cmbDevice->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    cmbDevice->setMinimumContentsLength(16);
+    if (auto *list = qobject_cast<QListView *>(cmbDevice->view()))
+        list->setUniformItemSizes(true);
     labAlarm = Label("labAlarm", "Log.Alarm Type:", m_central);
     labDevice = Label("labDevice", "Log.Device:", m_central);
     btnSearch = Button("btnSearch", "Log.Search", m_central);
@@ -112,6 +121,7 @@ CLogWidget::CLogWidget(QWidget *parent) : QWidget(parent)
     TurePageWnd = new CTurePageWidget(m_central);
     TurePageWnd->setObjectName(QStringLiteral("TurePageWnd"));
     layout->addWidget(TurePageWnd);
+    m_search = new CLogSearch(CDataCenter::GetInstance()->GetProcessInfoDb(), this);
 
     dteLastTime->setDateTime(QDateTime(QDate::currentDate(), QTime(23, 59, 59)));
     AddComboRow(cmbLogType, Tr("Log.Operation Type"), 1);
@@ -141,6 +151,7 @@ CLogWidget::CLogWidget(QWidget *parent) : QWidget(parent)
     connect(btnSearch, &QPushButton::clicked, this, &CLogWidget::slot_btnSearchClick);
     connect(btnBackup, &QPushButton::clicked, this, &CLogWidget::slot_btnBackup);
     connect(this, &CLogWidget::sig_results, this, &CLogWidget::slot_results);
+    connect(m_search, &CLogSearch::sig_found, this, &CLogWidget::ShowFound);
 }
 
 CLogWidget::~CLogWidget()
@@ -172,6 +183,7 @@ void CLogWidget::slot_cmbLogTypeChanged(int index)
 
 void CLogWidget::ResetTable()
 {
+    m_search->Drop(); // a search still running would fill the table anew
     if (tableWidget->rowCount() > 0) {
         tableWidget->clearContents();
         tableWidget->setRowCount(0);
@@ -213,7 +225,7 @@ void CLogWidget::slot_btnSearchClick()
     TurePageWnd->updatePageInfo();
 }
 
-bool CLogWidget::TimeWindow(qint64 *start, qint64 *end) const
+bool CLogWidget::TimeWindow(int64_t *start, int64_t *end) const
 {
     *start = dteStartTime->dateTime().toSecsSinceEpoch();
     *end = dteLastTime->dateTime().toSecsSinceEpoch();
@@ -223,17 +235,24 @@ bool CLogWidget::TimeWindow(qint64 *start, qint64 *end) const
     return false;
 }
 
-void CLogWidget::InsertRow(const QStringList &cells)
+// `rows` in the log's order, the last on top, numbered from 1 down.
+void CLogWidget::ShowRows(const QList<QStringList> &rows)
 {
-    tableWidget->insertRow(0);
-    // Column 0 holds the row number, which the table writes.
-    tableWidget->setItem(0, 0, new QTableWidgetItem);
-    for (int c = 0; c < cells.size(); ++c) {
-        auto *item = new QTableWidgetItem(cells.at(c));
-        item->setTextAlignment(Qt::AlignCenter);
-        tableWidget->setItem(0, c + 1, item);
+    const int count = rows.size();
+    tableWidget->setRowCount(count);
+    for (int i = 0; i < count; ++i) {
+        const int row = count - 1 - i;
+        // Column 0 holds the row number, which the table writes.
+        auto *number = new QTableWidgetItem;
+        number->setTextAlignment(Qt::AlignCenter);
+        tableWidget->setItem(row, 0, number);
+        const QStringList &cells = rows.at(i);
+        for (int c = 0; c < cells.size(); ++c) {
+            auto *item = new QTableWidgetItem(cells.at(c));
+            item->setTextAlignment(Qt::AlignCenter);
+            tableWidget->setItem(row, c + 1, item);
+        }
     }
-    tableWidget->item(0, 0)->setTextAlignment(Qt::AlignCenter);
     tableWidget->writeRowNumbers();
 }
 
@@ -243,58 +262,47 @@ void CLogWidget::SearchAlarmLogs()
         InformationBox::Show(Tr("Log.Please select the search alarm type!"));
         return;
     }
-    qint64 start = 0;
-    qint64 end = 0;
-    if (!TimeWindow(&start, &end))
+    LogSearchRequest request;
+    if (!TimeWindow(&request.query.startTime, &request.query.endTime))
         return;
-    AlarmLogQuery query;
-    query.deviceId = ComboRowValue(cmbDevice, cmbDevice->currentIndex());
-    query.channel = -1;
-    query.alarmType = ComboRowValue(cmbAlarm, cmbAlarm->currentIndex());
-    query.startTime = start;
-    query.endTime = end;
-    query.limit = MAX_ROWS;
-    std::vector<AlarmLogRow> rows(MAX_ROWS);
-    const int count = CDataCenter::GetInstance()->GetProcessInfoDb()->QueryAlarmLogs(query, rows.data());
-    if (count < 1) {
-        InformationBox::Show(Tr("Log.No log info!"));
-        return;
-    }
-    for (int i = 0; i < count; ++i) {
-        const AlarmLogRow &row = rows[size_t(i)];
-        CDeviceRef device(row.deviceId);
-        if (!device)
-            continue; // the device is gone
-        InsertRow({LiveWindowWalk::DeviceLabel(device.get()), Tr("Log.Channel") + QString::number(row.channel + 1),
-                   TimeText(row.time), CAlarmTypes::LogText(row.eventType)});
-    }
+    request.alarm = true;
+    request.query.deviceId = ComboRowValue(cmbDevice, cmbDevice->currentIndex());
+    request.query.channel = -1;
+    request.query.alarmType = ComboRowValue(cmbAlarm, cmbAlarm->currentIndex());
+    request.query.limit = MAX_ROWS;
+    m_search->Start(request);
 }
 
 void CLogWidget::SearchOperateLogs()
 {
-    qint64 start = 0;
-    qint64 end = 0;
-    if (!TimeWindow(&start, &end))
+    LogSearchRequest request;
+    if (!TimeWindow(&request.query.startTime, &request.query.endTime))
         return;
-    std::vector<AlarmLogRow> times(MAX_ROWS);
-    std::vector<OperateLogRow> rows(MAX_ROWS);
-    for (size_t i = 0; i < rows.size(); ++i)
-        rows[i].record = &times[i];
-    OperateLogQuery query;
-    query.startTime = start;
-    query.endTime = end;
-    query.rows = rows.data();
-    query.limit = MAX_ROWS;
-    const int count = CDataCenter::GetInstance()->GetProcessInfoDb()->QueryOperateLogs(query);
-    if (count <= 0) {
+    request.query.limit = MAX_ROWS;
+    m_search->Start(request);
+}
+
+void CLogWidget::ShowFound(const LogSearchResult &result)
+{
+    if (result.count < 1) {
         InformationBox::Show(Tr("Log.No log info!"));
         return;
     }
-    for (int i = 0; i < count; ++i) {
-        const OperateLogRow &row = rows[size_t(i)];
-        InsertRow({TimeText(row.record->time),
-                   QString::fromUtf8(row.description, int(qstrnlen(row.description, sizeof row.description)))});
+    QList<QStringList> rows;
+    for (int i = 0; i < result.count; ++i) {
+        const AlarmLogRow &row = result.records[size_t(i)];
+        if (!result.alarm) {
+            rows.append({TimeText(row.time), result.descriptions.value(i)});
+            continue;
+        }
+        CDeviceRef device(row.deviceId);
+        if (!device)
+            continue; // the device is gone
+        rows.append({LiveWindowWalk::DeviceLabel(device.get()), Tr("Log.Channel") + QString::number(row.channel + 1),
+                     TimeText(row.time), CAlarmTypes::LogText(row.eventType)});
     }
+    ShowRows(rows);
+    TurePageWnd->updatePageInfo();
 }
 
 void CLogWidget::slot_addDevice(long lDevID)

@@ -4,9 +4,12 @@
 #include "pages/settings/LogExportTable.h"
 
 #include <QWidget>
+#include <cstdint>
 #include <mutex>
 
+class CLogSearch;
 class CPortTable;
+struct LogSearchResult;
 class CTurePageWidget;
 class DefDateTimeEdit;
 class QComboBox;
@@ -14,8 +17,9 @@ class QLabel;
 class QPushButton;
 
 // The log page: searches the operation log or the alarm log of the user logged in over a time
-// window (the alarm log also by type and device), shows at most 200 rows, and exports the rows
-// shown to an XML file in its worker thread. GUI thread, but for the export.
+// window (the alarm log also by type and device) in its search worker, shows at most 200 rows of the
+// newest search when they arrive, and exports the rows shown to an XML file in its export thread.
+// GUI thread, but for the workers.
 class CLogWidget : public QWidget
 {
     Q_OBJECT
@@ -32,6 +36,7 @@ public:
     CPortTable *Table() const { return tableWidget; }
     QString ExportFileName() const { return m_strExportFile; }
     bool Exporting() const { return m_exportThread.isRunning(); }
+    CLogSearch *Search() const { return m_search; }
 
 signals:
     void sig_results(int code);
@@ -53,8 +58,9 @@ private:
     void AdjustColumns();
     void SearchAlarmLogs();
     void SearchOperateLogs();
-    bool TimeWindow(qint64 *start, qint64 *end) const;
-    void InsertRow(const QStringList &cells);
+    bool TimeWindow(int64_t *start, int64_t *end) const;
+    void ShowFound(const LogSearchResult &result);
+    void ShowRows(const QList<QStringList> &rows);
     void StartExport();
     static void ExportThreadProc(intptr_t arg);
     void ExportToXml();
@@ -71,6 +77,7 @@ private:
     QPushButton *btnBackup;
     CPortTable *tableWidget;
     CTurePageWidget *TurePageWnd;
+    CLogSearch *m_search;
 
     QString m_strExportFile;
     LogExportTable m_exportTable; // taken in the GUI thread before the worker starts

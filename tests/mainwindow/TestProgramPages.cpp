@@ -186,10 +186,15 @@ private slots:
         QVERIFY(page);
         QTest::mouseClick(page->findChild<QAbstractButton *>(QStringLiteral("btnSearch")), Qt::LeftButton);
         QTableWidget *table = page->Table();
-        QStringList texts;
-        for (int r = 0; r < table->rowCount(); ++r)
-            texts << table->item(r, 2)->text();
-        QVERIFY2(texts.contains(QStringLiteral("Operation of yesterday")), qPrintable(texts.join(QLatin1Char('|'))));
+        // The rows arrive from the page's worker.
+        const auto texts = [table] {
+            QStringList shown;
+            for (int r = 0; r < table->rowCount(); ++r)
+                shown << table->item(r, 2)->text();
+            return shown;
+        };
+        QTRY_VERIFY2_WITH_TIMEOUT(texts().contains(QStringLiteral("Operation of yesterday")),
+                                  qPrintable(texts().join(QLatin1Char('|'))), kWait);
         Shot(page, "log");
     }
 

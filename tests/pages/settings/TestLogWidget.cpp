@@ -1,9 +1,11 @@
 // The log page: searches of the operation and alarm logs of the user logged in by time, type and
-// device; the device list kept in step with the data center; the export opened again and compared
-// with what the page showed.
+// device, run by the page's worker and shown when they arrive, the newest only; the device list kept
+// in step with the data center; the export opened again and compared with what the page showed.
 #include <QComboBox>
 #include <QPushButton>
+#include <QSemaphore>
 #include <QtTest>
+#include <atomic>
 #include <tinyxml.h>
 
 #include "SettingsFixture.h"
@@ -11,6 +13,7 @@
 #include "app/CInitLanguage.h"
 #include "model/CDataCenter.h"
 #include "pages/PageDevices.h"
+#include "pages/settings/CLogSearch.h"
 #include "pages/settings/CLogWidget.h"
 #include "widgets/CDialogSeam.h"
 #include "widgets/CPortTable.h"
@@ -91,14 +94,22 @@ class TestLogWidget : public QObject
         Child<DefDateTimeEdit>("dteStartTime")->setDateTime(from);
         Child<DefDateTimeEdit>("dteLastTime")->setDateTime(to);
     }
-    void Search(int log, int type = 13, int device = 0)
+    void Choose(int log, int type = 13, int device = 0)
     {
         Child<QComboBox>("cmbLogType")->setCurrentIndex(log);
         auto *types = Child<QComboBox>("cmbAlarm");
         types->setCurrentIndex(types->findData(type));
         auto *devices = Child<QComboBox>("cmbDevice");
         devices->setCurrentIndex(devices->findData(device));
-        Child<QPushButton>("btnSearch")->click();
+    }
+    // The operator's click on Search; the rows come from the page's worker.
+    void ClickSearch() { QTest::mouseClick(Child<QPushButton>("btnSearch"), Qt::LeftButton); }
+    // A search clicked and its result shown (or its refusal told).
+    void Search(int log, int type = 13, int device = 0)
+    {
+        Choose(log, type, device);
+        ClickSearch();
+        QTRY_VERIFY_WITH_TIMEOUT(!m_page->Search()->Searching(), 60000);
     }
     QTableWidget *Table() const { return m_page->Table(); }
 
@@ -131,6 +142,9 @@ private slots:
     {
         m_page = new CLogWidget;
         m_page->resize(985, 469);
+        m_page->show();
+        m_page->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(m_page));
         Window(kDay, kDay.addDays(1));
     }
     void cleanup()
@@ -226,6 +240,71 @@ private slots:
         Search(log);
         QCOMPARE(BoxTexts(), QStringList() << CInitLanguage::GetInstance()->translate(key));
         QCOMPARE(Table()->rowCount(), 0);
+    }
+
+    // A search clicked while an earlier one still runs (its worker held until then): only the newer
+    // one is heard, and a change of the log type drops the search of the other log. The window
+    // answers meanwhile: the second click is handled while the first search runs.
+    void newerSearchSupersedesTheRunningOne_data()
+    {
+        QTest::addColumn<int>("firstLog");
+        QTest::addColumn<int>("firstFromHour");
+        QTest::addColumn<int>("firstToHour");
+        QTest::addColumn<bool>("searchAgain"); // else the log type is changed
+        QTest::addColumn<int>("columns");
+        QTest::addColumn<QStringList>("rows");
+        QTest::newRow("a second search of the operation log")
+            << 0 << 1 << 2 << true << 3 // the first finds nothing
+            << QStringList{"2026-03-02 12:00:00|Edit backup & <restore> \"plan\"", "2026-03-02 08:00:00|Login System"};
+        QTest::newRow("the alarm log's rows, then the operation log chosen")
+            << 1 << 0 << 24 << false << 3 << QStringList();
+    }
+    void newerSearchSupersedesTheRunningOne()
+    {
+        QFETCH(int, firstLog);
+        QFETCH(int, firstFromHour);
+        QFETCH(int, firstToHour);
+        QFETCH(bool, searchAgain);
+        QFETCH(int, columns);
+        QFETCH(QStringList, rows);
+        CProcessInfoDb *db = CDataCenter::GetInstance()->GetProcessInfoDb();
+        std::atomic<int> started{0};
+        QSemaphore gate;
+        auto open = qScopeGuard([&] { gate.release(1); });
+        m_page->Search()->SetRunner([&started, &gate, db](const LogSearchRequest &request) {
+            if (started++ == 0)
+                gate.acquire();
+            return CLogSearch::Run(db, request);
+        });
+        CDialogSeam::Scope seam;
+        Window(kDay.addSecs(firstFromHour * 3600), kDay.addSecs(firstToHour * 3600));
+        Choose(firstLog);
+        ClickSearch();
+        QTRY_COMPARE_WITH_TIMEOUT(started.load(), 1, 60000);
+        QVERIFY(m_page->Search()->Searching());
+        auto *type = Child<QComboBox>("cmbLogType");
+        if (searchAgain) {
+            Window(kDay, kDay.addDays(1));
+            ClickSearch();
+        } else {
+            type->setFocus();
+            QTRY_COMPARE(QApplication::focusWidget(), type);
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Up);
+            QCOMPARE(type->currentIndex(), 0);
+        }
+        gate.release(1);
+        open.dismiss();
+        QTRY_VERIFY_WITH_TIMEOUT(!m_page->Search()->Searching(), 60000);
+        // Whatever the worker found has been posted; handled with the next events.
+        QVERIFY(m_page->Search()->WaitForWorker(60000));
+        QCoreApplication::processEvents();
+        QCOMPARE(started.load(), searchAgain ? 2 : 1);
+        QCOMPARE(BoxTexts(), QStringList());
+        QCOMPARE(Table()->columnCount(), columns);
+        QStringList shown;
+        for (const QStringList &cells : Shown(Table()))
+            shown << cells.mid(1).join(QLatin1Char('|'));
+        QCOMPARE(shown, rows);
     }
 
     void atMostTwoHundredRowsTheLastOnTop()
