@@ -4,6 +4,7 @@
 #include "app/CAlarmTypes.h"
 #include "app/CInitLanguage.h"
 #include "app/CloudErrorTexts.h"
+#include "core/TakeUnderLock.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -58,19 +59,6 @@ int readRetentionDays(const QSettings &s, const char *key)
 QString readText(const QSettings &s, const char *key)
 {
     return s.value(QLatin1String(key)).toString();
-}
-
-// Moves the entry under `key` out of a map guarded by `mutex`: 0, or -1 when there is none.
-template <typename Map, typename Value>
-int takeUnderLock(std::mutex &mutex, Map &map, int key, Value *out)
-{
-    std::lock_guard<std::mutex> lock(mutex);
-    auto it = map.find(key);
-    if (it == map.end())
-        return -1;
-    *out = it.value();
-    map.erase(it);
-    return 0;
 }
 
 // Frame `index` of a strip of `count` equal frames side by side or stacked.
@@ -259,18 +247,6 @@ void CAppContext::readPainterColors()
     m_nTabTop = s.value(QStringLiteral("top")).toInt();
 }
 
-void CAppContext::AddPendingRequest(Inner_Msg_t *msg)
-{
-    std::lock_guard<std::mutex> lock(m_mutexPending);
-    msg->seq = NextSequence();
-    m_mapPendingRequests.insert(msg->seq, *msg);
-}
-
-int CAppContext::TakePendingRequest(int seq, Inner_Msg_t *out)
-{
-    return takeUnderLock(m_mutexPending, m_mapPendingRequests, seq, out);
-}
-
 int CAppContext::NextSequence()
 {
     return m_seqRequest.Next();
@@ -428,7 +404,7 @@ int CAppContext::AddAlarmRecord(AlarmPopupRecord *record)
 
 int CAppContext::TakeAlarmRecord(int key, AlarmPopupRecord *out)
 {
-    return takeUnderLock(m_mutexAlarmPopups, m_mapAlarmPopups, key, out);
+    return TakeUnderLock(m_mutexAlarmPopups, m_mapAlarmPopups, key, out);
 }
 
 void CAppContext::ClearAlarmRecords()

@@ -21,7 +21,7 @@
 #include <string>
 
 // The process-wide settings and shared state: "Config.ini" values, directories, the current user and
-// rights, the GUI inbox (its own class) and pending-request map, the video-window records, shared page state,
+// rights, the GUI inbox (its own class), the video-window records, shared page state,
 // tree icons and tab images.
 // Created by the first GetInstance() in main before any other thread, never released.
 // Fields other than the maps (each with its mutex) and the counters are GUI/pump-thread state.
@@ -55,9 +55,7 @@ public:
     int WaitGuiMessage(Inner_Msg_t *out, int timeoutMs) { return m_guiInbox.Wait(out, timeoutMs); }
     void WakeGuiWaiter() { m_guiInbox.WakeWaiter(); }
     int TakeGuiMessage(int key, Inner_Msg_t *out) { return m_guiInbox.Take(key, out); }
-    // Pending requests and sequence numbers.
-    void AddPendingRequest(Inner_Msg_t *msg);
-    int TakePendingRequest(int seq, Inner_Msg_t *out);
+    // Sequence numbers: the logic bus's requests and the playback controls draw from this one counter.
     int NextSequence();
 
     void BuildDeviceRights();
@@ -92,8 +90,6 @@ public:
 private:
     ILogicRouter *m_pLogicMdl = nullptr;
     CGuiInbox m_guiInbox;
-    QMap<int, Inner_Msg_t> m_mapPendingRequests;
-    std::mutex m_mutexPending;
     CSeqCounter m_seqRequest;
     QMap<int, AlarmPopupRecord> m_mapAlarmPopups;
     std::mutex m_mutexAlarmPopups;

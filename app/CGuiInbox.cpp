@@ -1,5 +1,7 @@
 #include "app/CGuiInbox.h"
 
+#include "core/TakeUnderLock.h"
+
 #include <chrono>
 
 int CGuiInbox::Push(const Inner_Msg_t *msg)
@@ -49,11 +51,5 @@ void CGuiInbox::WakeWaiter()
 
 int CGuiInbox::Take(int key, Inner_Msg_t *out)
 {
-    std::lock_guard<std::mutex> lock(m_mutex);
-    auto it = m_messages.find(key);
-    if (it == m_messages.end())
-        return -1;
-    *out = it.value();
-    m_messages.erase(it);
-    return 0;
+    return TakeUnderLock(m_mutex, m_messages, key, out);
 }

@@ -2,23 +2,13 @@
 
 #include <chrono>
 
+#include "core/TakeUnderLock.h"
 #include "msg/LogicMsgIds.h"
 
 namespace {
 // The longest an idle loop waits before it looks at its queue again; 0: until woken. A post wakes
 // it at once, so an idle program does not wake for nothing.
 std::atomic<int> s_idleWaitMs{0};
-
-int TakeFrom(std::mutex &mutex, std::map<int32_t, Inner_Msg_Envelope_t> &map, int key, Inner_Msg_Envelope_t *out)
-{
-    std::lock_guard<std::mutex> lock(mutex);
-    auto it = map.find(key);
-    if (it == map.end())
-        return -1;
-    *out = it->second;
-    map.erase(it);
-    return 0;
-}
 }
 
 CProcessBase::CProcessBase(CProcessBase *router, bool rawMode) : m_pRouter(router), m_bRawMode(rawMode)
@@ -103,7 +93,7 @@ int CProcessBase::AddPending(const Inner_Msg_Envelope_t *envelope)
 
 int CProcessBase::TakePending(int seq, Inner_Msg_Envelope_t *out)
 {
-    return TakeFrom(m_pendingMutex, m_pendingMap, seq, out);
+    return TakeUnderLock(m_pendingMutex, m_pendingMap, seq, out);
 }
 
 int CProcessBase::ParkRequest(const Inner_Msg_Envelope_t *envelope)
@@ -116,7 +106,7 @@ int CProcessBase::ParkRequest(const Inner_Msg_Envelope_t *envelope)
 
 int CProcessBase::TakeParked(int key, Inner_Msg_Envelope_t *out)
 {
-    return TakeFrom(m_parkedMutex, m_parkedMap, key, out);
+    return TakeUnderLock(m_parkedMutex, m_parkedMap, key, out);
 }
 
 void CProcessBase::MakeReply(const Inner_Msg_Envelope_t *request, Inner_Msg_Envelope_t *reply, int result)

@@ -34,14 +34,10 @@ void CConfigureHandle::SetHost(CLiveViewHost *host)
 int CConfigureHandle::Post(Inner_Msg_t &msg)
 {
     msg.kind = MSG_KIND_REQUEST;
-    if (CLogicBus *bus = m_bus.load()) {
-        bus->Post(&msg);
-        return msg.seq;
-    }
-    CLiveViewHost *host = m_host.load();
-    if (!host)
+    CLogicBus *bus = m_bus.load();
+    if (!bus)
         return 0;
-    host->PostLogicMsg(&msg);
+    bus->Post(&msg);
     return msg.seq;
 }
 

@@ -5,20 +5,16 @@
 #include "app/AlarmPopupRecord.h"
 #include "msg/InnerMsg.h"
 
-// What the live-view controller asks of the main window: its message entry and the forwarders
-// through which the controller reaches the pages, the device tree and the dialogs. The main window
-// gives the controller one (CRealPlayHandle::SetHost); the calls come from the GUI, tour and pump
-// threads, so an implementation reaches its widgets through queued signals. Forwarders it has no
-// use for may stay as they are.
+// What the live-view controller asks of the main window: the forwarders through which the
+// controller reaches the pages, the device tree and the dialogs; its messages go to the logic bus it
+// is given (CRealPlayHandle::SetBus). The main window gives the controller one
+// (CRealPlayHandle::SetHost); the calls come from the GUI, tour and pump threads, so an
+// implementation reaches its widgets through queued signals. Forwarders it has no use for may stay
+// as they are.
 class CLiveViewHost
 {
 public:
     virtual ~CLiveViewHost() = default;
-
-    // The message entry of a controller given no logic bus (CRealPlayHandle::SetBus): a request
-    // gets its sequence number written into `msg`. The program gives the bus; without either the
-    // message goes nowhere.
-    virtual int PostLogicMsg(Inner_Msg_t * /*msg*/) { return 0; }
 
     // Video windows; type 0 live (named page * 1000 + index), 1 alarm pop-up, 2 playback,
     // 4 configuration preview, 5 e-map (named by their index).

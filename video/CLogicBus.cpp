@@ -3,7 +3,9 @@
 #include "app/CAppContext.h"
 #include "app/ILogicRouter.h"
 
-CLogicBus::CLogicBus(ILogicSink *sink, QObject *parent) : QObject(parent), m_dispatcher(sink)
+CLogicBus::CLogicBus(ILogicSink *sink, QObject *parent)
+    : QObject(parent), m_pending([] { return CAppContext::GetInstance()->NextSequence(); }),
+      m_dispatcher(sink, m_pending)
 {
 }
 
@@ -18,7 +20,7 @@ int CLogicBus::Post(Inner_Msg_t *msg)
     if (!context)
         return 0;
     if (msg->kind == MSG_KIND_REQUEST)
-        context->AddPendingRequest(msg);
+        AddPendingRequest(msg);
     std::lock_guard<std::mutex> lock(m_routerMutex);
     if (m_router)
         m_router->PostGuiMessage(msg);

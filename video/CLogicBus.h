@@ -3,6 +3,7 @@
 #include "core/CMyThread.h"
 #include "msg/InnerMsg.h"
 #include "video/CLogicDispatcher.h"
+#include "video/CPendingRequests.h"
 
 #include <QObject>
 #include <atomic>
@@ -12,7 +13,7 @@ class ILogicRouter;
 class ILogicSink;
 
 // The road between the GUI side and the logic layer. Posting: a page's or controller's message goes
-// to the router, a request first kept in the context's pending map under its new sequence number.
+// to the router, a request first kept in the bus's pending map under its new sequence number.
 // The way back: the router's thread copies each message for the GUI into the GUI inbox, and the pump
 // thread takes them in order and hands each to the dispatcher's routes, or to the sink.
 //
@@ -36,6 +37,12 @@ public:
     void SetRouter(ILogicRouter *router);
     // Later posts find no router; the caller releases it.
     ILogicRouter *TakeRouter();
+    // The pending map, any thread. Add: what Post does with a request before it sends it (the next
+    // sequence number written into `msg`, a copy kept). Take: the request that the reply numbered
+    // `seq` answers, forgotten once taken: 0, or -1 when there is none (answered already, or never
+    // posted as a request).
+    void AddPendingRequest(Inner_Msg_t *msg) { m_pending.Add(msg); }
+    int TakePendingRequest(int seq, Inner_Msg_t *out) { return m_pending.Take(seq, out); }
 
     // Receivers that are not part of the main window; set before their messages can arrive.
     void SetRoutes(const LogicMsgRoutes &routes) { m_dispatcher.SetRoutes(routes); }
@@ -50,9 +57,10 @@ private:
     static int FromRouter(const Inner_Msg_Envelope_t *msg, void *user);
     static void PumpProc(intptr_t arg);
 
+    CPendingRequests m_pending; // before the dispatcher, which takes from it
     CLogicDispatcher m_dispatcher;
     // Held while the router queues a copy, so that the release never deletes it under a post. Lock
-    // order: this, then the context's pending map, then the router's queue.
+    // order: this, then the pending map, then the router's queue.
     std::mutex m_routerMutex;
     ILogicRouter *m_router = nullptr;
     CMyThread m_pump;

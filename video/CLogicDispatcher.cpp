@@ -10,6 +10,7 @@
 #include "msg/LogicMsgIds.h"
 #include "msg/LoginMsgFields.h"
 #include "msg/NotifyMsgFields.h"
+#include "video/CPendingRequests.h"
 #include "video/ILogicSink.h"
 
 #include <cstring>
@@ -70,7 +71,8 @@ bool IsConfigureReply(int id)
 }
 } // namespace
 
-CLogicDispatcher::CLogicDispatcher(ILogicSink *sink) : m_sink(sink), m_routes(std::make_shared<const LogicMsgRoutes>())
+CLogicDispatcher::CLogicDispatcher(ILogicSink *sink, CPendingRequests &pending)
+    : m_sink(sink), m_pending(pending), m_routes(std::make_shared<const LogicMsgRoutes>())
 {
 }
 
@@ -98,9 +100,8 @@ void CLogicDispatcher::Dispatch(const Inner_Msg_t &msg)
 
 void CLogicDispatcher::DispatchReply(const Inner_Msg_t &reply, const LogicMsgRoutes &routes)
 {
-    CAppContext *context = CAppContext::GetInstance();
     Inner_Msg_t request;
-    if (!context || context->TakePendingRequest(reply.seq, &request) != 0)
+    if (m_pending.Take(reply.seq, &request) != 0)
         return; // answered already, or never asked as a request
 
     const int id = reply.msgId;

@@ -6,16 +6,18 @@
 #include <memory>
 #include <mutex>
 
+class CPendingRequests;
 class ILogicSink;
 
 // Routes every message that reaches the GUI: a reply goes with the request it answers (taken out
-// of the pending map by sequence number, dropped when there is none) to its controller, page or
+// of the bus's pending map by sequence number, dropped when there is none) to its controller, page or
 // the main window's sink; a notification goes by its id. Runs in the pump thread and keeps no state
 // besides the routes.
 class CLogicDispatcher
 {
 public:
-    explicit CLogicDispatcher(ILogicSink *sink);
+    // Both outlive the dispatcher.
+    CLogicDispatcher(ILogicSink *sink, CPendingRequests &pending);
 
     // Any thread; a dispatch under way finishes with the routes it started with.
     void SetRoutes(const LogicMsgRoutes &routes);
@@ -31,6 +33,7 @@ private:
     std::shared_ptr<const LogicMsgRoutes> Routes() const;
 
     ILogicSink *m_sink;
+    CPendingRequests &m_pending;
     mutable std::mutex m_routesMutex; // guards the pointer only; the routes themselves are immutable
     std::shared_ptr<const LogicMsgRoutes> m_routes;
 };

@@ -98,8 +98,6 @@ void CPlaybackHandle::Post(Inner_Msg_t &msg)
 {
     if (CLogicBus *bus = m_bus.load())
         bus->Post(&msg);
-    else if (CPlaybackHost *host = m_host.load())
-        host->PostLogicMsg(&msg);
 }
 
 int CPlaybackHandle::NewSessionId() const

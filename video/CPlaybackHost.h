@@ -3,20 +3,15 @@
 #include <QString>
 #include <functional>
 
-#include "msg/InnerMsg.h"
-
-// What the playback controller asks of the main window and the playback page: the message entry and
-// the forwarders through which it reaches their widgets. Calls come from the GUI thread, the pump
-// thread and the play library's thread, so an implementation reaches its widgets through queued
-// signals. Forwarders it has no use for may stay as they are.
+// What the playback controller asks of the main window and the playback page: the forwarders through
+// which it reaches their widgets; its messages go to the logic bus it is given
+// (CPlaybackHandle::SetBus). Calls come from the GUI thread, the pump thread and the play library's
+// thread, so an implementation reaches its widgets through queued signals. Forwarders it has no use
+// for may stay as they are.
 class CPlaybackHost
 {
 public:
     virtual ~CPlaybackHost() = default;
-
-    // The message entry of a controller given no logic bus (CPlaybackHandle::SetBus); the program
-    // gives the bus.
-    virtual int PostLogicMsg(Inner_Msg_t * /*msg*/) { return 0; }
 
     virtual void EnableRefresWnd(int /*wnd*/, bool /*enable*/, int /*type*/) {}
     virtual void SetToolBtnEnable(bool /*a*/, bool /*b*/) {}

@@ -99,8 +99,6 @@ void CRealPlayHandle::Post(Inner_Msg_t &msg)
 {
     if (CLogicBus *bus = m_bus.load())
         bus->Post(&msg);
-    else if (CLiveViewHost *host = m_host.load())
-        host->PostLogicMsg(&msg);
 }
 
 void CRealPlayHandle::Post(int msgId, int kind, int channel, int devId, int value)

@@ -34,9 +34,7 @@ private slots:
         Inner_Msg_t m = message(1);
         QCOMPARE(ctx.PushGuiMessage(&m), 1);
         QCOMPARE(m.seq, 0); // the key is not written into the message
-        Inner_Msg_t req = message(2);
-        ctx.AddPendingRequest(&req);
-        QCOMPARE(req.seq, 1);
+        QCOMPARE(ctx.NextSequence(), 1);
     }
 
     void emptyInboxLeavesOutputUntouched()
@@ -235,57 +233,6 @@ private slots:
             QCOMPARE(ctx.PopGuiMessage(&out), 0);
             QCOMPARE(out.msgId, id);
         }
-    }
-
-    void pendingRequests()
-    {
-        CAppContext ctx(m_tree.bin());
-        Inner_Msg_t req = message(40);
-        req.kind = MSG_KIND_REQUEST;
-        req.seq = 12345; // overwritten
-        ctx.AddPendingRequest(&req);
-        QCOMPARE(req.seq, 1);
-        QCOMPARE(ctx.NextSequence(), 2); // one counter for both
-        Inner_Msg_t req2 = message(41);
-        ctx.AddPendingRequest(&req2);
-        QCOMPARE(req2.seq, 3);
-
-        Inner_Msg_t out = message(99);
-        QCOMPARE(ctx.TakePendingRequest(2, &out), -1); // drawn by NextSequence, never pending
-        QCOMPARE(ctx.TakePendingRequest(777, &out), -1);
-        QCOMPARE(out.msgId, 99);
-        QCOMPARE(ctx.TakePendingRequest(1, &out), 0);
-        QCOMPARE(out.msgId, 40);
-        QCOMPARE(out.seq, 1);
-        QCOMPARE(ctx.TakePendingRequest(1, &out), -1); // already taken
-        QCOMPARE(ctx.TakePendingRequest(3, &out), 0);
-        QCOMPARE(out.msgId, 41);
-    }
-
-    void pendingNumbersAreUniqueAcrossThreads()
-    {
-        CAppContext ctx(m_tree.bin());
-        std::vector<std::thread> threads;
-        threads.reserve(4);
-        for (int t = 0; t < 4; ++t) {
-            threads.emplace_back([&ctx] {
-                for (int i = 0; i < 300; ++i) {
-                    Inner_Msg_t m = message(i);
-                    if (i % 3 == 0)
-                        ctx.NextSequence();
-                    else
-                        ctx.AddPendingRequest(&m);
-                }
-            });
-        }
-        for (std::thread &t : threads)
-            t.join();
-        int pending = 0;
-        Inner_Msg_t out;
-        for (int seq = 1; seq <= 1200; ++seq)
-            pending += ctx.TakePendingRequest(seq, &out) == 0 ? 1 : 0;
-        QCOMPARE(pending, 4 * 200);
-        QCOMPARE(ctx.NextSequence(), 1201);
     }
 };
 

@@ -27,10 +27,10 @@ class TestLogicDispatch : public QObject
     }
 
     // A request kept as pending, and the reply that answers it.
-    static Inner_Msg_t Answered(int id, Inner_Msg_t *request)
+    Inner_Msg_t Answered(int id, Inner_Msg_t *request) const
     {
         *request = Message(id, MSG_KIND_REQUEST);
-        CAppContext::GetInstance()->AddPendingRequest(request);
+        HandlerOf<CLogicBus>(*m_window)->AddPendingRequest(request);
         Inner_Msg_t reply = Message(id, MSG_KIND_REPLY);
         reply.seq = request->seq;
         reply.result = -7;
@@ -127,7 +127,7 @@ private slots:
         }
         // The request is used up: the same reply again, or its request, finds nothing.
         Inner_Msg_t gone;
-        QCOMPARE(CAppContext::GetInstance()->TakePendingRequest(request.seq, &gone), -1);
+        QCOMPARE(HandlerOf<CLogicBus>(*m_window)->TakePendingRequest(request.seq, &gone), -1);
         QCOMPARE(Dispatch(reply).size(), 0);
     }
 
@@ -162,7 +162,7 @@ private slots:
                 std::memcpy(request.text[0], &net, sizeof net);
             else
                 std::memcpy(request.text[0], &common, sizeof common);
-            CAppContext::GetInstance()->AddPendingRequest(&request);
+            HandlerOf<CLogicBus>(*m_window)->AddPendingRequest(&request);
             Inner_Msg_t reply = Message(id, MSG_KIND_REPLY); // its text areas are empty
             reply.seq = request.seq;
             reply.result = 1;
@@ -326,11 +326,11 @@ private slots:
         QFETCH(int, kind);
         for (int id : {3, 17, 152, 274}) {
             Inner_Msg_t msg = Message(id, kind);
-            CAppContext::GetInstance()->AddPendingRequest(&msg); // even a matching request stays
+            HandlerOf<CLogicBus>(*m_window)->AddPendingRequest(&msg); // even a matching request stays
             msg.kind = kind;
             QCOMPARE(Dispatch(msg).size(), 0);
             Inner_Msg_t kept;
-            QCOMPARE(CAppContext::GetInstance()->TakePendingRequest(msg.seq, &kept), 0);
+            QCOMPARE(HandlerOf<CLogicBus>(*m_window)->TakePendingRequest(msg.seq, &kept), 0);
         }
     }
 

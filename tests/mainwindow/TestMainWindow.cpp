@@ -200,7 +200,7 @@ private slots:
         QCOMPARE(seen.at(1).request.seq, later.seq);
         QVERIFY(replyThread.load() && replyThread.load() != QThread::currentThread());
         Inner_Msg_t gone;
-        QCOMPARE(CAppContext::GetInstance()->TakePendingRequest(close.seq, &gone), -1);
+        QCOMPARE(HandlerOf<CLogicBus>(window)->TakePendingRequest(close.seq, &gone), -1);
 
         // A notification keeps its number and is not kept as pending.
         Inner_Msg_t offline;
@@ -209,7 +209,7 @@ private slots:
         offline.seq = -5;
         window.PostLogicMsg(&offline);
         QCOMPARE(offline.seq, -5);
-        QCOMPARE(CAppContext::GetInstance()->TakePendingRequest(-5, &gone), -1);
+        QCOMPARE(HandlerOf<CLogicBus>(window)->TakePendingRequest(-5, &gone), -1);
     }
 
     void inboxIsDispatchedInArrivalOrder()

@@ -11,74 +11,13 @@
 #include "video/CLogicBus.h"
 #include "video/CRealPlayHandle.h"
 #include "video/ILogicSink.h"
+#include "video/RecordingBus.h"
 
 namespace {
-// A router as the engine's: it keeps the GUI's callback and copies what the GUI posts.
-class RecordingRouter : public ILogicRouter
+class CountingSink : public NullLogicSink
 {
 public:
-    void SetGuiCallback(GuiMsgCallback callback, void *user) override
-    {
-        m_callback = callback;
-        m_user = user;
-    }
-    void PostGuiMessage(const Inner_Msg_t *message) override
-    {
-        std::lock_guard<std::mutex> lock(m_mutex);
-        m_posted.push_back(*message);
-    }
-    std::vector<Inner_Msg_t> Posted()
-    {
-        std::lock_guard<std::mutex> lock(m_mutex);
-        return m_posted;
-    }
-    // A message for the GUI, from the router's own thread in the program.
-    void Answer(const Inner_Msg_t &msg)
-    {
-        Inner_Msg_Envelope_t envelope;
-        envelope.msg = msg;
-        m_callback(&envelope, m_user);
-    }
-
-private:
-    GuiMsgCallback m_callback = nullptr;
-    void *m_user = nullptr;
-    std::mutex m_mutex;
-    std::vector<Inner_Msg_t> m_posted;
-};
-
-// A host that counts what reaches it: with a bus, nothing should.
-class CountingHost : public CLiveViewHost
-{
-public:
-    int PostLogicMsg(Inner_Msg_t *) override
-    {
-        ++posts;
-        return 0;
-    }
-    std::atomic<int> posts{0};
-};
-
-class NullSink : public ILogicSink
-{
-public:
-    void PtzAnswer(const Inner_Msg_t &, Inner_Msg_t &) override {}
-    void NetConfigAnswer(int, const LOGININFO &, const VG_NET_CONFIGURE &) override {}
-    void NetConfigOverNetAnswer(int, const LOGININFO &, const VG_CONFIG_NET_COMMON &) override {}
-    void UpgradeAnswer(int) override {}
     void SearchAnswer(int result, int count, int adapter) override { searches += result + count + adapter + 1; }
-    void CloudAnswer(int, int) override {}
-    void CloudDeviceState(int) override {}
-    void OlvarLoginAnswer(int, int) override {}
-    void DeviceUpdated(long) override {}
-    void Volume(int) override {}
-    void Colour(int, int, int, int) override {}
-    void ReplayChange(int, bool) override {}
-    void ReplayPosition(int, int, long) override {}
-    void Tip(const QString &, bool, int) override {}
-    void WindowMessage(int, int, const QString &) override {}
-    void OperationLog(const Inner_Msg_t &) override {}
-    void AlarmLog(const Inner_Msg_t &) override {}
     std::atomic<int> searches{0};
 };
 } // namespace
@@ -90,7 +29,7 @@ class TestLogicBus : public QObject
 private slots:
     void requestsAreKeptAndPostedToTheRouter()
     {
-        NullSink sink;
+        CountingSink sink;
         CLogicBus bus(&sink);
         Inner_Msg_t early;
         early.msgId = MSG_REALPLAY_CLOSE;
@@ -105,7 +44,7 @@ private slots:
         QCOMPARE(int(router.Posted().size()), 1);
         QCOMPARE(router.Posted().front().seq, request.seq);
         Inner_Msg_t pending;
-        QCOMPARE(CAppContext::GetInstance()->TakePendingRequest(request.seq, &pending), 0);
+        QCOMPARE(bus.TakePendingRequest(request.seq, &pending), 0);
         QCOMPARE(bus.TakeRouter(), static_cast<ILogicRouter *>(&router));
         bus.Post(&request);
         QCOMPARE(int(router.Posted().size()), 1);
@@ -114,7 +53,7 @@ private slots:
     // What the router hands the GUI reaches the routes and the sink through the pump, in order.
     void thePumpDispatchesWhatTheRouterAnswers()
     {
-        NullSink sink;
+        CountingSink sink;
         CLogicBus bus(&sink);
         RecordingRouter router;
         bus.SetRouter(&router);
@@ -137,14 +76,65 @@ private slots:
         bus.TakeRouter();
     }
 
-    // The controllers post through the bus they are given, not through the window that hosts them.
-    void controllersPostThroughTheBus()
+    // A reply finds the request it answers in the bus, once: the pump's dispatcher takes it, and
+    // neither a second take nor a repeated answer finds it again.
+    void aReplyTakesItsRequestFromTheBusOnce()
     {
-        NullSink sink;
+        CountingSink sink;
         CLogicBus bus(&sink);
         RecordingRouter router;
         bus.SetRouter(&router);
-        CountingHost host;
+        std::mutex mutex;
+        std::vector<std::pair<Inner_Msg_t, Inner_Msg_t>> answered;
+        LogicMsgRoutes routes;
+        routes.liveReply = [&](const Inner_Msg_t &request, const Inner_Msg_t &reply) {
+            std::lock_guard<std::mutex> lock(mutex);
+            answered.emplace_back(request, reply);
+        };
+        bus.SetRoutes(routes);
+        bus.StartPump();
+        Inner_Msg_t request;
+        request.msgId = MSG_REALPLAY_SWITCH_STREAM;
+        request.kind = MSG_KIND_REQUEST;
+        request.param[0] = 3;
+        bus.Post(&request);
+        QVERIFY(request.seq != 0);
+        // The number comes from the context's counter, which the playback controls draw from too.
+        QCOMPARE(CAppContext::GetInstance()->NextSequence(), request.seq + 1);
+        Inner_Msg_t reply;
+        reply.msgId = MSG_REALPLAY_SWITCH_STREAM;
+        reply.kind = MSG_KIND_REPLY;
+        reply.seq = request.seq;
+        router.Answer(reply);
+        router.Answer(reply); // answered twice: the second finds no request
+        Inner_Msg_t marker;
+        marker.msgId = MSG_NTF_SEARCH_RESULT;
+        marker.kind = MSG_KIND_NOTIFY;
+        router.Answer(marker); // in order behind both answers
+        QTRY_COMPARE_WITH_TIMEOUT(sink.searches.load(), 1, 60000);
+        bus.StopPump();
+        {
+            std::lock_guard<std::mutex> lock(mutex);
+            QCOMPARE(int(answered.size()), 1);
+            QCOMPARE(answered[0].first.seq, request.seq);
+            QCOMPARE(int(answered[0].first.param[0]), 3);
+            QCOMPARE(answered[0].second.seq, request.seq);
+        }
+        Inner_Msg_t out;
+        out.msgId = 99;
+        QCOMPARE(bus.TakePendingRequest(request.seq, &out), -1);
+        QCOMPARE(out.msgId, 99);
+        bus.TakeRouter();
+    }
+
+    // The controllers post through the bus they are given, not through the window that hosts them.
+    void controllersPostThroughTheBus()
+    {
+        CountingSink sink;
+        CLogicBus bus(&sink);
+        RecordingRouter router;
+        bus.SetRouter(&router);
+        CLiveViewHost host;
         CRealPlayHandle::GetInstance()->SetHost(&host);
         CRealPlayHandle::GetInstance()->SetBus(&bus);
         CConfigureHandle::GetInstance()->SetHost(&host);
@@ -154,7 +144,6 @@ private slots:
         close.kind = MSG_KIND_REQUEST;
         CRealPlayHandle::GetInstance()->PostLogicMsg(&close);
         CConfigureHandle::GetInstance()->GetChannelName(7);
-        QCOMPARE(host.posts.load(), 0);
         const std::vector<Inner_Msg_t> posted = router.Posted();
         QCOMPARE(int(posted.size()), 2);
         QCOMPARE(posted[0].msgId, int(MSG_REALPLAY_CLOSE));
@@ -162,7 +151,7 @@ private slots:
         CRealPlayHandle::GetInstance()->SetBus(nullptr);
         CConfigureHandle::GetInstance()->SetBus(nullptr);
         CRealPlayHandle::GetInstance()->PostLogicMsg(&close);
-        QCOMPARE(host.posts.load(), 1); // without a bus, the host's entry
+        QCOMPARE(int(router.Posted().size()), 2); // without a bus, nowhere
         CRealPlayHandle::GetInstance()->SetHost(nullptr);
         CConfigureHandle::GetInstance()->SetHost(nullptr);
         bus.TakeRouter();

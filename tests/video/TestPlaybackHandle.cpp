@@ -3,7 +3,6 @@
 #include <QFile>
 #include <QTemporaryDir>
 #include <QtTest>
-#include <map>
 
 #include "PlaybackFixture.h"
 #include "app/CAppContext.h"
@@ -11,30 +10,26 @@
 #include "msg/PlaybackMsgFields.h"
 #include "video/CPlaybackHandle.h"
 #include "video/CPlaybackHost.h"
+#include "video/RecordingBus.h"
 
 namespace {
-// The main window and the playback page as the controller sees them: posts go to the router, every
-// forwarder call is kept as a line of text.
-class TestHost : public CPlaybackHost
+// The main window and the playback page as the controller sees them: posts to the bus are kept and,
+// when routed, go to the router; every forwarder call is kept as a line of text.
+class TestHost : public CPlaybackHost, public KeptBusPosts
 {
 public:
     PlaybackFixture *fx = nullptr;
     bool route = false;
-    QList<Inner_Msg_t> posted;
     QStringList calls;
-    std::map<int, Inner_Msg_t> pending;
-    int seq = 100000;
 
-    int PostLogicMsg(Inner_Msg_t *msg) override
+    TestHost()
     {
-        if (msg->kind == MSG_KIND_REQUEST) {
-            msg->seq = ++seq;
-            pending[msg->seq] = *msg;
-        }
-        posted << *msg;
-        if (route)
-            fx->router->PostGuiMessage(msg);
-        return 0;
+        // The router's answers stay with the fixture.
+        m_logic.router.onPost = [this](const Inner_Msg_t &msg) {
+            posted << msg;
+            if (route)
+                fx->router->PostGuiMessage(&msg);
+        };
     }
     void EnableRefresWnd(int wnd, bool enable, int type) override
     {
@@ -65,9 +60,11 @@ public:
     {
         Inner_Msg_t reply;
         auto match = [&](const Inner_Msg_t &m) { return m.kind == MSG_KIND_REPLY && m.seq == seq; };
-        if (!QTest::qWaitFor([&] { return fx->Take(match, &reply); }, 30000))
+        Inner_Msg_t request;
+        if (!QTest::qWaitFor([&] { return fx->Take(match, &reply); }, 30000)
+            || m_logic.bus.TakePendingRequest(seq, &request) != 0)
             return false;
-        CPlaybackHandle::GetInstance()->OnLogicReply(&pending[seq], &reply);
+        CPlaybackHandle::GetInstance()->OnLogicReply(&request, &reply);
         return true;
     }
     Inner_Msg_t Last(int msgId) const
@@ -119,6 +116,7 @@ private slots:
         QVERIFY(fx.SetupPlayback());
         host.fx = &fx;
         Handle()->SetHost(&host);
+        Handle()->SetBus(host.Bus());
         for (int i = 0; i < 2; ++i)
             CAppContext::GetInstance()->SetPlaybackWndWidget(&windows[i], windows[i].Handle(), i);
     }

@@ -1,4 +1,4 @@
-// The live-view controller's PTZ requests and the configuration controller, against a main window
+// The live-view controller's PTZ requests and the configuration controller, against a logic bus
 // that only records what is posted to it.
 #include <QSignalSpy>
 #include <QtTest>
@@ -11,22 +11,15 @@
 #include "video/CConfigureHandle.h"
 #include "video/CLiveViewHost.h"
 #include "video/CRealPlayHandle.h"
+#include "video/RecordingBus.h"
 
 namespace {
 
-class RecordingHost : public CLiveViewHost
+class RecordingHost : public CLiveViewHost, public KeptBusPosts
 {
 public:
-    QList<Inner_Msg_t> posted;
     QStringList images;
 
-    int PostLogicMsg(Inner_Msg_t *msg) override
-    {
-        if (msg->kind == MSG_KIND_REQUEST)
-            CAppContext::GetInstance()->AddPendingRequest(msg);
-        posted << *msg;
-        return 0;
-    }
     void SetChannelImage(int devId, int channel, int state, bool isIpc, bool alarm) override
     {
         images << QStringLiteral("%1 %2 %3 %4 %5").arg(devId).arg(channel).arg(state).arg(isIpc).arg(alarm);
@@ -70,7 +63,9 @@ private slots:
         CDataCenter::GetInstance()->SetOrgDir(m_dataDir.path());
         CDataCenter::GetInstance()->LoadAll();
         CRealPlayHandle::GetInstance()->SetHost(&m_host);
+        CRealPlayHandle::GetInstance()->SetBus(m_host.Bus());
         CConfigureHandle::GetInstance()->SetHost(&m_host);
+        CConfigureHandle::GetInstance()->SetBus(m_host.Bus());
     }
 
     void init()
@@ -96,6 +91,7 @@ private slots:
     {
         Window(3)->Reset();
         CRealPlayHandle::GetInstance()->SetHost(nullptr);
+        CRealPlayHandle::GetInstance()->SetBus(nullptr);
         CConfigureHandle::ReleaseInstance();
         CDataCenter::ReleaseInstance();
     }

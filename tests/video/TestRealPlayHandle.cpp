@@ -24,29 +24,21 @@
 #include "video/CProcessMonitorProject.h"
 #include "video/CProjectCommandHandler.h"
 #include "video/CRealPlayHandle.h"
+#include "video/RecordingBus.h"
 
 namespace {
 const int Main = 1, Sub = 2, KindLive = 1, KindAlarm = 2, KindTour = 3;
 
-// The main window as the controller sees it: every post is kept and, with a router, sent on as the
-// main window's message entry does; every forwarder call is kept as a line of text.
-class TestHost : public CLiveViewHost
+// The main window as the controller sees it: every post to its bus is kept and, with a router, sent
+// on as the main window's bus does; every forwarder call is kept as a line of text.
+class TestHost : public CLiveViewHost, public KeptBusPosts
 {
 public:
-    CLogicMdl *router = nullptr;
-    QList<Inner_Msg_t> posted;
     QStringList calls;
     QStringList operateLogs;
 
-    int PostLogicMsg(Inner_Msg_t *msg) override
-    {
-        if (msg->kind == MSG_KIND_REQUEST)
-            CAppContext::GetInstance()->AddPendingRequest(msg);
-        posted << *msg;
-        if (router)
-            router->PostGuiMessage(msg);
-        return 0;
-    }
+    // The router the posts go on to (null: kept only); its answers reach the GUI inbox.
+    void SendTo(ILogicRouter *router) { m_logic.router.SetNext(router); }
     void ResetWnd(int wnd, int type) override { calls << QStringLiteral("ResetWnd %1 %2").arg(wnd).arg(type); }
     void SetWndTitle(int wnd, int type, const QString &title) override
     {
@@ -103,12 +95,6 @@ bool FakeSpace(const QString &, uint64_t *total, uint64_t *freeBytes)
     return true;
 }
 
-int RouteToInbox(const Inner_Msg_Envelope_t *envelope, void *)
-{
-    CAppContext::GetInstance()->PushGuiMessage(&envelope->msg);
-    return 0;
-}
-
 RecordQueryInfo Query(int device, int channel, int type, int32_t from, int32_t to, bool picture = false)
 {
     RecordQueryInfo q;
@@ -154,7 +140,7 @@ class TestRealPlayHandle : public QObject
             m_dispatched << msg;
             if (msg.kind == MSG_KIND_REPLY) {
                 Inner_Msg_t request;
-                if (context->TakePendingRequest(msg.seq, &request) == 0)
+                if (host.Bus()->TakePendingRequest(msg.seq, &request) == 0)
                     Handle()->OnLogicReply(&request, &msg);
             } else if (msg.kind == MSG_KIND_NOTIFY) {
                 Handle()->OnLogicNotify(&msg);
@@ -245,9 +231,9 @@ private slots:
         QVERIFY(m_dir.isValid());
         CWndInfo::SetRetryIntervalMs(20);
         QVERIFY(fx.Setup(4, 2));
-        fx.router->SetGuiCallback(RouteToInbox, nullptr);
-        host.router = fx.router;
+        host.SendTo(fx.router);
         Handle()->SetHost(&host);
+        Handle()->SetBus(host.Bus());
         SetDiskSpaceProbe(FakeSpace);
         CAppContext *context = CAppContext::GetInstance();
         context->m_strHandleRecordPath = m_dir.filePath("records");
@@ -262,6 +248,7 @@ private slots:
         for (int i = 0; i < 3; ++i)
             CAppContext::GetInstance()->SetPreviewWndWidget(nullptr, 0, i, 0);
         CAppContext::GetInstance()->SetAlarmWndWidget(nullptr, 0, 4);
+        host.SendTo(nullptr);
         fx.Teardown();
         CProjectCommandHandler::ReleaseInstance();
         CRealPlayHandle::ReleaseInstance();
@@ -271,7 +258,7 @@ private slots:
     void init()
     {
         g_full = false;
-        host.router = fx.router;
+        host.SendTo(fx.router);
         CAppContext::GetInstance()->m_bOverwrite = false;
     }
     void cleanup()
@@ -356,7 +343,7 @@ private slots:
         login.kind = MSG_KIND_REQUEST;
         LoginRequest::device(login) = fx.offDevice;
         login.parkKey = Handle()->ParkRequest(open);
-        host.PostLogicMsg(&login);
+        host.Bus()->Post(&login);
 
         Inner_Msg_t result;
         QVERIFY(PumpUntil([&] {
@@ -540,7 +527,7 @@ private slots:
         QFETCH(bool, full);
         QFETCH(bool, overwrite);
         QFETCH(int, result);
-        host.router = nullptr;
+        host.SendTo(nullptr);
         CAppContext *context = CAppContext::GetInstance();
         const QString kept = context->m_strHandleRecordPath;
         context->m_strHandleRecordPath = folder.isEmpty() ? QString() : m_dir.filePath(folder);
@@ -578,7 +565,7 @@ private slots:
         QFETCH(bool, replay);
         QFETCH(int, showMode);
         QFETCH(bool, posted);
-        host.router = nullptr;
+        host.SendTo(nullptr);
         CDataCenter *center = CDataCenter::GetInstance();
         const std::string key = CDataCenter::ChannelKey(fx.device, 3);
         ChannelStreamState state;
@@ -609,7 +596,7 @@ private slots:
     // The talk module reads the codec from its audio-type field: the controller puts the audio type there.
     void talkCarriesTheAudioType()
     {
-        host.router = nullptr;
+        host.SendTo(nullptr);
         Handle()->StartTalk(fx.device, 4);
         const QList<Inner_Msg_t> start = host.Posted(MSG_TALK_START);
         QCOMPARE(start.size(), 1);
@@ -625,7 +612,7 @@ private slots:
     // menus keep offering to stop it. Its own logout ends it.
     void logoutKeepsAnotherDevicesTalk()
     {
-        host.router = nullptr;
+        host.SendTo(nullptr);
         CAppContext *context = CAppContext::GetInstance();
         Handle()->StartTalk(fx.device, 2);
         Handle()->LogoutDevice(fx.fakeDevice);
@@ -656,7 +643,7 @@ private slots:
         QFETCH(bool, replaced);
         QFETCH(bool, talking);
         QFETCH(bool, told);
-        host.router = nullptr;
+        host.SendTo(nullptr);
         host.Clear();
         CAppContext *context = CAppContext::GetInstance();
         Handle()->StartTalk(fx.device, 2);
@@ -676,7 +663,7 @@ private slots:
 
     void imageParamsAndScreenClicks()
     {
-        host.router = nullptr;
+        host.SendTo(nullptr);
         CAppContext *context = CAppContext::GetInstance();
         context->m_nCurrentLivePage = 0;
         context->m_nActiveWnd[0] = 1;
@@ -726,7 +713,7 @@ private slots:
         QFETCH(int, open);
         QFETCH(int, alarmType);
         QFETCH(QStringList, calls);
-        host.router = nullptr;
+        host.SendTo(nullptr);
         CAppContext *context = CAppContext::GetInstance();
         context->m_bPopDialog = true;
         context->m_bPopEmap = true;
@@ -765,7 +752,7 @@ private slots:
     void closeDeviceReplyLogsOutWhateverWasOpen()
     {
         QFETCH(int, result);
-        host.router = nullptr;
+        host.SendTo(nullptr);
         Inner_Msg_t request;
         request.msgId = MSG_REALPLAY_CLOSE_DEVICE;
         LiveCloseDevice::logout(request) = 1;
@@ -792,7 +779,7 @@ private slots:
     void alreadyShownOpenResult()
     {
         QFETCH(bool, otherShows);
-        host.router = nullptr;
+        host.SendTo(nullptr);
         for (int i : {0, 1}) {
             Live(i)->m_nMode = 1;
             Live(i)->m_nDeviceId = fx.device;
@@ -827,7 +814,7 @@ private slots:
     void closedStreamLeavesAWaitingWindow()
     {
         QFETCH(bool, waiting);
-        host.router = nullptr;
+        host.SendTo(nullptr);
         Live(0)->ShowLive(fx.device, 2, Main, KindLive, 0);
         Live(0)->m_bReopen = waiting;
         const Inner_Msg_t msg = StreamClosed(fx.device, 2, 0);
@@ -856,7 +843,7 @@ private slots:
         QFETCH(int, lostAtClose);
         QFETCH(int, stateAtNotice);
         QFETCH(bool, waiting);
-        host.router = nullptr;
+        host.SendTo(nullptr);
         CDataCenter *center = CDataCenter::GetInstance();
         Live(0)->ShowLive(fx.device, 2, Main, KindLive, 0);
         center->SetDeviceLoginState(fx.device, stateAtNotice);
@@ -896,7 +883,7 @@ private slots:
         QFETCH(int, reason);
         QFETCH(bool, indexed);
         QFETCH(bool, stillRecording);
-        host.router = nullptr;
+        host.SendTo(nullptr);
         const QString dir = m_dir.filePath(QStringLiteral("closed%1").arg(QTest::currentDataTag()).remove(' '));
         QVERIFY(QDir().mkpath(dir));
         const QString name = QStringLiteral("09_Live_3_20240101_000000.h264");
@@ -938,7 +925,7 @@ private slots:
     {
         QFETCH(int, type);
         QFETCH(int, indexedAs);
-        host.router = nullptr;
+        host.SendTo(nullptr);
         const QString path = m_dir.filePath(QStringLiteral("shot%1.jpg").arg(type));
         QVERIFY(WriteFile(path, 3000));
         Inner_Msg_t msg;

@@ -19,6 +19,7 @@
 #include "pages/devices/CDevicesPageHost.h"
 #include "pages/liveview/TreeFixture.h"
 #include "video/CLiveViewHost.h"
+#include "video/RecordingBus.h"
 #include "widgets/CHintDialog.h"
 
 namespace DevicesFixture {
@@ -104,17 +105,9 @@ inline void FastHints()
     CHintDialog::SetTimes(fast);
 }
 
-// The controllers' way out: what they post.
-class PostedLog : public CLiveViewHost
-{
-public:
-    QList<Inner_Msg_t> posted;
-    int PostLogicMsg(Inner_Msg_t *msg) override
-    {
-        posted << *msg;
-        return 0;
-    }
-};
+// The controllers' way out: what they post to its bus.
+class PostedLog : public CLiveViewHost, public KeptBusPosts
+{};
 
 // The operation-log entries the pages pushed into the GUI inbox, taken out.
 inline QStringList TakeLogTexts()

@@ -33,31 +33,29 @@
 #include "video/CConfigureHandle.h"
 #include "video/CLiveViewHost.h"
 #include "video/CRealPlayHandle.h"
+#include "video/RecordingBus.h"
 #include "widgets/LoginTreeItem.h"
 
 namespace {
 const int kFac = 9;
 const int kWait = 60000;
 
-// The main window's road for the configuration requests: numbered, to the router, and the replies
-// handed to the page's host as the pump does.
-class RouterHost : public CLiveViewHost
+// The main window's road for the configuration requests: numbered by the bus, to the router, and the
+// replies handed to the page's host as the pump does.
+class RouterHost : public CLiveViewHost, public KeptBusPosts
 {
 public:
     CLogicMdl *router = nullptr;
     bool drop = false;
     QList<int> sent;
-    QList<Inner_Msg_t> posted;
-    int seq = 5000;
-    int PostLogicMsg(Inner_Msg_t *msg) override
+    RouterHost()
     {
-        if (msg->kind == MSG_KIND_REQUEST)
-            msg->seq = ++seq;
-        sent << msg->seq;
-        posted << *msg;
-        if (!drop && router)
-            router->PostGuiMessage(msg);
-        return 0;
+        m_logic.router.onPost = [this](const Inner_Msg_t &msg) {
+            sent << msg.seq;
+            posted << msg;
+            if (!drop && router)
+                router->PostGuiMessage(&msg);
+        };
     }
     // The live module's open results, counted as they come (on the router's thread), so that a test
     // can wait for one without running the GUI thread's event loop.
@@ -177,14 +175,18 @@ private slots:
         m_fx->Router()->SetGuiCallback(&RouterHost::Callback, &m_host);
         m_host.router = m_fx->Router();
         CConfigureHandle::GetInstance()->SetHost(&m_host);
+        CConfigureHandle::GetInstance()->SetBus(m_host.Bus());
         CRealPlayHandle::GetInstance()->SetHost(&m_host);
+        CRealPlayHandle::GetInstance()->SetBus(m_host.Bus());
         CDevicesPageHost::Set(&m_window);
     }
 
     void cleanupTestCase()
     {
         CRealPlayHandle::GetInstance()->SetHost(nullptr);
+        CRealPlayHandle::GetInstance()->SetBus(nullptr);
         CConfigureHandle::GetInstance()->SetHost(nullptr);
+        CConfigureHandle::GetInstance()->SetBus(nullptr);
         CDevicesPageHost::Set(nullptr);
         m_fx.reset();
     }

@@ -52,12 +52,16 @@ private slots:
         QVERIFY(SetupProcess());
         CDevicesPageHost::Set(&m_window);
         CRealPlayHandle::GetInstance()->SetHost(&m_live);
+        CRealPlayHandle::GetInstance()->SetBus(m_live.Bus());
         CConfigureHandle::GetInstance()->SetHost(&m_live);
+        CConfigureHandle::GetInstance()->SetBus(m_live.Bus());
     }
     void cleanupTestCase()
     {
         CRealPlayHandle::GetInstance()->SetHost(nullptr);
+        CRealPlayHandle::GetInstance()->SetBus(nullptr);
         CConfigureHandle::GetInstance()->SetHost(nullptr);
+        CConfigureHandle::GetInstance()->SetBus(nullptr);
         CDevicesPageHost::Set(nullptr);
     }
     void init()

@@ -94,8 +94,13 @@ private slots:
         FastHints();
         CDevicesPageHost::Set(&m_window);
         CConfigureHandle::GetInstance()->SetHost(&m_live);
+        CConfigureHandle::GetInstance()->SetBus(m_live.Bus());
     }
-    void cleanupTestCase() { CConfigureHandle::GetInstance()->SetHost(nullptr); }
+    void cleanupTestCase()
+    {
+        CConfigureHandle::GetInstance()->SetHost(nullptr);
+        CConfigureHandle::GetInstance()->SetBus(nullptr);
+    }
     void init()
     {
         m_dir = Start();

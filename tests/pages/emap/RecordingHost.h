@@ -1,17 +1,7 @@
 #pragma once
-// The main window's side of the live-view controller: keeps what the pages post.
-#include <QList>
-
-#include "msg/InnerMsg.h"
+// The main window's side of the live-view controller: keeps what the pages post to its bus.
 #include "video/CLiveViewHost.h"
+#include "video/RecordingBus.h"
 
-class RecordingHost : public CLiveViewHost
-{
-public:
-    QList<Inner_Msg_t> posted;
-    int PostLogicMsg(Inner_Msg_t *msg) override
-    {
-        posted << *msg;
-        return 0;
-    }
-};
+class RecordingHost : public CLiveViewHost, public KeptBusPosts
+{};

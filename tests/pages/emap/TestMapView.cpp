@@ -67,8 +67,13 @@ private slots:
         m_offline = m_devices.Add("Gate", "127.0.0.1");
         QVERIFY(m_online > 0 && m_online <= 1000 && m_offline > 0);
         CRealPlayHandle::GetInstance()->SetHost(&m_host);
+        CRealPlayHandle::GetInstance()->SetBus(m_host.Bus());
     }
-    void cleanupTestCase() { CRealPlayHandle::GetInstance()->SetHost(nullptr); }
+    void cleanupTestCase()
+    {
+        CRealPlayHandle::GetInstance()->SetHost(nullptr);
+        CRealPlayHandle::GetInstance()->SetBus(nullptr);
+    }
     void init()
     {
         m_host.posted.clear();

@@ -87,6 +87,7 @@ private slots:
     {
         RecordingHost host;
         CRealPlayHandle::GetInstance()->SetHost(&host);
+        CRealPlayHandle::GetInstance()->SetBus(host.Bus());
         CViewDialog popup;
         popup.setPopupIndex(1);
         CPlayWndInfo *record = CAppContext::GetInstance()->GetEmapWnd(1);
@@ -109,6 +110,7 @@ private slots:
         QVERIFY(!popup.isVisible());
         QCOMPARE(host.posted.size(), 1);
         CRealPlayHandle::GetInstance()->SetHost(nullptr);
+        CRealPlayHandle::GetInstance()->SetBus(nullptr);
     }
 
     void leftDragMovesThePopup()

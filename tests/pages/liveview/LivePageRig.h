@@ -1,9 +1,10 @@
 #pragma once
 // A live-view page on the device simulator: the simulator's devices logged in through the Pelmark
-// adapter (LiveFixture), the live-view controller posting to the real router, and a pump in the GUI
-// thread that hands the replies and notifications to the controller as the main window's pump does.
-// The controller's window forwarders reach the page's slots as the main window's broadcasts would.
-// Used by the page's simulator test, its screenshot program and its benchmark.
+// adapter (LiveFixture), the live-view controller posting through a logic bus to the real router,
+// and a pump in the GUI thread that hands the replies and notifications to the controller as the
+// main window's pump does. The controller's window forwarders reach the page's slots as the main
+// window's broadcasts would. Used by the page's simulator test, its screenshot program and its
+// benchmark.
 
 #include <QDir>
 #include <QThread>
@@ -21,6 +22,7 @@
 #include "platform/videownd/CVideoWnd.h"
 #include "video/CLiveViewHost.h"
 #include "video/CRealPlayHandle.h"
+#include "video/RecordingBus.h"
 
 class LivePageRig : public CLiveViewHost, public CLivePageHost
 {
@@ -36,8 +38,10 @@ public:
         CWndInfo::SetRetryIntervalMs(20);
         if (!fx.Setup(channels, devices))
             return false;
-        fx.router->SetGuiCallback(&LivePageRig::RouteToInbox, nullptr);
+        // The bus's callback copies what the router answers into the GUI inbox.
+        m_logic.router.SetNext(fx.router);
         CRealPlayHandle::GetInstance()->SetHost(this);
+        CRealPlayHandle::GetInstance()->SetBus(&m_logic.bus);
         CLiveViewWidget::SetPageHost(this);
         CAppContext *context = CAppContext::GetInstance();
         context->m_strPicturePath = dataDir + QStringLiteral("/pictures");
@@ -63,6 +67,8 @@ public:
         page = nullptr;
         CLiveViewWidget::SetPageHost(nullptr);
         CRealPlayHandle::GetInstance()->SetHost(nullptr);
+        CRealPlayHandle::GetInstance()->SetBus(nullptr);
+        m_logic.router.SetNext(nullptr);
         fx.Teardown();
         CRealPlayHandle::ReleaseInstance();
         CStorageIndex::ReleaseInstance();
@@ -92,13 +98,7 @@ public:
     }
 
     // The main window's part.
-    int PostLogicMsg(Inner_Msg_t *msg) override
-    {
-        if (msg->kind == MSG_KIND_REQUEST)
-            CAppContext::GetInstance()->AddPendingRequest(msg);
-        fx.router->PostGuiMessage(msg);
-        return 0;
-    }
+    int PostLogicMsg(Inner_Msg_t *msg) override { return m_logic.bus.Post(msg); }
     QObject *MainWindow() override { return nullptr; }
     void updateView() override {}
     // Forwarders reach the page in the GUI thread, as the main window's queued signals do: the
@@ -142,7 +142,7 @@ public:
             dispatched << msg;
             if (msg.kind == MSG_KIND_REPLY) {
                 Inner_Msg_t request;
-                if (context->TakePendingRequest(msg.seq, &request) == 0)
+                if (m_logic.bus.TakePendingRequest(msg.seq, &request) == 0)
                     CRealPlayHandle::GetInstance()->OnLogicReply(&request, &msg);
             } else if (msg.kind == MSG_KIND_NOTIFY) {
                 CRealPlayHandle::GetInstance()->OnLogicNotify(&msg);
@@ -161,11 +161,6 @@ private:
             QMetaObject::invokeMethod(page, call, Qt::QueuedConnection);
     }
 
-    static int RouteToInbox(const Inner_Msg_Envelope_t *envelope, void *)
-    {
-        CAppContext::GetInstance()->PushGuiMessage(&envelope->msg);
-        return 0;
-    }
-
+    RecordingBus m_logic;
     QTimer m_pump;
 };

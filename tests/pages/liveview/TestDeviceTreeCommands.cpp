@@ -13,6 +13,7 @@
 #include "pages/liveview/COrganizationswnd.h"
 #include "video/CLiveViewHost.h"
 #include "video/CRealPlayHandle.h"
+#include "video/RecordingBus.h"
 #include "widgets/CDeviceTreeWidget.h"
 #include "widgets/CDialogSeam.h"
 #include "widgets/CSearchEdit.h"
@@ -74,16 +75,10 @@ class TestDeviceTreeCommands : public QObject
     enum { ShowingWindow = 74 };
 
     // Captions and posted messages of the live-view controller.
-    class Host : public CLiveViewHost
+    class Host : public CLiveViewHost, public KeptBusPosts
     {
     public:
-        QList<Inner_Msg_t> posted;
         QList<int> titled;
-        int PostLogicMsg(Inner_Msg_t *msg) override
-        {
-            posted << *msg;
-            return 0;
-        }
         void SetWndTitle(int wnd, int, const QString &) override { titled << wnd; }
     };
 
@@ -449,6 +444,7 @@ private slots:
         Host host;
         CRealPlayHandle *controller = CRealPlayHandle::GetInstance();
         controller->SetHost(&host);
+        controller->SetBus(host.Bus());
         {
             COrganizationswnd panel(2); // the controller's own operations
             QSignalSpy active(panel.commands(), &CDeviceTreeCommands::sig_setActiceWnd);
@@ -470,6 +466,7 @@ private slots:
             QCOMPARE(host.titled, QList<int>{2005});
         }
         controller->SetHost(nullptr);
+        controller->SetBus(nullptr);
         CAppContext::GetInstance()->GetPreviewWnd(2, 5)->Reset();
         CRealPlayHandle::ReleaseInstance();
     }

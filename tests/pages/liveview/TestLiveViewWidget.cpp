@@ -28,6 +28,7 @@
 #include "video/CProcessMonitorProject.h"
 #include "video/CProjectCommandHandler.h"
 #include "video/CRealPlayHandle.h"
+#include "video/RecordingBus.h"
 #include "widgets/CDialogSeam.h"
 
 #include "pages/liveview/CImageAdjustDialog.h"
@@ -48,13 +49,13 @@ bool FakeSpace(const QString &, uint64_t *total, uint64_t *freeBytes)
 }
 } // namespace
 
-// The main window as the pages see it: its broadcasts, its entry and the view reload.
-class FakeMainWindow : public QObject, public CLivePageHost, public CLiveViewHost
+// The main window as the pages see it: its broadcasts, its entry and the view reload; the pages'
+// posts and the controller's (to the bus) are kept alike.
+class FakeMainWindow : public QObject, public CLivePageHost, public CLiveViewHost, public KeptBusPosts
 {
     Q_OBJECT
 public:
     CBroadcasts *broadcasts = new CBroadcasts(this);
-    QList<Inner_Msg_t> posted;
     int viewReloads = 0;
     int emapShown = 0;
 
@@ -134,11 +135,13 @@ private slots:
         Context()->m_mapChannelRights = UserRights::AdminChannelMap();
         CLiveViewWidget::SetPageHost(&m_window);
         CRealPlayHandle::GetInstance()->SetHost(&m_window);
+        CRealPlayHandle::GetInstance()->SetBus(m_window.Bus());
         SetDiskSpaceProbe(FakeSpace);
     }
     void cleanupTestCase()
     {
         CRealPlayHandle::GetInstance()->SetHost(nullptr);
+        CRealPlayHandle::GetInstance()->SetBus(nullptr);
         CRealPlayHandle::ReleaseInstance();
         CLiveViewWidget::SetPageHost(nullptr);
         SetDiskSpaceProbe(nullptr);

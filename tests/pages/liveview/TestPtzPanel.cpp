@@ -15,22 +15,17 @@
 #include "pages/liveview/CToollistdialog.h"
 #include "video/CLiveViewHost.h"
 #include "video/CRealPlayHandle.h"
+#include "video/RecordingBus.h"
 #include "widgets/CDialogSeam.h"
 #include "widgets/CPTZButtons.h"
 #include "widgets/CPushButton.h"
 
 namespace {
 
-// The main window's entry: keeps what is posted.
-class PostedLog : public CLiveViewHost
+// The controller's way out: keeps what is posted to its bus.
+class PostedLog : public CLiveViewHost, public KeptBusPosts
 {
 public:
-    QList<Inner_Msg_t> posted;
-    int PostLogicMsg(Inner_Msg_t *msg) override
-    {
-        posted << *msg;
-        return 0;
-    }
     QList<int> Ids() const
     {
         QList<int> ids;
@@ -125,6 +120,7 @@ private slots:
         CDataCenter::GetInstance()->SetOrgDir(m_dataDir.path());
         CDataCenter::GetInstance()->LoadAll();
         CRealPlayHandle::GetInstance()->SetHost(&m_host);
+        CRealPlayHandle::GetInstance()->SetBus(m_host.Bus());
         m_device = AddDevice(2);
         m_plainDevice = AddDevice(1);
         QVERIFY(m_device > 0 && m_plainDevice > 0);
@@ -148,6 +144,7 @@ private slots:
         for (int page = 0; page < 2; ++page)
             Window(page, kWindow)->Reset();
         CRealPlayHandle::GetInstance()->SetHost(nullptr);
+        CRealPlayHandle::GetInstance()->SetBus(nullptr);
         CDataCenter::ReleaseInstance();
     }
 

@@ -83,6 +83,7 @@ inline bool SetupProcess()
         return false;
     CAppContext::GetInstance()->LoadImages();
     CPlaybackHandle::GetInstance()->SetHost(&Posts());
+    CPlaybackHandle::GetInstance()->SetBus(Posts().Bus());
     return true;
 }
 

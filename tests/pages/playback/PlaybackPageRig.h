@@ -1,9 +1,9 @@
 #pragma once
-// A playback page on the device simulator: short recordings on the simulator's device (PlaybackFixture),
-// the playback controller posting to the real router, and a pump in the GUI thread that hands the
-// replies and notifications to the page as the main window's dispatcher does. The controller's
-// forwarders reach the page's slots as the main window's signals would.
-// Used by the page's simulator test and its screenshot program.
+// A playback page on the device simulator: short recordings on the simulator's device
+// (PlaybackFixture), the playback controller posting through a logic bus to the real router, and a
+// pump in the GUI thread that hands the replies and notifications to the page as the main window's
+// dispatcher does. The controller's forwarders reach the page's slots as the main window's signals
+// would. Used by the page's simulator test and its screenshot program.
 
 #include <QDir>
 #include <QSet>
@@ -21,6 +21,7 @@
 #include "platform/videownd/CVideoWnd.h"
 #include "video/CPlaybackHandle.h"
 #include "video/CPlaybackHost.h"
+#include "video/RecordingBus.h"
 
 class PlaybackPageRig : public CPlaybackHost
 {
@@ -34,13 +35,19 @@ public:
     {
         if (!fx.SetupPlayback(channels))
             return false;
-        fx.router->SetGuiCallback(&PlaybackPageRig::RouteToInbox, nullptr);
+        // The bus's callback copies what the router answers into the GUI inbox.
+        m_logic.router.onPost = [this](const Inner_Msg_t &msg) {
+            if (msg.kind == MSG_KIND_REQUEST)
+                m_unanswered << msg.seq;
+        };
+        m_logic.router.SetNext(fx.router);
         // The device's record lists all the simulator's channels.
         if (DEVICE_INFO *device = CDataCenter::GetInstance()->FindDevice(fx.device)) {
             device->TotalChannel = channels;
             device->Release();
         }
         CPlaybackHandle::GetInstance()->SetHost(this);
+        CPlaybackHandle::GetInstance()->SetBus(&m_logic.bus);
         CAppContext *context = CAppContext::GetInstance();
         context->m_strPicturePath = dataDir + QStringLiteral("/pictures");
         context->m_strHandleRecordPath = dataDir + QStringLiteral("/records");
@@ -73,6 +80,8 @@ public:
         delete page;
         page = nullptr;
         CPlaybackHandle::GetInstance()->SetHost(nullptr);
+        CPlaybackHandle::GetInstance()->SetBus(nullptr);
+        m_logic.router.SetNext(nullptr);
         fx.Teardown();
         CPlaybackHandle::ReleaseInstance();
     }
@@ -117,7 +126,7 @@ public:
         msg.kind = MSG_KIND_REQUEST;
         PbQuery::queryId(msg) = query;
         m_ownQueries << query;
-        PostLogicMsg(&msg);
+        m_logic.bus.Post(&msg);
         Inner_Msg_t reply;
         const int seq = msg.seq;
         const bool answered =
@@ -154,15 +163,6 @@ public:
     }
 
     // The main window's part.
-    int PostLogicMsg(Inner_Msg_t *msg) override
-    {
-        if (msg->kind == MSG_KIND_REQUEST) {
-            CAppContext::GetInstance()->AddPendingRequest(msg);
-            m_unanswered << msg->seq;
-        }
-        fx.router->PostGuiMessage(msg);
-        return 0;
-    }
     void EnableRefresWnd(int wnd, bool enable, int type) override
     {
         if (type == 2 && page)
@@ -197,7 +197,7 @@ public:
                 continue;
             if (msg.kind == MSG_KIND_REPLY) {
                 Inner_Msg_t request;
-                if (context->TakePendingRequest(msg.seq, &request) == 0 && msg.msgId >= MSG_PB_QUERY_FILE
+                if (m_logic.bus.TakePendingRequest(msg.seq, &request) == 0 && msg.msgId >= MSG_PB_QUERY_FILE
                     && msg.msgId <= MSG_PB_SEEK
                     && !(msg.msgId == MSG_PB_QUERY_FILE && m_ownQueries.contains(int(PbQuery::queryId(request)))))
                     page->OnLogicMsgAck(request, msg);
@@ -217,12 +217,7 @@ private:
         return true;
     }
 
-    static int RouteToInbox(const Inner_Msg_Envelope_t *envelope, void *)
-    {
-        CAppContext::GetInstance()->PushGuiMessage(&envelope->msg);
-        return 0;
-    }
-
+    RecordingBus m_logic;
     QTimer m_pump;
     qint64 m_clockOffset = 0; // the device's clock minus the host's, seconds
     int m_nextQuery = 50000;

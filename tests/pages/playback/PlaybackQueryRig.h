@@ -1,6 +1,6 @@
 #pragma once
 // The playback page's Device panel, results dialog and download list on the simulator: the page's
-// posts go to the router, and the replies and notifications come back through Pump, which hands
+// posts go through a logic bus to the router, and the replies and notifications come back through Pump, which hands
 // them to the page as the main window's dispatcher does, in the GUI thread.
 
 #include <QTest>
@@ -19,6 +19,7 @@
 #include "pages/playback/CSeachResultsDialog.h"
 #include "video/CPlaybackHandle.h"
 #include "video/CPlaybackHost.h"
+#include "video/RecordingBus.h"
 
 class PlaybackQueryRig : public CPlaybackHost
 {
@@ -29,7 +30,6 @@ public:
     CSeachResultsDialog *results = nullptr;
     CDownloadDialog *downloads = nullptr;
     std::map<int, Inner_Msg_t> pending;
-    int seq = 500000;
     QList<Inner_Msg_t> downloadFailures;
     int downloadPositions = 0; // position reports of downloads, however small
 
@@ -38,7 +38,14 @@ public:
         RegisterAppMetaTypes();
         if (!fx.SetupPlayback())
             return false;
+        // The page's requests are kept here as well, and the router's answers stay with the fixture.
+        m_logic.router.onPost = [this](const Inner_Msg_t &msg) {
+            if (msg.kind == MSG_KIND_REQUEST)
+                pending[msg.seq] = msg;
+            fx.router->PostGuiMessage(&msg);
+        };
         CPlaybackHandle::GetInstance()->SetHost(this);
+        CPlaybackHandle::GetInstance()->SetBus(&m_logic.bus);
         // The built-in administrator: every channel may be played back.
         CAppContext::GetInstance()->m_mapChannelRights = UserRights::AdminChannelMap();
         page = new CPlayBackWidget;
@@ -61,19 +68,11 @@ public:
         delete page;
         page = nullptr;
         CPlaybackHandle::GetInstance()->SetHost(nullptr);
+        CPlaybackHandle::GetInstance()->SetBus(nullptr);
         CPlaybackHandle::ReleaseInstance();
         fx.Teardown();
     }
 
-    int PostLogicMsg(Inner_Msg_t *msg) override
-    {
-        if (msg->kind == MSG_KIND_REQUEST) {
-            msg->seq = ++seq;
-            pending[msg->seq] = *msg;
-        }
-        fx.router->PostGuiMessage(msg);
-        return 0;
-    }
     void FlushDownLoadStatus(int sessionId, int status, const QString &text) override
     {
         if (page)
@@ -121,4 +120,7 @@ public:
             },
             timeoutMs);
     }
+
+private:
+    RecordingBus m_logic;
 };

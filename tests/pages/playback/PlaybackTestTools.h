@@ -16,25 +16,17 @@
 #include "pages/playback/CPlaybackDeviceTree.h"
 #include "pages/playback/CPlaybackMenuwnd.h"
 #include "video/CPlaybackHost.h"
+#include "video/RecordingBus.h"
 #include "widgets/DefDateTimeEdit.h"
 
 namespace PlaybackTestTools {
 
-// The controller's posts and download states, kept.
-class KeptPosts : public CPlaybackHost
+// The controller's posts (through the bus it is given, Bus()) and download states, kept.
+class KeptPosts : public CPlaybackHost, public KeptBusPosts
 {
 public:
-    QList<Inner_Msg_t> posted;
     QList<QPair<int, int>> flushed; // play id, status
-    int seq = 0;
 
-    int PostLogicMsg(Inner_Msg_t *msg) override
-    {
-        if (msg->kind == MSG_KIND_REQUEST)
-            msg->seq = ++seq;
-        posted << *msg;
-        return 0;
-    }
     void FlushDownLoadStatus(int id, int status, const QString &) override { flushed << qMakePair(id, status); }
     QList<Inner_Msg_t> Of(int msgId) const
     {

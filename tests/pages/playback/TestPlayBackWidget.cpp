@@ -157,6 +157,7 @@ private slots:
         // The speed steps reach the windows' decode channels too.
         QVERIFY(CDecodeChannelMgr::GetInstance()->CreateChannels(CDecodeChannelMgr::MaxChannels));
         CPlaybackHandle::GetInstance()->SetHost(&m_host);
+        CPlaybackHandle::GetInstance()->SetBus(m_host.Bus());
         m_page = new CPlayBackWidget;
         m_host.page = m_page;
         m_page->resize(1200, 700);
@@ -168,6 +169,7 @@ private slots:
         m_host.page = nullptr;
         delete m_page;
         CPlaybackHandle::GetInstance()->SetHost(nullptr);
+        CPlaybackHandle::GetInstance()->SetBus(nullptr);
         CPlaybackHandle::ReleaseInstance();
         CDecodeChannelMgr::ReleaseInstance();
         CDataCenter::ReleaseInstance();
