@@ -184,6 +184,11 @@ bool TypeInto(QLineEdit *field, const QString &text)
 {
     if (!field)
         return false;
+    // On the bare X server a click makes no window active, and a window closed before may leave none
+    // active: the field would never take the focus.
+    field->window()->activateWindow();
+    if (!QTest::qWaitForWindowActive(field->window(), 5000))
+        return false;
     QTest::mouseClick(field, Qt::LeftButton);
     if (!QTest::qWaitFor([field] { return QApplication::focusWidget() == field; }, 5000))
         return false;
