@@ -45,12 +45,14 @@ bool FrameTarget::Store(I420Converter &converter, const I420Picture &picture, co
 {
     QImage buffer;
     QSize size;
+    quint64 clears = 0;
     {
         Lock lock(m_mutex);
         if (!m_window || !m_shown || m_geometry.isEmpty() || !picture.IsValid())
             return false;
         size = m_geometry.size();
         buffer = std::move(m_spare);
+        clears = m_clears;
     }
     // Converted without the lock, so that painting and the other callers do not wait for it.
     if (buffer.size() != size)
@@ -58,7 +60,7 @@ bool FrameTarget::Store(I420Converter &converter, const I420Picture &picture, co
     if (buffer.isNull() || !converter.Convert(picture, source, buffer))
         return false;
     Lock lock(m_mutex);
-    if (!m_window || !m_shown)
+    if (!m_window || !m_shown || clears != m_clears)
         return false;
     m_frame.swap(buffer);
     m_spare = std::move(buffer);
@@ -111,6 +113,7 @@ void FrameTarget::Clear()
         Lock lock(m_mutex);
         m_frame = QImage();
         m_sourceSize = QSize();
+        ++m_clears;
         if (!m_window)
             return;
     }

@@ -63,5 +63,7 @@ private:
     bool m_shown = false;
     QWidget *m_window = nullptr;
     quint64 m_frames = 0;
+    // Counts the clears: a picture converted while one happened belongs to what was cleared.
+    quint64 m_clears = 0;
     std::atomic<bool> m_repaintPending{false};
 };
