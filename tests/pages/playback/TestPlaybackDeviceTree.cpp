@@ -13,6 +13,16 @@
 
 using namespace PlaybackModel;
 
+// A panel that follows the device broadcasts of a main window, as the program makes it.
+struct FollowingPanel
+{
+    explicit FollowingPanel(int mode) : panel(&page, mode) { panel.FollowMainWindow(&window); }
+    QObject window;
+    CBroadcasts *broadcasts = new CBroadcasts(&window);
+    QWidget page;
+    CPlaybackMenuwnd panel;
+};
+
 class TestPlaybackDeviceTree : public QObject
 {
     Q_OBJECT
@@ -174,12 +184,9 @@ private slots:
     void updateWithTheSameChannelsLeavesThemInPlace()
     {
         // The update comes as the program sends it: the window's device broadcast.
-        QObject window;
-        auto *broadcasts = new CBroadcasts(&window);
-        QWidget page;
-        CPlaybackMenuwnd panel(&page, CPlaybackMenuwnd::ModeDevice);
-        panel.FollowMainWindow(&window);
-        QTreeWidget *tree = panel.treeWidget();
+        FollowingPanel following(CPlaybackMenuwnd::ModeDevice);
+        CBroadcasts *broadcasts = following.broadcasts;
+        QTreeWidget *tree = following.panel.treeWidget();
         QCOMPARE(ChannelsOf(tree, Recorder), (QList<int>{0, 1, 2, 3}));
         QSignalSpy removed(tree->model(), &QAbstractItemModel::rowsRemoved);
         QSignalSpy inserted(tree->model(), &QAbstractItemModel::rowsInserted);
@@ -336,12 +343,10 @@ private slots:
     void changesWhileAGroupWaitsShowWhenItOpens()
     {
         QVERIFY(StartMany());
-        QObject window;
-        auto *broadcasts = new CBroadcasts(&window);
-        QWidget page;
-        CPlaybackMenuwnd panel(&page, CPlaybackMenuwnd::ModeLocal);
-        panel.FollowMainWindow(&window);
-        QTreeWidget *tree = panel.treeWidget();
+        FollowingPanel following(CPlaybackMenuwnd::ModeLocal);
+        CBroadcasts *broadcasts = following.broadcasts;
+        QWidget &page = following.page;
+        QTreeWidget *tree = following.panel.treeWidget();
         QVERIFY(Shown(page));
         QVERIFY(OpenByKey(tree, GroupItem(tree, 1)));
 
