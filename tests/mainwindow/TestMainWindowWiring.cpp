@@ -65,16 +65,6 @@ void Answer(FatherTabWidget &window, const Inner_Msg_t &request, int result)
 
 enum { Recorder = 10 };
 
-QTreeWidgetItem *FindNode(QTreeWidget *tree, int nodeType, int id, int channel = 0)
-{
-    for (QTreeWidgetItemIterator it(tree); *it; ++it) {
-        const OrgTreeNode *node = COrgTreeItem::NodeOf(*it);
-        if (node && node->nodeType == nodeType && node->id == id && node->channel == channel)
-            return *it;
-    }
-    return nullptr;
-}
-
 // Calls a protected member of QObject through a pointer named in a derived class: the one lawful
 // way to ask any object whether a signal has a receiver.
 struct SignalReceivers : QObject

@@ -21,6 +21,7 @@
 #include "pages/emap/CEMapDlg.h"
 #include "pages/events/CAlarmEventDialog.h"
 #include "pages/liveview/CAlarmVideoDlg.h"
+#include "pages/liveview/COrgTreeItem.h"
 #include "video/CLogicBus.h"
 #include "video/CPlaybackHandle.h"
 
@@ -31,6 +32,7 @@
 #include <QMouseEvent>
 #include <QSettings>
 #include <QTreeWidget>
+#include <QTreeWidgetItemIterator>
 #include <QVariantList>
 #include <cstring>
 #include <functional>
@@ -177,6 +179,17 @@ inline bool WriteDeviceList(const QByteArray &devices, int nextId)
     xml.replace("<DeviceInfo />", "<DeviceInfo>" + devices + "</DeviceInfo>");
     xml.replace("<GlobalID ID=\"1\" />", "<GlobalID ID=\"" + QByteArray::number(nextId) + "\" />");
     return file.open(QIODevice::WriteOnly) && file.write(xml) == xml.size() && xml.contains(devices);
+}
+
+// The item of a live page tree's node of that kind (OrgTreeNode), id and channel; null when none.
+inline QTreeWidgetItem *FindNode(QTreeWidget *tree, int nodeType, int id, int channel = 0)
+{
+    for (QTreeWidgetItemIterator it(tree); *it; ++it) {
+        const OrgTreeNode *node = COrgTreeItem::NodeOf(*it);
+        if (node && node->nodeType == nodeType && node->id == id && node->channel == channel)
+            return *it;
+    }
+    return nullptr;
 }
 
 // The operator's double-click on a tree item: press, release and the double-click itself.
