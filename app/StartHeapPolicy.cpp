@@ -9,12 +9,18 @@
 #include <unistd.h>
 #endif
 
-// A sanitizer brings its own heap: the C library's settings and top are not the program's.
+// The heap of glibc from 2.33 (which tells its top's size) is held; a sanitizer brings its own,
+// whose settings and top are not the program's.
+#if defined(__GLIBC__)
+#if __GLIBC_PREREQ(2, 33)
+#define KORVEL_GLIBC_HEAP 1
+#endif
+#endif
 #if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
-#define KORVEL_OWN_HEAP 1
+#undef KORVEL_GLIBC_HEAP
 #elif defined(__has_feature)
 #if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
-#define KORVEL_OWN_HEAP 1
+#undef KORVEL_GLIBC_HEAP
 #endif
 #endif
 
@@ -35,7 +41,7 @@ const int kMapFrom = 32 * kMiB;
 const int kAfterTrim = 2 * kMapFrom;
 const int kAfterPad = 128 * 1024;
 
-#if defined(__GLIBC__) && !defined(KORVEL_OWN_HEAP)
+#if defined(KORVEL_GLIBC_HEAP)
 #ifndef MADV_POPULATE_WRITE
 #define MADV_POPULATE_WRITE 23
 #endif
@@ -83,9 +89,15 @@ void trimHeap()
     malloc_trim(0);
 }
 #else
-void setHeap(StartHeapPolicy::Setting, int) {}
-void reserveHeap(qint64) {}
-void trimHeap() {}
+void setHeap(StartHeapPolicy::Setting, int)
+{
+}
+void reserveHeap(qint64)
+{
+}
+void trimHeap()
+{
+}
 #endif
 } // namespace
 

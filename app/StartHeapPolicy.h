@@ -14,7 +14,8 @@ class StartHeapPolicy
 public:
     enum Setting { TRIM_THRESHOLD, TOP_PAD, MMAP_THRESHOLD };
     // The C library's calls; a test records them instead.
-    struct Heap {
+    struct Heap
+    {
         void (*set)(Setting setting, int value);
         // Makes ready this many bytes at the heap's top.
         void (*reserve)(qint64 bytes);
