@@ -7,7 +7,8 @@
 
 namespace {
 // What the policy asked of the heap, in order.
-struct Call {
+struct Call
+{
     enum Kind { SET, RESERVE, TRIM } kind;
     int setting;
     qint64 value;
@@ -16,9 +17,15 @@ std::vector<Call> g_calls;
 
 StartHeapPolicy::Heap recordingHeap()
 {
-    return {[](StartHeapPolicy::Setting s, int v) { g_calls.push_back({Call::SET, s, v}); },
-            [](qint64 bytes) { g_calls.push_back({Call::RESERVE, -1, bytes}); },
-            [] { g_calls.push_back({Call::TRIM, -1, 0}); }};
+    return {[](StartHeapPolicy::Setting s, int v) {
+                g_calls.push_back({Call::SET, s, v});
+            },
+            [](qint64 bytes) {
+                g_calls.push_back({Call::RESERVE, -1, bytes});
+            },
+            [] {
+                g_calls.push_back({Call::TRIM, -1, 0});
+            }};
 }
 
 using Road = std::function<void()>;
