@@ -2,15 +2,19 @@
 #include "app/AppStartup.h"
 #include "app/CAppContext.h"
 #include "app/CInitLanguage.h"
+#include "app/StartHeapPolicy.h"
 #include "core/CAppLogger.h"
 #include "engine/CLogicMdl.h"
 #include "mainwindow/FatherTabWidget.h"
+#include "model/CDataCenter.h"
+#include "model/XMLViewInfo.h"
 #include "pages/users/StartupLogin.h"
 #include "platform/os/OsCrashHandler.h"
 #include "platform/os/OsHeapArenas.h"
 
 #include <QApplication>
 #include <QDir>
+#include <QFileInfo>
 #include <QLabel>
 #include <QScreen>
 #include <QTextCodec>
@@ -70,6 +74,14 @@ int main(int argc, char *argv[])
     // the stores once they are loaded. The stores write over a damaged file only after this.
     StartupLogin::TellKeptFiles();
 
+    // The stores are read whole from the login to the main window: the heap keeps and readies room
+    // for them until the window shows, on every road out.
+    const CDataCenter *center = CDataCenter::GetInstance();
+    const auto sizeOf = [](const QString &store) { return store.isEmpty() ? 0 : QFileInfo(store).size(); };
+    StartHeapPolicy heap(
+        StartHeapPolicy::RoomFor(sizeOf(center->DataFilePath()),
+                                 qMax(sizeOf(center->MonitorSchemeFilePath()), sizeOf(XMLViewInfo::FilePath()))));
+
     // The first-run set-up or the login; closed, they end the program without the main window.
     if (!StartupLogin::Admit(firstRun, title))
         return 0;
@@ -86,6 +98,7 @@ int main(int argc, char *argv[])
     StartupLogin::TellKeptFiles();
     closeDialogs.stop();
     window.show();
+    heap.End();
     if (exitAfterStart)
         QTimer::singleShot(0, &window, [&window] { window.on_closeBtn_clicked(true, false); });
     return app.exec();
