@@ -66,20 +66,12 @@ bool CDeviceListFile::Export(const QString &path)
     return !path.isEmpty() && Write(path, Snapshot());
 }
 
-std::vector<DEVICE_INFO> CDeviceListFile::Snapshot()
+CDeviceListSnapshot CDeviceListFile::Snapshot()
 {
-    std::vector<DEVICE_INFO> devices;
-    CDataCenter *center = CDataCenter::GetInstance();
-    for (DEVICE_INFO *d = center->GetFirstDevice(); d; d = center->GetNextDevice()) {
-        devices.emplace_back();
-        devices.back().Clear();
-        devices.back().Assign(*d);
-        d->Release();
-    }
-    return devices;
+    return CDeviceListSnapshot::Take();
 }
 
-bool CDeviceListFile::Write(const QString &path, const std::vector<DEVICE_INFO> &devices)
+bool CDeviceListFile::Write(const QString &path, const CDeviceListSnapshot &devices)
 {
     if (path.isEmpty())
         return false;
@@ -91,7 +83,7 @@ bool CDeviceListFile::Write(const QString &path, const std::vector<DEVICE_INFO> 
     xml.setAutoFormattingIndent(4);
     xml.writeStartDocument(QStringLiteral("1.0"));
     xml.writeStartElement(QStringLiteral("DeviceList"));
-    for (const DEVICE_INFO &d : devices) {
+    devices.ForEach([&xml](const DEVICE_INFO &d) {
         xml.writeEmptyElement(QStringLiteral("Device"));
         xml.writeAttribute(QStringLiteral("Model"), QString::number(d.bIp));
         xml.writeAttribute(QStringLiteral("devcFac"), QString::number(d.DevFac));
@@ -104,7 +96,7 @@ bool CDeviceListFile::Write(const QString &path, const std::vector<DEVICE_INFO> 
         const QString user = xmlText(d.UserName, sizeof d.UserName);
         xml.writeAttribute(QStringLiteral("szUserName"), user);
         xml.writeAttribute(QStringLiteral("szPassWord"), encipher(d, user.toUtf8()));
-    }
+    });
     xml.writeEndElement();
     xml.writeEndDocument();
     return !xml.hasError() && file.commit();

@@ -1,9 +1,9 @@
 #pragma once
 
 #include "model/DEVICE_INFO.h"
+#include "pages/devices/CDeviceListSnapshot.h"
 
 #include <QString>
-#include <vector>
 
 // The device list file "DeviceList": every device of the model as one element, the password
 // enciphered with the user name; characters XML cannot hold are left out of the texts. Export
@@ -18,10 +18,10 @@ public:
 
     // False when the file could not be written.
     static bool Export(const QString &path);
-    // The devices as the file lists them, copied from the model (GUI thread), for Write.
-    static std::vector<DEVICE_INFO> Snapshot();
+    // The devices as the file lists them, as they are now (taken when Back up is pressed), for Write.
+    static CDeviceListSnapshot Snapshot();
     // Writes the file of `devices`; any thread, so that ciphering and writing leave the GUI thread.
-    static bool Write(const QString &path, const std::vector<DEVICE_INFO> &devices);
+    static bool Write(const QString &path, const CDeviceListSnapshot &devices);
     // The number of devices added; IMPORT_UNREADABLE for a missing, empty or malformed file,
     // IMPORT_NO_LIST when no top-level "DeviceList" element is there, IMPORT_TOO_LARGE for a file
     // larger than the guarded reader reads (nothing of it read). A record without an address

@@ -85,8 +85,12 @@ CUserDeviceTree::CUserDeviceTree(QWidget *parent) : QWidget(parent)
     m_buildTimer = new QTimer(this);
     m_buildTimer->setInterval(0);
     connect(m_buildTimer, &QTimer::timeout, this, [this] {
-        if (FillSlice(false))
-            EndBuild();
+        if (m_building) {
+            if (FillSlice(false))
+                EndBuild();
+        } else if (ExpandSlice(false)) {
+            EndExpansion();
+        }
     });
 }
 
@@ -157,7 +161,7 @@ void CUserDeviceTree::ShowLastLoad()
             for (int i = 0; i < m_tree->topLevelItemCount(); ++i)
                 ShowLoaded(m_tree->topLevelItem(i), m_searched);
         if (m_collapsed)
-            m_tree->expandAll();
+            StartExpansion();
         m_collapsed = m_searched = false;
         m_tree->scrollToTop();
         return;
@@ -216,10 +220,14 @@ bool CUserDeviceTree::FillSlice(bool all)
 
 void CUserDeviceTree::FinishBuild()
 {
-    if (!m_building)
-        return;
-    FillSlice(true);
-    EndBuild();
+    if (m_building) {
+        FillSlice(true);
+        EndBuild();
+    }
+    if (!m_expandQueue.isEmpty()) {
+        ExpandSlice(true);
+        EndExpansion();
+    }
 }
 
 void CUserDeviceTree::EndBuild()
@@ -235,16 +243,17 @@ void CUserDeviceTree::EndBuild()
         PrepareItem(tops.at(i), false);
     for (QTreeWidgetItem *top : tops)
         ShowGroups(top);
-    m_collapsed = m_searched = false;
-    QHeaderView *header = m_tree->header();
-    header->setSectionResizeMode(0, QHeaderView::Interactive);
+    m_tree->header()->setSectionResizeMode(0, QHeaderView::Interactive);
     m_tree->addTopLevelItems(tops);
-    m_tree->expandAll();
-    header->setSectionResizeMode(0, QHeaderView::ResizeToContents);
+    StartExpansion();
+    m_collapsed = m_searched = false;
 }
 
 void CUserDeviceTree::DropBuild()
 {
+    // The items are about to go: nothing of them is to be opened.
+    if (!m_expandQueue.isEmpty())
+        EndExpansion();
     if (!m_building)
         return;
     m_buildTimer->stop();
@@ -253,6 +262,63 @@ void CUserDeviceTree::DropBuild()
     m_buildTops.clear();
     m_buildIds.clear();
     m_unbuilt.clear();
+}
+
+// One expandAll of 10,000 devices laid out every row at once (about 170 ms). A device opened while
+// its group is closed is only noted as open; a group opened from the top down lays out its own rows.
+void CUserDeviceTree::StartExpansion()
+{
+    m_expandQueue.clear();
+    m_expandNext = 0;
+    QList<QTreeWidgetItem *> groups;
+    QList<QTreeWidgetItem *> walk;
+    for (int i = m_tree->topLevelItemCount() - 1; i >= 0; --i)
+        walk << m_tree->topLevelItem(i);
+    // The groups in display order, each closed before those below it: each then lays out only its
+    // own rows, and the rows after it are closed ones.
+    while (!walk.isEmpty()) {
+        QTreeWidgetItem *item = walk.takeLast();
+        if (ItemType(item) != CPlaybackDeviceTree::Group) {
+            if (item->childCount() > 0)
+                m_expandQueue << item;
+            continue;
+        }
+        if (item->isExpanded())
+            item->setExpanded(false);
+        groups << item;
+        for (int i = item->childCount() - 1; i >= 0; --i)
+            walk << item->child(i);
+    }
+    if (m_expandQueue.size() <= BuildAtOnce) {
+        m_expandQueue.clear();
+        m_tree->expandAll();
+        m_tree->header()->setSectionResizeMode(0, QHeaderView::ResizeToContents);
+        return;
+    }
+    m_expandQueue += groups;
+    m_tree->header()->setSectionResizeMode(0, QHeaderView::Interactive);
+    m_buildTimer->start();
+}
+
+// Opens the next items in order; true when none is left.
+bool CUserDeviceTree::ExpandSlice(bool all)
+{
+    QElapsedTimer clock;
+    clock.start();
+    while (m_expandNext < m_expandQueue.size()) {
+        m_expandQueue.at(m_expandNext++)->setExpanded(true);
+        if (!all && m_expandNext % 16 == 0 && clock.elapsed() >= SliceMs)
+            return false;
+    }
+    return true;
+}
+
+void CUserDeviceTree::EndExpansion()
+{
+    m_buildTimer->stop();
+    m_expandQueue.clear();
+    m_expandNext = 0;
+    m_tree->header()->setSectionResizeMode(0, QHeaderView::ResizeToContents);
 }
 
 void CUserDeviceTree::slot_refreshChannel(QTreeWidgetItem *deviceItem)

@@ -65,6 +65,11 @@ private:
     void FinishBuild();
     void EndBuild();
     void DropBuild();
+    // The items opened as one expandAll opens them: a large tree in slices (the devices while their
+    // groups are closed, then the groups from the top down), a small one at once.
+    void StartExpansion();
+    bool ExpandSlice(bool all);
+    void EndExpansion();
     static void SetChildrenCheckState(QTreeWidgetItem *item);
     static void SetParentCheckState(QTreeWidgetItem *item);
     // Prepares the new items of the whole tree, or of `within` and below; `spread` passes each new
@@ -101,6 +106,9 @@ private:
     QSet<int> m_unbuilt;
     QList<QTreeWidgetItem *> m_buildTops;
     QTimer *m_buildTimer;
+    // An expansion under way: the items still to open, in order.
+    QList<QTreeWidgetItem *> m_expandQueue;
+    int m_expandNext = 0;
     // Since the last build the operator collapsed an item or searched (which hides items).
     bool m_collapsed = false;
     bool m_searched = false;

@@ -2,7 +2,9 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QSemaphore>
 #include <QTabWidget>
+#include <QThreadPool>
 #include <QTimer>
 #include <QtTest>
 
@@ -173,6 +175,35 @@ private slots:
         QVERIFY(!offered);
         QVERIFY(backup->isEnabled());
         QVERIFY(QFileInfo(path).size() > 0);
+    }
+
+    // The file holds the list as it was when Back up was pressed: a device renamed and one deleted
+    // before the writer's thread starts (held back until then) are written as they were.
+    void backupWritesTheListAsItWasWhenPressed()
+    {
+        const QString before = m_files.filePath(QStringLiteral("before.xml"));
+        const QString path = m_files.filePath(QStringLiteral("pressed.xml"));
+        QVERIFY(CDeviceListFile::Export(before));
+        QThreadPool *pool = QThreadPool::globalInstance();
+        const int threads = pool->maxThreadCount();
+        pool->setMaxThreadCount(1);
+        QSemaphore held;
+        pool->start([&held] { held.acquire(); });
+        CDevicesWidget page;
+        QTimer::singleShot(0, &page, [&] {
+            EditDevice(Camera, [](DEVICE_INFO &d) { qstrcpy(d.DevName, "renamed"); });
+            CDataCenter::GetInstance()->DeleteDevice(Recorder);
+            held.release();
+        });
+        const QString told = RunFileCommand(page, "btnBackup", "btnBackup", path);
+        pool->waitForDone();
+        pool->setMaxThreadCount(threads);
+        QCOMPARE(told, QStringLiteral("The device configuration file was exported successfully!"));
+        const QString now = Listed().join(QLatin1Char('\n'));
+        QVERIFY(now.contains(QStringLiteral("renamed")) && !now.contains(QStringLiteral("192.168.1.20")));
+        QFile written(path), expected(before);
+        QVERIFY(written.open(QIODevice::ReadOnly) && expected.open(QIODevice::ReadOnly));
+        QCOMPARE(written.readAll(), expected.readAll());
     }
 
     // Export, then import into an installation without devices: the same list, passwords and

@@ -23,6 +23,46 @@ QString T(const char *key)
     return LoginText(key);
 }
 
+// 3,000 two-channel devices (1000 to 3999) in "Site", listed by the roles "all" and "all2" and by
+// "al", a user of "all".
+bool AddManyListedDevices()
+{
+    QMap<QString, QString> channels;
+    for (int id = 1000; id < 4000; ++id) {
+        if (AddDevice(id, qPrintable(QStringLiteral("d%1").arg(id)), 2, 2) != id)
+            return false;
+        channels.insert(UserRights::ChannelKey(id, 0), "1");
+        channels.insert(UserRights::ChannelKey(id, 1), "1");
+    }
+    return AddRole("all", 0xC000, channels) == 0 && AddRole("all2", 0xC000, channels) == 0
+        && AddUser("al", "alpass123", XMLRoleInfo::GetRoleId("all").toInt(), 0xC000, channels) == 0;
+}
+
+// The page shown over the devices of AddManyListedDevices.
+struct ManyDevicesPage
+{
+    Fixture fixture;
+    bool listed = AddManyListedDevices();
+    CDialogSeam::Scope seam;
+    CUsersWidget page;
+
+    bool Show()
+    {
+        page.resize(965, 662);
+        page.show();
+        return listed && QTest::qWaitForWindowExposed(&page);
+    }
+};
+
+// Every item that has children is open.
+bool AllOpen(const QTreeWidget *tree)
+{
+    for (QTreeWidgetItemIterator it(const_cast<QTreeWidget *>(tree)); *it; ++it)
+        if ((*it)->childCount() > 0 && !(*it)->isExpanded())
+            return false;
+    return true;
+}
+
 template <typename W>
 W *field(CUsersWidget &page, const char *name)
 {
@@ -676,21 +716,9 @@ private slots:
     // ticks them anew; what is then ticked by mouse is what is saved.
     void clicksKeepTheChannelItems()
     {
-        Fixture fixture;
-        QMap<QString, QString> channels;
-        for (int id = 1000; id < 4000; ++id) {
-            QCOMPARE(AddDevice(id, qPrintable(QStringLiteral("d%1").arg(id)), 2, 2), id);
-            channels.insert(UserRights::ChannelKey(id, 0), "1");
-            channels.insert(UserRights::ChannelKey(id, 1), "1");
-        }
-        QCOMPARE(AddRole("all", 0xC000, channels), 0);
-        QCOMPARE(AddRole("all2", 0xC000, channels), 0);
-        QCOMPARE(AddUser("al", "alpass123", XMLRoleInfo::GetRoleId("all").toInt(), 0xC000, channels), 0);
-        CDialogSeam::Scope seam;
-        CUsersWidget page;
-        page.resize(965, 662);
-        page.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&page));
+        ManyDevicesPage shown;
+        QVERIFY(shown.Show());
+        CUsersWidget &page = shown.page;
         const QString mark = QStringLiteral("built before");
         auto marked = [&](CUserDeviceTree *tree) {
             QTreeWidgetItem *item = ChannelItem(tree, 1000, 1);
@@ -734,6 +762,50 @@ private slots:
         QCOMPARE(CDialogSeam::shown().size(), 0);
         QCOMPARE(XMLUserInfo::GetUserRoleId("al"), XMLRoleInfo::GetRoleId("all2"));
         QCOMPARE(UserMap("al"), (QMap<QString, QString>{{"1000:1", "1"}}));
+    }
+
+    // A large tree opens its items in slices after it is built. A click on a user of the same
+    // channels or on a role of others meanwhile leaves every item open, as one expansion does,
+    // with the channels of what was clicked.
+    void clickWhileTheTreeOpens_data()
+    {
+        QTest::addColumn<QString>("next");
+        QTest::addColumn<bool>("role");
+        QTest::addColumn<bool>("manyChannels");
+        QTest::newRow("a user of the same channels") << "al" << false << true;
+        QTest::newRow("a role of other channels") << "ops" << true << false;
+    }
+    void clickWhileTheTreeOpens()
+    {
+        QFETCH(QString, next);
+        QFETCH(bool, role);
+        QFETCH(bool, manyChannels);
+        ManyDevicesPage shown;
+        QVERIFY(shown.Show());
+        CUsersWidget &page = shown.page;
+        auto *view = page.InfoTree(0)->findChild<QTreeWidget *>(QStringLiteral("treeWidget"));
+        // The click comes with the first events after the built items reach the view.
+        bool clicked = false, openAtClick = true;
+        connect(view->model(), &QAbstractItemModel::rowsInserted, &page, [&] {
+            QMetaObject::invokeMethod(
+                &page,
+                [&] {
+                    if (clicked || view->topLevelItemCount() == 0)
+                        return;
+                    clicked = true;
+                    openAtClick = AllOpen(view);
+                    ClickRow(page, next, role);
+                },
+                Qt::QueuedConnection);
+        });
+        ClickRow(page, "all", true);
+        QTRY_VERIFY_WITH_TIMEOUT(clicked, 120000);
+        QVERIFY(!openAtClick);
+        QTRY_VERIFY_WITH_TIMEOUT(view->topLevelItemCount() > 0 && AllOpen(view), 120000);
+        QCOMPARE(field<QLabel>(page, "linename_1")->text(), next);
+        QCOMPARE(ChannelItem(page.InfoTree(0), 3999, 1) != nullptr, manyChannels);
+        QCOMPARE(ChannelItem(page.InfoTree(0), 7, 0) != nullptr, !manyChannels);
+        QVERIFY(AllOpen(view));
     }
 
     void cancelAsksFirst()
