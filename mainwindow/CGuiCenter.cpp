@@ -8,17 +8,17 @@
 
 namespace {
 std::mutex g_factoryMutex;
-std::map<int, CGuiCenter::PageFactory> &factories()
+std::map<int, CGuiCenter::HeldPageFactory> &factories()
 {
-    static std::map<int, CGuiCenter::PageFactory> table;
+    static std::map<int, CGuiCenter::HeldPageFactory> table;
     return table;
 }
 
-CGuiCenter::PageFactory factoryOf(int type)
+CGuiCenter::HeldPageFactory factoryOf(int type)
 {
     std::lock_guard<std::mutex> lock(g_factoryMutex);
     auto it = factories().find(type);
-    return it == factories().end() ? CGuiCenter::PageFactory() : it->second;
+    return it == factories().end() ? CGuiCenter::HeldPageFactory() : it->second;
 }
 
 CGuiCenter *g_guiCenter = nullptr;
@@ -32,6 +32,14 @@ CGuiCenter *CGuiCenter::GetInstance()
 }
 
 void CGuiCenter::RegisterFactory(tab_type type, PageFactory factory)
+{
+    HeldPageFactory held;
+    if (factory)
+        held = [made = std::move(factory)](int index, QWidget *) { return made(index); };
+    RegisterHeldFactory(type, std::move(held));
+}
+
+void CGuiCenter::RegisterHeldFactory(tab_type type, HeldPageFactory factory)
 {
     std::lock_guard<std::mutex> lock(g_factoryMutex);
     factories()[type] = std::move(factory);
@@ -75,7 +83,7 @@ QWidget *CGuiCenter::GetLiveViewWidget(int index)
     return GetPage(TAB_LIVEVIEW, index);
 }
 
-QWidget *CGuiCenter::GetPage(tab_type type, int index)
+QWidget *CGuiCenter::GetPage(tab_type type, int index, QWidget *holder)
 {
     std::atomic<QWidget *> *slot = slotOf(type, index);
     if (!slot)
@@ -83,10 +91,14 @@ QWidget *CGuiCenter::GetPage(tab_type type, int index)
     if (!slot->load()) {
         if (!HasFactory(type))
             return nullptr; // its page is not part of the program yet
-        if (type == TAB_LIVEVIEW)
-            m_nNextLive = index;
-        // Queued when asked from another thread: the page is made later in the GUI thread.
-        emit sig_Creat(type);
+        if (QThread::currentThread() == thread()) {
+            Create(type, index, holder);
+        } else {
+            if (type == TAB_LIVEVIEW)
+                m_nNextLive = index;
+            // Queued: the page is made later in the GUI thread.
+            emit sig_Creat(type);
+        }
     }
     QWidget *page = slot->load();
     if (!page)
@@ -96,13 +108,17 @@ QWidget *CGuiCenter::GetPage(tab_type type, int index)
 
 void CGuiCenter::slot_Creat(int type)
 {
-    const int index = type == TAB_LIVEVIEW ? m_nNextLive.load() : 0;
+    Create(type, type == TAB_LIVEVIEW ? m_nNextLive.load() : 0, nullptr);
+}
+
+void CGuiCenter::Create(int type, int index, QWidget *holder)
+{
     std::atomic<QWidget *> *slot = slotOf(type, index);
-    const PageFactory factory = factoryOf(type);
+    const HeldPageFactory factory = factoryOf(type);
     // A queued request may find the page made meanwhile by a request of the GUI thread.
     if (!slot || !factory || slot->load())
         return;
-    QWidget *page = factory(index);
+    QWidget *page = factory(index, holder);
     if (!page)
         return;
     // The page goes with the window that shows it; a later request makes it anew.

@@ -23,6 +23,10 @@ public:
     enum { LIVE_PAGES = 4, KINDS = 16 };
     // Creates the page of its kind without a parent; `index` is the live page (0 to 3), else 0.
     typedef std::function<QWidget *(int index)> PageFactory;
+    // Creates the page inside `holder`, the widget that is to show it (null: without a parent). A page
+    // with a style sheet of its own that is made without a parent is styled twice: again, whole, when
+    // a tab takes it in.
+    typedef std::function<QWidget *(int index, QWidget *holder)> HeldPageFactory;
 
     // The process's registry, created on the first call, which the main window makes in the GUI
     // thread; never released.
@@ -30,14 +34,16 @@ public:
     // A page kind makes its pages with this factory from now on. GUI thread, before the kind's
     // first request; the event page's factory before the registry is created.
     static void RegisterFactory(tab_type type, PageFactory factory);
+    static void RegisterHeldFactory(tab_type type, HeldPageFactory factory);
     static bool HasFactory(tab_type type);
 
     explicit CGuiCenter(QObject *parent = nullptr);
     ~CGuiCenter() override;
 
     // The page of a kind (the live page `index`), created when first asked; null when the kind has
-    // no page or the page cannot be made in this thread yet.
-    QWidget *GetPage(tab_type type, int index = 0);
+    // no page or the page cannot be made in this thread yet. A page made now is made in `holder` when
+    // its factory takes one.
+    QWidget *GetPage(tab_type type, int index = 0, QWidget *holder = nullptr);
     // The existing page, without creating it.
     QWidget *PeekPage(tab_type type, int index = 0) const;
 
@@ -60,6 +66,7 @@ public slots:
     void slot_Creat(int type);
 
 private:
+    void Create(int type, int index, QWidget *holder);
     std::atomic<QWidget *> *slotOf(int type, int index);
     const std::atomic<QWidget *> *slotOf(int type, int index) const
     {

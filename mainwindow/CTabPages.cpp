@@ -93,11 +93,11 @@ int CTabPages::NeededRight(tab_type type)
     return kind ? kind->right : 0;
 }
 
-QWidget *CTabPages::Page(tab_type type, int liveIndex)
+QWidget *CTabPages::Page(tab_type type, int liveIndex, QWidget *holder)
 {
     if (!HasPage(type))
         return nullptr;
-    return CGuiCenter::GetInstance()->GetPage(type, type == TAB_LIVEVIEW ? liveIndex : 0);
+    return CGuiCenter::GetInstance()->GetPage(type, type == TAB_LIVEVIEW ? liveIndex : 0, holder);
 }
 
 QString CTabPages::Label(const QString &title)

@@ -30,7 +30,7 @@ public:
     // The menu right (`UserRights::MenuRight`) a user needs to open a page of that kind; 0: none.
     static int NeededRight(tab_type type);
     // The registry page of a kind (the live page `liveIndex`); null when there is none.
-    static QWidget *Page(tab_type type, int liveIndex);
+    static QWidget *Page(tab_type type, int liveIndex, QWidget *holder = nullptr);
     // A tab's page name: its text in skin style 1, its data in style 2 (where the bar moves the
     // title into the data), or its text while the data is still empty.
     static QString PageName(const QTabBar *bar, int index);

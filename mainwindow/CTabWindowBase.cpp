@@ -15,6 +15,7 @@
 #include <QCoreApplication>
 #include <QMenu>
 #include <QResizeEvent>
+#include <QStackedWidget>
 
 CTabWindowBase::CTabWindowBase(Role role, QWidget *parent) : QTabWidget(parent), m_role(role)
 {
@@ -124,7 +125,9 @@ bool CTabWindowBase::PageOfKind(tab_type type, QWidget **page, QString *title) c
         if (live < 0)
             return false; // all four live pages are open
     }
-    *page = CTabPages::Page(type, live);
+    // A page made now is made where its tab shows it: moved in later, it would be styled anew.
+    auto *stack = findChild<QStackedWidget *>(QStringLiteral("qt_tabwidget_stackedwidget"), Qt::FindDirectChildrenOnly);
+    *page = CTabPages::Page(type, live, stack);
     if (!*page)
         return false;
     *title = CTabPages::Title(type, live + 1);

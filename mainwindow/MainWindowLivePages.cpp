@@ -59,9 +59,9 @@ void CarryCommands(FatherTabWidget *window, CDeviceTreeCommands *commands)
 }
 } // namespace
 
-QWidget *CreateMainWindowLivePage(FatherTabWidget *window, int index)
+QWidget *CreateMainWindowLivePage(FatherTabWidget *window, int index, QWidget *holder)
 {
-    QWidget *page = CreateLiveViewPage(index);
+    QWidget *page = CreateLiveViewPage(index, holder);
     COrganizationswnd *tree = LiveViewPageTree(page);
     if (tree && window) {
         FollowModel(window, tree->builder());
@@ -82,7 +82,7 @@ void RegisterMainWindowLivePages(FatherTabWidget *window)
     });
     // The window button "save view" runs the save-view dialog and stores into "viewinfo.xml".
     CLiveViewWidget::SetViewSaver(&CSaveViewDialog::SaveView);
-    CGuiCenter::RegisterFactory(TAB_LIVEVIEW, [guarded](int index) {
-        return guarded ? CreateMainWindowLivePage(guarded, index) : CreateLiveViewPage(index);
+    CGuiCenter::RegisterHeldFactory(TAB_LIVEVIEW, [guarded](int index, QWidget *holder) {
+        return guarded ? CreateMainWindowLivePage(guarded, index, holder) : CreateLiveViewPage(index, holder);
     });
 }

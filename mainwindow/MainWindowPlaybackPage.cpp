@@ -33,8 +33,8 @@ void AddPlaybackRoutes(LogicMsgRoutes &routes)
 void RegisterMainWindowPlaybackPage(FatherTabWidget *window)
 {
     QPointer<FatherTabWidget> guarded(window);
-    CGuiCenter::RegisterFactory(TAB_PLAYBACK, [guarded](int) -> QWidget * {
-        auto *page = new CPlayBackWidget;
+    CGuiCenter::RegisterHeldFactory(TAB_PLAYBACK, [guarded](int, QWidget *holder) -> QWidget * {
+        auto *page = new CPlayBackWidget(holder);
         if (!guarded)
             return page;
         using W = FatherTabWidget;

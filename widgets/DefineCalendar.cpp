@@ -125,7 +125,11 @@ void DefineCalendar::UpdatePage()
 
 void DefineCalendar::SetToday()
 {
-    const QDateTime now = QDateTime::currentDateTime();
+    ShowMoment(QDateTime::currentDateTime());
+}
+
+void DefineCalendar::ShowMoment(const QDateTime &now)
+{
     {
         // Only a selection: the edit's pop-up takes every selection change as its new date, and
         // the date is handed over by Ok alone (the edit keeps its own value until then).

@@ -36,6 +36,8 @@ public slots:
     void UpdateYear();
     void UpdatePage();
     void SetToday();
+    // Selects the day of `moment` and shows its month and time, as Today does at that moment.
+    void ShowMoment(const QDateTime &moment);
     void ClearTime();
 
 protected slots:

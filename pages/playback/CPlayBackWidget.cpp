@@ -41,11 +41,12 @@ CPlayBackWidget::CPlayBackWidget(QWidget *parent) : QWidget(parent), timeline(CP
     // Crossing into the GUI thread queued: a type the meta system does not know is dropped there.
     qRegisterMetaType<Btn_type_EX>("Btn_type_EX");
     RegisterAppMetaTypes();
-    ui.setupUi(this);
-    ui.stackedWidget->setCurrentIndex(0);
     m_pContext = CAppContext::GetInstance();
+    // The sheet before the form: set after it, it would style every widget of the form once more.
     setStyleSheet(AppStartup::LoadSheet(m_pContext->m_strQssDir, QStringLiteral("/playbacksheet.qss"),
                                         m_pContext->m_strResourceDir));
+    ui.setupUi(this);
+    ui.stackedWidget->setCurrentIndex(0);
 
     bDeviceTab = true;
     ui.btnDevice->setText(Tr("PlayBack.Device"));
@@ -79,9 +80,6 @@ CPlayBackWidget::CPlayBackWidget(QWidget *parent) : QWidget(parent), timeline(CP
     for (int i = 0; i < CPlaybackHandle::Windows; ++i)
         if (QWidget *sub = m_pVideoWnd->GetHWND(i))
             m_pContext->SetPlaybackWndWidget(sub, m_pVideoWnd->GetWndHandle(i), i);
-
-    m_pDownloadDialog = new CDownloadDialog(nullptr);
-    m_pDownloadDialog->resize(750, 500);
 
     ClearTimeline();
     m_pVideoWnd->ResetWnd(0);
@@ -123,7 +121,6 @@ CPlayBackWidget::CPlayBackWidget(QWidget *parent) : QWidget(parent), timeline(CP
     connect(results, &D::sig_startfilePlayback, this, &P::slot_StartFilePlayback, Qt::DirectConnection);
     connect(results, &D::sig_ShowDevQueryResult, device, &M::slot_ShowLastQueryResult);
     connect(results, &D::sig_btnDownload_click, this, &P::slo_btnDownload_click);
-    connect(m_pDownloadDialog, &CDownloadDialog::sig_OpenDownFile, this, &P::slot_OpenDownFile);
     connect(this, &P::sig_ShowDevRecords, results, &D::slot_InsertRecords);
     connect(this, &P::sig_ClearSearchResult, results, &D::slot_ClearResult);
 
@@ -138,6 +135,18 @@ CPlayBackWidget::CPlayBackWidget(QWidget *parent) : QWidget(parent), timeline(CP
 }
 
 CPlayBackWidget::~CPlayBackWidget() = default;
+
+CDownloadDialog *CPlayBackWidget::DownloadDialog() const
+{
+    if (!m_pDownloadDialog) {
+        auto *self = const_cast<CPlayBackWidget *>(this);
+        auto *dialog = new CDownloadDialog(nullptr);
+        dialog->resize(750, 500);
+        connect(dialog, &CDownloadDialog::sig_OpenDownFile, self, &CPlayBackWidget::slot_OpenDownFile);
+        self->m_pDownloadDialog = dialog;
+    }
+    return m_pDownloadDialog;
+}
 
 CPlayWndInfo *CPlayBackWidget::Wnd(int nWndNo) const
 {
@@ -592,14 +601,15 @@ void CPlayBackWidget::slot_ShowSearchResult()
 
 void CPlayBackWidget::slo_btnDownload_click()
 {
-    m_pDownloadDialog->show();
-    m_pDownloadDialog->setWindowState(m_pDownloadDialog->windowState() | Qt::WindowActive);
-    m_pDownloadDialog->activateWindow();
+    CDownloadDialog *dialog = DownloadDialog();
+    dialog->show();
+    dialog->setWindowState(dialog->windowState() | Qt::WindowActive);
+    dialog->activateWindow();
 }
 
 void CPlayBackWidget::slot_FlushDownLoadStatus(ulong lPlayID, int nType, QString strinfo)
 {
-    m_pDownloadDialog->FlushDownLoadStatus(lPlayID, nType, strinfo);
+    DownloadDialog()->FlushDownLoadStatus(lPlayID, nType, strinfo);
 }
 
 // ---- The query panels and the download list ----
@@ -626,7 +636,9 @@ void CPlayBackWidget::QueryNextDevice()
 
 void CPlayBackWidget::DownloadPosition(int playId, int position, int total)
 {
-    m_pDownloadDialog->DownLoadPose(ulong(playId), position, ulong(total));
+    // A download's position can only be for a task of the list, so the list exists.
+    if (CDownloadDialog *dialog = m_pDownloadDialog)
+        dialog->DownLoadPose(ulong(playId), position, ulong(total));
 }
 
 int CPlayBackWidget::TimePlayList(std::vector<TimePlaybackInfo> &records, int hour, int minute, int second, bool *multi)
@@ -636,7 +648,7 @@ int CPlayBackWidget::TimePlayList(std::vector<TimePlaybackInfo> &records, int ho
 
 bool CPlayBackWidget::AddDownloadTask(DownloadTask *task)
 {
-    return m_pDownloadDialog->AddDownloadTask(task);
+    return DownloadDialog()->AddDownloadTask(task);
 }
 
 bool CPlayBackWidget::AddTimeSpanTask(const VG_Record_File_Info &clip)

@@ -4,6 +4,7 @@
 #include <QPoint>
 #include <QString>
 #include <QWidget>
+#include <atomic>
 #include <functional>
 #include <mutex>
 #include <vector>
@@ -49,7 +50,8 @@ public:
     CPlaybackMenuwnd *DevicePanel() const { return m_pDeviceMenu; }
     CPlaybackMenuwnd *LocalPanel() const { return m_pLocalMenu; }
     CSeachResultsDialog *ResultsDialog() const { return m_pResultsDialog; }
-    CDownloadDialog *DownloadDialog() const { return m_pDownloadDialog; }
+    // Made when first needed: a download, or the list opened.
+    CDownloadDialog *DownloadDialog() const;
     bool DeviceTabShown() const { return bDeviceTab; }
     const unsigned int *Timeline() const { return timeline.data(); }
 
@@ -167,7 +169,8 @@ private:
     CPlaybackMenuwnd *m_pDeviceMenu = nullptr;
     CPlaybackMenuwnd *m_pLocalMenu = nullptr;
     CSeachResultsDialog *m_pResultsDialog = nullptr;
-    CDownloadDialog *m_pDownloadDialog = nullptr; // no parent: it lives for the process
+    // No parent: it lives for the process. Read by the notices' thread, made in the GUI thread.
+    std::atomic<CDownloadDialog *> m_pDownloadDialog{nullptr};
     CAppContext *m_pContext = nullptr;
     bool bDeviceTab = true;
     int lLastDevID = 0;

@@ -82,22 +82,30 @@ CVideoSubWnd::CVideoSubWnd(CVideoWnd *grid, int index, _WND_TYPE type, const Vid
                 Arrange();
         },
         Qt::QueuedConnection);
+}
 
-    if (type != WND_TYPE_PLAYBACK) {
-        m_title = new CVideoTitleBar(titleButtons(type), skin, this);
-        m_title->hide();
-        connect(m_title, &CVideoTitleBar::sig_clicked, this,
-                [this](int t) { m_grid->WindowButtonClicked(m_index, t); });
-        connect(m_title, &CVideoTitleBar::sig_remoteExit, this, [this] { SetRemote(false); });
-    }
-    if (type == WND_TYPE_LIVE) {
-        m_replay = new CReplayBar(skin, this);
-        m_replay->hide();
-        connect(m_replay, &CReplayBar::sig_pause, this,
-                [this](bool paused) { emit m_grid->sig_btnStopClick(m_index, paused); });
-        connect(m_replay, &CReplayBar::sig_close, this, [this] { emit m_grid->sig_btnCloseClick(m_index); });
-        connect(m_replay, &CReplayBar::sig_seek, this, [this](int pos) { emit m_grid->sig_ReplaySeek(m_index, pos); });
-    }
+void CVideoSubWnd::MakeTitleBar()
+{
+    if (m_title || m_type == WND_TYPE_PLAYBACK)
+        return;
+    m_title = new CVideoTitleBar(titleButtons(m_type), m_skin, this);
+    m_title->hide();
+    m_title->SetTitle(m_display.title);
+    connect(m_title, &CVideoTitleBar::sig_clicked, this, [this](int t) { m_grid->WindowButtonClicked(m_index, t); });
+    connect(m_title, &CVideoTitleBar::sig_remoteExit, this, [this] { SetRemote(false); });
+    RefreshButtons();
+}
+
+void CVideoSubWnd::MakeReplayBar()
+{
+    if (m_replay || m_type != WND_TYPE_LIVE)
+        return;
+    m_replay = new CReplayBar(m_skin, this);
+    m_replay->hide();
+    connect(m_replay, &CReplayBar::sig_pause, this,
+            [this](bool paused) { emit m_grid->sig_btnStopClick(m_index, paused); });
+    connect(m_replay, &CReplayBar::sig_close, this, [this] { emit m_grid->sig_btnCloseClick(m_index); });
+    connect(m_replay, &CReplayBar::sig_seek, this, [this](int pos) { emit m_grid->sig_ReplaySeek(m_index, pos); });
 }
 
 void CVideoSubWnd::SetSkin(const VideoWndSkin *skin)
@@ -114,6 +122,9 @@ void CVideoSubWnd::SetSkin(const VideoWndSkin *skin)
 void CVideoSubWnd::SetActive(bool active)
 {
     m_active = active;
+    // The active window's buttons are the ones the strip and the menus act on.
+    if (active)
+        MakeTitleBar();
     RefreshButtons();
     update();
 }
@@ -227,6 +238,7 @@ void CVideoSubWnd::OpenReplay()
 {
     m_display.replayOpen = true;
     m_buttons.insert(Btn_Replay, 1);
+    MakeReplayBar();
     if (m_replay)
         m_replay->Reset();
     RefreshButtons();
@@ -246,6 +258,7 @@ void CVideoSubWnd::CloseReplay()
 
 void CVideoSubWnd::SetReplayPosition(int permille, long time)
 {
+    // Kept for a bar made later.
     m_display.replayPosition = permille;
     if (m_replay)
         m_replay->SetPosition(permille, time);
@@ -302,6 +315,8 @@ void CVideoSubWnd::RefreshButtons()
 void CVideoSubWnd::Arrange()
 {
     const QRect inner = rect().adjusted(kBorder, kBorder, -kBorder, -kBorder);
+    if (!m_display.title.isEmpty() || m_remote)
+        MakeTitleBar();
     const bool titled =
         m_title && (!m_display.title.isEmpty() || m_remote) && inner.height() >= 2 * CVideoTitleBar::kHeight;
     // The title strip sits above the picture, never over its top rows.

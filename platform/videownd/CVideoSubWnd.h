@@ -39,6 +39,8 @@ public:
 
     int Index() const { return m_index; }
     CVideoPane *Pane() const { return m_pane; }
+    // Made when first shown (a title or remote control; an instant replay): a page of 75 windows
+    // would otherwise make and style some 900 widgets that mostly never show.
     CVideoTitleBar *TitleBar() const { return m_title; }
     CReplayBar *ReplayBar() const { return m_replay; }
 
@@ -102,6 +104,8 @@ protected:
 private:
     void Arrange();
     void RefreshButtons();
+    void MakeTitleBar();
+    void MakeReplayBar();
     QPoint PanePoint(const QPoint &cellPos) const;
     int PtzZone(const QPoint &panePoint) const;
     void UpdatePtzCursor(const QPoint &panePoint);

@@ -60,6 +60,27 @@ private slots:
         QCOMPARE(edit.dateTime(), QDateTime(QDate::currentDate(), QTime(8, 0)));
     }
 
+    // The calendar is made when the field first opens: the operator's click on the arrow shows the
+    // program's calendar on the field's day, with the time the field was made.
+    void firstOpenShowsTheProgramsCalendar()
+    {
+        const QTime before = QTime::currentTime();
+        DefDateTimeEdit edit;
+        const QTime after = QTime::currentTime();
+        edit.setDateTime(QDateTime(QDate(2015, 3, 7), QTime(13, 5, 9)));
+        edit.resize(220, 26);
+        edit.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&edit));
+        QTest::mouseClick(&edit, Qt::LeftButton, {}, QPoint(edit.width() - 4, edit.height() / 2));
+        auto *calendar = edit.findChild<DefineCalendar *>();
+        QVERIFY(calendar);
+        QTRY_VERIFY(calendar->isVisible());
+        QCOMPARE(edit.calendar(), calendar);
+        QCOMPARE(calendar->selectedDate(), QDate(2015, 3, 7));
+        const QTime shown = calendar->timeField()->time();
+        QVERIFY(shown >= QTime(before.hour(), before.minute(), before.second()) && shown <= after);
+    }
+
     void arrowsStayInTheRange()
     {
         DefineCalendar calendar;

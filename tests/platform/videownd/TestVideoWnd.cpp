@@ -582,6 +582,26 @@ private slots:
         QVERIFY(grid->GetHWND(5)->isVisible());
     }
 
+    // A window's title strip is made when it first has a title: what was set on the window before
+    // shows on its buttons then.
+    void titleStripMadeLateShowsEarlierStates()
+    {
+        auto grid = shownGrid(WND_TYPE_LIVE, 75, 4);
+        grid->SetActiveWnd(1);
+        grid->SetToolBtnEnable(true, false);
+        grid->SetWndBtnState(1, Btn_Record, 1);
+        grid->SetWndBtnState(1, Btn_Zoom, -1);
+        QWidget *window = windowOf(*grid, 1);
+        grid->SetTitle(1, QStringLiteral("Gate:Camera 01"));
+        QCoreApplication::processEvents();
+        QVERIFY(button(window, "wndBtn_1") && button(window, "wndBtn_1")->isVisible());
+        QCOMPARE(button(window, "wndBtn_1")->State(), 1);
+        QCOMPARE(button(window, "wndBtn_6")->State(), -1);
+        QVERIFY(!button(window, "wndBtn_4")->isEnabled()); // no sound without audio
+        QVERIFY(button(window, "wndBtn_9")->isEnabled());
+        QVERIFY(grid->btncheck(1, Btn_Record));
+    }
+
     void instantReplayBar()
     {
         auto grid = shownGrid(WND_TYPE_LIVE, 75, 4);
