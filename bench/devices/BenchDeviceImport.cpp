@@ -27,9 +27,9 @@
 #include "bench/BenchTemporaryTree.h"
 #include "mainwindow/ProgramFixture.h"
 #include "model/CDataCenter.h"
+#include "pages/devices/CDeviceTableView.h"
 #include "pages/devices/CDevicesWidget.h"
 #include "widgets/CDialogSeam.h"
-#include "widgets/CPortTable.h"
 
 namespace {
 const double AimSeconds10k = 2.0;
@@ -166,7 +166,7 @@ int main(int argc, char **argv)
                     shown.isEmpty() ? "" : qPrintable(shown.last().text));
         RunEventLoop(1000);
         int rowButtons = 0;
-        for (const QTableWidget *table : {page->tableAll(), page->tableVenn(), page->tableOlvar()})
+        for (const CDeviceTableView *table : {page->tableAll(), page->tableVenn(), page->tableOlvar()})
             rowButtons += table->viewport()->findChildren<QPushButton *>().size();
         const double resident = ResidentMiB();
         std::printf("  after it: %.0f MiB resident, %d row buttons on the page\n", resident, rowButtons);

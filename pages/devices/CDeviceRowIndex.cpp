@@ -1,12 +1,10 @@
 #include "pages/devices/CDeviceRowIndex.h"
 
 #include <QAbstractItemModel>
-#include <QTableWidget>
 
-CDeviceRowIndex::CDeviceRowIndex(QTableWidget *table, int column, int role)
-    : QObject(table), m_table(table), m_column(column), m_role(role)
+CDeviceRowIndex::CDeviceRowIndex(QAbstractItemModel *model, int column, int role)
+    : QObject(model), m_model(model), m_column(column), m_role(role)
 {
-    QAbstractItemModel *model = table->model();
     const auto stale = [this] { m_stale = true; };
     connect(model, &QAbstractItemModel::rowsInserted, this, stale);
     connect(model, &QAbstractItemModel::rowsRemoved, this, stale);
@@ -36,16 +34,18 @@ int CDeviceRowIndex::Row(qint64 id) const
 
 bool CDeviceRowIndex::Holds(int row, qint64 id) const
 {
-    const QTableWidgetItem *item = row < m_table->rowCount() ? m_table->item(row, m_column) : nullptr;
-    return item && item->data(m_role).toLongLong() == id;
+    const QVariant held = row < m_model->rowCount() ? m_model->index(row, m_column).data(m_role) : QVariant();
+    return held.isValid() && held.toLongLong() == id;
 }
 
 void CDeviceRowIndex::Rebuild() const
 {
     m_rows.clear();
     // The first row of an id, as a walk from the top finds it.
-    for (int row = m_table->rowCount() - 1; row >= 0; --row)
-        if (const QTableWidgetItem *item = m_table->item(row, m_column))
-            m_rows.insert(item->data(m_role).toLongLong(), row);
+    for (int row = m_model->rowCount() - 1; row >= 0; --row) {
+        const QVariant held = m_model->index(row, m_column).data(m_role);
+        if (held.isValid())
+            m_rows.insert(held.toLongLong(), row);
+    }
     m_stale = false;
 }

@@ -19,6 +19,7 @@
 #include "pages/devices/CDeviceRowIndex.h"
 #include "pages/devices/CDeviceRowTexts.h"
 #include "pages/devices/CDeviceSearchDialog.h"
+#include "pages/devices/CDeviceTableView.h"
 #include "pages/devices/CDevicesPageHost.h"
 #include "pages/devices/CLoginOlvar.h"
 #include "pages/devices/CLoginvennel.h"
@@ -28,9 +29,7 @@
 #include "video/CRealPlayHandle.h"
 #include "video/LiveWindowWalk.h"
 #include "widgets/CCheckBoxHeaderView.h"
-#include "widgets/CIPTableWidgetItem.h"
 #include "widgets/CIconButton.h"
-#include "widgets/CPortTable.h"
 #include "widgets/CViewRowWidgets.h"
 #include "widgets/InformationBox.h"
 
@@ -66,31 +65,18 @@ const char *const kHeaderKeys[] = {
     "Device.No.",  "Device.Name",   "Device.IP/Cloud ID", "Device.Device Model",  "Device.Device Type",
     "Device.Port", "Device.MAC/SN", "Device.Group Name",  "Device.Online Status", "Device.Operation"};
 
-QTableWidgetItem *textItem(const QString &text)
+CDeviceTableView *newTable(int columns, bool checkable, const QString &name)
 {
-    return DeviceDialogParts::Centred(new QTableWidgetItem(text));
-}
-
-void setText(QTableWidget *table, int row, int column, const QString &text)
-{
-    if (QTableWidgetItem *item = table->item(row, column))
-        item->setText(text);
-}
-
-CPortTable *newTable(int columns, const QString &name)
-{
-    auto *table = new CPortTable;
+    QStringList labels;
+    for (int i = 0; i < columns; ++i)
+        labels << Tr(kHeaderKeys[i]);
+    auto *table = new CDeviceTableView(new CDeviceTableModel(labels, checkable));
     table->setObjectName(name);
-    table->setColumnCount(columns);
     table->horizontalHeader()->setStretchLastSection(false);
     table->setSortingEnabled(false);
     table->setAlternatingRowColors(true);
     table->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     table->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
-    QStringList labels;
-    for (int i = 0; i < columns; ++i)
-        labels << Tr(kHeaderKeys[i]);
-    table->setHorizontalHeaderLabels(labels);
     table->setSelectionBehavior(QAbstractItemView::SelectRows);
     table->setSelectionMode(QAbstractItemView::SingleSelection);
     table->setEditTriggers(QAbstractItemView::NoEditTriggers);
@@ -139,9 +125,9 @@ CIconButton *toolButton(const QString &name, const char *key, const char *icon, 
 CDevicesWidget::CDevicesWidget(QWidget *parent) : QWidget(parent)
 {
     BuildForm();
-    m_pIndexAll = new CDeviceRowIndex(m_pTableAll, COL_NAME, ROLE_ID);
-    m_pIndexVenn = new CDeviceRowIndex(m_pTableVenn, COL_NAME, ROLE_ID);
-    m_pIndexOlvar = new CDeviceRowIndex(m_pTableOlvar, COL_NAME, ROLE_ID);
+    m_pIndexAll = new CDeviceRowIndex(ModelOf(m_pTableAll), COL_NAME, ROLE_ID);
+    m_pIndexVenn = new CDeviceRowIndex(ModelOf(m_pTableVenn), COL_NAME, ROLE_ID);
+    m_pIndexOlvar = new CDeviceRowIndex(ModelOf(m_pTableOlvar), COL_NAME, ROLE_ID);
     SetColumnWidths();
     const CAppContext *context = CAppContext::GetInstance();
     setStyleSheet(
@@ -218,10 +204,10 @@ void CDevicesWidget::BuildForm()
     grid->addWidget(m_pTabs);
     pageLayout->addWidget(m_pTabFrame);
 
-    m_pTableAll = newTable(10, QStringLiteral("tableAll"));
-    m_pTableVenn = newTable(10, QStringLiteral("tableVenn"));
-    m_pTableOlvar = newTable(9, QStringLiteral("tableOlvar"));
-    for (QTableWidget *table : {m_pTableVenn, m_pTableOlvar})
+    m_pTableAll = newTable(10, true, QStringLiteral("tableAll"));
+    m_pTableVenn = newTable(10, false, QStringLiteral("tableVenn"));
+    m_pTableOlvar = newTable(9, false, QStringLiteral("tableOlvar"));
+    for (CDeviceTableView *table : {m_pTableVenn, m_pTableOlvar})
         table->horizontalHeader()->setHighlightSections(false);
 
     m_pHeader = new CCheckBoxHeaderView(COL_NO, Qt::Horizontal, m_pTableAll);
@@ -233,13 +219,12 @@ void CDevicesWidget::BuildForm()
     connect(m_pHeader, &QHeaderView::sectionClicked, m_pTableAll,
             [this](int column) { m_pTableAll->sortByColumn(column, m_pHeader->sortIndicatorOrder()); });
     m_pTableAll->setCheckHeader(m_pHeader);
-    m_pTableAll->setRowNumbers();
     m_pRowsAll =
         new CViewRowWidgets(m_pTableAll, COL_OPERATION, [this](int row) { return OperationCell(m_pTableAll, row); });
     m_pRowsVenn =
         new CViewRowWidgets(m_pTableVenn, COL_OPERATION, [this](int row) { return OperationCell(m_pTableVenn, row); });
 
-    auto *encode = newTable(10, QStringLiteral("tableEncode"));
+    auto *encode = newTable(10, false, QStringLiteral("tableEncode"));
     m_pVennSwnd = new QStackedWidget;
     m_pVennSwnd->setObjectName(QStringLiteral("vennSwnd"));
     m_pLoginVennel = new CLoginvennel;
@@ -304,17 +289,6 @@ bool CDevicesWidget::GroupName(int groupId, QString *name)
     return true;
 }
 
-void CDevicesWidget::ClearTables()
-{
-    for (QTableWidget *table : {m_pTableAll, m_pTableVenn, m_pTableOlvar}) {
-        if (table->rowCount() > 0) {
-            table->clearContents();
-            table->setRowCount(0);
-        }
-    }
-    m_pNumAll->setText(QString::number(m_pTableAll->rowCount()));
-}
-
 void CDevicesWidget::updateLocalTableWidgetinfo()
 {
     BeginRefill();
@@ -324,60 +298,68 @@ void CDevicesWidget::updateLocalTableWidgetinfo()
 
 void CDevicesWidget::BeginRefill()
 {
-    ClearTables();
+    m_bRefilling = true;
+    m_refillNews.clear();
     m_refillIds = CDataCenter::GetInstance()->DeviceIds();
     m_nRefillNext = 0;
-    // Every row made at once: a row inserted alone lays out the table with all its cell widgets.
-    int rows[3] = {};
-    for (int id : m_refillIds) {
-        const CDeviceRef device{id};
-        if (device && GroupName(device->OrgID, nullptr))
-            ++rows[CDeviceRowTexts::TableOf(device->bIp)];
-    }
-    const bool blocked = m_pTableAll->blockSignals(true);
-    for (int kind = 0; kind < 3; ++kind) {
-        TableOf(CDeviceRowTexts::Table(kind))->setRowCount(rows[kind]);
-        m_refillRows[kind] = 0;
-    }
-    m_pTableAll->blockSignals(blocked);
+    for (std::vector<CDeviceTableModel::Row> &rows : m_refillRows)
+        rows.clear();
+    m_refillGroups.clear();
+    m_refillNoGroups.clear();
 }
 
 bool CDevicesWidget::RefillStep(const QDeadlineTimer &deadline)
 {
-    // The check-all box is set once for the lot, not once a row.
-    const bool blocked = m_pTableAll->blockSignals(true);
+    // A refill of its own (a group edited) may have run to its end meanwhile.
+    if (!m_bRefilling)
+        return false;
     while (m_nRefillNext < m_refillIds.size()) {
-        QString groupName;
         const CDeviceRef device{m_refillIds.at(m_nRefillNext++)};
-        if (device && GroupName(device->OrgID, &groupName)) {
-            const CDeviceRowTexts::Table kind = CDeviceRowTexts::TableOf(device->bIp);
-            CPortTable *table = TableOf(kind);
-            const int row = m_refillRows[kind]++;
-            // A device that changed its kind meanwhile may need a row more than was made.
-            if (row >= table->rowCount())
-                table->insertRow(row);
-            FillRow(table, row, device.get(), groupName);
+        if (device) {
+            const int groupId = device->OrgID;
+            auto group = m_refillGroups.constFind(groupId);
+            if (group == m_refillGroups.constEnd() && !m_refillNoGroups.contains(groupId)) {
+                QString name;
+                if (GroupName(groupId, &name))
+                    group = m_refillGroups.insert(groupId, name);
+                else
+                    m_refillNoGroups.insert(groupId);
+            }
+            if (group != m_refillGroups.constEnd()) {
+                const CDeviceRowTexts::Table kind = CDeviceRowTexts::TableOf(device->bIp);
+                m_refillRows[kind].push_back(MakeRow(kind, *device.get(), *group));
+            }
         }
         if (m_nRefillNext % 16 == 0 && deadline.hasExpired())
             break;
     }
-    if (m_nRefillNext >= m_refillIds.size())
-        for (int kind = 0; kind < 3; ++kind)
-            TableOf(CDeviceRowTexts::Table(kind))->setRowCount(m_refillRows[kind]);
-    m_pTableAll->blockSignals(blocked);
     if (m_nRefillNext < m_refillIds.size())
         return true;
+    m_bRefilling = false;
     m_refillIds.clear();
-    m_pTableAll->syncCheckHeader();
+    m_refillGroups.clear();
+    m_refillNoGroups.clear();
+    for (int kind = 0; kind < 3; ++kind)
+        ModelOf(TableOf(CDeviceRowTexts::Table(kind)))->Reset(std::move(m_refillRows[kind]));
+    // A row made before its device's news holds what the device was then.
+    const QVector<QPair<long, RefillNews>> news = std::exchange(m_refillNews, {});
+    m_bCountLater = true;
+    for (const QPair<long, RefillNews> &item : news) {
+        if (item.second == NEWS_UPDATED)
+            slot_UpdateDevice(item.first);
+        else
+            ShowLoginState(item.first, item.second == NEWS_LOGGED_IN);
+    }
+    m_bCountLater = false;
     // Laid out now rather than at the next event loop turn.
-    for (QTableWidget *table : {m_pTableAll, m_pTableVenn, m_pTableOlvar})
+    for (CDeviceTableView *table : {m_pTableAll, m_pTableVenn, m_pTableOlvar})
         table->doItemsLayout();
     RefreshAllCount();
     ShowOnlineCount();
     return false;
 }
 
-CPortTable *CDevicesWidget::TableOf(CDeviceRowTexts::Table kind) const
+CDeviceTableView *CDevicesWidget::TableOf(CDeviceRowTexts::Table kind) const
 {
     switch (kind) {
     case CDeviceRowTexts::TABLE_VENN: return m_pTableVenn;
@@ -386,22 +368,32 @@ CPortTable *CDevicesWidget::TableOf(CDeviceRowTexts::Table kind) const
     }
 }
 
+CDeviceTableModel *CDevicesWidget::ModelOf(const CDeviceTableView *table)
+{
+    return table->deviceModel();
+}
+
+int CDevicesWidget::DeviceIdAt(const CDeviceTableView *table, int row)
+{
+    return int(ModelOf(table)->Id(row));
+}
+
 // A device whose group does not exist gets no row.
 void CDevicesWidget::AppendDevice(DEVICE_INFO *device)
 {
     QString groupName;
     if (!GroupName(device->OrgID, &groupName))
         return;
-    CPortTable *table = TableOf(CDeviceRowTexts::TableOf(device->bIp));
-    const int row = table->rowCount();
-    table->insertRow(row);
-    FillRow(table, row, device, groupName);
+    const CDeviceRowTexts::Table kind = CDeviceRowTexts::TableOf(device->bIp);
+    CDeviceTableView *table = TableOf(kind);
+    ModelOf(table)->Append(MakeRow(kind, *device, groupName));
+    if (CViewRowWidgets *cells = RowWidgetsOf(table))
+        cells->ensure(table->rowCount() - 1);
 }
 
-QWidget *CDevicesWidget::OperationCell(CPortTable *table, int row)
+QWidget *CDevicesWidget::OperationCell(CDeviceTableView *table, int row)
 {
-    // A row not filled yet gets its cell when it is.
-    if (!table->item(row, COL_STATE))
+    if (row < 0 || row >= table->rowCount())
         return nullptr;
     auto *cell = new QWidget;
     auto *layout = new QHBoxLayout(cell);
@@ -432,28 +424,27 @@ QWidget *CDevicesWidget::OperationCell(CPortTable *table, int row)
     return cell;
 }
 
-CViewRowWidgets *CDevicesWidget::RowWidgetsOf(const QTableWidget *table) const
+CViewRowWidgets *CDevicesWidget::RowWidgetsOf(const CDeviceTableView *table) const
 {
     return table == m_pTableAll ? m_pRowsAll : table == m_pTableVenn ? m_pRowsVenn : nullptr;
 }
 
-void CDevicesWidget::SetButtons(QTableWidget *table, int row, bool loggedIn, bool configAllowed)
+void CDevicesWidget::SetButtons(CDeviceTableView *table, int row, bool loggedIn, bool configAllowed)
 {
-    QTableWidgetItem *state = table->item(row, COL_STATE);
     CViewRowWidgets *cells = RowWidgetsOf(table);
-    if (!state || !cells)
+    if (!cells)
         return;
-    const int flags = (state->data(ROLE_BUTTONS).toInt() & BUTTON_CONFIG_SHOWN) | (loggedIn ? BUTTON_LOGGED_IN : 0)
+    CDeviceTableModel *rows = ModelOf(table);
+    const int flags = (rows->At(row).buttons & BUTTON_CONFIG_SHOWN) | (loggedIn ? BUTTON_LOGGED_IN : 0)
         | (configAllowed ? BUTTON_CONFIG_ALLOWED : 0);
-    state->setData(ROLE_BUTTONS, flags);
+    rows->SetButtons(row, flags);
     if (QWidget *cell = cells->widgetAt(row))
         ShowButtons(table, row, cell);
 }
 
-void CDevicesWidget::ShowButtons(const QTableWidget *table, int row, QWidget *cell)
+void CDevicesWidget::ShowButtons(const CDeviceTableView *table, int row, QWidget *cell)
 {
-    const QTableWidgetItem *state = table->item(row, COL_STATE);
-    const int flags = state ? state->data(ROLE_BUTTONS).toInt() : 0;
+    const int flags = ModelOf(table)->At(row).buttons;
     if (auto *config = cell->findChild<QPushButton *>(QStringLiteral("btnConfig"))) {
         config->setEnabled(flags & BUTTON_CONFIG_ALLOWED);
         config->setVisible(flags & BUTTON_CONFIG_SHOWN);
@@ -465,43 +456,26 @@ void CDevicesWidget::ShowButtons(const QTableWidget *table, int row, QWidget *ce
     }
 }
 
-void CDevicesWidget::FillRow(CPortTable *table, int row, DEVICE_INFO *stored, const QString &groupName)
+CDeviceTableModel::Row CDevicesWidget::MakeRow(CDeviceRowTexts::Table kind, const DEVICE_INFO &device,
+                                               const QString &groupName) const
 {
-    // The login module writes the login fields while the row is built: read a copy taken under
-    // the record's lock.
-    DEVICE_INFO copy;
-    copy.Clear();
-    copy.Assign(*stored);
-    DEVICE_INFO *device = &copy;
-    QTableWidgetItem *number = textItem(QString::number(row + 1));
-    if (table == m_pTableAll)
-        number->setCheckState(Qt::Unchecked);
-    table->setItem(row, COL_NO, number);
-    QTableWidgetItem *name = textItem(LiveWindowWalk::DeviceLabel(device));
-    name->setData(ROLE_ID, qlonglong(device->ID));
-    table->setItem(row, COL_NAME, name);
-    table->setItem(row, COL_ADDRESS,
-                   DeviceDialogParts::Centred(new CIPTableWidgetItem(QString::fromUtf8(FieldText(device->Adress)))));
-    table->setItem(row, COL_MODEL, textItem(CDeviceRowTexts::ModelText(device->DevFac)));
-    table->setItem(row, COL_TYPE, textItem(Tr(CDeviceRowTexts::TypeKey(device->DevType))));
-    table->setItem(row, COL_PORT, textItem(QString::number(uint(device->Port))));
-    table->setItem(row, COL_MAC, textItem(QString::fromUtf8(FieldText(device->MAC))));
-    QTableWidgetItem *group = textItem(groupName);
-    group->setData(ROLE_ID, qlonglong(device->OrgID));
-    table->setItem(row, COL_GROUP, group);
-    QTableWidgetItem *state = textItem(QString());
+    // The login module writes the login fields while the row is made: read them under the
+    // record's lock.
+    const DEVICE_INFO::FieldLock fields(device);
+    CDeviceTableModel::Row row = CDeviceTableModel::RowOf(device, groupName);
+    const CDeviceRowTexts::State shown = CDeviceRowTexts::StateOf(kind, device.loginState, device.loginHandle, true);
+    row.stateKey = shown.key;
+    row.online = shown.online;
     // The Config button's place follows the rights of the row's making, as its enabled state does.
-    if (table == m_pTableAll && (CAppContext::GetInstance()->m_nMenuRights & MENU_RIGHT_DEVICE_CFG))
-        state->setData(ROLE_BUTTONS, int(BUTTON_CONFIG_SHOWN));
-    table->setItem(row, COL_STATE, state);
-    SetStateCell(table, row, device->loginState, device->loginHandle, true);
-    if (CViewRowWidgets *cells = RowWidgetsOf(table)) {
-        SetButtons(table, row, device->loginHandle != 0, CDeviceRowTexts::CanConfigure(*device));
-        cells->ensure(row);
-    }
+    if (kind == CDeviceRowTexts::TABLE_ALL && (CAppContext::GetInstance()->m_nMenuRights & MENU_RIGHT_DEVICE_CFG))
+        row.buttons |= BUTTON_CONFIG_SHOWN;
+    if (kind != CDeviceRowTexts::TABLE_OLVAR)
+        row.buttons |= (device.loginHandle != 0 ? BUTTON_LOGGED_IN : 0)
+            | (CDeviceRowTexts::CanConfigure(device) ? BUTTON_CONFIG_ALLOWED : 0);
+    return row;
 }
 
-void CDevicesWidget::SetStateCell(QTableWidget *table, int row, int state, int loginHandle, bool built)
+void CDevicesWidget::SetStateCell(CDeviceTableView *table, int row, int state, int loginHandle, bool built)
 {
     // The kind whose table this is.
     CDeviceRowTexts::Table kind = CDeviceRowTexts::TABLE_ALL;
@@ -509,20 +483,10 @@ void CDevicesWidget::SetStateCell(QTableWidget *table, int row, int state, int l
         if (TableOf(other) == table)
             kind = other;
     const CDeviceRowTexts::State shown = CDeviceRowTexts::StateOf(kind, state, loginHandle, built);
-    QTableWidgetItem *item = table->item(row, COL_STATE);
-    if (!item)
-        return;
-    item->setText(Tr(shown.key));
-    const QString strip = CAppContext::GetInstance()->m_strResourceDir + QStringLiteral("/Devices/OnlineState.png");
-    if (strip != m_stateStrip) {
-        m_stateStrip = strip;
-        for (int frame = 0; frame < 2; ++frame)
-            m_stateIcons[frame] = CAppContext::GetStripPixmap(strip, 2, frame);
-    }
-    item->setIcon(m_stateIcons[shown.online ? 0 : 1]);
+    ModelOf(table)->SetState(row, shown.key, shown.online);
 }
 
-int CDevicesWidget::FindRow(const QTableWidget *table, long devId) const
+int CDevicesWidget::FindRow(const CDeviceTableView *table, long devId) const
 {
     const CDeviceRowIndex *rows = table == m_pTableAll ? m_pIndexAll
         : table == m_pTableVenn                        ? m_pIndexVenn
@@ -551,10 +515,7 @@ int CDevicesWidget::GetOnlineCount(QSet<qint64> *counted) const
         counted->clear();
     int count = 0;
     for (int row = 0; row < m_pTableAll->rowCount(); ++row) {
-        const QTableWidgetItem *item = m_pTableAll->item(row, COL_NAME);
-        if (!item)
-            continue;
-        const CDeviceRef device(int(item->data(ROLE_ID).toLongLong()));
+        const CDeviceRef device(DeviceIdAt(m_pTableAll, row));
         if (!device)
             continue;
         DEVICE_INFO::FieldLock fields(*device.get());
@@ -569,6 +530,8 @@ int CDevicesWidget::GetOnlineCount(QSet<qint64> *counted) const
 
 void CDevicesWidget::ShowOnlineCount()
 {
+    if (m_bCountLater)
+        return;
     m_pNumOnline->setText(QString::number(GetOnlineCount(&m_countedOnline)));
 }
 
@@ -600,16 +563,18 @@ void CDevicesWidget::slot_DelDevice(long devId, long)
     const CDeviceRef device{int(devId)};
     if (!device)
         return;
-    CPortTable *table = TableOf(CDeviceRowTexts::TableOf(device->bIp));
+    CDeviceTableView *table = TableOf(CDeviceRowTexts::TableOf(device->bIp));
     const int row = FindRow(table, devId);
     if (row >= 0)
-        table->removeRow(row);
+        ModelOf(table)->Remove(row);
     RefreshAllCount();
     ShowOnlineCount();
 }
 
 void CDevicesWidget::slot_UpdateDevice(long devId)
 {
+    if (m_bRefilling)
+        m_refillNews.append({devId, NEWS_UPDATED});
     const CDeviceRef found{int(devId)};
     if (found) {
         DEVICE_INFO device;
@@ -617,18 +582,11 @@ void CDevicesWidget::slot_UpdateDevice(long devId)
         device.Assign(*found.get());
         QString groupName;
         GroupName(device.OrgID, &groupName);
-        for (QTableWidget *table : {static_cast<QTableWidget *>(m_pTableAll), static_cast<QTableWidget *>(m_pTableVenn),
-                                    static_cast<QTableWidget *>(m_pTableOlvar)}) {
+        for (CDeviceTableView *table : {m_pTableAll, m_pTableVenn, m_pTableOlvar}) {
             const int row = FindRow(table, devId);
             if (row < 0)
                 continue;
-            setText(table, row, COL_NAME, LiveWindowWalk::DeviceLabel(&device));
-            setText(table, row, COL_ADDRESS, QString::fromUtf8(FieldText(device.Adress)));
-            setText(table, row, COL_MODEL, CDeviceRowTexts::ModelText(device.DevFac));
-            setText(table, row, COL_TYPE, Tr(CDeviceRowTexts::TypeKey(device.DevType)));
-            setText(table, row, COL_PORT, QString::number(uint(device.Port)));
-            setText(table, row, COL_MAC, QString::fromUtf8(FieldText(device.MAC)));
-            setText(table, row, COL_GROUP, groupName);
+            ModelOf(table)->Update(row, CDeviceTableModel::RowOf(device, groupName));
             SetStateCell(table, row, device.loginState, device.loginHandle, false);
             SetButtons(table, row, device.loginHandle != 0, CDeviceRowTexts::CanConfigure(device));
         }
@@ -653,8 +611,9 @@ void CDevicesWidget::slot_LongoutDevice(long devId, long)
 // The first table that lists the device shows it logged in or out, whatever its state code.
 void CDevicesWidget::ShowLoginState(long devId, bool loggedIn)
 {
-    for (QTableWidget *table : {static_cast<QTableWidget *>(m_pTableAll), static_cast<QTableWidget *>(m_pTableVenn),
-                                static_cast<QTableWidget *>(m_pTableOlvar)}) {
+    if (m_bRefilling)
+        m_refillNews.append({devId, loggedIn ? NEWS_LOGGED_IN : NEWS_LOGGED_OUT});
+    for (CDeviceTableView *table : {m_pTableAll, m_pTableVenn, m_pTableOlvar}) {
         const int row = FindRow(table, devId);
         if (row < 0)
             continue;
@@ -686,12 +645,12 @@ void CDevicesWidget::slot_LoginOlvarSuccess()
 
 // ---- Commands ----
 
-bool CDevicesWidget::RowOfButton(QObject *button, CPortTable **table, int *row) const
+bool CDevicesWidget::RowOfButton(QObject *button, CDeviceTableView **table, int *row) const
 {
     auto *widget = qobject_cast<QWidget *>(button);
     if (!widget)
         return false;
-    for (CPortTable *candidate : {m_pTableAll, m_pTableVenn}) {
+    for (CDeviceTableView *candidate : {m_pTableAll, m_pTableVenn}) {
         const int r = RowWidgetsOf(candidate)->rowOf(widget);
         if (r >= 0) {
             *table = candidate;
@@ -723,11 +682,11 @@ void CDevicesWidget::btnAutoSearch_click()
 
 void CDevicesWidget::btnModify_click()
 {
-    CPortTable *table = nullptr;
+    CDeviceTableView *table = nullptr;
     int row = -1;
-    if (!RowOfButton(sender(), &table, &row) || !table->item(row, COL_NAME))
+    if (!RowOfButton(sender(), &table, &row))
         return;
-    const CDeviceRef device(int(table->item(row, COL_NAME)->data(ROLE_ID).toLongLong()));
+    const CDeviceRef device(DeviceIdAt(table, row));
     if (!device)
         return;
     CDeviceAddDialog dialog;
@@ -738,13 +697,12 @@ void CDevicesWidget::btnModify_click()
 
 void CDevicesWidget::btnConfig_click()
 {
-    CPortTable *table = nullptr;
+    CDeviceTableView *table = nullptr;
     int row = -1;
     if (!RowOfButton(sender(), &table, &row))
         return;
     table->selectRow(row);
-    const QTableWidgetItem *item = table->item(table->currentRow(), COL_NAME);
-    const CDeviceRef device(item ? int(item->data(ROLE_ID).toLongLong()) : 0);
+    const CDeviceRef device(DeviceIdAt(table, table->currentIndex().row()));
     if (!device)
         return;
     setCursor(Qt::WaitCursor);
@@ -760,16 +718,13 @@ void CDevicesWidget::btnConfig_click()
 void CDevicesWidget::btnLogInOrOut_click()
 {
     auto *button = qobject_cast<QPushButton *>(sender());
-    CPortTable *table = nullptr;
+    CDeviceTableView *table = nullptr;
     int row = -1;
     if (!button || !RowOfButton(button, &table, &row))
         return;
     // The button shows the device's state, which only the engine's answer changes.
     button->setChecked(!button->isChecked());
-    const QTableWidgetItem *item = table->item(row, COL_NAME);
-    if (!item)
-        return;
-    const int devId = int(item->data(ROLE_ID).toLongLong());
+    const int devId = DeviceIdAt(table, row);
     if (button->isChecked())
         CRealPlayHandle::GetInstance()->LogoutDevice(devId);
     else
@@ -778,7 +733,7 @@ void CDevicesWidget::btnLogInOrOut_click()
 
 void CDevicesWidget::btnDelete_click()
 {
-    CPortTable *table = nullptr;
+    CDeviceTableView *table = nullptr;
     int row = -1;
     if (!RowOfButton(sender(), &table, &row))
         return;
@@ -788,8 +743,7 @@ void CDevicesWidget::btnDelete_click()
         DeleteRow(row);
         return;
     }
-    const QTableWidgetItem *item = table->item(row, COL_NAME);
-    const CDeviceRef device(item ? int(item->data(ROLE_ID).toLongLong()) : 0);
+    const CDeviceRef device(DeviceIdAt(table, row));
     CDevicesPageHost *host = CDevicesPageHost::Get();
     if (!device || !host)
         return;
@@ -802,8 +756,7 @@ void CDevicesWidget::btnDelete_click()
 
 void CDevicesWidget::DeleteRow(int row)
 {
-    const QTableWidgetItem *item = m_pTableAll->item(row, COL_NAME);
-    const CDeviceRef device(item ? int(item->data(ROLE_ID).toLongLong()) : 0);
+    const CDeviceRef device(DeviceIdAt(m_pTableAll, row));
     CDevicesPageHost *host = CDevicesPageHost::Get();
     if (!device || !host)
         return;
@@ -828,11 +781,10 @@ void CDevicesWidget::btnCheckDelete_click()
     if (InformationBox::Ask(Tr("Device.Are you sure to delete the device?")) != 1)
         return;
     QList<int> rows;
-    for (int row = m_pTableAll->rowCount() - 1; row >= 0; --row) {
-        const QTableWidgetItem *check = m_pTableAll->item(row, COL_NO);
-        if (check && m_pTableAll->item(row, COL_NAME) && check->checkState() == Qt::Checked)
+    const CDeviceTableModel *all = ModelOf(m_pTableAll);
+    for (int row = m_pTableAll->rowCount() - 1; row >= 0; --row)
+        if (all->IsChecked(row))
             rows << row;
-    }
     const CBroadcasts *b = CDevicesPageHost::Broadcasts();
     // Many rows: one rebuild at the end instead of one removal each.
     const bool bulk = rows.size() > BULK_DELETE_ROWS && b;
@@ -905,17 +857,10 @@ void CDevicesWidget::ImportFile(const QString &path)
         CDeviceImportProgress progress(CDeviceListImport::PROGRESS_MAX);
         progress.Run([&import](const QDeadlineTimer &deadline) { return import.Step(deadline); },
                      [&import] { return import.Progress(); }, [&import] { import.Cancel(); });
-        // Filled anew while additions or deletions came in meanwhile; not to be cancelled. A table
-        // that shows is hidden meanwhile: between two slices it would be laid out and painted
-        // again as its rows grow.
-        QList<QPointer<QWidget>> hidden;
+        // Filled anew while additions or deletions came in meanwhile; not to be cancelled. The
+        // tables keep their rows until the new ones are all made.
         while (self && m_bRowsBehind) {
             m_bRowsBehind = false;
-            for (QWidget *table : {m_pTableAll, m_pTableVenn, m_pTableOlvar})
-                if (table->isVisible()) {
-                    hidden << table;
-                    table->hide();
-                }
             BeginRefill();
             progress.Run([this](const QDeadlineTimer &deadline) { return RefillStep(deadline); },
                          [this] {
@@ -924,9 +869,6 @@ void CDevicesWidget::ImportFile(const QString &path)
                          },
                          nullptr);
         }
-        for (const QPointer<QWidget> &table : hidden)
-            if (table)
-                table->show();
     }
     if (!self)
         return;

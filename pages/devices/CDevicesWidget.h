@@ -1,10 +1,12 @@
 #pragma once
 
 #include "pages/devices/CDeviceRowTexts.h"
+#include "pages/devices/CDeviceTableModel.h"
 
-#include <QPixmap>
+#include <QHash>
 #include <QSet>
 #include <QWidget>
+#include <vector>
 
 struct DEVICE_INFO;
 class QDeadlineTimer;
@@ -13,13 +15,12 @@ class CDeviceRowIndex;
 class CIconButton;
 class CLoginOlvar;
 class CLoginvennel;
-class CPortTable;
+class CDeviceTableView;
 class CViewRowWidgets;
 class QLabel;
 class QPushButton;
 class QStackedWidget;
 class QTabWidget;
-class QTableWidget;
 
 // The device list page (page kind 12): every device of the model in three tables (all devices,
 // the Vennel and the Olvar Cloud account's devices), the toolbar, the two counts, and the rows kept
@@ -30,29 +31,29 @@ class CDevicesWidget : public QWidget
     Q_OBJECT
 public:
     enum Column {
-        COL_NO,
-        COL_NAME,
-        COL_ADDRESS,
-        COL_MODEL,
-        COL_TYPE,
-        COL_PORT,
-        COL_MAC,
-        COL_GROUP,
-        COL_STATE,
+        COL_NO = CDeviceTableModel::COL_NO,
+        COL_NAME = CDeviceTableModel::COL_NAME,
+        COL_ADDRESS = CDeviceTableModel::COL_ADDRESS,
+        COL_MODEL = CDeviceTableModel::COL_MODEL,
+        COL_TYPE = CDeviceTableModel::COL_TYPE,
+        COL_PORT = CDeviceTableModel::COL_PORT,
+        COL_MAC = CDeviceTableModel::COL_MAC,
+        COL_GROUP = CDeviceTableModel::COL_GROUP,
+        COL_STATE = CDeviceTableModel::COL_STATE,
         COL_OPERATION
     };
-    // Item data roles that the row commands rely on; above Qt's own, which the views read.
+    // Data roles that the row commands rely on; above Qt's own, which the views read.
     // ROLE_BUTTONS (state column) holds the flags that decide the row's buttons.
-    enum { ROLE_ID = Qt::UserRole, ROLE_BUTTONS = Qt::UserRole + 1 };
+    enum { ROLE_ID = CDeviceTableModel::ROLE_ID, ROLE_BUTTONS = CDeviceTableModel::ROLE_BUTTONS };
     enum ButtonFlag { BUTTON_LOGGED_IN = 1, BUTTON_CONFIG_ALLOWED = 2, BUTTON_CONFIG_SHOWN = 4 };
 
     explicit CDevicesWidget(QWidget *parent = nullptr);
     ~CDevicesWidget() override;
 
     QTabWidget *tabs() const { return m_pTabs; }
-    CPortTable *tableAll() const { return m_pTableAll; }
-    CPortTable *tableVenn() const { return m_pTableVenn; }
-    CPortTable *tableOlvar() const { return m_pTableOlvar; }
+    CDeviceTableView *tableAll() const { return m_pTableAll; }
+    CDeviceTableView *tableVenn() const { return m_pTableVenn; }
+    CDeviceTableView *tableOlvar() const { return m_pTableOlvar; }
     CCheckBoxHeaderView *checkHeader() const { return m_pHeader; }
     QStackedWidget *vennPages() const { return m_pVennSwnd; }
     QStackedWidget *olvarPages() const { return m_pOlvarSwnd; }
@@ -100,40 +101,44 @@ private:
     void BuildForm();
     void ConnectMainWindow();
     // The table that lists devices of that kind.
-    CPortTable *TableOf(CDeviceRowTexts::Table kind) const;
+    CDeviceTableView *TableOf(CDeviceRowTexts::Table kind) const;
+    static CDeviceTableModel *ModelOf(const CDeviceTableView *table);
     void AppendDevice(DEVICE_INFO *device);
-    // Fills an empty row.
-    void FillRow(CPortTable *table, int row, DEVICE_INFO *device, const QString &groupName);
+    // A row of the table of `kind` as the device stands now.
+    CDeviceTableModel::Row MakeRow(CDeviceRowTexts::Table kind, const DEVICE_INFO &device,
+                                   const QString &groupName) const;
     // The operation cell of a row in view, its buttons as the row's flags say.
-    QWidget *OperationCell(CPortTable *table, int row);
-    void SetStateCell(QTableWidget *table, int row, int state, int loginHandle, bool built);
+    QWidget *OperationCell(CDeviceTableView *table, int row);
+    void SetStateCell(CDeviceTableView *table, int row, int state, int loginHandle, bool built);
     // The row's button flags, shown on its operation cell when it has one now.
-    void SetButtons(QTableWidget *table, int row, bool loggedIn, bool configAllowed);
-    static void ShowButtons(const QTableWidget *table, int row, QWidget *cell);
+    void SetButtons(CDeviceTableView *table, int row, bool loggedIn, bool configAllowed);
+    static void ShowButtons(const CDeviceTableView *table, int row, QWidget *cell);
     // The operation cells of a table; null for the one without them.
-    CViewRowWidgets *RowWidgetsOf(const QTableWidget *table) const;
+    CViewRowWidgets *RowWidgetsOf(const CDeviceTableView *table) const;
     void ShowLoginState(long devId, bool loggedIn);
-    void ClearTables();
     // The tables filled anew from the model: BeginRefill, then RefillStep until it answers false.
+    // The rows are made aside and shown at once at the end.
     void BeginRefill();
     bool RefillStep(const QDeadlineTimer &deadline);
     void RefreshAllCount();
     // The device list file's import, a slice at a time, the page filled anew once at the end.
     void ImportFile(const QString &path);
-    int FindRow(const QTableWidget *table, long devId) const;
+    int FindRow(const CDeviceTableView *table, long devId) const;
     // Counts the online devices again and shows the count.
     void ShowOnlineCount();
     // False when there is no such group; `name` may be null.
     static bool GroupName(int groupId, QString *name);
     // The table and row whose operation cell holds `button`; false when none does.
-    bool RowOfButton(QObject *button, CPortTable **table, int *row) const;
+    bool RowOfButton(QObject *button, CDeviceTableView **table, int *row) const;
+    // The device of a row; 0 when the row is none.
+    static int DeviceIdAt(const CDeviceTableView *table, int row);
 
     CCheckBoxHeaderView *m_pHeader = nullptr;
     QTabWidget *m_pTabs = nullptr;
     QWidget *m_pTabFrame = nullptr;
-    CPortTable *m_pTableAll = nullptr;
-    CPortTable *m_pTableVenn = nullptr;
-    CPortTable *m_pTableOlvar = nullptr;
+    CDeviceTableView *m_pTableAll = nullptr;
+    CDeviceTableView *m_pTableVenn = nullptr;
+    CDeviceTableView *m_pTableOlvar = nullptr;
     // Operation cells exist for the rows in view only.
     CViewRowWidgets *m_pRowsAll = nullptr;
     CViewRowWidgets *m_pRowsVenn = nullptr;
@@ -157,10 +162,17 @@ private:
     // The devices the count shown counted as online.
     QSet<qint64> m_countedOnline;
     bool m_bRowsBehind = false;
+    // A refill under way; the rows made so far are not shown yet.
+    bool m_bRefilling = false;
+    // What the rows shown learnt while a refill was under way, told again to the new rows.
+    enum RefillNews { NEWS_UPDATED, NEWS_LOGGED_IN, NEWS_LOGGED_OUT };
+    QVector<QPair<long, RefillNews>> m_refillNews;
+    // While the news is told again: the online count is made once after it.
+    bool m_bCountLater = false;
     QList<int> m_refillIds;
     int m_nRefillNext = 0;
-    int m_refillRows[3] = {}; // the next row of each table (CDeviceRowTexts::Table)
-    // The two frames of the state strip, read once rather than once a row.
-    QString m_stateStrip;
-    QPixmap m_stateIcons[2];
+    std::vector<CDeviceTableModel::Row> m_refillRows[3]; // by CDeviceRowTexts::Table
+    // The groups met during a refill, so that rows share their names.
+    QHash<int, QString> m_refillGroups;
+    QSet<int> m_refillNoGroups;
 };

@@ -8,10 +8,10 @@
 #include "app/ILogicRouter.h"
 #include "model/XMLDeviceInfo.h"
 #include "pages/devices/CDeviceAddDialog.h"
+#include "pages/devices/CDeviceTableView.h"
 #include "pages/devices/CDevicesPageHost.h"
 #include "pages/devices/CDevicesWidget.h"
 #include "pages/liveview/CVideoGroupAddDialog.h"
-#include "widgets/CPortTable.h"
 #include "widgets/WidgetSkin.h"
 
 #include <QLineEdit>

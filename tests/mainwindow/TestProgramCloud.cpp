@@ -8,6 +8,7 @@
 #include "mainwindow/CGuiCenter.h"
 #include "mainwindow/CTitleStrip.h"
 #include "mainwindow/ProgramFixture.h"
+#include "pages/devices/CDeviceTableView.h"
 #include "pages/devices/CDevicesWidget.h"
 #include "pages/devices/CLoginvennel.h"
 #include "pages/liveview/CLiveViewWidget.h"
@@ -16,7 +17,6 @@
 #include "pages/liveview/LiveViewPageFactory.h"
 #include "platform/videownd/CVideoWnd.h"
 #include "widgets/CDeviceTreeWidget.h"
-#include "widgets/CPortTable.h"
 
 #include <QAbstractButton>
 #include <QLineEdit>
@@ -82,9 +82,9 @@ private slots:
         QTest::mouseClick(login->loginButton(), Qt::LeftButton);
         QTRY_COMPARE_WITH_TIMEOUT(page->vennPages()->currentIndex(), 1, kWait);
         QVERIFY(CDialogSeam::shown().isEmpty());
-        CPortTable *table = page->tableVenn();
+        CDeviceTableView *table = page->tableVenn();
         QTRY_COMPARE_WITH_TIMEOUT(table->rowCount(), 1, kWait);
-        QCOMPARE(table->item(0, CDevicesWidget::COL_NAME)->text(), QStringLiteral("Porch cam"));
+        QCOMPARE(table->text(0, CDevicesWidget::COL_NAME), QStringLiteral("Porch cam"));
 
         CDataCenter *dc = CDataCenter::GetInstance();
         const int id = dc->GetDeviceIdByAddress("VN0100");

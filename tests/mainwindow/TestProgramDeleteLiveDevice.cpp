@@ -9,13 +9,13 @@
 #include "mainwindow/CGuiCenter.h"
 #include "mainwindow/TabTypes.h"
 #include "model/CDataCenter.h"
+#include "pages/devices/CDeviceTableView.h"
 #include "pages/devices/CDevicesWidget.h"
 #include "pages/liveview/CLiveViewWidget.h"
 #include "pages/liveview/LiveViewPageFactory.h"
 #include "platform/ddraw/FrameWindow.h"
 #include "platform/videownd/CVideoWnd.h"
 #include "widgets/CDialogSeam.h"
-#include "widgets/CPortTable.h"
 
 using namespace ProgramFixture;
 
@@ -60,7 +60,7 @@ private slots:
         auto *devices = qobject_cast<CDevicesWidget *>(PageOf(*m_window, TAB_DEVICES, QStringLiteral("Device")));
         QVERIFY(devices);
         m_window->setCurrentWidget(devices);
-        CPortTable *table = devices->tableAll();
+        CDeviceTableView *table = devices->tableAll();
         QTRY_COMPARE_WITH_TIMEOUT(table->rowCount(), 1, kWait);
         auto *remove =
             table->cellWidget(0, CDevicesWidget::COL_OPERATION)->findChild<QPushButton *>(QStringLiteral("btndelete"));

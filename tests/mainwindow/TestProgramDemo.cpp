@@ -11,6 +11,7 @@
 #include "mainwindow/CTitleStrip.h"
 #include "mainwindow/DemoInstallation.h"
 #include "model/XMLUserInfo.h"
+#include "pages/devices/CDeviceTableView.h"
 #include "pages/devices/CDevicesWidget.h"
 #include "pages/devices/CLoginvennel.h"
 #include "pages/events/CAlarmEventDialog.h"
@@ -200,7 +201,7 @@ class TestProgramDemo : public QObject
         QVERIFY(page);
         QStringList shown;
         for (int row = 0; row < page->tableAll()->rowCount(); ++row)
-            shown << page->tableAll()->item(row, CDevicesWidget::COL_NAME)->text();
+            shown << page->tableAll()->text(row, CDevicesWidget::COL_NAME);
         for (const CatalogueDevice &d : listed)
             QVERIFY2(shown.contains(d.name), qPrintable(d.name));
         QCOMPARE(shown.size(), listed.size());
@@ -249,7 +250,7 @@ class TestProgramDemo : public QObject
         QTRY_COMPARE_WITH_TIMEOUT(page->vennPages()->currentIndex(), 1, kWait);
         QVERIFY(CDialogSeam::shown().isEmpty());
         QTRY_COMPARE_WITH_TIMEOUT(page->tableVenn()->rowCount(), 1, kWait);
-        QCOMPARE(page->tableVenn()->item(0, CDevicesWidget::COL_NAME)->text(), QStringLiteral("Cloud porch"));
+        QCOMPARE(page->tableVenn()->text(0, CDevicesWidget::COL_NAME), QStringLiteral("Cloud porch"));
     }
 
     void CheckLastPagesRestored()

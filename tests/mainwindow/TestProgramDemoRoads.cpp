@@ -12,6 +12,7 @@
 #include "mainwindow/ProgramFixture.h"
 #include "pages/PageRigTools.h" // after the frame target it counts
 #include "pages/devices/CDeviceAddDialog.h"
+#include "pages/devices/CDeviceTableView.h"
 #include "pages/devices/CDevicesWidget.h"
 #include "pages/liveview/CLiveViewWidget.h"
 #include "pages/liveview/COrgTreeItem.h"
@@ -385,10 +386,10 @@ private slots:
         qApp->setStyleSheet(AppStartup::LoadStyleSheet(resources + QStringLiteral("/Qss"), resources));
         auto *page = qobject_cast<CDevicesWidget *>(PageOf(*m_window, TAB_DEVICES, QStringLiteral("Device")));
         QVERIFY(page);
-        CPortTable *table = page->tableAll();
+        CDeviceTableView *table = page->tableAll();
         int row = -1;
         for (int r = 0; r < table->rowCount(); ++r)
-            if (table->item(r, CDevicesWidget::COL_NAME)->text() == QLatin1String("door"))
+            if (table->text(r, CDevicesWidget::COL_NAME) == QLatin1String("door"))
                 row = r;
         QVERIFY(row >= 0);
         auto *modify = table->cellWidget(row, CDevicesWidget::COL_OPERATION)

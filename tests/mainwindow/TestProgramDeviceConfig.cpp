@@ -18,6 +18,7 @@
 #include "mainwindow/TabTypes.h"
 #include "model/CDataCenter.h"
 #include "pages/devices/CDeviceConfig.h"
+#include "pages/devices/CDeviceTableView.h"
 #include "pages/devices/CDevicesWidget.h"
 #include "pages/devices/CSubRemoteCfg.h"
 #include "platform/configure/CConfigureScreen.h"
@@ -28,7 +29,6 @@
 #include "widgets/CDialogSeam.h"
 #include "widgets/CFileLineEdit.h"
 #include "widgets/CLoginDeviceTree.h"
-#include "widgets/CPortTable.h"
 #include "widgets/CSearchEdit.h"
 #include "widgets/LoginTreeItem.h"
 
@@ -53,10 +53,10 @@ class TestProgramDeviceConfig : public QObject
     // The button of the device list's row of that device.
     static QPushButton *RowButton(int deviceId, const char *name)
     {
-        CPortTable *table = DeviceList()->tableAll();
+        CDeviceTableView *table = DeviceList()->tableAll();
         for (int row = 0; row < table->rowCount(); ++row)
-            if (table->item(row, CDevicesWidget::COL_NAME)
-                && table->item(row, CDevicesWidget::COL_NAME)->data(CDevicesWidget::ROLE_ID).toLongLong() == deviceId)
+            if (table->model()->index(row, CDevicesWidget::COL_NAME).data(CDevicesWidget::ROLE_ID).toLongLong()
+                == deviceId)
                 return table->cellWidget(row, CDevicesWidget::COL_OPERATION)
                     ->findChild<QPushButton *>(QString::fromLatin1(name));
         return nullptr;

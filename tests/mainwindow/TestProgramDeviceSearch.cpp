@@ -14,6 +14,7 @@
 #include "mainwindow/TabTypes.h"
 #include "model/CDataCenter.h"
 #include "pages/devices/CDeviceSearchDialog.h"
+#include "pages/devices/CDeviceTableView.h"
 #include "pages/devices/CDevicesWidget.h"
 #include "widgets/CCheckBoxHeaderView.h"
 #include "widgets/CDialogSeam.h"
@@ -29,6 +30,14 @@ QStringList Column(const QTableWidget *table, int column)
     QStringList texts;
     for (int row = 0; row < table->rowCount(); ++row)
         texts << (table->item(row, column) ? table->item(row, column)->text() : QString());
+    return texts;
+}
+
+QStringList Column(const CDeviceTableView *table, int column)
+{
+    QStringList texts;
+    for (int row = 0; row < table->rowCount(); ++row)
+        texts << table->text(row, column);
     return texts;
 }
 } // namespace
@@ -109,7 +118,7 @@ private slots:
 
     void deleteSearchAndAddBack()
     {
-        CPortTable *table = m_page->tableAll();
+        CDeviceTableView *table = m_page->tableAll();
         QTRY_COMPARE_WITH_TIMEOUT(table->rowCount(), kFamilies.size(), kWait);
         // The toolbar deletes every ticked row.
         {
@@ -176,7 +185,7 @@ private slots:
     // The row's button logs the device out and in again through the engine.
     void rowLogsOutAndIn()
     {
-        CPortTable *table = m_page->tableAll();
+        CDeviceTableView *table = m_page->tableAll();
         const int port = m_sim.ports.at(0); // the Pelmark camera
         const int row = Column(table, CDevicesWidget::COL_PORT).indexOf(QString::number(port));
         QVERIFY(row >= 0);

@@ -8,11 +8,11 @@
 #include "mainwindow/CGuiCenter.h"
 #include "mainwindow/ProgramFixture.h"
 #include "pages/devices/CDeviceAddDialog.h"
+#include "pages/devices/CDeviceTableView.h"
 #include "pages/devices/CDevicesWidget.h"
 #include "pages/devices/CLoginvennel.h"
 #include "pages/users/CLogin.h"
 #include "pages/users/CUsersWidget.h"
-#include "widgets/CPortTable.h"
 #include "widgets/CUsertreewidget.h"
 
 #include <QAbstractButton>

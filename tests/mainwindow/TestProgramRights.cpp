@@ -21,6 +21,7 @@
 #include "model/UserRights.h"
 #include "model/XMLRoleInfo.h"
 #include "model/XMLUserInfo.h"
+#include "pages/devices/CDeviceTableView.h"
 #include "pages/devices/CDevicesWidget.h"
 #include "pages/events/CAlarmEventDialog.h"
 #include "pages/liveview/CLiveViewWidget.h"
@@ -32,7 +33,6 @@
 #include "widgets/CDeviceTreeWidget.h"
 #include "widgets/CDialogSeam.h"
 #include "widgets/CPictureToolButton.h"
-#include "widgets/CPortTable.h"
 
 #include <QTreeWidgetItemIterator>
 #include <limits>
@@ -296,9 +296,9 @@ private slots:
             auto *list = qobject_cast<CDevicesWidget *>(CGuiCenter::GetInstance()->PeekPage(TAB_DEVICES));
             QVERIFY(list);
             QTRY_VERIFY(list->isVisible());
-            CPortTable *table = list->tableAll();
+            CDeviceTableView *table = list->tableAll();
             QTRY_VERIFY(table->rowCount() == 1 && table->cellWidget(0, CDevicesWidget::COL_OPERATION));
-            QCOMPARE(table->item(0, CDevicesWidget::COL_NAME)->data(CDevicesWidget::ROLE_ID).toLongLong(), 7);
+            QCOMPARE(table->model()->index(0, CDevicesWidget::COL_NAME).data(CDevicesWidget::ROLE_ID).toLongLong(), 7);
             auto *config = table->cellWidget(0, CDevicesWidget::COL_OPERATION)
                                ->findChild<QPushButton *>(QStringLiteral("btnConfig"));
             QVERIFY(config);

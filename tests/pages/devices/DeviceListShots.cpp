@@ -25,6 +25,7 @@
 #include "pages/devices/CDeviceConfig.h"
 #include "pages/devices/CDeviceModifyDialog.h"
 #include "pages/devices/CDeviceSearchDialog.h"
+#include "pages/devices/CDeviceTableView.h"
 #include "pages/devices/CDevicesWidget.h"
 #include "pages/devices/CSubRemoteCfg.h"
 #include "pages/liveview/CDeviceTreeBuilder.h"
@@ -102,15 +103,15 @@ int runSkin(int argc, char **argv, const QString &folder, int port)
     std::printf("add: %s\n", dialog.isHidden() ? "dialog closed" : qPrintable("refused: " + dialog.shownHintText()));
     ok = ok && dialog.isHidden();
 
-    CPortTable *table = page->tableAll();
+    CDeviceTableView *table = page->tableAll();
     const int row = table->rowCount() - 1;
     const long devId =
-        row >= 0 ? table->item(row, CDevicesWidget::COL_NAME)->data(CDevicesWidget::ROLE_ID).toLongLong() : 0;
+        row >= 0 ? table->model()->index(row, CDevicesWidget::COL_NAME).data(CDevicesWidget::ROLE_ID).toLongLong() : 0;
     ok = ok && row >= 0;
     const QString online = CInitLanguage::GetInstance()->translate(QStringLiteral("Device.Online"));
-    ok = ok && ShotWaitFor([&] { return table->item(row, CDevicesWidget::COL_STATE)->text() == online; });
+    ok = ok && ShotWaitFor([&] { return table->text(row, CDevicesWidget::COL_STATE) == online; });
     std::printf("row %d of the list: %s, online count %s\n", row + 1,
-                row >= 0 ? qPrintable(table->item(row, CDevicesWidget::COL_STATE)->text()) : "none",
+                row >= 0 ? qPrintable(table->text(row, CDevicesWidget::COL_STATE)) : "none",
                 qPrintable(page->onlineCount()->text()));
     QTreeWidgetItem *item = treeItem(panel, int(devId));
     ok = ok && item;

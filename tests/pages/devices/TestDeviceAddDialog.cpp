@@ -6,10 +6,10 @@
 
 #include "DevicesFixture.h"
 #include "pages/devices/CDeviceAddDialog.h"
+#include "pages/devices/CDeviceTableView.h"
 #include "pages/devices/CDevicesWidget.h"
 #include "widgets/CDialogSeam.h"
 #include "widgets/CHintDialog.h"
-#include "widgets/CPortTable.h"
 #include "widgets/ComboRows.h"
 
 using namespace DevicesFixture;
@@ -366,7 +366,7 @@ private slots:
     void modifyFromTheRowKeepsAnEmptyPasswordAndLogs()
     {
         CDevicesWidget page;
-        QTableWidget *all = page.tableAll();
+        CDeviceTableView *all = page.tableAll();
         QPushButton *modify = all->cellWidget(0, CDevicesWidget::COL_OPERATION)->findChild<QPushButton *>("btnModify");
         CDialogSeam::Scope seam;
         CDialogSeam::answerWith([](QDialog *shown) {
@@ -380,7 +380,7 @@ private slots:
         QCOMPARE(CDialogSeam::shown().size(), 1);
         QCOMPARE(CDialogSeam::shown()[0].title, QStringLiteral("Modify"));
         // The row follows the main window's update; an empty password keeps the stored one.
-        QCOMPARE(all->item(0, CDevicesWidget::COL_NAME)->text(), QStringLiteral("Main recorder"));
+        QCOMPARE(all->text(0, CDevicesWidget::COL_NAME), QStringLiteral("Main recorder"));
         QCOMPARE(QByteArray(StoredDevice(Recorder).PassWord), QByteArray("secret"));
         QCOMPARE(TakeLogTexts(), QStringList{"Edit device, IP:192.168.1.20"});
     }

@@ -12,9 +12,9 @@
 #include "model/XmlFileReader.h"
 #include "pages/devices/CDeviceImportProgress.h"
 #include "pages/devices/CDeviceListFile.h"
+#include "pages/devices/CDeviceTableView.h"
 #include "pages/devices/CDevicesWidget.h"
 #include "widgets/CDialogSeam.h"
-#include "widgets/CPortTable.h"
 
 #include <QApplication>
 #include <QProgressBar>
@@ -613,7 +613,7 @@ private slots:
         QVERIFY(*std::max_element(shown.begin(), shown.end()) > 500);
         QCOMPARE(page.tableAll()->rowCount(), rows + 300);
         QCOMPARE(page.allCount()->text(), QString::number(rows + 300));
-        QCOMPARE(page.tableAll()->item(rows + 299, CDevicesWidget::COL_NAME)->text(), QStringLiteral("cam 299"));
+        QCOMPARE(page.tableAll()->text(rows + 299, CDevicesWidget::COL_NAME), QStringLiteral("cam 299"));
         QCOMPARE(TakeLogTexts().size(), 300);
     }
 

@@ -8,24 +8,26 @@
 #include "msg/ConfigureMsgFields.h"
 #include "msg/LoginMsgFields.h"
 #include "pages/devices/CDeviceImport.h"
+#include "pages/devices/CDeviceTableView.h"
 #include "pages/devices/CDevicesWidget.h"
 #include "video/CConfigureHandle.h"
 #include "video/CLiveViewHost.h"
 #include "video/CRealPlayHandle.h"
 #include "widgets/CDialogSeam.h"
-#include "widgets/CPortTable.h"
 
 using namespace DevicesFixture;
 
 namespace {
-QPushButton *RowButton(const QTableWidget *table, int row, const char *name)
+QPushButton *RowButton(const CDeviceTableView *table, int row, const char *name)
 {
     return table->cellWidget(row, CDevicesWidget::COL_OPERATION)->findChild<QPushButton *>(QString::fromLatin1(name));
 }
 
-void Tick(QTableWidget *table, int row)
+// The operator's click on the row's box; the page shows.
+void Tick(CDeviceTableView *table, int row)
 {
-    table->item(row, CDevicesWidget::COL_NO)->setCheckState(Qt::Checked);
+    ClickCheckBox(table, row);
+    QCOMPARE(table->model()->index(row, CDevicesWidget::COL_NO).data(Qt::CheckStateRole).toInt(), int(Qt::Checked));
 }
 
 QByteArray ExtraDevices(int count)
@@ -113,6 +115,9 @@ private slots:
     void toolbarDeletesTheTickedRows()
     {
         CDevicesWidget page;
+        page.resize(905, 572);
+        page.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&page));
         CDialogSeam::Scope seam;
         // No tick: still asked, nothing deleted.
         CDialogSeam::answerResult(1);
@@ -125,7 +130,7 @@ private slots:
         page.findChild<QPushButton *>(QStringLiteral("btnDelete"))->click();
         QCOMPARE(m_window.deleted, (QList<int>{Dome, Recorder}));
         QCOMPARE(page.tableAll()->rowCount(), 1);
-        QCOMPARE(page.tableAll()->item(0, CDevicesWidget::COL_NAME)->text(), QStringLiteral("10.0.0.3"));
+        QCOMPARE(page.tableAll()->text(0, CDevicesWidget::COL_NAME), QStringLiteral("10.0.0.3"));
         QCOMPARE(TakeLogTexts().size(), 2);
     }
 
@@ -136,6 +141,9 @@ private slots:
         xml.replace("</DeviceInfo>", ExtraDevices(11) + "</DeviceInfo>");
         m_dir = Start(xml);
         CDevicesWidget page;
+        page.resize(905, 572);
+        page.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&page));
         QCOMPARE(page.tableAll()->rowCount(), 14);
         for (int row = 3; row < 14; ++row)
             Tick(page.tableAll(), row);
@@ -197,7 +205,7 @@ private slots:
         page.resize(905, 572);
         page.show();
         QVERIFY(QTest::qWaitForWindowActive(&page));
-        CPortTable *all = page.tableAll();
+        CDeviceTableView *all = page.tableAll();
         QCOMPARE(all->rowCount(), last + 1);
         const int inView = all->viewport()->height() / all->rowHeight(0) + 2;
         auto cells = [all] { return all->viewport()->findChildren<QPushButton *>(QStringLiteral("btndelete")).size(); };

@@ -53,7 +53,7 @@ private slots:
         QTableWidget table(0, 3);
         for (int i = 0; i < 5; ++i)
             AddRow(&table, i, 10 + i);
-        CDeviceRowIndex index(&table, kColumn, kRole);
+        CDeviceRowIndex index(table.model(), kColumn, kRole);
         for (qint64 id = 10; id < 15; ++id)
             QCOMPARE(index.Row(id), int(id - 10));
         QCOMPARE(index.Row(99), -1);
@@ -82,7 +82,7 @@ private slots:
     void belongsToTheTable()
     {
         auto *table = new QTableWidget(1, 2);
-        QPointer<CDeviceRowIndex> index = new CDeviceRowIndex(table, kColumn, kRole);
+        QPointer<CDeviceRowIndex> index = new CDeviceRowIndex(table->model(), kColumn, kRole);
         delete table;
         QVERIFY(index.isNull());
     }

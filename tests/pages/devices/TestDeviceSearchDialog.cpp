@@ -10,6 +10,7 @@
 #include "pages/devices/CDeviceLogindialog.h"
 #include "pages/devices/CDeviceModifyDialog.h"
 #include "pages/devices/CDeviceSearchDialog.h"
+#include "pages/devices/CDeviceTableView.h"
 #include "pages/devices/CDevicesWidget.h"
 #include "video/CConfigureHandle.h"
 #include "video/CLiveViewHost.h"

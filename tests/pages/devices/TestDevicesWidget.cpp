@@ -6,9 +6,10 @@
 #include <QtTest>
 
 #include "DevicesFixture.h"
+#include "pages/devices/CDeviceTableView.h"
 #include "pages/devices/CDevicesWidget.h"
 #include "widgets/CCheckBoxHeaderView.h"
-#include "widgets/CPortTable.h"
+#include "widgets/CDialogSeam.h"
 
 using namespace DevicesFixture;
 
@@ -21,25 +22,22 @@ class TestDevicesWidget : public QObject
     std::unique_ptr<QTemporaryDir> m_dir;
     FakeWindow m_window;
 
-    static QStringList Column(const QTableWidget *table, int column)
+    static QStringList Column(const CDeviceTableView *table, int column)
     {
         QStringList texts;
         for (int row = 0; row < table->rowCount(); ++row)
-            texts << (table->item(row, column) ? table->item(row, column)->text() : QStringLiteral("-"));
+            texts << table->text(row, column);
         return texts;
     }
 
-    static QString State(const QTableWidget *table, int row)
-    {
-        return table->item(row, CDevicesWidget::COL_STATE)->text();
-    }
+    static QString State(const CDeviceTableView *table, int row) { return table->text(row, CDevicesWidget::COL_STATE); }
 
-    static QPushButton *LoginButton(const QTableWidget *table, int row)
+    static QPushButton *LoginButton(const CDeviceTableView *table, int row)
     {
         return table->cellWidget(row, CDevicesWidget::COL_OPERATION)
             ->findChild<QPushButton *>(QStringLiteral("btnLogin"));
     }
-    static QPushButton *ConfigButton(const QTableWidget *table, int row)
+    static QPushButton *ConfigButton(const CDeviceTableView *table, int row)
     {
         return table->cellWidget(row, CDevicesWidget::COL_OPERATION)
             ->findChild<QPushButton *>(QStringLiteral("btnConfig"));
@@ -52,9 +50,17 @@ class TestDevicesWidget : public QObject
         QTest::mouseClick(header->viewport(), Qt::LeftButton, Qt::NoModifier, at);
     }
 
-    static void Tick(QTableWidget *table, int row, bool on)
+    static Qt::CheckState CheckOf(const CDeviceTableView *table, int row)
     {
-        table->item(row, CDevicesWidget::COL_NO)->setCheckState(on ? Qt::Checked : Qt::Unchecked);
+        return Qt::CheckState(table->model()->index(row, CDevicesWidget::COL_NO).data(Qt::CheckStateRole).toInt());
+    }
+
+    // A click on the row's box when it does not show `on` yet.
+    static void Tick(CDeviceTableView *table, int row, bool on)
+    {
+        if ((CheckOf(table, row) == Qt::Checked) != on)
+            ClickCheckBox(table, row);
+        QCOMPARE(CheckOf(table, row), on ? Qt::Checked : Qt::Unchecked);
     }
 
 private slots:
@@ -126,20 +132,19 @@ private slots:
     void rowDataLeavesQtsRolesAlone()
     {
         CDevicesWidget page;
-        QTableWidget *all = page.tableAll();
+        const CDeviceTableView *all = page.tableAll();
         for (int row = 0; row < all->rowCount(); ++row)
             for (int column = 0; column < all->columnCount(); ++column)
-                if (const QTableWidgetItem *item = all->item(row, column))
-                    for (int role : {int(Qt::WhatsThisRole), int(Qt::FontRole)})
-                        QVERIFY2(!item->data(role).isValid(),
-                                 qPrintable(QStringLiteral("row %1 column %2 role %3").arg(row).arg(column).arg(role)));
+                for (int role : {int(Qt::WhatsThisRole), int(Qt::FontRole)})
+                    QVERIFY2(!all->model()->index(row, column).data(role).isValid(),
+                             qPrintable(QStringLiteral("row %1 column %2 role %3").arg(row).arg(column).arg(role)));
     }
 
     void rowsAndCountsFollowTheMainWindow()
     {
         CDevicesWidget page;
         CDataCenter *center = CDataCenter::GetInstance();
-        QTableWidget *all = page.tableAll();
+        CDeviceTableView *all = page.tableAll();
 
         // Added: one row at the end; the online count is left alone.
         EditDevice(Dome, [](DEVICE_INFO &d) { d.loginState = 11; });
@@ -154,7 +159,8 @@ private slots:
         QCOMPARE(Column(all, CDevicesWidget::COL_NAME), (QStringList{"NVR", "10.0.0.3", "Dome", "Porch"}));
         QCOMPARE(page.allCount()->text(), QStringLiteral("4"));
         QCOMPARE(page.onlineCount()->text(), QStringLiteral("0"));
-        const int porch = int(all->item(3, CDevicesWidget::COL_NAME)->data(CDevicesWidget::ROLE_ID).toLongLong());
+        const int porch =
+            int(all->model()->index(3, CDevicesWidget::COL_NAME).data(CDevicesWidget::ROLE_ID).toLongLong());
 
         // Logged in: the row shows online, the counts follow the state codes.
         EditDevice(porch, [](DEVICE_INFO &d) {
@@ -175,8 +181,8 @@ private slots:
             d.loginState = 3;
         });
         emit m_window.broadcasts->sig_UpdateDevice(porch);
-        QCOMPARE(all->item(3, CDevicesWidget::COL_NAME)->text(), QStringLiteral("Front porch"));
-        QCOMPARE(all->item(3, CDevicesWidget::COL_GROUP)->text(), QStringLiteral("Site"));
+        QCOMPARE(all->text(3, CDevicesWidget::COL_NAME), QStringLiteral("Front porch"));
+        QCOMPARE(all->text(3, CDevicesWidget::COL_GROUP), QStringLiteral("Site"));
         // The login handle makes it online, but it counts by its state code only.
         QCOMPARE(State(all, 3), QStringLiteral("Online"));
         QCOMPARE(page.onlineCount()->text(), QStringLiteral("1"));
@@ -264,7 +270,7 @@ private slots:
     void checkAllHeaderHasThreeStates()
     {
         CDevicesWidget page;
-        QTableWidget *all = page.tableAll();
+        CDeviceTableView *all = page.tableAll();
         CCheckBoxHeaderView *header = page.checkHeader();
         page.resize(1000, 600);
         page.show();
@@ -280,21 +286,23 @@ private slots:
         QCOMPARE(header->checkState(), int(Qt::Unchecked));
         // A change in another column leaves it alone.
         Tick(all, 1, true);
-        all->item(0, CDevicesWidget::COL_NAME)->setText(QStringLiteral("renamed"));
+        EditDevice(Recorder, [](DEVICE_INFO &d) { qstrcpy(d.DevName, "renamed"); });
+        emit m_window.broadcasts->sig_UpdateDevice(Recorder);
+        QCOMPARE(all->text(0, CDevicesWidget::COL_NAME), QStringLiteral("renamed"));
         QCOMPARE(header->checkState(), int(Qt::PartiallyChecked));
 
         // A press on the box from partly checked ticks every row, a second one unticks them; the
-        // rows are written without a recount each.
-        QSignalSpy changes(all, &QTableWidget::cellChanged);
+        // rows are written with one change for the lot, not one a row.
+        QSignalSpy changes(all->model(), &QAbstractItemModel::dataChanged);
         PressHeader(page, CDevicesWidget::COL_NO);
-        QCOMPARE(changes.size(), 0);
+        QCOMPARE(changes.size(), 1);
         QCOMPARE(header->checkState(), int(Qt::Checked));
         for (int row = 0; row < 3; ++row)
-            QCOMPARE(all->item(row, 0)->checkState(), Qt::Checked);
+            QCOMPARE(CheckOf(all, row), Qt::Checked);
         PressHeader(page, CDevicesWidget::COL_NO);
         QCOMPARE(header->checkState(), int(Qt::Unchecked));
         for (int row = 0; row < 3; ++row)
-            QCOMPARE(all->item(row, 0)->checkState(), Qt::Unchecked);
+            QCOMPARE(CheckOf(all, row), Qt::Unchecked);
     }
 
     void addressesSortNumerically()
@@ -303,7 +311,7 @@ private slots:
         page.resize(1000, 600);
         page.show();
         QVERIFY(QTest::qWaitForWindowExposed(&page));
-        QTableWidget *all = page.tableAll();
+        CDeviceTableView *all = page.tableAll();
         PressHeader(page, CDevicesWidget::COL_ADDRESS);
         const QStringList first = Column(all, CDevicesWidget::COL_ADDRESS);
         PressHeader(page, CDevicesWidget::COL_ADDRESS);
@@ -322,6 +330,68 @@ private slots:
         PressHeader(page, CDevicesWidget::COL_OPERATION);
         QCOMPARE(Column(all, CDevicesWidget::COL_NAME), before);
         QVERIFY(!page.checkHeader()->isSortIndicatorShown());
+    }
+
+    // Thousands of rows sorted by name: a login reaches the row of its device, the row buttons
+    // are made only for the rows in view and follow the sort, and a click on the box of a row far
+    // down ticks that device, which the toolbar's Delete then deletes.
+    void largeListFollowsItsDevicesAfterASort()
+    {
+        const int cameras = 6000;
+        QByteArray devices;
+        for (int i = 0; i < cameras; ++i)
+            devices += DeviceXml(100 + i, qPrintable(QStringLiteral("cam %1").arg(i, 4, 10, QLatin1Char('0'))),
+                                 "10.1.0.1", 7000 + i, 3, 2, Site);
+        QByteArray xml = ModelXml();
+        xml.replace("</DeviceInfo>", devices + "</DeviceInfo>");
+        m_dir = Start(xml);
+        QVERIFY(m_dir);
+        CDevicesWidget page;
+        page.resize(1000, 600);
+        page.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&page));
+        CDeviceTableView *all = page.tableAll();
+        QCOMPARE(all->rowCount(), cameras + 3);
+        PressHeader(page, CDevicesWidget::COL_NAME);
+        const QStringList names = Column(all, CDevicesWidget::COL_NAME);
+        QStringList ordered = names;
+        std::sort(ordered.begin(), ordered.end());
+        if (names.first() != ordered.first())
+            std::reverse(ordered.begin(), ordered.end());
+        QCOMPARE(names, ordered);
+
+        const int camera = 100 + 1234;
+        EditDevice(camera, [](DEVICE_INFO &d) {
+            d.loginHandle = 7;
+            d.loginState = 11;
+        });
+        emit m_window.broadcasts->sig_LoginDevice(camera);
+        const int row = names.indexOf(QStringLiteral("cam 1234"));
+        QVERIFY(row > 0);
+        QStringList states;
+        for (int r = row - 1; r <= row + 1; ++r)
+            states << State(all, r);
+        QCOMPARE(states, (QStringList{"Offline", "Online", "Offline"}));
+        QCOMPARE(page.onlineCount()->text(), QStringLiteral("1"));
+        all->scrollTo(all->model()->index(row, 0));
+        QTRY_VERIFY(all->cellWidget(row, CDevicesWidget::COL_OPERATION));
+        QVERIFY(LoginButton(all, row)->isChecked());
+        QVERIFY(!LoginButton(all, row + 1)->isChecked());
+        const int buttons = all->viewport()->findChildren<QPushButton *>(QStringLiteral("btnLogin")).size();
+        QVERIFY2(buttons > 0 && buttons < 100, qPrintable(QString::number(buttons)));
+
+        const int far = 5000;
+        const int ticked = all->model()->index(far, CDevicesWidget::COL_NAME).data(CDevicesWidget::ROLE_ID).toInt();
+        QCOMPARE(names.at(far), QStringLiteral("cam %1").arg(ticked - 100, 4, 10, QLatin1Char('0')));
+        Tick(all, far, true);
+        QCOMPARE(page.checkHeader()->checkState(), int(Qt::PartiallyChecked));
+        CDialogSeam::Scope seam;
+        CDialogSeam::answerResult(1);
+        page.findChild<QPushButton *>(QStringLiteral("btnDelete"))->click();
+        QCOMPARE(m_window.deleted, QList<int>{ticked});
+        QCOMPARE(all->rowCount(), cameras + 2);
+        QVERIFY(!Column(all, CDevicesWidget::COL_NAME).contains(names.at(far)));
+        m_window.deleted.clear();
     }
 
     void columnsFollowThePageWidth()
