@@ -6,7 +6,6 @@
 #include "core/CAppLogger.h"
 #include "engine/CLogicMdl.h"
 #include "mainwindow/FatherTabWidget.h"
-#include "model/CDataCenter.h"
 #include "model/XMLViewInfo.h"
 #include "pages/users/StartupLogin.h"
 #include "platform/os/OsCrashHandler.h"
@@ -76,11 +75,12 @@ int main(int argc, char *argv[])
 
     // The stores are read whole from the login to the main window: the heap keeps and readies room
     // for them until the window shows, on every road out.
-    const CDataCenter *center = CDataCenter::GetInstance();
-    const auto sizeOf = [](const QString &store) { return store.isEmpty() ? 0 : QFileInfo(store).size(); };
-    StartHeapPolicy heap(
-        StartHeapPolicy::RoomFor(sizeOf(center->DataFilePath()),
-                                 qMax(sizeOf(center->MonitorSchemeFilePath()), sizeOf(XMLViewInfo::FilePath()))));
+    // The data center is not made here: the login's checks come first.
+    const auto sizeOf = [](const QString &store) { return QFileInfo(store).size(); };
+    const QString dataDir = context->m_strDataDir;
+    StartHeapPolicy heap(StartHeapPolicy::RoomFor(
+        sizeOf(dataDir + QStringLiteral("/data.xml")),
+        qMax(sizeOf(dataDir + QStringLiteral("/MonitorScheme.xml")), sizeOf(XMLViewInfo::FilePath()))));
 
     // The first-run set-up or the login; closed, they end the program without the main window.
     if (!StartupLogin::Admit(firstRun, title))

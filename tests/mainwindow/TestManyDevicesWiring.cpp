@@ -26,12 +26,14 @@ enum { Groups = 40, Others = 1100, Recorder = 10, Home = 100 + Groups / 2 };
 // The recorder in group Home among `Groups` groups (ids 100 on), with `Others` devices around it.
 bool WriteManyDevices()
 {
-    QByteArray devices = "<Device ID=\"10\" bIp=\"0\" DevName=\"NVR\" Adress=\"127.0.0.1\" Port=\"1\" TotalChannel=\"2\" "
-                         "DigitChannel=\"0\" AlarmChannel=\"0\" DevFac=\"3\" DevType=\"4\" OrgID=\""
+    QByteArray devices =
+        "<Device ID=\"10\" bIp=\"0\" DevName=\"NVR\" Adress=\"127.0.0.1\" Port=\"1\" TotalChannel=\"2\" "
+        "DigitChannel=\"0\" AlarmChannel=\"0\" DevFac=\"3\" DevType=\"4\" OrgID=\""
         + QByteArray::number(Home) + "\" />";
     for (int i = 0; i < Others; ++i)
-        devices += "<Device ID=\"" + QByteArray::number(1000 + i) + "\" bIp=\"0\" DevName=\"Spare " + QByteArray::number(i)
-            + "\" Adress=\"10.1." + QByteArray::number(i / 250) + "." + QByteArray::number(i % 250 + 1)
+        devices += "<Device ID=\"" + QByteArray::number(1000 + i) + "\" bIp=\"0\" DevName=\"Spare "
+            + QByteArray::number(i) + "\" Adress=\"10.1." + QByteArray::number(i / 250) + "."
+            + QByteArray::number(i % 250 + 1)
             + "\" Port=\"1\" TotalChannel=\"1\" DigitChannel=\"0\" AlarmChannel=\"0\" DevFac=\"3\" DevType=\"2\" OrgID=\""
             + QByteArray::number(100 + i % Groups) + "\" />";
     if (!WriteDeviceList(devices, 1000 + Others))
