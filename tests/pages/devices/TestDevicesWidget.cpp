@@ -128,6 +128,34 @@ private slots:
         QCOMPARE(LoginButton(page.tableAll(), 0)->toolTip(), QStringLiteral("Login"));
     }
 
+    // The page's sheet draws a row's buttons from their picture strips (first frame at rest); where
+    // its rules do not reach the table, the buttons are blank boxes.
+    void rowButtonsShowTheirPictures()
+    {
+        CDevicesWidget page;
+        page.resize(1200, 400);
+        page.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&page));
+        QPushButton *remove = nullptr;
+        QTRY_VERIFY(page.tableAll()->cellWidget(0, CDevicesWidget::COL_OPERATION)
+                    && (remove = page.tableAll()
+                                     ->cellWidget(0, CDevicesWidget::COL_OPERATION)
+                                     ->findChild<QPushButton *>(QStringLiteral("btndelete"))));
+        const QImage shown = remove->grab().toImage().convertToFormat(QImage::Format_ARGB32);
+        const QImage strip(CAppContext::GetInstance()->m_strResourceDir + QStringLiteral("/Devices/RowDelete.png"));
+        QVERIFY(!strip.isNull());
+        const QImage frame = strip.copy(0, 0, 18, 18).convertToFormat(QImage::Format_ARGB32);
+        QCOMPARE(shown.size(), frame.size());
+        int opaque = 0;
+        for (int y = 0; y < frame.height(); ++y)
+            for (int x = 0; x < frame.width(); ++x)
+                if (qAlpha(frame.pixel(x, y)) == 255) {
+                    ++opaque;
+                    QCOMPARE(shown.pixel(x, y), frame.pixel(x, y));
+                }
+        QVERIFY(opaque > 0);
+    }
+
     // The ids and button pointers stay out of the roles the views and delegates read.
     void rowDataLeavesQtsRolesAlone()
     {
