@@ -62,3 +62,8 @@ void CCheckBoxHeaderView::paintSection(QPainter *painter, const QRect &rect, int
                                             : QStyle::State_NoChange;
     m_pCheckBox->style()->drawControl(QStyle::CE_CheckBox, &option, painter, m_pCheckBox.data());
 }
+
+Qt::CheckState CCheckBoxHeaderView::StateOf(int checked, int rows)
+{
+    return rows > 0 && checked == rows ? Qt::Checked : checked > 0 ? Qt::PartiallyChecked : Qt::Unchecked;
+}

@@ -17,6 +17,9 @@ public:
     ~CCheckBoxHeaderView() override;
 
     void setChecked(int state);
+    // The box of a column of `rows` rows, `checked` of them checked: none, some or all (an empty
+    // column unchecked).
+    static Qt::CheckState StateOf(int checked, int rows);
     int checkState() const { return m_nState; }
 
     QList<int> sortableColumns;

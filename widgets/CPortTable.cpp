@@ -55,7 +55,7 @@ Qt::CheckState CPortTable::columnCheckState() const
     for (int row = 0; row < rows; ++row)
         if (const QTableWidgetItem *item = this->item(row, 0))
             checked += item->checkState() == Qt::Checked ? 1 : 0;
-    return rows > 0 && checked == rows ? Qt::Checked : checked > 0 ? Qt::PartiallyChecked : Qt::Unchecked;
+    return CCheckBoxHeaderView::StateOf(checked, rows);
 }
 
 void CPortTable::syncCheckHeader()

@@ -6,6 +6,7 @@
 #include "model/DEVICE_INFO.h"
 #include "pages/devices/CDeviceRowTexts.h"
 #include "video/LiveWindowWalk.h"
+#include "widgets/CCheckBoxHeaderView.h"
 #include "widgets/CIPTableWidgetItem.h"
 
 #include <algorithm>
@@ -144,8 +145,7 @@ bool CDeviceTableModel::setData(const QModelIndex &index, const QVariant &value,
 
 Qt::CheckState CDeviceTableModel::CheckState() const
 {
-    const int rows = int(m_rows.size());
-    return rows > 0 && m_checked == rows ? Qt::Checked : m_checked > 0 ? Qt::PartiallyChecked : Qt::Unchecked;
+    return CCheckBoxHeaderView::StateOf(m_checked, int(m_rows.size()));
 }
 
 void CDeviceTableModel::SetAllChecked(bool checked)
