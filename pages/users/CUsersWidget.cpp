@@ -79,6 +79,20 @@ QPushButton *newButton(const QString &name, QWidget *parent)
     return button;
 }
 
+// Widgets made late join the end of the window's focus chain: Tab reaches the block's widgets
+// right after `after`, where the form's order had them.
+void PlaceInTabOrder(QWidget *after, QWidget *block)
+{
+    QList<QWidget *> focusable;
+    for (QWidget *w = block; w == block || block->isAncestorOf(w); w = w->nextInFocusChain())
+        if (w->focusPolicy() != Qt::NoFocus)
+            focusable << w;
+    for (QWidget *w : focusable) {
+        QWidget::setTabOrder(after, w);
+        after = w;
+    }
+}
+
 QMap<QString, QString> userChannels(const QString &name)
 {
     QMap<QString, QString> map;
@@ -146,10 +160,6 @@ CUsersWidget::CUsersWidget(QWidget *parent) : QWidget(parent)
     connect(m_delegate, &CEditDelegate::click, this, &CUsersWidget::Updatewidget);
     LoadUserTree();
     m_lineSearch->setTreeWidget(m_userstree);
-    for (int kind = 2; kind < KINDS; ++kind) {
-        m_infoTabs[kind]->hide();
-        m_editTabs[kind]->hide();
-    }
 
     connect(m_btnAddRole, &QPushButton::clicked, this, &CUsersWidget::addRole);
     connect(m_btnAddUser, &QPushButton::clicked, this, &CUsersWidget::addUser);
@@ -162,20 +172,31 @@ CUsersWidget::CUsersWidget(QWidget *parent) : QWidget(parent)
     connect(m_linePassword_2, &CPasswordlineEdit::sig_focusIn, this, &CUsersWidget::clearPassword);
     connect(m_lineConfirm_2, &CPasswordlineEdit::sig_focusIn, this, &CUsersWidget::clearPassword);
     connect(m_userstree, &CUsertreewidget::sig_drop, this, &CUsersWidget::slo_drop);
-    for (int kind = 0; kind < KINDS; ++kind) {
-        connect(m_infoTabs[kind], &QPushButton::clicked, this, &CUsersWidget::btnclick);
-        connect(m_editTabs[kind], &QPushButton::clicked, this, &CUsersWidget::btnclick);
-    }
 }
 
 CUsersWidget::~CUsersWidget() = default;
 
 void CUsersWidget::FollowMainWindow(QObject *mainWindow)
 {
-    for (int kind = 0; kind < KINDS; ++kind) {
-        m_infoTrees[kind]->FollowMainWindow(mainWindow);
-        m_editTrees[kind]->FollowMainWindow(mainWindow);
-    }
+    m_mainWindow = mainWindow;
+    for (CUserDeviceTree *tree : m_infoTrees)
+        if (tree)
+            tree->FollowMainWindow(mainWindow);
+    for (CUserDeviceTree *tree : m_editTrees)
+        if (tree)
+            tree->FollowMainWindow(mainWindow);
+}
+
+CUserDeviceTree *CUsersWidget::InfoTree(int kind)
+{
+    BuildTrees(1, kind);
+    return m_infoTrees[kind];
+}
+
+CUserDeviceTree *CUsersWidget::EditTree(int kind)
+{
+    BuildTrees(2, kind);
+    return m_editTrees[kind];
 }
 
 // ---- form
@@ -234,8 +255,10 @@ void CUsersWidget::BuildForm()
     grid->setColumnStretch(1, 4);
 }
 
-QWidget *CUsersWidget::BuildChannelFrame(int view, QPushButton **tabs, CUserDeviceTree **trees)
+// The frame of a view's channel tabs with the trees of the first `trees` kinds.
+QWidget *CUsersWidget::BuildChannelFrame(int view, int trees)
 {
+    QPushButton **tabs = view == 1 ? m_infoTabs : m_editTabs;
     auto *frame = new QFrame;
     frame->setObjectName(QStringLiteral("frame_%1").arg(view));
     frame->setFrameShape(QFrame::StyledPanel);
@@ -244,21 +267,60 @@ QWidget *CUsersWidget::BuildChannelFrame(int view, QPushButton **tabs, CUserDevi
     auto *buttons = new QVBoxLayout;
     auto *stack = new QStackedWidget(frame);
     stack->setObjectName(QStringLiteral("stackedChannel_%1").arg(view));
+    (view == 1 ? m_stackedChannel_1 : m_stackedChannel_2) = stack;
+    // The trees have the same size hints: with the first one in it the stack lays out as with all.
     for (int kind = 0; kind < KINDS; ++kind) {
         tabs[kind] = newButton(QStringLiteral("btn%1_%2").arg(QLatin1String(kTabNames[kind])).arg(view), frame);
         tabs[kind]->setMinimumHeight(40);
         if (view == 2)
             tabs[kind]->setMinimumWidth(109);
+        tabs[kind]->setText(LoginText(kTabKeys[kind]));
+        // Only Preview and Playback are offered.
+        if (kind >= 2)
+            tabs[kind]->hide();
+        connect(tabs[kind], &QPushButton::clicked, this, &CUsersWidget::btnclick);
         buttons->addWidget(tabs[kind]);
-        trees[kind] = new CUserDeviceTree(stack);
-        trees[kind]->setObjectName(QStringLiteral("%1_%2").arg(QLatin1String(kTabNames[kind])).arg(view));
-        stack->addWidget(trees[kind]);
+        if (kind < trees)
+            AddChannelTree(view, kind);
     }
     buttons->addStretch();
     layout->addLayout(buttons);
     layout->addWidget(stack, 1);
-    (view == 1 ? m_stackedChannel_1 : m_stackedChannel_2) = stack;
     return frame;
+}
+
+// The tree goes into its stack as page `kind`: the trees of lower kinds are there already.
+CUserDeviceTree *CUsersWidget::AddChannelTree(int view, int kind)
+{
+    auto *tree = new CUserDeviceTree;
+    tree->setObjectName(QStringLiteral("%1_%2").arg(QLatin1String(kTabNames[kind])).arg(view));
+    (view == 1 ? m_stackedChannel_1 : m_stackedChannel_2)->addWidget(tree);
+    (view == 1 ? m_infoTrees : m_editTrees)[kind] = tree;
+    if (m_mainWindow)
+        tree->FollowMainWindow(m_mainWindow);
+    return tree;
+}
+
+// Each tree with its view, header and search field cost the page's open a few milliseconds to make
+// and to polish, ten of them: the trees of tabs not chosen yet and the edit view's, which shows only
+// when a role or user is added or edited, are made when first needed. An info tree takes up the
+// view's last load; the edit view's are loaded by what opens it.
+void CUsersWidget::BuildTrees(int view, int upTo)
+{
+    QStackedWidget *stack = view == 1 ? m_stackedChannel_1 : m_stackedChannel_2;
+    for (int kind = stack->count(); kind <= upTo && kind < KINDS; ++kind) {
+        CUserDeviceTree *tree = AddChannelTree(view, kind);
+        PlaceInTabOrder((view == 1 ? m_infoTabs : m_editTabs)[kind], tree);
+        if (view == 1 && m_infoLoaded)
+            tree->LoadChannelRights(kind, 0, m_infoChannels, m_infoChannels);
+    }
+}
+
+void CUsersWidget::ShowEditPage()
+{
+    BuildTrees(2, KINDS - 1);
+    m_stackedRight->setCurrentIndex(1);
+    m_wndLeftContainer->setEnabled(false);
 }
 
 QWidget *CUsersWidget::BuildInfoPage()
@@ -282,7 +344,7 @@ QWidget *CUsersWidget::BuildInfoPage()
     m_wndRight_1 = new QWidget(page);
     m_wndRight_1->setObjectName(QStringLiteral("wndRight_1"));
     m_labChannel_1 = newLabel("labChannel_1", page);
-    QWidget *frame = BuildChannelFrame(1, m_infoTabs, m_infoTrees);
+    QWidget *frame = BuildChannelFrame(1, 1);
     frame->setMaximumWidth(500);
     grid->addWidget(m_labName_1, 0, 0);
     grid->addWidget(m_linename_1, 0, 1);
@@ -338,7 +400,7 @@ QWidget *CUsersWidget::BuildEditPage()
     m_wndRight_2 = new QWidget(page);
     m_wndRight_2->setObjectName(QStringLiteral("wndRight_2"));
     m_labChannel_2 = newLabel("labChannel_2", page);
-    QWidget *frame = BuildChannelFrame(2, m_editTabs, m_editTrees);
+    QWidget *frame = BuildChannelFrame(2, 1);
     m_btnSave = newButton(QStringLiteral("btnSave"), page);
     m_btnCancel = newButton(QStringLiteral("btnCancel"), page);
     m_btnSave->setFixedSize(70, 24);
@@ -388,10 +450,6 @@ void CUsersWidget::SetTexts()
     m_labChannel_2->setText(LoginText("User.Channel Rights:"));
     m_btnSave->setText(LoginText("User.Save"));
     m_btnCancel->setText(LoginText("User.Cancel"));
-    for (int kind = 0; kind < KINDS; ++kind) {
-        m_infoTabs[kind]->setText(LoginText(kTabKeys[kind]));
-        m_editTabs[kind]->setText(LoginText(kTabKeys[kind]));
-    }
 }
 
 // ---- tree and views
@@ -441,6 +499,8 @@ void CUsersWidget::SelectChannelTab(int kind)
         QStringLiteral("QPushButton{background-color: #%1;color:#%2;}").arg(selectedBack, selectedText);
     m_infoTabs[kind]->setStyleSheet(selected);
     m_editTabs[kind]->setStyleSheet(selected);
+    BuildTrees(1, kind);
+    BuildTrees(2, kind);
     m_stackedChannel_1->setCurrentIndex(kind);
     m_stackedChannel_2->setCurrentIndex(kind);
 }
@@ -495,8 +555,11 @@ void CUsersWidget::Updatewidget()
         m_infoFlow->addFixedWidget(label);
     if (UserRights::IsAdmin(name))
         channels = m_allMap;
+    m_infoChannels = channels;
+    m_infoLoaded = true;
     for (int kind = 0; kind < KINDS; ++kind)
-        m_infoTrees[kind]->LoadChannelRights(kind, 0, channels, channels);
+        if (m_infoTrees[kind])
+            m_infoTrees[kind]->LoadChannelRights(kind, 0, channels, channels);
 }
 
 void CUsersWidget::ShowUserWidgets(bool show)
@@ -570,8 +633,7 @@ void CUsersWidget::Updatewidgetedit()
     QTreeWidgetItem *item = m_userstree->currentItem();
     if (!item)
         return;
-    m_stackedRight->setCurrentIndex(1);
-    m_wndLeftContainer->setEnabled(false);
+    ShowEditPage();
     const QString name = item->text(0);
     const bool admin = UserRights::IsAdmin(name);
     if (item->parent()) {
@@ -615,6 +677,7 @@ void CUsersWidget::Updatewidgetedit()
 
 void CUsersWidget::Updatelistcheck(int)
 {
+    BuildTrees(2, KINDS - 1);
     const QString role = m_comRole_2->currentText();
     const int roleMask = UserRights::MenuMaskFromStored(XMLRoleInfo::GetRoleRight(role), role);
     const bool adminRole = UserRights::IsAdmin(role);
@@ -636,8 +699,7 @@ void CUsersWidget::Updatelistcheck(int)
 void CUsersWidget::addRole()
 {
     m_nMode = MODE_ADD_ROLE;
-    m_stackedRight->setCurrentIndex(1);
-    m_wndLeftContainer->setEnabled(false);
+    ShowEditPage();
     m_labTitle_2->setText(title(5, "User.Rule Add"));
     m_labName_2->setText(LoginText("User.Rule Name:"));
     ShowUserWidgets(false);
@@ -659,8 +721,7 @@ void CUsersWidget::addUser()
         box->setStyleSheet(QStringLiteral("background-color:transparent;"));
     m_nMode = MODE_ADD_USER;
     m_nGrade = 0;
-    m_stackedRight->setCurrentIndex(1);
-    m_wndLeftContainer->setEnabled(false);
+    ShowEditPage();
     m_labTitle_2->setText(title(5, "User.User Add"));
     m_labName_2->setText(LoginText("User.User Name:"));
     ShowUserWidgets(true);
@@ -739,6 +800,9 @@ void CUsersWidget::CollectChannelRights(QMap<QString, QString> &map) const
 {
     m_editTrees[0]->GetChannelRights(&map);
     for (int kind = 1; kind < KINDS; ++kind) {
+        // A tree not made yet was never loaded: it grants nothing.
+        if (!m_editTrees[kind])
+            continue;
         QMap<QString, QString> more;
         m_editTrees[kind]->GetChannelRights(&more);
         UserRights::MergeChannelRights(map, more);

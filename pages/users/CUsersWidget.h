@@ -2,6 +2,7 @@
 
 #include <QList>
 #include <QMap>
+#include <QPointer>
 #include <QString>
 #include <QWidget>
 
@@ -47,8 +48,9 @@ public:
     const QList<QCheckBox *> &MenuBoxes() const { return m_menuBoxes; }
     const QList<QLabel *> &InfoLabels() const { return m_infoLabels; }
     CUsertreewidget *Tree() const { return m_userstree; }
-    CUserDeviceTree *InfoTree(int kind) const { return m_infoTrees[kind]; }
-    CUserDeviceTree *EditTree(int kind) const { return m_editTrees[kind]; }
+    // Only the first tree of each view is made with the page; the others when first needed.
+    CUserDeviceTree *InfoTree(int kind);
+    CUserDeviceTree *EditTree(int kind);
     CEditDelegate *Delegate() const { return m_delegate; }
     // The channel trees follow the main window's device and group broadcasts.
     void FollowMainWindow(QObject *mainWindow);
@@ -73,7 +75,10 @@ private:
     void BuildForm();
     QWidget *BuildInfoPage();
     QWidget *BuildEditPage();
-    QWidget *BuildChannelFrame(int view, QPushButton **tabs, CUserDeviceTree **trees);
+    QWidget *BuildChannelFrame(int view, int trees);
+    CUserDeviceTree *AddChannelTree(int view, int kind);
+    void BuildTrees(int view, int upTo);
+    void ShowEditPage();
     void SetTexts();
     QTreeWidgetItem *NewTreeItem(const QString &name, const QString &icon) const;
     void ShowUserWidgets(bool show);
@@ -126,12 +131,16 @@ private:
     QLabel *m_labChannel_2;
     QPushButton *m_btnSave;
     QPushButton *m_btnCancel;
-    QPushButton *m_infoTabs[KINDS];
-    QPushButton *m_editTabs[KINDS];
-    CUserDeviceTree *m_infoTrees[KINDS];
-    CUserDeviceTree *m_editTrees[KINDS];
+    QPushButton *m_infoTabs[KINDS] = {};
+    QPushButton *m_editTabs[KINDS] = {};
+    CUserDeviceTree *m_infoTrees[KINDS] = {};
+    CUserDeviceTree *m_editTrees[KINDS] = {};
     QStackedWidget *m_stackedChannel_1;
     QStackedWidget *m_stackedChannel_2;
+    // What the trees made late take up: the main window they follow, the info view's last channels.
+    QPointer<QObject> m_mainWindow;
+    QMap<QString, QString> m_infoChannels;
+    bool m_infoLoaded = false;
 
     QList<QLabel *> m_infoLabels;
     QList<QCheckBox *> m_menuBoxes;

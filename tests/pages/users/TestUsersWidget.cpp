@@ -214,6 +214,82 @@ private slots:
         QCOMPARE(field<QLineEdit>(page, "lineName_2")->text(), QString("ann"));
     }
 
+    // The operator's roads into the edit view, by clicks: the role's or user's row, the Playback
+    // tab of the info view, then Add User or the row's edit button. The edit view's trees show what
+    // the role grants, ticked as the user holds it, on every kind: the Backup and PTZ rights, whose
+    // tabs are not offered, are kept by a save.
+    void editViewTreesByClicks_data()
+    {
+        QTest::addColumn<bool>("adding");
+        QTest::addColumn<QString>("row");
+        QTest::addColumn<QString>("user");
+        QTest::addColumn<QVariantMap>("stored");
+        QTest::newRow("add a user") << true << "wide"
+                                    << "bob" << QVariantMap{{"7:1", "1"}, {"5:2", "2"}};
+        QTest::newRow("edit a user") << false << "cid"
+                                     << "cid" << QVariantMap{{"7:0", "7"}, {"7:1", "1"}, {"5:2", "10"}};
+    }
+    void editViewTreesByClicks()
+    {
+        QFETCH(bool, adding);
+        QFETCH(QString, row);
+        QFETCH(QString, user);
+        QFETCH(QVariantMap, stored);
+        Fixture fixture;
+        QCOMPARE(AddRole("wide", 0xC000, {{"7:0", "31"}, {"7:1", "31"}, {"5:2", "31"}}), 0);
+        QCOMPARE(AddUser("cid", "cidpass12", 3, 0xC000, {{"7:0", "7"}, {"5:2", "8"}}), 0);
+        CDialogSeam::Scope seam;
+        CUsersWidget page;
+        page.resize(965, 662);
+        page.show();
+        QApplication::setActiveWindow(&page);
+        QVERIFY(QTest::qWaitForWindowActive(&page));
+
+        ClickRow(page, row, adding);
+        QTest::mouseClick(field<QPushButton>(page, "btnPlayback_1"), Qt::LeftButton);
+        QVERIFY(page.InfoTree(1)->isVisible());
+        QVERIFY(ChannelItem(page.InfoTree(1), 7, 0));
+        QCOMPARE(ChannelItem(page.InfoTree(1), 5, 2) != nullptr, adding); // cid may not play 5:2 back
+
+        if (adding) {
+            QTest::mouseClick(field<QPushButton>(page, "btnAddUser"), Qt::LeftButton);
+            for (const char *name : {"lineName_2", "linePassword_2", "lineConfirm_2"}) {
+                QTest::mouseClick(field<QLineEdit>(page, name), Qt::LeftButton);
+                QTest::keyClicks(QApplication::focusWidget(), name[4] == 'N' ? user : QStringLiteral("bobpass12"));
+            }
+        } else {
+            const QRect rect = page.Tree()->visualItemRect(TreeItem(page, row, false));
+            QTest::mouseClick(page.Tree()->viewport(), Qt::LeftButton, Qt::NoModifier,
+                              page.Delegate()->ButtonRect(rect).center());
+        }
+        QCOMPARE(field<QStackedWidget>(page, "stackedRight")->currentIndex(), 1);
+        const Qt::CheckState held = adding ? Qt::Unchecked : Qt::Checked;
+        // The Playback tab stays chosen: a tick on the recorder ticks its one listed channel.
+        CUserDeviceTree *playback = page.EditTree(1);
+        QVERIFY(playback->isVisible());
+        QCOMPARE(ChannelItem(playback, 7, 0)->checkState(0), held);
+        QCOMPARE(ChannelItem(playback, 5, 2)->checkState(0), Qt::Unchecked);
+        ClickCheckBox(playback->treeWidget(), ChannelItem(playback, 5, 2)->parent());
+        QCOMPARE(ChannelItem(playback, 5, 2)->checkState(0), Qt::Checked);
+
+        QTest::mouseClick(field<QPushButton>(page, "btnPreview_2"), Qt::LeftButton);
+        CUserDeviceTree *preview = page.EditTree(0);
+        QVERIFY(preview->isVisible());
+        QCOMPARE(ChannelItem(preview, 7, 0)->checkState(0), held);
+        QCOMPARE(ChannelItem(preview, 7, 1)->checkState(0), Qt::Unchecked);
+        QCOMPARE(ChannelItem(preview, 5, 2)->checkState(0), Qt::Unchecked);
+        ClickCheckBox(preview->treeWidget(), ChannelItem(preview, 7, 1));
+        QCOMPARE(ChannelItem(preview, 7, 1)->checkState(0), Qt::Checked);
+
+        QTest::mouseClick(field<QPushButton>(page, "btnSave"), Qt::LeftButton);
+        QCOMPARE(CDialogSeam::shown().size(), 0);
+        QCOMPARE(XMLUserInfo::GetUserRoleId(user), XMLRoleInfo::GetRoleId("wide"));
+        QMap<QString, QString> expected;
+        for (auto it = stored.constBegin(); it != stored.constEnd(); ++it)
+            expected.insert(it.key(), it.value().toString());
+        QCOMPARE(UserMap(user), expected);
+    }
+
     // A user's trees list what its role grants, ticked per its own map; another role unticks all.
     void userChannelTreesFollowTheRole()
     {
