@@ -306,6 +306,7 @@ void CDevicesWidget::BeginRefill()
         rows.clear();
     m_refillGroups.clear();
     m_refillNoGroups.clear();
+    m_refillOnline.clear();
 }
 
 bool CDevicesWidget::RefillStep(const QDeadlineTimer &deadline)
@@ -314,7 +315,8 @@ bool CDevicesWidget::RefillStep(const QDeadlineTimer &deadline)
     if (!m_bRefilling)
         return false;
     while (m_nRefillNext < m_refillIds.size()) {
-        const CDeviceRef device{m_refillIds.at(m_nRefillNext++)};
+        const int id = m_refillIds.at(m_nRefillNext++);
+        const CDeviceRef device{id};
         if (device) {
             const int groupId = device->OrgID;
             auto group = m_refillGroups.constFind(groupId);
@@ -327,7 +329,11 @@ bool CDevicesWidget::RefillStep(const QDeadlineTimer &deadline)
             }
             if (group != m_refillGroups.constEnd()) {
                 const CDeviceRowTexts::Table kind = CDeviceRowTexts::TableOf(device->bIp);
-                m_refillRows[kind].push_back(MakeRow(kind, *device.get(), *group));
+                bool online = false;
+                m_refillRows[kind].push_back(MakeRow(kind, *device.get(), *group, &online));
+                // Counted now, while the row reads the device, rather than in a walk of every row at the end.
+                if (online && kind == CDeviceRowTexts::TABLE_ALL)
+                    m_refillOnline.insert(id);
             }
         }
         if (m_nRefillNext % 16 == 0 && deadline.hasExpired())
@@ -341,6 +347,7 @@ bool CDevicesWidget::RefillStep(const QDeadlineTimer &deadline)
     m_refillNoGroups.clear();
     for (int kind = 0; kind < 3; ++kind)
         ModelOf(TableOf(CDeviceRowTexts::Table(kind)))->Reset(std::move(m_refillRows[kind]));
+    m_countedOnline = std::exchange(m_refillOnline, {});
     // A row made before its device's news holds what the device was then.
     const QVector<QPair<long, RefillNews>> news = std::exchange(m_refillNews, {});
     m_bCountLater = true;
@@ -351,11 +358,15 @@ bool CDevicesWidget::RefillStep(const QDeadlineTimer &deadline)
             ShowLoginState(item.first, item.second == NEWS_LOGGED_IN);
     }
     m_bCountLater = false;
+    // Only a device with news can count otherwise than when its row was made: every change of its
+    // state is told to the page.
+    for (const QPair<long, RefillNews> &item : news)
+        RecountDevice(item.first);
     // Laid out now rather than at the next event loop turn.
     for (CDeviceTableView *table : {m_pTableAll, m_pTableVenn, m_pTableOlvar})
         table->doItemsLayout();
     RefreshAllCount();
-    ShowOnlineCount();
+    m_pNumOnline->setText(QString::number(m_countedOnline.size()));
     return false;
 }
 
@@ -457,11 +468,13 @@ void CDevicesWidget::ShowButtons(const CDeviceTableView *table, int row, QWidget
 }
 
 CDeviceTableModel::Row CDevicesWidget::MakeRow(CDeviceRowTexts::Table kind, const DEVICE_INFO &device,
-                                               const QString &groupName) const
+                                               const QString &groupName, bool *countsOnline) const
 {
     // The login module writes the login fields while the row is made: read them under the
     // record's lock.
     const DEVICE_INFO::FieldLock fields(device);
+    if (countsOnline)
+        *countsOnline = CDeviceRowTexts::CountsOnline(device.loginState);
     CDeviceTableModel::Row row = CDeviceTableModel::RowOf(device, groupName);
     const CDeviceRowTexts::State shown = CDeviceRowTexts::StateOf(kind, device.loginState, device.loginHandle, true);
     row.stateKey = shown.key;
@@ -526,6 +539,20 @@ int CDevicesWidget::GetOnlineCount(QSet<qint64> *counted) const
             counted->insert(device->ID);
     }
     return count;
+}
+
+void CDevicesWidget::RecountDevice(qint64 devId)
+{
+    bool online = false;
+    if (FindRow(m_pTableAll, long(devId)) >= 0)
+        if (const CDeviceRef device{int(devId)}) {
+            const DEVICE_INFO::FieldLock fields(*device.get());
+            online = CDeviceRowTexts::CountsOnline(device->loginState);
+        }
+    if (online)
+        m_countedOnline.insert(devId);
+    else
+        m_countedOnline.remove(devId);
 }
 
 void CDevicesWidget::ShowOnlineCount()
