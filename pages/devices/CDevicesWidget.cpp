@@ -219,10 +219,12 @@ void CDevicesWidget::BuildForm()
     connect(m_pHeader, &QHeaderView::sectionClicked, m_pTableAll,
             [this](int column) { m_pTableAll->sortByColumn(column, m_pHeader->sortIndicatorOrder()); });
     m_pTableAll->setCheckHeader(m_pHeader);
-    m_pRowsAll =
-        new CViewRowWidgets(m_pTableAll, COL_OPERATION, [this](int row) { return OperationCell(m_pTableAll, row); });
-    m_pRowsVenn =
-        new CViewRowWidgets(m_pTableVenn, COL_OPERATION, [this](int row) { return OperationCell(m_pTableVenn, row); });
+    m_pRowsAll = new CViewRowWidgets(
+        m_pTableAll, COL_OPERATION, [this](int row) { return OperationCell(m_pTableAll, row); },
+        [this](QWidget *cell, int row) { return ReuseOperationCell(m_pTableAll, row, cell); });
+    m_pRowsVenn = new CViewRowWidgets(
+        m_pTableVenn, COL_OPERATION, [this](int row) { return OperationCell(m_pTableVenn, row); },
+        [this](QWidget *cell, int row) { return ReuseOperationCell(m_pTableVenn, row, cell); });
 
     auto *encode = newTable(10, false, QStringLiteral("tableEncode"));
     m_pVennSwnd = new QStackedWidget;
@@ -433,6 +435,14 @@ QWidget *CDevicesWidget::OperationCell(CDeviceTableView *table, int row)
     layout->addItem(new QSpacerItem(40, 20, QSizePolicy::Expanding, QSizePolicy::Minimum));
     ShowButtons(table, row, cell);
     return cell;
+}
+
+bool CDevicesWidget::ReuseOperationCell(const CDeviceTableView *table, int row, QWidget *cell)
+{
+    if (row < 0 || row >= table->rowCount())
+        return false;
+    ShowButtons(table, row, cell);
+    return true;
 }
 
 CViewRowWidgets *CDevicesWidget::RowWidgetsOf(const CDeviceTableView *table) const

@@ -110,6 +110,8 @@ private:
                                    bool *countsOnline = nullptr) const;
     // The operation cell of a row in view, its buttons as the row's flags say.
     QWidget *OperationCell(CDeviceTableView *table, int row);
+    // An operation cell of the same table shown for another row: its buttons as the row's flags say.
+    static bool ReuseOperationCell(const CDeviceTableView *table, int row, QWidget *cell);
     void SetStateCell(CDeviceTableView *table, int row, int state, int loginHandle, bool built);
     // The row's button flags, shown on its operation cell when it has one now.
     void SetButtons(CDeviceTableView *table, int row, bool loggedIn, bool configAllowed);
