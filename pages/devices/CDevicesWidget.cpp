@@ -316,6 +316,8 @@ bool CDevicesWidget::RefillStep(const QDeadlineTimer &deadline)
     // A refill of its own (a group edited) may have run to its end meanwhile.
     if (!m_bRefilling)
         return false;
+    // The rows are shown in a step of their own, not after a slice's worth of rows made.
+    const bool making = m_nRefillNext < m_refillIds.size();
     while (m_nRefillNext < m_refillIds.size()) {
         const int id = m_refillIds.at(m_nRefillNext++);
         const CDeviceRef device{id};
@@ -341,7 +343,7 @@ bool CDevicesWidget::RefillStep(const QDeadlineTimer &deadline)
         if (m_nRefillNext % 16 == 0 && deadline.hasExpired())
             break;
     }
-    if (m_nRefillNext < m_refillIds.size())
+    if (making)
         return true;
     m_bRefilling = false;
     m_refillIds.clear();
