@@ -114,16 +114,19 @@ int main(int argc, char **argv)
         // The GUI thread's answer: the longest gap between two ticks of its timer.
         QElapsedTimer clock;
         clock.start();
-        qint64 lastTick = 0, longestGap = 0;
+        qint64 lastTick = 0, longestGap = 0, longestAt = 0;
         QTimer ticker;
         ticker.setTimerType(Qt::PreciseTimer);
         const int rowsBefore = page->tableAll()->rowCount();
-        qint64 endGap = -1;
+        qint64 endGap = -1, clickedAt = 0;
         QObject::connect(&ticker, &QTimer::timeout, [&] {
             const qint64 now = clock.elapsed();
             if (endGap < 0 && page->tableAll()->rowCount() != rowsBefore)
                 endGap = now - lastTick;
-            longestGap = std::max(longestGap, now - lastTick);
+            if (now - lastTick > longestGap) {
+                longestGap = now - lastTick;
+                longestAt = now - clickedAt;
+            }
             lastTick = now;
         });
 
@@ -156,7 +159,7 @@ int main(int argc, char **argv)
         auto *button = page->findChild<QPushButton *>(QStringLiteral("btnImport"));
         QTimer::singleShot(0, button, [&] {
             total.start();
-            lastTick = clock.elapsed();
+            lastTick = clickedAt = clock.elapsed();
             ticker.start(5);
             QTest::mouseClick(button, Qt::LeftButton);
         });
@@ -168,9 +171,9 @@ int main(int argc, char **argv)
         const QList<CDialogSeam::Shown> shown = CDialogSeam::shown();
         const int added = StoredDevices() - before;
         std::printf("import of %d devices (%d added, %d in the store, %d rows on the page): %.3f s, longest GUI stall "
-                    "%lld ms (aim: under %.0f ms)\n  told: %s\n",
+                    "%lld ms (aim: under %.0f ms), ending %.3f s after the click\n  told: %s\n",
                     size, added, StoredDevices(), page->tableAll()->rowCount(), seconds, longestGap, AimStallMs,
-                    shown.isEmpty() ? "" : qPrintable(shown.last().text));
+                    double(longestAt) / 1000, shown.isEmpty() ? "" : qPrintable(shown.last().text));
         RunEventLoop(1000);
         int rowButtons = 0;
         for (const CDeviceTableView *table : {page->tableAll(), page->tableVenn(), page->tableOlvar()})
