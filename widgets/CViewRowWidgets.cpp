@@ -1,21 +1,40 @@
 #include "widgets/CViewRowWidgets.h"
 
+#include "widgets/CKeepingItemDelegate.h"
+
 #include <QApplication>
 #include <QEvent>
 #include <QScrollBar>
 #include <QTableView>
+#include <algorithm>
+#include <utility>
 
-CViewRowWidgets::CViewRowWidgets(QTableView *table, int column, std::function<QWidget *(int row)> make)
+CViewRowWidgets::CViewRowWidgets(QTableView *table, int column, std::function<QWidget *(int row)> make,
+                                 std::function<bool(QWidget *, int)> reuse)
     : QObject(table), m_table(table), m_viewObject(table), m_viewport(table->viewport()), m_column(column),
-      m_make(std::move(make))
+      m_make(std::move(make)), m_reuse(std::move(reuse))
 {
     connect(table->verticalScrollBar(), &QScrollBar::valueChanged, this, &CViewRowWidgets::sync);
     QAbstractItemModel *model = table->model();
     connect(model, &QAbstractItemModel::rowsInserted, this, &CViewRowWidgets::sync);
     connect(model, &QAbstractItemModel::rowsRemoved, this, &CViewRowWidgets::sync);
     connect(model, &QAbstractItemModel::layoutChanged, this, &CViewRowWidgets::sync);
-    connect(model, &QAbstractItemModel::modelReset, this, &CViewRowWidgets::sync);
     table->viewport()->installEventFilter(this);
+    // Only in place of the standard delegate, whose painting it keeps.
+    const QAbstractItemDelegate *delegate = table->itemDelegate();
+    if (!m_reuse || !delegate || delegate->metaObject() != &QStyledItemDelegate::staticMetaObject) {
+        connect(model, &QAbstractItemModel::modelReset, this, &CViewRowWidgets::sync);
+    } else {
+        const QPointer<CViewRowWidgets> self(this);
+        table->setItemDelegate(
+            new CKeepingItemDelegate([self](QWidget *widget) { return self && self->Keep(widget); }, table));
+        connect(model, &QAbstractItemModel::modelAboutToBeReset, this, [this] { m_resetting = true; });
+        // After the view's own handling, which lets the widgets go.
+        connect(model, &QAbstractItemModel::modelReset, this, [this] {
+            m_resetting = false;
+            sync();
+        });
+    }
 }
 
 CViewRowWidgets::~CViewRowWidgets() = default;
@@ -52,7 +71,12 @@ bool CViewRowWidgets::Holds(const Cell &cell) const
 void CViewRowWidgets::sync()
 {
     // While the table is destroyed its viewport and model still signal, but it is no view any more.
-    if (!qobject_cast<QTableView *>(m_viewObject))
+    if (!qobject_cast<QTableView *>(m_viewObject)) {
+        m_kept.clear();
+        return;
+    }
+    // The headers signal before the view has let the widgets go: the rows are placed after it.
+    if (m_resetting)
         return;
     int first = 0, last = -1;
     RowsInView(&first, &last);
@@ -80,6 +104,10 @@ void CViewRowWidgets::sync()
         if (!m_table->indexWidget(index))
             Make(index);
     }
+    // What a reset kept and no row took goes as the view would have let it go.
+    for (const QPointer<QWidget> &widget : std::exchange(m_kept, {}))
+        if (widget)
+            widget->deleteLater();
 }
 
 QWidget *CViewRowWidgets::widgetAt(int row) const
@@ -99,9 +127,35 @@ QWidget *CViewRowWidgets::ensure(int row)
     return row < first || row > last ? nullptr : Make(index);
 }
 
+bool CViewRowWidgets::Keep(QWidget *widget)
+{
+    if (!m_resetting || !widget)
+        return false;
+    if (std::find(m_kept.begin(), m_kept.end(), widget) != m_kept.end())
+        return true;
+    const bool ours =
+        std::any_of(m_cells.begin(), m_cells.end(), [widget](const Cell &cell) { return cell.widget == widget; });
+    if (ours)
+        m_kept.emplace_back(widget);
+    return ours;
+}
+
+QWidget *CViewRowWidgets::TakeKept(int row)
+{
+    while (!m_kept.empty() && !m_kept.back())
+        m_kept.pop_back();
+    if (m_kept.empty() || !m_reuse(m_kept.back(), row))
+        return nullptr;
+    QWidget *widget = m_kept.back();
+    m_kept.pop_back();
+    return widget;
+}
+
 QWidget *CViewRowWidgets::Make(const QModelIndex &index)
 {
-    QWidget *widget = m_make(index.row());
+    QWidget *widget = TakeKept(index.row());
+    if (!widget)
+        widget = m_make(index.row());
     if (!widget)
         return nullptr;
     m_table->setIndexWidget(index, widget);

@@ -7,9 +7,10 @@
 //
 //   bench_device_import [--devices N[,N...]] [--limit S]
 // Sizes default to 1000,10000,50000; a run longer than S seconds (default 600) ends the benchmark.
-// After each import it prints the process's resident memory and the row buttons the page holds.
+// After each import it prints the process's resident memory and the row buttons the page holds, and
+// the stall at the import's end: the gap in which the page showed its new rows.
 // The last lines, one per size, are for scripts:
-//   import devices=… seconds=… stall_ms=… resident_mib=… row_buttons=…
+//   import devices=… seconds=… stall_ms=… end_stall_ms=… resident_mib=… row_buttons=…
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QLineEdit>
@@ -96,7 +97,7 @@ int main(int argc, char **argv)
     struct Figure
     {
         int devices;
-        double seconds, stallMs, residentMiB;
+        double seconds, stallMs, endStallMs, residentMiB;
         int rowButtons;
     };
     QList<Figure> figures;
@@ -113,12 +114,19 @@ int main(int argc, char **argv)
         // The GUI thread's answer: the longest gap between two ticks of its timer.
         QElapsedTimer clock;
         clock.start();
-        qint64 lastTick = 0, longestGap = 0;
+        qint64 lastTick = 0, longestGap = 0, longestAt = 0;
         QTimer ticker;
         ticker.setTimerType(Qt::PreciseTimer);
+        const int rowsBefore = page->tableAll()->rowCount();
+        qint64 endGap = -1, clickedAt = 0;
         QObject::connect(&ticker, &QTimer::timeout, [&] {
             const qint64 now = clock.elapsed();
-            longestGap = std::max(longestGap, now - lastTick);
+            if (endGap < 0 && page->tableAll()->rowCount() != rowsBefore)
+                endGap = now - lastTick;
+            if (now - lastTick > longestGap) {
+                longestGap = now - lastTick;
+                longestAt = now - clickedAt;
+            }
             lastTick = now;
         });
 
@@ -144,12 +152,14 @@ int main(int argc, char **argv)
         QElapsedTimer total;
         CDialogSeam::answerWith([&](QDialog *) {
             seconds = double(total.nsecsElapsed()) / 1e9;
+            if (endGap < 0)
+                endGap = clock.elapsed() - lastTick;
             return 1;
         });
         auto *button = page->findChild<QPushButton *>(QStringLiteral("btnImport"));
         QTimer::singleShot(0, button, [&] {
             total.start();
-            lastTick = clock.elapsed();
+            lastTick = clickedAt = clock.elapsed();
             ticker.start(5);
             QTest::mouseClick(button, Qt::LeftButton);
         });
@@ -161,17 +171,19 @@ int main(int argc, char **argv)
         const QList<CDialogSeam::Shown> shown = CDialogSeam::shown();
         const int added = StoredDevices() - before;
         std::printf("import of %d devices (%d added, %d in the store, %d rows on the page): %.3f s, longest GUI stall "
-                    "%lld ms (aim: under %.0f ms)\n  told: %s\n",
+                    "%lld ms (aim: under %.0f ms), ending %.3f s after the click\n  told: %s\n",
                     size, added, StoredDevices(), page->tableAll()->rowCount(), seconds, longestGap, AimStallMs,
-                    shown.isEmpty() ? "" : qPrintable(shown.last().text));
+                    double(longestAt) / 1000, shown.isEmpty() ? "" : qPrintable(shown.last().text));
         RunEventLoop(1000);
         int rowButtons = 0;
         for (const CDeviceTableView *table : {page->tableAll(), page->tableVenn(), page->tableOlvar()})
             rowButtons += table->viewport()->findChildren<QPushButton *>().size();
         const double resident = ResidentMiB();
-        std::printf("  after it: %.0f MiB resident, %d row buttons on the page\n", resident, rowButtons);
+        std::printf("  after it: %.0f MiB resident, %d row buttons on the page; the stall at the end %lld ms (aim: "
+                    "under %.0f ms)\n",
+                    resident, rowButtons, endGap, AimStallMs);
         std::fflush(stdout);
-        figures << Figure{size, seconds, double(longestGap), resident, rowButtons};
+        figures << Figure{size, seconds, double(longestGap), double(endGap), resident, rowButtons};
     }
     double tenThousand = -1;
     for (const Figure &f : figures)
@@ -191,8 +203,8 @@ int main(int argc, char **argv)
                         AimResidentMiB50k);
     }
     for (const Figure &f : figures)
-        std::printf("import devices=%d seconds=%.3f stall_ms=%.0f resident_mib=%.0f row_buttons=%d\n", f.devices,
-                    f.seconds, f.stallMs, f.residentMiB, f.rowButtons);
+        std::printf("import devices=%d seconds=%.3f stall_ms=%.0f end_stall_ms=%.0f resident_mib=%.0f row_buttons=%d\n",
+                    f.devices, f.seconds, f.stallMs, f.endStallMs, f.residentMiB, f.rowButtons);
     ProgramFixture::Finish(window);
     return 0;
 }

@@ -219,10 +219,12 @@ void CDevicesWidget::BuildForm()
     connect(m_pHeader, &QHeaderView::sectionClicked, m_pTableAll,
             [this](int column) { m_pTableAll->sortByColumn(column, m_pHeader->sortIndicatorOrder()); });
     m_pTableAll->setCheckHeader(m_pHeader);
-    m_pRowsAll =
-        new CViewRowWidgets(m_pTableAll, COL_OPERATION, [this](int row) { return OperationCell(m_pTableAll, row); });
-    m_pRowsVenn =
-        new CViewRowWidgets(m_pTableVenn, COL_OPERATION, [this](int row) { return OperationCell(m_pTableVenn, row); });
+    m_pRowsAll = new CViewRowWidgets(
+        m_pTableAll, COL_OPERATION, [this](int row) { return OperationCell(m_pTableAll, row); },
+        [this](QWidget *cell, int row) { return ReuseOperationCell(m_pTableAll, row, cell); });
+    m_pRowsVenn = new CViewRowWidgets(
+        m_pTableVenn, COL_OPERATION, [this](int row) { return OperationCell(m_pTableVenn, row); },
+        [this](QWidget *cell, int row) { return ReuseOperationCell(m_pTableVenn, row, cell); });
 
     auto *encode = newTable(10, false, QStringLiteral("tableEncode"));
     m_pVennSwnd = new QStackedWidget;
@@ -306,6 +308,7 @@ void CDevicesWidget::BeginRefill()
         rows.clear();
     m_refillGroups.clear();
     m_refillNoGroups.clear();
+    m_refillOnline.clear();
 }
 
 bool CDevicesWidget::RefillStep(const QDeadlineTimer &deadline)
@@ -313,8 +316,11 @@ bool CDevicesWidget::RefillStep(const QDeadlineTimer &deadline)
     // A refill of its own (a group edited) may have run to its end meanwhile.
     if (!m_bRefilling)
         return false;
+    // The rows are shown in a step of their own, not after a slice's worth of rows made.
+    const bool making = m_nRefillNext < m_refillIds.size();
     while (m_nRefillNext < m_refillIds.size()) {
-        const CDeviceRef device{m_refillIds.at(m_nRefillNext++)};
+        const int id = m_refillIds.at(m_nRefillNext++);
+        const CDeviceRef device{id};
         if (device) {
             const int groupId = device->OrgID;
             auto group = m_refillGroups.constFind(groupId);
@@ -327,13 +333,17 @@ bool CDevicesWidget::RefillStep(const QDeadlineTimer &deadline)
             }
             if (group != m_refillGroups.constEnd()) {
                 const CDeviceRowTexts::Table kind = CDeviceRowTexts::TableOf(device->bIp);
-                m_refillRows[kind].push_back(MakeRow(kind, *device.get(), *group));
+                bool online = false;
+                m_refillRows[kind].push_back(MakeRow(kind, *device.get(), *group, &online));
+                // Counted now, while the row reads the device, rather than in a walk of every row at the end.
+                if (online && kind == CDeviceRowTexts::TABLE_ALL)
+                    m_refillOnline.insert(id);
             }
         }
         if (m_nRefillNext % 16 == 0 && deadline.hasExpired())
             break;
     }
-    if (m_nRefillNext < m_refillIds.size())
+    if (making)
         return true;
     m_bRefilling = false;
     m_refillIds.clear();
@@ -341,6 +351,7 @@ bool CDevicesWidget::RefillStep(const QDeadlineTimer &deadline)
     m_refillNoGroups.clear();
     for (int kind = 0; kind < 3; ++kind)
         ModelOf(TableOf(CDeviceRowTexts::Table(kind)))->Reset(std::move(m_refillRows[kind]));
+    m_countedOnline = std::exchange(m_refillOnline, {});
     // A row made before its device's news holds what the device was then.
     const QVector<QPair<long, RefillNews>> news = std::exchange(m_refillNews, {});
     m_bCountLater = true;
@@ -351,11 +362,15 @@ bool CDevicesWidget::RefillStep(const QDeadlineTimer &deadline)
             ShowLoginState(item.first, item.second == NEWS_LOGGED_IN);
     }
     m_bCountLater = false;
+    // Only a device with news can count otherwise than when its row was made: every change of its
+    // state is told to the page.
+    for (const QPair<long, RefillNews> &item : news)
+        RecountDevice(item.first);
     // Laid out now rather than at the next event loop turn.
     for (CDeviceTableView *table : {m_pTableAll, m_pTableVenn, m_pTableOlvar})
         table->doItemsLayout();
     RefreshAllCount();
-    ShowOnlineCount();
+    m_pNumOnline->setText(QString::number(m_countedOnline.size()));
     return false;
 }
 
@@ -424,6 +439,14 @@ QWidget *CDevicesWidget::OperationCell(CDeviceTableView *table, int row)
     return cell;
 }
 
+bool CDevicesWidget::ReuseOperationCell(const CDeviceTableView *table, int row, QWidget *cell)
+{
+    if (row < 0 || row >= table->rowCount())
+        return false;
+    ShowButtons(table, row, cell);
+    return true;
+}
+
 CViewRowWidgets *CDevicesWidget::RowWidgetsOf(const CDeviceTableView *table) const
 {
     return table == m_pTableAll ? m_pRowsAll : table == m_pTableVenn ? m_pRowsVenn : nullptr;
@@ -457,11 +480,13 @@ void CDevicesWidget::ShowButtons(const CDeviceTableView *table, int row, QWidget
 }
 
 CDeviceTableModel::Row CDevicesWidget::MakeRow(CDeviceRowTexts::Table kind, const DEVICE_INFO &device,
-                                               const QString &groupName) const
+                                               const QString &groupName, bool *countsOnline) const
 {
     // The login module writes the login fields while the row is made: read them under the
     // record's lock.
     const DEVICE_INFO::FieldLock fields(device);
+    if (countsOnline)
+        *countsOnline = CDeviceRowTexts::CountsOnline(device.loginState);
     CDeviceTableModel::Row row = CDeviceTableModel::RowOf(device, groupName);
     const CDeviceRowTexts::State shown = CDeviceRowTexts::StateOf(kind, device.loginState, device.loginHandle, true);
     row.stateKey = shown.key;
@@ -526,6 +551,20 @@ int CDevicesWidget::GetOnlineCount(QSet<qint64> *counted) const
             counted->insert(device->ID);
     }
     return count;
+}
+
+void CDevicesWidget::RecountDevice(qint64 devId)
+{
+    bool online = false;
+    if (FindRow(m_pTableAll, long(devId)) >= 0)
+        if (const CDeviceRef device{int(devId)}) {
+            const DEVICE_INFO::FieldLock fields(*device.get());
+            online = CDeviceRowTexts::CountsOnline(device->loginState);
+        }
+    if (online)
+        m_countedOnline.insert(devId);
+    else
+        m_countedOnline.remove(devId);
 }
 
 void CDevicesWidget::ShowOnlineCount()

@@ -104,11 +104,14 @@ private:
     CDeviceTableView *TableOf(CDeviceRowTexts::Table kind) const;
     static CDeviceTableModel *ModelOf(const CDeviceTableView *table);
     void AppendDevice(DEVICE_INFO *device);
-    // A row of the table of `kind` as the device stands now.
-    CDeviceTableModel::Row MakeRow(CDeviceRowTexts::Table kind, const DEVICE_INFO &device,
-                                   const QString &groupName) const;
+    // A row of the table of `kind` as the device stands now; `countsOnline` (may be null) gets
+    // whether the device counts as online, read with the row's fields.
+    CDeviceTableModel::Row MakeRow(CDeviceRowTexts::Table kind, const DEVICE_INFO &device, const QString &groupName,
+                                   bool *countsOnline = nullptr) const;
     // The operation cell of a row in view, its buttons as the row's flags say.
     QWidget *OperationCell(CDeviceTableView *table, int row);
+    // An operation cell of the same table shown for another row: its buttons as the row's flags say.
+    static bool ReuseOperationCell(const CDeviceTableView *table, int row, QWidget *cell);
     void SetStateCell(CDeviceTableView *table, int row, int state, int loginHandle, bool built);
     // The row's button flags, shown on its operation cell when it has one now.
     void SetButtons(CDeviceTableView *table, int row, bool loggedIn, bool configAllowed);
@@ -126,6 +129,8 @@ private:
     int FindRow(const CDeviceTableView *table, long devId) const;
     // Counts the online devices again and shows the count.
     void ShowOnlineCount();
+    // The device counted as online or not as a walk of the rows would find it now.
+    void RecountDevice(qint64 devId);
     // False when there is no such group; `name` may be null.
     static bool GroupName(int groupId, QString *name);
     // The table and row whose operation cell holds `button`; false when none does.
@@ -175,4 +180,6 @@ private:
     // The groups met during a refill, so that rows share their names.
     QHash<int, QString> m_refillGroups;
     QSet<int> m_refillNoGroups;
+    // The devices of the new all-devices rows that counted as online when their rows were made.
+    QSet<qint64> m_refillOnline;
 };

@@ -2,6 +2,7 @@
 #include <QHeaderView>
 #include <QPushButton>
 #include <QScrollBar>
+#include <QStringListModel>
 #include <QTableWidget>
 #include <QtTest>
 
@@ -101,6 +102,69 @@ private slots:
         QVERIFY(s.RowsInViewMatch());
         QVERIFY(!s.cells->ensure(900));
         QTRY_VERIFY(s.Widgets() <= s.InView());
+    }
+
+    // Given a way to reuse them, the widgets in view are shown again for the rows in view after a
+    // model reset, each showing its new row, rather than made anew; those no row takes go.
+    void resetReusesTheWidgetsInView()
+    {
+        const auto texts = [](const char *prefix, int count) {
+            QStringList out;
+            for (int row = 0; row < count; ++row)
+                out << QStringLiteral("%1%2").arg(QLatin1String(prefix)).arg(row, 4, 10, QLatin1Char('0'));
+            return out;
+        };
+        QStringListModel model(texts("a", 1000));
+        QTableView table;
+        table.setModel(&model);
+        table.verticalHeader()->setDefaultSectionSize(25);
+        table.verticalHeader()->setMinimumSectionSize(25);
+        int made = 0, reused = 0;
+        auto *cells = new CViewRowWidgets(
+            &table, 0,
+            [&](int row) -> QWidget * {
+                ++made;
+                return new QPushButton(model.index(row).data().toString());
+            },
+            [&](QWidget *widget, int row) {
+                ++reused;
+                static_cast<QPushButton *>(widget)->setText(model.index(row).data().toString());
+                return true;
+            });
+        table.resize(400, 300);
+        table.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&table));
+        const auto shown = [&table] {
+            QStringList out;
+            const int last = table.rowAt(table.viewport()->height() - 1);
+            for (int row = table.rowAt(0); row <= (last < 0 ? table.model()->rowCount() - 1 : last); ++row) {
+                auto *button = qobject_cast<QPushButton *>(table.indexWidget(table.model()->index(row, 0)));
+                out << (button && button->isVisible() ? button->text() : QString());
+            }
+            return out;
+        };
+        const QStringList before = shown();
+        QVERIFY(before.size() > 5);
+        QCOMPARE(before, texts("a", before.size()));
+        QList<QPointer<QWidget>> widgets;
+        for (int row = 0; row < before.size(); ++row)
+            widgets << table.indexWidget(model.index(row));
+        const int madeBefore = made;
+
+        model.setStringList(texts("b", 2000));
+        QCOMPARE(shown(), texts("b", before.size()));
+        QCOMPARE(made, madeBefore);
+        QCOMPARE(reused, before.size());
+        QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        for (const QPointer<QWidget> &widget : widgets)
+            QVERIFY(widget);
+        QCOMPARE(cells->rowOf(table.indexWidget(model.index(3))), 3);
+        QCOMPARE(table.viewport()->findChildren<QPushButton *>().size(), before.size());
+
+        // Fewer rows than widgets: the rows left show theirs, the others go.
+        model.setStringList(texts("c", 2));
+        QCOMPARE(shown(), texts("c", 2));
+        QTRY_COMPARE(table.viewport()->findChildren<QPushButton *>().size(), 2);
     }
 
     // The widget holding the focus is kept while it is scrolled away, so the keyboard stays on it.

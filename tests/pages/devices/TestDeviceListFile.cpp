@@ -617,6 +617,96 @@ private slots:
         QCOMPARE(TakeLogTexts().size(), 300);
     }
 
+    // Devices log in and out, and change state, while the page makes its new rows after an import:
+    // the online count shown at the end is what a walk of every row finds, and it keeps following
+    // the devices it counted and those it did not.
+    void onlineCountFollowsLoginsDuringTheRefill()
+    {
+        const QString path = m_files.filePath(QStringLiteral("many.xml"));
+        QVERIFY(Write(path, ManyDevices(300)));
+        EditDevice(Dome, [](DEVICE_INFO &d) {
+            d.loginHandle = 3;
+            d.loginState = 11;
+        });
+        CDevicesWidget page;
+        page.show();
+        QCOMPARE(page.onlineCount()->text(), QStringLiteral("1"));
+        const int rows = page.tableAll()->rowCount();
+        const QList<int> before = CDataCenter::GetInstance()->DeviceIds();
+        const auto login = [this](int id, bool in) {
+            EditDevice(id, [in](DEVICE_INFO &d) {
+                d.loginHandle = in ? 5 : 0;
+                d.loginState = in ? 11 : 0;
+            });
+            if (in)
+                emit m_window.broadcasts->sig_LoginDevice(id);
+            else
+                emit m_window.broadcasts->sig_LogoutDevice(id, Site);
+        };
+        const auto setState = [this](int id, int state) {
+            EditDevice(id, [state](DEVICE_INFO &d) { d.loginState = state; });
+            emit m_window.broadcasts->sig_UpdateDevice(id);
+        };
+
+        // The operator's hand acts once a tick while the new rows are being made (the import's bar
+        // has gone back for the refill), before and after the rows of the devices it touches.
+        QList<int> added;
+        int step = 0, highest = 0;
+        QTimer hand;
+        connect(&hand, &QTimer::timeout, [&] {
+            CDeviceImportProgress *progress = ShownProgress();
+            if (!progress)
+                return;
+            const int value = progress->bar()->value();
+            highest = std::max(highest, value);
+            if (step >= 4 || value >= highest || CDataCenter::GetInstance()->DeviceIds().size() < before.size() + 300
+                || page.tableAll()->rowCount() != rows)
+                return;
+            if (added.isEmpty())
+                for (int id : CDataCenter::GetInstance()->DeviceIds())
+                    if (!before.contains(id))
+                        added << id;
+            switch (step++) {
+            case 0:
+                login(added.first(), true);
+                login(added.last(), true);
+                login(added.at(150), true);
+                break;
+            case 1:
+                login(Dome, false);
+                setState(added.at(10), 12); // online without a login
+                break;
+            case 2:
+                login(added.at(150), false);
+                setState(added.at(20), 3); // a failed login: not online
+                break;
+            default: login(added.at(290), true); break;
+            }
+        });
+        hand.start(0);
+        QCOMPARE(RunFileCommand(page, "btnImport", "btnImport", path),
+                 QStringLiteral("The device configuration file was imported successfully!"));
+        hand.stop();
+        QCOMPARE(step, 4);
+        QCOMPARE(page.tableAll()->rowCount(), rows + 300);
+        // The first, the last, the 11th and the 291st added; the dome went out, the 151st in and out.
+        QCOMPARE(page.GetOnlineCount(), 4);
+        QCOMPARE(page.onlineCount()->text(), QStringLiteral("4"));
+
+        // Changes told after the refill move the count from what it counted.
+        setState(added.at(10), 0);
+        QCOMPARE(page.onlineCount()->text(), QStringLiteral("3"));
+        login(added.last(), false);
+        QCOMPARE(page.onlineCount()->text(), QStringLiteral("2"));
+        setState(added.at(20), 12);
+        QCOMPARE(page.onlineCount()->text(), QStringLiteral("3"));
+        setState(added.at(290), 12);
+        QCOMPARE(page.onlineCount()->text(), QStringLiteral("3"));
+        setState(added.at(290), 2);
+        QCOMPARE(page.onlineCount()->text(), QStringLiteral("2"));
+        QCOMPARE(page.GetOnlineCount(), 2);
+    }
+
     // A file larger than the guarded reader reads is refused unread, with the reason.
     void oversizeFileIsRefusedUnread()
     {
