@@ -176,8 +176,9 @@ private slots:
         const auto plain = [&](int id, int group = 3) {
             return dev(id,
                        "MAC=\"p2p" + QByteArray::number(id) + "\" DevName=\"cam" + QByteArray::number(id)
-                           + "\" Adress=\"10.0.0." + QByteArray::number(id) + "\" Port=\"8000\" UserName=\"admin\" "
-                           "PassWord=\"pw\"",
+                           + "\" Adress=\"10.0.0." + QByteArray::number(id)
+                           + "\" Port=\"8000\" UserName=\"admin\" "
+                             "PassWord=\"pw\"",
                        group);
         };
         const QByteArray videos = "<VideoChannelInfo>\n<Video ID=\"1\" ChannelNo=\"0\" OrgID=\"3\" />\n"
@@ -192,12 +193,12 @@ private slots:
                       "UserName=\"u\" PassWord=\"p\" TotalChannel=\"1\" DigitChannel=\"0\" AlarmChannel=\"0\" "
                       "DevFac=\"0\" DevType=\"0\" OrgID=\"4\" Tail=\"t y\" />\n"
                     + dev(3, "Port=\"9\" Odd=\"1\"") + plain(4, 5));
-        QTest::newRow("encoded values")
-            << file(dev(1, "MAC=\"a&amp;b\" DevName=\"&lt;x&gt; &quot;q&quot;\" Adress=\"it&apos;s\" Port=\"1\"")
-                    + dev(2, "MAC='say \"hi\"' DevName=\"both &quot;'\" Adress=\"a\" Port=\"2\"")
-                    + dev(3, "MAC=\"&#x41;B\" DevName=\"&#65;\" Adress=\"&#x9;tab\" Port=\"3\"", 4)
-                    + dev(4, "MAC=\"line&#xA;feed&#x0D;\" DevName=\"\xc3\xa9t\xc3\xa9 \xe6\x97\xa5\" Adress=\"\" Port=\"4\"")
-                    + dev(5, "MAC=\"&#x1F;\" DevName=\"  two  spaces \" Adress=\"x\" Port=\"5\" UserName=\"\"", 5));
+        QTest::newRow("encoded values") << file(
+            dev(1, "MAC=\"a&amp;b\" DevName=\"&lt;x&gt; &quot;q&quot;\" Adress=\"it&apos;s\" Port=\"1\"")
+            + dev(2, "MAC='say \"hi\"' DevName=\"both &quot;'\" Adress=\"a\" Port=\"2\"")
+            + dev(3, "MAC=\"&#x41;B\" DevName=\"&#65;\" Adress=\"&#x9;tab\" Port=\"3\"", 4)
+            + dev(4, "MAC=\"line&#xA;feed&#x0D;\" DevName=\"\xc3\xa9t\xc3\xa9 \xe6\x97\xa5\" Adress=\"\" Port=\"4\"")
+            + dev(5, "MAC=\"&#x1F;\" DevName=\"  two  spaces \" Adress=\"x\" Port=\"5\" UserName=\"\"", 5));
         QTest::newRow("child and other nodes")
             << file(plain(1) + "<!-- a note -->\n<!unknown thing>\n"
                     + "<Device ID=\"2\" bIp=\"0\" MAC=\"m\" DevName=\"kid\" Adress=\"k\" Port=\"2\" TotalChannel=\"1\" "
@@ -207,12 +208,14 @@ private slots:
                     + "<Device ID=\"5\" bIp=\"0\" Port=\"1\" TotalChannel=\"1\" DigitChannel=\"0\" "
                       "AlarmChannel=\"0\" DevFac=\"0\" DevType=\"0\" OrgID=\"3\">text</Device>\n"
                     + plain(1, 5) + "<Device />\n");
-        QTest::newRow("odd bytes")
-            << file(dev(1, "MAC=\"x\xff\" DevName=\"\x80y\" Adress=\"\x7f\" Port=\"1\"")
-                    + dev(2, "MAC=\"\xe6\x97\xa5\xe6zz\" DevName=\"\xc3\xa9\xc3" "b\" Adress=\"b\" Port=\"2\"") + plain(3));
+        QTest::newRow("odd bytes") << file(dev(1, "MAC=\"x\xff\" DevName=\"\x80y\" Adress=\"\x7f\" Port=\"1\"")
+                                           + dev(2,
+                                                 "MAC=\"\xe6\x97\xa5\xe6zz\" DevName=\"\xc3\xa9\xc3"
+                                                 "b\" Adress=\"b\" Port=\"2\"")
+                                           + plain(3));
         // A lead byte before the closing quote: the reader takes the quote into the character.
-        QTest::newRow("cut sequence")
-            << file(plain(1) + dev(2, "MAC=\"\xe6\x97\" DevName=\"a\xc3\" Adress=\"b\" Port=\"2\"") + plain(3));
+        QTest::newRow("cut sequence") << file(
+            plain(1) + dev(2, "MAC=\"\xe6\x97\" DevName=\"a\xc3\" Adress=\"b\" Port=\"2\"") + plain(3));
         QTest::newRow("two containers") << file(plain(1) + plain(2)) + "<DeviceInfo>\n" + plain(3) + "</DeviceInfo>\n";
         QTest::newRow("no device container") << head + videos;
         QTest::newRow("empty file") << QByteArray();
