@@ -15,9 +15,19 @@ bool readInto(const std::string &text, TiXmlElement *out)
     return end && *end == '\0';
 }
 
+bool listed(const char *const *names, const std::string &name)
+{
+    if (!names)
+        return true;
+    for (; *names; ++names)
+        if (name == *names)
+            return true;
+    return false;
+}
+
 // A text without '&' holds every value as it is and no quote inside a value: read without the
 // parser, which the start's walks and lookups would otherwise run once per device.
-bool readPlain(const std::string &text, TiXmlElement *out)
+bool readPlain(const std::string &text, TiXmlElement *out, const char *const *only)
 {
     size_t at = kDeviceLength;
     while (at + 1 < text.size() && text[at] == ' ' && text[at + 1] != '/') {
@@ -27,7 +37,9 @@ bool readPlain(const std::string &text, TiXmlElement *out)
         const size_t end = text.find(text[eq + 1], eq + 2);
         if (end == std::string::npos)
             return false;
-        out->SetAttribute(text.substr(at + 1, eq - at - 1), text.substr(eq + 2, end - eq - 2));
+        const std::string name = text.substr(at + 1, eq - at - 1);
+        if (listed(only, name))
+            out->SetAttribute(name, text.substr(eq + 2, end - eq - 2));
         at = end + 1;
     }
     out->SetValue(kDevice);
@@ -121,12 +133,12 @@ TiXmlNode *CompactDevice::Next(const TiXmlNode *n)
     return next;
 }
 
-const TiXmlElement *CompactDevice::Element(const TiXmlNode *n, TiXmlElement *scratch)
+const TiXmlElement *CompactDevice::Element(const TiXmlNode *n, TiXmlElement *scratch, const char *const *only)
 {
     if (!IsCompact(n))
         return n ? n->ToElement() : nullptr;
     const std::string &text = n->ValueStr();
-    const bool read = text.find('&') == std::string::npos ? readPlain(text, scratch) : readInto(text, scratch);
+    const bool read = text.find('&') == std::string::npos ? readPlain(text, scratch, only) : readInto(text, scratch);
     return read ? scratch : nullptr;
 }
 

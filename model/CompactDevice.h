@@ -21,7 +21,8 @@ public:
     static TiXmlNode *Next(const TiXmlNode *n);
     // The element the node stands for: the node itself, or its text read into scratch (which
     // must be fresh). Null when a compact text does not read, which Text never lets happen.
-    static const TiXmlElement *Element(const TiXmlNode *n, TiXmlElement *scratch);
+    // Given a null-ended list of names, scratch may get only those attributes.
+    static const TiXmlElement *Element(const TiXmlNode *n, TiXmlElement *scratch, const char *const *only = nullptr);
     // Puts the compact form of e in e's place; answers the node that stands for the device now
     // (e itself when it stays an element).
     static TiXmlNode *Compact(TiXmlElement *e);

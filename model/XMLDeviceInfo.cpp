@@ -56,6 +56,8 @@ bool idEquals(const TiXmlElement *e, const char *name, int id)
 struct XMLDeviceInfo::DeviceIndex
 {
     using Counts = std::unordered_map<std::string, int>;
+    // What the index reads of a device, with what a deletion by group needs.
+    static constexpr const char *kRead[] = {"ID", "Adress", "DevName", "MAC", "Port", "OrgID", nullptr};
     struct Ids
     {
         TiXmlNode *first = nullptr; // in document order, as a scan finds it
@@ -538,8 +540,8 @@ int XMLDeviceInfo::highestIdLocked() const
             TiXmlElement *cur = stack.takeLast();
             for (TiXmlNode *n = cur->FirstChild(); n; n = n->NextSibling()) {
                 TiXmlElement scratch("");
-                const TiXmlElement *e =
-                    CompactDevice::IsCompact(n) ? CompactDevice::Element(n, &scratch) : n->ToElement();
+                static constexpr const char *kId[] = {"ID", nullptr};
+                const TiXmlElement *e = CompactDevice::Element(n, &scratch, kId);
                 if (!e)
                     continue;
                 int v = 0;
@@ -693,7 +695,7 @@ XMLDeviceInfo::DeviceIndex &XMLDeviceInfo::deviceIndexLocked() const
         m_deviceIndex = std::make_unique<DeviceIndex>();
         for (TiXmlNode *n = CompactDevice::First(container(kDeviceInfo)); n; n = CompactDevice::Next(n)) {
             TiXmlElement scratch("");
-            if (const TiXmlElement *e = CompactDevice::Element(n, &scratch))
+            if (const TiXmlElement *e = CompactDevice::Element(n, &scratch, DeviceIndex::kRead))
                 m_deviceIndex->append(*e, n);
         }
     }
@@ -881,7 +883,7 @@ int XMLDeviceInfo::DeleteDeviceNode(int deviceId)
     TiXmlElement *box = container(kDeviceInfo);
     TiXmlNode *n = box ? findDeviceNode(deviceId) : nullptr;
     TiXmlElement scratch("");
-    const TiXmlElement *e = n ? CompactDevice::Element(n, &scratch) : nullptr;
+    const TiXmlElement *e = n ? CompactDevice::Element(n, &scratch, DeviceIndex::kRead) : nullptr;
     if (!e)
         return NOT_FOUND;
     if (m_elementCursor == n)
@@ -900,7 +902,7 @@ bool XMLDeviceInfo::deleteGroupDeviceNodesLocked(int groupId)
     while (n) {
         TiXmlNode *next = CompactDevice::Next(n);
         TiXmlElement scratch("");
-        const TiXmlElement *e = CompactDevice::Element(n, &scratch);
+        const TiXmlElement *e = CompactDevice::Element(n, &scratch, DeviceIndex::kRead);
         if (e && idEquals(e, "OrgID", groupId)) {
             if (m_elementCursor == n)
                 m_elementCursor = next;

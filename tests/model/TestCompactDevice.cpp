@@ -17,16 +17,14 @@ private slots:
         QTest::addColumn<int>("compact");          // 1 yes, 0 no, -1 as the round trip finds
         QTest::newRow("plain") << QByteArray("<Device ID=\"1\" bIp=\"0\" DevName=\"cam\" />") << QByteArray() << 1;
         QTest::newRow("no attributes") << QByteArray("<Device />") << QByteArray() << 1;
-        QTest::newRow("quotes") << QByteArray("<Device A='say \"hi\"' B=\"it&apos;s\" C=\"&quot;'\" />")
-                                << QByteArray() << 1;
+        QTest::newRow("quotes") << QByteArray("<Device A='say \"hi\"' B=\"it&apos;s\" C=\"&quot;'\" />") << QByteArray()
+                                << 1;
         QTest::newRow("markup characters")
             << QByteArray("<Device A=\"&lt;&amp;&gt;\" B=\"\" C=\"  two  \" />") << QByteArray() << 1;
-        QTest::newRow("control characters") << QByteArray("<Device A=\"&#x09;&#x0A;&#x0D;&#x1F;\" />")
-                                            << QByteArray() << 1;
-        QTest::newRow("utf-8") << QByteArray("<Device A=\"\xc3\xa9t\xc3\xa9 \xe6\x97\xa5\" />") << QByteArray()
-                               << 1;
-        QTest::newRow("hex reference text")
-            << QByteArray("<Device A=\"x\" />") << QByteArray("&#x41;") << -1;
+        QTest::newRow("control characters")
+            << QByteArray("<Device A=\"&#x09;&#x0A;&#x0D;&#x1F;\" />") << QByteArray() << 1;
+        QTest::newRow("utf-8") << QByteArray("<Device A=\"\xc3\xa9t\xc3\xa9 \xe6\x97\xa5\" />") << QByteArray() << 1;
+        QTest::newRow("hex reference text") << QByteArray("<Device A=\"x\" />") << QByteArray("&#x41;") << -1;
         QTest::newRow("cut sequence") << QByteArray("<Device A=\"x\" />") << QByteArray("cut \xe6") << 0;
         QTest::newRow("child") << QByteArray("<Device ID=\"1\"><Sub /></Device>") << QByteArray() << 0;
         QTest::newRow("text") << QByteArray("<Device ID=\"1\">t</Device>") << QByteArray() << 0;
