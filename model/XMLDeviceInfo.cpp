@@ -3,6 +3,7 @@
 #include "app/CInitLanguage.h"
 #include "app/StoreDamageReport.h"
 #include "core/ToolFunctions.h"
+#include "model/CompactDevice.h"
 #include "model/XmlDocumentFile.h"
 #include "model/XmlFileWriter.h"
 
@@ -55,9 +56,11 @@ bool idEquals(const TiXmlElement *e, const char *name, int id)
 struct XMLDeviceInfo::DeviceIndex
 {
     using Counts = std::unordered_map<std::string, int>;
+    // What the index reads of a device, with what a deletion by group needs.
+    static constexpr const char *kRead[] = {"ID", "Adress", "DevName", "MAC", "Port", "OrgID", nullptr};
     struct Ids
     {
-        TiXmlElement *first = nullptr; // in document order, as a scan finds it
+        TiXmlNode *first = nullptr; // in document order, as a scan finds it
         int count = 0;
     };
     std::unordered_map<int, Ids> ids;
@@ -76,8 +79,9 @@ struct XMLDeviceInfo::DeviceIndex
         if ((it->second += delta) <= 0)
             counts.erase(it);
     }
-    void countTexts(const TiXmlElement *e, int delta)
+    void countTexts(const TiXmlElement &element, int delta)
     {
+        const TiXmlElement *e = &element;
         const char *address = e->Attribute("Adress");
         count(addresses, address, delta);
         count(names, e->Attribute("DevName"), delta);
@@ -86,33 +90,40 @@ struct XMLDeviceInfo::DeviceIndex
         if (address && readInt(e, "Port", &port))
             count(addressPorts, addressPort(address, port).c_str(), delta);
     }
-    // An element after every indexed one.
-    void append(TiXmlElement *e)
+    // A device node after every indexed one; e holds its attributes.
+    void append(const TiXmlElement &e, TiXmlNode *n)
     {
         countTexts(e, 1);
         int id = 0;
-        if (!readInt(e, "ID", &id))
+        if (!readInt(&e, "ID", &id))
             return;
         Ids &entry = ids[id];
         if (!entry.first)
-            entry.first = e;
+            entry.first = n;
         ++entry.count;
     }
     // False when the index cannot follow: a later element of the id would become the first.
-    bool remove(const TiXmlElement *e)
+    bool remove(const TiXmlElement &e, const TiXmlNode *n)
     {
         countTexts(e, -1);
         int id = 0;
-        auto it = readInt(e, "ID", &id) ? ids.find(id) : ids.end();
+        auto it = readInt(&e, "ID", &id) ? ids.find(id) : ids.end();
         if (it == ids.end())
             return true;
         --it->second.count;
-        if (it->second.first != e)
+        if (it->second.first != n)
             return true;
         if (it->second.count > 0)
             return false;
         ids.erase(it);
         return true;
+    }
+    // The device of that id now stands in another node.
+    void moved(int id, const TiXmlNode *from, TiXmlNode *to)
+    {
+        auto it = ids.find(id);
+        if (it != ids.end() && it->second.first == from)
+            it->second.first = to;
     }
 };
 
@@ -407,13 +418,15 @@ int XMLDeviceInfo::WriteVideoChannel(TiXmlElement *e, const GroupChannelEntry *e
 namespace {
 // One step of an element walk: reads the element under the cursor and moves the cursor on.
 template <typename Record>
-int walkStep(TiXmlElement *&cursor, const char *name, int (*read)(const TiXmlElement *, Record *), Record *out)
+int walkStep(TiXmlNode *&cursor, const char *name, int (*read)(const TiXmlElement *, Record *), Record *out)
 {
-    TiXmlElement *e = cursor;
-    if (!e)
+    TiXmlNode *n = cursor;
+    if (!n)
         return XMLDeviceInfo::NOT_FOUND;
-    cursor = e->NextSiblingElement(name);
-    return read(e, out);
+    cursor = n->NextSiblingElement(name);
+    TiXmlElement scratch("");
+    const TiXmlElement *e = CompactDevice::Element(n, &scratch);
+    return e ? read(e, out) : XMLDeviceInfo::ATTRIBUTE_MISSING;
 }
 } // namespace
 
@@ -438,17 +451,48 @@ int XMLDeviceInfo::firstOfLocked(const char *containerName, const char *elementN
     return m_elementCursor ? OK : NOT_FOUND;
 }
 
+// The start's walk reads every device: each one read as an element is left compact.
+int XMLDeviceInfo::deviceStepLocked(DEVICE_INFO *info)
+{
+    TiXmlNode *n = m_elementCursor;
+    if (!n)
+        return NOT_FOUND;
+    m_elementCursor = CompactDevice::Next(n);
+    TiXmlElement scratch("");
+    const TiXmlElement *e = CompactDevice::Element(n, &scratch);
+    if (!e)
+        return ATTRIBUTE_MISSING;
+    const int read = ReadDevice(e, info);
+    if (e == n)
+        settleDeviceLocked(n, *e);
+    return read;
+}
+
+TiXmlNode *XMLDeviceInfo::settleDeviceLocked(TiXmlNode *n, const TiXmlElement &e)
+{
+    int id = 0;
+    const bool hasId = readInt(&e, "ID", &id);
+    TiXmlNode *now = CompactDevice::Rewrite(n, e);
+    if (now != n) {
+        if (m_elementCursor == n)
+            m_elementCursor = now;
+        if (m_deviceIndex && hasId)
+            m_deviceIndex->moved(id, n, now);
+    }
+    return now;
+}
+
 int XMLDeviceInfo::GetFirstDevice(DEVICE_INFO *info)
 {
     auto lock = lockDocument();
-    firstOfLocked(kDeviceInfo, "Device");
-    return walkStep(m_elementCursor, "Device", &ReadDevice, info);
+    m_elementCursor = CompactDevice::First(container(kDeviceInfo));
+    return deviceStepLocked(info);
 }
 
 int XMLDeviceInfo::GetNextDevice(DEVICE_INFO *info)
 {
     auto lock = lockDocument();
-    return walkStep(m_elementCursor, "Device", &ReadDevice, info);
+    return deviceStepLocked(info);
 }
 
 int XMLDeviceInfo::GetFirstVideoChannel(GroupChannelEntry *entry)
@@ -494,11 +538,17 @@ int XMLDeviceInfo::highestIdLocked() const
         QList<TiXmlElement *> stack{box};
         while (!stack.isEmpty()) {
             TiXmlElement *cur = stack.takeLast();
-            for (TiXmlElement *e = cur->FirstChildElement(); e; e = e->NextSiblingElement()) {
+            for (TiXmlNode *n = cur->FirstChild(); n; n = n->NextSibling()) {
+                TiXmlElement scratch("");
+                static constexpr const char *kId[] = {"ID", nullptr};
+                const TiXmlElement *e = CompactDevice::Element(n, &scratch, kId);
+                if (!e)
+                    continue;
                 int v = 0;
                 if (readInt(e, "ID", &v) && v > highest && v < INT32_MAX)
                     highest = v;
-                stack.append(e);
+                if (e == n)
+                    stack.append(n->ToElement());
             }
         }
     }
@@ -643,9 +693,11 @@ XMLDeviceInfo::DeviceIndex &XMLDeviceInfo::deviceIndexLocked() const
 {
     if (!m_deviceIndex) {
         m_deviceIndex = std::make_unique<DeviceIndex>();
-        TiXmlElement *box = container(kDeviceInfo);
-        for (TiXmlElement *e = box ? box->FirstChildElement("Device") : nullptr; e; e = e->NextSiblingElement("Device"))
-            m_deviceIndex->append(e);
+        for (TiXmlNode *n = CompactDevice::First(container(kDeviceInfo)); n; n = CompactDevice::Next(n)) {
+            TiXmlElement scratch("");
+            if (const TiXmlElement *e = CompactDevice::Element(n, &scratch, DeviceIndex::kRead))
+                m_deviceIndex->append(*e, n);
+        }
     }
     return *m_deviceIndex;
 }
@@ -655,13 +707,13 @@ void XMLDeviceInfo::dropDeviceIndexLocked()
     m_deviceIndex.reset();
 }
 
-void XMLDeviceInfo::unindexDeviceLocked(const TiXmlElement *e)
+void XMLDeviceInfo::unindexDeviceLocked(const TiXmlElement &e, const TiXmlNode *n)
 {
-    if (m_deviceIndex && !m_deviceIndex->remove(e))
+    if (m_deviceIndex && !m_deviceIndex->remove(e, n))
         dropDeviceIndexLocked();
 }
 
-TiXmlElement *XMLDeviceInfo::findDeviceNode(int deviceId) const
+TiXmlNode *XMLDeviceInfo::findDeviceNode(int deviceId) const
 {
     const DeviceIndex &index = deviceIndexLocked();
     auto it = index.ids.find(deviceId);
@@ -788,10 +840,10 @@ bool XMLDeviceInfo::AddDeviceNode(DEVICE_INFO *info)
             return false; // no id left
     } else if (findDeviceNode(info->ID))
         return false;
-    auto *e = new TiXmlElement("Device");
-    WriteDevice(e, info);
-    ensureContainer(kDeviceInfo)->LinkEndChild(e);
-    deviceIndexLocked().append(e);
+    TiXmlElement e("Device");
+    WriteDevice(&e, info);
+    TiXmlNode *n = CompactDevice::LinkEnd(ensureContainer(kDeviceInfo), e);
+    deviceIndexLocked().append(e, n);
     setGlobalIdLocked(m_nextId);
     markChanged();
     return true;
@@ -801,18 +853,24 @@ bool XMLDeviceInfo::ModifyDeviceNode(int deviceId, const DEVICE_INFO *info)
 {
     {
         auto lock = lockDocument();
-        TiXmlElement *e = findDeviceNode(deviceId);
-        if (!e)
+        TiXmlNode *n = findDeviceNode(deviceId);
+        if (!n)
             return false;
+        TiXmlElement scratch("");
+        const TiXmlElement *read = CompactDevice::Element(n, &scratch);
+        if (!read)
+            return false;
+        TiXmlElement *e = read == n ? n->ToElement() : &scratch;
         int before = 0;
         const bool sameId = readInt(e, "ID", &before) && before == info->ID;
-        unindexDeviceLocked(e);
+        unindexDeviceLocked(*e, n);
         WriteDevice(e, info);
         // Under another id the element may come before the id's first one.
         if (m_deviceIndex && sameId)
-            m_deviceIndex->append(e);
+            m_deviceIndex->append(*e, n);
         else
             dropDeviceIndexLocked();
+        settleDeviceLocked(n, *e);
         markChanged();
     }
     Save();
@@ -823,13 +881,15 @@ int XMLDeviceInfo::DeleteDeviceNode(int deviceId)
 {
     auto lock = lockDocument();
     TiXmlElement *box = container(kDeviceInfo);
-    TiXmlElement *e = box ? findDeviceNode(deviceId) : nullptr;
+    TiXmlNode *n = box ? findDeviceNode(deviceId) : nullptr;
+    TiXmlElement scratch("");
+    const TiXmlElement *e = n ? CompactDevice::Element(n, &scratch, DeviceIndex::kRead) : nullptr;
     if (!e)
         return NOT_FOUND;
-    if (m_elementCursor == e)
-        m_elementCursor = e->NextSiblingElement("Device");
-    unindexDeviceLocked(e);
-    box->RemoveChild(e);
+    if (m_elementCursor == n)
+        m_elementCursor = CompactDevice::Next(n);
+    unindexDeviceLocked(*e, n);
+    box->RemoveChild(n);
     markChanged();
     return OK;
 }
@@ -838,17 +898,19 @@ bool XMLDeviceInfo::deleteGroupDeviceNodesLocked(int groupId)
 {
     bool removed = false;
     TiXmlElement *box = container(kDeviceInfo);
-    TiXmlElement *e = box ? box->FirstChildElement("Device") : nullptr;
-    while (e) {
-        TiXmlElement *next = e->NextSiblingElement("Device");
-        if (idEquals(e, "OrgID", groupId)) {
-            if (m_elementCursor == e)
+    TiXmlNode *n = CompactDevice::First(box);
+    while (n) {
+        TiXmlNode *next = CompactDevice::Next(n);
+        TiXmlElement scratch("");
+        const TiXmlElement *e = CompactDevice::Element(n, &scratch, DeviceIndex::kRead);
+        if (e && idEquals(e, "OrgID", groupId)) {
+            if (m_elementCursor == n)
                 m_elementCursor = next;
-            unindexDeviceLocked(e);
-            box->RemoveChild(e);
+            unindexDeviceLocked(*e, n);
+            box->RemoveChild(n);
             removed = true;
         }
-        e = next;
+        n = next;
     }
     return removed;
 }

@@ -16,6 +16,7 @@
 
 class TiXmlDocument;
 class TiXmlElement;
+class TiXmlNode;
 
 // The "data.xml" store: the parsed document in memory, its lookups and changes, and the
 // writer thread that saves changes. Every access to the document, the save included, runs
@@ -123,7 +124,7 @@ private:
     TiXmlElement *findOrgNode(int groupId) const;
     static TiXmlElement *findOrgNodeUnder(TiXmlElement *parent, int groupId);
     static TiXmlElement *findOrgNodeByNameUnder(TiXmlElement *parent, const char *name);
-    TiXmlElement *findDeviceNode(int deviceId) const;
+    TiXmlNode *findDeviceNode(int deviceId) const;
     TiXmlElement *findVideoChannelNode(int deviceId, int groupId, int channel) const;
     TiXmlElement *container(const char *name) const;
     TiXmlElement *ensureContainer(const char *name);
@@ -133,6 +134,8 @@ private:
     bool deleteGroupDeviceNodesLocked(int groupId);
     int deleteOrgNodeLocked(int groupId, bool wholeNode);
     int firstOfLocked(const char *containerName, const char *elementName);
+    int deviceStepLocked(DEVICE_INFO *info);
+    TiXmlNode *settleDeviceLocked(TiXmlNode *n, const TiXmlElement &e);
     void markChanged();
     void waitOneCycle();
     // The device elements by id and by the texts additions are checked against: built at the first
@@ -141,14 +144,14 @@ private:
     struct DeviceIndex;
     DeviceIndex &deviceIndexLocked() const;
     void dropDeviceIndexLocked();
-    void unindexDeviceLocked(const TiXmlElement *e);
+    void unindexDeviceLocked(const TiXmlElement &e, const TiXmlNode *n);
 
     std::string m_path;
     mutable std::unique_ptr<DeviceIndex> m_deviceIndex;
     int m_nextId = 1;
     TiXmlDocument *m_doc = nullptr;
-    TiXmlElement *m_elementCursor = nullptr;
-    TiXmlElement *m_groupCursor = nullptr;
+    TiXmlNode *m_elementCursor = nullptr;
+    TiXmlNode *m_groupCursor = nullptr;
     std::atomic<bool> m_stop{false};
     bool m_changed = false;
     bool m_saveNow = false;
