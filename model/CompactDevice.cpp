@@ -142,21 +142,6 @@ const TiXmlElement *CompactDevice::Element(const TiXmlNode *n, TiXmlElement *scr
     return read ? scratch : nullptr;
 }
 
-TiXmlNode *CompactDevice::Compact(TiXmlElement *e)
-{
-    std::string text;
-    TiXmlNode *parent = e->Parent();
-    if (!parent || !Text(*e, &text))
-        return e;
-    TiXmlUnknown compact;
-    compact.SetValue(text);
-    TiXmlNode *put = parent->InsertBeforeChild(e, compact);
-    if (!put)
-        return e;
-    parent->RemoveChild(e);
-    return put;
-}
-
 TiXmlNode *CompactDevice::LinkEnd(TiXmlNode *parent, const TiXmlElement &e)
 {
     std::string text;
@@ -172,7 +157,7 @@ TiXmlNode *CompactDevice::Rewrite(TiXmlNode *n, const TiXmlElement &e)
     std::string text;
     TiXmlNode *parent = n->Parent();
     const bool compact = Text(e, &text);
-    if (!compact && n == &e)
+    if (!parent || (!compact && n == &e))
         return n;
     if (compact && IsCompact(n)) {
         n->SetValue(text);

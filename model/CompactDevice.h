@@ -23,12 +23,10 @@ public:
     // must be fresh). Null when a compact text does not read, which Text never lets happen.
     // Given a null-ended list of names, scratch may get only those attributes.
     static const TiXmlElement *Element(const TiXmlNode *n, TiXmlElement *scratch, const char *const *only = nullptr);
-    // Puts the compact form of e in e's place; answers the node that stands for the device now
-    // (e itself when it stays an element).
-    static TiXmlNode *Compact(TiXmlElement *e);
     // Adds the device e describes as parent's last child; answers its node.
     static TiXmlNode *LinkEnd(TiXmlNode *parent, const TiXmlElement &e);
     // Gives the device node the attributes of e: its text when e can be compact, else e's copy
-    // in its place. Answers the node that stands for the device now.
+    // in its place (n may be e itself, which then is compacted or left). Answers the node that
+    // stands for the device now.
     static TiXmlNode *Rewrite(TiXmlNode *n, const TiXmlElement &e);
 };

@@ -49,7 +49,7 @@ private slots:
         const bool made = CompactDevice::Text(*e, &text);
         if (compact >= 0)
             QCOMPARE(int(made), compact);
-        TiXmlNode *n = CompactDevice::Compact(e);
+        TiXmlNode *n = CompactDevice::Rewrite(e, *e);
         QCOMPARE(n != e, made);
         QCOMPARE(CompactDevice::IsCompact(n), made);
         QCOMPARE(CompactDevice::IsDevice(n), made || QByteArray(n->Value()) == "Device");
@@ -78,7 +78,8 @@ private slots:
         TiXmlDocument doc;
         doc.Parse("<DeviceInfo><Device ID=\"1\" /><Other /></DeviceInfo>", nullptr, TIXML_ENCODING_UTF8);
         TiXmlElement *box = doc.RootElement();
-        TiXmlNode *n = CompactDevice::Compact(box->FirstChildElement("Device"));
+        TiXmlElement *device = box->FirstChildElement("Device");
+        TiXmlNode *n = CompactDevice::Rewrite(device, *device);
         QVERIFY(CompactDevice::IsCompact(n));
         QCOMPARE(CompactDevice::First(box), n);
         QCOMPARE(CompactDevice::Next(n), nullptr);
