@@ -5,7 +5,7 @@ set -euo pipefail
 PACKAGES=(
   build-essential cmake ninja-build ccache pkg-config
   qtbase5-dev qtbase5-dev-tools libqt5sql5-sqlite qtmultimedia5-dev libqt5multimedia5-plugins
-  libtinyxml-dev libsingleapplication-dev
+  libtinyxml-dev libsingleapplication-dev libpng-dev
   libavcodec-dev libavformat-dev libavutil-dev libswscale-dev
   libgstrtspserver-1.0-dev gstreamer1.0-plugins-base gstreamer1.0-plugins-good
   ffmpeg rtsp-server-perl

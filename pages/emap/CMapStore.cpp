@@ -1,5 +1,7 @@
 #include "pages/emap/CMapStore.h"
 
+#include "pages/emap/CScaledPngReader.h"
+
 #include "model/StoreResult.h"
 #include "model/XmlDocumentFile.h"
 #include "model/XmlFileReader.h"
@@ -153,10 +155,18 @@ QImage CMapStore::DecodePicture(const QString &path, QSize size)
     QBuffer buffer(&bytes);
     QImageReader reader(&buffer);
     // Checked again: the file may have changed since its size was read.
-    if (!boundedSize(reader).isValid())
+    const QSize whole = boundedSize(reader);
+    if (!whole.isValid())
         return QImage();
-    if (size.isValid())
+    if (size.isValid() && size != whole) {
+        QImage scaled;
+        switch (CScaledPngReader::Read(bytes, size, &scaled)) {
+        case CScaledPngReader::READ: return scaled;
+        case CScaledPngReader::DAMAGED: return QImage();
+        case CScaledPngReader::NOT_TAKEN: break;
+        }
         reader.setScaledSize(size);
+    }
     return reader.read();
 }
 

@@ -1,0 +1,19 @@
+#pragma once
+
+#include <QByteArray>
+#include <QImage>
+#include <QSize>
+
+// Reads a PNG picture straight into a smaller size, each pixel the mean of the pixels it covers,
+// one row at a time: a large map picture is never held whole, and the averaging costs little
+// beside the inflate.
+class CScaledPngReader
+{
+public:
+    enum Result { READ, DAMAGED, NOT_TAKEN };
+
+    // Into `size` (smaller than the picture in both directions). NOT_TAKEN: not a PNG this reader
+    // takes (another format, interlaced, no smaller size), for the general reader; DAMAGED: a PNG
+    // that breaks off or fails its checks.
+    static Result Read(const QByteArray &bytes, QSize size, QImage *out);
+};
