@@ -1,6 +1,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QStackedWidget>
 #include <QTabWidget>
 #include <QtTest>
 
@@ -10,9 +11,11 @@
 #include "pages/devices/CDeviceImport.h"
 #include "pages/devices/CDeviceTableView.h"
 #include "pages/devices/CDevicesWidget.h"
+#include "pages/devices/DevicesPageFactory.h"
 #include "video/CConfigureHandle.h"
 #include "video/CLiveViewHost.h"
 #include "video/CRealPlayHandle.h"
+#include "widgets/CCheckBoxHeaderView.h"
 #include "widgets/CDialogSeam.h"
 
 using namespace DevicesFixture;
@@ -191,6 +194,38 @@ private slots:
         QVERIFY(!m_live.posted.isEmpty());
         QCOMPARE(m_live.posted[0].msgId, 206);
         QCOMPARE(int(LogoutRequest::device(m_live.posted[0])), int(Camera));
+    }
+
+    // The main window makes the page inside its shown, styled tab holder and shows it. With no event
+    // handled in between, the operator sorts by address and clicks the login button of the row
+    // that came first: the engine is asked to log in that row's device.
+    void pageMadeInAShownHolderIsUsableAtOnce()
+    {
+        QStackedWidget holder;
+        holder.setStyleSheet(QStringLiteral("QPushButton { padding: 1px; }"));
+        holder.resize(1000, 600);
+        holder.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&holder));
+        auto *page = qobject_cast<CDevicesWidget *>(CreateDevicesPage(0, &holder));
+        QVERIFY(page);
+        holder.addWidget(page);
+        holder.setCurrentWidget(page);
+        CDeviceTableView *all = page->tableAll();
+        QCOMPARE(page->allCount()->text(), QStringLiteral("3"));
+        CCheckBoxHeaderView *header = page->checkHeader();
+        QTest::mouseClick(
+            header->viewport(), Qt::LeftButton, Qt::NoModifier,
+            QPoint(header->sectionViewportPosition(CDevicesWidget::COL_ADDRESS) + 4, header->height() / 2));
+        const QString first = all->text(0, CDevicesWidget::COL_ADDRESS);
+        QVERIFY2(first == QLatin1String("2.0.0.1") || first == QLatin1String("192.168.1.20"), qPrintable(first));
+        const int device = first == QLatin1String("2.0.0.1") ? Dome : Recorder;
+        QVERIFY(all->cellWidget(0, CDevicesWidget::COL_OPERATION));
+        QPushButton *login = RowButton(all, 0, "btnLogin");
+        QVERIFY(login->isVisible());
+        QTest::mouseClick(login, Qt::LeftButton);
+        QCOMPARE(m_live.posted.size(), 1);
+        QCOMPARE(m_live.posted[0].msgId, 202);
+        QCOMPARE(int(LoginRequest::device(m_live.posted[0])), device);
     }
 
     // Thousands of rows: operation cells only for about the rows in view. Ctrl+End brings the last
