@@ -228,6 +228,44 @@ private slots:
         QCOMPARE(int(LoginRequest::device(m_live.posted[0])), device);
     }
 
+    // A device's news (each of thousands of failing logins sends some) repaints its row where the
+    // table shows it, and nothing of the table when the row is out of view.
+    void rowNewsRepaintsOnlyARowInView()
+    {
+        m_dir = Start(ModelXml().replace("</DeviceInfo>", ExtraDevices(200) + "</DeviceInfo>"));
+        CDevicesWidget page;
+        CDeviceTableView *all = page.tableAll();
+        page.resize(1000, 600);
+        page.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&page));
+        struct PaintCount : QObject
+        {
+            int paints = 0;
+            bool eventFilter(QObject *, QEvent *event) override
+            {
+                paints += event->type() == QEvent::Paint ? 1 : 0;
+                return false;
+            }
+        } count;
+        all->viewport()->installEventFilter(&count);
+        QCoreApplication::sendPostedEvents();
+        count.paints = 0;
+        const int far = 150;
+        QVERIFY(all->rowAt(all->viewport()->height() - 1) < far);
+        const int farDevice =
+            int(all->model()->index(far, CDevicesWidget::COL_NAME).data(CDevicesWidget::ROLE_ID).toInt());
+        EditDevice(farDevice, [](DEVICE_INFO &d) { qstrcpy(d.DevName, "far"); });
+        emit m_window.broadcasts->sig_UpdateDevice(farDevice);
+        QCoreApplication::sendPostedEvents();
+        QCOMPARE(all->text(far, CDevicesWidget::COL_NAME), QStringLiteral("far"));
+        QCOMPARE(count.paints, 0);
+        EditDevice(Recorder, [](DEVICE_INFO &d) { qstrcpy(d.DevName, "near"); });
+        emit m_window.broadcasts->sig_UpdateDevice(Recorder);
+        QCoreApplication::sendPostedEvents();
+        QCOMPARE(all->text(0, CDevicesWidget::COL_NAME), QStringLiteral("near"));
+        QVERIFY(count.paints > 0);
+    }
+
     // Thousands of rows: operation cells only for about the rows in view. Ctrl+End brings the last
     // row into view with its buttons, and they act on its device.
     void manyRowsHaveButtonsOnlyInView()
