@@ -24,7 +24,9 @@
 
 void RegisterMainWindowPages(FatherTabWidget *window)
 {
-    CGuiCenter::RegisterFactory(TAB_DEVICES, [](int index) { return CreateDevicesPage(index); });
+    // Made in its tab's holder: moved in later, the page and its rows' buttons would be styled anew.
+    CGuiCenter::RegisterHeldFactory(TAB_DEVICES,
+                                    [](int index, QWidget *holder) { return CreateDevicesPage(index, holder); });
     CGuiCenter::RegisterFactory(TAB_DEVICECFG, [](int) -> QWidget * { return new CDeviceConfig; });
     // A page asked for after the window has gone follows no window.
     QPointer<FatherTabWidget> guarded(window);

@@ -237,7 +237,10 @@ void CDeviceTableModel::Remove(int row)
 
 void CDeviceTableModel::RowChanged(int row, int firstColumn, int lastColumn, const QVector<int> &roles)
 {
-    emit dataChanged(index(row, firstColumn), index(row, lastColumn), roles);
+    // A change a cell: a view repaints a changed cell only where it shows it, but its whole viewport
+    // for a span of cells, wherever the row is (a login storm changes rows far out of view).
+    for (int column = firstColumn; column <= lastColumn; ++column)
+        emit dataChanged(index(row, column), index(row, column), roles);
 }
 
 void CDeviceTableModel::Update(int row, Row fields)

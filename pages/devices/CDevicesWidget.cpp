@@ -137,10 +137,9 @@ CDevicesWidget::CDevicesWidget(QWidget *parent) : QWidget(parent)
     updateLocalTableWidgetinfo();
     // From the highest index down, so that the lower ones stay valid.
     if (!(context->m_nP2p & P2P_OLVAR_TAB))
-        m_pTabs->removeTab(3);
-    if (!(context->m_nP2p & P2P_VENNEL_TAB))
         m_pTabs->removeTab(2);
-    m_pTabs->removeTab(1);
+    if (!(context->m_nP2p & P2P_VENNEL_TAB))
+        m_pTabs->removeTab(1);
 
     connect(m_pBtnAutoSearch, &QPushButton::clicked, this, &CDevicesWidget::btnAutoSearch_click);
     connect(m_pBtnAdd, &QPushButton::clicked, this, &CDevicesWidget::btnAdd_click);
@@ -226,7 +225,6 @@ void CDevicesWidget::BuildForm()
         m_pTableVenn, COL_OPERATION, [this](int row) { return OperationCell(m_pTableVenn, row); },
         [this](QWidget *cell, int row) { return ReuseOperationCell(m_pTableVenn, row, cell); });
 
-    auto *encode = newTable(10, false, QStringLiteral("tableEncode"));
     m_pVennSwnd = new QStackedWidget;
     m_pVennSwnd->setObjectName(QStringLiteral("vennSwnd"));
     m_pLoginVennel = new CLoginvennel;
@@ -241,7 +239,6 @@ void CDevicesWidget::BuildForm()
     connect(m_pLoginOlvar, &CLoginOlvar::sig_LoginSuccess, this, &CDevicesWidget::slot_LoginOlvarSuccess);
     m_pOlvarSwnd->addWidget(tablePage(m_pTableOlvar, QStringLiteral("page_2")));
     m_pTabs->addTab(tablePage(m_pTableAll, QStringLiteral("AllDevice")), Tr("Device.All Device"));
-    m_pTabs->addTab(tablePage(encode, QStringLiteral("EncodeDevice")), Tr("Device.Encode Device"));
     m_pTabs->addTab(tablePage(m_pVennSwnd, QStringLiteral("tab")), Tr("Device.Vennel"));
     m_pTabs->addTab(tablePage(m_pOlvarSwnd, QStringLiteral("tab_2")), Tr("Device.Olvar Cloud"));
     m_pTabs->setCurrentIndex(0);
@@ -306,6 +303,8 @@ void CDevicesWidget::BeginRefill()
     m_nRefillNext = 0;
     for (std::vector<CDeviceTableModel::Row> &rows : m_refillRows)
         rows.clear();
+    // Most devices are listed in the all-devices table: one allocation rather than a copy at each growth.
+    m_refillRows[CDeviceRowTexts::TABLE_ALL].reserve(size_t(m_refillIds.size()));
     m_refillGroups.clear();
     m_refillNoGroups.clear();
     m_refillOnline.clear();

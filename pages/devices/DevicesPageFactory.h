@@ -2,5 +2,5 @@
 
 class QWidget;
 
-// The page registry's maker of the device list page (page kind 12); the registry passes no parent.
+// The page registry's maker of the device list page (page kind 12), inside `parent` when given.
 QWidget *CreateDevicesPage(int index = 0, QWidget *parent = nullptr);

@@ -1,6 +1,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QStackedWidget>
 #include <QTabWidget>
 #include <QtTest>
 
@@ -10,9 +11,11 @@
 #include "pages/devices/CDeviceImport.h"
 #include "pages/devices/CDeviceTableView.h"
 #include "pages/devices/CDevicesWidget.h"
+#include "pages/devices/DevicesPageFactory.h"
 #include "video/CConfigureHandle.h"
 #include "video/CLiveViewHost.h"
 #include "video/CRealPlayHandle.h"
+#include "widgets/CCheckBoxHeaderView.h"
 #include "widgets/CDialogSeam.h"
 
 using namespace DevicesFixture;
@@ -191,6 +194,76 @@ private slots:
         QVERIFY(!m_live.posted.isEmpty());
         QCOMPARE(m_live.posted[0].msgId, 206);
         QCOMPARE(int(LogoutRequest::device(m_live.posted[0])), int(Camera));
+    }
+
+    // The main window makes the page inside its shown, styled tab holder and shows it. With no event
+    // handled in between, the operator sorts by address and clicks the login button of the row
+    // that came first: the engine is asked to log in that row's device.
+    void pageMadeInAShownHolderIsUsableAtOnce()
+    {
+        QStackedWidget holder;
+        holder.setStyleSheet(QStringLiteral("QPushButton { padding: 1px; }"));
+        holder.resize(1000, 600);
+        holder.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&holder));
+        auto *page = qobject_cast<CDevicesWidget *>(CreateDevicesPage(0, &holder));
+        QVERIFY(page);
+        holder.addWidget(page);
+        holder.setCurrentWidget(page);
+        CDeviceTableView *all = page->tableAll();
+        QCOMPARE(page->allCount()->text(), QStringLiteral("3"));
+        CCheckBoxHeaderView *header = page->checkHeader();
+        QTest::mouseClick(
+            header->viewport(), Qt::LeftButton, Qt::NoModifier,
+            QPoint(header->sectionViewportPosition(CDevicesWidget::COL_ADDRESS) + 4, header->height() / 2));
+        const QString first = all->text(0, CDevicesWidget::COL_ADDRESS);
+        QVERIFY2(first == QLatin1String("2.0.0.1") || first == QLatin1String("192.168.1.20"), qPrintable(first));
+        const int device = first == QLatin1String("2.0.0.1") ? Dome : Recorder;
+        QVERIFY(all->cellWidget(0, CDevicesWidget::COL_OPERATION));
+        QPushButton *login = RowButton(all, 0, "btnLogin");
+        QVERIFY(login->isVisible());
+        QTest::mouseClick(login, Qt::LeftButton);
+        QCOMPARE(m_live.posted.size(), 1);
+        QCOMPARE(m_live.posted[0].msgId, 202);
+        QCOMPARE(int(LoginRequest::device(m_live.posted[0])), device);
+    }
+
+    // A device's news (each of thousands of failing logins sends some) repaints its row where the
+    // table shows it, and nothing of the table when the row is out of view.
+    void rowNewsRepaintsOnlyARowInView()
+    {
+        m_dir = Start(ModelXml().replace("</DeviceInfo>", ExtraDevices(200) + "</DeviceInfo>"));
+        CDevicesWidget page;
+        CDeviceTableView *all = page.tableAll();
+        page.resize(1000, 600);
+        page.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&page));
+        struct PaintCount : QObject
+        {
+            int paints = 0;
+            bool eventFilter(QObject *, QEvent *event) override
+            {
+                paints += event->type() == QEvent::Paint ? 1 : 0;
+                return false;
+            }
+        } count;
+        all->viewport()->installEventFilter(&count);
+        QCoreApplication::sendPostedEvents();
+        count.paints = 0;
+        const int far = 150;
+        QVERIFY(all->rowAt(all->viewport()->height() - 1) < far);
+        const int farDevice =
+            int(all->model()->index(far, CDevicesWidget::COL_NAME).data(CDevicesWidget::ROLE_ID).toInt());
+        EditDevice(farDevice, [](DEVICE_INFO &d) { qstrcpy(d.DevName, "far"); });
+        emit m_window.broadcasts->sig_UpdateDevice(farDevice);
+        QCoreApplication::sendPostedEvents();
+        QCOMPARE(all->text(far, CDevicesWidget::COL_NAME), QStringLiteral("far"));
+        QCOMPARE(count.paints, 0);
+        EditDevice(Recorder, [](DEVICE_INFO &d) { qstrcpy(d.DevName, "near"); });
+        emit m_window.broadcasts->sig_UpdateDevice(Recorder);
+        QCoreApplication::sendPostedEvents();
+        QCOMPARE(all->text(0, CDevicesWidget::COL_NAME), QStringLiteral("near"));
+        QVERIFY(count.paints > 0);
     }
 
     // Thousands of rows: operation cells only for about the rows in view. Ctrl+End brings the last
