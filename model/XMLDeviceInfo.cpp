@@ -1,6 +1,7 @@
 #include "model/XMLDeviceInfo.h"
 
 #include "app/CInitLanguage.h"
+#include "app/StartHeapPolicy.h"
 #include "app/StoreDamageReport.h"
 #include "core/ToolFunctions.h"
 #include "model/CompactDevice.h"
@@ -272,9 +273,10 @@ void XMLDeviceInfo::run()
         if (SaveCycle() == 0)
             continue;
         const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(s_cycleMs.load());
-        // The start goes on after its stores are read: the compaction waits for the next cycle.
-        // Between holds of the document a short pause lets waiting lookups in.
-        while (!first && !m_stop.load() && std::chrono::steady_clock::now() < end && compactSomeDevices())
+        // The start goes on after its stores are read: the compaction waits for its end and for
+        // the next cycle. Between holds of the document a short pause lets waiting lookups in.
+        const bool compact = !first && !StartHeapPolicy::StartGoingOn();
+        while (compact && !m_stop.load() && std::chrono::steady_clock::now() < end && compactSomeDevices())
             waitUntil(std::min(end, std::chrono::steady_clock::now() + std::chrono::milliseconds(1)));
         first = false;
         waitUntil(end);

@@ -1,4 +1,5 @@
 #include "ModelFixture.h"
+#include "app/StartHeapPolicy.h"
 #include "model/XMLDeviceInfo.h"
 
 #include <QDeadlineTimer>
@@ -177,6 +178,25 @@ private slots:
         QCOMPARE(store.DeviceElements(), 2);
         QCOMPARE(answers(store, count + 1), answers(twin, count + 1));
         QCOMPARE(saved(store, path("data.xml")), saved(twin, path("twin.xml")));
+    }
+
+    // While the program's start goes on (its heap policy held), cycles pass without compaction.
+    void waitsForTheEndOfTheStart()
+    {
+        const int count = XMLDeviceInfo::COMPACT_CHUNK + 10;
+        writeFile(path("data.xml"), storeFile(count));
+        StartHeapPolicy start(0, {[](StartHeapPolicy::Setting, int) {}, [](qint64) {}, [] {}});
+        GatedStore gated;
+        XMLDeviceInfo &store = gated.store;
+        QCOMPARE(store.Open(path("data.xml").toUtf8().constData()), 0);
+        QVERIFY(gated.start());
+        for (int steps = 0; steps < 10; ++steps)
+            QVERIFY(gated.gate.step());
+        QCOMPARE(store.DeviceElements(), count);
+        start.End();
+        for (int steps = 0; store.DeviceElements() == count && steps < 20; ++steps)
+            QVERIFY(gated.gate.step());
+        QCOMPARE(store.DeviceElements(), count - (XMLDeviceInfo::COMPACT_CHUNK - 1));
     }
 
     // The writer compacts freely while this thread walks and looks up (under the thread checker):
