@@ -1,5 +1,6 @@
 #include "app/StartHeapPolicy.h"
 
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 
@@ -25,6 +26,7 @@
 #endif
 
 namespace {
+std::atomic<int> s_heldPolicies{0};
 const int kMiB = 1 << 20;
 // A TinyXML document takes up to 13 times its file.
 const qint64 kDocumentPerFileByte = 13;
@@ -119,6 +121,7 @@ StartHeapPolicy::StartHeapPolicy(qint64 roomBytes, const Heap &heap) : m_heap(he
     m_heap.set(MMAP_THRESHOLD, kMapFrom);
     m_heap.set(TOP_PAD, kHeldPad);
     m_heap.reserve(roomBytes);
+    ++s_heldPolicies;
 }
 
 StartHeapPolicy::~StartHeapPolicy()
@@ -131,8 +134,14 @@ void StartHeapPolicy::End()
     if (!m_held)
         return;
     m_held = false;
+    --s_heldPolicies;
     m_heap.set(TOP_PAD, kAfterPad);
     m_heap.set(TRIM_THRESHOLD, kAfterTrim);
     m_heap.set(MMAP_THRESHOLD, kMapFrom);
     m_heap.trim();
+}
+
+bool StartHeapPolicy::StartGoingOn()
+{
+    return s_heldPolicies.load() > 0;
 }

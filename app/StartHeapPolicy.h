@@ -35,6 +35,8 @@ public:
 
     void End();
     bool Held() const { return m_held; }
+    // True while a policy is held: the program's start is going on.
+    static bool StartGoingOn();
 
 private:
     Heap m_heap;

@@ -1,6 +1,7 @@
 #include "model/XMLDeviceInfo.h"
 
 #include "app/CInitLanguage.h"
+#include "app/StartHeapPolicy.h"
 #include "app/StoreDamageReport.h"
 #include "core/ToolFunctions.h"
 #include "model/CompactDevice.h"
@@ -189,6 +190,7 @@ int XMLDeviceInfo::Open(const char *path)
         m_doc = new TiXmlDocument;
     m_elementCursor = nullptr;
     m_groupCursor = nullptr;
+    m_compactCursor = nullptr;
     dropDeviceIndexLocked();
 
     QString keptAs;
@@ -210,6 +212,7 @@ int XMLDeviceInfo::Open(const char *path)
         if (cloud && ReadOrg(cloud, &org) == OK)
             deleteOrgNodeLocked(org.nId, true);
     }
+    m_compactCursor = CompactDevice::First(container(kDeviceInfo));
     return OK;
 }
 
@@ -265,18 +268,60 @@ int XMLDeviceInfo::SaveCycle()
 
 void XMLDeviceInfo::run()
 {
+    bool first = true;
     while (!m_stop.load()) {
-        if (SaveCycle() != 0)
-            waitOneCycle();
+        if (SaveCycle() == 0)
+            continue;
+        const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(s_cycleMs.load());
+        // The start goes on after its stores are read: the compaction waits for its end and for
+        // the next cycle. Between holds of the document a short pause lets waiting lookups in.
+        bool more = !first && !StartHeapPolicy::StartGoingOn() && Compacting();
+        const bool passing = more;
+        while (more && !m_stop.load() && std::chrono::steady_clock::now() < end && (more = compactSomeDevices()))
+            waitUntil(std::min(end, std::chrono::steady_clock::now() + std::chrono::milliseconds(1)));
+        // The freed elements lie among lasting blocks: at the pass's end the heap gives back what
+        // it can (about 15 MiB of 47,000 devices, in a few ms).
+        if (passing && !more)
+            StartHeapPolicy::SystemHeap().trim();
+        first = false;
+        waitUntil(end);
     }
     // Hands the thread's last steps to Stop through a lock that race checkers can see.
     std::lock_guard<std::mutex> lock(m_wakeMutex);
 }
 
-void XMLDeviceInfo::waitOneCycle()
+void XMLDeviceInfo::waitUntil(std::chrono::steady_clock::time_point end)
 {
     std::unique_lock lock(m_wakeMutex);
-    m_wake.wait_for(lock, std::chrono::milliseconds(s_cycleMs.load()), [this] { return m_stop.load(); });
+    m_wake.wait_until(lock, end, [this] { return m_stop.load(); });
+}
+
+// Compacts the next devices read at Open; false when every one has been passed.
+bool XMLDeviceInfo::compactSomeDevices()
+{
+    auto lock = lockDocument();
+    for (int i = 0; i < COMPACT_CHUNK && m_compactCursor; ++i) {
+        TiXmlNode *n = m_compactCursor;
+        m_compactCursor = CompactDevice::Next(n);
+        if (const TiXmlElement *e = n->ToElement())
+            settleDeviceLocked(n, *e);
+    }
+    return m_compactCursor != nullptr;
+}
+
+bool XMLDeviceInfo::Compacting() const
+{
+    auto lock = lockDocument();
+    return m_compactCursor != nullptr;
+}
+
+int XMLDeviceInfo::DeviceElements() const
+{
+    auto lock = lockDocument();
+    int elements = 0;
+    for (const TiXmlNode *n = CompactDevice::First(container(kDeviceInfo)); n; n = CompactDevice::Next(n))
+        elements += CompactDevice::IsCompact(n) ? 0 : 1;
+    return elements;
 }
 
 int XMLDeviceInfo::Stop()
@@ -318,6 +363,7 @@ void XMLDeviceInfo::Clear()
         m_doc->Clear();
     m_elementCursor = nullptr;
     m_groupCursor = nullptr;
+    m_compactCursor = nullptr;
     dropDeviceIndexLocked();
 }
 
@@ -451,7 +497,6 @@ int XMLDeviceInfo::firstOfLocked(const char *containerName, const char *elementN
     return m_elementCursor ? OK : NOT_FOUND;
 }
 
-// The start's walk reads every device: each one read as an element is left compact.
 int XMLDeviceInfo::deviceStepLocked(DEVICE_INFO *info)
 {
     TiXmlNode *n = m_elementCursor;
@@ -460,12 +505,7 @@ int XMLDeviceInfo::deviceStepLocked(DEVICE_INFO *info)
     m_elementCursor = CompactDevice::Next(n);
     TiXmlElement scratch("");
     const TiXmlElement *e = CompactDevice::Element(n, &scratch);
-    if (!e)
-        return ATTRIBUTE_MISSING;
-    const int read = ReadDevice(e, info);
-    if (e == n)
-        settleDeviceLocked(n, *e);
-    return read;
+    return e ? ReadDevice(e, info) : ATTRIBUTE_MISSING;
 }
 
 TiXmlNode *XMLDeviceInfo::settleDeviceLocked(TiXmlNode *n, const TiXmlElement &e)
@@ -476,6 +516,8 @@ TiXmlNode *XMLDeviceInfo::settleDeviceLocked(TiXmlNode *n, const TiXmlElement &e
     if (now != n) {
         if (m_elementCursor == n)
             m_elementCursor = now;
+        if (m_compactCursor == n)
+            m_compactCursor = now;
         if (m_deviceIndex && hasId)
             m_deviceIndex->moved(id, n, now);
     }
@@ -886,12 +928,20 @@ int XMLDeviceInfo::DeleteDeviceNode(int deviceId)
     const TiXmlElement *e = n ? CompactDevice::Element(n, &scratch, DeviceIndex::kRead) : nullptr;
     if (!e)
         return NOT_FOUND;
-    if (m_elementCursor == n)
-        m_elementCursor = CompactDevice::Next(n);
+    forgetDeviceNodeLocked(n, CompactDevice::Next(n));
     unindexDeviceLocked(*e, n);
     box->RemoveChild(n);
     markChanged();
     return OK;
+}
+
+// A device node about to be removed: the walks' cursors on it move to the next device.
+void XMLDeviceInfo::forgetDeviceNodeLocked(const TiXmlNode *n, TiXmlNode *next)
+{
+    if (m_elementCursor == n)
+        m_elementCursor = next;
+    if (m_compactCursor == n)
+        m_compactCursor = next;
 }
 
 bool XMLDeviceInfo::deleteGroupDeviceNodesLocked(int groupId)
@@ -904,8 +954,7 @@ bool XMLDeviceInfo::deleteGroupDeviceNodesLocked(int groupId)
         TiXmlElement scratch("");
         const TiXmlElement *e = CompactDevice::Element(n, &scratch, DeviceIndex::kRead);
         if (e && idEquals(e, "OrgID", groupId)) {
-            if (m_elementCursor == n)
-                m_elementCursor = next;
+            forgetDeviceNodeLocked(n, next);
             unindexDeviceLocked(*e, n);
             box->RemoveChild(n);
             removed = true;

@@ -7,6 +7,7 @@
 #include <QList>
 #include <QThread>
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <cstdint>
 #include <functional>
@@ -35,6 +36,8 @@ public:
     // What DrawId answers when every id up to INT_MAX - 1 has been given out.
     enum { NO_ID = 0 };
     enum { SAVE_CYCLES = 30 };
+    // Devices the writer compacts in one hold of the document: a lookup waits for at most these.
+    enum { COMPACT_CHUNK = 256 };
 
     XMLDeviceInfo();
     ~XMLDeviceInfo() override;
@@ -64,6 +67,12 @@ public:
     void Clear();
     bool IsChanged() const;
     int CycleCount() const;
+    // The devices read at Open are compacted by the writer thread from its second cycle on, off
+    // the start's road; additions and changes are compacted at once. True until it has passed
+    // every device read.
+    bool Compacting() const;
+    // Devices kept as whole elements: those that cannot be compact, and those not yet reached.
+    int DeviceElements() const;
 
     static int ReadDevice(const TiXmlElement *e, DEVICE_INFO *info);
     static int WriteDevice(TiXmlElement *e, const DEVICE_INFO *info);
@@ -136,8 +145,10 @@ private:
     int firstOfLocked(const char *containerName, const char *elementName);
     int deviceStepLocked(DEVICE_INFO *info);
     TiXmlNode *settleDeviceLocked(TiXmlNode *n, const TiXmlElement &e);
+    void forgetDeviceNodeLocked(const TiXmlNode *n, TiXmlNode *next);
+    bool compactSomeDevices();
     void markChanged();
-    void waitOneCycle();
+    void waitUntil(std::chrono::steady_clock::time_point end);
     // The device elements by id and by the texts additions are checked against: built at the first
     // lookup, kept up to date by additions, deletions and changes, and built anew after a change
     // it cannot follow. Without it each addition scanned every device.
@@ -152,6 +163,8 @@ private:
     TiXmlDocument *m_doc = nullptr;
     TiXmlNode *m_elementCursor = nullptr;
     TiXmlNode *m_groupCursor = nullptr;
+    // The next device the writer's compaction looks at; the devices before it are done.
+    TiXmlNode *m_compactCursor = nullptr;
     std::atomic<bool> m_stop{false};
     bool m_changed = false;
     bool m_saveNow = false;

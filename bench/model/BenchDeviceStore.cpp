@@ -1,4 +1,8 @@
-// Loads and saves a "data.xml" of 10,000 devices in 500 groups; prints times and peak memory.
+// Loads and saves a "data.xml" of 10,000 devices (or --devices N) in 500 groups; prints times and
+// peak memory, then the writer thread's compaction of the devices read: when it ends, the longest
+// lookup of this thread beside it, and the resident memory before and after.
+#include "bench/BenchArgs.h"
+#include "bench/BenchResident.h"
 #include "model/CDataCenter.h"
 
 #include <QCoreApplication>
@@ -6,9 +10,12 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <malloc.h>
 #include <sys/resource.h>
+#include <unistd.h>
 
 static long peakKiB()
 {
@@ -20,7 +27,7 @@ static long peakKiB()
 int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
-    const int groups = 500, devices = 10000;
+    const int groups = 500, devices = BenchArgs::Int(app.arguments(), "--devices", 10000, 1);
     QTemporaryDir dir;
     XMLDeviceInfo::CreateDefaultFile(dir.path());
     const QString path = dir.path() + "/data.xml";
@@ -67,6 +74,8 @@ int main(int argc, char **argv)
     timer.restart();
     dc.LoadAll();
     const qint64 loadMs = timer.elapsed();
+    QElapsedTimer sinceLoad;
+    sinceLoad.start();
     int loaded = 0;
     for (DEVICE_INFO *d = dc.GetFirstDevice(); d; d = dc.GetNextDevice()) {
         ++loaded;
@@ -95,5 +104,41 @@ int main(int argc, char **argv)
                 saveResult);
     std::printf("one AddDevice on the full store: %lld ms\n", static_cast<long long>(addMs));
     std::printf("peak memory: %ld KiB (%ld KiB before the load)\n", peakKiB(), baseKiB);
+
+    // As the GUI thread would, this thread looks devices up while the writer compacts, from its
+    // first hold on (a save before it renders the whole document under the same lock).
+    const XMLDeviceInfo *store = dc.GetDeviceStore();
+    const double residentBefore = ResidentMiB();
+    const int elementsBefore = store->DeviceElements();
+    while (store->DeviceElements() == elementsBefore && sinceLoad.elapsed() < 120000)
+        usleep(1000);
+    const qint64 beganMs = sinceLoad.elapsed();
+    qint64 longestNs = 0, doneMs = -1;
+    int lookups = 0;
+    while (sinceLoad.elapsed() < 120000) {
+        QElapsedTimer one;
+        one.start();
+        const bool compacting = store->Compacting();
+        store->HasDeviceNode(groups + 1 + lookups % devices);
+        longestNs = std::max(longestNs, one.nsecsElapsed());
+        ++lookups;
+        if (!compacting) {
+            doneMs = sinceLoad.elapsed();
+            break;
+        }
+        usleep(200);
+    }
+    const double residentAfter = ResidentMiB();
+    QElapsedTimer trim;
+    trim.start();
+    malloc_trim(0);
+    const double trimMs = trim.nsecsElapsed() / 1e6;
+    std::printf(
+        "compaction by the writer thread (from its second cycle, %d ms each): %d of %d devices left as "
+        "elements, began %lld and ended %lld ms after the load; the longest lookup beside it %.1f ms over %d (aim: "
+        "under 100 ms, the GUI's); resident %.0f MiB before, %.0f MiB after, %.0f MiB once the heap "
+        "gives back what is free (in %.1f ms)\n",
+        XMLDeviceInfo::CycleIntervalMs(), store->DeviceElements(), elementsBefore, static_cast<long long>(beganMs),
+        static_cast<long long>(doneMs), longestNs / 1e6, lookups, residentBefore, residentAfter, ResidentMiB(), trimMs);
     return 0;
 }
