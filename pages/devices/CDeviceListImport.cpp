@@ -20,7 +20,7 @@
 #include <cstring>
 
 namespace {
-enum { TOKENS_BETWEEN_CLOCK_LOOKS = 64, ADDS_BETWEEN_CLOCK_LOOKS = 8, PARSED_SHARE = 200 };
+enum { TOKENS_BETWEEN_CLOCK_LOOKS = 64, ADDS_BETWEEN_CLOCK_LOOKS = 8, PARSED_SHARE = 200, FED_BLOCK = 64 * 1024 };
 
 // The password of a stored form; empty when the text is not one this program wrote.
 void decipher(const QString &stored, const QByteArray &user, char *password, size_t size)
@@ -131,8 +131,17 @@ void CDeviceListImport::Read()
     case XmlFileReader::DAMAGED: Finish(TOO_LARGE); return;
     default: Finish(UNREADABLE); return;
     }
-    m_xml = std::make_unique<QXmlStreamReader>(m_content);
+    m_xml = std::make_unique<QXmlStreamReader>();
+    m_fed = 0;
+    Feed();
     m_phase = PARSING;
+}
+
+void CDeviceListImport::Feed()
+{
+    const int size = std::min<int>(FED_BLOCK, m_content.size() - m_fed);
+    m_xml->addData(m_content.mid(m_fed, size));
+    m_fed += size;
 }
 
 // One pass over the whole document: the first top-level "DeviceList" gives its "Device" children;
@@ -140,9 +149,16 @@ void CDeviceListImport::Read()
 void CDeviceListImport::Parse(const QDeadlineTimer &deadline)
 {
     QXmlStreamReader &xml = *m_xml;
-    for (int tokens = 1; !xml.atEnd(); ++tokens) {
+    for (int tokens = 1;; ++tokens) {
         if (tokens % TOKENS_BETWEEN_CLOCK_LOOKS == 0 && deadline.hasExpired())
             return;
+        if (xml.atEnd()) {
+            // Ended with the blocks given so far (which is no error yet): the rest decides.
+            if (m_fed == m_content.size()
+                || (xml.hasError() && xml.error() != QXmlStreamReader::PrematureEndOfDocumentError))
+                break;
+            Feed();
+        }
         switch (xml.readNext()) {
         case QXmlStreamReader::StartElement:
             m_anyElement = true;

@@ -56,6 +56,9 @@ private:
     };
     void Read();
     void Parse(const QDeadlineTimer &deadline);
+    // The reader is given the file a block at a time: handed it whole, its first token would
+    // decode all of it at once.
+    void Feed();
     void TakeRecord();
     quint32 KeepText(const char *text, size_t size);
     const char *Text(quint32 at) const { return m_texts.data() + at; }
@@ -71,6 +74,7 @@ private:
     Outcome m_outcome = IMPORTED;
     QByteArray m_content;
     std::unique_ptr<QXmlStreamReader> m_xml;
+    int m_fed = 0; // bytes of m_content given to m_xml
     int m_depth = 0;
     bool m_anyElement = false, m_listSeen = false, m_inList = false;
     // Kept apart from the lasting memory each addition takes: in two blocks given back whole.
