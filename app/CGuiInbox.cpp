@@ -3,13 +3,68 @@
 #include "core/TakeUnderLock.h"
 
 #include <chrono>
+#include <cstddef>
+#include <cstring>
+
+namespace {
+const size_t kHead = offsetof(Inner_Msg_t, text);
+
+// The bytes of `area` up to its last one that is not zero.
+int UsedLength(const char *area)
+{
+    int length = INNER_MSG_TEXT_LEN;
+    while (length > 0 && area[length - 1] == '\0')
+        --length;
+    return length;
+}
+
+// The fields before the texts, the park key, then each text area's used length and its bytes.
+QByteArray Packed(const Inner_Msg_t &msg)
+{
+    int lengths[INNER_MSG_TEXT_COUNT];
+    int size = int(kHead + sizeof msg.parkKey + sizeof lengths);
+    for (int area = 0; area < INNER_MSG_TEXT_COUNT; ++area)
+        size += lengths[area] = UsedLength(msg.text[area]);
+    char bytes[sizeof(Inner_Msg_t) + sizeof lengths];
+    char *at = bytes;
+    std::memcpy(at, &msg, kHead);
+    at += kHead;
+    std::memcpy(at, &msg.parkKey, sizeof msg.parkKey);
+    at += sizeof msg.parkKey;
+    std::memcpy(at, lengths, sizeof lengths);
+    at += sizeof lengths;
+    for (int area = 0; area < INNER_MSG_TEXT_COUNT; ++area) {
+        std::memcpy(at, msg.text[area], size_t(lengths[area]));
+        at += lengths[area];
+    }
+    return QByteArray(bytes, size);
+}
+
+void Unpack(const QByteArray &packed, Inner_Msg_t *out)
+{
+    *out = Inner_Msg_t();
+    const char *at = packed.constData();
+    std::memcpy(static_cast<void *>(out), at, kHead);
+    at += kHead;
+    std::memcpy(&out->parkKey, at, sizeof out->parkKey);
+    at += sizeof out->parkKey;
+    int lengths[INNER_MSG_TEXT_COUNT];
+    std::memcpy(lengths, at, sizeof lengths);
+    at += sizeof lengths;
+    for (int area = 0; area < INNER_MSG_TEXT_COUNT; ++area) {
+        std::memcpy(out->text[area], at, size_t(lengths[area]));
+        at += lengths[area];
+    }
+}
+} // namespace
 
 int CGuiInbox::Push(const Inner_Msg_t *msg)
 {
     const int key = m_keys.Next();
+    const QByteArray packed = Packed(*msg);
     {
         std::lock_guard<std::mutex> lock(m_mutex);
-        m_messages.insert(key, *msg);
+        m_messages.insert(key, packed);
     }
     if (PushWatch watch = m_watch.load())
         watch(*msg);
@@ -35,8 +90,10 @@ int CGuiInbox::Wait(Inner_Msg_t *out, int timeoutMs)
         return -1;
     }
     auto it = m_messages.begin();
-    *out = it.value();
+    const QByteArray packed = it.value();
     m_messages.erase(it);
+    lock.unlock();
+    Unpack(packed, out);
     return 0;
 }
 
@@ -51,5 +108,9 @@ void CGuiInbox::WakeWaiter()
 
 int CGuiInbox::Take(int key, Inner_Msg_t *out)
 {
-    return TakeUnderLock(m_mutex, m_messages, key, out);
+    QByteArray packed;
+    if (TakeUnderLock(m_mutex, m_messages, key, &packed) != 0)
+        return -1;
+    Unpack(packed, out);
+    return 0;
 }

@@ -3,6 +3,7 @@
 #include "core/CSeqCounter.h"
 #include "msg/InnerMsg.h"
 
+#include <QByteArray>
 #include <QMap>
 #include <atomic>
 #include <condition_variable>
@@ -35,7 +36,9 @@ public:
     void SetPushWatch(PushWatch watch) { m_watch = watch; }
 
 private:
-    QMap<int, Inner_Msg_t> m_messages;
+    // Each without the zeros that end its text areas: a burst of short notices waiting for the pump
+    // takes a fifth of the memory whole messages would.
+    QMap<int, QByteArray> m_messages;
     std::mutex m_mutex;             // a standard mutex: visible to the thread sanitizer
     std::condition_variable m_wake; // signalled on every push
     bool m_woken = false;           // under m_mutex: WakeWaiter was called

@@ -2,6 +2,7 @@
 
 #include "app/CInitLanguage.h"
 #include "app/OperationLogMessage.h"
+#include "app/StartHeapPolicy.h"
 #include "core/PasswordCipher.h"
 #include "engine/CDeviceRef.h"
 #include "engine/FieldText.h"
@@ -19,7 +20,7 @@
 #include <cstring>
 
 namespace {
-enum { TOKENS_BETWEEN_CLOCK_LOOKS = 64, ADDS_BETWEEN_CLOCK_LOOKS = 8, PARSED_SHARE = 200 };
+enum { TOKENS_BETWEEN_CLOCK_LOOKS = 64, ADDS_BETWEEN_CLOCK_LOOKS = 8, PARSED_SHARE = 200, FED_BLOCK = 64 * 1024 };
 
 // The password of a stored form; empty when the text is not one this program wrote.
 void decipher(const QString &stored, const QByteArray &user, char *password, size_t size)
@@ -114,8 +115,12 @@ void CDeviceListImport::Finish(Outcome outcome)
     HoldSaves(false);
     m_xml.reset();
     m_content.clear();
-    m_records.clear();
-    m_records.shrink_to_fit();
+    const bool held = !m_records.empty();
+    std::vector<Record>().swap(m_records);
+    std::vector<char>().swap(m_texts);
+    // Their pages lie between those the added devices keep: only a trim gives them back.
+    if (held)
+        StartHeapPolicy::SystemHeap().trim();
 }
 
 void CDeviceListImport::Read()
@@ -126,8 +131,17 @@ void CDeviceListImport::Read()
     case XmlFileReader::DAMAGED: Finish(TOO_LARGE); return;
     default: Finish(UNREADABLE); return;
     }
-    m_xml = std::make_unique<QXmlStreamReader>(m_content);
+    m_xml = std::make_unique<QXmlStreamReader>();
+    m_fed = 0;
+    Feed();
     m_phase = PARSING;
+}
+
+void CDeviceListImport::Feed()
+{
+    const int size = std::min<int>(FED_BLOCK, m_content.size() - m_fed);
+    m_xml->addData(m_content.mid(m_fed, size));
+    m_fed += size;
 }
 
 // One pass over the whole document: the first top-level "DeviceList" gives its "Device" children;
@@ -135,9 +149,16 @@ void CDeviceListImport::Read()
 void CDeviceListImport::Parse(const QDeadlineTimer &deadline)
 {
     QXmlStreamReader &xml = *m_xml;
-    for (int tokens = 1; !xml.atEnd(); ++tokens) {
+    for (int tokens = 1;; ++tokens) {
         if (tokens % TOKENS_BETWEEN_CLOCK_LOOKS == 0 && deadline.hasExpired())
             return;
+        if (xml.atEnd()) {
+            // Ended with the blocks given so far (which is no error yet): the rest decides.
+            if (m_fed == m_content.size()
+                || (xml.hasError() && xml.error() != QXmlStreamReader::PrematureEndOfDocumentError))
+                break;
+            Feed();
+        }
         switch (xml.readNext()) {
         case QXmlStreamReader::StartElement:
             m_anyElement = true;
@@ -176,44 +197,72 @@ void CDeviceListImport::TakeRecord()
         return a.hasAttribute(key) ? CDeviceListFile::ReadNumber(a.value(key).toString()) : -1L;
     };
     auto value = [&a](const char *name) { return a.value(QString::fromLatin1(name)).toString(); };
-    Record record;
-    DEVICE_INFO &device = record.device;
+    DEVICE_INFO device;
     device.Clear();
-    device.bIp = int(number("Model"));
     copyText(device.DevName, sizeof device.DevName, value("szDevName"));
-    record.address = value("szDevIP");
-    copyText(device.Adress, sizeof device.Adress, record.address);
+    const QString address = value("szDevIP");
+    copyText(device.Adress, sizeof device.Adress, address);
     copyText(device.MAC, sizeof device.MAC, value("szMac"));
-    device.Port = int(number("dwPort"));
     copyText(device.UserName, sizeof device.UserName, value("szUserName"));
     decipher(value("szPassWord"), QByteArray(FieldText(device.UserName)), device.PassWord, sizeof device.PassWord);
-    device.DevFac = int(number("devcFac"));
-    device.DevType = int(number("devcType"));
-    device.OrgID = 0;
+    const int adapter = int(number("devcFac"));
     // Without an address or an adapter the record names no device: added, it would be a blank
     // row put on the automatic login list.
-    if (record.address.trimmed().isEmpty() || device.DevFac < 0) {
+    if (address.trimmed().isEmpty() || adapter < 0) {
         ++m_refused;
         return;
     }
+    const QByteArray givenAddress = address.toUtf8();
+    Record record{int(number("Model")), int(number("dwPort")), adapter, int(number("devcType")), 0, 0, 0, 0, 0, 0};
+    record.name = KeepText(device.DevName, sizeof device.DevName);
+    record.address = KeepText(device.Adress, sizeof device.Adress);
+    record.mac = KeepText(device.MAC, sizeof device.MAC);
+    record.user = KeepText(device.UserName, sizeof device.UserName);
+    record.password = KeepText(device.PassWord, sizeof device.PassWord);
+    record.givenAddress = KeepText(givenAddress.constData(), size_t(givenAddress.size()));
     m_records.push_back(record);
+}
+
+quint32 CDeviceListImport::KeepText(const char *text, size_t size)
+{
+    const auto at = quint32(m_texts.size());
+    m_texts.insert(m_texts.end(), text, text + strnlen(text, size));
+    m_texts.push_back('\0');
+    return at;
+}
+
+void CDeviceListImport::Build(const Record &record, DEVICE_INFO *device) const
+{
+    device->Clear();
+    device->bIp = record.model;
+    CopyBounded(device->DevName, sizeof device->DevName, Text(record.name));
+    CopyBounded(device->Adress, sizeof device->Adress, Text(record.address));
+    CopyBounded(device->MAC, sizeof device->MAC, Text(record.mac));
+    device->Port = record.port;
+    CopyBounded(device->UserName, sizeof device->UserName, Text(record.user));
+    CopyBounded(device->PassWord, sizeof device->PassWord, Text(record.password));
+    device->DevFac = record.adapter;
+    device->DevType = record.type;
+    device->OrgID = 0;
 }
 
 void CDeviceListImport::Add(const QDeadlineTimer &deadline)
 {
     CDevicesPageHost *host = CDevicesPageHost::Get();
     const QString logText = CInitLanguage::GetInstance()->translate(QStringLiteral("Device.Add device,CloudID:"));
+    DEVICE_INFO device;
     while (m_next < m_records.size()) {
         const Record &record = m_records[m_next++];
-        if (host && host->AddDevice(record.device) == 0) {
+        Build(record, &device);
+        if (host && host->AddDevice(device) == 0) {
             // The address names the device added last with it: this one.
-            const int id = CDataCenter::GetInstance()->GetDeviceIdByAddress(record.device.Adress);
+            const int id = CDataCenter::GetInstance()->GetDeviceIdByAddress(device.Adress);
             if (id > 0)
                 m_addedIds.push_back(id);
-            PushOperationLog(logText + record.address);
+            PushOperationLog(logText + QString::fromUtf8(Text(record.givenAddress)));
             ++m_added;
         } else if (host) {
-            ++(CDeviceListFile::Held(record.device) ? m_known : m_failed);
+            ++(CDeviceListFile::Held(device) ? m_known : m_failed);
         }
         if (m_next % ADDS_BETWEEN_CLOCK_LOOKS == 0 && deadline.hasExpired())
             return;

@@ -47,14 +47,22 @@ public:
     int Kept() const { return int(m_addedIds.size()); }
 
 private:
+    // A parsed device in a few numbers; its texts, each ended by a zero, lie in m_texts.
     struct Record
     {
-        DEVICE_INFO device;
-        QString address; // as the file gives it, for the log
+        int model, port, adapter, type;
+        quint32 name, address, mac, user, password;
+        quint32 givenAddress; // as the file gives it, for the log
     };
     void Read();
     void Parse(const QDeadlineTimer &deadline);
+    // The reader is given the file a block at a time: handed it whole, its first token would
+    // decode all of it at once.
+    void Feed();
     void TakeRecord();
+    quint32 KeepText(const char *text, size_t size);
+    const char *Text(quint32 at) const { return m_texts.data() + at; }
+    void Build(const Record &record, DEVICE_INFO *device) const;
     void Add(const QDeadlineTimer &deadline);
     void Remove(const QDeadlineTimer &deadline);
     void Finish(Outcome outcome);
@@ -66,9 +74,12 @@ private:
     Outcome m_outcome = IMPORTED;
     QByteArray m_content;
     std::unique_ptr<QXmlStreamReader> m_xml;
+    int m_fed = 0; // bytes of m_content given to m_xml
     int m_depth = 0;
     bool m_anyElement = false, m_listSeen = false, m_inList = false;
+    // Kept apart from the lasting memory each addition takes: in two blocks given back whole.
     std::vector<Record> m_records;
+    std::vector<char> m_texts;
     size_t m_next = 0;
     std::vector<int> m_addedIds;
     int m_toRemove = 0;

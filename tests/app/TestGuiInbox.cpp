@@ -2,6 +2,8 @@
 #include <atomic>
 #include <climits>
 #include <condition_variable>
+#include <cstddef>
+#include <cstring>
 #include <mutex>
 #include <thread>
 #include <vector>
@@ -63,6 +65,53 @@ private slots:
         }
         Inner_Msg_t out;
         QCOMPARE(ctx.PopGuiMessage(&out), -1);
+    }
+
+    // The inbox keeps a message without the zeros that end its text areas: what comes out, by Pop or
+    // by Take, is what went in, for texts and for records carried in the areas alike.
+    void keepsEveryFieldByteForByte_data()
+    {
+        QTest::addColumn<QByteArray>("area0");
+        QTest::addColumn<QByteArray>("area1");
+        QTest::addColumn<QByteArray>("area2");
+        const QByteArray full(INNER_MSG_TEXT_LEN, 'x');
+        QByteArray record(40, '\0');
+        record[3] = '\x7f';
+        record[39] = '\x01';
+        QByteArray zerosThenByte(INNER_MSG_TEXT_LEN, '\0');
+        zerosThenByte[INNER_MSG_TEXT_LEN - 1] = '\xff';
+        QTest::newRow("no text") << QByteArray() << QByteArray() << QByteArray();
+        QTest::newRow("short text") << QByteArray("Add device,CloudID:127.0.0.1") << QByteArray() << QByteArray("b");
+        QTest::newRow("records with zeros inside") << record << zerosThenByte << record;
+        QTest::newRow("full areas") << full << full << full;
+    }
+
+    void keepsEveryFieldByteForByte()
+    {
+        QFETCH(QByteArray, area0);
+        QFETCH(QByteArray, area1);
+        QFETCH(QByteArray, area2);
+        CAppContext ctx(m_tree.bin());
+        Inner_Msg_t in;
+        in.msgId = 7;
+        in.kind = MSG_KIND_REPLY;
+        in.seq = INT_MAX;
+        in.result = -3;
+        for (int i = 0; i < INNER_MSG_PARAM_COUNT; ++i)
+            in.param[i] = i % 2 ? -intptr_t(i) : intptr_t(INTPTR_MAX - i);
+        const QByteArray areas[] = {area0, area1, area2};
+        for (int area = 0; area < INNER_MSG_TEXT_COUNT; ++area)
+            std::memcpy(in.text[area], areas[area].constData(), size_t(areas[area].size()));
+        in.parkKey = 12345;
+        const size_t fields = offsetof(Inner_Msg_t, parkKey) + sizeof in.parkKey;
+        ctx.PushGuiMessage(&in);
+        const int key = ctx.PushGuiMessage(&in);
+        for (bool byKey : {false, true}) {
+            Inner_Msg_t out;
+            std::memset(out.text, 'z', sizeof out.text); // every byte the inbox leaves out is zeroed
+            QCOMPARE(byKey ? ctx.TakeGuiMessage(key, &out) : ctx.PopGuiMessage(&out), 0);
+            QVERIFY(std::memcmp(&in, &out, fields) == 0);
+        }
     }
 
     void waitTakesTheOldestOrTimesOut()

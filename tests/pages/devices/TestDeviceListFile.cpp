@@ -343,6 +343,12 @@ private slots:
         QTest::newRow("not XML") << QByteArray("[Login]\nFirst=true\n");
         QTest::newRow("other root") << QByteArray("<Config><Device szDevIP=\"1.2.3.4\" dwPort=\"80\"/></Config>");
         QTest::newRow("no device") << QByteArray("<DeviceList/>");
+        // What decides lies past the first block of the file the reader is given.
+        const QByteArray padding(100 * 1024, ' ');
+        QTest::newRow("cut short far in")
+            << "<DeviceList><Device szDevIP=\"1.2.3.4\" devcFac=\"3\"/>" + padding + "<Dev";
+        QTest::newRow("content after the list far in")
+            << "<DeviceList><Device szDevIP=\"1.2.3.4\" devcFac=\"3\"/></DeviceList>" + padding + "<More/>";
     }
 
     void damagedOrForeignFilesAreRefused()
@@ -397,6 +403,36 @@ private slots:
         QCOMPARE(copy.DevFac, 3);
         QCOMPARE(copy.bIp, -1);
         QCOMPARE(TakeLogTexts(), QStringList{"Add device, cloud ID:9.9.9.9"});
+    }
+
+    // A list of many blocks, texts of several bytes a character across their edges, and what
+    // follows it after the last: every device added with its fields, each logged, in the file's order.
+    void longListIsReadWholeAndLoggedInOrder()
+    {
+        m_dir = Start(EmptyModel());
+        QByteArray xml = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<DeviceList>\n";
+        QStringList names, logged;
+        for (int i = 0; i < 1500; ++i) {
+            const QString address = QStringLiteral("10.0.%1.%2").arg(i / 256).arg(i % 256);
+            names << QStringLiteral("c\u00e4m \u20ac%1").arg(i);
+            logged << QStringLiteral("Add device, cloud ID:") + address;
+            xml += "<Device devcFac=\"3\" dwPort=\"80\" szDevName=\"" + names.last().toUtf8() + "\" szDevIP=\""
+                + address.toUtf8() + "\"/>\n";
+        }
+        xml += "</DeviceList>\n<!--" + QByteArray(100 * 1024, '-').replace("--", "- ") + "-->\n";
+        const QString path = m_files.filePath(QStringLiteral("long.xml"));
+        QVERIFY(Write(path, xml));
+        QCOMPARE(CDeviceListFile::Import(path), names.size());
+        QStringList stored;
+        CDataCenter *center = CDataCenter::GetInstance();
+        for (DEVICE_INFO *d = center->GetFirstDevice(); d; d = center->GetNextDevice()) {
+            stored << QString::fromUtf8(d->DevName);
+            d->Release();
+        }
+        stored.sort();
+        names.sort();
+        QCOMPARE(stored, names);
+        QCOMPARE(TakeLogTexts(), logged);
     }
 
     // A record without an address or an adapter names no device: it is not added (nor put on the
