@@ -256,6 +256,40 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(LoginTreeItem(editor->deviceTree(), CLoginDeviceTree::KIND_ALARM_INPUT, m_gate, 0),
                                  kWait);
     }
+
+    // A floor plan larger than a view keeps is read into a smaller picture, drawn at the plan's own
+    // size: clicked in the dialog's tree, it shows with its floor's colour.
+    void largeFloorPlanIsShownScaled()
+    {
+        const QColor floor(222, 236, 210);
+        const QSize size(4800, 3200);
+        {
+            CMapStore store(CAppContext::GetInstance()->m_strDataDir);
+            store.Load();
+            QVERIFY(FloorPlan(size.width(), size.height(), floor).save(store.MapFolder() + "hall.png"));
+            TiXmlElement *img = store.AddPicture(QStringLiteral("hall"), QStringLiteral("hall.png"), QString());
+            QVERIFY(img);
+            store.AddScene(QByteArray(img->Attribute("id")).toInt());
+            QCOMPARE(store.Save(), 0);
+        }
+        CEMapDlg *dialog = HandlerOf<CEMapDlg>(*m_window);
+        dialog->onUpdateMap();
+        if (!dialog->isVisible())
+            dialog->show();
+        QVERIFY(QTest::qWaitForWindowExposed(dialog));
+        const QList<QTreeWidgetItem *> found = dialog->tree()->findItems(QStringLiteral("hall"), Qt::MatchExactly);
+        QCOMPARE(found.size(), 1);
+        dialog->tree()->scrollToItem(found[0]);
+        QTest::mouseClick(dialog->tree()->viewport(), Qt::LeftButton, {},
+                          dialog->tree()->visualItemRect(found[0]).center());
+        QTRY_VERIFY_WITH_TIMEOUT(view()->currentMap() && view()->currentMap()->hasPicture()
+                                     && view()->currentMap()->mapSize() == size,
+                                 kWait);
+        const QImage shown = view()->currentMap()->picture().toImage();
+        QVERIFY2(shown.width() < size.width() && shown.height() < size.height(),
+                 qPrintable(QStringLiteral("%1x%2").arg(shown.width()).arg(shown.height())));
+        QCOMPARE(shown.pixelColor(shown.width() / 8, shown.height() / 4), floor);
+    }
 };
 
 QTEST_MAIN(TestProgramEmap)
