@@ -1,5 +1,6 @@
 #include "core/XmlTextLimits.h"
 
+#include <array>
 #include <cctype>
 #include <cstring>
 
@@ -10,7 +11,15 @@ namespace {
 class ParserWalk
 {
 public:
-    explicit ParserWalk(const QByteArray &text) : m_begin(text.constData()), m_end(text.constData() + text.size()) {}
+    explicit ParserWalk(const QByteArray &text) : m_begin(text.constData()), m_end(text.constData() + text.size())
+    {
+        // The C library's classes as the parser asks them, once per walk instead of once per byte.
+        for (int c = 0; c < int(m_white.size()); ++c) {
+            m_white[c] = std::isspace(c) || c == '\n' || c == '\r';
+            m_alpha[c] = c >= 127 || std::isalpha(c);
+            m_alphaNum[c] = c >= 127 || std::isalnum(c);
+        }
+    }
 
     // Offset of the element that goes one level beyond the nesting limit or carries more
     // attributes than allowed, or -1. StoppedAt then tells where the parser stops reading: the
@@ -70,17 +79,9 @@ public:
 
 private:
     bool atEnd(const char *p) const { return p >= m_end || *p == 0; }
-    static bool isWhite(char c) { return std::isspace(static_cast<unsigned char>(c)) || c == '\n' || c == '\r'; }
-    static bool isAlpha(char c)
-    {
-        const auto u = static_cast<unsigned char>(c);
-        return u >= 127 || std::isalpha(u);
-    }
-    static bool isAlphaNum(char c)
-    {
-        const auto u = static_cast<unsigned char>(c);
-        return u >= 127 || std::isalnum(u);
-    }
+    bool isWhite(char c) const { return m_white[static_cast<unsigned char>(c)]; }
+    bool isAlpha(char c) const { return m_alpha[static_cast<unsigned char>(c)]; }
+    bool isAlphaNum(char c) const { return m_alphaNum[static_cast<unsigned char>(c)]; }
     bool startsWith(const char *p, const char *tag, bool ignoreCase) const
     {
         for (; *tag; ++p, ++tag) {
@@ -242,6 +243,9 @@ private:
     const char *m_begin;
     const char *m_end;
     const char *m_stop = nullptr;
+    std::array<bool, 256> m_white{};
+    std::array<bool, 256> m_alpha{};
+    std::array<bool, 256> m_alphaNum{};
 };
 } // namespace
 

@@ -40,6 +40,9 @@ XmlFileReader::Result XmlFileReader::Parse(QByteArray data, TiXmlDocument *doc)
     // In place: a caller that hands its text over (Load) spares a copy of the whole file.
     data.truncate(size);
     data.append(QByteArray(kPadding, '\0'));
+    // No caller reads a node's row and column: untracked, the parser does not walk the text again
+    // from node to node to count them (a tenth of its time).
+    doc->SetTabSize(0);
     const char *end = doc->Parse(data.constData(), nullptr, TIXML_ENCODING_UTF8);
     // TinyXML stops without an error at bytes it does not take for markup (and at a NUL byte):
     // what follows would be lost unless the file counts as damaged.

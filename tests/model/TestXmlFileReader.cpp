@@ -147,6 +147,9 @@ private slots:
         QTest::newRow("a hundred thousand") << 100000 << QByteArray("<B%1/>") << false;
         QTest::newRow("in a value") << 100000 << QByteArray("<B v='%1'/>") << true;
         QTest::newRow("in a comment") << 100000 << QByteArray("<!--%1--><B/>") << true;
+        // Bytes above ASCII are name characters to the parser.
+        QTest::newRow("non-ASCII name, at the bound") << 128 << QByteArray("<\xc3\xa9%1/>") << true;
+        QTest::newRow("non-ASCII name, one beyond") << 129 << QByteArray("<\xc3\xa9%1/>") << false;
     }
     void attributesPerElementAreBounded()
     {
