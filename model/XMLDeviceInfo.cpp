@@ -23,6 +23,8 @@ namespace {
 std::atomic<int> s_cycleMs{1000};
 std::atomic<XMLDeviceInfo::LockProbe> s_lockProbe{nullptr};
 std::atomic<void *> s_lockProbeContext{nullptr};
+std::atomic<XMLDeviceInfo::LockProbe> s_renderProbe{nullptr};
+std::atomic<void *> s_renderProbeContext{nullptr};
 
 const char *const kGlobalId = "GlobalID";
 const char *const kOrgInfo = "OrgInfo";
@@ -153,6 +155,12 @@ void XMLDeviceInfo::SetDocumentLockProbe(LockProbe probe, void *context)
     s_lockProbe.store(probe);
 }
 
+void XMLDeviceInfo::SetSaveRenderProbe(LockProbe probe, void *context)
+{
+    s_renderProbeContext.store(context);
+    s_renderProbe.store(probe);
+}
+
 std::unique_lock<std::mutex> XMLDeviceInfo::lockDocument() const
 {
     if (LockProbe probe = s_lockProbe.load())
@@ -234,6 +242,8 @@ int XMLDeviceInfo::Save()
         if (SavesHeld())
             return HELD;
         path = QString::fromStdString(m_path);
+        if (LockProbe probe = s_renderProbe.load())
+            probe(s_renderProbeContext.load());
         text = XmlDocumentFile::Render(*m_doc);
         snapshot = m_changeCount;
     }

@@ -51,6 +51,8 @@ public:
     // that no caller waits for the document while it holds a lock of its own.
     typedef void (*LockProbe)(void *context);
     static void SetDocumentLockProbe(LockProbe probe, void *context);
+    // Called by a save while it holds the document to render it; tests hold a save there.
+    static void SetSaveRenderProbe(LockProbe probe, void *context);
 
     // A damaged file is kept aside and noted for the start-up report; what could be read is used,
     // but Save answers HELD until the operator has been told (StoreDamageReport::Told).
