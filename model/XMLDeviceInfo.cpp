@@ -23,6 +23,8 @@ namespace {
 std::atomic<int> s_cycleMs{1000};
 std::atomic<XMLDeviceInfo::LockProbe> s_lockProbe{nullptr};
 std::atomic<void *> s_lockProbeContext{nullptr};
+std::atomic<XMLDeviceInfo::LockProbe> s_renderProbe{nullptr};
+std::atomic<void *> s_renderProbeContext{nullptr};
 
 const char *const kGlobalId = "GlobalID";
 const char *const kOrgInfo = "OrgInfo";
@@ -153,11 +155,24 @@ void XMLDeviceInfo::SetDocumentLockProbe(LockProbe probe, void *context)
     s_lockProbe.store(probe);
 }
 
-std::unique_lock<std::mutex> XMLDeviceInfo::lockDocument() const
+void XMLDeviceInfo::SetSaveRenderProbe(LockProbe probe, void *context)
+{
+    s_renderProbeContext.store(context);
+    s_renderProbe.store(probe);
+}
+
+std::unique_lock<std::shared_mutex> XMLDeviceInfo::lockDocument() const
 {
     if (LockProbe probe = s_lockProbe.load())
         probe(s_lockProbeContext.load());
-    return std::unique_lock<std::mutex>(m_docMutex);
+    return std::unique_lock<std::shared_mutex>(m_docMutex);
+}
+
+std::shared_lock<std::shared_mutex> XMLDeviceInfo::readDocument() const
+{
+    if (LockProbe probe = s_lockProbe.load())
+        probe(s_lockProbeContext.load());
+    return std::shared_lock<std::shared_mutex>(m_docMutex);
 }
 
 int XMLDeviceInfo::CreateDefaultFile(const QString &dataDir)
@@ -228,12 +243,15 @@ int XMLDeviceInfo::Save()
     QByteArray text;
     uint64_t snapshot = 0;
     {
-        auto lock = lockDocument();
+        // Shared: lookups go on beside the render, changes wait for its end.
+        auto lock = readDocument();
         if (m_path.empty() || !m_doc)
             return NO_DOCUMENT;
         if (SavesHeld())
             return HELD;
         path = QString::fromStdString(m_path);
+        if (LockProbe probe = s_renderProbe.load())
+            probe(s_renderProbeContext.load());
         text = XmlDocumentFile::Render(*m_doc);
         snapshot = m_changeCount;
     }
@@ -311,13 +329,13 @@ bool XMLDeviceInfo::compactSomeDevices()
 
 bool XMLDeviceInfo::Compacting() const
 {
-    auto lock = lockDocument();
+    auto lock = readDocument();
     return m_compactCursor != nullptr;
 }
 
 int XMLDeviceInfo::DeviceElements() const
 {
-    auto lock = lockDocument();
+    auto lock = readDocument();
     int elements = 0;
     for (const TiXmlNode *n = CompactDevice::First(container(kDeviceInfo)); n; n = CompactDevice::Next(n))
         elements += CompactDevice::IsCompact(n) ? 0 : 1;
@@ -369,13 +387,13 @@ void XMLDeviceInfo::Clear()
 
 bool XMLDeviceInfo::IsChanged() const
 {
-    auto lock = lockDocument();
+    auto lock = readDocument();
     return m_changed;
 }
 
 int XMLDeviceInfo::CycleCount() const
 {
-    auto lock = lockDocument();
+    auto lock = readDocument();
     return m_cycles;
 }
 
@@ -478,7 +496,8 @@ int walkStep(TiXmlNode *&cursor, const char *name, int (*read)(const TiXmlElemen
 
 int XMLDeviceInfo::GetFirstOrg(GroupOrgRecord *org)
 {
-    auto lock = lockDocument();
+    auto lock = readDocument();
+    std::lock_guard<std::mutex> cursors(m_cursorMutex);
     TiXmlElement *info = orgInfo();
     m_groupCursor = info ? info->FirstChildElement("Org") : nullptr;
     return walkStep(m_groupCursor, "Org", &ReadOrg, org);
@@ -486,7 +505,8 @@ int XMLDeviceInfo::GetFirstOrg(GroupOrgRecord *org)
 
 int XMLDeviceInfo::GetNextOrg(GroupOrgRecord *org)
 {
-    auto lock = lockDocument();
+    auto lock = readDocument();
+    std::lock_guard<std::mutex> cursors(m_cursorMutex);
     return walkStep(m_groupCursor, "Org", &ReadOrg, org);
 }
 
@@ -526,27 +546,31 @@ TiXmlNode *XMLDeviceInfo::settleDeviceLocked(TiXmlNode *n, const TiXmlElement &e
 
 int XMLDeviceInfo::GetFirstDevice(DEVICE_INFO *info)
 {
-    auto lock = lockDocument();
+    auto lock = readDocument();
+    std::lock_guard<std::mutex> cursors(m_cursorMutex);
     m_elementCursor = CompactDevice::First(container(kDeviceInfo));
     return deviceStepLocked(info);
 }
 
 int XMLDeviceInfo::GetNextDevice(DEVICE_INFO *info)
 {
-    auto lock = lockDocument();
+    auto lock = readDocument();
+    std::lock_guard<std::mutex> cursors(m_cursorMutex);
     return deviceStepLocked(info);
 }
 
 int XMLDeviceInfo::GetFirstVideoChannel(GroupChannelEntry *entry)
 {
-    auto lock = lockDocument();
+    auto lock = readDocument();
+    std::lock_guard<std::mutex> cursors(m_cursorMutex);
     firstOfLocked(kVideoInfo, "Video");
     return walkStep(m_elementCursor, "Video", &ReadVideoChannel, entry);
 }
 
 int XMLDeviceInfo::GetNextVideoChannel(GroupChannelEntry *entry)
 {
-    auto lock = lockDocument();
+    auto lock = readDocument();
+    std::lock_guard<std::mutex> cursors(m_cursorMutex);
     return walkStep(m_elementCursor, "Video", &ReadVideoChannel, entry);
 }
 
@@ -643,7 +667,7 @@ void XMLDeviceInfo::setGlobalIdLocked(int id)
 
 int XMLDeviceInfo::NextFreeId() const
 {
-    auto lock = lockDocument();
+    auto lock = readDocument();
     return m_nextId;
 }
 
@@ -719,13 +743,13 @@ TiXmlElement *XMLDeviceInfo::findOrgNodeByNameUnder(TiXmlElement *parent, const 
 
 bool XMLDeviceInfo::HasOrgNode(int groupId) const
 {
-    auto lock = lockDocument();
+    auto lock = readDocument();
     return findOrgNode(groupId) != nullptr;
 }
 
 int XMLDeviceInfo::FindOrgIdByName(const char *name) const
 {
-    auto lock = lockDocument();
+    auto lock = readDocument();
     GroupOrgRecord org;
     const TiXmlElement *e = findOrgNodeByNameUnder(orgInfo(), name);
     return e && ReadOrg(e, &org) == OK ? org.nId : NOT_FOUND;
@@ -762,10 +786,23 @@ TiXmlNode *XMLDeviceInfo::findDeviceNode(int deviceId) const
     return it == index.ids.end() ? nullptr : it->second.first;
 }
 
+bool XMLDeviceInfo::askDeviceIndex(const std::function<bool(const DeviceIndex &)> &ask) const
+{
+    {
+        auto lock = readDocument();
+        if (m_deviceIndex)
+            return ask(*m_deviceIndex);
+    }
+    auto lock = lockDocument();
+    return ask(deviceIndexLocked());
+}
+
 bool XMLDeviceInfo::HasDeviceNode(int deviceId) const
 {
-    auto lock = lockDocument();
-    return findDeviceNode(deviceId) != nullptr;
+    return askDeviceIndex([deviceId](const DeviceIndex &index) {
+        auto it = index.ids.find(deviceId);
+        return it != index.ids.end() && it->second.first;
+    });
 }
 
 TiXmlElement *XMLDeviceInfo::findVideoChannelNode(int deviceId, int groupId, int channel) const
@@ -787,33 +824,30 @@ bool XMLDeviceInfo::HasVideoChannelNode(int deviceId, int groupId, int channel) 
 
 bool XMLDeviceInfo::VideoChannelExists(int deviceId, int groupId, int channel) const
 {
-    auto lock = lockDocument();
+    auto lock = readDocument();
     return findVideoChannelNode(deviceId, groupId, channel) != nullptr;
 }
 
 bool XMLDeviceInfo::HasDeviceNodeByAddress(const char *address) const
 {
-    auto lock = lockDocument();
-    return DeviceIndex::has(deviceIndexLocked().addresses, address);
+    return askDeviceIndex([address](const DeviceIndex &index) { return DeviceIndex::has(index.addresses, address); });
 }
 
 bool XMLDeviceInfo::DeviceNameExists(const char *name) const
 {
-    auto lock = lockDocument();
-    return DeviceIndex::has(deviceIndexLocked().names, name);
+    return askDeviceIndex([name](const DeviceIndex &index) { return DeviceIndex::has(index.names, name); });
 }
 
 bool XMLDeviceInfo::AddressPortExists(const char *address, int port) const
 {
-    auto lock = lockDocument();
-    return address
-        && DeviceIndex::has(deviceIndexLocked().addressPorts, DeviceIndex::addressPort(address, port).c_str());
+    return address && askDeviceIndex([address, port](const DeviceIndex &index) {
+               return DeviceIndex::has(index.addressPorts, DeviceIndex::addressPort(address, port).c_str());
+           });
 }
 
 bool XMLDeviceInfo::P2PIdExists(const char *p2pId) const
 {
-    auto lock = lockDocument();
-    return DeviceIndex::has(deviceIndexLocked().macs, p2pId);
+    return askDeviceIndex([p2pId](const DeviceIndex &index) { return DeviceIndex::has(index.macs, p2pId); });
 }
 
 void XMLDeviceInfo::collectChildOrgsLocked(TiXmlElement *parent, QList<GroupOrgRecord> *out, bool all) const
@@ -830,7 +864,7 @@ void XMLDeviceInfo::collectChildOrgsLocked(TiXmlElement *parent, QList<GroupOrgR
 
 int XMLDeviceInfo::CollectChildOrgs(int parentId, QList<GroupOrgRecord> *out, bool allDescendants) const
 {
-    auto lock = lockDocument();
+    auto lock = readDocument();
     if (TiXmlElement *parent = findOrgNode(parentId))
         collectChildOrgsLocked(parent, out, allDescendants);
     return OK;

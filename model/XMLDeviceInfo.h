@@ -13,6 +13,7 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <shared_mutex>
 #include <string>
 
 class TiXmlDocument;
@@ -21,7 +22,9 @@ class TiXmlNode;
 
 // The "data.xml" store: the parsed document in memory, its lookups and changes, and the
 // writer thread that saves changes. Every access to the document, the save included, runs
-// under the document mutex; elements never leave the object.
+// under the document mutex; elements never leave the object. Lookups and a save's render only
+// read it and share the mutex (the GUI's lookups never wait for a render of the whole store);
+// changes and the writer's compaction take it alone.
 class XMLDeviceInfo : public QThread
 {
 public:
@@ -51,6 +54,8 @@ public:
     // that no caller waits for the document while it holds a lock of its own.
     typedef void (*LockProbe)(void *context);
     static void SetDocumentLockProbe(LockProbe probe, void *context);
+    // Called by a save while it holds the document to render it; tests hold a save there.
+    static void SetSaveRenderProbe(LockProbe probe, void *context);
 
     // A damaged file is kept aside and noted for the start-up report; what could be read is used,
     // but Save answers HELD until the operator has been told (StoreDamageReport::Told).
@@ -125,7 +130,8 @@ protected:
     void run() override;
 
 private:
-    std::unique_lock<std::mutex> lockDocument() const;
+    std::unique_lock<std::shared_mutex> lockDocument() const;
+    std::shared_lock<std::shared_mutex> readDocument() const;
     int highestIdLocked() const;
     bool idInUseLocked(int id) const;
     int drawIdLocked(const std::function<bool(int)> &taken);
@@ -154,6 +160,8 @@ private:
     // it cannot follow. Without it each addition scanned every device.
     struct DeviceIndex;
     DeviceIndex &deviceIndexLocked() const;
+    // Asks the index under a shared hold; its first build takes the document alone.
+    bool askDeviceIndex(const std::function<bool(const DeviceIndex &)> &ask) const;
     void dropDeviceIndexLocked();
     void unindexDeviceLocked(const TiXmlElement &e, const TiXmlNode *n);
 
@@ -172,7 +180,9 @@ private:
     uint64_t m_changeCount = 0; // lets a save clear the flags only when nothing changed meanwhile
     int m_cycles = 0;
     int m_heldUntilTold = 0; // the start-up report's entry for a damaged file, 0 when sound
-    mutable std::mutex m_docMutex;
+    mutable std::shared_mutex m_docMutex;
+    // The walks' cursors, which walks move under a shared hold of the document.
+    std::mutex m_cursorMutex;
     std::mutex m_saveMutex; // keeps saves in order
     std::mutex m_wakeMutex;
     std::condition_variable m_wake; // ends a cycle's pause early at stop

@@ -1,6 +1,7 @@
 // Loads and saves a "data.xml" of 10,000 devices (or --devices N) in 500 groups; prints times and
 // peak memory, then the writer thread's compaction of the devices read: when it ends, the longest
-// lookup of this thread beside it, and the resident memory before and after.
+// lookup of this thread beside it, and the resident memory before and after; last the longest
+// lookup beside saves of the whole store by another thread.
 #include "bench/BenchArgs.h"
 #include "bench/BenchResident.h"
 #include "model/CDataCenter.h"
@@ -11,10 +12,12 @@
 #include <QFileInfo>
 #include <QTemporaryDir>
 #include <algorithm>
+#include <atomic>
 #include <cstdio>
 #include <cstring>
 #include <malloc.h>
 #include <sys/resource.h>
+#include <thread>
 #include <unistd.h>
 
 static long peakKiB()
@@ -140,5 +143,34 @@ int main(int argc, char **argv)
         "gives back what is free (in %.1f ms)\n",
         XMLDeviceInfo::CycleIntervalMs(), store->DeviceElements(), elementsBefore, static_cast<long long>(beganMs),
         static_cast<long long>(doneMs), longestNs / 1e6, lookups, residentBefore, residentAfter, ResidentMiB(), trimMs);
+
+    // As the GUI thread would beside the writer's save: lookups while another thread saves.
+    const int saves = 5;
+    std::atomic<bool> saving{true};
+    std::atomic<qint64> longestSaveNs{0};
+    std::thread saver([&] {
+        for (int i = 0; i < saves; ++i) {
+            QElapsedTimer one;
+            one.start();
+            dc.SaveDevicesNow();
+            longestSaveNs = std::max(longestSaveNs.load(), one.nsecsElapsed());
+        }
+        saving = false;
+    });
+    longestNs = 0;
+    lookups = 0;
+    while (saving.load()) {
+        QElapsedTimer one;
+        one.start();
+        store->HasDeviceNode(groups + 1 + lookups % devices);
+        store->AddressPortExists("10.0.0.1", 8000);
+        longestNs = std::max(longestNs, one.nsecsElapsed());
+        ++lookups;
+        usleep(200);
+    }
+    saver.join();
+    std::printf("longest lookup beside a save: %.2f ms over %d lookups beside %d saves of the whole store (the "
+                "longest %.0f ms) (aim: under 100 ms, the GUI's)\n",
+                longestNs / 1e6, lookups, saves, longestSaveNs.load() / 1e6);
     return 0;
 }

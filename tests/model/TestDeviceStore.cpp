@@ -2,8 +2,11 @@
 #include "model/XMLDeviceInfo.h"
 
 #include <QDir>
+#include <QSemaphore>
 #include <QtTest>
+#include <atomic>
 #include <cstring>
+#include <thread>
 
 class TestDeviceStore : public QObject
 {
@@ -198,6 +201,95 @@ private slots:
         QVERIFY(store.isFinished());
         QVERIFY(fileText().contains("pending"));
         XMLDeviceInfo::SetCycleIntervalMs(1000);
+    }
+
+    // The writer's save held in its render: the GUI's lookups and walks answer beside it; a change
+    // made meanwhile waits for the render, is missing from the file that save writes, and the next
+    // save writes it.
+    void lookupsAnswerBesideARenderAndItsChangeIsSavedNext()
+    {
+        XMLDeviceInfo::SetCycleIntervalMs(1);
+        XMLDeviceInfo store;
+        freshStore(store);
+        GroupOrgRecord group;
+        std::strcpy(group.szName, "hall");
+        QVERIFY(store.AddOrgNode(&group));
+        DEVICE_INFO a = makeDevice("10.0.0.1", 80, group.nId, 0, "p1");
+        QVERIFY(store.AddDeviceNode(&a));
+        // Saves run one after another on the writer thread: the second one's render comes after
+        // the first one's file is written.
+        struct Hold
+        {
+            QString path;
+            int renders = 0;
+            QByteArray firstSaved;
+            std::atomic<std::thread::id> changer;
+            QSemaphore inRender, release, changeBegun;
+            static void render(void *context)
+            {
+                auto *hold = static_cast<Hold *>(context);
+                if (hold->renders++ == 0) {
+                    hold->inRender.release();
+                    hold->release.acquire();
+                } else if (hold->renders == 2) {
+                    QFile f(hold->path);
+                    hold->firstSaved = f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("not read");
+                }
+            }
+            static void lock(void *context)
+            {
+                auto *hold = static_cast<Hold *>(context);
+                if (std::this_thread::get_id() == hold->changer.load())
+                    hold->changeBegun.release();
+            }
+        } hold;
+        hold.path = path();
+        XMLDeviceInfo::SetSaveRenderProbe(&Hold::render, &hold);
+        XMLDeviceInfo::SetDocumentLockProbe(&Hold::lock, &hold);
+        store.RequestSave();
+        store.start();
+        const bool held = hold.inRender.tryAcquire(1, 60000);
+
+        std::atomic<bool> answered{false};
+        QByteArray answers;
+        std::thread lookups([&] {
+            DEVICE_INFO d;
+            GroupOrgRecord root;
+            QList<GroupOrgRecord> children;
+            answers = QByteArray::number(store.HasDeviceNode(a.ID))
+                + QByteArray::number(store.AddressPortExists("10.0.0.1", 80))
+                + QByteArray::number(store.P2PIdExists("p1")) + QByteArray::number(store.DeviceNameExists(a.DevName))
+                + QByteArray::number(store.HasOrgNode(group.nId)) + QByteArray::number(store.IsChanged()) + ' '
+                + QByteArray::number(store.GetFirstDevice(&d)) + ' ' + QByteArray(d.Adress) + ' '
+                + QByteArray::number(store.GetFirstOrg(&root)) + ' '
+                + QByteArray::number(store.CollectChildOrgs(root.nId, &children, true)) + ' '
+                + QByteArray::number(children.size());
+            answered.store(true);
+        });
+        const bool answeredInRender = held && QTest::qWaitFor([&] { return answered.load(); }, 30000);
+
+        DEVICE_INFO b = makeDevice("10.0.0.2", 80, group.nId);
+        std::thread change([&] {
+            hold.changer.store(std::this_thread::get_id());
+            store.AddDeviceNode(&b);
+        });
+        const bool changeBegun = hold.changeBegun.tryAcquire(1, 60000);
+        hold.release.release();
+        lookups.join();
+        change.join();
+        QTRY_VERIFY_WITH_TIMEOUT(fileText().contains("10.0.0.2"), 60000);
+        store.Stop();
+        XMLDeviceInfo::SetSaveRenderProbe(nullptr, nullptr);
+        XMLDeviceInfo::SetDocumentLockProbe(nullptr, nullptr);
+        XMLDeviceInfo::SetCycleIntervalMs(1000);
+        QVERIFY(held);
+        QVERIFY(answeredInRender);
+        QCOMPARE(answers, QByteArray("111111 0 10.0.0.1 0 0 1"));
+        QVERIFY(changeBegun);
+        // The held save wrote the store as it was before the change.
+        QVERIFY(hold.firstSaved.contains("10.0.0.1"));
+        QVERIFY(!hold.firstSaved.contains("10.0.0.2"));
+        QVERIFY(!store.IsChanged());
     }
 
     // Past the highest id the counter can give, an addition is refused instead of wrapping.
