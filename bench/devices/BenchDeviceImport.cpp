@@ -10,6 +10,8 @@
 // After each import it prints the process's resident memory and the row buttons the page holds, and
 // the stall at the import's end: the gap in which the page showed its new rows; and the operation
 // log's rows (one per added device) still waiting at the close, and the rate the log wrote them.
+// At the end, the log writer's own pace: 50,000 operation log messages put in the inbox at once,
+// and the time until their rows are in the file.
 // The last lines, one per size, are for scripts:
 //   import devices=… seconds=… stall_ms=… end_stall_ms=… resident_mib=… row_buttons=… log_waiting=… log_rows_per_s=…
 #include <QApplication>
@@ -26,6 +28,7 @@
 #include <thread>
 #include <unistd.h>
 
+#include "app/OperationLogMessage.h"
 #include "bench/BenchEventLoop.h"
 #include "bench/BenchResident.h"
 #include "bench/BenchTemporaryTree.h"
@@ -41,6 +44,8 @@ const double AimSeconds10k = 2.0;
 const double AimGrowth = 6.0;
 const double AimStallMs = 100.0;
 const double AimResidentMiB50k = 200.0;
+const int LogBurst = 50000;
+const double AimLogRowsPerSecond = 25000.0; // the pace of a large import's devices
 const int UnknownAdapter = 99;
 
 // `count` devices on distinct loopback addresses, numbered from `first`.
@@ -228,7 +233,7 @@ int main(int argc, char **argv)
         const double logRate = logSeconds > 0 ? added / logSeconds : -1;
         const int logWaiting = logWanted - logAtEnd;
         std::printf("  the log: %d rows waited at the import's end; all %d written %.3f s after the click: %.0f rows a "
-                    "second (aim: at least the import's %.0f devices a second, none waiting)\n",
+                    "second (aim: none waiting: the log keeps up with the import's %.0f devices a second)\n",
                     logWaiting, added, logSeconds, logRate, added / seconds);
         std::fflush(stdout);
         finished.store(true);
@@ -257,6 +262,21 @@ int main(int argc, char **argv)
                     "log_waiting=%d log_rows_per_s=%.0f\n",
                     f.devices, f.seconds, f.stallMs, f.endStallMs, f.residentMiB, f.rowButtons, f.logWaiting,
                     f.logRate);
+
+    // The writer's pace when it, not the import, sets it.
+    const int logBefore = OperationRows();
+    QElapsedTimer burst;
+    burst.start();
+    for (int i = 0; i < LogBurst; ++i)
+        PushOperationLog(QStringLiteral("Device.Add device,CloudID:127.0.0.%1").arg(i % 256));
+    const double pushed = double(burst.nsecsElapsed()) / 1e9;
+    while (OperationRows() < logBefore + LogBurst && burst.elapsed() < qint64(limit) * 1000)
+        RunEventLoop(20);
+    const double burstSeconds = double(burst.nsecsElapsed()) / 1e9;
+    std::printf("the log writer: %d messages put in the inbox in %.3f s, their rows written %.3f s after the first: "
+                "%.0f rows a second (aim: at least %.0f)\n",
+                LogBurst, pushed, burstSeconds, LogBurst / burstSeconds, AimLogRowsPerSecond);
+    std::printf("log burst=%d seconds=%.3f rows_per_s=%.0f\n", LogBurst, burstSeconds, LogBurst / burstSeconds);
     ProgramFixture::Finish(window);
     return 0;
 }
