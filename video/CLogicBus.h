@@ -57,8 +57,8 @@ public:
     void StopPump();
 
 private:
-    // The most log messages the pump writes in one transaction: a few hundred take most of the
-    // gain, and their copies stay small.
+    // The most log messages the pump writes in one transaction: bounded, so that their copies
+    // stay under half a MiB and the linkage thread's alarm rows wait for one short transaction.
     static constexpr size_t LogRecordsAtOnce = 500;
     static int FromRouter(const Inner_Msg_Envelope_t *msg, void *user);
     static void PumpProc(intptr_t arg);
