@@ -97,6 +97,19 @@ int CGuiInbox::Wait(Inner_Msg_t *out, int timeoutMs)
     return 0;
 }
 
+int CGuiInbox::PopIf(Inner_Msg_t *out, Match match)
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    if (m_messages.isEmpty())
+        return -1;
+    auto it = m_messages.begin();
+    Unpack(it.value(), out);
+    if (!match(*out))
+        return -1;
+    m_messages.erase(it);
+    return 0;
+}
+
 void CGuiInbox::WakeWaiter()
 {
     {

@@ -26,6 +26,10 @@ public:
     // As Pop, but waits up to timeoutMs (below 0: without end) for a message when the inbox is empty;
     // a push wakes the waiter at once, and WakeWaiter ends the wait empty-handed.
     int Wait(Inner_Msg_t *out, int timeoutMs);
+    // The oldest message when `match` takes it, else -1 with the inbox as it was (`out` written):
+    // how the pump gathers a run of like messages that wait.
+    typedef bool (*Match)(const Inner_Msg_t &msg);
+    int PopIf(Inner_Msg_t *out, Match match);
     // Ends the current or next empty wait, so that the pump sees its stop.
     void WakeWaiter();
     // The message pushed under `key`, or -1 when it is not (or no longer) held.

@@ -87,3 +87,8 @@ void CMainWindowLogicSink::AlarmLog(const Inner_Msg_t &msg)
 {
     m_window->InsertAlarmInfo(msg);
 }
+
+void CMainWindowLogicSink::LogRecords(const std::vector<Inner_Msg_t> &msgs)
+{
+    m_window->InsertLogRecords(msgs);
+}

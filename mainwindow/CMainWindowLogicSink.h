@@ -28,6 +28,7 @@ public:
     void WindowMessage(int wnd, int type, const QString &text) override;
     void OperationLog(const Inner_Msg_t &msg) override;
     void AlarmLog(const Inner_Msg_t &msg) override;
+    void LogRecords(const std::vector<Inner_Msg_t> &msgs) override;
 
 private:
     FatherTabWidget *m_window;

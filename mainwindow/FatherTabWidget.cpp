@@ -448,6 +448,11 @@ void FatherTabWidget::InsertOperateInfo(Inner_Msg_t msg)
     m_pEventLog->WriteOperation(msg);
 }
 
+void FatherTabWidget::InsertLogRecords(const std::vector<Inner_Msg_t> &msgs)
+{
+    m_pEventLog->WriteAll(msgs);
+}
+
 void FatherTabWidget::showTipMessage(QString text, bool bShow, int type)
 {
     if (bShow)

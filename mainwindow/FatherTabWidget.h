@@ -12,6 +12,7 @@
 #include <QString>
 #include <QTreeWidgetItem>
 #include <memory>
+#include <vector>
 
 struct AlarmEventRecord;
 class CLivePageHost;
@@ -58,6 +59,8 @@ public:
     // Services to the pages.
     void InsertAlarmInfo(Inner_Msg_t msg);
     void InsertOperateInfo(Inner_Msg_t msg);
+    // Log messages in their order, their rows written at once.
+    void InsertLogRecords(const std::vector<Inner_Msg_t> &msgs);
     void showTipMessage(QString text, bool bShow, int type);
     void SetWndMessage(int nWnd, int nWndType, QString text);
     void SetWndTitle(int nWnd, int nWndType, QString title);

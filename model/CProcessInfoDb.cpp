@@ -92,8 +92,12 @@ QString CProcessInfoDb::DatabasePath() const
 
 void CProcessInfoDb::SetCurrentUser(const QString &name)
 {
-    std::lock_guard<std::mutex> lock(m_mutex);
-    m_strUser = name;
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_strUser = name;
+    }
+    // The statements kept for the last user's tables are of no more use.
+    m_db.ForgetStatements();
 }
 
 QString CProcessInfoDb::CurrentUser() const
@@ -176,59 +180,110 @@ void CProcessInfoDb::createTables(const QString &user)
 
 bool CProcessInfoDb::InsertAlarmLog(AlarmEventRecord record)
 {
-    HeldRow row;
-    row.user = CurrentUser();
+    LogRow row;
     row.record = record;
-    return write(std::move(row));
+    return InsertLogs({row}) == 1;
+}
+
+bool CProcessInfoDb::OperationRow(const OperateLogRow &row, LogRow *out)
+{
+    if (!row.record)
+        return false;
+    out->alarm = false;
+    out->record = AlarmEventRecord();
+    out->record.time = row.record->time;
+    out->text = QString::fromUtf8(row.description, int(strnlen(row.description, sizeof row.description)));
+    return true;
 }
 
 bool CProcessInfoDb::InsertOperateLog(OperateLogRow row)
 {
-    if (!row.record)
-        return false;
-    HeldRow held;
-    held.alarm = false;
-    held.user = CurrentUser();
-    held.record.time = row.record->time;
-    held.text = QString::fromUtf8(row.description, int(strnlen(row.description, sizeof row.description)));
+    LogRow held;
+    return OperationRow(row, &held) && InsertLogs({held}) == 1;
+}
+
+int CProcessInfoDb::InsertLogs(std::vector<LogRow> rows)
+{
+    const QString user = CurrentUser();
+    std::deque<HeldRow> held;
+    for (LogRow &row : rows) {
+        HeldRow one;
+        static_cast<LogRow &>(one) = std::move(row);
+        one.user = user;
+        held.push_back(std::move(one));
+    }
     return write(std::move(held));
 }
 
 int CProcessInfoDb::insertRow(const HeldRow &row)
 {
-    QSqlQuery query(m_db.Database());
+    QSqlError error;
     const bool written = row.alarm
-        ? run(query,
-              QStringLiteral("INSERT INTO %1(devID,channelNo,alarmType,receiveTime)VALUES(?,?,?,?)")
-                  .arg(quotedTable(QStringLiteral("alarm") + row.user)),
-              {row.record.deviceId, int(row.record.channel), int(row.record.eventType), TimeText(row.record.time)})
-        : run(query,
-              QStringLiteral("INSERT INTO %1(receiveTime , description)VALUES(?,?)")
-                  .arg(quotedTable(QStringLiteral("operater") + row.user)),
-              {TimeText(row.record.time), row.text});
+        ? m_db.RunKept(
+            QStringLiteral("INSERT INTO %1(devID,channelNo,alarmType,receiveTime)VALUES(?,?,?,?)")
+                .arg(quotedTable(QStringLiteral("alarm") + row.user)),
+            {row.record.deviceId, int(row.record.channel), int(row.record.eventType), TimeText(row.record.time)},
+            &error)
+        : m_db.RunKept(QStringLiteral("INSERT INTO %1(receiveTime , description)VALUES(?,?)")
+                           .arg(quotedTable(QStringLiteral("operater") + row.user)),
+                       {TimeText(row.record.time), row.text}, &error);
     if (written)
         return ROW_WRITTEN;
     // A row the file refuses for what it holds would be refused at every try, and held it would
     // keep every row after it out of the file.
-    const int code = query.lastError().nativeErrorCode().toInt() & 0xff;
+    const int code = error.nativeErrorCode().toInt() & 0xff;
     return code == kSqliteTooBig || code == kSqliteConstraint || code == kSqliteMismatch || code == kSqliteRange
         ? ROW_REFUSED
         : ROW_NOT_WRITTEN;
 }
 
-bool CProcessInfoDb::write(HeldRow row)
+int CProcessInfoDb::write(std::deque<HeldRow> rows)
 {
+    if (rows.empty())
+        return 0;
     std::lock_guard<std::mutex> lock(m_heldMutex);
     // Rows keep their order: none is written before those held.
-    if (writeHeld()) {
-        const int result = insertRow(row);
-        if (result == ROW_WRITTEN)
+    int written = 0;
+    if (writeHeld() && insertAll(rows, false, &written)) {
+        if (written > 0)
             endTrouble();
-        if (result != ROW_NOT_WRITTEN)
-            return result == ROW_WRITTEN;
+        return written;
     }
-    hold(std::move(row));
-    return false;
+    for (HeldRow &row : rows)
+        hold(std::move(row));
+    return 0;
+}
+
+bool CProcessInfoDb::insertAll(const std::deque<HeldRow> &rows, bool makeTables, int *written)
+{
+    QSqlDatabase db = m_db.Database();
+    // One transaction: thousands of rows take a moment, not a commit each, and they are all
+    // written or all kept.
+    if (!db.transaction())
+        return false;
+    QString tablesOf;
+    bool made = false;
+    int count = 0;
+    for (const HeldRow &row : rows) {
+        if (makeTables && (!made || row.user != tablesOf)) {
+            createTables(row.user);
+            tablesOf = row.user;
+            made = true;
+        }
+        const int result = insertRow(row);
+        if (result == ROW_NOT_WRITTEN) {
+            db.rollback();
+            return false;
+        }
+        count += result == ROW_WRITTEN ? 1 : 0;
+    }
+    if (!db.commit()) {
+        qWarning("ProcessInfo: %d log rows not committed: %s", int(rows.size()), qUtf8Printable(db.lastError().text()));
+        db.rollback();
+        return false;
+    }
+    *written = count;
+    return true;
 }
 
 bool CProcessInfoDb::writeHeld()
@@ -243,28 +298,9 @@ bool CProcessInfoDb::writeHeld()
     // A connection that did not open, or opened the file read-only, stays so: this thread makes a
     // new one. The tables are made again: the file may be new, or not have been opened at the start.
     m_db.DropThreadConnection();
-    QSqlDatabase db = m_db.Database();
-    // One transaction: thousands of held rows take a moment, not a commit each, and they are all
-    // written or all kept.
-    if (!db.transaction())
+    int written = 0;
+    if (!insertAll(m_held, true, &written))
         return false;
-    QString tablesOf;
-    bool made = false;
-    for (const HeldRow &row : m_held) {
-        if (!made || row.user != tablesOf) {
-            createTables(row.user);
-            tablesOf = row.user;
-            made = true;
-        }
-        if (insertRow(row) == ROW_NOT_WRITTEN) {
-            db.rollback();
-            return false;
-        }
-    }
-    if (!db.commit()) {
-        db.rollback();
-        return false;
-    }
     m_written += int(m_held.size());
     m_held.clear();
     return true;
@@ -413,6 +449,7 @@ void CProcessInfoDb::DropUserTables(const QString &userName)
     QSqlQuery query(m_db.Database());
     run(query, QStringLiteral("DROP TABLE %1").arg(quotedTable(QStringLiteral("alarm") + userName)));
     run(query, QStringLiteral("DROP TABLE %1").arg(quotedTable(QStringLiteral("operater") + userName)));
+    m_db.ForgetStatements();
 }
 
 bool CProcessInfoDb::DeleteAlarmLog(AlarmEventRecord record)

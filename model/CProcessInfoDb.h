@@ -56,6 +56,20 @@ public:
     bool InsertAlarmLog(AlarmEventRecord record);
     bool InsertOperateLog(OperateLogRow row);
 
+    // A row of either log: an alarm's record, or an operation's time (in the record) and text.
+    struct LogRow
+    {
+        bool alarm = true;
+        AlarmEventRecord record;
+        QString text;
+    };
+    // The row InsertOperateLog writes (its text cut to the row's field); false without a time record.
+    static bool OperationRow(const OperateLogRow &row, LogRow *out);
+    // Writes the rows in their order in one transaction, as the single inserts would one by one:
+    // those the file refuses are left out, and when the rest cannot all be written (nor the
+    // transaction committed) every one is held. Returns the rows written now.
+    int InsertLogs(std::vector<LogRow> rows);
+
     // What the operator is to hear of the log's writes. `rows`: the rows held (LOG_NOT_WRITTEN,
     // LOG_ROWS_LOST) or the held rows written (LOG_WRITTEN_AGAIN); `lost`: the rows lost since the
     // log was last written.
@@ -99,12 +113,9 @@ public:
 
 private:
     // A row as it waits to be written, with the user whose table takes it.
-    struct HeldRow
+    struct HeldRow : LogRow
     {
-        bool alarm = true;
         QString user;
-        AlarmEventRecord record; // an operation row keeps only its time here
-        QString text;
     };
     struct Notice
     {
@@ -114,9 +125,13 @@ private:
     };
 
     enum { ROW_WRITTEN, ROW_REFUSED, ROW_NOT_WRITTEN };
-    bool write(HeldRow row);
+    // The rows written now, after the held ones.
+    int write(std::deque<HeldRow> rows);
     // ROW_REFUSED: the file refuses what the row holds, and always will.
     int insertRow(const HeldRow &row);
+    // In one transaction; false (and none written) when a row could not be written or the commit
+    // failed. `written`: the rows not refused.
+    bool insertAll(const std::deque<HeldRow> &rows, bool makeTables, int *written);
     void createTables(const QString &user);
     // Under m_heldMutex: the held rows, oldest first, unless the last try was too recent; true
     // when none is left.

@@ -4,6 +4,7 @@
 #include <QSqlQuery>
 #include <QTemporaryDir>
 #include <map>
+#include <memory>
 
 namespace {
 std::atomic<int> s_nextInstance{0};
@@ -16,17 +17,38 @@ struct ThreadConnections
     {
         QString name;
         int generation;
+        // By their SQL; they go before their connection, which would otherwise be removed in use.
+        std::map<QString, std::unique_ptr<QSqlQuery>> statements;
+        int statementGeneration = 0;
     };
     std::map<int, Entry> entries;
 
     ~ThreadConnections()
     {
         for (auto &entry : entries)
-            QSqlDatabase::removeDatabase(entry.second.name);
+            remove(entry.second);
+    }
+
+    static void remove(Entry &entry)
+    {
+        entry.statements.clear();
+        QSqlDatabase::removeDatabase(entry.name);
     }
 };
 thread_local ThreadConnections t_connections;
 thread_local const int t_threadSerial = ++s_nextThread;
+
+bool execBound(QSqlQuery &query, const QVariantList &values)
+{
+    for (int i = 0; i < values.size(); ++i)
+        query.bindValue(i, values.at(i));
+    return query.exec();
+}
+
+void warnFailed(const QSqlQuery &query, const QString &sql)
+{
+    qWarning("database statement failed: %s: %s", qUtf8Printable(sql), qUtf8Printable(query.lastError().text()));
+}
 } // namespace
 
 CThreadSqlConnection::CThreadSqlConnection(const QString &namePrefix)
@@ -82,7 +104,7 @@ QSqlDatabase CThreadSqlConnection::Database()
     if (it != t_connections.entries.end()) {
         if (it->second.generation == generation)
             return QSqlDatabase::database(it->second.name, false);
-        QSqlDatabase::removeDatabase(it->second.name);
+        ThreadConnections::remove(it->second);
         t_connections.entries.erase(it);
     }
     const QString name = QStringLiteral("%1-%2-%3").arg(m_prefix).arg(m_instance).arg(t_threadSerial);
@@ -103,7 +125,9 @@ QSqlDatabase CThreadSqlConnection::Database()
         Run(setup, QStringLiteral("PRAGMA journal_mode=WAL"));
         Run(setup, QStringLiteral("PRAGMA synchronous=NORMAL"));
     }
-    t_connections.entries[m_instance] = ThreadConnections::Entry{name, generation};
+    ThreadConnections::Entry &entry = t_connections.entries[m_instance];
+    entry.name = name;
+    entry.generation = generation;
     return db;
 }
 
@@ -112,7 +136,7 @@ void CThreadSqlConnection::DropThreadConnection()
     auto it = t_connections.entries.find(m_instance);
     if (it == t_connections.entries.end())
         return;
-    QSqlDatabase::removeDatabase(it->second.name);
+    ThreadConnections::remove(it->second);
     t_connections.entries.erase(it);
 }
 
@@ -123,13 +147,47 @@ void CThreadSqlConnection::Reconnect()
 
 bool CThreadSqlConnection::Run(QSqlQuery &query, const QString &sql, const QVariantList &values)
 {
-    bool done = query.prepare(sql);
-    if (done) {
-        for (const QVariant &value : values)
-            query.addBindValue(value);
-        done = query.exec();
-    }
+    const bool done = query.prepare(sql) && execBound(query, values);
     if (!done)
-        qWarning("database statement failed: %s: %s", qUtf8Printable(sql), qUtf8Printable(query.lastError().text()));
+        warnFailed(query, sql);
+    return done;
+}
+
+bool CThreadSqlConnection::RunKept(const QString &sql, const QVariantList &values, QSqlError *error)
+{
+    QSqlDatabase db = Database();
+    auto it = t_connections.entries.find(m_instance);
+    if (!db.isOpen() || it == t_connections.entries.end()) {
+        QSqlQuery query(db);
+        const bool done = Run(query, sql, values);
+        if (error)
+            *error = query.lastError();
+        return done;
+    }
+    ThreadConnections::Entry &entry = it->second;
+    const int statementGeneration = m_statementGeneration.load();
+    if (entry.statementGeneration != statementGeneration) {
+        entry.statements.clear();
+        entry.statementGeneration = statementGeneration;
+    }
+    std::unique_ptr<QSqlQuery> &kept = entry.statements[sql];
+    if (!kept) {
+        auto query = std::make_unique<QSqlQuery>(db);
+        if (!query->prepare(sql)) {
+            warnFailed(*query, sql);
+            if (error)
+                *error = query->lastError();
+            entry.statements.erase(sql);
+            return false;
+        }
+        kept = std::move(query);
+    }
+    const bool done = execBound(*kept, values);
+    if (!done)
+        warnFailed(*kept, sql);
+    if (error)
+        *error = kept->lastError();
+    // Reset, so that no statement is left in progress for a commit or a drop of its table.
+    kept->finish();
     return done;
 }

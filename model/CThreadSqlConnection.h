@@ -7,6 +7,7 @@
 #include <memory>
 #include <mutex>
 
+class QSqlError;
 class QSqlQuery;
 class QTemporaryDir;
 
@@ -44,6 +45,12 @@ public:
 
     // Runs `sql` on `query`'s connection with `values` bound in order; a failure is logged.
     static bool Run(QSqlQuery &query, const QString &sql, const QVariantList &values = QVariantList());
+    // As Run, on the calling thread's connection, with the statement prepared at its first use and
+    // kept for the next ones until the connection goes or ForgetStatements is called: a row of a log
+    // is not worth a parse of its SQL. `error` (may be null) takes the failure's.
+    bool RunKept(const QString &sql, const QVariantList &values, QSqlError *error = nullptr);
+    // Every thread prepares its kept statements anew at their next use (tables dropped or renamed).
+    void ForgetStatements() { m_statementGeneration.fetch_add(1); }
 
 private:
     const int m_instance; // never reused, so a thread's connection cache cannot mix two objects
@@ -52,5 +59,6 @@ private:
     QString m_path;
     std::unique_ptr<QTemporaryDir> m_tempDir; // made by the first Open with an empty path
     std::atomic<bool> m_bOpen{false};
-    std::atomic<int> m_generation{0}; // raised by every Open; older connections are replaced
+    std::atomic<int> m_generation{0};          // raised by every Open; older connections are replaced
+    std::atomic<int> m_statementGeneration{0}; // raised by ForgetStatements
 };

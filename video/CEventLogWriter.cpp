@@ -47,42 +47,67 @@ AlarmEventRecord *CEventLogWriter::Pooled(const AlarmEventRecord &record)
 }
 
 // An alarm's row in the alarm log, or an operation's in the operation log; other events have none.
-void CEventLogWriter::WriteRow(const AlarmEventRecord &record, const QString &text)
+void CEventLogWriter::AddRow(const AlarmEventRecord &record, const QString &text,
+                             std::vector<CProcessInfoDb::LogRow> *rows)
 {
-    CProcessInfoDb *db = CDataCenter::GetInstance()->GetProcessInfoDb();
+    CProcessInfoDb::LogRow row;
     if (record.isAlarm) {
-        db->InsertAlarmLog(record);
+        row.record = record;
+        rows->push_back(row);
         return;
     }
     if (record.eventType != LogRecordNotify::OperationLogType)
         return;
     AlarmEventRecord stamp = record;
-    OperateLogRow row;
-    row.record = &stamp;
+    OperateLogRow operation;
+    operation.record = &stamp;
     // A longer text is cut at a character boundary to fit the row.
-    CopyBounded(row.description, sizeof row.description, text);
-    db->InsertOperateLog(row);
+    CopyBounded(operation.description, sizeof operation.description, text);
+    if (CProcessInfoDb::OperationRow(operation, &row))
+        rows->push_back(row);
+}
+
+void CEventLogWriter::WriteRows(std::vector<CProcessInfoDb::LogRow> rows)
+{
+    if (!rows.empty())
+        CDataCenter::GetInstance()->GetProcessInfoDb()->InsertLogs(std::move(rows));
+}
+
+CEventLogWriter::Told CEventLogWriter::Take(const AlarmEventRecord &record, const QString &text,
+                                            std::vector<CProcessInfoDb::LogRow> *rows)
+{
+    AlarmEventRecord *pooled = Pooled(record);
+    AddRow(*pooled, text, rows);
+    // Once told, the record is the GUI's: it may be freed and handed out again at once.
+    return Told{pooled->id, record.isAlarm, text};
+}
+
+void CEventLogWriter::Tell(const Told &told)
+{
+    if (told.alarm)
+        emit sig_AlarmLogged(told.id);
+    else
+        emit sig_OperationLogged(told.id, told.text);
 }
 
 long CEventLogWriter::WriteAlarm(const AlarmEventRecord &record)
 {
-    AlarmEventRecord *pooled = Pooled(record);
-    pooled->isAlarm = true;
-    WriteRow(*pooled, QString());
-    // Once told, the record is the GUI's: it may be freed and handed out again at once.
-    const long id = pooled->id;
-    emit sig_AlarmLogged(id);
-    return id;
+    AlarmEventRecord alarm = record;
+    alarm.isAlarm = true;
+    std::vector<CProcessInfoDb::LogRow> rows;
+    const Told told = Take(alarm, QString(), &rows);
+    WriteRows(std::move(rows));
+    Tell(told);
+    return told.id;
 }
 
 long CEventLogWriter::WriteOperation(const Inner_Msg_t &msg)
 {
-    AlarmEventRecord *pooled = Pooled(RecordOf(msg, false));
-    const QString text = TextOf(msg);
-    WriteRow(*pooled, text);
-    const long id = pooled->id;
-    emit sig_OperationLogged(id, text);
-    return id;
+    std::vector<CProcessInfoDb::LogRow> rows;
+    const Told told = Take(RecordOf(msg, false), TextOf(msg), &rows);
+    WriteRows(std::move(rows));
+    Tell(told);
+    return told.id;
 }
 
 long CEventLogWriter::Write(const Inner_Msg_t &msg)
@@ -90,7 +115,24 @@ long CEventLogWriter::Write(const Inner_Msg_t &msg)
     return IsOperation(msg) ? WriteOperation(msg) : WriteAlarm(RecordOf(msg, true));
 }
 
+void CEventLogWriter::WriteAll(const std::vector<Inner_Msg_t> &msgs)
+{
+    std::vector<CProcessInfoDb::LogRow> rows;
+    rows.reserve(msgs.size());
+    std::vector<Told> told;
+    told.reserve(msgs.size());
+    for (const Inner_Msg_t &msg : msgs) {
+        const bool operation = IsOperation(msg);
+        told.push_back(Take(RecordOf(msg, !operation), operation ? TextOf(msg) : QString(), &rows));
+    }
+    WriteRows(std::move(rows));
+    for (const Told &one : told)
+        Tell(one);
+}
+
 void CEventLogWriter::Store(const Inner_Msg_t &msg)
 {
-    WriteRow(RecordOf(msg, !IsOperation(msg)), TextOf(msg));
+    std::vector<CProcessInfoDb::LogRow> rows;
+    AddRow(RecordOf(msg, !IsOperation(msg)), TextOf(msg), &rows);
+    WriteRows(std::move(rows));
 }

@@ -1,10 +1,12 @@
 #pragma once
 
 #include "app/AlarmEventRecord.h"
+#include "model/CProcessInfoDb.h"
 #include "msg/InnerMsg.h"
 
 #include <QObject>
 #include <QString>
+#include <vector>
 
 // Writes the rows of the alarm and operation logs and tells the GUI of each by its record in the
 // context's event pool, from the thread that decided the row: the alarm linkage thread writes an
@@ -24,6 +26,9 @@ public:
     long WriteOperation(const Inner_Msg_t &msg);
     // A log message by its type: an operation's or an alarm's.
     long Write(const Inner_Msg_t &msg);
+    // Log messages in the order they came, as Write each: their rows in one transaction, then their
+    // signals in order. The pump hands what waits in the inbox at once.
+    void WriteAll(const std::vector<Inner_Msg_t> &msgs);
     // The row of a log message only, with no pooled record and no signal: for the close, when no
     // page is left to tell.
     static void Store(const Inner_Msg_t &msg);
@@ -37,6 +42,17 @@ signals:
     void sig_OperationLogged(long recordId, QString text);
 
 private:
+    // A pooled record to tell the GUI of once its row is written.
+    struct Told
+    {
+        long id;
+        bool alarm;
+        QString text;
+    };
+    static Told Take(const AlarmEventRecord &record, const QString &text, std::vector<CProcessInfoDb::LogRow> *rows);
+    void Tell(const Told &told);
     static AlarmEventRecord *Pooled(const AlarmEventRecord &record);
-    static void WriteRow(const AlarmEventRecord &record, const QString &text);
+    // Adds the row of an alarm or an operation; other events have none.
+    static void AddRow(const AlarmEventRecord &record, const QString &text, std::vector<CProcessInfoDb::LogRow> *rows);
+    static void WriteRows(std::vector<CProcessInfoDb::LogRow> rows);
 };

@@ -63,11 +63,23 @@ void CLogicBus::PumpProc(intptr_t arg)
 {
     auto *bus = reinterpret_cast<CLogicBus *>(arg);
     CAppContext *context = CAppContext::GetInstance();
+    std::vector<Inner_Msg_t> logs;
     // A message wakes the pump at once, and so does its stop: an idle pump sleeps.
     while (!bus->m_stop.load()) {
         Inner_Msg_t msg;
-        if (context->WaitGuiMessage(&msg, -1) == 0)
+        if (context->WaitGuiMessage(&msg, -1) != 0)
+            continue;
+        if (!CLogicDispatcher::IsLogRecord(msg)) {
             bus->Dispatch(msg);
+            continue;
+        }
+        // The log rows that wait behind it go into the file at once: one by one, a commit each, the
+        // writer falls behind a large import while their messages fill the inbox.
+        logs.clear();
+        logs.push_back(msg);
+        while (logs.size() < LogRecordsAtOnce && context->GuiInbox().PopIf(&msg, &CLogicDispatcher::IsLogRecord) == 0)
+            logs.push_back(msg);
+        bus->DispatchLogRecords(logs);
     }
 }
 

@@ -8,6 +8,7 @@
 #include <QObject>
 #include <atomic>
 #include <mutex>
+#include <vector>
 
 class ILogicRouter;
 class ILogicSink;
@@ -48,12 +49,17 @@ public:
     void SetRoutes(const LogicMsgRoutes &routes) { m_dispatcher.SetRoutes(routes); }
     // One inbound message, by kind and id: the pump's step, and a test's.
     void Dispatch(const Inner_Msg_t &msg) { m_dispatcher.Dispatch(msg); }
+    // Log messages that waited one after another, in their order: the pump's step, and a test's.
+    void DispatchLogRecords(const std::vector<Inner_Msg_t> &msgs) { m_dispatcher.DispatchLogRecords(msgs); }
 
     void StartPump();
     // Ends the pump and waits for it; messages still queued stay in the inbox.
     void StopPump();
 
 private:
+    // The most log messages the pump writes in one transaction: bounded, so that their copies
+    // stay under half a MiB and the linkage thread's alarm rows wait for one short transaction.
+    static constexpr size_t LogRecordsAtOnce = 500;
     static int FromRouter(const Inner_Msg_Envelope_t *msg, void *user);
     static void PumpProc(intptr_t arg);
 

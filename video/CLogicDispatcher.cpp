@@ -98,6 +98,16 @@ void CLogicDispatcher::Dispatch(const Inner_Msg_t &msg)
         DispatchNotify(msg, *routes);
 }
 
+void CLogicDispatcher::DispatchLogRecords(const std::vector<Inner_Msg_t> &msgs)
+{
+    m_sink->LogRecords(msgs);
+}
+
+bool CLogicDispatcher::IsLogRecord(const Inner_Msg_t &msg)
+{
+    return msg.kind == MSG_KIND_NOTIFY && msg.msgId == MSG_NTF_LOG_RECORD;
+}
+
 void CLogicDispatcher::DispatchReply(const Inner_Msg_t &reply, const LogicMsgRoutes &routes)
 {
     Inner_Msg_t request;
@@ -151,12 +161,7 @@ void CLogicDispatcher::DispatchNotify(const Inner_Msg_t &msg, const LogicMsgRout
             m_sink->Tip(TextArea(msg, 0), true, 1);
         break;
     case MSG_NTF_DEVICE_ALARM: Call(routes.alarmPush, msg); break;
-    case MSG_NTF_LOG_RECORD:
-        if (int(LogRecordNotify::logType(msg)) == LogRecordNotify::OperationLogType)
-            m_sink->OperationLog(msg);
-        else
-            m_sink->AlarmLog(msg);
-        break;
+    case MSG_NTF_LOG_RECORD: DispatchLogRecords({msg}); break;
     case MSG_NTF_PLAYBACK: Call(routes.playbackNotify, msg); break;
     case MSG_NTF_SAVE_DEVICE: CDataCenter::GetInstance()->SaveDevice(int(DeviceMsg::device(msg))); break;
     case MSG_NTF_SEARCH_RESULT:

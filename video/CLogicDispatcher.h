@@ -5,6 +5,7 @@
 
 #include <memory>
 #include <mutex>
+#include <vector>
 
 class CPendingRequests;
 class ILogicSink;
@@ -22,6 +23,9 @@ public:
     // Any thread; a dispatch under way finishes with the routes it started with.
     void SetRoutes(const LogicMsgRoutes &routes);
     void Dispatch(const Inner_Msg_t &msg);
+    // Log messages (MSG_NTF_LOG_RECORD notices) that came one after another, in their order.
+    void DispatchLogRecords(const std::vector<Inner_Msg_t> &msgs);
+    static bool IsLogRecord(const Inner_Msg_t &msg);
 
 private:
     void DispatchReply(const Inner_Msg_t &reply, const LogicMsgRoutes &routes);

@@ -1,9 +1,11 @@
 #pragma once
 
 #include "SDK/common/QuvoSdk.h"
+#include "msg/AlarmMsgFields.h"
 #include "msg/InnerMsg.h"
 
 #include <QString>
+#include <vector>
 
 // What the dispatcher hands the main window of the replies and notifications no controller or page
 // route takes: the answers its dialogs wait for, the live page's sound and colour, tips, log rows and
@@ -31,4 +33,14 @@ public:
     // A log message: an operation's row or an alarm's.
     virtual void OperationLog(const Inner_Msg_t &msg) = 0;
     virtual void AlarmLog(const Inner_Msg_t &msg) = 0;
+    // Log messages that came one after another, in their order: a sink may write them at once.
+    virtual void LogRecords(const std::vector<Inner_Msg_t> &msgs)
+    {
+        for (const Inner_Msg_t &msg : msgs) {
+            if (int(LogRecordNotify::logType(msg)) == LogRecordNotify::OperationLogType)
+                OperationLog(msg);
+            else
+                AlarmLog(msg);
+        }
+    }
 };

@@ -8,13 +8,18 @@
 //   bench_device_import [--devices N[,N...]] [--limit S]
 // Sizes default to 1000,10000,50000; a run longer than S seconds (default 600) ends the benchmark.
 // After each import it prints the process's resident memory and the row buttons the page holds, and
-// the stall at the import's end: the gap in which the page showed its new rows.
+// the stall at the import's end: the gap in which the page showed its new rows; and the operation
+// log's rows (one per added device) still waiting at the close, and the rate the log wrote them.
+// At the end, the log writer's own pace: 50,000 operation log messages put in the inbox at once,
+// and the time until their rows are in the file.
 // The last lines, one per size, are for scripts:
-//   import devices=… seconds=… stall_ms=… end_stall_ms=… resident_mib=… row_buttons=…
+//   import devices=… seconds=… stall_ms=… end_stall_ms=… resident_mib=… row_buttons=… log_waiting=… log_rows_per_s=…
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QSqlDatabase>
+#include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <algorithm>
@@ -23,11 +28,13 @@
 #include <thread>
 #include <unistd.h>
 
+#include "app/OperationLogMessage.h"
 #include "bench/BenchEventLoop.h"
 #include "bench/BenchResident.h"
 #include "bench/BenchTemporaryTree.h"
 #include "mainwindow/ProgramFixture.h"
 #include "model/CDataCenter.h"
+#include "model/CProcessInfoDb.h"
 #include "pages/devices/CDeviceTableView.h"
 #include "pages/devices/CDevicesWidget.h"
 #include "widgets/CDialogSeam.h"
@@ -37,6 +44,8 @@ const double AimSeconds10k = 2.0;
 const double AimGrowth = 6.0;
 const double AimStallMs = 100.0;
 const double AimResidentMiB50k = 200.0;
+const int LogBurst = 50000;
+const double AimLogRowsPerSecond = 25000.0; // the pace of a large import's devices
 const int UnknownAdapter = 99;
 
 // `count` devices on distinct loopback addresses, numbered from `first`.
@@ -56,6 +65,28 @@ bool WriteList(const QString &path, int first, int count)
 int StoredDevices()
 {
     return CDataCenter::GetInstance()->DeviceIds().size();
+}
+
+// The rows of the current user's operation log, read on a connection of the benchmark's own.
+int OperationRows()
+{
+    const QString name = QStringLiteral("bench-log");
+    int rows = -1;
+    {
+        QSqlDatabase db = QSqlDatabase::contains(name) ? QSqlDatabase::database(name)
+                                                       : QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
+        CProcessInfoDb *log = CDataCenter::GetInstance()->GetProcessInfoDb();
+        if (!db.isOpen()) {
+            db.setDatabaseName(log->DatabasePath());
+            db.open();
+        }
+        QString table = QStringLiteral("operater") + log->CurrentUser();
+        table.replace(QLatin1Char('"'), QLatin1String("\"\""));
+        QSqlQuery query(db);
+        if (query.exec(QStringLiteral("SELECT count(*) FROM \"%1\"").arg(table)) && query.next())
+            rows = query.value(0).toInt();
+    }
+    return rows;
 }
 } // namespace
 
@@ -98,7 +129,8 @@ int main(int argc, char **argv)
     {
         int devices;
         double seconds, stallMs, endStallMs, residentMiB;
-        int rowButtons;
+        int rowButtons, logWaiting;
+        double logRate;
     };
     QList<Figure> figures;
     int first = 0;
@@ -110,6 +142,8 @@ int main(int argc, char **argv)
         }
         first += size;
         const int before = StoredDevices();
+        const int logBefore = OperationRows();
+        int logAtEnd = -1;
 
         // The GUI thread's answer: the longest gap between two ticks of its timer.
         QElapsedTimer clock;
@@ -152,6 +186,7 @@ int main(int argc, char **argv)
         QElapsedTimer total;
         CDialogSeam::answerWith([&](QDialog *) {
             seconds = double(total.nsecsElapsed()) / 1e9;
+            logAtEnd = OperationRows();
             if (endGap < 0)
                 endGap = clock.elapsed() - lastTick;
             return 1;
@@ -166,15 +201,26 @@ int main(int argc, char **argv)
         while (seconds < 0)
             RunEventLoop(20);
         ticker.stop();
-        finished.store(true);
-        guard.join();
-        const QList<CDialogSeam::Shown> shown = CDialogSeam::shown();
         const int added = StoredDevices() - before;
+        const QList<CDialogSeam::Shown> shown = CDialogSeam::shown();
         std::printf("import of %d devices (%d added, %d in the store, %d rows on the page): %.3f s, longest GUI stall "
                     "%lld ms (aim: under %.0f ms), ending %.3f s after the click\n  told: %s\n",
                     size, added, StoredDevices(), page->tableAll()->rowCount(), seconds, longestGap, AimStallMs,
                     double(longestAt) / 1000, shown.isEmpty() ? "" : qPrintable(shown.last().text));
-        RunEventLoop(1000);
+        // The log's rows come from the pump, one per added device: the time the last is in the file.
+        const int logWanted = logBefore + added;
+        double logSeconds = -1;
+        const auto logWritten = [&] {
+            if (logSeconds < 0 && OperationRows() >= logWanted)
+                logSeconds = double(total.nsecsElapsed()) / 1e9;
+            return logSeconds >= 0;
+        };
+        QElapsedTimer settle;
+        settle.start();
+        while (settle.elapsed() < 1000) {
+            logWritten();
+            RunEventLoop(20);
+        }
         int rowButtons = 0;
         for (const CDeviceTableView *table : {page->tableAll(), page->tableVenn(), page->tableOlvar()})
             rowButtons += table->viewport()->findChildren<QPushButton *>().size();
@@ -182,8 +228,17 @@ int main(int argc, char **argv)
         std::printf("  after it: %.0f MiB resident, %d row buttons on the page; the stall at the end %lld ms (aim: "
                     "under %.0f ms)\n",
                     resident, rowButtons, endGap, AimStallMs);
+        while (!logWritten() && total.elapsed() < qint64(limit) * 1000)
+            RunEventLoop(20);
+        const double logRate = logSeconds > 0 ? added / logSeconds : -1;
+        const int logWaiting = logWanted - logAtEnd;
+        std::printf("  the log: %d rows waited at the import's end; all %d written %.3f s after the click: %.0f rows a "
+                    "second (aim: none waiting: the log keeps up with the import's %.0f devices a second)\n",
+                    logWaiting, added, logSeconds, logRate, added / seconds);
         std::fflush(stdout);
-        figures << Figure{size, seconds, double(longestGap), double(endGap), resident, rowButtons};
+        finished.store(true);
+        guard.join();
+        figures << Figure{size, seconds, double(longestGap), double(endGap), resident, rowButtons, logWaiting, logRate};
     }
     double tenThousand = -1;
     for (const Figure &f : figures)
@@ -203,8 +258,25 @@ int main(int argc, char **argv)
                         AimResidentMiB50k);
     }
     for (const Figure &f : figures)
-        std::printf("import devices=%d seconds=%.3f stall_ms=%.0f end_stall_ms=%.0f resident_mib=%.0f row_buttons=%d\n",
-                    f.devices, f.seconds, f.stallMs, f.endStallMs, f.residentMiB, f.rowButtons);
+        std::printf("import devices=%d seconds=%.3f stall_ms=%.0f end_stall_ms=%.0f resident_mib=%.0f row_buttons=%d "
+                    "log_waiting=%d log_rows_per_s=%.0f\n",
+                    f.devices, f.seconds, f.stallMs, f.endStallMs, f.residentMiB, f.rowButtons, f.logWaiting,
+                    f.logRate);
+
+    // The writer's pace when it, not the import, sets it.
+    const int logBefore = OperationRows();
+    QElapsedTimer burst;
+    burst.start();
+    for (int i = 0; i < LogBurst; ++i)
+        PushOperationLog(QStringLiteral("Device.Add device,CloudID:127.0.0.%1").arg(i % 256));
+    const double pushed = double(burst.nsecsElapsed()) / 1e9;
+    while (OperationRows() < logBefore + LogBurst && burst.elapsed() < qint64(limit) * 1000)
+        RunEventLoop(20);
+    const double burstSeconds = double(burst.nsecsElapsed()) / 1e9;
+    std::printf("the log writer: %d messages put in the inbox in %.3f s, their rows written %.3f s after the first: "
+                "%.0f rows a second (aim: at least %.0f)\n",
+                LogBurst, pushed, burstSeconds, LogBurst / burstSeconds, AimLogRowsPerSecond);
+    std::printf("log burst=%d seconds=%.3f rows_per_s=%.0f\n", LogBurst, burstSeconds, LogBurst / burstSeconds);
     ProgramFixture::Finish(window);
     return 0;
 }

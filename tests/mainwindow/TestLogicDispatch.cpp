@@ -314,6 +314,54 @@ private slots:
         }
     }
 
+    // Log messages that waited together: their rows in their order, and a signal for each in turn.
+    void logRecordsWrittenAtOnce()
+    {
+        const qint64 time = 1700001000;
+        std::vector<Inner_Msg_t> run;
+        const int types[] = {10, 1, 10};
+        const char *texts[] = {"[operator]first", "", "[operator]second"};
+        for (int i = 0; i < 3; ++i) {
+            Inner_Msg_t msg = Message(MSG_NTF_LOG_RECORD, MSG_KIND_NOTIFY);
+            LogRecordNotify::logType(msg) = types[i];
+            LogRecordNotify::device(msg) = 43;
+            LogRecordNotify::time(msg) = time + i;
+            SetText(&msg, 0, texts[i]);
+            run.push_back(msg);
+        }
+        HandlerOf<CLogicBus>(*m_window)->DispatchLogRecords(run);
+        const QList<WindowRecorder::Seen> seen = m_recorder.Take();
+        QStringList told;
+        for (const WindowRecorder::Seen &one : seen)
+            told << one.receiver + QLatin1Char(' ') + (one.args.size() > 1 ? one.args.at(1).toString() : QString());
+        QCOMPARE(told,
+                 QStringList({"sig_InsertOperateInfo [operator]first", "sig_InsertAlarmInfo ",
+                              "sig_InsertOperateInfo [operator]second"}));
+
+        CProcessInfoDb *db = CDataCenter::GetInstance()->GetProcessInfoDb();
+        AlarmLogRow stamps[3];
+        OperateLogRow rows[3];
+        for (int i = 0; i < 3; ++i)
+            rows[i].record = &stamps[i];
+        OperateLogQuery query;
+        query.startTime = time;
+        query.endTime = time + 3;
+        query.rows = rows;
+        query.limit = 3;
+        QCOMPARE(db->QueryOperateLogs(query), 2);
+        QCOMPARE(QString::fromUtf8(rows[0].description), QString("[operator]first"));
+        QCOMPARE(QString::fromUtf8(rows[1].description), QString("[operator]second"));
+        AlarmLogRow alarms[2];
+        AlarmLogQuery alarmQuery;
+        alarmQuery.startTime = time;
+        alarmQuery.endTime = time + 3;
+        alarmQuery.deviceId = 43;
+        alarmQuery.alarmType = 1;
+        alarmQuery.limit = 2;
+        QCOMPARE(db->QueryAlarmLogs(alarmQuery, alarms), 1);
+        QCOMPARE(alarms[0].time, time + 1);
+    }
+
     void otherKindsAreIgnored_data()
     {
         QTest::addColumn<int>("kind");

@@ -97,6 +97,73 @@ QStringList logConnections()
 {
     return QSqlDatabase::connectionNames().filter(QRegularExpression("^ProcessInfo"));
 }
+
+// The notices a log's listener heard, from any thread.
+class NoticeLog
+{
+public:
+    explicit NoticeLog(CProcessInfoDb &db) : m_db(db)
+    {
+        db.SetTroubleListener([this](int trouble, int rows, int lost) {
+            std::lock_guard<std::mutex> lock(m_mutex);
+            m_notices << QList<int>({trouble, rows, lost});
+        });
+    }
+    ~NoticeLog() { m_db.SetTroubleListener(nullptr); }
+    NoticeLog(const NoticeLog &) = delete;
+    NoticeLog &operator=(const NoticeLog &) = delete;
+    QList<QList<int>> heard() const
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        return m_notices;
+    }
+
+private:
+    CProcessInfoDb &m_db;
+    mutable std::mutex m_mutex;
+    QList<QList<int>> m_notices;
+};
+
+// The operation table of "Jo Ann" as another writer of the file made it, refusing the text "refused".
+bool makeRefusingOperationTable(const QString &path)
+{
+    bool made = false;
+    {
+        QSqlDatabase raw = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("raw"));
+        raw.setDatabaseName(path);
+        made = raw.open()
+            && QSqlQuery(raw).exec(
+                QStringLiteral("CREATE TABLE \"operaterJo Ann\"(id INTEGER PRIMARY KEY AUTOINCREMENT, "
+                               "receiveTime datetime, description VARCHAR(256) NOT NULL "
+                               "CHECK(description <> 'refused'))"));
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("raw"));
+    return made;
+}
+
+CProcessInfoDb::LogRow operationRow(const QString &text, int64_t time)
+{
+    CProcessInfoDb::LogRow row;
+    row.alarm = false;
+    row.record.time = time;
+    row.text = text;
+    return row;
+}
+
+CProcessInfoDb::LogRow alarmRow(int device, int64_t time)
+{
+    CProcessInfoDb::LogRow row;
+    row.record = alarm(device, 0, 1, time);
+    return row;
+}
+
+QList<int> alarmDevices(CProcessInfoDb &db, const QString &user = QString())
+{
+    QList<int> devices;
+    for (const AlarmLogRow &row : allAlarms(db, user).rows)
+        devices << row.deviceId;
+    return devices;
+}
 } // namespace
 
 class TestProcessInfoDb : public QObject
@@ -426,6 +493,83 @@ private slots:
         QVERIFY(insertOperation(db, QStringLiteral("after it"), kNow + 1));
         QCOMPARE(allOperations(db).texts, QStringList{QStringLiteral("after it")});
         db.StopPurge();
+    }
+
+    // Rows written at once keep their order behind the held ones; the row the file refuses is left
+    // out without keeping the others out.
+    void aBatchWritesAroundARefusedRow()
+    {
+        CProcessInfoDb db;
+        db.SetDataDir(m_dir->path());
+        db.SetCurrentUser(QStringLiteral("Jo Ann"));
+        QCOMPARE(db.InsertLogs({alarmRow(1, kNow)}), 0); // not open yet: held
+        QVERIFY(makeRefusingOperationTable(db.DatabasePath()));
+        QVERIFY(db.Open());
+        db.CreateTables();
+        QCOMPARE(db.InsertLogs({operationRow(QStringLiteral("first"), kNow + 1), alarmRow(2, kNow + 2),
+                                operationRow(QStringLiteral("refused"), kNow + 3), alarmRow(3, kNow + 4),
+                                operationRow(QStringLiteral("last"), kNow + 5)}),
+                 4);
+        QCOMPARE(db.HeldCount(), 0);
+        QCOMPARE(alarmDevices(db), QList<int>({1, 2, 3}));
+        const OperationRows ops = allOperations(db);
+        QCOMPARE(ops.texts, QStringList({QStringLiteral("first"), QStringLiteral("last")}));
+        QCOMPARE(ops.times, QList<int64_t>({kNow + 1, kNow + 5}));
+        db.StopPurge();
+    }
+
+    // A full disk shows only at the commit of rows written at once: every one of them is held, with
+    // those that come after, and all reach the file in their order once it takes writes again.
+    void aBatchWhoseCommitFailsIsHeldWhole()
+    {
+        CProcessInfoDb db;
+        db.SetDataDir(m_dir->path());
+        db.SetCurrentUser(QStringLiteral("Jo Ann"));
+        const NoticeLog notices(db);
+        QVERIFY(db.Open());
+        db.CreateTables();
+        QCOMPARE(db.InsertLogs({alarmRow(1, kNow)}), 1);
+        {
+            FileSizeLimit full(512);
+            QCOMPARE(db.InsertLogs(
+                         {alarmRow(2, kNow + 1), operationRow(QStringLiteral("a"), kNow + 2), alarmRow(3, kNow + 3)}),
+                     0);
+            QCOMPARE(db.InsertLogs({alarmRow(4, kNow + 4), operationRow(QStringLiteral("b"), kNow + 5)}), 0);
+            QCOMPARE(db.HeldCount(), 5);
+            const int tried = db.HeldWriteTries();
+            QTRY_VERIFY_WITH_TIMEOUT(db.HeldWriteTries() > tried + 1, 60000);
+            QCOMPARE(db.HeldCount(), 5);
+        }
+        QTRY_COMPARE_WITH_TIMEOUT(db.HeldCount(), 0, 60000);
+        QCOMPARE(db.InsertLogs({alarmRow(5, kNow + 6), operationRow(QStringLiteral("c"), kNow + 7)}), 2);
+        QCOMPARE(alarmDevices(db), QList<int>({1, 2, 3, 4, 5}));
+        QCOMPARE(allOperations(db).texts, QStringList({QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("c")}));
+        QCOMPARE(
+            notices.heard(),
+            QList<QList<int>>({{CProcessInfoDb::LOG_NOT_WRITTEN, 0, 0}, {CProcessInfoDb::LOG_WRITTEN_AGAIN, 5, 0}}));
+    }
+
+    // The statements kept between rows name the tables of the user they were written for, also
+    // when the user changes between rows and back, and when a user's tables are made anew.
+    void rowsFollowTheUserFromRowToRow()
+    {
+        auto db = openDb(QStringLiteral("Jo Ann"));
+        QCOMPARE(db->InsertLogs({alarmRow(1, kNow), operationRow(QStringLiteral("Jo 1"), kNow)}), 2);
+        db->SetCurrentUser(QStringLiteral("O'Brien"));
+        db->CreateTables();
+        QCOMPARE(db->InsertLogs({alarmRow(2, kNow), operationRow(QStringLiteral("O 1"), kNow)}), 2);
+        db->SetCurrentUser(QStringLiteral("Jo Ann"));
+        QCOMPARE(db->InsertLogs({alarmRow(3, kNow), operationRow(QStringLiteral("Jo 2"), kNow)}), 2);
+        db->DropUserTables(QStringLiteral("O'Brien"));
+        db->SetCurrentUser(QStringLiteral("O'Brien"));
+        db->CreateTables();
+        QCOMPARE(db->InsertLogs({alarmRow(4, kNow), operationRow(QStringLiteral("O 2"), kNow)}), 2);
+
+        QCOMPARE(alarmDevices(*db, QStringLiteral("Jo Ann")), QList<int>({1, 3}));
+        QCOMPARE(allOperations(*db, QStringLiteral("Jo Ann")).texts,
+                 QStringList({QStringLiteral("Jo 1"), QStringLiteral("Jo 2")}));
+        QCOMPARE(alarmDevices(*db, QStringLiteral("O'Brien")), QList<int>({4}));
+        QCOMPARE(allOperations(*db, QStringLiteral("O'Brien")).texts, QStringList({QStringLiteral("O 2")}));
     }
 
     void singleRowsDeleted()

@@ -20,6 +20,43 @@ public:
     void SearchAnswer(int result, int count, int adapter) override { searches += result + count + adapter + 1; }
     std::atomic<int> searches{0};
 };
+
+// What the pump hands on, in order: each run of log messages by their texts, and the searches.
+class RunSink : public NullLogicSink
+{
+public:
+    void SearchAnswer(int, int, int) override { add(QStringLiteral("search")); }
+    void LogRecords(const std::vector<Inner_Msg_t> &msgs) override
+    {
+        QStringList texts;
+        for (const Inner_Msg_t &msg : msgs)
+            texts << QString::fromUtf8(msg.text[0]);
+        add(texts.join(QLatin1Char(',')));
+    }
+    QStringList seen() const
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        return m_seen;
+    }
+
+private:
+    void add(const QString &what)
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_seen << what;
+    }
+    mutable std::mutex m_mutex;
+    QStringList m_seen;
+};
+
+Inner_Msg_t logRecord(const char *text)
+{
+    Inner_Msg_t msg;
+    msg.msgId = MSG_NTF_LOG_RECORD;
+    msg.kind = MSG_KIND_NOTIFY;
+    qstrncpy(msg.text[0], text, INNER_MSG_TEXT_LEN);
+    return msg;
+}
 } // namespace
 
 class TestLogicBus : public QObject
@@ -73,6 +110,29 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(sink.searches.load(), 1, 60000);
         QCOMPARE(notices.load(), 1);
         bus.StopPump();
+        bus.TakeRouter();
+    }
+
+    // The log messages that wait one after another go on together, to be written at once; a
+    // message of another kind between them keeps its place.
+    void waitingLogRecordsGoOnTogether()
+    {
+        RunSink sink;
+        CLogicBus bus(&sink);
+        RecordingRouter router;
+        bus.SetRouter(&router);
+        Inner_Msg_t search;
+        search.msgId = MSG_NTF_SEARCH_RESULT;
+        search.kind = MSG_KIND_NOTIFY;
+        for (const char *text : {"a", "b", "c"})
+            router.Answer(logRecord(text));
+        router.Answer(search);
+        router.Answer(logRecord("d"));
+        router.Answer(search);
+        bus.StartPump();
+        QTRY_COMPARE_WITH_TIMEOUT(sink.seen().size(), 4, 60000);
+        bus.StopPump();
+        QCOMPARE(sink.seen(), QStringList({"a,b,c", "search", "d", "search"}));
         bus.TakeRouter();
     }
 
