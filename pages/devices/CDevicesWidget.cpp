@@ -30,6 +30,7 @@
 #include "video/LiveWindowWalk.h"
 #include "widgets/CCheckBoxHeaderView.h"
 #include "widgets/CIconButton.h"
+#include "widgets/CStripButton.h"
 #include "widgets/CViewRowWidgets.h"
 #include "widgets/InformationBox.h"
 
@@ -413,8 +414,9 @@ QWidget *CDevicesWidget::OperationCell(CDeviceTableView *table, int row)
     auto *layout = new QHBoxLayout(cell);
     layout->setSpacing(10);
     layout->setContentsMargins(0, 0, 0, 0);
+    // The page's sheet names each button's pictures.
     auto addButton = [layout](const char *name, const QString &tip) {
-        auto *button = new QPushButton;
+        auto *button = new CStripButton;
         button->setObjectName(QString::fromLatin1(name));
         button->setMinimumSize(18, 18);
         button->setMaximumSize(18, 18);
