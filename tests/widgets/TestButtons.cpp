@@ -235,6 +235,8 @@ private slots:
         layout->addWidget(away);
         host.show();
         QVERIFY(QTest::qWaitForWindowExposed(&host));
+        QTest::mouseMove(away);
+        QTRY_VERIFY(away->underMouse());
         QCOMPARE(stripShown(button), QStringLiteral("own:0"));
 
         QTest::mouseMove(button);
