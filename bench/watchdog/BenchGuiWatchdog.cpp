@@ -10,11 +10,14 @@
 // --only runs just the commands whose name contains TEXT (the pages of the last run still open first).
 // The last line is for scripts:
 //   watchdog devices=10000 rows=1000000 worst_ms=… over_aim=…
+// KORVEL_PERF_CTL names the control FIFO of a `perf record --control fifo:CTL -D -1` that samples this
+// process: it is enabled for each command and its settling time only, not for the installation's set-up.
 #include <QAbstractButton>
 #include <QApplication>
 #include <QComboBox>
 #include <QDateTime>
 #include <QDateTimeEdit>
+#include <QFile>
 #include <QFileInfo>
 #include <QGraphicsScene>
 #include <QHeaderView>
@@ -656,14 +659,20 @@ int main(int argc, char **argv)
                 "did not answer during each command and %d ms after it\n",
                 devices, Recorders, rows, rows, Windows, SettleMs);
     GuiWatchdog watchdog;
+    QFile perf(qEnvironmentVariable("KORVEL_PERF_CTL"));
+    const bool profiled = !perf.fileName().isEmpty() && perf.open(QIODevice::WriteOnly | QIODevice::Unbuffered);
     double worstAll = 0;
     int over = 0, failed = 0;
     for (const Command &command : commands) {
         if (!QString::fromUtf8(command.name).contains(only))
             continue;
         watchdog.Reset();
+        if (profiled)
+            perf.write("enable\n");
         const bool done = command.run();
         RunEventLoop(SettleMs);
+        if (profiled)
+            perf.write("disable\n");
         const double worst = watchdog.Worst();
         worstAll = std::max(worstAll, worst);
         over += worst > AimStallMs ? 1 : 0;

@@ -30,6 +30,7 @@
 #include "video/LiveWindowWalk.h"
 #include "widgets/CCheckBoxHeaderView.h"
 #include "widgets/CIconButton.h"
+#include "widgets/CStripButton.h"
 #include "widgets/CViewRowWidgets.h"
 #include "widgets/InformationBox.h"
 
@@ -83,32 +84,41 @@ CDeviceTableView *newTable(int columns, bool checkable, const QString &name)
     return table;
 }
 
-QWidget *tablePage(QWidget *content, const QString &name)
+// The pages join their containers before their content does: a widget that moves into another
+// parent has its style resolved again with all its children, so a subtree moved up level by level
+// would be resolved once a level.
+
+// A page of `name` in `container` (a tab widget's tab `label`, else a stacked widget's page), laid
+// out for one widget filling it.
+QVBoxLayout *addTablePage(QWidget *container, const QString &name, const QString &label = QString())
 {
     auto *page = new QWidget;
     page->setObjectName(name);
+    if (auto *tabs = qobject_cast<QTabWidget *>(container))
+        tabs->addTab(page, label);
+    else
+        qobject_cast<QStackedWidget *>(container)->addWidget(page);
     auto *layout = new QVBoxLayout(page);
     layout->setSpacing(0);
     layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(content);
-    return page;
+    return layout;
 }
 
-// The login page of a cloud tab: the account's login panel centred.
-QWidget *loginPage(const QString &pageName, QWidget *login, const QString &loginName)
+// The login page of a cloud tab in its stack: the account's login panel centred.
+void addLoginPage(QStackedWidget *stack, const QString &pageName, QWidget *login, const QString &loginName)
 {
     auto *page = new QWidget;
     page->setObjectName(pageName);
+    stack->addWidget(page);
     login->setObjectName(loginName);
     auto *column = new QVBoxLayout(page);
     column->addItem(new QSpacerItem(20, 57, QSizePolicy::Minimum, QSizePolicy::Expanding));
     auto *row = new QHBoxLayout;
+    column->addLayout(row);
     row->addItem(new QSpacerItem(40, 20, QSizePolicy::Expanding, QSizePolicy::Minimum));
     row->addWidget(login);
     row->addItem(new QSpacerItem(40, 20, QSizePolicy::Expanding, QSizePolicy::Minimum));
-    column->addLayout(row);
     column->addItem(new QSpacerItem(20, 56, QSizePolicy::Minimum, QSizePolicy::Expanding));
-    return page;
 }
 
 CIconButton *toolButton(const QString &name, const char *key, const char *icon, int width)
@@ -225,22 +235,23 @@ void CDevicesWidget::BuildForm()
         m_pTableVenn, COL_OPERATION, [this](int row) { return OperationCell(m_pTableVenn, row); },
         [this](QWidget *cell, int row) { return ReuseOperationCell(m_pTableVenn, row, cell); });
 
+    // In the order the tables and panels take the keyboard focus.
+    addTablePage(m_pTabs, QStringLiteral("AllDevice"), Tr("Device.All Device"))->addWidget(m_pTableAll);
     m_pVennSwnd = new QStackedWidget;
     m_pVennSwnd->setObjectName(QStringLiteral("vennSwnd"));
+    addTablePage(m_pTabs, QStringLiteral("tab"), Tr("Device.Vennel"))->addWidget(m_pVennSwnd);
     m_pLoginVennel = new CLoginvennel;
-    m_pVennSwnd->addWidget(loginPage(QStringLiteral("Page1"), m_pLoginVennel, QStringLiteral("LoginVennel")));
+    addLoginPage(m_pVennSwnd, QStringLiteral("Page1"), m_pLoginVennel, QStringLiteral("LoginVennel"));
     connect(m_pLoginVennel, &CLoginvennel::sig_LoginSuccess, this, &CDevicesWidget::slot_LoginSuccess);
     connect(m_pLoginVennel, &CLoginvennel::sig_updataTable, this, &CDevicesWidget::updateLocalTableWidgetinfo);
-    m_pVennSwnd->addWidget(tablePage(m_pTableVenn, QStringLiteral("page")));
+    addTablePage(m_pVennSwnd, QStringLiteral("page"))->addWidget(m_pTableVenn);
     m_pOlvarSwnd = new QStackedWidget;
     m_pOlvarSwnd->setObjectName(QStringLiteral("OlvarSwnd"));
+    addTablePage(m_pTabs, QStringLiteral("tab_2"), Tr("Device.Olvar Cloud"))->addWidget(m_pOlvarSwnd);
     m_pLoginOlvar = new CLoginOlvar;
-    m_pOlvarSwnd->addWidget(loginPage(QStringLiteral("Page1_2"), m_pLoginOlvar, QStringLiteral("LoginOlvar")));
+    addLoginPage(m_pOlvarSwnd, QStringLiteral("Page1_2"), m_pLoginOlvar, QStringLiteral("LoginOlvar"));
     connect(m_pLoginOlvar, &CLoginOlvar::sig_LoginSuccess, this, &CDevicesWidget::slot_LoginOlvarSuccess);
-    m_pOlvarSwnd->addWidget(tablePage(m_pTableOlvar, QStringLiteral("page_2")));
-    m_pTabs->addTab(tablePage(m_pTableAll, QStringLiteral("AllDevice")), Tr("Device.All Device"));
-    m_pTabs->addTab(tablePage(m_pVennSwnd, QStringLiteral("tab")), Tr("Device.Vennel"));
-    m_pTabs->addTab(tablePage(m_pOlvarSwnd, QStringLiteral("tab_2")), Tr("Device.Olvar Cloud"));
+    addTablePage(m_pOlvarSwnd, QStringLiteral("page_2"))->addWidget(m_pTableOlvar);
     m_pTabs->setCurrentIndex(0);
 }
 
@@ -413,8 +424,9 @@ QWidget *CDevicesWidget::OperationCell(CDeviceTableView *table, int row)
     auto *layout = new QHBoxLayout(cell);
     layout->setSpacing(10);
     layout->setContentsMargins(0, 0, 0, 0);
+    // The page's sheet names each button's pictures.
     auto addButton = [layout](const char *name, const QString &tip) {
-        auto *button = new QPushButton;
+        auto *button = new CStripButton;
         button->setObjectName(QString::fromLatin1(name));
         button->setMinimumSize(18, 18);
         button->setMaximumSize(18, 18);

@@ -6,7 +6,9 @@
 #include "widgets/CIconButton.h"
 #include "widgets/CPictureToolButton.h"
 #include "widgets/CPushButton.h"
+#include "widgets/CStripButton.h"
 
+#include <QHBoxLayout>
 #include <QPainter>
 
 class TestButtons : public QObject
@@ -15,6 +17,10 @@ class TestButtons : public QObject
 
     QTemporaryDir m_dir;
     QString m_strip;
+    // Strips for the strip button, each frame in a colour of its own: a button's own, its checked
+    // one and another sheet's.
+    QString m_rowStrips[3];
+    static QColor rowColour(int strip, int frame) { return QColor::fromHsv((strip * 4 + frame) * 30, 255, 255); }
     // Frame i of the strip is filled with this colour.
     static QColor frameColour(int i) { return QColor::fromHsv(i * 80, 255, 255); }
 
@@ -27,6 +33,24 @@ class TestButtons : public QObject
         }
         return -1;
     }
+    // The strip and frame whose colour a strip button shows: "own:2", "checked:0", or "none".
+    static QString stripShown(QPushButton *button)
+    {
+        const QColor shown = button->grab().toImage().pixelColor(button->width() / 2, button->height() / 2);
+        const char *names[] = {"own", "checked", "other"};
+        for (int strip = 0; strip < 3; ++strip)
+            for (int frame = 0; frame < 4; ++frame)
+                if (shown.rgba() == rowColour(strip, frame).rgba())
+                    return QStringLiteral("%1:%2").arg(QLatin1String(names[strip])).arg(frame);
+        return QStringLiteral("none");
+    }
+    QString stripSheet(const QString &strip) const
+    {
+        return QStringLiteral("QPushButton#row { background: transparent; border: none; padding: 0px; "
+                              "qproperty-strip: url(%1); qproperty-checkedStrip: url(%2); }")
+            .arg(strip, m_rowStrips[1]);
+    }
+
     static void hover(QWidget &w, bool in)
     {
         QEvent event(in ? QEvent::Enter : QEvent::Leave);
@@ -44,6 +68,15 @@ private slots:
         painter.end();
         m_strip = m_dir.filePath(QStringLiteral("strip.png"));
         QVERIFY(strip.save(m_strip));
+        for (int s = 0; s < 3; ++s) {
+            QImage row(72, 18, QImage::Format_RGB32);
+            QPainter rowPainter(&row);
+            for (int i = 0; i < 4; ++i)
+                rowPainter.fillRect(i * 18, 0, 18, 18, rowColour(s, i));
+            rowPainter.end();
+            m_rowStrips[s] = m_dir.filePath(QStringLiteral("row%1.png").arg(s));
+            QVERIFY(row.save(m_rowStrips[s]));
+        }
     }
     void cleanup() { WidgetSkin::Use(1); }
 
@@ -183,6 +216,60 @@ private slots:
         QVERIFY(!tile.isHovered());
         QCOMPARE(stay.count(), 1);
         QCOMPARE(leave.count(), 1);
+    }
+
+    // The sheet names the strips; the button shows the frame of its look, from the checked strip while
+    // checked, and a new sheet's strip once the sheet changes.
+    void stripButtonShowsTheFrameOfItsLook()
+    {
+        QWidget host;
+        host.setStyleSheet(stripSheet(m_rowStrips[0]));
+        auto *layout = new QHBoxLayout(&host);
+        auto *button = new CStripButton;
+        button->setObjectName(QStringLiteral("row"));
+        button->setFixedSize(18, 18);
+        button->setCheckable(true);
+        layout->addWidget(button);
+        auto *away = new QWidget;
+        away->setFixedSize(40, 18);
+        layout->addWidget(away);
+        host.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&host));
+        QTest::mouseMove(away);
+        QTRY_VERIFY(away->underMouse());
+        QCOMPARE(stripShown(button), QStringLiteral("own:0"));
+
+        QTest::mouseMove(button);
+        QTRY_VERIFY(button->underMouse());
+        QCOMPARE(stripShown(button), QStringLiteral("own:1"));
+        QTest::mousePress(button, Qt::LeftButton);
+        QCOMPARE(stripShown(button), QStringLiteral("own:2"));
+        QTest::mouseRelease(button, Qt::LeftButton);
+        QVERIFY(button->isChecked());
+        QCOMPARE(stripShown(button), QStringLiteral("checked:1"));
+        QTest::mousePress(button, Qt::LeftButton);
+        QCOMPARE(stripShown(button), QStringLiteral("checked:2"));
+        QTest::mouseRelease(button, Qt::LeftButton);
+        QVERIFY(!button->isChecked());
+        QTest::mouseClick(button, Qt::LeftButton);
+        QTest::mouseMove(away);
+        QTRY_VERIFY(!button->underMouse());
+        QCOMPARE(stripShown(button), QStringLiteral("checked:0"));
+        button->setEnabled(false);
+        QCOMPARE(stripShown(button), QStringLiteral("checked:3"));
+        button->setChecked(false);
+        QCOMPARE(stripShown(button), QStringLiteral("own:3"));
+        button->setEnabled(true);
+
+        host.setStyleSheet(stripSheet(m_rowStrips[2]));
+        QCOMPARE(stripShown(button), QStringLiteral("other:0"));
+        // Read once for all buttons: a second one shows the same picture.
+        auto *second = new CStripButton;
+        second->setObjectName(QStringLiteral("row"));
+        second->setFixedSize(18, 18);
+        layout->addWidget(second);
+        QTRY_VERIFY(second->isVisible());
+        QCOMPARE(stripShown(second), QStringLiteral("other:0"));
     }
 
     void doubleClicksAreSignalled()

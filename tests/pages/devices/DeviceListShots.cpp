@@ -2,9 +2,9 @@
 // dialog, the main window logs it in by itself, its row on the device list shows it online and the
 // device tree of live page 0 shows it: devicelist_shots <folder>, under a display
 // (xvfb-run -a -s "-screen 0 1600x1000x24" .../devicelist_shots/bin/devicelist_shots /tmp/shots).
-// Per skin: the filled dialog, the list beside the tree, the LAN search with its result, the
-// network settings of the found camera and the configuration page of the added one. Each skin runs in a
-// child process of this program.
+// Per skin: the filled dialog, the list beside the tree, its row's buttons in each look, the LAN
+// search with its result, the network settings of the found camera and the configuration page of the
+// added one. Each skin runs in a child process of this program.
 #include <QApplication>
 #include <QComboBox>
 #include <QDateTime>
@@ -55,6 +55,63 @@ bool save(QWidget *widget, const QString &path)
     const bool saved = widget->grab().save(path, "PNG");
     std::printf("%s %s\n", saved ? "wrote" : "FAILED", qPrintable(path));
     return saved;
+}
+
+// The row's operation cell with its buttons in each look they have: at rest, under the mouse, held
+// down, disabled, and the login button logged out (at rest and under the mouse) and held down.
+bool saveRowButtons(CDeviceTableView *table, int row, const QString &folder, int skin)
+{
+    QWidget *cell = table->cellWidget(row, CDevicesWidget::COL_OPERATION);
+    if (!cell)
+        return false;
+    auto button = [cell](const char *name) { return cell->findChild<QPushButton *>(QLatin1String(name)); };
+    QPushButton *modify = button("btnModify"), *config = button("btnConfig"), *login = button("btnLogin"),
+                *remove = button("btndelete");
+    if (!modify || !config || !login || !remove)
+        return false;
+    bool ok = true;
+    auto shot = [&](const char *look) {
+        QApplication::processEvents();
+        ok = save(cell,
+                  QStringLiteral("%1/devicelist_rowbuttons_%2_skin%3.png").arg(folder, QLatin1String(look)).arg(skin))
+            && ok;
+    };
+    // Hovering shows once the button knows the mouse is over it.
+    const QPoint away(cell->width() - 2, cell->height() / 2);
+    auto moveAway = [&] {
+        QTest::mouseMove(cell, away);
+        ok = ShotWaitFor([&] { return !modify->underMouse() && !login->underMouse(); }, 5000) && ok;
+    };
+    auto hover = [&](QPushButton *over) {
+        QTest::mouseMove(over);
+        ok = ShotWaitFor([&] { return over->underMouse(); }, 5000) && ok;
+    };
+    moveAway();
+    shot("rest");
+    hover(modify);
+    shot("modify_hovered");
+    moveAway();
+    remove->setDown(true);
+    shot("delete_down");
+    remove->setDown(false);
+    config->setEnabled(false);
+    shot("config_disabled");
+    config->setEnabled(true);
+    const bool loggedIn = login->isChecked();
+    login->setChecked(!loggedIn);
+    shot("login_toggled");
+    hover(login);
+    shot("login_toggled_hovered");
+    login->setChecked(loggedIn);
+    shot("login_hovered");
+    login->setDown(true);
+    shot("login_down");
+    login->setDown(false);
+    login->setEnabled(false);
+    shot("login_disabled");
+    login->setEnabled(true);
+    moveAway();
+    return ok;
 }
 
 int runSkin(int argc, char **argv, const QString &folder, int port)
@@ -119,6 +176,7 @@ int runSkin(int argc, char **argv, const QString &folder, int port)
                 item ? qPrintable(item->text(0) + QStringLiteral(" under ") + item->parent()->text(0)) : "no item");
     QApplication::processEvents();
     ok = save(&shown, QStringLiteral("%1/devicelist_page_skin%2.png").arg(folder).arg(context->m_nStyle)) && ok;
+    ok = row >= 0 && saveRowButtons(table, row, folder, context->m_nStyle) && ok;
 
     // The LAN search through every adapter finds the second camera, which the list does not hold.
     page->btnAutoSearch_click();

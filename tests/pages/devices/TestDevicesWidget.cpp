@@ -6,6 +6,7 @@
 #include <QtTest>
 
 #include "DevicesFixture.h"
+#include "app/AppStartup.h"
 #include "pages/devices/CDeviceTableView.h"
 #include "pages/devices/CDevicesWidget.h"
 #include "widgets/CCheckBoxHeaderView.h"
@@ -128,32 +129,69 @@ private slots:
         QCOMPARE(LoginButton(page.tableAll(), 0)->toolTip(), QStringLiteral("Login"));
     }
 
+    // The first row's Delete button once the shown page has made it.
+    static QPushButton *ShownDeleteButton(CDevicesWidget &page)
+    {
+        page.resize(1200, 400);
+        page.show();
+        if (!QTest::qWaitForWindowExposed(&page))
+            return nullptr;
+        QPushButton *remove = nullptr;
+        const bool made = QTest::qWaitFor([&] {
+            QWidget *cell = page.tableAll()->cellWidget(0, CDevicesWidget::COL_OPERATION);
+            return cell && (remove = cell->findChild<QPushButton *>(QStringLiteral("btndelete")));
+        });
+        return made ? remove : nullptr;
+    }
+
+    // The opaque pixels of the first frame of the skin's strip `strip` that `button` shows otherwise;
+    // -1 when the strip has no opaque pixel.
+    static int FrameMismatches(QPushButton *button, const QString &strip)
+    {
+        const QImage shown = button->grab().toImage().convertToFormat(QImage::Format_ARGB32);
+        const QImage frame = QImage(CAppContext::GetInstance()->m_strResourceDir + strip)
+                                 .copy(0, 0, 18, 18)
+                                 .convertToFormat(QImage::Format_ARGB32);
+        if (shown.size() != frame.size())
+            return frame.width() * frame.height();
+        int opaque = 0, mismatches = 0;
+        for (int y = 0; y < frame.height(); ++y)
+            for (int x = 0; x < frame.width(); ++x)
+                if (qAlpha(frame.pixel(x, y)) == 255) {
+                    ++opaque;
+                    mismatches += shown.pixel(x, y) == frame.pixel(x, y) ? 0 : 1;
+                }
+        return opaque > 0 ? mismatches : -1;
+    }
+
     // The page's sheet draws a row's buttons from their picture strips (first frame at rest); where
     // its rules do not reach the table, the buttons are blank boxes.
     void rowButtonsShowTheirPictures()
     {
         CDevicesWidget page;
-        page.resize(1200, 400);
-        page.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&page));
-        QPushButton *remove = nullptr;
-        QTRY_VERIFY(page.tableAll()->cellWidget(0, CDevicesWidget::COL_OPERATION)
-                    && (remove = page.tableAll()
-                                     ->cellWidget(0, CDevicesWidget::COL_OPERATION)
-                                     ->findChild<QPushButton *>(QStringLiteral("btndelete"))));
-        const QImage shown = remove->grab().toImage().convertToFormat(QImage::Format_ARGB32);
-        const QImage strip(CAppContext::GetInstance()->m_strResourceDir + QStringLiteral("/Devices/RowDelete.png"));
-        QVERIFY(!strip.isNull());
-        const QImage frame = strip.copy(0, 0, 18, 18).convertToFormat(QImage::Format_ARGB32);
-        QCOMPARE(shown.size(), frame.size());
-        int opaque = 0;
-        for (int y = 0; y < frame.height(); ++y)
-            for (int x = 0; x < frame.width(); ++x)
-                if (qAlpha(frame.pixel(x, y)) == 255) {
-                    ++opaque;
-                    QCOMPARE(shown.pixel(x, y), frame.pixel(x, y));
-                }
-        QVERIFY(opaque > 0);
+        QPushButton *remove = ShownDeleteButton(page);
+        QVERIFY(remove);
+        QCOMPARE(FrameMismatches(remove, QStringLiteral("/Devices/RowDelete.png")), 0);
+    }
+
+    // Each skin's sheet gives the row buttons that skin's pictures, also when it is set on a page
+    // already open.
+    void rowButtonsFollowTheSkinOfTheSheet()
+    {
+        CDevicesWidget page;
+        QPushButton *remove = ShownDeleteButton(page);
+        QVERIFY(remove);
+        for (int skin : {1, 2, 1}) {
+            WidgetSkin::Use(skin);
+            const CAppContext *context = CAppContext::GetInstance();
+            page.setStyleSheet(AppStartup::LoadSheet(context->m_strQssDir, QStringLiteral("/devicessheet.qss"),
+                                                     context->m_strResourceDir));
+            QCOMPARE(FrameMismatches(remove, QStringLiteral("/Devices/RowDelete.png")), 0);
+            // The skins' pictures differ, so the other skin's would not pass.
+            WidgetSkin::Use(3 - skin);
+            QVERIFY(FrameMismatches(remove, QStringLiteral("/Devices/RowDelete.png")) > 0);
+        }
+        WidgetSkin::Use(2);
     }
 
     // The ids and button pointers stay out of the roles the views and delegates read.
