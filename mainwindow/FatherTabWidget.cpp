@@ -52,6 +52,7 @@
 #include <QCloseEvent>
 #include <QDateTime>
 #include <QMap>
+#include <QMetaMethod>
 #include <QStringList>
 #include <QTabBar>
 #include <QTimer>
@@ -165,7 +166,13 @@ FatherTabWidget::FatherTabWidget(QWidget *parent)
     // The linkage thread writes an alarm's log row itself; the window hears of it from the writer.
     m_pEventLog = new CEventLogWriter(this);
     connect(m_pEventLog, &CEventLogWriter::sig_AlarmLogged, this, &FatherTabWidget::sig_InsertAlarmInfo);
-    connect(m_pEventLog, &CEventLogWriter::sig_OperationLogged, this, &FatherTabWidget::sig_InsertOperateInfo);
+    connect(m_pEventLog, &CEventLogWriter::sig_OperationLogged, this, [this](long recordId, const QString &text) {
+        emit sig_InsertOperateInfo(recordId, text);
+        // No page lists operations as they come: a record nothing took would stay for as long as
+        // the program runs, one for every operation.
+        if (!isSignalConnected(QMetaMethod::fromSignal(&FatherTabWidget::sig_InsertOperateInfo)))
+            CAppContext::GetInstance()->FreeEventRecord(int(recordId));
+    });
     routes.alarmPush = [writer = m_pEventLog](const Inner_Msg_t &msg) {
         CAlarmHandle *linkage = CAlarmHandle::GetInstance();
         linkage->SetEventLog(writer);

@@ -1,9 +1,11 @@
 #include <QtTest>
 
 #include "WindowFixture.h"
+#include "app/CAppContext.h"
 #include "model/CDataCenter.h"
 #include "msg/AlarmMsgFields.h"
 #include "msg/LogicMsgIds.h"
+#include "video/CEventLogWriter.h"
 #include "video/CLogicBus.h"
 
 #include <cstring>
@@ -312,6 +314,31 @@ private slots:
             QCOMPARE(db->QueryAlarmLogs(query, rows), 1);
             QCOMPARE(int(rows[0].channel), 3);
         }
+    }
+
+    // Nothing in the window lists operations as they come: each operation's record goes back to the
+    // pool, or every operation of the program's life would keep one.
+    void operationRecordNobodyTakesIsFreed()
+    {
+        m_recorder.StopWatching();
+        QList<long> ids;
+        auto *writer = m_window->findChild<CEventLogWriter *>();
+        QVERIFY(writer);
+        const QMetaObject::Connection seen = connect(
+            writer, &CEventLogWriter::sig_OperationLogged, this, [&ids](long id, const QString &) { ids << id; },
+            Qt::DirectConnection);
+        for (int i = 0; i < 3; ++i) {
+            Inner_Msg_t msg = Message(MSG_NTF_LOG_RECORD, MSG_KIND_NOTIFY);
+            LogRecordNotify::logType(msg) = 10;
+            LogRecordNotify::time(msg) = 1700002000 + i;
+            SetText(&msg, 0, "[operator]Login System");
+            HandlerOf<CLogicBus>(*m_window)->Dispatch(msg);
+        }
+        disconnect(seen);
+        m_recorder.WatchSignals(m_window);
+        QCOMPARE(ids.size(), 3);
+        for (long id : ids)
+            QVERIFY2(!CAppContext::GetInstance()->GetEventRecord(int(id)), qPrintable(QString::number(id)));
     }
 
     // Log messages that waited together: their rows in their order, and a signal for each in turn.
