@@ -123,11 +123,21 @@ QTreeWidgetItem *CLoginDeviceTree::findGroupItem(QTreeWidgetItem *start, int gro
 {
     if (!start || ItemKind(start) != KIND_GROUP)
         return nullptr;
-    if (Id(start) == groupId)
-        return start;
-    for (int i = 0; i < start->childCount(); ++i) {
-        if (QTreeWidgetItem *found = findGroupItem(start->child(i), groupId))
-            return found;
+    if (start->treeWidget() != m_tree) {
+        // Not an item of this tree: walk it as given.
+        if (Id(start) == groupId)
+            return start;
+        for (int i = 0; i < start->childCount(); ++i) {
+            if (QTreeWidgetItem *found = findGroupItem(start->child(i), groupId))
+                return found;
+        }
+        return nullptr;
+    }
+    // Every group item hangs from the root through group items: found below start if start is above it.
+    QTreeWidgetItem *item = m_groupItems.value(groupId);
+    for (QTreeWidgetItem *up = item; up; up = up->parent()) {
+        if (up == start)
+            return item;
     }
     return nullptr;
 }
@@ -153,6 +163,7 @@ QTreeWidgetItem *CLoginDeviceTree::addGroupItem(const GroupOrgRecord &group, int
         if (m_root)
             return nullptr;
         m_root = makeItem();
+        m_groupItems.insert(group.nId, m_root);
         m_tree->addTopLevelItem(m_root);
         return m_root;
     }
@@ -163,20 +174,27 @@ QTreeWidgetItem *CLoginDeviceTree::addGroupItem(const GroupOrgRecord &group, int
     if (!parentItem)
         return nullptr;
     QTreeWidgetItem *item = makeItem();
+    m_groupItems.insert(group.nId, item);
     parentItem->addChild(item);
     return item;
 }
 
+QTreeWidgetItem *CLoginDeviceTree::deviceItemIn(int deviceId, const QTreeWidgetItem *group) const
+{
+    if (!group)
+        return nullptr;
+    // The first of the group's children, as a walk of the group would find.
+    QTreeWidgetItem *first = nullptr;
+    for (QTreeWidgetItem *item : m_deviceItems.value(deviceId)) {
+        if (item->parent() == group && (!first || group->indexOfChild(item) < group->indexOfChild(first)))
+            first = item;
+    }
+    return first;
+}
+
 bool CLoginDeviceTree::hasDeviceInGroup(int deviceId, int groupId) const
 {
-    QTreeWidgetItem *group = findGroupItem(m_root, groupId);
-    if (!group)
-        return false;
-    for (int i = 0; i < group->childCount(); ++i) {
-        if (ItemKind(group->child(i)) == KIND_DEVICE && Id(group->child(i)) == deviceId)
-            return true;
-    }
-    return false;
+    return deviceItemIn(deviceId, findGroupItem(m_root, groupId)) != nullptr;
 }
 
 QTreeWidgetItem *CLoginDeviceTree::findDeviceItem(int deviceId, int fallbackGroupId) const
@@ -184,14 +202,7 @@ QTreeWidgetItem *CLoginDeviceTree::findDeviceItem(int deviceId, int fallbackGrou
     int groupId = fallbackGroupId;
     if (DeviceRef device = Lookup(deviceId))
         groupId = device->OrgID;
-    QTreeWidgetItem *group = findGroupItem(m_root, groupId);
-    if (!group)
-        return nullptr;
-    for (int i = 0; i < group->childCount(); ++i) {
-        if (ItemKind(group->child(i)) == KIND_DEVICE && Id(group->child(i)) == deviceId)
-            return group->child(i);
-    }
-    return nullptr;
+    return deviceItemIn(deviceId, findGroupItem(m_root, groupId));
 }
 
 QTreeWidgetItem *CLoginDeviceTree::makeChannelItem(int deviceId, int index, int kind) const
@@ -233,9 +244,27 @@ void CLoginDeviceTree::addDeviceItem(QTreeWidgetItem *groupItem, const DEVICE_IN
         SetIcon(item, 3, 0);
     else
         SetIcon(item, 1, 0);
+    m_deviceItems[device->ID].append(item);
     groupItem->addChild(item);
     if (m_mode != 2)
         slot_refreshChannel(item);
+}
+
+void CLoginDeviceTree::forgetItem(QTreeWidgetItem *item)
+{
+    const int kind = ItemKind(item);
+    if (kind == KIND_GROUP) {
+        const auto found = m_groupItems.constFind(Id(item));
+        if (found != m_groupItems.constEnd() && found.value() == item)
+            m_groupItems.erase(found);
+    } else if (kind == KIND_DEVICE) {
+        const auto found = m_deviceItems.find(Id(item));
+        if (found == m_deviceItems.end())
+            return;
+        found->removeOne(item);
+        if (found->isEmpty())
+            m_deviceItems.erase(found);
+    }
 }
 
 void CLoginDeviceTree::removeItem(QTreeWidgetItem *item, bool deleteItem)
@@ -246,6 +275,7 @@ void CLoginDeviceTree::removeItem(QTreeWidgetItem *item, bool deleteItem)
         return;
     if (m_mode == 2 && m_tree->currentItem() == item && m_root)
         m_tree->setCurrentItem(m_root);
+    forgetItem(item);
     delete item;
 }
 
@@ -323,9 +353,15 @@ void CLoginDeviceTree::slot_DropDevice(long deviceId, long groupId)
 {
     // Wherever the item is: the data center may already hold the device under its new group.
     QTreeWidgetItem *item = nullptr;
-    for (QTreeWidgetItemIterator it(m_tree); *it && !item; ++it)
-        if (ItemKind(*it) == KIND_DEVICE && Id(*it) == deviceId)
-            item = *it;
+    const QVector<QTreeWidgetItem *> items = m_deviceItems.value(static_cast<int>(deviceId));
+    if (items.size() == 1 && Id(items.front()) == deviceId) {
+        item = items.front();
+    } else if (items.size() > 1) {
+        // Several items (one left in a stale group): the first in the tree's order, as before.
+        for (QTreeWidgetItemIterator it(m_tree); *it && !item; ++it)
+            if (ItemKind(*it) == KIND_DEVICE && Id(*it) == deviceId)
+                item = *it;
+    }
     QTreeWidgetItem *target = findGroupItem(m_root, static_cast<int>(groupId));
     if (!item || !target || !item->parent())
         return;
@@ -342,6 +378,7 @@ void CLoginDeviceTree::slot_DelGroup(long groupId)
         removeItem(item, false);
         m_tree->takeTopLevelItem(m_tree->indexOfTopLevelItem(item));
         m_root = nullptr;
+        forgetItem(item);
         delete item;
         return;
     }

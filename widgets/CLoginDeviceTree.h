@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QHash>
+#include <QVector>
 #include <QWidget>
 
 class CDeviceTreeWidget;
@@ -62,6 +64,13 @@ private:
     void addDeviceItem(QTreeWidgetItem *groupItem, const DEVICE_INFO *device);
     QTreeWidgetItem *makeChannelItem(int deviceId, int index, int kind) const;
     void removeItem(QTreeWidgetItem *item, bool deleteItem);
+    void forgetItem(QTreeWidgetItem *item);
+    QTreeWidgetItem *deviceItemIn(int deviceId, const QTreeWidgetItem *group) const;
+
+    // Kept in step with every item added or deleted, so that a device's update is not a walk of
+    // its group (thousands of devices). A device normally has one item; a stale group can leave two.
+    QHash<int, QTreeWidgetItem *> m_groupItems;
+    QHash<int, QVector<QTreeWidgetItem *>> m_deviceItems;
 
     CSearchEdit *m_search;
     CDeviceTreeWidget *m_tree;

@@ -204,6 +204,72 @@ private slots:
         tree.selectDevice(m_spare); // not logged in: nothing
         QCOMPARE(chosen.count(), 3);
     }
+
+    // An update after the tree changed around the device renames its one item, in the group it
+    // is in now; no removed item is touched (ASan would tell).
+    void updateFindsTheItemAfterTheTreeChanged_data()
+    {
+        QTest::addColumn<QString>("change");
+        QTest::addColumn<bool>("inYard");
+        QTest::newRow("device moved") << "drop device" << true;
+        QTest::newRow("its group moved") << "drop group" << false;
+        QTest::newRow("its group removed, logged in again") << "delete group" << false;
+        QTest::newRow("the root removed, logged in again") << "delete root" << false;
+    }
+    void updateFindsTheItemAfterTheTreeChanged()
+    {
+        QFETCH(QString, change);
+        QFETCH(bool, inYard);
+        CDataCenter *center = CDataCenter::GetInstance();
+        const int home = Group(m_gate);
+        GroupOrgRecord yard;
+        GroupOrgRecord shed;
+        yard.nParentId = shed.nParentId = home;
+        qstrncpy(yard.szName, "Yard", sizeof yard.szName);
+        qstrncpy(shed.szName, "Shed", sizeof shed.szName);
+        QVERIFY(center->AddGroupOrg(&yard) > 0);
+        QVERIFY(center->AddGroupOrg(&shed) > 0);
+        CLoginDeviceTree tree(nullptr, 0);
+        SetGroup(m_gate, shed.nId);
+        tree.slot_DropDevice(m_gate, shed.nId);
+        if (change == QLatin1String("drop device")) {
+            SetGroup(m_gate, yard.nId);
+            tree.slot_DropDevice(m_gate, yard.nId);
+        } else if (change == QLatin1String("drop group")) {
+            tree.slot_DropGroup(shed.nId, yard.nId);
+        } else {
+            const bool root = change == QLatin1String("delete root");
+            tree.slot_DelGroup(root ? home : shed.nId);
+            QCOMPARE(tree.RootGroupItem() == nullptr, root);
+            QVERIFY(!LoginTreeItem(&tree, CLoginDeviceTree::KIND_DEVICE, m_gate, 0));
+            tree.slot_AddDevice(m_gate);
+        }
+        DEVICE_INFO *device = center->FindDevice(m_gate);
+        qstrncpy(device->DevName, "Gate 2", sizeof device->DevName);
+        device->Release();
+        tree.slot_UpDateDevice(m_gate);
+
+        QList<QTreeWidgetItem *> gates;
+        for (QTreeWidgetItemIterator it(tree.Tree()); *it; ++it) {
+            if ((*it)->data(0, CLoginDeviceTree::ROLE_KIND).toInt() == CLoginDeviceTree::KIND_DEVICE
+                && (*it)->data(0, CLoginDeviceTree::ROLE_ID).toInt() == m_gate)
+                gates << *it;
+        }
+        QCOMPARE(gates.size(), 1);
+        QCOMPARE(gates.front()->text(0), QStringLiteral("Gate 2"));
+        QCOMPARE(gates.front()->toolTip(0), QStringLiteral("Gate 2"));
+        QCOMPARE(gates.front()->parent(), tree.findGroupItem(tree.RootGroupItem(), inYard ? yard.nId : shed.nId));
+        QCOMPARE(Children(gates.front()), (QStringList{"Channel1", "Channel2"}));
+        tree.slot_DelDevice(m_gate, 0);
+        QVERIFY(!LoginTreeItem(&tree, CLoginDeviceTree::KIND_DEVICE, m_gate, 0));
+
+        device = center->FindDevice(m_gate);
+        qstrncpy(device->DevName, "Gate", sizeof device->DevName);
+        device->Release();
+        SetGroup(m_gate, home);
+        center->DeleteGroupOrg(shed.nId, true);
+        center->DeleteGroupOrg(yard.nId, true);
+    }
 };
 
 QTEST_MAIN(TestLoginDeviceTree)
