@@ -6,6 +6,7 @@
 #include <cstring>
 #include <memory>
 
+#include "app/CBroadcasts.h"
 #include "model/CDataCenter.h"
 #include "pages/PageDevices.h"
 #include "widgets/CDeviceTreeWidget.h"
@@ -229,25 +230,29 @@ private slots:
         qstrncpy(shed.szName, "Shed", sizeof shed.szName);
         QVERIFY(center->AddGroupOrg(&yard) > 0);
         QVERIFY(center->AddGroupOrg(&shed) > 0);
+        // The tree follows a main window's broadcasts, as the pages' trees do.
+        QObject window;
+        auto *told = new CBroadcasts(&window);
         CLoginDeviceTree tree(nullptr, 0);
+        tree.Follow(&window);
         SetGroup(m_gate, shed.nId);
-        tree.slot_DropDevice(m_gate, shed.nId);
+        emit told->sig_DropDevice(m_gate, shed.nId);
         if (change == QLatin1String("drop device")) {
             SetGroup(m_gate, yard.nId);
-            tree.slot_DropDevice(m_gate, yard.nId);
+            emit told->sig_DropDevice(m_gate, yard.nId);
         } else if (change == QLatin1String("drop group")) {
-            tree.slot_DropGroup(shed.nId, yard.nId);
+            emit told->sig_DropGroup(shed.nId, yard.nId);
         } else {
             const bool root = change == QLatin1String("delete root");
-            tree.slot_DelGroup(root ? home : shed.nId);
+            emit told->sig_DelGroupOrg(root ? home : shed.nId);
             QCOMPARE(tree.RootGroupItem() == nullptr, root);
             QVERIFY(!LoginTreeItem(&tree, CLoginDeviceTree::KIND_DEVICE, m_gate, 0));
-            tree.slot_AddDevice(m_gate);
+            emit told->sig_LoginDevice(m_gate);
         }
         DEVICE_INFO *device = center->FindDevice(m_gate);
         qstrncpy(device->DevName, "Gate 2", sizeof device->DevName);
         device->Release();
-        tree.slot_UpDateDevice(m_gate);
+        emit told->sig_UpdateDevice(m_gate);
 
         QList<QTreeWidgetItem *> gates;
         for (QTreeWidgetItemIterator it(tree.Tree()); *it; ++it) {
@@ -260,7 +265,7 @@ private slots:
         QCOMPARE(gates.front()->toolTip(0), QStringLiteral("Gate 2"));
         QCOMPARE(gates.front()->parent(), tree.findGroupItem(tree.RootGroupItem(), inYard ? yard.nId : shed.nId));
         QCOMPARE(Children(gates.front()), (QStringList{"Channel1", "Channel2"}));
-        tree.slot_DelDevice(m_gate, 0);
+        emit told->sig_LogoutDevice(m_gate, 0);
         QVERIFY(!LoginTreeItem(&tree, CLoginDeviceTree::KIND_DEVICE, m_gate, 0));
 
         device = center->FindDevice(m_gate);
