@@ -7,10 +7,12 @@
 #include "model/CompactDevice.h"
 #include "model/XmlDocumentFile.h"
 #include "model/XmlFileWriter.h"
+#include "model/XmlStepPrinter.h"
 
 #include <QFile>
 #include <algorithm>
 #include <chrono>
+#include <climits>
 #include <cstdlib>
 #include <cstring>
 #include <mutex>
@@ -25,6 +27,8 @@ std::atomic<XMLDeviceInfo::LockProbe> s_lockProbe{nullptr};
 std::atomic<void *> s_lockProbeContext{nullptr};
 std::atomic<XMLDeviceInfo::LockProbe> s_renderProbe{nullptr};
 std::atomic<void *> s_renderProbeContext{nullptr};
+std::atomic<XMLDeviceInfo::LockProbe> s_turnProbe{nullptr};
+std::atomic<void *> s_turnProbeContext{nullptr};
 
 const char *const kGlobalId = "GlobalID";
 const char *const kOrgInfo = "OrgInfo";
@@ -161,11 +165,22 @@ void XMLDeviceInfo::SetSaveRenderProbe(LockProbe probe, void *context)
     s_renderProbe.store(probe);
 }
 
+void XMLDeviceInfo::SetChangeTurnProbe(LockProbe probe, void *context)
+{
+    s_turnProbeContext.store(context);
+    s_turnProbe.store(probe);
+}
+
 std::unique_lock<std::shared_mutex> XMLDeviceInfo::lockDocument() const
 {
     if (LockProbe probe = s_lockProbe.load())
         probe(s_lockProbeContext.load());
-    return std::unique_lock<std::shared_mutex>(m_docMutex);
+    std::lock_guard<std::mutex> turn(m_turnMutex);
+    if (LockProbe probe = s_turnProbe.load())
+        probe(s_turnProbeContext.load());
+    std::unique_lock<std::shared_mutex> lock(m_docMutex);
+    ++m_exclusiveHolds;
+    return lock;
 }
 
 std::shared_lock<std::shared_mutex> XMLDeviceInfo::readDocument() const
@@ -240,22 +255,18 @@ int XMLDeviceInfo::Save()
 {
     std::unique_lock saveLock(m_saveMutex);
     QString path;
-    QByteArray text;
+    QByteArrayList texts;
     uint64_t snapshot = 0;
     {
-        // Shared: lookups go on beside the render, changes wait for its end.
+        // Shared: lookups go on beside the render, changes between its steps.
         auto lock = readDocument();
-        if (m_path.empty() || !m_doc)
-            return NO_DOCUMENT;
-        if (SavesHeld())
-            return HELD;
+        int result = OK;
+        if (!renderLocked(lock, &texts, &result))
+            return result;
         path = QString::fromStdString(m_path);
-        if (LockProbe probe = s_renderProbe.load())
-            probe(s_renderProbeContext.load());
-        text = XmlDocumentFile::Render(*m_doc);
         snapshot = m_changeCount;
     }
-    if (!XmlFileWriter::Write(path, text))
+    if (!XmlFileWriter::Write(path, texts.join()))
         return FILE_ERROR;
     auto lock = lockDocument();
     if (m_changeCount == snapshot) {
@@ -263,6 +274,43 @@ int XMLDeviceInfo::Save()
         m_saveNow = false;
     }
     return OK;
+}
+
+bool XMLDeviceInfo::renderLocked(std::shared_lock<std::shared_mutex> &lock, QByteArrayList *texts, int *result)
+{
+    for (int tries = 1;; ++tries) {
+        if (m_path.empty() || !m_doc) {
+            *result = NO_DOCUMENT;
+            return false;
+        }
+        if (SavesHeld()) {
+            *result = HELD;
+            return false;
+        }
+        const uint64_t holds = m_exclusiveHolds;
+        const int step = tries > RENDER_TRIES ? INT_MAX : RENDER_STEP;
+        XmlStepPrinter printer(*m_doc, XmlDocumentFile::Indent);
+        bool broken = false;
+        while (!broken) {
+            if (LockProbe probe = s_renderProbe.load())
+                probe(s_renderProbeContext.load());
+            if (printer.Print(step))
+                break;
+            lock.unlock();
+            {
+                // A change waiting for the document holds the turn until it has it.
+                std::lock_guard<std::mutex> turn(m_turnMutex);
+            }
+            if (LockProbe probe = s_lockProbe.load())
+                probe(s_lockProbeContext.load());
+            lock.lock();
+            broken = m_exclusiveHolds != holds;
+        }
+        if (!broken) {
+            *texts = printer.TakeTexts();
+            return true;
+        }
+    }
 }
 
 int XMLDeviceInfo::SaveCycle()

@@ -4,6 +4,7 @@
 #include "model/GroupChannelEntry.h"
 #include "model/GroupOrgRecord.h"
 
+#include <QByteArrayList>
 #include <QList>
 #include <QThread>
 #include <atomic>
@@ -24,7 +25,8 @@ class TiXmlNode;
 // writer thread that saves changes. Every access to the document, the save included, runs
 // under the document mutex; elements never leave the object. Lookups and a save's render only
 // read it and share the mutex (the GUI's lookups never wait for a render of the whole store);
-// changes and the writer's compaction take it alone.
+// changes and the writer's compaction take it alone. A render lets go of the document between
+// steps of RENDER_STEP nodes, where a waiting change goes first, and starts again when one did.
 class XMLDeviceInfo : public QThread
 {
 public:
@@ -41,6 +43,9 @@ public:
     enum { SAVE_CYCLES = 30 };
     // Devices the writer compacts in one hold of the document: a lookup waits for at most these.
     enum { COMPACT_CHUNK = 256 };
+    // Nodes a save renders in one hold of the document: a change waits for at most these. After
+    // RENDER_TRIES renders that a change broke off, a save renders the store in one hold.
+    enum { RENDER_STEP = 2048, RENDER_TRIES = 3 };
 
     XMLDeviceInfo();
     ~XMLDeviceInfo() override;
@@ -54,8 +59,11 @@ public:
     // that no caller waits for the document while it holds a lock of its own.
     typedef void (*LockProbe)(void *context);
     static void SetDocumentLockProbe(LockProbe probe, void *context);
-    // Called by a save while it holds the document to render it; tests hold a save there.
+    // Called by a save before each step of its render, while it holds the document; tests hold a
+    // save there.
     static void SetSaveRenderProbe(LockProbe probe, void *context);
+    // Called by a change once it has its turn, before it waits for the document.
+    static void SetChangeTurnProbe(LockProbe probe, void *context);
 
     // A damaged file is kept aside and noted for the start-up report; what could be read is used,
     // but Save answers HELD until the operator has been told (StoreDamageReport::Told).
@@ -154,6 +162,8 @@ private:
     void forgetDeviceNodeLocked(const TiXmlNode *n, TiXmlNode *next);
     bool compactSomeDevices();
     void markChanged();
+    // The document as the file is to hold it, in pieces; false when it is gone or the saves are held.
+    bool renderLocked(std::shared_lock<std::shared_mutex> &lock, QByteArrayList *texts, int *result);
     void waitUntil(std::chrono::steady_clock::time_point end);
     // The device elements by id and by the texts additions are checked against: built at the first
     // lookup, kept up to date by additions, deletions and changes, and built anew after a change
@@ -181,6 +191,11 @@ private:
     int m_cycles = 0;
     int m_heldUntilTold = 0; // the start-up report's entry for a damaged file, 0 when sound
     mutable std::shared_mutex m_docMutex;
+    // Taken by a change while it waits for the document: a render between its steps waits here,
+    // so that the change goes first. The count of the document's exclusive holds tells a render
+    // that its document may have changed.
+    mutable std::mutex m_turnMutex;
+    mutable uint64_t m_exclusiveHolds = 0;
     // The walks' cursors, which walks move under a shared hold of the document.
     std::mutex m_cursorMutex;
     std::mutex m_saveMutex; // keeps saves in order

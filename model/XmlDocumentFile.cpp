@@ -31,9 +31,11 @@ XmlDocumentFile::LoadResult XmlDocumentFile::Load(const QString &path, TiXmlDocu
     }
 }
 
+const char *const XmlDocumentFile::Indent = "\t";
+
 QByteArray XmlDocumentFile::Render(const TiXmlDocument &doc)
 {
-    return XmlFileWriter::Render(doc, "\t");
+    return XmlFileWriter::Render(doc, Indent);
 }
 
 XmlDocumentFile::NumberRead XmlDocumentFile::ReadNumber(const TiXmlElement *e, const char *name, int *out)

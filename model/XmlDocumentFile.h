@@ -20,8 +20,9 @@ public:
     // without a root element NOT_LOADED_DAMAGED; a pipe or folder in its place, never opened,
     // NOT_A_FILE (noted for the start-up report: it holds nothing a save could lose).
     static LoadResult Load(const QString &path, TiXmlDocument *doc, QString *keptAs = nullptr);
-    // The document as text, indented with tabs.
+    // The document as text, indented with tabs (Indent).
     static QByteArray Render(const TiXmlDocument &doc);
+    static const char *const Indent;
     enum NumberRead { NUMBER_ABSENT, NUMBER_READ, NUMBER_OUT_OF_RANGE };
     // A number attribute as the stores read it: the leading decimal integer (0 without digits).
     // A field the files keep unsigned reads back as written, so "4294967295" gives -1; a number

@@ -1,7 +1,9 @@
 #include "model/XmlFileWriter.h"
 
+#include "model/XmlStepPrinter.h"
+
 #include <QSaveFile>
-#include <tinyxml.h>
+#include <climits>
 
 bool XmlFileWriter::Write(const QString &path, const QByteArray &text)
 {
@@ -24,8 +26,7 @@ bool XmlFileWriter::Write(const QString &path, const QByteArray &text)
 
 QByteArray XmlFileWriter::Render(const TiXmlDocument &doc, const char *indent)
 {
-    TiXmlPrinter printer;
-    printer.SetIndent(indent);
-    doc.Accept(&printer);
-    return QByteArray(printer.CStr(), static_cast<int>(printer.Size()));
+    XmlStepPrinter printer(doc, indent);
+    printer.Print(INT_MAX);
+    return printer.Text();
 }

@@ -1,7 +1,7 @@
 // Loads and saves a "data.xml" of 10,000 devices (or --devices N) in 500 groups; prints times and
 // peak memory, then the writer thread's compaction of the devices read: when it ends, the longest
 // lookup of this thread beside it, and the resident memory before and after; last the longest
-// lookup beside saves of the whole store by another thread.
+// lookup and the longest change beside saves of the whole store by another thread.
 #include "bench/BenchArgs.h"
 #include "bench/BenchResident.h"
 #include "model/CDataCenter.h"
@@ -144,19 +144,25 @@ int main(int argc, char **argv)
         XMLDeviceInfo::CycleIntervalMs(), store->DeviceElements(), elementsBefore, static_cast<long long>(beganMs),
         static_cast<long long>(doneMs), longestNs / 1e6, lookups, residentBefore, residentAfter, ResidentMiB(), trimMs);
 
-    // As the GUI thread would beside the writer's save: lookups while another thread saves.
+    // As the GUI thread would beside the writer's saves: lookups, then an operator's changes (a
+    // group renamed, one every 20 ms), while another thread saves the whole store.
     const int saves = 5;
     std::atomic<bool> saving{true};
     std::atomic<qint64> longestSaveNs{0};
-    std::thread saver([&] {
-        for (int i = 0; i < saves; ++i) {
-            QElapsedTimer one;
-            one.start();
-            dc.SaveDevicesNow();
-            longestSaveNs = std::max(longestSaveNs.load(), one.nsecsElapsed());
-        }
-        saving = false;
-    });
+    const auto saveBeside = [&] {
+        saving = true;
+        longestSaveNs = 0;
+        return std::thread([&] {
+            for (int i = 0; i < saves; ++i) {
+                QElapsedTimer one;
+                one.start();
+                dc.SaveDevicesNow();
+                longestSaveNs = std::max(longestSaveNs.load(), one.nsecsElapsed());
+            }
+            saving = false;
+        });
+    };
+    std::thread saver = saveBeside();
     longestNs = 0;
     lookups = 0;
     while (saving.load()) {
@@ -172,5 +178,30 @@ int main(int argc, char **argv)
     std::printf("longest lookup beside a save: %.2f ms over %d lookups beside %d saves of the whole store (the "
                 "longest %.0f ms) (aim: under 100 ms, the GUI's)\n",
                 longestNs / 1e6, lookups, saves, longestSaveNs.load() / 1e6);
+
+    GroupOrgRecord renamed;
+    dc.GetGroupOrg(2, &renamed);
+    int changes = 0;
+    const auto rename = [&] {
+        std::snprintf(renamed.szName, sizeof(renamed.szName), "Group 2 (%d)", changes++);
+        QElapsedTimer one;
+        one.start();
+        dc.ModifyGroupOrg(renamed);
+        return one.nsecsElapsed();
+    };
+    qint64 aloneNs = 0;
+    for (int i = 0; i < 10; ++i)
+        aloneNs = std::max(aloneNs, rename());
+    saver = saveBeside();
+    longestNs = 0;
+    changes = 0;
+    while (saving.load()) {
+        longestNs = std::max(longestNs, rename());
+        usleep(20000);
+    }
+    saver.join();
+    std::printf("longest change beside a save: %.2f ms over %d group renames beside %d saves of the whole store "
+                "(the longest %.0f ms; the longest of 10 alone %.2f ms) (aim: under 100 ms, the GUI's)\n",
+                longestNs / 1e6, changes, saves, longestSaveNs.load() / 1e6, aloneNs / 1e6);
     return 0;
 }

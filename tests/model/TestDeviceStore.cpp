@@ -6,7 +6,9 @@
 #include <QtTest>
 #include <atomic>
 #include <cstring>
+#include <functional>
 #include <thread>
+#include <vector>
 
 class TestDeviceStore : public QObject
 {
@@ -34,6 +36,43 @@ private:
         QCOMPARE(store.ReadGlobalId(&id), 0);
         QCOMPARE(store.Save(), 0);
     }
+
+    // A store of more than two render steps; the first device's address is "10.1.0.0".
+    void storeOfSeveralSteps(XMLDeviceInfo &store, int *firstId)
+    {
+        freshStore(store);
+        for (int i = 0; i < 2 * XMLDeviceInfo::RENDER_STEP + 10; ++i) {
+            DEVICE_INFO d = makeDevice(
+                QByteArray("10.1." + QByteArray::number(i / 256) + '.' + QByteArray::number(i % 256)).constData(), 80);
+            QVERIFY(store.AddDeviceNode(&d));
+            if (i == 0)
+                *firstId = d.ID;
+        }
+    }
+
+    // The render's probe and the change's turn probe, for the threads marked as changers.
+    struct RenderProbes
+    {
+        static thread_local bool changer;
+        std::function<void()> onStep;
+        QSemaphore changerHasTurn;
+        static void step(void *context) { static_cast<RenderProbes *>(context)->onStep(); }
+        static void turn(void *context)
+        {
+            if (changer)
+                static_cast<RenderProbes *>(context)->changerHasTurn.release();
+        }
+        explicit RenderProbes(std::function<void()> f) : onStep(std::move(f))
+        {
+            XMLDeviceInfo::SetSaveRenderProbe(&step, this);
+            XMLDeviceInfo::SetChangeTurnProbe(&turn, this);
+        }
+        ~RenderProbes()
+        {
+            XMLDeviceInfo::SetSaveRenderProbe(nullptr, nullptr);
+            XMLDeviceInfo::SetChangeTurnProbe(nullptr, nullptr);
+        }
+    };
 
 private slots:
     void init()
@@ -292,6 +331,89 @@ private slots:
         QVERIFY(!store.IsChanged());
     }
 
+    // A change that waits while a save renders a large store goes in at the end of the render's
+    // step, not of the whole render; the save starts again and its file holds the change.
+    void changeGoesInBetweenTheStepsOfARenderAndIsSaved()
+    {
+        XMLDeviceInfo store;
+        int firstId = 0;
+        storeOfSeveralSteps(store, &firstId);
+        QSemaphore inRender, release, changeDone;
+        int steps = 0;
+        bool changeSeenInRender = false;
+        RenderProbes probes([&] {
+            if (steps++ == 0) {
+                inRender.release();
+                release.acquire();
+            } else if (steps == 2) {
+                changeSeenInRender = changeDone.tryAcquire(1, 60000);
+            }
+        });
+        int saved = -1;
+        std::thread saver([&] { saved = store.Save(); });
+        const bool held = inRender.tryAcquire(1, 60000);
+        std::thread change([&] {
+            RenderProbes::changer = true;
+            store.DeleteDeviceNode(firstId);
+            changeDone.release();
+        });
+        // The change has its turn and waits for the document the render holds.
+        const bool waiting = held && probes.changerHasTurn.tryAcquire(1, 60000);
+        release.release();
+        saver.join();
+        change.join();
+        QVERIFY(held);
+        QVERIFY(waiting);
+        QCOMPARE(saved, 0);
+        QVERIFY(changeSeenInRender);
+        const QByteArray text = fileText();
+        QVERIFY(text.contains("Adress=\"10.1.0.1\""));
+        QVERIFY(!text.contains("Adress=\"10.1.0.0\""));
+        QVERIFY(!store.IsChanged());
+        QCOMPARE(store.Save(), 0);
+        QCOMPARE(fileText(), text);
+    }
+
+    // Changes coming at every step still let a save end: after a bounded number of renders broken
+    // off, it renders in one hold and writes the store as it was then, whole.
+    void changesAtEveryStepStillLetTheSaveEnd()
+    {
+        XMLDeviceInfo store;
+        int firstId = 0;
+        storeOfSeveralSteps(store, &firstId);
+        std::vector<std::thread> changers;
+        bool allWaited = true;
+        RenderProbes *self = nullptr;
+        bool armed = true;
+        RenderProbes probes([&] {
+            if (!armed || changers.size() >= 10)
+                return;
+            const QByteArray address = "10.2.0." + QByteArray::number(int(changers.size()));
+            changers.emplace_back([&store, address] {
+                RenderProbes::changer = true;
+                DEVICE_INFO d = makeDevice(address.constData(), 80);
+                store.AddDeviceNode(&d);
+            });
+            allWaited = self->changerHasTurn.tryAcquire(1, 60000) && allWaited;
+        });
+        self = &probes;
+        const int saved = store.Save();
+        armed = false;
+        for (std::thread &t : changers)
+            t.join();
+        QCOMPARE(saved, 0);
+        QVERIFY(allWaited);
+        const int started = int(changers.size());
+        QCOMPARE(started, XMLDeviceInfo::RENDER_TRIES + 1);
+        // Every change but the one waiting for the last render is in the file.
+        const QByteArray text = fileText();
+        for (int i = 0; i < started; ++i)
+            QCOMPARE(text.contains("Adress=\"10.2.0." + QByteArray::number(i) + '"'), i < started - 1);
+        QVERIFY(store.IsChanged());
+        QCOMPARE(store.Save(), 0);
+        QVERIFY(fileText().contains("Adress=\"10.2.0." + QByteArray::number(started - 1) + '"'));
+    }
+
     // Past the highest id the counter can give, an addition is refused instead of wrapping.
     void additionRefusedAtTheTopOfTheIds()
     {
@@ -487,6 +609,8 @@ private slots:
         QCOMPARE(QByteArray(org.szName), QByteArray(62, 'a'));
     }
 };
+
+thread_local bool TestDeviceStore::RenderProbes::changer = false;
 
 QTEST_GUILESS_MAIN(TestDeviceStore)
 #include "TestDeviceStore.moc"
