@@ -340,6 +340,9 @@ void CLogWidget::slot_btnBackup()
 
 void CLogWidget::StartExport()
 {
+    // The last export told its result before its thread ended: a start while it still runs would
+    // be ignored and leave the button off, and its texts are still the thread's until it has ended.
+    m_exportThread.waitForEnd();
     m_strExportFile = CDialogSeam::getSaveFileName(this, Tr("Log.Save"),
                                                    QStandardPaths::writableLocation(QStandardPaths::DesktopLocation),
                                                    QStringLiteral("XML files(*.xml)"));
