@@ -11,7 +11,8 @@
 // the stall at the import's end: the gap in which the page showed its new rows; and the operation
 // log's rows (one per added device) still waiting at the close, and the rate the log wrote them.
 // At the end, the log writer's own pace: 50,000 operation log messages put in the inbox at once,
-// and the time until their rows are in the file.
+// and the time until their rows are in the file; then a login storm of 2,000 devices of the list:
+// the time until the page's online count has followed, and the longest stall meanwhile.
 // The last lines, one per size, are for scripts:
 //   import devices=… seconds=… stall_ms=… end_stall_ms=… resident_mib=… row_buttons=… log_waiting=… log_rows_per_s=…
 #include <QApplication>
@@ -28,6 +29,7 @@
 #include <thread>
 #include <unistd.h>
 
+#include "app/CAppContext.h"
 #include "app/OperationLogMessage.h"
 #include "bench/BenchEventLoop.h"
 #include "bench/BenchResident.h"
@@ -35,6 +37,8 @@
 #include "mainwindow/ProgramFixture.h"
 #include "model/CDataCenter.h"
 #include "model/CProcessInfoDb.h"
+#include "msg/LogicMsgIds.h"
+#include "msg/MsgParam.h"
 #include "pages/devices/CDeviceTableView.h"
 #include "pages/devices/CDevicesWidget.h"
 #include "widgets/CDialogSeam.h"
@@ -47,6 +51,7 @@ const double AimResidentMiB50k = 200.0;
 const int LogBurst = 50000;
 const double AimLogRowsPerSecond = 25000.0; // the pace of a large import's devices
 const int UnknownAdapter = 99;
+const int LoginStorm = 2000;
 
 // `count` devices on distinct loopback addresses, numbered from `first`.
 bool WriteList(const QString &path, int first, int count)
@@ -277,6 +282,61 @@ int main(int argc, char **argv)
                 "%.0f rows a second (aim: at least %.0f)\n",
                 LogBurst, pushed, burstSeconds, LogBurst / burstSeconds, AimLogRowsPerSecond);
     std::printf("log burst=%d seconds=%.3f rows_per_s=%.0f\n", LogBurst, burstSeconds, LogBurst / burstSeconds);
+
+    // A login storm: each device's state written and the page told through the inbox, as the login
+    // module does; the time until the page's online count has followed and its longest stall.
+    QList<int> offline;
+    for (int id : CDataCenter::GetInstance()->DeviceIds()) {
+        DEVICE_INFO *device = CDataCenter::GetInstance()->FindDevice(id);
+        if (!device)
+            continue;
+        if (device->loginState != 11 && offline.size() < LoginStorm)
+            offline << id;
+        device->Release();
+    }
+    const QString onlineWanted = QString::number(page->onlineCount()->text().toInt() + offline.size());
+    QElapsedTimer stormClock;
+    stormClock.start();
+    qint64 stormTick = 0, stormGap = 0;
+    QTimer stormTicker;
+    stormTicker.setTimerType(Qt::PreciseTimer);
+    QObject::connect(&stormTicker, &QTimer::timeout, [&] {
+        stormGap = std::max(stormGap, stormClock.elapsed() - stormTick);
+        stormTick = stormClock.elapsed();
+    });
+    stormTicker.start(5);
+    // One login a turn of the GUI's event loop, as logins finish one after another.
+    int next = 0;
+    QTimer logins;
+    QObject::connect(&logins, &QTimer::timeout, [&] {
+        if (next >= offline.size()) {
+            logins.stop();
+            return;
+        }
+        const int id = offline.at(next++);
+        if (DEVICE_INFO *device = CDataCenter::GetInstance()->FindDevice(id)) {
+            {
+                DEVICE_INFO::FieldLock fields(*device);
+                device->loginState = 11;
+            }
+            device->Release();
+        }
+        Inner_Msg_t msg;
+        msg.kind = MSG_KIND_NOTIFY;
+        msg.msgId = MSG_NTF_DEVICE_UPDATED;
+        DeviceMsg::device(msg) = id;
+        CAppContext::GetInstance()->PushGuiMessage(&msg);
+    });
+    logins.start(0);
+    while (page->onlineCount()->text() != onlineWanted && stormClock.elapsed() < qint64(limit) * 1000)
+        RunEventLoop(20);
+    stormTicker.stop();
+    const double stormSeconds = double(stormClock.nsecsElapsed()) / 1e9;
+    std::printf("a login storm of %d devices on the page of %d rows: the online count followed in %.3f s (%.2f ms a "
+                "login), the longest GUI stall %lld ms (aim: under %.0f ms)\n",
+                int(offline.size()), page->tableAll()->rowCount(), stormSeconds, stormSeconds * 1000 / offline.size(),
+                stormGap, AimStallMs);
+    std::printf("login storm=%d seconds=%.3f stall_ms=%lld\n", int(offline.size()), stormSeconds, stormGap);
     ProgramFixture::Finish(window);
     return 0;
 }
