@@ -59,6 +59,7 @@
 #include <QTreeWidget>
 #include <QtDebug>
 #include <cstring>
+#include <utility>
 #include <vector>
 
 FatherTabWidget *g_pFatherTabWidget = nullptr;
@@ -336,12 +337,22 @@ void FatherTabWidget::SettleGuiInbox()
     CAlarmHandle linkage(false);
     QMap<int, int> dropped; // by message id
     int total = 0;
+    // The log messages that wait one after another go into the file together: one by one, each
+    // its own transaction, tens of thousands left by a large import held the close for seconds.
+    std::vector<Inner_Msg_t> logs;
+    const auto storeLogs = [&logs] {
+        if (!logs.empty())
+            CEventLogWriter::StoreAll(std::exchange(logs, {}));
+    };
     Inner_Msg_t msg;
     while (context->PopGuiMessage(&msg) == 0) {
         if (msg.kind == MSG_KIND_NOTIFY && msg.msgId == MSG_NTF_LOG_RECORD) {
-            CEventLogWriter::Store(msg);
+            logs.push_back(msg);
+            if (logs.size() >= CLogicBus::LogRecordsAtOnce)
+                storeLogs();
             continue;
         }
+        storeLogs();
         if (msg.kind == MSG_KIND_NOTIFY && msg.msgId == MSG_NTF_DEVICE_ALARM) {
             // Its log record, when it gets one, comes into the inbox (this linkage has no writer,
             // as no page is left to tell) and is written as above.
@@ -356,6 +367,7 @@ void FatherTabWidget::SettleGuiInbox()
         ++dropped[msg.msgId];
         ++total;
     }
+    storeLogs();
     if (total == 0)
         return;
     QStringList counts;

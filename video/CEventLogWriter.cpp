@@ -130,9 +130,11 @@ void CEventLogWriter::WriteAll(const std::vector<Inner_Msg_t> &msgs)
         Tell(one);
 }
 
-void CEventLogWriter::Store(const Inner_Msg_t &msg)
+void CEventLogWriter::StoreAll(const std::vector<Inner_Msg_t> &msgs)
 {
     std::vector<CProcessInfoDb::LogRow> rows;
-    AddRow(RecordOf(msg, !IsOperation(msg)), TextOf(msg), &rows);
+    rows.reserve(msgs.size());
+    for (const Inner_Msg_t &msg : msgs)
+        AddRow(RecordOf(msg, !IsOperation(msg)), TextOf(msg), &rows);
     WriteRows(std::move(rows));
 }

@@ -29,9 +29,9 @@ public:
     // Log messages in the order they came, as Write each: their rows in one transaction, then their
     // signals in order. The pump hands what waits in the inbox at once.
     void WriteAll(const std::vector<Inner_Msg_t> &msgs);
-    // The row of a log message only, with no pooled record and no signal: for the close, when no
-    // page is left to tell.
-    static void Store(const Inner_Msg_t &msg);
+    // The rows of log messages only, in one transaction, with no pooled record and no signal: for
+    // the close, when no page is left to tell.
+    static void StoreAll(const std::vector<Inner_Msg_t> &msgs);
 
     // The record a log message carries, without a pool id.
     static AlarmEventRecord RecordOf(const Inner_Msg_t &msg, bool alarm);

@@ -56,10 +56,12 @@ public:
     // Ends the pump and waits for it; messages still queued stay in the inbox.
     void StopPump();
 
-private:
-    // The most log messages the pump writes in one transaction: bounded, so that their copies
-    // stay under half a MiB and the linkage thread's alarm rows wait for one short transaction.
+    // The most log messages the pump (and the close) writes in one transaction: bounded, so that
+    // their copies stay under half a MiB and the linkage thread's alarm rows wait for one short
+    // transaction.
     static constexpr size_t LogRecordsAtOnce = 500;
+
+private:
     static int FromRouter(const Inner_Msg_Envelope_t *msg, void *user);
     static void PumpProc(intptr_t arg);
 

@@ -12,7 +12,8 @@
 // log's rows (one per added device) still waiting at the close, and the rate the log wrote them.
 // At the end, the log writer's own pace: 50,000 operation log messages put in the inbox at once,
 // and the time until their rows are in the file; then a login storm of 2,000 devices of the list:
-// the time until the page's online count has followed, and the longest stall meanwhile.
+// the time until the page's online count has followed, and the longest stall meanwhile; last the
+// close with 50,000 log messages waiting, which the close writes.
 // The last lines, one per size, are for scripts:
 //   import devices=… seconds=… stall_ms=… end_stall_ms=… resident_mib=… row_buttons=… log_waiting=… log_rows_per_s=…
 #include <QApplication>
@@ -41,6 +42,7 @@
 #include "msg/MsgParam.h"
 #include "pages/devices/CDeviceTableView.h"
 #include "pages/devices/CDevicesWidget.h"
+#include "video/CLogicBus.h"
 #include "widgets/CDialogSeam.h"
 
 namespace {
@@ -80,13 +82,15 @@ int OperationRows()
     {
         QSqlDatabase db = QSqlDatabase::contains(name) ? QSqlDatabase::database(name)
                                                        : QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
-        CProcessInfoDb *log = CDataCenter::GetInstance()->GetProcessInfoDb();
+        // Read once: the close below lets the data center go.
+        static QString table;
         if (!db.isOpen()) {
+            CProcessInfoDb *log = CDataCenter::GetInstance()->GetProcessInfoDb();
             db.setDatabaseName(log->DatabasePath());
             db.open();
+            table = QStringLiteral("operater") + log->CurrentUser();
+            table.replace(QLatin1Char('"'), QLatin1String("\"\""));
         }
-        QString table = QStringLiteral("operater") + log->CurrentUser();
-        table.replace(QLatin1Char('"'), QLatin1String("\"\""));
         QSqlQuery query(db);
         if (query.exec(QStringLiteral("SELECT count(*) FROM \"%1\"").arg(table)) && query.next())
             rows = query.value(0).toInt();
@@ -337,6 +341,19 @@ int main(int argc, char **argv)
                 int(offline.size()), page->tableAll()->rowCount(), stormSeconds, stormSeconds * 1000 / offline.size(),
                 stormGap, AimStallMs);
     std::printf("login storm=%d seconds=%.3f stall_ms=%lld\n", int(offline.size()), stormSeconds, stormGap);
+
+    // The close with the log messages of a large import still waiting: the pump stopped first, the
+    // close writes them.
+    window->findChild<CLogicBus *>(QString(), Qt::FindDirectChildrenOnly)->StopPump();
+    const int logAtClose = OperationRows();
+    for (int i = 0; i < LogBurst; ++i)
+        PushOperationLog(QStringLiteral("Device.Add device,CloudID:127.0.0.%1").arg(i % 256));
+    QElapsedTimer closing;
+    closing.start();
     ProgramFixture::Finish(window);
+    const double closeSeconds = double(closing.nsecsElapsed()) / 1e9;
+    std::printf("the close with %d log messages waiting: %.3f s, %d of their rows written\n", LogBurst, closeSeconds,
+                OperationRows() - logAtClose);
+    std::printf("close waiting=%d seconds=%.3f\n", LogBurst, closeSeconds);
     return 0;
 }

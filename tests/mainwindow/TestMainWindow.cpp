@@ -524,6 +524,59 @@ private slots:
         for (int i = 0; i < operationRows; ++i)
             QCOMPARE(QString::fromUtf8(log.rows[i].description), QString("[operator]Left at the close"));
     }
+
+    // Log messages left past the close's batch bound, with a notice among them that splits their run:
+    // every row is written, once.
+    void logMessagesLeftInSeveralBatchesAreAllWritten()
+    {
+        QVERIFY(WriteTwoChannelCamera());
+        LogIn(QStringLiteral("operator"));
+        CAppContext *context = CAppContext::GetInstance();
+        Inner_Msg_t stale;
+        while (context->PopGuiMessage(&stale) == 0) {
+        }
+        auto *window = new FatherTabWidget;
+        HandlerOf<CLogicBus>(*window)->StopPump();
+        const qint64 time = 1700000100;
+        const int count = int(CLogicBus::LogRecordsAtOnce) * 2 + 1;
+        for (int i = 0; i < count; ++i) {
+            if (i == int(CLogicBus::LogRecordsAtOnce) + 100) {
+                Inner_Msg_t notice;
+                notice.msgId = MSG_NTF_DEVICE_UPDATED;
+                notice.kind = MSG_KIND_NOTIFY;
+                context->PushGuiMessage(&notice);
+            }
+            Inner_Msg_t msg;
+            msg.msgId = MSG_NTF_LOG_RECORD;
+            msg.kind = MSG_KIND_NOTIFY;
+            LogRecordNotify::logType(msg) = LogRecordNotify::OperationLogType;
+            LogRecordNotify::time(msg) = time;
+            qstrncpy(msg.text[0], qPrintable(QStringLiteral("[operator]Left %1").arg(i)), INNER_MSG_TEXT_LEN);
+            context->PushGuiMessage(&msg);
+        }
+        {
+            WarningCapture warnings;
+            delete window;
+            QCOMPARE(WarningCapture::lines().filter("not dispatched").size(), 1);
+        }
+        LogIn(QStringLiteral("operator"));
+        std::vector<AlarmLogRow> records(size_t(count) + 10);
+        std::vector<OperateLogRow> rows(records.size());
+        for (size_t i = 0; i < rows.size(); ++i)
+            rows[i].record = &records[i];
+        OperateLogQuery query;
+        query.startTime = time;
+        query.endTime = time + 1;
+        query.rows = rows.data();
+        query.limit = int(rows.size());
+        QCOMPARE(CDataCenter::GetInstance()->GetProcessInfoDb()->QueryOperateLogs(query), count);
+        QSet<QString> texts;
+        for (int i = 0; i < count; ++i)
+            texts.insert(QString::fromUtf8(rows[size_t(i)].description));
+        QCOMPARE(texts.size(), count);
+        QVERIFY(texts.contains("[operator]Left 0")
+                && texts.contains(QStringLiteral("[operator]Left %1").arg(count - 1)));
+    }
 };
 
 QTEST_MAIN(TestMainWindow)
