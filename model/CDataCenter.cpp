@@ -575,7 +575,11 @@ void CDataCenter::SaveDevice(int deviceId)
     DEVICE_INFO copy;
     copy.Assign(*dev);
     copy.TerminateTexts();
-    m_xmlDevices.ModifyDeviceNode(deviceId, &copy);
+    // What a login found (channel counts, an address): each such login wrote the whole store on
+    // the message pump, which after an import of thousands of devices held every message behind
+    // thousands of saves. The writer writes them within its cycle, together; a login finds them
+    // again should the program die before.
+    m_xmlDevices.ModifyDeviceNode(deviceId, &copy, XMLDeviceInfo::SAVE_NEXT_CYCLE);
     dev->Release();
 }
 

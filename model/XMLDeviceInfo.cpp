@@ -973,7 +973,7 @@ bool XMLDeviceInfo::AddDeviceNode(DEVICE_INFO *info)
     return true;
 }
 
-bool XMLDeviceInfo::ModifyDeviceNode(int deviceId, const DEVICE_INFO *info)
+bool XMLDeviceInfo::ModifyDeviceNode(int deviceId, const DEVICE_INFO *info, SaveWhen when)
 {
     {
         auto lock = lockDocument();
@@ -996,6 +996,10 @@ bool XMLDeviceInfo::ModifyDeviceNode(int deviceId, const DEVICE_INFO *info)
             dropDeviceIndexLocked();
         settleDeviceLocked(n, *e);
         markChanged();
+        if (when == SAVE_NEXT_CYCLE) {
+            m_saveNow = true;
+            return true;
+        }
     }
     Save();
     return true;

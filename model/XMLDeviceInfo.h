@@ -127,7 +127,10 @@ public:
     bool AddOrgNode(GroupOrgRecord *org);
     bool ModifyOrgNode(const GroupOrgRecord *org);
     bool AddDeviceNode(DEVICE_INFO *info);
-    bool ModifyDeviceNode(int deviceId, const DEVICE_INFO *info);
+    // At once the caller's thread writes the file; at the next cycle the writer thread does, once
+    // for all the rewrites made meanwhile.
+    enum SaveWhen { SAVE_AT_ONCE, SAVE_NEXT_CYCLE };
+    bool ModifyDeviceNode(int deviceId, const DEVICE_INFO *info, SaveWhen when = SAVE_AT_ONCE);
     int DeleteDeviceNode(int deviceId);
     void DeleteGroupDeviceNodes(int groupId);
     int DeleteOrgNode(int groupId, bool wholeNode);

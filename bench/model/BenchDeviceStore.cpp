@@ -1,7 +1,8 @@
 // Loads and saves a "data.xml" of 10,000 devices (or --devices N) in 500 groups; prints times and
 // peak memory, then the writer thread's compaction of the devices read: when it ends, the longest
 // lookup of this thread beside it, and the resident memory before and after; last the longest
-// lookup and the longest change beside saves of the whole store by another thread.
+// lookup and the longest change beside saves of the whole store by another thread; then the time
+// the thread that tells of logins' findings spends saving them.
 #include "bench/BenchArgs.h"
 #include "bench/BenchResident.h"
 #include "model/CDataCenter.h"
@@ -203,5 +204,25 @@ int main(int argc, char **argv)
     std::printf("longest change beside a save: %.2f ms over %d group renames beside %d saves of the whole store "
                 "(the longest %.0f ms; the longest of 10 alone %.2f ms) (aim: under 100 ms, the GUI's)\n",
                 longestNs / 1e6, changes, saves, longestSaveNs.load() / 1e6, aloneNs / 1e6);
+
+    // Logins that find other channel counts: each record rewritten and saved as the message pump
+    // does, one after another.
+    const int rewrites = 200;
+    QElapsedTimer rewriting;
+    rewriting.start();
+    for (int i = 0; i < rewrites; ++i) {
+        const int id = groups + 1 + (i * 97) % devices;
+        if (DEVICE_INFO *d = dc.FindDevice(id)) {
+            {
+                DEVICE_INFO::FieldLock fields(*d);
+                d->TotalChannel = 8 + i % 8;
+            }
+            d->Release();
+        }
+        dc.SaveDevice(id);
+    }
+    const double rewriteMs = rewriting.nsecsElapsed() / 1e6;
+    std::printf("%d logins' findings saved (SaveDevice) on the thread that tells them: %.1f ms, %.2f ms each\n",
+                rewrites, rewriteMs, rewriteMs / rewrites);
     return 0;
 }

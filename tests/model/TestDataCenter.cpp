@@ -669,6 +669,57 @@ private slots:
         XMLDeviceInfo::SetCycleIntervalMs(10);
     }
 
+    // What logins found is written by the store's writer, not by the thread that tells it (the
+    // message pump, which wrote the whole store once a login); an operator's edit still writes at once.
+    void loginFindingsAreWrittenByTheWriter()
+    {
+        start();
+        QList<int> ids;
+        for (const char *address : {"10.0.0.1", "10.0.0.2", "10.0.0.3"}) {
+            DEVICE_INFO d = makeDevice(address, 80);
+            m_dc->AddDevice(&d, 1);
+            QVERIFY(d.ID > 0);
+            ids << d.ID;
+        }
+        QCOMPARE(m_dc->SaveDevicesNow(), 0);
+        struct Renders
+        {
+            QThread *caller = QThread::currentThread();
+            std::atomic<int> byCaller{0};
+            static void probe(void *context)
+            {
+                auto *renders = static_cast<Renders *>(context);
+                if (QThread::currentThread() == renders->caller)
+                    ++renders->byCaller;
+            }
+        } renders;
+        XMLDeviceInfo::SetSaveRenderProbe(&Renders::probe, &renders);
+        for (int id : ids) {
+            DEVICE_INFO *d = m_dc->FindDevice(id);
+            QVERIFY(d);
+            {
+                DEVICE_INFO::FieldLock fields(*d);
+                d->TotalChannel = 16;
+            }
+            d->Release();
+            m_dc->SaveDevice(id);
+        }
+        const int byLogins = renders.byCaller.load();
+        const auto countOf = [this](const QByteArray &text) {
+            QFile f(path());
+            return f.open(QIODevice::ReadOnly) ? f.readAll().count(text) : -1;
+        };
+        QTRY_COMPARE_WITH_TIMEOUT(countOf("TotalChannel=\"16\""), 3, 60000);
+        DEVICE_INFO edited = makeDevice("10.0.0.9", 80);
+        QCOMPARE(m_dc->ModifyDevice(ids.first(), &edited), 0);
+        const int byEdit = renders.byCaller.load() - byLogins;
+        const int editInFile = countOf("10.0.0.9");
+        XMLDeviceInfo::SetSaveRenderProbe(nullptr, nullptr);
+        QCOMPARE(byLogins, 0);
+        QVERIFY(byEdit > 0);
+        QCOMPARE(editInFile, 1);
+    }
+
     void saveWithoutCloudGroupsKeepsThemInMemory()
     {
         start();
