@@ -259,7 +259,7 @@ bool CProcessInfoDb::insertAll(const std::deque<HeldRow> &rows, bool makeTables,
     QSqlDatabase db = m_db.Database();
     // One transaction: thousands of rows take a moment, not a commit each, and they are all
     // written or all kept.
-    if (!db.transaction())
+    if (!CThreadSqlConnection::BeginWrite(db))
         return false;
     QString tablesOf;
     bool made = false;

@@ -145,6 +145,14 @@ void CThreadSqlConnection::Reconnect()
     m_generation.fetch_add(1);
 }
 
+bool CThreadSqlConnection::BeginWrite(const QSqlDatabase &db)
+{
+    if (!db.isOpen())
+        return false;
+    QSqlQuery begin(db);
+    return Run(begin, QStringLiteral("BEGIN IMMEDIATE"));
+}
+
 bool CThreadSqlConnection::Run(QSqlQuery &query, const QString &sql, const QVariantList &values)
 {
     const bool done = query.prepare(sql) && execBound(query, values);

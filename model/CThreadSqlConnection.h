@@ -43,6 +43,10 @@ public:
     // the file read-only, is not kept once the file can be written again.
     void Reconnect();
 
+    // Begins a transaction that writes on `db`, holding the file's write lock from its start (waiting
+    // for it as for any write): a transaction that reads first and takes the lock later fails at once
+    // ("database is locked", no wait) when another connection wrote in between.
+    static bool BeginWrite(const QSqlDatabase &db);
     // Runs `sql` on `query`'s connection with `values` bound in order; a failure is logged.
     static bool Run(QSqlQuery &query, const QString &sql, const QVariantList &values = QVariantList());
     // As Run, on the calling thread's connection, with the statement prepared at its first use and
