@@ -549,6 +549,40 @@ private slots:
             QList<QList<int>>({{CProcessInfoDb::LOG_NOT_WRITTEN, 0, 0}, {CProcessInfoDb::LOG_WRITTEN_AGAIN, 5, 0}}));
     }
 
+    // Once the file takes writes again, rows that come before the held ones' next try are held behind
+    // them rather than written ahead: the file keeps the order the rows came in.
+    void rowsComingBeforeTheNextTryWaitBehindTheHeldOnes()
+    {
+        struct SlowTries
+        {
+            SlowTries() { CProcessInfoDb::SetPurgeTickMs(60000); }
+            ~SlowTries() { CProcessInfoDb::SetPurgeTickMs(1); }
+        } slow;
+        CProcessInfoDb db;
+        db.SetDataDir(m_dir->path());
+        db.SetCurrentUser(QStringLiteral("Jo Ann"));
+        QVERIFY(db.Open());
+        db.CreateTables();
+        QCOMPARE(db.InsertLogs({alarmRow(1, kNow)}), 1);
+        {
+            FileSizeLimit full(512);
+            QCOMPARE(db.InsertLogs({alarmRow(2, kNow + 1)}), 0);
+        }
+        // The file could take these now, but the held row's next try is minutes away.
+        QCOMPARE(db.InsertLogs({alarmRow(3, kNow + 2), operationRow(QStringLiteral("a"), kNow + 3)}), 0);
+        QCOMPARE(db.HeldCount(), 3);
+        QCOMPARE(alarmDevices(db), QList<int>{1});
+        QCOMPARE(allOperations(db).count, 0);
+        // Opened again, the next row brings the held ones first.
+        db.Close();
+        QVERIFY(db.Open());
+        QCOMPARE(db.InsertLogs({alarmRow(4, kNow + 4)}), 1);
+        QCOMPARE(db.HeldCount(), 0);
+        QCOMPARE(alarmDevices(db), QList<int>({1, 2, 3, 4}));
+        QCOMPARE(allOperations(db).texts, QStringList{QStringLiteral("a")});
+        db.StopPurge();
+    }
+
     // The statements kept between rows name the tables of the user they were written for, also
     // when the user changes between rows and back, and when a user's tables are made anew.
     void rowsFollowTheUserFromRowToRow()
