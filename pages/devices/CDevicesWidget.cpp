@@ -47,6 +47,7 @@
 #include <QSpacerItem>
 #include <QStackedWidget>
 #include <QTabWidget>
+#include <QTimer>
 #include <QVBoxLayout>
 #include <QtConcurrent/QtConcurrentRun>
 #include <algorithm>
@@ -58,7 +59,12 @@ enum {
     P2P_VENNEL_TAB = 0x10,
     P2P_OLVAR_TAB = 0x20,
     CONFIG_BY_REQUEST_FAC = 12,
-    BULK_DELETE_ROWS = 10
+    BULK_DELETE_ROWS = 10,
+    // A recount walks every row of the list (a device lookup each). Up to this many rows it is done at
+    // once; a longer list counts once for all the news of COUNT_DELAY_MS, so that a storm of logins
+    // costs a walk every COUNT_DELAY_MS instead of one a login (quadratic in the devices).
+    COUNT_AT_ONCE_ROWS = 2000,
+    COUNT_DELAY_MS = 200
 };
 const double kWidths[] = {0.10, 0.12, 0.12, 0.07, 0.07, 0.07, 0.15, 0.09, 0.10, 0.12};
 const double kOlvarWidths[] = {0.11, 0.14, 0.14, 0.09, 0.09, 0.09, 0.15, 0.10, 0.10};
@@ -135,6 +141,10 @@ CIconButton *toolButton(const QString &name, const char *key, const char *icon, 
 CDevicesWidget::CDevicesWidget(QWidget *parent) : QWidget(parent)
 {
     BuildForm();
+    m_pCountTimer = new QTimer(this);
+    m_pCountTimer->setSingleShot(true);
+    m_pCountTimer->setInterval(COUNT_DELAY_MS);
+    connect(m_pCountTimer, &QTimer::timeout, this, &CDevicesWidget::CountOnlineNow);
     m_pIndexAll = new CDeviceRowIndex(ModelOf(m_pTableAll), COL_NAME, ROLE_ID);
     m_pIndexVenn = new CDeviceRowIndex(ModelOf(m_pTableVenn), COL_NAME, ROLE_ID);
     m_pIndexOlvar = new CDeviceRowIndex(ModelOf(m_pTableOlvar), COL_NAME, ROLE_ID);
@@ -582,6 +592,15 @@ void CDevicesWidget::ShowOnlineCount()
 {
     if (m_bCountLater)
         return;
+    if (m_pTableAll->rowCount() <= COUNT_AT_ONCE_ROWS)
+        CountOnlineNow();
+    else if (!m_pCountTimer->isActive())
+        m_pCountTimer->start();
+}
+
+void CDevicesWidget::CountOnlineNow()
+{
+    m_pCountTimer->stop();
     m_pNumOnline->setText(QString::number(GetOnlineCount(&m_countedOnline)));
 }
 

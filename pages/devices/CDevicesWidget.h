@@ -21,6 +21,7 @@ class QLabel;
 class QPushButton;
 class QStackedWidget;
 class QTabWidget;
+class QTimer;
 
 // The device list page (page kind 12): every device of the model in three tables (all devices,
 // the Vennel and the Olvar Cloud account's devices), the toolbar, the two counts, and the rows kept
@@ -127,8 +128,10 @@ private:
     // The device list file's import, a slice at a time, the page filled anew once at the end.
     void ImportFile(const QString &path);
     int FindRow(const CDeviceTableView *table, long devId) const;
-    // Counts the online devices again and shows the count.
+    // Counts the online devices again and shows the count: at once on a short list, within
+    // COUNT_DELAY_MS on a long one.
     void ShowOnlineCount();
+    void CountOnlineNow();
     // The device counted as online or not as a walk of the rows would find it now.
     void RecountDevice(qint64 devId);
     // False when there is no such group; `name` may be null.
@@ -166,6 +169,8 @@ private:
     const CDeviceRowIndex *m_pIndexOlvar = nullptr;
     // The devices the count shown counted as online.
     QSet<qint64> m_countedOnline;
+    // A recount asked for on a long list, due when it fires.
+    QTimer *m_pCountTimer = nullptr;
     bool m_bRowsBehind = false;
     // A refill under way; the rows made so far are not shown yet.
     bool m_bRefilling = false;

@@ -438,7 +438,7 @@ private slots:
         for (int r = row - 1; r <= row + 1; ++r)
             states << State(all, r);
         QCOMPARE(states, (QStringList{"Offline", "Online", "Offline"}));
-        QCOMPARE(page.onlineCount()->text(), QStringLiteral("1"));
+        QTRY_COMPARE(page.onlineCount()->text(), QStringLiteral("1"));
         all->scrollTo(all->model()->index(row, 0));
         QTRY_VERIFY(all->cellWidget(row, CDevicesWidget::COL_OPERATION));
         QVERIFY(LoginButton(all, row)->isChecked());
@@ -458,6 +458,42 @@ private slots:
         QCOMPARE(all->rowCount(), cameras + 2);
         QVERIFY(!Column(all, CDevicesWidget::COL_NAME).contains(names.at(far)));
         m_window.deleted.clear();
+    }
+
+    // A long list counts once for a burst of logins, not once a login (each count walks every row);
+    // the count still takes in a device whose state changed untold.
+    void longListCountsOnceForABurstOfLogins()
+    {
+        const int cameras = 2100, logins = 300;
+        QByteArray devices;
+        for (int i = 0; i < cameras; ++i)
+            devices += DeviceXml(100 + i, "cam", "10.1.0.1", 7000 + i, 3, 2, Site);
+        QByteArray xml = ModelXml();
+        xml.replace("</DeviceInfo>", devices + "</DeviceInfo>");
+        m_dir = Start(xml);
+        QVERIFY(m_dir);
+        CDevicesWidget page;
+        QCOMPARE(page.onlineCount()->text(), QStringLiteral("0"));
+        const auto online = [](DEVICE_INFO &d) {
+            d.loginHandle = 7;
+            d.loginState = 11;
+        };
+        EditDevice(Dome, online);
+        for (int i = 0; i < logins; ++i) {
+            EditDevice(100 + i, online);
+            emit m_window.broadcasts->sig_LoginDevice(100 + i);
+        }
+        // The rows show their logins at once; the count follows once, for the whole burst.
+        QCOMPARE(State(page.tableAll(), page.FindAllRow(100 + logins - 1)), QStringLiteral("Online"));
+        QCOMPARE(page.onlineCount()->text(), QStringLiteral("0"));
+        QTRY_COMPARE(page.onlineCount()->text(), QString::number(logins + 1));
+
+        EditDevice(100, [](DEVICE_INFO &d) {
+            d.loginHandle = 0;
+            d.loginState = 0;
+        });
+        emit m_window.broadcasts->sig_LogoutDevice(100, Site);
+        QTRY_COMPARE(page.onlineCount()->text(), QString::number(logins));
     }
 
     void columnsFollowThePageWidth()
