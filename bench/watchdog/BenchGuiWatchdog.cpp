@@ -34,9 +34,11 @@
 #include <QTimer>
 #include <QTreeWidget>
 #include <algorithm>
+#include <atomic>
 #include <cstdio>
 #include <functional>
 #include <memory>
+#include <thread>
 #include <vector>
 
 #include "app/CInitLanguage.h"
@@ -496,11 +498,21 @@ int main(int argc, char **argv)
              if (!page)
                  return false;
              const int before = page->Table()->rowCount();
-             for (int r = 0; r < Recorders; ++r)
-                 for (int c = 0; c < RecorderChannels; ++c)
-                     if (!raise(r, c, 1) || !raise(r, c, 0))
-                         return false;
-             return WaitFor([&] { return page->Table()->rowCount() >= before + Windows; });
+             // The alarms come from the devices: the simulator is told from a thread of its own, so
+             // that its control connections (a connect, an answer and a thread's end each) are not
+             // counted as the window's stall.
+             std::atomic<int> raised{-1};
+             std::thread devices([&] {
+                 bool ok = true;
+                 for (int r = 0; r < Recorders && ok; ++r)
+                     for (int c = 0; c < RecorderChannels && ok; ++c)
+                         ok = raise(r, c, 1) && raise(r, c, 0);
+                 raised = ok ? 1 : 0;
+             });
+             const bool told = WaitFor([&] { return raised.load() >= 0; });
+             devices.join();
+             return told && raised.load() == 1
+                 && WaitFor([&] { return page->Table()->rowCount() >= before + Windows; });
          }},
         {"events: tick every alarm by the header and handle them",
          [&] {
