@@ -64,6 +64,18 @@ class TestDevicesWidget : public QObject
         QCOMPARE(CheckOf(table, row), on ? Qt::Checked : Qt::Unchecked);
     }
 
+    // The model with `cameras` more devices in group Site: ids from 100, named "cam 0000" on.
+    static QByteArray WithCameras(int cameras)
+    {
+        QByteArray devices;
+        for (int i = 0; i < cameras; ++i)
+            devices += DeviceXml(100 + i, qPrintable(QStringLiteral("cam %1").arg(i, 4, 10, QLatin1Char('0'))),
+                                 "10.1.0.1", 7000 + i, 3, 2, Site);
+        QByteArray xml = ModelXml();
+        xml.replace("</DeviceInfo>", devices + "</DeviceInfo>");
+        return xml;
+    }
+
 private slots:
     void initTestCase()
     {
@@ -404,13 +416,7 @@ private slots:
     void largeListFollowsItsDevicesAfterASort()
     {
         const int cameras = 6000;
-        QByteArray devices;
-        for (int i = 0; i < cameras; ++i)
-            devices += DeviceXml(100 + i, qPrintable(QStringLiteral("cam %1").arg(i, 4, 10, QLatin1Char('0'))),
-                                 "10.1.0.1", 7000 + i, 3, 2, Site);
-        QByteArray xml = ModelXml();
-        xml.replace("</DeviceInfo>", devices + "</DeviceInfo>");
-        m_dir = Start(xml);
+        m_dir = Start(WithCameras(cameras));
         QVERIFY(m_dir);
         CDevicesWidget page;
         page.resize(1000, 600);
@@ -465,12 +471,7 @@ private slots:
     void longListCountsOnceForABurstOfLogins()
     {
         const int cameras = 2100, logins = 300;
-        QByteArray devices;
-        for (int i = 0; i < cameras; ++i)
-            devices += DeviceXml(100 + i, "cam", "10.1.0.1", 7000 + i, 3, 2, Site);
-        QByteArray xml = ModelXml();
-        xml.replace("</DeviceInfo>", devices + "</DeviceInfo>");
-        m_dir = Start(xml);
+        m_dir = Start(WithCameras(cameras));
         QVERIFY(m_dir);
         CDevicesWidget page;
         QCOMPARE(page.onlineCount()->text(), QStringLiteral("0"));
