@@ -91,8 +91,12 @@ CLoginDeviceTree::CLoginDeviceTree(QWidget *parent, int mode) : QWidget(parent),
         addGroupItem(group);
     std::vector<int> loggedIn;
     for (DEVICE_INFO *device = center->GetFirstDevice(); device; device = center->GetNextDevice()) {
-        if (device->loginHandle != 0)
-            loggedIn.push_back(device->ID);
+        {
+            // The login thread writes the handle meanwhile.
+            const DEVICE_INFO::FieldLock fields(*device);
+            if (device->loginHandle != 0)
+                loggedIn.push_back(device->ID);
+        }
         device->Release();
     }
     for (int id : loggedIn)
@@ -287,13 +291,19 @@ void CLoginDeviceTree::slot_refreshChannel(QTreeWidgetItem *item)
     DeviceRef device = Lookup(deviceId);
     if (!device)
         return;
-    const int total = std::max(0, device->TotalChannel);
+    int total = 0, alarms = 0;
+    {
+        // A login writes the counts meanwhile.
+        const DEVICE_INFO::FieldLock fields(*device);
+        total = std::max(0, device->TotalChannel);
+        alarms = std::max(0, device->AlarmChannel);
+    }
     if (m_mode == 1) {
         if (item->childCount() > 0)
             return;
         for (int i = 0; i < total; ++i)
             item->addChild(makeChannelItem(deviceId, i, KIND_CHANNEL));
-        for (int i = 0; i < std::max(0, device->AlarmChannel); ++i)
+        for (int i = 0; i < alarms; ++i)
             item->addChild(makeChannelItem(deviceId, i, KIND_ALARM_INPUT));
         return;
     }
