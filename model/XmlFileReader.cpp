@@ -29,13 +29,17 @@ int XmlFileReader::CutAtLimits(const QByteArray &text)
     return at < 0 ? text.size() : at;
 }
 
-XmlFileReader::Result XmlFileReader::Parse(QByteArray data, TiXmlDocument *doc)
+XmlFileReader::Result XmlFileReader::Parse(QByteArray data, TiXmlDocument *doc, bool *beyondLimits)
 {
     doc->Clear();
+    if (beyondLimits)
+        *beyondLimits = false;
     if (onlyWhiteSpace(data))
         return MISSING;
     int stoppedAt = 0;
     const int beyondAt = XmlTextLimits::BeyondLimitsAt(data, &stoppedAt);
+    if (beyondLimits)
+        *beyondLimits = beyondAt >= 0;
     const int size = beyondAt < 0 ? data.size() : beyondAt;
     // In place: a caller that hands its text over (Load) spares a copy of the whole file.
     data.truncate(size);

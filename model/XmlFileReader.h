@@ -23,8 +23,9 @@ public:
     // Text nested deeper, or an element with more attributes, than any store needs is cut at that
     // element first, so a hostile file can neither exhaust the parser's stack nor stall it.
     static Result Load(const QString &path, TiXmlDocument *doc);
-    // The same for text already read.
-    static Result Parse(QByteArray data, TiXmlDocument *doc);
+    // The same for text already read; `beyondLimits`, when given, tells whether DAMAGED came from
+    // the bounds on nesting and attributes.
+    static Result Parse(QByteArray data, TiXmlDocument *doc, bool *beyondLimits = nullptr);
 
     // The bytes of a file of at most `limit` bytes, as Load reads it: LOADED, MISSING, NOT_A_FILE
     // (not opened), or DAMAGED for a larger file, of which nothing is read.

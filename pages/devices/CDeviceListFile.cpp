@@ -132,6 +132,8 @@ int CDeviceListFile::Import(const QString &path, int *refused, int *known, int *
     case CDeviceListImport::IMPORTED: return import.Added();
     case CDeviceListImport::NO_LIST: return IMPORT_NO_LIST;
     case CDeviceListImport::TOO_LARGE: return IMPORT_TOO_LARGE;
+    case CDeviceListImport::BEYOND_LIMITS: return IMPORT_BEYOND_LIMITS;
+    case CDeviceListImport::NOT_SAVED: return IMPORT_NOT_SAVED;
     default: return IMPORT_UNREADABLE;
     }
 }

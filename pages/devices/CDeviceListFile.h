@@ -8,11 +8,18 @@
 // The device list file "DeviceList": every device of the model as one element, the password
 // enciphered with the user name; characters XML cannot hold are left out of the texts. Export
 // writes it, Import adds each device it describes through the main window's device operations
-// (duplicates are refused there) and logs each addition, in one go (CDeviceListImport in steps).
+// (duplicates are refused there), saves the store and then logs each addition, in one go
+// (CDeviceListImport in steps).
 class CDeviceListFile
 {
 public:
-    enum ImportResult { IMPORT_UNREADABLE = -1, IMPORT_NO_LIST = -2, IMPORT_TOO_LARGE = -3 };
+    enum ImportResult {
+        IMPORT_UNREADABLE = -1,
+        IMPORT_NO_LIST = -2,
+        IMPORT_TOO_LARGE = -3,
+        IMPORT_BEYOND_LIMITS = -4,
+        IMPORT_NOT_SAVED = -5
+    };
     // The stored password's form: hex of whole cipher blocks, at most this long.
     enum StoredPassword { CIPHER_BLOCK = 8, STORED_PASSWORD_MAX = 255 };
 
@@ -24,7 +31,9 @@ public:
     static bool Write(const QString &path, const CDeviceListSnapshot &devices);
     // The number of devices added; IMPORT_UNREADABLE for a missing, empty or malformed file,
     // IMPORT_NO_LIST when no top-level "DeviceList" element is there, IMPORT_TOO_LARGE for a file
-    // larger than the guarded reader reads (nothing of it read). A record without an address
+    // larger than the guarded reader reads (nothing of it read), IMPORT_BEYOND_LIMITS for one
+    // nested deeper or with more attributes to an element than it reads, IMPORT_NOT_SAVED when the
+    // store could not be saved (the additions taken back, none logged). A record without an address
     // or an adapter is not added; `refused` gets how many there were, `known` how many were in the
     // list already, `failed` how many the list could not take (full, or not saved).
     static int Import(const QString &path, int *refused = nullptr, int *known = nullptr, int *failed = nullptr);

@@ -3,24 +3,33 @@
 #include "app/CInitLanguage.h"
 #include "app/OperationLogMessage.h"
 #include "app/StartHeapPolicy.h"
+#include "app/Tr.h"
 #include "core/PasswordCipher.h"
+#include "core/XmlTextLimits.h"
 #include "engine/CDeviceRef.h"
 #include "engine/FieldText.h"
 #include "model/CDataCenter.h"
 #include "model/XmlFileReader.h"
 #include "pages/devices/CDeviceListFile.h"
 #include "pages/devices/CDevicesPageHost.h"
-#include "pages/devices/CDevicesWidget.h"
 #include "pages/devices/DeviceDialogParts.h"
 #include "platform/os/OsText.h"
 
 #include <QDeadlineTimer>
-#include <QXmlStreamReader>
+#include <QtConcurrent>
 #include <algorithm>
+#include <atomic>
+#include <cerrno>
+#include <chrono>
+#include <condition_variable>
 #include <cstring>
+#include <mutex>
+#include <tinyxml.h>
 
 namespace {
-enum { TOKENS_BETWEEN_CLOCK_LOOKS = 64, ADDS_BETWEEN_CLOCK_LOOKS = 8, PARSED_SHARE = 200, FED_BLOCK = 64 * 1024 };
+enum { ADDS_BETWEEN_CLOCK_LOOKS = 8, LOGS_BETWEEN_CLOCK_LOOKS = 64, PARSED_SHARE = 200, ADDED_SHARE = 900 };
+// Where a refusal names a device by an address too long to be read whole.
+enum { NAME_SHOWN = 40 };
 
 // The password of a stored form; empty when the text is not one this program wrote.
 void decipher(const QString &stored, const QByteArray &user, char *password, size_t size)
@@ -44,12 +53,197 @@ void decipher(const QString &stored, const QByteArray &user, char *password, siz
     CopyBounded(password, size, kept.constData(), size_t(kept.size()));
 }
 
-void copyText(char *field, size_t size, const QString &value)
+// The port as the file gives it, read as the file's numbers are (blanks, a sign, the digits up to
+// the first other character); false when no digit leads or the value is no port of such a device.
+bool readPort(const char *text, int connectType, int *port)
 {
-    const QByteArray bytes = value.toUtf8();
-    CopyBounded(field, size, bytes.constData(), size_t(bytes.size()));
+    const char *from = text;
+    while (*from == ' ' || (*from >= '\t' && *from <= '\r'))
+        ++from;
+    if (*from == '+' || *from == '-')
+        ++from;
+    if (*from < '0' || *from > '9')
+        return false;
+    errno = 0;
+    const long value = std::strtol(text, nullptr, 10);
+    // Reached at its address, a device needs a port it can listen on; reached by a cloud or P2P
+    // id, it keeps 0 as the stores do.
+    const bool byAddress = CDataCenter::ConnectTypeToLoginMode(connectType) == 0 && connectType != 2;
+    const long lowest = byAddress ? DeviceDialogParts::PORT_MIN : 0;
+    if (errno == ERANGE || value < lowest || value > DeviceDialogParts::PORT_MAX)
+        return false;
+    *port = int(value);
+    return true;
+}
+
+// A value of the file as the fields keep it: UTF-8, a sequence the file broke made whole again.
+QByteArray fieldText(const char *value)
+{
+    return value ? QString::fromUtf8(value).toUtf8() : QByteArray();
+}
+
+// The device as a refusal names it.
+QString shownName(const QByteArray &address)
+{
+    const QString text = QString::fromUtf8(address).simplified();
+    return text.size() > NAME_SHOWN ? text.left(NAME_SHOWN) + QChar(0x2026) : text;
+}
+
+void noteName(QStringList *names, const QByteArray &address)
+{
+    if (names->size() < CDeviceListImport::NAMED_MAX)
+        *names << shownName(address);
+}
+
+// "N (a, b, c, …)": how many, and the first of them by address.
+QString counted(int count, const QStringList &names)
+{
+    QString list = names.join(QStringLiteral(", "));
+    if (count > names.size())
+        list += QStringLiteral(", ") + QChar(0x2026);
+    return QStringLiteral("%1 (%2)").arg(count).arg(list);
 }
 } // namespace
+
+// Work done on a thread of the pool; the import and the thread share it, so that an import that
+// ends first leaves the thread to end by itself.
+struct DeviceListImportWork
+{
+    void End()
+    {
+        {
+            std::lock_guard<std::mutex> lock(mutex);
+            done = true;
+        }
+        ended.notify_all();
+    }
+    // True once the work has ended; waits for it until the deadline.
+    bool WaitUntil(const QDeadlineTimer &deadline)
+    {
+        std::unique_lock<std::mutex> lock(mutex);
+        if (deadline.isForever())
+            ended.wait(lock, [this] { return done; });
+        else
+            ended.wait_for(lock, std::chrono::milliseconds(std::max<qint64>(0, deadline.remainingTime())),
+                           [this] { return done; });
+        return done;
+    }
+
+    std::mutex mutex;
+    std::condition_variable ended;
+    bool done = false;
+};
+
+struct CDeviceListImport::Parsed : DeviceListImportWork
+{
+    std::atomic<bool> cancelled{false};
+    std::atomic<int> progress{0}; // 0 .. PARSED_SHARE
+    // Written by the thread before End, read by the import after it.
+    Outcome outcome = IMPORTED;
+    // Kept apart from the lasting memory each addition takes: in two blocks given back whole.
+    std::vector<Record> records;
+    std::vector<char> texts;
+    int refused = 0, badPorts = 0, tooLong = 0;
+    QStringList badPortNames, tooLongNames;
+
+    void Run(const QString &path);
+    void Take(const TiXmlElement &device);
+    quint32 Keep(const char *text, size_t size)
+    {
+        const auto at = quint32(texts.size());
+        texts.insert(texts.end(), text, text + strnlen(text, size));
+        texts.push_back('\0');
+        return at;
+    }
+};
+
+struct CDeviceListImport::Saving : DeviceListImportWork
+{
+    int result = 0; // written before End
+};
+
+void CDeviceListImport::Parsed::Run(const QString &path)
+{
+    QByteArray content;
+    switch (XmlFileReader::Read(path, XmlFileReader::MAX_FILE_SIZE, &content)) {
+    case XmlFileReader::LOADED: break;
+    case XmlFileReader::DAMAGED: outcome = TOO_LARGE; return;
+    default: outcome = UNREADABLE; return;
+    }
+    // The guarded reader's bounds, as for every file the program reads: a token of any size costs
+    // this thread time in proportion to it, and the window nothing.
+    TiXmlDocument doc;
+    bool beyondLimits = false;
+    if (XmlFileReader::Parse(std::move(content), &doc, &beyondLimits) != XmlFileReader::LOADED) {
+        outcome = beyondLimits ? BEYOND_LIMITS : UNREADABLE;
+        return;
+    }
+    progress.store(PARSED_SHARE / 2);
+    // One element at the top, as well-formed XML has it: anything after it is damage.
+    if (!doc.FirstChildElement() || doc.FirstChildElement()->NextSiblingElement()) {
+        outcome = UNREADABLE;
+        return;
+    }
+    const TiXmlElement *list = doc.FirstChildElement("DeviceList");
+    if (!list) {
+        outcome = NO_LIST;
+        return;
+    }
+    int devices = 0;
+    for (const TiXmlElement *e = list->FirstChildElement("Device"); e; e = e->NextSiblingElement("Device"))
+        ++devices;
+    int taken = 0;
+    for (const TiXmlElement *e = list->FirstChildElement("Device"); e && !cancelled.load();
+         e = e->NextSiblingElement("Device")) {
+        Take(*e);
+        progress.store(PARSED_SHARE / 2 + int(qint64(PARSED_SHARE / 2) * ++taken / devices));
+    }
+}
+
+void CDeviceListImport::Parsed::Take(const TiXmlElement &e)
+{
+    auto number = [&e](const char *name) {
+        const char *value = e.Attribute(name);
+        return value ? CDeviceListFile::ReadNumber(QString::fromUtf8(value)) : -1L;
+    };
+    const QByteArray address = fieldText(e.Attribute("szDevIP"));
+    const int adapter = int(number("devcFac"));
+    // Without an address or an adapter the record names no device: added, it would be a blank
+    // row put on the automatic login list.
+    if (QString::fromUtf8(address).trimmed().isEmpty() || adapter < 0) {
+        ++refused;
+        return;
+    }
+    DEVICE_INFO device;
+    device.Clear();
+    const QByteArray name = fieldText(e.Attribute("szDevName")), mac = fieldText(e.Attribute("szMac")),
+                     user = fieldText(e.Attribute("szUserName"));
+    // A text longer than its field is refused, never cut into another text.
+    if (name.size() >= int(sizeof device.DevName) || address.size() >= int(sizeof device.Adress)
+        || mac.size() >= int(sizeof device.MAC) || user.size() >= int(sizeof device.UserName)) {
+        ++tooLong;
+        noteName(&tooLongNames, address);
+        return;
+    }
+    const int model = int(number("Model"));
+    int port = -1;
+    const char *givenPort = e.Attribute("dwPort");
+    if (givenPort && !readPort(givenPort, model, &port)) {
+        ++badPorts;
+        noteName(&badPortNames, address);
+        return;
+    }
+    CopyBounded(device.UserName, sizeof device.UserName, user.constData(), size_t(user.size()));
+    decipher(QString::fromUtf8(e.Attribute("szPassWord")), user, device.PassWord, sizeof device.PassWord);
+    Record record{model, port, adapter, int(number("devcType")), 0, 0, 0, 0, 0, 0};
+    record.name = Keep(name.constData(), size_t(name.size()));
+    record.address = Keep(address.constData(), size_t(address.size()));
+    record.mac = Keep(mac.constData(), size_t(mac.size()));
+    record.user = Keep(device.UserName, sizeof device.UserName);
+    record.password = Keep(device.PassWord, sizeof device.PassWord);
+    record.givenAddress = record.address;
+    records.push_back(record);
+}
 
 CDeviceListImport::CDeviceListImport(const QString &path) : m_path(path)
 {
@@ -57,6 +251,8 @@ CDeviceListImport::CDeviceListImport(const QString &path) : m_path(path)
 
 CDeviceListImport::~CDeviceListImport()
 {
+    if (m_parsed)
+        m_parsed->cancelled.store(true);
     HoldSaves(false);
 }
 
@@ -70,12 +266,21 @@ void CDeviceListImport::HoldSaves(bool hold)
 
 bool CDeviceListImport::Step(const QDeadlineTimer &deadline)
 {
-    // Each phase does some work before it looks at the clock, so that every step moves on.
+    // Each phase does some work before it looks at the clock, so that every step moves on; one
+    // that waits for its thread returns at the deadline.
     do {
         switch (m_phase) {
         case READING: Read(); break;
-        case PARSING: Parse(deadline); break;
+        case PARSING:
+            if (!Parse(deadline))
+                return true;
+            break;
         case ADDING: Add(deadline); break;
+        case SAVING:
+            if (!Save(deadline))
+                return true;
+            break;
+        case LOGGING: Log(deadline); break;
         case REMOVING: Remove(deadline); break;
         case FINISHED: break;
         }
@@ -85,23 +290,38 @@ bool CDeviceListImport::Step(const QDeadlineTimer &deadline)
 
 void CDeviceListImport::Cancel()
 {
-    if (m_phase == ADDING && !m_addedIds.empty()) {
-        m_phase = REMOVING;
-        m_toRemove = int(m_addedIds.size());
-        m_outcome = CANCELLED;
-    } else if (m_phase != REMOVING && m_phase != FINISHED) {
-        Finish(CANCELLED);
+    switch (m_phase) {
+    case ADDING:
+        if (m_addedIds.empty()) {
+            Finish(CANCELLED);
+        } else {
+            m_phase = REMOVING;
+            m_toRemove = int(m_addedIds.size());
+            m_outcome = CANCELLED;
+        }
+        break;
+    // The save runs on: its end takes the additions back.
+    case SAVING: m_cancelAfterSave = true; break;
+    case READING:
+    case PARSING: Finish(CANCELLED); break;
+    // Saved and being logged, the import is done; taken back, it is all but done.
+    case LOGGING:
+    case REMOVING:
+    case FINISHED: break;
     }
 }
 
 int CDeviceListImport::Progress() const
 {
+    const auto share = [](int from, int to, qint64 done, qint64 all) {
+        return from + int((to - from) * done / std::max<qint64>(all, 1));
+    };
     switch (m_phase) {
     case READING: return 0;
-    case PARSING: return m_content.isEmpty() ? 0 : int(PARSED_SHARE * m_xml->characterOffset() / m_content.size());
-    case ADDING:
-        return PARSED_SHARE
-            + int((PROGRESS_MAX - PARSED_SHARE) * qint64(m_next) / qint64(std::max<size_t>(m_records.size(), 1)));
+    case PARSING: return m_parsed ? m_parsed->progress.load() : 0;
+    case ADDING: return share(PARSED_SHARE, ADDED_SHARE, qint64(m_next), qint64(m_parsed->records.size()));
+    case SAVING: return ADDED_SHARE;
+    case LOGGING: return share(ADDED_SHARE, PROGRESS_MAX, qint64(m_logged), qint64(m_addedAddresses.size()));
     case REMOVING: return m_toRemove == 0 ? 0 : int(qint64(PROGRESS_MAX) * qint64(m_addedIds.size()) / m_toRemove);
     case FINISHED: break;
     }
@@ -113,11 +333,12 @@ void CDeviceListImport::Finish(Outcome outcome)
     m_outcome = outcome;
     m_phase = FINISHED;
     HoldSaves(false);
-    m_xml.reset();
-    m_content.clear();
-    const bool held = !m_records.empty();
-    std::vector<Record>().swap(m_records);
-    std::vector<char>().swap(m_texts);
+    const bool held = m_parsed && !m_parsed->records.empty();
+    if (m_parsed)
+        m_parsed->cancelled.store(true);
+    m_parsed.reset();
+    m_saving.reset();
+    std::vector<quint32>().swap(m_addedAddresses);
     // Their pages lie between those the added devices keep: only a trim gives them back.
     if (held)
         StartHeapPolicy::SystemHeap().trim();
@@ -125,110 +346,38 @@ void CDeviceListImport::Finish(Outcome outcome)
 
 void CDeviceListImport::Read()
 {
-    // Read once, and no more of it than any device list needs.
-    switch (XmlFileReader::Read(m_path, XmlFileReader::MAX_FILE_SIZE, &m_content)) {
-    case XmlFileReader::LOADED: break;
-    case XmlFileReader::DAMAGED: Finish(TOO_LARGE); return;
-    default: Finish(UNREADABLE); return;
-    }
-    m_xml = std::make_unique<QXmlStreamReader>();
-    m_fed = 0;
-    Feed();
+    auto parsed = std::make_shared<Parsed>();
+    m_parsed = parsed;
     m_phase = PARSING;
+    const QString path = m_path;
+    QtConcurrent::run([parsed, path] {
+        parsed->Run(path);
+        parsed->End();
+    });
 }
 
-void CDeviceListImport::Feed()
+bool CDeviceListImport::Parse(const QDeadlineTimer &deadline)
 {
-    const int size = std::min<int>(FED_BLOCK, m_content.size() - m_fed);
-    m_xml->addData(m_content.mid(m_fed, size));
-    m_fed += size;
-}
-
-// One pass over the whole document: the first top-level "DeviceList" gives its "Device" children;
-// the rest is only checked to be well-formed, before any device is added.
-void CDeviceListImport::Parse(const QDeadlineTimer &deadline)
-{
-    QXmlStreamReader &xml = *m_xml;
-    for (int tokens = 1;; ++tokens) {
-        if (tokens % TOKENS_BETWEEN_CLOCK_LOOKS == 0 && deadline.hasExpired())
-            return;
-        if (xml.atEnd()) {
-            // Ended with the blocks given so far (which is no error yet): the rest decides.
-            if (m_fed == m_content.size()
-                || (xml.hasError() && xml.error() != QXmlStreamReader::PrematureEndOfDocumentError))
-                break;
-            Feed();
-        }
-        switch (xml.readNext()) {
-        case QXmlStreamReader::StartElement:
-            m_anyElement = true;
-            ++m_depth;
-            if (m_depth == 1 && !m_listSeen && xml.name() == QLatin1String("DeviceList"))
-                m_listSeen = m_inList = true;
-            else if (m_inList && m_depth == 2 && xml.name() == QLatin1String("Device"))
-                TakeRecord();
-            break;
-        case QXmlStreamReader::EndElement:
-            if (m_depth-- == 1)
-                m_inList = false;
-            break;
-        default: break;
-        }
+    if (!m_parsed->WaitUntil(deadline))
+        return false;
+    const Parsed &parsed = *m_parsed;
+    m_refused = parsed.refused;
+    m_badPorts = parsed.badPorts;
+    m_tooLong = parsed.tooLong;
+    m_badPortNames = parsed.badPortNames;
+    m_tooLongNames = parsed.tooLongNames;
+    if (parsed.outcome != IMPORTED) {
+        Finish(parsed.outcome);
+        return true;
     }
-    if (xml.hasError() || !m_anyElement) {
-        Finish(UNREADABLE);
-        return;
-    }
-    if (!m_listSeen) {
-        Finish(NO_LIST);
-        return;
-    }
-    m_xml.reset();
-    m_content.clear();
     m_phase = ADDING;
     HoldSaves(true);
+    return true;
 }
 
-void CDeviceListImport::TakeRecord()
+const char *CDeviceListImport::Text(quint32 at) const
 {
-    const QXmlStreamAttributes a = m_xml->attributes();
-    auto number = [&a](const char *name) {
-        const QString key = QString::fromLatin1(name);
-        return a.hasAttribute(key) ? CDeviceListFile::ReadNumber(a.value(key).toString()) : -1L;
-    };
-    auto value = [&a](const char *name) { return a.value(QString::fromLatin1(name)).toString(); };
-    DEVICE_INFO device;
-    device.Clear();
-    copyText(device.DevName, sizeof device.DevName, value("szDevName"));
-    const QString address = value("szDevIP");
-    copyText(device.Adress, sizeof device.Adress, address);
-    copyText(device.MAC, sizeof device.MAC, value("szMac"));
-    copyText(device.UserName, sizeof device.UserName, value("szUserName"));
-    decipher(value("szPassWord"), QByteArray(FieldText(device.UserName)), device.PassWord, sizeof device.PassWord);
-    const int adapter = int(number("devcFac"));
-    // Without an address or an adapter the record names no device: added, it would be a blank
-    // row put on the automatic login list.
-    if (address.trimmed().isEmpty() || adapter < 0) {
-        ++m_refused;
-        return;
-    }
-    const QByteArray givenAddress = address.toUtf8();
-    Record record{int(number("Model")), int(number("dwPort")), adapter, int(number("devcType")), 0, 0, 0, 0, 0, 0};
-    record.name = KeepText(device.DevName, sizeof device.DevName);
-    record.address = KeepText(device.Adress, sizeof device.Adress);
-    record.mac = KeepText(device.MAC, sizeof device.MAC);
-    record.user = KeepText(device.UserName, sizeof device.UserName);
-    record.password = KeepText(device.PassWord, sizeof device.PassWord);
-    record.givenAddress = KeepText(givenAddress.constData(), size_t(givenAddress.size()));
-    m_records.push_back(record);
-}
-
-quint32 CDeviceListImport::KeepText(const char *text, size_t size)
-{
-    const auto at = quint32(m_texts.size());
-    m_texts.insert(m_texts.end(), text, text + strnlen(text, size));
-    m_texts.push_back('\0');
-    return at;
+    return m_parsed->texts.data() + at;
 }
 
 void CDeviceListImport::Build(const Record &record, DEVICE_INFO *device) const
@@ -249,22 +398,60 @@ void CDeviceListImport::Build(const Record &record, DEVICE_INFO *device) const
 void CDeviceListImport::Add(const QDeadlineTimer &deadline)
 {
     CDevicesPageHost *host = CDevicesPageHost::Get();
-    const QString logText = CInitLanguage::GetInstance()->translate(QStringLiteral("Device.Add device,CloudID:"));
+    const std::vector<Record> &records = m_parsed->records;
     DEVICE_INFO device;
-    while (m_next < m_records.size()) {
-        const Record &record = m_records[m_next++];
+    while (m_next < records.size()) {
+        const Record &record = records[m_next++];
         Build(record, &device);
         if (host && host->AddDevice(device) == 0) {
             // The address names the device added last with it: this one.
             const int id = CDataCenter::GetInstance()->GetDeviceIdByAddress(device.Adress);
             if (id > 0)
                 m_addedIds.push_back(id);
-            PushOperationLog(logText + QString::fromUtf8(Text(record.givenAddress)));
+            m_addedAddresses.push_back(record.givenAddress);
             ++m_added;
         } else if (host) {
             ++(CDeviceListFile::Held(device) ? m_known : m_failed);
         }
         if (m_next % ADDS_BETWEEN_CLOCK_LOOKS == 0 && deadline.hasExpired())
+            return;
+    }
+    if (m_added == 0) {
+        Finish(IMPORTED);
+        return;
+    }
+    // Saved at once, off the GUI thread: until the file holds them, nothing of them is logged.
+    m_phase = SAVING;
+    auto saving = std::make_shared<Saving>();
+    m_saving = saving;
+    QtConcurrent::run([saving] {
+        saving->result = CDataCenter::GetInstance()->SaveDevicesNow();
+        saving->End();
+    });
+}
+
+bool CDeviceListImport::Save(const QDeadlineTimer &deadline)
+{
+    if (!m_saving->WaitUntil(deadline))
+        return false;
+    const bool saved = m_saving->result == XMLDeviceInfo::OK;
+    m_saving.reset();
+    if (saved && !m_cancelAfterSave) {
+        m_phase = LOGGING;
+        return true;
+    }
+    m_phase = REMOVING;
+    m_toRemove = int(m_addedIds.size());
+    m_outcome = saved ? CANCELLED : NOT_SAVED;
+    return true;
+}
+
+void CDeviceListImport::Log(const QDeadlineTimer &deadline)
+{
+    const QString logText = CInitLanguage::GetInstance()->translate(QStringLiteral("Device.Add device,CloudID:"));
+    while (m_logged < m_addedAddresses.size()) {
+        PushOperationLog(logText + QString::fromUtf8(Text(m_addedAddresses[m_logged++])));
+        if (m_logged % LOGS_BETWEEN_CLOCK_LOOKS == 0 && deadline.hasExpired())
             return;
     }
     Finish(IMPORTED);
@@ -283,9 +470,66 @@ void CDeviceListImport::Remove(const QDeadlineTimer &deadline)
         DEVICE_INFO copy;
         copy.Clear();
         copy.Assign(*device.get());
-        PushOperationLog(CDevicesWidget::DeleteLogText(copy));
+        // Never logged as added, the device is not logged as deleted either.
         host->DelDevice(copy);
         --m_added;
     }
-    Finish(CANCELLED);
+    Finish(m_outcome);
+}
+
+QString CDeviceListImport::Told(bool *warning) const
+{
+    *warning = false;
+    if (m_outcome == CANCELLED)
+        return QString();
+    const QLatin1Char line('\n');
+    const QString failed = Tr("Device.Failed to import device config filr!");
+    const int refused = m_refused + m_badPorts + m_tooLong;
+    QString told;
+    switch (m_outcome) {
+    case TOO_LARGE:
+        told = failed + line
+            + Tr("Device.The file is larger than %1 MB and was not read.").arg(XmlFileReader::MAX_FILE_SIZE >> 20);
+        break;
+    case BEYOND_LIMITS:
+        told = failed + line
+            + Tr("Device.The file nests its elements deeper than %1 levels or gives an element more than %2 "
+                 "attributes, and was not read.")
+                  .arg(int(XmlTextLimits::MAX_NESTING))
+                  .arg(int(XmlTextLimits::MAX_ATTRIBUTES));
+        break;
+    case NOT_SAVED:
+        told = failed + line + Tr("Device.The device list could not be saved: nothing was imported.");
+        break;
+    case IMPORTED:
+        if (m_added >= 1)
+            told = Tr("Device.Successfully to import device config filr!");
+        else if (m_known > 0 && m_failed == 0)
+            told = Tr("Device.Every device of the file is in the list already: nothing was imported.");
+        else if (refused > 0 || m_failed > 0) // the lines below say why
+            told = failed;
+        else
+            told = failed + line + Tr("Device.Choose a device list written with Back up.");
+        break;
+    default: told = failed + line + Tr("Device.Choose a device list written with Back up."); break;
+    }
+    if (m_outcome == IMPORTED) {
+        if (m_added >= 1 && m_known > 0)
+            told += line + Tr("Device.Devices already in the list were left as they are: %1").arg(m_known);
+        if (m_refused > 0)
+            told += line + Tr("Device.Devices without an address or adapter were not imported: %1").arg(m_refused);
+        if (m_badPorts > 0)
+            told += line
+                + Tr("Device.Devices whose port is not from 1 to 65535 were not imported: %1")
+                      .arg(counted(m_badPorts, m_badPortNames));
+        if (m_tooLong > 0)
+            told += line
+                + Tr("Device.Devices whose name, address, P2P ID or user name is too long were not imported: %1")
+                      .arg(counted(m_tooLong, m_tooLongNames));
+        if (m_failed > 0)
+            told += line + Tr("Device.Devices the list could not take: %1").arg(m_failed);
+    }
+    // Nothing went wrong when every device came in or is there already: no warning then.
+    *warning = !(m_outcome == IMPORTED && refused == 0 && m_failed == 0 && (m_added >= 1 || m_known > 0));
+    return told;
 }

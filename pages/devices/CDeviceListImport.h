@@ -2,87 +2,109 @@
 
 #include "model/DEVICE_INFO.h"
 
-#include <QByteArray>
-#include <QList>
 #include <QString>
+#include <QStringList>
 #include <memory>
 #include <vector>
 
 class QDeadlineTimer;
-class QXmlStreamReader;
 
 // One import of a device list file, done in steps so that the window can answer between them: the
-// file read once through the guarded reader (bounded in size), parsed once and checked whole
-// before any device is added, then each device added through the main window's device operations
-// (duplicates are refused there) and logged. Cancelled before the first addition it changes
-// nothing; cancelled later it deletes the devices it added, in the reverse order, each logged.
-// GUI thread only, as the device operations.
+// file read and parsed off the GUI thread by the guarded reader (bounded in size, nesting and
+// attributes) and checked whole before any device is added; then each device added through the
+// main window's device operations (duplicates are refused there); then the store saved off the GUI
+// thread, and only once that save has landed each addition logged, so that the log names no device
+// the store does not hold. A save that fails takes the additions back. Cancelled before the first
+// addition it changes nothing; cancelled later it deletes the devices it added, in the reverse
+// order; either way it logs nothing. GUI thread only, as the device operations.
 class CDeviceListImport
 {
 public:
-    enum Phase { READING, PARSING, ADDING, REMOVING, FINISHED };
-    enum Outcome { IMPORTED = 0, UNREADABLE = -1, NO_LIST = -2, TOO_LARGE = -3, CANCELLED = -4 };
+    enum Phase { READING, PARSING, ADDING, SAVING, LOGGING, REMOVING, FINISHED };
+    enum Outcome {
+        IMPORTED = 0,
+        UNREADABLE = -1,
+        NO_LIST = -2,
+        TOO_LARGE = -3,
+        CANCELLED = -4,
+        BEYOND_LIMITS = -5, // nested deeper, or an element with more attributes, than the reader takes
+        NOT_SAVED = -6      // the store could not be saved: the additions were taken back
+    };
     enum { PROGRESS_MAX = 1000 };
+    // Devices a refusal names by address; the rest are counted.
+    enum { NAMED_MAX = 5 };
 
     explicit CDeviceListImport(const QString &path);
     ~CDeviceListImport();
     CDeviceListImport(const CDeviceListImport &) = delete;
     CDeviceListImport &operator=(const CDeviceListImport &) = delete;
 
-    // Works until the deadline has passed or the import has ended; false once it has ended.
+    // Works until the deadline has passed, the import has ended, or it waits for its thread (for
+    // ever only with a deadline that never passes); false once it has ended.
     bool Step(const QDeadlineTimer &deadline);
     void Cancel();
 
     Phase phase() const { return m_phase; }
     Outcome outcome() const { return m_outcome; }
-    // 0 .. PROGRESS_MAX: reading and parsing the first fifth, adding the rest; removing counts down.
+    // 0 .. PROGRESS_MAX: reading and parsing the first fifth, adding most of the rest, saving and
+    // logging the end; removing counts down.
     int Progress() const;
     int Added() const { return m_added; }
     // Records without an address or an adapter, which are not added.
     int Refused() const { return m_refused; }
+    // Records whose port is no number a device is reached on: from 1 to 65535 (0 too where the
+    // device is reached by a cloud or P2P id); never wrapped into one.
+    int BadPorts() const { return m_badPorts; }
+    // Records with a name, address, P2P id or user name longer than its field: never cut.
+    int TooLong() const { return m_tooLong; }
     // Records of devices the list holds already, and of those it could not take (full, or not saved).
     int Known() const { return m_known; }
     int Failed() const { return m_failed; }
     // Devices this import added that are still there.
     int Kept() const { return int(m_addedIds.size()); }
 
-private:
-    // A parsed device in a few numbers; its texts, each ended by a zero, lie in m_texts.
+    // What the operator is told at the end, empty for a cancelled import; `warning` when something
+    // was refused or failed.
+    QString Told(bool *warning) const;
+
+    // A parsed device in a few numbers; its texts, each ended by a zero, lie in a block beside.
     struct Record
     {
         int model, port, adapter, type;
         quint32 name, address, mac, user, password;
         quint32 givenAddress; // as the file gives it, for the log
     };
+    struct Parsed;
+    struct Saving;
+
+private:
     void Read();
-    void Parse(const QDeadlineTimer &deadline);
-    // The reader is given the file a block at a time: handed it whole, its first token would
-    // decode all of it at once.
-    void Feed();
-    void TakeRecord();
-    quint32 KeepText(const char *text, size_t size);
-    const char *Text(quint32 at) const { return m_texts.data() + at; }
+    // False while the thread works on past the deadline.
+    bool Parse(const QDeadlineTimer &deadline);
+    const char *Text(quint32 at) const;
     void Build(const Record &record, DEVICE_INFO *device) const;
     void Add(const QDeadlineTimer &deadline);
+    bool Save(const QDeadlineTimer &deadline);
+    void Log(const QDeadlineTimer &deadline);
     void Remove(const QDeadlineTimer &deadline);
     void Finish(Outcome outcome);
-    // The store's cycle saves held while devices are added or removed, saved once at the end.
+    // The store's cycle saves held while devices are added, saved or removed.
     void HoldSaves(bool hold);
 
     QString m_path;
     Phase m_phase = READING;
     Outcome m_outcome = IMPORTED;
-    QByteArray m_content;
-    std::unique_ptr<QXmlStreamReader> m_xml;
-    int m_fed = 0; // bytes of m_content given to m_xml
-    int m_depth = 0;
-    bool m_anyElement = false, m_listSeen = false, m_inList = false;
-    // Kept apart from the lasting memory each addition takes: in two blocks given back whole.
-    std::vector<Record> m_records;
-    std::vector<char> m_texts;
+    // Shared with the thread that parses the file, which a cancel leaves to end by itself.
+    std::shared_ptr<Parsed> m_parsed;
+    std::shared_ptr<Saving> m_saving;
     size_t m_next = 0;
     std::vector<int> m_addedIds;
+    // The given addresses (in the parsed texts) of the devices added, logged once they are saved.
+    std::vector<quint32> m_addedAddresses;
+    size_t m_logged = 0;
     int m_toRemove = 0;
-    int m_added = 0, m_refused = 0, m_known = 0, m_failed = 0;
+    int m_added = 0, m_refused = 0, m_badPorts = 0, m_tooLong = 0, m_known = 0, m_failed = 0;
+    QStringList m_badPortNames, m_tooLongNames;
     bool m_holdingSaves = false;
+    bool m_cancelAfterSave = false;
 };

@@ -8,7 +8,6 @@
 #include "engine/CDeviceRef.h"
 #include "engine/FieldText.h"
 #include "model/CDataCenter.h"
-#include "model/XmlFileReader.h"
 #include "msg/LogicMsgIds.h"
 #include "pages/devices/CDeviceAddDialog.h"
 #include "pages/devices/CDeviceExport.h"
@@ -942,36 +941,12 @@ void CDevicesWidget::ImportFile(const QString &path)
     if (!self)
         return;
     m_bImporting = false;
-    if (import.outcome() == CDeviceListImport::CANCELLED)
+    bool warning = false;
+    const QString told = import.Told(&warning);
+    if (told.isEmpty()) // cancelled: the operator knows
         return;
-    const bool imported = import.outcome() == CDeviceListImport::IMPORTED;
-    const int added = imported ? import.Added() : 0;
-    const int refused = imported ? import.Refused() : 0;
-    const int known = imported ? import.Known() : 0;
-    const int failed = imported ? import.Failed() : 0;
-    QString told;
-    if (added >= 1)
-        told = Tr("Device.Successfully to import device config filr!");
-    else if (known > 0 && failed == 0)
-        told = Tr("Device.Every device of the file is in the list already: nothing was imported.");
-    else if (refused > 0 || failed > 0) // the lines below say why
-        told = Tr("Device.Failed to import device config filr!");
-    else if (import.outcome() == CDeviceListImport::TOO_LARGE)
-        told = Tr("Device.Failed to import device config filr!") + QLatin1Char('\n')
-            + Tr("Device.The file is larger than %1 MB and was not read.").arg(XmlFileReader::MAX_FILE_SIZE >> 20);
-    else
-        told = Tr("Device.Failed to import device config filr!") + QLatin1Char('\n')
-            + Tr("Device.Choose a device list written with Back up.");
-    if (added >= 1 && known > 0)
-        told += QLatin1Char('\n') + Tr("Device.Devices already in the list were left as they are: %1").arg(known);
-    if (refused > 0)
-        told +=
-            QLatin1Char('\n') + Tr("Device.Devices without an address or adapter were not imported: %1").arg(refused);
-    if (failed > 0)
-        told += QLatin1Char('\n') + Tr("Device.Devices the list could not take: %1").arg(failed);
-    // Nothing went wrong when every device came in or is there already: no warning then.
-    if (refused == 0 && failed == 0 && (added >= 1 || known > 0))
-        InformationBox::Tell(told);
-    else
+    if (warning)
         InformationBox::Show(told);
+    else
+        InformationBox::Tell(told);
 }

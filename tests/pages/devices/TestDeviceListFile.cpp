@@ -9,6 +9,7 @@
 #include <QtTest>
 
 #include "DevicesFixture.h"
+#include "model/XMLDeviceInfo.h"
 #include "model/XmlFileReader.h"
 #include "pages/devices/CDeviceImportProgress.h"
 #include "pages/devices/CDeviceListFile.h"
@@ -19,6 +20,8 @@
 #include <QApplication>
 #include <QProgressBar>
 #include <QRegularExpression>
+#include <atomic>
+#include <tinyxml.h>
 
 using namespace DevicesFixture;
 
@@ -87,6 +90,27 @@ QByteArray StoredFile(const QTemporaryDir &dir)
     return QString::fromUtf8(file.readAll()).remove(QRegularExpression(QStringLiteral("<GlobalID [^>]*>"))).toUtf8();
 }
 
+// The addresses of the devices "data.xml" holds on the disk now, in the file's order.
+QStringList FileAddresses(const QTemporaryDir &dir)
+{
+    TiXmlDocument doc;
+    QStringList out;
+    if (XmlFileReader::Load(dir.filePath(QStringLiteral("data.xml")), &doc) != XmlFileReader::LOADED)
+        return {QStringLiteral("(not read)")};
+    const TiXmlElement *devices = doc.FirstChildElement("DeviceInfo");
+    for (const TiXmlElement *d = devices ? devices->FirstChildElement("Device") : nullptr; d;
+         d = d->NextSiblingElement("Device"))
+        out << QString::fromUtf8(d->Attribute("Adress"));
+    return out;
+}
+
+// A list of one device that holds `attributes` besides its address and adapter, and one plain one.
+QByteArray OneDeviceAndAPlainOne(const QByteArray &attributes)
+{
+    return "<?xml version=\"1.0\"?>\n<DeviceList><Device szDevIP=\"9.9.9.9\" devcFac=\"3\" szUserName=\"u\" "
+        + attributes + "/><Device szDevIP=\"8.8.8.8\" devcFac=\"3\" dwPort=\"80\"/></DeviceList>";
+}
+
 CDeviceImportProgress *ShownProgress()
 {
     for (QWidget *widget : QApplication::topLevelWidgets())
@@ -139,6 +163,22 @@ class TestDeviceListFile : public QObject
             *picture = PictureOfBox(box);
             return 1;
         });
+    }
+
+    // Runs Import on the file, the box answered with OK: the box's text (null unless the import
+    // dialog and one box were shown), its picture in `picture`.
+    static QString RunImportKeepingPicture(CDevicesWidget &page, const QString &path, QString *picture)
+    {
+        CDialogSeam::Scope seam;
+        CDialogSeam::answerWith([path](QDialog *d) {
+            d->findChild<QLineEdit *>(QStringLiteral("lineLocalPath"))->setText(path);
+            d->findChild<QPushButton *>(QStringLiteral("btnImport"))->click();
+            return d->result();
+        });
+        AnswerBoxKeepingPicture(picture);
+        page.findChild<QPushButton *>(QStringLiteral("btnImport"))->click();
+        const QList<CDialogSeam::Shown> shown = CDialogSeam::shown();
+        return shown.size() == 2 ? shown[1].text : QString();
     }
 
 private slots:
@@ -239,19 +279,8 @@ private slots:
 
         // The same file again adds nothing: every device is there already, and that is no fault.
         QString picture;
-        {
-            CDialogSeam::Scope seam;
-            CDialogSeam::answerWith([path](QDialog *d) {
-                d->findChild<QLineEdit *>(QStringLiteral("lineLocalPath"))->setText(path);
-                d->findChild<QPushButton *>(QStringLiteral("btnImport"))->click();
-                return d->result();
-            });
-            AnswerBoxKeepingPicture(&picture);
-            page.findChild<QPushButton *>(QStringLiteral("btnImport"))->click();
-            QCOMPARE(CDialogSeam::shown().size(), 2);
-            QCOMPARE(CDialogSeam::shown()[1].text,
-                     QStringLiteral("Every device of the file is in the list already: nothing was imported."));
-        }
+        QCOMPARE(RunImportKeepingPicture(page, path, &picture),
+                 QStringLiteral("Every device of the file is in the list already: nothing was imported."));
         QCOMPARE(picture, QStringLiteral("Done_tip.png"));
         QCOMPARE(Listed(), before);
     }
@@ -314,22 +343,12 @@ private slots:
         m_window.refuseAdds = true;
         CDevicesWidget page;
         QString picture;
-        {
-            CDialogSeam::Scope seam;
-            CDialogSeam::answerWith([path](QDialog *d) {
-                d->findChild<QLineEdit *>(QStringLiteral("lineLocalPath"))->setText(path);
-                d->findChild<QPushButton *>(QStringLiteral("btnImport"))->click();
-                return d->result();
-            });
-            AnswerBoxKeepingPicture(&picture);
-            page.findChild<QPushButton *>(QStringLiteral("btnImport"))->click();
-            m_window.refuseAdds = false;
-            QCOMPARE(CDialogSeam::shown().size(), 2);
-            QCOMPARE(CDialogSeam::shown()[1].text,
-                     QStringLiteral("Failed to import the device configuration file!\n"
-                                    "Devices that could not be added to the list: %1")
-                         .arg(count));
-        }
+        const QString told = RunImportKeepingPicture(page, path, &picture);
+        m_window.refuseAdds = false;
+        QCOMPARE(told,
+                 QStringLiteral("Failed to import the device configuration file!\n"
+                                "Devices that could not be added to the list: %1")
+                     .arg(count));
         QCOMPARE(picture, QStringLiteral("Warning_tip.png"));
         QVERIFY(Listed().isEmpty());
     }
@@ -371,7 +390,6 @@ private slots:
         QTest::addColumn<int>("port");
         QTest::addColumn<QByteArray>("password");
         QTest::newRow("digits then letters") << QByteArray("dwPort=\"8000ab\"") << 8000 << QByteArray();
-        QTest::newRow("letters only") << QByteArray("dwPort=\"ab\"") << 0 << QByteArray();
         QTest::newRow("blank and sign") << QByteArray("dwPort=\"  +81\"") << 81 << QByteArray();
         QTest::newRow("no port") << QByteArray("") << -1 << QByteArray();
         QTest::newRow("odd digits") << QByteArray("dwPort=\"1\" szPassWord=\"ABC\"") << 1 << QByteArray();
@@ -579,7 +597,7 @@ private slots:
     }
 
     // The operator's Cancel, in the progress dialog, before any device was added and after some
-    // were: the store, its file and the page as they were; an addition undone is logged as deleted.
+    // were: the store, its file, the page and the log as they were.
     void cancelLeavesTheStoreAsItWas_data()
     {
         QTest::addColumn<int>("addedFirst");
@@ -620,9 +638,8 @@ private slots:
         QCOMPARE(page.allCount()->text(), QString::number(rows));
         QVERIFY(m_window.adds >= addedFirst);
         QCOMPARE(m_window.deleted.size(), addedFirst == 0 ? 0 : m_window.adds);
-        const QStringList logged = TakeLogTexts();
-        QCOMPARE(logged.filter(QStringLiteral("Add device, cloud ID:")).size(), m_window.deleted.size());
-        QCOMPARE(logged.filter(QStringLiteral("Delete device, IP:")).size(), m_window.deleted.size());
+        // Nothing was imported, so nothing is logged: neither the additions nor their undoing.
+        QCOMPARE(TakeLogTexts(), QStringList());
     }
 
     // A long import shows its progress and lets the window turn between its slices; the page
@@ -761,6 +778,195 @@ private slots:
         QCOMPARE(Listed(), before);
         QVERIFY(TakeLogTexts().isEmpty());
         QCOMPARE(CDeviceListFile::Import(path), int(CDeviceListFile::IMPORT_TOO_LARGE));
+    }
+
+    // A port is taken as the file gives it only when a device can be reached on it: from 1 to 65535,
+    // and 0 for a device reached by its cloud id. Any other value refuses that device, named, and
+    // is never wrapped into a port; the rest of the file comes in.
+    void portsOutsideTheirRangeRefuseTheirDevice_data()
+    {
+        QTest::addColumn<QByteArray>("attributes");
+        QTest::addColumn<int>("port"); // -2: refused
+        QTest::newRow("1") << QByteArray("Model=\"0\" dwPort=\"1\"") << 1;
+        QTest::newRow("65535") << QByteArray("Model=\"1\" dwPort=\"65535\"") << 65535;
+        QTest::newRow("65536") << QByteArray("Model=\"0\" dwPort=\"65536\"") << -2;
+        QTest::newRow("eleven digits") << QByteArray("Model=\"0\" dwPort=\"99999999999\"") << -2;
+        QTest::newRow("2^32 + 80") << QByteArray("Model=\"0\" dwPort=\"4294967376\"") << -2;
+        QTest::newRow("twenty digits") << QByteArray("dwPort=\"99999999999999999999\"") << -2;
+        QTest::newRow("negative") << QByteArray("Model=\"0\" dwPort=\"-5\"") << -2;
+        QTest::newRow("0 at an address") << QByteArray("Model=\"0\" dwPort=\"0\"") << -2;
+        QTest::newRow("0 of a cloud id") << QByteArray("Model=\"9\" dwPort=\"0\"") << 0;
+        QTest::newRow("above 65535 of a cloud id") << QByteArray("Model=\"9\" dwPort=\"70000\"") << -2;
+        QTest::newRow("letters only") << QByteArray("dwPort=\"ab\"") << -2;
+        QTest::newRow("empty") << QByteArray("dwPort=\"\"") << -2;
+    }
+    void portsOutsideTheirRangeRefuseTheirDevice()
+    {
+        QFETCH(QByteArray, attributes);
+        QFETCH(int, port);
+        m_dir = Start(EmptyModel());
+        const QString path = m_files.filePath(QStringLiteral("port.xml"));
+        QVERIFY(Write(path, OneDeviceAndAPlainOne(attributes)));
+        CDevicesWidget page;
+        QString told = QStringLiteral("The device configuration file was imported successfully!");
+        if (port == -2)
+            told += QStringLiteral("\nDevices whose port is not from 1 to 65535 were not imported: 1 (9.9.9.9)");
+        QCOMPARE(RunFileCommand(page, "btnImport", "btnImport", path), told);
+        QStringList expected{QStringLiteral("8.8.8.8|80")};
+        if (port != -2)
+            expected.prepend(QStringLiteral("9.9.9.9|%1").arg(port));
+        QStringList stored;
+        for (const QString &device : Listed())
+            stored << device.section(QLatin1Char('|'), 1, 2);
+        QCOMPARE(stored, expected);
+        QCOMPARE(TakeLogTexts().size(), expected.size());
+    }
+
+    // A refusal names the first devices it refused by their addresses (a long one cut) and counts
+    // them all; a text that does not fit its field refuses its device rather than being cut.
+    void refusalsNameTheirDevices()
+    {
+        m_dir = Start(EmptyModel());
+        QByteArray xml = "<?xml version=\"1.0\"?>\n<DeviceList>";
+        for (int i = 1; i <= 7; ++i)
+            xml += "<Device szDevIP=\"10.0.0." + QByteArray::number(i) + "\" devcFac=\"3\" dwPort=\"-"
+                + QByteArray::number(i) + "\"/>";
+        const QByteArray longAddress(300, 'a');
+        xml += "<Device szDevIP=\"10.1.0.1\" devcFac=\"3\" dwPort=\"80\" szDevName=\"" + QByteArray(64, 'n') + "\"/>"
+            + "<Device szDevIP=\"10.1.0.2\" devcFac=\"3\" dwPort=\"80\" szMac=\"" + QByteArray(40, 'm') + "\"/>"
+            + "<Device szDevIP=\"10.1.0.3\" devcFac=\"3\" dwPort=\"80\" szUserName=\"" + QByteArray(64, 'u') + "\"/>"
+            + "<Device szDevIP=\"" + longAddress
+            + "\" devcFac=\"3\" dwPort=\"80\"/>"
+            // The longest texts that fit.
+            + "<Device szDevIP=\"10.2.0.1\" devcFac=\"3\" dwPort=\"80\" szDevName=\"" + QByteArray(63, 'n')
+            + "\" szMac=\"" + QByteArray(39, 'm') + "\" szUserName=\"" + QByteArray(63, 'u') + "\"/></DeviceList>";
+        const QString path = m_files.filePath(QStringLiteral("refused.xml"));
+        QVERIFY(Write(path, xml));
+        CDevicesWidget page;
+        QString picture;
+        QCOMPARE(RunImportKeepingPicture(page, path, &picture),
+                 QStringLiteral("The device configuration file was imported successfully!\n"
+                                "Devices whose port is not from 1 to 65535 were not imported: 7 (10.0.0.1, "
+                                "10.0.0.2, 10.0.0.3, 10.0.0.4, 10.0.0.5, \u2026)\n"
+                                "Devices whose name, address, P2P ID or user name is too long were not imported: "
+                                "4 (10.1.0.1, 10.1.0.2, 10.1.0.3, ")
+                     + QString(40, QLatin1Char('a')) + QStringLiteral("\u2026)"));
+        QCOMPARE(picture, QStringLiteral("Warning_tip.png"));
+        QCOMPARE(Listed(),
+                 QStringList{QStringLiteral("%1|10.2.0.1|80|%2|%3||3|-1|-1")
+                                 .arg(QString(63, QLatin1Char('n')), QString(39, QLatin1Char('m')),
+                                      QString(63, QLatin1Char('u')))});
+        QCOMPARE(TakeLogTexts(), QStringList{QStringLiteral("Add device, cloud ID:10.2.0.1")});
+    }
+
+    // Files built to hold the reader: each is refused with the reason, or read, and the store and
+    // the log stay as they were. (How long the window waits for each is measured by the import's
+    // benchmark.)
+    void hostileFilesAreRefusedOrRead_data()
+    {
+        QTest::addColumn<QByteArray>("content");
+        QTest::addColumn<QString>("told");
+        const QString beyond = QStringLiteral("Failed to import the device configuration file!\nThe file nests its "
+                                              "elements deeper than 256 levels or gives an element more than 128 "
+                                              "attributes, and was not read.");
+        QByteArray attributes = "<DeviceList><Device szDevIP=\"7.7.7.7\" devcFac=\"3\" dwPort=\"80\"";
+        for (int i = 0; i < 100000; ++i)
+            attributes += " a" + QByteArray::number(i) + "=\"\"";
+        QTest::newRow("100,000 attributes on one device") << attributes + "/></DeviceList>" << beyond;
+        QTest::newRow("200,000 nested elements") << "<DeviceList>" + QByteArray("<a>").repeated(200000)
+                + QByteArray("</a>").repeated(200000)
+                + "</DeviceList>" << beyond;
+        // Read whole: the device behind the comment is found, and it is in the list already.
+        QTest::newRow("an 8 MB comment")
+            << "<DeviceList><!--" + QByteArray(8 << 20, '.')
+                + "--><Device szDevIP=\"10.0.0.3\" devcFac=\"9\" dwPort=\"80\"/></DeviceList>"
+            << QStringLiteral("Every device of the file is in the list already: nothing was imported.");
+        QTest::newRow("an 8 MB attribute value")
+            << "<DeviceList><Device szDevIP=\"7.7.7.7\" devcFac=\"3\" dwPort=\"80\" szDevName=\""
+                + QByteArray(8 << 20, 'n') + "\"/></DeviceList>"
+            << QStringLiteral("Failed to import the device configuration file!\nDevices whose name, address, P2P ID "
+                              "or user name is too long were not imported: 1 (7.7.7.7)");
+    }
+    void hostileFilesAreRefusedOrRead()
+    {
+        QFETCH(QByteArray, content);
+        QFETCH(QString, told);
+        const QString path = m_files.filePath(QStringLiteral("hostile.xml"));
+        QVERIFY(Write(path, content));
+        const QStringList before = Listed();
+        const QByteArray stored = StoredFile(*m_dir);
+        CDevicesWidget page;
+        QCOMPARE(RunFileCommand(page, "btnImport", "btnImport", path), told);
+        QCOMPARE(Listed(), before);
+        QCOMPARE(StoredFile(*m_dir), stored);
+        QCOMPARE(TakeLogTexts(), QStringList());
+    }
+
+    // The additions are logged only once the store's file holds them: while the import's save is
+    // held, the file holds none of them and no row is logged; once it has landed, the log names
+    // exactly the devices the file holds, in its order.
+    void additionsAreLoggedOnlyOnceSaved()
+    {
+        m_dir = Start(EmptyModel());
+        const QString path = m_files.filePath(QStringLiteral("many.xml"));
+        QVERIFY(Write(path, ManyDevices(40)));
+        struct Hold
+        {
+            QSemaphore release;
+            std::atomic<bool> reached{false};
+            static void Render(void *context)
+            {
+                auto *hold = static_cast<Hold *>(context);
+                if (!hold->reached.exchange(true))
+                    hold->release.acquire();
+            }
+        } hold;
+        XMLDeviceInfo::SetSaveRenderProbe(&Hold::Render, &hold);
+        CDevicesWidget page;
+        bool looked = false;
+        QStringList loggedWhileHeld, fileWhileHeld;
+        QTimer hand;
+        connect(&hand, &QTimer::timeout, [&] {
+            if (looked || !hold.reached.load())
+                return;
+            looked = true;
+            loggedWhileHeld = TakeLogTexts();
+            fileWhileHeld = FileAddresses(*m_dir);
+            hold.release.release();
+        });
+        hand.start(0);
+        const QString told = RunFileCommand(page, "btnImport", "btnImport", path);
+        hold.release.release(); // should the save not have been reached while the import ran
+        XMLDeviceInfo::SetSaveRenderProbe(nullptr, nullptr);
+        QVERIFY(looked);
+        QCOMPARE(loggedWhileHeld, QStringList());
+        QCOMPARE(fileWhileHeld, QStringList());
+        QCOMPARE(told, QStringLiteral("The device configuration file was imported successfully!"));
+        const QStringList inFile = FileAddresses(*m_dir);
+        QCOMPARE(inFile.size(), 40);
+        QStringList rows;
+        for (const QString &address : inFile)
+            rows << QStringLiteral("Add device, cloud ID:") + address;
+        QCOMPARE(TakeLogTexts(), rows);
+    }
+
+    // A save that fails takes the additions back: the operator is told that nothing was imported,
+    // and the list, the page and the log stay as they were.
+    void aFailedSaveTakesTheImportBack()
+    {
+        const QString path = m_files.filePath(QStringLiteral("many.xml"));
+        QVERIFY(Write(path, ManyDevices(40)));
+        const QStringList before = Listed();
+        const QString file = m_dir->filePath(QStringLiteral("data.xml"));
+        QVERIFY(QFile::remove(file) && QDir().mkdir(file)); // where the file is to be written, a folder
+        CDevicesWidget page;
+        const int rows = page.tableAll()->rowCount();
+        QCOMPARE(RunFileCommand(page, "btnImport", "btnImport", path),
+                 QStringLiteral("Failed to import the device configuration file!\n"
+                                "The device list could not be saved: nothing was imported."));
+        QCOMPARE(Listed(), before);
+        QCOMPARE(page.tableAll()->rowCount(), rows);
+        QCOMPARE(TakeLogTexts(), QStringList());
     }
 
     void cloudAccountImportIsPosted()
