@@ -28,6 +28,8 @@
 
 namespace {
 enum { ADDS_BETWEEN_CLOCK_LOOKS = 8, LOGS_BETWEEN_CLOCK_LOOKS = 64, PARSED_SHARE = 200, ADDED_SHARE = 900 };
+// The longest a step waits for the import's thread: the window turns in between.
+enum { WAIT_MS = 5 };
 // Where a refusal names a device by an address too long to be read whole.
 enum { NAME_SHOWN = 40 };
 
@@ -267,17 +269,18 @@ void CDeviceListImport::HoldSaves(bool hold)
 bool CDeviceListImport::Step(const QDeadlineTimer &deadline)
 {
     // Each phase does some work before it looks at the clock, so that every step moves on; one
-    // that waits for its thread returns at the deadline.
+    // that waits for its thread waits a little and returns.
+    const QDeadlineTimer wait = deadline.isForever() ? deadline : std::min(deadline, QDeadlineTimer(WAIT_MS));
     do {
         switch (m_phase) {
         case READING: Read(); break;
         case PARSING:
-            if (!Parse(deadline))
+            if (!Parse(wait))
                 return true;
             break;
         case ADDING: Add(deadline); break;
         case SAVING:
-            if (!Save(deadline))
+            if (!Save(wait))
                 return true;
             break;
         case LOGGING: Log(deadline); break;
