@@ -14,8 +14,12 @@
 // and the time until their rows are in the file; then a login storm of 2,000 devices of the list:
 // the time until the page's online count has followed, and the longest stall meanwhile; last the
 // close with 50,000 log messages waiting, which the close writes.
-// The last lines, one per size, are for scripts:
+// After the sizes, four files made to hold a reader (100,000 attributes on one device, a 64 MB
+// comment, a 60 MB attribute value, 200,000 nested elements): for each the time until its closing
+// message, what it told, and the longest time the GUI thread did not answer, beside the aim.
+// The last lines, one per size and one per such file, are for scripts:
 //   import devices=… seconds=… stall_ms=… end_stall_ms=… resident_mib=… row_buttons=… log_waiting=… log_rows_per_s=…
+//   hostile file=… seconds=… stall_ms=…
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QLineEdit>
@@ -55,6 +59,12 @@ const double AimLogRowsPerSecond = 25000.0; // the pace of a large import's devi
 const int UnknownAdapter = 99;
 const int LoginStorm = 2000;
 
+bool WriteFile(const QString &path, const QByteArray &content)
+{
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly) && file.write(content) == content.size();
+}
+
 // `count` devices on distinct loopback addresses, numbered from `first`.
 bool WriteList(const QString &path, int first, int count)
 {
@@ -65,8 +75,24 @@ bool WriteList(const QString &path, int first, int count)
             + QByteArray::number(1 + i / 65536) + "." + QByteArray::number((i / 256) % 256) + "."
             + QByteArray::number(i % 256) + "\" dwPort=\"9\" szUserName=\"admin\" szPassWord=\"\"/>\n";
     xml += "</DeviceList>\n";
-    QFile file(path);
-    return file.open(QIODevice::WriteOnly) && file.write(xml) == xml.size();
+    return WriteFile(path, xml);
+}
+
+// The files made to hold a reader, each with nothing to add.
+QList<QPair<QByteArray, QByteArray>> HostileFiles()
+{
+    QByteArray attributes = "<DeviceList><Device szDevIP=\"127.0.0.1\" devcFac=\"99\" dwPort=\"9\"";
+    for (int i = 0; i < 100000; ++i)
+        attributes += " a" + QByteArray::number(i) + "=\"\"";
+    return {
+        {"attributes", attributes + "/></DeviceList>\n"},
+        {"comment", "<DeviceList><!--" + QByteArray(64000000, '.') + "--></DeviceList>\n"},
+        {"value",
+         "<DeviceList><Device szDevIP=\"127.0.0.1\" devcFac=\"99\" dwPort=\"9\" szDevName=\""
+             + QByteArray(60000000, 'n') + "\"/></DeviceList>\n"},
+        {"nesting",
+         "<DeviceList>" + QByteArray("<a>").repeated(200000) + QByteArray("</a>").repeated(200000) + "</DeviceList>\n"},
+    };
 }
 
 int StoredDevices()
@@ -96,6 +122,80 @@ int OperationRows()
             rows = query.value(0).toInt();
     }
     return rows;
+}
+struct ImportRun
+{
+    double seconds = -1;
+    qint64 longestGap = 0, longestAt = 0;
+    qint64 endGap = -1; // the gap in which the page showed its new rows
+    int logAtEnd = -1;  // the operation log's rows when the closing message came
+    QString told;
+};
+
+// The operator's Import on the page, the dialog answered with `path`, until the closing message;
+// meanwhile the GUI thread's answer: the longest gap between two ticks of its 5 ms timer. A run
+// longer than `limit` seconds ends the benchmark.
+ImportRun RunImport(CDevicesWidget *page, const QString &path, const QString &what, int limit)
+{
+    ImportRun run;
+    QElapsedTimer clock;
+    clock.start();
+    qint64 lastTick = 0, clickedAt = 0;
+    QTimer ticker;
+    ticker.setTimerType(Qt::PreciseTimer);
+    const int rowsBefore = page->tableAll()->rowCount();
+    QObject::connect(&ticker, &QTimer::timeout, [&] {
+        const qint64 now = clock.elapsed();
+        if (run.endGap < 0 && page->tableAll()->rowCount() != rowsBefore)
+            run.endGap = now - lastTick;
+        if (now - lastTick > run.longestGap) {
+            run.longestGap = now - lastTick;
+            run.longestAt = now - clickedAt;
+        }
+        lastTick = now;
+    });
+
+    std::atomic<bool> finished{false};
+    std::thread guard([&finished, limit, what] {
+        for (int waited = 0; waited < limit * 10 && !finished.load(); ++waited)
+            usleep(100000);
+        if (!finished.load()) {
+            std::printf("import of %s: over %d s, not finished; the benchmark ends\n", qPrintable(what), limit);
+            std::printf("import %s seconds=over_%d stall_ms=over_%d\n", qPrintable(what), limit, limit * 1000);
+            std::fflush(stdout);
+            _exit(2);
+        }
+    });
+
+    CDialogSeam::Scope seam;
+    CDialogSeam::answerWith([&path](QDialog *d) {
+        d->findChild<QLineEdit *>(QStringLiteral("lineLocalPath"))->setText(path);
+        d->findChild<QPushButton *>(QStringLiteral("btnImport"))->click();
+        return d->result();
+    });
+    QElapsedTimer total;
+    CDialogSeam::answerWith([&](QDialog *) {
+        run.seconds = double(total.nsecsElapsed()) / 1e9;
+        run.logAtEnd = OperationRows();
+        if (run.endGap < 0)
+            run.endGap = clock.elapsed() - lastTick;
+        return 1;
+    });
+    auto *button = page->findChild<QPushButton *>(QStringLiteral("btnImport"));
+    QTimer::singleShot(0, button, [&] {
+        total.start();
+        lastTick = clickedAt = clock.elapsed();
+        ticker.start(5);
+        QTest::mouseClick(button, Qt::LeftButton);
+    });
+    while (run.seconds < 0)
+        RunEventLoop(20);
+    ticker.stop();
+    const QList<CDialogSeam::Shown> shown = CDialogSeam::shown();
+    run.told = shown.isEmpty() ? QString() : shown.last().text;
+    finished.store(true);
+    guard.join();
+    return run;
 }
 } // namespace
 
@@ -152,70 +252,15 @@ int main(int argc, char **argv)
         first += size;
         const int before = StoredDevices();
         const int logBefore = OperationRows();
-        int logAtEnd = -1;
-
-        // The GUI thread's answer: the longest gap between two ticks of its timer.
-        QElapsedTimer clock;
-        clock.start();
-        qint64 lastTick = 0, longestGap = 0, longestAt = 0;
-        QTimer ticker;
-        ticker.setTimerType(Qt::PreciseTimer);
-        const int rowsBefore = page->tableAll()->rowCount();
-        qint64 endGap = -1, clickedAt = 0;
-        QObject::connect(&ticker, &QTimer::timeout, [&] {
-            const qint64 now = clock.elapsed();
-            if (endGap < 0 && page->tableAll()->rowCount() != rowsBefore)
-                endGap = now - lastTick;
-            if (now - lastTick > longestGap) {
-                longestGap = now - lastTick;
-                longestAt = now - clickedAt;
-            }
-            lastTick = now;
-        });
-
-        std::atomic<bool> finished{false};
-        std::thread guard([&finished, limit, size] {
-            for (int waited = 0; waited < limit * 10 && !finished.load(); ++waited)
-                usleep(100000);
-            if (!finished.load()) {
-                std::printf("import of %d devices: over %d s, not finished; the benchmark ends\n", size, limit);
-                std::printf("import devices=%d seconds=over_%d stall_ms=over_%d\n", size, limit, limit * 1000);
-                std::fflush(stdout);
-                _exit(2);
-            }
-        });
-
-        double seconds = -1;
-        CDialogSeam::Scope seam;
-        CDialogSeam::answerWith([&path](QDialog *d) {
-            d->findChild<QLineEdit *>(QStringLiteral("lineLocalPath"))->setText(path);
-            d->findChild<QPushButton *>(QStringLiteral("btnImport"))->click();
-            return d->result();
-        });
         QElapsedTimer total;
-        CDialogSeam::answerWith([&](QDialog *) {
-            seconds = double(total.nsecsElapsed()) / 1e9;
-            logAtEnd = OperationRows();
-            if (endGap < 0)
-                endGap = clock.elapsed() - lastTick;
-            return 1;
-        });
-        auto *button = page->findChild<QPushButton *>(QStringLiteral("btnImport"));
-        QTimer::singleShot(0, button, [&] {
-            total.start();
-            lastTick = clickedAt = clock.elapsed();
-            ticker.start(5);
-            QTest::mouseClick(button, Qt::LeftButton);
-        });
-        while (seconds < 0)
-            RunEventLoop(20);
-        ticker.stop();
+        total.start();
+        const ImportRun run = RunImport(page, path, QStringLiteral("%1 devices").arg(size), limit);
+        const double seconds = run.seconds;
         const int added = StoredDevices() - before;
-        const QList<CDialogSeam::Shown> shown = CDialogSeam::shown();
         std::printf("import of %d devices (%d added, %d in the store, %d rows on the page): %.3f s, longest GUI stall "
                     "%lld ms (aim: under %.0f ms), ending %.3f s after the click\n  told: %s\n",
-                    size, added, StoredDevices(), page->tableAll()->rowCount(), seconds, longestGap, AimStallMs,
-                    double(longestAt) / 1000, shown.isEmpty() ? "" : qPrintable(shown.last().text));
+                    size, added, StoredDevices(), page->tableAll()->rowCount(), seconds, run.longestGap, AimStallMs,
+                    double(run.longestAt) / 1000, qPrintable(run.told));
         // The log's rows come from the pump, one per added device: the time the last is in the file.
         const int logWanted = logBefore + added;
         double logSeconds = -1;
@@ -236,18 +281,19 @@ int main(int argc, char **argv)
         const double resident = ResidentMiB();
         std::printf("  after it: %.0f MiB resident, %d row buttons on the page; the stall at the end %lld ms (aim: "
                     "under %.0f ms)\n",
-                    resident, rowButtons, endGap, AimStallMs);
+                    resident, rowButtons, run.endGap, AimStallMs);
         while (!logWritten() && total.elapsed() < qint64(limit) * 1000)
             RunEventLoop(20);
         const double logRate = logSeconds > 0 ? added / logSeconds : -1;
-        const int logWaiting = logWanted - logAtEnd;
+        const int logWaiting = logWanted - run.logAtEnd;
+        // The rows are put in once the store's file holds the devices, at the import's end.
         std::printf("  the log: %d rows waited at the import's end; all %d written %.3f s after the click: %.0f rows a "
-                    "second (aim: none waiting: the log keeps up with the import's %.0f devices a second)\n",
+                    "second over the whole import (the import's %.0f devices a second; the rows come after the "
+                    "save, at the log writer's pace below)\n",
                     logWaiting, added, logSeconds, logRate, added / seconds);
         std::fflush(stdout);
-        finished.store(true);
-        guard.join();
-        figures << Figure{size, seconds, double(longestGap), double(endGap), resident, rowButtons, logWaiting, logRate};
+        figures << Figure{size,       seconds, double(run.longestGap), double(run.endGap), resident, rowButtons,
+                          logWaiting, logRate};
     }
     double tenThousand = -1;
     for (const Figure &f : figures)
@@ -271,6 +317,32 @@ int main(int argc, char **argv)
                     "log_waiting=%d log_rows_per_s=%.0f\n",
                     f.devices, f.seconds, f.stallMs, f.endStallMs, f.residentMiB, f.rowButtons, f.logWaiting,
                     f.logRate);
+
+    // Files made to hold the reader: each is refused or read while the window answers.
+    const int storedBefore = StoredDevices();
+    QStringList hostileLines;
+    for (const auto &file : HostileFiles()) {
+        const QString name = QString::fromLatin1(file.first);
+        const QString path = files.filePath(name + QStringLiteral(".xml"));
+        if (!WriteFile(path, file.second)) {
+            std::fprintf(stderr, "the file could not be written\n");
+            return 1;
+        }
+        const ImportRun run = RunImport(page, path, name, limit);
+        QFile::remove(path);
+        std::printf("hostile file \"%s\" (%.1f MB): %.3f s, longest GUI stall %lld ms (aim: under %.0f ms), the store "
+                    "%s\n  told: %s\n",
+                    qPrintable(name), double(file.second.size()) / 1e6, run.seconds, run.longestGap, AimStallMs,
+                    StoredDevices() == storedBefore ? "unchanged" : "CHANGED",
+                    qPrintable(QString(run.told).replace(QLatin1Char('\n'), QLatin1String(" / "))));
+        std::fflush(stdout);
+        hostileLines << QStringLiteral("hostile file=%1 seconds=%2 stall_ms=%3")
+                            .arg(name)
+                            .arg(run.seconds, 0, 'f', 3)
+                            .arg(run.longestGap);
+    }
+    for (const QString &line : hostileLines)
+        std::printf("%s\n", qPrintable(line));
 
     // The writer's pace when it, not the import, sets it.
     const int logBefore = OperationRows();
