@@ -496,8 +496,7 @@ QString CDeviceListImport::Told(bool *warning) const
         break;
     case BEYOND_LIMITS:
         told = failed + line
-            + Tr("Device.The file nests its elements deeper than %1 levels or gives an element more than %2 "
-                 "attributes, and was not read.")
+            + Tr("Device.The file nests too deep or has too many attributes: %1, %2")
                   .arg(int(XmlTextLimits::MAX_NESTING))
                   .arg(int(XmlTextLimits::MAX_ATTRIBUTES));
         break;

@@ -9,6 +9,7 @@
 #include <QtTest>
 
 #include "DevicesFixture.h"
+#include "model/DeviceFileAddresses.h"
 #include "model/XMLDeviceInfo.h"
 #include "model/XmlFileReader.h"
 #include "pages/devices/CDeviceImportProgress.h"
@@ -21,7 +22,6 @@
 #include <QProgressBar>
 #include <QRegularExpression>
 #include <atomic>
-#include <tinyxml.h>
 
 using namespace DevicesFixture;
 
@@ -93,15 +93,7 @@ QByteArray StoredFile(const QTemporaryDir &dir)
 // The addresses of the devices "data.xml" holds on the disk now, in the file's order.
 QStringList FileAddresses(const QTemporaryDir &dir)
 {
-    TiXmlDocument doc;
-    QStringList out;
-    if (XmlFileReader::Load(dir.filePath(QStringLiteral("data.xml")), &doc) != XmlFileReader::LOADED)
-        return {QStringLiteral("(not read)")};
-    const TiXmlElement *devices = doc.FirstChildElement("DeviceInfo");
-    for (const TiXmlElement *d = devices ? devices->FirstChildElement("Device") : nullptr; d;
-         d = d->NextSiblingElement("Device"))
-        out << QString::fromUtf8(d->Attribute("Adress"));
-    return out;
+    return DeviceFileAddresses(dir.filePath(QStringLiteral("data.xml")));
 }
 
 // A list of one device that holds `attributes` besides its address and adapter, and one plain one.

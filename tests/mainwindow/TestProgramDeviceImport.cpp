@@ -1,0 +1,150 @@
+// The device list import in the program as its start builds it, on the device simulator: the
+// operator's Import button, the file from the path field's button. The operation log the log page
+// reads names only devices the store's file holds: none when the store could not be saved (the
+// import is taken back), each device added once its save has landed. A file nested deeper than the
+// guarded reader reads is refused with the reason, and nothing changes.
+#include <QtTest>
+
+#include "DeviceImportRoad.h"
+#include "LogRows.h"
+#include "ProgramFixture.h"
+#include "app/OperationLogMessage.h"
+#include "mainwindow/CGuiCenter.h"
+#include "mainwindow/TabTypes.h"
+#include "model/CDataCenter.h"
+#include "model/DeviceFileAddresses.h"
+#include "model/XmlFileReader.h"
+#include "pages/devices/CDeviceTableView.h"
+
+using namespace ProgramFixture;
+
+namespace {
+const QString kAdded = QStringLiteral("Add device, cloud ID:");
+
+// `count` devices on loopback with an adapter the program does not have: no login leaves the machine.
+QByteArray List(int first, int count)
+{
+    QByteArray xml = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<DeviceList>\n";
+    for (int i = first; i < first + count; ++i)
+        xml += "    <Device Model=\"0\" devcFac=\"99\" devcType=\"2\" szDevName=\"gate " + QByteArray::number(i)
+            + "\" szDevIP=\"127.0.3." + QByteArray::number(i) + "\" dwPort=\"9\" szUserName=\"admin\"/>\n";
+    return xml + "</DeviceList>\n";
+}
+
+// The addresses of the devices the store's file holds now.
+QStringList FileAddresses()
+{
+    return DeviceFileAddresses(WindowDataDir() + QStringLiteral("/data.xml"));
+}
+
+// The operation log's rows once all put in before now are written: a mark put in last is there.
+QStringList LoggedRows()
+{
+    static int marks = 0;
+    const QString mark = QStringLiteral("mark %1").arg(++marks);
+    PushOperationLog(mark);
+    QStringList rows;
+    if (!QTest::qWaitFor(
+            [&] {
+                rows = OperationLogTexts();
+                return rows.contains(mark);
+            },
+            kWait))
+        return {QStringLiteral("(the log did not take the mark)")};
+    return rows;
+}
+} // namespace
+
+class TestProgramDeviceImport : public QObject
+{
+    Q_OBJECT
+
+    DevsimTestProcess m_sim;
+    std::unique_ptr<FatherTabWidget> m_window;
+    QTemporaryDir m_files;
+
+    CDevicesWidget *DeviceList()
+    {
+        auto *page = qobject_cast<CDevicesWidget *>(PageOf(*m_window, TAB_DEVICES, QStringLiteral("Device")));
+        if (page)
+            m_window->setCurrentWidget(page);
+        return page;
+    }
+    // The operator's import of a file holding `content`: Import, the path button, Import in the
+    // dialog; the closing message's text.
+    QString Import(const QByteArray &content)
+    {
+        const QString file = m_files.filePath(QStringLiteral("devices.xml"));
+        QFile out(file);
+        if (!out.open(QIODevice::WriteOnly) || out.write(content) != content.size())
+            return QStringLiteral("(not written)");
+        out.close();
+        CDialogSeam::Scope seam;
+        ClickImport(DeviceList(), file);
+        const QList<CDialogSeam::Shown> shown = CDialogSeam::takeShown();
+        return shown.size() == 3 ? shown[2].text : QStringLiteral("(%1 dialogs)").arg(shown.size());
+    }
+
+private slots:
+    void initTestCase()
+    {
+        QVERIFY(m_files.isValid());
+        m_window = Start(m_sim, {Device(QStringLiteral("porch"), QStringLiteral("Pelmark"), QStringLiteral("IPC"), 1)});
+        QVERIFY(m_window);
+        QVERIFY(DeviceList());
+    }
+
+    void cleanupTestCase() { Finish(m_window); }
+
+    // The store's file cannot be written (a folder where it belongs): the import is taken back, the
+    // operator is told so, and the log holds no addition.
+    void aFailedSaveLogsNoAddition()
+    {
+        const QString data = WindowDataDir() + QStringLiteral("/data.xml");
+        const QStringList before = FileAddresses();
+        const int rows = DeviceList()->tableAll()->rowCount();
+        QVERIFY(QFile::remove(data) && QDir().mkdir(data));
+        const QString told = Import(List(1, 20));
+        // The file back, written from the store as it is now.
+        QVERIFY(QDir().rmdir(data));
+        QCOMPARE(CDataCenter::GetInstance()->SaveDevicesNow(), 0);
+        QCOMPARE(told,
+                 QStringLiteral("Failed to import the device configuration file!\n"
+                                "The device list could not be saved: nothing was imported."));
+        QCOMPARE(LoggedRows().filter(kAdded), QStringList());
+        QCOMPARE(FileAddresses(), before);
+        QTRY_COMPARE(DeviceList()->tableAll()->rowCount(), rows);
+    }
+
+    // Once the import has ended, the log names each device it added, and the store's file holds
+    // each of them.
+    void theLogNamesWhatTheFileHolds()
+    {
+        const QStringList before = FileAddresses();
+        QCOMPARE(Import(List(31, 20)), QStringLiteral("The device configuration file was imported successfully!"));
+        const QStringList inFile = FileAddresses();
+        QCOMPARE(inFile.mid(0, before.size()), before);
+        const QStringList added = inFile.mid(before.size());
+        QCOMPARE(added.size(), 20);
+        QStringList rows;
+        for (const QString &address : added)
+            rows << kAdded + address;
+        QCOMPARE(LoggedRows().filter(kAdded), rows);
+    }
+
+    // Nested deeper than any file of the program: refused unread, with the reason.
+    void aFileNestedTooDeepIsRefused()
+    {
+        const QStringList before = FileAddresses();
+        const int logged = LoggedRows().filter(kAdded).size();
+        QCOMPARE(Import("<DeviceList>" + QByteArray("<a>").repeated(200000) + QByteArray("</a>").repeated(200000)
+                        + "</DeviceList>"),
+                 QStringLiteral("Failed to import the device configuration file!\nThe file nests its elements deeper "
+                                "than 256 levels or gives an element more than 128 attributes, and was not read."));
+        QCOMPARE(FileAddresses(), before);
+        QCOMPARE(LoggedRows().filter(kAdded).size(), logged);
+    }
+};
+
+QTEST_MAIN(TestProgramDeviceImport)
+#include "TestProgramDeviceImport.moc"
