@@ -103,6 +103,28 @@ QByteArray OneDeviceAndAPlainOne(const QByteArray &attributes)
         + attributes + "/><Device szDevIP=\"8.8.8.8\" devcFac=\"3\" dwPort=\"80\"/></DeviceList>";
 }
 
+// Holds the first save of the store that comes (in its thread) until released; the probe is
+// taken away at the end.
+struct SaveHold
+{
+    SaveHold() { XMLDeviceInfo::SetSaveRenderProbe(&SaveHold::Render, this); }
+    ~SaveHold() { Stop(); }
+    // Lets a held save go on, and one not reached yet pass.
+    void Stop()
+    {
+        release.release();
+        XMLDeviceInfo::SetSaveRenderProbe(nullptr, nullptr);
+    }
+    static void Render(void *context)
+    {
+        auto *hold = static_cast<SaveHold *>(context);
+        if (!hold->reached.exchange(true))
+            hold->release.acquire();
+    }
+    QSemaphore release;
+    std::atomic<bool> reached{false};
+};
+
 CDeviceImportProgress *ShownProgress()
 {
     for (QWidget *widget : QApplication::topLevelWidgets())
@@ -902,18 +924,7 @@ private slots:
         m_dir = Start(EmptyModel());
         const QString path = m_files.filePath(QStringLiteral("many.xml"));
         QVERIFY(Write(path, ManyDevices(40)));
-        struct Hold
-        {
-            QSemaphore release;
-            std::atomic<bool> reached{false};
-            static void Render(void *context)
-            {
-                auto *hold = static_cast<Hold *>(context);
-                if (!hold->reached.exchange(true))
-                    hold->release.acquire();
-            }
-        } hold;
-        XMLDeviceInfo::SetSaveRenderProbe(&Hold::Render, &hold);
+        SaveHold hold;
         CDevicesWidget page;
         bool looked = false;
         QStringList loggedWhileHeld, fileWhileHeld;
@@ -928,8 +939,7 @@ private slots:
         });
         hand.start(0);
         const QString told = RunFileCommand(page, "btnImport", "btnImport", path);
-        hold.release.release(); // should the save not have been reached while the import ran
-        XMLDeviceInfo::SetSaveRenderProbe(nullptr, nullptr);
+        hold.Stop();
         QVERIFY(looked);
         QCOMPARE(loggedWhileHeld, QStringList());
         QCOMPARE(fileWhileHeld, QStringList());
@@ -940,6 +950,35 @@ private slots:
         for (const QString &address : inFile)
             rows << QStringLiteral("Add device, cloud ID:") + address;
         QCOMPARE(TakeLogTexts(), rows);
+    }
+
+    // Cancel while the store is being saved with the additions: once the save has ended they are
+    // taken back, nothing is logged, and no box is shown.
+    void cancelWhileSavingTakesTheImportBack()
+    {
+        const QString path = m_files.filePath(QStringLiteral("many.xml"));
+        QVERIFY(Write(path, ManyDevices(40)));
+        const QStringList before = Listed();
+        CDevicesWidget page;
+        const int rows = page.tableAll()->rowCount();
+        SaveHold hold;
+        bool cancelled = false;
+        QTimer hand;
+        connect(&hand, &QTimer::timeout, [&] {
+            CDeviceImportProgress *progress = ShownProgress();
+            if (cancelled || !progress || !hold.reached.load())
+                return;
+            cancelled = true;
+            QTest::mouseClick(progress->cancelButton(), Qt::LeftButton);
+            hold.release.release();
+        });
+        hand.start(0);
+        QCOMPARE(RunFileCommand(page, "btnImport", "btnImport", path), QString());
+        hold.Stop();
+        QVERIFY(cancelled);
+        QCOMPARE(Listed(), before);
+        QCOMPARE(page.tableAll()->rowCount(), rows);
+        QCOMPARE(TakeLogTexts(), QStringList());
     }
 
     // A save that fails takes the additions back: the operator is told that nothing was imported,
