@@ -16,7 +16,6 @@
 #include "platform/os/OsText.h"
 
 #include <QDeadlineTimer>
-#include <QtConcurrent>
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
@@ -24,6 +23,7 @@
 #include <condition_variable>
 #include <cstring>
 #include <mutex>
+#include <thread>
 #include <tinyxml.h>
 
 namespace {
@@ -107,8 +107,9 @@ QString counted(int count, const QStringList &names)
 }
 } // namespace
 
-// Work done on a thread of the pool; the import and the thread share it, so that an import that
-// ends first leaves the thread to end by itself.
+// Work done on a thread of its own, which the import and the thread share, so that an import
+// that ends first leaves the thread to end by itself. (A plain thread: its start and the mutex
+// below order the hand-over where the thread sanitizer sees it.)
 struct DeviceListImportWork
 {
     void End()
@@ -353,10 +354,10 @@ void CDeviceListImport::Read()
     m_parsed = parsed;
     m_phase = PARSING;
     const QString path = m_path;
-    QtConcurrent::run([parsed, path] {
+    std::thread([parsed, path] {
         parsed->Run(path);
         parsed->End();
-    });
+    }).detach();
 }
 
 bool CDeviceListImport::Parse(const QDeadlineTimer &deadline)
@@ -427,10 +428,10 @@ void CDeviceListImport::Add(const QDeadlineTimer &deadline)
     m_phase = SAVING;
     auto saving = std::make_shared<Saving>();
     m_saving = saving;
-    QtConcurrent::run([saving] {
+    std::thread([saving] {
         saving->result = CDataCenter::GetInstance()->SaveDevicesNow();
         saving->End();
-    });
+    }).detach();
 }
 
 bool CDeviceListImport::Save(const QDeadlineTimer &deadline)
