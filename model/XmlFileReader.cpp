@@ -59,7 +59,8 @@ XmlFileReader::Result XmlFileReader::Parse(QByteArray data, TiXmlDocument *doc, 
 namespace {
 
 // Opens a regular file of at most `limit` bytes, telling its size; nothing else is opened.
-XmlFileReader::Result openBounded(const QString &path, qint64 limit, QFile *file, qint64 *size)
+XmlFileReader::Result openBounded(const QString &path, qint64 limit, QFile *file, qint64 *size,
+                                  QIODevice::OpenMode mode = QIODevice::ReadOnly)
 {
     const QFileInfo info(path);
     if (info.exists() && !info.isFile())
@@ -67,7 +68,7 @@ XmlFileReader::Result openBounded(const QString &path, qint64 limit, QFile *file
     if (info.size() > limit)
         return XmlFileReader::DAMAGED;
     file->setFileName(path);
-    if (!info.isFile() || !file->open(QIODevice::ReadOnly))
+    if (!info.isFile() || !file->open(mode))
         return XmlFileReader::MISSING;
     *size = info.size();
     return XmlFileReader::LOADED;
@@ -84,6 +85,12 @@ XmlFileReader::Result XmlFileReader::ReadHead(const QString &path, qint64 limit,
     if (opened == LOADED)
         *data = file.read(qMin(head, size));
     return opened;
+}
+
+XmlFileReader::Result XmlFileReader::Open(const QString &path, qint64 limit, QFile *file)
+{
+    qint64 size = 0;
+    return openBounded(path, limit, file, &size, QIODevice::ReadOnly | QIODevice::Unbuffered);
 }
 
 XmlFileReader::Result XmlFileReader::Read(const QString &path, qint64 limit, QByteArray *data)

@@ -3,6 +3,7 @@
 #include <QByteArray>
 #include <QString>
 
+class QFile;
 class TiXmlDocument;
 
 // Reads the XML files of the data folder.
@@ -32,6 +33,9 @@ public:
     static Result Read(const QString &path, qint64 limit, QByteArray *data);
     // As Read, only the first `head` bytes of the file (a picture's header).
     static Result ReadHead(const QString &path, qint64 limit, qint64 head, QByteArray *data);
+    // Opens the file as Read does, unbuffered, for a caller that reads a few parts of it (a
+    // picture's header further in): LOADED with `file` open, or why it was not opened.
+    static Result Open(const QString &path, qint64 limit, QFile *file);
 
     // Copies a damaged file to "<path>.damaged" (or "<path>.damaged-2", -3 ... when an earlier copy
     // with other content holds the name), so that the next write cannot lose what it held.

@@ -210,14 +210,15 @@ int runSize(int width, int height)
     std::printf("map %d x %d with %d spots\n", width, height, kSpots);
     std::atomic<qint64> decodeNs{0};
     std::atomic<int> decodes{0};
-    CMapPictureCache::Shared()->SetDecoder([&decodeNs, &decodes](const QString &path, QSize size) {
-        QElapsedTimer clock;
-        clock.start();
-        QImage image = CMapStore::DecodePicture(path, size);
-        decodeNs += clock.nsecsElapsed();
-        ++decodes;
-        return image;
-    });
+    CMapPictureCache::Shared()->SetDecoder(
+        [&decodeNs, &decodes](const QString &path, QSize size, const std::atomic<bool> &cancelled) {
+            QElapsedTimer clock;
+            clock.start();
+            QImage image = CMapStore::DecodePicture(path, size, &cancelled);
+            decodeNs += clock.nsecsElapsed();
+            ++decodes;
+            return image;
+        });
     StallWatch stall;
     RunEventLoop(20);
     const double basePeakMiB = peakMiB();

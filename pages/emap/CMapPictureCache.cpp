@@ -5,8 +5,13 @@
 
 #include <QCoreApplication>
 #include <QPointer>
-#include <QRunnable>
+#include <QTimer>
+#include <algorithm>
+#include <chrono>
 #include <cmath>
+#include <condition_variable>
+#include <mutex>
+#include <thread>
 
 namespace {
 
@@ -17,18 +22,40 @@ qint64 bytesOf(const QPixmap &pixmap)
 
 } // namespace
 
-CMapPictureCache::CMapPictureCache(QObject *parent)
-    : QObject(parent), m_decoder([](const QString &path, QSize size) { return CMapStore::DecodePicture(path, size); })
+// What the cache and its worker threads share; it lives while either does.
+struct CMapPictureCache::Workers
 {
-    // Two at a time: a large picture's decode holds its file and its pixels.
-    m_pool.setMaxThreadCount(2);
+    std::mutex mutex;
+    std::condition_variable ended;
+    CMapPictureCache *cache = nullptr; // null once the cache went
+    int threads = 0;                   // alive
+    int busy = 0;                      // alive and waited for
+};
+
+// One decode, shared by the cache and its thread.
+struct CMapPictureCache::Job
+{
+    std::atomic<bool> cancelled{false};
+    bool ended = false;     // under Workers::mutex
+    bool abandoned = false; // under Workers::mutex
+};
+
+CMapPictureCache::CMapPictureCache(QObject *parent)
+    : QObject(parent), m_workers(std::make_shared<Workers>()),
+      m_decoder([](const QString &path, QSize size, const std::atomic<bool> &cancelled) {
+          return CMapStore::DecodePicture(path, size, &cancelled);
+      })
+{
+    m_workers->cache = this;
 }
 
 CMapPictureCache::~CMapPictureCache()
 {
-    // The workers post to this object.
-    m_pool.clear();
-    m_pool.waitForDone();
+    // The workers end on their own: what they still post is dropped with this object's events.
+    std::lock_guard<std::mutex> lock(m_workers->mutex);
+    m_workers->cache = nullptr;
+    for (const Running &running : qAsConst(m_running))
+        running.job->cancelled = true;
 }
 
 CMapPictureCache *CMapPictureCache::Shared()
@@ -76,30 +103,102 @@ void CMapPictureCache::Decode(const std::shared_ptr<CMapPicture> &picture, bool 
         return;
     picture->m_state = CMapPicture::DECODING;
     const QString key = picture->key();
-    if (m_running.contains(key))
+    if (m_wanted.contains(key))
         return;
-    m_running.insert(key);
-    // The worker holds neither the picture nor a view: only what it reads and where it answers,
-    // this cache, which waits for its workers before it goes.
-    CMapPictureCache *self = this;
-    const Decoder decoder = m_decoder;
-    const QString path = picture->path();
-    const QSize size = ViewSize(picture->size());
-    m_pool.start(QRunnable::create([self, decoder, path, size, key] {
-                     QImage image = decoder(path, size);
-                     // Converted here as the pixmap keeps it, so that the GUI thread only takes it over.
-                     if (!image.isNull())
-                         image.convertTo(image.hasAlphaChannel() ? QImage::Format_ARGB32_Premultiplied
-                                                                 : QImage::Format_RGB32);
-                     QMetaObject::invokeMethod(
-                         self, [self, key, image] { self->finished(key, image); }, Qt::QueuedConnection);
-                 }),
-                 soon ? 1 : 0);
+    m_wanted.insert(key);
+    Pending pending{key, picture->path(), ViewSize(picture->size()), soon};
+    auto at = m_pending.end();
+    if (soon)
+        at = std::find_if(m_pending.begin(), m_pending.end(), [](const Pending &p) { return !p.soon; });
+    m_pending.insert(at, std::move(pending));
+    startDecodes();
 }
 
-void CMapPictureCache::finished(const QString &key, const QImage &image)
+void CMapPictureCache::startDecodes()
 {
-    m_running.remove(key);
+    while (!m_pending.empty()) {
+        // Every view that wanted it went before its turn.
+        if (m_known.value(m_pending.front().key).expired()) {
+            m_wanted.remove(m_pending.front().key);
+            m_pending.pop_front();
+            continue;
+        }
+        {
+            std::lock_guard<std::mutex> lock(m_workers->mutex);
+            if (m_workers->busy >= DECODES_AT_ONCE)
+                return;
+            ++m_workers->busy;
+            ++m_workers->threads;
+        }
+        const Pending pending = std::move(m_pending.front());
+        m_pending.pop_front();
+        start(pending);
+    }
+}
+
+void CMapPictureCache::start(const Pending &pending)
+{
+    const quint64 serial = ++m_serial;
+    auto job = std::make_shared<Job>();
+    m_running.insert(serial, Running{pending.key, job});
+    // The thread holds neither the picture nor a view nor this cache: only what it reads and the
+    // state it shares with the cache, where it learns whether anyone still takes its picture.
+    std::thread([workers = m_workers, decoder = m_decoder, path = pending.path, size = pending.size, job, serial] {
+        QImage image = decoder(path, size, job->cancelled);
+        // Converted here as the pixmap keeps it, so that the GUI thread only takes it over.
+        if (!image.isNull() && !job->cancelled)
+            image.convertTo(image.hasAlphaChannel() ? QImage::Format_ARGB32_Premultiplied : QImage::Format_RGB32);
+        std::lock_guard<std::mutex> lock(workers->mutex);
+        job->ended = true;
+        if (!job->abandoned)
+            --workers->busy;
+        --workers->threads;
+        if (CMapPictureCache *cache = workers->cache)
+            QMetaObject::invokeMethod(
+                cache, [cache, serial, image] { cache->finished(serial, image); }, Qt::QueuedConnection);
+        workers->ended.notify_all();
+    }).detach();
+    QTimer::singleShot(m_boundMs, this, [this, serial] { abandon(serial); });
+}
+
+void CMapPictureCache::abandon(quint64 serial)
+{
+    const auto it = m_running.find(serial);
+    if (it == m_running.end())
+        return;
+    {
+        std::lock_guard<std::mutex> lock(m_workers->mutex);
+        // Its picture is on its way.
+        if (it->job->ended)
+            return;
+        it->job->abandoned = true;
+        --m_workers->busy;
+    }
+    it->job->cancelled = true;
+    const QString key = it->key;
+    m_running.erase(it);
+    m_wanted.remove(key);
+    qWarning("map picture \"%s\" not decoded within %d ms: not shown",
+             qUtf8Printable(key.section(QLatin1Char('\n'), 0, 0)), m_boundMs);
+    settle(key, QImage());
+    startDecodes();
+}
+
+void CMapPictureCache::finished(quint64 serial, const QImage &image)
+{
+    const auto it = m_running.find(serial);
+    // Else left past its bound: its picture is no longer taken.
+    if (it != m_running.end()) {
+        const QString key = it->key;
+        m_running.erase(it);
+        m_wanted.remove(key);
+        settle(key, image);
+    }
+    startDecodes();
+}
+
+void CMapPictureCache::settle(const QString &key, const QImage &image)
+{
     const std::shared_ptr<CMapPicture> picture = m_known.value(key).lock();
     if (!picture)
         return; // every view went
@@ -122,7 +221,24 @@ void CMapPictureCache::SetDecoder(Decoder decoder)
     m_decoder = std::move(decoder);
 }
 
+void CMapPictureCache::SetDecodeBound(int ms)
+{
+    m_boundMs = ms;
+}
+
 bool CMapPictureCache::WaitForDecodes(int ms)
 {
-    return m_pool.waitForDone(ms);
+    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+    for (;;) {
+        startDecodes();
+        std::unique_lock<std::mutex> lock(m_workers->mutex);
+        if (m_workers->threads == 0 && m_pending.empty())
+            return true;
+        // A decode waits for a place that one left past its bound made.
+        if (!m_pending.empty() && m_workers->busy < DECODES_AT_ONCE)
+            continue;
+        const int threads = m_workers->threads;
+        if (!m_workers->ended.wait_until(lock, end, [this, threads] { return m_workers->threads < threads; }))
+            return false;
+    }
 }

@@ -6,7 +6,8 @@
 #include <QSet>
 #include <QSize>
 #include <QString>
-#include <QThreadPool>
+#include <atomic>
+#include <deque>
 #include <functional>
 #include <list>
 #include <memory>
@@ -18,6 +19,8 @@ class CMapStore;
 // most VIEW_PIXELS (the views draw it at the picture's own size). Keyed by the file and its time
 // stamp, so a picture written anew is decoded anew. A picture lives while a view holds it; the
 // last decoded ones are kept a while beyond (KEPT_BYTES), for the view that opens next.
+// A decode that runs past its bound is left: the picture FAILED. The cache never waits for a
+// decode, also not when it goes: the workers' threads are their own and end after it.
 // GUI thread only, the decodes aside.
 class CMapPictureCache : public QObject
 {
@@ -26,9 +29,14 @@ public:
     enum : qint64 {
         VIEW_PIXELS = 4000 * 3000,
         KEPT_BYTES = 128 << 20,
+        // Several times what the largest picture takes on a loaded machine.
+        DECODE_MS = 20000,
+        // A large picture's decode holds its file and its pixels.
+        DECODES_AT_ONCE = 2,
     };
-    // What a worker does with a file: its picture decoded at the given size.
-    using Decoder = std::function<QImage(const QString &path, QSize size)>;
+    // What a worker does with a file: its picture decoded at the given size. `cancelled` is set
+    // when nobody waits for it any more.
+    using Decoder = std::function<QImage(const QString &path, QSize size, const std::atomic<bool> &cancelled)>;
 
     explicit CMapPictureCache(QObject *parent = nullptr);
     ~CMapPictureCache() override;
@@ -46,17 +54,42 @@ public:
     // The size a picture of that size is decoded at.
     static QSize ViewSize(QSize size);
 
-    // The seam for tests and benchmarks; CMapStore::DecodePicture by default.
+    // The seams for tests and benchmarks: CMapStore::DecodePicture and DECODE_MS by default.
     void SetDecoder(Decoder decoder);
-    // True when no decode runs any more (within `ms`); the pictures arrive with the next events.
+    void SetDecodeBound(int ms);
+    // True when no decode runs any more (within `ms`), those left past their bound included; the
+    // pictures arrive with the next events.
     bool WaitForDecodes(int ms);
 
 private:
-    void finished(const QString &key, const QImage &image);
+    struct Workers;
+    struct Job;
+    struct Pending
+    {
+        QString key;
+        QString path;
+        QSize size;
+        bool soon = false;
+    };
+    struct Running
+    {
+        QString key;
+        std::shared_ptr<Job> job;
+    };
 
-    QThreadPool m_pool;
+    void startDecodes();
+    void start(const Pending &pending);
+    void finished(quint64 serial, const QImage &image);
+    void abandon(quint64 serial);
+    void settle(const QString &key, const QImage &image);
+
+    std::shared_ptr<Workers> m_workers;
     Decoder m_decoder;
+    int m_boundMs = DECODE_MS;
+    quint64 m_serial = 0;
+    std::deque<Pending> m_pending;
+    QHash<quint64, Running> m_running; // the decodes waited for, by serial
+    QSet<QString> m_wanted;            // pending or running
     QHash<QString, std::weak_ptr<CMapPicture>> m_known;
-    QSet<QString> m_running;
     std::list<std::shared_ptr<CMapPicture>> m_kept; // the newest first
 };

@@ -1,5 +1,6 @@
 #include "pages/emap/CMapScene.h"
 
+#include "app/Tr.h"
 #include "model/CDataCenter.h"
 #include "model/DEVICE_INFO.h"
 #include "pages/emap/CMapImageItem.h"
@@ -11,6 +12,7 @@
 #include <QGraphicsPixmapItem>
 #include <QGraphicsRectItem>
 #include <QGraphicsSceneDragDropEvent>
+#include <QGraphicsSimpleTextItem>
 #include <climits>
 #include <tinyxml.h>
 
@@ -38,8 +40,16 @@ bool CMapScene::loadPicture(const QString &fileName)
         m_pictureItem = addPixmap(QPixmap());
         m_pictureItem->setPos(0, 0);
         m_pictureItem->setZValue(-1);
+        m_notice = addSimpleText(Tr("Emap.The picture could not be shown."));
+        m_notice->setBrush(QColor(64, 64, 64));
+        // Readable at every zoom, centred on the point the map opens at.
+        m_notice->setFlag(QGraphicsItem::ItemIgnoresTransformations);
+        const QRectF text = m_notice->boundingRect();
+        m_notice->setTransform(QTransform::fromTranslate(-text.width() / 2, -text.height() / 2));
+        m_notice->setZValue(-1);
     }
     m_placeholder->setRect(QRectF(QPointF(0, 0), QSizeF(size)));
+    m_notice->setPos(size.width() / 2.0, size.height() / 2.0);
     m_arrival = connect(picture.get(), &CMapPicture::arrived, this, &CMapScene::takePixels);
     takePixels();
     if (m_pictureWanted)
@@ -58,6 +68,7 @@ void CMapScene::takePixels()
     const QPixmap pixels = picture();
     m_pictureItem->setPixmap(pixels);
     m_placeholder->setVisible(pixels.isNull());
+    m_notice->setVisible(m_picture->state() == CMapPicture::FAILED);
     if (pixels.isNull())
         return;
     // Drawn at the picture's own size, whatever size it was decoded at.

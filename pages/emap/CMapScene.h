@@ -13,6 +13,7 @@ struct MapSpot;
 class CMapStore;
 class QGraphicsPixmapItem;
 class QGraphicsRectItem;
+class QGraphicsSimpleTextItem;
 class TiXmlElement;
 
 // One map: its picture, its spots and the "SCENE" element of the map store they are built from.
@@ -29,7 +30,8 @@ public:
     ~CMapScene() override;
 
     // The picture of that `image` from the store (through CMapPictureCache): its size at once, its
-    // pixels after showPicture. False, nothing changed, when the file holds no picture.
+    // pixels after showPicture. False, nothing changed, when the file holds no picture. When the
+    // pixels cannot be had the map stays on its grey field and says so there (pictureNotice).
     bool loadPicture(const QString &fileName);
     // The pixels are wanted: decoded unless they are, and shown when they arrive.
     void showPicture();
@@ -54,6 +56,8 @@ public:
     // As the view draws it, scaled down when large; null until it arrives.
     QPixmap picture() const;
     bool hasPicture() const { return !picture().isNull(); }
+    // The words on the grey field when the picture could not be shown; null before loadPicture.
+    QGraphicsSimpleTextItem *pictureNotice() const { return m_notice; }
     QMap<qint64, CMapLabelItem *> &spotMap() { return m_spots; }
     CMapLabelItem *spot(qint64 key) const { return m_spots.value(key); }
     TiXmlElement *sceneNode() const { return m_sceneNode; }
@@ -98,6 +102,7 @@ private:
     bool m_pictureWanted = false;
     QGraphicsPixmapItem *m_pictureItem = nullptr;
     QGraphicsRectItem *m_placeholder = nullptr;
+    QGraphicsSimpleTextItem *m_notice = nullptr;
     TiXmlElement *m_sceneNode = nullptr;
     QMap<qint64, CMapLabelItem *> m_spots;
     bool m_editable;

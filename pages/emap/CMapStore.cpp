@@ -1,5 +1,7 @@
 #include "pages/emap/CMapStore.h"
 
+#include "pages/emap/CCancellableBuffer.h"
+#include "pages/emap/CMapPictureHeader.h"
 #include "pages/emap/CScaledPngReader.h"
 
 #include "model/StoreResult.h"
@@ -8,7 +10,6 @@
 #include "model/XmlFileWriter.h"
 #include "model/XmlRecordFile.h"
 
-#include <QBuffer>
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
@@ -119,55 +120,51 @@ bool CMapStore::FindPictureFile(const QString &image, PictureFile *file) const
 
 namespace {
 
-// Enough for the header of every picture format read, metadata before it included.
-const qint64 kPictureHead = 1 << 20;
-
-QSize boundedSize(QImageReader &reader)
+bool withinBounds(QSize size)
 {
-    const QSize size = reader.size();
-    return size.isValid() && qint64(size.width()) * size.height() <= CMapStore::MAX_PICTURE_PIXELS ? size : QSize();
+    return size.isValid() && qint64(size.width()) * size.height() <= CMapStore::MAX_PICTURE_PIXELS;
 }
 
 } // namespace
 
 QSize CMapStore::PictureSize(const QString &path)
 {
-    QByteArray bytes;
-    if (XmlFileReader::ReadHead(path, XmlFileReader::MAX_FILE_SIZE, kPictureHead, &bytes) != XmlFileReader::LOADED)
+    const QByteArray format = CMapPictureHeader::FormatOfName(path);
+    QFile file;
+    if (format.isEmpty() || XmlFileReader::Open(path, XmlFileReader::MAX_FILE_SIZE, &file) != XmlFileReader::LOADED)
         return QSize();
-    QBuffer head(&bytes);
-    QImageReader reader(&head);
-    if (reader.size().isValid() || bytes.size() < kPictureHead)
-        return boundedSize(reader);
-    // A header further in than the head: the whole file, as a decode reads it.
-    if (XmlFileReader::Read(path, XmlFileReader::MAX_FILE_SIZE, &bytes) != XmlFileReader::LOADED)
-        return QSize();
-    QBuffer whole(&bytes);
-    QImageReader again(&whole);
-    return boundedSize(again);
+    const QSize size = CMapPictureHeader::Read(&file, format);
+    return withinBounds(size) ? size : QSize();
 }
 
-QImage CMapStore::DecodePicture(const QString &path, QSize size)
+QImage CMapStore::DecodePicture(const QString &path, QSize size, const std::atomic<bool> *cancelled)
 {
+    const QByteArray format = CMapPictureHeader::FormatOfName(path);
     QByteArray bytes;
-    if (XmlFileReader::Read(path, XmlFileReader::MAX_FILE_SIZE, &bytes) != XmlFileReader::LOADED)
+    if (format.isEmpty() || XmlFileReader::Read(path, XmlFileReader::MAX_FILE_SIZE, &bytes) != XmlFileReader::LOADED)
         return QImage();
-    QBuffer buffer(&bytes);
-    QImageReader reader(&buffer);
+    CCancellableBuffer buffer(&bytes, cancelled);
+    if (!buffer.open(QIODevice::ReadOnly))
+        return QImage();
     // Checked again: the file may have changed since its size was read.
-    const QSize whole = boundedSize(reader);
-    if (!whole.isValid())
+    const QSize whole = CMapPictureHeader::Read(&buffer, format);
+    if (!withinBounds(whole) || !buffer.seek(0))
         return QImage();
+    QImageReader reader(&buffer, format);
+    reader.setAutoDetectImageFormat(false);
     if (size.isValid() && size != whole) {
         QImage scaled;
-        switch (CScaledPngReader::Read(bytes, size, &scaled)) {
-        case CScaledPngReader::READ: return scaled;
-        case CScaledPngReader::DAMAGED: return QImage();
-        case CScaledPngReader::NOT_TAKEN: break;
+        if (format == "png") {
+            switch (CScaledPngReader::Read(bytes, size, &scaled, cancelled)) {
+            case CScaledPngReader::READ: return scaled;
+            case CScaledPngReader::DAMAGED: return QImage();
+            case CScaledPngReader::NOT_TAKEN: break;
+            }
         }
         reader.setScaledSize(size);
     }
-    return reader.read();
+    QImage image = reader.read();
+    return buffer.Cancelled() ? QImage() : image;
 }
 
 QImage CMapStore::ReadPicture(const QString &image) const

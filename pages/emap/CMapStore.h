@@ -8,6 +8,7 @@
 #include <QSize>
 #include <QString>
 #include <QStringList>
+#include <atomic>
 #include <tinyxml.h>
 
 // The electronic maps: "map.info" in the folder "maps" of the data directory, with the copies of
@@ -54,12 +55,14 @@ public:
         qint64 bytes = 0;
     };
     bool FindPictureFile(const QString &image, PictureFile *file) const;
-    // The size of the picture a file holds, from its header; invalid when it holds none or more
-    // than MAX_PICTURE_PIXELS.
+    // The size of the picture a file holds, from a few bytes of its header (CMapPictureHeader);
+    // invalid when it holds none in the format its name gives, or more than MAX_PICTURE_PIXELS.
     static QSize PictureSize(const QString &path);
-    // The picture of a file FindPictureFile gave, decoded at `size` (its own when invalid); null
-    // when it holds none within the bounds. Any thread.
-    static QImage DecodePicture(const QString &path, QSize size = QSize());
+    // The picture of a file FindPictureFile gave, decoded at `size` (its own when invalid) in the
+    // format its name gives; null when it holds none within the bounds, or once `cancelled` is set
+    // (checked between the reads and rows of the decode). Any thread.
+    static QImage DecodePicture(const QString &path, QSize size = QSize(),
+                                const std::atomic<bool> *cancelled = nullptr);
     // The picture of that `image` at its own size; null when FindPictureFile refuses it.
     QImage ReadPicture(const QString &image) const;
 

@@ -101,7 +101,8 @@ void writeMeans(Work &w, int rows, int *reciprocalRows, uchar *line, int outWidt
 }
 } // namespace
 
-CScaledPngReader::Result CScaledPngReader::Read(const QByteArray &bytes, QSize size, QImage *out)
+CScaledPngReader::Result CScaledPngReader::Read(const QByteArray &bytes, QSize size, QImage *out,
+                                                const std::atomic<bool> *cancelled)
 {
     *out = QImage();
     if (!isPng(bytes) || size.isEmpty())
@@ -153,6 +154,8 @@ CScaledPngReader::Result CScaledPngReader::Read(const QByteArray &bytes, QSize s
     w.columns = spans(int(inWidth), outWidth);
     int outRow = 0, rows = 0, reciprocalRows = 0;
     for (png_uint_32 y = 0; y < inHeight; ++y) {
+        if (cancelled && cancelled->load(std::memory_order_relaxed))
+            return DAMAGED;
         png_read_row(w.png, w.row.data(), nullptr);
         addRow(w, w.sums.data(), outWidth);
         ++rows;

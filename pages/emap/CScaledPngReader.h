@@ -3,6 +3,7 @@
 #include <QByteArray>
 #include <QImage>
 #include <QSize>
+#include <atomic>
 
 // Reads a PNG picture straight into a smaller size, each pixel the mean of the pixels it covers,
 // one row at a time: a large map picture is never held whole, and the averaging costs little
@@ -14,6 +15,6 @@ public:
 
     // Into `size` (smaller than the picture in both directions). NOT_TAKEN: not a PNG this reader
     // takes (another format, interlaced, no smaller size), for the general reader; DAMAGED: a PNG
-    // that breaks off or fails its checks.
-    static Result Read(const QByteArray &bytes, QSize size, QImage *out);
+    // that breaks off or fails its checks, or a read stopped between two rows by `cancelled`.
+    static Result Read(const QByteArray &bytes, QSize size, QImage *out, const std::atomic<bool> *cancelled = nullptr);
 };

@@ -1,23 +1,35 @@
 // Map pictures shared by the views: each file decoded once in a worker, large ones scaled down for
 // the view yet drawn at their own size, a file written anew decoded anew, a view that goes while
-// its picture decodes, and the view dialog that reloads only what a save changed.
+// its picture decodes, and the view dialog that reloads only what a save changed. Hostile files
+// under a picture's name are sized from a few bytes of their header, never read whole on the
+// window's thread nor decoded in a format their name does not give; a decode past its bound is
+// left, the map told so on its grey field; the cache goes without waiting for a decode.
+#include <QBuffer>
 #include <QGraphicsPixmapItem>
+#include <QGraphicsSimpleTextItem>
 #include <QSemaphore>
 #include <QTreeWidget>
 #include <QtTest>
 #include <atomic>
+#include <thread>
 
 #include "MapFixture.h"
 #include "app/CAppContext.h"
+#include "app/Tr.h"
 #include "pages/PageDevices.h"
 #include "pages/emap/CEMapDlg.h"
 #include "pages/emap/CMapLabelItem.h"
+#include "pages/emap/CMapPicture.h"
 #include "pages/emap/CMapPictureCache.h"
+#include "pages/emap/CMapPictureHeader.h"
 #include "pages/emap/CMapScene.h"
 #include "pages/emap/CMapView.h"
 
 namespace {
 const int kWait = 30000;
+// What the window's thread may read of a picture's file beside the map file and the style sheet.
+const qint64 kHeaderRead = 256 << 10;
+enum Outcome { REFUSED, SHOWN, NOT_SHOWN };
 
 QColor colourAt(const CMapScene *map, QPoint at)
 {
@@ -42,6 +54,85 @@ QStringList describe(CMapScene *map)
     return out;
 }
 
+// What the calling thread has read from files so far (the kernel's count).
+qint64 bytesReadByThisThread()
+{
+    QFile io(QStringLiteral("/proc/thread-self/io"));
+    if (!io.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray &line : io.readAll().split('\n'))
+        if (line.startsWith("rchar:"))
+            return line.mid(6).trimmed().toLongLong();
+    return -1;
+}
+
+QByteArray saved(const char *format, int w, int h)
+{
+    QImage picture(w, h, QImage::Format_RGB32);
+    picture.fill(Qt::darkGray);
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    picture.save(&buffer, format);
+    return bytes;
+}
+
+// A JPEG with `bytes` of application segments (APP15, of the largest length) before its frame.
+QByteArray jpegWithMetadata(qint64 bytes)
+{
+    const QByteArray jpeg = saved("JPG", 64, 48);
+    QByteArray segment("\xFF\xEF\xFF\xFF", 4);
+    segment.append(QByteArray(0xFFFF - 2, 'm'));
+    QByteArray out = jpeg.left(2);
+    for (qint64 n = 0; n < bytes; n += segment.size())
+        out += segment;
+    return out + jpeg.mid(2);
+}
+
+// A JPEG whose frame header says `w` x `h`.
+QByteArray jpegClaiming(int w, int h)
+{
+    QByteArray jpeg = saved("JPG", 64, 48);
+    const int frame = jpeg.indexOf("\xFF\xC0");
+    jpeg[frame + 5] = char(h >> 8);
+    jpeg[frame + 6] = char(h);
+    jpeg[frame + 7] = char(w >> 8);
+    jpeg[frame + 8] = char(w);
+    return jpeg;
+}
+
+// A PNG whose header says `w` x `h` (its check sum left as it was).
+QByteArray pngClaiming(quint32 w, quint32 h)
+{
+    QByteArray png = saved("PNG", 64, 48);
+    for (int i = 0; i < 4; ++i) {
+        png[16 + i] = char(w >> (24 - 8 * i));
+        png[20 + i] = char(h >> (24 - 8 * i));
+    }
+    return png;
+}
+
+QByteArray bmpClaiming(qint32 w, qint32 h)
+{
+    QByteArray bmp = saved("BMP", 64, 48);
+    for (int i = 0; i < 4; ++i) {
+        bmp[18 + i] = char(w >> (8 * i));
+        bmp[22 + i] = char(h >> (8 * i));
+    }
+    return bmp;
+}
+
+// A drawing of `bytes` of rectangles on a small sheet.
+QByteArray svgOf(qint64 bytes)
+{
+    QByteArray svg("<?xml version=\"1.0\"?>\n<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"400\" "
+                   "height=\"300\">\n");
+    for (int i = 0; svg.size() < bytes; ++i)
+        svg += QByteArray("<rect x=\"") + QByteArray::number(i % 390) + "\" y=\"" + QByteArray::number(i % 290)
+            + "\" width=\"10\" height=\"10\" fill=\"#808080\"/>\n";
+    return svg + "</svg>\n";
+}
+
 } // namespace
 
 class TestMapPictures : public QObject
@@ -57,6 +148,12 @@ class TestMapPictures : public QObject
     bool m_gateClosed = false;
 
     QString freshDir() { return m_dir.path() + QString("/%1").arg(++m_n); }
+
+    static bool write(const QString &path, const QByteArray &bytes)
+    {
+        QFile file(path);
+        return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
+    }
 
     void closeGate()
     {
@@ -77,16 +174,21 @@ private slots:
         QVERIFY(m_devices.Open());
         m_hall = m_devices.Add("Hall", "127.0.0.1");
         QVERIFY(m_hall > 0);
-        CMapPictureCache::Shared()->SetDecoder([this](const QString &path, QSize size) {
-            ++m_decodes;
-            m_gate.acquire();
-            m_gate.release();
-            return CMapStore::DecodePicture(path, size);
-        });
+        CMapPictureCache::Shared()->SetDecoder(
+            [this](const QString &path, QSize size, const std::atomic<bool> &cancelled) {
+                ++m_decodes;
+                m_gate.acquire();
+                m_gate.release();
+                return CMapStore::DecodePicture(path, size, &cancelled);
+            });
+        // What a first dialog reads once (its style sheet, fonts) is not a picture's.
+        CAppContext::GetInstance()->m_strDataDir = freshDir();
+        CEMapDlg first;
     }
     void init() { m_decodes = 0; }
     void cleanup()
     {
+        CMapPictureCache::Shared()->SetDecodeBound(CMapPictureCache::DECODE_MS);
         openGate();
         QVERIFY(CMapPictureCache::Shared()->WaitForDecodes(kWait));
         QCoreApplication::processEvents();
@@ -274,6 +376,160 @@ private slots:
         dialog.slot_DelDevice(gone, 0);
         QCOMPARE(lobbyMap->spotMap().size(), 1);
         QCOMPARE(CMapStore::Spots(lobbyScene).size(), 1);
+    }
+
+    // Each file stands under a map's picture name in "map.info", read by the view dialog as the
+    // main window builds it. A file it refuses builds no map and reaches no decoder; one it takes
+    // is decoded in the worker, and shown, or told on the grey field when it cannot be. Either
+    // way the window's thread reads only a few bytes of it.
+    void hostilePicturesAreSizedFromTheirHeaderAlone_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<int>("outcome");
+        const QByteArray drawing = svgOf(3 << 20);
+        QTest::newRow("a drawing named .png") << "plan.png" << drawing << int(REFUSED);
+        QTest::newRow("a drawing named .jpg") << "plan.jpg" << drawing << int(REFUSED);
+        QTest::newRow("a drawing named .svg") << "plan.svg" << drawing << int(REFUSED);
+        QTest::newRow("a PNG named .svg") << "plan.svg" << saved("PNG", 400, 300) << int(REFUSED);
+        QTest::newRow("a JPEG named .png") << "plan.png" << saved("JPG", 400, 300) << int(REFUSED);
+        QTest::newRow("a JPEG with 8 MB of metadata before its frame")
+            << "plan.jpg" << jpegWithMetadata(8 << 20) << int(SHOWN);
+        QTest::newRow("a JPEG whose frame lies past the header's bound")
+            << "plan.jpg" << jpegWithMetadata(CMapPictureHeader::MAX_JPEG_HEADER + (1 << 20)) << int(REFUSED);
+        QTest::newRow("a PNG claiming 100000 x 100000") << "plan.png" << pngClaiming(100000, 100000) << int(REFUSED);
+        QTest::newRow("a JPEG claiming 65000 x 65000") << "plan.jpg" << jpegClaiming(65000, 65000) << int(REFUSED);
+        QTest::newRow("a BMP claiming 100000 x 100000") << "plan.bmp" << bmpClaiming(100000, 100000) << int(REFUSED);
+        QTest::newRow("a BMP") << "plan.bmp" << saved("BMP", 400, 300) << int(SHOWN);
+        QTest::newRow("an XPM") << "plan.xpm" << saved("XPM", 40, 30) << int(SHOWN);
+        QTest::newRow("a PNG cut after its header") << "plan.png" << saved("PNG", 400, 300).left(60) << int(NOT_SHOWN);
+    }
+    void hostilePicturesAreSizedFromTheirHeaderAlone()
+    {
+        QFETCH(QString, name);
+        QFETCH(QByteArray, bytes);
+        QFETCH(int, outcome);
+        const QString dataDir = freshDir();
+        CAppContext::GetInstance()->m_strDataDir = dataDir;
+        const QString path = CMapStore::MapFolder(dataDir) + name;
+        int id = 0;
+        {
+            MapFixture fx(dataDir);
+            QVERIFY(write(path, bytes));
+            id = QByteArray(fx.store.AddPicture("Plan", name, QString())->Attribute("id")).toInt();
+            QVERIFY(fx.store.AddDeviceSpot(fx.store.AddScene(id), m_hall, 0, 1, QPoint(20, 20)));
+            QCOMPARE(fx.store.Save(), 0);
+        }
+        const qint64 before = bytesReadByThisThread();
+        QVERIFY(before >= 0);
+        CEMapDlg dialog;
+        const qint64 read = bytesReadByThisThread() - before;
+        QVERIFY2(read < kHeaderRead, qPrintable(QStringLiteral("%1 bytes read").arg(read)));
+        CMapView *view = dialog.mapView();
+        QCOMPARE(view->cachedMap(id) != nullptr, outcome != REFUSED);
+
+        dialog.show();
+        QTreeWidget *tree = dialog.tree();
+        QCOMPARE(tree->topLevelItemCount(), 1);
+        QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, tree->visualItemRect(tree->topLevelItem(0)).center());
+        if (outcome == REFUSED) {
+            QVERIFY(!view->currentMap());
+            QVERIFY(CMapPictureCache::Shared()->WaitForDecodes(kWait));
+            QCOMPARE(m_decodes.load(), 0);
+            // Nor does the worker's road take it.
+            QVERIFY(CMapStore::DecodePicture(path).isNull());
+            return;
+        }
+        CMapScene *map = view->currentMap();
+        QVERIFY(map);
+        QCOMPARE(map->id, id);
+        QCOMPARE(map->spotMap().size(), 1);
+        QTRY_VERIFY_WITH_TIMEOUT(map->hasPicture() || map->pictureNotice()->isVisible(), kWait);
+        QCOMPARE(m_decodes.load(), 1);
+        QCOMPARE(map->hasPicture(), outcome == SHOWN);
+        QCOMPARE(map->pictureNotice()->isVisible(), outcome == NOT_SHOWN);
+    }
+
+    // A decode that runs past its bound is left: the map stands with its spots on the grey field
+    // and says the picture could not be shown; what the decode brings later is not taken.
+    void decodePastItsBoundIsLeft()
+    {
+        const QString dataDir = freshDir();
+        CAppContext::GetInstance()->m_strDataDir = dataDir;
+        {
+            MapFixture fx(dataDir);
+            const int id = fx.AddMap("hall", 600, 400);
+            QVERIFY(fx.store.AddDeviceSpot(fx.store.FindScene(id), m_hall, 0, 1, QPoint(120, 80)));
+            QCOMPARE(fx.store.Save(), 0);
+        }
+        CMapPictureCache::Shared()->SetDecodeBound(50);
+        closeGate();
+        CEMapDlg dialog;
+        dialog.show();
+        QTreeWidget *tree = dialog.tree();
+        QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, tree->visualItemRect(tree->topLevelItem(0)).center());
+        CMapScene *map = dialog.mapView()->currentMap();
+        QVERIFY(map);
+        QTRY_VERIFY_WITH_TIMEOUT(map->pictureNotice()->isVisible(), kWait);
+        QCOMPARE(map->pictureNotice()->text(), Tr("Emap.The picture could not be shown."));
+        QCOMPARE(map->spotMap().size(), 1);
+        QVERIFY(!map->hasPicture());
+        QCOMPARE(m_decodes.load(), 1);
+
+        openGate();
+        QVERIFY(CMapPictureCache::Shared()->WaitForDecodes(kWait));
+        QCoreApplication::processEvents();
+        QVERIFY(!map->hasPicture());
+        QVERIFY(map->pictureNotice()->isVisible());
+    }
+
+    // The cache goes, as at the program's close, while a decode runs: it does not wait for it,
+    // and the decode, let go later, learns that nobody takes its picture.
+    void cacheGoesWithoutWaitingForItsDecode()
+    {
+        struct Probe
+        {
+            QSemaphore gate;
+            QSemaphore valveShut;
+            std::atomic<int> started{0};
+            std::atomic<int> ended{0};
+            std::atomic<bool> cancelled{false};
+            std::atomic<bool> pictureNull{false};
+        };
+        auto probe = std::make_shared<Probe>();
+        MapFixture fx(freshDir());
+        fx.AddMap("hall", 600, 400);
+        auto *cache = new CMapPictureCache;
+        cache->SetDecoder([probe](const QString &path, QSize size, const std::atomic<bool> &cancelled) {
+            ++probe->started;
+            probe->gate.acquire();
+            QImage image = CMapStore::DecodePicture(path, size, &cancelled);
+            probe->cancelled = cancelled.load();
+            probe->pictureNull = image.isNull();
+            ++probe->ended;
+            return image;
+        });
+        std::shared_ptr<CMapPicture> picture = cache->Find(fx.store, "hall.png");
+        QVERIFY(picture);
+        cache->Decode(picture);
+        QTRY_COMPARE_WITH_TIMEOUT(probe->started.load(), 1, kWait);
+        // Opens the gate only for a cache that would wait for ever.
+        std::thread valve([probe] {
+            if (!probe->valveShut.tryAcquire(1, 2 * kWait))
+                probe->gate.release();
+        });
+        delete cache;
+        const int endedBeforeTheGate = probe->ended.load();
+        probe->valveShut.release();
+        valve.join();
+        QCOMPARE(endedBeforeTheGate, 0);
+
+        probe->gate.release();
+        QTRY_COMPARE_WITH_TIMEOUT(probe->ended.load(), 1, kWait);
+        QVERIFY(probe->cancelled.load());
+        QVERIFY(probe->pictureNull.load());
+        QCoreApplication::processEvents();
+        QCOMPARE(picture->state(), CMapPicture::DECODING);
     }
 };
 

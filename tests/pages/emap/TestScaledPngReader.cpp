@@ -122,9 +122,9 @@ class TestScaledPngReader : public QObject
     QTemporaryDir m_dir;
     int m_n = 0;
 
-    QString fileOf(const QByteArray &bytes)
+    QString fileOf(const QByteArray &bytes, const char *suffix = "png")
     {
-        QString path = m_dir.filePath(QStringLiteral("%1.png").arg(++m_n));
+        QString path = m_dir.filePath(QStringLiteral("%1.%2").arg(++m_n).arg(QLatin1String(suffix)));
         QFile file(path);
         if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size())
             return QString();
@@ -191,18 +191,19 @@ private slots:
             const char *what;
             QByteArray bytes;
             QSize size;
+            const char *suffix;
         } cases[] = {
-            {"a JPEG", jpeg, QSize(20, 15)},
-            {"an interlaced PNG", interlaced, QSize(20, 15)},
-            {"a PNG at its own size", pngOf(picture), QSize(40, 30)},
-            {"a PNG asked larger", pngOf(picture), QSize(80, 60)},
+            {"a JPEG", jpeg, QSize(20, 15), "jpg"},
+            {"an interlaced PNG", interlaced, QSize(20, 15), "png"},
+            {"a PNG at its own size", pngOf(picture), QSize(40, 30), "png"},
+            {"a PNG asked larger", pngOf(picture), QSize(80, 60), "png"},
         };
         for (const auto &c : cases) {
             QImage read;
             QVERIFY2(CScaledPngReader::Read(c.bytes, c.size, &read) == CScaledPngReader::NOT_TAKEN, c.what);
             QVERIFY2(read.isNull(), c.what);
             // The general reader still gives the picture at the size asked.
-            const QImage decoded = CMapStore::DecodePicture(fileOf(c.bytes), c.size);
+            const QImage decoded = CMapStore::DecodePicture(fileOf(c.bytes, c.suffix), c.size);
             QVERIFY2(decoded.size() == c.size, c.what);
         }
     }
