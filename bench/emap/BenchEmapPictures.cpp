@@ -1,11 +1,18 @@
 // The e-map as the operator meets it, with floor plans of 800 x 600, 4000 x 3000 and 8000 x 6000
 // pixels and 500 spots each: the view dialog built and its map first shown (the spots, then the
 // picture), a zoom step, the editor's save and the dialog's reload, the longest time the GUI thread
-// did not turn, and the memory each view adds. Each size runs in a process of its own.
-// bench_emap_pictures [WxH ...]; headless unless a platform is chosen.
+// did not turn, and the memory each view adds. Then hostile files under a map picture's name (a
+// drawing of 2, 8 and 60 MB named .png, a JPEG with 15 or 60 MB of metadata before its frame): the
+// longest time the window did not answer from the dialog's start to the map shown, the decodes they
+// cost the worker, and the close; and the close while a floor plan of 8000 x 6000 decodes. Each
+// case runs in a process of its own.
+// bench_emap_pictures [WxH | drawing:MB | metadata:MB | close:WxH ...]; headless unless a platform
+// is chosen.
 #include <QApplication>
+#include <QBuffer>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QGraphicsSimpleTextItem>
 #include <QImage>
 #include <QPainter>
 #include <QProcess>
@@ -23,9 +30,11 @@
 #include "app/CAppContext.h"
 #include "bench/BenchEventLoop.h"
 #include "bench/BenchResident.h"
+#include "bench/GuiWatchdog.h"
 #include "pages/emap/CEMapDlg.h"
 #include "pages/emap/CEMapEditPage.h"
 #include "pages/emap/CMapLabelItem.h"
+#include "pages/emap/CMapPicture.h"
 #include "pages/emap/CMapPictureCache.h"
 #include "pages/emap/CMapScene.h"
 #include "pages/emap/CMapStore.h"
@@ -178,15 +187,29 @@ QString aimBelow(double aim, double value, const char *unit)
     return QStringLiteral("(aim < %1 %2: %3)").arg(aim).arg(QLatin1String(unit)).arg(value < aim ? "met" : "MISSED");
 }
 
+// What each case's process works in: the first skin, the data center with its root group, a data
+// folder of its own.
+struct Setting
+{
+    PageDevices devices;
+    QTemporaryDir dir;
+
+    bool Ready()
+    {
+        if (!WidgetSkin::Setup(1) || !devices.Open() || !dir.isValid())
+            return false;
+        CAppContext::GetInstance()->m_strDataDir = dir.path();
+        return true;
+    }
+};
+
 int runSize(int width, int height)
 {
-    if (!WidgetSkin::Setup(1))
+    Setting setting;
+    if (!setting.Ready())
         return 1;
-    PageDevices devices;
-    if (!devices.Open())
-        return 1;
-    QTemporaryDir dir;
-    CAppContext::GetInstance()->m_strDataDir = dir.path();
+    PageDevices &devices = setting.devices;
+    const QTemporaryDir &dir = setting.dir;
     int mapId = 0;
     {
         CMapStore store(dir.path());
@@ -305,6 +328,168 @@ int runSize(int width, int height)
     return sameSpot ? 0 : 1;
 }
 
+// A drawing of `bytes` of rectangles on a sheet of 4000 x 3000.
+QByteArray drawing(qint64 bytes)
+{
+    QByteArray svg("<?xml version=\"1.0\"?>\n<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"4000\" "
+                   "height=\"3000\">\n");
+    svg.reserve(int(bytes) + 100);
+    for (int i = 0; svg.size() < bytes; ++i)
+        svg += QByteArray("<rect x=\"") + QByteArray::number(i * 37 % 3900) + "\" y=\""
+            + QByteArray::number(i * 53 % 2900) + "\" width=\"100\" height=\"100\" fill=\"#808080\"/>\n";
+    return svg + "</svg>\n";
+}
+
+// A floor plan as a JPEG with `bytes` of application segments (APP15) before its frame.
+QByteArray jpegWithMetadata(qint64 bytes)
+{
+    QByteArray jpeg;
+    QBuffer buffer(&jpeg);
+    buffer.open(QIODevice::WriteOnly);
+    floorPlan(800, 600).save(&buffer, "JPG");
+    QByteArray segment("\xFF\xEF\xFF\xFF", 4);
+    segment.append(QByteArray(0xFFFF - 2, 'm'));
+    QByteArray out = jpeg.left(2);
+    out.reserve(int(bytes) + jpeg.size() + segment.size());
+    for (qint64 n = 0; n < bytes; n += segment.size())
+        out += segment;
+    return out + jpeg.mid(2);
+}
+
+// "map.info" with one map on `picture`, written as `name`, and a few spots; the map's id.
+int writeOneMap(const QString &dataDir, PageDevices &devices, const QString &name, const QByteArray &picture)
+{
+    CMapStore store(dataDir);
+    QDir().mkpath(store.MapFolder());
+    QFile file(store.MapFolder() + name);
+    if (!file.open(QIODevice::WriteOnly) || file.write(picture) != picture.size())
+        return 0;
+    file.close();
+    TiXmlElement *image = store.AddPicture(QStringLiteral("Plan"), name, QString());
+    const int id = QByteArray(image->Attribute("id")).toInt();
+    TiXmlElement *scene = store.AddScene(id);
+    const int device = devices.Add("Cam", "127.0.0.1");
+    for (int i = 0; i < 8; ++i)
+        if (device <= 0 || !store.AddDeviceSpot(scene, device, i, 1, QPoint(40 + 60 * i, 100)))
+            return 0;
+    return store.Save() == 0 ? id : 0;
+}
+
+// The dialog as the main window builds it, the operator's click on the map; the time until the map
+// settles (its picture shown or told as not shown), or the click returned when no map was built
+// (then a second more of the event loop).
+struct Settled
+{
+    CEMapDlg *dialog = nullptr;
+    bool built = false;
+    QString shows;
+    double ms = 0;
+};
+
+Settled openAndSettle()
+{
+    Settled o;
+    QElapsedTimer timer;
+    timer.start();
+    o.dialog = new CEMapDlg;
+    o.dialog->show();
+    o.dialog->onTreeItemClicked(o.dialog->tree()->topLevelItem(0));
+    CMapScene *map = o.dialog->mapView()->currentMap();
+    o.built = map != nullptr;
+    if (!map) {
+        o.ms = timer.nsecsElapsed() / 1e6;
+        // Whatever might still come of it.
+        RunEventLoop(1000);
+        o.shows = QStringLiteral("no map");
+        return o;
+    }
+    waitFor([map] { return map->hasPicture() || (map->pictureNotice() && map->pictureNotice()->isVisible()); }, 600000);
+    o.shows = map->hasPicture() ? QStringLiteral("the picture") : QStringLiteral("the grey field, told");
+    o.ms = timer.nsecsElapsed() / 1e6;
+    return o;
+}
+
+// The close as at the program's end: the dialog, then the application's picture cache.
+double closeMs(CEMapDlg *dialog)
+{
+    QElapsedTimer timer;
+    timer.start();
+    delete dialog;
+    delete CMapPictureCache::Shared();
+    return timer.nsecsElapsed() / 1e6;
+}
+
+// `kind` "drawing" (named plan.png) or "metadata" (a JPEG, plan.jpg) of `mb` MiB.
+int runHostile(const QString &kind, int mb)
+{
+    Setting setting;
+    if (!setting.Ready())
+        return 1;
+    const bool isDrawing = kind == QLatin1String("drawing");
+    const qint64 bytes = qint64(mb) << 20;
+    if (!writeOneMap(setting.dir.path(), setting.devices,
+                     isDrawing ? QStringLiteral("plan.png") : QStringLiteral("plan.jpg"),
+                     isDrawing ? drawing(bytes) : jpegWithMetadata(bytes)))
+        return 1;
+    std::printf("%s of %d MiB under a map picture's name\n",
+                isDrawing ? "a drawing (SVG) named .png" : "a JPEG with metadata before its frame", mb);
+    std::atomic<qint64> decodeNs{0};
+    std::atomic<int> decodes{0};
+    CMapPictureCache::Shared()->SetDecoder(
+        [&decodeNs, &decodes](const QString &path, QSize size, const std::atomic<bool> &cancelled) {
+            ++decodes;
+            QElapsedTimer clock;
+            clock.start();
+            QImage image = CMapStore::DecodePicture(path, size, &cancelled);
+            decodeNs += clock.nsecsElapsed();
+            return image;
+        });
+    RunEventLoop(20);
+    GuiWatchdog watchdog;
+    RunEventLoop(20);
+    watchdog.Reset();
+    const Settled shown = openAndSettle();
+    const double held = watchdog.Worst();
+    const double close = closeMs(shown.dialog);
+    line("map built", shown.built ? 1 : 0, "", QStringLiteral("(shows %1)").arg(shown.shows));
+    line(shown.built ? "dialog to the map settled" : "dialog to the click done", shown.ms, "ms", QString());
+    line("longest GUI hold in it", held, "ms", aimBelow(kStallAimMs, held, "ms"));
+    line("decodes in the worker", decodes, "", QString());
+    line("  their time", decodeNs / 1e6, "ms", QString());
+    line("close (dialog and picture cache)", close, "ms", aimBelow(kStallAimMs, close, "ms"));
+    return 0;
+}
+
+// The close while the worker decodes a floor plan of `width` x `height`.
+int runCloseWhileDecoding(int width, int height)
+{
+    Setting setting;
+    if (!setting.Ready())
+        return 1;
+    QByteArray png;
+    QBuffer buffer(&png);
+    buffer.open(QIODevice::WriteOnly);
+    if (!floorPlan(width, height).save(&buffer, "PNG")
+        || !writeOneMap(setting.dir.path(), setting.devices, "plan.png", png))
+        return 1;
+    std::printf("close while a floor plan of %d x %d decodes\n", width, height);
+    std::atomic<int> started{0};
+    CMapPictureCache::Shared()->SetDecoder(
+        [&started](const QString &path, QSize size, const std::atomic<bool> &cancelled) {
+            ++started;
+            return CMapStore::DecodePicture(path, size, &cancelled);
+        });
+    auto *dialog = new CEMapDlg;
+    dialog->show();
+    dialog->onTreeItemClicked(dialog->tree()->topLevelItem(0));
+    waitFor([&started] { return started > 0; }, 60000);
+    GuiWatchdog watchdog;
+    const double close = closeMs(dialog);
+    line("close (dialog and picture cache)", close, "ms", aimBelow(kStallAimMs, close, "ms"));
+    line("longest GUI hold in it", watchdog.Worst(), "ms", aimBelow(kStallAimMs, watchdog.Worst(), "ms"));
+    return started > 0 ? 0 : 1;
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -313,15 +498,25 @@ int main(int argc, char **argv)
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     const QStringList args = QApplication::arguments().mid(1);
-    if (args.size() == 1 && args.first().contains(QLatin1Char('x')) && qEnvironmentVariableIsSet("KORVEL_BENCH_CHILD"))
-        return runSize(args.first().section(QLatin1Char('x'), 0, 0).toInt(),
-                       args.first().section(QLatin1Char('x'), 1, 1).toInt());
+    if (args.size() == 1 && qEnvironmentVariableIsSet("KORVEL_BENCH_CHILD")) {
+        const QString kind = args.first().section(QLatin1Char(':'), 0, 0);
+        const QString size = args.first().section(QLatin1Char(':'), -1);
+        const int width = size.section(QLatin1Char('x'), 0, 0).toInt();
+        const int height = size.section(QLatin1Char('x'), 1, 1).toInt();
+        if (kind == QLatin1String("drawing") || kind == QLatin1String("metadata"))
+            return runHostile(kind, size.toInt());
+        if (kind == QLatin1String("close"))
+            return runCloseWhileDecoding(width, height);
+        return runSize(width, height);
+    }
     QStringList sizes;
     for (const QString &arg : args)
-        if (arg.contains(QLatin1Char('x')))
+        if (arg.contains(QLatin1Char('x')) || arg.contains(QLatin1Char(':')))
             sizes << arg;
     if (sizes.isEmpty())
-        sizes = QStringList{QStringLiteral("800x600"), QStringLiteral("4000x3000"), QStringLiteral("8000x6000")};
+        for (const char *name : {"800x600", "4000x3000", "8000x6000", "drawing:2", "drawing:8", "drawing:60",
+                                 "metadata:15", "metadata:60", "close:8000x6000"})
+            sizes << QLatin1String(name);
     int failed = 0;
     for (const QString &size : qAsConst(sizes)) {
         std::fflush(stdout);
