@@ -13,6 +13,7 @@
 #include "pages/settings/SettingsFixture.h"
 #include "pages/settings/SystemConfigValues.h"
 #include "widgets/CDialogSeam.h"
+#include "widgets/MessageBoxCheck.h"
 
 #include <memory>
 
@@ -173,8 +174,12 @@ private slots:
         });
         CDialogSeam::answerPath(file);
         QByteArray whileTold;
-        CDialogSeam::answerWith([&whileTold](QDialog *) {
+        QString hidden = QStringLiteral("not shown");
+        CDialogSeam::answerWith([&](QDialog *box) {
             whileTold = ReadAll(Config());
+            box->show();
+            if (QTest::qWaitForWindowExposed(box))
+                hidden = MessageBoxHidesText(box);
             return 1;
         });
         QTest::mouseClick(m_window.get(), Qt::LeftButton, Qt::NoModifier,
@@ -190,6 +195,7 @@ private slots:
             QVERIFY2(text.contains(QLatin1Char('\n') + key + QStringLiteral(": ")), qPrintable(text.left(2000)));
         QVERIFY2(text.contains(told), qPrintable(text.left(2000)));
         QCOMPARE(whileTold, m_installed); // told before anything was saved
+        QCOMPARE(hidden, QString());      // and the whole message can be read
         QCOMPARE(stayedOpen, !restored);
         QCOMPARE(toasts,
                  QStringList() << CInitLanguage::GetInstance()->translate(
