@@ -59,7 +59,7 @@ public:
     // The values of a backup file, empty when it is none or larger than the start reads as
     // settings. Any thread.
     static QVariantMap ReadBackup(const QString &path);
-    // True from the restore button's choice of a file until it is read.
+    // True from the restore button's choice of a file until it is read and judged.
     bool IsRestoring() const;
     // The section the side bar marks, -1 for none.
     int SelectedSection() const { return m_nSelectedSection; }
@@ -100,11 +100,14 @@ private:
     // The controls' values with what a backup's values give in their place, as ApplyBackup takes them.
     SystemConfigValues BackupValues(const QVariantMap &values, QStringList *refused) const;
     void ShowValues(const SystemConfigValues &values);
-    // Why the start would not read the "Config.ini" that saving `values` writes, told to the
-    // operator; empty when it would (or when that cannot be found out beforehand).
-    QString ConfigRefusal(const SystemConfigValues &values) const;
-    // The restore button's file has been read.
+    // Why the start would not read the "Config.ini" of `dataDir` that saving `values` writes, told
+    // to the operator; empty when it would (or when that cannot be found out beforehand). Any thread.
+    static QString ConfigRefusal(const QString &dataDir, const SystemConfigValues &values);
+    // The save without that check.
+    bool WriteConfig(const SystemConfigValues &values);
+    // The restore button's file has been read; then the file its values make has been judged.
     void RestoreRead();
+    void RestoreChecked();
     void SetRestoring(bool restoring);
     void buildForm();
     QWidget *buildSideBar();
@@ -181,4 +184,8 @@ private:
     CWaitingDialog *m_pRestoreBusy = nullptr;
     // The read of the restore button's file; none while nothing is read.
     QFutureWatcher<QVariantMap> *m_pRestoreRead = nullptr;
+    // Then the judging of the settings file its values would make, and those values meanwhile.
+    QFutureWatcher<QString> *m_pRestoreCheck = nullptr;
+    SystemConfigValues m_restored;
+    QStringList m_restoreKept;
 };

@@ -187,11 +187,11 @@ SystemConfigValues CSystemConfig::CurrentValues() const
     return v;
 }
 
-QString CSystemConfig::ConfigRefusal(const SystemConfigValues &values) const
+QString CSystemConfig::ConfigRefusal(const QString &dataDir, const SystemConfigValues &values)
 {
     // The file the save would write, made beside: "Config.ini" as it is with the values over it.
     const QTemporaryDir dir;
-    const QString config = m_pContext->m_strDataDir + QStringLiteral("/Config.ini");
+    const QString config = dataDir + QStringLiteral("/Config.ini");
     const QString path = dir.filePath(QStringLiteral("Config.ini"));
     if (!dir.isValid() || (QFileInfo(config).isFile() && !QFile::copy(config, path)))
         return QString(); // cannot be told beforehand: the save goes on as it always has
@@ -232,11 +232,16 @@ bool CSystemConfig::SaveConfig()
 {
     const SystemConfigValues values = CurrentValues();
     // A file the next start would put aside loses every setting: it is not written.
-    const QString refusal = ConfigRefusal(values);
+    const QString refusal = ConfigRefusal(m_pContext->m_strDataDir, values);
     if (!refusal.isEmpty()) {
         InformationBox::Show(refusal);
         return false;
     }
+    return WriteConfig(values);
+}
+
+bool CSystemConfig::WriteConfig(const SystemConfigValues &values)
+{
     QSettings settings(m_pContext->m_strDataDir + QStringLiteral("/Config.ini"), QSettings::IniFormat);
     settings.setIniCodec("UTF-8");
     const bool languageChanged = values.language != m_pContext->m_strLanguage;
@@ -456,7 +461,7 @@ void CSystemConfig::slot_btnBackupClick()
 
 bool CSystemConfig::IsRestoring() const
 {
-    return m_pRestoreRead != nullptr;
+    return m_pRestoreRead || m_pRestoreCheck;
 }
 
 void CSystemConfig::SetRestoring(bool restoring)
@@ -471,10 +476,12 @@ void CSystemConfig::SetRestoring(bool restoring)
 
 void CSystemConfig::hideEvent(QHideEvent *event)
 {
-    // A closed dialog restores nothing: the read goes on alone and its result is dropped.
-    if (m_pRestoreRead) {
+    // A closed dialog restores nothing: the read or check goes on alone and its result is dropped.
+    if (IsRestoring()) {
         delete m_pRestoreRead;
         m_pRestoreRead = nullptr;
+        delete m_pRestoreCheck;
+        m_pRestoreCheck = nullptr;
         SetRestoring(false);
     }
     CTitleDialog::hideEvent(event);
@@ -482,7 +489,7 @@ void CSystemConfig::hideEvent(QHideEvent *event)
 
 void CSystemConfig::slot_btnRestoreClick()
 {
-    if (m_pRestoreRead)
+    if (IsRestoring())
         return;
     const QString path =
         CDialogSeam::getOpenFileName(this, QStringLiteral("Restore"), QString(), QStringLiteral("Config File(*.ini)"));
@@ -502,26 +509,39 @@ void CSystemConfig::RestoreRead()
     const QVariantMap values = m_pRestoreRead->result();
     m_pRestoreRead->deleteLater();
     m_pRestoreRead = nullptr;
-    SetRestoring(false);
     if (values.isEmpty()) {
+        SetRestoring(false);
         showToast(QStringLiteral("Main.System config is restore failed."), true);
         return;
     }
-    QStringList refused;
-    const SystemConfigValues restored = BackupValues(values, &refused);
+    m_restoreKept.clear();
+    m_restored = BackupValues(values, &m_restoreKept);
+    // The settings file the save would write is made and judged off the window's thread too: up to
+    // the bound it takes a while.
+    m_pRestoreCheck = new QFutureWatcher<QString>(this);
+    connect(m_pRestoreCheck, &QFutureWatcherBase::finished, this, &CSystemConfig::RestoreChecked);
+    m_pRestoreCheck->setFuture(QtConcurrent::run(&CSystemConfig::ConfigRefusal, m_pContext->m_strDataDir, m_restored));
+}
+
+void CSystemConfig::RestoreChecked()
+{
+    const QString refusal = m_pRestoreCheck->result();
+    m_pRestoreCheck->deleteLater();
+    m_pRestoreCheck = nullptr;
+    SetRestoring(false);
     // Nothing of a backup that would make a settings file the next start puts aside is shown or
     // saved: the operator is told why and the dialog stays as it was.
-    const QString refusal = ConfigRefusal(restored);
     if (!refusal.isEmpty()) {
         InformationBox::Show(refusal);
         showToast(QStringLiteral("Main.System config is restore failed."), true);
         return;
     }
-    ShowValues(restored);
-    if (!refused.isEmpty())
+    ShowValues(m_restored);
+    if (!m_restoreKept.isEmpty())
         InformationBox::Show(Tr("Main.These values of the backup could not be read and were kept as they were:")
-                             + QLatin1Char('\n') + refused.join(QLatin1Char('\n')));
-    const bool saved = SaveConfig();
+                             + QLatin1Char('\n') + m_restoreKept.join(QLatin1Char('\n')));
+    // What the controls now show is what was judged.
+    const bool saved = WriteConfig(CurrentValues());
     showToast(saved ? QStringLiteral("Main.System config is restore successfully.")
                     : QStringLiteral("Main.System config could not be saved."),
               false);
