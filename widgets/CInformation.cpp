@@ -109,18 +109,18 @@ void CInformation::FitText()
 
     // As wide as the widest word within the room, as high as the text then needs; past the room
     // it scrolls, and a bar takes its room from the text's.
-    const auto textFor = [&](int width) {
-        const int wide = qMax(width, widest);
+    const auto textFor = [&](int shownWidth) {
+        const int wide = qMax(shownWidth, widest);
         return QSize(wide, qMax(kText.height(), label->heightForWidth(wide) + kTextSpace));
     };
-    int width = qBound(kText.width(), widest, roomWidth);
-    if (textFor(width).height() > roomHeight)
-        width = qBound(kText.width(), widest, roomWidth - down->sizeHint().width());
-    const QSize text = textFor(width);
-    const int barHeight = text.width() > width ? across->sizeHint().height() : 0;
-    const int height = qMin(roomHeight, text.height() + barHeight);
-    const int barWidth = text.height() + barHeight > height ? down->sizeHint().width() : 0;
-    const QSize view(width + barWidth, height);
+    int shownWidth = qBound(kText.width(), widest, roomWidth);
+    if (textFor(shownWidth).height() > roomHeight)
+        shownWidth = qBound(kText.width(), widest, roomWidth - down->sizeHint().width());
+    const QSize text = textFor(shownWidth);
+    const int barHeight = text.width() > shownWidth ? across->sizeHint().height() : 0;
+    const int shownHeight = qMin(roomHeight, text.height() + barHeight);
+    const int barWidth = text.height() + barHeight > shownHeight ? down->sizeHint().width() : 0;
+    const QSize view(shownWidth + barWidth, shownHeight);
 
     label->resize(text);
     m_pTextScroll->setGeometry(QRect(kText.topLeft(), view));
