@@ -46,9 +46,6 @@ bool IsFirstRun(const QString &dataDir)
 }
 
 namespace {
-// Far larger than any settings file.
-const qint64 kMaxConfigSize = 1 << 20;
-
 bool readableText(const QString &path)
 {
     QFile file(path);
@@ -67,6 +64,20 @@ bool readableText(const QString &path)
     return config.status() != QSettings::FormatError;
 }
 } // namespace
+
+ConfigVerdict JudgeConfig(const QString &path)
+{
+    const QFileInfo info(path);
+    if (!info.exists())
+        return ConfigVerdict::Read;
+    // A pipe would block every reader; a file far larger than any settings would slow every one
+    // (each reads it whole).
+    if (!info.isFile())
+        return ConfigVerdict::NotAFile;
+    if (info.size() > kMaxConfigBytes)
+        return ConfigVerdict::TooLarge;
+    return readableText(path) ? ConfigVerdict::Read : ConfigVerdict::Damaged;
+}
 
 void ClearDeadSaveLock(const QString &settingsPath)
 {
@@ -87,18 +98,16 @@ bool CheckConfig(const QString &dataDir)
 {
     const QString path = dataDir + QStringLiteral("/Config.ini");
     ClearDeadSaveLock(path);
-    const QFileInfo info(path);
-    if (!info.exists())
-        return true;
     const QString suffix = QStringLiteral(".damaged");
-    // A pipe would block every reader; a file far larger than any settings would slow every one
-    // (each reads it whole) and costs as much again to copy: either is moved aside.
-    if (!info.isFile() || info.size() > kMaxConfigSize) {
+    switch (JudgeConfig(path)) {
+    case ConfigVerdict::Read: return true;
+    case ConfigVerdict::NotAFile:
+    case ConfigVerdict::TooLarge:
+        // Copying it would cost as much again (or block, for a pipe): it is moved.
         StoreDamageReport::Note(path, StoreDamageReport::MoveAside(path, suffix));
         return false;
+    case ConfigVerdict::Damaged: break;
     }
-    if (readableText(path))
-        return true;
     StoreDamageReport::Note(path, StoreDamageReport::KeepCopy(path, suffix));
     return false;
 }

@@ -28,12 +28,20 @@ bool IsFirstRun(const QString &dataDir);
 // is left to the save, which takes it over when the holder is gone.
 void ClearDeadSaveLock(const QString &settingsPath);
 
+// The largest "Config.ini" the start reads; a larger one is moved aside.
+constexpr qint64 kMaxConfigBytes = 1 << 20;
+
+// What the start makes of a settings file: read, or not read because it is no regular file, is
+// larger than kMaxConfigBytes, or is more than the settings reader takes whole (a format error, a
+// NUL byte, text that is not UTF-8). A missing or unreadable file reads as empty settings.
+enum class ConfigVerdict { Read, NotAFile, TooLarge, Damaged };
+ConfigVerdict JudgeConfig(const QString &path);
+
 // Looks at "Config.ini" of the data folder before anything reads it (a lock without holder goes
-// first, see above). Something that is not a regular file (a pipe would block every reader), or a
-// file larger than 1 MB, is moved aside to "Config.ini.damaged" (-2 ...);
-// a file the settings reader cannot take whole (a format error, a NUL byte, text that is not
-// UTF-8) is copied there, since the next write of the settings drops what was not understood.
-// Either is noted for the start-up report. False when the file is damaged.
+// first, see above). A file JudgeConfig finds no regular file (a pipe would block every reader) or
+// too large is moved aside to "Config.ini.damaged" (-2 ...); a damaged one is copied there, since
+// the next write of the settings drops what was not understood. Either is noted for the start-up
+// report. False when the file is not read.
 bool CheckConfig(const QString &dataDir);
 
 // What the operator is told of the files noted in the start-up report, one line each; empty

@@ -42,7 +42,8 @@ public:
     ~CSystemConfig() override;
 
     // Writes "Config.ini" and the running settings; false when the file could not be written (the
-    // running settings hold the new values all the same).
+    // running settings hold the new values all the same). A file the next start would not read
+    // (larger than it reads) is not written at all: the operator is told why, nothing changes.
     bool SaveConfig();
     // Follows the autostart box; false when the entry could not be written or removed.
     bool SetAutoStart();
@@ -51,12 +52,14 @@ public:
     // Writes a backup file; false when it could not be written.
     bool WriteBackup(const QString &path) const;
     // Puts a backup file into the controls; false (and nothing changed) when it is none or larger
-    // than any backup. A value that does not read whole or lies outside its control's range leaves
-    // the control as it is; `refused` gets each such "key = value".
+    // than the start reads as settings. A value that does not read whole, lies outside its
+    // control's range or is longer than its control holds leaves the control as it is; `refused`
+    // gets a line for each (the value, or its length).
     bool ApplyBackup(const QString &path, QStringList *refused = nullptr);
-    // The values of a backup file, empty when it is none or larger than any backup. Any thread.
+    // The values of a backup file, empty when it is none or larger than the start reads as
+    // settings. Any thread.
     static QVariantMap ReadBackup(const QString &path);
-    // True from the restore button's choice of a file until it is read.
+    // True from the restore button's choice of a file until it is read and judged.
     bool IsRestoring() const;
     // The section the side bar marks, -1 for none.
     int SelectedSection() const { return m_nSelectedSection; }
@@ -94,8 +97,17 @@ protected:
 private:
     // As ApplyBackup, from what ReadBackup returned.
     bool ApplyBackupValues(const QVariantMap &values, QStringList *refused);
-    // The restore button's file has been read.
+    // The controls' values with what a backup's values give in their place, as ApplyBackup takes them.
+    SystemConfigValues BackupValues(const QVariantMap &values, QStringList *refused) const;
+    void ShowValues(const SystemConfigValues &values);
+    // Why the start would not read the "Config.ini" of `dataDir` that saving `values` writes, told
+    // to the operator; empty when it would (or when that cannot be found out beforehand). Any thread.
+    static QString ConfigRefusal(const QString &dataDir, const SystemConfigValues &values);
+    // The save without that check.
+    bool WriteConfig(const SystemConfigValues &values);
+    // The restore button's file has been read; then the file its values make has been judged.
     void RestoreRead();
+    void RestoreChecked();
     void SetRestoring(bool restoring);
     void buildForm();
     QWidget *buildSideBar();
@@ -172,4 +184,8 @@ private:
     CWaitingDialog *m_pRestoreBusy = nullptr;
     // The read of the restore button's file; none while nothing is read.
     QFutureWatcher<QVariantMap> *m_pRestoreRead = nullptr;
+    // Then the judging of the settings file its values would make, and those values meanwhile.
+    QFutureWatcher<QString> *m_pRestoreCheck = nullptr;
+    SystemConfigValues m_restored;
+    QStringList m_restoreKept;
 };

@@ -1,6 +1,7 @@
 // The save, the autostart entry, backup and restore of the system settings dialog.
 #include "pages/settings/CSystemConfig.h"
 
+#include "app/AppStartup.h"
 #include "app/CAlarmTypes.h"
 #include "app/CAppContext.h"
 #include "app/CInitLanguage.h"
@@ -25,8 +26,10 @@
 #include <QRadioButton>
 #include <QSettings>
 #include <QSpinBox>
+#include <QTemporaryDir>
 #include <QTimeEdit>
 #include <QtConcurrent/QtConcurrentRun>
+#include <algorithm>
 #include <climits>
 #include <utility>
 
@@ -35,8 +38,8 @@ const char *const kAutoStartName = "ROZAruruv";
 const char *const kMarkerKey = "VMS/ConfigType";
 const char *const kMarker = "SystemConfig";
 const int kReplayMinutes[] = {1, 5, 10, 15, 30, 60};
-// Far more than every key of a backup with long paths takes.
-const qint64 kMaxBackupBytes = 1024 * 1024;
+// The longest values named when the settings file would be too large.
+const int kNamedValues = 5;
 
 QString &ProgramPath()
 {
@@ -99,6 +102,25 @@ public:
             return Number(key, low, high, out);
         *out = 0;
         return true;
+    }
+    // The text of a key into *out, empty when the key is absent; false (and the key noted) when it
+    // is longer than `maxLength` characters, which its control would cut without a word.
+    bool BoundedText(const QString &key, int maxLength, QString *out)
+    {
+        const QString value = m_s.value(key).toString();
+        if (value.size() > maxLength) {
+            m_refused << Tr("Main.%1: %2 characters, more than the %3 a setting holds")
+                             .arg(key)
+                             .arg(value.size())
+                             .arg(maxLength);
+            return false;
+        }
+        *out = value;
+        return true;
+    }
+    bool BoundedText(const char *key, int maxLength, QString *out)
+    {
+        return BoundedText(QLatin1String(key), maxLength, out);
     }
     // Notes a value that is there but could not be applied.
     void Refuse(const char *key)
@@ -165,11 +187,63 @@ SystemConfigValues CSystemConfig::CurrentValues() const
     return v;
 }
 
+QString CSystemConfig::ConfigRefusal(const QString &dataDir, const SystemConfigValues &values)
+{
+    // The file the save would write, made beside: "Config.ini" as it is with the values over it.
+    const QTemporaryDir dir;
+    const QString config = dataDir + QStringLiteral("/Config.ini");
+    const QString path = dir.filePath(QStringLiteral("Config.ini"));
+    if (!dir.isValid() || (QFileInfo(config).isFile() && !QFile::copy(config, path)))
+        return QString(); // cannot be told beforehand: the save goes on as it always has
+    {
+        QSettings settings(path, QSettings::IniFormat);
+        settings.setIniCodec("UTF-8");
+        values.Write(&settings);
+        if (!Flushed(&settings))
+            return QString();
+    }
+    switch (AppStartup::JudgeConfig(path)) {
+    case AppStartup::ConfigVerdict::Read: return QString();
+    case AppStartup::ConfigVerdict::TooLarge: break;
+    case AppStartup::ConfigVerdict::NotAFile:
+    case AppStartup::ConfigVerdict::Damaged:
+        return Tr(
+            "Main.Config.ini would be written in a form the program cannot read at its start; nothing was saved.");
+    }
+    // What makes it so large, wherever it is in the file.
+    QSettings written(path, QSettings::IniFormat);
+    written.setIniCodec("UTF-8");
+    QList<QPair<int, QString>> sizes;
+    for (const QString &key : written.allKeys())
+        sizes.append(qMakePair(int(written.value(key).toString().toUtf8().size()), key));
+    std::sort(sizes.begin(), sizes.end(), [](const QPair<int, QString> &a, const QPair<int, QString> &b) {
+        return a.first > b.first || (a.first == b.first && a.second < b.second);
+    });
+    QStringList lines{
+        Tr("Main.Config.ini would be %1 bytes long, more than the %2 bytes the program reads at its start; nothing was saved. Its longest values:")
+            .arg(QFileInfo(path).size())
+            .arg(AppStartup::kMaxConfigBytes)};
+    for (int i = 0; i < sizes.size() && i < kNamedValues; ++i)
+        lines << Tr("Main.%1: %2 bytes").arg(sizes[i].second).arg(sizes[i].first);
+    return lines.join(QLatin1Char('\n'));
+}
+
 bool CSystemConfig::SaveConfig()
+{
+    const SystemConfigValues values = CurrentValues();
+    // A file the next start would put aside loses every setting: it is not written.
+    const QString refusal = ConfigRefusal(m_pContext->m_strDataDir, values);
+    if (!refusal.isEmpty()) {
+        InformationBox::Show(refusal);
+        return false;
+    }
+    return WriteConfig(values);
+}
+
+bool CSystemConfig::WriteConfig(const SystemConfigValues &values)
 {
     QSettings settings(m_pContext->m_strDataDir + QStringLiteral("/Config.ini"), QSettings::IniFormat);
     settings.setIniCodec("UTF-8");
-    const SystemConfigValues values = CurrentValues();
     const bool languageChanged = values.language != m_pContext->m_strLanguage;
     values.Write(&settings);
     values.Mirror(m_pContext);
@@ -201,10 +275,10 @@ bool CSystemConfig::WriteBackup(const QString &path) const
 
 QVariantMap CSystemConfig::ReadBackup(const QString &path)
 {
-    // A file that cannot be read is no backup either; QSettings would read it as empty. A file far
-    // larger than any backup is not read at all.
+    // A file that cannot be read is no backup either; QSettings would read it as empty. A file
+    // larger than the start reads as settings is not read at all.
     const QFileInfo file(path);
-    if (!file.isFile() || !file.isReadable() || file.size() > kMaxBackupBytes)
+    if (!file.isFile() || !file.isReadable() || file.size() > AppStartup::kMaxConfigBytes)
         return QVariantMap();
     QSettings settings(path, QSettings::IniFormat);
     settings.setIniCodec("UTF-8");
@@ -227,73 +301,123 @@ bool CSystemConfig::ApplyBackupValues(const QVariantMap &s, QStringList *refused
 {
     if (s.isEmpty())
         return false;
+    ShowValues(BackupValues(s, refused));
+    return true;
+}
+
+SystemConfigValues CSystemConfig::BackupValues(const QVariantMap &s, QStringList *refused) const
+{
+    SystemConfigValues v = CurrentValues();
     BackupReader r(s);
     int n = 0;
     if (r.NumberOrZero("Basic/Init", 0, cmbInit->count() - 1, &n))
-        cmbInit->setCurrentIndex(n);
-    ckbAutoLogin->setChecked(IsTrue(s, "Login/AutoLogin"));
-    ckbAutoStart->setChecked(IsTrue(s, "Basic/AutoPower"));
-    ckbRecordePlan->setChecked(IsTrue(s, "Basic/StartRecordPlan"));
-    ckbRecoveryPreview->setChecked(IsTrue(s, "Basic/RecoverPreview"));
+        v.initPage = n;
+    v.autoLogin = IsTrue(s, "Login/AutoLogin");
+    v.autoPower = IsTrue(s, "Basic/AutoPower");
+    v.startRecordPlan = IsTrue(s, "Basic/StartRecordPlan");
+    v.recoverPreview = IsTrue(s, "Basic/RecoverPreview");
     // Any whole number of minutes has its entry: the thresholds cover them all.
     if (r.NumberOrZero("Basic/ReplayTime", INT_MIN, INT_MAX, &n))
-        cmbReplayTime->setCurrentIndex(ReplayIndex(n));
-    ckbAlarmSound->setChecked(IsTrue(s, "Alarm/PopDialog"));
-    ckbEmap->setChecked(IsTrue(s, "Alarm/PopEmap"));
-    ckbAcceptAll->setChecked(IsTrue(s, "Alarm/AcceptAll"));
-    ckbEventDialog->setChecked(IsTrue(s, "Alarm/EventDialog"));
+        v.replayMinutes = kReplayMinutes[ReplayIndex(n)];
+    v.popDialog = IsTrue(s, "Alarm/PopDialog");
+    v.popEmap = IsTrue(s, "Alarm/PopEmap");
+    v.acceptAll = IsTrue(s, "Alarm/AcceptAll");
+    v.eventDialog = IsTrue(s, "Alarm/EventDialog");
+    // Every sound is shown in one line: its bound is theirs.
     for (int code = 0; code < SystemConfigValues::SOUND_COUNT; ++code) {
         if (const char *key = CAlarmTypes::SoundKey(code))
-            m_strAlarmSound[code] = s.value(QStringLiteral("Alarm/") + QLatin1String(key)).toString();
+            r.BoundedText(QStringLiteral("Alarm/") + QLatin1String(key), lineSoundPath->maxLength(),
+                          &v.alarmSound[code]);
     }
-    slot_currentIndexChanged(0);
-    ckbAutoFill->setChecked(IsTrue(s, "Device/AutoFill"));
-    linePort->setText(Text(s, "Device/Port"));
-    lineUserName->setText(Text(s, "Device/UserName"));
-    linePassWord->setText(Text(s, "Device/PassWord"));
-    (IsTrue(s, "System/Maxtype") ? rdbFullScreen : rdbMaxWindow)->setChecked(true);
+    v.deviceAutoFill = IsTrue(s, "Device/AutoFill");
+    r.BoundedText("Device/Port", linePort->maxLength(), &v.devicePort);
+    r.BoundedText("Device/UserName", lineUserName->maxLength(), &v.deviceUser);
+    r.BoundedText("Device/PassWord", linePassWord->maxLength(), &v.devicePassword);
+    v.fullScreen = IsTrue(s, "System/Maxtype");
     // A language this installation does not have keeps the current one.
-    const int language = cmbLanguage->findData(Text(s, "System/Language"));
-    if (language >= 0)
-        cmbLanguage->setCurrentIndex(language);
+    const QString language = Text(s, "System/Language");
+    if (cmbLanguage->findData(language) >= 0)
+        v.language = language;
     else if (cmbLanguage->count() > 0)
         r.Refuse("System/Language");
-    ckbCheckTime->setChecked(IsTrue(s, "System/isCheck"));
+    v.timeCheck = IsTrue(s, "System/isCheck");
     if (r.NumberOrZero("System/CheckDate", 0, cmbCheckTime->count() - 1, &n))
-        cmbCheckTime->setCurrentIndex(n);
+        v.timeCheckDay = n;
     const QTime time = QTime::fromString(Text(s, "System/CheckTime"), QStringLiteral("hh:mm"));
     if (time.isValid())
-        timeeditCheckTime->setTime(time);
+        v.timeCheckTime = time.toString(QStringLiteral("hh:mm"));
     else
         r.Refuse("System/CheckTime");
-    linePicturePath->setText(Text(s, "Storage/PicturePath"));
-    lineHandleRdPath->setText(Text(s, "Storage/HandleRecordPath"));
-    lineRemoteRdPath->setText(Text(s, "Storage/RemoteRecordPath"));
-    lineBackupRdPath->setText(Text(s, "Storage/BackupRecordPath"));
+    r.BoundedText("Storage/PicturePath", linePicturePath->maxLength(), &v.picturePath);
+    r.BoundedText("Storage/HandleRecordPath", lineHandleRdPath->maxLength(), &v.handleRecordPath);
+    r.BoundedText("Storage/RemoteRecordPath", lineRemoteRdPath->maxLength(), &v.remoteRecordPath);
+    r.BoundedText("Storage/BackupRecordPath", lineBackupRdPath->maxLength(), &v.backupRecordPath);
     if (r.NumberOrZero("Storage/Picture", 0, m_pictureGroup->buttons().size() - 1, &n))
-        m_pictureGroup->button(n)->setChecked(true);
+        v.pictureFormat = n;
     if (r.NumberOrZero("Storage/Record", 0, m_recordGroup->buttons().size() - 1, &n))
-        m_recordGroup->button(n)->setChecked(true);
-    const std::pair<const char *, QSpinBox *> spins[] = {{"Storage/MiniLimitSpace", spbMinLimitSpace},
-                                                         {"Storage/HandlePackInterval", spbHandlePackInterval},
-                                                         {"Storage/TimePackInterval", spbTimePackInterval}};
-    for (const auto &spin : spins) {
-        if (r.NumberOrZero(spin.first, spin.second->minimum(), spin.second->maximum(), &n))
-            spin.second->setValue(n);
-    }
-    ckbisCover->setChecked(IsTrue(s, "Storage/isCover"));
+        v.recordFormat = n;
+    const std::pair<const char *, std::pair<QSpinBox *, int *>> spins[] = {
+        {"Storage/MiniLimitSpace", {spbMinLimitSpace, &v.minFreeSpace}},
+        {"Storage/HandlePackInterval", {spbHandlePackInterval, &v.handlePackInterval}},
+        {"Storage/TimePackInterval", {spbTimePackInterval, &v.timePackInterval}}};
+    for (const auto &spin : spins)
+        r.NumberOrZero(spin.first, spin.second.first->minimum(), spin.second.first->maximum(), spin.second.second);
+    v.overwrite = IsTrue(s, "Storage/isCover");
     // A retention the backup does not hold stays as it is: read as 0 it would empty the logs.
-    if (r.Number("Logs/AlarmLogSaveTime", spbAlarmLogSV->minimum(), spbAlarmLogSV->maximum(), &n)) {
-        spbAlarmLogSV->setValue(n);
-        m_bAlarmLogDaysSet = true;
-    }
-    if (r.Number("Logs/SystemLogSaveTime", spbSysLogSV->minimum(), spbSysLogSV->maximum(), &n)) {
-        spbSysLogSV->setValue(n);
-        m_bSystemLogDaysSet = true;
-    }
+    r.Number("Logs/AlarmLogSaveTime", spbAlarmLogSV->minimum(), spbAlarmLogSV->maximum(), &v.alarmLogDays);
+    r.Number("Logs/SystemLogSaveTime", spbSysLogSV->minimum(), spbSysLogSV->maximum(), &v.systemLogDays);
     if (refused)
         *refused = r.Refused();
-    return true;
+    return v;
+}
+
+void CSystemConfig::ShowValues(const SystemConfigValues &v)
+{
+    cmbInit->setCurrentIndex(v.initPage);
+    ckbAutoLogin->setChecked(v.autoLogin);
+    ckbAutoStart->setChecked(v.autoPower);
+    ckbRecordePlan->setChecked(v.startRecordPlan);
+    ckbRecoveryPreview->setChecked(v.recoverPreview);
+    cmbReplayTime->setCurrentIndex(ReplayIndex(v.replayMinutes));
+    ckbAlarmSound->setChecked(v.popDialog);
+    ckbEmap->setChecked(v.popEmap);
+    ckbAcceptAll->setChecked(v.acceptAll);
+    ckbEventDialog->setChecked(v.eventDialog);
+    for (int code = 0; code < SystemConfigValues::SOUND_COUNT; ++code)
+        m_strAlarmSound[code] = v.alarmSound[code];
+    slot_currentIndexChanged(0);
+    ckbAutoFill->setChecked(v.deviceAutoFill);
+    linePort->setText(v.devicePort);
+    lineUserName->setText(v.deviceUser);
+    linePassWord->setText(v.devicePassword);
+    (v.fullScreen ? rdbFullScreen : rdbMaxWindow)->setChecked(true);
+    const int language = cmbLanguage->findData(v.language);
+    if (language >= 0)
+        cmbLanguage->setCurrentIndex(language);
+    ckbCheckTime->setChecked(v.timeCheck);
+    cmbCheckTime->setCurrentIndex(v.timeCheckDay);
+    timeeditCheckTime->setTime(QTime::fromString(v.timeCheckTime, QStringLiteral("hh:mm")));
+    linePicturePath->setText(v.picturePath);
+    lineHandleRdPath->setText(v.handleRecordPath);
+    lineRemoteRdPath->setText(v.remoteRecordPath);
+    lineBackupRdPath->setText(v.backupRecordPath);
+    if (QAbstractButton *picture = m_pictureGroup->button(v.pictureFormat))
+        picture->setChecked(true);
+    if (QAbstractButton *record = m_recordGroup->button(v.recordFormat))
+        record->setChecked(true);
+    spbMinLimitSpace->setValue(v.minFreeSpace);
+    spbHandlePackInterval->setValue(v.handlePackInterval);
+    spbTimePackInterval->setValue(v.timePackInterval);
+    ckbisCover->setChecked(v.overwrite);
+    // An unset retention stays unset.
+    if (v.alarmLogDays >= 0) {
+        spbAlarmLogSV->setValue(v.alarmLogDays);
+        m_bAlarmLogDaysSet = true;
+    }
+    if (v.systemLogDays >= 0) {
+        spbSysLogSV->setValue(v.systemLogDays);
+        m_bSystemLogDaysSet = true;
+    }
 }
 
 void CSystemConfig::showToast(const QString &key, bool parented)
@@ -337,7 +461,7 @@ void CSystemConfig::slot_btnBackupClick()
 
 bool CSystemConfig::IsRestoring() const
 {
-    return m_pRestoreRead != nullptr;
+    return m_pRestoreRead || m_pRestoreCheck;
 }
 
 void CSystemConfig::SetRestoring(bool restoring)
@@ -352,10 +476,12 @@ void CSystemConfig::SetRestoring(bool restoring)
 
 void CSystemConfig::hideEvent(QHideEvent *event)
 {
-    // A closed dialog restores nothing: the read goes on alone and its result is dropped.
-    if (m_pRestoreRead) {
+    // A closed dialog restores nothing: the read or check goes on alone and its result is dropped.
+    if (IsRestoring()) {
         delete m_pRestoreRead;
         m_pRestoreRead = nullptr;
+        delete m_pRestoreCheck;
+        m_pRestoreCheck = nullptr;
         SetRestoring(false);
     }
     CTitleDialog::hideEvent(event);
@@ -363,7 +489,7 @@ void CSystemConfig::hideEvent(QHideEvent *event)
 
 void CSystemConfig::slot_btnRestoreClick()
 {
-    if (m_pRestoreRead)
+    if (IsRestoring())
         return;
     const QString path =
         CDialogSeam::getOpenFileName(this, QStringLiteral("Restore"), QString(), QStringLiteral("Config File(*.ini)"));
@@ -383,16 +509,39 @@ void CSystemConfig::RestoreRead()
     const QVariantMap values = m_pRestoreRead->result();
     m_pRestoreRead->deleteLater();
     m_pRestoreRead = nullptr;
-    SetRestoring(false);
-    QStringList refused;
-    if (!ApplyBackupValues(values, &refused)) {
+    if (values.isEmpty()) {
+        SetRestoring(false);
         showToast(QStringLiteral("Main.System config is restore failed."), true);
         return;
     }
-    const bool saved = SaveConfig();
-    if (!refused.isEmpty())
+    m_restoreKept.clear();
+    m_restored = BackupValues(values, &m_restoreKept);
+    // The settings file the save would write is made and judged off the window's thread too: up to
+    // the bound it takes a while.
+    m_pRestoreCheck = new QFutureWatcher<QString>(this);
+    connect(m_pRestoreCheck, &QFutureWatcherBase::finished, this, &CSystemConfig::RestoreChecked);
+    m_pRestoreCheck->setFuture(QtConcurrent::run(&CSystemConfig::ConfigRefusal, m_pContext->m_strDataDir, m_restored));
+}
+
+void CSystemConfig::RestoreChecked()
+{
+    const QString refusal = m_pRestoreCheck->result();
+    m_pRestoreCheck->deleteLater();
+    m_pRestoreCheck = nullptr;
+    SetRestoring(false);
+    // Nothing of a backup that would make a settings file the next start puts aside is shown or
+    // saved: the operator is told why and the dialog stays as it was.
+    if (!refusal.isEmpty()) {
+        InformationBox::Show(refusal);
+        showToast(QStringLiteral("Main.System config is restore failed."), true);
+        return;
+    }
+    ShowValues(m_restored);
+    if (!m_restoreKept.isEmpty())
         InformationBox::Show(Tr("Main.These values of the backup could not be read and were kept as they were:")
-                             + QLatin1Char('\n') + refused.join(QLatin1Char('\n')));
+                             + QLatin1Char('\n') + m_restoreKept.join(QLatin1Char('\n')));
+    // What the controls now show is what was judged.
+    const bool saved = WriteConfig(CurrentValues());
     showToast(saved ? QStringLiteral("Main.System config is restore successfully.")
                     : QStringLiteral("Main.System config could not be saved."),
               false);

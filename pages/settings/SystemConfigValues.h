@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <array>
 
 class CAppContext;
 class QSettings;
@@ -21,7 +22,7 @@ struct SystemConfigValues
     bool popEmap = false;
     bool acceptAll = false;
     bool eventDialog = false;
-    QString alarmSound[SOUND_COUNT];
+    std::array<QString, SOUND_COUNT> alarmSound;
     bool deviceAutoFill = false;
     QString devicePort;
     QString deviceUser;

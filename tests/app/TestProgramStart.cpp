@@ -1,8 +1,8 @@
 #include <QLockFile>
-#include <QProcess>
 #include <QtTest>
 
 #include "AppTree.h"
+#include "ProgramRun.h"
 #include "app/AppMetaTypes.h"
 #include "app/AppStartup.h"
 #include "app/StoreDamageReport.h"
@@ -11,50 +11,6 @@
 
 namespace {
 const QString kProgram = QStringLiteral(KORVEL_TREE "/bin/Korvel VMS");
-
-struct Run
-{
-    int exitCode = -1;
-    QByteArray out; // standard output
-    QByteArray err; // standard error
-    QByteArray log; // what the run added to the diagnostic log beside the program
-    QByteArray all() const { return "stdout:\n" + out + "\nstderr:\n" + err + "\nlog:\n" + log; }
-};
-
-// The diagnostic log files in the program's folder and their sizes.
-QMap<QString, qint64> logSizes(const QString &binDir)
-{
-    QMap<QString, qint64> sizes;
-    for (const QFileInfo &file : QDir(binDir + "/log").entryInfoList({"ClienetLog_*.log"}, QDir::Files, QDir::Name))
-        sizes.insert(file.absoluteFilePath(), file.size());
-    return sizes;
-}
-
-Run runProgram(const QString &program)
-{
-    const QString binDir = QFileInfo(program).absolutePath();
-    const QMap<QString, qint64> before = logSizes(binDir);
-    QProcess p;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert("QT_QPA_PLATFORM", "offscreen");
-    env.insert("KORVEL_EXIT_AFTER_START", "1"); // dialogs and the main window close as by their close buttons
-    p.setProcessEnvironment(env);
-    p.setWorkingDirectory(QDir::tempPath()); // the program must not depend on it
-    p.start(program, QStringList());
-    Run r;
-    if (!p.waitForFinished(120000))
-        return r;
-    r.exitCode = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -2;
-    r.out = p.readAllStandardOutput();
-    r.err = p.readAllStandardError();
-    const QMap<QString, qint64> after = logSizes(binDir);
-    for (auto it = after.constBegin(); it != after.constEnd(); ++it) {
-        QFile file(it.key());
-        if (file.open(QIODevice::ReadOnly) && file.seek(before.value(it.key(), 0)))
-            r.log += file.readAll();
-    }
-    return r;
-}
 }
 
 class Receiver : public QObject
@@ -143,6 +99,11 @@ private slots:
         QTest::newRow("section never closed") << QByteArray("[Login\nFirst=false\n") << false;
         QTest::newRow("NUL bytes") << QByteArray("[Login]\nFirst=false\n\0\0", 22) << false;
         QTest::newRow("not UTF-8") << QByteArray("[Login]\nUser=\xff\xfe\n") << false;
+        // The largest file the start reads, and one byte more: moved aside.
+        const QByteArray head("[Login]\nFirst=false\nUser=");
+        QTest::newRow("at the size bound") << head + QByteArray(AppStartup::kMaxConfigBytes - head.size(), 'a') << true;
+        QTest::newRow("over the size bound")
+            << head + QByteArray(AppStartup::kMaxConfigBytes - head.size() + 1, 'a') << false;
     }
     void configIsCheckedBeforeItIsRead()
     {
@@ -226,7 +187,7 @@ private slots:
     // The installed tree asks for the first-run set-up; closed, it ends the program with 0.
     void installedTreeStartsAndEndsCleanly()
     {
-        const Run r = runProgram(kProgram);
+        const ProgramRun r = RunProgram(kProgram);
         QVERIFY2(r.exitCode == 0, r.all().constData());
         QVERIFY2(r.log.contains(", first run"), r.all().constData());
         QVERIFY2(r.log.contains("Korvel VMS: data \"" KORVEL_TREE "/Organization\""), r.all().constData());
@@ -237,7 +198,7 @@ private slots:
     // The program's diagnostics go to its log file; the console it was started from stays quiet.
     void consoleStaysQuiet()
     {
-        const Run r = runProgram(kProgram);
+        const ProgramRun r = RunProgram(kProgram);
         QVERIFY2(r.exitCode == 0, r.all().constData());
         QVERIFY2(r.log.contains("Korvel VMS: data"), r.all().constData());
         QVERIFY2(r.out.isEmpty(), r.all().constData());
@@ -255,7 +216,7 @@ private slots:
                            "[Login]\nFirst=True\n[System]\nLanguage=Testish\n[style]\nstyle=2\n"));
         QVERIFY(tree.write("Language/t.ini", "[Info]\nLanguage=Testish\n[String]\nk=v\n"));
         QVERIFY(tree.write("ResourcesWhite/Qss/mystylesheet.qss", "QWidget { image: url(.*?/x.png); }"));
-        const Run r = runProgram(tree.path("bin/Korvel VMS"));
+        const ProgramRun r = RunProgram(tree.path("bin/Korvel VMS"));
         QVERIFY2(r.exitCode == 0, r.all().constData()); // the login dialog, closed
         QVERIFY2(r.log.contains("/Language/t.ini\""), r.all().constData());
         const int expected = QString("QWidget { image: url(%1/x.png); }").arg(tree.path("ResourcesWhite")).size();

@@ -20,6 +20,7 @@
 
 #include "ShotsProgram.h"
 #include "app/CPlayWndInfo.h"
+#include "app/StoreDamageReport.h"
 #include "mainwindow/CGuiCenter.h"
 #include "mainwindow/CTearOffTabBar.h"
 #include "model/CDataCenter.h"
@@ -37,11 +38,15 @@
 #include "pages/playback/CDownloadDialog.h"
 #include "pages/playback/CSeachResultsDialog.h"
 #include "pages/settings/CSystemConfig.h"
+#include "pages/users/StartupLogin.h"
 #include "platform/configure/CConfigureScreen.h"
 #include "platform/videownd/CVideoWnd.h"
+#include "widgets/CDialogSeam.h"
 #include "widgets/CHintDialog.h"
 #include "widgets/CInformation.h"
 #include "widgets/CPUandRAM.h"
+#include "widgets/InformationBox.h"
+#include "widgets/MessageBoxCheck.h"
 
 namespace {
 bool Save(QWidget &widget, const QString &path)
@@ -198,6 +203,58 @@ int RunSkin(int argc, char **argv, const QString &folder)
             box.showDone();
         box.show();
         ok = Save(box, name(done ? "message_done" : "message_warning")) && ok;
+    }
+
+    // Long messages as the program tells them: two files kept at the start, then the values a
+    // settings restore kept.
+    {
+        CDialogSeam::Scope seam;
+        const auto saveBox = [&](const char *what) {
+            CDialogSeam::answerWith([&ok, &name, what](QDialog *box) {
+                box->show();
+                ok = Settle(*box) && Save(*box, name(what)) && ok;
+                const QString hidden = MessageBoxHidesText(box);
+                if (!hidden.isEmpty())
+                    std::printf("FAILED %s: %s\n", what, qPrintable(hidden));
+                ok = hidden.isEmpty() && ok;
+                return 1;
+            });
+        };
+        for (const char *store : {"/data.xml", "/backup.xml"}) {
+            const QString file = WindowDataDir() + QLatin1String(store);
+            StoreDamageReport::Note(file, file + QStringLiteral(".damaged"));
+        }
+        saveBox("message_damaged_files");
+        StartupLogin::TellKeptFiles();
+
+        const QString backup = WindowDataDir() + QStringLiteral("/restore shots.ini");
+        QFile out(backup);
+        ok = out.open(QIODevice::WriteOnly) && ok;
+        out.write("[VMS]\nConfigType=SystemConfig\n[Storage]\nMiniLimitSpace=500\nHandlePackInterval=4.5\n"
+                  "PicturePath=/"
+                  + QByteArray(40000, 'p')
+                  + "\n[Logs]\nAlarmLogSaveTime=60 days\n[System]\n"
+                    "CheckTime=25:99\nLanguage=Klingon\n[Alarm]\n");
+        for (const char *sound : {"Alarm_Alarm", "Alarm_Motion", "Alarm_Lost", "Alarm_Analyze"})
+            out.write(QByteArray(sound) + "=/sounds/" + QByteArray(33000, 's') + ".wav\n");
+        out.close();
+        CSystemConfig restoring;
+        restoring.resize(800, 600);
+        restoring.show();
+        ok = Settle(restoring) && ok;
+        CDialogSeam::answerPath(backup);
+        saveBox("message_restore_kept");
+        QTest::mouseClick(restoring.findChild<QPushButton *>(QStringLiteral("btnRestore")), Qt::LeftButton);
+        ok = QTest::qWaitFor([&restoring] { return !restoring.IsRestoring(); }, 60000) && ok;
+        ok = CDialogSeam::pendingAnswers() == 0 && ok;
+
+        // Longer than the screen, with a word wider than it: the text scrolls both ways.
+        QStringList lines;
+        for (int i = 1; i <= 120; ++i)
+            lines << QStringLiteral("%1/store%2.xml could not be read").arg(WindowDataDir()).arg(i);
+        lines << QString(400, QLatin1Char('w'));
+        saveBox("message_scrolls");
+        InformationBox::Show(lines.join(QLatin1Char('\n')));
     }
 
     CTaskEditDialog editor;

@@ -1,10 +1,13 @@
 #include <QtTest>
 
+#include "MessageBoxCheck.h"
 #include "WidgetSkin.h"
 #include "widgets/CDialogSeam.h"
 #include "widgets/CInformation.h"
 
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 
 class TestInformation : public QObject
 {
@@ -66,10 +69,11 @@ private slots:
         QCOMPARE(box.exec(), 1);
     }
 
+    // A text that fits the designed place keeps the designed box.
     void layout()
     {
         CInformation box;
-        box.setText(QString(QStringLiteral("A long message that has to wrap. ")).repeated(8));
+        box.setText(QString(QStringLiteral("A message that has to wrap. ")).repeated(4));
         box.show();
         QVERIFY(QTest::qWaitForWindowExposed(&box));
         QCOMPARE(box.size(), QSize(325, 169));
@@ -90,6 +94,54 @@ private slots:
         QTRY_COMPARE(cancel->geometry().right(), 310);
         QCOMPARE(ok->geometry().right() + 1, cancel->geometry().left() - ok->parentWidget()->layout()->spacing());
         QCOMPARE(box.size(), QSize(325, 169));
+        QCOMPARE(MessageBoxHidesText(&box), QString());
+    }
+
+    // A longer text, or a word wider than the text's place, makes the box grow within the screen
+    // and scroll past it: every part of the text can be read, and OK stays at the right end.
+    void longTextsAreShownWhole_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<bool>("wider");   // than the designed box
+        QTest::addColumn<bool>("scrolls"); // past the screen's room
+        const QString folder =
+            QStringLiteral("/home/operator/installations/korvel-vms-2026/site-north-gate/Organization");
+        QTest::newRow("a long sentence") << QString(QStringLiteral("A long message that has to wrap. ")).repeated(8)
+                                         << false << false;
+        // A path breaks after its slashes.
+        QTest::newRow("two damaged files")
+            << QStringLiteral("%1/data.xml could not be read; what it held was kept as %1/data.xml.damaged\n"
+                              "%1/backup.xml could not be read; what it held was kept as %1/backup.xml.damaged")
+                   .arg(folder)
+            << false << false;
+        QTest::newRow("a word wider than the place")
+            << QStringLiteral("kept as ") + QString(60, QLatin1Char('w')) << true << false;
+        // The box is then wider by the bar.
+        QStringList kept;
+        for (int i = 0; i < 80; ++i)
+            kept << QStringLiteral("Alarm/Alarm_Motion%1: 174725 characters, more than the 32767 a setting can hold")
+                        .arg(i);
+        QTest::newRow("a list longer than the screen") << kept.join(QLatin1Char('\n')) << true << true;
+        QTest::newRow("a word wider than the screen") << QString(800, QLatin1Char('w')) << true << true;
+    }
+    void longTextsAreShownWhole()
+    {
+        QFETCH(QString, text);
+        QFETCH(bool, wider);
+        QFETCH(bool, scrolls);
+        CInformation box;
+        box.setText(text);
+        box.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&box));
+        QCOMPARE(MessageBoxHidesText(&box), QString());
+        QVERIFY(box.size() != QSize(325, 169));
+        QCOMPARE(box.width() > 325, wider);
+        const auto *scroll = box.findChild<QScrollArea *>();
+        QVERIFY(scroll);
+        QCOMPARE(scroll->verticalScrollBar()->maximum() > 0 || scroll->horizontalScrollBar()->maximum() > 0, scrolls);
+        // OK's right end as far from the box's as in the designed box.
+        auto *ok = box.findChild<QPushButton *>(QStringLiteral("btnOk"));
+        QCOMPARE(box.width() - ok->mapTo(&box, QPoint(ok->width(), 0)).x(), 325 - 312);
     }
 };
 

@@ -43,6 +43,12 @@ inline QStringList TakeToasts()
     return texts;
 }
 
+inline QByteArray ReadAll(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
 inline QVariant Value(const QString &file, const char *key)
 {
     QSettings s(file, QSettings::IniFormat);

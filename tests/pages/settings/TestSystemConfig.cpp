@@ -365,6 +365,78 @@ private slots:
         QCOMPARE(TakeToasts(), QStringList() << Tr("Main.System config is buckup failed."));
     }
 
+    // Values typed into every text field that together make "Config.ini" larger than the start
+    // reads: Apply writes nothing and tells why; the running program keeps its settings.
+    void aSaveTheNextStartWouldPutAsideIsNotWritten()
+    {
+        const QByteArray before = ReadAll(Config());
+        CSystemConfig dialog;
+        dialog.show();
+        const QString big(32767, QChar(0x20ac)); // three bytes each in the file
+        auto *types = Child<QComboBox>(&dialog, "cmbAlarmType");
+        for (int i = 0; i < types->count(); ++i) {
+            types->setCurrentIndex(i);
+            Child<QLineEdit>(&dialog, "lineSoundPath")->setText(big);
+        }
+        for (const char *name : {"linePort", "lineUserName", "linePassWord", "linePicturePath", "lineHandleRdPath",
+                                 "lineRemoteRdPath", "lineBackupRdPath"})
+            Child<QLineEdit>(&dialog, name)->setText(big);
+        CDialogSeam::Scope seam;
+        CDialogSeam::answerResult(1);
+        QTest::mouseClick(Child<QPushButton>(&dialog, "btnApple"), Qt::LeftButton);
+
+        QCOMPARE(ReadAll(Config()), before);
+        QCOMPARE(TakeToasts(), QStringList() << Tr("Main.System config could not be saved."));
+        const QList<CDialogSeam::Shown> shown = CDialogSeam::shown();
+        QCOMPARE(shown.size(), 1);
+        QVERIFY2(shown[0].text.contains(QStringLiteral("more than the %1 bytes").arg(AppStartup::kMaxConfigBytes)),
+                 qPrintable(shown[0].text));
+        QVERIFY2(shown[0].text.contains(QStringLiteral("\nAlarm/Alarm_Alarm: 98301 bytes")), qPrintable(shown[0].text));
+        QVERIFY(CAppContext::GetInstance()->m_strPicturePath.isEmpty());
+        QVERIFY(dialog.isVisible());
+    }
+
+    // A backup whose values each fit, restored beside a large value of another group: the file
+    // would be larger than the start reads. Nothing is restored, not even into the dialog, and the
+    // longest values are named wherever they are.
+    void aRestoreOverTheFileBoundChangesNothing()
+    {
+        const QByteArray installed =
+            "[Login]\nFirst=false\n[System]\nLanguage=English\n[About]\nName=" + QByteArray(960000, 'n') + "\n";
+        QVERIFY(UseDataDir(m_data, installed));
+        const QString file = m_data + QStringLiteral("/backup.ini");
+        QByteArray backup("[VMS]\nConfigType=SystemConfig\n[Storage]\n");
+        for (const char *key : {"PicturePath", "HandleRecordPath", "RemoteRecordPath", "BackupRecordPath"})
+            backup += QByteArray(key) + "=/" + QByteArray(32000, 'p') + "\n";
+        QFile out(file);
+        QVERIFY(out.open(QIODevice::WriteOnly));
+        out.write(backup);
+        out.close();
+
+        CSystemConfig dialog;
+        dialog.show();
+        ChangeEverything(dialog, QStringLiteral("/mine"));
+        const QString shownBefore = m_data + QStringLiteral("/shown before.ini");
+        QVERIFY(dialog.WriteBackup(shownBefore));
+        CDialogSeam::Scope seam;
+        CDialogSeam::answerPath(file);
+        CDialogSeam::answerResult(1);
+        QTest::mouseClick(Child<QPushButton>(&dialog, "btnRestore"), Qt::LeftButton);
+        QTRY_VERIFY_WITH_TIMEOUT(!dialog.IsRestoring(), 30000);
+
+        QCOMPARE(ReadAll(Config()), installed);
+        QVERIFY(dialog.isVisible());
+        QCOMPARE(TakeToasts(), QStringList() << Tr("Main.System config is restore failed."));
+        const QString shownAfter = m_data + QStringLiteral("/shown after.ini");
+        QVERIFY(dialog.WriteBackup(shownAfter));
+        QCOMPARE(AllValues(shownAfter), AllValues(shownBefore));
+        const QList<CDialogSeam::Shown> shown = CDialogSeam::shown();
+        QCOMPARE(shown.size(), 2);
+        QCOMPARE(shown[1].className, QString("CInformation"));
+        QVERIFY2(shown[1].text.contains(QStringLiteral("\nAbout/Name: 960000 bytes\nStorage/BackupRecordPath: 32001")),
+                 qPrintable(shown[1].text));
+    }
+
     void applyAndSaveShowTheSuccessToast()
     {
         CSystemConfig dialog;
