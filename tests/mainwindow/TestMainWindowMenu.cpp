@@ -131,6 +131,43 @@ private slots:
         delete menu;
     }
 
+    // Under a starter that waits for the program (the demo's), the restart is asked of it in the
+    // file it names; a file that cannot be written is a restart that cannot start.
+    void switchUserAsksTheStarter_data()
+    {
+        QTest::addColumn<bool>("writable");
+        QTest::newRow("asked") << true;
+        QTest::newRow("cannot be asked") << false;
+    }
+    void switchUserAsksTheStarter()
+    {
+        QFETCH(bool, writable);
+        QTemporaryDir dir;
+        const QString note = writable ? dir.filePath(QStringLiteral("note")) : dir.path(); // a folder
+        qputenv("KORVEL_RESTART_NOTE", note.toUtf8());
+        const auto unset = qScopeGuard([] { qunsetenv("KORVEL_RESTART_NOTE"); });
+        FatherTabWidget window;
+        window.show();
+        CDialogSeam::Scope seam;
+        CDialogSeam::answerResult(1);
+        QMenu *menu = HandlerOf<CMainWindowMenu>(window)->BuildMainMenu();
+        MenuAction(menu, "Main.Switch User")->trigger();
+        delete menu;
+        QCOMPARE(AutoLogin(), QString("false"));
+        if (writable) {
+            QFile file(note);
+            QVERIFY(file.open(QIODevice::ReadOnly));
+            QCOMPARE(file.readAll(), QByteArray("restart\n"));
+            QVERIFY(!window.isVisible());
+            QCOMPARE(ShownClasses(), QStringList{"CInformation:" + Tr("Main.Are you sure to switch user now?")});
+        } else {
+            QVERIFY(window.isVisible());
+            QCOMPARE(ShownClasses(),
+                     (QStringList{"CInformation:" + Tr("Main.Are you sure to switch user now?"),
+                                  "CInformation:" + Tr("Main.The program could not be started again!")}));
+        }
+    }
+
     void restartThatCannotStartStays()
     {
         FatherTabWidget window;
