@@ -133,14 +133,17 @@ private slots:
 
     // Under a starter that waits for the program (the demo's), the restart is asked of it in the
     // file it names; a file that cannot be written is a restart that cannot start.
-    void switchUserAsksTheStarter_data()
+    void restartAsksTheStarter_data()
     {
+        QTest::addColumn<bool>("language"); // else Switch User from the main menu
         QTest::addColumn<bool>("writable");
-        QTest::newRow("asked") << true;
-        QTest::newRow("cannot be asked") << false;
+        QTest::newRow("switch user") << false << true;
+        QTest::newRow("switch user, starter not reached") << false << false;
+        QTest::newRow("new language") << true << true;
     }
-    void switchUserAsksTheStarter()
+    void restartAsksTheStarter()
     {
+        QFETCH(bool, language);
         QFETCH(bool, writable);
         QTemporaryDir dir;
         const QString note = writable ? dir.filePath(QStringLiteral("note")) : dir.path(); // a folder
@@ -150,20 +153,26 @@ private slots:
         window.show();
         CDialogSeam::Scope seam;
         CDialogSeam::answerResult(1);
-        QMenu *menu = HandlerOf<CMainWindowMenu>(window)->BuildMainMenu();
-        MenuAction(menu, "Main.Switch User")->trigger();
-        delete menu;
-        QCOMPARE(AutoLogin(), QString("false"));
+        const QString question = Tr(language ? "Main.Are you restarting?" : "Main.Are you sure to switch user now?");
+        if (language) {
+            // What the system settings dialog calls once it has saved a new language.
+            window.RestartApplication();
+        } else {
+            QMenu *menu = HandlerOf<CMainWindowMenu>(window)->BuildMainMenu();
+            MenuAction(menu, "Main.Switch User")->trigger();
+            delete menu;
+            QCOMPARE(AutoLogin(), QString("false"));
+        }
         if (writable) {
             QFile file(note);
             QVERIFY(file.open(QIODevice::ReadOnly));
             QCOMPARE(file.readAll(), QByteArray("restart\n"));
             QVERIFY(!window.isVisible());
-            QCOMPARE(ShownClasses(), QStringList{"CInformation:" + Tr("Main.Are you sure to switch user now?")});
+            QCOMPARE(ShownClasses(), QStringList{"CInformation:" + question});
         } else {
             QVERIFY(window.isVisible());
             QCOMPARE(ShownClasses(),
-                     (QStringList{"CInformation:" + Tr("Main.Are you sure to switch user now?"),
+                     (QStringList{"CInformation:" + question,
                                   "CInformation:" + Tr("Main.The program could not be started again!")}));
         }
     }
