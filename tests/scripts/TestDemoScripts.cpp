@@ -38,10 +38,15 @@ Run RunScript(const QString &script, const QStringList &arguments, const QProces
     return r;
 }
 
-int FreePort()
+// Two loopback ports that nothing listens on (held together, so that they differ).
+bool FreePorts(int *first, int *second)
 {
-    QTcpServer server;
-    return server.listen(QHostAddress::LocalHost, 0) ? server.serverPort() : 0;
+    QTcpServer a, b;
+    if (!a.listen(QHostAddress::LocalHost, 0) || !b.listen(QHostAddress::LocalHost, 0))
+        return false;
+    *first = a.serverPort();
+    *second = b.serverPort();
+    return true;
 }
 
 bool WriteFile(const QString &path, const QByteArray &bytes, bool executable = false)
@@ -111,8 +116,8 @@ private slots:
         QFETCH(int, exitCode);
         QTemporaryDir root;
         const QString tree = root.filePath(QStringLiteral("tree"));
-        const int service = FreePort(), device = FreePort();
-        QVERIFY(service > 0 && device > 0 && service != device);
+        int service = 0, device = 0;
+        QVERIFY(FreePorts(&service, &device));
         QVERIFY(WriteFile(tree + "/demo/catalogue.xml",
                           QStringLiteral("<devsim service=\"%1\">\n  <device name=\"cam\" family=\"Pelmark\" "
                                          "port=\"%2\" user=\"admin\" password=\"admin\"/>\n</devsim>\n")
