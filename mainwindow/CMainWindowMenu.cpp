@@ -15,6 +15,7 @@
 #include <QAction>
 #include <QCoreApplication>
 #include <QDir>
+#include <QFile>
 #include <QMenu>
 #include <QProcess>
 #include <QSettings>
@@ -26,6 +27,19 @@ namespace {
 std::mutex g_launcherLock;
 CMainWindowMenu::Launcher g_launcher;
 
+// A starter that waits for the program (the demo) names a file in KORVEL_RESTART_NOTE: the restart
+// is asked of it there, and it starts the new copy once this one has ended, so that it knows when
+// the last copy ends.
+bool AskStarterToRestart(const QString &note)
+{
+    QFile file(note);
+    const QByteArray text = "restart\n";
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(text) != text.size())
+        return false;
+    file.close();
+    return file.error() == QFileDevice::NoError;
+}
+
 bool LaunchNewInstance()
 {
     CMainWindowMenu::Launcher launcher;
@@ -35,6 +49,9 @@ bool LaunchNewInstance()
     }
     if (launcher)
         return launcher(QCoreApplication::applicationFilePath());
+    const QString note = qEnvironmentVariable("KORVEL_RESTART_NOTE");
+    if (!note.isEmpty())
+        return AskStarterToRestart(note);
     return QProcess::startDetached(QCoreApplication::applicationFilePath(), QStringList());
 }
 

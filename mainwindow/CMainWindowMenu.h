@@ -25,7 +25,8 @@ public:
     void OpenSystemConfig();
     // Asks, then starts a new instance and quits.
     void RestartApplication();
-    // How a new instance is started (QProcess::startDetached); tests replace it.
+    // How a new instance is started (QProcess::startDetached, or by the starter that named a file in
+    // KORVEL_RESTART_NOTE, which is asked there); tests replace it.
     using Launcher = std::function<bool(const QString &program)>;
     static void SetRestartLauncher(Launcher launcher);
 

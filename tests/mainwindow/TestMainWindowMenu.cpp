@@ -131,6 +131,52 @@ private slots:
         delete menu;
     }
 
+    // Under a starter that waits for the program (the demo's), the restart is asked of it in the
+    // file it names; a file that cannot be written is a restart that cannot start.
+    void restartAsksTheStarter_data()
+    {
+        QTest::addColumn<bool>("language"); // else Switch User from the main menu
+        QTest::addColumn<bool>("writable");
+        QTest::newRow("switch user") << false << true;
+        QTest::newRow("switch user, starter not reached") << false << false;
+        QTest::newRow("new language") << true << true;
+    }
+    void restartAsksTheStarter()
+    {
+        QFETCH(bool, language);
+        QFETCH(bool, writable);
+        QTemporaryDir dir;
+        const QString note = writable ? dir.filePath(QStringLiteral("note")) : dir.path(); // a folder
+        qputenv("KORVEL_RESTART_NOTE", note.toUtf8());
+        const auto unset = qScopeGuard([] { qunsetenv("KORVEL_RESTART_NOTE"); });
+        FatherTabWidget window;
+        window.show();
+        CDialogSeam::Scope seam;
+        CDialogSeam::answerResult(1);
+        const QString question = Tr(language ? "Main.Are you restarting?" : "Main.Are you sure to switch user now?");
+        if (language) {
+            // What the system settings dialog calls once it has saved a new language.
+            window.RestartApplication();
+        } else {
+            QMenu *menu = HandlerOf<CMainWindowMenu>(window)->BuildMainMenu();
+            MenuAction(menu, "Main.Switch User")->trigger();
+            delete menu;
+            QCOMPARE(AutoLogin(), QString("false"));
+        }
+        if (writable) {
+            QFile file(note);
+            QVERIFY(file.open(QIODevice::ReadOnly));
+            QCOMPARE(file.readAll(), QByteArray("restart\n"));
+            QVERIFY(!window.isVisible());
+            QCOMPARE(ShownClasses(), QStringList{"CInformation:" + question});
+        } else {
+            QVERIFY(window.isVisible());
+            QCOMPARE(ShownClasses(),
+                     (QStringList{"CInformation:" + question,
+                                  "CInformation:" + Tr("Main.The program could not be started again!")}));
+        }
+    }
+
     void restartThatCannotStartStays()
     {
         FatherTabWidget window;

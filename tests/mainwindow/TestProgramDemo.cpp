@@ -37,7 +37,7 @@ const int kWait = 60000;
 // A device of the demo's catalogue as the README describes it.
 struct CatalogueDevice
 {
-    QString name, family, kind;
+    QString name, family, kind, user, password;
     int port = 0, channels = 1;
     bool locked = false, cloud = false;
 };
@@ -60,6 +60,8 @@ QList<CatalogueDevice> DemoDevices()
         d.name = QString::fromUtf8(e->Attribute("name"));
         d.family = QString::fromUtf8(e->Attribute("family"));
         d.kind = QString::fromUtf8(e->Attribute("kind"));
+        d.user = QString::fromUtf8(e->Attribute("user"));
+        d.password = QString::fromUtf8(e->Attribute("password"));
         e->QueryIntAttribute("port", &d.port);
         e->QueryIntAttribute("channels", &d.channels);
         int locked = 0;
@@ -103,6 +105,33 @@ QString Readme()
     return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()).simplified() : QString();
 }
 
+// The README's command lines that hand the simulator a command ("build/release/tree/bin/devsim --send ..."),
+// in order, as lines of the shell.
+QStringList ReadmeSimulatorCommands()
+{
+    QFile file(QStringLiteral(KORVEL_SOURCE_DIR "/README.md"));
+    QStringList lines;
+    if (file.open(QIODevice::ReadOnly))
+        for (const QString &line : QString::fromUtf8(file.readAll()).split(QLatin1Char('\n')))
+            if (line.startsWith(QLatin1String("build/release/tree/bin/devsim --send ")))
+                lines << line;
+    return lines;
+}
+
+// One of them run by the shell with the test's tree for the README's, on the test's simulator.
+bool RunReadmeCommand(const QString &line, int servicePort)
+{
+    QProcess shell;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("KORVEL_DEVSIM_SERVICE"), QString::number(servicePort));
+    shell.setProcessEnvironment(env);
+    shell.setProcessChannelMode(QProcess::ForwardedChannels);
+    QString command = line;
+    command.replace(0, int(qstrlen("build/release/tree")), QStringLiteral(KORVEL_TREE));
+    shell.start(QStringLiteral("bash"), {QStringLiteral("-c"), command});
+    return shell.waitForFinished(60000) && shell.exitStatus() == QProcess::NormalExit && shell.exitCode() == 0;
+}
+
 QVariant Setting(const QString &key)
 {
     QSettings ini(WindowDataDir() + QStringLiteral("/Config.ini"), QSettings::IniFormat);
@@ -140,7 +169,26 @@ QStringList TabTitles(const FatherTabWidget &window)
     return titles;
 }
 
-enum Promise { Login, DevicesListed, AlarmsReachTheOperator, CloudAccount, LastPagesRestored, PagesWithoutTile };
+// The Event page once the device `name` is logged in; nullptr when it is not within the wait.
+CEventWidget *EventPageOnceLoggedIn(const QString &name)
+{
+    const int id = DeviceId(name);
+    const auto loggedIn = [id] { return CDataCenter::GetInstance()->GetDeviceLoginState(id) == 2; };
+    if (id <= 0 || !QTest::qWaitFor(loggedIn, kWait))
+        return nullptr;
+    return qobject_cast<CEventWidget *>(CGuiCenter::GetInstance()->PeekPage(TAB_EVENT));
+}
+
+enum Promise {
+    Login,
+    DevicesListed,
+    AlarmsReachTheOperator,
+    CloudAccount,
+    CommandLine,
+    DeviceLogins,
+    LastPagesRestored,
+    PagesWithoutTile
+};
 } // namespace
 
 class TestProgramDemo : public QObject
@@ -213,10 +261,7 @@ class TestProgramDemo : public QObject
         QCOMPARE(Setting(QStringLiteral("Alarm/EventDialog")).toString(), QStringLiteral("true"));
         // A motion of the first camera, with no linkage made, reaches the Event page and the pop-up.
         const QString camera = QStringLiteral("pelmark-ipc-1");
-        const int id = DeviceId(camera);
-        QVERIFY(id > 0);
-        QTRY_COMPARE_WITH_TIMEOUT(CDataCenter::GetInstance()->GetDeviceLoginState(id), 2, kWait);
-        auto *events = qobject_cast<CEventWidget *>(CGuiCenter::GetInstance()->PeekPage(TAB_EVENT));
+        CEventWidget *events = EventPageOnceLoggedIn(camera);
         QVERIFY(events);
         const int before = events->Table()->rowCount();
         const QByteArray raise = "alarm device=" + camera.toUtf8() + " kind=1 index=0 state=";
@@ -251,6 +296,57 @@ class TestProgramDemo : public QObject
         QVERIFY(CDialogSeam::shown().isEmpty());
         QTRY_COMPARE_WITH_TIMEOUT(page->tableVenn()->rowCount(), 1, kWait);
         QCOMPARE(page->tableVenn()->text(0, CDevicesWidget::COL_NAME), QStringLiteral("Cloud porch"));
+    }
+
+    // The README's command lines, one after the other: the camera's motion starts (the Event page and
+    // the pop-up show it) and ends, the camera goes offline and comes back, in the program.
+    void CheckCommandLine()
+    {
+        const QStringList lines = ReadmeSimulatorCommands();
+        QCOMPARE(lines.size(), 4);
+        const QString camera = QStringLiteral("pelmark-ipc-2");
+        for (const QString &line : lines)
+            QVERIFY2(line.contains(QStringLiteral("device=") + camera), qPrintable(line));
+        CEventWidget *events = EventPageOnceLoggedIn(camera);
+        QVERIFY(events);
+        const int id = DeviceId(camera);
+        const int before = events->Table()->rowCount();
+        const int popped = AlarmPopup()->CountLabel()->text().toInt();
+        QVERIFY(RunReadmeCommand(lines.at(0), m_sim.servicePort));
+        QTRY_COMPARE_WITH_TIMEOUT(events->Table()->rowCount(), before + 1, kWait);
+        QCOMPARE(events->Table()->item(0, 3)->text(), camera);
+        QTRY_COMPARE_WITH_TIMEOUT(AlarmPopup()->CountLabel()->text().toInt(), popped + 1, kWait);
+        QVERIFY(AlarmPopup()->isVisible());
+        QVERIFY(RunReadmeCommand(lines.at(1), m_sim.servicePort));
+
+        CDevicesWidget *page = DevicesPage();
+        QVERIFY(page);
+        const int online = page->onlineCount()->text().toInt();
+        QVERIFY(RunReadmeCommand(lines.at(2), m_sim.servicePort));
+        QTRY_VERIFY_WITH_TIMEOUT(CDataCenter::GetInstance()->GetDeviceLoginState(id) != 2, kWait);
+        QTRY_COMPARE_WITH_TIMEOUT(page->onlineCount()->text().toInt(), online - 1, kWait);
+        QVERIFY(RunReadmeCommand(lines.at(3), m_sim.servicePort));
+        QTRY_COMPARE_WITH_TIMEOUT(CDataCenter::GetInstance()->GetDeviceLoginState(id), 2, kWait);
+        QTRY_COMPARE_WITH_TIMEOUT(page->onlineCount()->text().toInt(), online, kWait);
+    }
+
+    // The logins the README gives are the catalogue's, and the simulator takes them.
+    void CheckDeviceLogins()
+    {
+        const QMap<QString, QString> passwords{{"pelmark-ipc-3", "12345"}, {"pelmark-cloud-1", "qirnu"}};
+        const QList<CatalogueDevice> devices = DemoDevices();
+        QCOMPARE(devices.size(), m_sim.ports.size());
+        for (int i = 0; i < devices.size(); ++i) {
+            const CatalogueDevice &d = devices.at(i);
+            QCOMPARE(d.user, QStringLiteral("admin"));
+            QCOMPARE(d.password, passwords.value(d.name, QStringLiteral("admin")));
+            if (d.family == QLatin1String("Tamsel"))
+                continue; // an RTSP camera: its login is the stream's, which the live tests play
+            devsim::DevsimClient client;
+            QCOMPARE(client.connect("127.0.0.1", m_sim.ports.at(i)), int(devsim::StOk));
+            QCOMPARE(client.login(d.user.toStdString(), d.password.toStdString()),
+                     int(d.locked ? devsim::StLocked : devsim::StOk));
+        }
     }
 
     void CheckLastPagesRestored()
@@ -386,6 +482,15 @@ private slots:
         QTest::newRow("cloud account") << "sets bit 0x10 of \"P2P/p2p\", which shows the device list's Vennel tab, "
                                           "where the cloud account signs in"
                                        << int(CloudAccount);
+        QTest::newRow("command line")
+            << "The alarm shows on the Event page and in the alarm pop-up; the device list shows the device "
+               "offline, and online again once the program has logged in again."
+            << int(CommandLine);
+        QTest::newRow("device logins")
+            << "The LAN search's Add asks for a device's login: user `admin` and password `admin` on every demo "
+               "device but `pelmark-ipc-3` (password `12345`) and `pelmark-cloud-1` (password `qirnu`); "
+               "`pelmark-ipc-locked` refuses every login."
+            << int(DeviceLogins);
         QTest::newRow("last pages") << "sets the initial page to \"Resume last page\", so that the pages open when "
                                        "the program ends come back at its next start"
                                     << int(LastPagesRestored);
@@ -412,6 +517,8 @@ private slots:
         case DevicesListed: CheckDevicesListed(); break;
         case AlarmsReachTheOperator: CheckAlarms(); break;
         case CloudAccount: CheckCloudAccount(); break;
+        case CommandLine: CheckCommandLine(); break;
+        case DeviceLogins: CheckDeviceLogins(); break;
         case LastPagesRestored: CheckLastPagesRestored(); break;
         case PagesWithoutTile: CheckPagesWithoutTile(); break;
         default: QFAIL("no such promise");

@@ -140,6 +140,37 @@ double moving(const QByteArray &a, const QByteArray &b, QSize size)
     return blockShare(size, 2, [&](int x, int y) { return qAbs(int(uchar(a[y * w + x])) - int(uchar(b[y * w + x]))); });
 }
 
+// devsim run as a command line; what it printed on each stream.
+struct Run
+{
+    int exitCode = -1;
+    QString out, err;
+};
+
+Run RunDevsim(const QStringList &arguments, const QProcessEnvironment &env = QProcessEnvironment::systemEnvironment())
+{
+    QProcess p;
+    p.setProcessEnvironment(env);
+    p.start(QStringLiteral(KORVEL_TREE "/bin/devsim"), arguments);
+    Run r;
+    if (!p.waitForFinished(60000)) {
+        p.kill();
+        p.waitForFinished(30000);
+        return r;
+    }
+    r.exitCode = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
+    r.out = QString::fromUtf8(p.readAllStandardOutput());
+    r.err = QString::fromUtf8(p.readAllStandardError());
+    return r;
+}
+
+// A loopback port that nothing listens on (as long as nobody takes it meanwhile).
+int FreePort()
+{
+    QTcpServer server;
+    return server.listen(QHostAddress::LocalHost, 0) ? server.serverPort() : 0;
+}
+
 } // namespace
 
 class TestDevsim : public QObject
@@ -174,6 +205,9 @@ private slots:
     void lanSearchAnswersTheCurrentPort_data();
     void lanSearchAnswersTheCurrentPort();
     void stopsOnCommand();
+    void commandLineSends();
+    void commandLineRefusals_data();
+    void commandLineRefusals();
     void stopsOnSignal_data();
     void stopsOnSignal();
 
@@ -185,7 +219,7 @@ private:
         c.setTimeout(60000); // the first stream of a channel encodes its loop
         return c.connect("127.0.0.1", port(device)) == StOk && c.login("admin", "secret") == StOk;
     }
-    enum { Cam, Nvr, Locked, Refuse, Unreachable, Hidden, CameraD1, CameraCif, Heavy, Stamped, Moving };
+    enum { Cam, Nvr, Locked, Refuse, Unreachable, Hidden, CameraD1, CameraCif, Heavy, Stamped, Moving, Sent };
     DevsimStreamStats statsOf(int device, int32_t stream, bool *found);
     // The first `count` access units of channel 0's main stream, and its picture size; empty when
     // the stream did not open or send them.
@@ -214,7 +248,8 @@ void TestDevsim::initTestCase()
              .arg(pel),
          QStringLiteral("name=\"heavy\" %1 content=\"camera\" bitrate=\"20000\" searchable=\"0\"").arg(pel),
          QStringLiteral("name=\"stamped\" %1 width=\"320\" height=\"240\" sendStamp=\"1\" searchable=\"0\"").arg(pel),
-         QStringLiteral("name=\"moving\" family=\"Ferrund\" user=\"admin\" password=\"secret\"")}));
+         QStringLiteral("name=\"moving\" family=\"Ferrund\" user=\"admin\" password=\"secret\""),
+         QStringLiteral("name=\"sent\" %1 alarmIn=\"1\" searchable=\"0\"").arg(pel)}));
 }
 
 void TestDevsim::login_data()
@@ -902,6 +937,87 @@ void TestDevsim::stopsOnCommand()
     QCOMPARE(sim.process.exitStatus(), QProcess::NormalExit);
     QCOMPARE(sim.process.exitCode(), 0);
     QVERIFY(sim.process.readAll().contains("devsim stopped"));
+}
+
+// The command line's --send: an alarm that a logged-in client hears, a device taken offline and back.
+void TestDevsim::commandLineSends()
+{
+    const QString service = QString::number(m_sim.servicePort);
+    Sink sink;
+    DevsimClient c;
+    QVERIFY(logIn(c, Sent));
+    c.setEventCallback(sink.eventCb());
+    const Run alarm = RunDevsim({"--send", "alarm device=sent kind=1 index=0 state=1", "--service", service});
+    QCOMPARE(alarm.exitCode, 0);
+    QCOMPARE(alarm.out.trimmed(), QStringLiteral("ok"));
+    QTRY_COMPARE_WITH_TIMEOUT(sink.eventCount(DevsimEvent::Alarm), 1, 30000);
+    {
+        std::lock_guard<std::mutex> lock(sink.mutex);
+        const DevsimEvent &e = sink.events.front();
+        QCOMPARE(e.alarmKind, 1);
+        QCOMPARE(e.index, 0);
+        QCOMPARE(e.state, 1);
+    }
+    // The port from the environment, as the stand-ins find it; the device by its port.
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("KORVEL_DEVSIM_SERVICE", "127.0.0.1:" + service);
+    QCOMPARE(
+        RunDevsim({"--send", QStringLiteral("alarm device=%1 kind=1 index=0 state=0").arg(port(Sent))}, env).exitCode,
+        0);
+    QTRY_COMPARE_WITH_TIMEOUT(sink.eventCount(DevsimEvent::Alarm), 2, 30000);
+    {
+        std::lock_guard<std::mutex> lock(sink.mutex);
+        QCOMPARE(sink.events.back().state, 0);
+    }
+
+    // Offline: no new connection, and the open ones dropped; the commands go in order.
+    const Run offline =
+        RunDevsim({"--send", "offline device=sent", "--send", "disconnect device=sent", "--service", service});
+    QCOMPARE(offline.exitCode, 0);
+    QCOMPARE(offline.out, QStringLiteral("ok\nok\n"));
+    QTRY_COMPARE_WITH_TIMEOUT(sink.eventCount(DevsimEvent::Disconnected), 1, 30000);
+    DevsimClient refused;
+    QCOMPARE(refused.connect("127.0.0.1", port(Sent)), int(StConnectFailed));
+    const Run list = RunDevsim({"--send", "list", "--service", service});
+    QCOMPARE(list.exitCode, 0);
+    QVERIFY2(list.out.contains(QStringLiteral("sent %1 refuse 0").arg(port(Sent))), qPrintable(list.out));
+
+    QCOMPARE(RunDevsim({"--send", "online device=sent", "--service", service}).exitCode, 0);
+    DevsimClient back;
+    QVERIFY(logIn(back, Sent));
+}
+
+void TestDevsim::commandLineRefusals_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<int>("exitCode");
+    QTest::addColumn<QString>("says"); // on stderr, or on stdout for the help
+    const QString service = QString::number(m_sim.servicePort);
+    QTest::newRow("unknown device") << QStringList{"--send", "alarm device=none kind=0", "--service", service} << 1
+                                    << "unknown device";
+    QTest::newRow("unknown command") << QStringList{"--send", "sing device=sent", "--service", service} << 1
+                                     << "unknown command";
+    QTest::newRow("stops at a refusal") << QStringList{"--send",    "sing device=sent",
+                                                       "--send",    "offline device=sent",
+                                                       "--service", service}
+                                        << 1 << "sing device=sent: unknown command";
+    QTest::newRow("no simulator") << QStringList{"--send", "list", "--service", QString::number(FreePort())} << 1
+                                  << "no simulator answers";
+    QTest::newRow("no port") << QStringList{"--send", "list", "--service", "x"} << 2 << "is no port";
+    QTest::newRow("help names it") << QStringList{"--help"} << 0 << "--send <command>";
+}
+
+void TestDevsim::commandLineRefusals()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(int, exitCode);
+    QFETCH(QString, says);
+    const Run r = RunDevsim(arguments);
+    QCOMPARE(r.exitCode, exitCode);
+    QVERIFY2((exitCode == 0 ? r.out : r.err).contains(says), qPrintable(r.out + r.err));
+    // Nothing after a refusal was sent: the device still answers.
+    DevsimClient c;
+    QCOMPARE(c.connect("127.0.0.1", port(Sent)), int(StOk));
 }
 
 void TestDevsim::stopsOnSignal_data()

@@ -1,0 +1,53 @@
+#!/usr/bin/env bash
+# Runs the demo on a built runnable tree: readies its data folder, starts the device simulator with
+# the demo catalogue, runs the program (under Xvfb when there is no display) until its last copy
+# ends (scripts/run-program.sh: Switch User restarts it), then stops the simulator.
+# Usage: demo-run.sh <tree> [arguments of the program]
+# Ends with 0 when the program ended normally, 1 when the simulator could not start, else with the
+# program's failing status.
+set -euo pipefail
+SCRIPTS=$(cd "$(dirname "$0")" && pwd)
+TREE=$1
+shift
+DEMO_PASSWORD=${DEMO_PASSWORD:-Demo#2026}
+"$TREE/bin/demo_datadir" "$TREE/demo/catalogue.xml" "$DEMO_PASSWORD"
+
+# The program starts only once the simulator listens on every port of its catalogue: otherwise it
+# would talk to whatever program holds them. The simulator says "devsim ready" when it listens, and
+# exits naming the port it could not take.
+SIM_LOG=${SIM_LOG:-$(dirname "$TREE")/devsim.log}
+SIM_WAIT=${SIM_WAIT:-60}
+"$TREE/bin/devsim" --catalogue "$TREE/demo/catalogue.xml" --exit-with-parent >"$SIM_LOG" 2>&1 &
+SIM_PID=$!
+trap 'kill "$SIM_PID" 2>/dev/null || true' EXIT
+deadline=$((SECONDS + SIM_WAIT))
+until grep -q '^devsim ready' "$SIM_LOG"; do
+  if ! kill -0 "$SIM_PID" 2>/dev/null; then
+    echo "demo: the device simulator could not start:" >&2
+    sed 's/^/  /' "$SIM_LOG" >&2
+    if grep -q 'cannot listen on' "$SIM_LOG"; then
+      echo "demo: another program holds that port (an earlier demo still running?); stop it and run the demo again." >&2
+    fi
+    exit 1
+  fi
+  if [ "$SECONDS" -ge "$deadline" ]; then
+    echo "demo: the device simulator was not ready within $SIM_WAIT s (SIM_WAIT); its output is in $SIM_LOG." >&2
+    exit 1
+  fi
+  sleep 0.2
+done
+echo "Log in as qirnu with the password $DEMO_PASSWORD (set DEMO_PASSWORD for another on a fresh tree)," >&2
+echo "open Live View on the start page and double-click a camera in the tree." >&2
+run=(bash "$SCRIPTS/run-program.sh" "$TREE/bin/Korvel VMS" "$@")
+if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then
+  echo "No display: running under Xvfb." >&2
+  run=(xvfb-run -a "${run[@]}")
+fi
+status=0
+"${run[@]}" || status=$?
+# The simulator stops on SIGTERM; should it hang, it is killed after 10 s.
+kill "$SIM_PID" 2>/dev/null || true
+(sleep 10 && kill -KILL "$SIM_PID" 2>/dev/null) &
+wait "$SIM_PID" 2>/dev/null || true
+kill $! 2>/dev/null || true
+exit "$status"
