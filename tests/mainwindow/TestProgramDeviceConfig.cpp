@@ -11,6 +11,7 @@
 #include <QLabel>
 #include <QPainter>
 #include <QPushButton>
+#include <QTableWidget>
 #include <QtTest>
 
 #include "DeviceByName.h"
@@ -72,6 +73,13 @@ class TestProgramDeviceConfig : public QObject
         const QString path =
             QStringLiteral("%1/%2_skin%3.png").arg(shots, name).arg(CAppContext::GetInstance()->m_nStyle);
         qInfo("%s %s", widget->grab().save(path, "PNG") ? "wrote" : "FAILED", qPrintable(path));
+    }
+    // How the screens show the first channel's name and the device's address.
+    static QList<QImage> Look(CConfigureScreen *screen)
+    {
+        QTableWidget *names = screen->names();
+        auto *device = screen->findChild<QLabel *>(QStringLiteral("device"));
+        return {names->viewport()->grab(names->visualItemRect(names->item(0, 1))).toImage(), device->grab().toImage()};
     }
     // Typed into the search line as the operator does: a click gives it the focus.
     static void Search(CLoginDeviceTree *tree, const QString &text)
@@ -224,6 +232,8 @@ private slots:
         QCOMPARE(screen->names()->item(0, 1)->text(), name);
         QCOMPARE(ClickSaveNames(screen), status);
         Shot(m_window.get(), QStringLiteral("devicecfg_loggedout"));
+        // And they look it: the channel's name and the device's address are drawn dimmed.
+        const QList<QImage> dimmed = Look(screen);
 
         m_window->setCurrentWidget(DeviceList());
         QTRY_VERIFY_WITH_TIMEOUT(!login->isChecked(), kWait);
@@ -235,6 +245,9 @@ private slots:
         m_window->setCurrentWidget(page);
         ClickItem(tree->Tree(), back);
         QVERIFY(page->host()->isEnabled());
+        const QList<QImage> shown = Look(screen);
+        for (int i = 0; i < shown.size(); ++i)
+            QVERIFY2(shown[i] != dimmed[i], qPrintable(QString::number(i)));
         QVERIFY(TypeChannelName(screen, 0, QStringLiteral("Side gate")));
         QCOMPARE(ClickSaveNames(screen), QStringLiteral("Saved."));
         QVERIFY(TypeChannelName(screen, 0, name));
