@@ -45,6 +45,7 @@ CDeviceConfig::CDeviceConfig(QWidget *parent) : QWidget(parent)
     rightLayout->setObjectName(QStringLiteral("verticalLayout"));
     rightLayout->setSpacing(6);
     rightLayout->setContentsMargins(11, 11, 11, 11);
+    m_pHostPane = right;
     m_pHost = new CSubRemoteCfg(right);
     m_pHost->setObjectName(QStringLiteral("SubRenoteCfgwnd"));
     m_pHost->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
@@ -74,12 +75,20 @@ void CDeviceConfig::slot_currentCHNNL(int deviceId, int, int)
     const CDeviceRef device{deviceId};
     if (!device || !mayConfigure(*device.get()))
         return;
-    m_pHost->setEnabled(true);
+    EnableHost(true);
     m_pHost->SetDevice(deviceId);
     m_pHost->ShowConfigWindow(true);
 }
 
 void CDeviceConfig::slot_disable()
 {
-    m_pHost->setEnabled(false);
+    EnableHost(false);
+}
+
+void CDeviceConfig::EnableHost(bool enable)
+{
+    // The screens are the library's window, which it places by the host's geometry in the host's
+    // parent, beside the host: only the parent's state reaches them.
+    m_pHostPane->setEnabled(enable);
+    m_pHost->setEnabled(enable);
 }

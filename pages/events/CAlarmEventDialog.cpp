@@ -35,7 +35,9 @@ CAlarmEventDialog::CAlarmEventDialog(QWidget *parent) : QDialog(parent)
         layout->addItem(new QSpacerItem(20, 8, QSizePolicy::Minimum, QSizePolicy::Fixed));
 
     UpdateAlarmCount();
-    setWindowFlags(Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint);
+    // Out of the window manager's stacking as well: a window manager stacks a focused window of the
+    // whole screen's size (the main window maximised) above the windows kept on top.
+    setWindowFlags(Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint | Qt::BypassWindowManagerHint);
     setAttribute(Qt::WA_TranslucentBackground);
     // Both blink pictures once: the tick only swaps them.
     const QString resources = CAppContext::GetInstance()->m_strResourceDir;

@@ -8,9 +8,10 @@
 class QLabel;
 class QSpacerItem;
 
-// The small frameless window near the top-right corner of the desktop that shows the number of
-// unhandled alarms and blinks while there are any; a double click asks for the event page
-// (sig_TabOpen(5, 1), which the main window takes to its tab opening). GUI thread only.
+// The small frameless window near the top-right corner of the desktop, above every other window,
+// that shows the number of unhandled alarms and blinks while there are any; a double click asks for
+// the event page (sig_TabOpen(5, 1), which the main window takes to its tab opening). GUI thread
+// only.
 class CAlarmEventDialog : public QDialog
 {
     Q_OBJECT

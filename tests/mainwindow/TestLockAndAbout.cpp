@@ -41,6 +41,16 @@ int AddUser(const QString &name, const QString &storedPassword)
     user.right = UserRights::StoredMenuMask(0xFF, name);
     return XMLUserInfo::AddUser(user);
 }
+
+// The user "operator" with the password "Secret1", logged in.
+bool LogInOperator()
+{
+    if (AddUser(QStringLiteral("operator"), UserRights::Encipher(QStringLiteral("Secret1"), QStringLiteral("operator")))
+        != 0)
+        return false;
+    CAppContext::GetInstance()->m_strUserName = QStringLiteral("operator");
+    return true;
+}
 } // namespace
 
 // The lock screen and the About box, without the main window.
@@ -97,10 +107,7 @@ private slots:
     void escapeKeepsItLockedAndTheRightPasswordUnlocksAfterAWrongOne()
     {
         UserDataDir data;
-        QCOMPARE(AddUser(QStringLiteral("operator"),
-                         UserRights::Encipher(QStringLiteral("Secret1"), QStringLiteral("operator"))),
-                 0);
-        CAppContext::GetInstance()->m_strUserName = QStringLiteral("operator");
+        QVERIFY(LogInOperator());
         CLockDialog dialog;
         QVERIFY(TypeIntoFocused(&dialog, dialog.form().linePassword, "nope"));
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
@@ -112,6 +119,45 @@ private slots:
         QCOMPARE(dialog.form().labError->text(), Tr("Main.Invalid Password!"));
         dialog.form().linePassword->clear();
         QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("Secret1"));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        QVERIFY(!dialog.isVisible());
+    }
+
+    // Return in the password field unlocks wherever the focus was before: after the OK button had
+    // it (by Tab, or by a click on OK with a wrong password) and the operator clicked back into the
+    // field.
+    void returnInTheFieldUnlocksAfterTheButtonHadTheFocus_data()
+    {
+        QTest::addColumn<bool>("tabToOk");
+        QTest::addColumn<bool>("clickOkFirst");
+        QTest::newRow("focus never on OK") << false << false;
+        QTest::newRow("Tab to OK and back by a click") << true << false;
+        QTest::newRow("OK clicked with a wrong password") << false << true;
+        QTest::newRow("both") << true << true;
+    }
+    void returnInTheFieldUnlocksAfterTheButtonHadTheFocus()
+    {
+        QFETCH(bool, tabToOk);
+        QFETCH(bool, clickOkFirst);
+        UserDataDir data;
+        QVERIFY(LogInOperator());
+        CLockDialog dialog;
+        QLineEdit *field = dialog.form().linePassword;
+        QPushButton *ok = dialog.form().btnOk;
+        QVERIFY(TypeIntoFocused(&dialog, field, "nope"));
+        if (tabToOk) {
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+            QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget *>(ok));
+        }
+        if (clickOkFirst) {
+            QTest::mouseClick(ok, Qt::LeftButton);
+            QCOMPARE(dialog.form().labError->text(), Tr("Main.Invalid Password!"));
+        }
+        QTest::mouseClick(field, Qt::LeftButton);
+        QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget *>(field));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("Secret1"));
+        QCOMPARE(field->text(), QStringLiteral("Secret1"));
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
         QVERIFY(!dialog.isVisible());
     }

@@ -2,6 +2,7 @@
 
 #include "QuietWindow.h"
 #include "mainwindow/CTitleStrip.h"
+#include "pages/events/CAlarmEventDialog.h"
 #include "widgets/CDialogSeam.h"
 #include "widgets/CMyLabel.h"
 #include "widgets/CPUandRAM.h"
@@ -9,6 +10,7 @@
 #include <QMenu>
 #include <QScreen>
 #include <QTabBar>
+#include <QWindow>
 
 namespace {
 QString Tr(const char *key)
@@ -177,6 +179,31 @@ private slots:
 
         QTest::mouseClick(&window, Qt::LeftButton, Qt::NoModifier, TitleStripPoint(window, CTitleStrip::MINIMISE));
         QCOMPARE(window.windowState(), Qt::WindowMinimized);
+    }
+
+    // Maximised by its button, the window covers the whole screen; a window manager takes such a
+    // frameless window, once focused, for a full-screen one and stacks it above the windows it keeps
+    // on top. The alarm pop-up the window made (a tool window of no parent) stays above it: kept on
+    // top and out of the window manager's stacking, as the drop-downs are.
+    void maximisedWindowLeavesThePopupAbove()
+    {
+        CAppContext::GetInstance()->m_bEventDialog = true;
+        FatherTabWidget window;
+        window.resize(1024, 768);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QTest::mouseClick(&window, Qt::LeftButton, Qt::NoModifier, TitleStripPoint(window, CTitleStrip::MAXIMISE));
+        QCOMPARE(window.geometry(), QGuiApplication::primaryScreen()->geometry());
+
+        CAlarmEventDialog *popup = AlarmPopup();
+        QVERIFY(popup && popup->isVisible());
+        QVERIFY(!popup->parentWidget());
+        QCOMPARE(popup->windowType(), Qt::Tool);
+        for (Qt::WindowType flag : {Qt::FramelessWindowHint, Qt::WindowStaysOnTopHint, Qt::BypassWindowManagerHint})
+            QVERIFY2(popup->windowHandle()->flags().testFlag(flag), qPrintable(QString::number(flag, 16)));
+        // The main window itself neither keeps on top nor leaves the window manager.
+        for (Qt::WindowType flag : {Qt::WindowStaysOnTopHint, Qt::BypassWindowManagerHint})
+            QVERIFY(!window.windowHandle()->flags().testFlag(flag));
     }
 
     void userIconOpensTheMainMenu()

@@ -5,11 +5,13 @@
 // device configured disables the screens. The device list's import dialog takes its file from its
 // path field's button, and an import through it lists the devices. With KORVEL_SHOTS naming a
 // folder (run under a display; KORVEL_SKIN 1 or 2), the page playing is saved there as
-// "devicecfg_skin<N>.png", its tree searched as "devicecfg_tree_skin<N>.png".
+// "devicecfg_skin<N>.png", its tree searched as "devicecfg_tree_skin<N>.png", the screens of the
+// device logged out as "devicecfg_loggedout_skin<N>.png".
 #include <QAbstractButton>
 #include <QLabel>
 #include <QPainter>
 #include <QPushButton>
+#include <QTableWidget>
 #include <QtTest>
 
 #include "DeviceByName.h"
@@ -21,6 +23,7 @@
 #include "pages/devices/CDeviceTableView.h"
 #include "pages/devices/CDevicesWidget.h"
 #include "pages/devices/CSubRemoteCfg.h"
+#include "pages/devices/ConfigureScreenInput.h"
 #include "platform/configure/CConfigureScreen.h"
 #include "platform/configure/ConfigureApi.h"
 #include "platform/ddraw/FrameTarget.h"
@@ -70,6 +73,13 @@ class TestProgramDeviceConfig : public QObject
         const QString path =
             QStringLiteral("%1/%2_skin%3.png").arg(shots, name).arg(CAppContext::GetInstance()->m_nStyle);
         qInfo("%s %s", widget->grab().save(path, "PNG") ? "wrote" : "FAILED", qPrintable(path));
+    }
+    // How the screens show the first channel's name and the device's address.
+    static QList<QImage> Look(CConfigureScreen *screen)
+    {
+        QTableWidget *names = screen->names();
+        auto *device = screen->findChild<QLabel *>(QStringLiteral("device"));
+        return {names->viewport()->grab(names->visualItemRect(names->item(0, 1))).toImage(), device->grab().toImage()};
     }
     // Typed into the search line as the operator does: a click gives it the focus.
     static void Search(CLoginDeviceTree *tree, const QString &text)
@@ -146,10 +156,11 @@ private slots:
 
     // The page's tree shows the groups with the logged-in devices (no channels); a device whose name
     // is cleared shows its address; the search line hides what does not match. The device configured
-    // logging out goes from the tree, the root group becomes current and the screens are disabled;
-    // logged in again, it is back.
+    // logging out goes from the tree, the root group becomes current and its screens take no input;
+    // logged in again, it is back, and chosen, its screens take the operator's changes again.
     void treeFollowsTheDevicesAndTheirState()
     {
+        using namespace ConfigureScreenInput;
         auto *page = qobject_cast<CDeviceConfig *>(CGuiCenter::GetInstance()->PeekPage(TAB_DEVICECFG));
         QVERIFY(page);
         m_window->setCurrentWidget(page);
@@ -210,9 +221,37 @@ private slots:
         QCOMPARE(page->host()->deviceId(), porch);
         QVERIFY(LoginTreeItem(tree, CLoginDeviceTree::KIND_DEVICE, shed, 0));
 
+        // The screens of the device that logged out take nothing: a channel name no typed keys,
+        // "Save names" no click.
+        m_window->setCurrentWidget(page);
+        auto *screen = qobject_cast<CConfigureScreen *>(Configure_Window());
+        QVERIFY(screen && screen->isVisible() && screen->names()->item(0, 1));
+        const QString name = screen->names()->item(0, 1)->text();
+        const QString status = screen->status()->text();
+        QVERIFY(!TypeChannelName(screen, 0, QStringLiteral("Side gate")));
+        QCOMPARE(screen->names()->item(0, 1)->text(), name);
+        QCOMPARE(ClickSaveNames(screen), status);
+        Shot(m_window.get(), QStringLiteral("devicecfg_loggedout"));
+        // And they look it: the channel's name and the device's address are drawn dimmed.
+        const QList<QImage> dimmed = Look(screen);
+
+        m_window->setCurrentWidget(DeviceList());
         QTRY_VERIFY_WITH_TIMEOUT(!login->isChecked(), kWait);
         QTest::mouseClick(login, Qt::LeftButton);
-        QTRY_VERIFY_WITH_TIMEOUT(LoginTreeItem(tree, CLoginDeviceTree::KIND_DEVICE, porch, 0), kWait);
+        QTreeWidgetItem *back = nullptr;
+        QTRY_VERIFY_WITH_TIMEOUT((back = LoginTreeItem(tree, CLoginDeviceTree::KIND_DEVICE, porch, 0)), kWait);
+
+        // Logged in again and chosen in the tree, its screens take the operator's changes again.
+        m_window->setCurrentWidget(page);
+        ClickItem(tree->Tree(), back);
+        QVERIFY(page->host()->isEnabled());
+        const QList<QImage> shown = Look(screen);
+        for (int i = 0; i < shown.size(); ++i)
+            QVERIFY2(shown[i] != dimmed[i], qPrintable(QString::number(i)));
+        QVERIFY(TypeChannelName(screen, 0, QStringLiteral("Side gate")));
+        QCOMPARE(ClickSaveNames(screen), QStringLiteral("Saved."));
+        QVERIFY(TypeChannelName(screen, 0, name));
+        QCOMPARE(ClickSaveNames(screen), QStringLiteral("Saved."));
     }
 
     // The import dialog's path comes from the button over its path field, through the file dialog.

@@ -370,7 +370,7 @@ private slots:
 
     // The main menu's lock screen: Escape typed in its password field, a close from outside and a
     // wrong password leave it locked, form and all; wrong passwords are not logged; the user's own
-    // password unlocks.
+    // password unlocks by Return in the field, also after the OK button had the focus.
     void theLockScreenHoldsUntilTheRightPassword()
     {
         QVERIFY(WriteLastPage({TAB_NEWTAB}));
@@ -405,6 +405,12 @@ private slots:
                 QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
                 steps << (held() ? "wrong held" : "wrong closed");
             }
+            // The focus on OK by Tab, then back in the field by a click.
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+            steps << (QApplication::focusWidget() == dialog->form().btnOk ? "tab on OK" : "tab elsewhere");
+            QTest::mouseClick(field, Qt::LeftButton);
+            if (!QTest::qWaitFor([field] { return QApplication::focusWidget() == field; }))
+                return 0;
             field->clear();
             QTest::keyClicks(QApplication::focusWidget(), kPassword);
             QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
@@ -412,7 +418,8 @@ private slots:
             return 1;
         });
         lock->trigger();
-        QCOMPARE(steps, (QStringList{"escape held", "close held", "wrong held", "wrong held", "right closed"}));
+        QCOMPARE(steps,
+                 (QStringList{"escape held", "close held", "wrong held", "wrong held", "tab on OK", "right closed"}));
         // The log keeps its order: once a last entry is in, nothing was written before it.
         CRefusalLog::Write(QStringLiteral("end of the lock"));
         QTRY_COMPARE(Refusals().size(), before + 1);

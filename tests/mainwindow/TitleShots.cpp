@@ -3,7 +3,10 @@
 // screen, a live window's context menu and the image adjust dialog. Run it under a display, e.g.
 // xvfb-run -a build/debug/tests/mainwindow/title_shots/bin/title_shots /tmp/shots.
 #include <QApplication>
+#include <QLabel>
+#include <QLineEdit>
 #include <QMenu>
+#include <QTest>
 #include <cstdio>
 
 #include "ShotsProgram.h"
@@ -72,6 +75,16 @@ int runSkin(int argc, char **argv, const QString &folder)
         lock.resize(325, 169);
         lock.show();
         ok = save(lock, name("lock")) && ok;
+        // A wrong password typed, the focus on OK by Tab and back in the field by a click, Return:
+        // the error line under the field.
+        lock.activateWindow();
+        ok = QTest::qWaitForWindowActive(&lock) && ok;
+        QTest::mouseClick(lock.form().linePassword, Qt::LeftButton);
+        QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("wrong"));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        QTest::mouseClick(lock.form().linePassword, Qt::LeftButton);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        ok = !lock.form().labError->text().isEmpty() && save(lock, name("lock_error")) && ok;
         lock.hide();
 
         // A live window with a channel of a known device, as its context menu sees it.

@@ -14,6 +14,7 @@
 #include <condition_variable>
 #include <mutex>
 
+#include "ConfigureScreenInput.h"
 #include "DevicesFixture.h"
 #include "app/CPlayWndInfo.h"
 #include "decode/CDecodeChannel.h"
@@ -227,6 +228,38 @@ private slots:
         page.tree()->Tree()->setCurrentItem(nullptr);
         QVERIFY(!page.host()->isEnabled());
         QCOMPARE(page.host()->deviceId(), m_device);
+    }
+
+    // A group chosen in the tree: the screens take no input (a channel name no typed keys, "Save names"
+    // no click, nothing is sent) until the operator chooses the device again.
+    void screensTakeNoInputWhileAGroupIsChosen()
+    {
+        using namespace ConfigureScreenInput;
+        CDeviceConfig page;
+        auto *screen = ScreenOf(page, QSize(900, 600));
+        QVERIFY(screen);
+        QApplication::setActiveWindow(&page);
+        QVERIFY(QTest::qWaitForWindowActive(&page));
+        QTreeWidgetItem *device = LoginTreeItem(page.tree(), CLoginDeviceTree::KIND_DEVICE, m_device, 0);
+        QVERIFY(device && device->parent());
+        const QString name = screen->names()->item(0, 1)->text();
+        QVERIFY(!name.isEmpty());
+
+        ClickItem(page.tree()->Tree(), device->parent());
+        QCOMPARE(page.tree()->Tree()->currentItem(), device->parent());
+        const QString status = screen->status()->text();
+        const int sent = m_host.sent.size();
+        QVERIFY(!TypeChannelName(screen, 0, QStringLiteral("Side gate")));
+        QCOMPARE(screen->names()->item(0, 1)->text(), name);
+        QCOMPARE(ClickSaveNames(screen), status);
+        QCOMPARE(m_host.sent.size(), sent);
+
+        ClickItem(page.tree()->Tree(), device);
+        QVERIFY(TypeChannelName(screen, 0, QStringLiteral("Side gate")));
+        QCOMPARE(ClickSaveNames(screen), QStringLiteral("Saved."));
+        QVERIFY2(Names().contains(QStringLiteral("0|Side gate")), qPrintable(Names()));
+        QVERIFY(TypeChannelName(screen, 0, name));
+        QCOMPARE(ClickSaveNames(screen), QStringLiteral("Saved."));
     }
 
     // The screens' preview button plays the channel's live stream in their preview area; closing it
