@@ -295,14 +295,17 @@ private slots:
             DEVICE_INFO d;
             GroupOrgRecord root;
             QList<GroupOrgRecord> children;
+            // A call that fills what a later text reads ends its statement: the operands of a + are
+            // evaluated in any order.
             answers = QByteArray::number(store.HasDeviceNode(a.ID))
                 + QByteArray::number(store.AddressPortExists("10.0.0.1", 80))
                 + QByteArray::number(store.P2PIdExists("p1")) + QByteArray::number(store.DeviceNameExists(a.DevName))
-                + QByteArray::number(store.HasOrgNode(group.nId)) + QByteArray::number(store.IsChanged()) + ' '
-                + QByteArray::number(store.GetFirstDevice(&d)) + ' ' + QByteArray(d.Adress) + ' '
-                + QByteArray::number(store.GetFirstOrg(&root)) + ' '
-                + QByteArray::number(store.CollectChildOrgs(root.nId, &children, true)) + ' '
-                + QByteArray::number(children.size());
+                + QByteArray::number(store.HasOrgNode(group.nId)) + QByteArray::number(store.IsChanged()) + ' ';
+            answers += QByteArray::number(store.GetFirstDevice(&d)) + ' ';
+            answers += QByteArray(d.Adress) + ' ';
+            answers += QByteArray::number(store.GetFirstOrg(&root)) + ' ';
+            answers += QByteArray::number(store.CollectChildOrgs(root.nId, &children, true)) + ' ';
+            answers += QByteArray::number(children.size());
             answered.store(true);
         });
         const bool answeredInRender = held && QTest::qWaitFor([&] { return answered.load(); }, 30000);
