@@ -3,6 +3,7 @@
 
 #include "app/CAppContext.h"
 #include "app/CInitLanguage.h"
+#include "app/StoreDamageReport.h"
 #include "mainwindow/CGuiCenter.h"
 #include "mainwindow/CMainWindowTitle.h"
 #include "mainwindow/CTabFamily.h"
@@ -22,6 +23,7 @@
 #include "platform/videownd/CVideoWnd.h"
 #include "widgets/CPUandRAM.h"
 
+#include <QFileInfo>
 #include <QTabBar>
 #include <cstring>
 #include <tinyxml.h>
@@ -40,10 +42,17 @@ QString DataFile(const char *name)
 
 // The root of a window-state file of the last run, read as the stores read theirs; null unless the
 // file was read whole and is ours. What cannot be used is kept aside and told at start, since the
-// end of this run writes the file anew.
+// end of this run writes the file anew. A folder (or pipe) in the file's place would refuse that
+// write at every end: it is moved aside whole under the name that is told, and the file's place is
+// free for the pages of this run.
 const TiXmlElement *ReadStateFile(const char *name, const char *rootName, TiXmlDocument *doc)
 {
     const QString path = DataFile(name);
+    const QFileInfo found(path);
+    if (found.exists() && !found.isFile()) {
+        StoreDamageReport::Note(path, StoreDamageReport::MoveAside(path, QStringLiteral(".damaged")));
+        return nullptr;
+    }
     if (XmlDocumentFile::Load(path, doc) != XmlDocumentFile::LOADED)
         return nullptr;
     const TiXmlElement *root = doc->RootElement();
@@ -137,7 +146,9 @@ void FatherTabWidget::SavePreview()
         }
         doc.LinkEndChild(root);
         // In one step: a crash at the end leaves the pages of the run before, never half a file.
-        XmlFileWriter::Write(DataFile(kLastPageFile), XmlFileWriter::Render(doc));
+        if (!XmlFileWriter::Write(DataFile(kLastPageFile), XmlFileWriter::Render(doc)))
+            qWarning("%s could not be written: the pages of this run are not kept for the next start",
+                     qUtf8Printable(DataFile(kLastPageFile)));
     }
     // A machine over its limits at the end: the preview of an earlier run is kept.
     const CPUandRAM *gauge = m_pTitle->ResourceGauge();

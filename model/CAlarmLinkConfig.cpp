@@ -10,6 +10,7 @@
 #include "platform/os/OsText.h"
 
 #include <QByteArray>
+#include <cstring>
 #include <set>
 #include <tinyxml.h>
 
@@ -26,12 +27,15 @@ const TypeElement kTypeElements[] = {
     {"DISKFul", 4},       {"DISKError", 5}, {"Disconnect", 7},  {"Analyze", 8},
 };
 
-// Reads every named attribute; false when one is missing or out of range.
+// Reads every named attribute; false when one is missing or out of range. `anyBits` names the one
+// that holds any 32 bits, written unsigned.
 template <size_t N>
-bool readAll(XmlRecordReader &read, const TiXmlElement *e, const char *const (&names)[N], int (&values)[N])
+bool readAll(XmlRecordReader &read, const TiXmlElement *e, const char *const (&names)[N], int (&values)[N],
+             const char *anyBits = nullptr)
 {
     for (size_t i = 0; i < N; ++i) {
-        if (!read.Required(e, names[i], &values[i]))
+        const bool wide = anyBits && std::strcmp(names[i], anyBits) == 0;
+        if (!read.Required(e, names[i], &values[i], wide ? XmlDocumentFile::ANY_32_BITS : XmlDocumentFile::INT_OR_NONE))
             return false;
     }
     return true;
@@ -266,7 +270,7 @@ int CAlarmLinkConfig::Parse(const TiXmlDocument *doc)
             }
             for (const TiXmlElement *q = e->FirstChildElement("Policy"); q; q = q->NextSiblingElement("Policy")) {
                 int p[7];
-                if (!readAll(read, q, kPolicyAttrs, p))
+                if (!readAll(read, q, kPolicyAttrs, p, "Decoder"))
                     continue;
                 AlarmLinkPolicy policy;
                 policy.DevID = static_cast<uint32_t>(p[0]);

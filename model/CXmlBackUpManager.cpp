@@ -35,7 +35,7 @@ int CXmlBackUpManager::Parse(const TiXmlDocument *doc)
     bool nameMissing = false;
     if (const TiXmlElement *info = root->FirstChildElement("Maininfo")) {
         // An absent setting reads as 0, not as its default: the file is taken as it is. One out of
-        // range keeps its value.
+        // range, or no number, keeps its value.
         int v[4];
         if (read.Number(info, "PacketTime", &v[0]))
             PacketTime = v[0];

@@ -40,6 +40,12 @@ bool readInt(const TiXmlElement *e, const char *name, int *out)
     return XmlDocumentFile::ReadInt(e, name, out);
 }
 
+// A port is written as its 32 bits unsigned: it reads back as the int it was, whatever that was.
+bool readPort(const TiXmlElement *e, int *out)
+{
+    return XmlDocumentFile::ReadInt(e, "Port", out, XmlDocumentFile::ANY_32_BITS);
+}
+
 void readText(const TiXmlElement *e, const char *name, char *dst, size_t size)
 {
     const char *v = e->Attribute(name);
@@ -94,7 +100,7 @@ struct XMLDeviceInfo::DeviceIndex
         count(names, e->Attribute("DevName"), delta);
         count(macs, e->Attribute("MAC"), delta);
         int port = 0;
-        if (address && readInt(e, "Port", &port))
+        if (address && readPort(e, &port))
             count(addressPorts, addressPort(address, port).c_str(), delta);
     }
     // A device node after every indexed one; e holds its attributes.
@@ -460,7 +466,7 @@ int XMLDeviceInfo::ReadDevice(const TiXmlElement *e, DEVICE_INFO *info)
     readText(e, "MAC", info->MAC, sizeof(info->MAC));
     readText(e, "DevName", info->DevName, sizeof(info->DevName));
     readText(e, "Adress", info->Adress, sizeof(info->Adress));
-    if (!readInt(e, "Port", &info->Port))
+    if (!readPort(e, &info->Port))
         return ATTRIBUTE_MISSING;
     readText(e, "UserName", info->UserName, sizeof(info->UserName));
     readText(e, "PassWord", info->PassWord, sizeof(info->PassWord));
@@ -632,7 +638,7 @@ int XMLDeviceInfo::ReadGlobalId(int *id)
     int result = OK;
     if (!global)
         result = NOT_FOUND;
-    else if (!readInt(global, "ID", &value))
+    else if (!XmlDocumentFile::ReadInt(global, "ID", &value, XmlDocumentFile::COUNTER))
         result = ATTRIBUTE_MISSING;
     // Whatever "GlobalID" holds, a counter behind the ids in use would hand out an id twice.
     value = std::max(value, highestIdLocked() + 1);

@@ -131,8 +131,8 @@ int XMLMonitorScheme::Parse(const TiXmlDocument *doc)
             XMLProject *project = AddProject(name);
             for (const TiXmlElement *i = p->FirstChildElement("ITask"); i; i = i->NextSiblingElement("ITask")) {
                 int v[3];
-                if (need.Required(i, "id", &v[0]) && need.Required(i, "beginTime", &v[1])
-                    && need.Required(i, "endTime", &v[2]))
+                if (need.Required(i, "id", &v[0]) && need.Required(i, "beginTime", &v[1], XmlDocumentFile::ANY_32_BITS)
+                    && need.Required(i, "endTime", &v[2], XmlDocumentFile::ANY_32_BITS))
                     project->AddItemTask(v[0], static_cast<uint32_t>(v[1]), static_cast<uint32_t>(v[2]));
             }
         }

@@ -6,6 +6,7 @@
 #include "model/XmlRecordFile.h"
 
 #include <QSet>
+#include <QStringList>
 #include <cstring>
 
 #include <QtDebug>
@@ -143,15 +144,25 @@ private:
         // The file as it was is kept before anything is written over it.
         g_keptAside = XmlFileReader::KeepAside(Path());
         m_writable = !g_keptAside.isEmpty();
+        int renumbered = 0;
+        int dropped = 0;
         for (TiXmlElement *e : renumber) {
             const QString id = TakeId();
-            if (id.isEmpty())
+            if (id.isEmpty()) {
                 Remove(e);
-            else
+                ++dropped;
+            } else {
                 SetAttribute(e, "id", id);
+                ++renumbered;
+            }
         }
-        qWarning("view store: %s held ids given twice or not given by the store; %d renumbered, %s",
-                 qUtf8Printable(Path()), int(renumber.size()),
+        QStringList done;
+        if (renumbered > 0)
+            done << QStringLiteral("%1 renumbered").arg(renumbered);
+        if (dropped > 0)
+            done << QStringLiteral("%1 dropped, every id having been given out").arg(dropped);
+        qWarning("view store: %s held ids given twice or not given by the store; %s; %s", qUtf8Printable(Path()),
+                 qUtf8Printable(done.join(QStringLiteral(", "))),
                  m_writable ? qUtf8Printable(QStringLiteral("kept as ") + g_keptAside) : "no copy could be made");
         Write();
     }

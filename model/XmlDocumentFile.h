@@ -23,14 +23,21 @@ public:
     // The document as text, indented with tabs (Indent).
     static QByteArray Render(const TiXmlDocument &doc);
     static const char *const Indent;
-    enum NumberRead { NUMBER_ABSENT, NUMBER_READ, NUMBER_OUT_OF_RANGE };
-    // A number attribute as the stores read it: the leading decimal integer (0 without digits).
-    // A field the files keep unsigned reads back as written, so "4294967295" gives -1; a number
-    // beyond 32 bits is not read (NUMBER_OUT_OF_RANGE, `out` untouched): its low bits would name
-    // another record.
-    static NumberRead ReadNumber(const TiXmlElement *e, const char *name, int *out);
-    // ReadNumber's NUMBER_READ; an absent attribute and one out of range are both unreadable.
-    static bool ReadInt(const TiXmlElement *e, const char *name, int *out);
+    enum NumberRead { NUMBER_ABSENT, NUMBER_READ, NUMBER_OUT_OF_RANGE, NUMBER_NOT_A_NUMBER };
+    // Which numbers above int's range a field takes. Fields the files keep unsigned write -1 (no
+    // record) as 4294967295, which reads back as -1 either way; a field that holds any 32 bits
+    // (ANY_32_BITS: a port, for one) reads 2147483648 to 4294967295 back as the int they were
+    // written from. In an id such a number would read as a negative id that no record was given.
+    // An id counter past int (COUNTER) has given out every id: it reads as INT_MAX.
+    enum Width { INT_OR_NONE, ANY_32_BITS, COUNTER };
+    // A number attribute as the stores read it: decimal digits with an optional sign, blanks
+    // around them allowed. Trailing text ("44abc") or no digits at all is no number
+    // (NUMBER_NOT_A_NUMBER), and a number outside `width` is not read (NUMBER_OUT_OF_RANGE): its
+    // low bits would name another record. Either way `out` is untouched.
+    static NumberRead ReadNumber(const TiXmlElement *e, const char *name, int *out, Width width = INT_OR_NONE);
+    // ReadNumber's NUMBER_READ; an absent attribute, one out of range and one that is no number are
+    // all unreadable.
+    static bool ReadInt(const TiXmlElement *e, const char *name, int *out, Width width = INT_OR_NONE);
     // A number attribute in decimal. A field the files keep unsigned is passed as uint32_t, so that
     // an id of -1 is written 4294967295.
     static void WriteNumber(TiXmlElement *e, const char *name, qint64 value);

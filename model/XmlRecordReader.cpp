@@ -5,14 +5,14 @@
 
 #include <tinyxml.h>
 
-bool XmlRecordReader::Required(const TiXmlElement *e, const char *name, int *out)
+bool XmlRecordReader::Required(const TiXmlElement *e, const char *name, int *out, XmlDocumentFile::Width width)
 {
-    return XmlDocumentFile::ReadNumber(e, name, out) == XmlDocumentFile::NUMBER_READ || unread(name);
+    return XmlDocumentFile::ReadNumber(e, name, out, width) == XmlDocumentFile::NUMBER_READ || unread(name);
 }
 
-bool XmlRecordReader::Number(const TiXmlElement *e, const char *name, int *out)
+bool XmlRecordReader::Number(const TiXmlElement *e, const char *name, int *out, XmlDocumentFile::Width width)
 {
-    switch (XmlDocumentFile::ReadNumber(e, name, out)) {
+    switch (XmlDocumentFile::ReadNumber(e, name, out, width)) {
     case XmlDocumentFile::NUMBER_READ: return true;
     case XmlDocumentFile::NUMBER_ABSENT: *out = 0; return true;
     default: return unread(name);

@@ -1,21 +1,25 @@
 #pragma once
 
+#include "model/XmlDocumentFile.h"
+
 #include <QByteArray>
 #include <QString>
 
 class TiXmlElement;
 
 // Reads the attributes of one store's records and keeps count of what the load could not take:
-// a record skipped for an attribute that is missing or holds a number beyond 32 bits, an id
+// a record skipped for an attribute that is missing or holds no number its field takes, an id
 // renumbered, more than the model holds. The next save writes only what was taken, so a load
 // that was not whole keeps a copy of its file (KeepCopyIfPartial) before anything saves over it.
 class XmlRecordReader
 {
 public:
-    // A number the record cannot do without; false when it is absent or out of range.
-    bool Required(const TiXmlElement *e, const char *name, int *out);
-    // A number that reads as 0 when absent; false when it is out of range.
-    bool Number(const TiXmlElement *e, const char *name, int *out);
+    // A number the record cannot do without; false when it is absent, no number or out of range.
+    bool Required(const TiXmlElement *e, const char *name, int *out,
+                  XmlDocumentFile::Width width = XmlDocumentFile::INT_OR_NONE);
+    // A number that reads as 0 when absent; false when it is no number or out of range.
+    bool Number(const TiXmlElement *e, const char *name, int *out,
+                XmlDocumentFile::Width width = XmlDocumentFile::INT_OR_NONE);
     // A text the record cannot do without; null when it is absent.
     const char *Text(const TiXmlElement *e, const char *name);
     // Something the file holds that the model cannot hold.

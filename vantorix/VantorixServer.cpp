@@ -69,31 +69,91 @@ void VantorixServer::SetRecording(bool recording)
     emit recordingChanged(recording);
 }
 
+qint64 VantorixServer::heldBytes() const
+{
+    qint64 held = 0;
+    for (auto it = m_connections.cbegin(); it != m_connections.cend(); ++it)
+        held += it.key()->bytesAvailable() + it.value().unread.size() - it.value().at + it.key()->bytesToWrite();
+    return held;
+}
+
+int VantorixServer::waitingConnections() const
+{
+    int waiting = 0;
+    for (const Connection &c : m_connections)
+        waiting += c.waiting ? 1 : 0;
+    return waiting;
+}
+
 void VantorixServer::onConnection()
 {
     while (QTcpSocket *socket = m_server->nextPendingConnection()) {
-        connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
+        m_connections.insert(socket, Connection());
+        // Qt reads no further ahead than this: a client that sends while its commands wait is
+        // held back by the system's socket buffers.
+        socket->setReadBufferSize(ReadAhead);
+        connect(socket, &QTcpSocket::disconnected, this, [this, socket] {
+            m_connections.remove(socket);
+            socket->deleteLater();
+        });
         connect(socket, &QTcpSocket::readyRead, this, [this, socket] { onReadyRead(socket); });
+        connect(socket, &QTcpSocket::bytesWritten, this, [this, socket] {
+            auto it = m_connections.constFind(socket);
+            if (it != m_connections.cend() && it->waiting)
+                onReadyRead(socket);
+        });
     }
 }
 
 void VantorixServer::onReadyRead(QTcpSocket *socket)
 {
-    while (socket->canReadLine()) {
-        const QByteArray command = socket->readLine().trimmed();
-        if (m_behaviour == Drop) {
+    for (;;) {
+        auto it = m_connections.find(socket);
+        if (it == m_connections.end())
+            return;
+        Connection &c = it.value();
+        // Answers pile up for a client that does not read them: its next commands wait.
+        c.waiting = socket->bytesToWrite() > MaxUnsent;
+        if (c.waiting)
+            return;
+        const int end = c.unread.indexOf('\n', c.at);
+        const int length = (end < 0 ? c.unread.size() : end + 1) - c.at;
+        if (length > MaxLine || (end < 0 && length >= MaxLine)) {
+            qWarning("Vantorix: a command line of more than %d bytes; the connection is closed", int(MaxLine));
             socket->abort();
             return;
         }
-        if (m_behaviour == Silent)
+        if (end < 0) {
+            c.unread.remove(0, c.at);
+            c.at = 0;
+            if (socket->bytesAvailable() == 0)
+                return;
+            // All that Qt holds: with its buffer emptied it reads from the socket again.
+            c.unread += socket->read(ReadAhead);
             continue;
-        if (command == kQuit) {
-            socket->disconnectFromHost();
-            emit quitRequested();
-            return;
         }
-        const QByteArray reply = answer(command);
-        if (!reply.isEmpty())
-            socket->write(reply);
+        const QByteArray command = c.unread.mid(c.at, end - c.at).trimmed();
+        c.at = end + 1;
+        if (!Take(socket, command))
+            return;
     }
+}
+
+bool VantorixServer::Take(QTcpSocket *socket, const QByteArray &command)
+{
+    if (m_behaviour == Drop) {
+        socket->abort();
+        return false;
+    }
+    if (m_behaviour == Silent)
+        return true;
+    if (command == kQuit) {
+        socket->disconnectFromHost();
+        emit quitRequested();
+        return false;
+    }
+    const QByteArray reply = answer(command);
+    if (!reply.isEmpty())
+        socket->write(reply);
+    return true;
 }

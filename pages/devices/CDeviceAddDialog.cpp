@@ -83,9 +83,10 @@ CDeviceAddDialog::CDeviceAddDialog(QWidget *parent) : CTitleDialog(parent), m_pC
     m_form.cmbMethod->setCurrentIndex(0);
     CDataCenter *center = CDataCenter::GetInstance();
     SdkInfo sdk;
+    // Only adapters whose library loaded: a device added for one that did not could never log in.
     for (int more = center->GetFirstSdkInfo(&sdk); more == 0; more = center->GetNextSdkInfo(&sdk))
-        AddComboRow(m_form.cmbModel, CInitLanguage::GetInstance()->translate(QString::fromUtf8(FieldText(sdk.info))),
-                    sdk.fac);
+        if (sdk.valid)
+            AddModelRow(sdk);
     // The cloud adapter comes first in the list but finds nothing on a LAN.
     DeviceDialogParts::SelectLanAdapter(m_form.cmbModel, 0);
     AddComboRow(m_form.cmbType, Tr("Device.DVR"), 1);
@@ -265,6 +266,11 @@ void CDeviceAddDialog::InitDevice(int startGroupId, DEVICE_INFO *device)
     setTitle(Tr("Device.Modify"));
     m_info.Assign(*device);
 
+    // A stored device of an adapter that did not load still shows its model (the field is locked).
+    SdkInfo sdk;
+    if (m_form.cmbModel->findData(m_info.DevFac, Qt::UserRole, Qt::MatchExactly) < 0
+        && CDataCenter::GetInstance()->GetSdkInfo(m_info.DevFac, &sdk) == 0)
+        AddModelRow(sdk);
     m_form.cmbModel->setCurrentIndex(m_form.cmbModel->findData(m_info.DevFac, Qt::UserRole, Qt::MatchExactly));
     m_form.cmbMethod->setCurrentIndex(m_form.cmbMethod->findData(m_info.bIp, Qt::UserRole, Qt::MatchExactly));
     if (isAddressMethod(m_info.bIp))
@@ -285,6 +291,12 @@ void CDeviceAddDialog::InitDevice(int startGroupId, DEVICE_INFO *device)
     const int group = m_form.cmbGroup->findData(qlonglong(m_info.OrgID), Qt::UserRole, Qt::MatchExactly);
     if (group != 0)
         m_form.cmbGroup->setCurrentIndex(group);
+}
+
+void CDeviceAddDialog::AddModelRow(const SdkInfo &sdk)
+{
+    AddComboRow(m_form.cmbModel, CInitLanguage::GetInstance()->translate(QString::fromUtf8(FieldText(sdk.info))),
+                sdk.fac);
 }
 
 void CDeviceAddDialog::FillGroupCombo(int groupId, QComboBox *combo, bool clearFirst)

@@ -4,6 +4,7 @@
 #include "widgets/CTitleDialog.h"
 
 class CAppContext;
+struct SdkInfo;
 class QComboBox;
 class QLabel;
 class QLineEdit;
@@ -54,6 +55,7 @@ public slots:
 private:
     void BuildForm();
     void FillMethodsByP2PRule();
+    void AddModelRow(const SdkInfo &sdk);
     // The first failed check, as its hint and text; HINT_NONE when all pass.
     int Check(bool addMode, QString *key) const;
     void Refuse(int hint, const QString &key);

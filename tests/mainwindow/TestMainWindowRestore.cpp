@@ -1,14 +1,18 @@
 #include <QtTest>
 
 #include "QuietWindow.h"
+#include "app/StoreDamageReport.h"
 #include "mainwindow/CGuiCenter.h"
 #include "mainwindow/CTabFamily.h"
 #include "mainwindow/CTabPages.h"
 #include "mainwindow/ChildTabWidget.h"
+#include "pages/users/StartupLogin.h"
+#include "widgets/CDialogSeam.h"
 #include "widgets/CPUandRAM.h"
 
 #include <QSignalSpy>
 #include <QTabBar>
+#include <QTimer>
 
 namespace {
 bool WriteData(const char *name, const QByteArray &text)
@@ -160,6 +164,45 @@ private slots:
         QVERIFY(two->isVisible());
         QCOMPARE(Titles(two), detachedTitles);
         QCOMPARE(two->pos(), detachedAt);
+    }
+
+    // A folder where "LastPage.xml" belongs, met at the start as main() runs it: moved aside whole
+    // and told once with where it went; the program's close then saves the pages, which the next
+    // start brings back without a word.
+    void aFolderInTheFilesPlaceIsMovedAsideAndToldOnce()
+    {
+        const QString file = WindowDataDir() + QStringLiteral("/LastPage.xml");
+        QVERIFY(QDir().mkpath(file + QStringLiteral("/kept")));
+        QVERIFY(WriteData("LastPage.xml/kept/note.txt", "the operator's own"));
+        StoreDamageReport::Clear();
+        QStringList titles;
+        {
+            auto *window = new FatherTabWidget;
+            window->RestoreLastPage();
+            CDialogSeam::Scope seam;
+            StartupLogin::TellKeptFiles();
+            const QList<CDialogSeam::Shown> told = CDialogSeam::takeShown();
+            QCOMPARE(told.size(), 1);
+            QVERIFY2(told[0].text.contains(file + QStringLiteral(".damaged")), qPrintable(told[0].text));
+            QFile note(file + QStringLiteral(".damaged/kept/note.txt"));
+            QVERIFY(note.open(QIODevice::ReadOnly));
+            QCOMPARE(note.readAll(), QByteArray("the operator's own"));
+            window->show();
+            window->slot_TabOpen(TAB_EVENT, 0);
+            titles = Titles(window);
+            // The application's own loop, as main() runs it: its end saves the pages.
+            QTimer::singleShot(0, window, [window] { window->on_closeBtn_clicked(true, false); });
+            QCOMPARE(QCoreApplication::exec(), int(FatherTabWidget::EXIT_CODE_USER));
+            delete window;
+        }
+        QVERIFY(QFileInfo(file).isFile());
+        LogIn(QStringLiteral("qirnu"));
+        FatherTabWidget window;
+        window.RestoreLastPage();
+        CDialogSeam::Scope seam;
+        StartupLogin::TellKeptFiles();
+        QCOMPARE(CDialogSeam::takeShown().size(), 0);
+        QCOMPARE(Titles(&window), titles);
     }
 
     void otherInitModesIgnoreTheFile_data()

@@ -116,6 +116,27 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(!dialog, kWait);
     }
 
+    // Manual Add, as the page's Add button opens it, offers the same adapters: the cloud adapter
+    // whose library is gone is not among them.
+    void manualAddOffersOnlyLoadedAdapters()
+    {
+        CDialogSeam::Scope seam;
+        QStringList offered;
+        CDialogSeam::answerWith([&offered](QDialog *dialog) {
+            const auto *models = dialog->findChild<QComboBox *>(QStringLiteral("cmbModel"));
+            for (int i = 0; models && i < models->count(); ++i)
+                offered << models->itemText(i);
+            dialog->findChild<QPushButton *>(QStringLiteral("btnCancel"))->click();
+            return dialog->result();
+        });
+        QTest::mouseClick(m_page->findChild<QPushButton *>(QStringLiteral("btnAdd")), Qt::LeftButton);
+        QCOMPARE(CDialogSeam::takeShown().size(), 1);
+        offered.sort();
+        QStringList families = kFamilies;
+        families.sort();
+        QCOMPARE(offered, families);
+    }
+
     void deleteSearchAndAddBack()
     {
         CDeviceTableView *table = m_page->tableAll();

@@ -271,9 +271,17 @@ private slots:
         QTest::newRow("absent settings read as 0")
             << QByteArray("<Maininfo Name=\"n\"><Disk/><Disk Diskid=\"4\"/></Maininfo>") << 0 << "0 0 0 0 n"
             << QStringList() << QList<int>{0, 4} << false;
-        QTest::newRow("numbers as the C library reads them")
-            << QByteArray("<Maininfo PacketTime=\" 12min\" Cover=\"7\" Reservetime=\"x9\" Linkpackettime=\"-3\"/>") << 0
-            << "12 1 0 -3 " << QStringList() << QList<int>() << false;
+        QTest::newRow("numbers with blanks and signs")
+            << QByteArray("<Maininfo PacketTime=\" 12 \" Cover=\"7\" Reservetime=\"+9\" Linkpackettime=\"-3\"/>") << 0
+            << "12 1 9 -3 " << QStringList() << QList<int>() << false;
+        // Text after the digits, or none before it, is no number: the setting keeps its default.
+        QTest::newRow("numbers with other text keep the defaults")
+            << QByteArray("<Maininfo PacketTime=\" 12min\" Cover=\"7\" Reservetime=\"x9\" Linkpackettime=\"-3\"/>")
+            << -203 << "15 1 5 -3 " << QStringList() << QList<int>() << true;
+        QTest::newRow("a channel number with other text skips its record")
+            << QByteArray("<ChannelS><Channel DevID=\"7x\" Name=\"a\"/><Channel DevID=\"8\" ChannelNo=\"1\" "
+                          "Name=\"b\"/><Channel DevID=\"9\" ChannelNo=\"0x10\" Name=\"c\"/></ChannelS>")
+            << -203 << defaults << QStringList{"8/1/b/0"} << QList<int>() << true;
         QTest::newRow("first Maininfo and ChannelS only")
             << QByteArray(
                    "<Maininfo PacketTime=\"1\"/><Maininfo PacketTime=\"2\"/>"

@@ -127,6 +127,38 @@ private slots:
         QCOMPARE(id, 8);
     }
 
+    // A counter past int has given out every id: it does not start again below ids that other
+    // files may still name. One that is no number is raised past the ids in use.
+    void counterIsReadWholeOrNotAtAll_data()
+    {
+        QTest::addColumn<QByteArray>("text");
+        QTest::addColumn<int>("result");
+        QTest::addColumn<int>("next");
+        const int missing = XMLDeviceInfo::ATTRIBUTE_MISSING;
+        QTest::newRow("above the ids in use") << QByteArray("12") << 0 << 12;
+        QTest::newRow("just above int") << QByteArray("2147483648") << 0 << INT32_MAX;
+        QTest::newRow("32 bits") << QByteArray("4294967295") << 0 << INT32_MAX;
+        QTest::newRow("beyond 32 bits") << QByteArray("99999999999") << 0 << INT32_MAX;
+        QTest::newRow("trailing text") << QByteArray("12abc") << missing << 8;
+        QTest::newRow("negative") << QByteArray("-5") << 0 << 8;
+    }
+    void counterIsReadWholeOrNotAtAll()
+    {
+        QFETCH(QByteArray, text);
+        QFETCH(int, result);
+        QFETCH(int, next);
+        writeFile(path(),
+                  "<GlobalID ID=\"" + text
+                      + "\" /><OrgInfo><Org ID=\"0\" OrgID=\"0\" OrgName=\"r\"><Org ID=\"7\" OrgID=\"0\" />"
+                        "</Org></OrgInfo><DeviceInfo /><VideoChannelInfo />");
+        XMLDeviceInfo store;
+        QCOMPARE(store.Open(path().toUtf8().constData()), 0);
+        QCOMPARE(store.ReadGlobalId(nullptr), result);
+        QCOMPARE(store.NextFreeId(), next);
+        DEVICE_INFO dev = makeDevice("10.0.0.1", 8000);
+        QCOMPARE(store.AddDeviceNode(&dev), next < INT32_MAX);
+    }
+
     void counterIsRaisedWithoutGlobalId_data()
     {
         QTest::addColumn<QByteArray>("globalId");
@@ -295,14 +327,17 @@ private slots:
             DEVICE_INFO d;
             GroupOrgRecord root;
             QList<GroupOrgRecord> children;
+            // A call that fills what a later text reads ends its statement: the operands of a + are
+            // evaluated in any order.
             answers = QByteArray::number(store.HasDeviceNode(a.ID))
                 + QByteArray::number(store.AddressPortExists("10.0.0.1", 80))
                 + QByteArray::number(store.P2PIdExists("p1")) + QByteArray::number(store.DeviceNameExists(a.DevName))
-                + QByteArray::number(store.HasOrgNode(group.nId)) + QByteArray::number(store.IsChanged()) + ' '
-                + QByteArray::number(store.GetFirstDevice(&d)) + ' ' + QByteArray(d.Adress) + ' '
-                + QByteArray::number(store.GetFirstOrg(&root)) + ' '
-                + QByteArray::number(store.CollectChildOrgs(root.nId, &children, true)) + ' '
-                + QByteArray::number(children.size());
+                + QByteArray::number(store.HasOrgNode(group.nId)) + QByteArray::number(store.IsChanged()) + ' ';
+            answers += QByteArray::number(store.GetFirstDevice(&d)) + ' ';
+            answers += QByteArray(d.Adress) + ' ';
+            answers += QByteArray::number(store.GetFirstOrg(&root)) + ' ';
+            answers += QByteArray::number(store.CollectChildOrgs(root.nId, &children, true)) + ' ';
+            answers += QByteArray::number(children.size());
             answered.store(true);
         });
         const bool answeredInRender = held && QTest::qWaitFor([&] { return answered.load(); }, 30000);
@@ -499,6 +534,55 @@ private slots:
         DEVICE_INFO dev;
         dev.Clear();
         QCOMPARE(XMLDeviceInfo::ReadDevice(&e, &dev), -401);
+    }
+
+    // A number is read whole or not at all: trailing text, no digits or a value beyond what the
+    // field was written from refuse the device rather than name another id or port.
+    void deviceNumbersAreReadWholeOrNotAtAll_data()
+    {
+        QTest::addColumn<QByteArray>("attribute");
+        QTest::addColumn<QByteArray>("text");
+        QTest::addColumn<int>("read"); // the field read; unused when refused
+        QTest::addColumn<bool>("refused");
+        QTest::newRow("id") << QByteArray("ID") << QByteArray("7") << 7 << false;
+        QTest::newRow("id, blanks around") << QByteArray("ID") << QByteArray(" 44 ") << 44 << false;
+        QTest::newRow("id, the top of int") << QByteArray("ID") << QByteArray("2147483647") << INT32_MAX << false;
+        QTest::newRow("id -1 written unsigned") << QByteArray("ID") << QByteArray("4294967295") << -1 << false;
+        QTest::newRow("id just above int") << QByteArray("ID") << QByteArray("2147483648") << 0 << true;
+        QTest::newRow("id between int and 32 bits") << QByteArray("ID") << QByteArray("3000000000") << 0 << true;
+        QTest::newRow("id beyond 32 bits") << QByteArray("ID") << QByteArray("4294967296") << 0 << true;
+        QTest::newRow("id of many digits") << QByteArray("ID") << QByteArray(40, '9') << 0 << true;
+        QTest::newRow("id with trailing text") << QByteArray("ID") << QByteArray("44abc") << 0 << true;
+        QTest::newRow("id with text inside") << QByteArray("ID") << QByteArray("4 4") << 0 << true;
+        QTest::newRow("id without digits") << QByteArray("ID") << QByteArray("-") << 0 << true;
+        QTest::newRow("empty id") << QByteArray("ID") << QByteArray() << 0 << true;
+        QTest::newRow("group just above int") << QByteArray("OrgID") << QByteArray("2147483648") << 0 << true;
+        QTest::newRow("channels with trailing text") << QByteArray("TotalChannel") << QByteArray("4x") << 0 << true;
+        QTest::newRow("channels above int") << QByteArray("TotalChannel") << QByteArray("4294967294") << 0 << true;
+        // A port holds its 32 bits: what an int port was written as reads back as that int.
+        QTest::newRow("port") << QByteArray("Port") << QByteArray("8000") << 8000 << false;
+        QTest::newRow("port written from -5") << QByteArray("Port") << QByteArray("4294967291") << -5 << false;
+        QTest::newRow("port beyond 32 bits") << QByteArray("Port") << QByteArray("4294967296") << 0 << true;
+        QTest::newRow("port with trailing text") << QByteArray("Port") << QByteArray("80http") << 0 << true;
+    }
+    void deviceNumbersAreReadWholeOrNotAtAll()
+    {
+        QFETCH(QByteArray, attribute);
+        QFETCH(QByteArray, text);
+        QFETCH(int, read);
+        QFETCH(bool, refused);
+        TiXmlElement e("Device");
+        for (const char *name :
+             {"ID", "bIp", "Port", "TotalChannel", "DigitChannel", "AlarmChannel", "DevFac", "DevType", "OrgID"})
+            e.SetAttribute(name, "1");
+        e.SetAttribute(attribute.constData(), text.constData());
+        DEVICE_INFO dev;
+        dev.Clear();
+        QCOMPARE(XMLDeviceInfo::ReadDevice(&e, &dev), refused ? -401 : 0);
+        if (refused)
+            return;
+        const QMap<QByteArray, int> fields{{"ID", dev.ID}, {"Port", dev.Port}};
+        QCOMPARE(fields.value(attribute), read);
     }
 
     void negativeIdIsWrittenUnsigned()

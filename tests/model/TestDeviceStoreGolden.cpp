@@ -102,18 +102,21 @@ private:
         QList<DEVICE_INFO> seen;
         walkDevices(store, "at start", &seen);
         int id = 0;
-        note("global id " + QByteArray::number(store.ReadGlobalId(&id)) + " " + QByteArray::number(id));
+        const int globalRead = store.ReadGlobalId(&id);
+        note("global id " + QByteArray::number(globalRead) + " " + QByteArray::number(id));
         walkOrgsAndVideos(store);
         lookups(store, seen);
         save(store, "open");
 
         DEVICE_INFO added = oddDevice("n\"e'w&<>", "10.1.1.1", "&#x41;", 3);
-        note("add " + QByteArray::number(store.AddDeviceNode(&added)) + " id " + QByteArray::number(added.ID));
+        const int addedResult = store.AddDeviceNode(&added);
+        note("add " + QByteArray::number(addedResult) + " id " + QByteArray::number(added.ID));
         DEVICE_INFO twice = makeDevice("10.1.1.2", 80);
         twice.ID = added.ID;
         note("add same id " + QByteArray::number(store.AddDeviceNode(&twice)));
         DEVICE_INFO plain = makeDevice("10.1.1.3", 81, 4);
-        note("add plain " + QByteArray::number(store.AddDeviceNode(&plain)) + " id " + QByteArray::number(plain.ID));
+        const int plainResult = store.AddDeviceNode(&plain);
+        note("add plain " + QByteArray::number(plainResult) + " id " + QByteArray::number(plain.ID));
         save(store, "adds");
 
         for (const DEVICE_INFO &d : seen) {
@@ -150,12 +153,13 @@ private:
             note("walk on " + QByteArray::number(r) + " " + QByteArray::number(d.ID));
         store.DeleteGroupDeviceNodes(5);
         note("delete org 4 " + QByteArray::number(store.DeleteOrgNode(4, true)));
-        note("draw " + QByteArray::number(store.DrawId([](int id) { return id % 3 == 0; })) + " next "
-             + QByteArray::number(store.NextFreeId()));
+        const int drawn = store.DrawId([](int id) { return id % 3 == 0; });
+        note("draw " + QByteArray::number(drawn) + " next " + QByteArray::number(store.NextFreeId()));
         save(store, "deletions");
         walkDevices(store, "at end");
         lookups(store, seen);
-        note("global id again " + QByteArray::number(store.ReadGlobalId(&id)) + " " + QByteArray::number(id));
+        const int globalReadAgain = store.ReadGlobalId(&id);
+        note("global id again " + QByteArray::number(globalReadAgain) + " " + QByteArray::number(id));
         store.Stop();
     }
 

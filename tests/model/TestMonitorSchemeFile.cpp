@@ -180,9 +180,9 @@ private slots:
             "<Task id=\"1\" name=\"c\" windows=\"2147483647\" time=\"3\"/></Plan></Plans>")
                                                      << QStringList{"idCreator 1", "plan 1 p", " task 1 a w0 t3",
                                                                     " task 2 b w0 t3", " task 3 c w64 t3"};
-        QTest::newRow("numbers as atoi reads them") << QByteArray(
-            "<Plans idCreator=\" 7x\"><Plan idPlan=\"+2\" name=\"p\"><Task id=\"1\" name=\"a\" windows=\"1z\" time=\"abc\"/></Plan></Plans>")
-                                                    << QStringList{"idCreator 7", "plan 2 p", " task 1 a w1 t0"};
+        QTest::newRow("numbers with blanks and a sign") << QByteArray(
+            "<Plans idCreator=\" 7 \"><Plan idPlan=\"+2\" name=\"p\"><Task id=\"1\" name=\"a\" windows=\"\t1\" time=\"3 \"/></Plan></Plans>")
+                                                        << QStringList{"idCreator 7", "plan 2 p", " task 1 a w1 t3"};
     }
 
     void fileValues()
@@ -315,6 +315,23 @@ private slots:
         QCOMPARE(QByteArray(s.GetErrorText()), QByteArray("Not Found Attribute=[idPlan]"));
         QCOMPARE(dump(s),
                  (QStringList{"idCreator 1", "plan 1 p", " task 1 b w1 t3", "  window 0", "   ch -1 0 0 1 -1"}));
+        QCOMPARE(readText(m_path + QStringLiteral(".damaged")), text);
+    }
+
+    // A number followed by other text ("1z") is no number: not its leading digits, its element is
+    // skipped like one without the attribute, and the file kept aside.
+    void numbersWithTrailingTextSkipTheirElement()
+    {
+        const QByteArray text =
+            "<?xml version=\"1.0\" encoding=\"UTF-8\" ?>\n<MonitorScheme><Plans idCreator=\"1\">"
+            "<Plan idPlan=\"1\" name=\"p\"><Task id=\"1\" name=\"a\" windows=\"1z\" time=\"3\"/>"
+            "<Task id=\"2\" name=\"b\" windows=\"1\" time=\"abc\"/><Task id=\"3\" name=\"c\" windows=\"1\" time=\"3\"/>"
+            "</Plan><Plan idPlan=\"2x\" name=\"q\"/></Plans></MonitorScheme>\n";
+        QVERIFY(writeText(m_path, text));
+        XMLMonitorScheme s;
+        QCOMPARE(s.Load(path().constData()), int(XMLMonitorScheme::ATTRIBUTE_MISSING));
+        QCOMPARE(QByteArray(s.GetErrorText()), QByteArray("Not Found Attribute=[windows]"));
+        QCOMPARE(dump(s), (QStringList{"idCreator 1", "plan 1 p", " task 1 c w1 t3"}));
         QCOMPARE(readText(m_path + QStringLiteral(".damaged")), text);
     }
 

@@ -43,6 +43,12 @@ private slots:
         QTest::newRow("an id beyond 32 bits renumbered")
             << QByteArray("<Userinfo><GlobalID ID=\"5\"/><User UserID=\"4294967301\" UserName=\"a\"/></Userinfo>")
             << -403 << QList<int>{5} << 6 << QStringList{"a"};
+        QTest::newRow("an id above int renumbered")
+            << QByteArray("<Userinfo><GlobalID ID=\"5\"/><User UserID=\"3000000000\" UserName=\"a\"/></Userinfo>")
+            << -403 << QList<int>{5} << 6 << QStringList{"a"};
+        QTest::newRow("an id with trailing text renumbered")
+            << QByteArray("<Userinfo><GlobalID ID=\"5\"/><User UserID=\"2abc\" UserName=\"a\"/></Userinfo>") << -403
+            << QList<int>{5} << 6 << QStringList{"a"};
         QTest::newRow("no id left to renumber")
             << QByteArray("<Userinfo><GlobalID ID=\"2147483647\"/><User UserID=\"1\" UserName=\"a\"/>"
                           "<User UserID=\"1\" UserName=\"b\"/></Userinfo>")

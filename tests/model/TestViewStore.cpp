@@ -235,6 +235,40 @@ private slots:
         QVERIFY(Listed().contains("0 g0") && Listed().contains("3 renamed"));
     }
 
+    // The diagnostic says what became of the groups whose ids could not stand: renumbered, or
+    // dropped once no id was left (the copy kept aside holds them).
+    void theDiagnosticSaysWhatBecameOfThem_data()
+    {
+        QTest::addColumn<QByteArray>("maxId");
+        QTest::addColumn<QByteArray>("groups");
+        QTest::addColumn<QString>("outcome");
+        QTest::addColumn<QStringList>("listed");
+        const QByteArray three = Group("0", "a") + Group("0", "b") + Group("x", "c");
+        QTest::newRow("renumbered") << QByteArray("3") << three << "2 renumbered" << QStringList{"0 a", "3 b", "4 c"};
+        QTest::newRow("renumbered and dropped")
+            << QByteArray("2147483646") << three << "1 renumbered, 1 dropped, every id having been given out"
+            << QStringList{"0 a", "2147483646 b"};
+        QTest::newRow("dropped") << QByteArray("2147483647") << three << "2 dropped, every id having been given out"
+                                 << QStringList{"0 a"};
+    }
+    void theDiagnosticSaysWhatBecameOfThem()
+    {
+        QFETCH(QByteArray, maxId);
+        QFETCH(QByteArray, groups);
+        QFETCH(QString, outcome);
+        QFETCH(QStringList, listed);
+        UserDataDir dir;
+        QVERIFY(dir.write("viewinfo.xml", ViewFile(maxId, groups, QByteArray())));
+        XMLViewInfo::TakeKeptAside();
+        const QString path = dir.path("viewinfo.xml");
+        const QString told =
+            QStringLiteral("view store: %1 held ids given twice or not given by the store; %2; kept as %1.damaged")
+                .arg(path, outcome);
+        QTest::ignoreMessage(QtWarningMsg, qPrintable(told));
+        QCOMPARE(Listed(), listed);
+        QCOMPARE(XMLViewInfo::TakeKeptAside(), path + QStringLiteral(".damaged"));
+    }
+
     // A view outside the lists (below a group) is not what a lookup or delete by id takes.
     void onlyListedViewsGoById()
     {

@@ -66,10 +66,12 @@ inline bool SetupProcess()
     return TreeFixture::SetupProcess();
 }
 
-inline void AddAdapter(int fac, const char *name)
+// An adapter of "SDKInfo.xml"; one not loaded is listed without a library that loaded.
+inline void AddAdapter(int fac, const char *name, bool loaded = true)
 {
     SdkInfo info;
     info.fac = fac;
+    info.valid = loaded ? 1 : 0;
     qstrncpy(info.info, name, sizeof info.info);
     CDataCenter::GetInstance()->SetSdkInfo(fac, info);
 }

@@ -289,6 +289,25 @@ private slots:
         QCOMPARE(f.labIPDomain->text(), QStringLiteral("IP/Domain Name:"));
     }
 
+    // Only adapters whose library loaded are offered: a device added for another could never log
+    // in. A stored device of such an adapter still shows its model when it is modified.
+    void onlyLoadedAdaptersAreOffered()
+    {
+        AddAdapter(5, "Brisolt", false);
+        {
+            CDeviceAddDialog dialog;
+            dialog.InitDevice(0, nullptr);
+            QCOMPARE(Values(dialog.form().cmbModel), (QList<int>{0, 3, 9}));
+        }
+        EditDevice(Recorder, [](DEVICE_INFO &d) { d.DevFac = 5; });
+        DEVICE_INFO *device = CDataCenter::GetInstance()->FindDevice(Recorder);
+        CDeviceAddDialog dialog;
+        dialog.InitDevice(0, device);
+        device->Release();
+        QCOMPARE(dialog.form().cmbModel->currentText(), QStringLiteral("Brisolt"));
+        QVERIFY(!dialog.form().cmbModel->isEnabled());
+    }
+
     void vennelDevicesGoToTheCloudOnly()
     {
         CAppContext::GetInstance()->m_bCloudLogin = true;

@@ -251,11 +251,7 @@ private slots:
     // Only the adapters that loaded are offered: one listed without its library never answers.
     void onlyLoadedAdaptersAreOffered()
     {
-        SdkInfo missing;
-        missing.valid = 0;
-        missing.fac = 0;
-        qstrncpy(missing.info, "Cloud", sizeof missing.info);
-        CDataCenter::GetInstance()->SetSdkInfo(0, missing);
+        AddAdapter(0, "Cloud", false);
         CDeviceSearchDialog dialog;
         QStringList offered;
         for (int i = 0; i < dialog.adapterCombo()->count(); ++i)
