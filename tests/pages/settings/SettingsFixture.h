@@ -24,14 +24,19 @@ inline bool UseDataDir(const QString &dir, const QByteArray &ini = QByteArray("[
     return true;
 }
 
-// The texts of the toasts on screen, parented or not; each toast is closed and deleted.
+// The texts of the toasts on screen, parented or not; each toast is closed and deleted. A toast
+// taken before is passed over: taken inside an event's handling, its deletion waits for the loop.
+// So is the resource gauge's warning (the one with "No longer remind"): it tells the load of the
+// machine the test runs on.
 inline QStringList TakeToasts()
 {
     QStringList texts;
     for (QWidget *w : QApplication::allWidgets()) {
         auto *hint = qobject_cast<CHintDialog *>(w);
-        if (!hint)
+        if (!hint || hint->property("korvelTestTaken").toBool()
+            || hint->findChild<QPushButton *>(QStringLiteral("remindbutton")))
             continue;
+        hint->setProperty("korvelTestTaken", true);
         for (const QPushButton *button : hint->findChildren<QPushButton *>()) {
             if (!button->text().isEmpty())
                 texts << button->text();
