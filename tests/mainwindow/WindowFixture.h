@@ -31,6 +31,9 @@
 #include <QMetaMethod>
 #include <QMouseEvent>
 #include <QSettings>
+#include <QTabBar>
+#include <QTabWidget>
+#include <QTest>
 #include <QTreeWidget>
 #include <QTreeWidgetItemIterator>
 #include <QVariantList>
@@ -190,6 +193,18 @@ inline QTreeWidgetItem *FindNode(QTreeWidget *tree, int nodeType, int id, int ch
             return *it;
     }
     return nullptr;
+}
+
+// The operator's click on the tab of that title; false when there is none.
+inline bool ClickTab(QTabWidget *tabs, const QString &title)
+{
+    QTabBar *bar = tabs->tabBar();
+    for (int i = 0; i < bar->count(); ++i)
+        if (bar->tabText(i) == title) {
+            QTest::mouseClick(bar, Qt::LeftButton, Qt::NoModifier, bar->tabRect(i).center());
+            return tabs->currentIndex() == i;
+        }
+    return false;
 }
 
 // The operator's double-click on a tree item: press, release and the double-click itself.
