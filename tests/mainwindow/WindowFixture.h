@@ -33,7 +33,6 @@
 #include <QSettings>
 #include <QTabBar>
 #include <QTabWidget>
-#include <QTest>
 #include <QTreeWidget>
 #include <QTreeWidgetItemIterator>
 #include <QVariantList>
@@ -201,7 +200,11 @@ inline bool ClickTab(QTabWidget *tabs, const QString &title)
     QTabBar *bar = tabs->tabBar();
     for (int i = 0; i < bar->count(); ++i)
         if (bar->tabText(i) == title) {
-            QTest::mouseClick(bar, Qt::LeftButton, Qt::NoModifier, bar->tabRect(i).center());
+            const QPoint at = bar->tabRect(i).center();
+            QMouseEvent press(QEvent::MouseButtonPress, at, Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+            QApplication::sendEvent(bar, &press);
+            QMouseEvent release(QEvent::MouseButtonRelease, at, Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
+            QApplication::sendEvent(bar, &release);
             return tabs->currentIndex() == i;
         }
     return false;
