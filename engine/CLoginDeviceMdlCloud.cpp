@@ -41,6 +41,17 @@ QByteArray Translated(const char *key)
     return CInitLanguage::GetInstance()->translate(QString::fromLatin1(key)).toUtf8();
 }
 
+// The groups of the two accounts, named in the program's language.
+QByteArray VennGroupName()
+{
+    return CInitLanguage::GetInstance()->translate(QStringLiteral("vennel")).toUtf8();
+}
+
+QByteArray OlvarGroupName()
+{
+    return CInitLanguage::GetInstance()->translate(QStringLiteral("OlvarCloud")).toUtf8();
+}
+
 CNetSdkWrapper *CloudPlugin()
 {
     return CSdkManager::GetInstance()->GetNetSdk(0);
@@ -206,7 +217,7 @@ void CLoginDeviceMdl::VennLogin(const Inner_Msg_t &msg, CNetSdkWrapper *cloud)
     std::vector<VennDeviceEntry> page(VENN_PAGE_SIZE);
     int start = 0;
     int count = cloud->GetDeviceList(page.data(), start, VENN_PAGE_SIZE);
-    const int groupId = CloudGroup(0, Translated("vennel"));
+    const int groupId = CloudGroup(0, VennGroupName());
     CDataCenter::GetInstance()->VennGroupId = groupId;
     std::vector<CloudDevice> listed;
     for (;;) {
@@ -235,7 +246,7 @@ void CLoginDeviceMdl::OlvarLogin(const Inner_Msg_t &msg, CNetSdkWrapper *cloud)
         // An empty list cannot be told from a failed one, nor a full buffer from a cut list:
         // neither removes anything.
         if (count > 0) {
-            const int groupId = CloudGroup(0, Translated("OlvarCloud"));
+            const int groupId = CloudGroup(0, OlvarGroupName());
             CDataCenter::GetInstance()->OlvarGroupId = groupId;
             std::vector<CloudDevice> listed;
             for (int i = 0; i < count; ++i) {
@@ -336,9 +347,8 @@ void CLoginDeviceMdl::CloudChangeDevice(const Inner_Msg_t &msg, CNetSdkWrapper *
     result = adding ? cloud->AddDevice(id.constData(), name.constData())
                     : cloud->DeviceEdit(id.constData(), name.constData());
     if (result == 0) {
-        CloudDevice d =
-            AccountDevice(id, name, 1, CONNECT_VENN,
-                          CDataCenter::GetInstance()->FindGroupOrgIdByName(Translated("vennel").constData()));
+        CloudDevice d = AccountDevice(id, name, 1, CONNECT_VENN,
+                                      CDataCenter::GetInstance()->FindGroupOrgIdByName(VennGroupName().constData()));
         d.setType = adding; // a rename keeps the stored type
         StoreCloudDevice(d);
     }
