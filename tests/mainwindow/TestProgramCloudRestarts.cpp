@@ -413,25 +413,24 @@ private slots:
         QVERIFY(WriteLastPages({TAB_DEVICES, TAB_RECORDPLAN, TAB_EVENTCFG, TAB_TOURTASK}));
     }
 
-    // "a cloud camera's record plan, tour task and alarm link survive three restarts with their
-    // sign-ins": the camera's id stays, and each file still names it after each start's saves.
+    // Three starts, each with its sign-in: the camera's id stays, and the record plan, the tours and
+    // the alarm links still name it in their files after each start's saves.
     void referencesSurviveThreeRestartsWithTheirSignIns()
     {
-        for (const QByteArray start : {"1", "2", "3"}) {
-            QVERIFY2(RunStart(start, m_porch), start.constData());
+        for (const char *start : {"1", "2", "3"}) {
+            QVERIFY2(RunStart(start, m_porch), start);
             const int porch = StoredId(kPorch);
-            QVERIFY2(porch > 0, start.constData());
+            QVERIFY2(porch > 0, start);
             if (m_porch == 0)
                 m_porch = porch;
             QCOMPARE(porch, m_porch);
             const QByteArray id = QByteArray::number(m_porch);
             QVERIFY2(Read(QStringLiteral("backup.xml")).contains("<Channel DevID=\"" + id + "\" ChannelNo=\"0\""),
-                     start.constData());
-            QVERIFY2(Read(QStringLiteral("MonitorScheme.xml")).contains("<Channel id=\"" + id + "\" no=\"0\""),
-                     start.constData());
+                     start);
+            QVERIFY2(Read(QStringLiteral("MonitorScheme.xml")).contains("<Channel id=\"" + id + "\" no=\"0\""), start);
             CAlarmLinkConfig links;
             QCOMPARE(links.Load(DataFile(QStringLiteral("alarmlink.xml")).toUtf8().constData()), 0);
-            QVERIFY2(links.FindDevice(m_porch, 0, 0), start.constData());
+            QVERIFY2(links.FindDevice(m_porch, 0, 0), start);
         }
     }
 
