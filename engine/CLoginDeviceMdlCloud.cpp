@@ -199,7 +199,7 @@ void CLoginDeviceMdl::StoreAccountList(const std::vector<CloudDevice> &listed, i
     if (removed.isEmpty())
         return;
     // The log names each; the toast names the first few.
-    enum { NAMED = 5 };
+    enum { NAMED = 3 };
     QString names = QStringList(removed.mid(0, NAMED)).join(QStringLiteral(", "));
     if (removed.size() > NAMED)
         names += QStringLiteral(", +%1").arg(removed.size() - NAMED);

@@ -6,6 +6,8 @@
 // after the sign-in, and each page still shows what refers to it and saves it again. Then the
 // account drops a camera and gains one: the sign-in removes the dropped one and tells the
 // operator, and the new camera gets an id never given before.
+// With KORVEL_SHOTS naming a folder (run under a display), the screen with the toast of that
+// sign-in is saved there as "cloud_removed_<skin>.png"; KORVEL_SKIN picks the skin.
 #include <QtTest>
 
 #include "engine/CDeviceRef.h"
@@ -44,6 +46,7 @@
 #include <QProcess>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QScreen>
 #include <QStackedWidget>
 
 using namespace ProgramFixture;
@@ -91,6 +94,20 @@ void ClickItem(View *view, Item *item)
 {
     view->scrollToItem(item);
     QTest::mouseClick(view->viewport(), Qt::LeftButton, Qt::NoModifier, view->visualItemRect(item).center());
+}
+
+// The screen as "<name>_<skin>.png" in the folder KORVEL_SHOTS names, if any.
+void Shot(const QString &name)
+{
+    const QString folder = qEnvironmentVariable("KORVEL_SHOTS");
+    if (folder.isEmpty())
+        return;
+    QDir().mkpath(folder);
+    QTest::qWait(1500); // the toast's slide
+    const QString path =
+        QStringLiteral("%1/%2_%3.png").arg(folder, name, qEnvironmentVariable("KORVEL_SKIN", QStringLiteral("1")));
+    const QPixmap screen = QGuiApplication::primaryScreen()->grabWindow(0);
+    qInfo("%s %s", screen.save(path, "PNG") ? "wrote" : "FAILED", qPrintable(path));
 }
 
 // The toasts on the screen, by their texts.
@@ -349,6 +366,7 @@ private slots:
         const QString removed = Tr("Device.Removed from the device list, the cloud account no longer holds them:")
             + QStringLiteral(" Shed cam (%1)").arg(kShed);
         QTRY_VERIFY_WITH_TIMEOUT(Toasts().contains(removed), kWait);
+        Shot(QStringLiteral("cloud_removed"));
         const QString logged = Tr("Device.Del device,no longer in the cloud account,CloudID:") + kShed;
         QTRY_VERIFY_WITH_TIMEOUT(OperationLogTexts().contains(logged), kWait);
         Close();
@@ -370,6 +388,10 @@ class TestProgramCloudRestarts : public QObject
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert(QStringLiteral("KORVEL_CLOUD_START"), QString::fromLatin1(start));
         env.insert(QStringLiteral("KORVEL_CLOUD_ID"), QString::number(porch));
+        // Under a window system a drag waits for the real mouse button: only the start that is
+        // shot runs there.
+        if (start != "dropped")
+            env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
         process.setProcessEnvironment(env);
         process.setProcessChannelMode(QProcess::ForwardedChannels);
         const char *function =
@@ -409,7 +431,8 @@ private slots:
         };
         QVERIFY(m_sim.start({camera("porch", kPorch), camera("shed", kShed), camera("attic", kAttic)}, cloud));
         qputenv("KORVEL_DEVSIM_SERVICE", QByteArray::number(m_sim.servicePort));
-        QVERIFY(ReadyDemoInstallation(m_sim.dir.filePath(QStringLiteral("catalogue.xml"))));
+        const int skin = qEnvironmentVariableIntValue("KORVEL_SKIN") == 2 ? 2 : 1;
+        QVERIFY(ReadyDemoInstallation(m_sim.dir.filePath(QStringLiteral("catalogue.xml")), skin));
         QVERIFY(WriteLastPages({TAB_DEVICES, TAB_RECORDPLAN, TAB_EVENTCFG, TAB_TOURTASK}));
     }
 
