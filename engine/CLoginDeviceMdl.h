@@ -125,6 +125,9 @@ private:
     static CloudDevice AccountDevice(const QByteArray &id, const QByteArray &name, int devType, int connectType,
                                      int groupId);
     int CloudGroup(int parentId, const QByteArray &name);
+    // An account's list as its sign-in read it, stored in its group; when the list is whole, the
+    // group's devices of that connect type that it does not name are removed and the operator told.
+    void StoreAccountList(const std::vector<CloudDevice> &listed, int groupId, int connectType, bool whole);
     void VennLogin(const Inner_Msg_t &msg, class CNetSdkWrapper *cloud);
     void OlvarLogin(const Inner_Msg_t &msg, CNetSdkWrapper *cloud);
     void ZQImport(const Inner_Msg_t &msg, CNetSdkWrapper *cloud);

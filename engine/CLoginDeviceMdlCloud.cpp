@@ -16,6 +16,8 @@
 #include "sdkhost/CSdkManager.h"
 
 #include <QDateTime>
+#include <QSet>
+#include <QStringList>
 #include <algorithm>
 #include <memory>
 
@@ -39,9 +41,31 @@ QByteArray Translated(const char *key)
     return CInitLanguage::GetInstance()->translate(QString::fromLatin1(key)).toUtf8();
 }
 
+// The groups of the two accounts, named in the program's language.
+QByteArray VennGroupName()
+{
+    return CInitLanguage::GetInstance()->translate(QStringLiteral("vennel")).toUtf8();
+}
+
+QByteArray OlvarGroupName()
+{
+    return CInitLanguage::GetInstance()->translate(QStringLiteral("OlvarCloud")).toUtf8();
+}
+
 CNetSdkWrapper *CloudPlugin()
 {
     return CSdkManager::GetInstance()->GetNetSdk(0);
+}
+
+// A copy of a stored device, taken under its lock; false when the store does not hold it.
+bool CopyOfDevice(int deviceId, DEVICE_INFO *out)
+{
+    DEVICE_INFO *found = deviceId ? CDataCenter::GetInstance()->FindDevice(deviceId) : nullptr;
+    if (!found)
+        return false;
+    out->Assign(*found);
+    found->Release();
+    return true;
 }
 
 } // namespace
@@ -124,15 +148,9 @@ void CLoginDeviceMdl::StoreCloudDevice(const CloudDevice &d)
     ICloudDeviceSink *sink = ICloudDeviceSink::Get();
     if (!sink || d.address.isEmpty())
         return;
-    CDataCenter *dc = CDataCenter::GetInstance();
     DEVICE_INFO record;
     record.Clear();
-    if (const int existing = dc->GetDeviceIdByAddress(d.address.constData())) {
-        if (DEVICE_INFO *found = dc->FindDevice(existing)) {
-            record.Assign(*found);
-            found->Release();
-        }
-    }
+    CopyOfDevice(CDataCenter::GetInstance()->GetDeviceIdByAddress(d.address.constData()), &record);
     // Lists may carry longer texts than the record holds: they are cut at a character's end.
     CopyBounded(record.DevName, sizeof record.DevName, d.name.constData(), size_t(d.name.size()));
     CopyBounded(record.Adress, sizeof record.Adress, d.address.constData(), size_t(d.address.size()));
@@ -152,19 +170,61 @@ void CLoginDeviceMdl::StoreCloudDevice(const CloudDevice &d)
     PushOperationLog(QString::fromUtf8(Translated("Device.Add device,CloudID:") + d.address));
 }
 
+void CLoginDeviceMdl::StoreAccountList(const std::vector<CloudDevice> &listed, int groupId, int connectType, bool whole)
+{
+    QSet<QByteArray> ids;
+    for (const CloudDevice &d : listed) {
+        StoreCloudDevice(d);
+        ids.insert(d.address);
+    }
+    ICloudDeviceSink *sink = ICloudDeviceSink::Get();
+    if (!whole || groupId <= 0 || !sink)
+        return;
+    // Only what the sign-in itself puts there: the account's group, the account's connect type.
+    CDataCenter *dc = CDataCenter::GetInstance();
+    QStringList removed;
+    for (int id : dc->DeviceIds()) {
+        DEVICE_INFO device;
+        if (!CopyOfDevice(id, &device))
+            continue;
+        device.TerminateTexts();
+        const QByteArray address(device.Adress);
+        if (device.OrgID != groupId || device.bIp != connectType || ids.contains(address))
+            continue;
+        sink->DelDevice(device);
+        PushOperationLog(
+            QString::fromUtf8(Translated("Device.Del device,no longer in the cloud account,CloudID:") + address));
+        removed << QStringLiteral("%1 (%2)").arg(QString::fromUtf8(device.DevName), QString::fromUtf8(address));
+    }
+    if (removed.isEmpty())
+        return;
+    // The log names each; the toast names the first few.
+    enum { NAMED = 3 };
+    QString names = QStringList(removed.mid(0, NAMED)).join(QStringLiteral(", "));
+    if (removed.size() > NAMED)
+        names += QStringLiteral(", +%1").arg(removed.size() - NAMED);
+    sink->Tell(
+        QString::fromUtf8(Translated("Device.Removed from the device list, the cloud account no longer holds them:"))
+        + QLatin1Char(' ') + names);
+}
+
 void CLoginDeviceMdl::VennLogin(const Inner_Msg_t &msg, CNetSdkWrapper *cloud)
 {
     int out = 0;
-    cloud->LoginUser(MsgText(msg, 0).constData(), MsgText(msg, 1).constData(), &out);
+    // The list is asked for whatever the sign-in answered, but only the list of a sign-in that
+    // succeeded is taken as all the account holds.
+    bool whole = cloud->LoginUser(MsgText(msg, 0).constData(), MsgText(msg, 1).constData(), &out);
     std::vector<VennDeviceEntry> page(VENN_PAGE_SIZE);
     int start = 0;
     int count = cloud->GetDeviceList(page.data(), start, VENN_PAGE_SIZE);
-    const int groupId = CloudGroup(0, Translated("vennel"));
+    const int groupId = CloudGroup(0, VennGroupName());
     CDataCenter::GetInstance()->VennGroupId = groupId;
+    std::vector<CloudDevice> listed;
     for (;;) {
+        whole = whole && count >= 0;
         for (int i = 0; i < count && i < VENN_PAGE_SIZE; ++i) {
             const VennDeviceEntry &e = page[size_t(i)];
-            StoreCloudDevice(AccountDevice(FieldText(e.cloudId), FieldText(e.name), e.devType, CONNECT_VENN, groupId));
+            listed.push_back(AccountDevice(FieldText(e.cloudId), FieldText(e.name), e.devType, CONNECT_VENN, groupId));
         }
         if (count != VENN_PAGE_SIZE)
             break;
@@ -172,6 +232,7 @@ void CLoginDeviceMdl::VennLogin(const Inner_Msg_t &msg, CNetSdkWrapper *cloud)
         page.assign(VENN_PAGE_SIZE, VennDeviceEntry());
         count = cloud->GetDeviceList(page.data(), start, VENN_PAGE_SIZE);
     }
+    StoreAccountList(listed, groupId, CONNECT_VENN, whole);
     SendGuiNotify(MSG_NTF_VENN_LOGIN, out, 0);
 }
 
@@ -182,14 +243,18 @@ void CLoginDeviceMdl::OlvarLogin(const Inner_Msg_t &msg, CNetSdkWrapper *cloud)
     if (ok) {
         std::vector<OlvarDeviceEntry> list(OLVAR_LIST_SIZE);
         const int count = std::min<int>(cloud->GetOlvarDeviceList(list.data()), OLVAR_LIST_SIZE);
+        // An empty list cannot be told from a failed one, nor a full buffer from a cut list:
+        // neither removes anything.
         if (count > 0) {
-            const int groupId = CloudGroup(0, Translated("OlvarCloud"));
+            const int groupId = CloudGroup(0, OlvarGroupName());
             CDataCenter::GetInstance()->OlvarGroupId = groupId;
+            std::vector<CloudDevice> listed;
             for (int i = 0; i < count; ++i) {
                 const OlvarDeviceEntry &e = list[size_t(i)];
-                StoreCloudDevice(
+                listed.push_back(
                     AccountDevice(FieldText(e.cloudId), FieldText(e.name), e.devType, CONNECT_OLVAR, groupId));
             }
+            StoreAccountList(listed, groupId, CONNECT_OLVAR, count < OLVAR_LIST_SIZE);
         }
     }
     SendGuiNotify(MSG_NTF_OLVAR_LOGIN, ok ? 1 : 0, out);
@@ -270,17 +335,10 @@ void CLoginDeviceMdl::CloudChangeDevice(const Inner_Msg_t &msg, CNetSdkWrapper *
     int result = 0;
     if (msg.msgId == MSG_CLOUD_DEL_DEVICE) {
         result = cloud->DecDevice(id.constData());
-        if (result == 0) {
-            CDataCenter *dc = CDataCenter::GetInstance();
-            const int deviceId = dc->GetDeviceIdByAddress(id.constData());
-            DEVICE_INFO *found = deviceId ? dc->FindDevice(deviceId) : nullptr;
-            if (found) {
-                DEVICE_INFO copy;
-                copy.Assign(*found);
-                found->Release();
-                if (ICloudDeviceSink *sink = ICloudDeviceSink::Get())
-                    sink->DelDevice(copy);
-            }
+        DEVICE_INFO copy;
+        if (result == 0 && CopyOfDevice(CDataCenter::GetInstance()->GetDeviceIdByAddress(id.constData()), &copy)) {
+            if (ICloudDeviceSink *sink = ICloudDeviceSink::Get())
+                sink->DelDevice(copy);
         }
         SendGuiNotify(MSG_NTF_CLOUD_DEL, result, 0);
         return;
@@ -289,9 +347,8 @@ void CLoginDeviceMdl::CloudChangeDevice(const Inner_Msg_t &msg, CNetSdkWrapper *
     result = adding ? cloud->AddDevice(id.constData(), name.constData())
                     : cloud->DeviceEdit(id.constData(), name.constData());
     if (result == 0) {
-        CloudDevice d =
-            AccountDevice(id, name, 1, CONNECT_VENN,
-                          CDataCenter::GetInstance()->FindGroupOrgIdByName(Translated("vennel").constData()));
+        CloudDevice d = AccountDevice(id, name, 1, CONNECT_VENN,
+                                      CDataCenter::GetInstance()->FindGroupOrgIdByName(VennGroupName().constData()));
         d.setType = adding; // a rename keeps the stored type
         StoreCloudDevice(d);
     }
@@ -329,12 +386,9 @@ void CLoginDeviceMdl::CloudDeviceState(Inner_Msg_Envelope_t envelope)
     std::vector<CloudStateEntry> batch;
     batch.reserve(CLOUD_STATE_BATCH);
     for (int id : dc->DeviceIds()) {
-        DEVICE_INFO *found = dc->FindDevice(id);
-        if (!found)
-            continue;
         DEVICE_INFO device;
-        device.Assign(*found);
-        found->Release();
+        if (!CopyOfDevice(id, &device))
+            continue;
         if (loginP2P && device.bIp == CONNECT_P2P) {
             envelope.msg.param[MSG_PARAM_DEVICE] = id;
             LoginRequest(&envelope);
@@ -374,13 +428,8 @@ void CLoginDeviceMdl::CloudStateThread()
                 return;
         }
         for (int id : dc->DeviceIds()) {
-            DEVICE_INFO *found = dc->FindDevice(id);
-            if (!found)
-                continue;
             DEVICE_INFO device;
-            device.Assign(*found);
-            found->Release();
-            if (device.bIp != CONNECT_ZQ_CLOUD)
+            if (!CopyOfDevice(id, &device) || device.bIp != CONNECT_ZQ_CLOUD)
                 continue;
             batch.push_back(StateEntry(device, false));
             SendGuiNotify(MSG_NTF_DEVICE_STATUS, 0, 0);

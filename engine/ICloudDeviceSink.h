@@ -16,6 +16,8 @@ public:
     virtual int AddDevice(DEVICE_INFO info) = 0;
     virtual int UpdateDevice(DEVICE_INFO info) = 0;
     virtual int DelDevice(DEVICE_INFO info) = 0;
+    // Tells the operator what an import did of its own accord (devices it removed).
+    virtual void Tell(const QString &text) = 0;
 
     // The main window sets its sink after the modules start and clears it after they stop.
     static void Set(ICloudDeviceSink *sink) { s_sink.store(sink); }

@@ -34,6 +34,11 @@ int CMainWindowCloudSink::DelDevice(DEVICE_INFO info)
     return m_window->DelDevice(info);
 }
 
+void CMainWindowCloudSink::Tell(const QString &text)
+{
+    m_window->showTipMessage(text, true, 0);
+}
+
 void CMainWindowCloudSink::Install(FatherTabWidget *window)
 {
     std::unique_ptr<CMainWindowCloudSink> sink(window ? new CMainWindowCloudSink(window) : nullptr);

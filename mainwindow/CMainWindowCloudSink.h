@@ -14,6 +14,8 @@ public:
     int AddDevice(DEVICE_INFO info) override;
     int UpdateDevice(DEVICE_INFO info) override;
     int DelDevice(DEVICE_INFO info) override;
+    // A toast, shown on the window's thread.
+    void Tell(const QString &text) override;
 
     // Makes a sink for `window` the login module's one; null removes it (once the modules stopped).
     static void Install(FatherTabWidget *window);

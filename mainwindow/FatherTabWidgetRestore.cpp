@@ -130,9 +130,9 @@ bool FatherTabWidget::HasPreviewRight(const QString &key)
 void FatherTabWidget::SavePreview()
 {
     CAppContext *context = CAppContext::GetInstance();
-    // The cloud accounts' devices are imported again at their next login: the list is saved
-    // without them. A list that could not be read whole is not written before the operator has
-    // been told where its copy is (the store holds such saves back).
+    // The list is saved whole, the cloud accounts' devices included, so that they keep their ids.
+    // A list that could not be read whole is not written before the operator has been told where
+    // its copy is (the store holds such saves back).
     CDataCenter::GetInstance()->SaveDeviceXml();
     if (context->m_nInitMode == 2) {
         TiXmlDocument doc;

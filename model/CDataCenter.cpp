@@ -585,10 +585,9 @@ void CDataCenter::SaveDevice(int deviceId)
 
 int CDataCenter::SaveDeviceXml()
 {
-    for (int groupId : {VennGroupId, OlvarGroupId})
-        if (groupId > 0)
-            m_xmlDevices.DeleteOrgNode(groupId, true);
-    // Nothing unsaved: the file already holds the list, and writing it again would only reformat it.
+    // The cloud accounts' groups are saved with the rest: their devices keep their ids, which the
+    // record plan, tours, alarm links, maps and rights name. Nothing unsaved: the file already
+    // holds the list, and writing it again would only reformat it.
     if (!m_xmlDevices.IsChanged())
         return 0;
     return m_xmlDevices.Save();

@@ -86,6 +86,7 @@ public:
     void DeleteDevice(int deviceId);
     void DeleteGroupDevices(int groupId);
     void SaveDevice(int deviceId);
+    // Writes the device list now when it has unsaved changes, the cloud accounts' groups included.
     int SaveDeviceXml();
     int SaveDevicesNow();
     void RemoveDeviceRuntimeTables(int deviceId);

@@ -238,16 +238,8 @@ int XMLDeviceInfo::Open(const char *path)
     if (loaded < 0)
         return FILE_ERROR;
 
-    // The cloud accounts' groups are imported again after their login; a store without them is
-    // left as it is.
-    const CInitLanguage *language = CInitLanguage::GetInstance();
-    for (const QString &name :
-         {language->translate(QStringLiteral("vennel")), language->translate(QStringLiteral("OlvarCloud"))}) {
-        GroupOrgRecord org;
-        const TiXmlElement *cloud = findOrgNodeByNameUnder(orgInfo(), name.toUtf8().constData());
-        if (cloud && ReadOrg(cloud, &org) == OK)
-            deleteOrgNodeLocked(org.nId, true);
-    }
+    // The cloud accounts' groups stay with their devices: the ids that record plans, tours, alarm
+    // links and rights name survive, and the account's next sign-in updates them in place.
     m_compactCursor = CompactDevice::First(container(kDeviceInfo));
     return OK;
 }

@@ -5,8 +5,10 @@
 #include "model/CDataCenter.h"
 #include "model/GroupOrgRecord.h"
 
+#include <QStringList>
 #include <atomic>
 #include <cstring>
+#include <mutex>
 
 class CloudTestSink : public ICloudDeviceSink
 {
@@ -41,6 +43,20 @@ public:
         CDataCenter::GetInstance()->DeleteDevice(info.ID);
         return 0;
     }
+    void Tell(const QString &text) override
+    {
+        std::lock_guard<std::mutex> lock(m_toldMutex);
+        m_told << text;
+    }
+    QStringList Told()
+    {
+        std::lock_guard<std::mutex> lock(m_toldMutex);
+        return m_told;
+    }
 
     std::atomic<int> added{0}, updated{0}, deleted{0};
+
+private:
+    std::mutex m_toldMutex;
+    QStringList m_told;
 };

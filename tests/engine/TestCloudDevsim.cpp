@@ -1,9 +1,13 @@
 // The login module's cloud-account flows with the cloud plug-in, against a running simulator.
 #include <QtTest>
 
+#include <algorithm>
+
 #include "CloudTestSink.h"
 #include "LoginTestFixture.h"
 #include "app/CAppContext.h"
+#include "app/CInitLanguage.h"
+#include "model/StoredGroups.h"
 #include "msg/AlarmMsgFields.h"
 #include "msg/LoginMsgFields.h"
 #include "platform/devsim/DevsimTestProcess.h"
@@ -26,12 +30,24 @@ QByteArray Catalogue()
                      "    <device id=\"VN0002\" name=\"Yard\" type=\"1\"/>\n"
                      "  </cloud>\n"
                      "  <cloud service=\"venn\" user=\"bob@venn\" password=\"bob-pw\"/>\n"
+                     "  <cloud service=\"venn\" user=\"erin@venn\" password=\"erin-pw\">\n"
+                     "    <device id=\"VN0021\" name=\"Porch\" type=\"2\"/>\n"
+                     "    <device id=\"VN0022\" name=\"Shed\" type=\"2\"/>\n"
+                     "  </cloud>\n"
+                     "  <cloud service=\"venn\" user=\"fay@venn\" password=\"fay-pw\">\n"
+                     "    <device id=\"VN0022\" name=\"Shed\" type=\"2\"/>\n"
+                     "    <device id=\"VN0023\" name=\"Attic\" type=\"2\"/>\n"
+                     "  </cloud>\n"
                      "  <cloud service=\"venn\" user=\"big@venn\" password=\"big-pw\">\n";
     xml += VennEntries(41);
     xml += "  </cloud>\n"
            "  <cloud service=\"olvar\" user=\"olga\" password=\"olga-pw\">\n"
            "    <device id=\"OL0001\" name=\"Gate\" type=\"2\"/>\n"
            "  </cloud>\n"
+           "  <cloud service=\"olvar\" user=\"oscar\" password=\"oscar-pw\">\n"
+           "    <device id=\"OL0002\" name=\"Dock\" type=\"2\"/>\n"
+           "  </cloud>\n"
+           "  <cloud service=\"olvar\" user=\"olive\" password=\"olive-pw\"/>\n"
            "  <cloud service=\"zq\" user=\"zed\" password=\"zed-pw\">\n"
            "    <device id=\"ZQ0001\" name=\"Till\" user=\"admin\" password=\"secret\"/>\n"
            "    <folder name=\"Shop\">\n"
@@ -102,6 +118,44 @@ class TestCloudDevsim : public QObject
         return QString::fromStdString(text);
     }
 
+    // The program's end and next start: the store saved as the close saves it, then read again.
+    void Restart()
+    {
+        m_fx->StopRouter();
+        CDataCenter *dc = CDataCenter::GetInstance();
+        const QString dir = dc->GetOrgDir();
+        QCOMPARE(dc->SaveDeviceXml(), 0);
+        CDataCenter::ReleaseInstance();
+        dc = CDataCenter::GetInstance();
+        dc->SetOrgDir(dir);
+        dc->LoadAll();
+        m_fx->StartRouter();
+    }
+
+    // Cloud id -> device id of the devices of a group.
+    static QMap<QString, int> GroupDevices(int groupId)
+    {
+        QMap<QString, int> out;
+        CDataCenter *dc = CDataCenter::GetInstance();
+        for (int id : dc->DeviceIds()) {
+            const DEVICE_INFO d = LoginFixture::Device(id);
+            if (d.OrgID == groupId)
+                out.insert(QString::fromUtf8(d.Adress), id);
+        }
+        return out;
+    }
+
+    // The operation-log texts handed to the GUI since the last call.
+    static QStringList LogTexts()
+    {
+        QStringList texts;
+        Inner_Msg_t log;
+        while (CAppContext::GetInstance()->PopGuiMessage(&log) == 0)
+            if (log.msgId == MSG_NTF_LOG_RECORD && LogRecordNotify::logType(log) == 10)
+                texts << QString::fromUtf8(log.text[0]);
+        return texts;
+    }
+
 private slots:
     void initTestCase()
     {
@@ -161,6 +215,103 @@ private slots:
                 || (log.msgId == MSG_NTF_LOG_RECORD && LogRecordNotify::logType(log) == 10
                     && QByteArray(log.text[0]).endsWith("VB40"));
         QVERIFY(found);
+    }
+
+    // A sign-in after a restart finds the account's devices in the store it read: each keeps its
+    // id, in the one group of the account's kind. What the account does not hold after a sign-in
+    // that succeeded is removed, logged and told; a failed sign-in, and an Olvar list that is empty,
+    // remove nothing. A device the operator deleted comes back under a new id, and no id is reused.
+    void signInAfterARestartKeepsIdsAndRemovesWhatTheAccountDoesNotHold_data()
+    {
+        QTest::addColumn<int>("msgId");
+        QTest::addColumn<QByteArray>("group");
+        QTest::addColumn<QByteArrayList>("first");  // account, password
+        QTest::addColumn<QByteArrayList>("second"); // account, password
+        QTest::addColumn<QString>("deleted");       // by the operator before the restart
+        QTest::addColumn<QStringList>("kept");
+        QTest::addColumn<QStringList>("removed");
+        QTest::addColumn<QStringList>("added");
+        const QByteArrayList erin{"erin@venn", "erin-pw"};
+        QTest::newRow("same account") << int(MSG_VENN_LOGIN) << QByteArray("vennel") << erin << erin << QString()
+                                      << QStringList{"VN0021", "VN0022"} << QStringList() << QStringList();
+        QTest::newRow("another account") << int(MSG_VENN_LOGIN) << QByteArray("vennel") << erin
+                                         << QByteArrayList{"fay@venn", "fay-pw"} << QString() << QStringList{"VN0022"}
+                                         << QStringList{"VN0021"} << QStringList{"VN0023"};
+        QTest::newRow("an account of no devices")
+            << int(MSG_VENN_LOGIN) << QByteArray("vennel") << erin << QByteArrayList{"bob@venn", "bob-pw"} << QString()
+            << QStringList() << QStringList{"VN0021", "VN0022"} << QStringList();
+        QTest::newRow("a failed sign-in")
+            << int(MSG_VENN_LOGIN) << QByteArray("vennel") << erin << QByteArrayList{"erin@venn", "wrong"} << QString()
+            << QStringList{"VN0021", "VN0022"} << QStringList() << QStringList();
+        QTest::newRow("deleted by the operator")
+            << int(MSG_VENN_LOGIN) << QByteArray("vennel") << erin << erin << QStringLiteral("VN0021")
+            << QStringList{"VN0022"} << QStringList() << QStringList{"VN0021"};
+        const QByteArrayList olga{"olga", "olga-pw"};
+        QTest::newRow("olvar, same account") << int(MSG_OLVAR_LOGIN) << QByteArray("OlvarCloud") << olga << olga
+                                             << QString() << QStringList{"OL0001"} << QStringList() << QStringList();
+        QTest::newRow("olvar, another account")
+            << int(MSG_OLVAR_LOGIN) << QByteArray("OlvarCloud") << olga << QByteArrayList{"oscar", "oscar-pw"}
+            << QString() << QStringList() << QStringList{"OL0001"} << QStringList{"OL0002"};
+        QTest::newRow("olvar, an empty list")
+            << int(MSG_OLVAR_LOGIN) << QByteArray("OlvarCloud") << olga << QByteArrayList{"olive", "olive-pw"}
+            << QString() << QStringList{"OL0001"} << QStringList() << QStringList();
+    }
+
+    void signInAfterARestartKeepsIdsAndRemovesWhatTheAccountDoesNotHold()
+    {
+        QFETCH(int, msgId);
+        QFETCH(QByteArray, group);
+        QFETCH(QByteArrayList, first);
+        QFETCH(QByteArrayList, second);
+        QFETCH(QString, deleted);
+        QFETCH(QStringList, kept);
+        QFETCH(QStringList, removed);
+        QFETCH(QStringList, added);
+        const int replyId = msgId == MSG_VENN_LOGIN ? MSG_NTF_VENN_LOGIN : MSG_NTF_OLVAR_LOGIN;
+        CDataCenter *dc = CDataCenter::GetInstance();
+        Post(msgId, first[0], first[1]);
+        Result(replyId);
+        const int groupId = dc->FindGroupOrgIdByName(group.constData());
+        QVERIFY(groupId > 0);
+        QMap<QString, int> before = GroupDevices(groupId);
+        QVERIFY(!before.isEmpty());
+        if (!deleted.isEmpty())
+            dc->DeleteDevice(before.take(deleted));
+        const QList<int> ids = before.values();
+        const int highest = *std::max_element(ids.begin(), ids.end());
+
+        Restart();
+        if (QTest::currentTestFailed())
+            return;
+        dc = CDataCenter::GetInstance();
+        QCOMPARE(GroupDevices(groupId), before);
+        LogTexts();
+        Post(msgId, second[0], second[1]);
+        Result(replyId, 2);
+
+        QCOMPARE(GroupsNamed(group), 1);
+        QCOMPARE(dc->FindGroupOrgIdByName(group.constData()), groupId);
+        const QMap<QString, int> after = GroupDevices(groupId);
+        QStringList now = kept + added;
+        now.sort();
+        QCOMPARE(after.keys().join(QLatin1Char(' ')), now.join(QLatin1Char(' ')));
+        for (const QString &id : kept)
+            QCOMPARE(after.value(id), before.value(id));
+        for (const QString &id : added)
+            QVERIFY2(after.value(id) > highest, qPrintable(id));
+        for (const QString &id : removed)
+            QVERIFY2(!dc->DeviceIds().contains(before.value(id)), qPrintable(id));
+        QCOMPARE(m_sink->deleted.load(), removed.size());
+        const QString removal = CInitLanguage::GetInstance()->translate(
+            QStringLiteral("Device.Del device,no longer in the cloud account,CloudID:"));
+        const QStringList logged = LogTexts().filter(removal);
+        QCOMPARE(logged.size(), removed.size());
+        const QStringList told = m_sink->Told();
+        QCOMPARE(told.size(), removed.isEmpty() ? 0 : 1);
+        for (const QString &id : removed) {
+            QVERIFY2(logged.contains(removal + id), qPrintable(logged.join('|')));
+            QVERIFY2(told.value(0).contains(QStringLiteral("(%1)").arg(id)), qPrintable(told.value(0)));
+        }
     }
 
     void loginFailuresAreReported_data()

@@ -21,6 +21,7 @@
 #include <QAbstractButton>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QStackedWidget>
 #include <QTabWidget>
 
@@ -130,9 +131,9 @@ private slots:
     }
 
     // The operator closes the program with the title strip's close button: the device list is saved
-    // without the cloud account's group and camera (the account's next login brings them back),
-    // while the running program still knows them until its end.
-    void closeSavesTheDeviceListWithoutTheCloudGroup()
+    // with the cloud account's group and camera, under the id the camera had, so that what refers
+    // to it survives the next start.
+    void closeSavesTheDeviceListWithTheCloudGroup()
     {
         CDataCenter *dc = CDataCenter::GetInstance();
         const QString path = dc->DataFilePath();
@@ -152,10 +153,14 @@ private slots:
         QTimer::singleShot(0, m_window.get(), [&] { QTest::mousePress(m_window.get(), Qt::LeftButton, {}, close); });
         QCOMPARE(QCoreApplication::exec(), int(FatherTabWidget::EXIT_CODE_USER));
 
-        QVERIFY(!DeviceListHolds(path, "OrgName=\"vennel\""));
-        QVERIFY(!DeviceListHolds(path, "VN0100"));
+        QVERIFY(DeviceListHolds(path, "OrgName=\"vennel\""));
+        const int id = dc->GetDeviceIdByAddress("VN0100");
+        QVERIFY(id > 0);
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        const QRegularExpression camera(QStringLiteral("<Device ID=\"%1\"[^>]* Adress=\"VN0100\"").arg(id));
+        QVERIFY(camera.match(QString::fromUtf8(file.readAll())).hasMatch());
         QVERIFY(DeviceListHolds(path, "porch") || DeviceListHolds(path, "127.0.0.1"));
-        QVERIFY(dc->GetDeviceIdByAddress("VN0100") > 0);
     }
 };
 

@@ -278,14 +278,7 @@ class TestProgramDemo : public QObject
         CDevicesWidget *page = DevicesPage();
         QVERIFY(page);
         // The operator clicks the Vennel tab and signs in with the README's account.
-        QTabBar *bar = page->tabs()->tabBar();
-        int venn = -1;
-        for (int i = 0; i < bar->count(); ++i)
-            if (bar->tabText(i) == Tr("Device.Vennel"))
-                venn = i;
-        QVERIFY2(venn >= 0, "no Vennel tab on the device list");
-        QTest::mouseClick(bar, Qt::LeftButton, Qt::NoModifier, bar->tabRect(venn).center());
-        QCOMPARE(page->tabs()->currentIndex(), venn);
+        QVERIFY2(ClickTab(page->tabs(), Tr("Device.Vennel")), "no Vennel tab on the device list");
         CLoginvennel *login = page->vennLogin();
         QVERIFY(login->isVisible());
         login->userEdit()->setText(QStringLiteral("demo@venn"));

@@ -12,6 +12,7 @@
 #include "pages/PageRigTools.h" // after the frame target it counts
 
 #include "mainwindow/CGuiCenter.h"
+#include "mainwindow/DragAndDrop.h"
 #include "mainwindow/ProgramFixture.h"
 #include "model/CDataCenter.h"
 #include "model/XMLChannel.h"
@@ -41,7 +42,6 @@
 #include <QComboBox>
 #include <QDrag>
 #include <QListWidget>
-#include <QPointer>
 #include <QPushButton>
 
 using namespace ProgramFixture;
@@ -50,51 +50,6 @@ namespace {
 enum { IconDvr = 1, IconIpc = 3, StateOffline = 1, LoggedIn = 2, Windows = 14 };
 // (window, device, channel) of every window a tour shows, in window order.
 using Shown = QList<std::tuple<int, int, int>>;
-
-// The drags a widget starts: each drag object is made as the widget's child. The parent hears of a
-// child still being made, so what it is is only asked afterwards.
-class DragCatcher : public QObject
-{
-public:
-    explicit DragCatcher(QObject *source) { source->installEventFilter(this); }
-    QDrag *drag() const
-    {
-        for (const QPointer<QObject> &child : m_children)
-            if (auto *drag = qobject_cast<QDrag *>(child.data()))
-                return drag;
-        return nullptr;
-    }
-
-protected:
-    bool eventFilter(QObject *, QEvent *event) override
-    {
-        if (event->type() == QEvent::ChildAdded)
-            m_children << QPointer<QObject>(static_cast<QChildEvent *>(event)->child());
-        return false;
-    }
-
-private:
-    QList<QPointer<QObject>> m_children;
-};
-
-// What the platform does where the operator lets a drag go: the payload enters, moves over and is
-// dropped on the first widget under the point that takes drops. True when the drop was taken.
-bool DropAt(QWidget *window, const QPoint &global, const QMimeData *data)
-{
-    QWidget *target = window->childAt(window->mapFromGlobal(global));
-    while (target && !target->acceptDrops())
-        target = target->parentWidget();
-    if (!target)
-        return false;
-    const QPoint at = target->mapFromGlobal(global);
-    QDragEnterEvent enter(at, Qt::MoveAction, data, Qt::LeftButton, Qt::NoModifier);
-    QApplication::sendEvent(target, &enter);
-    QDragMoveEvent move(at, Qt::MoveAction, data, Qt::LeftButton, Qt::NoModifier);
-    QApplication::sendEvent(target, &move);
-    QDropEvent drop(at, Qt::MoveAction, data, Qt::LeftButton, Qt::NoModifier);
-    QApplication::sendEvent(target, &drop);
-    return enter.isAccepted() && move.isAccepted() && drop.isAccepted();
-}
 } // namespace
 
 class TestProgramTours : public QObject
@@ -210,16 +165,8 @@ class TestProgramTours : public QObject
         QTreeWidgetItem *hall = LoginTreeItem(tree, CLoginDeviceTree::KIND_DEVICE, deviceId(QStringLiteral("hall")), 0);
         QVERIFY(hall && hall->isHidden());
 
-        QWidget *port = tree->Tree()->viewport();
-        const QPoint from = tree->Tree()->visualItemRect(channel).center();
-        QVERIFY(port->rect().contains(from));
-        DragCatcher catcher(tree->Tree());
-        QTest::mousePress(port, Qt::LeftButton, Qt::NoModifier, from);
-        const QPoint away = from + QPoint(QApplication::startDragDistance() + 4, 2);
-        QMouseEvent move(QEvent::MouseMove, away, port->mapToGlobal(away), Qt::NoButton, Qt::LeftButton,
-                         Qt::NoModifier);
-        QApplication::sendEvent(port, &move);
-        QDrag *drag = catcher.drag();
+        QVERIFY(tree->Tree()->viewport()->rect().contains(tree->Tree()->visualItemRect(channel).center()));
+        QDrag *drag = DragFromItem(tree->Tree(), channel);
         QVERIFY2(drag, "no drag started from the channel");
         QCOMPARE(drag->mimeData()->text(), QStringLiteral("2"));
         QWidget *window = editor->grid()->GetHWND(2)->parentWidget();

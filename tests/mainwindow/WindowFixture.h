@@ -31,6 +31,8 @@
 #include <QMetaMethod>
 #include <QMouseEvent>
 #include <QSettings>
+#include <QTabBar>
+#include <QTabWidget>
 #include <QTreeWidget>
 #include <QTreeWidgetItemIterator>
 #include <QVariantList>
@@ -190,6 +192,22 @@ inline QTreeWidgetItem *FindNode(QTreeWidget *tree, int nodeType, int id, int ch
             return *it;
     }
     return nullptr;
+}
+
+// The operator's click on the tab of that title; false when there is none.
+inline bool ClickTab(QTabWidget *tabs, const QString &title)
+{
+    QTabBar *bar = tabs->tabBar();
+    for (int i = 0; i < bar->count(); ++i)
+        if (bar->tabText(i) == title) {
+            const QPoint at = bar->tabRect(i).center();
+            QMouseEvent press(QEvent::MouseButtonPress, at, Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+            QApplication::sendEvent(bar, &press);
+            QMouseEvent release(QEvent::MouseButtonRelease, at, Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
+            QApplication::sendEvent(bar, &release);
+            return tabs->currentIndex() == i;
+        }
+    return false;
 }
 
 // The operator's double-click on a tree item: press, release and the double-click itself.

@@ -517,7 +517,9 @@ private slots:
         QCOMPARE(file.orgIds(), QStringList{"5"});
     }
 
-    void cloudGroupsAreDroppedAtOpen()
+    // A cloud account's group comes back with its devices under their ids, before any sign-in; the
+    // next id is above them.
+    void cloudGroupsAreLoadedWithTheirDevices()
     {
         start(
             "<?xml version=\"1.0\" encoding=\"utf-8\" ?><GlobalID ID=\"9\" /><OrgInfo><Org ID=\"0\" OrgName=\"r\" OrgID=\"0\">"
@@ -525,8 +527,10 @@ private slots:
             "<Device ID=\"5\" bIp=\"9\" Adress=\"CLOUD\" Port=\"1\" TotalChannel=\"1\" DigitChannel=\"0\" AlarmChannel=\"0\" DevFac=\"0\" DevType=\"0\" OrgID=\"3\" />"
             "<Device ID=\"6\" bIp=\"0\" Adress=\"10.0.0.6\" Port=\"1\" TotalChannel=\"1\" DigitChannel=\"0\" AlarmChannel=\"0\" DevFac=\"0\" DevType=\"0\" OrgID=\"4\" />"
             "</DeviceInfo>");
-        QCOMPARE(groupIds(), (QList<int>{0, 4}));
-        QCOMPARE(deviceIds(), QList<int>{6});
+        QCOMPARE(groupIds(), (QList<int>{0, 3, 4}));
+        QCOMPARE(deviceIds(), (QList<int>{5, 6}));
+        QCOMPARE(m_dc->FindGroupOrgIdByName("vennel"), 3);
+        QCOMPARE(m_dc->GetDeviceIdByAddress("CLOUD"), 5);
         QCOMPARE(addGroup("next", 0), 9);
     }
 
@@ -720,19 +724,19 @@ private slots:
         QCOMPARE(editInFile, 1);
     }
 
-    void saveWithoutCloudGroupsKeepsThemInMemory()
+    // The close's save writes the cloud accounts' groups and devices with the rest.
+    void closeSaveKeepsTheCloudGroups()
     {
         start();
-        const int cloud = addGroup("vennel-import", 0);
+        const int cloud = addGroup("vennel", 0);
         DEVICE_INFO d = makeDevice("CLOUD-1", 80, cloud, 9);
         m_dc->AddDevice(&d, 1);
         m_dc->VennGroupId = cloud;
         QCOMPARE(m_dc->SaveDeviceXml(), 0);
+        QVERIFY(!m_dc->GetDeviceStore()->IsChanged());
         const StoredFile file(path());
-        QCOMPARE(file.orgIds(), QStringList{"0"});
-        QVERIFY(file.deviceIds().isEmpty());
-        QCOMPARE(m_dc->GetGroupOrg(cloud, nullptr), 0);
-        QCOMPARE(deviceIds(), QList<int>{d.ID});
+        QCOMPARE(file.orgIds(), (QStringList{"0", QString::number(cloud)}));
+        QCOMPARE(file.deviceIds(), QStringList{QString::number(d.ID)});
     }
 
     void releaseAndCreateAgain()

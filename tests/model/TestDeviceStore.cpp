@@ -473,35 +473,33 @@ private slots:
         QCOMPARE(file.globalId(), QString("2147483647"));
     }
 
-    // The cloud groups are imported again after their login: removed at load when present, with
-    // their devices; when absent nothing is removed, a device of group -1 included.
-    void cloudGroupsAreRemovedOnlyWhenPresent_data()
+    // A store is read as it stands, with or without a cloud account's group: nothing is removed
+    // (the group's devices keep their ids), a device of group -1 included, and nothing is marked
+    // for saving.
+    void storesAreReadWithOrWithoutCloudGroups_data()
     {
         QTest::addColumn<QByteArray>("groups");
-        QTest::addColumn<QStringList>("devices");
-        QTest::addColumn<bool>("changed");
-        QTest::newRow("absent") << QByteArray() << QStringList({"7", "8"}) << false;
-        QTest::newRow("present") << QByteArray("<Org ID=\"5\" OrgName=\"vennel\" OrgID=\"0\" />") << QStringList({"8"})
-                                 << true;
+        QTest::addColumn<QByteArray>("cloudDeviceGroup");
+        QTest::newRow("absent") << QByteArray() << QByteArray("4294967295");
+        QTest::newRow("present") << QByteArray("<Org ID=\"5\" OrgName=\"vennel\" OrgID=\"0\" />") << QByteArray("5");
     }
-    void cloudGroupsAreRemovedOnlyWhenPresent()
+    void storesAreReadWithOrWithoutCloudGroups()
     {
         QFETCH(QByteArray, groups);
-        QFETCH(QStringList, devices);
-        QFETCH(bool, changed);
-        auto device = [](const char *id, const char *org) {
+        QFETCH(QByteArray, cloudDeviceGroup);
+        auto device = [](const char *id, const QByteArray &org) {
             return QByteArray("<Device ID=\"") + id + "\" OrgID=\"" + org
                 + "\" bIp=\"0\" Port=\"1\" TotalChannel=\"1\" "
                   "DigitChannel=\"0\" AlarmChannel=\"0\" DevFac=\"0\" DevType=\"0\" />";
         };
         QVERIFY(writeText("<GlobalID ID=\"9\" /><OrgInfo><Org ID=\"0\" OrgName=\"r\" OrgID=\"0\">" + groups
-                          + "</Org></OrgInfo><DeviceInfo>" + device("7", changed ? "5" : "4294967295")
-                          + device("8", "0") + "</DeviceInfo>"));
+                          + "</Org></OrgInfo><DeviceInfo>" + device("7", cloudDeviceGroup) + device("8", "0")
+                          + "</DeviceInfo>"));
         XMLDeviceInfo store;
         QCOMPARE(store.Open(path().toUtf8().constData()), 0);
-        QCOMPARE(store.IsChanged(), changed);
+        QVERIFY(!store.IsChanged());
         QCOMPARE(store.Save(), 0);
-        QCOMPARE(StoredFile(path()).deviceIds(), devices);
+        QCOMPARE(StoredFile(path()).deviceIds(), QStringList({"7", "8"}));
     }
 
     void failedSaveKeepsChangesMarked()
@@ -643,7 +641,9 @@ private slots:
         QVERIFY(store.HasDeviceNode(added.ID) && store.AddressPortExists("4.4.4.4", 83));
     }
 
-    void cloudGroupsAreRemovedAtOpen()
+    // The cloud accounts' groups, wherever they stand, stay with their subgroups and devices, and
+    // the id counter goes on above them.
+    void cloudGroupsStayWithTheirDevicesAtOpen()
     {
         writeFile(
             path(),
@@ -653,17 +653,22 @@ private slots:
             "<Org ID=\"4\" OrgName=\"sub\" OrgID=\"3\" /></Org></Org></Org>"
             "<Org ID=\"5\" OrgName=\"OlvarCloud\" OrgID=\"0\" /></Org></OrgInfo><DeviceInfo>"
             "<Device ID=\"10\" bIp=\"9\" Port=\"1\" TotalChannel=\"1\" DigitChannel=\"0\" AlarmChannel=\"0\" DevFac=\"0\" DevType=\"0\" OrgID=\"3\" />"
-            "<Device ID=\"11\" bIp=\"9\" Port=\"1\" TotalChannel=\"1\" DigitChannel=\"0\" AlarmChannel=\"0\" DevFac=\"0\" DevType=\"0\" OrgID=\"4\" />"
+            "<Device ID=\"11\" bIp=\"9\" Adress=\"VN-11\" Port=\"1\" TotalChannel=\"1\" DigitChannel=\"0\" AlarmChannel=\"0\" DevFac=\"0\" DevType=\"0\" OrgID=\"4\" />"
             "<Device ID=\"12\" bIp=\"16\" Port=\"1\" TotalChannel=\"1\" DigitChannel=\"0\" AlarmChannel=\"0\" DevFac=\"0\" DevType=\"0\" OrgID=\"5\" />"
             "<Device ID=\"13\" bIp=\"0\" Port=\"1\" TotalChannel=\"1\" DigitChannel=\"0\" AlarmChannel=\"0\" DevFac=\"0\" DevType=\"0\" OrgID=\"2\" />"
             "</DeviceInfo>");
         XMLDeviceInfo store;
         QCOMPARE(store.Open(path().toUtf8().constData()), 0);
-        QVERIFY(store.IsChanged());
+        QVERIFY(!store.IsChanged());
+        QCOMPARE(store.FindOrgIdByName("vennel"), 3);
+        QCOMPARE(store.FindOrgIdByName("OlvarCloud"), 5);
+        QVERIFY(store.HasDeviceNode(11) && store.HasDeviceNodeByAddress("VN-11"));
+        QCOMPARE(store.ReadGlobalId(nullptr), 0);
+        QCOMPARE(store.DrawId(nullptr), 20);
         QCOMPARE(store.Save(), 0);
         StoredFile file(path());
-        QCOMPARE(file.orgIds(), (QStringList{"0", "1", "2"}));
-        QCOMPARE(file.deviceIds(), QStringList{"13"});
+        QCOMPARE(file.orgIds(), (QStringList{"0", "1", "2", "3", "4", "5"}));
+        QCOMPARE(file.deviceIds(), (QStringList{"10", "11", "12", "13"}));
     }
 
     void damagedFileKeepsWhatWasReadAndACopy()
