@@ -264,14 +264,23 @@ int XMLDeviceInfo::Save()
         path = QString::fromStdString(m_path);
         snapshot = m_changeCount;
     }
-    if (!XmlFileWriter::Write(path, texts.join()))
-        return FILE_ERROR;
+    const bool written = XmlFileWriter::Write(path, texts.join());
+    m_saveTrouble.Saved(written, path);
     auto lock = lockDocument();
+    if (!written) {
+        m_saveNow = false;
+        return FILE_ERROR;
+    }
     if (m_changeCount == snapshot) {
         m_changed = false;
         m_saveNow = false;
     }
     return OK;
+}
+
+void XMLDeviceInfo::SetSaveListener(SaveTroubleNotice::Listener listener)
+{
+    m_saveTrouble.SetListener(std::move(listener));
 }
 
 bool XMLDeviceInfo::renderLocked(std::shared_lock<std::shared_mutex> &lock, QByteArrayList *texts, int *result)
@@ -400,8 +409,11 @@ int XMLDeviceInfo::Stop()
         std::lock_guard<std::mutex> handOver(m_wakeMutex);
     }
     // Changes still waiting for their deferred save are written now, not lost.
-    if (IsChanged())
-        Save();
+    if (IsChanged() && Save() == FILE_ERROR) {
+        qWarning("%s could not be written as the store closed: the changes since its last save are lost",
+                 m_path.c_str());
+        return FILE_ERROR;
+    }
     return OK;
 }
 

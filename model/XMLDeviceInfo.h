@@ -3,6 +3,7 @@
 #include "model/DEVICE_INFO.h"
 #include "model/GroupChannelEntry.h"
 #include "model/GroupOrgRecord.h"
+#include "model/SaveTroubleNotice.h"
 
 #include <QByteArrayList>
 #include <QList>
@@ -68,7 +69,13 @@ public:
     // A damaged file is kept aside and noted for the start-up report; what could be read is used,
     // but Save answers HELD until the operator has been told (StoreDamageReport::Told).
     int Open(const char *path);
+    // A write that fails keeps the changes marked: the writer tries again at its next counted
+    // save (every SAVE_CYCLES cycles), not at every cycle, since a full disk takes a whole render
+    // and a file's worth of writing each time.
     int Save();
+    // Told once when the saves start failing (SaveTroubleNotice::NOT_WRITTEN_KEPT) and once when
+    // one is written again, from the thread that saved.
+    void SetSaveListener(SaveTroubleNotice::Listener listener);
     bool SavesHeld() const;
     int SaveCycle();
     int Stop();
@@ -193,6 +200,7 @@ private:
     uint64_t m_changeCount = 0; // lets a save clear the flags only when nothing changed meanwhile
     int m_cycles = 0;
     int m_heldUntilTold = 0; // the start-up report's entry for a damaged file, 0 when sound
+    SaveTroubleNotice m_saveTrouble{true};
     mutable std::shared_mutex m_docMutex;
     // Taken by a change while it waits for the document: a render between its steps waits here,
     // so that the change goes first. The count of the document's exclusive holds tells a render

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "model/ListCursor.h"
+#include "model/SaveTroubleNotice.h"
 
 #include <QByteArray>
 #include <QList>
@@ -77,8 +78,12 @@ public:
     // held by an earlier plan gets a new one (RENUMBERED). Either keeps a copy of the file aside,
     // since the next save writes the model; so does a file without "MonitorScheme" (NO_ROOT).
     int Load(const char *path);
-    // Writes the whole model to the path of the last Load, in one step.
+    // Writes the whole model to the path of the last Load, in one step. What could not be written
+    // stays in the model, and the next save writes it.
     int Save();
+    // Told once when its writes start failing (SaveTroubleNotice::NOT_WRITTEN) and once when one
+    // is written again.
+    void SetSaveListener(SaveTroubleNotice::Listener listener) { m_saveTrouble.SetListener(std::move(listener)); }
     int Parse(const TiXmlDocument *doc);
     int Build(TiXmlDocument *doc) const;
     const char *GetFilePath() const { return m_path.constData(); }
@@ -97,4 +102,5 @@ private:
     int m_idCreator = 0;
     QByteArray m_error;
     mutable std::recursive_mutex m_mutex;
+    SaveTroubleNotice m_saveTrouble{false};
 };

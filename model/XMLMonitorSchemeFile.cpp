@@ -215,7 +215,7 @@ int XMLMonitorScheme::Save()
     const int built = Build(&doc);
     if (built < 0)
         return fail(built, "Packet XML Failed");
-    if (!XmlFileWriter::Write(QString::fromUtf8(m_path), XmlDocumentFile::Render(doc)))
-        return fail(FILE_FAILED, "Save File Failed");
-    return OK;
+    const bool written = XmlFileWriter::Write(QString::fromUtf8(m_path), XmlDocumentFile::Render(doc));
+    m_saveTrouble.Saved(written, QString::fromUtf8(m_path));
+    return written ? OK : fail(FILE_FAILED, "Save File Failed");
 }

@@ -19,6 +19,7 @@ const char *const kView = "monitor";
 const char *const kWnd = "Wnd";
 
 QString g_keptAside;
+SaveTroubleNotice g_saveTrouble(false);
 
 // An id as the store gives them out: plain decimal from 0 below INT_MAX; -1 for any other text.
 qint64 idOf(const TiXmlElement *e)
@@ -70,6 +71,8 @@ public:
         const int saved = Save();
         if (saved != STORE_OK)
             qWarning("view store: %s could not be written; it is as it was", qUtf8Printable(Path()));
+        if (saved != STORE_NOT_LOADED)
+            g_saveTrouble.Saved(saved == STORE_OK, Path());
         return saved;
     }
 
@@ -331,6 +334,11 @@ void XMLViewInfo::GetView(ViewRecord &record, const QString &id)
         wnd.NerverFocus = XmlRecordFile::Attribute(w, "NerverFocus");
         record.wnds.append(wnd);
     }
+}
+
+void XMLViewInfo::SetSaveListener(SaveTroubleNotice::Listener listener)
+{
+    g_saveTrouble.SetListener(std::move(listener));
 }
 
 QString XMLViewInfo::TakeKeptAside()

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "model/SaveTroubleNotice.h"
 #include "model/ViewRecord.h"
 
 #include <QMap>
@@ -42,6 +43,9 @@ public:
     // The groups, and the views of each group by its id, from one reading of the file.
     static void GetTree(QMap<QString, QString> &groups, QMap<QString, QMap<QString, QString>> &views);
 
+    // Told once when its writes start failing (SaveTroubleNotice::NOT_WRITTEN) and once when one
+    // is written again.
+    static void SetSaveListener(SaveTroubleNotice::Listener listener);
     // Where the last damaged file was kept aside, once: the caller that tells the operator takes it.
     static QString TakeKeptAside();
 

@@ -514,6 +514,34 @@ private slots:
         QVERIFY(store.IsChanged());
     }
 
+    // The writer tries a save that could not be written again at its counted save, not at every
+    // cycle: on a full disk each try renders the whole store and writes what fits.
+    void failedSaveIsTriedAgainAtTheCountedCycle()
+    {
+        struct Renders
+        {
+            int count = 0;
+            Renders() { XMLDeviceInfo::SetSaveRenderProbe(&step, this); }
+            ~Renders() { XMLDeviceInfo::SetSaveRenderProbe(nullptr, nullptr); }
+            static void step(void *context) { ++static_cast<Renders *>(context)->count; }
+        } renders;
+        XMLDeviceInfo store;
+        QDir(m_dir.path()).mkpath("blocked/data.xml");
+        const QByteArray blocked = (m_dir.path() + "/blocked/data.xml").toUtf8();
+        store.Open(blocked.constData());
+        DEVICE_INFO dev = makeDevice("10.0.0.3", 80);
+        store.AddDeviceNode(&dev);
+        store.RequestSave();
+        QCOMPARE(store.SaveCycle(), 1);
+        QCOMPARE(renders.count, 1);
+        for (int i = 1; i < XMLDeviceInfo::SAVE_CYCLES; ++i)
+            QCOMPARE(store.SaveCycle(), 1);
+        QCOMPARE(renders.count, 1);
+        QCOMPARE(store.SaveCycle(), int(XMLDeviceInfo::FILE_ERROR));
+        QCOMPARE(renders.count, 2);
+        QVERIFY(store.IsChanged());
+    }
+
     void saveLeavesNoTemporaryFiles()
     {
         XMLDeviceInfo store;

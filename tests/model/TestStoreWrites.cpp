@@ -4,13 +4,18 @@
 #include <QtTest>
 
 #include "FileSizeLimit.h"
+#include "ModelFixture.h"
 #include "ReadOnlyFolder.h"
 #include "SaveKiller.h"
 #include "StartTree.h"
 #include "StoreCase.h"
+#include "UnwritableFolder.h"
 #include "UserStoreFixture.h"
+#include "model/SaveTroubleNotice.h"
 
+#include <atomic>
 #include <memory>
+#include <mutex>
 #include <sys/stat.h>
 
 namespace {
@@ -31,6 +36,58 @@ int OthersMode(const QString &path)
 }
 // Far below any store's size with its records.
 const rlim_t kFullAt = 512;
+
+QString Notice(int trouble, const QString &path)
+{
+    return QStringLiteral("%1 %2").arg(trouble).arg(path);
+}
+
+// What a store's listener was told, from whichever thread saved. The view store's listener, which
+// outlives any store, goes with it.
+class Told
+{
+public:
+    ~Told() { XMLViewInfo::SetSaveListener(nullptr); }
+    SaveTroubleNotice::Listener Listener()
+    {
+        return [this](int trouble, const QString &path) {
+            std::lock_guard<std::mutex> lock(m_mutex);
+            m_told << Notice(trouble, path);
+        };
+    }
+    QStringList All()
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        return m_told;
+    }
+
+private:
+    std::mutex m_mutex;
+    QStringList m_told;
+};
+
+// The device store's writer cycling every millisecond, its renders counted (a small store's save
+// is one render step).
+class FastWriter
+{
+public:
+    FastWriter()
+    {
+        XMLDeviceInfo::SetCycleIntervalMs(1);
+        XMLDeviceInfo::SetSaveRenderProbe(&count, nullptr);
+    }
+    ~FastWriter()
+    {
+        XMLDeviceInfo::SetSaveRenderProbe(nullptr, nullptr);
+        XMLDeviceInfo::SetCycleIntervalMs(1000);
+    }
+    static int Renders() { return s_renders.load(); }
+
+private:
+    static void count(void *) { ++s_renders; }
+    static std::atomic<int> s_renders;
+};
+std::atomic<int> FastWriter::s_renders{0};
 } // namespace
 
 class TestStoreWrites : public QObject
@@ -38,6 +95,9 @@ class TestStoreWrites : public QObject
     Q_OBJECT
 
 private slots:
+    // The device store's writer is a thread of its own.
+    void initTestCase() { UnwritableFolder::PrepareEarly(); }
+
     void failedSaveKeepsTheOldFile_data()
     {
         QTest::addColumn<QString>("store");
@@ -104,6 +164,139 @@ private slots:
         QCOMPARE(OthersMode(c.path), 044);
         QVERIFY(c.save(1));
         QCOMPARE(OthersMode(c.path), 0);
+    }
+
+    // The writer's cycle cannot write "data.xml": the operator is told once, however many cycles
+    // fail, and the changes stay in memory (an addition, what a login found); once the folder
+    // takes writes, the writer saves them by itself and that is told once too. A failure met
+    // before anyone listens is told to the listener set later.
+    void writerKeepsWhatItCannotWriteAndTellsOnce_data()
+    {
+        QTest::addColumn<bool>("full");
+        QTest::addColumn<bool>("listenLate");
+        QTest::newRow("full disk") << true << false;
+        QTest::newRow("read-only folder") << false << false;
+        QTest::newRow("read-only folder, listened to after the failure") << false << true;
+    }
+    void writerKeepsWhatItCannotWriteAndTellsOnce()
+    {
+        QFETCH(bool, full);
+        QFETCH(bool, listenLate);
+        QTemporaryDir folder;
+        const QString path = folder.path() + "/data.xml";
+        QCOMPARE(XMLDeviceInfo::CreateDefaultFile(folder.path()), 0);
+        FastWriter writer;
+        Told told;
+        XMLDeviceInfo store;
+        QCOMPARE(store.Open(path.toUtf8().constData()), 0);
+        if (!listenLate)
+            store.SetSaveListener(told.Listener());
+        DEVICE_INFO found = makeDevice("10.0.0.1", 80);
+        QVERIFY(store.AddDeviceNode(&found));
+        QCOMPARE(store.Save(), 0);
+        const QByteArray old = SaveKiller::Read(path);
+        store.start();
+        const QString notWritten = Notice(SaveTroubleNotice::NOT_WRITTEN_KEPT, path);
+        DEVICE_INFO added = makeDevice("10.0.0.2", 80);
+        {
+            UnwritableFolder unwritable(folder.path(), full ? kFullAt : 0);
+            if (!unwritable.Ready())
+                QSKIP(qPrintable("the folder cannot be made read-only here: " + unwritable.Why()));
+            // An addition, as the device list makes it, asks the next cycle for a save.
+            QVERIFY(store.AddDeviceNode(&added));
+            store.RequestSave();
+            int renders = FastWriter::Renders();
+            if (listenLate) {
+                // The writer's second try begins once the first has failed.
+                QTRY_VERIFY(FastWriter::Renders() > renders + 1);
+                QVERIFY(told.All().isEmpty());
+                store.SetSaveListener(told.Listener());
+            }
+            QTRY_COMPARE(told.All(), QStringList{notWritten});
+            // What a login found is saved by the next cycle: it fails as well, and so do the
+            // writer's later tries.
+            found.TotalChannel = 16;
+            QVERIFY(store.ModifyDeviceNode(found.ID, &found, XMLDeviceInfo::SAVE_NEXT_CYCLE));
+            renders = FastWriter::Renders();
+            QTRY_VERIFY(FastWriter::Renders() > renders + 2);
+            QCOMPARE(told.All(), QStringList{notWritten});
+            QVERIFY(store.IsChanged());
+            QCOMPARE(SaveKiller::Read(path), old);
+        }
+        QTRY_COMPARE(told.All(), (QStringList{notWritten, Notice(SaveTroubleNotice::WRITTEN_AGAIN, path)}));
+        QTRY_VERIFY(!store.IsChanged());
+        QCOMPARE(store.Stop(), 0);
+        StoredFile file(path);
+        QCOMPARE(file.deviceIds(), (QStringList{QString::number(found.ID), QString::number(added.ID)}));
+        QCOMPARE(QByteArray(file.device(QByteArray::number(found.ID).constData())->Attribute("TotalChannel")),
+                 QByteArray("16"));
+        QCOMPARE(told.All().size(), 2);
+    }
+
+    // The saved views and the tour plans, whose changes no cycle saves: a change that cannot be
+    // written is told once however many follow, and the first that is written again is told.
+    // The tour plans keep what was not written and write it with the next save.
+    void failedChangesOfViewsAndToursAreToldOnce_data()
+    {
+        QTest::addColumn<QString>("store");
+        QTest::addColumn<bool>("full");
+        for (const char *store : {"viewinfo.xml", "MonitorScheme.xml"}) {
+            QTest::newRow(qPrintable(QStringLiteral("%1: full disk").arg(store))) << store << true;
+            QTest::newRow(qPrintable(QStringLiteral("%1: read-only folder").arg(store))) << store << false;
+        }
+    }
+    void failedChangesOfViewsAndToursAreToldOnce()
+    {
+        QFETCH(QString, store);
+        QFETCH(bool, full);
+        UserDataDir folder;
+        const QString path = folder.path(store);
+        Told told;
+        XMLMonitorScheme tours;
+        const bool views = store == QLatin1String("viewinfo.xml");
+        // Each change names itself; whether the store took it.
+        std::function<bool(const QString &)> change;
+        if (views) {
+            XMLViewInfo::CreateDefaultFile();
+            for (int i = 0; i < kRecords; ++i)
+                QCOMPARE(XMLViewInfo::AddGroup(QStringLiteral("group%1").arg(i)), int(STORE_OK));
+            QMap<QString, QString> groups;
+            XMLViewInfo::GetGroupList(groups);
+            change = [first = groups.firstKey()](const QString &name) {
+                return XMLViewInfo::RenameGroup(first, name) == STORE_OK;
+            };
+            XMLViewInfo::SetSaveListener(told.Listener());
+        } else {
+            tours.Load(path.toUtf8().constData()); // no file yet: the path is taken all the same
+            change = [&tours](const QString &name) {
+                return tours.AddPlan(name.toUtf8().constData()) && tours.Save() == XMLMonitorScheme::OK;
+            };
+            QVERIFY(change(QStringLiteral("first")));
+            tours.SetSaveListener(told.Listener());
+        }
+        for (int i = 0; i < kRecords && !views; ++i)
+            QVERIFY(tours.AddPlan(QByteArray("plan" + QByteArray::number(i)).constData()));
+        QVERIFY(change(QStringLiteral("sound")));
+        QVERIFY(told.All().isEmpty());
+        const QString notWritten = Notice(SaveTroubleNotice::NOT_WRITTEN, path);
+        {
+            UnwritableFolder unwritable(folder.dir.path(), full ? kFullAt : 0);
+            if (!unwritable.Ready())
+                QSKIP(qPrintable("the folder cannot be made read-only here: " + unwritable.Why()));
+            QVERIFY(!change(QStringLiteral("lostA")));
+            QCOMPARE(told.All(), QStringList{notWritten});
+            QVERIFY(!change(QStringLiteral("lostB")));
+            QCOMPARE(told.All(), QStringList{notWritten});
+            QVERIFY(!SaveKiller::Read(path).contains("lost"));
+        }
+        QVERIFY(change(QStringLiteral("again")));
+        QCOMPARE(told.All(), (QStringList{notWritten, Notice(SaveTroubleNotice::WRITTEN_AGAIN, path)}));
+        QVERIFY(change(QStringLiteral("later")));
+        QCOMPARE(told.All().size(), 2);
+        const QByteArray text = SaveKiller::Read(path);
+        QVERIFY(text.contains("later"));
+        // The tour plans held the changes that were not written.
+        QCOMPARE(text.contains("lostA") && text.contains("lostB"), !views);
     }
 };
 

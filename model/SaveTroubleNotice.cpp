@@ -1,0 +1,44 @@
+#include "model/SaveTroubleNotice.h"
+
+#include <QtDebug>
+
+SaveTroubleNotice::SaveTroubleNotice(bool keepsChanges) : m_keepsChanges(keepsChanges)
+{
+}
+
+void SaveTroubleNotice::SetListener(Listener listener)
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_listener = std::move(listener);
+    if (m_failing && !m_toldFailing)
+        tell(m_keepsChanges ? NOT_WRITTEN_KEPT : NOT_WRITTEN);
+}
+
+void SaveTroubleNotice::Saved(bool written, const QString &path)
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    if (written == !m_failing)
+        return;
+    m_failing = !written;
+    m_path = path;
+    if (m_failing) {
+        qWarning("%s cannot be written%s", qUtf8Printable(path),
+                 m_keepsChanges ? "; the changes are kept in memory and saved again once it can be" : "");
+        m_toldFailing = false;
+        tell(m_keepsChanges ? NOT_WRITTEN_KEPT : NOT_WRITTEN);
+        return;
+    }
+    qWarning("%s is written again", qUtf8Printable(path));
+    // A failure nobody heard of needs no word of its end.
+    if (m_toldFailing)
+        tell(WRITTEN_AGAIN);
+}
+
+void SaveTroubleNotice::tell(int trouble)
+{
+    if (!m_listener)
+        return;
+    if (trouble != WRITTEN_AGAIN)
+        m_toldFailing = true;
+    m_listener(trouble, m_path);
+}
