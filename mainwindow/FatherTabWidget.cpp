@@ -23,9 +23,12 @@
 #include "mainwindow/MainWindowPages.h"
 #include "mainwindow/MainWindowPlaybackPage.h"
 #include "mainwindow/ReleaseTrace.h"
+#include "mainwindow/SaveTroubleText.h"
 #include "model/CDataCenter.h"
 #include "model/CProcessInfoDb.h"
 #include "model/CStorageIndex.h"
+#include "model/XMLMonitorScheme.h"
+#include "model/XMLViewInfo.h"
 #include "msg/AlarmMsgFields.h"
 #include "msg/LogicMsgIds.h"
 #include "pages/emap/CEMapDlg.h"
@@ -111,6 +114,16 @@ QTreeWidgetItem *DraggedTreeItem(const QMimeData *data, QObject *source)
         return payload->getItem();
     auto *tree = qobject_cast<QTreeWidget *>(source);
     return tree ? tree->currentItem() : nullptr;
+}
+
+// The stores whose failed saves no page tells in full: the device list (the writer's cycle, an
+// edit, what logins found), the tour plans and the saved views.
+void SetSaveListeners(const SaveTroubleNotice::Listener &listener)
+{
+    CDataCenter *center = CDataCenter::GetInstance();
+    center->GetDeviceStore()->SetSaveListener(listener);
+    center->GetMonitorScheme()->SetSaveListener(listener);
+    XMLViewInfo::SetSaveListener(listener);
 }
 } // namespace
 
@@ -205,6 +218,15 @@ FatherTabWidget::FatherTabWidget(QWidget *parent)
             [this](int tabType, int type) { slot_TabOpen(static_cast<tab_type>(tabType), type); });
     UpdateEventDialogVisible();
     AddResourceGauge();
+    // A store whose file cannot be written is told once as its saves start failing and once as
+    // one is written again, from whichever thread saved. The close tells its own failure: no
+    // toast is seen once the windows have closed.
+    SetSaveListeners([this](int trouble, const QString &path) {
+        const QString text = SaveTroubleText::Text(trouble, path);
+        QMetaObject::invokeMethod(
+            this, [this, text] { slot_showTipMessage(text, 0); }, Qt::QueuedConnection);
+    });
+    connect(qApp, &QCoreApplication::aboutToQuit, this, [] { SetSaveListeners(nullptr); });
     connect(qApp, &QCoreApplication::aboutToQuit, this, &FatherTabWidget::SavePreview);
     CStorageIndex::GetInstance();
     connect(this, &FatherTabWidget::sig_showTipMessage, this, &FatherTabWidget::slot_showTipMessage);
@@ -231,6 +253,7 @@ FatherTabWidget::FatherTabWidget(QWidget *parent)
 FatherTabWidget::~FatherTabWidget()
 {
     CDataCenter::GetInstance()->GetProcessInfoDb()->SetTroubleListener(nullptr);
+    SetSaveListeners(nullptr);
     // The clock label goes first too once it exists, the resource gauge after the release.
     StopAllLocalRecord();
     // The pump calls pages directly (the playback page's answers), and a detached window may hold

@@ -10,6 +10,7 @@
 #include "mainwindow/CTabPages.h"
 #include "mainwindow/CTabRules.h"
 #include "mainwindow/ChildTabWidget.h"
+#include "mainwindow/SaveTroubleText.h"
 #include "model/CDataCenter.h"
 #include "model/UserRights.h"
 #include "model/XMLMonitorScheme.h"
@@ -22,6 +23,7 @@
 #include "pages/liveview/CLiveWindowRestore.h"
 #include "platform/videownd/CVideoWnd.h"
 #include "widgets/CPUandRAM.h"
+#include "widgets/InformationBox.h"
 
 #include <QFileInfo>
 #include <QTabBar>
@@ -133,7 +135,12 @@ void FatherTabWidget::SavePreview()
     // The list is saved whole, the cloud accounts' devices included, so that they keep their ids.
     // A list that could not be read whole is not written before the operator has been told where
     // its copy is (the store holds such saves back).
-    CDataCenter::GetInstance()->SaveDeviceXml();
+    if (CDataCenter::GetInstance()->SaveDeviceXml() == XMLDeviceInfo::FILE_ERROR) {
+        // The windows have closed, so no toast would be seen; a box still shows while the program quits.
+        const QString lost = SaveTroubleText::LostAtClose(CDataCenter::GetInstance()->DataFilePath());
+        qWarning("%s", qUtf8Printable(lost));
+        InformationBox::Show(lost);
+    }
     if (context->m_nInitMode == 2) {
         TiXmlDocument doc;
         AddDeclaration(doc);
