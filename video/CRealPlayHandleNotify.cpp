@@ -19,6 +19,7 @@
 #include "msg/LiveMsgFields.h"
 #include "msg/LogicMsgIds.h"
 #include "msg/LoginMsgFields.h"
+#include "msg/TalkMsgFields.h"
 #include "video/CLiveViewHost.h"
 #include "video/LiveWindowWalk.h"
 
@@ -73,6 +74,7 @@ int CRealPlayHandle::OnLogicNotify(const Inner_Msg_t *msg)
     case MSG_NTF_RECORD_FILE: return OnRecordFileClosed(*msg);
     case MSG_NTF_DISK_LOW: return OnDiskLow(*msg);
     case MSG_NTF_SNAPSHOT: return OnSnapshotSaved(*msg);
+    case MSG_NTF_TALK_ENDED: OnTalkEnded(int(TalkRequest::device(*msg))); return 0;
     default: return 0;
     }
 }

@@ -695,6 +695,43 @@ private slots:
         host.Clear();
     }
 
+    // The talk module ended the device's talk as the device went offline: the GUI's talk ends with
+    // it (its menus offer to start one, sound may play) and the operator is told, unless the
+    // operator had stopped it or chosen another device's talk meanwhile.
+    void talkEndedAsItsDeviceWentOffline_data()
+    {
+        QTest::addColumn<int>("guiTalking"); // 0 none, 1 the device, 2 another device
+        QTest::addColumn<bool>("told");
+        QTest::newRow("the device's talk") << 1 << true;
+        QTest::newRow("stopped meanwhile") << 0 << false;
+        QTest::newRow("another device's talk chosen since") << 2 << false;
+    }
+    void talkEndedAsItsDeviceWentOffline()
+    {
+        QFETCH(int, guiTalking);
+        QFETCH(bool, told);
+        host.SendTo(nullptr);
+        host.Clear();
+        CAppContext *context = CAppContext::GetInstance();
+        const int before = guiTalking == 1 ? fx.device : guiTalking == 2 ? fx.fakeDevice : 0;
+        context->m_nTalkDevice = before;
+        const auto idle = qScopeGuard([&] { context->m_nTalkDevice = 0; });
+        Inner_Msg_t ended;
+        ended.msgId = MSG_NTF_TALK_ENDED;
+        ended.kind = MSG_KIND_NOTIFY;
+        TalkRequest::device(ended) = fx.device;
+        Handle()->OnLogicNotify(&ended);
+        QCOMPARE(context->m_nTalkDevice, guiTalking == 1 ? 0 : before);
+        QCOMPARE(host.tips.size(), told ? 1 : 0);
+        if (told) {
+            QVERIFY2(host.tips.first().contains(QStringLiteral("[Live]")), qPrintable(host.tips.first()));
+            QVERIFY(host.tips.first().endsWith(
+                CInitLanguage::GetInstance()->translate("Tip.Talk ended as the device went offline")));
+        }
+        QVERIFY(host.posted.isEmpty());
+        host.Clear();
+    }
+
     void imageParamsAndScreenClicks()
     {
         host.SendTo(nullptr);
