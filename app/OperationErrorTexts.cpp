@@ -44,3 +44,22 @@ QString GetOpenChannelErrorText(const Inner_Msg_t &msg)
     default: return Tr("toolFuction.Unknown error!");
     }
 }
+
+QString DeviceOfflineText()
+{
+    return Tr("toolFuction.The device is not online!");
+}
+
+QString ReconnectingText()
+{
+    return Tr("LiveView.Connecting device now");
+}
+
+QString LiveWindowText(const Inner_Msg_t &msg, bool awaitingDevice)
+{
+    if (awaitingDevice && msg.msgId == 3 && OpenResultNotify::result(msg) != 0)
+        return ReconnectingText();
+    if (awaitingDevice && msg.msgId == 6)
+        return DeviceOfflineText();
+    return GetOperationErrorText(msg);
+}

@@ -83,6 +83,13 @@ int CDevTalkMdl::StopTalk(const Inner_Msg_Envelope_t *envelope)
 
 void CDevTalkMdl::OnDeviceOffline(int deviceId)
 {
-    if (m_session && m_session->DeviceId() == deviceId)
-        EndSession();
+    if (!m_session || m_session->DeviceId() != deviceId)
+        return;
+    EndSession();
+    // The GUI keeps the talking device for its menus and its sound: it hears that the talk is over.
+    Inner_Msg_t ended;
+    ended.msgId = MSG_NTF_TALK_ENDED;
+    TalkRequest::device(ended) = deviceId;
+    Inner_Msg_Envelope_t env = MakeNotify(ended, MODULE_TALK, MODULE_GUI);
+    SendMessage(&env);
 }

@@ -140,6 +140,7 @@ enum LogicNotifyId {
     MSG_NTF_REPLAY_POS = 32,       // live-video module
     MSG_NTF_QV_IMPORT = 33,        // login module, result of 217
     MSG_NTF_OLVAR_LOGIN = 34,      // login module, result of 218
+    MSG_NTF_TALK_ENDED = 35,       // talk module: the device's talk ended as it went offline (354)
 };
 
 enum { MSG_PLAYBACK_POS_END = 10000 }; // position value of notification 9 at the end

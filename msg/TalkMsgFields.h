@@ -3,7 +3,8 @@
 
 #include "msg/MsgParam.h"
 
-// 352 start a talk; 353 stop it; 354 the device went offline.
+// 352 start a talk; 353 stop it; 354 the device went offline; notification 35 (to the GUI): the
+// device's talk ended with it.
 namespace TalkRequest {
 inline constexpr MsgParam<0> audioType{};
 inline constexpr MsgParam<6> device{};

@@ -149,7 +149,8 @@ void CLogicDispatcher::DispatchNotify(const Inner_Msg_t &msg, const LogicMsgRout
     case MSG_NTF_STREAM_EVENT:
     case MSG_NTF_STREAM_STALLED:
     case MSG_NTF_STREAM_RESUMED:
-    case MSG_NTF_DISK_LOW: Call(routes.liveNotify, msg); break;
+    case MSG_NTF_DISK_LOW:
+    case MSG_NTF_TALK_ENDED: Call(routes.liveNotify, msg); break;
     case MSG_NTF_RECORD_FILE:
         Call(routes.liveNotify, msg);
         if (msg.result == 0)

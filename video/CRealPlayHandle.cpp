@@ -498,9 +498,7 @@ void CRealPlayHandle::StopTalk(int devId)
     Post(MSG_TALK_STOP, MSG_KIND_REQUEST, 0, devId);
     // The talk module ends only this device's talk: another device's talk goes on, and stays the
     // one the menus offer to stop.
-    CAppContext *context = CAppContext::GetInstance();
-    if (context->m_nTalkDevice == devId)
-        context->m_nTalkDevice = 0;
+    ForgetTalk(devId);
 }
 
 void CRealPlayHandle::SendMouseClick(int wndId, int nMousType, int nDownUp, QPoint point, int width, int height)
@@ -593,11 +591,17 @@ int CRealPlayHandle::OnLogicReply(const Inner_Msg_t *request, const Inner_Msg_t 
     return 0;
 }
 
-void CRealPlayHandle::OnTalkStartFailed(int devId)
+bool CRealPlayHandle::ForgetTalk(int devId)
 {
     CAppContext *context = CAppContext::GetInstance();
-    if (context->m_nTalkDevice == devId)
-        context->m_nTalkDevice = 0;
+    if (context->m_nTalkDevice != devId)
+        return false;
+    context->m_nTalkDevice = 0;
+    return true;
+}
+
+void CRealPlayHandle::TellTalk(int devId, const char *key)
+{
     CLiveViewHost *host = m_host.load();
     CDeviceRef device(devId);
     if (!host || !device)
@@ -605,8 +609,21 @@ void CRealPlayHandle::OnTalkStartFailed(int devId)
     const CInitLanguage *language = CInitLanguage::GetInstance();
     host->showTipMessage(language->translate(QStringLiteral("Oper.Device"))
                              + QStringLiteral("[%1]").arg(LiveWindowWalk::DeviceLabel(device.operator->()))
-                             + language->translate(QStringLiteral("Tip.Talk failed to start")),
+                             + language->translate(QLatin1String(key)),
                          true, 0);
+}
+
+void CRealPlayHandle::OnTalkStartFailed(int devId)
+{
+    ForgetTalk(devId);
+    TellTalk(devId, "Tip.Talk failed to start");
+}
+
+void CRealPlayHandle::OnTalkEnded(int devId)
+{
+    // A talk the operator stopped or replaced meanwhile ended as asked: nothing to tell.
+    if (ForgetTalk(devId))
+        TellTalk(devId, "Tip.Talk ended as the device went offline");
 }
 
 void CRealPlayHandle::OnLoginReply(const Inner_Msg_t &request, const Inner_Msg_t &reply)

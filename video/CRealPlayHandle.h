@@ -103,7 +103,7 @@ public:
     void DropParkedOpens(int wndId, int wndKind);
 
     // Pump thread. Replies 152 to 159, 202, 272, 352 and 353 with their requests; notifications
-    // 1, 3, 4, 6, 7, 8, 12, 13 and 16.
+    // 1, 3, 4, 6, 7, 8, 12, 13, 16 and 35.
     int OnLogicReply(const Inner_Msg_t *request, const Inner_Msg_t *reply);
     int OnLogicNotify(const Inner_Msg_t *msg);
 
@@ -128,8 +128,13 @@ private:
 
     // Replies.
     void OnLoginReply(const Inner_Msg_t &request, const Inner_Msg_t &reply);
-    // A talk that did not start is no longer the talking one, and the operator is told.
+    // A talk that did not start, or that the talk module ended as its device went offline, is no
+    // longer the talking one (the menus offer to start it, sound may play), and the operator is told.
     void OnTalkStartFailed(int devId);
+    void OnTalkEnded(int devId);
+    // Clears the talking device when it is `devId`; false when another talk (or none) is the GUI's.
+    static bool ForgetTalk(int devId);
+    void TellTalk(int devId, const char *key);
     // An alarm pop-up window's open that waited for the login: the record is filled as for a device
     // that was logged in, and the open goes out.
     void OpenParkedAlarm(Inner_Msg_t open);

@@ -19,6 +19,7 @@
 #include "msg/LiveMsgFields.h"
 #include "msg/LogicMsgIds.h"
 #include "msg/LoginMsgFields.h"
+#include "msg/TalkMsgFields.h"
 #include "video/CLiveViewHost.h"
 #include "video/LiveWindowWalk.h"
 
@@ -73,6 +74,7 @@ int CRealPlayHandle::OnLogicNotify(const Inner_Msg_t *msg)
     case MSG_NTF_RECORD_FILE: return OnRecordFileClosed(*msg);
     case MSG_NTF_DISK_LOW: return OnDiskLow(*msg);
     case MSG_NTF_SNAPSHOT: return OnSnapshotSaved(*msg);
+    case MSG_NTF_TALK_ENDED: OnTalkEnded(int(TalkRequest::device(*msg))); return 0;
     default: return 0;
     }
 }
@@ -124,8 +126,11 @@ void CRealPlayHandle::AwaitDevice(int devId, int channel)
         if (wnd->m_nWndKind != KIND_LIVE || wnd->m_nDeviceId != devId
             || (channel != AllChannels && wnd->m_nChannel != channel))
             return;
-        if (host)
+        // The window says so at once: the reconnect timer's own word comes only after a while.
+        if (host) {
             host->EnableRefresWnd(id, true, TYPE_LIVE);
+            host->SetWndMessage(id, TYPE_LIVE, DeviceOfflineText());
+        }
         wnd->m_bReopen = true;
         waiting = true;
     });
@@ -177,7 +182,7 @@ int CRealPlayHandle::OnOpenResult(const Inner_Msg_t &msg)
             wnd->Reset();
         }
         if (host)
-            host->SetWndMessage(wndId, type, GetOperationErrorText(msg));
+            host->SetWndMessage(wndId, type, LiveWindowText(msg, wnd && wnd->m_bReopen));
         return 0;
     }
     if (!wnd)
@@ -234,10 +239,11 @@ int CRealPlayHandle::OnStreamClosed(const Inner_Msg_t &msg)
     // A stream that closed with its device's connection is the device's loss, whichever of the two
     // notices comes first: its live windows wait for the device's return instead of being emptied
     // (the loss would then find nothing left to reopen). A stream that failed alone empties them.
-    if (int(StreamNotify::deviceLost(msg)) != 0
-        || CDataCenter::GetInstance()->GetDeviceLoginState(devId) == ConnectionLost)
+    const bool lost = int(StreamNotify::deviceLost(msg)) != 0
+        || CDataCenter::GetInstance()->GetDeviceLoginState(devId) == ConnectionLost;
+    if (lost)
         AwaitDevice(devId, channel);
-    ResetChannelWindows(devId, channel, GetOperationErrorText(msg));
+    ResetChannelWindows(devId, channel, LiveWindowText(msg, lost));
     ShowChannelIdle(devId, channel);
     return 0;
 }

@@ -14,7 +14,7 @@ struct LogicMsgRoutes
     typedef std::function<void(const Inner_Msg_t &request, const Inner_Msg_t &reply)> ReplyRoute;
     typedef std::function<void(const Inner_Msg_t &msg)> NotifyRoute;
 
-    // Live-view controller: replies 152-159, 202, 272, 352, 353; notifications 1, 3, 4, 6-8, 12, 13, 16.
+    // Live-view controller: replies 152-159, 202, 272, 352, 353; notifications 1, 3, 4, 6-8, 12, 13, 16, 35.
     ReplyRoute liveReply;
     NotifyRoute liveNotify;
     // Configuration controller: replies 264, 266-271, 273.

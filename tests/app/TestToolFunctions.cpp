@@ -36,7 +36,8 @@ private slots:
         lang.write("[Info]\nLanguage=Test\n[String]\n"
                    "toolFuction.Unknown error!=T-unknown\n"
                    "toolFuction.Success!=T-success\n"
-                   "toolFuction.Capture error:Disk full!=T-disk\n");
+                   "toolFuction.Capture error:Disk full!=T-disk\n"
+                   "LiveView.Connecting device now=T-connecting\n");
         lang.close();
         QFile cfg(m_tree.path() + "/Organization/Config.ini");
         QVERIFY(cfg.open(QIODevice::WriteOnly));
@@ -91,6 +92,41 @@ private slots:
         QFETCH(int, value);
         QFETCH(QString, text);
         QCOMPARE(GetOpenChannelErrorText(message(3, 0, value)), text);
+    }
+
+    // What a live window says of a failed open (3) and of a closed stream (6): a window waiting for
+    // its lost device tells of the loss and of the reconnection, never "Unknown error!"; one that
+    // does not wait tells the error.
+    void liveWindowTexts_data()
+    {
+        QTest::addColumn<int>("id");
+        QTest::addColumn<int>("code");
+        QTest::addColumn<bool>("awaitingDevice");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("reopen unreachable") << 3 << -1 << true << "T-connecting";
+        QTest::newRow("reopen not online") << 3 << -3 << true << "T-connecting";
+        QTest::newRow("reopen timed out") << 3 << -5 << true << "T-connecting";
+        QTest::newRow("reopen camera refused") << 3 << -12 << true << "T-connecting";
+        QTest::newRow("reopen unmapped code") << 3 << -2 << true << "T-connecting";
+        QTest::newRow("reopened") << 3 << 0 << true << "T-success";
+        QTest::newRow("open unreachable") << 3 << -1 << false << "T-unknown";
+        QTest::newRow("open not online") << 3 << -3 << false << "toolFuction.The device is not online!";
+        QTest::newRow("open camera refused") << 3 << -12 << false << "toolFuction.Connect Camera Failed!";
+        QTest::newRow("stream of a lost device, event 0 or 8")
+            << 6 << -2 << true << "toolFuction.The device is not online!";
+        QTest::newRow("stream of a lost device, events 1 to 6")
+            << 6 << -1 << true << "toolFuction.The device is not online!";
+        QTest::newRow("stream failed alone, event 0 or 8") << 6 << -2 << false << "T-unknown";
+        QTest::newRow("stream failed alone, events 1 to 6") << 6 << -1 << false << "toolFuction.Rtsp error!";
+        QTest::newRow("other ids as they were") << 403 << 0 << true << "T-unknown";
+    }
+    void liveWindowTexts()
+    {
+        QFETCH(int, id);
+        QFETCH(int, code);
+        QFETCH(bool, awaitingDevice);
+        QFETCH(QString, text);
+        QCOMPARE(LiveWindowText(message(id, id == 403 ? -6 : 0, code), awaitingDevice), text);
     }
 
     void processCommands()

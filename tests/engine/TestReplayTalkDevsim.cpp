@@ -370,12 +370,23 @@ private slots:
         QCOMPARE(Talk(MSG_TALK_START, fx.device, 2), 0);
         QCOMPARE(Talk(MSG_TALK_START, fx.offDevice, 2), int(CDevTalkMdl::ResultBusy));
         QCOMPARE(Talk(MSG_TALK_STOP, fx.offDevice), -1);
-        // The offline notice of another device leaves the talk running; its own ends it.
+        // The offline notice of another device leaves the talk running; its own ends it, and the GUI
+        // hears that the talk is over (once, for that device).
+        fx.Clear();
         fx.Post(MSG_DEVICE_OFFLINE, MSG_KIND_NOTIFY, [&](Inner_Msg_t &m) { m.param[MSG_PARAM_DEVICE] = fx.offDevice; });
         QCOMPARE(Talk(MSG_TALK_START, fx.offDevice, 2), int(CDevTalkMdl::ResultBusy));
+        QCOMPARE(fx.CountOf(MSG_NTF_TALK_ENDED), 0);
         fx.Post(MSG_DEVICE_OFFLINE, MSG_KIND_NOTIFY, [&](Inner_Msg_t &m) { m.param[MSG_PARAM_DEVICE] = fx.device; });
         QTRY_COMPARE(fx.router->DevTalkMdl()->TalkingDevice(), 0);
+        Inner_Msg_t ended;
+        QVERIFY(TakeNotice(
+            MSG_NTF_TALK_ENDED, [](const Inner_Msg_t &) { return true; }, &ended));
+        QCOMPARE(int(TalkRequest::device(ended)), fx.device);
+        QCOMPARE(ended.kind, int(MSG_KIND_NOTIFY));
+        // No talk left to end: a second notice tells nothing.
+        fx.Post(MSG_DEVICE_OFFLINE, MSG_KIND_NOTIFY, [&](Inner_Msg_t &m) { m.param[MSG_PARAM_DEVICE] = fx.device; });
         QCOMPARE(Talk(MSG_TALK_STOP, fx.device), 0);
+        QCOMPARE(fx.CountOf(MSG_NTF_TALK_ENDED), 0);
     }
 };
 

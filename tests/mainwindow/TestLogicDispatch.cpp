@@ -206,7 +206,7 @@ private slots:
         QTest::addColumn<int>("p6");
         QTest::addColumn<QString>("receiver");
         QTest::addColumn<QVariantList>("args");
-        for (int id : {1, 3, 4, 6, 7, 8, 13})
+        for (int id : {1, 3, 4, 6, 7, 8, 13, 35})
             QTest::addRow("%d live", id) << id << 100 << 106 << "liveNotify" << QVariantList();
         QTest::addRow("2 alarm") << 2 << 100 << 106 << "alarmPush" << QVariantList();
         QTest::addRow("9 playback") << 9 << 100 << 106 << "playbackNotify" << QVariantList();
@@ -228,7 +228,7 @@ private slots:
         QTest::addRow("15 live 74") << 15 << 74 << 106 << "sig_SetWndMessage" << QVariantList({74, 0, password});
         QTest::addRow("15 playback 0") << 15 << 75 << 106 << "playbackWndMessage" << QVariantList({0, password});
         QTest::addRow("15 playback 5") << 15 << 80 << 106 << "playbackWndMessage" << QVariantList({5, password});
-        for (int id : {0, 35, 100, 152})
+        for (int id : {0, 36, 100, 152})
             QTest::addRow("%d nothing", id) << id << 100 << 106 << "" << QVariantList();
     }
     void notificationGoesByItsId()

@@ -4,10 +4,12 @@
 // logged-out camera is double-clicked, a recorder is logged in from the tree, one of its channels
 // is double-clicked into the active window and the other dropped on window 3; a Dorvane, a Tamsel,
 // a Calvest and a Brisolt camera come up beside them; the Playback page then plays the camera's
-// recordings. With KORVEL_SHOTS
+// recordings; each family's camera then drops out at the simulator and comes back. With KORVEL_SHOTS
 // naming a folder (run under a display), the window is saved there as "program_live.png".
 #include <QtTest>
 
+#include "app/OperationErrorTexts.h"
+#include "app/Tr.h"
 #include "mainwindow/CGuiCenter.h"
 #include "mainwindow/CNewtab.h"
 #include "mainwindow/CTabPages.h"
@@ -24,6 +26,7 @@
 #include "pages/users/StartupLogin.h"
 #include "platform/ddraw/FrameWindow.h"
 #include "platform/devsim/DevsimTestProcess.h"
+#include "platform/devsim/client/DevsimClient.h"
 #include "platform/videownd/CVideoWnd.h"
 #include "video/CRealPlayHandle.h"
 #include "widgets/CDeviceTreeWidget.h"
@@ -36,6 +39,7 @@
 #include <QProcess>
 #include <QPushButton>
 #include <QTableWidget>
+#include <QTimer>
 #include <memory>
 
 namespace {
@@ -238,6 +242,55 @@ private slots:
         QCOMPARE(played->m_nMode, 0);
         // Back to the live page for the screenshot.
         m_window->setCurrentWidget(m_page);
+    }
+
+    // A playing camera of each family drops out at the simulator (its port closed, its sessions
+    // dropped): its window says at once that the device is not online, then that it reconnects,
+    // never "Unknown error!"; back online the picture returns and the window's text goes.
+    void everyFamilysDropOutIsToldUntilThePictureReturns_data()
+    {
+        QTest::addColumn<QString>("device");
+        QTest::addColumn<int>("window");
+        QTest::newRow("Pelmark") << QStringLiteral("gate") << 0;
+        QTest::newRow("Ferrund") << QStringLiteral("yard") << 1;
+        QTest::newRow("Dorvane") << QStringLiteral("door") << 4;
+        QTest::newRow("Tamsel") << QStringLiteral("street") << 5;
+        QTest::newRow("Calvest") << QStringLiteral("lane") << 6;
+        QTest::newRow("Brisolt") << QStringLiteral("dock") << 7;
+    }
+    void everyFamilysDropOutIsToldUntilThePictureReturns()
+    {
+        QFETCH(QString, device);
+        QFETCH(int, window);
+        using ProgramFixture::Peek;
+        m_window->setCurrentWidget(m_page);
+        QTRY_VERIFY_WITH_TIMEOUT(showsVideo(window), kWait);
+        QVERIFY(Peek([&] { return record(window)->m_nDeviceId; }) == COrgTreeItem::NodeOf(deviceItem(device))->id);
+        // The texts the window shows, in order: each is on show a second or more.
+        QStringList shown;
+        QTimer watch;
+        connect(&watch, &QTimer::timeout, [&] {
+            const QString text = m_page->Grid()->Message(window);
+            if (!text.isEmpty() && (shown.isEmpty() || shown.last() != text))
+                shown << text;
+        });
+        watch.start(10);
+        const auto texts = [&] { return shown; };
+        const auto simulator = [&](const char *command) {
+            const QByteArray line = QByteArray(command) + " device=" + device.toUtf8();
+            return devsim::DevsimClient::controlOnce(line.constData(), nullptr, m_sim.servicePort) == 0;
+        };
+        QVERIFY(simulator("offline") && simulator("disconnect"));
+        QTRY_VERIFY_WITH_TIMEOUT(texts().contains(ReconnectingText()), kWait);
+        QVERIFY(Peek([&] { return record(window)->m_bReopen; }));
+        QCOMPARE(texts().first(), DeviceOfflineText());
+        // The last picture stays on show while the window waits: wipe it to see a new one come.
+        m_page->Grid()->GetHWND(window)->ClearFrame();
+        QVERIFY(simulator("online"));
+        QTRY_VERIFY_WITH_TIMEOUT(showsVideo(window), kWait);
+        QTRY_VERIFY_WITH_TIMEOUT(m_page->Grid()->Message(window).isEmpty(), kWait);
+        QVERIFY(!Peek([&] { return record(window)->m_bReopen; }));
+        QVERIFY2(!texts().contains(Tr("toolFuction.Unknown error!")), qPrintable(texts().join(QLatin1Char('|'))));
     }
 };
 

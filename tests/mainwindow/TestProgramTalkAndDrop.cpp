@@ -1,12 +1,15 @@
 // The live page's device tree in the program as its start builds it, on the device simulator, as
 // the operator uses it with the mouse: a talk with the recorder while the camera logs out, a talk
-// that does not start, and a device dragged onto another group, followed by every tree.
+// that does not start, a talk whose recorder drops off the network, and a device dragged onto
+// another group, followed by every tree.
 #include <QtTest>
 
 #include "engine/CDevTalkMdl.h"
 #include "engine/CLogicMdl.h"
 #include "mainwindow/CGuiCenter.h"
 #include "mainwindow/ProgramFixture.h"
+#include "mainwindow/TreeMenu.h"
+#include "mainwindow/WindowFixture.h"
 #include "pages/events/CEventCfg.h"
 #include "pages/liveview/CDeviceTreeMenu.h"
 #include "pages/liveview/CLiveViewWidget.h"
@@ -14,6 +17,10 @@
 #include "pages/liveview/COrganizationswnd.h"
 #include "pages/liveview/LiveViewPageFactory.h"
 #include "pages/playback/CPlaybackDeviceTree.h"
+#include "platform/ddraw/FrameWindow.h"
+#include "platform/devsim/client/DevsimClient.h"
+#include "platform/videownd/CVideoWnd.h"
+#include "platform/videownd/VideoWndTypes.h"
 #include "widgets/CDeviceTreeWidget.h"
 #include "widgets/CDialogSeam.h"
 #include "widgets/CHintDialog.h"
@@ -22,9 +29,7 @@
 #include <QAbstractButton>
 #include <QDrag>
 #include <QLineEdit>
-#include <QMenu>
 #include <QPushButton>
-#include <QTimer>
 #include <QTreeWidgetItemIterator>
 
 using namespace ProgramFixture;
@@ -52,35 +57,7 @@ class TestProgramTalkAndDrop : public QObject
     // on the entry `action` of the menu that opens; the entry's text, empty when there was none.
     QString chooseInMenu(QTreeWidgetItem *item, int action)
     {
-        CDeviceTreeWidget *tree = m_tree->Devicetree();
-        QPoint at(4, tree->viewport()->height() - 4);
-        if (item) {
-            tree->scrollToItem(item);
-            at = tree->visualItemRect(item).center();
-        }
-        QString chosen;
-        m_lastMenu.clear();
-        QTimer poll;
-        poll.setInterval(10);
-        connect(&poll, &QTimer::timeout, [&] {
-            auto *menu = qobject_cast<QMenu *>(QApplication::activePopupWidget());
-            if (!menu)
-                return;
-            poll.stop();
-            for (QAction *entry : menu->actions())
-                m_lastMenu << entry->text();
-            for (QAction *entry : menu->actions())
-                if (entry->data().toInt() == action) {
-                    chosen = entry->text();
-                    QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(entry).center());
-                    return;
-                }
-            menu->close();
-        });
-        poll.start();
-        QTest::mouseClick(tree->viewport(), Qt::RightButton, {}, at);
-        poll.stop();
-        return chosen;
+        return ChooseInTreeMenu(m_tree->Devicetree(), item, action, &m_lastMenu);
     }
     // The operator's drag of `from` onto `to` in the live page's tree: pressed on the item and moved
     // past the drag distance, the tree starts its own drag with its own payload. The offscreen
@@ -107,6 +84,15 @@ class TestProgramTalkAndDrop : public QObject
         return true;
     }
     QTreeWidgetItem *groupItem(const QString &name) const { return NodeItem(m_tree, OrgTreeNode::Group, name); }
+    // The window of the live page that plays the device's video; -1 when none does.
+    int playingWindow(int device) const
+    {
+        for (int i = 0; i < 75; ++i)
+            if (Peek([&] { return LiveRecord(0, i)->m_nDeviceId == device && LiveRecord(0, i)->m_nMode == 1; })
+                && !m_page->Grid()->GetHWND(i)->CurrentFrame().isNull())
+                return i;
+        return -1;
+    }
     // The texts of every toast on show.
     static QStringList toasts()
     {
@@ -187,6 +173,63 @@ private slots:
         QTRY_VERIFY2_WITH_TIMEOUT(!toasts().filter(told).isEmpty(), qPrintable(toasts().join(QLatin1Char('|'))), kWait);
         QVERIFY(toasts().filter(told).first().contains(QStringLiteral("[door]")));
         QCOMPARE(CAppContext::GetInstance()->m_nTalkDevice, 0);
+    }
+
+    // The operator talks with the recorder and the recorder drops off the network: the talk ends
+    // with it, the operator is told, and without a click on StopTalk live sound plays again and,
+    // the recorder back, its menu offers to start a talk.
+    void talkEndsWhenItsDeviceDrops()
+    {
+        CAppContext *context = CAppContext::GetInstance();
+        const QString startTalk = CDeviceTreeMenu::Text(CDeviceTreeMenu::Talk, false);
+        const QString stopTalk = CDeviceTreeMenu::Text(CDeviceTreeMenu::Talk, true);
+        const int yard = deviceId(QStringLiteral("yard")), gate = deviceId(QStringLiteral("gate"));
+        // The camera plays in a window of the live page, whose sound button the operator clicks.
+        DoubleClickItem(m_tree->Devicetree(), deviceItem(QStringLiteral("gate")));
+        int window = -1;
+        QTRY_VERIFY_WITH_TIMEOUT((window = playingWindow(gate)) >= 0, kWait);
+        CVideoWnd *grid = m_page->Grid();
+        const auto clickSound = [&] {
+            FrameWindow *frame = grid->GetHWND(window);
+            QTest::mouseClick(frame, Qt::LeftButton, {}, frame->rect().center()); // the window active
+            auto *sound =
+                frame->parentWidget()->findChild<QAbstractButton *>(QStringLiteral("wndBtn_%1").arg(int(Btn_Sound)));
+            if (!sound || !QTest::qWaitFor([&] { return sound->isVisible(); }, kWait))
+                return -1;
+            QTest::mouseClick(sound, Qt::LeftButton, {}, sound->rect().center());
+            return grid->GetWndBtnState(window, Btn_Sound);
+        };
+
+        QCOMPARE(chooseInMenu(deviceItem(QStringLiteral("yard")), CDeviceTreeMenu::Talk), startTalk);
+        QTRY_COMPARE_WITH_TIMEOUT(moduleTalking(), yard, kWait);
+        QCOMPARE(clickSound(), 0); // refused while the talk runs
+
+        const auto simulator = [&](const char *command) {
+            return devsim::DevsimClient::controlOnce(QByteArray(command).append(" device=yard").constData(), nullptr,
+                                                     m_sim.servicePort)
+                == 0;
+        };
+        QVERIFY(simulator("offline") && simulator("disconnect"));
+        QTRY_VERIFY_WITH_TIMEOUT(!loggedIn(yard), kWait);
+        QTRY_COMPARE_WITH_TIMEOUT(moduleTalking(), 0, kWait);
+        QTRY_COMPARE_WITH_TIMEOUT(context->m_nTalkDevice, 0, kWait);
+        const QString told =
+            CInitLanguage::GetInstance()->translate(QStringLiteral("Tip.Talk ended as the device went offline"));
+        QTRY_VERIFY2_WITH_TIMEOUT(!toasts().filter(told).isEmpty(), qPrintable(toasts().join(QLatin1Char('|'))), kWait);
+        QVERIFY(toasts().filter(told).first().contains(QStringLiteral("[yard]")));
+        QCOMPARE(clickSound(), 1);
+        QVERIFY(Peek([&] { return LiveRecord(0, window)->m_bSound; }));
+        QCOMPARE(clickSound(), 0);
+
+        QVERIFY(simulator("online"));
+        QTRY_VERIFY_WITH_TIMEOUT(loggedIn(yard), kWait);
+        // While the recorder logs in again its menu is empty: the operator asks until it shows.
+        const auto talkEntries = [&] {
+            chooseInMenu(deviceItem(QStringLiteral("yard")), -1);
+            return m_lastMenu.filter(startTalk) + m_lastMenu.filter(stopTalk);
+        };
+        QTRY_COMPARE_WITH_TIMEOUT(talkEntries(), QStringList{startTalk}, kWait);
+        CRealPlayHandle::GetInstance()->CloseWindow(window, CRealPlayHandle::KIND_LIVE);
     }
 
     // A device dragged onto another group of the live page's tree moves there in every tree: the

@@ -4,6 +4,8 @@
 #include "app/CAppContext.h"
 #include "app/CInitLanguage.h"
 #include "app/CPlayWndInfo.h"
+#include "app/OperationErrorTexts.h"
+#include "app/Tr.h"
 #include "core/ToolFunctions.h"
 #include "decode/CWndInfo.h"
 #include "engine/CDeviceRef.h"
@@ -36,6 +38,8 @@ class TestHost : public CLiveViewHost, public KeptBusPosts
 public:
     QStringList calls;
     QStringList operateLogs;
+    QMap<int, QString> messages; // the last text each window was given
+    QStringList tips;
 
     // The router the posts go on to (null: kept only); its answers reach the GUI inbox.
     void SendTo(ILogicRouter *router) { m_logic.router.SetNext(router); }
@@ -44,11 +48,16 @@ public:
     {
         calls << QStringLiteral("SetWndTitle %1 %2 %3").arg(wnd).arg(type).arg(title);
     }
-    void SetWndMessage(int wnd, int type, const QString &) override
+    void SetWndMessage(int wnd, int type, const QString &text) override
     {
         calls << QStringLiteral("SetWndMessage %1 %2").arg(wnd).arg(type);
+        messages[wnd] = text;
     }
-    void showTipMessage(const QString &, bool, int) override { calls << QStringLiteral("showTipMessage"); }
+    void showTipMessage(const QString &text, bool, int) override
+    {
+        calls << QStringLiteral("showTipMessage");
+        tips << text;
+    }
     void InsertOperateInfo(const Inner_Msg_t &record) override { operateLogs << QString::fromUtf8(record.text[0]); }
     void startReconnectTimer() override { calls << QStringLiteral("startReconnectTimer"); }
     bool HasAlarmVideoDlg() override { return true; }
@@ -84,6 +93,8 @@ public:
         posted.clear();
         calls.clear();
         operateLogs.clear();
+        messages.clear();
+        tips.clear();
     }
 };
 
@@ -208,6 +219,29 @@ class TestRealPlayHandle : public QObject
         StreamNotify::deviceLost(msg) = deviceLost;
         StreamNotify::device(msg) = device;
         StreamNotify::channel(msg) = channel;
+        return msg;
+    }
+    // The login module's notice of a lost connection (login handle 77).
+    static Inner_Msg_t DeviceLost(int device)
+    {
+        Inner_Msg_t msg;
+        msg.msgId = MSG_NTF_DEVICE_DISCONNECT;
+        msg.kind = MSG_KIND_NOTIFY;
+        DisconnectNotify::device(msg) = device;
+        DisconnectNotify::lostHandle(msg) = 77;
+        return msg;
+    }
+    // The live module's answer to the open of live window `wndId` of channel 2 of `device`.
+    static Inner_Msg_t OpenResult(int device, int wndId, int result)
+    {
+        Inner_Msg_t msg;
+        msg.msgId = MSG_NTF_OPEN_RESULT;
+        msg.kind = MSG_KIND_NOTIFY;
+        OpenResultNotify::channel(msg) = 2;
+        OpenResultNotify::result(msg) = result;
+        OpenResultNotify::windowId(msg) = wndId;
+        OpenResultNotify::device(msg) = device;
+        OpenResultNotify::windowKind(msg) = KindLive;
         return msg;
     }
     // A stored device of the simulator whose password no longer matches, logged out.
@@ -661,6 +695,43 @@ private slots:
         host.Clear();
     }
 
+    // The talk module ended the device's talk as the device went offline: the GUI's talk ends with
+    // it (its menus offer to start one, sound may play) and the operator is told, unless the
+    // operator had stopped it or chosen another device's talk meanwhile.
+    void talkEndedAsItsDeviceWentOffline_data()
+    {
+        QTest::addColumn<int>("guiTalking"); // 0 none, 1 the device, 2 another device
+        QTest::addColumn<bool>("told");
+        QTest::newRow("the device's talk") << 1 << true;
+        QTest::newRow("stopped meanwhile") << 0 << false;
+        QTest::newRow("another device's talk chosen since") << 2 << false;
+    }
+    void talkEndedAsItsDeviceWentOffline()
+    {
+        QFETCH(int, guiTalking);
+        QFETCH(bool, told);
+        host.SendTo(nullptr);
+        host.Clear();
+        CAppContext *context = CAppContext::GetInstance();
+        const int before = guiTalking == 1 ? fx.device : guiTalking == 2 ? fx.fakeDevice : 0;
+        context->m_nTalkDevice = before;
+        const auto idle = qScopeGuard([&] { context->m_nTalkDevice = 0; });
+        Inner_Msg_t ended;
+        ended.msgId = MSG_NTF_TALK_ENDED;
+        ended.kind = MSG_KIND_NOTIFY;
+        TalkRequest::device(ended) = fx.device;
+        Handle()->OnLogicNotify(&ended);
+        QCOMPARE(context->m_nTalkDevice, guiTalking == 1 ? 0 : before);
+        QCOMPARE(host.tips.size(), told ? 1 : 0);
+        if (told) {
+            QVERIFY2(host.tips.first().contains(QStringLiteral("[Live]")), qPrintable(host.tips.first()));
+            QVERIFY(host.tips.first().endsWith(
+                CInitLanguage::GetInstance()->translate("Tip.Talk ended as the device went offline")));
+        }
+        QVERIFY(host.posted.isEmpty());
+        host.Clear();
+    }
+
     void imageParamsAndScreenClicks()
     {
         host.SendTo(nullptr);
@@ -788,14 +859,7 @@ private slots:
         }
         if (!otherShows)
             Live(1)->m_nStreamType = 2;
-        Inner_Msg_t result;
-        result.msgId = MSG_NTF_OPEN_RESULT;
-        result.kind = MSG_KIND_NOTIFY;
-        OpenResultNotify::channel(result) = 2;
-        OpenResultNotify::result(result) = -14;
-        OpenResultNotify::windowId(result) = 0;
-        OpenResultNotify::device(result) = fx.device;
-        OpenResultNotify::windowKind(result) = KindLive;
+        const Inner_Msg_t result = OpenResult(fx.device, 0, -14);
         Handle()->OnLogicNotify(&result);
         QCOMPARE(Live(0)->m_nMode, otherShows ? 0 : 1);
         QCOMPARE(host.calls, QStringList{"SetWndMessage 0 0"});
@@ -853,17 +917,53 @@ private slots:
 
         // Then the loss.
         center->SetDeviceLoginState(fx.device, 3);
-        Inner_Msg_t lost;
-        lost.msgId = MSG_NTF_DEVICE_DISCONNECT;
-        lost.kind = MSG_KIND_NOTIFY;
-        DisconnectNotify::device(lost) = fx.device;
-        DisconnectNotify::lostHandle(lost) = 77;
+        const Inner_Msg_t lost = DeviceLost(fx.device);
         Handle()->OnLogicNotify(&lost);
         QCOMPARE(Live(0)->IsSource(fx.device, 2), waiting);
         QCOMPARE(Live(0)->m_bReopen, waiting);
         QCOMPARE(Live(0)->m_nWndKind, waiting ? KindLive : 0);
         center->SetDeviceLoginState(fx.device, 2);
         Live(0)->Reset();
+    }
+
+    // A device's connection is lost: its live window says so at once. While the window waits for
+    // the device, a reopen that fails says the window reconnects, whatever the attempt's error
+    // ("Unknown error!" for an unreachable camera); a window that does not wait shows the error.
+    void lostDeviceWindowTellsOfTheLossAndTheReconnection_data()
+    {
+        QTest::addColumn<bool>("waiting");
+        QTest::addColumn<int>("result");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("unreachable while waiting") << true << -1 << ReconnectingText();
+        QTest::newRow("not online while waiting") << true << -3 << ReconnectingText();
+        QTest::newRow("camera refused while waiting") << true << -12 << ReconnectingText();
+        QTest::newRow("unreachable, not waiting") << false << -1 << Tr("toolFuction.Unknown error!");
+        QTest::newRow("not online, not waiting") << false << -3 << DeviceOfflineText();
+    }
+    void lostDeviceWindowTellsOfTheLossAndTheReconnection()
+    {
+        QFETCH(bool, waiting);
+        QFETCH(int, result);
+        QFETCH(QString, text);
+        host.SendTo(nullptr);
+        CDataCenter *center = CDataCenter::GetInstance();
+        Live(0)->ShowLive(fx.device, 2, Main, KindLive, 0);
+        const auto idle = qScopeGuard([&] {
+            center->SetDeviceLoginState(fx.device, 2);
+            Live(0)->Reset();
+        });
+        if (waiting) {
+            center->SetDeviceLoginState(fx.device, 3);
+            const Inner_Msg_t lost = DeviceLost(fx.device);
+            Handle()->OnLogicNotify(&lost);
+            QVERIFY(Live(0)->m_bReopen);
+            QCOMPARE(host.messages.value(0), DeviceOfflineText());
+            center->SetDeviceLoginState(fx.device, 2);
+        }
+        const Inner_Msg_t failed = OpenResult(fx.device, 0, result);
+        Handle()->OnLogicNotify(&failed);
+        QCOMPARE(host.messages.value(0), text);
+        QCOMPARE(Live(0)->IsSource(fx.device, 2), waiting);
     }
 
     void closedRecordingFiles_data()
