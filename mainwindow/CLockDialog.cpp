@@ -57,9 +57,6 @@ CLockDialog::CLockDialog(QWidget *parent) : CTitleDialog(parent, true)
     setTitle(language->translate(QStringLiteral("Main.Lock Screen")));
     m_form.labPassword->setText(language->translate(QStringLiteral("Main.Input password to unlock:")));
     connect(m_form.btnOk, &QPushButton::clicked, this, &CLockDialog::slo_btnOk_click);
-    // Qt's default button does not serve here: the form is a dialog inside this one, and once OK
-    // has had the focus and lost it, neither dialog has a default button left for Return.
-    m_form.linePassword->installEventFilter(this);
 }
 
 CLockDialog::~CLockDialog() = default;
@@ -78,18 +75,6 @@ void CLockDialog::keyPressEvent(QKeyEvent *event)
     if (event->key() == Qt::Key_Escape)
         return;
     QDialog::keyPressEvent(event);
-}
-
-bool CLockDialog::eventFilter(QObject *watched, QEvent *event)
-{
-    if (watched == m_form.linePassword && event->type() == QEvent::KeyPress) {
-        const int key = static_cast<QKeyEvent *>(event)->key();
-        if (key == Qt::Key_Return || key == Qt::Key_Enter) {
-            m_form.btnOk->click();
-            return true;
-        }
-    }
-    return CTitleDialog::eventFilter(watched, event);
 }
 
 void CLockDialog::closeEvent(QCloseEvent *event)

@@ -36,8 +36,6 @@ protected:
     void keyPressEvent(QKeyEvent *event) override;
     // A close asked from outside (the window system, Alt+F4) is ignored until it is unlocked.
     void closeEvent(QCloseEvent *event) override;
-    // Return and Enter in the password field press OK.
-    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private slots:
     void slo_btnOk_click();

@@ -1,5 +1,6 @@
 #include "widgets/CSearchEdit.h"
 
+#include <QKeyEvent>
 #include <QPushButton>
 #include <QTreeWidget>
 #include <QTreeWidgetItemIterator>
@@ -28,6 +29,16 @@ void CSearchEdit::resizeEvent(QResizeEvent *event)
     QWidget::resizeEvent(event);
     m_button->setGeometry(x() + width() - height(), y() + 2, 18, 18);
     setTextMargins(0, 0, m_button->width(), 0);
+}
+
+void CSearchEdit::keyPressEvent(QKeyEvent *event)
+{
+    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
+        button_click();
+        event->accept();
+        return;
+    }
+    QLineEdit::keyPressEvent(event);
 }
 
 void CSearchEdit::showAll(bool show)

@@ -9,8 +9,8 @@ class QTreeWidgetItem;
 
 // The search line above the program's trees. Typing shows the items whose text contains the line
 // (case-sensitive) with their ancestors and subtrees; the button shows the items whose text equals
-// it. The button is a sibling laid over the line's right end (owned by the common parent).
-// GUI thread only.
+// it, and so does Return in the line (which never reaches a dialog's default button). The button
+// is a sibling laid over the line's right end (owned by the common parent). GUI thread only.
 class CSearchEdit : public QLineEdit
 {
     Q_OBJECT
@@ -29,6 +29,7 @@ public slots:
 
 protected:
     void resizeEvent(QResizeEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
 
 private:
     // Shows every item, or hides every item.

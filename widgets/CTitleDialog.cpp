@@ -4,10 +4,23 @@
 #include "app/CAppContext.h"
 #include "widgets/CDialogSeam.h"
 
+#include <QAbstractItemView>
+#include <QApplication>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <QPushButton>
 #include <QVBoxLayout>
+
+namespace {
+bool isReturn(const QEvent *event)
+{
+    if (event->type() != QEvent::KeyPress)
+        return false;
+    const int key = static_cast<const QKeyEvent *>(event)->key();
+    return key == Qt::Key_Return || key == Qt::Key_Enter;
+}
+} // namespace
 
 CTitleDialog::CTitleDialog(QWidget *parent, bool translucent) : QDialog(parent)
 {
@@ -67,9 +80,51 @@ void CTitleDialog::setCloseVisible(bool visible)
     m_btnClose.setVisible(visible);
 }
 
+void CTitleDialog::setDefaultButton(QPushButton *button)
+{
+    m_defaultButton = button;
+    keepDefaultButton();
+}
+
 int CTitleDialog::exec()
 {
     return CDialogSeam::exec(this);
+}
+
+void CTitleDialog::setVisible(bool visible)
+{
+    QDialog::setVisible(visible);
+    // Qt has just chosen a default for this window, beside the one of the form.
+    if (visible && m_formDialog)
+        keepDefaultButton();
+}
+
+QPushButton *CTitleDialog::defaultButton() const
+{
+    if (m_defaultButton)
+        return m_defaultButton;
+    // As QDialog chooses when it is shown, but among the buttons shown now: a form of steps shows
+    // the buttons of its step.
+    for (QWidget *w = nextInFocusChain(); w && w != this; w = w->nextInFocusChain()) {
+        auto *button = qobject_cast<QPushButton *>(w);
+        if (button && button->window() == this && button->isVisible() && button->autoDefault()
+            && button->focusPolicy() != Qt::NoFocus)
+            return button;
+    }
+    return nullptr;
+}
+
+void CTitleDialog::keepDefaultButton()
+{
+    auto *focused = qobject_cast<QPushButton *>(QApplication::focusWidget());
+    if (focused && focused->window() == this && focused->autoDefault())
+        return;
+    QPushButton *chosen = defaultButton();
+    for (QPushButton *button : findChildren<QPushButton *>())
+        if (button != chosen && button->window() == this)
+            button->setDefault(false);
+    if (chosen)
+        chosen->setDefault(true);
 }
 
 void CTitleDialog::slot_Closewindow()
@@ -108,8 +163,10 @@ bool CTitleDialog::event(QEvent *event)
     // Before the first show every form is in place: the dialogs that hold a form pass Escape on.
     if (event->type() == QEvent::Polish)
         for (QDialog *form : findChildren<QDialog *>())
-            if (!form->isWindow())
+            if (!form->isWindow()) {
                 form->installEventFilter(this);
+                m_formDialog = true;
+            }
     return QDialog::event(event);
 }
 
@@ -121,6 +178,13 @@ bool CTitleDialog::eventFilter(QObject *watched, QEvent *event)
         // Not taken here: the key goes on up to this dialog, which decides what Escape does.
         event->ignore();
         return true;
+    }
+    if (form && form != this && !form->isWindow() && isReturn(event)) {
+        // A row's Return is the table's (it activates the row), never the dialog's.
+        if (qobject_cast<QAbstractItemView *>(QApplication::focusWidget()))
+            return true;
+        // The form's QDialog presses its default button next.
+        keepDefaultButton();
     }
     return QDialog::eventFilter(watched, event);
 }

@@ -97,6 +97,8 @@ CDeviceAddDialog::CDeviceAddDialog(QWidget *parent) : CTitleDialog(parent), m_pC
     if (m_pContext->m_bDeviceAutoFill)
         ResetForm();
 
+    // Return adds and closes; "Save and Continue" stays a click of its own.
+    setDefaultButton(m_form.btnadd);
     connect(m_form.btnadd, &QPushButton::clicked, this, &CDeviceAddDialog::slo_AddDevice);
     connect(m_form.btnSaveContinue, &QPushButton::clicked, this, &CDeviceAddDialog::slo_AddDevice);
     connect(m_form.btnCancel, &QPushButton::clicked, this, &CDeviceAddDialog::btnCancel_click);

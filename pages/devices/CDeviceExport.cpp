@@ -36,6 +36,8 @@ CDeviceExport::CDeviceExport(QWidget *parent) : CTitleDialog(parent, true)
     cancel->setGeometry(320, 180, 75, 23);
     contentLayout->addWidget(inner);
     setTitle(Tr("Device.Device Export"));
+    // Return backs up; the browse button comes first in the tab order.
+    setDefaultButton(backup);
     connect(browse, &QPushButton::clicked, this, &CDeviceExport::butFile_click);
     connect(cancel, &QPushButton::clicked, this, &CDeviceExport::btnCancel_click);
     connect(backup, &QPushButton::clicked, this, &CDeviceExport::btnBackup_click);

@@ -67,6 +67,8 @@ CTaskEditDialog::CTaskEditDialog(QWidget *parent) : CTitleDialog(parent, true)
     connect(m_grid, &CVideoWnd::sig_ChangeWnd, this, &CTaskEditDialog::slot_ChangeWnd);
     connect(m_grid, &CVideoWnd::sig_Activechangebefor, this, &CTaskEditDialog::slot_saveTable);
     connect(m_grid, &CVideoWnd::sig_DragEvent, this, &CTaskEditDialog::slot_DragEvent);
+    // Not the tree's search button, which comes first in the tab order.
+    setDefaultButton(m_btnOk);
     connect(m_btnOk, &QPushButton::clicked, this, &CTaskEditDialog::slot_btnOkclick);
     connect(m_btnCancel, &QPushButton::clicked, this, &CTaskEditDialog::slot_btnCancelclick);
 }

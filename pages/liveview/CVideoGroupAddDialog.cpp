@@ -39,6 +39,8 @@ CVideoGroupAddDialog::CVideoGroupAddDialog(QWidget *parent) : CTitleDialog(paren
     m_btnOk->setText(Tr("LiveView.Add"));
     m_btnCancel->setText(Tr("LiveView.Cancel"));
     m_labHint->hide();
+    // Return adds and closes; "Save and continue" stays a click of its own.
+    setDefaultButton(m_btnOk);
     connect(m_lineGroudName, &QLineEdit::textChanged, this, &CVideoGroupAddDialog::KeepNameFitting);
     connect(m_btnOk, &QPushButton::clicked, this, &CVideoGroupAddDialog::slot_btnAdd);
     connect(m_btnSaveContinue, &QPushButton::clicked, this, &CVideoGroupAddDialog::slot_btnSave);

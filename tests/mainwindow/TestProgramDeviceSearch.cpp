@@ -1,6 +1,7 @@
 // The device list's second half in the program as its start builds it, on the device simulator:
 // every device deleted from the list, found again by a LAN search through each of the six adapter
-// families, added back with the search login, then logged in and out from its row. The installation
+// families, added back with the search login, then logged in and out from its row; one device
+// deleted from its row and added back with Return typed in the search login. The installation
 // lost its cloud adapter's library while "SDKInfo.xml" still lists it: the search does not offer it.
 #include <QAbstractButton>
 #include <QComboBox>
@@ -219,6 +220,72 @@ private slots:
         login->click();
         QTRY_COMPARE_WITH_TIMEOUT(LoginState(port), 1, kWait);
         QTRY_VERIFY_WITH_TIMEOUT(login->isChecked(), kWait);
+    }
+
+    // A device deleted from its row is found again and added back by the search login typed as an
+    // operator types: the user name, Tab on to OK, a click back into the password, the password and
+    // Return there.
+    void addedBackWithReturnInTheSearchLogin()
+    {
+        CDeviceTableView *table = m_page->tableAll();
+        const int port = m_sim.ports.at(2); // the Ferrund recorder
+        int row = Column(table, CDevicesWidget::COL_PORT).indexOf(QString::number(port));
+        QVERIFY(row >= 0);
+        {
+            CDialogSeam::Scope seam;
+            CDialogSeam::answerResult(1);
+            QTest::mouseClick(table->cellWidget(row, CDevicesWidget::COL_OPERATION)
+                                  ->findChild<QPushButton *>(QStringLiteral("btndelete")),
+                              Qt::LeftButton);
+        }
+        QCOMPARE(LoginState(port), -1);
+
+        m_page->findChild<QPushButton *>(QStringLiteral("btnAutoSearch"))->click();
+        auto *dialog = m_page->findChild<CDeviceSearchDialog *>();
+        QVERIFY(dialog);
+        dialog->adapterCombo()->setCurrentIndex(dialog->adapterCombo()->findText(QStringLiteral("Ferrund")));
+        dialog->findChild<QPushButton *>(QStringLiteral("btnSerch"))->click();
+        QTRY_VERIFY_WITH_TIMEOUT(dialog->form()->isEnabled(), kWait);
+        QCOMPARE(dialog->table()->rowCount(), 1);
+        CDialogSeam::Scope seam;
+        emit dialog->checkHeader()->sig_HeardCheck(true);
+        CDialogSeam::answerResult(1);
+        QStringList steps;
+        CDialogSeam::answerWith([&steps](QDialog *login) {
+            login->show();
+            QApplication::setActiveWindow(login);
+            if (!QTest::qWaitForWindowActive(login))
+                return 0;
+            auto *user = login->findChild<QLineEdit *>(QStringLiteral("lineUserName"));
+            auto *password = login->findChild<QLineEdit *>(QStringLiteral("linePassword"));
+            auto *ok = login->findChild<QPushButton *>(QStringLiteral("btnOk"));
+            auto clickInto = [](QWidget *field) {
+                QTest::mouseClick(field, Qt::LeftButton);
+                return QTest::qWaitFor([field] { return QApplication::focusWidget() == field; });
+            };
+            if (!clickInto(user))
+                return 0;
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_A, Qt::ControlModifier);
+            QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("admin"));
+            for (int i = 0; i < 10 && QApplication::focusWidget() != ok; ++i)
+                QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+            steps << (QApplication::focusWidget() == ok ? "tab on OK" : "tab elsewhere");
+            if (!clickInto(password))
+                return 0;
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_A, Qt::ControlModifier);
+            QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("admin"));
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+            steps << (login->isVisible() ? "open" : "closed");
+            return login->result();
+        });
+        dialog->findChild<QPushButton *>(QStringLiteral("btnOk"))->click();
+        QCOMPARE(steps, (QStringList{"tab on OK", "closed"}));
+        QCOMPARE(dialog->table()->rowCount(), 0);
+        dialog->findChild<QPushButton *>(QStringLiteral("btnCancel"))->click();
+        QTRY_VERIFY_WITH_TIMEOUT(!m_page->findChild<CDeviceSearchDialog *>(), kWait);
+        QTRY_COMPARE_WITH_TIMEOUT(LoginState(port), 1, kWait);
+        row = Column(table, CDevicesWidget::COL_PORT).indexOf(QString::number(port));
+        QVERIFY(row >= 0);
     }
 };
 

@@ -1,3 +1,4 @@
+#include <QDialog>
 #include <QPushButton>
 #include <QTreeWidget>
 #include <QtTest>
@@ -105,6 +106,34 @@ private slots:
         m_edit->blockSignals(false);
         m_edit->searchButton()->click();
         QVERIFY(visible().isEmpty());
+    }
+
+    // Return typed in the line searches as the button does, and never reaches the default button of
+    // the dialog that holds the line.
+    void returnSearchesAndPressesNoDialogButton()
+    {
+        QDialog dialog;
+        auto *edit = new CSearchEdit(&dialog);
+        auto *tree = new QTreeWidget(&dialog);
+        edit->setTreeWidget(tree);
+        for (const char *text : {"Camera 1", "Camera 10"})
+            new QTreeWidgetItem(tree, QStringList{QLatin1String(text)});
+        auto *ok = new QPushButton(QStringLiteral("OK"), &dialog);
+        ok->move(0, 200);
+        ok->setDefault(true);
+        QSignalSpy pressed(ok, &QPushButton::clicked);
+        dialog.show();
+        QApplication::setActiveWindow(&dialog);
+        QVERIFY(QTest::qWaitForWindowActive(&dialog));
+        QTest::mouseClick(edit, Qt::LeftButton);
+        QTRY_COMPARE(QApplication::focusWidget(), edit);
+        QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("Camera 1"));
+        QVERIFY(!tree->topLevelItem(1)->isHidden());
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        QVERIFY(!tree->topLevelItem(0)->isHidden());
+        QVERIFY(tree->topLevelItem(1)->isHidden());
+        QCOMPARE(pressed.count(), 0);
+        QVERIFY(dialog.isVisible());
     }
 
     void buttonOnAnEmptyLineChangesNothing()

@@ -9,7 +9,10 @@
 
 #include <QLayout>
 #include <QLineEdit>
+#include <QPushButton>
+#include <QTableWidget>
 #include <QToolButton>
+#include <QVBoxLayout>
 
 class TestTitleDialog : public QObject
 {
@@ -120,6 +123,78 @@ private slots:
         QCOMPARE(rejected.count(), 1);
         QVERIFY(dialog.isHidden());
         QVERIFY(form->isVisibleTo(&dialog));
+    }
+
+    // Return in a field of a form held by a QDialog presses the form's default button, whichever
+    // button had the focus before (reached by Tab, then a click back into the field): the one set,
+    // else the first shown in the tab order. Return in a table of the form presses nothing.
+    void returnInTheFormPressesItsDefaultButton_data()
+    {
+        QTest::addColumn<QStringList>("buttons"); // in tab order; "-name" is hidden
+        QTest::addColumn<QString>("chosen");      // set with setDefaultButton
+        QTest::addColumn<QStringList>("tabbedTo");
+        QTest::addColumn<QString>("returnIn");
+        QTest::addColumn<QString>("pressed");
+        const QStringList okCancel{"ok", "cancel"};
+        QTest::newRow("no button had the focus") << okCancel << "" << QStringList() << "field"
+                                                 << "ok";
+        QTest::newRow("OK had the focus") << okCancel << "" << QStringList{"ok"} << "field"
+                                          << "ok";
+        QTest::newRow("Cancel had the focus") << okCancel << "" << QStringList{"cancel"} << "field"
+                                              << "ok";
+        QTest::newRow("OK, then Cancel had the focus") << okCancel << "" << QStringList{"ok", "cancel"} << "field"
+                                                       << "ok";
+        const QStringList three{"more", "ok", "cancel"};
+        QTest::newRow("the one set") << three << "ok" << QStringList() << "field"
+                                     << "ok";
+        QTest::newRow("the one set, the first had the focus") << three << "ok" << QStringList{"more"} << "field"
+                                                              << "ok";
+        QTest::newRow("the first shown") << QStringList{"-finish", "next", "cancel"} << "" << QStringList() << "field"
+                                         << "next";
+        QTest::newRow("a table's Return") << okCancel << "" << QStringList() << "table"
+                                          << "";
+    }
+    void returnInTheFormPressesItsDefaultButton()
+    {
+        QFETCH(QStringList, buttons);
+        QFETCH(QString, chosen);
+        QFETCH(QStringList, tabbedTo);
+        QFETCH(QString, returnIn);
+        QFETCH(QString, pressed);
+        CTitleDialog dialog;
+        auto *form = new QDialog;
+        auto *layout = new QVBoxLayout(form);
+        auto *field = new QLineEdit(form);
+        auto *table = new QTableWidget(1, 1, form);
+        layout->addWidget(field);
+        layout->addWidget(table);
+        QStringList clicked;
+        for (const QString &entry : buttons) {
+            auto *button = new QPushButton(entry, form);
+            button->setObjectName(entry.mid(entry.startsWith(QLatin1Char('-')) ? 1 : 0));
+            button->setVisible(!entry.startsWith(QLatin1Char('-')));
+            layout->addWidget(button);
+            connect(button, &QPushButton::clicked, &dialog, [&clicked, button] { clicked << button->objectName(); });
+        }
+        dialog.findChild<QFrame *>(QStringLiteral("background"))->layout()->addWidget(form);
+        if (!chosen.isEmpty())
+            dialog.setDefaultButton(form->findChild<QPushButton *>(chosen));
+        dialog.show();
+        QApplication::setActiveWindow(&dialog);
+        QVERIFY(QTest::qWaitForWindowActive(&dialog));
+        QWidget *target = returnIn == QLatin1String("table") ? static_cast<QWidget *>(table) : field;
+        for (const QString &name : tabbedTo) {
+            QTest::mouseClick(field, Qt::LeftButton);
+            QTRY_COMPARE(QApplication::focusWidget(), field);
+            for (int i = 0; i < 10 && QApplication::focusWidget()->objectName() != name; ++i)
+                QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+            QCOMPARE(QApplication::focusWidget()->objectName(), name);
+        }
+        QTest::mouseClick(target == table ? table->viewport() : target, Qt::LeftButton, {}, QPoint(5, 5));
+        QTRY_COMPARE(QApplication::focusWidget(), target);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        QCOMPARE(clicked, pressed.isEmpty() ? QStringList() : QStringList{pressed});
+        QVERIFY(dialog.isVisible());
     }
 
     void execGoesThroughTheSeam()
