@@ -392,6 +392,9 @@ int CDeviceAddDialog::Check(bool addMode, QString *key) const
         {isAddressMethod(method) && (address.isEmpty() || utf8Size(address) >= DEVICE_INFO::ADDRESS_LEN),
          {HINT_ADDRESS, "Device.DomainName or Ip address error"}},
         {!isAddressMethod(method) && utf8Size(address) >= DEVICE_INFO::ADDRESS_LEN, {HINT_ADDRESS, kTooLong}},
+        // Without an adapter whose library loaded, a device added could never log in.
+        {addMode && f.cmbModel->currentIndex() < 0,
+         {HINT_NAME, "Device.No adapter library was loaded: no device can be added."}},
         {isAddressMethod(method) && f.linePort->text().isEmpty(),
          {HINT_PORT, "Device.Device port can not be to empty!"}},
         // A port the operator typed must be one a device can listen on.

@@ -5,6 +5,7 @@
 #include <QtTest>
 
 #include "DevicesFixture.h"
+#include "app/CInitLanguage.h"
 #include "pages/devices/CDeviceAddDialog.h"
 #include "pages/devices/CDeviceTableView.h"
 #include "pages/devices/CDevicesWidget.h"
@@ -306,6 +307,26 @@ private slots:
         device->Release();
         QCOMPARE(dialog.form().cmbModel->currentText(), QStringLiteral("Brisolt"));
         QVERIFY(!dialog.form().cmbModel->isEnabled());
+    }
+
+    // With no adapter's library loaded there is nothing a device could log in with: nothing is added
+    // and the operator is told why, instead of a device of adapter 0 being stored.
+    void nothingIsAddedWhenNoAdapterLoaded()
+    {
+        for (int fac : {0, 3, 9})
+            AddAdapter(fac, "unloaded", false);
+        CDeviceAddDialog dialog;
+        dialog.InitDevice(0, nullptr);
+        QCOMPARE(dialog.form().cmbModel->count(), 0);
+        const int before = DeviceCount();
+        Fill(dialog, QStringLiteral("Gate"), QStringLiteral("10.0.0.77"), QStringLiteral("37777"), QStringLiteral("u"));
+        QTest::mouseClick(dialog.form().btnadd, Qt::LeftButton);
+        QCOMPARE(DeviceCount(), before);
+        QCOMPARE(m_window.adds, 0);
+        QCOMPARE(dialog.shownHintText(),
+                 CInitLanguage::GetInstance()->translate(
+                     QStringLiteral("Device.No adapter library was loaded: no device can be added.")));
+        QVERIFY(TakeLogTexts().isEmpty());
     }
 
     void vennelDevicesGoToTheCloudOnly()
