@@ -79,6 +79,8 @@ CCloudAccountDialog::CCloudAccountDialog(QWidget *parent, const Texts &texts)
     grid->addLayout(row, 3, 0, 1, 3);
     contentLayout->addWidget(inner);
     setTitle(Tr(texts.title));
+    // Return submits; it never asks the service for a new code.
+    setDefaultButton(m_btnOK);
 
     connect(m_btnGetcode, &QPushButton::clicked, this, &CCloudAccountDialog::btnGetCode);
     connect(m_btnOK, &QPushButton::clicked, this, &CCloudAccountDialog::btnOK);

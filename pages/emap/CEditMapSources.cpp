@@ -58,6 +58,8 @@ CEditMapSources::CEditMapSources(QWidget *parent) : CTitleDialog(parent, true)
     grid->addWidget(ok, 3, 2);
     grid->addWidget(cancel, 3, 3);
     contentLayout->addWidget(form);
+    // Return adds the picture; Browse, first in the tab order, opens a file dialog.
+    setDefaultButton(ok);
     connect(ok, &QPushButton::clicked, this, &CEditMapSources::on_ok_clicked);
     connect(cancel, &QPushButton::clicked, this, &CEditMapSources::on_cancel_clicked);
     connect(browse, &QPushButton::clicked, this, &CEditMapSources::on_browse_clicked);

@@ -79,6 +79,8 @@ CImageAdjustDialog::CImageAdjustDialog(int pageIndex, QWidget *parent)
     vertical->addLayout(buttons);
     contentLayout->addWidget(form);
     setTitle(Tr("LiveView.Image Adjust"));
+    // The sliders' values are on the device already: Return closes, and never resets them.
+    setDefaultButton(m_btnQuit);
 
     // After the values are set: construction sends nothing.
     connect(m_sldBrightness, &QSlider::valueChanged, this, &CImageAdjustDialog::slot_ColorChanged);

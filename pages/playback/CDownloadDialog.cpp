@@ -6,6 +6,7 @@
 #include <QFileInfo>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QTabWidget>
@@ -761,6 +762,15 @@ void CDownloadDialog::slot_setHeardCheck(int, int column)
             checked += item->checkState() == Qt::Checked ? 1 : 0;
     if (auto *header = qobject_cast<CCheckBoxHeaderView *>(table->horizontalHeader()))
         header->setChecked(rows > 0 && checked == rows ? 2 : checked > 0 ? 1 : 0);
+}
+
+void CDownloadDialog::keyPressEvent(QKeyEvent *event)
+{
+    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
+        event->ignore();
+        return;
+    }
+    CTitleDialog::keyPressEvent(event);
 }
 
 void CDownloadDialog::resizeEvent(QResizeEvent *event)

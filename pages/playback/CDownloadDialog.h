@@ -80,6 +80,9 @@ signals:
 protected:
     void timerEvent(QTimerEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
+    // Return that reaches the list presses none of its buttons: none stands for the list as a whole
+    // (a button with the focus presses itself before).
+    void keyPressEvent(QKeyEvent *event) override;
 
 private:
     void buildForm();

@@ -52,6 +52,8 @@ CSeachResultsDialog::CSeachResultsDialog(QWidget *parent) : CTitleDialog(parent,
 
     connect(pHeader, &CCheckBoxHeaderView::sig_HeardCheck, this, &CSeachResultsDialog::slot_HeardCheck);
     connect(tableWidget, &QTableWidget::cellChanged, this, &CSeachResultsDialog::slot_setHeardCheck);
+    // Return plays the checked rows, the dialog's own work; not a row's button.
+    setDefaultButton(btnPlayselected);
     connect(btnPlayselected, &QPushButton::clicked, this, &CSeachResultsDialog::slot_Playselected);
     connect(btnDownSeleted, &QPushButton::clicked, this, &CSeachResultsDialog::slot_Downselected);
     connect(cmbQueryChannel_d, QOverload<int>::of(&QComboBox::currentIndexChanged), this,

@@ -102,6 +102,8 @@ CSystemConfig::CSystemConfig(QWidget *parent) : CTitleDialog(parent, true), m_pC
         connect(button, &QPushButton::clicked, this, &CSystemConfig::btnclick);
     connect(findChild<QPushButton *>(QStringLiteral("btnApple")), &QPushButton::clicked, this,
             &CSystemConfig::btnApple_click);
+    // Return saves and closes; the section buttons come first in the tab order.
+    setDefaultButton(findChild<QPushButton *>(QStringLiteral("btnSave")));
     connect(findChild<QPushButton *>(QStringLiteral("btnSave")), &QPushButton::clicked, this,
             &CSystemConfig::btnSave_click);
     connect(findChild<QPushButton *>(QStringLiteral("btnCancel")), &QPushButton::clicked, this,

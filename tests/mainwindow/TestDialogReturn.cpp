@@ -1,7 +1,8 @@
 // Return in the program's dialogs as an operator uses it: typed in a field, it presses the dialog's
-// OK (or its step's Next) also after the focus was on the buttons; typed in a search line or a table
-// it presses nothing. The dialogs are made as the program makes them, the device add dialog also
-// opened from the device list of the main window.
+// OK (or its step's Next, Save, Quit) also after the focus was on the buttons, never a button that
+// opens a file dialog, sends a code or resets; typed in a search line, or in a table whose rows
+// Return does not play, it presses nothing. The dialogs are made as the program makes them, the
+// device add dialog also opened from the device list of the main window.
 #include <QAbstractButton>
 #include <QAbstractScrollArea>
 #include <QLineEdit>
@@ -15,7 +16,9 @@
 #include "DeviceByName.h"
 #include "WindowFixture.h"
 #include "mainwindow/CGuiCenter.h"
+#include "mainwindow/CTitleStrip.h"
 #include "mainwindow/TabTypes.h"
+#include "model/DownloadTask.h"
 #include "model/XMLTask.h"
 #include "pages/devices/CDeviceAddDialog.h"
 #include "pages/devices/CDeviceExport.h"
@@ -24,11 +27,18 @@
 #include "pages/devices/CDeviceModifyDialog.h"
 #include "pages/devices/CDeviceTableView.h"
 #include "pages/devices/CDevicesWidget.h"
+#include "pages/devices/CForget.h"
+#include "pages/devices/CRegistered.h"
+#include "pages/emap/CEditMapSources.h"
+#include "pages/liveview/CImageAdjustDialog.h"
 #include "pages/liveview/CSaveViewDialog.h"
 #include "pages/liveview/CTaskEditDialog.h"
 #include "pages/liveview/CToollistdialog.h"
 #include "pages/liveview/CVideoGroupAddDialog.h"
+#include "pages/playback/CDownloadDialog.h"
+#include "pages/playback/CSeachResultsDialog.h"
 #include "pages/playback/CTimeClipDialog.h"
+#include "pages/settings/CSystemConfig.h"
 #include "pages/users/CForgotpwd.h"
 #include "pages/users/CInitialization.h"
 #include "widgets/CDialogSeam.h"
@@ -47,7 +57,7 @@ struct DialogCase
     std::function<bool(CTitleDialog *)> before;
 };
 
-bool ShowActive(QDialog *dialog)
+bool ShowActive(QWidget *dialog)
 {
     dialog->show();
     QApplication::setActiveWindow(dialog);
@@ -161,6 +171,54 @@ const std::map<QString, DialogCase> &Dialogs()
         {"network settings", {[] { return new CDeviceModifyDialog; }, {}}},
         {"search login", {[] { return new CDeviceLogindialog; }, {}}},
         {"time clip", {[] { return new CTimeClipDialog; }, {}}},
+        {"settings",
+         {[] {
+              auto *d = new CSystemConfig;
+              d->resize(800, 600);
+              return d;
+          },
+          {}}},
+        {"map picture", {[] { return new CEditMapSources; }, {}}},
+        {"cloud sign-up", {[] { return new CRegistered; }, {}}},
+        {"cloud password", {[] { return new CForget; }, {}}},
+        // One waiting download of the camera, which is not logged in: it stays in the list.
+        {"download list",
+         {[] {
+              auto *d = new CDownloadDialog(nullptr);
+              d->resize(750, 500);
+              VG_Record_File_Info entry{};
+              entry.dwDeviceId = uint32_t(DeviceId(QStringLiteral("Cam")));
+              entry.tStart = 1714550400;
+              entry.tEnd = entry.tStart + 600;
+              DownloadTask *task = DownloadTask::FromEntry(entry, DownloadTask::KindFiles);
+              if (!d->AddDownloadTask(task))
+                  delete task;
+              return d;
+          },
+          [](CTitleDialog *d) { return Named<QTableWidget>(d, "tablefile_1")->rowCount() == 1; }}},
+        // One local recording found, its row checked.
+        {"search results",
+         {[] {
+              auto *d = new CSeachResultsDialog(nullptr);
+              d->resize(600, 400);
+              VG_Record_Result_Info found{};
+              found.nTotal = 1;
+              found.pFiles = new VG_Record_File_Info[1]{};
+              found.pFiles[0].bKeep = 1;
+              found.pFiles[0].tStart = 1714550400;
+              found.pFiles[0].tEnd = found.pFiles[0].tStart + 600;
+              d->slot_InsertRecords(found);
+              Named<QTableWidget>(d, "tableWidget")->item(0, 0)->setCheckState(Qt::Checked);
+              return d;
+          },
+          {}}},
+        {"image adjust",
+         {[] {
+              auto *d = new CImageAdjustDialog(0);
+              d->LoadWindowColor(0);
+              return d;
+          },
+          {}}},
     };
     return dialogs;
 }
@@ -174,6 +232,8 @@ private slots:
     void initTestCase()
     {
         QVERIFY(PrepareKeepingWindowProgram());
+        // The settings' Save writes the autostart entry.
+        qputenv("XDG_CONFIG_HOME", QByteArray(KORVEL_WINDOW_TREE "/xdg"));
         QVERIFY(WriteTwoChannelCamera());
         PrepareSkin(*qApp);
         LogIn(QStringLiteral("qirnu"));
@@ -217,6 +277,21 @@ private slots:
         row("search login password", "search login", "linePassword", "btnOk", false, "admin", "btnOk");
         row("search login: Cancel had the focus", "search login", "lineUserName", "btnCancel", false, "admin", "btnOk");
         row("time clip start", "time clip", "StartTimeEdit", "btnDownSeleted", false, "", "btnDownSeleted");
+        row("settings: a section button had the focus", "settings", "spbSysLogSV", "btnBasic", false, "30", "btnSave");
+        row("settings: Apply had the focus", "settings", "spbMinLimitSpace", "btnApple", false, "5", "btnSave");
+        row("map picture name: Browse had the focus", "map picture", "mapName", "browse", false, "Floor", "btnOk");
+        row("sign-up code: the code button had the focus", "cloud sign-up", "lineCode", "btnGetcode", false, "4711",
+            "btnOK");
+        row("sign-up password", "cloud sign-up", "linePassword", "btnCancel", false, "Secret#1", "btnOK");
+        row("new password's account: no code is sent", "cloud password", "linePhone", "btnGetcode", false,
+            "a@b.example", "btnOK");
+        row("new password", "cloud password", "linePassword", "", false, "Secret#1", "btnOK");
+        row("image adjust: Reset had the focus", "image adjust", "sldBrightness", "btnReset", false, "", "btnQuit");
+        // The checked rows play on Return, as the results' own button plays them.
+        row("search results' table", "search results", "tableWidget", "", false, "", "btnPlayselected");
+        // Nothing in the download list stands for all of it; a button with the focus presses itself.
+        row("download list's table", "download list", "tablefile_1", "btnPause_1", true, "", "");
+        row("download list: a focused button", "download list", "btnStart_1", "", false, "", "btnStart_1");
         // A search line searches and a table keeps its rows' Return: neither presses a button.
         row("task editor's search line", "task editor", "lineSearch", "btnOk", false, "Cam", "");
         row("task editor's channel table", "task editor", "tableWidget", "btnOk", false, "", "");
@@ -293,6 +368,33 @@ private slots:
         QCOMPARE(CDialogSeam::shown().size(), 1);
         QVERIFY(DeviceId(QStringLiteral("Return cam")) > 0);
         QCOMPARE(page->tableAll()->rowCount(), rows + 1);
+        window->on_closeBtn_clicked(false, false);
+    }
+
+    // The settings icon of the main window's title strip: the operator clicks a section button,
+    // types the days of the system logs and presses Return there; the settings are saved and the
+    // dialog closes.
+    void settingsSavedWithReturnFromTheTitleStrip()
+    {
+        std::unique_ptr<FatherTabWidget> window(new FatherTabWidget);
+        window->resize(1024, 768);
+        QVERIFY(ShowActive(window.get()));
+        CDialogSeam::Scope seam;
+        QStringList steps;
+        CDialogSeam::answerWith([&steps](QDialog *shown) {
+            if (!qobject_cast<CSystemConfig *>(shown) || !ShowActive(shown))
+                return -1;
+            QTest::mouseClick(Named<QPushButton>(shown, "btnLogs"), Qt::LeftButton);
+            if (!Type(Named<QWidget>(shown, "spbSysLogSV"), QStringLiteral("42")))
+                return -1;
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+            steps << (shown->isVisible() ? "open" : "closed");
+            return shown->result();
+        });
+        QTest::mouseClick(window.get(), Qt::LeftButton, Qt::NoModifier, TitleStripPoint(*window, CTitleStrip::SETTING));
+        QCOMPARE(steps, QStringList{"closed"});
+        QSettings config(WindowDataDir() + QStringLiteral("/Config.ini"), QSettings::IniFormat);
+        QCOMPARE(config.value(QStringLiteral("Logs/SystemLogSaveTime")).toInt(), 42);
         window->on_closeBtn_clicked(false, false);
     }
 };
