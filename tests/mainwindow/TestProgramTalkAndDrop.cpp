@@ -25,6 +25,7 @@
 #include "widgets/CDialogSeam.h"
 #include "widgets/CHintDialog.h"
 #include "widgets/CLoginDeviceTree.h"
+#include "widgets/CPUandRAM.h"
 
 #include <QAbstractButton>
 #include <QDrag>
@@ -131,6 +132,9 @@ class TestProgramTalkAndDrop : public QObject
 private slots:
     void initTestCase()
     {
+        // The resource gauge warns of the machine's load, which a test does not choose: its warning
+        // shows the gauge, a popup, which closes a menu the test has open. It stays quiet here.
+        CPUandRAM::SetIntervals(3600 * 1000, 1000);
         m_window = Start(m_sim,
                          {Device(QStringLiteral("gate"), QStringLiteral("Pelmark"), QStringLiteral("IPC"), 1),
                           Device(QStringLiteral("door"), QStringLiteral("Dorvane"), QStringLiteral("IPC"), 1),
