@@ -127,6 +127,24 @@ void DevsimDevice::disconnectAll()
         s->drop();
 }
 
+void DevsimDevice::setTalkHeld(bool held)
+{
+    m_talkHeld = held;
+    if (held)
+        return;
+    const QSet<DevsimSession *> sessions = m_sessions;
+    for (DevsimSession *s : sessions)
+        s->answerHeldTalkOpens();
+}
+
+int DevsimDevice::heldTalkOpens() const
+{
+    int held = 0;
+    for (const DevsimSession *s : m_sessions)
+        held += s->heldTalkOpens();
+    return held;
+}
+
 void DevsimDevice::raiseAlarm(int kind, int index, int state)
 {
     for (DevsimSession *s : qAsConst(m_sessions))

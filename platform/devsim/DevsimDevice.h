@@ -43,6 +43,11 @@ public:
     void setStalled(int channel, bool stalled);
     bool isStalled(int channel) const;
     void disconnectAll();
+    // While held, the device leaves TALK_OPEN unanswered (a talk that opens slowly); released, it
+    // answers those of its sessions still open.
+    void setTalkHeld(bool held);
+    bool talkHeld() const { return m_talkHeld; }
+    int heldTalkOpens() const;
     void raiseAlarm(int kind, int index, int state);
     int sessionCount() const { return m_sessions.size(); }
     // The live streams of every session, by channel, main before sub, then by stream id.
@@ -76,6 +81,7 @@ private:
     QSet<int> m_stalled;
     bool m_stallAll = false;
     bool m_unreachable = false;
+    bool m_talkHeld = false;
     int32_t m_nextStream = 1;
     std::unique_ptr<DevsimFamilyServing> m_family;
     DevsimDeviceConfig m_config{m_spec};

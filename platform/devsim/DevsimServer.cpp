@@ -236,6 +236,12 @@ int DevsimServer::execute(const QString &command, QString *text)
         d->setPassword(args.value(QStringLiteral("password")));
     } else if (verb == QLatin1String("unreachable")) {
         d->setUnreachable(on);
+    } else if (verb == QLatin1String("talkhold")) {
+        // The answer tells how many talk opens wait, so that a test knows one is under way.
+        const int held = d->heldTalkOpens();
+        d->setTalkHeld(on);
+        *text = QStringLiteral("held=%1").arg(held);
+        return StOk;
     } else if (verb == QLatin1String("talklog")) {
         *text = DevsimTalkLog::report(d->spec().name);
         if (number("clear", 0))

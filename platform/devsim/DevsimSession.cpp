@@ -8,6 +8,7 @@
 
 #include <QDateTime>
 #include <QTimer>
+#include <utility>
 
 using namespace devsim;
 
@@ -61,8 +62,19 @@ void DevsimSession::sendAlarm(int kind, int index, int state)
     m_conn->event(EvAlarm, DevsimFields().add("kind", kind).add("index", index).add("state", state).add("time", now()));
 }
 
+void DevsimSession::answerHeldTalkOpens()
+{
+    const QVector<uint32_t> held = std::exchange(m_heldTalkOpens, {});
+    for (const uint32_t seq : held)
+        onRequest(MsgTalkOpen, seq, DevsimFields());
+}
+
 void DevsimSession::onRequest(uint16_t type, uint32_t seq, const DevsimFields &f)
 {
+    if (type == MsgTalkOpen && m_loggedIn && m_device->talkHeld()) {
+        m_heldTalkOpens.append(seq);
+        return;
+    }
     DevsimFields out;
     int st = StOk;
     if (type == MsgPing) {

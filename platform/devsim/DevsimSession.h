@@ -6,6 +6,7 @@
 #include <QList>
 #include <QMap>
 #include <QObject>
+#include <QVector>
 
 class DevsimConnection;
 class DevsimDevice;
@@ -22,6 +23,9 @@ public:
     QList<const DevsimMediaStream *> streams() const;
     // Closes the connection (an injected disconnect).
     void drop();
+    // TALK_OPEN requests left unanswered while the device holds its talk; their answers.
+    int heldTalkOpens() const { return m_heldTalkOpens.size(); }
+    void answerHeldTalkOpens();
 
     static constexpr int kMaxStreams = 512; // main and sub of a 256-channel recorder
 
@@ -46,6 +50,7 @@ private:
     DevsimDevice *m_device;
     DevsimConnection *m_conn;
     QMap<int32_t, DevsimMediaStream *> m_streams;
+    QVector<uint32_t> m_heldTalkOpens; // sequence numbers of TALK_OPEN requests not answered yet
     bool m_loggedIn = false;
     bool m_finished = false;
     static int s_nextSession;

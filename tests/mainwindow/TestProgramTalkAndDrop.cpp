@@ -1,7 +1,7 @@
 // The live page's device tree in the program as its start builds it, on the device simulator, as
 // the operator uses it with the mouse: a talk with the recorder while the camera logs out, a talk
-// that does not start, a talk whose recorder drops off the network, and a device dragged onto
-// another group, followed by every tree.
+// that does not start, a talk whose recorder drops off the network as it starts or while it runs,
+// and a device dragged onto another group, followed by every tree.
 #include <QtTest>
 
 #include "engine/CDevTalkMdl.h"
@@ -25,6 +25,7 @@
 #include "widgets/CDialogSeam.h"
 #include "widgets/CHintDialog.h"
 #include "widgets/CLoginDeviceTree.h"
+#include "widgets/CPUandRAM.h"
 
 #include <QAbstractButton>
 #include <QDrag>
@@ -58,6 +59,18 @@ class TestProgramTalkAndDrop : public QObject
     QString chooseInMenu(QTreeWidgetItem *item, int action)
     {
         return ChooseInTreeMenu(m_tree->Devicetree(), item, action, &m_lastMenu);
+    }
+    // The same for the device named `name` while it logs in again and its menu is empty: the
+    // operator asks again until the menu offers `action`, and chooses it once.
+    QString chooseWhenOffered(const QString &name, int action)
+    {
+        QString chosen;
+        const auto chooseOnce = [&] {
+            if (chosen.isEmpty())
+                chosen = chooseInMenu(deviceItem(name), action);
+            return !chosen.isEmpty();
+        };
+        return QTest::qWaitFor(chooseOnce, kWait) ? chosen : QString();
     }
     // The operator's drag of `from` onto `to` in the live page's tree: pressed on the item and moved
     // past the drag distance, the tree starts its own drag with its own payload. The offscreen
@@ -93,6 +106,18 @@ class TestProgramTalkAndDrop : public QObject
                 return i;
         return -1;
     }
+    // A control command for the recorder at the simulator; its answer's text in `text`.
+    bool simulator(const char *command, std::string *text = nullptr)
+    {
+        return devsim::DevsimClient::controlOnce(QByteArray(command).append(" device=yard").constData(), text,
+                                                 m_sim.servicePort)
+            == 0;
+    }
+    QString simulatorText(const char *command)
+    {
+        std::string text;
+        return simulator(command, &text) ? QString::fromStdString(text) : QString();
+    }
     // The texts of every toast on show.
     static QStringList toasts()
     {
@@ -107,6 +132,9 @@ class TestProgramTalkAndDrop : public QObject
 private slots:
     void initTestCase()
     {
+        // The resource gauge warns of the machine's load, which a test does not choose: its warning
+        // shows the gauge, a popup, which closes a menu the test has open. It stays quiet here.
+        CPUandRAM::SetIntervals(3600 * 1000, 1000);
         m_window = Start(m_sim,
                          {Device(QStringLiteral("gate"), QStringLiteral("Pelmark"), QStringLiteral("IPC"), 1),
                           Device(QStringLiteral("door"), QStringLiteral("Dorvane"), QStringLiteral("IPC"), 1),
@@ -175,6 +203,33 @@ private slots:
         QCOMPARE(CAppContext::GetInstance()->m_nTalkDevice, 0);
     }
 
+    // The recorder drops off the network while the talk module opens its talk there (the recorder
+    // holds the open until then): the talk does not start and the operator is told so; the recorder
+    // back, a talk with it starts.
+    void talkStartingAsItsDeviceDropsSaysSo()
+    {
+        CAppContext *context = CAppContext::GetInstance();
+        const QString startTalk = CDeviceTreeMenu::Text(CDeviceTreeMenu::Talk, false);
+        const QString stopTalk = CDeviceTreeMenu::Text(CDeviceTreeMenu::Talk, true);
+        const int yard = deviceId(QStringLiteral("yard"));
+        QCOMPARE(simulatorText("talkhold state=1"), QStringLiteral("held=0"));
+        QCOMPARE(chooseInMenu(deviceItem(QStringLiteral("yard")), CDeviceTreeMenu::Talk), startTalk);
+        QTRY_COMPARE_WITH_TIMEOUT(simulatorText("talkhold state=1"), QStringLiteral("held=1"), kWait);
+        QVERIFY(simulator("offline") && simulator("disconnect"));
+        const QString told = CInitLanguage::GetInstance()->translate(QStringLiteral("Tip.Talk failed to start"));
+        QTRY_VERIFY2_WITH_TIMEOUT(!toasts().filter(told).filter(QStringLiteral("[yard]")).isEmpty(),
+                                  qPrintable(toasts().join(QLatin1Char('|'))), kWait);
+        QCOMPARE(context->m_nTalkDevice, 0);
+        QCOMPARE(moduleTalking(), 0);
+
+        QVERIFY(simulator("talkhold state=0") && simulator("online"));
+        QTRY_VERIFY_WITH_TIMEOUT(loggedIn(yard), kWait);
+        QCOMPARE(chooseWhenOffered(QStringLiteral("yard"), CDeviceTreeMenu::Talk), startTalk);
+        QTRY_COMPARE_WITH_TIMEOUT(moduleTalking(), yard, kWait);
+        QCOMPARE(chooseInMenu(deviceItem(QStringLiteral("yard")), CDeviceTreeMenu::Talk), stopTalk);
+        QTRY_COMPARE_WITH_TIMEOUT(moduleTalking(), 0, kWait);
+    }
+
     // The operator talks with the recorder and the recorder drops off the network: the talk ends
     // with it, the operator is told, and without a click on StopTalk live sound plays again and,
     // the recorder back, its menu offers to start a talk.
@@ -204,11 +259,6 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(moduleTalking(), yard, kWait);
         QCOMPARE(clickSound(), 0); // refused while the talk runs
 
-        const auto simulator = [&](const char *command) {
-            return devsim::DevsimClient::controlOnce(QByteArray(command).append(" device=yard").constData(), nullptr,
-                                                     m_sim.servicePort)
-                == 0;
-        };
         QVERIFY(simulator("offline") && simulator("disconnect"));
         QTRY_VERIFY_WITH_TIMEOUT(!loggedIn(yard), kWait);
         QTRY_COMPARE_WITH_TIMEOUT(moduleTalking(), 0, kWait);
@@ -284,15 +334,8 @@ private slots:
             group = group.left(group.indexOf(QLatin1Char(' ')) + 1) + QStringLiteral("Yard");
         QCOMPARE(groupsOf(), moved);
 
-        // While the device logs in again its menu is empty: the operator asks again until the menu
-        // offers the logout, and chooses it once.
-        QString loggedOut;
-        const auto logoutWhenOffered = [&] {
-            if (loggedOut.isEmpty())
-                loggedOut = chooseInMenu(deviceItem(QStringLiteral("gate")), CDeviceTreeMenu::Logout);
-            return !loggedOut.isEmpty();
-        };
-        QTRY_VERIFY2_WITH_TIMEOUT(logoutWhenOffered(), qPrintable(m_lastMenu.join(QLatin1Char('|'))), kWait);
+        QVERIFY2(!chooseWhenOffered(QStringLiteral("gate"), CDeviceTreeMenu::Logout).isEmpty(),
+                 qPrintable(m_lastMenu.join(QLatin1Char('|'))));
         QTRY_VERIFY_WITH_TIMEOUT(groupsOf().filter(QStringLiteral("login: ")).isEmpty(), kWait);
         QVERIFY(!chooseInMenu(deviceItem(QStringLiteral("gate")), CDeviceTreeMenu::Login).isEmpty());
         QTRY_COMPARE_WITH_TIMEOUT(groupsOf(), moved, kWait);

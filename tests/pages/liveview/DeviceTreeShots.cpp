@@ -17,7 +17,6 @@
 #include <QMouseEvent>
 #include <QProcess>
 #include <QScreen>
-#include <QTest>
 #include <cstdio>
 #include <functional>
 #include <memory>
@@ -46,6 +45,7 @@
 #include "video/CRealPlayHandle.h"
 #include "widgets/CDeviceTreeWidget.h"
 #include "widgets/CHintDialog.h"
+#include "widgets/CPUandRAM.h"
 #include "widgets/MyMimeData.h"
 
 namespace {
@@ -107,17 +107,7 @@ bool saveScreen(const QString &path)
     return saved;
 }
 
-// The operator answers "No longer remind" on the resource warnings a loaded machine raises: they
-// would cover the toast the shots are about.
-void dismissResourceWarnings()
-{
-    for (QWidget *w : QApplication::topLevelWidgets())
-        if (qobject_cast<CHintDialog *>(w) && w->isVisible())
-            if (auto *remind = w->findChild<QAbstractButton *>(QStringLiteral("remindbutton")))
-                QTest::mouseClick(remind, Qt::LeftButton, {}, remind->rect().center());
-}
-
-// The toast that tells `text` is on show and has slid into place, no warning over it.
+// The toast that tells `text` is on show and has slid into place.
 bool toastSettled(const QString &text)
 {
     const auto place = [&] {
@@ -130,7 +120,6 @@ bool toastSettled(const QString &text)
     };
     QRect last;
     return ShotWaitFor([&] {
-        dismissResourceWarnings();
         const QRect now = place();
         const bool still = now.isValid() && now == last;
         last = now;
@@ -158,18 +147,17 @@ bool talkDropShots(COrganizationswnd *panel, CVideoWnd *grid, const QString &fol
     std::printf("double-click on its first channel: %s\n", playing ? "video in window 1" : "FAILED");
     if (!playing)
         return false;
-    // The talk module's device; a start refused on a loaded machine is asked again, as an operator would.
+    // The click only asks the talk module for the talk: the recorder drops off the network once the
+    // module holds it. A talk whose recorder drops while it opens does not start ("the talk could
+    // not be started").
     const auto moduleTalking = [context] {
         auto *router = dynamic_cast<CLogicMdl *>(context->GetLogicMdl());
         return router && router->DevTalkMdl() ? router->DevTalkMdl()->TalkingDevice() : -1;
     };
-    bool started = false;
-    for (int attempt = 0; attempt < 3 && !started; ++attempt)
-        started = !ChooseInTreeMenu(panel->Devicetree(), item(panel, kYard), CDeviceTreeMenu::Talk).isEmpty()
-            && ShotWaitFor([&] { return moduleTalking() == kYard || context->m_nTalkDevice != kYard; })
-            && moduleTalking() == kYard;
+    const bool started = !ChooseInTreeMenu(panel->Devicetree(), item(panel, kYard), CDeviceTreeMenu::Talk).isEmpty()
+        && ShotWaitFor([&] { return moduleTalking() == kYard || context->m_nTalkDevice != kYard; })
+        && moduleTalking() == kYard;
     std::printf("talk with the recorder: %s\n", started ? "started" : "FAILED");
-    dismissResourceWarnings();
     if (!started || !simulator(QStringLiteral("offline device=yard"))
         || !simulator(QStringLiteral("disconnect device=yard")))
         return false;
@@ -198,6 +186,9 @@ bool talkDropShots(COrganizationswnd *panel, CVideoWnd *grid, const QString &fol
 int runSkin(int argc, char **argv, const QString &folder)
 {
     QApplication app(argc, argv);
+    // No gauge warning of a busy machine: the gauge, a popup, would close the menus of the shots
+    // and cover the toast they are about.
+    CPUandRAM::SetIntervals(3600 * 1000, 1000);
     CAppContext *context = StartAsAdministrator(app);
     context->LoadImages();
     // The built-in administrator's rights, as the login gives them: a recorder's channels are listed.

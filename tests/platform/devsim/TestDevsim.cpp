@@ -193,6 +193,8 @@ private slots:
     void destroyedFromItsOwnCallback();
     void closeWhileOthersSend();
     void alarmAndStall();
+    void heldTalkOpen_data();
+    void heldTalkOpen();
     void liveContent_data();
     void liveContent();
     void liveSendStamp_data();
@@ -608,6 +610,51 @@ void TestDevsim::alarmAndStall()
     QTRY_VERIFY_WITH_TIMEOUT(live.frameCount() > stalledAt, 30000);
     std::lock_guard<std::mutex> lock(live.mutex);
     QVERIFY(live.frames[size_t(stalledAt)].keyFrame); // resumes on a key frame
+}
+
+void TestDevsim::heldTalkOpen_data()
+{
+    QTest::addColumn<QString>("then");
+    QTest::addColumn<QString>("answer");
+    QTest::addColumn<int>("status");
+    QTest::newRow("released: answered") << "talkhold device=cam state=0"
+                                        << "held=1" << int(StOk);
+    QTest::newRow("dropped: the wait ends") << "disconnect device=cam"
+                                            << "ok" << int(StConnectionLost);
+}
+
+void TestDevsim::heldTalkOpen()
+{
+    QFETCH(QString, then);
+    QFETCH(QString, answer);
+    QFETCH(int, status);
+    const auto control = [&](const QString &command) {
+        std::string text;
+        return DevsimClient::controlOnce(command.toStdString(), &text, m_sim.servicePort) == StOk
+            ? QString::fromStdString(text)
+            : QStringLiteral("refused");
+    };
+    Sink sink;
+    DevsimClient c;
+    QVERIFY(logIn(c, Cam));
+    QCOMPARE(control(QStringLiteral("talkhold device=cam state=1")), QStringLiteral("held=0"));
+    const int waiting = 1; // no status
+    std::atomic<int> opened{waiting};
+    int32_t stream = 0;
+    std::thread talk([&] { opened = c.openTalk(sink.frameCb(), &stream); });
+    const auto join = qScopeGuard([&] { talk.join(); });
+    const auto release = qScopeGuard([&] { control(QStringLiteral("talkhold device=cam state=0")); });
+
+    // The open waits; the device answers other requests meanwhile.
+    QTRY_COMPARE_WITH_TIMEOUT(control(QStringLiteral("talkhold device=cam state=1")), QStringLiteral("held=1"), 30000);
+    QCOMPARE(c.ping(), int(StOk));
+    QCOMPARE(opened.load(), waiting);
+    QCOMPARE(control(then), answer);
+    QTRY_COMPARE_WITH_TIMEOUT(opened.load(), status, 30000);
+    if (status == StOk) {
+        QVERIFY(stream > 0);
+        QCOMPARE(c.closeTalk(stream), int(StOk));
+    }
 }
 
 void TestDevsim::liveContent_data()
