@@ -8,6 +8,7 @@
 #include "widgets/CMyLabel.h"
 #include "widgets/CPUandRAM.h"
 
+#include <QApplication>
 #include <QCursor>
 #include <QDateTime>
 #include <QGuiApplication>
@@ -88,7 +89,10 @@ void CMainWindowTitle::WarnResources(bool memory)
 {
     if (!m_bResourceWarning || !m_pGauge)
         return;
-    ShowResourceGauge(false);
+    // The gauge is a pop-up: shown over a menu the operator has open, it would close that menu.
+    // The toast tells the warning then.
+    if (!QApplication::activePopupWidget())
+        ShowResourceGauge(false);
     auto *hint = new CHintDialog(m_pWindow);
     hint->setContent(CInitLanguage::GetInstance()->translate(
                          memory ? QStringLiteral("Main.Excessive RAM will cause program exceptions.")

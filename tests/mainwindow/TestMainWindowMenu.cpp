@@ -105,6 +105,42 @@ private slots:
         delete menu;
     }
 
+    // A warning that comes while the operator has a menu open leaves the menu open: the gauge is
+    // a pop-up, and showing it would close the menu under the operator's pointer. The toast tells.
+    // (Before the restart tests: a restart quits the application, and no menu loop runs after.)
+    void warningLeavesAnOpenMenuOpen()
+    {
+        CHintDialog::SetTimes({60000, 60000, 10, 10});
+        FatherTabWidget window;
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        CPUandRAM *gauge = HandlerOf<CMainWindowTitle>(window)->ResourceGauge();
+        QVERIFY(gauge);
+        bool menuOpened = false, menuStayed = false, gaugeShown = true;
+        int toasts = 0;
+        // The warning comes once the user menu is open (its loop runs until it closes).
+        QTimer watch;
+        connect(&watch, &QTimer::timeout, &window, [&] {
+            QWidget *menu = qobject_cast<QMenu *>(QApplication::activePopupWidget());
+            if (!menu)
+                return;
+            watch.stop();
+            menuOpened = true;
+            emit gauge->sig_full(false);
+            menuStayed = menu->isVisible() && QApplication::activePopupWidget() == menu;
+            gaugeShown = gauge->isVisible();
+            toasts = window.findChildren<CHintDialog *>().size();
+            menu->close();
+        });
+        watch.start(10);
+        QTest::mouseClick(&window, Qt::LeftButton, Qt::NoModifier, TitleStripPoint(window, CTitleStrip::USER));
+        QVERIFY(menuOpened);
+        QVERIFY(menuStayed);
+        QVERIFY(!gaugeShown);
+        QCOMPARE(toasts, 1);
+        CHintDialog::SetTimes(CHintDialog::Times());
+    }
+
     void switchUser()
     {
         FatherTabWidget window;
