@@ -1,6 +1,33 @@
 #include "mainwindow/CMainWindowLogicSink.h"
 
+#include "app/CAppContext.h"
+#include "app/CPlayWndRegistry.h"
 #include "mainwindow/FatherTabWidget.h"
+
+namespace {
+// A level belongs to the active window of the page showing the channel, when its sound is on.
+bool IsActiveSoundingWindow(int device, int channel)
+{
+    CAppContext *context = CAppContext::GetInstance();
+    const CPlayWndInfo *wnd = context->FindOpenPreviewWnd(device, channel);
+    if (!wnd || !wnd->m_bSound || wnd->m_nPage < 0 || wnd->m_nPage >= CPlayWndRegistry::PREVIEW_PAGES)
+        return false;
+    return context->m_nActiveWnd[wnd->m_nPage] == wnd->m_nIndex;
+}
+
+// Colours belong to the active window of the live page shown.
+bool IsCurrentActiveWindow(int device, int channel)
+{
+    CAppContext *context = CAppContext::GetInstance();
+    const int page = context->m_nCurrentLivePage;
+    if (page < 0 || page >= CPlayWndRegistry::PREVIEW_PAGES)
+        return false;
+    const int active = context->m_nActiveWnd[page];
+    if (active < 0 || active >= CPlayWndRegistry::PREVIEW_WINDOWS)
+        return false;
+    return context->GetPreviewWnd(page, active)->IsSource(device, channel);
+}
+} // namespace
 
 void CMainWindowLogicSink::PtzAnswer(const Inner_Msg_t &request, Inner_Msg_t &reply)
 {
@@ -48,14 +75,27 @@ void CMainWindowLogicSink::DeviceUpdated(long devId)
     emit m_window->sig_UpdateDevice(devId);
 }
 
-void CMainWindowLogicSink::Volume(int level)
+void CMainWindowLogicSink::Volume(int device, int channel, int level)
 {
-    emit m_window->sig_setVoice(level);
+    // The windows' sound flags and the active window are written on the GUI thread: read there.
+    QMetaObject::invokeMethod(
+        m_window,
+        [window = m_window, device, channel, level] {
+            if (IsActiveSoundingWindow(device, channel))
+                emit window->sig_setVoice(level);
+        },
+        Qt::QueuedConnection);
 }
 
-void CMainWindowLogicSink::Colour(int brightness, int contrast, int saturation, int hue)
+void CMainWindowLogicSink::Colour(int device, int channel, int brightness, int contrast, int saturation, int hue)
 {
-    emit m_window->sig_setColor(brightness, contrast, saturation, hue);
+    QMetaObject::invokeMethod(
+        m_window,
+        [window = m_window, device, channel, brightness, contrast, saturation, hue] {
+            if (IsCurrentActiveWindow(device, channel))
+                emit window->sig_setColor(brightness, contrast, saturation, hue);
+        },
+        Qt::QueuedConnection);
 }
 
 void CMainWindowLogicSink::ReplayChange(int value, bool on)

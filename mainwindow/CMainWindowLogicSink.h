@@ -20,8 +20,8 @@ public:
     void CloudDeviceState(int state) override;
     void OlvarLoginAnswer(int loggedIn, int result) override;
     void DeviceUpdated(long devId) override;
-    void Volume(int level) override;
-    void Colour(int brightness, int contrast, int saturation, int hue) override;
+    void Volume(int device, int channel, int level) override;
+    void Colour(int device, int channel, int brightness, int contrast, int saturation, int hue) override;
     void ReplayChange(int value, bool on) override;
     void ReplayPosition(int value, int pos, long time) override;
     void Tip(const QString &text, bool show, int type) override;

@@ -1,6 +1,5 @@
 #include "video/CLogicDispatcher.h"
 
-#include "app/CAppContext.h"
 #include "app/CPlayWndRegistry.h"
 #include "app/Tr.h"
 #include "model/CDataCenter.h"
@@ -168,10 +167,15 @@ void CLogicDispatcher::DispatchNotify(const Inner_Msg_t &msg, const LogicMsgRout
     case MSG_NTF_SEARCH_RESULT:
         m_sink->SearchAnswer(msg.result, int(DeviceSearch::searchCount(msg)), int(DeviceSearch::adapter(msg)));
         break;
-    case MSG_NTF_VOLUME: OnVolume(msg); break;
+    case MSG_NTF_VOLUME:
+        m_sink->Volume(int(LiveVolume::device(msg)), int(LiveVolume::channel(msg)), int(LiveVolume::level(msg)));
+        break;
     case MSG_NTF_DECODE_PASSWORD: OnDecodePassword(msg, routes); break;
     case MSG_NTF_DEVICE_UPDATED: m_sink->DeviceUpdated(static_cast<long>(DeviceMsg::device(msg))); break;
-    case MSG_NTF_COLOR: OnColor(msg); break;
+    case MSG_NTF_COLOR:
+        m_sink->Colour(int(LiveColor::device(msg)), int(LiveColor::channel(msg)), int(LiveColor::brightness(msg)),
+                       int(LiveColor::contrast(msg)), int(LiveColor::saturation(msg)), int(LiveColor::hue(msg)));
+        break;
     case MSG_NTF_VENN_LOGIN:
     case MSG_NTF_REGISTER_CODE:
     case MSG_NTF_REGISTER:
@@ -196,31 +200,6 @@ void CLogicDispatcher::DispatchNotify(const Inner_Msg_t &msg, const LogicMsgRout
         break;
     default: break;
     }
-}
-
-void CLogicDispatcher::OnVolume(const Inner_Msg_t &msg)
-{
-    CAppContext *context = CAppContext::GetInstance();
-    const CPlayWndInfo *wnd = context->FindOpenPreviewWnd(int(LiveVolume::device(msg)), int(LiveVolume::channel(msg)));
-    if (!wnd || !wnd->m_bSound || wnd->m_nPage < 0 || wnd->m_nPage >= CPlayWndRegistry::PREVIEW_PAGES)
-        return;
-    if (context->m_nActiveWnd[wnd->m_nPage] == wnd->m_nIndex)
-        m_sink->Volume(int(LiveVolume::level(msg)));
-}
-
-void CLogicDispatcher::OnColor(const Inner_Msg_t &msg)
-{
-    CAppContext *context = CAppContext::GetInstance();
-    const int page = context->m_nCurrentLivePage;
-    if (page < 0 || page >= CPlayWndRegistry::PREVIEW_PAGES)
-        return;
-    const int active = context->m_nActiveWnd[page];
-    if (active < 0 || active >= CPlayWndRegistry::PREVIEW_WINDOWS)
-        return;
-    const CPlayWndInfo *wnd = context->GetPreviewWnd(page, active);
-    if (wnd->IsSource(int(LiveColor::device(msg)), int(LiveColor::channel(msg))))
-        m_sink->Colour(int(LiveColor::brightness(msg)), int(LiveColor::contrast(msg)), int(LiveColor::saturation(msg)),
-                       int(LiveColor::hue(msg)));
 }
 
 void CLogicDispatcher::OnDecodePassword(const Inner_Msg_t &msg, const LogicMsgRoutes &routes)

@@ -30,8 +30,6 @@ public:
 private:
     void DispatchReply(const Inner_Msg_t &reply, const LogicMsgRoutes &routes);
     void DispatchNotify(const Inner_Msg_t &msg, const LogicMsgRoutes &routes);
-    void OnVolume(const Inner_Msg_t &msg);
-    void OnColor(const Inner_Msg_t &msg);
     void OnDecodePassword(const Inner_Msg_t &msg, const LogicMsgRoutes &routes);
     void OnInstantReplay(const Inner_Msg_t &msg);
     std::shared_ptr<const LogicMsgRoutes> Routes() const;

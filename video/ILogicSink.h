@@ -24,8 +24,10 @@ public:
     virtual void CloudDeviceState(int state) = 0;
     virtual void OlvarLoginAnswer(int loggedIn, int result) = 0;
     virtual void DeviceUpdated(long devId) = 0;
-    virtual void Volume(int level) = 0;
-    virtual void Colour(int brightness, int contrast, int saturation, int hue) = 0;
+    // A live channel's sound level and picture colours: whether they are the active window's is the
+    // live page's state, which the sink reads on the GUI thread.
+    virtual void Volume(int device, int channel, int level) = 0;
+    virtual void Colour(int device, int channel, int brightness, int contrast, int saturation, int hue) = 0;
     virtual void ReplayChange(int value, bool on) = 0;
     virtual void ReplayPosition(int value, int pos, long time) = 0;
     virtual void Tip(const QString &text, bool show, int type) = 0;

@@ -9,6 +9,7 @@
 #include "video/CLogicBus.h"
 
 #include <cstring>
+#include <thread>
 
 // The dispatcher's routing, driven in the test thread on a running main window.
 class TestLogicDispatch : public QObject
@@ -42,6 +43,15 @@ class TestLogicDispatch : public QObject
     QList<WindowRecorder::Seen> Dispatch(Inner_Msg_t msg)
     {
         HandlerOf<CLogicBus>(*m_window)->Dispatch(msg);
+        return m_recorder.Take();
+    }
+
+    // Dispatched in a thread of its own, as the pump does; what it hands the GUI thread is then taken.
+    QList<WindowRecorder::Seen> DispatchFromPump(Inner_Msg_t msg)
+    {
+        std::thread pump([this, msg] { HandlerOf<CLogicBus>(*m_window)->Dispatch(msg); });
+        pump.join();
+        QCoreApplication::processEvents();
         return m_recorder.Take();
     }
 
@@ -471,7 +481,7 @@ private slots:
         wnd->m_nChannel = 100;
         wnd->m_bSound = sound;
         context->m_nActiveWnd[1] = active;
-        const QList<WindowRecorder::Seen> seen = Dispatch(Message(MSG_NTF_VOLUME, MSG_KIND_NOTIFY));
+        const QList<WindowRecorder::Seen> seen = DispatchFromPump(Message(MSG_NTF_VOLUME, MSG_KIND_NOTIFY));
         QCOMPARE(seen.size(), emitted ? 1 : 0);
         if (emitted) {
             QCOMPARE(seen.first().receiver, QString("sig_setVoice"));
@@ -499,7 +509,7 @@ private slots:
         CPlayWndInfo *wnd = context->GetPreviewWnd(2, 5);
         wnd->m_nDeviceId = 106;
         wnd->m_nChannel = channel;
-        const QList<WindowRecorder::Seen> seen = Dispatch(Message(MSG_NTF_COLOR, MSG_KIND_NOTIFY));
+        const QList<WindowRecorder::Seen> seen = DispatchFromPump(Message(MSG_NTF_COLOR, MSG_KIND_NOTIFY));
         QCOMPARE(seen.size(), emitted ? 1 : 0);
         if (emitted) {
             QCOMPARE(seen.first().receiver, QString("sig_setColor"));

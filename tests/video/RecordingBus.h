@@ -79,8 +79,8 @@ public:
     void CloudDeviceState(int) override {}
     void OlvarLoginAnswer(int, int) override {}
     void DeviceUpdated(long) override {}
-    void Volume(int) override {}
-    void Colour(int, int, int, int) override {}
+    void Volume(int, int, int) override {}
+    void Colour(int, int, int, int, int, int) override {}
     void ReplayChange(int, bool) override {}
     void ReplayPosition(int, int, long) override {}
     void Tip(const QString &, bool, int) override {}
