@@ -120,7 +120,8 @@ public slots:
     void RefreshAlarmCount();
     // The record-plan page's requests: 0 and 2 start, 1 pause, 3 quit, 4 restart.
     void slot_SendBackUpProgress(int nType);
-    // Writes "LastPage.xml" and "preview.xml" as the application quits.
+    // Writes the device list, "LastPage.xml" and "preview.xml" as the application quits; what cannot be
+    // written is told in a box.
     void SavePreview();
 
 signals:
@@ -230,6 +231,9 @@ private:
     void InitTitleStrip();
     void RestorePages();
     void RestorePreview();
+    // What the end writes besides the device list; false when the file could not be written.
+    bool SaveLastPages();
+    bool SaveLiveWindows();
     // A tour that ran at the last close starts again on live page 0.
     void RestartSavedTour(CLiveViewWidget *page0, const QString &tourId);
     void AddResourceGauge();

@@ -131,38 +131,52 @@ bool FatherTabWidget::HasPreviewRight(const QString &key)
 
 void FatherTabWidget::SavePreview()
 {
-    CAppContext *context = CAppContext::GetInstance();
+    // Each file the end cannot write is told: the windows have closed, so no toast would be seen, but
+    // a box still shows while the program quits.
+    QStringList lost;
     // The list is saved whole, the cloud accounts' devices included, so that they keep their ids.
     // A list that could not be read whole is not written before the operator has been told where
     // its copy is (the store holds such saves back).
-    if (CDataCenter::GetInstance()->SaveDeviceXml() == XMLDeviceInfo::FILE_ERROR) {
-        // The windows have closed, so no toast would be seen; a box still shows while the program quits.
-        const QString lost = SaveTroubleText::LostAtClose(CDataCenter::GetInstance()->DataFilePath());
-        qWarning("%s", qUtf8Printable(lost));
-        InformationBox::Show(lost);
+    if (CDataCenter::GetInstance()->SaveDeviceXml() == XMLDeviceInfo::FILE_ERROR)
+        lost << SaveTroubleText::LostAtClose(CDataCenter::GetInstance()->DataFilePath());
+    if (!SaveLastPages())
+        lost << SaveTroubleText::PagesLostAtClose(DataFile(kLastPageFile));
+    if (!SaveLiveWindows())
+        lost << SaveTroubleText::WindowsLostAtClose(DataFile(kPreviewFile));
+    if (lost.isEmpty())
+        return;
+    const QString text = lost.join(QLatin1Char('\n'));
+    qWarning("%s", qUtf8Printable(text));
+    InformationBox::Show(text);
+}
+
+bool FatherTabWidget::SaveLastPages()
+{
+    if (CAppContext::GetInstance()->m_nInitMode != 2)
+        return true;
+    TiXmlDocument doc;
+    AddDeclaration(doc);
+    auto *root = new TiXmlElement("LastPage");
+    WritePage(root, MAIN_WINDOW_NO, this);
+    if (CTabFamily *family = m_pTabFamily.get()) {
+        for (int i = 0; i < family->DetachedCount(); ++i)
+            if (family->Detached(i)->count() > 0)
+                WritePage(root, i, family->Detached(i));
     }
-    if (context->m_nInitMode == 2) {
-        TiXmlDocument doc;
-        AddDeclaration(doc);
-        auto *root = new TiXmlElement("LastPage");
-        WritePage(root, MAIN_WINDOW_NO, this);
-        if (CTabFamily *family = m_pTabFamily.get()) {
-            for (int i = 0; i < family->DetachedCount(); ++i)
-                if (family->Detached(i)->count() > 0)
-                    WritePage(root, i, family->Detached(i));
-        }
-        doc.LinkEndChild(root);
-        // In one step: a crash at the end leaves the pages of the run before, never half a file.
-        if (!XmlFileWriter::Write(DataFile(kLastPageFile), XmlFileWriter::Render(doc)))
-            qWarning("%s could not be written: the pages of this run are not kept for the next start",
-                     qUtf8Printable(DataFile(kLastPageFile)));
-    }
+    doc.LinkEndChild(root);
+    // In one step: a crash at the end leaves the pages of the run before, never half a file.
+    return XmlFileWriter::Write(DataFile(kLastPageFile), XmlFileWriter::Render(doc));
+}
+
+bool FatherTabWidget::SaveLiveWindows()
+{
+    CAppContext *context = CAppContext::GetInstance();
     // A machine over its limits at the end: the preview of an earlier run is kept.
     const CPUandRAM *gauge = m_pTitle->ResourceGauge();
     if (gauge && (gauge->m_nMemoryHigh != 0 || gauge->m_nCpuHigh != 0))
-        return;
+        return true;
     if (!context->m_bRecoverPreview)
-        return;
+        return true;
 
     auto *page0 = qobject_cast<CLiveViewWidget *>(CGuiCenter::GetInstance()->GetLiveViewWidget(0));
     int a = 0;
@@ -195,7 +209,7 @@ void FatherTabWidget::SavePreview()
     }
     root->LinkEndChild(monitor);
     doc.LinkEndChild(root);
-    XmlFileWriter::Write(DataFile(kPreviewFile), XmlFileWriter::Render(doc));
+    return XmlFileWriter::Write(DataFile(kPreviewFile), XmlFileWriter::Render(doc));
 }
 
 void FatherTabWidget::RestoreLastPage()

@@ -29,3 +29,16 @@ QString SaveTroubleText::LostAtClose(const QString &path)
 {
     return Translated("Main.The file %1 could not be written: the changes since its last save are lost.", path);
 }
+
+QString SaveTroubleText::PagesLostAtClose(const QString &path)
+{
+    return Translated("Main.The file %1 could not be written: the pages of this run do not open at the next start.",
+                      path);
+}
+
+QString SaveTroubleText::WindowsLostAtClose(const QString &path)
+{
+    return Translated(
+        "Main.The file %1 could not be written: the live windows of this run do not come back at the next start.",
+        path);
+}

@@ -8,4 +8,7 @@ namespace SaveTroubleText {
 QString Text(int trouble, const QString &path);
 // At the program's end, when what could not be written is lost with it.
 QString LostAtClose(const QString &path);
+// The last pages (initial page "Resume last page") and the live windows, when the end cannot write them.
+QString PagesLostAtClose(const QString &path);
+QString WindowsLostAtClose(const QString &path);
 }

@@ -6,6 +6,7 @@
 #include "mainwindow/CTabFamily.h"
 #include "mainwindow/CTabPages.h"
 #include "mainwindow/ChildTabWidget.h"
+#include "mainwindow/SaveTroubleText.h"
 #include "pages/users/StartupLogin.h"
 #include "widgets/CDialogSeam.h"
 #include "widgets/CPUandRAM.h"
@@ -252,6 +253,45 @@ private slots:
             seen << layout.first().at(0).toInt() << layout.first().at(1).toInt();
         QCOMPARE(seen, pair);
         QCOMPARE(layout.count(), pair.isEmpty() ? 0 : 1);
+    }
+
+    // A file the end cannot write (a folder with a file in it stands where it belongs) is told in one
+    // box at the close, each by its name; the operator would otherwise find the last run's pages or
+    // windows gone at the next start without a word.
+    void aCloseThatCannotWriteItsFilesTellsInABox_data()
+    {
+        QTest::addColumn<bool>("pages");   // initial page "Resume last page"
+        QTest::addColumn<bool>("windows"); // "Restore the preview"
+        QTest::newRow("last pages") << true << false;
+        QTest::newRow("live windows") << false << true;
+        QTest::newRow("both") << true << true;
+        QTest::newRow("neither kept") << false << false;
+    }
+    void aCloseThatCannotWriteItsFilesTellsInABox()
+    {
+        QFETCH(bool, pages);
+        QFETCH(bool, windows);
+        CAppContext *context = CAppContext::GetInstance();
+        context->m_nInitMode = pages ? 2 : 0;
+        context->m_bRecoverPreview = windows;
+        for (const char *name : {"LastPage.xml", "preview.xml"})
+            QVERIFY(QDir(WindowDataDir()).mkpath(QLatin1String(name) + QStringLiteral("/held")));
+        QStringList told;
+        if (pages)
+            told << SaveTroubleText::PagesLostAtClose(WindowDataDir() + QStringLiteral("/LastPage.xml"));
+        if (windows)
+            told << SaveTroubleText::WindowsLostAtClose(WindowDataDir() + QStringLiteral("/preview.xml"));
+        FatherTabWidget window;
+        if (!told.isEmpty())
+            QTest::ignoreMessage(QtWarningMsg, qPrintable(told.join(QLatin1Char('\n'))));
+        CDialogSeam::Scope seam;
+        window.SavePreview();
+        const QList<CDialogSeam::Shown> shown = CDialogSeam::takeShown();
+        QCOMPARE(shown.size(), told.isEmpty() ? 0 : 1);
+        if (!told.isEmpty()) {
+            QCOMPARE(shown[0].className, QStringLiteral("CInformation"));
+            QCOMPARE(shown[0].text, told.join(QLatin1Char('\n')));
+        }
     }
 
     void previewIsKeptWhileTheGaugeIsOverItsLimit()

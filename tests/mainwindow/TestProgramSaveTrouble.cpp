@@ -1,8 +1,8 @@
 // The device list's file "data.xml" when the data folder takes no write (a full disk, a read-only
 // folder), in the program as main() builds it on the device simulator: a device edited in the
 // device list is kept in memory and the operator is told once, however many edits follow; the
-// store's writer saves the edits once the folder takes writes again, and that is told too. A
-// change that the close cannot write is told in a box and in the diagnostic log.
+// store's writer saves the edits once the folder takes writes again, and that is told too. What
+// the close cannot write is told in a box and in the diagnostic log.
 #include <QtTest>
 
 #include "DeviceByName.h"
@@ -156,12 +156,15 @@ private slots:
         QCOMPARE(Told(notWritten), 1);
     }
 
-    // At the end no toast is seen: what could not be written is told in a box and in the log.
+    // At the end no toast is seen: what could not be written is told in a box and in the log, the
+    // device list and the last pages the demo's set-up keeps ("Resume last page") alike.
     void aCloseThatCannotSaveTellsInABox()
     {
         UnwritableFolder unwritable(WindowDataDir(), kFullAt);
         Rename(QStringLiteral("Gate at the end"));
-        const QString lost = SaveTroubleText::LostAtClose(DataPath());
+        QCOMPARE(CAppContext::GetInstance()->m_nInitMode, 2);
+        const QString lost = SaveTroubleText::LostAtClose(DataPath()) + QLatin1Char('\n')
+            + SaveTroubleText::PagesLostAtClose(WindowDataDir() + QStringLiteral("/LastPage.xml"));
         QTest::ignoreMessage(QtWarningMsg, qPrintable(lost));
         CDialogSeam::Scope seam;
         m_window->on_closeBtn_clicked(false, false);
