@@ -16,6 +16,18 @@ bool Inside(const QPoint &p, int x0, int x1, int y0, int y1)
 {
     return x0 <= p.x() && p.x() <= x1 && y0 <= p.y() && p.y() <= y1;
 }
+
+// A picture of the tab row keeps its shape, centred in its place: the row is as high as the skin's
+// tabs, which may be higher than the picture (a picture tab's is); a larger picture is scaled down.
+void DrawInRow(QPainter &p, const QRect &place, const QImage &picture)
+{
+    QSize size = picture.size();
+    if (size.width() > place.width() || size.height() > place.height())
+        size.scale(place.size(), Qt::KeepAspectRatio);
+    QRect at(QPoint(0, 0), size);
+    at.moveCenter(place.center());
+    p.drawImage(at, picture);
+}
 } // namespace
 
 CTitleStrip::CTitleStrip(const State &state) : m_s(state)
@@ -143,11 +155,11 @@ void CTitleStrip::Paint(QPainter &p, int hovered, bool gaugeAlarm, bool alarmSou
     const CAppContext *c = CAppContext::GetInstance();
     const int W = m_s.width, B = m_s.tabBarWidth, H = m_s.tabBarHeight;
     p.drawImage(QRect(0, 0, W, H), c->m_imgBlank);
-    p.drawImage(QRect(0, 0, m_title, H), c->m_imgTitle);
+    DrawInRow(p, QRect(0, 0, m_title, H), c->m_imgTitle);
     const int addAt = B + m_title + (m_s.list ? m_list : 0);
     if (m_s.list)
-        p.drawImage(QRect(B + m_title, 0, m_list, H), hovered == TAB_LIST ? c->m_imgTabListPass : c->m_imgTabList);
-    p.drawImage(QRect(addAt, 0, m_add, H), hovered == ADD_TAB ? c->m_imgAddTabPass : c->m_imgAddTab);
+        DrawInRow(p, QRect(B + m_title, 0, m_list, H), hovered == TAB_LIST ? c->m_imgTabListPass : c->m_imgTabList);
+    DrawInRow(p, QRect(addAt, 0, m_add, H), hovered == ADD_TAB ? c->m_imgAddTabPass : c->m_imgAddTab);
     p.drawImage(QRect(addAt + m_add, 0, W - addAt - m_add, H), c->m_imgBlank);
     p.drawImage(QPoint(W - m_close - m_margin, m_top), hovered == CLOSE ? c->m_imgClosePass : c->m_imgClose);
     if (m_s.maximised)

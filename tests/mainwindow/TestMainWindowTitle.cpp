@@ -8,6 +8,7 @@
 #include "widgets/CPUandRAM.h"
 
 #include <QMenu>
+#include <QPainter>
 #include <QScreen>
 #include <QTabBar>
 #include <QWindow>
@@ -22,6 +23,17 @@ void Move(QWidget *w, const QPoint &pos, Qt::MouseButtons buttons = Qt::NoButton
 {
     QMouseEvent move(QEvent::MouseMove, pos, w->mapToGlobal(pos), Qt::NoButton, buttons, Qt::NoModifier);
     QApplication::sendEvent(w, &move);
+}
+
+// The box of the pixels where two pictures of one size differ.
+QRect Difference(const QImage &a, const QImage &b)
+{
+    QRect box;
+    for (int y = 0; y < a.height(); ++y)
+        for (int x = 0; x < a.width(); ++x)
+            if (a.pixel(x, y) != b.pixel(x, y))
+                box |= QRect(x, y, 1, 1);
+    return box;
 }
 
 // The regions a widget is asked to paint from now on.
@@ -230,6 +242,45 @@ private slots:
             seen,
             (QStringList{Tr("Main.Lock screen"), Tr("Main.Switch User"), Tr("Main.Help manual"), Tr("Main.About")}));
         QVERIFY(!HandlerOf<CMainWindowTitle>(window)->IsDraggingStrip());
+    }
+
+    // A skin's tab row may be higher than the pictures of the strip (a skin of picture tabs): the
+    // add-tab plus and the title keep their shape rather than being drawn stretched to the row.
+    void picturesOfTheTabRowKeepTheirShape()
+    {
+        FatherTabWidget window; // reads the skin's pictures
+        CAppContext *c = CAppContext::GetInstance();
+        const QImage add = c->m_imgAddTab;
+        QVERIFY(!add.isNull() && !c->m_imgTitle.isNull());
+        CTitleStrip::State state;
+        state.width = 900;
+        state.tabBarWidth = 200;
+        state.tabBarHeight = 2 * qMax(add.height(), c->m_imgTitle.height()) + 10;
+        const auto paint = [&state] {
+            QImage strip(state.width, state.tabBarHeight, QImage::Format_ARGB32);
+            strip.fill(Qt::black);
+            QPainter painter(&strip);
+            CTitleStrip(state).Paint(painter, CTitleStrip::NONE, false, true, 0);
+            return strip;
+        };
+        const QImage with = paint();
+        // The strip once more with a clear picture in the plus's place: what differs is the plus.
+        QImage clear(add.size(), QImage::Format_ARGB32);
+        clear.fill(Qt::transparent);
+        c->m_imgAddTab = clear;
+        const QImage without = paint();
+        c->m_imgAddTab = add;
+        QImage alone(add.size(), QImage::Format_ARGB32);
+        alone.fill(Qt::black);
+        QPainter(&alone).drawImage(0, 0, add);
+        QImage ground(add.size(), QImage::Format_ARGB32);
+        ground.fill(Qt::black);
+
+        const QRect drawn = Difference(with, without);
+        QVERIFY(!drawn.isEmpty());
+        QCOMPARE(drawn.size(), Difference(alone, ground).size());
+        QVERIFY2(qAbs(drawn.center().y() - (state.tabBarHeight - 1) / 2) <= 1,
+                 qPrintable(QString::number(drawn.center().y())));
     }
 
     void smallestSizeKeepsTheStripApart()
