@@ -45,6 +45,7 @@
 #include <QPushButton>
 #include <QSpacerItem>
 #include <QStackedWidget>
+#include <QStyle>
 #include <QTabWidget>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -288,12 +289,21 @@ void CDevicesWidget::resizeEvent(QResizeEvent *event)
 void CDevicesWidget::SetColumnWidths()
 {
     const int base = m_pTabFrame->width();
+    // A column keeps its share of the page but never less than its heading: on a narrow window the
+    // table scrolls rather than cut the headings.
+    const auto setWidth = [base](QTableView *table, int column, double share) {
+        const QHeaderView *header = table->horizontalHeader();
+        const QString heading = table->model()->headerData(column, Qt::Horizontal).toString();
+        const int needed = header->fontMetrics().horizontalAdvance(heading)
+            + 2 * (header->style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, header) + 1);
+        table->setColumnWidth(column, qMax(int(base * share), needed));
+    };
     for (int column = 0; column < 10; ++column) {
-        m_pTableAll->setColumnWidth(column, int(base * kWidths[column]));
-        m_pTableVenn->setColumnWidth(column, int(base * kWidths[column]));
+        setWidth(m_pTableAll, column, kWidths[column]);
+        setWidth(m_pTableVenn, column, kWidths[column]);
     }
     for (int column = 0; column < 9; ++column)
-        m_pTableOlvar->setColumnWidth(column, int(base * kOlvarWidths[column]));
+        setWidth(m_pTableOlvar, column, kOlvarWidths[column]);
 }
 
 // ---- Filling the tables ----

@@ -497,16 +497,36 @@ private slots:
         QTRY_COMPARE(page.onlineCount()->text(), QString::number(logins));
     }
 
-    void columnsFollowThePageWidth()
+    // Each column takes its share of the page; on a narrow page one whose heading needs more keeps
+    // the heading whole and the table scrolls.
+    void columnsFollowThePageWidthAndKeepTheirHeadings_data()
     {
+        QTest::addColumn<int>("width");
+        QTest::addColumn<int>("numberColumn"); // a short heading: its share
+        QTest::newRow("wide") << 1600 << 160;
+        QTest::newRow("a small screen") << 1000 << 100;
+        QTest::newRow("narrow") << 600 << 60;
+    }
+    void columnsFollowThePageWidthAndKeepTheirHeadings()
+    {
+        QFETCH(int, width);
+        QFETCH(int, numberColumn);
+        const QList<double> shares{0.10, 0.12, 0.12, 0.07, 0.07, 0.07, 0.15, 0.09, 0.10, 0.12};
         CDevicesWidget page;
-        page.tabWidgetFrame()->resize(1000, 400);
+        page.show();
+        page.tabWidgetFrame()->resize(width, 400);
         page.SetColumnWidths();
-        QList<int> widths;
-        for (int column = 0; column < 10; ++column)
-            widths << page.tableAll()->columnWidth(column);
-        QCOMPARE(widths, (QList<int>{100, 120, 120, 70, 70, 70, 150, 90, 100, 120}));
-        QCOMPARE(page.tableOlvar()->columnWidth(1), 140);
+        for (CDeviceTableView *table : {page.tableAll(), page.tableOlvar()}) {
+            const QHeaderView *header = table->horizontalHeader();
+            for (int column = 0; column < header->count(); ++column) {
+                const QString heading = table->model()->headerData(column, Qt::Horizontal).toString();
+                QVERIFY2(header->fontMetrics().horizontalAdvance(heading) < table->columnWidth(column),
+                         qPrintable(QStringLiteral("%1 at %2").arg(heading).arg(width)));
+            }
+        }
+        for (int column = 0; column < shares.size(); ++column)
+            QVERIFY(page.tableAll()->columnWidth(column) >= int(width * shares[column]));
+        QCOMPARE(page.tableAll()->columnWidth(0), numberColumn);
     }
 };
 
