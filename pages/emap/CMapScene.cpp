@@ -40,12 +40,8 @@ bool CMapScene::loadPicture(const QString &fileName)
         m_pictureItem = addPixmap(QPixmap());
         m_pictureItem->setPos(0, 0);
         m_pictureItem->setZValue(-1);
-        m_notice = addSimpleText(Tr("Emap.The picture could not be shown."));
-        m_notice->setBrush(QColor(64, 64, 64));
-        // Readable at every zoom, centred on the point the map opens at.
-        m_notice->setFlag(QGraphicsItem::ItemIgnoresTransformations);
-        const QRectF text = m_notice->boundingRect();
-        m_notice->setTransform(QTransform::fromTranslate(-text.width() / 2, -text.height() / 2));
+        // Centred on the point the map opens at.
+        m_notice = AddPictureNotice(this);
         m_notice->setZValue(-1);
     }
     m_placeholder->setRect(QRectF(QPointF(0, 0), QSizeF(size)));
@@ -55,6 +51,16 @@ bool CMapScene::loadPicture(const QString &fileName)
     if (m_pictureWanted)
         showPicture();
     return true;
+}
+
+QGraphicsSimpleTextItem *CMapScene::AddPictureNotice(QGraphicsScene *scene)
+{
+    QGraphicsSimpleTextItem *notice = scene->addSimpleText(Tr("Emap.The picture could not be shown."));
+    notice->setBrush(QColor(64, 64, 64));
+    notice->setFlag(QGraphicsItem::ItemIgnoresTransformations);
+    const QRectF text = notice->boundingRect();
+    notice->setTransform(QTransform::fromTranslate(-text.width() / 2, -text.height() / 2));
+    return notice;
 }
 
 void CMapScene::showPicture()

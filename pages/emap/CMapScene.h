@@ -58,6 +58,8 @@ public:
     bool hasPicture() const { return !picture().isNull(); }
     // The words on the grey field when the picture could not be shown; null before loadPicture.
     QGraphicsSimpleTextItem *pictureNotice() const { return m_notice; }
+    // Those words added to `scene` at (0, 0), centred there and readable at every zoom.
+    static QGraphicsSimpleTextItem *AddPictureNotice(QGraphicsScene *scene);
     QMap<qint64, CMapLabelItem *> &spotMap() { return m_spots; }
     CMapLabelItem *spot(qint64 key) const { return m_spots.value(key); }
     TiXmlElement *sceneNode() const { return m_sceneNode; }

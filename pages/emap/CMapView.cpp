@@ -260,9 +260,30 @@ void CMapView::show(CMapScene *map, QPoint centre, bool dropMissing)
 void CMapView::showMap(int id)
 {
     CMapScene *map = m_maps.value(id);
-    if (!map || map == m_currentMap)
+    if (!map) {
+        // A map whose picture is missing or not one the map takes is not built: its place says so
+        // rather than keep showing the map before.
+        if (findPicture(id))
+            showUnshownMap();
+        return;
+    }
+    if (map == m_currentMap)
         return;
     show(map, centreOf(map), true);
+}
+
+void CMapView::showUnshownMap()
+{
+    if (!m_unshown) {
+        m_unshown = new QGraphicsScene(this);
+        m_unshown->setBackgroundBrush(QColor(224, 224, 224));
+        CMapScene::AddPictureNotice(m_unshown);
+    }
+    setScene(m_unshown);
+    m_currentMap = nullptr;
+    centerOn(0, 0);
+    m_thumbnail->setPicture(QPixmap(), QSize());
+    m_thumbnail->setSpots({});
 }
 
 bool CMapView::switchMapScene(TiXmlElement *node)

@@ -47,6 +47,8 @@ public:
     TiXmlElement *findPicture(int id) const;
 
     CMapScene *currentMap() const { return m_currentMap; }
+    // The view says that the map asked for could not be shown (its picture is missing or refused).
+    bool showsUnshownMap() const { return m_unshown && scene() == m_unshown; }
     CMapScene *cachedMap(int id) const { return m_maps.value(id); }
     QList<int> mapIds() const { return m_maps.keys(); }
     int zoomLevel() const { return qRound(m_zoomLevel); }
@@ -102,6 +104,7 @@ private:
     bool keepMap(CMapScene *map, TiXmlElement *scene);
     QPoint pictureCentre() const;
     void closePreview();
+    void showUnshownMap();
 
     CMapStore *m_store;
     double m_zoomLevel = 50;
@@ -120,4 +123,5 @@ private:
     int m_popupIndex = 1;
     qint64 m_openKey = -1;
     CViewDialog *m_preview = nullptr;
+    QGraphicsScene *m_unshown = nullptr; // made when first needed
 };

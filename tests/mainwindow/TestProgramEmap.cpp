@@ -5,8 +5,10 @@
 // page opens as the E-Map tab with the logged-in camera in its device tree; its video channel and
 // alarm input dragged from there onto a map become spots, and the save reloads the dialog. With
 // KORVEL_SHOTS naming a folder (run under a display; KORVEL_SKIN 1 or 2), the dialog with its
-// pop-up is saved there as "emap_view_skin<N>.png", the editor as "emap_editor_skin<N>.png".
+// pop-up is saved there as "emap_view_skin<N>.png", the editor as "emap_editor_skin<N>.png", and a map
+// whose picture is a drawing under a floor plan's name as "emap_refused_skin<N>.png".
 #include <QtTest>
+#include <functional>
 
 #include "DeviceByName.h"
 #include "mainwindow/CGuiCenter.h"
@@ -79,6 +81,38 @@ class TestProgramEmap : public QObject
     }
 
     CMapView *view() const { return HandlerOf<CEMapDlg>(*m_window)->mapView(); }
+
+    // Saves a map `name` whose picture is the map folder's file `file`, which `write` writes.
+    static bool SaveMap(const QString &name, const QString &file, const std::function<bool(const QString &)> &write)
+    {
+        CMapStore store(CAppContext::GetInstance()->m_strDataDir);
+        store.Load();
+        if (!write(store.MapFolder() + file))
+            return false;
+        TiXmlElement *img = store.AddPicture(name, file, QString());
+        if (!img)
+            return false;
+        store.AddScene(QByteArray(img->Attribute("id")).toInt());
+        return store.Save() == 0;
+    }
+
+    // Opens the view dialog with the maps saved so far and clicks the map `name` in its tree.
+    bool ClickMap(const QString &name) const
+    {
+        CEMapDlg *dialog = HandlerOf<CEMapDlg>(*m_window);
+        dialog->onUpdateMap();
+        if (!dialog->isVisible())
+            dialog->show();
+        if (!QTest::qWaitForWindowExposed(dialog))
+            return false;
+        const QList<QTreeWidgetItem *> found = dialog->tree()->findItems(name, Qt::MatchExactly);
+        if (found.size() != 1)
+            return false;
+        dialog->tree()->scrollToItem(found[0]);
+        QTest::mouseClick(dialog->tree()->viewport(), Qt::LeftButton, {},
+                          dialog->tree()->visualItemRect(found[0]).center());
+        return true;
+    }
 
 private slots:
     void initTestCase()
@@ -263,25 +297,9 @@ private slots:
     {
         const QColor floor(222, 236, 210);
         const QSize size(4800, 3200);
-        {
-            CMapStore store(CAppContext::GetInstance()->m_strDataDir);
-            store.Load();
-            QVERIFY(FloorPlan(size.width(), size.height(), floor).save(store.MapFolder() + "hall.png"));
-            TiXmlElement *img = store.AddPicture(QStringLiteral("hall"), QStringLiteral("hall.png"), QString());
-            QVERIFY(img);
-            store.AddScene(QByteArray(img->Attribute("id")).toInt());
-            QCOMPARE(store.Save(), 0);
-        }
-        CEMapDlg *dialog = HandlerOf<CEMapDlg>(*m_window);
-        dialog->onUpdateMap();
-        if (!dialog->isVisible())
-            dialog->show();
-        QVERIFY(QTest::qWaitForWindowExposed(dialog));
-        const QList<QTreeWidgetItem *> found = dialog->tree()->findItems(QStringLiteral("hall"), Qt::MatchExactly);
-        QCOMPARE(found.size(), 1);
-        dialog->tree()->scrollToItem(found[0]);
-        QTest::mouseClick(dialog->tree()->viewport(), Qt::LeftButton, {},
-                          dialog->tree()->visualItemRect(found[0]).center());
+        QVERIFY(SaveMap(QStringLiteral("hall"), QStringLiteral("hall.png"),
+                        [&](const QString &path) { return FloorPlan(size.width(), size.height(), floor).save(path); }));
+        QVERIFY(ClickMap(QStringLiteral("hall")));
         QTRY_VERIFY_WITH_TIMEOUT(view()->currentMap() && view()->currentMap()->hasPicture()
                                      && view()->currentMap()->mapSize() == size,
                                  kWait);
@@ -289,6 +307,33 @@ private slots:
         QVERIFY2(shown.width() < size.width() && shown.height() < size.height(),
                  qPrintable(QStringLiteral("%1x%2").arg(shown.width()).arg(shown.height())));
         QCOMPARE(shown.pixelColor(shown.width() / 8, shown.height() / 4), floor);
+    }
+
+    // A drawing saved under a floor plan's name is no picture the map takes: a click on its map
+    // says so where the map would be, and a click on a map that has its picture shows it again.
+    void mapWhosePictureIsRefusedSaysSo()
+    {
+        QVERIFY(SaveMap(QStringLiteral("yard"), QStringLiteral("yard.png"), [](const QString &path) {
+            QFile drawing(path);
+            return drawing.open(QIODevice::WriteOnly)
+                && drawing.write("<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"4000\" height=\"3000\">"
+                                 "<rect width=\"4000\" height=\"3000\" fill=\"green\"/></svg>")
+                > 0;
+        }));
+        QVERIFY(ClickMap(QStringLiteral("yard")));
+        QVERIFY(view()->showsUnshownMap());
+        QVERIFY(!view()->currentMap());
+        const QString shots = qEnvironmentVariable("KORVEL_SHOTS");
+        if (!shots.isEmpty()) {
+            QDir().mkpath(shots);
+            const QString path =
+                QStringLiteral("%1/emap_refused_skin%2.png").arg(shots).arg(CAppContext::GetInstance()->m_nStyle);
+            const bool saved = HandlerOf<CEMapDlg>(*m_window)->grab().save(path, "PNG");
+            qInfo("%s %s", saved ? "wrote" : "FAILED", qPrintable(path));
+        }
+        QVERIFY(ClickMap(QStringLiteral("hall")));
+        QVERIFY(!view()->showsUnshownMap());
+        QVERIFY(view()->currentMap());
     }
 };
 

@@ -403,6 +403,7 @@ private slots:
         QTest::newRow("a BMP") << "plan.bmp" << saved("BMP", 400, 300) << int(SHOWN);
         QTest::newRow("an XPM") << "plan.xpm" << saved("XPM", 40, 30) << int(SHOWN);
         QTest::newRow("a PNG cut after its header") << "plan.png" << saved("PNG", 400, 300).left(60) << int(NOT_SHOWN);
+        QTest::newRow("a picture that is not there") << "gone.png" << QByteArray() << int(REFUSED);
     }
     void hostilePicturesAreSizedFromTheirHeaderAlone()
     {
@@ -415,7 +416,7 @@ private slots:
         int id = 0;
         {
             MapFixture fx(dataDir);
-            QVERIFY(write(path, bytes));
+            QVERIFY(bytes.isNull() || write(path, bytes));
             id = QByteArray(fx.store.AddPicture("Plan", name, QString())->Attribute("id")).toInt();
             QVERIFY(fx.store.AddDeviceSpot(fx.store.AddScene(id), m_hall, 0, 1, QPoint(20, 20)));
             QCOMPARE(fx.store.Save(), 0);
@@ -434,6 +435,13 @@ private slots:
         QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, tree->visualItemRect(tree->topLevelItem(0)).center());
         if (outcome == REFUSED) {
             QVERIFY(!view->currentMap());
+            // The operator is told where the map would be.
+            QVERIFY(view->showsUnshownMap());
+            QStringList texts;
+            for (QGraphicsItem *item : view->scene()->items())
+                if (auto *text = qgraphicsitem_cast<QGraphicsSimpleTextItem *>(item))
+                    texts << text->text();
+            QCOMPARE(texts, QStringList{Tr("Emap.The picture could not be shown.")});
             QVERIFY(CMapPictureCache::Shared()->WaitForDecodes(kWait));
             QCOMPARE(m_decodes.load(), 0);
             // Nor does the worker's road take it.
@@ -442,6 +450,7 @@ private slots:
         }
         CMapScene *map = view->currentMap();
         QVERIFY(map);
+        QVERIFY(!view->showsUnshownMap());
         QCOMPARE(map->id, id);
         QCOMPARE(map->spotMap().size(), 1);
         QTRY_VERIFY_WITH_TIMEOUT(map->hasPicture() || map->pictureNotice()->isVisible(), kWait);
