@@ -5,6 +5,7 @@
 // search results, the e-map page and a live window with its title.
 #include <QAbstractButton>
 #include <QApplication>
+#include <QComboBox>
 #include <QDateTime>
 #include <QHeaderView>
 #include <QPushButton>
@@ -320,6 +321,12 @@ int RunSkin(int argc, char **argv, const QString &folder)
         add.resize(468, 387);
         add.show();
         ok = Save(add, name("manual_add")) && ok;
+        // Its model list: the adapters that loaded.
+        QComboBox *models = add.form().cmbModel;
+        models->showPopup();
+        QWidget *list = QApplication::activePopupWidget();
+        ok = list && Save(*list, name("manual_add_models")) && ok;
+        models->hidePopup();
     }
 
     // The configuration screen in a page of the smallest window, and a narrow schedule ruler.
