@@ -74,8 +74,13 @@ CConfigureScreen::CConfigureScreen(QWidget *parent) : QWidget(parent)
     // The renderer draws into it by its handle, as into any video window of the program.
     m_pPreview = new FrameWindow;
     m_pPreview->setObjectName(QStringLiteral("preview"));
-    m_pPreview->setMinimumSize(176, 144);
-    middle->addWidget(m_pPreview);
+    // The renderer fills the window: at the streams' own shape (CIF) the picture is not distorted,
+    // whatever the page's height.
+    m_pPreview->setFixedSize(352, 288);
+    auto *previewColumn = new QVBoxLayout;
+    previewColumn->addWidget(m_pPreview);
+    previewColumn->addStretch(1);
+    middle->addLayout(previewColumn);
     column->addLayout(middle, 1);
 
     auto *buttons = new QHBoxLayout;

@@ -289,6 +289,25 @@ private slots:
         }
     }
 
+    // The renderer fills the preview: the preview keeps the streams' shape on a page of any size.
+    void previewKeepsThePictureShape_data()
+    {
+        QTest::addColumn<QSize>("page");
+        QTest::newRow("the smallest window") << QSize(790, 600);
+        QTest::newRow("a tall page") << QSize(900, 1000);
+        QTest::newRow("a wide page") << QSize(1600, 700);
+    }
+    void previewKeepsThePictureShape()
+    {
+        QFETCH(QSize, page);
+        CDeviceConfig config;
+        auto *screen = ScreenOf(config, page);
+        QVERIFY(screen);
+        const QSize preview = screen->preview()->size();
+        QVERIFY2(qAbs(preview.width() * 288 - preview.height() * 352) <= 352,
+                 qPrintable(QStringLiteral("%1x%2").arg(preview.width()).arg(preview.height())));
+    }
+
     // The screens show another device (or read theirs again): the preview closes and the last picture
     // goes with it.
     void previewPictureGoesWithTheDevice()
