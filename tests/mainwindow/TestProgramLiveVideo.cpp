@@ -5,7 +5,8 @@
 // is double-clicked into the active window and the other dropped on window 3; a Dorvane, a Tamsel,
 // a Calvest and a Brisolt camera come up beside them; the Playback page then plays the camera's
 // recordings; each family's camera then drops out at the simulator and comes back. With KORVEL_SHOTS
-// naming a folder (run under a display), the window is saved there as "program_live.png".
+// naming a folder (run under a display; KORVEL_SKIN 1 or 2), the window is saved there as each camera
+// reconnects ("program_dropout_<device>_skin<N>.png") and at the end ("program_live_skin<N>.png").
 #include <QtTest>
 
 #include "app/OperationErrorTexts.h"
@@ -93,7 +94,8 @@ private slots:
              ProgramFixture::Device(QStringLiteral("door"), QStringLiteral("Dorvane"), QStringLiteral("IPC"), 1),
              ProgramFixture::Device(QStringLiteral("street"), QStringLiteral("Tamsel"), QStringLiteral("IPC"), 1),
              ProgramFixture::Device(QStringLiteral("lane"), QStringLiteral("Calvest"), QStringLiteral("IPC"), 1),
-             ProgramFixture::Device(QStringLiteral("dock"), QStringLiteral("Brisolt"), QStringLiteral("IPC"), 1)});
+             ProgramFixture::Device(QStringLiteral("dock"), QStringLiteral("Brisolt"), QStringLiteral("IPC"), 1)},
+            qEnvironmentVariableIntValue("KORVEL_SKIN") == 2 ? 2 : 1);
         QVERIFY(m_window);
     }
 
@@ -104,7 +106,8 @@ private slots:
         const QString shots = qEnvironmentVariable("KORVEL_SHOTS");
         if (!shots.isEmpty()) {
             QDir().mkpath(shots);
-            const QString path = shots + QStringLiteral("/program_live.png");
+            const QString path =
+                QStringLiteral("%1/program_live_skin%2.png").arg(shots).arg(CAppContext::GetInstance()->m_nStyle);
             qInfo("%s %s", m_window->grab().save(path, "PNG") ? "wrote" : "FAILED", qPrintable(path));
         }
         ProgramFixture::Finish(m_window);
@@ -282,6 +285,14 @@ private slots:
         };
         QVERIFY(simulator("offline") && simulator("disconnect"));
         QTRY_VERIFY_WITH_TIMEOUT(texts().contains(ReconnectingText()), kWait);
+        const QString shots = qEnvironmentVariable("KORVEL_SHOTS");
+        if (!shots.isEmpty()) {
+            QDir().mkpath(shots);
+            const QString path = QStringLiteral("%1/program_dropout_%2_skin%3.png")
+                                     .arg(shots, device)
+                                     .arg(CAppContext::GetInstance()->m_nStyle);
+            qInfo("%s %s", m_window->grab().save(path, "PNG") ? "wrote" : "FAILED", qPrintable(path));
+        }
         QVERIFY(Peek([&] { return record(window)->m_bReopen; }));
         QCOMPARE(texts().first(), DeviceOfflineText());
         // The last picture stays on show while the window waits: wipe it to see a new one come.
