@@ -83,8 +83,11 @@ void CMapView::buildPanel()
     m_panel->setObjectName(QStringLiteral("ContralPanel"));
     m_panel->setWindowTitle(QStringLiteral("Form"));
     m_panel->resize(56, 218);
+    // The zoom buttons' pictures are the middle of a border image (a strip of frames): with a border,
+    // the rest of the strip would be squeezed into it.
     m_panel->setStyleSheet(QStringLiteral("QToolButton{border:1px solid rgb(102, 136, 204);border-radius:4px;}\n"
-                                          "QToolButton:pressed{border-style:inset;}"));
+                                          "QToolButton:pressed{border-style:inset;}\n"
+                                          "QToolButton#larger, QToolButton#smaller{border:none;}"));
     auto button = [this](const char *name, int x, int y, void (CMapView::*slot)()) {
         auto *b = new QToolButton(m_panel);
         b->setObjectName(QLatin1String(name));
