@@ -132,9 +132,22 @@ struct DeviceListImportWork
         return done;
     }
 
+    // The import lets the work go: a thread whose work has ended is joined (what is left of it is its
+    // own end, a matter of moments, which the process's exit must not race), else it ends by itself.
+    void LetGo()
+    {
+        if (!thread.joinable())
+            return;
+        if (WaitUntil(QDeadlineTimer(0)))
+            thread.join();
+        else
+            thread.detach();
+    }
+
     std::mutex mutex;
     std::condition_variable ended;
     bool done = false;
+    std::thread thread; // the import's alone: the thread itself never touches it
 };
 
 struct CDeviceListImport::Parsed : DeviceListImportWork
@@ -256,7 +269,18 @@ CDeviceListImport::~CDeviceListImport()
 {
     if (m_parsed)
         m_parsed->cancelled.store(true);
+    LetGo();
     HoldSaves(false);
+}
+
+void CDeviceListImport::LetGo()
+{
+    if (m_parsed)
+        m_parsed->LetGo();
+    if (m_saving)
+        m_saving->LetGo();
+    m_parsed.reset();
+    m_saving.reset();
 }
 
 void CDeviceListImport::HoldSaves(bool hold)
@@ -340,8 +364,7 @@ void CDeviceListImport::Finish(Outcome outcome)
     const bool held = m_parsed && !m_parsed->records.empty();
     if (m_parsed)
         m_parsed->cancelled.store(true);
-    m_parsed.reset();
-    m_saving.reset();
+    LetGo();
     std::vector<quint32>().swap(m_addedAddresses);
     // Their pages lie between those the added devices keep: only a trim gives them back.
     if (held)
@@ -354,10 +377,10 @@ void CDeviceListImport::Read()
     m_parsed = parsed;
     m_phase = PARSING;
     const QString path = m_path;
-    std::thread([parsed, path] {
+    parsed->thread = std::thread([parsed, path] {
         parsed->Run(path);
         parsed->End();
-    }).detach();
+    });
 }
 
 bool CDeviceListImport::Parse(const QDeadlineTimer &deadline)
@@ -428,10 +451,10 @@ void CDeviceListImport::Add(const QDeadlineTimer &deadline)
     m_phase = SAVING;
     auto saving = std::make_shared<Saving>();
     m_saving = saving;
-    std::thread([saving] {
+    saving->thread = std::thread([saving] {
         saving->result = CDataCenter::GetInstance()->SaveDevicesNow();
         saving->End();
-    }).detach();
+    });
 }
 
 bool CDeviceListImport::Save(const QDeadlineTimer &deadline)
@@ -439,6 +462,7 @@ bool CDeviceListImport::Save(const QDeadlineTimer &deadline)
     if (!m_saving->WaitUntil(deadline))
         return false;
     const bool saved = m_saving->result == XMLDeviceInfo::OK;
+    m_saving->LetGo();
     m_saving.reset();
     if (saved && !m_cancelAfterSave) {
         m_phase = LOGGING;

@@ -88,6 +88,8 @@ private:
     void Log(const QDeadlineTimer &deadline);
     void Remove(const QDeadlineTimer &deadline);
     void Finish(Outcome outcome);
+    // Lets the threads' work go: joined when ended, else left to end by itself.
+    void LetGo();
     // The store's cycle saves held while devices are added, saved or removed.
     void HoldSaves(bool hold);
 
