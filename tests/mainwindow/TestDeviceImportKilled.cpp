@@ -7,6 +7,7 @@
 // whole and holds none of the file's devices, and the log names none of them as added.
 #include <QApplication>
 #include <QProcess>
+#include <QSemaphore>
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QThread>
@@ -24,6 +25,7 @@
 #include "model/XMLDeviceInfo.h"
 #include "model/XmlFileReader.h"
 #include "pages/devices/CDeviceImportProgress.h"
+#include "video/CEventLogWriter.h"
 
 namespace {
 const char *const kMoment = "KORVEL_IMPORT_KILL_AT"; // the child's moment: "adding" or "saving"
@@ -73,13 +75,24 @@ int LogRows(const QString &text)
     return rows;
 }
 
-// The moment has come: once every row put in so far is written, the test is told, and the child
-// waits to be killed.
+// The program's log writer, which tells of each row once it is written.
+CEventLogWriter *s_logWriter = nullptr;
+
+// The moment has come: once every row put in so far is written (the log writer tells of the mark's
+// row after theirs, from its own thread, which goes on while this one waits), the test is told, and
+// the child waits to be killed.
 [[noreturn]] void WaitToBeKilled()
 {
+    QSemaphore written;
+    QObject::connect(
+        s_logWriter, &CEventLogWriter::sig_OperationLogged, s_logWriter,
+        [&written](long, const QString &text) {
+            if (text.contains(QLatin1String(kMark)))
+                written.release();
+        },
+        Qt::DirectConnection);
     PushOperationLog(QString::fromLatin1(kMark));
-    for (int i = 0; i < 6000 && LogRows(QString::fromLatin1(kMark)) < 1; ++i)
-        QThread::msleep(20);
+    written.tryAcquire(1, 2 * ProgramFixture::kWait);
     std::printf("READY\n");
     std::fflush(stdout);
     for (;;)
@@ -101,6 +114,9 @@ int RunChild(const QByteArray &moment)
     if (!StartDemoProgram())
         return 3;
     std::unique_ptr<FatherTabWidget> window = ProgramFixture::OpenMainWindow();
+    s_logWriter = window->findChild<CEventLogWriter *>();
+    if (!s_logWriter)
+        return 4;
     auto *page = qobject_cast<CDevicesWidget *>(ProgramFixture::PageOf(*window, TAB_DEVICES, QStringLiteral("Device")));
     if (!page)
         return 4;

@@ -103,7 +103,17 @@ void Shot(const QString &name)
     if (folder.isEmpty())
         return;
     QDir().mkpath(folder);
-    QTest::qWait(1500); // the toast's slide
+    // Once every toast has slid up to the bottom of the screen.
+    QTest::qWaitFor(
+        [] {
+            const int bottom = QGuiApplication::primaryScreen()->availableGeometry().bottom();
+            for (QWidget *widget : QApplication::topLevelWidgets())
+                if (qobject_cast<CHintDialog *>(widget) && widget->isVisible()
+                    && widget->y() != bottom - widget->height())
+                    return false;
+            return true;
+        },
+        kWait);
     const QString path =
         QStringLiteral("%1/%2_%3.png").arg(folder, name, qEnvironmentVariable("KORVEL_SKIN", QStringLiteral("1")));
     const QPixmap screen = QGuiApplication::primaryScreen()->grabWindow(0);

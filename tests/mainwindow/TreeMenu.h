@@ -38,7 +38,9 @@ inline QString ChooseInTreeMenu(CDeviceTreeWidget *tree, QTreeWidgetItem *item, 
             if (entries)
                 *entries << entry->text();
         if (whileOpen) {
-            QTest::qWait(300); // drawn and stacked
+            // Shown on the screen and painted there.
+            QTest::qWaitForWindowExposed(menu);
+            QCoreApplication::processEvents();
             whileOpen(menu);
         }
         for (QAction *entry : menu->actions())
