@@ -5,6 +5,7 @@
 // of the windows printed (xwininfo, xprop), the pop-up dragged and double-clicked (xdotool, real
 // input where installed). Run it under a window manager: scripts/shots-under-wm.sh. Each skin runs in
 // a child process of this program.
+#include <QAbstractButton>
 #include <QAbstractItemView>
 #include <QApplication>
 #include <QComboBox>
@@ -77,7 +78,8 @@ quint64 RootChild(quint64 id)
 
 // Where each shown window sits in the X stacking (the root's children, from the bottom), by name;
 // "not shown" for a window that is hidden.
-QString StackingReport(const QList<QPair<QString, QWidget *>> &windows)
+// The root's children from the bottom of the stacking to its top.
+QList<quint64> StackingOrder()
 {
     QList<quint64> order;
     const QRegularExpression child(QStringLiteral("^\\s+(0x[0-9a-f]+) "));
@@ -89,6 +91,23 @@ QString StackingReport(const QList<QPair<QString, QWidget *>> &windows)
     }
     // xwininfo lists the children from the top.
     std::reverse(order.begin(), order.end());
+    return order;
+}
+
+// Whether every shown window of `upper` lies above `lower` in the X stacking.
+bool StackedAbove(const QList<QWidget *> &upper, QWidget *lower)
+{
+    const QList<quint64> order = StackingOrder();
+    const int base = order.indexOf(RootChild(lower->winId()));
+    for (QWidget *window : upper)
+        if (window && window->isVisible() && order.indexOf(RootChild(window->winId())) <= base)
+            return false;
+    return true;
+}
+
+QString StackingReport(const QList<QPair<QString, QWidget *>> &windows)
+{
+    const QList<quint64> order = StackingOrder();
     QMap<int, QString> placed;
     QString report;
     for (const auto &named : windows) {
@@ -180,15 +199,33 @@ int runSkin(int argc, char **argv, const QString &folder)
         Click(&window, TitleStripPoint(window, CTitleStrip::MAXIMISE));
         const QSize full = QGuiApplication::primaryScreen()->geometry().size();
         ok = waitFor([&] { return window.size() == full; }, 5000) && ok;
-        window.slot_TabOpen(TAB_LOG, 1);
-        auto *combo = window.currentWidget()->findChild<QComboBox *>(QStringLiteral("cmbLogType"));
+        // The log page from a new start page: the tab row's "+", then the Log tile.
+        Click(&window, TitleStripPoint(window, CTitleStrip::ADD_TAB));
+        QAbstractButton *tile = nullptr;
+        ok = waitFor(
+                 [&] { return (tile = window.currentWidget()->findChild<QAbstractButton *>(QStringLiteral("Log"))); },
+                 5000)
+            && ok;
+        if (tile)
+            Click(tile, tile->rect().center());
+        QComboBox *combo = nullptr;
+        ok = waitFor(
+                 [&] { return (combo = window.currentWidget()->findChild<QComboBox *>(QStringLiteral("cmbLogType"))); },
+                 5000)
+            && ok;
         ok = combo && ok;
         if (combo) {
             Click(combo, combo->rect().center());
             ok = waitFor([&] { return combo->view()->isVisible(); }, 5000) && ok;
+            ok = QTest::qWaitForWindowExposed(combo->view()->window()) && ok;
         }
         ok = QTest::qWaitForWindowExposed(&window) && ok;
-        waitFor([] { return false; }, 1500); // the window manager restacks after the focus moved
+        // The window manager restacks after the focus moved: the report below tells where the
+        // windows ended when they do not come above the main window.
+        waitFor([&] { return StackedAbove({AlarmPopup(), combo ? combo->view()->window() : nullptr}, &window); }, 5000);
+        // What the windows draw now reaches the screen before it is taken.
+        window.repaint();
+        QApplication::processEvents();
         const QList<QPair<QString, QWidget *>> windows = {
             {QStringLiteral("main window"), &window},
             {QStringLiteral("alarm pop-up"), AlarmPopup()},

@@ -13,6 +13,7 @@
 #include <QTableWidget>
 #include <QtTest>
 
+#include "CloseByButton.h"
 #include "DeviceByName.h"
 #include "WindowFixture.h"
 #include "mainwindow/CGuiCenter.h"
@@ -368,7 +369,7 @@ private slots:
         QCOMPARE(CDialogSeam::shown().size(), 1);
         QVERIFY(DeviceId(QStringLiteral("Return cam")) > 0);
         QCOMPARE(page->tableAll()->rowCount(), rows + 1);
-        window->on_closeBtn_clicked(false, false);
+        ClickCloseButton(*window);
     }
 
     // The settings icon of the main window's title strip: the operator clicks a section button,
@@ -395,7 +396,7 @@ private slots:
         QCOMPARE(steps, QStringList{"closed"});
         QSettings config(WindowDataDir() + QStringLiteral("/Config.ini"), QSettings::IniFormat);
         QCOMPARE(config.value(QStringLiteral("Logs/SystemLogSaveTime")).toInt(), 42);
-        window->on_closeBtn_clicked(false, false);
+        ClickCloseButton(*window);
     }
 };
 

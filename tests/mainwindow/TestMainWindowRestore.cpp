@@ -1,5 +1,6 @@
 #include <QtTest>
 
+#include "CloseByButton.h"
 #include "QuietWindow.h"
 #include "app/StoreDamageReport.h"
 #include "mainwindow/CGuiCenter.h"
@@ -11,6 +12,7 @@
 #include "widgets/CDialogSeam.h"
 #include "widgets/CPUandRAM.h"
 
+#include <QAbstractButton>
 #include <QSignalSpy>
 #include <QTabBar>
 #include <QTimer>
@@ -189,11 +191,15 @@ private slots:
             QVERIFY(note.open(QIODevice::ReadOnly));
             QCOMPARE(note.readAll(), QByteArray("the operator's own"));
             window->show();
-            window->slot_TabOpen(TAB_EVENT, 0);
+            // The start page's Event tile.
+            auto *tile = window->currentWidget()->findChild<QAbstractButton *>(QStringLiteral("Event"));
+            QVERIFY(tile);
+            QTest::mouseClick(tile, Qt::LeftButton);
             titles = Titles(window);
-            // The application's own loop, as main() runs it: its end saves the pages.
-            QTimer::singleShot(0, window, [window] { window->on_closeBtn_clicked(true, false); });
-            QCOMPARE(QCoreApplication::exec(), int(FatherTabWidget::EXIT_CODE_USER));
+            QVERIFY(titles.contains(CTabPages::Title(TAB_EVENT)));
+            // The application's own loop, as main() runs it, which the close button of the title strip
+            // ends once its question is answered: the end saves the pages.
+            QCOMPARE(QuitByCloseButton(*window, 60000), int(FatherTabWidget::EXIT_CODE_USER));
             delete window;
         }
         QVERIFY(QFileInfo(file).isFile());

@@ -4,6 +4,7 @@
 // (which must still be there), the file or setting that makes them true, and the program showing it.
 #include <QtTest>
 
+#include "CloseByButton.h"
 #include "DeviceByName.h"
 #include "app/Tr.h"
 #include "mainwindow/CGuiCenter.h"
@@ -139,16 +140,6 @@ QVariant Setting(const QString &key)
     return ini.value(key);
 }
 
-QPoint TitleButton(const FatherTabWidget &window, CTitleStrip::Button button)
-{
-    const CTitleStrip strip = HandlerOf<CMainWindowTitle>(window)->Strip();
-    for (int y = 0; y < 80; ++y)
-        for (int x = 0; x < window.width(); ++x)
-            if (strip.CaptionAt({x, y}) == button)
-                return {x + 1, y + 1};
-    return {-1, -1};
-}
-
 // The main window as main() opens it after the login.
 std::unique_ptr<FatherTabWidget> OpenAsMainDoes()
 {
@@ -221,16 +212,7 @@ class TestProgramDemo : public QObject
     void QuitAsTheOperatorDoes()
     {
         CDialogSeam::Scope seam;
-        CDialogSeam::answerResult(1);
-        const QPoint close = TitleButton(*m_window, CTitleStrip::CLOSE);
-        QVERIFY(close.x() >= 0);
-        QTimer::singleShot(0, m_window.get(),
-                           [&] { QTest::mouseClick(m_window.get(), Qt::LeftButton, Qt::NoModifier, close); });
-        QTimer bound; // should the close not quit
-        bound.setSingleShot(true);
-        connect(&bound, &QTimer::timeout, [] { QCoreApplication::exit(-1); });
-        bound.start(kWait);
-        QCOMPARE(QApplication::exec(), int(FatherTabWidget::EXIT_CODE_USER));
+        QCOMPARE(QuitByCloseButton(*m_window, kWait), int(FatherTabWidget::EXIT_CODE_USER));
         m_window.reset();
     }
 

@@ -5,6 +5,7 @@
 // the close cannot write is told in a box and in the diagnostic log.
 #include <QtTest>
 
+#include "CloseByButton.h"
 #include "DeviceByName.h"
 #include "mainwindow/ProgramFixture.h"
 #include "mainwindow/SaveTroubleText.h"
@@ -167,13 +168,12 @@ private slots:
             + SaveTroubleText::PagesLostAtClose(WindowDataDir() + QStringLiteral("/LastPage.xml"));
         QTest::ignoreMessage(QtWarningMsg, qPrintable(lost));
         CDialogSeam::Scope seam;
-        m_window->on_closeBtn_clicked(false, false);
-        // What the application's end does once its loop has quit.
-        m_window->SavePreview();
+        // The close button in the application's loop: its end saves what the close leaves.
+        QCOMPARE(QuitByCloseButton(*m_window, kWait), int(FatherTabWidget::EXIT_CODE_USER));
         const QList<CDialogSeam::Shown> shown = CDialogSeam::takeShown();
-        QCOMPARE(shown.size(), 1);
-        QCOMPARE(shown[0].className, QStringLiteral("CInformation"));
-        QCOMPARE(shown[0].text, lost);
+        QCOMPARE(shown.size(), 2); // the close's question, then what it could not write
+        QCOMPARE(shown[1].className, QStringLiteral("CInformation"));
+        QCOMPARE(shown[1].text, lost);
         m_window.reset();
     }
 };

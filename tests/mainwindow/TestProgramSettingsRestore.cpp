@@ -5,6 +5,7 @@
 #include <QPushButton>
 #include <QtTest>
 
+#include "CloseByButton.h"
 #include "app/CAlarmTypes.h"
 #include "app/ProgramRun.h"
 #include "mainwindow/CTitleStrip.h"
@@ -111,8 +112,10 @@ private slots:
     }
     void cleanupTestCase()
     {
-        if (m_window)
-            m_window->on_closeBtn_clicked(false, false);
+        if (m_window) {
+            CDialogSeam::Scope seam;
+            ClickCloseButton(*m_window);
+        }
         m_window.reset();
     }
 
