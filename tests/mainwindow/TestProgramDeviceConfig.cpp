@@ -15,6 +15,7 @@
 #include <QtTest>
 
 #include "DeviceByName.h"
+#include "DeviceImportRoad.h"
 #include "ProgramFixture.h"
 #include "mainwindow/CGuiCenter.h"
 #include "mainwindow/TabTypes.h"
@@ -314,18 +315,7 @@ private slots:
                     > 0);
         }
         CDialogSeam::Scope seam;
-        CDialogSeam::answerPath(file);
-        CDialogSeam::answerWith([](QDialog *dialog) {
-            dialog->show();
-            auto *field = dialog->findChild<CFileLineEdit *>(QStringLiteral("lineLocalPath"));
-            if (!field)
-                return -1;
-            QTest::mouseClick(field->browseButton(), Qt::LeftButton);
-            QTest::mouseClick(dialog->findChild<QPushButton *>(QStringLiteral("btnImport")), Qt::LeftButton);
-            return dialog->result();
-        });
-        CDialogSeam::answerResult(1);
-        QTest::mouseClick(list->findChild<QPushButton *>(QStringLiteral("btnImport")), Qt::LeftButton);
+        ClickImport(list, file);
         const QList<CDialogSeam::Shown> shown = CDialogSeam::takeShown();
         QCOMPARE(shown.size(), 3);
         QCOMPARE(shown[1].result, 1);

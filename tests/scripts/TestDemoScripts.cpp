@@ -3,6 +3,7 @@
 // and the demo's status says whether the program ended normally.
 #include <QtTest>
 
+#include "ScriptRun.h"
 #include "model/StartTree.h"
 
 #include <QDirIterator>
@@ -12,31 +13,6 @@
 namespace {
 
 const int kWait = 180000;
-
-struct Run
-{
-    int exitCode = -1;
-    QByteArray err;
-};
-
-// bash <script> <arguments>, from the sources' top folder.
-Run RunScript(const QString &script, const QStringList &arguments, const QProcessEnvironment &env)
-{
-    QProcess p;
-    p.setProcessEnvironment(env);
-    p.setWorkingDirectory(QStringLiteral(KORVEL_SOURCE_DIR));
-    p.setProcessChannelMode(QProcess::ForwardedOutputChannel);
-    p.start(QStringLiteral("bash"), QStringList{QStringLiteral(KORVEL_SOURCE_DIR "/scripts/") + script} + arguments);
-    Run r;
-    if (!p.waitForFinished(kWait)) {
-        p.kill();
-        p.waitForFinished(30000);
-        return r;
-    }
-    r.exitCode = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
-    r.err = p.readAllStandardError();
-    return r;
-}
 
 // Two loopback ports that nothing listens on (held together, so that they differ).
 bool FreePorts(int *first, int *second)
@@ -138,7 +114,7 @@ private slots:
         env.insert("STANDIN_PLAN", plan);
         env.insert("STANDIN_SERVICE", QString::number(service));
         env.insert("STANDIN_DEVSIM", tree + "/bin/devsim");
-        const Run run = RunScript(QStringLiteral("demo-run.sh"), {tree, QStringLiteral("-first")}, env);
+        const ScriptRun run = RunScript(QStringLiteral("demo-run.sh"), {tree, QStringLiteral("-first")}, env, kWait);
         QVERIFY2(run.exitCode == exitCode, run.err.constData());
 
         // Every copy ran before the demo ended, the simulator answering it; only the first copy has
@@ -186,7 +162,7 @@ private slots:
         env.insert("KORVEL_EXIT_AFTER_START", "1");
         if (switchUser)
             env.insert("KORVEL_SWITCH_USER_AFTER_START", "1");
-        const Run run = RunScript(QStringLiteral("run-program.sh"), {tree.program()}, env);
+        const ScriptRun run = RunScript(QStringLiteral("run-program.sh"), {tree.program()}, env, kWait);
         QVERIFY2(run.exitCode == 0, run.err.constData());
         // Every copy has ended, each having logged its start.
         QCOMPARE(RunningCopies(tree.program()), 0);

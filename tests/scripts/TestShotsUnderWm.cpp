@@ -3,32 +3,11 @@
 // manager does not take the screen, the script fails and says so, and the program does not run.
 #include <QtTest>
 
+#include "ScriptRun.h"
+
 namespace {
 
 const int kWait = 120000;
-
-struct Run
-{
-    int exitCode = -1;
-    QByteArray err;
-};
-
-Run RunShots(const QStringList &arguments, const QProcessEnvironment &env)
-{
-    QProcess p;
-    p.setProcessEnvironment(env);
-    p.start(QStringLiteral("bash"),
-            QStringList{QStringLiteral(KORVEL_SOURCE_DIR "/scripts/shots-under-wm.sh")} + arguments);
-    Run r;
-    if (!p.waitForFinished(kWait)) {
-        p.kill();
-        p.waitForFinished(30000);
-        return r;
-    }
-    r.exitCode = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
-    r.err = p.readAllStandardError();
-    return r;
-}
 
 bool WriteScript(const QString &path, const QByteArray &text)
 {
@@ -89,7 +68,7 @@ private slots:
         env.remove(QStringLiteral("LSAN_OPTIONS"));
         if (!callersLsan.isEmpty())
             env.insert(QStringLiteral("LSAN_OPTIONS"), callersLsan);
-        const Run run = RunShots({m_program, folder}, env);
+        const ScriptRun run = RunScript(QStringLiteral("shots-under-wm.sh"), {m_program, folder}, env, kWait);
         QVERIFY2(run.exitCode == 0, run.err.constData());
         QVERIFY2(Read(folder + QStringLiteral("/wm.txt")).contains("window id"),
                  Read(folder + QStringLiteral("/wm.txt")).constData());
@@ -115,7 +94,7 @@ private slots:
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert(QStringLiteral("PATH"), bin + QLatin1Char(':') + env.value(QStringLiteral("PATH")));
         const QString folder = bin + QStringLiteral("/shots");
-        const Run run = RunShots({m_program, folder}, env);
+        const ScriptRun run = RunScript(QStringLiteral("shots-under-wm.sh"), {m_program, folder}, env, kWait);
         QVERIFY(run.exitCode != 0);
         QVERIFY2(run.err.contains(told), run.err.constData());
         QVERIFY(!QFile::exists(folder + QStringLiteral("/wm.txt")));
