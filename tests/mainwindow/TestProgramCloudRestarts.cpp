@@ -104,7 +104,7 @@ void Shot(const QString &name)
         return;
     QDir().mkpath(folder);
     // Once every toast has slid up to the bottom of the screen.
-    QTest::qWaitFor(
+    const bool settled = QTest::qWaitFor(
         [] {
             const int bottom = QGuiApplication::primaryScreen()->availableGeometry().bottom();
             for (QWidget *widget : QApplication::topLevelWidgets())
@@ -114,6 +114,8 @@ void Shot(const QString &name)
             return true;
         },
         kWait);
+    if (!settled)
+        qWarning("a toast is still sliding as the screen is taken");
     const QString path =
         QStringLiteral("%1/%2_%3.png").arg(folder, name, qEnvironmentVariable("KORVEL_SKIN", QStringLiteral("1")));
     const QPixmap screen = QGuiApplication::primaryScreen()->grabWindow(0);

@@ -39,7 +39,8 @@ inline QString ChooseInTreeMenu(CDeviceTreeWidget *tree, QTreeWidgetItem *item, 
                 *entries << entry->text();
         if (whileOpen) {
             // Shown on the screen and painted there.
-            QTest::qWaitForWindowExposed(menu);
+            if (!QTest::qWaitForWindowExposed(menu))
+                qWarning("the menu is not shown on the screen");
             QCoreApplication::processEvents();
             whileOpen(menu);
         }
