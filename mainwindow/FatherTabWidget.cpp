@@ -62,6 +62,7 @@
 #include <QTreeWidget>
 #include <QtDebug>
 #include <cstring>
+#include <mutex>
 #include <utility>
 #include <vector>
 
@@ -69,6 +70,25 @@ FatherTabWidget *g_pFatherTabWidget = nullptr;
 
 namespace {
 enum { DECODE_CHANNELS = 90 };
+
+// Held across the post of a toast from another thread and taken again before the window reads it:
+// the event loop's own hand-over goes through Qt's mutexes, which the thread sanitizer does not see.
+std::mutex g_toastHandOver;
+
+// Shows `text` as a toast of `window`, from any thread.
+void TellFromAnyThread(FatherTabWidget *window, const QString &text)
+{
+    std::lock_guard<std::mutex> posting(g_toastHandOver);
+    QMetaObject::invokeMethod(
+        window,
+        [window, text] {
+            {
+                std::lock_guard<std::mutex> posted(g_toastHandOver);
+            }
+            emit window->sig_showTipMessage(text, 0);
+        },
+        Qt::QueuedConnection);
+}
 
 // The adapter list of "SDKInfo.xml" goes into the data center's adapter table.
 void ReportSdkInfo(int fac, const char *text)
@@ -221,11 +241,8 @@ FatherTabWidget::FatherTabWidget(QWidget *parent)
     // A store whose file cannot be written is told once as its saves start failing and once as
     // one is written again, from whichever thread saved. The close tells its own failure: no
     // toast is seen once the windows have closed.
-    SetSaveListeners([this](int trouble, const QString &path) {
-        const QString text = SaveTroubleText::Text(trouble, path);
-        QMetaObject::invokeMethod(
-            this, [this, text] { slot_showTipMessage(text, 0); }, Qt::QueuedConnection);
-    });
+    SetSaveListeners(
+        [this](int trouble, const QString &path) { TellFromAnyThread(this, SaveTroubleText::Text(trouble, path)); });
     connect(qApp, &QCoreApplication::aboutToQuit, this, [] { SetSaveListeners(nullptr); });
     connect(qApp, &QCoreApplication::aboutToQuit, this, &FatherTabWidget::SavePreview);
     CStorageIndex::GetInstance();
@@ -235,9 +252,7 @@ FatherTabWidget::FatherTabWidget(QWidget *parent)
     // log that did not open at the login at once.
     CProcessInfoDb *log = CDataCenter::GetInstance()->GetProcessInfoDb();
     log->SetTroubleListener([this, path = log->DatabasePath()](int trouble, int rows, int lost) {
-        const QString text = LogTroubleText::Text(trouble, rows, lost, path);
-        QMetaObject::invokeMethod(
-            this, [this, text] { slot_showTipMessage(text, 0); }, Qt::QueuedConnection);
+        TellFromAnyThread(this, LogTroubleText::Text(trouble, rows, lost, path));
     });
 
     InsertOperateInfo(OperationLogMessage(QStringLiteral("[%1]").arg(CDataCenter::GetInstance()->m_strCurrentUser)
