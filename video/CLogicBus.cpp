@@ -2,6 +2,7 @@
 
 #include "app/CAppContext.h"
 #include "app/ILogicRouter.h"
+#include "video/CChannelGate.h"
 
 CLogicBus::CLogicBus(ILogicSink *sink, QObject *parent)
     : QObject(parent), m_pending([] { return CAppContext::GetInstance()->NextSequence(); }),
@@ -21,6 +22,13 @@ int CLogicBus::Post(Inner_Msg_t *msg)
         return 0;
     if (msg->kind == MSG_KIND_REQUEST)
         AddPendingRequest(msg);
+    if (!CChannelGate::Allows(*msg)) {
+        // Answered as the logic layer answers a failed open, through the pump like its answers:
+        // the poster may hold a window's lock that the answer's handler takes.
+        const Inner_Msg_t refusal = CChannelGate::Refusal(*msg);
+        context->PushGuiMessage(&refusal);
+        return 0;
+    }
     std::lock_guard<std::mutex> lock(m_routerMutex);
     if (m_router)
         m_router->PostGuiMessage(msg);

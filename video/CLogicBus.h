@@ -32,7 +32,8 @@ public:
     CLogicBus &operator=(const CLogicBus &) = delete;
 
     // The caller keeps `msg`; a request gets its sequence number written into it. Without a router
-    // the message goes nowhere. Always 0.
+    // the message goes nowhere. A message that opens a channel the current user has no right on
+    // goes nowhere either: the GUI gets its refusal (CChannelGate) as an answer. Always 0.
     int Post(Inner_Msg_t *msg);
     // Messages for the GUI come through the router's callback from now on.
     void SetRouter(ILogicRouter *router);

@@ -15,8 +15,10 @@
 #include "decode/CDecodeChannelMgr.h"
 #include "engine/CDeviceRef.h"
 #include "model/CPlaybackStore.h"
+#include "model/UserRights.h"
 #include "msg/LogicMsgIds.h"
 #include "msg/PlaybackMsgFields.h"
+#include "video/CChannelGate.h"
 #include "video/CLogicBus.h"
 #include "video/CPlaybackHost.h"
 
@@ -622,6 +624,21 @@ int CPlaybackHandle::OnLogicNotify(const Inner_Msg_t *)
     return 0;
 }
 
+int CPlaybackHandle::RefusedWindow(const Inner_Msg_t &request, const Inner_Msg_t &reply)
+{
+    if (reply.msgId != MSG_PB_START || reply.result != CChannelGate::NoRight)
+        return -1;
+    const int sessionId = int(PbStart::session(request));
+    const int mode = int(PbStart::mode(request));
+    CPlaybackStore *store = CPlaybackStore::GetInstance();
+    if (mode == ModeTime) {
+        TimePlaybackInfo info;
+        return store->GetTimePlayback(sessionId, &info) ? info.windowIndex : -1;
+    }
+    Series_Play_Info_t info;
+    return mode == ModeFile && store->GetFilePlayback(sessionId, &info) ? info.nWndNo : -1;
+}
+
 void CPlaybackHandle::OnStartReply(const Inner_Msg_t &request, const Inner_Msg_t &reply)
 {
     CPlaybackStore *store = CPlaybackStore::GetInstance();
@@ -639,10 +656,12 @@ void CPlaybackHandle::OnStartReply(const Inner_Msg_t &request, const Inner_Msg_t
             store->RemoveFilePlayback(sessionId);
         else
             store->RemoveTimePlayback(sessionId);
-        if (result == BusyResult) {
+        if (result == BusyResult || result == CChannelGate::NoRight) {
             // Refused before anything was written: the file at that path is not this download's.
             if (host)
-                host->FlushDownLoadStatus(sessionId, DownloadRefused, GetOperationErrorText(reply));
+                host->FlushDownLoadStatus(sessionId, DownloadRefused,
+                                          result == BusyResult ? GetOperationErrorText(reply)
+                                                               : CChannelGate::RefusedText(UserRights::PlaybackKind));
             return;
         }
         if (result < 0 && host)

@@ -62,6 +62,9 @@ public:
     bool SetZoomRegion(int window, QPoint p1, QPoint p2);
 
     int OnLogicReply(const Inner_Msg_t *request, const Inner_Msg_t *reply);
+    // The playback window whose start the reply refuses for want of the channel right (read before
+    // the reply is handled, which forgets the session); -1 for any other reply.
+    static int RefusedWindow(const Inner_Msg_t &request, const Inner_Msg_t &reply);
     int OnLogicNotify(const Inner_Msg_t *msg);
     // Play-library thread: a local file played to its end on decode channel `channelIndex`.
     void OnLocalFileEnd(int channelIndex);

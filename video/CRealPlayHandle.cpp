@@ -18,6 +18,7 @@
 #include "msg/LogicMsgIds.h"
 #include "msg/LoginMsgFields.h"
 #include "msg/TalkMsgFields.h"
+#include "video/CChannelGate.h"
 #include "video/CLiveViewHost.h"
 #include "video/CLogicBus.h"
 #include "video/LiveWindowWalk.h"
@@ -226,6 +227,11 @@ void CRealPlayHandle::OpenChannel(int devId, int channel, int stream, int wndId,
     LiveOpen::windowId(open) = wndId;
     LiveOpen::openParam(open) = autoStream;
 
+    if (!CChannelGate::Allows(open)) {
+        // No login for a channel the user may not see: the bus answers the open with its refusal.
+        Post(open);
+        return;
+    }
     if (loginHandle == 0 && state != ConnectionLost) {
         // Login first; the login reply releases the open.
         Inner_Msg_t login = Message(MSG_LOGIN_DEVICE, MSG_KIND_REQUEST);

@@ -147,6 +147,8 @@ private:
     // Notifications (CRealPlayHandleNotify.cpp).
     int OnDeviceDisconnect(const Inner_Msg_t &msg);
     int OnOpenResult(const Inner_Msg_t &msg);
+    // An open the channel gate refused: the window closes and says why.
+    void OnOpenRefused(CPlayWndInfo *wnd, int wndId, int wndKind, int devId, int channel);
     int OnAlarmLink(const Inner_Msg_t &msg);
     int OnStreamClosed(const Inner_Msg_t &msg);
     int OnStreamFlow(const Inner_Msg_t &msg, bool stalled);

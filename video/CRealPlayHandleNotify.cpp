@@ -15,11 +15,13 @@
 #include "model/CAlarmLinkEvent.h"
 #include "model/CDataCenter.h"
 #include "model/CStorageIndex.h"
+#include "model/UserRights.h"
 #include "msg/AlarmMsgFields.h"
 #include "msg/LiveMsgFields.h"
 #include "msg/LogicMsgIds.h"
 #include "msg/LoginMsgFields.h"
 #include "msg/TalkMsgFields.h"
+#include "video/CChannelGate.h"
 #include "video/CLiveViewHost.h"
 #include "video/LiveWindowWalk.h"
 
@@ -157,6 +159,10 @@ int CRealPlayHandle::OnOpenResult(const Inner_Msg_t &msg)
     std::unique_lock<std::mutex> alarmLock(CAppContext::GetInstance()->AlarmWndMutex(), std::defer_lock);
     if (wndKind == KIND_ALARM)
         alarmLock.lock();
+    if (result == CChannelGate::NoRight) {
+        OnOpenRefused(wnd, wndId, wndKind, devId, channel);
+        return 0;
+    }
     if (wnd && !wnd->IsSource(devId, channel)) {
         // The window was given another channel meanwhile: the stream just opened for it goes again.
         if (result == 0) {
@@ -205,6 +211,22 @@ int CRealPlayHandle::OnOpenResult(const Inner_Msg_t &msg)
     host->EnableRefresWnd(wndId, false, type);
     host->SetWndMessage(wndId, type, QString());
     return 0;
+}
+
+void CRealPlayHandle::OnOpenRefused(CPlayWndInfo *wnd, int wndId, int wndKind, int devId, int channel)
+{
+    // A window given another channel meanwhile keeps it; one waiting to open this channel again
+    // (a restored or reconnecting window) waits no more: the right will not come.
+    if (wnd && wnd->m_nMode != 0 && !wnd->IsSource(devId, channel))
+        return;
+    if (wnd)
+        wnd->Reset();
+    CLiveViewHost *host = m_host.load();
+    if (!host)
+        return;
+    const int type = WindowTypeOf(wndKind);
+    host->ResetWnd(wndId, type);
+    host->SetWndMessage(wndId, type, CChannelGate::RefusedText(UserRights::Preview));
 }
 
 int CRealPlayHandle::OnAlarmLink(const Inner_Msg_t &msg)

@@ -5,6 +5,7 @@
 #include "app/CPlayWndInfo.h"
 #include "model/CDataCenter.h"
 #include "model/DEVICE_INFO.h"
+#include "model/UserRights.h"
 #include "msg/InnerMsg.h"
 #include "msg/LiveMsgFields.h"
 #include "msg/LogicMsgIds.h"
@@ -15,6 +16,7 @@
 #include "pages/emap/CThumbnail.h"
 #include "pages/emap/CViewDialog.h"
 #include "platform/ddraw/FrameWindow.h"
+#include "video/CChannelGate.h"
 #include "video/CRealPlayHandle.h"
 #include "widgets/MyMimeData.h"
 
@@ -607,10 +609,13 @@ void CMapView::openview(qint64 index)
     DEVICE_INFO *device = record->m_nPlayState == 0 ? findDevice(index >> 10) : nullptr;
     if (!device)
         return;
+    const int deviceId = static_cast<int>(index >> 10);
+    const int channel = static_cast<int>(index & CMapStore::MAX_CHANNEL); // all nine channel bits
+    // A spot of a channel the user may not see shows why, and opens nothing (nor logs in).
+    const bool allowed = CChannelGate::Allows(deviceId, channel, UserRights::Preview);
+    m_preview->setMessage(allowed ? QString() : CChannelGate::RefusedText(UserRights::Preview));
     record->SetWindow(m_preview, m_preview->videoSurface()->Handle());
-    if (device->loginHandle != 0) {
-        const int deviceId = static_cast<int>(index >> 10);
-        const int channel = static_cast<int>(index & CMapStore::MAX_CHANNEL); // all nine channel bits
+    if (allowed && device->loginHandle != 0) {
         record->ShowLive(deviceId, channel, 1, kEmapWindowKind, 0);
         Inner_Msg_t open;
         open.msgId = MSG_REALPLAY_OPEN;

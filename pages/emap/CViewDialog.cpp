@@ -10,6 +10,7 @@
 #include "platform/ddraw/FrameWindow.h"
 #include "video/CRealPlayHandle.h"
 
+#include <QLabel>
 #include <QMenu>
 #include <QMouseEvent>
 #include <QPainter>
@@ -30,6 +31,12 @@ CViewDialog::CViewDialog(QWidget *parent) : QDialog(parent)
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(m_surface);
+    m_message = new QLabel(this);
+    m_message->setObjectName(QStringLiteral("labMessage"));
+    m_message->setAlignment(Qt::AlignCenter);
+    m_message->setWordWrap(true);
+    m_message->hide();
+    layout->addWidget(m_message);
     // Presses reach the pop-up: drag and the close menu.
     m_surface->setAttribute(Qt::WA_TransparentForMouseEvents);
 }
@@ -72,6 +79,17 @@ void CViewDialog::paintEvent(QPaintEvent *event)
     }
     QPainter painter(this);
     painter.drawImage(rect(), m_frame);
+}
+
+void CViewDialog::setMessage(const QString &text)
+{
+    m_message->setText(text);
+    m_message->setVisible(!text.isEmpty());
+}
+
+QString CViewDialog::message() const
+{
+    return m_message->text();
 }
 
 QMenu *CViewDialog::BuildMenu()

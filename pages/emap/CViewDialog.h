@@ -6,6 +6,7 @@
 
 class CPlayWndInfo;
 class FrameWindow;
+class QLabel;
 class QMenu;
 
 // The map's frameless preview pop-up. The video path draws on its native window, or hands an RGB
@@ -25,6 +26,9 @@ public:
     FrameWindow *videoSurface() const { return m_surface; }
     // The close menu; the caller runs and deletes it.
     QMenu *BuildMenu();
+    // A line under the video saying why it does not play; empty: none.
+    void setMessage(const QString &text);
+    QString message() const;
 
 public slots:
     void slot_Closewindow();
@@ -47,4 +51,5 @@ private:
     int m_popupIndex = -1;
     QImage m_frame;
     FrameWindow *m_surface = nullptr;
+    QLabel *m_message = nullptr;
 };

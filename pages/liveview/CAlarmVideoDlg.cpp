@@ -13,6 +13,7 @@
 #include "msg/LoginMsgFields.h"
 #include "platform/ddraw/FrameWindow.h"
 #include "platform/videownd/CVideoWnd.h"
+#include "video/CChannelGate.h"
 #include "video/CRealPlayHandle.h"
 #include "video/LiveWindowWalk.h"
 
@@ -260,6 +261,11 @@ void CAlarmVideoDlg::OpenAlarmVideo(const AlarmLinkPolicy &policy, int wnd, bool
     LiveOpen::device(open) = int(policy.DevID);
     LiveOpen::snapshot(open) = capture ? 1 : 0;
     LiveOpen::windowId(open) = wnd;
+    if (!CChannelGate::Allows(open)) {
+        // No login for a channel the user may not see: the bus answers the open with its refusal.
+        Post(open);
+        return;
+    }
     if (device->loginHandle != 0) {
         // The stream asked for, so that the same channel in two windows is told apart.
         rec->ShowLive(int(policy.DevID), policy.Channel, stream, WND_KIND_ALARM, policy.stayTime);

@@ -8,6 +8,7 @@
 #include "pages/liveview/CLivePageHost.h"
 #include "pages/liveview/CLiveViewRules.h"
 #include "pages/liveview/CLiveViewWidget.h"
+#include "video/CChannelGate.h"
 #include "video/CRealPlayHandle.h"
 
 bool CLiveWindowRestore::Restore(int page, const QList<ViewWndRecord> &windows, int limit, const QString &message)
@@ -21,8 +22,15 @@ bool CLiveWindowRestore::Restore(int page, const QList<ViewWndRecord> &windows, 
         if (limit >= 0 && walked++ >= limit)
             break;
         if (!UserRights::HasChannelRight(context->m_mapChannelRights, w.DevID + QLatin1Char(':') + w.ChannelNo,
-                                         UserRights::Preview))
+                                         UserRights::Preview)) {
+            // The walk ends here; the window of the refused channel says why it stays closed.
+            bool read = false;
+            const int index = w.WndNo.toInt(&read);
+            if (host && read && context->GetPreviewWnd(page, index))
+                host->SetWndMessage(CLiveViewRules::WindowId(page, index), 0,
+                                    CChannelGate::RefusedText(UserRights::Preview));
             break;
+        }
         if (w.PlayStatus.isEmpty() || w.WndNo.isEmpty() || w.DevID.isEmpty() || w.ChannelNo.isEmpty()
             || w.RealPlayType.isEmpty() || w.PlayStatus.toInt() != 1)
             continue;

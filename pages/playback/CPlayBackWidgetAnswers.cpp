@@ -12,10 +12,12 @@
 #include "engine/CPlaybackSession.h"
 #include "model/CPlaybackStore.h"
 #include "model/TimePlaybackInfo.h"
+#include "model/UserRights.h"
 #include "msg/LogicMsgIds.h"
 #include "msg/PlaybackMsgFields.h"
 #include "pages/playback/CPlaybackPageRules.h"
 #include "platform/videownd/CVideoWnd.h"
+#include "video/CChannelGate.h"
 #include "video/CPlaybackHandle.h"
 
 #include <QDateTime>
@@ -44,7 +46,11 @@ int CPlayBackWidget::OnLogicMsgAck(const Inner_Msg_t &request, const Inner_Msg_t
     case MSG_PB_START:
     case MSG_PB_STOP: {
         Lock lock(m_wndMutex);
+        const int refused = CPlaybackHandle::RefusedWindow(request, reply);
         CPlaybackHandle::GetInstance()->OnLogicReply(&request, &reply);
+        // The window stays closed and says why.
+        if (refused >= 0 && refused < CPlaybackHandle::Windows)
+            emit sig_SetWndMessage(refused, CChannelGate::RefusedText(UserRights::PlaybackKind));
         break;
     }
     case MSG_PB_SEEK: {

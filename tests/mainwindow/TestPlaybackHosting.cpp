@@ -92,6 +92,7 @@ private slots:
         QVERIFY(PrepareDataDir(1));
         QCOMPARE(XMLDeviceInfo::CreateDefaultFile(WindowDataDir()), int(XMLDeviceInfo::OK));
         LogIn(QStringLiteral("operator"));
+        CAppContext::GetInstance()->m_mapChannelRights = UserRights::AdminChannelMap();
     }
 
     void pageIsHostedByTheWindow()

@@ -8,7 +8,9 @@
 #include <mutex>
 #include <vector>
 
+#include "app/CAppContext.h"
 #include "app/ILogicRouter.h"
+#include "model/UserRights.h"
 #include "video/CLogicBus.h"
 #include "video/ILogicSink.h"
 
@@ -89,11 +91,19 @@ public:
     void AlarmLog(const Inner_Msg_t &) override {}
 };
 
-// A bus with a recording router, which the bus lets go before either goes.
+// A bus with a recording router, which the bus lets go before either goes. The program's bus serves
+// a logged-in user, whose channel rights it checks: unless the test logged someone in, the rig's
+// user is the built-in administrator.
 class RecordingBus
 {
 public:
-    RecordingBus() { bus.SetRouter(&router); }
+    RecordingBus()
+    {
+        CAppContext *context = CAppContext::GetInstance();
+        if (context->m_strUserName.isEmpty() && context->m_mapChannelRights.isEmpty())
+            context->m_mapChannelRights = UserRights::AdminChannelMap();
+        bus.SetRouter(&router);
+    }
     ~RecordingBus() { bus.TakeRouter(); }
     RecordingBus(const RecordingBus &) = delete;
     RecordingBus &operator=(const RecordingBus &) = delete;

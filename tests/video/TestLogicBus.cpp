@@ -5,7 +5,11 @@
 
 #include "app/CAppContext.h"
 #include "app/ILogicRouter.h"
+#include "model/CPlaybackStore.h"
+#include "msg/LiveMsgFields.h"
 #include "msg/LogicMsgIds.h"
+#include "msg/PlaybackMsgFields.h"
+#include "video/CChannelGate.h"
 #include "video/CConfigureHandle.h"
 #include "video/CLiveViewHost.h"
 #include "video/CLogicBus.h"
@@ -185,6 +189,120 @@ private slots:
         QCOMPARE(bus.TakePendingRequest(request.seq, &out), -1);
         QCOMPARE(out.msgId, 99);
         bus.TakeRouter();
+    }
+
+    // Every message that opens a channel passes the channel gate on the bus: a channel the user has
+    // no right on reaches no router, and the GUI gets the answer of a failed open with "no right"
+    // through the pump; other channels, and messages that open none, go on.
+    void theBusRefusesChannelsOutsideTheUsersRights_data()
+    {
+        QTest::addColumn<int>("msgId");
+        QTest::addColumn<int>("mode"); // a playback start's; -1 for a live open
+        QTest::addColumn<int>("windowKind");
+        QTest::addColumn<int>("channel");
+        QTest::addColumn<bool>("passes");
+        // The user may see channel 0 of device 7, and play back channel 1.
+        const QList<QPair<int, const char *>> kinds = {
+            {CRealPlayHandle::KIND_LIVE, "live"},         {CRealPlayHandle::KIND_ALARM, "alarm"},
+            {CRealPlayHandle::KIND_TOUR, "tour"},         {CRealPlayHandle::KIND_PREVIEW, "configuration preview"},
+            {CRealPlayHandle::KIND_EMAP, "e-map pop-up"},
+        };
+        for (const auto &kind : kinds) {
+            QTest::addRow("%s open, seen", kind.second) << int(MSG_REALPLAY_OPEN) << -1 << kind.first << 0 << true;
+            QTest::addRow("%s open, played back only", kind.second)
+                << int(MSG_REALPLAY_OPEN) << -1 << kind.first << 1 << false;
+        }
+        const QList<QPair<int, const char *>> modes = {
+            {0, "file playback"}, {1, "time playback"}, {2, "file download"}, {3, "time download"}};
+        for (const auto &mode : modes) {
+            QTest::addRow("%s, played back", mode.second) << int(MSG_PB_START) << mode.first << 0 << 1 << true;
+            QTest::addRow("%s, seen only", mode.second) << int(MSG_PB_START) << mode.first << 0 << 0 << false;
+        }
+        QTest::addRow("a close opens nothing") << int(MSG_REALPLAY_CLOSE) << -1 << 1 << 3 << true;
+    }
+    void theBusRefusesChannelsOutsideTheUsersRights()
+    {
+        QFETCH(int, msgId);
+        QFETCH(int, mode);
+        QFETCH(int, windowKind);
+        QFETCH(int, channel);
+        QFETCH(bool, passes);
+        CAppContext *context = CAppContext::GetInstance();
+        const QMap<QString, QString> saved = context->m_mapChannelRights;
+        context->m_mapChannelRights = {{QStringLiteral("7:0"), QStringLiteral("1")},
+                                       {QStringLiteral("7:1"), QStringLiteral("2")}};
+        CountingSink sink;
+        CLogicBus bus(&sink);
+        RecordingRouter router;
+        bus.SetRouter(&router);
+        std::mutex mutex;
+        QList<Inner_Msg_t> answers;
+        LogicMsgRoutes routes;
+        routes.liveNotify = [&](const Inner_Msg_t &msg) {
+            std::lock_guard<std::mutex> lock(mutex);
+            answers << msg;
+        };
+        routes.playbackReply = [&](const Inner_Msg_t &request, const Inner_Msg_t &reply) {
+            std::lock_guard<std::mutex> lock(mutex);
+            answers << request << reply;
+        };
+        bus.SetRoutes(routes);
+        bus.StartPump();
+
+        Inner_Msg_t msg;
+        msg.msgId = msgId;
+        const int session = 4242;
+        if (msgId == MSG_PB_START) {
+            msg.kind = MSG_KIND_REQUEST;
+            PbStart::session(msg) = session;
+            PbStart::mode(msg) = mode;
+            if (mode == 0 || mode == 2) {
+                Series_Play_Info_t info;
+                info.lDevID = 7;
+                info.nChannel = channel;
+                CPlaybackStore::GetInstance()->SetFilePlayback(session, &info);
+            } else {
+                TimePlaybackInfo info;
+                info.deviceId = 7;
+                info.channel = channel;
+                CPlaybackStore::GetInstance()->SetTimePlayback(session, &info);
+            }
+        } else {
+            msg.kind = msgId == MSG_REALPLAY_OPEN ? MSG_KIND_NOTIFY : MSG_KIND_REQUEST;
+            LiveOpen::device(msg) = 7;
+            LiveOpen::channel(msg) = channel;
+            LiveOpen::windowKind(msg) = windowKind;
+            LiveOpen::windowId(msg) = 3;
+        }
+        bus.Post(&msg);
+        QCOMPARE(int(router.Posted().size()), passes ? 1 : 0);
+        if (!passes) {
+            QTRY_COMPARE_WITH_TIMEOUT(
+                [&] {
+                    std::lock_guard<std::mutex> lock(mutex);
+                    return answers.size();
+                }(),
+                msgId == MSG_PB_START ? 2 : 1, 60000);
+            std::lock_guard<std::mutex> lock(mutex);
+            if (msgId == MSG_PB_START) {
+                // The reply finds its request, which names the session and so the window or the line.
+                QCOMPARE(int(PbStart::session(answers[0])), session);
+                QCOMPARE(answers[1].result, int(CChannelGate::NoRight));
+            } else {
+                const Inner_Msg_t &refusal = answers[0];
+                QCOMPARE(refusal.msgId, int(MSG_NTF_OPEN_RESULT));
+                QCOMPARE(int(OpenResultNotify::result(refusal)), int(CChannelGate::NoRight));
+                QCOMPARE(int(OpenResultNotify::device(refusal)), 7);
+                QCOMPARE(int(OpenResultNotify::channel(refusal)), channel);
+                QCOMPARE(int(OpenResultNotify::windowKind(refusal)), windowKind);
+                QCOMPARE(int(OpenResultNotify::windowId(refusal)), 3);
+            }
+        }
+        bus.StopPump();
+        bus.TakeRouter();
+        CPlaybackStore::GetInstance()->RemoveFilePlayback(session);
+        CPlaybackStore::GetInstance()->RemoveTimePlayback(session);
+        context->m_mapChannelRights = saved;
     }
 
     // The controllers post through the bus they are given, not through the window that hosts them.

@@ -10,6 +10,7 @@
 #include "app/CPlayWndInfo.h"
 #include "model/CAlarmLinkEvent.h"
 #include "model/CDataCenter.h"
+#include "model/UserRights.h"
 #include "msg/LiveMsgFields.h"
 #include "msg/LogicMsgIds.h"
 #include "pages/PageDevices.h"
@@ -89,6 +90,8 @@ private slots:
         for (int i = 0; i < 13; ++i)
             context->m_strAlarmSound[i] = QStringLiteral("/sounds/%1.wav").arg(i);
         context->m_bPopDialog = true;
+        // The built-in administrator: every linked channel may be seen.
+        context->m_mapChannelRights = UserRights::AdminChannelMap();
         m_dlg = new CAlarmVideoDlg;
         m_dlg->StopTimer(); // ticks come from the tests
         m_dlg->SetPoster([this](Inner_Msg_t *m) {
