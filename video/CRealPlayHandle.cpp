@@ -12,6 +12,7 @@
 #include "engine/CDeviceRef.h"
 #include "model/CDataCenter.h"
 #include "model/CStorageIndex.h"
+#include "model/UserRights.h"
 #include "msg/AlarmMsgFields.h"
 #include "msg/ConfigureMsgFields.h"
 #include "msg/LiveMsgFields.h"
@@ -198,6 +199,7 @@ void CRealPlayHandle::OpenChannel(int devId, int channel, int stream, int wndId,
     CPlayWndInfo *wnd = WindowRecord(wndKind, wndId);
     if (!wnd)
         return;
+    MarkRefused(WindowTypeOf(wndKind), wndId, false);
     // The window's newest channel wins over one still waiting for its login.
     DropParkedOpens(wnd, 0);
     if (wnd->m_nMode == 1)
@@ -702,13 +704,13 @@ void CRealPlayHandle::OnCloseWindowReply(const Inner_Msg_t &request)
         ShowChannelIdle(devId, channel);
     const int kind = int(LiveClose::windowKind(request));
     const int wndId = int(LiveClose::windowId(request));
-    if (kind == KIND_ALARM) {
-        if (WindowRecord(KIND_ALARM, wndId))
-            host->ResetWnd(wndId, TYPE_ALARM);
-    } else if (kind != KIND_PREVIEW && kind != KIND_EMAP) {
-        if (WindowRecord(KIND_LIVE, wndId))
-            host->ResetWnd(wndId, TYPE_LIVE);
-    }
+    const int type = kind == KIND_ALARM ? TYPE_ALARM : TYPE_LIVE;
+    if (kind == KIND_PREVIEW || kind == KIND_EMAP || !WindowRecord(type == TYPE_ALARM ? KIND_ALARM : KIND_LIVE, wndId))
+        return;
+    host->ResetWnd(wndId, type);
+    // A refusal that came while the window's close was on its way stays said.
+    if (IsRefused(type, wndId))
+        host->SetWndMessage(wndId, type, CChannelGate::RefusedText(UserRights::Preview));
 }
 
 void CRealPlayHandle::OnCloseDeviceReply(const Inner_Msg_t &request, const Inner_Msg_t &reply)

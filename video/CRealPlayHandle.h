@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <map>
 #include <mutex>
+#include <set>
+#include <utility>
 
 #include "core/CSeqCounter.h"
 #include "msg/InnerMsg.h"
@@ -147,8 +149,10 @@ private:
     // Notifications (CRealPlayHandleNotify.cpp).
     int OnDeviceDisconnect(const Inner_Msg_t &msg);
     int OnOpenResult(const Inner_Msg_t &msg);
-    // An open the channel gate refused: the window closes and says why.
+    // An open the channel gate refused: the window closes and says why, until another open for it.
     void OnOpenRefused(CPlayWndInfo *wnd, int wndId, int wndKind, int devId, int channel);
+    void MarkRefused(int type, int wndId, bool refused);
+    bool IsRefused(int type, int wndId);
     int OnAlarmLink(const Inner_Msg_t &msg);
     int OnStreamClosed(const Inner_Msg_t &msg);
     int OnStreamFlow(const Inner_Msg_t &msg, bool stalled);
@@ -171,5 +175,8 @@ private:
     std::atomic<CLogicBus *> m_bus{nullptr};
     std::map<int32_t, Inner_Msg_t> m_parkedMap;
     std::mutex m_parkedMutex; // held only to store or take one message
+    // Windows (type, id) that say their channel was refused; the GUI and the tour thread mark them.
+    std::set<std::pair<int, int>> m_refusedWindows;
+    std::mutex m_refusedMutex;
     CSeqCounter m_parkCounter;
 };

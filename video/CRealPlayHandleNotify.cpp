@@ -163,6 +163,7 @@ int CRealPlayHandle::OnOpenResult(const Inner_Msg_t &msg)
         OnOpenRefused(wnd, wndId, wndKind, devId, channel);
         return 0;
     }
+    MarkRefused(WindowTypeOf(wndKind), wndId, false);
     if (wnd && !wnd->IsSource(devId, channel)) {
         // The window was given another channel meanwhile: the stream just opened for it goes again.
         if (result == 0) {
@@ -221,12 +222,28 @@ void CRealPlayHandle::OnOpenRefused(CPlayWndInfo *wnd, int wndId, int wndKind, i
         return;
     if (wnd)
         wnd->Reset();
+    const int type = WindowTypeOf(wndKind);
+    MarkRefused(type, wndId, true);
     CLiveViewHost *host = m_host.load();
     if (!host)
         return;
-    const int type = WindowTypeOf(wndKind);
     host->ResetWnd(wndId, type);
     host->SetWndMessage(wndId, type, CChannelGate::RefusedText(UserRights::Preview));
+}
+
+void CRealPlayHandle::MarkRefused(int type, int wndId, bool refused)
+{
+    std::lock_guard<std::mutex> lock(m_refusedMutex);
+    if (refused)
+        m_refusedWindows.insert({type, wndId});
+    else
+        m_refusedWindows.erase({type, wndId});
+}
+
+bool CRealPlayHandle::IsRefused(int type, int wndId)
+{
+    std::lock_guard<std::mutex> lock(m_refusedMutex);
+    return m_refusedWindows.count({type, wndId}) != 0;
 }
 
 int CRealPlayHandle::OnAlarmLink(const Inner_Msg_t &msg)
