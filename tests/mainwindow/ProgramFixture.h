@@ -65,6 +65,11 @@ inline std::unique_ptr<FatherTabWidget> OpenMainWindow(bool lastPages = false)
     return window;
 }
 
+inline bool DeviceLoggedIn(int deviceId)
+{
+    return CDataCenter::GetInstance()->GetDeviceLoginState(deviceId) == 2;
+}
+
 // The whole start: simulator, data folder (in skin 1 or 2), login, main window. Null when a step failed.
 inline std::unique_ptr<FatherTabWidget> Start(DevsimTestProcess &sim, const QStringList &devices, int skin = 1)
 {
