@@ -3,6 +3,8 @@
 // the set-up and lists the simulator's devices in "data.xml", the operator logs in with the demo
 // password and the main window opens as the program opens it, on its start page.
 
+#include "engine/CDevTalkMdl.h"
+#include "engine/CLogicMdl.h"
 #include "mainwindow/CGuiCenter.h"
 #include "mainwindow/DemoInstallation.h"
 #include "pages/liveview/COrgTreeItem.h"
@@ -68,6 +70,13 @@ inline std::unique_ptr<FatherTabWidget> OpenMainWindow(bool lastPages = false)
 inline bool DeviceLoggedIn(int deviceId)
 {
     return CDataCenter::GetInstance()->GetDeviceLoginState(deviceId) == 2;
+}
+
+// The device the talk module holds a talk with; 0 when none.
+inline int TalkingDevice()
+{
+    auto *router = dynamic_cast<CLogicMdl *>(CAppContext::GetInstance()->GetLogicMdl());
+    return router && router->DevTalkMdl() ? router->DevTalkMdl()->TalkingDevice() : -1;
 }
 
 // The whole start: simulator, data folder (in skin 1 or 2), login, main window. Null when a step failed.

@@ -1,6 +1,7 @@
 // What each adapter reports of its device, in the program as its start builds it, on the device
 // simulator with one device of every family, each with two alarm inputs: logged in from the live
-// page's tree, each keeps the alarm inputs the device has.
+// page's tree, each keeps the alarm inputs the device has, and its menu offers a talk only where a
+// talk starts.
 #include <QtTest>
 
 #include "engine/CDeviceRef.h"
@@ -44,12 +45,13 @@ class TestProgramAdapterFacts : public QObject
     {
         return ChooseInTreeMenu(m_tree->Devicetree(), deviceItem(name), action, &m_lastMenu);
     }
-    // A row for each family's device.
+    // A row for each family's device, and whether a talk with it starts.
     static void families_data()
     {
         QTest::addColumn<QString>("name");
+        QTest::addColumn<bool>("talks");
         for (const Family &f : kFamilies)
-            QTest::newRow(f.family) << QString::fromLatin1(f.name);
+            QTest::newRow(f.family) << QString::fromLatin1(f.name) << (QLatin1String(f.family) == "Ferrund");
     }
 
 private slots:
@@ -89,6 +91,29 @@ private slots:
     {
         QFETCH(QString, name);
         QCOMPARE(CDeviceRef(deviceId(name))->AlarmChannel, 2);
+    }
+
+    // The menu offers a talk where one starts, and nowhere else: a talk with a device that gave
+    // no talk format would always be refused.
+    void talkOfferedOnlyWhereItStarts_data() { families_data(); }
+    void talkOfferedOnlyWhereItStarts()
+    {
+        QFETCH(QString, name);
+        QFETCH(bool, talks);
+        const QString startTalk = CDeviceTreeMenu::Text(CDeviceTreeMenu::Talk, false);
+        const QString chosen = chooseInMenu(name, CDeviceTreeMenu::Talk);
+        QVERIFY2(m_lastMenu.contains(CDeviceTreeMenu::Text(CDeviceTreeMenu::Logout, false)),
+                 qPrintable(m_lastMenu.join(QLatin1Char('|'))));
+        if (!talks) {
+            QVERIFY2(chosen.isEmpty(), qPrintable(m_lastMenu.join(QLatin1Char('|'))));
+            return;
+        }
+        QCOMPARE(chosen, startTalk);
+        const int id = deviceId(name);
+        QTRY_COMPARE_WITH_TIMEOUT(TalkingDevice(), id, kWait);
+        QCOMPARE(CAppContext::GetInstance()->m_nTalkDevice, id);
+        QCOMPARE(chooseInMenu(name, CDeviceTreeMenu::Talk), CDeviceTreeMenu::Text(CDeviceTreeMenu::Talk, true));
+        QTRY_COMPARE_WITH_TIMEOUT(TalkingDevice(), 0, kWait);
     }
 };
 
