@@ -281,9 +281,14 @@ private slots:
         tree.writeSound();
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert("QT_QPA_PLATFORM", "offscreen");
-        env.insert("KORVEL_EXIT_AFTER_START", "1");
-        if (switchUser)
-            env.insert("KORVEL_SWITCH_USER_AFTER_START", "1");
+        if (switchUser) {
+            // The test's plug-in chooses Switch User once the main window shows and answers OK; the
+            // next copy's login it closes.
+            env.insert("QT_PLUGIN_PATH", KORVEL_TEST_QT_PLUGINS);
+            env.insert("QT_QPA_GENERIC_PLUGINS", "korvelswitchuser");
+        } else {
+            env.insert("KORVEL_EXIT_AFTER_START", "1");
+        }
         const ScriptRun run = RunScript(QStringLiteral("run-program.sh"), {tree.program()}, env, kWait);
         QVERIFY2(run.exitCode == 0, run.err.constData());
         // Every copy has ended, each having logged its start.
