@@ -5,44 +5,19 @@
 #include "app/StartHeapPolicy.h"
 #include "core/CAppLogger.h"
 #include "engine/CLogicMdl.h"
-#include "mainwindow/CMainWindowMenu.h"
 #include "mainwindow/FatherTabWidget.h"
 #include "model/XMLViewInfo.h"
 #include "pages/users/StartupLogin.h"
 #include "platform/os/OsCrashHandler.h"
 #include "platform/os/OsHeapArenas.h"
 
-#include <QAbstractButton>
 #include <QApplication>
 #include <QDir>
 #include <QFileInfo>
 #include <QLabel>
-#include <QMenu>
 #include <QScreen>
 #include <QTextCodec>
 #include <QTimer>
-
-namespace {
-
-// For tests of the whole program: the operator chooses Switch User in the main menu and answers its
-// question with OK.
-void SwitchUserAnsweringOk(FatherTabWidget &window)
-{
-    QTimer answer;
-    QObject::connect(&answer, &QTimer::timeout, [] {
-        if (QWidget *dialog = QApplication::activeModalWidget())
-            if (auto *ok = dialog->findChild<QAbstractButton *>(QStringLiteral("btnOk")))
-                ok->click();
-    });
-    answer.start(50);
-    QMenu *menu = window.findChild<CMainWindowMenu *>()->BuildMainMenu();
-    for (QAction *action : menu->actions())
-        if (action->objectName() == QLatin1String("Main.Switch User"))
-            action->trigger();
-    delete menu;
-}
-
-} // namespace
 
 int main(int argc, char *argv[])
 {
@@ -124,9 +99,7 @@ int main(int argc, char *argv[])
     closeDialogs.stop();
     window.show();
     heap.End();
-    if (qEnvironmentVariableIntValue("KORVEL_SWITCH_USER_AFTER_START") == 1)
-        QTimer::singleShot(0, &window, [&window] { SwitchUserAnsweringOk(window); });
-    else if (exitAfterStart)
+    if (exitAfterStart)
         QTimer::singleShot(0, &window, [&window] { window.on_closeBtn_clicked(true, false); });
     return app.exec();
 }

@@ -90,14 +90,14 @@ void CLockDialog::slo_btnOk_click()
 {
     const CInitLanguage *language = CInitLanguage::GetInstance();
     const QString typed = m_form.linePassword->text();
-    if (typed.isEmpty()) {
-        m_form.labError->setText(language->translate(QStringLiteral("Main.Please input password!")));
-        return;
-    }
-    if (PasswordMatches(CAppContext::GetInstance()->m_strUserName, typed)) {
+    if (!typed.isEmpty() && PasswordMatches(CAppContext::GetInstance()->m_strUserName, typed)) {
         m_unlocked = true;
         close();
         return;
     }
-    m_form.labError->setText(language->translate(QStringLiteral("Main.Invalid Password!")));
+    m_form.labError->setText(language->translate(typed.isEmpty() ? QStringLiteral("Main.Please input password!")
+                                                                 : QStringLiteral("Main.Invalid Password!")));
+    // The next try is typed at once: into the field, over the refused text.
+    m_form.linePassword->setFocus(Qt::OtherFocusReason);
+    m_form.linePassword->selectAll();
 }

@@ -8,7 +8,8 @@ class QPushButton;
 
 // Locks the program until the logged-in user types their own password again. No close button,
 // Escape and closes are ignored; it closes itself only on the right password. Wrong ones are not
-// logged and not limited. GUI thread only.
+// logged and not limited; after one the focus is back in the field, its text selected for the next
+// try. GUI thread only.
 class CLockDialog : public CTitleDialog
 {
     Q_OBJECT

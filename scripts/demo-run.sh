@@ -5,19 +5,27 @@
 # Usage: demo-run.sh <tree> [arguments of the program]
 # Ends with 0 when the program ended normally, 1 when the simulator could not start, else with the
 # program's failing status.
+# Ends with 1 at once, before it writes anything, while another demo runs on the tree.
 set -euo pipefail
 SCRIPTS=$(cd "$(dirname "$0")" && pwd)
 TREE=$1
 shift
+# One demo a tree: the running one holds the lock until it ends, and a second one leaves its data
+# folder and its simulator's log alone. The program and the simulator do not inherit the lock.
+exec 9>>"$TREE/demo.lock"
+if ! flock -n 9; then
+  echo "demo: a demo already runs on $TREE; end it (close its program) and run the demo again." >&2
+  exit 1
+fi
 DEMO_PASSWORD=${DEMO_PASSWORD:-Demo#2026}
-"$TREE/bin/demo_datadir" "$TREE/demo/catalogue.xml" "$DEMO_PASSWORD"
+"$TREE/bin/demo_datadir" "$TREE/demo/catalogue.xml" "$DEMO_PASSWORD" 9>&-
 
 # The program starts only once the simulator listens on every port of its catalogue: otherwise it
 # would talk to whatever program holds them. The simulator says "devsim ready" when it listens, and
 # exits naming the port it could not take.
 SIM_LOG=${SIM_LOG:-$(dirname "$TREE")/devsim.log}
 SIM_WAIT=${SIM_WAIT:-60}
-"$TREE/bin/devsim" --catalogue "$TREE/demo/catalogue.xml" --exit-with-parent >"$SIM_LOG" 2>&1 &
+"$TREE/bin/devsim" --catalogue "$TREE/demo/catalogue.xml" --exit-with-parent >"$SIM_LOG" 2>&1 9>&- &
 SIM_PID=$!
 trap 'kill "$SIM_PID" 2>/dev/null || true' EXIT
 deadline=$((SECONDS + SIM_WAIT))
@@ -44,10 +52,13 @@ if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then
   run=(xvfb-run -a "${run[@]}")
 fi
 status=0
-"${run[@]}" || status=$?
-# The simulator stops on SIGTERM; should it hang, it is killed after 10 s.
+"${run[@]}" 9>&- || status=$?
+# The simulator stops on SIGTERM; should it hang, it is killed after 10 s. The timer holds none of
+# the demo's output, so a pipe the demo writes into ends with the demo.
 kill "$SIM_PID" 2>/dev/null || true
-(sleep 10 && kill -KILL "$SIM_PID" 2>/dev/null) &
-wait "$SIM_PID" 2>/dev/null || true
-kill $! 2>/dev/null || true
+sleep 10 </dev/null >/dev/null 2>&1 9>&- &
+timer=$!
+wait -n "$SIM_PID" "$timer" 2>/dev/null || true
+kill -KILL "$SIM_PID" "$timer" 2>/dev/null || true
+wait "$SIM_PID" "$timer" 2>/dev/null || true
 exit "$status"

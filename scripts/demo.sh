@@ -5,8 +5,14 @@
 # the start page, double-click a camera and its live video shows.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-bash scripts/install-deps.sh
 BUILD=${BUILD_DIR:-build/release}
+# A demo that runs on the tree is found before anything is installed or built (scripts/demo-run.sh
+# holds its lock until it ends, and checks again).
+if [ -e "$BUILD/tree/demo.lock" ] && ! flock -n "$BUILD/tree/demo.lock" true; then
+  echo "demo: a demo already runs on $BUILD/tree; end it (close its program) and run the demo again." >&2
+  exit 1
+fi
+bash scripts/install-deps.sh
 # The tree alone (target korvel_tree): the tests and benchmarks are scripts/test.sh's. Each library's
 # files are compiled in batches, which a tree built once gains from.
 cmake -S . -B "$BUILD" -G Ninja -DCMAKE_BUILD_TYPE=Release -DKORVEL_UNITY=ON

@@ -33,8 +33,10 @@ void CSearchEdit::resizeEvent(QResizeEvent *event)
 
 void CSearchEdit::keyPressEvent(QKeyEvent *event)
 {
+    // Return filters as typing does (the exact-name search stays on the button), and stays in the
+    // line: it never reaches a dialog's default button.
     if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
-        button_click();
+        slo_lineSearchChange(text());
         event->accept();
         return;
     }

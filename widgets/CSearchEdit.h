@@ -8,8 +8,8 @@ class QTreeWidget;
 class QTreeWidgetItem;
 
 // The search line above the program's trees. Typing shows the items whose text contains the line
-// (case-sensitive) with their ancestors and subtrees; the button shows the items whose text equals
-// it, and so does Return in the line (which never reaches a dialog's default button). The button
+// (case-sensitive) with their ancestors and subtrees, and so does Return in the line (which never
+// reaches a dialog's default button); the button shows the items whose text equals it. The button
 // is a sibling laid over the line's right end (owned by the common parent). GUI thread only.
 class CSearchEdit : public QLineEdit
 {
@@ -19,6 +19,7 @@ public:
     ~CSearchEdit() override;
 
     void setTreeWidget(QTreeWidget *tree) { m_tree = tree; }
+    QTreeWidget *treeWidget() const { return m_tree; }
     // Run before each search: a tree that makes its items late makes them all first.
     void setBeforeSearch(std::function<void()> before) { m_beforeSearch = std::move(before); }
     QPushButton *searchButton() const { return m_button; }

@@ -122,7 +122,8 @@ int CPelmarkSdk::LoginDevice(const char *address, int port, const char *user, co
     }
     if (info) {
         info->nChannelCount = 1;
-        info->nAlarmInCount = 1;
+        // As the device reports them (the program bounds the count).
+        info->nAlarmInCount = device.alarmInCount;
         info->nLoginInfo08 = 1;
         info->nLoginInfo12 = 1;
         info->nDevType = 2; // IPC

@@ -46,8 +46,8 @@ int CTamselManager::LoginDevice(const char *address, int port, const char *user,
     YNC_SetConnectTimeout(session, 5);
     YNC_SetWholeFrames(session, 1);
     if (info) {
+        // The stream service reports no alarm inputs: the device record's count stays.
         info->nChannelCount = 1;
-        info->nAlarmInCount = 1;
         info->nLoginInfo08 = 1;
         info->nLoginInfo12 = 1;
         info->nDevType = 2;

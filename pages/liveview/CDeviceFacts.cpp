@@ -1,6 +1,7 @@
 #include "pages/liveview/CDeviceFacts.h"
 
 #include "engine/CDeviceRef.h"
+#include "model/CDataCenter.h"
 #include "video/LiveWindowWalk.h"
 
 bool CDeviceFacts::Read(int deviceId)
@@ -26,6 +27,10 @@ bool CDeviceFacts::Read(int deviceId)
         statusCode = device->LoginInfo36;
         treeItem = device->treeItem;
     }
+    // A talk starts only with a format from the device's talk-audio table; any entry serves (a type
+    // the table lacks takes its first entry).
+    VG_TALK_PARAM format = {};
+    talkFormat = talkChannels > 0 && CDataCenter::GetInstance()->FindTalkAudioFormat(deviceId, 0, &format) == 0;
     return true;
 }
 

@@ -29,6 +29,7 @@ public:
     int extraChannels = 0;
     int alarmOutputs = 0;
     int talkChannels = 0;
+    bool talkFormat = false; // the device gave a talk-audio format at its login
     int loginHandle = 0;
     int stateCode = 0;
     int loginFlag = 0;

@@ -61,7 +61,8 @@ QList<int> CDeviceTreeMenu::LoggedInEntries(const Input &input)
     }
     if (d.fac == 10)
         out << SyncTime;
-    if (d.talkChannels > 0 && statusOk)
+    // Offered only where a talk can start: without a format the talk is always refused.
+    if (d.talkChannels > 0 && d.talkFormat && statusOk)
         out << Talk;
     if (d.fac != 6 && d.fac != 7 && !d.IsCamera())
         out << RefreshNames;

@@ -65,10 +65,10 @@ private slots:
     {
         const int id = m_fx->AddDevice(kFac, "127.0.0.1", Port(0), "admin", "secret");
         QCOMPARE(m_fx->RequestLogin(id), 0);
-        // The adapter reports one channel, one alarm input and an IPC in its result block.
+        // The adapter reports one channel, the device's two alarm inputs and an IPC in its result block.
         const DEVICE_INFO d = LoginFixture::Device(id);
         QCOMPARE(d.TotalChannel, 1);
-        QCOMPARE(d.AlarmChannel, 1);
+        QCOMPARE(d.AlarmChannel, 2);
         QCOMPARE(d.LoginInfo08, 1);
         QCOMPARE(d.LoginInfo12, 1);
         QCOMPARE(d.DevType, 2);

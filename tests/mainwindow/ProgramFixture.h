@@ -3,6 +3,8 @@
 // the set-up and lists the simulator's devices in "data.xml", the operator logs in with the demo
 // password and the main window opens as the program opens it, on its start page.
 
+#include "engine/CDevTalkMdl.h"
+#include "engine/CLogicMdl.h"
 #include "mainwindow/CGuiCenter.h"
 #include "mainwindow/DemoInstallation.h"
 #include "pages/liveview/COrgTreeItem.h"
@@ -13,6 +15,7 @@
 #include "widgets/CDeviceTreeWidget.h"
 
 #include <QAbstractButton>
+#include <QTabBar>
 #include <QtTest>
 #include <memory>
 
@@ -49,15 +52,31 @@ inline QString Device(const QString &name, const QString &family, const QString 
         .arg(channels);
 }
 
-// The main window as the program opens it, on its start page.
-inline std::unique_ptr<FatherTabWidget> OpenMainWindow()
+// The main window as the program opens it, on its start page, or with `lastPages` on the pages of
+// "LastPage.xml" (the restore then logs every device in).
+inline std::unique_ptr<FatherTabWidget> OpenMainWindow(bool lastPages = false)
 {
     std::unique_ptr<FatherTabWidget> window(new FatherTabWidget);
     window->setWindowTitle(QStringLiteral("Korvel VMS"));
     window->resize(1024, 768);
-    window->AddNewTab();
+    if (lastPages)
+        window->RestoreLastPage();
+    else
+        window->AddNewTab();
     window->show();
     return window;
+}
+
+inline bool DeviceLoggedIn(int deviceId)
+{
+    return CDataCenter::GetInstance()->GetDeviceLoginState(deviceId) == 2;
+}
+
+// The device the talk module holds a talk with; 0 when none.
+inline int TalkingDevice()
+{
+    auto *router = dynamic_cast<CLogicMdl *>(CAppContext::GetInstance()->GetLogicMdl());
+    return router && router->DevTalkMdl() ? router->DevTalkMdl()->TalkingDevice() : -1;
 }
 
 // The whole start: simulator, data folder (in skin 1 or 2), login, main window. Null when a step failed.
@@ -97,6 +116,17 @@ inline QWidget *PageOf(FatherTabWidget &window, tab_type type, const QString &ti
     if (auto *button = window.currentWidget()->findChild<QAbstractButton *>(tile))
         button->click();
     return CGuiCenter::GetInstance()->PeekPage(type);
+}
+
+// Brings `page` to the front as the operator does, by a click on its tab; false when it has none.
+inline bool ClickPageTab(FatherTabWidget &window, QWidget *page)
+{
+    const int index = window.indexOf(page);
+    if (index < 0)
+        return false;
+    QTabBar *bar = window.tabBar();
+    QTest::mouseClick(bar, Qt::LeftButton, {}, bar->tabRect(index).center());
+    return window.currentWidget() == page;
 }
 
 inline int SimulatorStreams(const DevsimTestProcess &sim)

@@ -162,6 +162,38 @@ private slots:
         QVERIFY(!dialog.isVisible());
     }
 
+    // After a refusal, by a click on OK or Return in the field, the next typing goes into the field
+    // over the refused text, and Return checks what was typed then.
+    void theNextTryIsTypedOverTheRefusedText_data()
+    {
+        QTest::addColumn<QString>("refused");
+        QTest::addColumn<bool>("byClick");
+        QTest::newRow("wrong password, OK clicked") << "nope" << true;
+        QTest::newRow("wrong password, Return") << "nope" << false;
+        QTest::newRow("empty field, OK clicked") << "" << true;
+    }
+    void theNextTryIsTypedOverTheRefusedText()
+    {
+        QFETCH(QString, refused);
+        QFETCH(bool, byClick);
+        UserDataDir data;
+        QVERIFY(LogInOperator());
+        CLockDialog dialog;
+        QLineEdit *field = dialog.form().linePassword;
+        QVERIFY(TypeIntoFocused(&dialog, field, qPrintable(refused)));
+        if (byClick)
+            QTest::mouseClick(dialog.form().btnOk, Qt::LeftButton);
+        else
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        QVERIFY(dialog.isVisible());
+        QVERIFY(!dialog.form().labError->text().isEmpty());
+        QCOMPARE(QApplication::focusWidget(), static_cast<QWidget *>(field));
+        QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("Secret1"));
+        QCOMPARE(field->text(), QStringLiteral("Secret1"));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        QVERIFY(!dialog.isVisible());
+    }
+
     // Escape in the About box closes the box, not only its content.
     void escapeClosesTheAboutBoxWhole()
     {

@@ -106,14 +106,7 @@ class TestProgramPages : public QObject
     Page *Show(tab_type type)
     {
         auto *page = qobject_cast<Page *>(CGuiCenter::GetInstance()->PeekPage(type));
-        if (!page)
-            return nullptr;
-        const int index = m_window->indexOf(page);
-        if (index < 0)
-            return nullptr;
-        QTabBar *bar = m_window->tabBar();
-        QTest::mouseClick(bar, Qt::LeftButton, {}, bar->tabRect(index).center());
-        return m_window->currentWidget() == page ? page : nullptr;
+        return page && ClickPageTab(*m_window, page) ? page : nullptr;
     }
 
     // The device's channel item of a tree of logged-in devices, once the device is logged in.
@@ -158,11 +151,7 @@ private slots:
         QVERIFY(first);
         m_hall = first->ID;
         first->Release();
-        m_window = std::make_unique<FatherTabWidget>();
-        m_window->setWindowTitle(QStringLiteral("Korvel VMS"));
-        m_window->resize(1024, 768);
-        m_window->RestoreLastPage();
-        m_window->show();
+        m_window = OpenMainWindow(true);
         QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
         for (tab_type type : {TAB_LOG, TAB_EVENTCFG, TAB_RECORDPLAN})
             QVERIFY(m_window->indexOf(CGuiCenter::GetInstance()->PeekPage(type)) >= 0);

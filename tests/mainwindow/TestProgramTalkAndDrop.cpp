@@ -1,11 +1,9 @@
 // The live page's device tree in the program as its start builds it, on the device simulator, as
 // the operator uses it with the mouse: a talk with the recorder while the camera logs out, a talk
-// that does not start, a talk whose recorder drops off the network as it starts or while it runs,
+// not offered where it cannot start, a talk whose recorder drops off the network as it starts or while it runs,
 // and a device dragged onto another group, followed by every tree.
 #include <QtTest>
 
-#include "engine/CDevTalkMdl.h"
-#include "engine/CLogicMdl.h"
 #include "mainwindow/CGuiCenter.h"
 #include "mainwindow/ProgramFixture.h"
 #include "mainwindow/TreeMenu.h"
@@ -47,13 +45,6 @@ class TestProgramTalkAndDrop : public QObject
 
     QTreeWidgetItem *deviceItem(const QString &name) const { return DeviceItem(m_tree, name); }
     int deviceId(const QString &name) const { return COrgTreeItem::NodeOf(deviceItem(name))->id; }
-    static bool loggedIn(int id) { return CDataCenter::GetInstance()->GetDeviceLoginState(id) == 2; }
-    // The device the talk module holds a talk with; 0 when none.
-    static int moduleTalking()
-    {
-        auto *router = dynamic_cast<CLogicMdl *>(CAppContext::GetInstance()->GetLogicMdl());
-        return router && router->DevTalkMdl() ? router->DevTalkMdl()->TalkingDevice() : -1;
-    }
     // The operator's right click on `item` of the live page's tree (null: its empty area) and click
     // on the entry `action` of the menu that opens; the entry's text, empty when there was none.
     QString chooseInMenu(QTreeWidgetItem *item, int action)
@@ -152,7 +143,7 @@ private slots:
                      qPrintable(m_lastMenu.join(QLatin1Char('|'))));
         }
         for (const char *name : {"gate", "door", "yard"})
-            QTRY_VERIFY_WITH_TIMEOUT(loggedIn(deviceId(QLatin1String(name))), kWait);
+            QTRY_VERIFY_WITH_TIMEOUT(DeviceLoggedIn(deviceId(QLatin1String(name))), kWait);
     }
 
     void cleanupTestCase() { Finish(m_window); }
@@ -167,39 +158,39 @@ private slots:
         const int yard = deviceId(QStringLiteral("yard")), door = deviceId(QStringLiteral("door"));
         QVERIFY2(chooseInMenu(deviceItem(QStringLiteral("yard")), CDeviceTreeMenu::Talk) == startTalk,
                  qPrintable(m_lastMenu.join(QLatin1Char('|'))));
-        QTRY_COMPARE_WITH_TIMEOUT(moduleTalking(), yard, kWait);
+        QTRY_COMPARE_WITH_TIMEOUT(TalkingDevice(), yard, kWait);
         QCOMPARE(context->m_nTalkDevice, yard);
 
         QVERIFY2(!chooseInMenu(deviceItem(QStringLiteral("door")), CDeviceTreeMenu::Logout).isEmpty(),
                  qPrintable(m_lastMenu.join(QLatin1Char('|'))));
-        QTRY_VERIFY_WITH_TIMEOUT(!loggedIn(door), kWait);
-        QCOMPARE(moduleTalking(), yard);
+        QTRY_VERIFY_WITH_TIMEOUT(!DeviceLoggedIn(door), kWait);
+        QCOMPARE(TalkingDevice(), yard);
         QCOMPARE(context->m_nTalkDevice, yard);
 
         QCOMPARE(chooseInMenu(deviceItem(QStringLiteral("yard")), CDeviceTreeMenu::Talk), stopTalk);
         QCOMPARE(context->m_nTalkDevice, 0);
-        QTRY_COMPARE_WITH_TIMEOUT(moduleTalking(), 0, kWait);
+        QTRY_COMPARE_WITH_TIMEOUT(TalkingDevice(), 0, kWait);
         // Started again: no busy refusal, and nothing to tell.
         QCOMPARE(chooseInMenu(deviceItem(QStringLiteral("yard")), CDeviceTreeMenu::Talk), startTalk);
-        QTRY_COMPARE_WITH_TIMEOUT(moduleTalking(), yard, kWait);
+        QTRY_COMPARE_WITH_TIMEOUT(TalkingDevice(), yard, kWait);
         QCOMPARE(context->m_nTalkDevice, yard);
         QCOMPARE(chooseInMenu(deviceItem(QStringLiteral("yard")), CDeviceTreeMenu::Talk), stopTalk);
-        QTRY_COMPARE_WITH_TIMEOUT(moduleTalking(), 0, kWait);
+        QTRY_COMPARE_WITH_TIMEOUT(TalkingDevice(), 0, kWait);
         const QString told = CInitLanguage::GetInstance()->translate(QStringLiteral("Tip.Talk failed to start"));
         QVERIFY2(toasts().filter(told).isEmpty(), qPrintable(toasts().join(QLatin1Char('|'))));
 
         QVERIFY(!chooseInMenu(deviceItem(QStringLiteral("door")), CDeviceTreeMenu::Login).isEmpty());
-        QTRY_VERIFY_WITH_TIMEOUT(loggedIn(door), kWait);
+        QTRY_VERIFY_WITH_TIMEOUT(DeviceLoggedIn(door), kWait);
     }
 
-    // The Dorvane camera stores no talk formats: its talk does not start, and the operator is told.
-    void talkThatDoesNotStartSaysSo()
+    // The Dorvane camera reports a talk channel but gives no talk format, so a talk with it could
+    // never start: its menu does not offer one (a talk that fails as it starts is told below).
+    void talkWithoutAFormatIsNotOffered()
     {
-        QCOMPARE(chooseInMenu(deviceItem(QStringLiteral("door")), CDeviceTreeMenu::Talk),
-                 CDeviceTreeMenu::Text(CDeviceTreeMenu::Talk, false));
-        const QString told = CInitLanguage::GetInstance()->translate(QStringLiteral("Tip.Talk failed to start"));
-        QTRY_VERIFY2_WITH_TIMEOUT(!toasts().filter(told).isEmpty(), qPrintable(toasts().join(QLatin1Char('|'))), kWait);
-        QVERIFY(toasts().filter(told).first().contains(QStringLiteral("[door]")));
+        QVERIFY(chooseInMenu(deviceItem(QStringLiteral("door")), CDeviceTreeMenu::Talk).isEmpty());
+        QVERIFY2(m_lastMenu.contains(CDeviceTreeMenu::Text(CDeviceTreeMenu::Logout, false)),
+                 qPrintable(m_lastMenu.join(QLatin1Char('|'))));
+        QVERIFY(!m_lastMenu.contains(CDeviceTreeMenu::Text(CDeviceTreeMenu::Talk, false)));
         QCOMPARE(CAppContext::GetInstance()->m_nTalkDevice, 0);
     }
 
@@ -220,14 +211,14 @@ private slots:
         QTRY_VERIFY2_WITH_TIMEOUT(!toasts().filter(told).filter(QStringLiteral("[yard]")).isEmpty(),
                                   qPrintable(toasts().join(QLatin1Char('|'))), kWait);
         QCOMPARE(context->m_nTalkDevice, 0);
-        QCOMPARE(moduleTalking(), 0);
+        QCOMPARE(TalkingDevice(), 0);
 
         QVERIFY(simulator("talkhold state=0") && simulator("online"));
-        QTRY_VERIFY_WITH_TIMEOUT(loggedIn(yard), kWait);
+        QTRY_VERIFY_WITH_TIMEOUT(DeviceLoggedIn(yard), kWait);
         QCOMPARE(chooseWhenOffered(QStringLiteral("yard"), CDeviceTreeMenu::Talk), startTalk);
-        QTRY_COMPARE_WITH_TIMEOUT(moduleTalking(), yard, kWait);
+        QTRY_COMPARE_WITH_TIMEOUT(TalkingDevice(), yard, kWait);
         QCOMPARE(chooseInMenu(deviceItem(QStringLiteral("yard")), CDeviceTreeMenu::Talk), stopTalk);
-        QTRY_COMPARE_WITH_TIMEOUT(moduleTalking(), 0, kWait);
+        QTRY_COMPARE_WITH_TIMEOUT(TalkingDevice(), 0, kWait);
     }
 
     // The operator talks with the recorder and the recorder drops off the network: the talk ends
@@ -256,12 +247,12 @@ private slots:
         };
 
         QCOMPARE(chooseInMenu(deviceItem(QStringLiteral("yard")), CDeviceTreeMenu::Talk), startTalk);
-        QTRY_COMPARE_WITH_TIMEOUT(moduleTalking(), yard, kWait);
+        QTRY_COMPARE_WITH_TIMEOUT(TalkingDevice(), yard, kWait);
         QCOMPARE(clickSound(), 0); // refused while the talk runs
 
         QVERIFY(simulator("offline") && simulator("disconnect"));
-        QTRY_VERIFY_WITH_TIMEOUT(!loggedIn(yard), kWait);
-        QTRY_COMPARE_WITH_TIMEOUT(moduleTalking(), 0, kWait);
+        QTRY_VERIFY_WITH_TIMEOUT(!DeviceLoggedIn(yard), kWait);
+        QTRY_COMPARE_WITH_TIMEOUT(TalkingDevice(), 0, kWait);
         QTRY_COMPARE_WITH_TIMEOUT(context->m_nTalkDevice, 0, kWait);
         const QString told =
             CInitLanguage::GetInstance()->translate(QStringLiteral("Tip.Talk ended as the device went offline"));
@@ -272,7 +263,7 @@ private slots:
         QCOMPARE(clickSound(), 0);
 
         QVERIFY(simulator("online"));
-        QTRY_VERIFY_WITH_TIMEOUT(loggedIn(yard), kWait);
+        QTRY_VERIFY_WITH_TIMEOUT(DeviceLoggedIn(yard), kWait);
         // While the recorder logs in again its menu is empty: the operator asks until it shows.
         const auto talkEntries = [&] {
             chooseInMenu(deviceItem(QStringLiteral("yard")), -1);

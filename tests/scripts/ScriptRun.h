@@ -10,15 +10,22 @@ struct ScriptRun
     QByteArray err;
 };
 
-// bash scripts/<script> <arguments>; its standard output goes to the test's.
+// Starts bash scripts/<script> <arguments> in `p`, whose channels the caller has set.
+inline void StartScript(QProcess &p, const QString &script, const QStringList &arguments,
+                        const QProcessEnvironment &env)
+{
+    p.setProcessEnvironment(env);
+    p.setWorkingDirectory(QStringLiteral(KORVEL_SOURCE_DIR));
+    p.start(QStringLiteral("bash"), QStringList{QStringLiteral(KORVEL_SOURCE_DIR "/scripts/") + script} + arguments);
+}
+
+// bash scripts/<script> <arguments>, waited for; its standard output goes to the test's.
 inline ScriptRun RunScript(const QString &script, const QStringList &arguments, const QProcessEnvironment &env,
                            int waitMs)
 {
     QProcess p;
-    p.setProcessEnvironment(env);
-    p.setWorkingDirectory(QStringLiteral(KORVEL_SOURCE_DIR));
     p.setProcessChannelMode(QProcess::ForwardedOutputChannel);
-    p.start(QStringLiteral("bash"), QStringList{QStringLiteral(KORVEL_SOURCE_DIR "/scripts/") + script} + arguments);
+    StartScript(p, script, arguments, env);
     ScriptRun r;
     if (!p.waitForFinished(waitMs)) {
         p.kill();

@@ -108,9 +108,10 @@ private slots:
         QVERIFY(visible().isEmpty());
     }
 
-    // Return typed in the line searches as the button does, and never reaches the default button of
-    // the dialog that holds the line.
-    void returnSearchesAndPressesNoDialogButton()
+    // Return typed in the line keeps what typing filtered (an exact name shows the names that
+    // contain it too; the button alone searches by equal text), and never reaches the default button
+    // of the dialog that holds the line.
+    void returnKeepsTheFilterAndPressesNoDialogButton()
     {
         QDialog dialog;
         auto *edit = new CSearchEdit(&dialog);
@@ -131,7 +132,7 @@ private slots:
         QVERIFY(!tree->topLevelItem(1)->isHidden());
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
         QVERIFY(!tree->topLevelItem(0)->isHidden());
-        QVERIFY(tree->topLevelItem(1)->isHidden());
+        QVERIFY(!tree->topLevelItem(1)->isHidden());
         QCOMPARE(pressed.count(), 0);
         QVERIFY(dialog.isVisible());
     }

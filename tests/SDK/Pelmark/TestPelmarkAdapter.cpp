@@ -121,7 +121,7 @@ void TestPelmarkAdapter::logsIn()
     QVERIFY(login >= 3000 && login < 4000);
     QVERIFY(login != m_bench.held);
     QCOMPARE(info.nChannelCount, 1);
-    QCOMPARE(info.nAlarmInCount, 1);
+    QCOMPARE(info.nAlarmInCount, 2); // as the device reports them
     QCOMPARE(info.nDevType, 2);
     Fn<PFN_Quvo_Logout>("Quvo_Logout")(login);
     // The freed id is given again.

@@ -80,10 +80,11 @@ void TestTamselAdapter::aLoginPreparesASessionOnly()
 {
     LoginResultBlock info = {};
     info.nChannelCount = 9;
+    info.nAlarmInCount = 3;
     const int login = m_bench.login(0, "s3cret", &info);
     QVERIFY(login > 0);
     QCOMPARE(info.nChannelCount, 1);
-    QCOMPARE(info.nAlarmInCount, 1);
+    QCOMPARE(info.nAlarmInCount, 3); // not the stream service's to say
     QCOMPARE(info.nDevType, 2);
     // No contact is made: a login where nobody answers gives a session too.
     const int nobody = m_bench.login(0, "s3cret", nullptr, ClosedPort());

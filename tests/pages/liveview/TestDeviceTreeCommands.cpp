@@ -109,7 +109,9 @@ private slots:
         QTest::addColumn<int>("fac");
         QTest::addColumn<int>("devType");
         QTest::addColumn<int>("connectType");
-        QTest::addColumn<int>("extra"); // 1: talk channel and Devices CFG right, 2: talk but no right
+        // 1: talk channel with a talk format and the Devices CFG right, 2: the same without the right,
+        // 3: talk channel and the right, no talk format
+        QTest::addColumn<int>("extra");
         QTest::addColumn<QList<int>>("entries");
         QTest::newRow("channel") << 2 << 2 << 3 << 4 << 0 << 0 << QList<int>{305, 306};
         QTest::newRow("alarm output") << 3 << 2 << 3 << 4 << 0 << 0 << QList<int>{};
@@ -130,6 +132,11 @@ private slots:
         QTest::newRow("adapter 6 recorder") << 1 << 2 << 6 << 4 << 0 << 0 << QList<int>{307, 308, 309, 310, 329};
         QTest::newRow("adapter 10 camera") << 1 << 2 << 10 << 2 << 0 << 0 << QList<int>{301, 305, 306, 329};
         QTest::newRow("IPC6000 of adapter 0") << 1 << 2 << 0 << 3 << 0 << 1 << QList<int>{302, 305, 306, 329};
+        // A talk that would always be refused is not offered.
+        QTest::newRow("talk channel without a talk format")
+            << 1 << 2 << 0 << 1 << 0 << 3 << QList<int>{300, 301, 303, 307, 308, 309, 310, 329};
+        QTest::newRow("camera of adapter 4 without a talk format")
+            << 1 << 2 << 4 << 2 << 0 << 3 << QList<int>{305, 306, 329};
         QTest::newRow("connection lost") << 1 << 3 << 0 << 1 << 0 << 1 << QList<int>{};
     }
     void menuEntriesByStateAndFamily()
@@ -149,7 +156,8 @@ private slots:
         input.device.devType = devType;
         input.device.connectType = connectType;
         input.device.talkChannels = extra ? 1 : 0;
-        input.menuRights = extra == 1 ? UserRights::DevicesCfg : 0;
+        input.device.talkFormat = extra == 1 || extra == 2;
+        input.menuRights = extra == 1 || extra == 3 ? UserRights::DevicesCfg : 0;
         QCOMPARE(CDeviceTreeMenu::Entries(input), entries);
         input.deviceKnown = false;
         if (nodeType != 0)

@@ -94,11 +94,17 @@ inline void UseRights(const QMap<QString, QString> &channelRights)
     context->m_mapDeviceRights.clear();
 }
 
-// Logs a device in as the controller would have: login handle, the counts of the login result and
-// the data center's login state 2.
+// Logs a device in as the controller would have: login handle, the counts of the login result, the
+// talk format of a device with talk channels and the data center's login state 2.
 inline void LogIn(int id, int extra = 0, int alarmOutputs = 0, int talk = 0)
 {
     CDataCenter *center = CDataCenter::GetInstance();
+    if (talk > 0) {
+        TalkAudioTable formats = {};
+        formats.nCount = 1;
+        formats.entries[0] = {2, 16, 8000, 0};
+        center->SetTalkAudioTable(id, &formats);
+    }
     if (DEVICE_INFO *d = center->FindDevice(id)) {
         {
             DEVICE_INFO::FieldLock fields(*d);
