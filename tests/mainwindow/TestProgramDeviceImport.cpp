@@ -202,7 +202,10 @@ private slots:
             }
         }
         CDeviceListImport::SetReadProbe(nullptr, nullptr);
-        QTRY_COMPARE_WITH_TIMEOUT(ImportWatch::Threads(), threads, kAtOnce);
+        // (A thread of another part may end meanwhile, never one of the import's run on.)
+        QTRY_VERIFY2_WITH_TIMEOUT(ImportWatch::Threads() <= threads,
+                                  qPrintable(QStringLiteral("%1 threads more").arg(ImportWatch::Threads() - threads)),
+                                  kAtOnce);
         QTRY_VERIFY2_WITH_TIMEOUT(ImportWatch::HeapInUse() < heap + (32 << 20),
                                   qPrintable(QStringLiteral("%1 bytes more").arg(ImportWatch::HeapInUse() - heap)),
                                   kAtOnce);

@@ -991,7 +991,10 @@ private slots:
         const qint64 heap = ImportWatch::HeapInUse();
         for (int i = 0; i < cancels; ++i)
             QVERIFY(cancelOne());
-        QTRY_COMPARE_WITH_TIMEOUT(ImportWatch::Threads(), threads, kGenerousMs);
+        // (A thread of another part may end meanwhile, never one of the import's run on.)
+        QTRY_VERIFY2_WITH_TIMEOUT(ImportWatch::Threads() <= threads,
+                                  qPrintable(QStringLiteral("%1 threads more").arg(ImportWatch::Threads() - threads)),
+                                  kGenerousMs);
         QTRY_VERIFY2_WITH_TIMEOUT(ImportWatch::HeapInUse() < heap + (8 << 20),
                                   qPrintable(QStringLiteral("%1 bytes more").arg(ImportWatch::HeapInUse() - heap)),
                                   kGenerousMs);
@@ -1036,7 +1039,7 @@ private slots:
                                 "to import: the memory ran out while it was read, and nothing was imported."));
         QCOMPARE(picture, QStringLiteral("Warning_tip.png"));
         QCOMPARE(result, int(CDeviceListFile::IMPORT_NO_MEMORY));
-        QCOMPARE(ImportWatch::Threads(), threads);
+        QVERIFY(ImportWatch::Threads() <= threads);
         QCOMPARE(Listed(), before);
         QCOMPARE(TakeLogTexts(), QStringList());
     }
