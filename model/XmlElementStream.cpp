@@ -27,8 +27,6 @@ public:
     // Where the reading ended, as TiXmlDocument::Parse returns it.
     const char *Read(const char *p);
     bool Stopped() const { return m_stopped; }
-    // Every node read up to the text's last byte, none cut short by its end or a NUL byte.
-    bool ReadWhole() const { return m_readWhole; }
     // An element nested deeper, or given more attributes, than the guarded reader's bounds: the
     // reading ended there, before TinyXML's recursion or its attribute lookups grow with them.
     bool Beyond() const { return m_beyond; }
@@ -66,7 +64,6 @@ private:
     const char *m_begin;
     qint64 m_size;
     bool m_stopped = false;
-    bool m_readWhole = false;
     bool m_beyond = false;
 };
 
@@ -151,8 +148,6 @@ const char *StreamDocument::Read(const char *p)
         return nullptr;
     }
     bool anyNode = false;
-    bool whole = true;
-    const char *reached = p;
     while (p && *p) {
         if (!Going(p))
             return nullptr;
@@ -168,12 +163,8 @@ const char *StreamDocument::Read(const char *p)
             const std::unique_ptr<TiXmlNode> node(Identify(p, kStreamEncoding));
             p = node->Parse(p, nullptr, kStreamEncoding);
         }
-        whole = whole && p;
-        reached = p ? p : reached;
         p = SkipWhiteSpace(p, kStreamEncoding);
-        reached = p ? p : reached;
     }
-    m_readWhole = whole && reached == m_begin + m_size;
     if (!anyNode) {
         SetError(TIXML_ERROR_DOCUMENT_EMPTY, nullptr, nullptr, kStreamEncoding);
         return nullptr;
@@ -280,14 +271,11 @@ XmlElementStream::Result XmlElementStream::Parse(QByteArray text, Visitor *visit
     const char *end = document.Read(text.constData());
     if (document.Stopped())
         return STOPPED;
-    // Read whole within the bounds and without an error, the text is one the guarded reader's walk
-    // reads whole too (the fuzz target of the device list holds them to that).
-    if (!document.Error() && !document.Beyond() && document.ReadWhole())
-        return LOADED;
-    // Else that walk decides as it does for XmlFileReader::Parse, here after the reading so that
-    // the reading's stops come first: where its bounds are passed (also past a damage TinyXML
-    // stops at), and whether the reading stopped short at bytes it does not take for markup or at
-    // a NUL byte, which would lose what follows.
+    // The guarded reader's walk decides as it does for XmlFileReader::Parse, here after the reading
+    // so that the reading's stops come first: where its bounds are passed (also past a damage
+    // TinyXML stops at), and whether the reading stopped short at bytes it does not take for markup
+    // or at a NUL byte, which would lose what follows. (A text read whole is not always one the
+    // walk reads whole: byte order marks in a start tag, found by the fuzz target.)
     int stoppedAt = 0;
     if (XmlTextLimits::BeyondLimitsAt(QByteArray::fromRawData(text.constData(), size), &stoppedAt) >= 0)
         return BEYOND_LIMITS;
