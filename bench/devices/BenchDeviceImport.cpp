@@ -14,15 +14,22 @@
 // and the time until their rows are in the file; then a login storm of 2,000 devices of the list:
 // the time until the page's online count has followed, and the longest stall meanwhile; last the
 // close with 50,000 log messages waiting, which the close writes.
-// After the sizes, four files made to hold a reader (100,000 attributes on one device, a 64 MB
-// comment, a 60 MB attribute value, 200,000 nested elements): for each the time until its closing
-// message, what it told, and the longest time the GUI thread did not answer, beside the aim.
-// The last lines, one per size and one per such file, are for scripts:
-//   import devices=… seconds=… stall_ms=… end_stall_ms=… resident_mib=… row_buttons=… log_waiting=… log_rows_per_s=…
-//   hostile file=… seconds=… stall_ms=…
+// After the sizes, files made to hold a reader (64 MB and 16 MB of empty elements, 100,000
+// attributes on one device, a 64 MB comment, a 60 MB attribute value, 200,000 nested elements):
+// for each the time until its closing message, what it told, the longest time the GUI thread did
+// not answer, and the peak of the resident memory above what was resident before (VmHWM, started
+// again before each import), beside the aims. Then the operator's Cancel while such a file is
+// parsed, the 64 MB one once and the 16 MB one four times in a row: the longest time from the
+// click to the import's end (its parse stopped and its thread joined), the longest stall, and the
+// threads and the memory in use left above what they were before.
+// The last lines, one per size, one per such file and one per cancel, are for scripts:
+//   import devices=… seconds=… stall_ms=… end_stall_ms=… resident_mib=… peak_mib=… row_buttons=… log_waiting=… log_rows_per_s=…
+//   hostile file=… seconds=… stall_ms=… peak_mib=…
+//   cancel file=… cancels=… seconds=… stall_ms=… threads_left=… heap_mib_left=…
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QLineEdit>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QSqlDatabase>
 #include <QSqlQuery>
@@ -31,6 +38,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cstdio>
+#include <functional>
 #include <thread>
 #include <unistd.h>
 
@@ -46,6 +54,7 @@
 #include "msg/MsgParam.h"
 #include "pages/devices/CDeviceTableView.h"
 #include "pages/devices/CDevicesWidget.h"
+#include "pages/devices/ImportWatch.h"
 #include "video/CLogicBus.h"
 #include "widgets/CDialogSeam.h"
 
@@ -54,6 +63,8 @@ const double AimSeconds10k = 2.0;
 const double AimGrowth = 6.0;
 const double AimStallMs = 100.0;
 const double AimResidentMiB50k = 200.0;
+const double AimPeakMiB = 1024.0; // above what was resident before, for any file the reader reads
+const double AimCancelSeconds = 0.5;
 const int LogBurst = 50000;
 const double AimLogRowsPerSecond = 25000.0; // the pace of a large import's devices
 const int UnknownAdapter = 99;
@@ -78,20 +89,36 @@ bool WriteList(const QString &path, int first, int count)
     return WriteFile(path, xml);
 }
 
-// The files made to hold a reader, each with nothing to add.
-QList<QPair<QByteArray, QByteArray>> HostileFiles()
+// `count` empty elements in the list: 4 bytes each.
+QByteArray EmptyElements(int count)
 {
-    QByteArray attributes = "<DeviceList><Device szDevIP=\"127.0.0.1\" devcFac=\"99\" dwPort=\"9\"";
-    for (int i = 0; i < 100000; ++i)
-        attributes += " a" + QByteArray::number(i) + "=\"\"";
+    return "<DeviceList>" + QByteArray("<a/>").repeated(count) + "</DeviceList>\n";
+}
+
+// The files made to hold a reader, each with nothing to add, made when written.
+QList<QPair<QByteArray, std::function<QByteArray()>>> HostileFiles()
+{
     return {
-        {"attributes", attributes + "/></DeviceList>\n"},
-        {"comment", "<DeviceList><!--" + QByteArray(64000000, '.') + "--></DeviceList>\n"},
+        {"elements64", [] { return EmptyElements(16000000); }},
+        {"elements16", [] { return EmptyElements(4000000); }},
+        {"attributes",
+         [] {
+             QByteArray attributes = "<DeviceList><Device szDevIP=\"127.0.0.1\" devcFac=\"99\" dwPort=\"9\"";
+             for (int i = 0; i < 100000; ++i)
+                 attributes += " a" + QByteArray::number(i) + "=\"\"";
+             return attributes + "/></DeviceList>\n";
+         }},
+        {"comment", [] { return "<DeviceList><!--" + QByteArray(64000000, '.') + "--></DeviceList>\n"; }},
         {"value",
-         "<DeviceList><Device szDevIP=\"127.0.0.1\" devcFac=\"99\" dwPort=\"9\" szDevName=\""
-             + QByteArray(60000000, 'n') + "\"/></DeviceList>\n"},
+         [] {
+             return "<DeviceList><Device szDevIP=\"127.0.0.1\" devcFac=\"99\" dwPort=\"9\" szDevName=\""
+                 + QByteArray(60000000, 'n') + "\"/></DeviceList>\n";
+         }},
         {"nesting",
-         "<DeviceList>" + QByteArray("<a>").repeated(200000) + QByteArray("</a>").repeated(200000) + "</DeviceList>\n"},
+         [] {
+             return "<DeviceList>" + QByteArray("<a>").repeated(200000) + QByteArray("</a>").repeated(200000)
+                 + "</DeviceList>\n";
+         }},
     };
 }
 
@@ -126,18 +153,24 @@ int OperationRows()
 struct ImportRun
 {
     double seconds = -1;
+    double peakMiB = -1;       // the peak of the resident memory above what was resident before
+    double cancelSeconds = -1; // from the click on Cancel to the import's end
     qint64 longestGap = 0, longestAt = 0;
     qint64 endGap = -1; // the gap in which the page showed its new rows
     int logAtEnd = -1;  // the operation log's rows when the closing message came
     QString told;
 };
 
-// The operator's Import on the page, the dialog answered with `path`, until the closing message;
-// meanwhile the GUI thread's answer: the longest gap between two ticks of its 5 ms timer. A run
-// longer than `limit` seconds ends the benchmark.
-ImportRun RunImport(CDevicesWidget *page, const QString &path, const QString &what, int limit)
+// The operator's Import on the page, the dialog answered with `path`, until the closing message
+// (or, with `cancelAt` from 0, the operator's Cancel once the progress bar shows that value, until
+// the import's end); meanwhile the GUI thread's answer: the longest gap between two ticks of its
+// 5 ms timer. A run longer than `limit` seconds ends the benchmark.
+ImportRun RunImport(CDevicesWidget *page, const QString &path, const QString &what, int limit, int cancelAt = -1)
 {
     ImportRun run;
+    ImportWatch::ResetPeak();
+    const double residentBefore = ImportWatch::StatusMiB("VmRSS");
+    qint64 cancelledAt = -1;
     QElapsedTimer clock;
     clock.start();
     qint64 lastTick = 0, clickedAt = 0;
@@ -153,6 +186,11 @@ ImportRun RunImport(CDevicesWidget *page, const QString &path, const QString &wh
             run.longestAt = now - clickedAt;
         }
         lastTick = now;
+        CDeviceImportProgress *progress = cancelAt >= 0 && cancelledAt < 0 ? ImportWatch::ShownProgress() : nullptr;
+        if (progress && progress->bar()->value() >= cancelAt) {
+            cancelledAt = clock.nsecsElapsed();
+            QTest::mouseClick(progress->cancelButton(), Qt::LeftButton);
+        }
     });
 
     std::atomic<bool> finished{false};
@@ -182,15 +220,21 @@ ImportRun RunImport(CDevicesWidget *page, const QString &path, const QString &wh
         return 1;
     });
     auto *button = page->findChild<QPushButton *>(QStringLiteral("btnImport"));
+    bool ended = false;
     QTimer::singleShot(0, button, [&] {
         total.start();
         lastTick = clickedAt = clock.elapsed();
         ticker.start(5);
         QTest::mouseClick(button, Qt::LeftButton);
+        // The click returns once the import has ended: cancelled, with no closing message.
+        if (cancelledAt >= 0)
+            run.cancelSeconds = double(clock.nsecsElapsed() - cancelledAt) / 1e9;
+        ended = true;
     });
-    while (run.seconds < 0)
+    while (!ended || (cancelAt < 0 && run.seconds < 0))
         RunEventLoop(20);
     ticker.stop();
+    run.peakMiB = ImportWatch::StatusMiB("VmHWM") - residentBefore;
     const QList<CDialogSeam::Shown> shown = CDialogSeam::shown();
     run.told = shown.isEmpty() ? QString() : shown.last().text;
     finished.store(true);
@@ -237,7 +281,7 @@ int main(int argc, char **argv)
     struct Figure
     {
         int devices;
-        double seconds, stallMs, endStallMs, residentMiB;
+        double seconds, stallMs, endStallMs, residentMiB, peakMiB;
         int rowButtons, logWaiting;
         double logRate;
     };
@@ -258,9 +302,10 @@ int main(int argc, char **argv)
         const double seconds = run.seconds;
         const int added = StoredDevices() - before;
         std::printf("import of %d devices (%d added, %d in the store, %d rows on the page): %.3f s, longest GUI stall "
-                    "%lld ms (aim: under %.0f ms), ending %.3f s after the click\n  told: %s\n",
+                    "%lld ms (aim: under %.0f ms), ending %.3f s after the click; the peak of the resident memory "
+                    "%.0f MiB above what was resident before (aim: under %.0f MiB)\n  told: %s\n",
                     size, added, StoredDevices(), page->tableAll()->rowCount(), seconds, run.longestGap, AimStallMs,
-                    double(run.longestAt) / 1000, qPrintable(run.told));
+                    double(run.longestAt) / 1000, run.peakMiB, AimPeakMiB, qPrintable(run.told));
         // The log's rows come from the pump, one per added device: the time the last is in the file.
         const int logWanted = logBefore + added;
         double logSeconds = -1;
@@ -292,8 +337,9 @@ int main(int argc, char **argv)
                     "save, at the log writer's pace below)\n",
                     logWaiting, added, logSeconds, logRate, added / seconds);
         std::fflush(stdout);
-        figures << Figure{size,       seconds, double(run.longestGap), double(run.endGap), resident, rowButtons,
-                          logWaiting, logRate};
+        figures << Figure{
+            size,       seconds, double(run.longestGap), double(run.endGap), resident, run.peakMiB, rowButtons,
+            logWaiting, logRate};
     }
     double tenThousand = -1;
     for (const Figure &f : figures)
@@ -313,9 +359,9 @@ int main(int argc, char **argv)
                         AimResidentMiB50k);
     }
     for (const Figure &f : figures)
-        std::printf("import devices=%d seconds=%.3f stall_ms=%.0f end_stall_ms=%.0f resident_mib=%.0f row_buttons=%d "
-                    "log_waiting=%d log_rows_per_s=%.0f\n",
-                    f.devices, f.seconds, f.stallMs, f.endStallMs, f.residentMiB, f.rowButtons, f.logWaiting,
+        std::printf("import devices=%d seconds=%.3f stall_ms=%.0f end_stall_ms=%.0f resident_mib=%.0f peak_mib=%.0f "
+                    "row_buttons=%d log_waiting=%d log_rows_per_s=%.0f\n",
+                    f.devices, f.seconds, f.stallMs, f.endStallMs, f.residentMiB, f.peakMiB, f.rowButtons, f.logWaiting,
                     f.logRate);
 
     // Files made to hold the reader: each is refused or read while the window answers.
@@ -324,22 +370,68 @@ int main(int argc, char **argv)
     for (const auto &file : HostileFiles()) {
         const QString name = QString::fromLatin1(file.first);
         const QString path = files.filePath(name + QStringLiteral(".xml"));
-        if (!WriteFile(path, file.second)) {
-            std::fprintf(stderr, "the file could not be written\n");
-            return 1;
+        qint64 bytes = 0;
+        {
+            const QByteArray content = file.second();
+            bytes = content.size();
+            if (!WriteFile(path, content)) {
+                std::fprintf(stderr, "the file could not be written\n");
+                return 1;
+            }
         }
         const ImportRun run = RunImport(page, path, name, limit);
-        QFile::remove(path);
-        std::printf("hostile file \"%s\" (%.1f MB): %.3f s, longest GUI stall %lld ms (aim: under %.0f ms), the store "
-                    "%s\n  told: %s\n",
-                    qPrintable(name), double(file.second.size()) / 1e6, run.seconds, run.longestGap, AimStallMs,
-                    StoredDevices() == storedBefore ? "unchanged" : "CHANGED",
+        std::printf("hostile file \"%s\" (%.1f MB): %.3f s, longest GUI stall %lld ms (aim: under %.0f ms), the peak "
+                    "of the resident memory %.0f MiB above what was resident before (aim: under %.0f MiB), the "
+                    "store %s\n  told: %s\n",
+                    qPrintable(name), double(bytes) / 1e6, run.seconds, run.longestGap, AimStallMs, run.peakMiB,
+                    AimPeakMiB, StoredDevices() == storedBefore ? "unchanged" : "CHANGED",
                     qPrintable(QString(run.told).replace(QLatin1Char('\n'), QLatin1String(" / "))));
         std::fflush(stdout);
-        hostileLines << QStringLiteral("hostile file=%1 seconds=%2 stall_ms=%3")
+        hostileLines << QStringLiteral("hostile file=%1 seconds=%2 stall_ms=%3 peak_mib=%4")
                             .arg(name)
                             .arg(run.seconds, 0, 'f', 3)
-                            .arg(run.longestGap);
+                            .arg(run.longestGap)
+                            .arg(run.peakMiB, 0, 'f', 0);
+        // The files of empty elements stay for the cancels below.
+        if (!name.startsWith(QLatin1String("elements")))
+            QFile::remove(path);
+    }
+
+    // The operator's Cancel while a file of empty elements is parsed (a tenth of the way in), the
+    // same file one or more times in a row; then the threads and the memory in use left over.
+    const struct
+    {
+        const char *name;
+        int cancels;
+    } cancelRuns[] = {{"elements64", 1}, {"elements16", 4}};
+    for (const auto &cancel : cancelRuns) {
+        const QString name = QString::fromLatin1(cancel.name);
+        const QString path = files.filePath(name + QStringLiteral(".xml"));
+        const int threads = ImportWatch::Threads();
+        const qint64 heap = ImportWatch::HeapInUse();
+        double slowest = 0;
+        qint64 stall = 0;
+        for (int i = 0; i < cancel.cancels; ++i) {
+            const ImportRun run = RunImport(page, path, name, limit, 20);
+            slowest = std::max(slowest, run.cancelSeconds < 0 ? double(limit) : run.cancelSeconds);
+            stall = std::max(stall, run.longestGap);
+        }
+        const int threadsLeft = ImportWatch::Threads() - threads;
+        const double heapLeft = double(ImportWatch::HeapInUse() - heap) / (1 << 20);
+        QFile::remove(path);
+        std::printf("cancel of \"%s\" during its parse, %d time(s) in a row: at most %.3f s from the click to the "
+                    "import's end (aim: under %.1f s), longest GUI stall %lld ms (aim: under %.0f ms); afterwards %d "
+                    "threads and %.1f MiB in use more than before (aim: none)\n",
+                    cancel.name, cancel.cancels, slowest, AimCancelSeconds, stall, AimStallMs, threadsLeft, heapLeft);
+        std::fflush(stdout);
+        hostileLines << QStringLiteral(
+                            "cancel file=%1 cancels=%2 seconds=%3 stall_ms=%4 threads_left=%5 heap_mib_left=%6")
+                            .arg(name)
+                            .arg(cancel.cancels)
+                            .arg(slowest, 0, 'f', 3)
+                            .arg(stall)
+                            .arg(threadsLeft)
+                            .arg(heapLeft, 0, 'f', 1);
     }
     for (const QString &line : hostileLines)
         std::printf("%s\n", qPrintable(line));

@@ -9,6 +9,7 @@
 #include "engine/CDeviceRef.h"
 #include "engine/FieldText.h"
 #include "model/CDataCenter.h"
+#include "model/XmlElementStream.h"
 #include "model/XmlFileReader.h"
 #include "pages/devices/CDeviceListFile.h"
 #include "pages/devices/CDevicesPageHost.h"
@@ -23,6 +24,7 @@
 #include <condition_variable>
 #include <cstring>
 #include <mutex>
+#include <new>
 #include <thread>
 #include <tinyxml.h>
 
@@ -84,6 +86,9 @@ QByteArray fieldText(const char *value)
     return value ? QString::fromUtf8(value).toUtf8() : QByteArray();
 }
 
+void (*s_readProbe)(void *) = nullptr;
+void *s_readProbeContext = nullptr;
+
 // The device as a refusal names it.
 QString shownName(const QByteArray &address)
 {
@@ -107,9 +112,8 @@ QString counted(int count, const QStringList &names)
 }
 } // namespace
 
-// Work done on a thread of its own, which the import and the thread share, so that an import
-// that ends first leaves the thread to end by itself. (A plain thread: its start and the mutex
-// below order the hand-over where the thread sanitizer sees it.)
+// Work done on a thread of its own, which the import and the thread share. (A plain thread: its
+// start and the mutex below order the hand-over where the thread sanitizer sees it.)
 struct DeviceListImportWork
 {
     void End()
@@ -150,10 +154,10 @@ struct DeviceListImportWork
     std::thread thread; // the import's alone: the thread itself never touches it
 };
 
-struct CDeviceListImport::Parsed : DeviceListImportWork
+struct CDeviceListImport::Parsed : DeviceListImportWork, XmlElementStream::Visitor
 {
-    std::atomic<bool> cancelled{false};
-    std::atomic<int> progress{0}; // 0 .. PARSED_SHARE
+    std::atomic<bool> cancelled{false}; // seen by the reading before its next node
+    std::atomic<int> progress{0};       // 0 .. PARSED_SHARE
     // Written by the thread before End, read by the import after it.
     Outcome outcome = IMPORTED;
     // Kept apart from the lasting memory each addition takes: in two blocks given back whole.
@@ -161,8 +165,15 @@ struct CDeviceListImport::Parsed : DeviceListImportWork
     std::vector<char> texts;
     int refused = 0, badPorts = 0, tooLong = 0;
     QStringList badPortNames, tooLongNames;
+    // The elements read at the top, and whether the first is the list whose devices are taken.
+    int topElements = 0;
+    bool inList = false;
 
     void Run(const QString &path);
+    bool Element(int depth, const TiXmlElement &element) override;
+    bool Going(qint64 offset, qint64 size) override;
+    // The memory ran out: what was taken goes at once (giving back allocates nothing).
+    void OutOfMemory();
     void Take(const TiXmlElement &device);
     quint32 Keep(const char *text, size_t size)
     {
@@ -186,34 +197,44 @@ void CDeviceListImport::Parsed::Run(const QString &path)
     case XmlFileReader::DAMAGED: outcome = TOO_LARGE; return;
     default: outcome = UNREADABLE; return;
     }
-    // The guarded reader's bounds, as for every file the program reads: a token of any size costs
-    // this thread time in proportion to it, and the window nothing.
-    TiXmlDocument doc;
-    bool beyondLimits = false;
-    if (XmlFileReader::Parse(std::move(content), &doc, &beyondLimits) != XmlFileReader::LOADED) {
-        outcome = beyondLimits ? BEYOND_LIMITS : UNREADABLE;
-        return;
+    // The guarded reader's bounds and rules, element by element: each device is taken as its
+    // element is read, and no document of the file is built, so that millions of elements cost
+    // this thread time in proportion to them, the memory next to nothing, and the window nothing.
+    switch (XmlElementStream::Parse(std::move(content), this)) {
+    case XmlElementStream::LOADED: break;
+    case XmlElementStream::STOPPED: outcome = CANCELLED; return;
+    case XmlElementStream::BEYOND_LIMITS: outcome = BEYOND_LIMITS; return;
+    default: outcome = UNREADABLE; return;
     }
-    progress.store(PARSED_SHARE / 2);
     // One element at the top, as well-formed XML has it: anything after it is damage.
-    if (!doc.FirstChildElement() || doc.FirstChildElement()->NextSiblingElement()) {
+    if (topElements != 1)
         outcome = UNREADABLE;
-        return;
-    }
-    const TiXmlElement *list = doc.FirstChildElement("DeviceList");
-    if (!list) {
+    else if (!inList)
         outcome = NO_LIST;
-        return;
-    }
-    int devices = 0;
-    for (const TiXmlElement *e = list->FirstChildElement("Device"); e; e = e->NextSiblingElement("Device"))
-        ++devices;
-    int taken = 0;
-    for (const TiXmlElement *e = list->FirstChildElement("Device"); e && !cancelled.load();
-         e = e->NextSiblingElement("Device")) {
-        Take(*e);
-        progress.store(PARSED_SHARE / 2 + int(qint64(PARSED_SHARE / 2) * ++taken / devices));
-    }
+}
+
+bool CDeviceListImport::Parsed::Element(int depth, const TiXmlElement &element)
+{
+    if (s_readProbe)
+        s_readProbe(s_readProbeContext);
+    if (depth == 0)
+        inList = ++topElements == 1 && element.ValueStr() == "DeviceList";
+    else if (depth == 1 && inList && element.ValueStr() == "Device")
+        Take(element);
+    return !cancelled.load(std::memory_order_relaxed);
+}
+
+bool CDeviceListImport::Parsed::Going(qint64 offset, qint64 size)
+{
+    progress.store(int(PARSED_SHARE * offset / std::max<qint64>(size, 1)), std::memory_order_relaxed);
+    return !cancelled.load(std::memory_order_relaxed);
+}
+
+void CDeviceListImport::Parsed::OutOfMemory()
+{
+    outcome = NO_MEMORY;
+    std::vector<Record>().swap(records);
+    std::vector<char>().swap(texts);
 }
 
 void CDeviceListImport::Parsed::Take(const TiXmlElement &e)
@@ -267,10 +288,21 @@ CDeviceListImport::CDeviceListImport(const QString &path) : m_path(path)
 
 CDeviceListImport::~CDeviceListImport()
 {
-    if (m_parsed)
+    // A parse still running sees the cancel before its next node: it is waited for, never left
+    // to run on behind the import.
+    if (m_parsed) {
         m_parsed->cancelled.store(true);
+        if (m_parsed->thread.joinable())
+            m_parsed->thread.join();
+    }
     LetGo();
     HoldSaves(false);
+}
+
+void CDeviceListImport::SetReadProbe(void (*probe)(void *context), void *context)
+{
+    s_readProbe = probe;
+    s_readProbeContext = context;
 }
 
 void CDeviceListImport::LetGo()
@@ -330,8 +362,12 @@ void CDeviceListImport::Cancel()
         break;
     // The save runs on: its end takes the additions back.
     case SAVING: m_cancelAfterSave = true; break;
-    case READING:
-    case PARSING: Finish(CANCELLED); break;
+    case READING: Finish(CANCELLED); break;
+    // The parse sees it before its next node; the step that finds it ended joins it and ends.
+    case PARSING:
+        m_parsed->cancelled.store(true);
+        m_outcome = CANCELLED;
+        break;
     // Saved and being logged, the import is done; taken back, it is all but done.
     case LOGGING:
     case REMOVING:
@@ -378,7 +414,12 @@ void CDeviceListImport::Read()
     m_phase = PARSING;
     const QString path = m_path;
     parsed->thread = std::thread([parsed, path] {
-        parsed->Run(path);
+        // Memory that runs out while the file is read is told, as the list being too large.
+        try {
+            parsed->Run(path);
+        } catch (const std::bad_alloc &) {
+            parsed->OutOfMemory();
+        }
         parsed->End();
     });
 }
@@ -387,6 +428,11 @@ bool CDeviceListImport::Parse(const QDeadlineTimer &deadline)
 {
     if (!m_parsed->WaitUntil(deadline))
         return false;
+    m_parsed->thread.join();
+    if (m_outcome == CANCELLED) {
+        Finish(CANCELLED);
+        return true;
+    }
     const Parsed &parsed = *m_parsed;
     m_refused = parsed.refused;
     m_badPorts = parsed.badPorts;
@@ -527,6 +573,9 @@ QString CDeviceListImport::Told(bool *warning) const
         break;
     case NOT_SAVED:
         told = failed + line + Tr("Device.The device list could not be saved: nothing was imported.");
+        break;
+    case NO_MEMORY:
+        told = failed + line + Tr("Device.The device list is too large to import: the memory ran out.");
         break;
     case IMPORTED:
         if (m_added >= 1)

@@ -10,8 +10,10 @@
 class QDeadlineTimer;
 
 // One import of a device list file, done in steps so that the window can answer between them: the
-// file read and parsed off the GUI thread by the guarded reader (bounded in size, nesting and
-// attributes) and checked whole before any device is added; then each device added through the
+// file read off the GUI thread by the guarded reader (bounded in size, nesting and attributes) and
+// parsed there element by element, without a document of it, and checked whole before any device
+// is added (a cancel stops the parse at its next node, and the thread is joined before the import
+// ends; memory that runs out there is told); then each device added through the
 // main window's device operations (duplicates are refused there); then the store saved off the GUI
 // thread, and only once that save has landed each addition logged, so that the log names no device
 // the store does not hold. A save that fails takes the additions back. Cancelled before the first
@@ -28,7 +30,8 @@ public:
         TOO_LARGE = -3,
         CANCELLED = -4,
         BEYOND_LIMITS = -5, // nested deeper, or an element with more attributes, than the reader takes
-        NOT_SAVED = -6      // the store could not be saved: the additions were taken back
+        NOT_SAVED = -6,     // the store could not be saved: the additions were taken back
+        NO_MEMORY = -7      // the memory ran out while the file was read: nothing was added
     };
     enum { PROGRESS_MAX = 1000 };
     // Devices a refusal names by address; the rest are counted.
@@ -67,6 +70,11 @@ public:
     // was refused or failed.
     QString Told(bool *warning) const;
 
+    // Tests: called on the import's thread before it reads each element, where the reading
+    // allocates; a probe that throws std::bad_alloc stands for the memory running out there. Set
+    // while no import runs; null takes it away.
+    static void SetReadProbe(void (*probe)(void *context), void *context);
+
     // A parsed device in a few numbers; its texts, each ended by a zero, lie in a block beside.
     struct Record
     {
@@ -88,7 +96,7 @@ private:
     void Log(const QDeadlineTimer &deadline);
     void Remove(const QDeadlineTimer &deadline);
     void Finish(Outcome outcome);
-    // Lets the threads' work go: joined when ended, else left to end by itself.
+    // Lets the threads' work go: joined when ended, else (only a save) left to end by itself.
     void LetGo();
     // The store's cycle saves held while devices are added, saved or removed.
     void HoldSaves(bool hold);
@@ -96,7 +104,7 @@ private:
     QString m_path;
     Phase m_phase = READING;
     Outcome m_outcome = IMPORTED;
-    // Shared with the thread that parses the file, which a cancel leaves to end by itself.
+    // Shared with the thread that parses the file, which is joined once it has ended.
     std::shared_ptr<Parsed> m_parsed;
     std::shared_ptr<Saving> m_saving;
     size_t m_next = 0;

@@ -2,7 +2,8 @@
 // operator's Import button, the file from the path field's button. The operation log the log page
 // reads names only devices the store's file holds: none when the store could not be saved (the
 // import is taken back), each device added once its save has landed. A file nested deeper than the
-// guarded reader reads is refused with the reason, and nothing changes.
+// guarded reader reads is refused with the reason, and nothing changes; an import ended during its
+// parse (cancelled, or out of memory) leaves no thread or memory behind.
 #include <QtTest>
 
 #include "DeviceImportRoad.h"
@@ -14,12 +15,20 @@
 #include "model/CDataCenter.h"
 #include "model/DeviceFileAddresses.h"
 #include "model/XmlFileReader.h"
+#include "pages/devices/CDeviceListImport.h"
 #include "pages/devices/CDeviceTableView.h"
+#include "pages/devices/ImportWatch.h"
+
+#include <QProgressBar>
+#include <QTimer>
+#include <new>
 
 using namespace ProgramFixture;
 
 namespace {
 const QString kAdded = QStringLiteral("Add device, cloud ID:");
+// The longest wait for a condition that holds at once unless the import is at fault.
+const int kAtOnce = 10000;
 
 // `count` devices on loopback with an adapter the program does not have: no login leaves the machine.
 QByteArray List(int first, int count)
@@ -71,7 +80,7 @@ class TestProgramDeviceImport : public QObject
         return page;
     }
     // The operator's import of a file holding `content`: Import, the path button, Import in the
-    // dialog; the closing message's text.
+    // dialog; the closing message's text (empty when none came: a cancelled import).
     QString Import(const QByteArray &content)
     {
         const QString file = m_files.filePath(QStringLiteral("devices.xml"));
@@ -82,6 +91,8 @@ class TestProgramDeviceImport : public QObject
         CDialogSeam::Scope seam;
         ClickImport(DeviceList(), file);
         const QList<CDialogSeam::Shown> shown = CDialogSeam::takeShown();
+        if (shown.size() == 2)
+            return QString();
         return shown.size() == 3 ? shown[2].text : QStringLiteral("(%1 dialogs)").arg(shown.size());
     }
 
@@ -130,6 +141,76 @@ private slots:
         for (const QString &address : added)
             rows << kAdded + address;
         QCOMPARE(LoggedRows().filter(kAdded), rows);
+    }
+
+    // An import ended during its parse of a long file (4,000,000 elements), by the operator's Cancel
+    // in the progress or by the memory running out (the probe throws where the reading allocates,
+    // as a failing allocation does): the operator is told why (of a cancel, nothing), and once the
+    // import has ended its thread is gone and its memory given back, the second time as the first;
+    // the store's file and the log are as they were.
+    void anImportEndedDuringItsParseLeavesNothing_data()
+    {
+        QTest::addColumn<bool>("cancel");
+        QTest::addColumn<QString>("told");
+        QTest::newRow("cancelled") << true << QString();
+        QTest::newRow("out of memory") << false
+                                       << QStringLiteral("Failed to import the device configuration file!\nThe device "
+                                                         "list is too large to import: the memory ran out while it "
+                                                         "was read, and nothing was imported.");
+    }
+    void anImportEndedDuringItsParseLeavesNothing()
+    {
+        QFETCH(bool, cancel);
+        QFETCH(QString, told);
+        const QByteArray content = "<DeviceList>" + QByteArray("<a/>").repeated(4000000) + "</DeviceList>";
+        const QStringList before = FileAddresses();
+        const int logged = LoggedRows().filter(kAdded).size();
+        // The operator's Cancel as soon as the progress shows, while the file is parsed.
+        bool cancelled = false;
+        QTimer hand;
+        connect(&hand, &QTimer::timeout, [&] {
+            CDeviceImportProgress *progress = ImportWatch::ShownProgress();
+            if (!cancel || cancelled || !progress || progress->bar()->value() >= 200)
+                return;
+            cancelled = true;
+            QTest::mouseClick(progress->cancelButton(), Qt::LeftButton);
+        });
+        struct Probe
+        {
+            static void Read(void *context)
+            {
+                if (--*static_cast<int *>(context) == 0)
+                    throw std::bad_alloc();
+            }
+        };
+        int left = 0;
+        if (!cancel)
+            CDeviceListImport::SetReadProbe(&Probe::Read, &left);
+        hand.start(0);
+        int threads = 0;
+        qint64 heap = 0;
+        // The first import makes what lasts after it (the dialogs' resources, the texts).
+        for (int run = 0; run < 2; ++run) {
+            cancelled = false;
+            left = 1000;
+            const QString got = Import(content);
+            QVERIFY(cancelled == cancel);
+            QCOMPARE(got, told);
+            if (run == 0) {
+                threads = ImportWatch::Threads();
+                heap = ImportWatch::HeapInUse();
+            }
+        }
+        CDeviceListImport::SetReadProbe(nullptr, nullptr);
+        // (A thread of another part may end meanwhile, never one of the import's run on.)
+        QTRY_VERIFY2_WITH_TIMEOUT(ImportWatch::Threads() <= threads,
+                                  qPrintable(QStringLiteral("%1 threads more").arg(ImportWatch::Threads() - threads)),
+                                  kAtOnce);
+        QTRY_VERIFY2_WITH_TIMEOUT(ImportWatch::HeapInUse() < heap + (32 << 20),
+                                  qPrintable(QStringLiteral("%1 bytes more").arg(ImportWatch::HeapInUse() - heap)),
+                                  kAtOnce);
+        QCOMPARE(FileAddresses(), before);
+        QCOMPARE(LoggedRows().filter(kAdded).size(), logged);
     }
 
     // Nested deeper than any file of the program: refused unread, with the reason.

@@ -9,11 +9,13 @@
 #include <QtTest>
 
 #include "DevicesFixture.h"
+#include "ImportWatch.h"
 #include "model/DeviceFileAddresses.h"
 #include "model/XMLDeviceInfo.h"
 #include "model/XmlFileReader.h"
 #include "pages/devices/CDeviceImportProgress.h"
 #include "pages/devices/CDeviceListFile.h"
+#include "pages/devices/CDeviceListImport.h"
 #include "pages/devices/CDeviceTableView.h"
 #include "pages/devices/CDevicesWidget.h"
 #include "widgets/CDialogSeam.h"
@@ -22,10 +24,34 @@
 #include <QProgressBar>
 #include <QRegularExpression>
 #include <atomic>
+#include <new>
 
 using namespace DevicesFixture;
+using ImportWatch::ShownProgress;
 
 namespace {
+// What an import of a hostile file may take above the memory resident before it, at its peak: a
+// few times the file (16 MB at most here; about 35-55 MiB measured under the address sanitizer), and
+// what a sanitizer holds back of the memory freed.
+// (Read into a whole document, 4,000,000 empty elements took over 60 times the file.)
+const double kImportPeakMiB = 256;
+// The longest wait for a condition that holds at once unless the import is at fault.
+const int kGenerousMs = 10000;
+
+// A list of `count` copies of `element`, within the root `DeviceList`, or within `within` in it.
+QByteArray ListOf(const QByteArray &element, int count, const QByteArray &within = QByteArray())
+{
+    const QByteArray name = within.mid(1, within.indexOf(' ') - 1);
+    return "<DeviceList>" + within + element.repeated(count) + (within.isEmpty() ? "" : "</" + name + ">")
+        + "</DeviceList>";
+}
+
+// A file long to parse: 4,000,000 empty elements, 16 MB.
+QByteArray LongToParse()
+{
+    return ListOf("<a/>", 4000000);
+}
+
 // The stored devices as the file is to carry them, in id order.
 QStringList Listed()
 {
@@ -125,14 +151,6 @@ struct SaveHold
     std::atomic<bool> reached{false};
 };
 
-CDeviceImportProgress *ShownProgress()
-{
-    for (QWidget *widget : QApplication::topLevelWidgets())
-        if (auto *progress = qobject_cast<CDeviceImportProgress *>(widget))
-            if (progress->isVisible())
-                return progress;
-    return nullptr;
-}
 } // namespace
 
 // Export and import of the device list through the page's Backup and Import buttons.
@@ -874,8 +892,9 @@ private slots:
     }
 
     // Files built to hold the reader: each is refused with the reason, or read, and the store and
-    // the log stay as they were. (How long the window waits for each is measured by the import's
-    // benchmark.)
+    // the log stay as they were; the memory the import takes at its peak stays within a few times
+    // the file, however many elements it holds. (How long the window waits for each is measured by
+    // the import's benchmark.)
     void hostileFilesAreRefusedOrRead_data()
     {
         QTest::addColumn<QByteArray>("content");
@@ -900,6 +919,17 @@ private slots:
                 + QByteArray(8 << 20, 'n') + "\"/></DeviceList>"
             << QStringLiteral("Failed to import the device configuration file!\nDevices whose name, address, P2P ID "
                               "or user name is too long were not imported: 1 (7.7.7.7)");
+        QTest::newRow("4,000,000 empty elements")
+            << LongToParse()
+            << QStringLiteral("Failed to import the device configuration "
+                              "file!\nChoose a device list written with Back up.");
+        QTest::newRow("1,800,000 devices without an address")
+            << ListOf("<Device/>", 1800000)
+            << QStringLiteral("Failed to import the device configuration file!\nDevices without an address or "
+                              "adapter were not imported: 1800000");
+        QTest::newRow("4,000,000 elements in a device of the list")
+            << ListOf("<a/>", 4000000, "<Device szDevIP=\"10.0.0.3\" devcFac=\"9\" dwPort=\"80\">")
+            << QStringLiteral("Every device of the file is in the list already: nothing was imported.");
     }
     void hostileFilesAreRefusedOrRead()
     {
@@ -910,9 +940,107 @@ private slots:
         const QStringList before = Listed();
         const QByteArray stored = StoredFile(*m_dir);
         CDevicesWidget page;
+        QVERIFY(ImportWatch::ResetPeak());
+        const double resident = ImportWatch::StatusMiB("VmRSS");
         QCOMPARE(RunFileCommand(page, "btnImport", "btnImport", path), told);
+        const double peak = ImportWatch::StatusMiB("VmHWM") - resident;
+        QVERIFY2(peak < kImportPeakMiB, qPrintable(QStringLiteral("%1 MiB").arg(peak)));
         QCOMPARE(Listed(), before);
         QCOMPARE(StoredFile(*m_dir), stored);
+        QCOMPARE(TakeLogTexts(), QStringList());
+    }
+
+    // Cancel while a long file is parsed, once and several times in a row: each import ends with
+    // its parse stopped and its thread joined, so that the process's threads and the memory in use
+    // are back where they were (at once; a wait is given for nothing else), and nothing was added,
+    // logged or told.
+    void cancelWhileParsingStopsTheParse_data()
+    {
+        QTest::addColumn<int>("cancels");
+        QTest::newRow("once") << 1;
+        QTest::newRow("three times in a row") << 3;
+    }
+    void cancelWhileParsingStopsTheParse()
+    {
+        QFETCH(int, cancels);
+        const QString path = m_files.filePath(QStringLiteral("long.xml"));
+        QVERIFY(Write(path, LongToParse()));
+        const QStringList before = Listed();
+        CDevicesWidget page;
+        page.show();
+        // The operator's Cancel as soon as the progress shows, while the file is parsed.
+        const auto cancelOne = [&page, &path] {
+            bool cancelled = false;
+            int shown = -1;
+            QTimer hand;
+            connect(&hand, &QTimer::timeout, [&] {
+                CDeviceImportProgress *progress = ShownProgress();
+                if (cancelled || !progress)
+                    return;
+                cancelled = true;
+                shown = progress->bar()->value();
+                QTest::mouseClick(progress->cancelButton(), Qt::LeftButton);
+            });
+            hand.start(0);
+            const QString told = RunFileCommand(page, "btnImport", "btnImport", path);
+            return cancelled && told.isEmpty() && shown >= 0 && shown < 200; // the parse's share of the bar
+        };
+        // The first one makes what the dialog keeps for later.
+        QVERIFY(cancelOne());
+        const int threads = ImportWatch::Threads();
+        const qint64 heap = ImportWatch::HeapInUse();
+        for (int i = 0; i < cancels; ++i)
+            QVERIFY(cancelOne());
+        // (A thread of another part may end meanwhile, never one of the import's run on.)
+        QTRY_VERIFY2_WITH_TIMEOUT(ImportWatch::Threads() <= threads,
+                                  qPrintable(QStringLiteral("%1 threads more").arg(ImportWatch::Threads() - threads)),
+                                  kGenerousMs);
+        QTRY_VERIFY2_WITH_TIMEOUT(ImportWatch::HeapInUse() < heap + (8 << 20),
+                                  qPrintable(QStringLiteral("%1 bytes more").arg(ImportWatch::HeapInUse() - heap)),
+                                  kGenerousMs);
+        QCOMPARE(Listed(), before);
+        QCOMPARE(TakeLogTexts(), QStringList());
+    }
+
+    // The memory running out while the file is read (the probe throws where the reading of an
+    // element allocates, as an allocation that fails does): the operator is told that the list is
+    // too large to import, nothing is added or logged, and the program goes on.
+    void memoryRunningOutWhileReadingIsTold_data()
+    {
+        QTest::addColumn<int>("failingElement");
+        QTest::newRow("at the list's element") << 1;
+        QTest::newRow("after 200 devices") << 202;
+    }
+    void memoryRunningOutWhileReadingIsTold()
+    {
+        QFETCH(int, failingElement);
+        const QString path = m_files.filePath(QStringLiteral("many.xml"));
+        QVERIFY(Write(path, ManyDevices(300)));
+        const QStringList before = Listed();
+        const int threads = ImportWatch::Threads();
+        struct Probe
+        {
+            static void Read(void *context)
+            {
+                if (--*static_cast<int *>(context) == 0)
+                    throw std::bad_alloc();
+            }
+        };
+        int left = failingElement;
+        CDeviceListImport::SetReadProbe(&Probe::Read, &left);
+        CDevicesWidget page;
+        QString picture;
+        const QString told = RunImportKeepingPicture(page, path, &picture);
+        left = failingElement;
+        const int result = CDeviceListFile::Import(path);
+        CDeviceListImport::SetReadProbe(nullptr, nullptr);
+        QCOMPARE(told,
+                 QStringLiteral("Failed to import the device configuration file!\nThe device list is too large "
+                                "to import: the memory ran out while it was read, and nothing was imported."));
+        QCOMPARE(picture, QStringLiteral("Warning_tip.png"));
+        QCOMPARE(result, int(CDeviceListFile::IMPORT_NO_MEMORY));
+        QVERIFY(ImportWatch::Threads() <= threads);
+        QCOMPARE(Listed(), before);
         QCOMPARE(TakeLogTexts(), QStringList());
     }
 
