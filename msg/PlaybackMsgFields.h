@@ -14,6 +14,7 @@ inline constexpr MsgParam<0> session{};
 inline constexpr MsgParam<1> mode{};
 inline constexpr MsgParam<2> syncFollower{}; // mode 1: a synchronous window after the first; unread by the module
 inline constexpr MsgParam<6> byTimeSpan{};
+enum Mode { ModeFile = 0, ModeTime = 1, ModeFileDownload = 2, ModeTimeDownload = 3 };
 } // namespace PbStart
 
 // 404 stop a session; final removes the file record.

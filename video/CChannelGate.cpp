@@ -9,16 +9,13 @@
 #include "msg/PlaybackMsgFields.h"
 
 namespace {
-// The playback modes of a start (the playback controller's): files or a time span, played or saved.
-enum { ModeFile = 0, ModeTime = 1, ModeFileDownload = 2, ModeTimeDownload = 3 };
-
 // The channel of a playback session, from the record its start was stored with.
 bool PlaybackChannel(const Inner_Msg_t &msg, int *devId, int *channel)
 {
     const int session = int(PbStart::session(msg));
     const int mode = int(PbStart::mode(msg));
     CPlaybackStore *store = CPlaybackStore::GetInstance();
-    if (mode == ModeFile || mode == ModeFileDownload) {
+    if (mode == PbStart::ModeFile || mode == PbStart::ModeFileDownload) {
         Series_Play_Info_t info;
         if (!store->GetFilePlayback(session, &info))
             return false;
@@ -26,7 +23,7 @@ bool PlaybackChannel(const Inner_Msg_t &msg, int *devId, int *channel)
         *channel = info.nChannel;
         return true;
     }
-    if (mode == ModeTime || mode == ModeTimeDownload) {
+    if (mode == PbStart::ModeTime || mode == PbStart::ModeTimeDownload) {
         TimePlaybackInfo info;
         if (!store->GetTimePlayback(session, &info))
             return false;

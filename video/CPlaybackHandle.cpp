@@ -25,7 +25,6 @@
 namespace {
 CPlaybackHandle *g_handle = nullptr;
 
-enum { ModeFile = 0, ModeTime = 1, ModeFileDownload = 2, ModeTimeDownload = 3 };
 enum { PlayPlaying = 1, PlayPaused = 2, TypePlayback = 2, VolumeStep = 6553, BusyResult = -10 };
 enum { DownloadWaiting = 0, DownloadRunning = 1, DownloadRefused = 4 };
 
@@ -149,9 +148,9 @@ bool CPlaybackHandle::StartFilePlayback(Series_Play_Info_t *info)
     wnd->m_nPlaybackId = info->lPlayID;
     wnd->m_nMode = StatusDevice;
     wnd->m_nPlayState = PlayPlaying;
-    wnd->m_nPlaybackMode = ModeFile;
+    wnd->m_nPlaybackMode = PbStart::ModeFile;
     wnd->m_bBelowChannelCount = tool;
-    Inner_Msg_t msg = Request(MSG_PB_START, info->lPlayID, ModeFile);
+    Inner_Msg_t msg = Request(MSG_PB_START, info->lPlayID, PbStart::ModeFile);
     PbStart::byTimeSpan(msg) = byTimeSpan;
     Post(msg);
     return true;
@@ -173,7 +172,7 @@ bool CPlaybackHandle::StartFileDownload(Series_Play_Info_t *info, const QString 
 {
     if (!info)
         return false;
-    Inner_Msg_t msg = Request(MSG_PB_START, 0, ModeFileDownload);
+    Inner_Msg_t msg = Request(MSG_PB_START, 0, PbStart::ModeFileDownload);
     if (!PutPath(&msg, path))
         return false;
     info->lPlayID = NewSessionId();
@@ -192,7 +191,7 @@ bool CPlaybackHandle::StopFilePlayback(int sessionId, bool final)
     CPlayWndInfo *wnd = Window(info.nWndNo);
     if (!wnd || wnd->m_nPlaybackId != sessionId)
         return false;
-    Inner_Msg_t stop = Request(MSG_PB_STOP, sessionId, ModeFile);
+    Inner_Msg_t stop = Request(MSG_PB_STOP, sessionId, PbStart::ModeFile);
     PbStop::reserved(stop) = -1;
     PbStop::final(stop) = final ? 1 : 0;
     PbStop::window(stop) = info.nWndNo;
@@ -220,7 +219,7 @@ bool CPlaybackHandle::StopFilePlayback(int sessionId, bool final)
         if (device && device->bIp == 3)
             byTimeSpan = 0;
     }
-    Inner_Msg_t start = Request(MSG_PB_START, sessionId, ModeFile);
+    Inner_Msg_t start = Request(MSG_PB_START, sessionId, PbStart::ModeFile);
     PbStart::byTimeSpan(start) = byTimeSpan;
     Post(start);
     return true;
@@ -228,7 +227,7 @@ bool CPlaybackHandle::StopFilePlayback(int sessionId, bool final)
 
 bool CPlaybackHandle::StopFileDownload(int sessionId)
 {
-    Inner_Msg_t msg = Request(MSG_PB_STOP, sessionId, ModeFileDownload);
+    Inner_Msg_t msg = Request(MSG_PB_STOP, sessionId, PbStart::ModeFileDownload);
     Post(msg);
     return true;
 }
@@ -256,7 +255,7 @@ bool CPlaybackHandle::StartTimePlayback(TimePlaybackInfo *info, bool flag)
     wnd->m_nMode = StatusDevice;
     wnd->m_bTimePlayback = true;
     wnd->m_nPlayState = PlayPlaying;
-    wnd->m_nPlaybackMode = ModeTime;
+    wnd->m_nPlaybackMode = PbStart::ModeTime;
     wnd->m_bSeekPending = true;
     CPlaybackStore *store = CPlaybackStore::GetInstance();
     store->SetTimePlayback(info->sessionId, info);
@@ -266,7 +265,7 @@ bool CPlaybackHandle::StartTimePlayback(TimePlaybackInfo *info, bool flag)
         PaintTimeline(bar.data(), TimeBarPixels, found.files);
         wnd->SaveFrame(reinterpret_cast<const uint8_t *>(bar.data()));
     }
-    Inner_Msg_t msg = Request(MSG_PB_START, info->sessionId, ModeTime);
+    Inner_Msg_t msg = Request(MSG_PB_START, info->sessionId, PbStart::ModeTime);
     PbStart::syncFollower(msg) = flag ? 1 : 0;
     Post(msg);
     return true;
@@ -276,7 +275,7 @@ bool CPlaybackHandle::StartTimeDownload(TimePlaybackInfo *info, const QString &p
 {
     if (!info)
         return false;
-    Inner_Msg_t msg = Request(MSG_PB_START, 0, ModeTimeDownload);
+    Inner_Msg_t msg = Request(MSG_PB_START, 0, PbStart::ModeTimeDownload);
     if (!PutPath(&msg, path))
         return false;
     info->sessionId = NewSessionId();
@@ -294,7 +293,7 @@ bool CPlaybackHandle::StopTimePlayback(int sessionId)
     CPlayWndInfo *wnd = Window(info.windowIndex);
     if (!wnd || wnd->m_nPlaybackId != sessionId)
         return false;
-    Inner_Msg_t msg = Request(MSG_PB_STOP, sessionId, ModeTime);
+    Inner_Msg_t msg = Request(MSG_PB_STOP, sessionId, PbStart::ModeTime);
     PbStop::reserved(msg) = -1;
     PbStop::window(msg) = info.windowIndex;
     Post(msg);
@@ -304,7 +303,7 @@ bool CPlaybackHandle::StopTimePlayback(int sessionId)
 
 bool CPlaybackHandle::StopTimeDownload(int sessionId)
 {
-    Inner_Msg_t msg = Request(MSG_PB_STOP, sessionId, ModeTimeDownload);
+    Inner_Msg_t msg = Request(MSG_PB_STOP, sessionId, PbStart::ModeTimeDownload);
     Post(msg);
     return true;
 }
@@ -425,7 +424,8 @@ bool CPlaybackHandle::Pause(int window)
     if (!wnd)
         return false;
     if (wnd->m_nMode == StatusDevice) {
-        Inner_Msg_t msg = Request(MSG_PB_PAUSE, wnd->m_nPlaybackId, wnd->m_bTimePlayback ? ModeTime : ModeFile);
+        Inner_Msg_t msg =
+            Request(MSG_PB_PAUSE, wnd->m_nPlaybackId, wnd->m_bTimePlayback ? PbStart::ModeTime : PbStart::ModeFile);
         PbPause::reserved(msg) = -1;
         PbPause::pause(msg) = wnd->m_nPlayState == PlayPlaying ? 1 : 0;
         PbPause::window(msg) = window;
@@ -451,7 +451,8 @@ bool CPlaybackHandle::SeekTime(int window, int value)
         return false;
     CDecodeChannel *decode = Channel(window);
     if (wnd->m_nMode == StatusDevice) {
-        Inner_Msg_t msg = Request(MSG_PB_SEEK, wnd->m_nPlaybackId, wnd->m_bTimePlayback ? ModeTime : ModeFile);
+        Inner_Msg_t msg =
+            Request(MSG_PB_SEEK, wnd->m_nPlaybackId, wnd->m_bTimePlayback ? PbStart::ModeTime : PbStart::ModeFile);
         PbSeek::reserved(msg) = -1;
         PbSeek::restart(msg) = 1;
         PbSeek::position(msg) = value;
@@ -477,7 +478,7 @@ void CPlaybackHandle::SeekAllTime(const TimePlaybackInfo *info)
     // window 0.
     auto seek = [&](int sessionId, int window) {
         store->SetTimePlayFrom(sessionId, info->playFrom);
-        Inner_Msg_t msg = Request(MSG_PB_SEEK, sessionId, ModeTime);
+        Inner_Msg_t msg = Request(MSG_PB_SEEK, sessionId, PbStart::ModeTime);
         PbSeek::reserved(msg) = -1;
         PbSeek::restart(msg) = 1;
         PbSeek::window(msg) = window;
@@ -631,12 +632,12 @@ int CPlaybackHandle::RefusedWindow(const Inner_Msg_t &request, const Inner_Msg_t
     const int sessionId = int(PbStart::session(request));
     const int mode = int(PbStart::mode(request));
     CPlaybackStore *store = CPlaybackStore::GetInstance();
-    if (mode == ModeTime) {
+    if (mode == PbStart::ModeTime) {
         TimePlaybackInfo info;
         return store->GetTimePlayback(sessionId, &info) ? info.windowIndex : -1;
     }
     Series_Play_Info_t info;
-    return mode == ModeFile && store->GetFilePlayback(sessionId, &info) ? info.nWndNo : -1;
+    return mode == PbStart::ModeFile && store->GetFilePlayback(sessionId, &info) ? info.nWndNo : -1;
 }
 
 void CPlaybackHandle::OnStartReply(const Inner_Msg_t &request, const Inner_Msg_t &reply)
@@ -646,13 +647,13 @@ void CPlaybackHandle::OnStartReply(const Inner_Msg_t &request, const Inner_Msg_t
     const int sessionId = int(PbStart::session(request));
     const int mode = int(PbStart::mode(request));
     const int result = reply.result;
-    if (mode == ModeFileDownload || mode == ModeTimeDownload) {
+    if (mode == PbStart::ModeFileDownload || mode == PbStart::ModeTimeDownload) {
         if (result == 0) {
             if (host)
                 host->FlushDownLoadStatus(sessionId, DownloadRunning, Tr("Playback.Down Loading"));
             return;
         }
-        if (mode == ModeFileDownload)
+        if (mode == PbStart::ModeFileDownload)
             store->RemoveFilePlayback(sessionId);
         else
             store->RemoveTimePlayback(sessionId);
@@ -670,7 +671,7 @@ void CPlaybackHandle::OnStartReply(const Inner_Msg_t &request, const Inner_Msg_t
         return;
     }
     int window = -1;
-    if (mode == ModeTime) {
+    if (mode == PbStart::ModeTime) {
         TimePlaybackInfo info;
         if (!store->GetTimePlayback(sessionId, &info))
             return;
@@ -682,12 +683,12 @@ void CPlaybackHandle::OnStartReply(const Inner_Msg_t &request, const Inner_Msg_t
         window = info.nWndNo;
     }
     CPlayWndInfo *wnd = Window(window);
-    if (wnd && mode == ModeTime)
+    if (wnd && mode == PbStart::ModeTime)
         wnd->m_bSeekPending = false;
     if (result != 0) {
         if (wnd && wnd->m_nPlaybackId == sessionId)
             wnd->Reset();
-        if (mode == ModeTime) {
+        if (mode == PbStart::ModeTime) {
             store->RemoveTimePlayback(sessionId);
             if (result == BusyResult && host)
                 host->showTipMessage(Tr("Tip.Download or open!"), true, 0);
@@ -708,12 +709,12 @@ void CPlaybackHandle::OnStopReply(const Inner_Msg_t &request)
     const int mode = int(PbStop::mode(request));
     const int window = int(PbStop::window(request));
     CPlaybackHost *host = m_host.load();
-    if ((mode == ModeFile || mode == ModeTime) && host && Window(window))
+    if ((mode == PbStart::ModeFile || mode == PbStart::ModeTime) && host && Window(window))
         host->ResetWndBtnStatus(window);
     // A stopped download is over as well: its record would otherwise stay for good.
-    if ((mode == ModeFile && PbStop::final(request) != 0) || mode == ModeFileDownload)
+    if ((mode == PbStart::ModeFile && PbStop::final(request) != 0) || mode == PbStart::ModeFileDownload)
         store->RemoveFilePlayback(sessionId);
-    else if (mode == ModeTime || mode == ModeTimeDownload)
+    else if (mode == PbStart::ModeTime || mode == PbStart::ModeTimeDownload)
         store->RemoveTimePlayback(sessionId);
 }
 
