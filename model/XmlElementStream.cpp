@@ -276,8 +276,14 @@ XmlElementStream::Result XmlElementStream::Parse(QByteArray text, Visitor *visit
     // TinyXML stops at), and whether the reading stopped short at bytes it does not take for markup
     // or at a NUL byte, which would lose what follows. (A text read whole is not always one the
     // walk reads whole: byte order marks in a start tag, found by the fuzz target.)
+    // The walk is asked to go on as the reading is, so a Cancel stops it too.
     int stoppedAt = 0;
-    if (XmlTextLimits::BeyondLimitsAt(QByteArray::fromRawData(text.constData(), size), &stoppedAt) >= 0)
+    const int beyond =
+        XmlTextLimits::BeyondLimitsAt(QByteArray::fromRawData(text.constData(), size), &stoppedAt,
+                                      [&document, end = text.constData() + size] { return document.Going(end); });
+    if (beyond == XmlTextLimits::HALTED)
+        return STOPPED;
+    if (beyond >= 0)
         return BEYOND_LIMITS;
     const bool readToEnd = stoppedAt >= size && (!end || end == text.constData() + size);
     return document.Error() || document.Beyond() || !readToEnd ? DAMAGED : LOADED;

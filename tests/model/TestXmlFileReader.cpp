@@ -1,5 +1,6 @@
 #include <QtTest>
 
+#include "model/XmlElementStream.h"
 #include "model/XmlFileReader.h"
 
 #include <sys/stat.h>
@@ -207,6 +208,37 @@ private slots:
         QCOMPARE(int(XmlFileReader::Load(dir.path() + "/folder.xml", &doc)), int(XmlFileReader::NOT_A_FILE));
         QCOMPARE(int(XmlFileReader::Load(dir.path() + "/none.xml", &doc)), int(XmlFileReader::MISSING));
         QCOMPARE(XmlFileReader::KeepAside(fifo), QString());
+    }
+
+    // The element-by-element reading's walk of the whole text (after the last node is read) is
+    // asked to go on as the reading is: a stop given there ends it at once, whatever the text holds
+    // that the walk spends its time on, so that an import's Cancel is not kept waiting for it.
+    void aStopAfterTheLastNodeEndsTheWalk_data()
+    {
+        QTest::addColumn<QByteArray>("text");
+        const int megabytes = 4 << 20;
+        QTest::newRow("many elements") << "<L>" + QByteArray("<a/>").repeated(megabytes / 4) + "</L>";
+        QTest::newRow("a long comment") << "<L><!--" + QByteArray(megabytes, 'c') + "--></L>";
+        QTest::newRow("a long text") << "<L>" + QByteArray(megabytes, 't') + "</L>";
+        QTest::newRow("a long value") << "<L v='" + QByteArray(megabytes, 'v') + "'/>";
+    }
+    void aStopAfterTheLastNodeEndsTheWalk()
+    {
+        QFETCH(QByteArray, text);
+        struct StopAtTheEnd : XmlElementStream::Visitor
+        {
+            int asksAtTheEnd = 0;
+            bool Element(int, const TiXmlElement &) override { return true; }
+            bool Going(qint64 offset, qint64 size) override
+            {
+                if (offset < size)
+                    return true;
+                ++asksAtTheEnd;
+                return false;
+            }
+        } visitor;
+        QCOMPARE(int(XmlElementStream::Parse(text, &visitor)), int(XmlElementStream::STOPPED));
+        QCOMPARE(visitor.asksAtTheEnd, 1);
     }
 };
 
