@@ -240,6 +240,38 @@ private slots:
         QCOMPARE(int(XmlElementStream::Parse(text, &visitor)), int(XmlElementStream::STOPPED));
         QCOMPARE(visitor.asksAtTheEnd, 1);
     }
+
+    // The reading asks to go on within any node that can be long, not only between nodes, so that
+    // a stop is heard within a few hundred kilobytes of any text the size bound admits.
+    void aStopIsHeardWithinALongNode_data()
+    {
+        QTest::addColumn<QByteArray>("text");
+        const int megabytes = 4 << 20;
+        QTest::newRow("many elements") << "<L>" + QByteArray("<a/>").repeated(megabytes / 4) + "</L>";
+        QTest::newRow("a long comment") << "<L><!--" + QByteArray(megabytes, 'c') + "--></L>";
+        QTest::newRow("a long text") << "<L>" + QByteArray(megabytes, 't') + "</L>";
+        QTest::newRow("a long text with references") << "<L>" + QByteArray("&amp;").repeated(megabytes / 5) + "</L>";
+        QTest::newRow("a long quoted value") << "<L v='" + QByteArray(megabytes, 'v') + "'/>";
+        QTest::newRow("a long unquoted value") << "<L v=" + QByteArray(megabytes, 'v') + "/>";
+    }
+    void aStopIsHeardWithinALongNode()
+    {
+        QFETCH(QByteArray, text);
+        struct StopPastAMegabyte : XmlElementStream::Visitor
+        {
+            qint64 stoppedAt = -1;
+            bool Element(int, const TiXmlElement &) override { return true; }
+            bool Going(qint64 offset, qint64) override
+            {
+                if (offset < (1 << 20))
+                    return true;
+                stoppedAt = offset;
+                return false;
+            }
+        } visitor;
+        QCOMPARE(int(XmlElementStream::Parse(text, &visitor)), int(XmlElementStream::STOPPED));
+        QVERIFY2(visitor.stoppedAt < (1 << 20) + (1 << 19), qPrintable(QString::number(visitor.stoppedAt)));
+    }
 };
 
 QTEST_GUILESS_MAIN(TestXmlFileReader)
