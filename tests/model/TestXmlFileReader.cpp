@@ -20,6 +20,19 @@ class TestXmlFileReader : public QObject
         return deepest;
     }
 
+    // Texts of 4 MB whose time goes on one kind of node each.
+    static void LongTexts()
+    {
+        QTest::addColumn<QByteArray>("text");
+        const int megabytes = 4 << 20;
+        QTest::newRow("many elements") << "<L>" + QByteArray("<a/>").repeated(megabytes / 4) + "</L>";
+        QTest::newRow("a long comment") << "<L><!--" + QByteArray(megabytes, 'c') + "--></L>";
+        QTest::newRow("a long text") << "<L>" + QByteArray(megabytes, 't') + "</L>";
+        QTest::newRow("a long text with references") << "<L>" + QByteArray("&amp;").repeated(megabytes / 5) + "</L>";
+        QTest::newRow("a long quoted value") << "<L v='" + QByteArray(megabytes, 'v') + "'/>";
+        QTest::newRow("a long unquoted value") << "<L v=" + QByteArray(megabytes, 'v') + "/>";
+    }
+
 private slots:
     void soundAndDamagedTexts_data()
     {
@@ -213,15 +226,7 @@ private slots:
     // The element-by-element reading's walk of the whole text (after the last node is read) is
     // asked to go on as the reading is: a stop given there ends it at once, whatever the text holds
     // that the walk spends its time on, so that an import's Cancel is not kept waiting for it.
-    void aStopAfterTheLastNodeEndsTheWalk_data()
-    {
-        QTest::addColumn<QByteArray>("text");
-        const int megabytes = 4 << 20;
-        QTest::newRow("many elements") << "<L>" + QByteArray("<a/>").repeated(megabytes / 4) + "</L>";
-        QTest::newRow("a long comment") << "<L><!--" + QByteArray(megabytes, 'c') + "--></L>";
-        QTest::newRow("a long text") << "<L>" + QByteArray(megabytes, 't') + "</L>";
-        QTest::newRow("a long value") << "<L v='" + QByteArray(megabytes, 'v') + "'/>";
-    }
+    void aStopAfterTheLastNodeEndsTheWalk_data() { LongTexts(); }
     void aStopAfterTheLastNodeEndsTheWalk()
     {
         QFETCH(QByteArray, text);
@@ -243,17 +248,7 @@ private slots:
 
     // The reading asks to go on within any node that can be long, not only between nodes, so that
     // a stop is heard within a few hundred kilobytes of any text the size bound admits.
-    void aStopIsHeardWithinALongNode_data()
-    {
-        QTest::addColumn<QByteArray>("text");
-        const int megabytes = 4 << 20;
-        QTest::newRow("many elements") << "<L>" + QByteArray("<a/>").repeated(megabytes / 4) + "</L>";
-        QTest::newRow("a long comment") << "<L><!--" + QByteArray(megabytes, 'c') + "--></L>";
-        QTest::newRow("a long text") << "<L>" + QByteArray(megabytes, 't') + "</L>";
-        QTest::newRow("a long text with references") << "<L>" + QByteArray("&amp;").repeated(megabytes / 5) + "</L>";
-        QTest::newRow("a long quoted value") << "<L v='" + QByteArray(megabytes, 'v') + "'/>";
-        QTest::newRow("a long unquoted value") << "<L v=" + QByteArray(megabytes, 'v') + "/>";
-    }
+    void aStopIsHeardWithinALongNode_data() { LongTexts(); }
     void aStopIsHeardWithinALongNode()
     {
         QFETCH(QByteArray, text);
