@@ -3,6 +3,7 @@
 #include <array>
 #include <cctype>
 #include <cstring>
+#include <utility>
 
 namespace {
 // The walk below follows TinyXML's reading (UTF-8) step by step, so that what it counts as an
@@ -11,7 +12,9 @@ namespace {
 class ParserWalk
 {
 public:
-    explicit ParserWalk(const QByteArray &text) : m_begin(text.constData()), m_end(text.constData() + text.size())
+    ParserWalk(const QByteArray &text, std::function<bool()> going)
+        : m_begin(text.constData()), m_end(text.constData() + text.size()), m_going(std::move(going)),
+          m_nextAsk(m_going ? m_begin : m_end)
     {
         // The C library's classes as the parser asks them, once per walk instead of once per byte.
         for (int c = 0; c < int(m_white.size()); ++c) {
@@ -76,9 +79,20 @@ public:
     }
 
     int StoppedAt() const { return static_cast<int>(m_stop - m_begin); }
+    bool Halted() const { return m_halted; }
 
 private:
-    bool atEnd(const char *p) const { return p >= m_end || *p == 0; }
+    // Every step of the walk asks here whether the text goes on, so a halt ends it as the text's end
+    // would, from any loop, within a block of bytes.
+    bool atEnd(const char *p) const { return p >= m_end || *p == 0 || halted(p); }
+    bool halted(const char *p) const
+    {
+        if (p >= m_nextAsk) {
+            m_nextAsk = p + ASK_EVERY;
+            m_halted = m_halted || !m_going();
+        }
+        return m_halted;
+    }
     bool isWhite(char c) const { return m_white[static_cast<unsigned char>(c)]; }
     bool isAlpha(char c) const { return m_alpha[static_cast<unsigned char>(c)]; }
     bool isAlphaNum(char c) const { return m_alphaNum[static_cast<unsigned char>(c)]; }
@@ -243,17 +257,21 @@ private:
     const char *m_begin;
     const char *m_end;
     const char *m_stop = nullptr;
+    enum { ASK_EVERY = 1 << 18 };
+    std::function<bool()> m_going;
+    mutable const char *m_nextAsk;
+    mutable bool m_halted = false;
     std::array<bool, 256> m_white{};
     std::array<bool, 256> m_alpha{};
     std::array<bool, 256> m_alphaNum{};
 };
 } // namespace
 
-int XmlTextLimits::BeyondLimitsAt(const QByteArray &text, int *stoppedAt)
+int XmlTextLimits::BeyondLimitsAt(const QByteArray &text, int *stoppedAt, std::function<bool()> going)
 {
-    ParserWalk walk(text);
+    ParserWalk walk(text, std::move(going));
     const int at = walk.BeyondLimitsAt();
     if (stoppedAt)
         *stoppedAt = walk.StoppedAt();
-    return at;
+    return walk.Halted() ? HALTED : at;
 }

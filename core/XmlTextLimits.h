@@ -2,6 +2,8 @@
 
 #include <QByteArray>
 
+#include <functional>
+
 // The bounds of an XML text before TinyXML reads it: its recursive parser would exhaust the stack on
 // deep nesting, and it compares each attribute of an element with every one before it.
 class XmlTextLimits
@@ -16,5 +18,8 @@ public:
     // MAX_ATTRIBUTES attributes, -1 when none does. The text is walked as TinyXML (UTF-8) walks it,
     // so markup inside comments, quoted values and text does not count. `stoppedAt` receives where
     // the parser stops reading: the text's size when it reads everything (when none is beyond).
-    static int BeyondLimitsAt(const QByteArray &text, int *stoppedAt = nullptr);
+    // `going` is asked every few hundred kilobytes of the walk; once it answers false the walk ends
+    // and HALTED is returned.
+    enum { HALTED = -2 };
+    static int BeyondLimitsAt(const QByteArray &text, int *stoppedAt = nullptr, std::function<bool()> going = {});
 };

@@ -83,6 +83,13 @@ public:
 
 private:
     const char *ReadContent(const char *p, int depth);
+    // TinyXML's reading of a text up to `end` (TiXmlBase::ReadText), trimmed as it trims, the
+    // document asked to go on every few hundred kilobytes: past `end`, or null where TinyXML's
+    // reading fails or the reading is stopped. `value` (when given) receives the text.
+    const char *ReadUpTo(const char *p, char end, bool trim, std::string *value);
+    // TinyXML's reading of an attribute (TiXmlAttribute::Parse) by ReadUpTo, so that a value of
+    // many megabytes can be stopped: past it, or null where it fails or is stopped.
+    const char *ReadAttribute(const char *p, std::string *name, std::string *value);
     const char *Fail(int error, const char *at)
     {
         m_document->SetError(error, at, nullptr, kStreamEncoding);
@@ -212,14 +219,14 @@ const char *StreamElement::Read(const char *p, int depth)
         }
         if (attributes == XmlTextLimits::MAX_ATTRIBUTES)
             return m_document->SetBeyond();
-        TiXmlAttribute attribute;
-        attribute.SetDocument(m_document);
+        std::string name;
+        std::string value;
         at = p;
-        p = attribute.Parse(p, nullptr, kStreamEncoding);
+        p = ReadAttribute(p, &name, &value);
         // An attribute given twice is an error, as it is to TinyXML.
-        if (!p || !*p || Attribute(attribute.Name()))
+        if (!p || !*p || Attribute(name.c_str()))
             return Fail(TIXML_ERROR_PARSING_ELEMENT, at);
-        SetAttribute(attribute.NameTStr(), attribute.ValueStr());
+        SetAttribute(name, value);
     }
     return p;
 }
@@ -232,9 +239,11 @@ const char *StreamElement::ReadContent(const char *p, int depth)
         if (!m_document->Going(p))
             return nullptr;
         if (*p != '<') {
-            // Text, which TinyXML reads without a parent (its errors reach no document).
-            TiXmlText text("");
-            p = text.Parse(IsWhiteSpaceCondensed() ? p : withWhiteSpace, nullptr, kStreamEncoding);
+            // Text, which TinyXML reads without a parent (its errors reach no document) and which
+            // no visitor is given: read as TiXmlText::Parse reads it, up to its '<', unkept.
+            const char *end =
+                ReadUpTo(IsWhiteSpaceCondensed() ? p : withWhiteSpace, '<', IsWhiteSpaceCondensed(), nullptr);
+            p = end ? end - 1 : nullptr;
         } else if (StringEqual(p, "</", false, kStreamEncoding)) {
             return p;
         } else if (m_document->SkipNode(p, &p)) {
@@ -257,6 +266,66 @@ const char *StreamElement::ReadContent(const char *p, int depth)
         m_document->SetError(TIXML_ERROR_READING_ELEMENT_VALUE, nullptr, nullptr, kStreamEncoding);
     return p;
 }
+const char *StreamElement::ReadUpTo(const char *p, char end, bool trim, std::string *value)
+{
+    enum { ASK_EVERY = 1 << 18 };
+    const char *nextAsk = p + ASK_EVERY;
+    if (trim)
+        p = SkipWhiteSpace(p, kStreamEncoding);
+    bool white = false;
+    while (p && *p && *p != end) {
+        if (p >= nextAsk) {
+            if (!m_document->Going(p))
+                return nullptr;
+            nextAsk = p + ASK_EVERY;
+        }
+        if (trim && IsWhiteSpace(*p)) {
+            white = true;
+            ++p;
+            continue;
+        }
+        if (white && value)
+            value->push_back(' ');
+        white = false;
+        int length = 0;
+        char character[4] = {0, 0, 0, 0};
+        p = GetChar(p, character, &length, kStreamEncoding);
+        if (value)
+            value->append(character, size_t(length));
+    }
+    if (p && *p)
+        ++p;
+    return p && *p ? p : nullptr;
+}
+
+const char *StreamElement::ReadAttribute(const char *p, std::string *name, std::string *value)
+{
+    p = SkipWhiteSpace(p, kStreamEncoding);
+    if (!p || !*p)
+        return nullptr;
+    p = ReadName(p, name, kStreamEncoding);
+    if (!p || !*p)
+        return nullptr;
+    p = SkipWhiteSpace(p, kStreamEncoding);
+    if (!p || !*p || *p != '=')
+        return nullptr;
+    p = SkipWhiteSpace(p + 1, kStreamEncoding);
+    if (!p || !*p)
+        return nullptr;
+    if (*p == '\'' || *p == '"')
+        return ReadUpTo(p + 1, *p, false, value);
+    // Unquoted, as TinyXML takes it too: up to white space, '/' or '>'; a quote in it fails.
+    const char *from = p;
+    while (*p && !IsWhiteSpace(*p) && *p != '/' && *p != '>') {
+        if (*p == '\'' || *p == '"')
+            return nullptr;
+        if (p != from && ((p - from) & ((1 << 18) - 1)) == 0 && !m_document->Going(p))
+            return nullptr;
+        ++p;
+    }
+    value->assign(from, size_t(p - from));
+    return p;
+}
 } // namespace
 
 XmlElementStream::Result XmlElementStream::Parse(QByteArray text, Visitor *visitor)
@@ -276,8 +345,14 @@ XmlElementStream::Result XmlElementStream::Parse(QByteArray text, Visitor *visit
     // TinyXML stops at), and whether the reading stopped short at bytes it does not take for markup
     // or at a NUL byte, which would lose what follows. (A text read whole is not always one the
     // walk reads whole: byte order marks in a start tag, found by the fuzz target.)
+    // The walk is asked to go on as the reading is, so a Cancel stops it too.
     int stoppedAt = 0;
-    if (XmlTextLimits::BeyondLimitsAt(QByteArray::fromRawData(text.constData(), size), &stoppedAt) >= 0)
+    const int beyond =
+        XmlTextLimits::BeyondLimitsAt(QByteArray::fromRawData(text.constData(), size), &stoppedAt,
+                                      [&document, end = text.constData() + size] { return document.Going(end); });
+    if (beyond == XmlTextLimits::HALTED)
+        return STOPPED;
+    if (beyond >= 0)
         return BEYOND_LIMITS;
     const bool readToEnd = stoppedAt >= size && (!end || end == text.constData() + size);
     return document.Error() || document.Beyond() || !readToEnd ? DAMAGED : LOADED;

@@ -9,8 +9,8 @@ class TiXmlElement;
 // visitor once its start tag is read and forgotten once its end is. What the reading holds is the
 // text, the open elements' attributes and the node being read, however many elements there are;
 // an element beyond the bounds on nesting and attributes ends it there. The visitor can stop it
-// before any node. A text not read whole is then walked once as XmlFileReader::Parse walks every
-// text, to tell why (that walk is not stopped).
+// before any node. The text is then walked once as XmlFileReader::Parse walks every text, to tell
+// why it was not read whole (the visitor can stop that walk too).
 class XmlElementStream
 {
 public:

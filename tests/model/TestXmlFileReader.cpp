@@ -1,5 +1,6 @@
 #include <QtTest>
 
+#include "model/XmlElementStream.h"
 #include "model/XmlFileReader.h"
 
 #include <sys/stat.h>
@@ -17,6 +18,19 @@ class TestXmlFileReader : public QObject
         for (const TiXmlElement *e = node->FirstChildElement(); e; e = e->NextSiblingElement())
             deepest = std::max(deepest, 1 + depthOf(e));
         return deepest;
+    }
+
+    // Texts of 4 MB whose time goes on one kind of node each.
+    static void LongTexts()
+    {
+        QTest::addColumn<QByteArray>("text");
+        const int megabytes = 4 << 20;
+        QTest::newRow("many elements") << "<L>" + QByteArray("<a/>").repeated(megabytes / 4) + "</L>";
+        QTest::newRow("a long comment") << "<L><!--" + QByteArray(megabytes, 'c') + "--></L>";
+        QTest::newRow("a long text") << "<L>" + QByteArray(megabytes, 't') + "</L>";
+        QTest::newRow("a long text with references") << "<L>" + QByteArray("&amp;").repeated(megabytes / 5) + "</L>";
+        QTest::newRow("a long quoted value") << "<L v='" + QByteArray(megabytes, 'v') + "'/>";
+        QTest::newRow("a long unquoted value") << "<L v=" + QByteArray(megabytes, 'v') + "/>";
     }
 
 private slots:
@@ -207,6 +221,51 @@ private slots:
         QCOMPARE(int(XmlFileReader::Load(dir.path() + "/folder.xml", &doc)), int(XmlFileReader::NOT_A_FILE));
         QCOMPARE(int(XmlFileReader::Load(dir.path() + "/none.xml", &doc)), int(XmlFileReader::MISSING));
         QCOMPARE(XmlFileReader::KeepAside(fifo), QString());
+    }
+
+    // The element-by-element reading's walk of the whole text (after the last node is read) is
+    // asked to go on as the reading is: a stop given there ends it at once, whatever the text holds
+    // that the walk spends its time on, so that an import's Cancel is not kept waiting for it.
+    void aStopAfterTheLastNodeEndsTheWalk_data() { LongTexts(); }
+    void aStopAfterTheLastNodeEndsTheWalk()
+    {
+        QFETCH(QByteArray, text);
+        struct StopAtTheEnd : XmlElementStream::Visitor
+        {
+            int asksAtTheEnd = 0;
+            bool Element(int, const TiXmlElement &) override { return true; }
+            bool Going(qint64 offset, qint64 size) override
+            {
+                if (offset < size)
+                    return true;
+                ++asksAtTheEnd;
+                return false;
+            }
+        } visitor;
+        QCOMPARE(int(XmlElementStream::Parse(text, &visitor)), int(XmlElementStream::STOPPED));
+        QCOMPARE(visitor.asksAtTheEnd, 1);
+    }
+
+    // The reading asks to go on within any node that can be long, not only between nodes, so that
+    // a stop is heard within a few hundred kilobytes of any text the size bound admits.
+    void aStopIsHeardWithinALongNode_data() { LongTexts(); }
+    void aStopIsHeardWithinALongNode()
+    {
+        QFETCH(QByteArray, text);
+        struct StopPastAMegabyte : XmlElementStream::Visitor
+        {
+            qint64 stoppedAt = -1;
+            bool Element(int, const TiXmlElement &) override { return true; }
+            bool Going(qint64 offset, qint64) override
+            {
+                if (offset < (1 << 20))
+                    return true;
+                stoppedAt = offset;
+                return false;
+            }
+        } visitor;
+        QCOMPARE(int(XmlElementStream::Parse(text, &visitor)), int(XmlElementStream::STOPPED));
+        QVERIFY2(visitor.stoppedAt < (1 << 20) + (1 << 19), qPrintable(QString::number(visitor.stoppedAt)));
     }
 };
 
