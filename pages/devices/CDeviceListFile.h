@@ -18,7 +18,8 @@ public:
         IMPORT_NO_LIST = -2,
         IMPORT_TOO_LARGE = -3,
         IMPORT_BEYOND_LIMITS = -4,
-        IMPORT_NOT_SAVED = -5
+        IMPORT_NOT_SAVED = -5,
+        IMPORT_TOO_LARGE_FOR_LIST = -6
     };
     // The stored password's form: hex of whole cipher blocks, at most this long.
     enum StoredPassword { CIPHER_BLOCK = 8, STORED_PASSWORD_MAX = 255 };
@@ -33,7 +34,8 @@ public:
     // IMPORT_NO_LIST when no top-level "DeviceList" element is there, IMPORT_TOO_LARGE for a file
     // larger than the guarded reader reads (nothing of it read), IMPORT_BEYOND_LIMITS for one
     // nested deeper or with more attributes to an element than it reads, IMPORT_NOT_SAVED when the
-    // store could not be saved (the additions taken back, none logged). A record without an address
+    // store could not be saved (the additions taken back, none logged), IMPORT_TOO_LARGE_FOR_LIST
+    // when its file would have grown larger than the start reads (taken back too). A record without an address
     // or an adapter is not added; `refused` gets how many there were, `known` how many were in the
     // list already, `failed` how many the list could not take (full, or not saved).
     static int Import(const QString &path, int *refused = nullptr, int *known = nullptr, int *failed = nullptr);

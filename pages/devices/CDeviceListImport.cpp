@@ -461,7 +461,8 @@ bool CDeviceListImport::Save(const QDeadlineTimer &deadline)
 {
     if (!m_saving->WaitUntil(deadline))
         return false;
-    const bool saved = m_saving->result == XMLDeviceInfo::OK;
+    const int result = m_saving->result;
+    const bool saved = result == XMLDeviceInfo::OK;
     m_saving->LetGo();
     m_saving.reset();
     if (saved && !m_cancelAfterSave) {
@@ -470,7 +471,7 @@ bool CDeviceListImport::Save(const QDeadlineTimer &deadline)
     }
     m_phase = REMOVING;
     m_toRemove = int(m_addedIds.size());
-    m_outcome = saved ? CANCELLED : NOT_SAVED;
+    m_outcome = saved ? CANCELLED : result == XMLDeviceInfo::TOO_LARGE ? TOO_LARGE_FOR_LIST : NOT_SAVED;
     return true;
 }
 
@@ -527,6 +528,11 @@ QString CDeviceListImport::Told(bool *warning) const
         break;
     case NOT_SAVED:
         told = failed + line + Tr("Device.The device list could not be saved: nothing was imported.");
+        break;
+    case TOO_LARGE_FOR_LIST:
+        told = failed + line
+            + Tr("Device.The devices are too large for the device list: its file would grow beyond %1 MB, which the program does not read back. Nothing was imported.")
+                  .arg(XmlFileReader::SizeBound() >> 20);
         break;
     case IMPORTED:
         if (m_added >= 1)
