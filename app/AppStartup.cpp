@@ -129,6 +129,11 @@ QString DamageReportText(const QList<StoreDamageReport::Entry> &entries)
         else
             lines << language->translate(QStringLiteral("Main.%1 could not be read; what it held was kept as %2"))
                          .arg(file, copy);
+        if (entry.notRewritten)
+            lines << language
+                         ->translate(QStringLiteral(
+                             "Main.%1 could not be written again from what was read: the next start tells it again"))
+                         .arg(file);
     }
     return lines.join(QLatin1Char('\n'));
 }

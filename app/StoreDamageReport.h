@@ -2,11 +2,13 @@
 
 #include <QList>
 #include <QString>
+#include <functional>
 
 // The files of the data and program folders that could not be read at start (and those the
 // first-run set-up replaced): each with the copy that keeps what it held (empty when none could be
 // made). The stores note what they find; the program tells the operator once, at the start, and
-// marks that done.
+// marks that done. A store read in part is then written again from what was read, so that the
+// next start reads it whole and has nothing to tell.
 //
 // Thread-safe: the stores note from whichever thread loads them. Its lock is taken last (the
 // device store asks Told() under its document lock) and never held while calling out.
@@ -18,13 +20,25 @@ public:
         QString file;
         QString copy;
         bool damaged = true; // false: a sound file kept before it was replaced on purpose
+        // The store could not be written again from what was read: the next start tells it again.
+        bool notRewritten = false;
     };
 
     // Noted once per file and copy; returns the entry's number (from 1), which a store compares
     // with Told() before it writes over the damaged file.
     static int Note(const QString &file, const QString &copy, bool damaged = true);
     static QList<Entry> Entries();
-    // The entries not yet told, marked as told.
+    // How many notes have been taken so far, an entry's repeats included.
+    static int Notes();
+    // The copy of `file` noted (or noted again) after the first `since` notes; empty when none was.
+    static QString CopyNotedSince(int since, const QString &file);
+    // Once the file's entry has been taken to be told, `rewrite` writes the store again from what
+    // was read (at once when it was told already); false from it marks the entry notRewritten.
+    // `owner` takes back what it has not run yet with Forget before it goes.
+    static void RewriteOnceTold(const void *owner, const QString &file, std::function<bool()> rewrite);
+    static void Forget(const void *owner);
+    // The entries not yet told, marked as told; the rewrites of their files run first, on the
+    // caller's thread, so that the entries say which could not be written again.
     static QList<Entry> TakeUntold();
     // The highest entry number the operator has been told about.
     static int Told();

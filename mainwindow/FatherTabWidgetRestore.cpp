@@ -137,7 +137,8 @@ void FatherTabWidget::SavePreview()
     // The list is saved whole, the cloud accounts' devices included, so that they keep their ids.
     // A list that could not be read whole is not written before the operator has been told where
     // its copy is (the store holds such saves back).
-    if (CDataCenter::GetInstance()->SaveDeviceXml() == XMLDeviceInfo::FILE_ERROR)
+    const int devices = CDataCenter::GetInstance()->SaveDeviceXml();
+    if (devices == XMLDeviceInfo::FILE_ERROR || devices == XMLDeviceInfo::TOO_LARGE)
         lost << SaveTroubleText::LostAtClose(CDataCenter::GetInstance()->DataFilePath());
     if (!SaveLastPages())
         lost << SaveTroubleText::PagesLostAtClose(DataFile(kLastPageFile));

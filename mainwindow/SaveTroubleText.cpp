@@ -2,6 +2,7 @@
 
 #include "app/CInitLanguage.h"
 #include "model/SaveTroubleNotice.h"
+#include "model/XmlFileReader.h"
 
 #include <QDir>
 
@@ -20,6 +21,15 @@ QString SaveTroubleText::Text(int trouble, const QString &path)
     case SaveTroubleNotice::NOT_WRITTEN_KEPT:
         return Translated(
             "Main.The file %1 cannot be written: the changes are kept in memory and saved as soon as it can be.", path);
+    case SaveTroubleNotice::TOO_LARGE:
+        return Translated(
+                   "Main.The file %1 would be larger than the program reads back (%2 MB): changes are not saved.", path)
+            .arg(XmlFileReader::SizeBound() >> 20);
+    case SaveTroubleNotice::TOO_LARGE_KEPT:
+        return Translated(
+                   "Main.The file %1 would be larger than the program reads back (%2 MB): the changes are kept in memory and saved once it is smaller.",
+                   path)
+            .arg(XmlFileReader::SizeBound() >> 20);
     case SaveTroubleNotice::WRITTEN_AGAIN: return Translated("Main.The file %1 is written again.", path);
     default: return QString();
     }

@@ -2,6 +2,7 @@
 
 #include "app/CInitLanguage.h"
 #include "app/CPlayWndInfo.h"
+#include "app/StoreDamageReport.h"
 #include "core/ToolFunctions.h"
 #include "model/UserRights.h"
 
@@ -102,6 +103,7 @@ CDataCenter::CDataCenter()
 
 CDataCenter::~CDataCenter()
 {
+    StoreDamageReport::Forget(this);
     m_xmlDevices.Stop();
     m_processInfoDb.StopPurge();
     m_processInfoDb.Close();
@@ -128,21 +130,46 @@ QString CDataCenter::DataFilePath() const
     return m_strOrgDir + QStringLiteral("/data.xml");
 }
 
+void CDataCenter::rewriteKept(int noted, const QString &path, std::function<bool()> save)
+{
+    if (!path.isEmpty() && !StoreDamageReport::CopyNotedSince(noted, path).isEmpty())
+        StoreDamageReport::RewriteOnceTold(this, path, std::move(save));
+}
+
 void CDataCenter::LoadAll()
 {
+    const int noted = StoreDamageReport::Notes();
     // One read of "data.xml" serves the groups and the devices (a second read of ten thousand
     // devices cost a third of the start).
     if (m_xmlDevices.Open(DataFilePath().toUtf8().constData()) == 0) {
         LoadGroupOrgs();
         LoadDevices();
+        // The store's writer saves it: its saves are held until the copy has been told.
+        rewriteKept(noted, DataFilePath(), [this] {
+            m_xmlDevices.RequestSave();
+            return true;
+        });
     }
     LoadAlarmLinks();
+    rewriteKept(noted, AlarmLinkFilePath(), [this] { return SaveAlarmLinks() == CAlarmLinkConfig::OK; });
     LoadMonitorScheme();
+    rewriteKept(noted, MonitorSchemeFilePath(), [this] { return m_monitorScheme.Save() == XMLMonitorScheme::OK; });
     LoadBackupConfig();
+    if (!m_strOrgDir.isEmpty()) {
+        rewriteKept(noted, m_strOrgDir + QStringLiteral("/backup.xml"),
+                    [this] { return m_backupManager.Save() == XmlBackupFile::OK; });
+        // Written again it would hold the same periods: it stays, and is told, until the page saves.
+        if (!m_backupPeriodManager.BeyondThePage())
+            rewriteKept(noted, m_strOrgDir + QStringLiteral("/backupPeriod.xml"),
+                        [this] { return m_backupPeriodManager.Save() == XmlBackupFile::OK; });
+    }
     LoadGroupChannels();
     if (!m_xmlDevices.isRunning())
         m_xmlDevices.start(QThread::InheritPriority);
     LoadUserList();
+    if (!m_strOrgDir.isEmpty())
+        rewriteKept(noted, m_strOrgDir + QStringLiteral("/userlist.xml"),
+                    [this] { return SaveUserList() == CUserList::OK; });
     LoadReserved();
     m_processInfoDb.SetDataDir(m_strOrgDir);
     m_processInfoDb.SetCurrentUser(m_strCurrentUser);
@@ -158,8 +185,7 @@ int CDataCenter::LoadUserList()
 
 int CDataCenter::SaveUserList()
 {
-    m_userList.Save(m_strOrgDir.isEmpty() ? QString() : m_strOrgDir + QStringLiteral("/userlist.xml"));
-    return 0;
+    return m_userList.Save(m_strOrgDir.isEmpty() ? QString() : m_strOrgDir + QStringLiteral("/userlist.xml"));
 }
 
 bool CDataCenter::IsSuperUser() const

@@ -26,6 +26,7 @@
 #include <QList>
 #include <QMap>
 #include <QString>
+#include <functional>
 #include <map>
 #include <mutex>
 #include <string>
@@ -51,6 +52,10 @@ public:
     QString GetOrgDir() const;
     QString DataFilePath() const;
 
+    // Reads every store of the data folder. A store whose file had to be kept aside (read in part,
+    // or not at all) is written again from what was read once the operator has been told of the
+    // copy (StoreDamageReport::TakeUntold), so that the next start reads it whole and tells nothing
+    // more; a rewrite that fails is told with the copy.
     void LoadAll();
     bool LoadReserved();
     int GetDecodeScreenDiv(int deviceId);
@@ -235,6 +240,9 @@ public:
     int OlvarGroupId = 0;
 
 private:
+    // The store at `path`, when its load kept it aside since the report's first `noted` notes, is
+    // written again by `save` once that has been told.
+    void rewriteKept(int noted, const QString &path, std::function<bool()> save);
     DEVICE_INFO *findDeviceLocked(bool (*match)(const DEVICE_INFO *, const void *), const void *arg);
     // Port 0: the first record of that address, whatever its port.
     VG_SEARCH_DEVICE_INFO *findSearchResultLocked(const char *address, uint32_t port = 0);

@@ -76,6 +76,15 @@ int CXmlBackupPeriodTimeManager::Build(TiXmlDocument *doc) const
     return XmlBackupFile::OK;
 }
 
+bool CXmlBackupPeriodTimeManager::BeyondThePage() const
+{
+    for (const auto &week : m_weeks) {
+        if (week->PeriodCount() > CXmlBackupWeek::MAX_PERIODS)
+            return true;
+    }
+    return false;
+}
+
 void CXmlBackupPeriodTimeManager::ClearWeeks()
 {
     m_weeks.clear();

@@ -31,6 +31,9 @@ public:
     CXmlBackupWeek *AddWeek(int WeekNo);
     CXmlBackupWeek *FindWeek(int WeekNo) const;
     int WeekCount() const { return static_cast<int>(m_weeks.size()); }
+    // A day holds more periods than the page's six slots: the model holds the file whole, and its
+    // copy waits for the page's save, which keeps six.
+    bool BeyondThePage() const;
     const char *GetPath() const { return m_path; }
 
 private:

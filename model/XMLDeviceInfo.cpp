@@ -264,12 +264,13 @@ int XMLDeviceInfo::Save()
         path = QString::fromStdString(m_path);
         snapshot = m_changeCount;
     }
-    const bool written = XmlFileWriter::Write(path, texts.join());
-    m_saveTrouble.Saved(written, path);
+    XmlFileWriter::Result why = XmlFileWriter::WRITTEN;
+    const bool written = XmlFileWriter::Write(path, texts.join(), &why);
+    m_saveTrouble.Saved(written, path, why == XmlFileWriter::TOO_LARGE);
     auto lock = lockDocument();
     if (!written) {
         m_saveNow = false;
-        return FILE_ERROR;
+        return why == XmlFileWriter::TOO_LARGE ? TOO_LARGE : FILE_ERROR;
     }
     if (m_changeCount == snapshot) {
         m_changed = false;
@@ -409,10 +410,11 @@ int XMLDeviceInfo::Stop()
         std::lock_guard<std::mutex> handOver(m_wakeMutex);
     }
     // Changes still waiting for their deferred save are written now, not lost.
-    if (IsChanged() && Save() == FILE_ERROR) {
+    const int saved = IsChanged() ? Save() : OK;
+    if (saved == FILE_ERROR || saved == TOO_LARGE) {
         qWarning("%s could not be written as the store closed: the changes since its last save are lost",
                  m_path.c_str());
-        return FILE_ERROR;
+        return saved;
     }
     return OK;
 }

@@ -37,6 +37,7 @@ public:
         NO_DOCUMENT = -101,
         FILE_ERROR = -102,
         HELD = -103,
+        TOO_LARGE = -104, // the file would be larger than the start reads: not written (XmlFileWriter)
         ATTRIBUTE_MISSING = -401
     };
     // What DrawId answers when every id up to INT_MAX - 1 has been given out.
@@ -71,7 +72,8 @@ public:
     int Open(const char *path);
     // A write that fails keeps the changes marked: the writer tries again at its next counted
     // save (every SAVE_CYCLES cycles), not at every cycle, since a full disk takes a whole render
-    // and a file's worth of writing each time.
+    // and a file's worth of writing each time. So does one refused as too large (TOO_LARGE), which
+    // leaves the file as it was.
     int Save();
     // Told once when the saves start failing (SaveTroubleNotice::NOT_WRITTEN_KEPT) and once when
     // one is written again, from the thread that saved.

@@ -215,7 +215,8 @@ int XMLMonitorScheme::Save()
     const int built = Build(&doc);
     if (built < 0)
         return fail(built, "Packet XML Failed");
-    const bool written = XmlFileWriter::Write(QString::fromUtf8(m_path), XmlDocumentFile::Render(doc));
-    m_saveTrouble.Saved(written, QString::fromUtf8(m_path));
+    XmlFileWriter::Result why = XmlFileWriter::WRITTEN;
+    const bool written = XmlFileWriter::Write(QString::fromUtf8(m_path), XmlDocumentFile::Render(doc), &why);
+    m_saveTrouble.Saved(written, QString::fromUtf8(m_path), why == XmlFileWriter::TOO_LARGE);
     return written ? OK : fail(FILE_FAILED, "Save File Failed");
 }

@@ -72,7 +72,7 @@ public:
         if (saved != STORE_OK)
             qWarning("view store: %s could not be written; it is as it was", qUtf8Printable(Path()));
         if (saved != STORE_NOT_LOADED)
-            g_saveTrouble.Saved(saved == STORE_OK, Path());
+            g_saveTrouble.Saved(saved == STORE_OK, Path(), TooLarge());
         return saved;
     }
 

@@ -6,6 +6,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <algorithm>
+#include <atomic>
 #include <tinyxml.h>
 #include <utility>
 
@@ -13,6 +14,8 @@ namespace {
 // TinyXML steps over a UTF-8 sequence by its lead byte, up to 4 bytes, also past the text's end:
 // this many zero bytes after the text keep it inside the buffer.
 const int kPadding = 4;
+
+std::atomic<qint64> s_sizeBound{XmlFileReader::MAX_FILE_SIZE};
 
 // As QByteArray::trimmed().isEmpty(), without a copy of the whole file.
 bool onlyWhiteSpace(const QByteArray &data)
@@ -22,6 +25,21 @@ bool onlyWhiteSpace(const QByteArray &data)
     });
 }
 } // namespace
+
+qint64 XmlFileReader::SizeBound()
+{
+    return s_sizeBound.load();
+}
+
+void XmlFileReader::SetSizeBound(qint64 bytes)
+{
+    s_sizeBound.store(bytes);
+}
+
+bool XmlFileReader::WithinBounds(const QByteArray &text)
+{
+    return text.size() <= SizeBound() && XmlTextLimits::BeyondLimitsAt(text) < 0;
+}
 
 int XmlFileReader::CutAtLimits(const QByteArray &text)
 {
@@ -117,7 +135,7 @@ XmlFileReader::Result XmlFileReader::Load(const QString &path, TiXmlDocument *do
 {
     doc->Clear();
     QByteArray data;
-    const Result read = Read(path, MAX_FILE_SIZE, &data);
+    const Result read = Read(path, SizeBound(), &data);
     return read == LOADED ? Parse(std::move(data), doc) : read;
 }
 
@@ -126,7 +144,7 @@ QString XmlFileReader::KeepAside(const QString &path)
     const QString suffix = QStringLiteral(".damaged");
     // Too large to be read is too large to be copied in passing: the file itself is moved aside.
     QString copy =
-        QFileInfo(path).size() > MAX_FILE_SIZE ? StoreDamageReport::MoveAside(path, suffix) : KeepCopy(path, suffix);
+        QFileInfo(path).size() > SizeBound() ? StoreDamageReport::MoveAside(path, suffix) : KeepCopy(path, suffix);
     StoreDamageReport::Note(path, copy);
     return copy;
 }

@@ -11,15 +11,24 @@ class XmlFileReader
 {
 public:
     enum Result { LOADED = 0, MISSING = -1, DAMAGED = -2, NOT_A_FILE = -3 };
-    // Larger than any file of the data folder grows.
+    // Larger than any file of the data folder grows in ordinary use (about 330,000 plain devices
+    // in "data.xml"). The store writer (XmlFileWriter) writes no file larger: one the start refused
+    // would be put aside with everything it held.
     enum : qint64 { MAX_FILE_SIZE = 64 << 20 };
+    // The size bound Load reads and the store writer writes up to: MAX_FILE_SIZE, unless a test
+    // lowered it (to push a store past it without 64 MiB of records).
+    static qint64 SizeBound();
+    static void SetSizeBound(qint64 bytes);
+    // Whether Load would read `text` within its bounds: at most SizeBound() bytes, nested and
+    // attributed within XmlTextLimits. The store writer writes no text that it would not.
+    static bool WithinBounds(const QByteArray &text);
 
     // MISSING: no file, an unreadable one, or one holding nothing but white space.
     // NOT_A_FILE: a folder, pipe or device where the file belongs; it is not opened, since a pipe
     // would block the reader for ever.
     // DAMAGED: text that TinyXML does not read to its end (bad XML, stray bytes between or after
     // the top-level elements, a NUL byte); the document then holds what was read before the
-    // damage, which only a caller that says so may use. A file larger than MAX_FILE_SIZE is
+    // damage, which only a caller that says so may use. A file larger than SizeBound() is
     // DAMAGED too, with nothing of it read.
     // Text nested deeper, or an element with more attributes, than any store needs is cut at that
     // element first, so a hostile file can neither exhaust the parser's stack nor stall it.
@@ -39,7 +48,7 @@ public:
 
     // Copies a damaged file to "<path>.damaged" (or "<path>.damaged-2", -3 ... when an earlier copy
     // with other content holds the name), so that the next write cannot lose what it held.
-    // A copy with the same content is reused; a file larger than MAX_FILE_SIZE is moved there
+    // A copy with the same content is reused; a file larger than SizeBound() is moved there
     // instead. Returns the copy's path, empty when none could be made.
     // Every copy made or reused is noted for the start-up report.
     static QString KeepAside(const QString &path);

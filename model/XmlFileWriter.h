@@ -11,7 +11,15 @@ class TiXmlDocument;
 class XmlFileWriter
 {
 public:
-    static bool Write(const QString &path, const QByteArray &text);
+    enum Result {
+        WRITTEN = 0,
+        NOT_WRITTEN = -1, // the file could not be written (a full disk, a read-only folder)
+        TOO_LARGE = -2,   // the reader would refuse the text (XmlFileReader::WithinBounds)
+    };
+    // False, the old file left as it was, when the text could not be written or is one the
+    // start would refuse and put aside with all it held: larger than the reader's size bound, or
+    // nested or attributed beyond its limits. `why` receives which.
+    static bool Write(const QString &path, const QByteArray &text, Result *why = nullptr);
     // The document as TinyXML prints it, one element per line, `indent` per level.
     static QByteArray Render(const TiXmlDocument &doc, const char *indent = "    ");
 };

@@ -155,7 +155,10 @@ int XmlRecordFile::Save()
 {
     if (m_path.isEmpty())
         return STORE_NOT_LOADED;
-    return XmlFileWriter::Write(m_path, XmlFileWriter::Render(m_doc)) ? STORE_OK : STORE_WRITE_FAILED;
+    XmlFileWriter::Result why = XmlFileWriter::WRITTEN;
+    const bool written = XmlFileWriter::Write(m_path, XmlFileWriter::Render(m_doc), &why);
+    m_tooLarge = why == XmlFileWriter::TOO_LARGE;
+    return written ? STORE_OK : STORE_WRITE_FAILED;
 }
 
 void XmlRecordFile::MakeDefault()

@@ -48,6 +48,8 @@ public:
     QString AttributeOf(const char *key, const QString &value, const char *attr);
     // Writes the document in one step: STORE_OK, STORE_WRITE_FAILED or STORE_NOT_LOADED (no path).
     int Save();
+    // The last Save failed because the file would be larger than the start reads (XmlFileWriter).
+    bool TooLarge() const { return m_tooLarge; }
     // The document of a new file: declaration, root, MaxID "0", empty container.
     void MakeDefault();
     // Replaces the file by a new one; a damaged file there is kept aside first.
@@ -101,6 +103,7 @@ private:
     const char *m_recordName;
     QString m_keptAs;
     bool m_renumber = false;
+    bool m_tooLarge = false;
     Follow m_follow;
     TiXmlDocument m_doc;
 };

@@ -135,6 +135,7 @@ int CDeviceListFile::Import(const QString &path, int *refused, int *known, int *
     case CDeviceListImport::BEYOND_LIMITS: return IMPORT_BEYOND_LIMITS;
     case CDeviceListImport::NOT_SAVED: return IMPORT_NOT_SAVED;
     case CDeviceListImport::NO_MEMORY: return IMPORT_NO_MEMORY;
+    case CDeviceListImport::TOO_LARGE_FOR_LIST: return IMPORT_TOO_LARGE_FOR_LIST;
     default: return IMPORT_UNREADABLE;
     }
 }

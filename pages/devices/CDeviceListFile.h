@@ -19,7 +19,8 @@ public:
         IMPORT_TOO_LARGE = -3,
         IMPORT_BEYOND_LIMITS = -4,
         IMPORT_NOT_SAVED = -5,
-        IMPORT_NO_MEMORY = -6
+        IMPORT_NO_MEMORY = -6,
+        IMPORT_TOO_LARGE_FOR_LIST = -7
     };
     // The stored password's form: hex of whole cipher blocks, at most this long.
     enum StoredPassword { CIPHER_BLOCK = 8, STORED_PASSWORD_MAX = 255 };
@@ -35,7 +36,8 @@ public:
     // larger than the guarded reader reads (nothing of it read), IMPORT_BEYOND_LIMITS for one
     // nested deeper or with more attributes to an element than it reads, IMPORT_NOT_SAVED when the
     // store could not be saved (the additions taken back, none logged), IMPORT_NO_MEMORY when the
-    // memory ran out while the file was read (nothing added). A record without an address
+    // memory ran out while the file was read (nothing added), IMPORT_TOO_LARGE_FOR_LIST when its
+    // file would have grown larger than the start reads (taken back too). A record without an address
     // or an adapter is not added; `refused` gets how many there were, `known` how many were in the
     // list already, `failed` how many the list could not take (full, or not saved).
     static int Import(const QString &path, int *refused = nullptr, int *known = nullptr, int *failed = nullptr);

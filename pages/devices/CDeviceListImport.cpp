@@ -507,7 +507,8 @@ bool CDeviceListImport::Save(const QDeadlineTimer &deadline)
 {
     if (!m_saving->WaitUntil(deadline))
         return false;
-    const bool saved = m_saving->result == XMLDeviceInfo::OK;
+    const int result = m_saving->result;
+    const bool saved = result == XMLDeviceInfo::OK;
     m_saving->LetGo();
     m_saving.reset();
     if (saved && !m_cancelAfterSave) {
@@ -516,7 +517,7 @@ bool CDeviceListImport::Save(const QDeadlineTimer &deadline)
     }
     m_phase = REMOVING;
     m_toRemove = int(m_addedIds.size());
-    m_outcome = saved ? CANCELLED : NOT_SAVED;
+    m_outcome = saved ? CANCELLED : result == XMLDeviceInfo::TOO_LARGE ? TOO_LARGE_FOR_LIST : NOT_SAVED;
     return true;
 }
 
@@ -576,6 +577,11 @@ QString CDeviceListImport::Told(bool *warning) const
         break;
     case NO_MEMORY:
         told = failed + line + Tr("Device.The device list is too large to import: the memory ran out.");
+        break;
+    case TOO_LARGE_FOR_LIST:
+        told = failed + line
+            + Tr("Device.The devices are too large for the device list: its file would grow beyond %1 MB, which the program does not read back. Nothing was imported.")
+                  .arg(XmlFileReader::SizeBound() >> 20);
         break;
     case IMPORTED:
         if (m_added >= 1)

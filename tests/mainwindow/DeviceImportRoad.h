@@ -3,6 +3,8 @@
 // button, the file from the path field's button (the file dialog answered through the seam),
 // Import in the dialog.
 
+#include "mainwindow/ProgramFixture.h"
+#include "mainwindow/TabTypes.h"
 #include "pages/devices/CDevicesWidget.h"
 #include "widgets/CDialogSeam.h"
 #include "widgets/CFileLineEdit.h"
@@ -10,6 +12,15 @@
 #include <QDialog>
 #include <QPushButton>
 #include <QtTest>
+
+// The device list page as the start page's tile opens it, made the window's current tab.
+inline CDevicesWidget *ShowDeviceList(FatherTabWidget &window)
+{
+    auto *page = qobject_cast<CDevicesWidget *>(ProgramFixture::PageOf(window, TAB_DEVICES, QStringLiteral("Device")));
+    if (page)
+        window.setCurrentWidget(page);
+    return page;
+}
 
 // Clicks Import on `page` with the dialogs answered: `path` chosen, then each box with `boxes`
 // OKs. The seam's scope is the caller's.

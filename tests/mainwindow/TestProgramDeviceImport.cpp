@@ -72,13 +72,7 @@ class TestProgramDeviceImport : public QObject
     std::unique_ptr<FatherTabWidget> m_window;
     QTemporaryDir m_files;
 
-    CDevicesWidget *DeviceList()
-    {
-        auto *page = qobject_cast<CDevicesWidget *>(PageOf(*m_window, TAB_DEVICES, QStringLiteral("Device")));
-        if (page)
-            m_window->setCurrentWidget(page);
-        return page;
-    }
+    CDevicesWidget *DeviceList() { return ShowDeviceList(*m_window); }
     // The operator's import of a file holding `content`: Import, the path button, Import in the
     // dialog; the closing message's text (empty when none came: a cancelled import).
     QString Import(const QByteArray &content)

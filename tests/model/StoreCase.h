@@ -11,6 +11,7 @@
 #include "model/CXmlBackupWeek.h"
 #include "model/DEVICE_INFO.h"
 #include "model/RoleInfoRecord.h"
+#include "model/SaveTroubleNotice.h"
 #include "model/StoreResult.h"
 #include "model/UserInfoRecord.h"
 #include "model/UserRights.h"
@@ -38,6 +39,12 @@ struct StoreCase
     std::function<bool()> saveAgain;
     // Reads the file as the program's start does; what is wrong, empty when sound.
     std::function<QString()> load;
+    // One more record by the store's ordinary road (the store grows), saved as that road saves;
+    // whether the save was reported done. Unset for a store that cannot grow (the record plan's
+    // week holds at most six periods a day).
+    std::function<bool()> grow;
+    // Hands a listener to the store's notice of failed saves, for the stores that have one.
+    std::function<void(SaveTroubleNotice::Listener)> listen;
     std::shared_ptr<void> state;
 
     static QStringList Names()
@@ -78,6 +85,13 @@ struct StoreCase
                 return store->ModifyDeviceNode(device->ID, &renamed) && store->Save() == XMLDeviceInfo::OK;
             };
             c.saveAgain = [store] { return store->Save() == XMLDeviceInfo::OK; };
+            c.grow = [store, device] {
+                DEVICE_INFO more = *device;
+                more.ID = 0;
+                CopyBounded(more.DevName, sizeof(more.DevName), "one more");
+                return store->AddDeviceNode(&more) && store->Save() == XMLDeviceInfo::OK;
+            };
+            c.listen = [store](SaveTroubleNotice::Listener listener) { store->SetSaveListener(std::move(listener)); };
             c.load = [file, before, records] { return Counted("devices", DeviceCount(file), before + records); };
             c.state = store;
         } else if (name == QLatin1String("userinfo.xml")) {
@@ -95,6 +109,14 @@ struct StoreCase
             c.save = [last, passwords](int version) {
                 *last = version;
                 return XMLUserInfo::SetUserPassword("guard", passwords[version]) == STORE_OK;
+            };
+            c.grow = [] {
+                UserInfoRecord user;
+                user.name = QStringLiteral("one more");
+                user.pwd = UserRights::Encipher(QStringLiteral("More#1234"), user.name);
+                user.roleID = 2;
+                user.right = UserRights::Encipher(QStringLiteral("32768"), user.name);
+                return XMLUserInfo::AddUser(user) == STORE_OK;
             };
             c.load = [records] {
                 if (XMLUserInfo::Check() != STORE_OK)
@@ -122,6 +144,12 @@ struct StoreCase
                 return XMLRoleInfo::UpdateRole(id, "watch", version ? "odd" : "even", right, {{"7:0", "1"}})
                     == STORE_OK;
             };
+            c.grow = [] {
+                RoleInfoRecord role;
+                role.name = QStringLiteral("one more");
+                role.right = UserRights::Encipher(QStringLiteral("32768"), role.name);
+                return XMLRoleInfo::AddRole(role) == STORE_OK;
+            };
             c.load = [before, records] {
                 if (XMLRoleInfo::Check() != STORE_OK)
                     return QStringLiteral("the role store does not load");
@@ -147,6 +175,12 @@ struct StoreCase
                 *last = version;
                 return (*lists)[version].Save(path) == CUserList::OK;
             };
+            c.grow = [lists, last, path] {
+                UserListEntry entry;
+                CopyBounded(entry.UserName, sizeof(entry.UserName), "one more");
+                CUserList &list = (*lists)[*last];
+                return list.AddUser(entry) > 0 && list.Save(path) == CUserList::OK;
+            };
             c.load = [path, before, records] {
                 CUserList list;
                 if (list.Load(path) != CUserList::OK)
@@ -167,6 +201,10 @@ struct StoreCase
                 *last = version;
                 return (*configs)[version].Save(file.constData()) == CAlarmLinkConfig::OK;
             };
+            c.grow = [configs, last, file] {
+                CAlarmLinkConfig &config = (*configs)[*last];
+                return config.AddDevice(99999, 0, 0) && config.Save(file.constData()) == CAlarmLinkConfig::OK;
+            };
             c.load = [file, before, records] {
                 CAlarmLinkConfig config;
                 if (config.Load(file.constData()) != CAlarmLinkConfig::OK)
@@ -186,6 +224,8 @@ struct StoreCase
                 *last = version;
                 return XMLViewInfo::RenameGroup(first, version ? "odd" : "even") == STORE_OK;
             };
+            c.grow = [] { return XMLViewInfo::AddGroup(QStringLiteral("one more")) == STORE_OK; };
+            c.listen = [](SaveTroubleNotice::Listener listener) { XMLViewInfo::SetSaveListener(std::move(listener)); };
             c.load = [records] {
                 QMap<QString, QString> now;
                 XMLViewInfo::GetGroupList(now);
@@ -204,6 +244,14 @@ struct StoreCase
                 *last = version;
                 return (*schemes)[version].Save() == 0;
             };
+            c.grow = [schemes, last] {
+                XMLMonitorScheme &scheme = (*schemes)[*last];
+                return scheme.AddPlan("one more") && scheme.Save() == XMLMonitorScheme::OK;
+            };
+            c.listen = [schemes](const SaveTroubleNotice::Listener &listener) {
+                for (XMLMonitorScheme &scheme : *schemes)
+                    scheme.SetSaveListener(listener);
+            };
             c.load = [file, records] {
                 XMLMonitorScheme scheme;
                 if (scheme.Load(file.constData()) != 0)
@@ -221,6 +269,10 @@ struct StoreCase
             c.save = [managers, last](int version) {
                 *last = version;
                 return (*managers)[version].Save() == XmlBackupFile::OK;
+            };
+            c.grow = [managers, last] {
+                CXmlBackUpManager &manager = (*managers)[*last];
+                return manager.AddChannel(99999, 0, "one more", 0) && manager.Save() == XmlBackupFile::OK;
             };
             c.load = [file, records] {
                 CXmlBackUpManager manager;

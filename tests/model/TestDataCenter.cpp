@@ -1,6 +1,9 @@
+#include "LoweredSizeBound.h"
 #include "ModelFixture.h"
+#include "app/AppStartup.h"
 #include "app/StoreDamageReport.h"
 #include "model/CDataCenter.h"
+#include "model/XmlFileReader.h"
 
 #include <QThread>
 #include <QtTest>
@@ -18,6 +21,14 @@ struct DevSpec
     DEVICE_INFO make() const { return makeDevice(address.constData(), port, group, connectType, p2p.constData()); }
 };
 Q_DECLARE_METATYPE(DevSpec)
+
+namespace {
+QByteArray readFile(const QString &path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+} // namespace
 Q_DECLARE_METATYPE(QList<DevSpec>)
 
 class TestDataCenter : public QObject
@@ -80,6 +91,71 @@ private:
 private slots:
     void initTestCase() { XMLDeviceInfo::SetCycleIntervalMs(10); }
     void cleanup() { m_dc.reset(); }
+
+    // A store read in part at the start (its text cut before its end) is written again from what
+    // was read once its copy is told, and the next start notes nothing. When that write fails
+    // (here the text it renders is longer than the size bound, lowered to the damaged file's size),
+    // the start's report says so beside the copy, and the file stays as it was.
+    void aStoreReadInPartIsWrittenAgainOnceTold_data()
+    {
+        QTest::addColumn<QString>("file");
+        QTest::addColumn<QByteArray>("text"); // compact and cut: what is read renders longer
+        QTest::addColumn<bool>("fits");
+        const QList<QPair<QString, QByteArray>> stores = {
+            {"alarmlink.xml", "<AlarmLink><AlarmDevice DevID=\"8\" Channel=\"1\" ChannelType=\"0\"/>"},
+            {"MonitorScheme.xml", "<MonitorScheme><Plans idCreator=\"1\"><Plan idPlan=\"1\" name=\"a\"/>"},
+            {"backup.xml",
+             "<BackupManager><ChannelS><Channel DevID=\"7\" ChannelNo=\"1\" Name=\"c\" channeltype=\"2\"/>"},
+            {"backupPeriod.xml", "<BackupManager><Weeks><Week WeekNo=\"3\">"},
+            {"userlist.xml", "<Userinfo><User UserID=\"1\" UserName=\"ann\"/>"},
+        };
+        for (const auto &store : stores) {
+            QTest::newRow(qPrintable(store.first + ": written again")) << store.first << store.second << true;
+            QTest::newRow(qPrintable(store.first + ": cannot be written again"))
+                << store.first << store.second << false;
+        }
+    }
+    void aStoreReadInPartIsWrittenAgainOnceTold()
+    {
+        QFETCH(QString, file);
+        QFETCH(QByteArray, text);
+        QFETCH(bool, fits);
+        m_dir = std::make_unique<QTemporaryDir>();
+        const QString stored = m_dir->path() + "/" + file;
+        writeFile(stored, text);
+        StoreDamageReport::Clear();
+        QString told;
+        {
+            LoweredSizeBound bound(fits ? qint64(XmlFileReader::MAX_FILE_SIZE) : text.size());
+            m_dc = std::make_unique<CDataCenter>();
+            m_dc->SetOrgDir(m_dir->path());
+            m_dc->LoadAll();
+            QCOMPARE(readFile(stored), text); // not before it is told
+            told = AppStartup::DamageReportText(StoreDamageReport::TakeUntold());
+        }
+        const QList<StoreDamageReport::Entry> entries = StoreDamageReport::Entries();
+        QCOMPARE(entries.size(), 1);
+        QCOMPARE(entries[0].file, stored);
+        QCOMPARE(entries[0].copy, stored + ".damaged");
+        QCOMPARE(readFile(stored + ".damaged"), text);
+        QCOMPARE(entries[0].notRewritten, !fits);
+        QCOMPARE(told.contains(QDir::toNativeSeparators(stored) + " could not be written again"), !fits);
+        if (!fits) {
+            QCOMPARE(readFile(stored), text);
+            StoreDamageReport::Clear();
+            return;
+        }
+        const QByteArray rewritten = readFile(stored);
+        QVERIFY(rewritten != text);
+        // The next start reads the store whole.
+        StoreDamageReport::Clear();
+        m_dc = std::make_unique<CDataCenter>();
+        m_dc->SetOrgDir(m_dir->path());
+        m_dc->LoadAll();
+        QCOMPARE(StoreDamageReport::Entries().size(), 0);
+        QCOMPARE(readFile(stored), rewritten);
+        QCOMPARE(QDir(m_dir->path()).entryList({file + ".damaged*"}, QDir::Files), QStringList{file + ".damaged"});
+    }
 
     void freshDirectoryLoadsRootGroup()
     {

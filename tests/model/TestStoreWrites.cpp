@@ -4,6 +4,7 @@
 #include <QtTest>
 
 #include "FileSizeLimit.h"
+#include "LoweredSizeBound.h"
 #include "ModelFixture.h"
 #include "ReadOnlyFolder.h"
 #include "SaveKiller.h"
@@ -141,6 +142,87 @@ private slots:
         const QStringList files = QDir(folder.dir.path()).entryList(QDir::Files | QDir::Hidden);
         for (const QString &f : files)
             QVERIFY2(!f.startsWith(QFileInfo(c.path).fileName() + "."), qPrintable(f + " was left behind"));
+    }
+
+    // A store grown past the size bound by its ordinary road (one more record, saved as that
+    // road saves): the save is refused and reported, the file keeps its old version, a store
+    // with a notice tells that it would be too large, and the next start, under the same bound,
+    // reads every record the file holds. The bound is lowered to the file as it is, so that no
+    // store needs 64 MiB of records; the device import's test meets the real bound.
+    void aStoreGrownPastTheBoundKeepsItsFile_data()
+    {
+        QTest::addColumn<QString>("store");
+        for (const QString &name : StoreCase::Names()) {
+            // At most six periods a day: its largest file is a few KB, its texts fixed.
+            if (name != QLatin1String("backupPeriod.xml"))
+                QTest::newRow(qPrintable(name)) << name;
+        }
+    }
+    void aStoreGrownPastTheBoundKeepsItsFile()
+    {
+        QFETCH(QString, store);
+        UserDataDir folder;
+        QVERIFY(WriteSound(folder));
+        Told told;
+        const StoreCase c = StoreCase::Make(store, folder.dir.path(), kRecords);
+        QVERIFY2(!c.path.isEmpty() && c.grow, "the store could not be prepared");
+        QVERIFY(c.save(0));
+        const QByteArray old = SaveKiller::Read(c.path);
+        if (c.listen)
+            c.listen(told.Listener());
+        LoweredSizeBound bound(old.size());
+        QVERIFY2(!c.grow(), "a save that was not written was reported as done");
+        QCOMPARE(SaveKiller::Read(c.path), old);
+        const int trouble =
+            store == QLatin1String("data.xml") ? SaveTroubleNotice::TOO_LARGE_KEPT : SaveTroubleNotice::TOO_LARGE;
+        QCOMPARE(told.All(), c.listen ? QStringList{Notice(trouble, c.path)} : QStringList());
+        QCOMPARE(c.load(), QString());
+        const QStringList files = QDir(folder.dir.path()).entryList(QDir::Files | QDir::Hidden);
+        for (const QString &f : files)
+            QVERIFY2(!f.startsWith(QFileInfo(c.path).fileName() + "."), qPrintable(f + " was left behind"));
+    }
+
+    // The real bound (64 MiB) on the device store's road: devices whose texts the file holds six
+    // times over (apostrophes, "&apos;" there, up to each field's length) added until the file
+    // would pass it. The save is refused with the file left as it was, and a new store (the next
+    // start) reads every device it holds.
+    void theDeviceStoreKeepsItsFileAtTheRealBound()
+    {
+        QCOMPARE(XmlFileReader::SizeBound(), qint64(XmlFileReader::MAX_FILE_SIZE));
+        QTemporaryDir folder;
+        const QString path = folder.path() + "/data.xml";
+        const QByteArray file = path.toUtf8();
+        QCOMPARE(XMLDeviceInfo::CreateDefaultFile(folder.path()), 0);
+        XMLDeviceInfo store;
+        QCOMPARE(store.Open(file.constData()), 0);
+        DEVICE_INFO first = makeDevice("10.0.0.1", 80);
+        QVERIFY(store.AddDeviceNode(&first));
+        QCOMPARE(store.Save(), 0);
+        const QByteArray old = SaveKiller::Read(path);
+        const auto apostrophes = [](int length, const QByteArray &tail) {
+            return QByteArray(length - 1 - tail.size(), '\'') + tail;
+        };
+        // About 3 KB each in the file: 24,000 pass the bound.
+        for (int i = 0; i < 24000; ++i) {
+            const QByteArray tail = QByteArray::number(i);
+            DEVICE_INFO device = makeDevice("", 80);
+            CopyBounded(device.DevName, sizeof device.DevName, apostrophes(DEVICE_INFO::NAME_LEN, tail).constData());
+            CopyBounded(device.Adress, sizeof device.Adress, apostrophes(DEVICE_INFO::ADDRESS_LEN, tail).constData());
+            CopyBounded(device.UserName, sizeof device.UserName, apostrophes(DEVICE_INFO::USER_LEN, "").constData());
+            CopyBounded(device.PassWord, sizeof device.PassWord,
+                        apostrophes(DEVICE_INFO::PASSWORD_LEN, "").constData());
+            CopyBounded(device.MAC, sizeof device.MAC, apostrophes(DEVICE_INFO::P2PID_LEN, tail).constData());
+            QVERIFY(store.AddDeviceNode(&device));
+        }
+        QCOMPARE(store.Save(), int(XMLDeviceInfo::TOO_LARGE));
+        QCOMPARE(SaveKiller::Read(path), old);
+        QVERIFY(store.IsChanged()); // kept in memory
+        XMLDeviceInfo next;
+        QCOMPARE(next.Open(file.constData()), 0);
+        DEVICE_INFO read;
+        QCOMPARE(next.GetFirstDevice(&read), 0);
+        QCOMPARE(read.ID, first.ID);
+        QCOMPARE(next.GetNextDevice(&read), -1);
     }
 
     // Also over a file that others could read: the store that replaces it is the owner's alone.

@@ -5,6 +5,10 @@
 using namespace DamagedStartFiles;
 
 namespace {
+// What the start does with a well-formed store: reads it whole; keeps a copy, tells it and writes
+// the store again from what was read; keeps a copy, tells it and leaves the file as it is.
+enum Kept { NOT_KEPT, TOLD_ONCE, KEPT_AS_IT_IS };
+
 // A sound installation with `text` in `file`, started up to its main window, which closes.
 void RunToTheMainWindow(StartTree &tree, const QString &file, const QByteArray &text, StartRun *r)
 {
@@ -14,6 +18,29 @@ void RunToTheMainWindow(StartTree &tree, const QString &file, const QByteArray &
     VerifyCleanRun(*r);
     if (!QTest::currentTestFailed())
         QCOMPARE(r->exitCode, StartTree::kMainWindowClosed);
+}
+
+// After a start that read `file` in part (`first`): its copy holds `text` and was told, and the
+// file was written again from what was read, so that a second start reads every store whole and
+// tells nothing, and the copy stays as it was.
+void VerifyToldOnce(const StartTree &tree, const QString &file, const QByteArray &text, const StartRun &first)
+{
+    const QString name = QFileInfo(file).fileName();
+    QCOMPARE(tree.copiesOf(file), QStringList{name + ".damaged"});
+    QCOMPARE(tree.read(file + ".damaged"), text);
+    QVERIFY2(first.output.contains(tree.path(file + ".damaged").toUtf8()), first.output.constData());
+    QVERIFY2(!first.output.contains("could not be written again"), first.output.constData());
+    const QByteArray rewritten = tree.read(file);
+    QVERIFY2(rewritten != text, "the store was not written again");
+    const StartRun second = tree.run();
+    VerifyCleanRun(second);
+    if (QTest::currentTestFailed())
+        return;
+    QCOMPARE(second.exitCode, StartTree::kMainWindowClosed);
+    QVERIFY2(!second.output.contains("CInformation"), second.output.constData()); // nothing to tell
+    QCOMPARE(tree.copiesOf(file), QStringList{name + ".damaged"});
+    QCOMPARE(tree.read(file + ".damaged"), text);
+    QCOMPARE(tree.read(file), rewritten);
 }
 } // namespace
 
@@ -31,27 +58,28 @@ private slots:
     // A sound installation, devices of group -1 included, starts and ends without a store written.
     void soundStartWritesNothing() { SoundStartWritesNothing(false); }
 
-    // Well-formed stores read at start: ids at the ends of their range are taken as they are;
-    // records the stores cannot take (a record without an attribute, a number beyond 32 bits, an
-    // id given twice, more periods than a day's slots) keep a copy of the file, which is told.
-    // Nothing is written over the file.
+    // Well-formed stores read at start: ids at the ends of their range are taken as they are, and
+    // nothing is written over the file; records the stores cannot take (a record without an
+    // attribute, a number beyond 32 bits, an id given twice) keep a copy of the file, which is told
+    // once: the file is written again from what was read. More periods than a day's slots keep a
+    // copy too, but the record program follows them all: the file stays until the page saves it.
     void wellFormedStoresAtStart_data()
     {
         QTest::addColumn<QString>("file");
         QTest::addColumn<QByteArray>("text");
-        QTest::addColumn<bool>("kept");
+        QTest::addColumn<int>("kept"); // Kept
         QTest::newRow("data.xml at the top")
-            << "Organization/data.xml" << StartTree::dataXml("2147483647", "-1") << false;
+            << "Organization/data.xml" << StartTree::dataXml("2147483647", "-1") << int(NOT_KEPT);
         QTest::newRow("data.xml past the top")
-            << "Organization/data.xml" << StartTree::dataXml("4294967296", "2147483647") << false;
+            << "Organization/data.xml" << StartTree::dataXml("4294967296", "2147483647") << int(NOT_KEPT);
         QTest::newRow("user store at the top")
-            << "Organization/userinfo.xml" << StartTree::userInfo("2147483647") << false;
+            << "Organization/userinfo.xml" << StartTree::userInfo("2147483647") << int(NOT_KEPT);
         QTest::newRow("role store at the top")
-            << "Organization/roleinfo.xml" << StartTree::roleInfo("2147483647") << false;
+            << "Organization/roleinfo.xml" << StartTree::roleInfo("2147483647") << int(NOT_KEPT);
         QTest::newRow("account list at the top")
-            << "Organization/userlist.xml" << StartTree::userList("2147483647") << false;
+            << "Organization/userlist.xml" << StartTree::userList("2147483647") << int(NOT_KEPT);
         QTest::newRow("account list past the top")
-            << "Organization/userlist.xml" << StartTree::userList("4294967295") << false;
+            << "Organization/userlist.xml" << StartTree::userList("4294967295") << int(NOT_KEPT);
         const QByteArray declaration = "<?xml version=\"1.0\" encoding=\"UTF-8\" ?>\n";
         const QByteArray nameless = "<BackupManager><ChannelS><Channel DevID=\"7\" ChannelNo=\"0\" channeltype=\"2\" />"
                                     "<Channel DevID=\"7\" ChannelNo=\"1\" Name=\"Channel1\" channeltype=\"2\" />"
@@ -67,33 +95,67 @@ private slots:
         const QByteArray twice = "<Userinfo><GlobalID ID=\"3\" /><User UserID=\"1\" UserName=\"ann\" />"
                                  "<User UserID=\"1\" UserName=\"bob\" /></Userinfo>\n";
         QTest::newRow("record channels: one without a name")
-            << "Organization/backup.xml" << declaration + nameless << true;
+            << "Organization/backup.xml" << declaration + nameless << int(TOLD_ONCE);
         QTest::newRow("record plan: eight periods in a day")
             << "Organization/backupPeriod.xml"
             << declaration + "<BackupManager><Weeks><Week WeekNo=\"3\">" + eight + "</Week></Weeks></BackupManager>\n"
-            << true;
+            << int(KEPT_AS_IT_IS);
         QTest::newRow("alarm links: a device beyond 32 bits")
-            << "Organization/alarmlink.xml" << declaration + wide << true;
-        QTest::newRow("tour plans: 44 and 300") << "Organization/MonitorScheme.xml" << declaration + plans << true;
-        QTest::newRow("account list: one id twice") << "Organization/userlist.xml" << declaration + twice << true;
+            << "Organization/alarmlink.xml" << declaration + wide << int(TOLD_ONCE);
+        QTest::newRow("tour plans: 44 and 300")
+            << "Organization/MonitorScheme.xml" << declaration + plans << int(TOLD_ONCE);
+        QTest::newRow("account list: one id twice")
+            << "Organization/userlist.xml" << declaration + twice << int(TOLD_ONCE);
     }
     void wellFormedStoresAtStart()
     {
         QFETCH(QString, file);
         QFETCH(QByteArray, text);
-        QFETCH(bool, kept);
+        QFETCH(int, kept);
         StartTree tree;
         StartRun r;
         RunToTheMainWindow(tree, file, text, &r);
         if (QTest::currentTestFailed())
             return;
+        if (kept == TOLD_ONCE) {
+            VerifyToldOnce(tree, file, text, r);
+            return;
+        }
         QCOMPARE(tree.read(file), text);
         const QString name = QFileInfo(file).fileName();
-        QCOMPARE(tree.copiesOf(file), kept ? QStringList{name + ".damaged"} : QStringList());
-        if (kept) {
+        QCOMPARE(tree.copiesOf(file), kept == KEPT_AS_IT_IS ? QStringList{name + ".damaged"} : QStringList());
+        if (kept == KEPT_AS_IT_IS) {
             QCOMPARE(tree.read(file + ".damaged"), text);
             QVERIFY2(r.output.contains(tree.path(file + ".damaged").toUtf8()), r.output.constData());
         }
+    }
+
+    // A damaged store that the start reads in part (its text cut in the middle) is told once: the
+    // start keeps a copy and writes the store again from what was read (the device list once the
+    // copy has been told), and the next start tells nothing.
+    void aDamagedStoreReadInPartIsToldOnce_data()
+    {
+        QTest::addColumn<QString>("file");
+        QStringList files = {"Organization/data.xml", "Organization/alarmlink.xml", "Organization/userlist.xml"};
+        files += {"Organization/MonitorScheme.xml", "Organization/backup.xml", "Organization/backupPeriod.xml",
+                  "Organization/viewinfo.xml"};
+        for (const QString &file : files)
+            QTest::newRow(qPrintable(QFileInfo(file).fileName())) << file;
+    }
+    void aDamagedStoreReadInPartIsToldOnce()
+    {
+        QFETCH(QString, file);
+        StartTree tree;
+        tree.writeSoundInUse();
+        const QByteArray sound = tree.read(file);
+        const QByteArray text = sound.left(sound.size() / 2);
+        QVERIFY(tree.write(file, text));
+        const StartRun r = tree.run();
+        VerifyCleanRun(r);
+        if (QTest::currentTestFailed())
+            return;
+        QCOMPARE(r.exitCode, StartTree::kMainWindowClosed);
+        VerifyToldOnce(tree, file, text, r);
     }
 
     // A user store holding an id twice is renumbered at start, once a copy is kept and told; the

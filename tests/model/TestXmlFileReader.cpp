@@ -1,7 +1,10 @@
 #include <QtTest>
 
+#include "LoweredSizeBound.h"
+#include "core/XmlTextLimits.h"
 #include "model/XmlElementStream.h"
 #include "model/XmlFileReader.h"
+#include "model/XmlFileWriter.h"
 
 #include <sys/stat.h>
 #include <tinyxml.h>
@@ -208,6 +211,54 @@ private slots:
         file.close();
         QCOMPARE(int(XmlFileReader::Read(path, 4, &bytes)), int(XmlFileReader::LOADED));
         QCOMPARE(bytes, QByteArray("<A/>"));
+    }
+
+    // The writer and the reader share one bound: what the writer writes the reader reads whole,
+    // and a text the reader would refuse (its size, nesting or attributes one beyond) is not
+    // written: the old file stays. The size bound is lowered here; the device import's test
+    // meets the real one.
+    void theWriterWritesNothingTheReaderRefuses_data()
+    {
+        QTest::addColumn<QByteArray>("text");
+        QTest::addColumn<bool>("written");
+        const int bound = 4096;
+        const QByteArray head = "<A v=\"", tail = "\"/>";
+        const QByteArray atSize = head + QByteArray(bound - head.size() - tail.size(), 'x') + tail;
+        QTest::newRow("size at the bound") << atSize << true;
+        QTest::newRow("size one byte beyond") << QByteArray(atSize).insert(head.size(), 'x') << false;
+        const auto nested = [](int depth) {
+            return QByteArray("<a>").repeated(depth) + QByteArray("</a>").repeated(depth);
+        };
+        QTest::newRow("nesting at the limit") << nested(XmlTextLimits::MAX_NESTING) << true;
+        QTest::newRow("nesting one beyond") << nested(XmlTextLimits::MAX_NESTING + 1) << false;
+        const auto attributed = [](int count) {
+            QByteArray e = "<B";
+            for (int i = 0; i < count; ++i)
+                e += " a" + QByteArray::number(i) + "=\"\"";
+            return e + "/>";
+        };
+        QTest::newRow("attributes at the limit") << attributed(XmlTextLimits::MAX_ATTRIBUTES) << true;
+        QTest::newRow("attributes one beyond") << attributed(XmlTextLimits::MAX_ATTRIBUTES + 1) << false;
+    }
+    void theWriterWritesNothingTheReaderRefuses()
+    {
+        QFETCH(QByteArray, text);
+        QFETCH(bool, written);
+        QTemporaryDir dir;
+        const QString path = dir.path() + "/store.xml";
+        const QByteArray old = "<Old/>\n";
+        QVERIFY(XmlFileWriter::Write(path, old));
+        LoweredSizeBound bound(4096);
+        XmlFileWriter::Result why = XmlFileWriter::WRITTEN;
+        QCOMPARE(XmlFileWriter::Write(path, text, &why), written);
+        QCOMPARE(int(why), int(written ? XmlFileWriter::WRITTEN : XmlFileWriter::TOO_LARGE));
+        QByteArray bytes;
+        QCOMPARE(int(XmlFileReader::Read(path, XmlFileReader::SizeBound(), &bytes)), int(XmlFileReader::LOADED));
+        QCOMPARE(bytes, written ? text : old);
+        TiXmlDocument doc;
+        QCOMPARE(int(XmlFileReader::Load(path, &doc)), int(XmlFileReader::LOADED));
+        // Nothing but the file is left behind.
+        QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"store.xml"});
     }
 
     void pipesAndFoldersAreNotOpened()
