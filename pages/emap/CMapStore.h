@@ -26,6 +26,22 @@ public:
         FIRST_GLOBAL_ID = 10000,
         MAX_CHANNEL = 511, // a spot key leaves 9 bits to the channel
         MAX_PICTURE_PIXELS = 8192 * 8192,
+        // The most pixels a picture is decoded into: a larger one is read straight into a smaller
+        // size, row by row, or not at all, so that a decode holds at most about this many pixels.
+        VIEW_PIXELS = 4000 * 3000,
+    };
+    // The largest picture file the map reads, and so the largest the picture chooser copies.
+    enum : qint64 { MAX_PICTURE_BYTES = 64 << 20 };
+    // Whether a file is a picture the map shows, and why not.
+    enum PictureCheck {
+        PICTURE_TAKEN = 0,
+        PICTURE_MISSING,         // no such file, or it cannot be opened
+        PICTURE_NOT_A_FILE,      // a folder, a device or a pipe
+        PICTURE_TOO_LARGE,       // more than MAX_PICTURE_BYTES
+        PICTURE_UNKNOWN_KIND,    // a name other than .png, .jpg, .jpeg, .bmp or .xpm
+        PICTURE_NOT_ITS_KIND,    // the bytes are not a picture of the kind the name gives
+        PICTURE_TOO_MANY_PIXELS, // more than MAX_PICTURE_PIXELS
+        PICTURE_READ_WHOLE,      // more than VIEW_PIXELS in a form that is only read whole
     };
     enum LoadResult {
         LOADED = 0,
@@ -55,12 +71,18 @@ public:
         qint64 bytes = 0;
     };
     bool FindPictureFile(const QString &image, PictureFile *file) const;
-    // The size of the picture a file holds, from a few bytes of its header (CMapPictureHeader);
-    // invalid when it holds none in the format its name gives, or more than MAX_PICTURE_PIXELS.
+    // Whether the file at `path` holds a picture the map shows: a regular file within
+    // MAX_PICTURE_BYTES whose header (CMapPictureHeader, a few bytes) gives a size within the
+    // bounds; `size` is set when it does. Nothing but a regular file is opened. Any thread.
+    static PictureCheck CheckPicture(const QString &path, QSize *size = nullptr);
+    // The size CheckPicture finds; invalid when it refuses the file.
     static QSize PictureSize(const QString &path);
+    // The size a picture of that size is decoded at: at most VIEW_PIXELS, its sides in proportion.
+    static QSize ViewSize(QSize size);
     // The picture of a file FindPictureFile gave, decoded at `size` (its own when invalid) in the
-    // format its name gives; null when it holds none within the bounds, or once `cancelled` is set
-    // (checked between the reads and rows of the decode). Any thread.
+    // format its name gives; null when it holds none within the bounds, when `size` holds more than
+    // VIEW_PIXELS, or once `cancelled` is set (checked between the reads and rows of the decode).
+    // Any thread.
     static QImage DecodePicture(const QString &path, QSize size = QSize(),
                                 const std::atomic<bool> *cancelled = nullptr);
     // The picture of that `image` at its own size; null when FindPictureFile refuses it.
