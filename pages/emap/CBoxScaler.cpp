@@ -17,7 +17,8 @@ std::vector<int> spans(int in, int out)
 
 bool CBoxScaler::Start(QSize in, QSize out, bool alpha, bool bottomUp)
 {
-    if (in.isEmpty() || out.isEmpty() || out.width() > in.width() || out.height() > in.height())
+    if (in.isEmpty() || out.isEmpty() || out.width() > in.width() || out.height() > in.height()
+        || in.width() > MAX_WIDTH)
         return false;
     // The sums of a pixel's box stay within 32 bits.
     const qint64 box = (qint64(in.width()) / out.width() + 1) * (qint64(in.height()) / out.height() + 1);

@@ -10,8 +10,12 @@
 class CBoxScaler
 {
 public:
-    // False (nothing started) when `out` is empty or larger than `in` in either direction, or a
-    // pixel's box is too large for the sums. `bottomUp`: the rows come from the last one up.
+    // The widest input it takes: its rows and sums stay within a few tens of MB.
+    enum { MAX_WIDTH = 1 << 20 };
+
+    // False (nothing started) when `out` is empty or larger than `in` in either direction, `in`
+    // wider than MAX_WIDTH, or a pixel's box too large for the sums. `bottomUp`: the rows come
+    // from the last one up.
     bool Start(QSize in, QSize out, bool alpha, bool bottomUp = false);
     // The next input row: in.width() pixels of 8-bit blue, green, red, alpha.
     void AddRow(const uchar *row);

@@ -1,5 +1,6 @@
 #include "pages/emap/CMapPictureHeader.h"
 
+#include "pages/emap/CBoxScaler.h"
 #include "pages/emap/CScaledBmpReader.h"
 
 #include <QBuffer>
@@ -36,7 +37,8 @@ CMapPictureHeader::Header pngHeader(QIODevice *device)
     if (head.size() < 29 || std::memcmp(head.constData(), signature, 8) != 0 || bigEndian(head, 8, 4) != 13
         || head.mid(12, 4) != "IHDR")
         return {};
-    return {validSize(bigEndian(head, 16, 4), bigEndian(head, 20, 4)), head.at(28) == 0};
+    const QSize size = validSize(bigEndian(head, 16, 4), bigEndian(head, 20, 4));
+    return {size, head.at(28) == 0 && size.width() <= CBoxScaler::MAX_WIDTH};
 }
 
 bool isFrameMarker(uchar marker)

@@ -28,7 +28,7 @@ public:
         // The program reads it straight into a smaller size, row by row, holding neither the whole
         // picture nor its file: a PNG not interlaced, a JPEG in one sequential scan (progressive and
         // multi-scan ones hold every coefficient of the picture), a BMP that CScaledBmpReader takes;
-        // never an XPM.
+        // never an XPM. A PNG or BMP no wider than CBoxScaler::MAX_WIDTH.
         bool readScaled = false;
     };
 

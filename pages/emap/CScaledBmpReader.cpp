@@ -92,7 +92,7 @@ bool parse(const QByteArray &head, Header *h)
         return false;
     }
     h->paletteAt = 14 + qint64(infoSize);
-    if (planes != 1 || h->width <= 0 || h->height <= 0)
+    if (planes != 1 || h->width <= 0 || h->height <= 0 || h->width > CBoxScaler::MAX_WIDTH)
         return false;
     switch (h->compression) {
     case RGB:

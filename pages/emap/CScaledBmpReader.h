@@ -12,7 +12,7 @@ class QIODevice;
 // a run-length coded file of half a megabyte is a quarter of a gigabyte and more.
 // Takes what the general reader reads: 1, 4 and 8 bits with a palette (the last two also run-length
 // coded), 16 and 32 bits with or without colour masks of up to 8 bits, and 24 bits; bottom-up or
-// top-down.
+// top-down; up to CBoxScaler::MAX_WIDTH pixels wide.
 class CScaledBmpReader
 {
 public:

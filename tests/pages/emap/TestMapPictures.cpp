@@ -456,6 +456,8 @@ private slots:
             << "plan.png" << interlacedPngClaiming(4000, 3001) << int(REFUSED);
         QTest::newRow("a progressive JPEG over the view's pixels")
             << "plan.jpg" << progressiveJpegClaiming(4000, 3001) << int(REFUSED);
+        QTest::newRow("a PNG over the view's pixels, wider than its rows are read")
+            << "plan.png" << pngClaiming(2000000, 7) << int(REFUSED);
         QTest::newRow("a JPEG in one scan over the view's pixels")
             << "plan.jpg" << jpegClaiming(4000, 3001) << int(SHOWN);
         QTest::newRow("a BMP") << "plan.bmp" << saved("BMP", 400, 300) << int(SHOWN);

@@ -7,6 +7,7 @@
 #include <QtTest>
 
 #include "pages/emap/BmpFiles.h"
+#include "pages/emap/CBoxScaler.h"
 #include "pages/emap/CMapStore.h"
 #include "pages/emap/CScaledBmpReader.h"
 #include "pages/emap/ScaledPictures.h"
@@ -168,6 +169,8 @@ private slots:
         QTest::newRow("runs from the top") << BmpFiles::file(runsTopDown, 8, 8, rows);
         QTest::newRow("an unknown header") << BmpFiles::file(kind(64, 8, 0), 8, 8, rows);
         QTest::newRow("a third version header") << BmpFiles::file(masked(56, 32, 0xFF0000, 0xFF00, 0xFF), 8, 8, rows);
+        QTest::newRow("wider than a row the scaler takes")
+            << BmpFiles::file(kind(40, 8, 0), CBoxScaler::MAX_WIDTH + 1, 1, QByteArray(CBoxScaler::MAX_WIDTH + 4, 'x'));
         // The general reader makes them black.
         QTest::newRow("masks of 10 bits") << BmpFiles::file(masked(108, 32, 0x3FF00000, 0xFFC00, 0x3FF), 8, 8, rows);
         QTest::newRow("a mask with a gap") << BmpFiles::file(masked(108, 32, 0xFF00FF, 0xFF00, 0xFF000000), 8, 8, rows);
