@@ -16,10 +16,12 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QImageReader>
+#include <QRandomGenerator>
 #include <QSet>
 #include <climits>
 #include <cmath>
 #include <cstdlib>
+#include <vector>
 
 namespace {
 
@@ -137,6 +139,22 @@ CMapStore::PictureCheck checkHeader(const CMapPictureHeader::Header &header)
         return CMapStore::PICTURE_READ_WHOLE;
     return CMapStore::PICTURE_TAKEN;
 }
+
+// A copy being written: removed unless it took its name.
+struct PartFile
+{
+    QFile file;
+    bool renamed = false;
+    PartFile() = default;
+    PartFile(const PartFile &) = delete;
+    PartFile &operator=(const PartFile &) = delete;
+    ~PartFile()
+    {
+        file.close();
+        if (!renamed && !file.fileName().isEmpty())
+            QFile::remove(file.fileName());
+    }
+};
 
 // Opens a picture file through the guarded reader and checks its header; `file` stays open (at
 // its start) when the picture is taken.
@@ -408,15 +426,91 @@ void CMapStore::RemovePicture(TiXmlElement *picture)
         m_imgInfo->RemoveChild(picture);
 }
 
-QString CMapStore::CopyPicture(const QString &dataDir, const QString &source)
+CMapStore::Copied CMapStore::CopyPicture(const QString &dataDir, const QString &source,
+                                         const std::atomic<bool> *cancelled,
+                                         const std::function<void(qint64, qint64)> &progress)
 {
+    Copied out;
+    QFile file;
+    out.check = openPicture(source, &file, nullptr);
+    if (out.check != PICTURE_TAKEN)
+        return out;
     const QString folder = MapFolder(dataDir);
-    QDir().mkpath(folder);
-    QString name = QFileInfo(source).fileName();
+    const QString name = QFileInfo(source).fileName();
     const QString target = folder + name;
-    if (!name.isEmpty() && !QFileInfo::exists(target) && !QFile::copy(source, target))
-        qWarning("map picture \"%s\" not copied to \"%s\"", qUtf8Printable(source), qUtf8Printable(target));
-    return name;
+    if (!QDir().mkpath(folder)) {
+        out.error = QStringLiteral("cannot create the folder \"%1\"").arg(folder);
+        return out;
+    }
+    // A file of that name stays; the picture refers to it.
+    const QFileInfo there(target);
+    if (there.exists() || there.isSymLink()) {
+        out.copied = true;
+        out.name = name;
+        return out;
+    }
+    // Written under a name no picture has, and named only when whole; removed otherwise.
+    PartFile partFile;
+    QFile &part = partFile.file;
+    for (int attempt = 0; attempt < 16 && !part.isOpen(); ++attempt) {
+        part.setFileName(folder
+                         + QStringLiteral(".%1.%2.part")
+                               .arg(name)
+                               .arg(QRandomGenerator::global()->generate(), 8, 16, QLatin1Char('0')));
+        if (!part.open(QIODevice::WriteOnly | QIODevice::NewOnly) && !part.exists())
+            break;
+    }
+    if (!part.isOpen()) {
+        out.error = part.errorString();
+        part.setFileName(QString());
+        return out;
+    }
+    const qint64 whole = file.size();
+    std::vector<char> chunk(size_t(1) << 20);
+    qint64 done = 0;
+    for (;;) {
+        if (cancelled && cancelled->load()) {
+            out.error = QStringLiteral("cancelled");
+            return out;
+        }
+        const qint64 n = file.read(chunk.data(), qint64(chunk.size()));
+        if (n < 0) {
+            out.error = file.errorString();
+            return out;
+        }
+        if (n == 0)
+            break;
+        done += n;
+        if (done > MAX_PICTURE_BYTES) {
+            out.check = PICTURE_TOO_LARGE;
+            return out;
+        }
+        if (part.write(chunk.data(), n) != n) {
+            out.error = part.errorString();
+            return out;
+        }
+        if (progress)
+            progress(done, qMax(whole, done));
+    }
+    if (!part.flush()) {
+        out.error = part.errorString();
+        return out;
+    }
+    part.setPermissions(file.permissions());
+    part.close();
+    if (cancelled && cancelled->load()) {
+        out.error = QStringLiteral("cancelled");
+        return out;
+    }
+    // Never over a file of that name, should one have come meanwhile: it stays, as above.
+    partFile.renamed = QFile::rename(part.fileName(), target);
+    if (!partFile.renamed && !QFileInfo::exists(target)) {
+        out.error = QStringLiteral("cannot name the copy \"%1\"").arg(target);
+        return out;
+    }
+    out.copied = true;
+    out.name = name;
+    return out;
 }
 
 // ---------------------------------------------------------------- maps

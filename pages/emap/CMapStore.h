@@ -9,6 +9,7 @@
 #include <QString>
 #include <QStringList>
 #include <atomic>
+#include <functional>
 #include <tinyxml.h>
 
 // The electronic maps: "map.info" in the folder "maps" of the data directory, with the copies of
@@ -112,9 +113,21 @@ public:
     TiXmlElement *AddPicture(const QString &name, const QString &image, const QString &desc);
     // Takes out the picture's `IMG`; its file, its map and the links to it stay.
     void RemovePicture(TiXmlElement *picture);
-    // Copies `source` into the map folder under its own file name, keeping a file already there;
-    // the name the picture refers to, whether or not the copy succeeded.
-    static QString CopyPicture(const QString &dataDir, const QString &source);
+    // Copies the picture `source` into the map folder under its own file name, or keeps the file
+    // of that name already there. The source is checked first (CheckPicture) and read through the
+    // guarded reader, at most MAX_PICTURE_BYTES; the copy is written beside its place and takes
+    // its name only when whole, so that a copy that fails or is cancelled (checked between the
+    // reads) leaves nothing behind. `progress` is told the bytes copied and the whole. Any thread.
+    struct Copied
+    {
+        PictureCheck check = PICTURE_TAKEN;
+        bool copied = false; // false with PICTURE_TAKEN: see error
+        QString name;        // what the picture's `image` names, when copied
+        QString error;       // why it was not copied, when the source was taken
+    };
+    static Copied CopyPicture(const QString &dataDir, const QString &source,
+                              const std::atomic<bool> *cancelled = nullptr,
+                              const std::function<void(qint64 done, qint64 whole)> &progress = {});
 
     // Maps: from the first `SCENE` under `MAPINFO`, every following element.
     QList<TiXmlElement *> Scenes() const;
