@@ -2,20 +2,29 @@
 // pixels and 500 spots each: the view dialog built and its map first shown (the spots, then the
 // picture), a zoom step, the editor's save and the dialog's reload, the longest time the GUI thread
 // did not turn, and the memory each view adds. Then hostile files under a map picture's name (a
-// drawing of 2, 8 and 60 MB named .png, a JPEG with 15 or 60 MB of metadata before its frame): the
-// longest time the window did not answer from the dialog's start to the map shown, the decodes they
-// cost the worker, and the close; and the close while a floor plan of 8000 x 6000 decodes. Each
-// case runs in a process of its own.
-// bench_emap_pictures [WxH | drawing:MB | metadata:MB | close:WxH ...]; headless unless a platform
-// is chosen.
+// drawing of 2, 8 and 60 MB named .png, a JPEG with 15 or 60 MB of metadata before its frame, a
+// run-length BMP of 8192 x 8190 in 558 KB, a plain 8-bit BMP of 64 MB, an XPM of 8000 x 8000, JPEGs
+// of 8192 x 8192 in one scan and progressive): the longest time the window did not answer from the
+// dialog's start to the map shown, the peak memory above the start, the decodes they cost the
+// worker, and the close; and the close while a floor plan of 8000 x 6000 decodes. Then the picture
+// chooser of the editor, given a named pipe, a file of 1 GB, /dev/zero and a BMP of 64 MB to copy:
+// the window's longest hold from Browse to the copy's end, and the peak memory. Each case runs in a
+// process of its own.
+// bench_emap_pictures [WxH | KIND:MB | close:WxH | chooser:WHAT ...] (KIND: drawing, metadata,
+// bmp-rle, bmp-plain, xpm, jpeg, jpeg-progressive; WHAT: pipe, 1g, zero, bmp); headless unless a
+// platform is chosen.
 #include <QApplication>
 #include <QBuffer>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QGraphicsSimpleTextItem>
 #include <QImage>
+#include <QImageWriter>
+#include <QLineEdit>
 #include <QPainter>
 #include <QProcess>
+#include <QProgressBar>
+#include <QPushButton>
 #include <QSlider>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -24,7 +33,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cstdio>
-#include <sys/resource.h>
+#include <sys/stat.h>
 #include <vector>
 
 #include "app/CAppContext.h"
@@ -33,6 +42,7 @@
 #include "bench/GuiWatchdog.h"
 #include "pages/emap/CEMapDlg.h"
 #include "pages/emap/CEMapEditPage.h"
+#include "pages/emap/CEditMapSources.h"
 #include "pages/emap/CMapLabelItem.h"
 #include "pages/emap/CMapPicture.h"
 #include "pages/emap/CMapPictureCache.h"
@@ -40,7 +50,9 @@
 #include "pages/emap/CMapStore.h"
 #include "pages/emap/CMapView.h"
 #include "tests/pages/PageDevices.h"
+#include "tests/pages/emap/BmpFiles.h"
 #include "tests/widgets/WidgetSkin.h"
+#include "widgets/CDialogSeam.h"
 
 namespace {
 
@@ -48,13 +60,35 @@ const int kSpots = 500;
 const double kShowAimMs = 1000;
 const double kStallAimMs = 100;
 const double kViewAimMiB = 64;
+const double kPeakAimMiB = 256;
 
-double peakMiB()
+// The resident memory's peak from now on, above what is resident now: the kernel's peak is set
+// back to the present (or the lifetime peak stands, when it cannot be).
+class PeakAbove
 {
-    rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
-    return usage.ru_maxrss / 1024.0;
-}
+public:
+    PeakAbove()
+    {
+        QFile clear(QStringLiteral("/proc/self/clear_refs"));
+        if (!clear.open(QIODevice::WriteOnly) || clear.write("5") != 1)
+            std::printf("  (the peak cannot be set back: figures include the setting up)\n");
+        m_start = status("VmRSS:");
+    }
+    double MiB() const { return status("VmHWM:") - m_start; }
+
+private:
+    static double status(const char *field)
+    {
+        QFile file(QStringLiteral("/proc/self/status"));
+        if (!file.open(QIODevice::ReadOnly))
+            return 0;
+        for (const QByteArray &line : file.readAll().split('\n'))
+            if (line.startsWith(field))
+                return line.mid(int(qstrlen(field))).trimmed().split(' ').first().toDouble() / 1024;
+        return 0;
+    }
+    double m_start = 0;
+};
 
 // The longest time between two turns of the GUI thread's event loop since the last Reset.
 class StallWatch
@@ -244,7 +278,7 @@ int runSize(int width, int height)
         });
     StallWatch stall;
     RunEventLoop(20);
-    const double basePeakMiB = peakMiB();
+    const PeakAbove peak;
 
     // The dialog as the main window builds it at its start, then the operator's click on the map.
     CEMapDlg *dialog = nullptr;
@@ -322,7 +356,7 @@ int runSize(int width, int height)
     line("memory, view dialog", shown.addedMiB, "MiB", aimBelow(kViewAimMiB, shown.addedMiB, "MiB"));
     line("memory, editor beside it", edited.addedMiB, "MiB", aimBelow(kViewAimMiB, edited.addedMiB, "MiB"));
     line("memory per view, largest", perView, "MiB", aimBelow(kViewAimMiB, perView, "MiB"));
-    line("peak memory above the start", peakMiB() - basePeakMiB, "MiB", QString());
+    line("peak memory above the start", peak.MiB(), "MiB", aimBelow(kPeakAimMiB, peak.MiB(), "MiB"));
     delete editor;
     delete dialog;
     return sameSpot ? 0 : 1;
@@ -384,15 +418,24 @@ struct Settled
     bool built = false;
     QString shows;
     double ms = 0;
+    double builtHeldMs = 0; // with a watchdog: the longest hold while the dialog was built and shown
 };
 
-Settled openAndSettle()
+// With a watchdog, the dialog is built and shown first (its longest hold kept apart), and the time
+// and the watchdog start again at the click.
+Settled openAndSettle(GuiWatchdog *watchdog = nullptr)
 {
     Settled o;
     QElapsedTimer timer;
     timer.start();
     o.dialog = new CEMapDlg;
     o.dialog->show();
+    if (watchdog) {
+        RunEventLoop(100);
+        o.builtHeldMs = watchdog->Worst();
+        watchdog->Reset();
+        timer.restart();
+    }
     o.dialog->onTreeItemClicked(o.dialog->tree()->topLevelItem(0));
     CMapScene *map = o.dialog->mapView()->currentMap();
     o.built = map != nullptr;
@@ -419,20 +462,76 @@ double closeMs(CEMapDlg *dialog)
     return timer.nsecsElapsed() / 1e6;
 }
 
-// `kind` "drawing" (named plan.png) or "metadata" (a JPEG, plan.jpg) of `mb` MiB.
+// A floor plan of 8192 x 8192 as a JPEG, in one scan or progressive.
+QByteArray largeJpeg(bool progressive)
+{
+    QByteArray jpeg;
+    QBuffer buffer(&jpeg);
+    buffer.open(QIODevice::WriteOnly);
+    QImageWriter writer(&buffer, "jpeg");
+    writer.setProgressiveScanWrite(progressive);
+    writer.write(floorPlan(8192, 8192));
+    return jpeg;
+}
+
+// An XPM of 8000 x 8000 in two colours: 61 MB of text.
+QByteArray largeXpm()
+{
+    const int w = 8000, h = 8000;
+    QByteArray xpm = "/* XPM */\nstatic char *plan[] = {\n\"8000 8000 2 1\",\n\"a c #ECE6D6\",\n\"b c #3C3C46\",\n";
+    xpm.reserve(h * (w + 4) + 100);
+    QByteArray row(w, 'a');
+    for (int x = 0; x < w; x += 40)
+        row[x] = 'b';
+    for (int y = 0; y < h; ++y)
+        xpm += '"' + (y % 40 ? row : QByteArray(w, 'b')) + "\",\n";
+    return xpm + "};\n";
+}
+
+struct Hostile
+{
+    QString name;
+    QString what;
+    QByteArray bytes;
+};
+
+// The file of a hostile kind of `mb` MiB, where the kind takes a size.
+Hostile hostile(const QString &kind, int mb)
+{
+    const qint64 bytes = qint64(mb) << 20;
+    if (kind == QLatin1String("drawing"))
+        return {QStringLiteral("plan.png"), QStringLiteral("a drawing (SVG) of %1 MiB named .png").arg(mb),
+                drawing(bytes)};
+    if (kind == QLatin1String("metadata"))
+        return {QStringLiteral("plan.jpg"), QStringLiteral("a JPEG with %1 MiB of metadata before its frame").arg(mb),
+                jpegWithMetadata(bytes)};
+    if (kind == QLatin1String("bmp-rle"))
+        return {QStringLiteral("plan.bmp"), QStringLiteral("a run-length BMP of 8192 x 8190"), BmpFiles::largeRle8()};
+    if (kind == QLatin1String("bmp-plain"))
+        return {QStringLiteral("plan.bmp"), QStringLiteral("a plain 8-bit BMP of 8192 x 8190"),
+                BmpFiles::largePlain8()};
+    if (kind == QLatin1String("xpm"))
+        return {QStringLiteral("plan.xpm"), QStringLiteral("an XPM of 8000 x 8000"), largeXpm()};
+    if (kind == QLatin1String("jpeg") || kind == QLatin1String("jpeg-progressive")) {
+        const bool progressive = kind != QLatin1String("jpeg");
+        return {QStringLiteral("plan.jpg"),
+                QStringLiteral("a JPEG of 8192 x 8192, %1").arg(progressive ? "progressive" : "in one scan"),
+                largeJpeg(progressive)};
+    }
+    return {};
+}
+
+// A hostile picture under a map picture's name, its map opened in the view dialog.
 int runHostile(const QString &kind, int mb)
 {
     Setting setting;
     if (!setting.Ready())
         return 1;
-    const bool isDrawing = kind == QLatin1String("drawing");
-    const qint64 bytes = qint64(mb) << 20;
-    if (!writeOneMap(setting.dir.path(), setting.devices,
-                     isDrawing ? QStringLiteral("plan.png") : QStringLiteral("plan.jpg"),
-                     isDrawing ? drawing(bytes) : jpegWithMetadata(bytes)))
+    Hostile file = hostile(kind, mb);
+    if (file.bytes.isEmpty() || !writeOneMap(setting.dir.path(), setting.devices, file.name, file.bytes))
         return 1;
-    std::printf("%s of %d MiB under a map picture's name\n",
-                isDrawing ? "a drawing (SVG) named .png" : "a JPEG with metadata before its frame", mb);
+    std::printf("%s under a map picture's name (%.1f MiB)\n", qPrintable(file.what), file.bytes.size() / 1048576.0);
+    file.bytes.clear();
     std::atomic<qint64> decodeNs{0};
     std::atomic<int> decodes{0};
     CMapPictureCache::Shared()->SetDecoder(
@@ -447,16 +546,86 @@ int runHostile(const QString &kind, int mb)
     RunEventLoop(20);
     GuiWatchdog watchdog;
     RunEventLoop(20);
+    const PeakAbove peak;
     watchdog.Reset();
-    const Settled shown = openAndSettle();
+    const Settled shown = openAndSettle(&watchdog);
     const double held = watchdog.Worst();
+    const double peakMiB = peak.MiB();
     const double close = closeMs(shown.dialog);
     line("map built", shown.built ? 1 : 0, "", QStringLiteral("(shows %1)").arg(shown.shows));
-    line(shown.built ? "dialog to the map settled" : "dialog to the click done", shown.ms, "ms", QString());
-    line("longest GUI hold in it", held, "ms", aimBelow(kStallAimMs, held, "ms"));
+    line("longest GUI hold, dialog built", shown.builtHeldMs, "ms", QString());
+    line(shown.built ? "click to the map settled" : "click done", shown.ms, "ms", QString());
+    line("longest GUI hold from the click", held, "ms", aimBelow(kStallAimMs, held, "ms"));
+    line("peak memory above the start", peakMiB, "MiB", aimBelow(kPeakAimMiB, peakMiB, "MiB"));
     line("decodes in the worker", decodes, "", QString());
     line("  their time", decodeNs / 1e6, "ms", QString());
     line("close (dialog and picture cache)", close, "ms", aimBelow(kStallAimMs, close, "ms"));
+    return 0;
+}
+
+// The editor's picture chooser given `what`: Browse answered with the file, a name typed, OK, until
+// the dialog is accepted or has told why not.
+int runChooser(const QString &what)
+{
+    Setting setting;
+    if (!setting.Ready())
+        return 1;
+    QString path = setting.dir.filePath(QStringLiteral("chosen/plan.png"));
+    QDir().mkpath(QFileInfo(path).path());
+    if (what == QLatin1String("pipe")) {
+        if (::mkfifo(QFile::encodeName(path).constData(), 0600) != 0)
+            return 1;
+        std::printf("the picture chooser given a named pipe nobody writes\n");
+    } else if (what == QLatin1String("1g")) {
+        if (!floorPlan(800, 600).save(path) || !QFile(path).resize(qint64(1) << 30))
+            return 1;
+        std::printf("the picture chooser given a file of 1 GiB (a picture's header, then nothing)\n");
+    } else if (what == QLatin1String("zero")) {
+        path = QStringLiteral("/dev/zero");
+        std::printf("the picture chooser given /dev/zero\n");
+    } else {
+        path.replace(QLatin1String(".png"), QLatin1String(".bmp"));
+        QFile file(path);
+        const QByteArray bmp = BmpFiles::largePlain8();
+        if (!file.open(QIODevice::WriteOnly) || file.write(bmp) != bmp.size())
+            return 1;
+        std::printf("the picture chooser given a plain BMP of %.1f MiB to copy\n", bmp.size() / 1048576.0);
+    }
+    CDialogSeam::Scope seam;
+    auto *dialog = new CEditMapSources;
+    dialog->show();
+    RunEventLoop(20);
+    GuiWatchdog watchdog;
+    RunEventLoop(20);
+    const PeakAbove peak;
+    watchdog.Reset();
+    QElapsedTimer timer;
+    timer.start();
+    CDialogSeam::answerPath(path);
+    dialog->findChild<QPushButton *>(QStringLiteral("browse"))->click();
+    dialog->nameEdit()->setText(QStringLiteral("Plan"));
+    dialog->findChild<QPushButton *>(QStringLiteral("btnOk"))->click();
+    bool barShown = false;
+    waitFor(
+        [dialog, &barShown] {
+            barShown = barShown || dialog->copyProgress()->isVisible();
+            return !dialog->copying();
+        },
+        600000);
+    const double ms = timer.nsecsElapsed() / 1e6;
+    const double held = watchdog.Worst();
+    const double peakMiB = peak.MiB();
+    QString told;
+    for (const CDialogSeam::Shown &shown : CDialogSeam::takeShown())
+        if (shown.className == QLatin1String("CInformation") && told.isEmpty())
+            told = shown.text;
+    const bool copied = dialog->result() == QDialog::Accepted;
+    line(copied ? "copied into the map folder" : "refused", ms, "ms",
+         copied ? QStringLiteral("(progress bar %1)").arg(barShown ? "shown" : "not shown")
+                : QStringLiteral("(told: \"%1\")").arg(told));
+    line("longest GUI hold, Browse to end", held, "ms", aimBelow(kStallAimMs, held, "ms"));
+    line("peak memory above the start", peakMiB, "MiB", aimBelow(kPeakAimMiB, peakMiB, "MiB"));
+    delete dialog;
     return 0;
 }
 
@@ -503,19 +672,24 @@ int main(int argc, char **argv)
         const QString size = args.first().section(QLatin1Char(':'), -1);
         const int width = size.section(QLatin1Char('x'), 0, 0).toInt();
         const int height = size.section(QLatin1Char('x'), 1, 1).toInt();
-        if (kind == QLatin1String("drawing") || kind == QLatin1String("metadata"))
-            return runHostile(kind, size.toInt());
         if (kind == QLatin1String("close"))
             return runCloseWhileDecoding(width, height);
+        if (kind == QLatin1String("chooser"))
+            return runChooser(size);
+        if (QStringList{"drawing", "metadata", "bmp-rle", "bmp-plain", "xpm", "jpeg", "jpeg-progressive"}.contains(
+                kind))
+            return runHostile(kind, size.toInt());
         return runSize(width, height);
     }
     QStringList sizes;
     for (const QString &arg : args)
-        if (arg.contains(QLatin1Char('x')) || arg.contains(QLatin1Char(':')))
+        if (!arg.startsWith(QLatin1Char('-')))
             sizes << arg;
     if (sizes.isEmpty())
-        for (const char *name : {"800x600", "4000x3000", "8000x6000", "drawing:2", "drawing:8", "drawing:60",
-                                 "metadata:15", "metadata:60", "close:8000x6000"})
+        for (const char *name :
+             {"800x600", "4000x3000", "8000x6000", "drawing:2", "drawing:8", "drawing:60", "metadata:15", "metadata:60",
+              "bmp-rle", "bmp-plain", "xpm", "jpeg", "jpeg-progressive", "close:8000x6000", "chooser:pipe",
+              "chooser:1g", "chooser:zero", "chooser:bmp"})
             sizes << QLatin1String(name);
     int failed = 0;
     for (const QString &size : qAsConst(sizes)) {

@@ -8,7 +8,6 @@
 #include <QTimer>
 #include <algorithm>
 #include <chrono>
-#include <cmath>
 #include <condition_variable>
 #include <mutex>
 #include <thread>
@@ -28,16 +27,14 @@ struct CMapPictureCache::Workers
     std::mutex mutex;
     std::condition_variable ended;
     CMapPictureCache *cache = nullptr; // null once the cache went
-    int threads = 0;                   // alive
-    int busy = 0;                      // alive and waited for
+    int threads = 0;                   // alive: each holds a place among DECODES_AT_ONCE
 };
 
 // One decode, shared by the cache and its thread.
 struct CMapPictureCache::Job
 {
     std::atomic<bool> cancelled{false};
-    bool ended = false;     // under Workers::mutex
-    bool abandoned = false; // under Workers::mutex
+    bool ended = false; // under Workers::mutex
 };
 
 CMapPictureCache::CMapPictureCache(QObject *parent)
@@ -64,15 +61,6 @@ CMapPictureCache *CMapPictureCache::Shared()
     if (!shared)
         shared = new CMapPictureCache(QCoreApplication::instance());
     return shared;
-}
-
-QSize CMapPictureCache::ViewSize(QSize size)
-{
-    const qint64 pixels = qint64(size.width()) * size.height();
-    if (pixels <= VIEW_PIXELS)
-        return size;
-    const double factor = std::sqrt(double(VIEW_PIXELS) / double(pixels));
-    return QSize(qMax(1, int(size.width() * factor)), qMax(1, int(size.height() * factor)));
 }
 
 std::shared_ptr<CMapPicture> CMapPictureCache::Find(const CMapStore &store, const QString &image)
@@ -125,9 +113,8 @@ void CMapPictureCache::startDecodes()
         }
         {
             std::lock_guard<std::mutex> lock(m_workers->mutex);
-            if (m_workers->busy >= DECODES_AT_ONCE)
+            if (m_workers->threads >= DECODES_AT_ONCE)
                 return;
-            ++m_workers->busy;
             ++m_workers->threads;
         }
         const Pending pending = std::move(m_pending.front());
@@ -150,8 +137,7 @@ void CMapPictureCache::start(const Pending &pending)
             image.convertTo(image.hasAlphaChannel() ? QImage::Format_ARGB32_Premultiplied : QImage::Format_RGB32);
         std::lock_guard<std::mutex> lock(workers->mutex);
         job->ended = true;
-        if (!job->abandoned)
-            --workers->busy;
+        // Its place is free only now, also when it was left past its bound.
         --workers->threads;
         if (CMapPictureCache *cache = workers->cache)
             QMetaObject::invokeMethod(
@@ -171,9 +157,8 @@ void CMapPictureCache::abandon(quint64 serial)
         // Its picture is on its way.
         if (it->job->ended)
             return;
-        it->job->abandoned = true;
-        --m_workers->busy;
     }
+    // It stops at its next read; its place is freed when its thread ends (`finished`).
     it->job->cancelled = true;
     const QString key = it->key;
     m_running.erase(it);
@@ -181,7 +166,6 @@ void CMapPictureCache::abandon(quint64 serial)
     qWarning("map picture \"%s\" not decoded within %d ms: not shown",
              qUtf8Printable(key.section(QLatin1Char('\n'), 0, 0)), m_boundMs);
     settle(key, QImage());
-    startDecodes();
 }
 
 void CMapPictureCache::finished(quint64 serial, const QImage &image)
@@ -234,11 +218,17 @@ bool CMapPictureCache::WaitForDecodes(int ms)
         std::unique_lock<std::mutex> lock(m_workers->mutex);
         if (m_workers->threads == 0 && m_pending.empty())
             return true;
-        // A decode waits for a place that one left past its bound made.
-        if (!m_pending.empty() && m_workers->busy < DECODES_AT_ONCE)
+        // A decode waits for a place that an ended one made.
+        if (!m_pending.empty() && m_workers->threads < DECODES_AT_ONCE)
             continue;
         const int threads = m_workers->threads;
         if (!m_workers->ended.wait_until(lock, end, [this, threads] { return m_workers->threads < threads; }))
             return false;
     }
+}
+
+int CMapPictureCache::Decoding() const
+{
+    std::lock_guard<std::mutex> lock(m_workers->mutex);
+    return m_workers->threads;
 }

@@ -7,31 +7,34 @@
 #include <QSize>
 #include <QString>
 #include <atomic>
+
+#include "pages/emap/CMapStore.h"
 #include <deque>
 #include <functional>
 #include <list>
 #include <memory>
 
 class CMapPicture;
-class CMapStore;
 
 // The map pictures of every view: each file decoded once, by a worker thread, scaled down to at
 // most VIEW_PIXELS (the views draw it at the picture's own size). Keyed by the file and its time
 // stamp, so a picture written anew is decoded anew. A picture lives while a view holds it; the
 // last decoded ones are kept a while beyond (KEPT_BYTES), for the view that opens next.
-// A decode that runs past its bound is left: the picture FAILED. The cache never waits for a
-// decode, also not when it goes: the workers' threads are their own and end after it.
+// A decode that runs past its bound is left: the picture FAILED, the decode told to stop at its
+// next read. It keeps its place among DECODES_AT_ONCE until its thread has ended, so that what the
+// decodes hold stays bounded. The cache never waits for a decode, also not when it goes: the
+// workers' threads are their own and end after it.
 // GUI thread only, the decodes aside.
 class CMapPictureCache : public QObject
 {
     Q_OBJECT
 public:
     enum : qint64 {
-        VIEW_PIXELS = 4000 * 3000,
+        VIEW_PIXELS = CMapStore::VIEW_PIXELS,
         KEPT_BYTES = 128 << 20,
         // Several times what the largest picture takes on a loaded machine.
         DECODE_MS = 20000,
-        // A large picture's decode holds its file and its pixels.
+        // A decode holds up to about VIEW_PIXELS of pixels twice over.
         DECODES_AT_ONCE = 2,
     };
     // What a worker does with a file: its picture decoded at the given size. `cancelled` is set
@@ -51,8 +54,8 @@ public:
     // Decodes the picture unless it is decoded or decoding; its `arrived` follows. `soon`: before
     // the pictures only asked for.
     void Decode(const std::shared_ptr<CMapPicture> &picture, bool soon = false);
-    // The size a picture of that size is decoded at.
-    static QSize ViewSize(QSize size);
+    // The size a picture of that size is decoded at (CMapStore::ViewSize).
+    static QSize ViewSize(QSize size) { return CMapStore::ViewSize(size); }
 
     // The seams for tests and benchmarks: CMapStore::DecodePicture and DECODE_MS by default.
     void SetDecoder(Decoder decoder);
@@ -60,6 +63,9 @@ public:
     // True when no decode runs any more (within `ms`), those left past their bound included; the
     // pictures arrive with the next events.
     bool WaitForDecodes(int ms);
+    // The decodes whose threads still run, those left past their bound included: each holds one
+    // of the DECODES_AT_ONCE places.
+    int Decoding() const;
 
 private:
     struct Workers;

@@ -22,9 +22,20 @@ public:
         TEXT_HEAD = 64 << 10,
     };
 
+    struct Header
+    {
+        QSize size;
+        // The program reads it straight into a smaller size, row by row, holding neither the whole
+        // picture nor its file: a PNG not interlaced, a JPEG in one sequential scan (progressive and
+        // multi-scan ones hold every coefficient of the picture), a BMP that CScaledBmpReader takes;
+        // never an XPM. A PNG or BMP no wider than CBoxScaler::MAX_WIDTH.
+        bool readScaled = false;
+    };
+
     // The format a file name gives: "png", "jpeg", "bmp" or "xpm"; empty for any other name.
     static QByteArray FormatOfName(const QString &fileName);
-    // The picture's size from the header of `device` (open, random access) in `format`; invalid
-    // when the bytes are not of that format or the header lies beyond the bounds.
-    static QSize Read(QIODevice *device, const QByteArray &format);
+    // The picture's header from `device` (open, random access) in `format`; an invalid size when
+    // the bytes are not of that format or the header lies beyond the bounds.
+    static Header Inspect(QIODevice *device, const QByteArray &format);
+    static QSize Read(QIODevice *device, const QByteArray &format) { return Inspect(device, format).size; }
 };

@@ -1,7 +1,8 @@
 #include "pages/emap/CMapStore.h"
 
-#include "pages/emap/CCancellableBuffer.h"
+#include "pages/emap/CCancellableDevice.h"
 #include "pages/emap/CMapPictureHeader.h"
+#include "pages/emap/CScaledBmpReader.h"
 #include "pages/emap/CScaledPngReader.h"
 
 #include "model/StoreResult.h"
@@ -15,9 +16,12 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QImageReader>
+#include <QRandomGenerator>
 #include <QSet>
 #include <climits>
+#include <cmath>
 #include <cstdlib>
+#include <vector>
 
 namespace {
 
@@ -110,7 +114,7 @@ bool CMapStore::FindPictureFile(const QString &image, PictureFile *file) const
     if (folder.isEmpty() || !info.filePath().startsWith(folder + QLatin1Char('/')))
         return false;
     // A pipe would block the start, which builds the map dialog.
-    if (!info.isFile() || info.size() > XmlFileReader::MAX_FILE_SIZE)
+    if (!info.isFile() || info.size() > MAX_PICTURE_BYTES)
         return false;
     file->path = info.filePath();
     file->stamp = info.lastModified().toMSecsSinceEpoch();
@@ -120,51 +124,131 @@ bool CMapStore::FindPictureFile(const QString &image, PictureFile *file) const
 
 namespace {
 
-bool withinBounds(QSize size)
+qint64 pixelsOf(QSize size)
 {
-    return size.isValid() && qint64(size.width()) * size.height() <= CMapStore::MAX_PICTURE_PIXELS;
+    return qint64(size.width()) * size.height();
+}
+
+CMapStore::PictureCheck checkHeader(const CMapPictureHeader::Header &header)
+{
+    if (!header.size.isValid())
+        return CMapStore::PICTURE_NOT_ITS_KIND;
+    if (pixelsOf(header.size) > CMapStore::MAX_PICTURE_PIXELS)
+        return CMapStore::PICTURE_TOO_MANY_PIXELS;
+    if (pixelsOf(header.size) > CMapStore::VIEW_PIXELS && !header.readScaled)
+        return CMapStore::PICTURE_READ_WHOLE;
+    return CMapStore::PICTURE_TAKEN;
+}
+
+// A copy being written: removed unless it took its name.
+struct PartFile
+{
+    QFile file;
+    bool renamed = false;
+    PartFile() = default;
+    PartFile(const PartFile &) = delete;
+    PartFile &operator=(const PartFile &) = delete;
+    ~PartFile()
+    {
+        file.close();
+        if (!renamed && !file.fileName().isEmpty())
+            QFile::remove(file.fileName());
+    }
+};
+
+// Opens a picture file through the guarded reader and checks its header; `file` stays open (at
+// its start) when the picture is taken.
+CMapStore::PictureCheck openPicture(const QString &path, QFile *file, QSize *size)
+{
+    const QFileInfo info(path);
+    if (info.exists() && !info.isFile())
+        return CMapStore::PICTURE_NOT_A_FILE;
+    if (!info.exists())
+        return CMapStore::PICTURE_MISSING;
+    if (info.size() > CMapStore::MAX_PICTURE_BYTES)
+        return CMapStore::PICTURE_TOO_LARGE;
+    const QByteArray format = CMapPictureHeader::FormatOfName(path);
+    if (format.isEmpty())
+        return CMapStore::PICTURE_UNKNOWN_KIND;
+    switch (XmlFileReader::Open(path, CMapStore::MAX_PICTURE_BYTES, file)) {
+    case XmlFileReader::LOADED: break;
+    case XmlFileReader::NOT_A_FILE: return CMapStore::PICTURE_NOT_A_FILE;
+    case XmlFileReader::DAMAGED: return CMapStore::PICTURE_TOO_LARGE;
+    default: return CMapStore::PICTURE_MISSING;
+    }
+    const CMapPictureHeader::Header header = CMapPictureHeader::Inspect(file, format);
+    const CMapStore::PictureCheck check = checkHeader(header);
+    if (check == CMapStore::PICTURE_TAKEN && size)
+        *size = header.size;
+    return check == CMapStore::PICTURE_TAKEN && !file->seek(0) ? CMapStore::PICTURE_MISSING : check;
 }
 
 } // namespace
 
+CMapStore::PictureCheck CMapStore::CheckPicture(const QString &path, QSize *size)
+{
+    QFile file;
+    return openPicture(path, &file, size);
+}
+
 QSize CMapStore::PictureSize(const QString &path)
 {
-    const QByteArray format = CMapPictureHeader::FormatOfName(path);
-    QFile file;
-    if (format.isEmpty() || XmlFileReader::Open(path, XmlFileReader::MAX_FILE_SIZE, &file) != XmlFileReader::LOADED)
-        return QSize();
-    const QSize size = CMapPictureHeader::Read(&file, format);
-    return withinBounds(size) ? size : QSize();
+    QSize size;
+    return CheckPicture(path, &size) == PICTURE_TAKEN ? size : QSize();
+}
+
+QSize CMapStore::ViewSize(QSize size)
+{
+    const qint64 pixels = pixelsOf(size);
+    if (pixels <= VIEW_PIXELS)
+        return size;
+    const double factor = std::sqrt(double(VIEW_PIXELS) / double(pixels));
+    return QSize(qMax(1, int(size.width() * factor)), qMax(1, int(size.height() * factor)));
 }
 
 QImage CMapStore::DecodePicture(const QString &path, QSize size, const std::atomic<bool> *cancelled)
 {
     const QByteArray format = CMapPictureHeader::FormatOfName(path);
-    QByteArray bytes;
-    if (format.isEmpty() || XmlFileReader::Read(path, XmlFileReader::MAX_FILE_SIZE, &bytes) != XmlFileReader::LOADED)
+    QFile file;
+    if (format.isEmpty() || XmlFileReader::Open(path, MAX_PICTURE_BYTES, &file) != XmlFileReader::LOADED)
         return QImage();
-    CCancellableBuffer buffer(&bytes, cancelled);
-    if (!buffer.open(QIODevice::ReadOnly))
+    CCancellableDevice device(&file, MAX_PICTURE_BYTES, cancelled);
+    if (!device.open(QIODevice::ReadOnly | QIODevice::Unbuffered))
         return QImage();
     // Checked again: the file may have changed since its size was read.
-    const QSize whole = CMapPictureHeader::Read(&buffer, format);
-    if (!withinBounds(whole) || !buffer.seek(0))
+    const CMapPictureHeader::Header header = CMapPictureHeader::Inspect(&device, format);
+    const QSize whole = header.size;
+    if (checkHeader(header) != PICTURE_TAKEN || !device.seek(0))
         return QImage();
-    QImageReader reader(&buffer, format);
-    reader.setAutoDetectImageFormat(false);
-    if (size.isValid() && size != whole) {
+    if (!size.isValid())
+        size = whole;
+    if (pixelsOf(size) > VIEW_PIXELS)
+        return QImage();
+    if (size != whole) {
         QImage scaled;
+        bool damaged = false;
         if (format == "png") {
-            switch (CScaledPngReader::Read(bytes, size, &scaled, cancelled)) {
-            case CScaledPngReader::READ: return scaled;
-            case CScaledPngReader::DAMAGED: return QImage();
-            case CScaledPngReader::NOT_TAKEN: break;
-            }
+            const CScaledPngReader::Result read = CScaledPngReader::Read(&device, size, &scaled, cancelled);
+            damaged = read == CScaledPngReader::DAMAGED;
+        } else if (format == "bmp") {
+            const CScaledBmpReader::Result read = CScaledBmpReader::Read(&device, size, &scaled, cancelled);
+            damaged = read == CScaledBmpReader::DAMAGED;
         }
-        reader.setScaledSize(size);
+        if (!scaled.isNull())
+            return scaled;
+        if (damaged || !device.seek(0))
+            return QImage();
     }
+    // The general reader holds the whole picture, and a JPEG's frame at the nearest eighth above
+    // the size asked: only within the bound, or for a JPEG it reads scan line by scan line.
+    if (pixelsOf(whole) > VIEW_PIXELS && !(format == "jpeg" && header.readScaled))
+        return QImage();
+    QImageReader reader(&device, format);
+    reader.setAutoDetectImageFormat(false);
+    if (size != whole)
+        reader.setScaledSize(size);
     QImage image = reader.read();
-    return buffer.Cancelled() ? QImage() : image;
+    return device.Cancelled() ? QImage() : image;
 }
 
 QImage CMapStore::ReadPicture(const QString &image) const
@@ -342,15 +426,91 @@ void CMapStore::RemovePicture(TiXmlElement *picture)
         m_imgInfo->RemoveChild(picture);
 }
 
-QString CMapStore::CopyPicture(const QString &dataDir, const QString &source)
+CMapStore::Copied CMapStore::CopyPicture(const QString &dataDir, const QString &source,
+                                         const std::atomic<bool> *cancelled,
+                                         const std::function<void(qint64, qint64)> &progress)
 {
+    Copied out;
+    QFile file;
+    out.check = openPicture(source, &file, nullptr);
+    if (out.check != PICTURE_TAKEN)
+        return out;
     const QString folder = MapFolder(dataDir);
-    QDir().mkpath(folder);
-    QString name = QFileInfo(source).fileName();
+    const QString name = QFileInfo(source).fileName();
     const QString target = folder + name;
-    if (!name.isEmpty() && !QFileInfo::exists(target) && !QFile::copy(source, target))
-        qWarning("map picture \"%s\" not copied to \"%s\"", qUtf8Printable(source), qUtf8Printable(target));
-    return name;
+    if (!QDir().mkpath(folder)) {
+        out.error = QStringLiteral("cannot create the folder \"%1\"").arg(folder);
+        return out;
+    }
+    // A file of that name stays; the picture refers to it.
+    const QFileInfo there(target);
+    if (there.exists() || there.isSymLink()) {
+        out.copied = true;
+        out.name = name;
+        return out;
+    }
+    // Written under a name no picture has, and named only when whole; removed otherwise.
+    PartFile partFile;
+    QFile &part = partFile.file;
+    for (int attempt = 0; attempt < 16 && !part.isOpen(); ++attempt) {
+        part.setFileName(folder
+                         + QStringLiteral(".%1.%2.part")
+                               .arg(name)
+                               .arg(QRandomGenerator::global()->generate(), 8, 16, QLatin1Char('0')));
+        if (!part.open(QIODevice::WriteOnly | QIODevice::NewOnly) && !part.exists())
+            break;
+    }
+    if (!part.isOpen()) {
+        out.error = part.errorString();
+        part.setFileName(QString());
+        return out;
+    }
+    const qint64 whole = file.size();
+    std::vector<char> chunk(size_t(1) << 20);
+    qint64 done = 0;
+    for (;;) {
+        if (cancelled && cancelled->load()) {
+            out.error = QStringLiteral("cancelled");
+            return out;
+        }
+        const qint64 n = file.read(chunk.data(), qint64(chunk.size()));
+        if (n < 0) {
+            out.error = file.errorString();
+            return out;
+        }
+        if (n == 0)
+            break;
+        done += n;
+        if (done > MAX_PICTURE_BYTES) {
+            out.check = PICTURE_TOO_LARGE;
+            return out;
+        }
+        if (part.write(chunk.data(), n) != n) {
+            out.error = part.errorString();
+            return out;
+        }
+        if (progress)
+            progress(done, qMax(whole, done));
+    }
+    if (!part.flush()) {
+        out.error = part.errorString();
+        return out;
+    }
+    part.setPermissions(file.permissions());
+    part.close();
+    if (cancelled && cancelled->load()) {
+        out.error = QStringLiteral("cancelled");
+        return out;
+    }
+    // Never over a file of that name, should one have come meanwhile: it stays, as above.
+    partFile.renamed = QFile::rename(part.fileName(), target);
+    if (!partFile.renamed && !QFileInfo::exists(target)) {
+        out.error = QStringLiteral("cannot name the copy \"%1\"").arg(target);
+        return out;
+    }
+    out.copied = true;
+    out.name = name;
+    return out;
 }
 
 // ---------------------------------------------------------------- maps

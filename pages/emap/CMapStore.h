@@ -9,6 +9,7 @@
 #include <QString>
 #include <QStringList>
 #include <atomic>
+#include <functional>
 #include <tinyxml.h>
 
 // The electronic maps: "map.info" in the folder "maps" of the data directory, with the copies of
@@ -26,6 +27,22 @@ public:
         FIRST_GLOBAL_ID = 10000,
         MAX_CHANNEL = 511, // a spot key leaves 9 bits to the channel
         MAX_PICTURE_PIXELS = 8192 * 8192,
+        // The most pixels a picture is decoded into: a larger one is read straight into a smaller
+        // size, row by row, or not at all, so that a decode holds at most about this many pixels.
+        VIEW_PIXELS = 4000 * 3000,
+    };
+    // The largest picture file the map reads, and so the largest the picture chooser copies.
+    enum : qint64 { MAX_PICTURE_BYTES = 64 << 20 };
+    // Whether a file is a picture the map shows, and why not.
+    enum PictureCheck {
+        PICTURE_TAKEN = 0,
+        PICTURE_MISSING,         // no such file, or it cannot be opened
+        PICTURE_NOT_A_FILE,      // a folder, a device or a pipe
+        PICTURE_TOO_LARGE,       // more than MAX_PICTURE_BYTES
+        PICTURE_UNKNOWN_KIND,    // a name other than .png, .jpg, .jpeg, .bmp or .xpm
+        PICTURE_NOT_ITS_KIND,    // the bytes are not a picture of the kind the name gives
+        PICTURE_TOO_MANY_PIXELS, // more than MAX_PICTURE_PIXELS
+        PICTURE_READ_WHOLE,      // more than VIEW_PIXELS in a form that is only read whole
     };
     enum LoadResult {
         LOADED = 0,
@@ -55,12 +72,18 @@ public:
         qint64 bytes = 0;
     };
     bool FindPictureFile(const QString &image, PictureFile *file) const;
-    // The size of the picture a file holds, from a few bytes of its header (CMapPictureHeader);
-    // invalid when it holds none in the format its name gives, or more than MAX_PICTURE_PIXELS.
+    // Whether the file at `path` holds a picture the map shows: a regular file within
+    // MAX_PICTURE_BYTES whose header (CMapPictureHeader, a few bytes) gives a size within the
+    // bounds; `size` is set when it does. Nothing but a regular file is opened. Any thread.
+    static PictureCheck CheckPicture(const QString &path, QSize *size = nullptr);
+    // The size CheckPicture finds; invalid when it refuses the file.
     static QSize PictureSize(const QString &path);
+    // The size a picture of that size is decoded at: at most VIEW_PIXELS, its sides in proportion.
+    static QSize ViewSize(QSize size);
     // The picture of a file FindPictureFile gave, decoded at `size` (its own when invalid) in the
-    // format its name gives; null when it holds none within the bounds, or once `cancelled` is set
-    // (checked between the reads and rows of the decode). Any thread.
+    // format its name gives; null when it holds none within the bounds, when `size` holds more than
+    // VIEW_PIXELS, or once `cancelled` is set (checked between the reads and rows of the decode).
+    // Any thread.
     static QImage DecodePicture(const QString &path, QSize size = QSize(),
                                 const std::atomic<bool> *cancelled = nullptr);
     // The picture of that `image` at its own size; null when FindPictureFile refuses it.
@@ -90,9 +113,21 @@ public:
     TiXmlElement *AddPicture(const QString &name, const QString &image, const QString &desc);
     // Takes out the picture's `IMG`; its file, its map and the links to it stay.
     void RemovePicture(TiXmlElement *picture);
-    // Copies `source` into the map folder under its own file name, keeping a file already there;
-    // the name the picture refers to, whether or not the copy succeeded.
-    static QString CopyPicture(const QString &dataDir, const QString &source);
+    // Copies the picture `source` into the map folder under its own file name, or keeps the file
+    // of that name already there. The source is checked first (CheckPicture) and read through the
+    // guarded reader, at most MAX_PICTURE_BYTES; the copy is written beside its place and takes
+    // its name only when whole, so that a copy that fails or is cancelled (checked between the
+    // reads) leaves nothing behind. `progress` is told the bytes copied and the whole. Any thread.
+    struct Copied
+    {
+        PictureCheck check = PICTURE_TAKEN;
+        bool copied = false; // false with PICTURE_TAKEN: see error
+        QString name;        // what the picture's `image` names, when copied
+        QString error;       // why it was not copied, when the source was taken
+    };
+    static Copied CopyPicture(const QString &dataDir, const QString &source,
+                              const std::atomic<bool> *cancelled = nullptr,
+                              const std::function<void(qint64 done, qint64 whole)> &progress = {});
 
     // Maps: from the first `SCENE` under `MAPINFO`, every following element.
     QList<TiXmlElement *> Scenes() const;

@@ -6,7 +6,8 @@
 // alarm input dragged from there onto a map become spots, and the save reloads the dialog. With
 // KORVEL_SHOTS naming a folder (run under a display; KORVEL_SKIN 1 or 2), the dialog with its
 // pop-up is saved there as "emap_view_skin<N>.png", the editor as "emap_editor_skin<N>.png", and a map
-// whose picture is a drawing under a floor plan's name as "emap_refused_skin<N>.png".
+// whose picture is a drawing under a floor plan's name as "emap_refused_skin<N>.png". "Add picture" in
+// the editor refuses a pipe at Browse and copies a floor plan.
 #include <QtTest>
 #include <functional>
 
@@ -15,8 +16,10 @@
 #include "mainwindow/DemoInstallation.h"
 #include "model/CAlarmLinkDevice.h"
 #include "model/CAlarmLinkEvent.h"
+#include "pages/emap/AddPicture.h"
 #include "pages/emap/CEMapDlg.h"
 #include "pages/emap/CEMapEditPage.h"
+#include "pages/emap/CEditMapSources.h"
 #include "pages/emap/CListWidgetWithDrag.h"
 #include "pages/emap/CMapLabelItem.h"
 #include "pages/emap/CMapScene.h"
@@ -26,12 +29,16 @@
 #include "pages/emap/TreeDrop.h"
 #include "platform/ddraw/FrameWindow.h"
 #include "platform/devsim/DevsimTestProcess.h"
+#include "widgets/CDialogSeam.h"
 #include "widgets/LoginTreeItem.h"
 
 #include <QAbstractButton>
 #include <QCursor>
 #include <QImage>
+#include <QLineEdit>
 #include <QPainter>
+#include <QPushButton>
+#include <QTemporaryDir>
 #include <QToolButton>
 #include <QTreeWidget>
 #include <memory>
@@ -334,6 +341,38 @@ private slots:
         QVERIFY(ClickMap(QStringLiteral("hall")));
         QVERIFY(!view()->showsUnshownMap());
         QVERIFY(view()->currentMap());
+    }
+
+    // "Add picture" in the E-Map tab: Browse given a named pipe tells that it is no file, without
+    // opening it; given a floor plan, the picture is copied into the map folder off the window's
+    // thread and its entry joins the list.
+    void addPictureTakesOnlyAPictureFile()
+    {
+        auto *editor = qobject_cast<CEMapEditPage *>(CGuiCenter::GetInstance()->PeekPage(TAB_EMAP));
+        QVERIFY(editor);
+        m_window->slot_TabOpen(TAB_EMAP);
+        QTemporaryDir chosen;
+        const QString pipe = chosen.filePath(QStringLiteral("pipe.png"));
+        PipeValve valve(pipe, kWait);
+        QVERIFY(valve.made());
+        const QString plan = chosen.filePath(QStringLiteral("annex.png"));
+        QVERIFY(FloorPlan(900, 600, QColor(230, 226, 240)).save(plan));
+        const int entries = editor->pictureList()->count();
+        CDialogSeam::Scope seam;
+        for (const QString &path : {pipe, plan}) {
+            AnswerAddPicture(path, QStringLiteral("Annex"), kWait);
+            QTest::mouseClick(editor->findChild<QPushButton *>(QStringLiteral("newMapSource")), Qt::LeftButton);
+        }
+        valve.Shut();
+        QVERIFY2(!valve.opened(), "the window waited on the pipe");
+        QStringList told;
+        for (const CDialogSeam::Shown &shown : CDialogSeam::takeShown())
+            if (shown.className == QLatin1String("CInformation"))
+                told << shown.text;
+        QCOMPARE(told, QStringList{CEditMapSources::RefusalText(CMapStore::PICTURE_NOT_A_FILE)});
+        QCOMPARE(editor->pictureList()->count(), entries + 1);
+        QCOMPARE(editor->pictureList()->item(entries)->text(), QStringLiteral("Annex"));
+        QVERIFY(QFileInfo(CMapStore::MapFolder(CAppContext::GetInstance()->m_strDataDir) + "annex.png").isFile());
     }
 };
 

@@ -1,10 +1,14 @@
 // The map editor: pictures added through the add-picture dialog, opened as maps, linked by a
 // picture drop, channels and alarm inputs dragged from its device tree, saved and reloaded,
 // Recover and Clear, a failed save reported, and the unsaved changes prompt.
+#include <QAbstractButton>
+#include <QBuffer>
 #include <QDrag>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMenu>
+#include <QPushButton>
+#include <QRandomGenerator>
 #include <QTextEdit>
 #include <QtTest>
 #include <memory>
@@ -14,17 +18,27 @@
 #include "msg/AlarmMsgFields.h"
 #include "msg/LogicMsgIds.h"
 #include "pages/PageDevices.h"
+#include "pages/emap/AddPicture.h"
+#include "pages/emap/BmpFiles.h"
 #include "pages/emap/CEMapEditPage.h"
 #include "pages/emap/CEditMapSources.h"
 #include "pages/emap/CListWidgetWithDrag.h"
+#include "pages/emap/CMapPictureCopy.h"
 #include "pages/emap/CMapScene.h"
 #include "pages/emap/CMapStore.h"
 #include "pages/emap/CMapView.h"
 #include "pages/emap/CMyListWidgetItem.h"
+#include "pages/emap/ThreadReads.h"
 #include "pages/emap/TreeDrop.h"
 #include "widgets/CDialogSeam.h"
 #include "widgets/CHintDialog.h"
 #include "widgets/LoginTreeItem.h"
+
+namespace {
+const int kWait = 30000;
+// What the window's thread may read of a chosen file: a few bytes of its header.
+const qint64 kHeaderRead = 256 << 10;
+} // namespace
 
 class TestEMapEditPage : public QObject
 {
@@ -45,7 +59,7 @@ class TestEMapEditPage : public QObject
         return path;
     }
 
-    // The add-picture dialog as the operator fills it.
+    // The add-picture dialog as the operator fills it; OK, and the copy's end.
     static void answerAdd(const QString &path, const QString &name)
     {
         CDialogSeam::answerWith([path, name](QDialog *dialog) {
@@ -55,8 +69,7 @@ class TestEMapEditPage : public QObject
             add->setPicturePath(path);
             add->nameEdit()->setText(name);
             add->descriptionEdit()->setPlainText(QStringLiteral("floor ") + name);
-            add->on_ok_clicked();
-            return add->result();
+            return ClickOkAndWait(add, kWait);
         });
     }
 
@@ -200,6 +213,161 @@ private slots:
         QCOMPARE(spots.first().channelType, channelType);
         QCOMPARE(QPoint(spots.first().posx, spots.first().posy), at);
         QVERIFY(again.mapView()->currentMap()->spot(CMapStore::SpotKey(m_gate, channelType, number)));
+    }
+
+    // The operator clicks "Add picture", Browse, chooses or types a file, names it and clicks OK.
+    // A file the map would not show is refused at Browse with the reason told, and nothing is
+    // copied; a picture is copied into the map folder off the window's thread and listed. The
+    // window reads at most a few bytes of the file and never waits on it: a pipe that held it
+    // would be opened for writing by a valve after a bound, and the test fails.
+    void chooserTakesOnlyPicturesTheMapShows_data()
+    {
+        QTest::addColumn<QString>("form");
+        QTest::addColumn<int>("check");
+        QTest::newRow("a named pipe") << "pipe" << int(CMapStore::PICTURE_NOT_A_FILE);
+        QTest::newRow("a device") << "/dev/zero" << int(CMapStore::PICTURE_NOT_A_FILE);
+        QTest::newRow("a folder") << "folder" << int(CMapStore::PICTURE_NOT_A_FILE);
+        QTest::newRow("a file over the size bound") << "huge" << int(CMapStore::PICTURE_TOO_LARGE);
+        QTest::newRow("a drawing renamed as a picture") << "drawing" << int(CMapStore::PICTURE_NOT_ITS_KIND);
+        QTest::newRow("a file of another kind") << "text" << int(CMapStore::PICTURE_UNKNOWN_KIND);
+        QTest::newRow("a picture over the pixel bound") << "9000 x 9000" << int(CMapStore::PICTURE_TOO_MANY_PIXELS);
+        QTest::newRow("an XPM over the view's pixels") << "xpm" << int(CMapStore::PICTURE_READ_WHOLE);
+        QTest::newRow("a picture") << "picture" << int(CMapStore::PICTURE_TAKEN);
+    }
+    void chooserTakesOnlyPicturesTheMapShows()
+    {
+        QFETCH(QString, form);
+        QFETCH(int, check);
+        QString path = m_pictures.filePath(QStringLiteral("plan%1.png").arg(m_n));
+        QByteArray bytes;
+        std::unique_ptr<PipeValve> valve;
+        if (form == "pipe") {
+            valve = std::make_unique<PipeValve>(path, kWait);
+            QVERIFY(valve->made());
+        } else if (form.startsWith('/')) {
+            path = form;
+        } else if (form == "folder") {
+            QVERIFY(QDir().mkpath(path));
+        } else if (form == "huge") {
+            QVERIFY(QImage(picture("head", 40, 30)).save(path));
+            QVERIFY(QFile(path).resize(CMapStore::MAX_PICTURE_BYTES + 1)); // sparse
+        } else if (form == "drawing") {
+            bytes = "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"400\" height=\"300\"/>";
+        } else if (form == "text") {
+            path.replace(".png", ".txt");
+            bytes = "a floor plan";
+        } else if (form == "xpm") {
+            path.replace(".png", ".xpm");
+            bytes = "/* XPM */\nstatic char *plan[] = {\n\"4000 3001 1 1\",\n\"a c #808080\",\n";
+        } else if (form.contains(" x ")) {
+            QImage huge(1, 1, QImage::Format_RGB32);
+            QBuffer buffer(&bytes);
+            buffer.open(QIODevice::WriteOnly);
+            huge.save(&buffer, "PNG");
+            for (int i = 0; i < 4; ++i)
+                bytes[16 + i] = bytes[20 + i] = char(9000 >> (24 - 8 * i));
+        } else {
+            // Larger than the few bytes the window may read of it.
+            QImage noise(1000, 800, QImage::Format_RGB32);
+            for (int y = 0; y < noise.height(); ++y)
+                for (int x = 0; x < noise.width(); ++x)
+                    noise.setPixel(x, y, QRandomGenerator::global()->generate());
+            QVERIFY(noise.save(path));
+            QVERIFY(QFileInfo(path).size() > 4 * kHeaderRead);
+        }
+        if (!bytes.isEmpty()) {
+            QFile file(path);
+            QVERIFY(file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size());
+        }
+
+        CDialogSeam::Scope seam;
+        CEMapEditPage page;
+        page.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&page));
+        AnswerAddPicture(path, QStringLiteral("Plan"), kWait);
+        const qint64 before = BytesReadByThisThread();
+        QTest::mouseClick(page.findChild<QPushButton *>(QStringLiteral("newMapSource")), Qt::LeftButton);
+        const qint64 read = BytesReadByThisThread() - before;
+        if (valve) {
+            valve->Shut();
+            QVERIFY2(!valve->opened(), "the window waited on the pipe");
+        }
+        QVERIFY2(read < kHeaderRead, qPrintable(QStringLiteral("the window read %1 bytes").arg(read)));
+
+        QStringList told;
+        for (const CDialogSeam::Shown &shown : CDialogSeam::takeShown())
+            if (shown.className == QLatin1String("CInformation"))
+                told << shown.text;
+        const QString copy =
+            CMapStore::MapFolder(CAppContext::GetInstance()->m_strDataDir) + QFileInfo(path).fileName();
+        if (check != CMapStore::PICTURE_TAKEN) {
+            QVERIFY2(told.contains(CEditMapSources::RefusalText(CMapStore::PictureCheck(check))),
+                     qPrintable(told.join(" | ")));
+            QCOMPARE(page.pictureList()->count(), 0);
+            QVERIFY(!QFileInfo::exists(copy));
+            return;
+        }
+        QVERIFY2(told.isEmpty(), qPrintable(told.join(" | ")));
+        QCOMPARE(page.pictureList()->count(), 1);
+        QCOMPARE(page.pictureList()->item(0)->text(), QString("Plan"));
+        QFile source(path), copied(copy);
+        QVERIFY(source.open(QIODevice::ReadOnly) && copied.open(QIODevice::ReadOnly));
+        QVERIFY(source.readAll() == copied.readAll());
+    }
+
+    // The operator leaves the dialog while its copy runs, by Cancel, Escape or the title's close:
+    // the dialog ends unaccepted, nothing is listed, and the copy stops and leaves nothing in the
+    // map folder, not even a part of the file.
+    void leavingDuringTheCopyLeavesNothing_data()
+    {
+        QTest::addColumn<QString>("how");
+        QTest::newRow("Cancel") << "cancel";
+        QTest::newRow("Escape") << "escape";
+        QTest::newRow("the title's close") << "close";
+    }
+    void leavingDuringTheCopyLeavesNothing()
+    {
+        QFETCH(QString, how);
+        // 64 MB: the copy takes many reads, far longer than the click that follows OK.
+        const QString path = m_pictures.filePath(QStringLiteral("large%1.bmp").arg(m_n));
+        {
+            QFile file(path);
+            const QByteArray bmp = BmpFiles::largePlain8();
+            QVERIFY(file.open(QIODevice::WriteOnly) && file.write(bmp) == bmp.size());
+        }
+        CDialogSeam::Scope seam;
+        CDialogSeam::answerWith([how](QDialog *dialog) {
+            auto *add = qobject_cast<CEditMapSources *>(dialog);
+            if (!add)
+                return 0;
+            add->show();
+            QTest::mouseClick(add->findChild<QPushButton *>(QStringLiteral("browse")), Qt::LeftButton);
+            QTest::mouseClick(add->nameEdit(), Qt::LeftButton);
+            QTest::keyClicks(add->nameEdit(), QStringLiteral("Large"));
+            QTest::mouseClick(add->findChild<QPushButton *>(QStringLiteral("btnOk")), Qt::LeftButton);
+            if (!add->copying())
+                return -1;
+            if (how == "escape")
+                QTest::keyClick(add->nameEdit(), Qt::Key_Escape);
+            else
+                QTest::mouseClick(add->findChild<QAbstractButton *>(how), Qt::LeftButton);
+            return add->isVisible() ? -1 : add->result();
+        });
+        CDialogSeam::answerPath(path);
+        CEMapEditPage page;
+        page.show();
+        QTest::mouseClick(page.findChild<QPushButton *>(QStringLiteral("newMapSource")), Qt::LeftButton);
+        QList<int> results;
+        for (const CDialogSeam::Shown &shown : CDialogSeam::takeShown())
+            if (shown.className == QLatin1String("CEditMapSources"))
+                results << shown.result;
+        QCOMPARE(results, QList<int>{QDialog::Rejected});
+        QCOMPARE(page.pictureList()->count(), 0);
+        QTRY_COMPARE_WITH_TIMEOUT(CMapPictureCopy::InFlight(), 0, kWait);
+        const QString folder = CMapStore::MapFolder(CAppContext::GetInstance()->m_strDataDir);
+        const QStringList left =
+            QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+        QVERIFY2(left.isEmpty(), qPrintable(left.join(", ")));
     }
 
     void emptyFieldsKeepTheDialogOpen()

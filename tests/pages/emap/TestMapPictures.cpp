@@ -7,13 +7,16 @@
 #include <QBuffer>
 #include <QGraphicsPixmapItem>
 #include <QGraphicsSimpleTextItem>
+#include <QImageWriter>
 #include <QSemaphore>
 #include <QTreeWidget>
 #include <QtTest>
 #include <atomic>
 #include <thread>
 
+#include "BmpFiles.h"
 #include "MapFixture.h"
+#include "ThreadReads.h"
 #include "app/CAppContext.h"
 #include "app/Tr.h"
 #include "pages/PageDevices.h"
@@ -27,6 +30,8 @@
 
 namespace {
 const int kWait = 30000;
+// A whole large picture in the sanitized build on a loaded machine.
+const int kSlowWait = 600000;
 // What the window's thread may read of a picture's file beside the map file and the style sheet.
 const qint64 kHeaderRead = 256 << 10;
 enum Outcome { REFUSED, SHOWN, NOT_SHOWN };
@@ -52,18 +57,6 @@ QStringList describe(CMapScene *map)
                    .arg(spot->text())
                    .arg(quintptr(spot->node()));
     return out;
-}
-
-// What the calling thread has read from files so far (the kernel's count).
-qint64 bytesReadByThisThread()
-{
-    QFile io(QStringLiteral("/proc/thread-self/io"));
-    if (!io.open(QIODevice::ReadOnly))
-        return -1;
-    for (const QByteArray &line : io.readAll().split('\n'))
-        if (line.startsWith("rchar:"))
-            return line.mid(6).trimmed().toLongLong();
-    return -1;
 }
 
 QByteArray saved(const char *format, int w, int h)
@@ -120,6 +113,63 @@ QByteArray bmpClaiming(qint32 w, qint32 h)
         bmp[22 + i] = char(h >> (8 * i));
     }
     return bmp;
+}
+
+// An XPM whose values say `w` x `h`, with its first rows only.
+QByteArray xpmClaiming(int w, int h)
+{
+    QByteArray xpm = "/* XPM */\nstatic char *plan[] = {\n\"" + QByteArray::number(w) + " " + QByteArray::number(h)
+        + " 1 1\",\n\"a c #808080\",\n";
+    for (int y = 0; y < 4; ++y)
+        xpm += "\"" + QByteArray(w, 'a') + "\",\n";
+    return xpm;
+}
+
+// A PNG whose header says interlaced and `w` x `h`.
+QByteArray interlacedPngClaiming(quint32 w, quint32 h)
+{
+    QByteArray png = pngClaiming(w, h);
+    png[28] = 1;
+    return png;
+}
+
+// A progressive JPEG whose frame header says `w` x `h`.
+QByteArray progressiveJpegClaiming(int w, int h)
+{
+    QImage picture(64, 48, QImage::Format_RGB32);
+    picture.fill(Qt::darkGray);
+    QByteArray jpeg;
+    QBuffer buffer(&jpeg);
+    buffer.open(QIODevice::WriteOnly);
+    QImageWriter writer(&buffer, "jpeg");
+    writer.setProgressiveScanWrite(true);
+    writer.write(picture);
+    const int frame = jpeg.indexOf("\xFF\xC2");
+    if (frame < 0)
+        return QByteArray();
+    jpeg[frame + 5] = char(h >> 8);
+    jpeg[frame + 6] = char(h);
+    jpeg[frame + 7] = char(w >> 8);
+    jpeg[frame + 8] = char(w);
+    return jpeg;
+}
+
+// The process's resident memory and its peak since the last ResetPeak, in MiB.
+double statusMiB(const char *field)
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray &line : status.readAll().split('\n'))
+        if (line.startsWith(field))
+            return line.mid(int(qstrlen(field))).trimmed().split(' ').first().toDouble() / 1024;
+    return -1;
+}
+
+bool resetPeak()
+{
+    QFile clear(QStringLiteral("/proc/self/clear_refs"));
+    return clear.open(QIODevice::WriteOnly) && clear.write("5") == 1;
 }
 
 // A drawing of `bytes` of rectangles on a small sheet.
@@ -400,6 +450,16 @@ private slots:
         QTest::newRow("a PNG claiming 100000 x 100000") << "plan.png" << pngClaiming(100000, 100000) << int(REFUSED);
         QTest::newRow("a JPEG claiming 65000 x 65000") << "plan.jpg" << jpegClaiming(65000, 65000) << int(REFUSED);
         QTest::newRow("a BMP claiming 100000 x 100000") << "plan.bmp" << bmpClaiming(100000, 100000) << int(REFUSED);
+        // Over the view's pixels a picture is read straight into the view's size, or not taken.
+        QTest::newRow("an XPM over the view's pixels") << "plan.xpm" << xpmClaiming(4000, 3001) << int(REFUSED);
+        QTest::newRow("an interlaced PNG over the view's pixels")
+            << "plan.png" << interlacedPngClaiming(4000, 3001) << int(REFUSED);
+        QTest::newRow("a progressive JPEG over the view's pixels")
+            << "plan.jpg" << progressiveJpegClaiming(4000, 3001) << int(REFUSED);
+        QTest::newRow("a PNG over the view's pixels, wider than its rows are read")
+            << "plan.png" << pngClaiming(2000000, 7) << int(REFUSED);
+        QTest::newRow("a JPEG in one scan over the view's pixels")
+            << "plan.jpg" << jpegClaiming(4000, 3001) << int(SHOWN);
         QTest::newRow("a BMP") << "plan.bmp" << saved("BMP", 400, 300) << int(SHOWN);
         QTest::newRow("an XPM") << "plan.xpm" << saved("XPM", 40, 30) << int(SHOWN);
         QTest::newRow("a PNG cut after its header") << "plan.png" << saved("PNG", 400, 300).left(60) << int(NOT_SHOWN);
@@ -421,10 +481,10 @@ private slots:
             QVERIFY(fx.store.AddDeviceSpot(fx.store.AddScene(id), m_hall, 0, 1, QPoint(20, 20)));
             QCOMPARE(fx.store.Save(), 0);
         }
-        const qint64 before = bytesReadByThisThread();
+        const qint64 before = BytesReadByThisThread();
         QVERIFY(before >= 0);
         CEMapDlg dialog;
-        const qint64 read = bytesReadByThisThread() - before;
+        const qint64 read = BytesReadByThisThread() - before;
         QVERIFY2(read < kHeaderRead, qPrintable(QStringLiteral("%1 bytes read").arg(read)));
         CMapView *view = dialog.mapView();
         QCOMPARE(view->cachedMap(id) != nullptr, outcome != REFUSED);
@@ -539,6 +599,119 @@ private slots:
         QVERIFY(probe->pictureNull.load());
         QCoreApplication::processEvents();
         QCOMPARE(picture->state(), CMapPicture::DECODING);
+    }
+
+    // A map has its picture's own size, whatever the format: its width across, its height down.
+    void mapHasItsPicturesOwnSize_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::newRow("PNG") << "plan.png" << saved("PNG", 64, 48);
+        QTest::newRow("JPEG") << "plan.jpg" << saved("JPG", 64, 48);
+        QTest::newRow("BMP") << "plan.bmp" << saved("BMP", 64, 48);
+        QTest::newRow("XPM") << "plan.xpm" << saved("XPM", 64, 48);
+    }
+    void mapHasItsPicturesOwnSize()
+    {
+        QFETCH(QString, name);
+        QFETCH(QByteArray, bytes);
+        MapFixture fx(freshDir());
+        QVERIFY(write(fx.store.MapFolder() + name, bytes));
+        const int id = QByteArray(fx.store.AddPicture("Plan", name, QString())->Attribute("id")).toInt();
+        fx.store.AddScene(id);
+        CMapView view(&fx.store, false);
+        view.setMapInfo(fx.store.MapInfo(), fx.store.ImageInfo());
+        view.showMap(id);
+        CMapScene *map = view.currentMap();
+        QVERIFY(map);
+        QCOMPARE(map->mapSize(), QSize(64, 48));
+        QTRY_VERIFY_WITH_TIMEOUT(map->hasPicture(), kWait);
+        QCOMPARE(map->picture().size(), QSize(64, 48));
+    }
+
+    // The BMPs that cost the general reader most, read for a view: shown, scaled to the view's
+    // pixels, and the program's peak memory stays far below what the whole picture takes (a
+    // quarter of a gigabyte as 32-bit pixels).
+    void largeBmpDecodesWithinBoundedMemory_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::newRow("8192 x 8190 in runs, 558 KB") << BmpFiles::largeRle8();
+        QTest::newRow("8192 x 8190 plain 8-bit, 64 MB") << BmpFiles::largePlain8();
+    }
+    void largeBmpDecodesWithinBoundedMemory()
+    {
+        QFETCH(QByteArray, bytes);
+        MapFixture fx(freshDir());
+        QVERIFY(write(fx.store.MapFolder() + "plan.bmp", bytes));
+        bytes.clear();
+        const int id = QByteArray(fx.store.AddPicture("Plan", "plan.bmp", QString())->Attribute("id")).toInt();
+        fx.store.AddScene(id);
+        CMapView view(&fx.store, false);
+        view.setMapInfo(fx.store.MapInfo(), fx.store.ImageInfo());
+        // Not left on a loaded machine: the memory is what counts here, not the time.
+        CMapPictureCache::Shared()->SetDecodeBound(kSlowWait);
+        if (!resetPeak())
+            QSKIP("the kernel keeps no resettable peak of this process");
+        const double before = statusMiB("VmRSS:");
+        view.showMap(id);
+        CMapScene *map = view.currentMap();
+        QVERIFY(map);
+        QCOMPARE(map->mapSize(), QSize(8192, 8190));
+        QTRY_VERIFY_WITH_TIMEOUT(map->hasPicture() || map->pictureNotice()->isVisible(), kSlowWait);
+        const double peak = statusMiB("VmHWM:") - before;
+        QVERIFY(map->hasPicture());
+        const QSize pixels = map->picture().size();
+        QVERIFY(qint64(pixels.width()) * pixels.height() <= CMapPictureCache::VIEW_PIXELS);
+        // The view's picture (48 MB) and what the sanitizer adds to it; the whole read took 380.
+        QVERIFY2(peak < 160, qPrintable(QStringLiteral("peak %1 MiB above the start").arg(peak)));
+    }
+
+    // A decode left past its bound keeps its place among those that may run at once until its
+    // thread has ended: a picture asked for meanwhile waits, and is decoded once one has ended.
+    void abandonedDecodeKeepsItsPlaceUntilItEnds()
+    {
+        struct Probe
+        {
+            QSemaphore gate;
+            std::atomic<int> started{0};
+        };
+        auto probe = std::make_shared<Probe>();
+        MapFixture fx(freshDir());
+        QStringList names;
+        for (int i = 0; i <= CMapPictureCache::DECODES_AT_ONCE; ++i) {
+            names << QStringLiteral("plan%1.png").arg(i);
+            fx.AddMap(QStringLiteral("plan%1").arg(i), 60, 40);
+        }
+        CMapPictureCache cache;
+        cache.SetDecoder([probe](const QString &path, QSize size, const std::atomic<bool> &cancelled) {
+            ++probe->started;
+            probe->gate.acquire();
+            return CMapStore::DecodePicture(path, size, &cancelled);
+        });
+        cache.SetDecodeBound(1);
+        QList<std::shared_ptr<CMapPicture>> pictures;
+        for (const QString &name : names)
+            pictures << cache.Find(fx.store, name);
+        for (int i = 0; i < CMapPictureCache::DECODES_AT_ONCE; ++i)
+            cache.Decode(pictures[i]);
+        QTRY_COMPARE_WITH_TIMEOUT(probe->started.load(), int(CMapPictureCache::DECODES_AT_ONCE), kWait);
+        for (int i = 0; i < CMapPictureCache::DECODES_AT_ONCE; ++i)
+            QTRY_COMPARE_WITH_TIMEOUT(pictures[i]->state(), CMapPicture::FAILED, kWait);
+        QCOMPARE(cache.Decoding(), int(CMapPictureCache::DECODES_AT_ONCE));
+
+        cache.SetDecodeBound(CMapPictureCache::DECODE_MS);
+        std::shared_ptr<CMapPicture> last = pictures.last();
+        cache.Decode(last);
+        QCOMPARE(last->state(), CMapPicture::DECODING);
+        QCOMPARE(cache.Decoding(), int(CMapPictureCache::DECODES_AT_ONCE));
+
+        // One left decode ends: its place goes to the waiting picture.
+        probe->gate.release();
+        QTRY_COMPARE_WITH_TIMEOUT(probe->started.load(), int(CMapPictureCache::DECODES_AT_ONCE) + 1, kWait);
+        probe->gate.release(CMapPictureCache::DECODES_AT_ONCE);
+        QTRY_COMPARE_WITH_TIMEOUT(last->state(), CMapPicture::READY, kWait);
+        QVERIFY(cache.WaitForDecodes(kWait));
+        QCOMPARE(cache.Decoding(), 0);
     }
 };
 

@@ -1,7 +1,13 @@
 // "map.info": what is written reads back whole and in the file's own form, ids and spot keys keep
 // their rules, and a damaged or hand-made file loads what is sound without losing the rest.
+#include <QBuffer>
+#include <QImage>
+#include <QRandomGenerator>
 #include <QtTest>
+#include <atomic>
 #include <climits>
+#include <csignal>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <tinyxml.h>
 
@@ -16,6 +22,17 @@ bool writeFile(const QString &path, const QByteArray &bytes)
     QDir().mkpath(QFileInfo(path).absolutePath());
     QFile f(path);
     return f.open(QIODevice::WriteOnly | QIODevice::Truncate) && f.write(bytes) == bytes.size();
+}
+
+QByteArray pngOf(Qt::GlobalColor colour)
+{
+    QImage image(40, 30, QImage::Format_RGB32);
+    image.fill(colour);
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PNG");
+    return bytes;
 }
 
 QByteArray readFile(const QString &path)
@@ -237,20 +254,93 @@ private slots:
         QCOMPARE(spotTexts(map), QStringList({"IDEV 8/0/0 @1,1"}));
     }
 
+    // A picture is copied under its own name once: a second of that name refers to the first's
+    // file, which stays as it was. A source that is no picture, or is not there, is refused and
+    // names nothing.
     void picturesAreCopiedOnce()
     {
-        QVERIFY(writeFile(m_dir.path() + "/one/plan.png", "first"));
-        QVERIFY(writeFile(m_dir.path() + "/two/plan.png", "second"));
-        QCOMPARE(CMapStore::CopyPicture(m_data, m_dir.path() + "/one/plan.png"), QString("plan.png"));
-        QCOMPARE(CMapStore::CopyPicture(m_data, m_dir.path() + "/two/plan.png"), QString("plan.png"));
-        QCOMPARE(readFile(m_data + "/maps/plan.png"), QByteArray("first"));
-        // A failed copy still names the picture.
-        QCOMPARE(CMapStore::CopyPicture(m_data, m_dir.path() + "/none/gone.png"), QString("gone.png"));
+        QVERIFY(writeFile(m_dir.path() + "/one/plan.png", pngOf(Qt::red)));
+        QVERIFY(writeFile(m_dir.path() + "/two/plan.png", pngOf(Qt::blue)));
+        QVERIFY(writeFile(m_dir.path() + "/three/drawing.png", "<svg/>"));
+        CMapStore::Copied first = CMapStore::CopyPicture(m_data, m_dir.path() + "/one/plan.png");
+        QCOMPARE(first.check, CMapStore::PICTURE_TAKEN);
+        QVERIFY(first.copied);
+        QCOMPARE(first.name, QString("plan.png"));
+        const CMapStore::Copied second = CMapStore::CopyPicture(m_data, m_dir.path() + "/two/plan.png");
+        QVERIFY(second.copied);
+        QCOMPARE(second.name, QString("plan.png"));
+        QCOMPARE(readFile(m_data + "/maps/plan.png"), pngOf(Qt::red));
+        const CMapStore::Copied gone = CMapStore::CopyPicture(m_data, m_dir.path() + "/none/gone.png");
+        QCOMPARE(gone.check, CMapStore::PICTURE_MISSING);
+        QVERIFY(!gone.copied);
+        QVERIFY(gone.name.isEmpty());
+        const CMapStore::Copied drawing = CMapStore::CopyPicture(m_data, m_dir.path() + "/three/drawing.png");
+        QCOMPARE(drawing.check, CMapStore::PICTURE_NOT_ITS_KIND);
+        QVERIFY(!drawing.copied);
+        QCOMPARE(QDir(m_data + "/maps").entryList(QDir::Files | QDir::Hidden), QStringList{"plan.png"});
 
         // A hand-written `image` never leads out of the map folder.
         CMapStore store(m_data);
         TiXmlElement *p = store.AddPicture("x", "../../etc/passwd", "");
         QCOMPARE(store.PicturePath(p), m_data + "/maps/passwd");
+    }
+
+    // A copy that cannot be written whole, or is cancelled half-way, is told and leaves nothing in
+    // the map folder: no picture of that name, no part of one.
+    void failedCopyLeavesNothing_data()
+    {
+        QTest::addColumn<QString>("how");
+        QTest::newRow("the disk takes no more") << "file size limit";
+        QTest::newRow("cancelled half-way") << "cancel";
+        QTest::newRow("no map folder can be made") << "maps is a file";
+    }
+    void failedCopyLeavesNothing()
+    {
+        QFETCH(QString, how);
+        // Two pieces of the copy at least.
+        QImage noise(1200, 800, QImage::Format_RGB32);
+        for (int y = 0; y < noise.height(); ++y)
+            for (int x = 0; x < noise.width(); ++x)
+                noise.setPixel(x, y, QRandomGenerator::global()->generate());
+        const QString source = m_dir.filePath("big/plan.png");
+        QDir().mkpath(m_dir.filePath("big"));
+        QVERIFY(noise.save(source));
+        QVERIFY(QFileInfo(source).size() > (2 << 20));
+        if (how == "maps is a file")
+            QVERIFY(writeFile(m_data + "/maps", "not a folder"));
+
+        std::atomic<bool> cancelled{false};
+        int progressed = 0;
+        auto progress = [&](qint64 done, qint64 whole) {
+            ++progressed;
+            QVERIFY(done > 0 && done <= whole);
+            if (how == "cancel")
+                cancelled = true;
+        };
+        rlimit was{};
+        void (*handler)(int) = SIG_DFL;
+        if (how == "file size limit") {
+            // Writes past 1 MiB fail as on a full disk (EFBIG rather than a signal).
+            handler = std::signal(SIGXFSZ, SIG_IGN);
+            QCOMPARE(getrlimit(RLIMIT_FSIZE, &was), 0);
+            rlimit small = was;
+            small.rlim_cur = 1 << 20;
+            QCOMPARE(setrlimit(RLIMIT_FSIZE, &small), 0);
+        }
+        const CMapStore::Copied copied = CMapStore::CopyPicture(m_data, source, &cancelled, progress);
+        if (how == "file size limit") {
+            QCOMPARE(setrlimit(RLIMIT_FSIZE, &was), 0);
+            std::signal(SIGXFSZ, handler);
+        }
+        QCOMPARE(copied.check, CMapStore::PICTURE_TAKEN);
+        QVERIFY(!copied.copied);
+        QVERIFY(!copied.error.isEmpty());
+        QVERIFY(copied.name.isEmpty());
+        if (how == "cancel")
+            QCOMPARE(progressed, 1);
+        const QStringList left =
+            QDir(m_data + "/maps").entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+        QVERIFY2(left.isEmpty(), qPrintable(left.join(", ")));
     }
 
     void saveFailureIsReported()
