@@ -25,6 +25,8 @@ public:
     FrameWindow *videoSurface() const { return m_surface; }
     // The close menu; the caller runs and deletes it.
     QMenu *BuildMenu();
+    // Kept above the map it belongs to (CWindowOwner).
+    void setVisible(bool visible) override;
 
 public slots:
     void slot_Closewindow();

@@ -68,6 +68,49 @@ private slots:
         delete hint;
     }
 
+    // Toasts shown together stack up from the corner, each new one above the others; when one goes,
+    // those above it come down into its place.
+    void toastsShownTogetherStack()
+    {
+        CHintDialog::Times times;
+        times.slideMs = 10;
+        times.stayMs = 3600 * 1000;
+        times.closeMs = 3600 * 1000;
+        CHintDialog::SetTimes(times);
+        QList<QPointer<CHintDialog>> toasts;
+        for (const char *text :
+             {"Removed pelmark-cloud-1", "System config is restored successfully", "The talk ended"}) {
+            auto *toast = new CHintDialog;
+            toast->setContent(QString::fromLatin1(text), 0);
+            toast->showHint();
+            toasts << toast;
+        }
+        const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
+        const auto stacked = [&](const QList<QPointer<CHintDialog>> &order) {
+            int bottom = area.bottom();
+            for (const QPointer<CHintDialog> &toast : order) {
+                const QSize size = toast->size();
+                if (toast->geometry() != QRect(QPoint(area.right() - size.width(), bottom - size.height()), size)
+                    || animation(toast, "geometry")->state() != QAbstractAnimation::Stopped)
+                    return false;
+                bottom -= size.height();
+            }
+            return true;
+        };
+        QTRY_VERIFY(stacked(toasts));
+        QCOMPARE(CHintDialog::ShownToasts(), (QList<CHintDialog *>{toasts[0], toasts[1], toasts[2]}));
+        for (int i = 0; i < toasts.size(); ++i)
+            for (int j = i + 1; j < toasts.size(); ++j)
+                QVERIFY(!toasts[i]->geometry().intersects(toasts[j]->geometry()));
+
+        // The first goes (closed as its time ends); the two others close the gap.
+        QVERIFY(QMetaObject::invokeMethod(toasts[0], "myClose"));
+        QTRY_VERIFY(!toasts[0]);
+        toasts.removeFirst();
+        QTRY_VERIFY(stacked(toasts));
+        qDeleteAll(toasts);
+    }
+
     void closesItselfAfterItsTime()
     {
         CHintDialog::Times times;
