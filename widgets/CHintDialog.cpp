@@ -47,13 +47,15 @@ QRect toastArea()
 }
 
 const char *const kDarkRow = "QFrame{background:#000000;}";
+// The text's colour is the skin's: a button's default (black) would not show on the dark row.
 const char *const kDarkText =
     "QPushButton{padding-left:10px;text-align: left;background:#000000;border-image: url();background:#000000;"
-    "border:0px;}QPushButton:hover{border-image: url();color:#ffffff;}QPushButton:pressed{border-image: url();"
+    "border:0px;color:#e1e4eb;}QPushButton:hover{border-image: url();color:#ffffff;}QPushButton:pressed{border-image: url();"
     "color:#ffffff;}QPushButton:disabled{border-image: url();}";
 const char *const kLightRow = "QFrame{background:transparent;border:1px solid #898989;border-radius:2px;}";
 const char *const kLightText =
-    "QPushButton{padding-left:10px;text-align: left;border-image: url();border:0px solid ;}QPushButton:hover{"
+    "QPushButton{padding-left:10px;text-align: left;border-image: url();border:0px solid ;color:#282c34;}"
+    "QPushButton:hover{"
     "border-image: url();color:#000000;}QPushButton:pressed{border-image: url();color:#000000;}"
     "QPushButton:disabled{border-image: url();}";
 // The light skin's toast sits flush in the corner: no rounded corners.

@@ -42,12 +42,16 @@ QWidget *CWindowOwner::MainWindow()
 
 QWidget *CWindowOwner::OwnerOf(const QWidget *window)
 {
-    if (QWidget *parent = window->parentWidget())
-        return parent->window();
+    QWidget *main = MainWindow();
+    if (QWidget *parent = window->parentWidget()) {
+        // A parent's window that is hidden (a closed dialog's toast) may never show again: the main
+        // window owns the window then, so that it shows.
+        QWidget *own = parent->window();
+        return own->isVisible() || !CanOwn(main, window) ? own : main;
+    }
     QWidget *active = QApplication::activeWindow();
     if (window->windowModality() != Qt::NonModal && CanOwn(active, window))
         return active;
-    QWidget *main = MainWindow();
     if (CanOwn(main, window))
         return main;
     return CanOwn(active, window) ? active : nullptr;

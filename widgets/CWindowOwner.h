@@ -11,8 +11,9 @@ class QWindow;
 // belongs to, its owner: the window is transient for its owner, so that the window manager stacks
 // it above the owner in every state of the owner (maximised, full screen, focused).
 //
-// The owner is the parent's window; for a window without a parent, a modal one belongs to the active
-// window of the program (the one it blocks), any other to the main window.
+// The owner is the parent's window (the main window while that one is hidden and the main window
+// shown); for a window without a parent, a modal one belongs to the active window of the program (the
+// one it blocks), any other to the main window.
 //
 // A window manager links a window to its owner when it maps the window, and only to an owner it
 // already manages: under X a window shown while its owner is still hidden (not modal) is shown once

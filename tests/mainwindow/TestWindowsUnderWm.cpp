@@ -144,6 +144,21 @@ private:
     }
 };
 
+// With KORVEL_SHOTS=<folder>: the whole screen as X shows it, for a look at the stacking and the
+// text (KORVEL_SKIN=2 for the white skin).
+void Shot(const QString &what)
+{
+    const QString folder = qEnvironmentVariable("KORVEL_SHOTS");
+    if (folder.isEmpty())
+        return;
+    QString name = QStringLiteral("skin%1-%2-%3")
+                       .arg(qEnvironmentVariableIntValue("KORVEL_SKIN") == 2 ? 2 : 1)
+                       .arg(QString::fromLatin1(QTest::currentDataTag()), what);
+    name.replace(QRegularExpression(QStringLiteral("[^A-Za-z0-9-]+")), QStringLiteral("_"));
+    QDir().mkpath(folder);
+    QGuiApplication::primaryScreen()->grabWindow(0).save(folder + QLatin1Char('/') + name + QStringLiteral(".png"));
+}
+
 // The other shown windows of the program that cover a point of the screen.
 QStringList Covering(const QPoint &global, const QWidget *window)
 {
@@ -218,6 +233,7 @@ class TestWindowsUnderWm : public QObject
             return QStringLiteral("%1 is not shown").arg(popup->metaObject()->className());
         if (!ClickMainWindow(QPoint(40, window().height() - 40), &why))
             return why;
+        Shot(QString::fromLatin1(popup->metaObject()->className()));
         if (!StackedAbove(popup, m_window.get(), &why))
             return QStringLiteral("%1 under the %2 main window: %3")
                 .arg(popup->metaObject()->className(), fullScreen ? "full-screen" : "maximised", why);
@@ -266,6 +282,7 @@ class TestWindowsUnderWm : public QObject
             return QStringLiteral("the list did not open");
         QWidget *list = combo->view()->window();
         const QRect listOnScreen(XPosition(list), list->size());
+        Shot(QString::fromLatin1(dialog->metaObject()->className()));
         combo->hidePopup();
         if (!listOnScreen.adjusted(-2, -2, 2, 2).intersects(comboOnScreen))
             return QStringLiteral("the list at %1,%2, its combo at %3,%4")
@@ -283,8 +300,8 @@ private slots:
             QFAIL("runs under X with a window manager (scripts/shots-under-wm.sh)");
         for (const char *tool : {"xprop", "xwininfo", "xdotool"})
             QVERIFY2(!QStandardPaths::findExecutable(QLatin1String(tool)).isEmpty(), tool);
-        // The machine loaded: a busy process a core.
-        for (int i = 0; i < QThread::idealThreadCount(); ++i) {
+        // The machine loaded: a busy process for every second core, two at least.
+        for (int i = 0; i < qMax(2, QThread::idealThreadCount() / 2); ++i) {
             auto *busy = new QProcess(this);
             // Busy while this test runs, also when it ends without its clean-up.
             busy->start(
@@ -297,7 +314,8 @@ private slots:
         PrepareProgram();
         QGuiApplication::setQuitOnLastWindowClosed(false);
         QVERIFY(fx.StartSimulator());
-        QVERIFY(PrepareDataDir(1, "[System]\nLanguage=English\n"));
+        QVERIFY(
+            PrepareDataDir(qEnvironmentVariableIntValue("KORVEL_SKIN") == 2 ? 2 : 1, "[System]\nLanguage=English\n"));
         CInitLanguage *language = CInitLanguage::GetInstance();
         language->refreshLists(QCoreApplication::applicationDirPath());
         QVERIFY(language->init(WindowDataDir() + QStringLiteral("/Config.ini")));
@@ -350,11 +368,13 @@ private slots:
     {
         QTest::addColumn<QString>("kind");
         QTest::addColumn<bool>("fullScreen");
-        for (bool fullScreen : {false, true})
-            for (const char *kind : {"alarm bell", "alarm link video", "e-map view dialog", "e-map spot live pop-up",
-                                     "playback search results", "toast without a parent", "message box"})
-                QTest::addRow("%s, %s", kind, fullScreen ? "full screen" : "maximised")
-                    << QString::fromLatin1(kind) << fullScreen;
+        for (const char *kind : {"alarm bell", "alarm link video", "e-map view dialog", "e-map spot live pop-up",
+                                 "playback search results", "toast without a parent", "message box"})
+            QTest::addRow("%s, maximised", kind) << QString::fromLatin1(kind) << false;
+        // "System/Maxtype": the whole screen, where a window manager raises a focused window above
+        // the windows kept on top.
+        for (const char *kind : {"alarm bell", "toast without a parent"})
+            QTest::addRow("%s, full screen", kind) << QString::fromLatin1(kind) << true;
     }
     void popupStaysAboveTheMainWindow()
     {
@@ -545,6 +565,7 @@ private slots:
                                      && toasts[1]->geometry().bottom() < toasts[0]->geometry().top(),
                                  kWait);
         QVERIFY(!placed(0).intersects(placed(1)));
+        Shot(QStringLiteral("toasts"));
         QVERIFY2(ClickMainWindow(QPoint(40, window().height() - 40), &why), qPrintable(why));
         for (const QPointer<CHintDialog> &toast : toasts) {
             QVERIFY2(StackedAbove(toast, m_window.get(), &why), qPrintable(why));

@@ -43,7 +43,6 @@ private slots:
         WidgetSkin::Use(1);
         m_opened.clear();
         CAppContext::GetInstance()->m_bMaxType = false;
-        CAppContext::GetInstance()->m_bFullScreen = false;
     }
 
     void slidesIntoTheCornerOfTheAvailableArea()
@@ -65,6 +64,41 @@ private slots:
         QCOMPARE(slide->startValue().toRect(), QRect(QPoint(area.right() - size.width(), area.bottom()), size));
         QCOMPARE(hint->geometry(), QRect(QPoint(area.right() - size.width(), area.bottom() - size.height()), size));
         QCOMPARE(hint->findChild<QLabel *>(QStringLiteral("labtitle"))->text(), QStringLiteral("Hint"));
+        delete hint;
+    }
+
+    // The toast's text shows on its row in each skin: beside the icon, the text's pixels stand out
+    // from the row's background.
+    void textIsReadableInEachSkin_data()
+    {
+        QTest::addColumn<int>("skin");
+        QTest::newRow("dark") << 1;
+        QTest::newRow("light") << 2;
+    }
+    void textIsReadableInEachSkin()
+    {
+        QFETCH(int, skin);
+        WidgetSkin::Use(skin);
+        CHintDialog::Times times;
+        times.stayMs = times.closeMs = 3600 * 1000;
+        CHintDialog::SetTimes(times);
+        QPointer<CHintDialog> hint = new CHintDialog;
+        hint->setContent(QStringLiteral("MMMMMMMMMMMMMMMMMMMMMMMM"), 0);
+        hint->showHint();
+        QVERIFY(QTest::qWaitForWindowExposed(hint));
+        QPushButton *text = nullptr;
+        for (QPushButton *button : hint->findChildren<QPushButton *>())
+            if (button->text().startsWith(QLatin1Char('M')))
+                text = button;
+        QVERIFY(text);
+        const QImage shown = text->grab().toImage();
+        const QRgb background = shown.pixel(shown.width() - 2, shown.height() / 2);
+        int contrast = 0;
+        // Past the padding and the icon, where the text is drawn.
+        for (int x = 40; x < qMin(shown.width() - 2, 200); ++x)
+            for (int y = 0; y < shown.height(); ++y)
+                contrast = qMax(contrast, qAbs(qGray(shown.pixel(x, y)) - qGray(background)));
+        QVERIFY2(contrast > 100, qPrintable(QString::number(contrast)));
         delete hint;
     }
 
