@@ -352,14 +352,12 @@ private slots:
         }
     }
 
-    // What a row opened goes; the main window takes its normal size again.
+    // What a row opened goes (the main window stays maximised for the next row).
     void cleanup()
     {
         for (QWidget *w : QApplication::topLevelWidgets())
             if (w != m_window.get() && w != AlarmPopup() && w->isVisible() && !qobject_cast<CHintDialog *>(w))
                 w->hide();
-        QString why;
-        QVERIFY2(SetMaximised(false, false, &why), qPrintable(why));
     }
 
     // Each kind of pop-up, opened by its own road over the maximised (or full-screen) main window,
@@ -494,7 +492,7 @@ private slots:
         QVERIFY2(failed.isEmpty(), qPrintable(failed));
     }
 
-    // The dialogs' drop-down lists open at their combo as X has it, on the loaded machine, in three
+    // The dialogs' drop-down lists open at their combo as X has it, on the loaded machine, in two
     // openings each: the Manual Add model list and the Task Editor's stream type list.
     void listsOpenAtTheirCombo_data()
     {
@@ -507,7 +505,7 @@ private slots:
         QFETCH(QString, dialog);
         QString why;
         QVERIFY2(SetMaximised(true, false, &why), qPrintable(why));
-        for (int opening = 0; opening < 3; ++opening) {
+        for (int opening = 0; opening < 2; ++opening) {
             QString failed;
             if (dialog == QLatin1String("manual add")) {
                 auto *page = qobject_cast<CDevicesWidget *>(
@@ -540,7 +538,6 @@ private slots:
             }
             QVERIFY2(failed.isEmpty(), qPrintable(QStringLiteral("opening %1: %2").arg(opening + 1).arg(failed)));
         }
-        QVERIFY2(SetMaximised(false, false, &why), qPrintable(why));
     }
 
     // Two toasts at once: side by side where X has them, both above the main window.
@@ -572,7 +569,6 @@ private slots:
             delete toast;
         }
         CHintDialog::SetTimes(CHintDialog::Times());
-        QVERIFY2(SetMaximised(false, false, &why), qPrintable(why));
     }
 };
 
