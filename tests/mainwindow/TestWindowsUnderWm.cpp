@@ -10,6 +10,7 @@
 #include <QComboBox>
 #include <QListWidget>
 #include <QProcess>
+#include <QPropertyAnimation>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QScreen>
@@ -557,7 +558,14 @@ private slots:
             toasts << toast;
         }
         const auto placed = [&](int i) { return QRect(XPosition(toasts[i]), toasts[i]->size()); };
-        QTRY_VERIFY_WITH_TIMEOUT(toasts[0]->isVisible() && toasts[1]->isVisible() && placed(0) == toasts[0]->geometry()
+        // Where each rests: its slide has ended.
+        const auto resting = [&](int i) {
+            for (const QPropertyAnimation *slide : toasts[i]->findChildren<QPropertyAnimation *>())
+                if (slide->propertyName() == "geometry" && slide->state() != QAbstractAnimation::Stopped)
+                    return false;
+            return toasts[i]->isVisible();
+        };
+        QTRY_VERIFY_WITH_TIMEOUT(resting(0) && resting(1) && placed(0) == toasts[0]->geometry()
                                      && placed(1) == toasts[1]->geometry()
                                      && toasts[1]->geometry().bottom() < toasts[0]->geometry().top(),
                                  kWait);
