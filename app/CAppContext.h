@@ -125,8 +125,6 @@ public:
 
     // Main-window state.
     bool m_bTabBarButtonDown = false;
-    // Set and cleared only by the main window's maximise/restore button.
-    bool m_bFullScreen = false;
     int m_nOpenTabCount = 0;
     // Switched in the GUI thread, read by the pump thread's alarm handling.
     std::atomic<bool> m_bAlarmSound{true};

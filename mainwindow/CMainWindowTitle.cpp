@@ -11,11 +11,9 @@
 #include <QApplication>
 #include <QCursor>
 #include <QDateTime>
-#include <QGuiApplication>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPointer>
-#include <QScreen>
 #include <QTimer>
 #include <QToolTip>
 
@@ -59,7 +57,12 @@ CMainWindowTitle::~CMainWindowTitle()
 
 CTitleStrip CMainWindowTitle::Strip() const
 {
-    return CTitleStrip::Of(m_pWindow, m_pWindow->VisibleTabCount(), m_bMaximised, true);
+    return CTitleStrip::Of(m_pWindow, m_pWindow->VisibleTabCount(), IsMaximised(), true);
+}
+
+bool CMainWindowTitle::IsMaximised() const
+{
+    return m_pWindow->IsMaximised();
 }
 
 void CMainWindowTitle::UpdateClock()
@@ -139,7 +142,7 @@ void CMainWindowTitle::SetHoveredButton(int button)
 
 bool CMainWindowTitle::Move(QMouseEvent *event)
 {
-    if (m_bDragging && !m_bMaximised) {
+    if (m_bDragging && !IsMaximised()) {
         m_pWindow->move(event->globalPos() - m_pressPos);
         return true;
     }
@@ -219,16 +222,12 @@ void CMainWindowTitle::PressButton(int button)
 
 void CMainWindowTitle::ToggleMaximised()
 {
-    if (!m_bMaximised) {
-        m_bMaximised = true;
-        m_normalGeometry = m_pWindow->geometry();
-        if (QScreen *screen = QGuiApplication::primaryScreen())
-            m_pWindow->setGeometry(screen->geometry());
-    } else {
-        m_bMaximised = false;
-        m_pWindow->setGeometry(m_normalGeometry);
+    // Through the window state: a window manager keeps the window's own pop-ups above it, and
+    // restores its place.
+    const bool maximise = !IsMaximised();
+    m_pWindow->SetMaximised(maximise);
+    if (!maximise)
         SetHoveredButton(CTitleStrip::NONE);
-    }
     m_pWindow->update();
     // The video windows pause drawing while the window changes size.
     if (m_pPlayer)

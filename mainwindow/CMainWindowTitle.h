@@ -30,7 +30,7 @@ public:
     CTitleStrip Strip() const;
     // The element under the cursor (CTitleStrip::Button).
     int HoveredButton() const { return m_nHovered; }
-    bool IsMaximised() const { return m_bMaximised; }
+    bool IsMaximised() const;
     bool IsDraggingStrip() const { return m_bDragging; }
     CMyLabel *TimeLabel() const { return m_pTimeLabel; }
     QString ClockText() const { return m_strTime; }
@@ -80,8 +80,6 @@ private:
     int m_nHovered = 0;
     bool m_bDragging = false;
     QPoint m_pressPos;
-    bool m_bMaximised = false;
-    QRect m_normalGeometry;
     bool m_bGaugeAlarm = false;
     bool m_bResourceWarning = true;
 };

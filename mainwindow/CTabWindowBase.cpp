@@ -238,8 +238,22 @@ void CTabWindowBase::ActivateTab(int index)
         index = 0;
     }
     setCurrentIndex(index);
-    setWindowState(Qt::WindowActive);
+    // Active and shown, maximised or full screen as it was.
+    setWindowState((windowState() & ~Qt::WindowMinimized) | Qt::WindowActive);
     activateWindow();
+}
+
+bool CTabWindowBase::IsMaximised() const
+{
+    return windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen);
+}
+
+void CTabWindowBase::SetMaximised(bool maximised)
+{
+    Qt::WindowStates state = windowState() & ~(Qt::WindowMaximized | Qt::WindowFullScreen | Qt::WindowMinimized);
+    if (maximised)
+        state |= CAppContext::GetInstance()->m_bMaxType ? Qt::WindowFullScreen : Qt::WindowMaximized;
+    setWindowState(state);
 }
 
 void CTabWindowBase::TakeTab(CTabWindowBase *from, int index, bool append)

@@ -49,6 +49,11 @@ public:
     QString PageName(int index) const;
     // The first tab with this page name, -1 none.
     int FindTab(const QString &title) const;
+    // Maximised through the window state, which the window manager knows: full screen with the
+    // setting "System/Maxtype", else the screen's free area. Not maximised: its normal place again.
+    bool IsMaximised() const;
+    void SetMaximised(bool maximised);
+
     // Brings a tab forward: from the tab-list menu to the front, selected, the window active.
     void ActivateTab(int index);
     // Takes a tab of another window: its page, text, data and icon; at the front or appended.

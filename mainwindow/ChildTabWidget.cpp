@@ -9,10 +9,8 @@
 
 #include <QCoreApplication>
 #include <QCursor>
-#include <QGuiApplication>
 #include <QMouseEvent>
 #include <QPainter>
-#include <QScreen>
 #include <QTimer>
 #include <QToolTip>
 
@@ -37,7 +35,7 @@ void ChildTabWidget::slol_tabDrag(int index, QPoint pos)
 
 CTitleStrip ChildTabWidget::strip() const
 {
-    return CTitleStrip::Of(this, VisibleTabCount(), m_bMaximised, false);
+    return CTitleStrip::Of(this, VisibleTabCount(), IsMaximised(), false);
 }
 
 ChildTabWidget::Element ChildTabWidget::ElementAt(const QPoint &pos) const
@@ -54,7 +52,7 @@ void ChildTabWidget::setHovered(Element element, bool repaint)
 
 void ChildTabWidget::mouseMoveEvent(QMouseEvent *event)
 {
-    if (m_bDragging && !m_bMaximised) {
+    if (m_bDragging && !IsMaximised()) {
         move(event->globalPos() - m_pressPos);
         return;
     }
@@ -115,15 +113,7 @@ void ChildTabWidget::ShowText_min()
 
 void ChildTabWidget::toggleMaximised()
 {
-    if (m_bMaximised) {
-        m_bMaximised = false;
-        setGeometry(m_normalGeometry);
-    } else {
-        m_bMaximised = true;
-        m_normalGeometry = geometry();
-        if (QScreen *screen = QGuiApplication::primaryScreen())
-            setGeometry(CAppContext::GetInstance()->m_bMaxType ? screen->geometry() : screen->availableGeometry());
-    }
+    SetMaximised(!IsMaximised());
     update();
 }
 

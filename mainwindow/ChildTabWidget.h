@@ -22,7 +22,6 @@ public:
     explicit ChildTabWidget(QWidget *parent = nullptr);
     ~ChildTabWidget() override;
 
-    bool IsMaximised() const { return m_bMaximised; }
     int HoveredElement() const { return m_nHovered; }
     // The element whose hover area holds a point of the window; NONE elsewhere.
     Element ElementAt(const QPoint &pos) const;
@@ -52,9 +51,7 @@ private:
     void setHovered(Element element, bool repaint);
     void toggleMaximised();
 
-    bool m_bMaximised = false;
     int m_nHovered = NONE;
     QPoint m_pressPos;
     bool m_bDragging = false;
-    QRect m_normalGeometry;
 };

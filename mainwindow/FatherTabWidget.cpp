@@ -232,8 +232,8 @@ FatherTabWidget::FatherTabWidget(QWidget *parent)
     m_pBus->StartPump();
 
     m_pTabFamily = std::make_unique<CTabFamily>(this, this);
-    // The pop-up's double click opens the event tab.
-    m_pAlarmEventDialog = new CAlarmEventDialog;
+    // The pop-up's double click opens the event tab. A child window: it stays above this window.
+    m_pAlarmEventDialog = new CAlarmEventDialog(this);
     connect(m_pAlarmEventDialog, &CAlarmEventDialog::sig_TabOpen, this,
             [this](int tabType, int type) { slot_TabOpen(static_cast<tab_type>(tabType), type); });
     UpdateEventDialogVisible();

@@ -10,6 +10,8 @@ PACKAGES=(
   libgstrtspserver-1.0-dev gstreamer1.0-plugins-base gstreamer1.0-plugins-good
   ffmpeg rtsp-server-perl
   xvfb xauth
+  # The tests of the windows under a window manager: openbox, real clicks, the X stacking.
+  openbox xdotool x11-utils libxcb1-dev
   clang libclang-rt-14-dev lld
   "$@"
 )

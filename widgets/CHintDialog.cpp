@@ -3,11 +3,14 @@
 #include "app/AppStartup.h"
 #include "app/CAppContext.h"
 #include "app/CInitLanguage.h"
+#include "widgets/CWindowOwner.h"
 
+#include <QApplication>
 #include <QDesktopServices>
 #include <QDir>
 #include <QGuiApplication>
 #include <QHBoxLayout>
+#include <QHideEvent>
 #include <QPropertyAnimation>
 #include <QPushButton>
 #include <QScreen>
@@ -15,6 +18,7 @@
 #include <QTimer>
 #include <QUrl>
 #include <QVBoxLayout>
+#include <algorithm>
 
 namespace {
 
@@ -24,14 +28,34 @@ CHintDialog::Times &times()
     return t;
 }
 
+// The order of the toasts shown.
+quint64 nextShownOrder()
+{
+    static quint64 order = 0;
+    return ++order;
+}
+
+// Where toasts stack: the primary screen's free area, or the whole screen while the main window
+// covers it in full screen.
+QRect toastArea()
+{
+    QScreen *screen = QGuiApplication::primaryScreen();
+    if (!screen)
+        return QRect();
+    const QWidget *main = CWindowOwner::MainWindow();
+    return main && main->isFullScreen() ? screen->geometry() : screen->availableGeometry();
+}
+
 const char *const kDarkRow = "QFrame{background:#000000;}";
+// The text's colour is the skin's: a button's default (black) would not show on the dark row.
 const char *const kDarkText =
     "QPushButton{padding-left:10px;text-align: left;background:#000000;border-image: url();background:#000000;"
-    "border:0px;}QPushButton:hover{border-image: url();color:#ffffff;}QPushButton:pressed{border-image: url();"
+    "border:0px;color:#e1e4eb;}QPushButton:hover{border-image: url();color:#ffffff;}QPushButton:pressed{border-image: url();"
     "color:#ffffff;}QPushButton:disabled{border-image: url();}";
 const char *const kLightRow = "QFrame{background:transparent;border:1px solid #898989;border-radius:2px;}";
 const char *const kLightText =
-    "QPushButton{padding-left:10px;text-align: left;border-image: url();border:0px solid ;}QPushButton:hover{"
+    "QPushButton{padding-left:10px;text-align: left;border-image: url();border:0px solid ;color:#282c34;}"
+    "QPushButton:hover{"
     "border-image: url();color:#000000;}QPushButton:pressed{border-image: url();color:#000000;}"
     "QPushButton:disabled{border-image: url();}";
 // The light skin's toast sits flush in the corner: no rounded corners.
@@ -54,6 +78,7 @@ CHintDialog::CHintDialog(QWidget *parent) : CTitleDialog(parent, false)
 {
     folder.clear();
     context = CAppContext::GetInstance();
+    CWindowOwner::Keep(this, CWindowOwner::Toast);
 
     auto *container = new QDialog;
     form.setupUi(container);
@@ -77,6 +102,11 @@ CHintDialog::CHintDialog(QWidget *parent) : CTitleDialog(parent, false)
 
 CHintDialog::~CHintDialog()
 {
+    // Going while shown: the others close the gap.
+    if (m_shownOrder != 0) {
+        m_shownOrder = 0;
+        Stack(nullptr);
+    }
     delete stayTimer;
     delete closeTimer;
     delete fadeAnimation;
@@ -141,23 +171,69 @@ void CHintDialog::showHint()
 {
     qDebug("hint show");
     startTimers();
-    show();
-
-    QScreen *screen = QGuiApplication::primaryScreen();
-    const QRect area = context->m_bMaxType && context->m_bFullScreen ? screen->geometry() : screen->availableGeometry();
-    const int x = area.right() - width();
-    const int endY = area.bottom() - height();
-    const int startY = area.bottom();
-
     if (context->m_nStyle == 2) {
         setStyleSheet(
             AppStartup::LoadSheet(context->m_strQssDir, QStringLiteral("/dialogsheet.qss"), context->m_strResourceDir)
             + QLatin1String(kSquareCorners));
     }
+    // Its size before its place: the size it shows at.
+    adjustSize();
+    m_shownOrder = nextShownOrder();
+    Stack(this);
+    show();
+}
 
+QList<CHintDialog *> CHintDialog::ShownToasts()
+{
+    QList<CHintDialog *> toasts;
+    for (QWidget *w : QApplication::topLevelWidgets()) {
+        auto *toast = qobject_cast<CHintDialog *>(w);
+        if (toast && toast->m_shownOrder != 0)
+            toasts.append(toast);
+    }
+    std::sort(toasts.begin(), toasts.end(),
+              [](const CHintDialog *a, const CHintDialog *b) { return a->m_shownOrder < b->m_shownOrder; });
+    return toasts;
+}
+
+void CHintDialog::Stack(CHintDialog *entering)
+{
+    const QRect area = toastArea();
+    // Up from the corner; a column that reaches the top goes on in a new column to its left.
+    int right = area.right();
+    int bottom = area.bottom();
+    int columnWidth = 0;
+    for (CHintDialog *toast : ShownToasts()) {
+        const QSize size = toast->size();
+        if (bottom - size.height() < area.top() && bottom != area.bottom()) {
+            right -= columnWidth;
+            bottom = area.bottom();
+            columnWidth = 0;
+        }
+        const QRect place(QPoint(right - size.width(), bottom - size.height()), size);
+        const bool first = bottom == area.bottom();
+        bottom -= size.height();
+        columnWidth = qMax(columnWidth, size.width());
+        if (toast == entering) {
+            // The first of a column rises from the bottom edge; one above others comes in from the
+            // side, over none of them.
+            toast->SlideTo(first ? QRect(QPoint(place.x(), area.bottom()), size)
+                                 : QRect(QPoint(area.right(), place.y()), size),
+                           place);
+        } else if (toast->m_place != place) {
+            toast->SlideTo(toast->geometry(), place);
+        }
+    }
+}
+
+void CHintDialog::SlideTo(const QRect &start, const QRect &target)
+{
+    m_place = target;
+    slideAnimation->stop();
+    setGeometry(start);
     slideAnimation->setDuration(times().slideMs);
-    slideAnimation->setStartValue(QRect(x, startY, width(), height()));
-    slideAnimation->setEndValue(QRect(x, endY, width(), height()));
+    slideAnimation->setStartValue(start);
+    slideAnimation->setEndValue(target);
     slideAnimation->setEasingCurve(QEasingCurve::Linear);
     slideAnimation->start();
 }
@@ -187,6 +263,16 @@ void CHintDialog::enterEvent(QEvent *)
 void CHintDialog::leaveEvent(QEvent *)
 {
     startTimers();
+}
+
+void CHintDialog::hideEvent(QHideEvent *event)
+{
+    CTitleDialog::hideEvent(event);
+    // Closed (not hidden by the window system with its owner): the others close the gap.
+    if (!event->spontaneous() && m_shownOrder != 0) {
+        m_shownOrder = 0;
+        Stack(nullptr);
+    }
 }
 
 void CHintDialog::filebutton_click()

@@ -3,6 +3,7 @@
 #include "app/AppStartup.h"
 #include "app/CAppContext.h"
 #include "widgets/CDialogSeam.h"
+#include "widgets/CWindowOwner.h"
 
 #include <QAbstractItemView>
 #include <QApplication>
@@ -93,6 +94,8 @@ int CTitleDialog::exec()
 
 void CTitleDialog::setVisible(bool visible)
 {
+    if (!CWindowOwner::Prepare(this, visible))
+        return;
     QDialog::setVisible(visible);
     // Qt has just chosen a default for this window, beside the one of the form.
     if (visible && m_formDialog)

@@ -16,6 +16,10 @@ class QVBoxLayout;
 // close button), dragged by its top 50 pixels, styled by "/dialogsheet.qss" of the skin.
 // Subclasses put one container with their form into contentLayout.
 //
+// It stays a tool window, transient for the window it belongs to (CWindowOwner): a window manager
+// keeps it above that window. Shown for the first time without a place, it is centred on that
+// window.
+//
 // Closing (close button, slot_Closewindow, slot_Close) only hides the dialog: closeEvent does not
 // reject, so a running exec() returns the result last set and no finished() is emitted.
 // exec() goes through CDialogSeam so that tests can answer modal runs.

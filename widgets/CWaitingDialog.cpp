@@ -1,5 +1,7 @@
 #include "widgets/CWaitingDialog.h"
 
+#include "widgets/CWindowOwner.h"
+
 #include <QPainter>
 #include <QTimerEvent>
 
@@ -24,6 +26,12 @@ CWaitingDialog::CWaitingDialog(QWidget *parent) : QDialog(parent)
 }
 
 CWaitingDialog::~CWaitingDialog() = default;
+
+void CWaitingDialog::setVisible(bool visible)
+{
+    if (CWindowOwner::Prepare(this, visible))
+        QDialog::setVisible(visible);
+}
 
 void CWaitingDialog::start()
 {

@@ -31,6 +31,8 @@ public:
     bool isAnimated() const;
     int animationDelay() const;
     bool isShowWhenStopped() const;
+    // Without a parent it is a window of its own, kept above the window it belongs to (CWindowOwner).
+    void setVisible(bool visible) override;
 
 protected:
     void timerEvent(QTimerEvent *event) override;

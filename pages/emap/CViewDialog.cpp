@@ -9,6 +9,7 @@
 #include "msg/LogicMsgIds.h"
 #include "platform/ddraw/FrameWindow.h"
 #include "video/CRealPlayHandle.h"
+#include "widgets/CWindowOwner.h"
 
 #include <QLabel>
 #include <QMenu>
@@ -39,6 +40,13 @@ CViewDialog::CViewDialog(QWidget *parent) : QDialog(parent)
     layout->addWidget(m_message);
     // Presses reach the pop-up: drag and the close menu.
     m_surface->setAttribute(Qt::WA_TransparentForMouseEvents);
+}
+
+void CViewDialog::setVisible(bool visible)
+{
+    // Its video surface made the native window before the map had one: the owner is told at each show.
+    if (CWindowOwner::Prepare(this, visible))
+        QDialog::setVisible(visible);
 }
 
 CViewDialog::~CViewDialog()

@@ -29,6 +29,8 @@ public:
     // A line under the video saying why it does not play; empty: none.
     void setMessage(const QString &text);
     QString message() const;
+    // Kept above the map it belongs to (CWindowOwner).
+    void setVisible(bool visible) override;
 
 public slots:
     void slot_Closewindow();

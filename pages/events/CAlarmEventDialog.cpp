@@ -1,6 +1,7 @@
 #include "pages/events/CAlarmEventDialog.h"
 
 #include "app/CAppContext.h"
+#include "widgets/CWindowOwner.h"
 
 #include <QApplication>
 #include <QBitmap>
@@ -35,9 +36,9 @@ CAlarmEventDialog::CAlarmEventDialog(QWidget *parent) : QDialog(parent)
         layout->addItem(new QSpacerItem(20, 8, QSizePolicy::Minimum, QSizePolicy::Fixed));
 
     UpdateAlarmCount();
-    // Out of the window manager's stacking as well: a window manager stacks a focused window of the
-    // whole screen's size (the main window maximised) above the windows kept on top.
-    setWindowFlags(Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint | Qt::BypassWindowManagerHint);
+    // Kept on top by the window manager; transient for the main window (its parent), it stays above
+    // that window also when it fills the screen with the focus (CWindowOwner).
+    setWindowFlags(Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint);
     setAttribute(Qt::WA_TranslucentBackground);
     // Both blink pictures once: the tick only swaps them.
     const QString resources = CAppContext::GetInstance()->m_strResourceDir;
@@ -59,6 +60,12 @@ CAlarmEventDialog::CAlarmEventDialog(QWidget *parent) : QDialog(parent)
 }
 
 CAlarmEventDialog::~CAlarmEventDialog() = default;
+
+void CAlarmEventDialog::setVisible(bool visible)
+{
+    if (CWindowOwner::Prepare(this, visible))
+        QDialog::setVisible(visible);
+}
 
 QString CAlarmEventDialog::CountText(int count)
 {

@@ -8,8 +8,8 @@
 class QLabel;
 class QSpacerItem;
 
-// The small frameless window near the top-right corner of the desktop, above every other window,
-// that shows the number of unhandled alarms and blinks while there are any; a double click asks for
+// The small frameless window near the top-right corner of the desktop, kept on top by the window
+// manager and above the main window (its parent) in every state of it, that shows the number of unhandled alarms and blinks while there are any; a double click asks for
 // the event page (sig_TabOpen(5, 1), which the main window takes to its tab opening). GUI thread
 // only.
 class CAlarmEventDialog : public QDialog
@@ -25,6 +25,9 @@ public:
     void UpdateAlarmCount();
     // Below 100 in decimal, "99+" from 100.
     static QString CountText(int count);
+
+    // Shown once the main window is (CWindowOwner).
+    void setVisible(bool visible) override;
 
     // One tick of the one-second timer, also for tests.
     void Tick();

@@ -95,7 +95,6 @@ CAlarmVideoDlg::CAlarmVideoDlg(QWidget *parent) : CTitleDialog(parent, false)
 
     resize(1024, 768);
     setTitle(Tr("EventCfg.Alarm Link Video"));
-    setWindowFlags(Qt::Window | Qt::FramelessWindowHint);
     m_labAlarmtime->setText(Tr("EventCfg.Occur Time:"));
 
     m_pGridLayout = new QGridLayout(area);

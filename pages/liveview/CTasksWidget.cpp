@@ -29,7 +29,8 @@ CTasksWidget::CTasksWidget(QWidget *parent) : QWidget(parent)
     m_layout = new FlowLayout(this, -1, -1, -1);
     m_layout->setContentsMargins(50, 30, 50, 30);
     m_layout->setFixedItemSize(QSize(CARD_WIDTH, CARD_HEIGHT));
-    m_editor = new CTaskEditDialog(nullptr);
+    // A child window: kept above the window of the page, and placed on it.
+    m_editor = new CTaskEditDialog(this);
     m_editor->resize(960, 720);
 }
 

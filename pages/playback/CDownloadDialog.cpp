@@ -73,7 +73,6 @@ CDownloadDialog::CDownloadDialog(QWidget *parent) : CTitleDialog(parent, true)
     m_context = CAppContext::GetInstance();
     buildForm();
     setTitle(Tr("PlayBack.Download list"));
-    setWindowFlags(Qt::Window | Qt::FramelessWindowHint);
     m_bBusy = false;
     Expordetab->setTabText(0, Tr("PlayBack.Exporting"));
     Expordetab->setTabText(1, Tr("PlayBack.Exported"));

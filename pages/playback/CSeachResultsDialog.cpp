@@ -32,7 +32,6 @@ CSeachResultsDialog::CSeachResultsDialog(QWidget *parent) : CTitleDialog(parent,
 {
     buildForm();
     setTitle(Tr("PlayBack.Seach Results"));
-    setWindowFlags(Qt::Window | Qt::FramelessWindowHint);
     labRecordSource->setText(Tr("PlayBack.Record Source:"));
     labRecordSource_d->setText(Tr("PlayBack.Remote Device"));
     labQueryTime->setText(Tr("PlayBack.Query Time:"));

@@ -175,47 +175,64 @@ private slots:
 
         QTest::mouseClick(&window, Qt::LeftButton, Qt::NoModifier, TitleStripPoint(window, CTitleStrip::MAXIMISE));
         QVERIFY(HandlerOf<CMainWindowTitle>(window)->IsMaximised());
-        QCOMPARE(window.geometry(), QGuiApplication::primaryScreen()->geometry());
+        // The platform gives the window its maximised place.
+        const QRect maximised = QGuiApplication::primaryScreen()->availableGeometry();
+        QTRY_COMPARE(window.geometry(), maximised);
         // While maximised the strip does not move the window.
         QTest::mousePress(&window, Qt::LeftButton, Qt::NoModifier, QPoint(grip.x(), 3));
         const QPoint away = window.mapToGlobal(QPoint(grip.x(), 3)) + QPoint(50, 50);
         QMouseEvent stay(QEvent::MouseMove, window.mapFromGlobal(away), away, Qt::NoButton, Qt::LeftButton,
                          Qt::NoModifier);
         QApplication::sendEvent(&window, &stay);
-        QCOMPARE(window.geometry(), QGuiApplication::primaryScreen()->geometry());
+        QCOMPARE(window.geometry(), maximised);
         QTest::mouseRelease(&window, Qt::LeftButton, Qt::NoModifier, QPoint(grip.x(), 3));
 
         QTest::mouseClick(&window, Qt::LeftButton, Qt::NoModifier, TitleStripPoint(window, CTitleStrip::RESTORE));
         QVERIFY(!HandlerOf<CMainWindowTitle>(window)->IsMaximised());
-        QCOMPARE(window.geometry(), moved);
+        QTRY_COMPARE(window.geometry(), moved);
 
         QTest::mouseClick(&window, Qt::LeftButton, Qt::NoModifier, TitleStripPoint(window, CTitleStrip::MINIMISE));
         QCOMPARE(window.windowState(), Qt::WindowMinimized);
     }
 
-    // Maximised by its button, the window covers the whole screen; a window manager takes such a
-    // frameless window, once focused, for a full-screen one and stacks it above the windows it keeps
-    // on top. The alarm pop-up the window made (a tool window of no parent) stays above it: kept on
-    // top and out of the window manager's stacking, as the drop-downs are.
+    // Maximised by its button through the window state a window manager knows (full screen with the
+    // setting "System/Maxtype"), and restored by it. The alarm pop-up the window made stays in the
+    // window manager's care, kept on top and transient for the main window, so that a window manager
+    // keeps it above the window in every state of it (the stacking itself: test_windows_under_wm).
+    void maximisedWindowLeavesThePopupAbove_data()
+    {
+        QTest::addColumn<bool>("fullScreen");
+        QTest::newRow("maximised") << false;
+        QTest::newRow("full screen") << true;
+    }
     void maximisedWindowLeavesThePopupAbove()
     {
+        QFETCH(bool, fullScreen);
         CAppContext::GetInstance()->m_bEventDialog = true;
+        CAppContext::GetInstance()->m_bMaxType = fullScreen;
         FatherTabWidget window;
         window.resize(1024, 768);
         window.show();
         QVERIFY(QTest::qWaitForWindowExposed(&window));
         QTest::mouseClick(&window, Qt::LeftButton, Qt::NoModifier, TitleStripPoint(window, CTitleStrip::MAXIMISE));
-        QCOMPARE(window.geometry(), QGuiApplication::primaryScreen()->geometry());
+        QCOMPARE(window.windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen),
+                 fullScreen ? Qt::WindowFullScreen : Qt::WindowMaximized);
+        const QScreen *screen = QGuiApplication::primaryScreen();
+        QTRY_COMPARE(window.geometry(), fullScreen ? screen->geometry() : screen->availableGeometry());
 
         CAlarmEventDialog *popup = AlarmPopup();
         QVERIFY(popup && popup->isVisible());
-        QVERIFY(!popup->parentWidget());
-        QCOMPARE(popup->windowType(), Qt::Tool);
-        for (Qt::WindowType flag : {Qt::FramelessWindowHint, Qt::WindowStaysOnTopHint, Qt::BypassWindowManagerHint})
-            QVERIFY2(popup->windowHandle()->flags().testFlag(flag), qPrintable(QString::number(flag, 16)));
+        QCOMPARE(popup->windowHandle()->transientParent(), window.windowHandle());
+        QVERIFY(popup->windowHandle()->flags().testFlag(Qt::WindowStaysOnTopHint));
+        QVERIFY(!popup->windowHandle()->flags().testFlag(Qt::BypassWindowManagerHint));
         // The main window itself neither keeps on top nor leaves the window manager.
         for (Qt::WindowType flag : {Qt::WindowStaysOnTopHint, Qt::BypassWindowManagerHint})
             QVERIFY(!window.windowHandle()->flags().testFlag(flag));
+
+        QTest::mouseClick(&window, Qt::LeftButton, Qt::NoModifier, TitleStripPoint(window, CTitleStrip::RESTORE));
+        QCOMPARE(window.windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen), Qt::WindowNoState);
+        QTRY_COMPARE(window.size(), QSize(1024, 768));
+        CAppContext::GetInstance()->m_bMaxType = false;
     }
 
     void userIconOpensTheMainMenu()

@@ -526,12 +526,13 @@ private slots:
         QCOMPARE(window.ElementAt(max), ChildTabWidget::MAXIMISE);
         QTest::mouseClick(&window, Qt::LeftButton, Qt::NoModifier, max);
         QVERIFY(window.IsMaximised());
-        QCOMPARE(window.geometry(), QGuiApplication::primaryScreen()->availableGeometry());
+        // The platform gives the window its maximised place.
+        QTRY_COMPARE(window.geometry(), QGuiApplication::primaryScreen()->availableGeometry());
         const QPoint restore(window.width() - c->m_imgClose.width() - c->m_imgReinstate.width() / 2, c->m_nTabTop + 2);
         QCOMPARE(window.ElementAt(restore), ChildTabWidget::RESTORE);
         QTest::mouseClick(&window, Qt::LeftButton, Qt::NoModifier, restore);
         QVERIFY(!window.IsMaximised());
-        QCOMPARE(window.geometry(), normal);
+        QTRY_COMPARE(window.geometry(), normal);
     }
 
     void detachedAddTabButtonStopsAtTheCap()

@@ -126,7 +126,7 @@ T *HandlerOf(const FatherTabWidget &window)
     return window.findChild<T *>(QString(), Qt::FindDirectChildrenOnly);
 }
 
-// The alarm pop-up the main window made: a window of its own, without parent.
+// The alarm pop-up the main window made: a window of its own, a child of the main window.
 inline CAlarmEventDialog *AlarmPopup()
 {
     for (QWidget *widget : QApplication::topLevelWidgets())

@@ -43,7 +43,6 @@ private slots:
         WidgetSkin::Use(1);
         m_opened.clear();
         CAppContext::GetInstance()->m_bMaxType = false;
-        CAppContext::GetInstance()->m_bFullScreen = false;
     }
 
     void slidesIntoTheCornerOfTheAvailableArea()
@@ -66,6 +65,84 @@ private slots:
         QCOMPARE(hint->geometry(), QRect(QPoint(area.right() - size.width(), area.bottom() - size.height()), size));
         QCOMPARE(hint->findChild<QLabel *>(QStringLiteral("labtitle"))->text(), QStringLiteral("Hint"));
         delete hint;
+    }
+
+    // The toast's text shows on its row in each skin: beside the icon, the text's pixels stand out
+    // from the row's background.
+    void textIsReadableInEachSkin_data()
+    {
+        QTest::addColumn<int>("skin");
+        QTest::newRow("dark") << 1;
+        QTest::newRow("light") << 2;
+    }
+    void textIsReadableInEachSkin()
+    {
+        QFETCH(int, skin);
+        WidgetSkin::Use(skin);
+        CHintDialog::Times times;
+        times.stayMs = times.closeMs = 3600 * 1000;
+        CHintDialog::SetTimes(times);
+        QPointer<CHintDialog> hint = new CHintDialog;
+        hint->setContent(QStringLiteral("MMMMMMMMMMMMMMMMMMMMMMMM"), 0);
+        hint->showHint();
+        QVERIFY(QTest::qWaitForWindowExposed(hint));
+        QPushButton *text = nullptr;
+        for (QPushButton *button : hint->findChildren<QPushButton *>())
+            if (button->text().startsWith(QLatin1Char('M')))
+                text = button;
+        QVERIFY(text);
+        const QImage shown = text->grab().toImage();
+        const QRgb background = shown.pixel(shown.width() - 2, shown.height() / 2);
+        int contrast = 0;
+        // Past the padding and the icon, where the text is drawn.
+        for (int x = 40; x < qMin(shown.width() - 2, 200); ++x)
+            for (int y = 0; y < shown.height(); ++y)
+                contrast = qMax(contrast, qAbs(qGray(shown.pixel(x, y)) - qGray(background)));
+        QVERIFY2(contrast > 100, qPrintable(QString::number(contrast)));
+        delete hint;
+    }
+
+    // Toasts shown together stack up from the corner, each new one above the others; when one goes,
+    // those above it come down into its place.
+    void toastsShownTogetherStack()
+    {
+        CHintDialog::Times times;
+        times.slideMs = 10;
+        times.stayMs = 3600 * 1000;
+        times.closeMs = 3600 * 1000;
+        CHintDialog::SetTimes(times);
+        QList<QPointer<CHintDialog>> toasts;
+        for (const char *text :
+             {"Removed pelmark-cloud-1", "System config is restored successfully", "The talk ended"}) {
+            auto *toast = new CHintDialog;
+            toast->setContent(QString::fromLatin1(text), 0);
+            toast->showHint();
+            toasts << toast;
+        }
+        const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
+        const auto stacked = [&](const QList<QPointer<CHintDialog>> &order) {
+            int bottom = area.bottom();
+            for (const QPointer<CHintDialog> &toast : order) {
+                const QSize size = toast->size();
+                if (toast->geometry() != QRect(QPoint(area.right() - size.width(), bottom - size.height()), size)
+                    || animation(toast, "geometry")->state() != QAbstractAnimation::Stopped)
+                    return false;
+                bottom -= size.height();
+            }
+            return true;
+        };
+        QTRY_VERIFY(stacked(toasts));
+        QCOMPARE(CHintDialog::ShownToasts(), (QList<CHintDialog *>{toasts[0], toasts[1], toasts[2]}));
+        for (int i = 0; i < toasts.size(); ++i)
+            for (int j = i + 1; j < toasts.size(); ++j)
+                QVERIFY(!toasts[i]->geometry().intersects(toasts[j]->geometry()));
+
+        // The first goes (closed as its time ends); the two others close the gap.
+        QVERIFY(QMetaObject::invokeMethod(toasts[0], "myClose"));
+        QTRY_VERIFY(!toasts[0]);
+        toasts.removeFirst();
+        QTRY_VERIFY(stacked(toasts));
+        qDeleteAll(toasts);
     }
 
     void closesItselfAfterItsTime()
