@@ -250,13 +250,15 @@ inline bool WriteTwoChannelCamera()
                            8);
 }
 
-// What the login dialog does before it opens the main window: the user's name, then the data
-// center loads everything (the log database among it).
+// What the login dialog does before it opens the main window: the user's name and channel rights,
+// then the data center loads everything (the log database among it). The users of these tests may
+// open every channel; the rights tests give their own.
 inline void LogIn(const QString &user)
 {
     CDataCenter *center = CDataCenter::GetInstance();
     center->m_strCurrentUser = user;
     CAppContext::GetInstance()->m_strUserName = user;
+    CAppContext::GetInstance()->m_mapChannelRights = UserRights::AdminChannelMap();
     // The login gives the built-in administrator every menu right; pages and dialogs check them.
     if (UserRights::IsAdmin(user))
         CAppContext::GetInstance()->m_nMenuRights = UserRights::kAllMenuRights;
