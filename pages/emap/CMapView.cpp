@@ -597,8 +597,11 @@ void CMapView::openview(qint64 index)
     CPlayWndInfo *record = CAppContext::GetInstance()->GetEmapWnd(m_popupIndex);
     if (!record)
         return;
+    // A click on the spot whose pop-up shows closes it; once the pop-up was closed its own way
+    // (its menu, Escape), the next click opens it again.
+    const bool shown = m_preview->isVisible();
     closePreview();
-    if (index == m_openKey) {
+    if (index == m_openKey && shown) {
         m_openKey = -1;
         return;
     }

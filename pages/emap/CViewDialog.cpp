@@ -95,6 +95,11 @@ void CViewDialog::setMessage(const QString &text)
     m_message->setVisible(!text.isEmpty());
 }
 
+void CViewDialog::reject()
+{
+    slot_Closewindow();
+}
+
 QString CViewDialog::message() const
 {
     return m_message->text();

@@ -31,6 +31,8 @@ public:
     QString message() const;
     // Kept above the map it belongs to (CWindowOwner).
     void setVisible(bool visible) override;
+    // Escape closes it as its menu does: the stream ends with it.
+    void reject() override;
 
 public slots:
     void slot_Closewindow();

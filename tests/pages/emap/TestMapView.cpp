@@ -295,6 +295,26 @@ private slots:
         QCOMPARE(record->m_nPlayState, 0);
     }
 
+    // The pop-up closed its own way (Escape here, which ends its stream as its menu's close does):
+    // the next click on its spot opens it again, and plays, rather than being taken for the click
+    // that closes it.
+    void spotOpensAgainOnceItsPopupWasClosed()
+    {
+        open(false);
+        QVERIFY(m_view->addDevice(m_online, 2, 1, QPoint(100, 100)));
+        const qint64 key = CMapStore::SpotKey(m_online, 1, 2);
+        emit m_view->currentMap()->itemClicked(key);
+        QVERIFY(m_view->preview()->isVisible());
+        QTest::keyClick(m_view->preview(), Qt::Key_Escape);
+        QVERIFY(!m_view->preview()->isVisible());
+        QCOMPARE(m_host.posted.last().msgId, 152);
+        emit m_view->currentMap()->itemClicked(key);
+        QVERIFY(m_view->preview()->isVisible());
+        QCOMPARE(m_view->openSpotKey(), key);
+        QCOMPARE(m_host.posted.last().msgId, 160);
+        QCOMPARE(CAppContext::GetInstance()->GetEmapWnd(0)->m_nPlayState, 1);
+    }
+
     // The view goes while its pop-up plays (the edit page's Back, the program's end): the stream is
     // closed and the record forgets the freed pop-up, so that no later refresh switch reaches it.
     void viewDestroyedWhileItsPreviewPlays()
