@@ -13,6 +13,7 @@
 #include "msg/LiveMsgFields.h"
 #include "pages/PageDevices.h"
 #include "pages/emap/CMapLabelItem.h"
+#include "pages/emap/CMapPictureCache.h"
 #include "pages/emap/CMapScene.h"
 #include "pages/emap/CMapView.h"
 #include "pages/emap/CThumbnail.h"
@@ -73,6 +74,9 @@ private slots:
     {
         CRealPlayHandle::GetInstance()->SetHost(nullptr);
         CRealPlayHandle::GetInstance()->SetBus(nullptr);
+        // The maps' picture decodes end before the process does (a loaded machine leaves them
+        // running past the last test, and the leak check counts their threads).
+        QVERIFY(CMapPictureCache::Shared()->WaitForDecodes(60000));
     }
     void init()
     {
