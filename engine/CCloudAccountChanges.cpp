@@ -9,7 +9,9 @@
 #include "platform/os/OsText.h"
 
 #include <QMap>
+#include <algorithm>
 #include <cstring>
+#include <functional>
 
 namespace {
 
@@ -200,8 +202,13 @@ bool CCloudAccountChanges::Step(ICloudDeviceSink *sink, const QDeadlineTimer &de
             m_phase = COLLECT;
             break;
         case COLLECT:
-            if (Collect(deadline))
+            if (Collect(deadline)) {
+                // The newest first: lists show devices in the order they came, so the rows go from
+                // the bottom up and those a list shows at its top keep their place (and their row
+                // widgets) until the last removals.
+                std::sort(m_removals.begin(), m_removals.end(), std::greater<int>());
                 m_phase = REMOVE;
+            }
             break;
         case REMOVE:
             if (m_nextRemoval < m_removals.size())

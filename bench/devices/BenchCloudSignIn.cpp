@@ -57,14 +57,22 @@ public:
             --m_depth;
             return nested;
         }
+        // Named before: the receiver may be gone after.
+        const QByteArray what =
+            QByteArray(receiver->metaObject()->className()) + '/' + QByteArray::number(event->type());
         const qint64 from = ThreadCpuNs();
         const bool done = QApplication::notify(receiver, event);
-        m_longestNs = std::max(m_longestNs, ThreadCpuNs() - from);
+        if (ThreadCpuNs() - from > m_longestNs) {
+            m_longestNs = ThreadCpuNs() - from;
+            m_longestWhat = what;
+        }
         --m_depth;
         return done;
     }
     void Reset() { m_longestNs = 0; }
     double LongestMs() const { return double(m_longestNs) / 1e6; }
+    // The receiver's class and the event's type of the longest.
+    QByteArray LongestWhat() const { return m_longestWhat; }
 
 private:
     static qint64 ThreadCpuNs()
@@ -75,6 +83,7 @@ private:
     }
     int m_depth = 0;
     qint64 m_longestNs = 0;
+    QByteArray m_longestWhat;
 };
 
 struct Run
@@ -82,6 +91,7 @@ struct Run
     double seconds = -1;
     double holdMs = 0;
     double eventCpuMs = 0;
+    QByteArray eventWhat;
 };
 
 // The operator's sign-in on the Vennel tab, until the list holds `comes` cameras of that prefix
@@ -121,6 +131,7 @@ Run SignIn(FatherTabWidget &window, const QString &user, const char *comes, cons
     run.seconds = double(clock.nsecsElapsed()) / 1e9;
     run.holdMs = watchdog.Worst();
     run.eventCpuMs = app->LongestMs();
+    run.eventWhat = app->LongestWhat();
     return run;
 }
 
@@ -133,8 +144,8 @@ void Print(const char *what, const char *text, int cameras, const Run &run)
         return;
     }
     std::printf("%s: %.1f s; the window did not answer for at most %.0f ms (aim: under %.0f ms); its thread spent "
-                "at most %.0f ms of CPU on one event\n",
-                text, run.seconds, run.holdMs, AimHoldMs, run.eventCpuMs);
+                "at most %.0f ms of CPU on one event (%s)\n",
+                text, run.seconds, run.holdMs, AimHoldMs, run.eventCpuMs, run.eventWhat.constData());
     std::printf("cloud_sign_in what=%s cameras=%d seconds=%.2f hold_ms=%.0f event_cpu_ms=%.0f\n", what, cameras,
                 run.seconds, run.holdMs, run.eventCpuMs);
 }
