@@ -2,6 +2,7 @@
 
 #include "SDK/common/QuvoSdk.h"
 
+#include <QList>
 #include <QObject>
 #include <QString>
 
@@ -36,6 +37,9 @@ signals:
     // Devices.
     void sig_AddDevice(long devId);
     void sig_DelDevice(long devId, long groupId);
+    // Several devices are about to be deleted, before each one's sig_DelDevice: a page that lists
+    // them drops them in one pass.
+    void sig_DeletingDevices(QList<int> devIds);
     void sig_UpdateDevice(long devId);
     void sig_LoginDevice(long devId);
     void sig_LogoutDevice(long devId, long orgId);

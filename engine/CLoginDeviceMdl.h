@@ -15,6 +15,7 @@
 #include <QByteArray>
 
 #include "core/CMyThread.h"
+#include "engine/CCloudAccountChanges.h"
 #include "engine/CProcessBase.h"
 #include "engine/DeviceAlarmState.h"
 #include "engine/LoginRetryItem.h"
@@ -120,19 +121,15 @@ private:
     void LoginThread();
     // Cloud-account notifications 207 to 218 (CLoginDeviceMdlCloud.cpp).
     void OnCloudNotify(const Inner_Msg_Envelope_t *envelope);
-    struct CloudDevice;
-    void StoreCloudDevice(const CloudDevice &device);
-    static CloudDevice AccountDevice(const QByteArray &id, const QByteArray &name, int devType, int connectType,
-                                     int groupId);
     int CloudGroup(int parentId, const QByteArray &name);
-    // An account's list as its sign-in read it, stored in its group; when the list is whole, the
-    // group's devices of that connect type that it does not name are removed and the operator told.
-    void StoreAccountList(const std::vector<CloudDevice> &listed, int groupId, int connectType, bool whole);
+    // Hands the changes of a sign-in, an account's device change or deletion to the main window,
+    // which makes them in order after those before.
+    static void RunCloudChanges(std::unique_ptr<CCloudAccountChanges> changes);
     void VennLogin(const Inner_Msg_t &msg, class CNetSdkWrapper *cloud);
     void OlvarLogin(const Inner_Msg_t &msg, CNetSdkWrapper *cloud);
     void ZQImport(const Inner_Msg_t &msg, CNetSdkWrapper *cloud);
     // A ZQ entry that is a device, ready to store in `groupId`; false for folders and unknown kinds.
-    static bool ZQDevice(const struct ZQListEntry &e, int groupId, CloudDevice *d);
+    static bool ZQDevice(const struct ZQListEntry &e, int groupId, CCloudAccountChanges::Record *d);
     void ImportZQFolder(CNetSdkWrapper *cloud, int groupId, const QByteArray &folder, int depth);
     void CloudChangeDevice(const Inner_Msg_t &msg, CNetSdkWrapper *cloud);
     void CloudDeviceState(Inner_Msg_Envelope_t envelope);

@@ -4,6 +4,7 @@
 #include "app/CAppContext.h"
 #include "app/CInitLanguage.h"
 #include "app/OperationLogMessage.h"
+#include "engine/CCloudListCheck.h"
 #include "engine/CLoginDeviceMdl.h"
 #include "engine/FieldText.h"
 #include "engine/ICloudDeviceSink.h"
@@ -29,27 +30,11 @@ std::atomic<int> s_cloudStatePauseMs{300000};
 enum { ZQ_MAX_DEPTH = 16 };
 
 // Connect types of the cloud flows.
-enum { CONNECT_VENN = 9, CONNECT_ZQ_CLOUD = 5, CONNECT_BY_ADDRESS = 0, CONNECT_OLVAR = 16, CONNECT_P2P = 3 };
+enum { CONNECT_ZQ_CLOUD = 5, CONNECT_BY_ADDRESS = 0, CONNECT_P2P = 3 };
 
 QByteArray MsgText(const Inner_Msg_t &msg, int index)
 {
     return FieldText(msg.text[index]);
-}
-
-QByteArray Translated(const char *key)
-{
-    return CInitLanguage::GetInstance()->translate(QString::fromLatin1(key)).toUtf8();
-}
-
-// The groups of the two accounts, named in the program's language.
-QByteArray VennGroupName()
-{
-    return CInitLanguage::GetInstance()->translate(QStringLiteral("vennel")).toUtf8();
-}
-
-QByteArray OlvarGroupName()
-{
-    return CInitLanguage::GetInstance()->translate(QStringLiteral("OlvarCloud")).toUtf8();
 }
 
 CNetSdkWrapper *CloudPlugin()
@@ -57,44 +42,7 @@ CNetSdkWrapper *CloudPlugin()
     return CSdkManager::GetInstance()->GetNetSdk(0);
 }
 
-// A copy of a stored device, taken under its lock; false when the store does not hold it.
-bool CopyOfDevice(int deviceId, DEVICE_INFO *out)
-{
-    DEVICE_INFO *found = deviceId ? CDataCenter::GetInstance()->FindDevice(deviceId) : nullptr;
-    if (!found)
-        return false;
-    out->Assign(*found);
-    found->Release();
-    return true;
-}
-
 } // namespace
-
-// One device of a cloud list as it is to be stored.
-struct CLoginDeviceMdl::CloudDevice
-{
-    QByteArray address, name, user, password;
-    bool setType = false;
-    int devType = 0;
-    int connectType = 0;
-    int groupId = 0;
-};
-
-// A device of an account list: the cloud finds it, logged in with the default user and "qirnu".
-CLoginDeviceMdl::CloudDevice CLoginDeviceMdl::AccountDevice(const QByteArray &id, const QByteArray &name, int devType,
-                                                            int connectType, int groupId)
-{
-    CloudDevice d;
-    d.address = id;
-    d.name = name;
-    d.user = kDefaultDeviceUserName;
-    d.password = "qirnu";
-    d.setType = true;
-    d.devType = devType;
-    d.connectType = connectType;
-    d.groupId = groupId;
-    return d;
-}
 
 void CLoginDeviceMdl::SetCloudStatePauseMs(int ms)
 {
@@ -139,100 +87,38 @@ void CLoginDeviceMdl::OnCloudNotify(const Inner_Msg_Envelope_t *envelope)
 int CLoginDeviceMdl::CloudGroup(int parentId, const QByteArray &name)
 {
     if (ICloudDeviceSink *sink = ICloudDeviceSink::Get())
-        sink->AddGroupOrg(parentId, QString::fromUtf8(name)); // refused when it exists: then it is found
+        sink->AddGroupOrg(parentId, QString::fromUtf8(name), 0); // refused when it exists: then it is found
     return CDataCenter::GetInstance()->FindGroupOrgIdByName(name.constData());
 }
 
-void CLoginDeviceMdl::StoreCloudDevice(const CloudDevice &d)
+void CLoginDeviceMdl::RunCloudChanges(std::unique_ptr<CCloudAccountChanges> changes)
 {
-    ICloudDeviceSink *sink = ICloudDeviceSink::Get();
-    if (!sink || d.address.isEmpty())
-        return;
-    DEVICE_INFO record;
-    record.Clear();
-    CopyOfDevice(CDataCenter::GetInstance()->GetDeviceIdByAddress(d.address.constData()), &record);
-    // Lists may carry longer texts than the record holds: they are cut at a character's end.
-    CopyBounded(record.DevName, sizeof record.DevName, d.name.constData(), size_t(d.name.size()));
-    CopyBounded(record.Adress, sizeof record.Adress, d.address.constData(), size_t(d.address.size()));
-    CopyBounded(record.UserName, sizeof record.UserName, d.user.constData(), size_t(d.user.size()));
-    CopyBounded(record.PassWord, sizeof record.PassWord, d.password.constData(), size_t(d.password.size()));
-    record.Port = CLOUD_DEVICE_PORT;
-    if (d.setType)
-        record.DevType = d.devType;
-    record.bIp = d.connectType;
-    record.OrgID = d.groupId;
-    if (record.ID != 0) {
-        sink->UpdateDevice(record);
-        return;
-    }
-    if (sink->AddDevice(record) != 0)
-        return;
-    PushOperationLog(QString::fromUtf8(Translated("Device.Add device,CloudID:") + d.address));
-}
-
-void CLoginDeviceMdl::StoreAccountList(const std::vector<CloudDevice> &listed, int groupId, int connectType, bool whole)
-{
-    QSet<QByteArray> ids;
-    for (const CloudDevice &d : listed) {
-        StoreCloudDevice(d);
-        ids.insert(d.address);
-    }
-    ICloudDeviceSink *sink = ICloudDeviceSink::Get();
-    if (!whole || groupId <= 0 || !sink)
-        return;
-    // Only what the sign-in itself puts there: the account's group, the account's connect type.
-    CDataCenter *dc = CDataCenter::GetInstance();
-    QStringList removed;
-    for (int id : dc->DeviceIds()) {
-        DEVICE_INFO device;
-        if (!CopyOfDevice(id, &device))
-            continue;
-        device.TerminateTexts();
-        const QByteArray address(device.Adress);
-        if (device.OrgID != groupId || device.bIp != connectType || ids.contains(address))
-            continue;
-        sink->DelDevice(device);
-        PushOperationLog(
-            QString::fromUtf8(Translated("Device.Del device,no longer in the cloud account,CloudID:") + address));
-        removed << QStringLiteral("%1 (%2)").arg(QString::fromUtf8(device.DevName), QString::fromUtf8(address));
-    }
-    if (removed.isEmpty())
-        return;
-    // The log names each; the toast names the first few.
-    enum { NAMED = 3 };
-    QString names = QStringList(removed.mid(0, NAMED)).join(QStringLiteral(", "));
-    if (removed.size() > NAMED)
-        names += QStringLiteral(", +%1").arg(removed.size() - NAMED);
-    sink->Tell(
-        QString::fromUtf8(Translated("Device.Removed from the device list, the cloud account no longer holds them:"))
-        + QLatin1Char(' ') + names);
+    if (ICloudDeviceSink *sink = ICloudDeviceSink::Get())
+        sink->Run(std::move(changes));
 }
 
 void CLoginDeviceMdl::VennLogin(const Inner_Msg_t &msg, CNetSdkWrapper *cloud)
 {
     int out = 0;
     // The list is asked for whatever the sign-in answered, but only the list of a sign-in that
-    // succeeded is taken as all the account holds.
-    bool whole = cloud->LoginUser(MsgText(msg, 0).constData(), MsgText(msg, 1).constData(), &out);
+    // succeeded can be whole.
+    CCloudListCheck check(cloud->LoginUser(MsgText(msg, 0).constData(), MsgText(msg, 1).constData(), &out));
     std::vector<VennDeviceEntry> page(VENN_PAGE_SIZE);
-    int start = 0;
-    int count = cloud->GetDeviceList(page.data(), start, VENN_PAGE_SIZE);
-    const int groupId = CloudGroup(0, VennGroupName());
-    CDataCenter::GetInstance()->VennGroupId = groupId;
-    std::vector<CloudDevice> listed;
-    for (;;) {
-        whole = whole && count >= 0;
+    std::vector<CCloudAccountChanges::Device> listed;
+    for (int start = 0;;) {
+        page.assign(VENN_PAGE_SIZE, VennDeviceEntry());
+        const int count = cloud->GetDeviceList(page.data(), start, VENN_PAGE_SIZE);
+        const bool more = check.Page(count, VENN_PAGE_SIZE);
         for (int i = 0; i < count && i < VENN_PAGE_SIZE; ++i) {
             const VennDeviceEntry &e = page[size_t(i)];
-            listed.push_back(AccountDevice(FieldText(e.cloudId), FieldText(e.name), e.devType, CONNECT_VENN, groupId));
+            if (check.Entry(FieldText(e.cloudId)))
+                listed.push_back({FieldText(e.cloudId), FieldText(e.name), e.devType});
         }
-        if (count != VENN_PAGE_SIZE)
+        if (!more)
             break;
-        start += VENN_PAGE_SIZE;
-        page.assign(VENN_PAGE_SIZE, VennDeviceEntry());
-        count = cloud->GetDeviceList(page.data(), start, VENN_PAGE_SIZE);
+        start += count;
     }
-    StoreAccountList(listed, groupId, CONNECT_VENN, whole);
+    RunCloudChanges(CCloudAccountChanges::SignIn(CCloudAccountChanges::VENN, std::move(listed), check.Whole()));
     SendGuiNotify(MSG_NTF_VENN_LOGIN, out, 0);
 }
 
@@ -242,20 +128,19 @@ void CLoginDeviceMdl::OlvarLogin(const Inner_Msg_t &msg, CNetSdkWrapper *cloud)
     const bool ok = cloud->LoginOlvarUser(MsgText(msg, 0).constData(), MsgText(msg, 1).constData(), &out);
     if (ok) {
         std::vector<OlvarDeviceEntry> list(OLVAR_LIST_SIZE);
-        const int count = std::min<int>(cloud->GetOlvarDeviceList(list.data()), OLVAR_LIST_SIZE);
-        // An empty list cannot be told from a failed one, nor a full buffer from a cut list:
-        // neither removes anything.
-        if (count > 0) {
-            const int groupId = CloudGroup(0, OlvarGroupName());
-            CDataCenter::GetInstance()->OlvarGroupId = groupId;
-            std::vector<CloudDevice> listed;
-            for (int i = 0; i < count; ++i) {
-                const OlvarDeviceEntry &e = list[size_t(i)];
-                listed.push_back(
-                    AccountDevice(FieldText(e.cloudId), FieldText(e.name), e.devType, CONNECT_OLVAR, groupId));
-            }
-            StoreAccountList(listed, groupId, CONNECT_OLVAR, count < OLVAR_LIST_SIZE);
+        const int count = cloud->GetOlvarDeviceList(list.data());
+        CCloudListCheck check(true);
+        check.Once(count, OLVAR_LIST_SIZE);
+        std::vector<CCloudAccountChanges::Device> listed;
+        for (int i = 0; i < count && i < OLVAR_LIST_SIZE; ++i) {
+            const OlvarDeviceEntry &e = list[size_t(i)];
+            if (check.Entry(FieldText(e.cloudId)))
+                listed.push_back({FieldText(e.cloudId), FieldText(e.name), e.devType});
         }
+        // A list of nothing makes no group: the account has no devices to put there.
+        if (!listed.empty())
+            RunCloudChanges(
+                CCloudAccountChanges::SignIn(CCloudAccountChanges::OLVAR, std::move(listed), check.Whole()));
     }
     SendGuiNotify(MSG_NTF_OLVAR_LOGIN, ok ? 1 : 0, out);
 }
@@ -277,12 +162,12 @@ void CLoginDeviceMdl::ZQImport(const Inner_Msg_t &msg, CNetSdkWrapper *cloud)
             const int accountGroup = CloudGroup(0, account);
             for (int i = 0; i < count; ++i) {
                 const ZQListEntry &e = page[size_t(i)];
-                CloudDevice d;
+                CCloudAccountChanges::Record d;
                 if (e.kind == 0) {
                     const QByteArray name = FieldText(e.name);
                     ImportZQFolder(cloud, CloudGroup(accountGroup, name), name, 1);
                 } else if (ZQDevice(e, accountGroup, &d)) {
-                    StoreCloudDevice(d);
+                    CCloudAccountChanges::StoreRecord(ICloudDeviceSink::Get(), d);
                 }
             }
         }
@@ -305,18 +190,18 @@ void CLoginDeviceMdl::ImportZQFolder(CNetSdkWrapper *cloud, int groupId, const Q
         count = std::min<int>(count, ZQ_FOLDER_PAGE_SIZE);
         for (int i = 0; i < count; ++i) {
             const ZQListEntry &e = page[size_t(i)];
-            CloudDevice d;
+            CCloudAccountChanges::Record d;
             if (e.kind == 0) {
                 const QByteArray name = FieldText(e.name);
                 ImportZQFolder(cloud, CloudGroup(groupId, name), name, depth + 1);
             } else if (ZQDevice(e, groupId, &d)) {
-                StoreCloudDevice(d);
+                CCloudAccountChanges::StoreRecord(ICloudDeviceSink::Get(), d);
             }
         }
     }
 }
 
-bool CLoginDeviceMdl::ZQDevice(const ZQListEntry &e, int groupId, CloudDevice *d)
+bool CLoginDeviceMdl::ZQDevice(const ZQListEntry &e, int groupId, CCloudAccountChanges::Record *d)
 {
     if (e.kind != 1 && e.kind != 100)
         return false;
@@ -335,11 +220,8 @@ void CLoginDeviceMdl::CloudChangeDevice(const Inner_Msg_t &msg, CNetSdkWrapper *
     int result = 0;
     if (msg.msgId == MSG_CLOUD_DEL_DEVICE) {
         result = cloud->DecDevice(id.constData());
-        DEVICE_INFO copy;
-        if (result == 0 && CopyOfDevice(CDataCenter::GetInstance()->GetDeviceIdByAddress(id.constData()), &copy)) {
-            if (ICloudDeviceSink *sink = ICloudDeviceSink::Get())
-                sink->DelDevice(copy);
-        }
+        if (result == 0)
+            RunCloudChanges(CCloudAccountChanges::Removed(CCloudAccountChanges::VENN, id));
         SendGuiNotify(MSG_NTF_CLOUD_DEL, result, 0);
         return;
     }
@@ -347,10 +229,9 @@ void CLoginDeviceMdl::CloudChangeDevice(const Inner_Msg_t &msg, CNetSdkWrapper *
     result = adding ? cloud->AddDevice(id.constData(), name.constData())
                     : cloud->DeviceEdit(id.constData(), name.constData());
     if (result == 0) {
-        CloudDevice d = AccountDevice(id, name, 1, CONNECT_VENN,
-                                      CDataCenter::GetInstance()->FindGroupOrgIdByName(VennGroupName().constData()));
+        CCloudAccountChanges::Device d{id, name, 1};
         d.setType = adding; // a rename keeps the stored type
-        StoreCloudDevice(d);
+        RunCloudChanges(CCloudAccountChanges::Stored(CCloudAccountChanges::VENN, d));
     }
     SendGuiNotify(adding ? MSG_NTF_CLOUD_ADD : MSG_NTF_CLOUD_EDIT, result, 0);
 }
@@ -387,7 +268,7 @@ void CLoginDeviceMdl::CloudDeviceState(Inner_Msg_Envelope_t envelope)
     batch.reserve(CLOUD_STATE_BATCH);
     for (int id : dc->DeviceIds()) {
         DEVICE_INFO device;
-        if (!CopyOfDevice(id, &device))
+        if (!CCloudAccountChanges::CopyOfDevice(id, &device))
             continue;
         if (loginP2P && device.bIp == CONNECT_P2P) {
             envelope.msg.param[MSG_PARAM_DEVICE] = id;
@@ -429,7 +310,7 @@ void CLoginDeviceMdl::CloudStateThread()
         }
         for (int id : dc->DeviceIds()) {
             DEVICE_INFO device;
-            if (!CopyOfDevice(id, &device) || device.bIp != CONNECT_ZQ_CLOUD)
+            if (!CCloudAccountChanges::CopyOfDevice(id, &device) || device.bIp != CONNECT_ZQ_CLOUD)
                 continue;
             batch.push_back(StateEntry(device, false));
             SendGuiNotify(MSG_NTF_DEVICE_STATUS, 0, 0);

@@ -1,23 +1,32 @@
 #pragma once
-// Where the login module's cloud imports put their groups and devices: the main window, which
-// stores them, announces them and logs the devices in. Called on the login module's thread.
+// Where the login module's cloud flows put their groups and devices: the main window, which
+// stores them, announces them, logs the devices in and removes them with what refers to them.
+#include "engine/CCloudAccountChanges.h"
 #include "model/DEVICE_INFO.h"
 
 #include <QString>
 #include <atomic>
+#include <memory>
+#include <vector>
 
 class ICloudDeviceSink
 {
 public:
     virtual ~ICloudDeviceSink() = default;
 
-    // Adds a group under `parentId`; refused (-1) when a group of that name exists.
-    virtual int AddGroupOrg(int parentId, const QString &name) = 0;
+    // Adds a group under `parentId` with the cloud mark `cloud` (0 none): the new group's id, or
+    // 0 or less when refused (a group of that name exists).
+    virtual int AddGroupOrg(int parentId, const QString &name, int cloud) = 0;
     virtual int AddDevice(DEVICE_INFO info) = 0;
     virtual int UpdateDevice(DEVICE_INFO info) = 0;
-    virtual int DelDevice(DEVICE_INFO info) = 0;
-    // Tells the operator what an import did of its own accord (devices it removed).
+    // Removes the devices as the operator's delete does, and what refers to them.
+    virtual void DelDevices(const std::vector<DEVICE_INFO> &devices) = 0;
+    // Tells the operator what a flow did of its own accord (devices it removed).
     virtual void Tell(const QString &text) = 0;
+    // Makes the changes after those handed before, on the thread that owns the device list's
+    // views; called on the login module's thread, returns at once. The operations above are
+    // called by the changes there; ZQ imports call the first three on the login module's thread.
+    virtual void Run(std::unique_ptr<CCloudAccountChanges> changes) = 0;
 
     // The main window sets its sink after the modules start and clears it after they stop.
     static void Set(ICloudDeviceSink *sink) { s_sink.store(sink); }

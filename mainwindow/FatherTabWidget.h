@@ -90,8 +90,13 @@ public:
     void SetWndBtnState(int nWnd, Btn_type_EX type, int state);
     // 0 on success, STORE_FULL when every id has been given out, -1 otherwise.
     int AddDevice(DEVICE_INFO info);
+    // The operator's delete: closes the device's windows, logs it out, takes it off the pages and
+    // the data center, and removes what names it (CDeviceReferences). GUI thread.
     int DelDevice(DEVICE_INFO info);
-    int UpdateDevice(DEVICE_INFO info);
+    // The same for several devices, their references removed in one pass over the stores.
+    void DelDevices(const std::vector<DEVICE_INFO> &devices);
+    // `saveNow` false leaves the file to the device store's writer (a cloud sign-in's many changes).
+    int UpdateDevice(DEVICE_INFO info, bool saveNow = true);
     // As AddDevice.
     int AddGroupOrg(GroupOrgRecord *group);
     int DelGroupOrg(const GroupOrgRecord &group);
@@ -178,6 +183,8 @@ signals:
     void sig_AddDevice(long devId);
     void sig_DelDevTreeItem(long devId, bool flag);
     void sig_DelDevice(long devId, long groupId);
+    // Before several devices are deleted (DelDevices), ahead of their sig_DelDevice.
+    void sig_DeletingDevices(QList<int> devIds);
     void sig_AddGroupOrg(long groupId);
     void sig_DelOrgItem(long groupId, bool flag);
     void sig_DelGroupOrg(long groupId);

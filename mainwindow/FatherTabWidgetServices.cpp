@@ -4,6 +4,7 @@
 
 #include "app/CAppContext.h"
 #include "app/CBroadcasts.h"
+#include "app/CInitLanguage.h"
 #include "mainwindow/CDeviceTimeCheck.h"
 #include "mainwindow/CMainWindowCloudSink.h"
 #include "mainwindow/CMainWindowDevicesHost.h"
@@ -12,6 +13,7 @@
 #include "mainwindow/MainWindowPages.h"
 #include "mainwindow/MainWindowPlaybackPage.h"
 #include "model/CDataCenter.h"
+#include "model/CDeviceReferences.h"
 #include "model/GroupDeviceEntry.h"
 #include "model/StoreResult.h"
 #include "msg/LogicMsgIds.h"
@@ -21,7 +23,7 @@
 #include "video/CRealPlayHandle.h"
 
 #include <QDateTime>
-#include <QThread>
+#include <QSet>
 #include <QTimerEvent>
 #include <QTreeWidgetItem>
 
@@ -40,6 +42,7 @@ void ForwardBroadcasts(FatherTabWidget *window, CBroadcasts *broadcasts)
     using B = CBroadcasts;
     QObject::connect(window, &W::sig_AddDevice, broadcasts, &B::sig_AddDevice);
     QObject::connect(window, &W::sig_DelDevice, broadcasts, &B::sig_DelDevice);
+    QObject::connect(window, &W::sig_DeletingDevices, broadcasts, &B::sig_DeletingDevices);
     QObject::connect(window, &W::sig_UpdateDevice, broadcasts, &B::sig_UpdateDevice);
     QObject::connect(window, &W::sig_LoginDevice, broadcasts, &B::sig_LoginDevice);
     QObject::connect(window, &W::sig_LogoutDevice, broadcasts, &B::sig_LogoutDevice);
@@ -247,21 +250,43 @@ int FatherTabWidget::AddDevice(DEVICE_INFO info)
 
 int FatherTabWidget::DelDevice(DEVICE_INFO info)
 {
-    CDataCenter *center = CDataCenter::GetInstance();
-    const int id = info.ID;
-    const int state = center->GetDeviceLoginState(id);
-    CRealPlayHandle *live = CRealPlayHandle::GetInstance();
-    if (info.loginHandle != 0 || state == 3)
-        live->CloseDeviceAndLogout(id, info.loginHandle, info.DevFac);
-    emit sig_DelDevTreeItem(id, true);
-    emit sig_DelDevice(id, info.OrgID);
-    live->RemoveAutoLogin(id);
-    QThread::msleep(5);
-    center->DeleteDevice(id);
+    DelDevices({info});
     return 0;
 }
 
-int FatherTabWidget::UpdateDevice(DEVICE_INFO info)
+void FatherTabWidget::DelDevices(const std::vector<DEVICE_INFO> &devices)
+{
+    CDataCenter *center = CDataCenter::GetInstance();
+    CRealPlayHandle *live = CRealPlayHandle::GetInstance();
+    if (devices.size() > 1) {
+        QList<int> all;
+        for (const DEVICE_INFO &info : devices)
+            all << info.ID;
+        emit sig_DeletingDevices(all);
+    }
+    QSet<int> ids;
+    for (const DEVICE_INFO &info : devices) {
+        const int id = info.ID;
+        const int state = center->GetDeviceLoginState(id);
+        if (info.loginHandle != 0 || state == 3)
+            live->CloseDeviceAndLogout(id, info.loginHandle, info.DevFac);
+        // The pages drop what they show of it while the data center still has it.
+        emit sig_DelDevTreeItem(id, true);
+        emit sig_DelDevice(id, info.OrgID);
+        live->RemoveAutoLogin(id);
+        center->DeleteDevice(id);
+        ids.insert(id);
+    }
+    const QStringList notWritten = CDeviceReferences::Remove(ids);
+    if (!notWritten.isEmpty())
+        showTipMessage(CInitLanguage::GetInstance()
+                           ->translate(QStringLiteral(
+                               "Device.What named the deleted devices stays in %1: the file could not be written."))
+                           .arg(notWritten.join(QStringLiteral(", "))),
+                       true, 0);
+}
+
+int FatherTabWidget::UpdateDevice(DEVICE_INFO info, bool saveNow)
 {
     CDataCenter *center = CDataCenter::GetInstance();
     const int id = info.ID;
@@ -274,7 +299,8 @@ int FatherTabWidget::UpdateDevice(DEVICE_INFO info)
     before.Assign(*stored);
     stored->Release();
     const int change = CDataCenter::CompareDEVICE_INFOs(info, before);
-    const int result = center->ModifyDevice(id, &info);
+    const int result =
+        center->ModifyDevice(id, &info, saveNow ? XMLDeviceInfo::SAVE_AT_ONCE : XMLDeviceInfo::SAVE_NEXT_CYCLE);
     if (result == 0)
         emit sig_UpdateDevice(id);
     // A refused change leaves the device as it was: no new login for it.

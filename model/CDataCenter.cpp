@@ -477,7 +477,7 @@ bool CDataCenter::deviceOrGroupIdInUse(int id)
     return m_devices.count(id) != 0 || m_groups.count(id) != 0;
 }
 
-int CDataCenter::ModifyDevice(int deviceId, DEVICE_INFO *info)
+int CDataCenter::ModifyDevice(int deviceId, DEVICE_INFO *info, XMLDeviceInfo::SaveWhen when)
 {
     if (!info)
         return -1;
@@ -516,7 +516,7 @@ int CDataCenter::ModifyDevice(int deviceId, DEVICE_INFO *info)
         if (it != m_devices.end())
             it->second->Assign(values);
     }
-    m_xmlDevices.ModifyDeviceNode(deviceId, &values);
+    m_xmlDevices.ModifyDeviceNode(deviceId, &values, when);
     return 0;
 }
 
@@ -832,6 +832,7 @@ int CDataCenter::ModifyGroupOrg(GroupOrgRecord org)
             changed = true;
         }
         it->second.treeItem = org.treeItem;
+        org.nCloud = it->second.nCloud; // a rename or a move keeps the cloud mark
     }
     if (changed)
         m_xmlDevices.ModifyOrgNode(&org);
@@ -930,6 +931,35 @@ bool CDataCenter::FindTypedGroupByName(GroupOrgRecord *org)
         }
     }
     return false;
+}
+
+int CDataCenter::FindCloudGroup(int cloud)
+{
+    if (cloud == 0)
+        return 0;
+    std::unique_lock lock(m_deviceMutex);
+    for (const auto &entry : m_groups)
+        if (entry.second.nCloud == cloud && entry.second.nParentId != entry.first)
+            return entry.first;
+    return 0;
+}
+
+int CDataCenter::MarkCloudGroup(int groupId, int cloud)
+{
+    std::unique_lock change(m_changeMutex);
+    GroupOrgRecord record;
+    {
+        std::unique_lock lock(m_deviceMutex);
+        auto it = m_groups.find(groupId);
+        // The root group is never an account's.
+        if (it == m_groups.end() || it->second.nParentId == groupId)
+            return -1;
+        it->second.nCloud = cloud;
+        record = it->second;
+    }
+    m_xmlDevices.ModifyOrgNode(&record);
+    m_xmlDevices.RequestSave();
+    return 0;
 }
 
 // ---------------------------------------------------------------- group channels

@@ -86,7 +86,8 @@ public:
     // The new id; 0 when the device or its id exists, -1 for no device or an unknown group,
     // STORE_FULL when every id has been given out.
     int AddDevice(DEVICE_INFO *info, int reserved);
-    int ModifyDevice(int deviceId, DEVICE_INFO *info);
+    // `when` SAVE_NEXT_CYCLE leaves the file to the store's writer (many changes in a row).
+    int ModifyDevice(int deviceId, DEVICE_INFO *info, XMLDeviceInfo::SaveWhen when = XMLDeviceInfo::SAVE_AT_ONCE);
     static int CompareDEVICE_INFOs(DEVICE_INFO proposed, DEVICE_INFO stored);
     void DeleteDevice(int deviceId);
     void DeleteGroupDevices(int groupId);
@@ -112,6 +113,10 @@ public:
     void LoadGroupOrgs();
     void LoadChildGroupOrgs(int parentId, std::vector<int> *childIds);
     bool FindTypedGroupByName(GroupOrgRecord *org);
+    // The group marked as the cloud account's of that connect type (GroupOrgRecord::nCloud); 0 when none.
+    int FindCloudGroup(int cloud);
+    // Marks a group as that cloud account's, in the store too; -1 for an unknown group or the root.
+    int MarkCloudGroup(int groupId, int cloud);
 
     // Group channels
     void LoadGroupChannels();

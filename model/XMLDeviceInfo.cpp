@@ -509,6 +509,8 @@ int XMLDeviceInfo::ReadOrg(const TiXmlElement *e, GroupOrgRecord *org)
     readText(e, "OrgName", org->szName, sizeof(org->szName));
     org->nType = 0;
     readInt(e, "OrgType", &org->nType);
+    org->nCloud = 0;
+    readInt(e, "Cloud", &org->nCloud);
     return OK;
 }
 
@@ -518,6 +520,11 @@ int XMLDeviceInfo::WriteOrg(TiXmlElement *e, const GroupOrgRecord *org)
     XmlDocumentFile::WriteNumber(e, "OrgID", uint32_t(org->nParentId));
     e->SetAttribute("OrgName", org->szName);
     XmlDocumentFile::WriteNumber(e, "OrgType", org->nType);
+    // Only a cloud account's group carries the mark.
+    if (org->nCloud != 0)
+        XmlDocumentFile::WriteNumber(e, "Cloud", org->nCloud);
+    else
+        e->RemoveAttribute("Cloud");
     return OK;
 }
 

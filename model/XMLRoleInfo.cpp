@@ -183,6 +183,11 @@ int XMLRoleInfo::UpdateRole(const QString &id, const QString &name, const QStrin
     return before.Settle(file.Save());
 }
 
+int XMLRoleInfo::RemoveDeviceChannels(const QSet<int> &deviceIds)
+{
+    return RoleFile().RemoveDeviceChannels(deviceIds);
+}
+
 TiXmlElement *XMLRoleInfo::FindNode(TiXmlNode *start, const char *element, const char *attr, const char *value)
 {
     return XmlRecordFile::FindNode(start, element, attr, value);

@@ -3,6 +3,7 @@
 #include "model/RoleInfoRecord.h"
 
 #include <QMap>
+#include <QSet>
 #include <QString>
 
 class TiXmlElement;
@@ -40,6 +41,9 @@ public:
     // (the built-in administrator role grants every channel and narrows none).
     static int UpdateRole(const QString &id, const QString &name, const QString &desc, const QString &right,
                           const QMap<QString, QString> &channelRights, bool narrowUserChannels = false);
+
+    // Every role's channel rights of those devices go (the devices were deleted).
+    static int RemoveDeviceChannels(const QSet<int> &deviceIds);
 
     static TiXmlElement *FindNode(TiXmlNode *start, const char *element, const char *attr, const char *value);
 

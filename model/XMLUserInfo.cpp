@@ -238,6 +238,11 @@ int XMLUserInfo::IntersectRoleUsersRights(const QString &roleId, int roleMask,
     });
 }
 
+int XMLUserInfo::RemoveDeviceChannels(const QSet<int> &deviceIds)
+{
+    return UserFile().RemoveDeviceChannels(deviceIds);
+}
+
 TiXmlElement *XMLUserInfo::FindNode(TiXmlNode *start, const char *element, const char *attr, const char *value)
 {
     return XmlRecordFile::FindNode(start, element, attr, value);

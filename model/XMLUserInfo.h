@@ -3,6 +3,7 @@
 #include "model/UserInfoRecord.h"
 
 #include <QMap>
+#include <QSet>
 #include <QString>
 
 class TiXmlElement;
@@ -58,6 +59,8 @@ public:
     // given, each user's channel rights to the role's (IntersectChannelRights).
     static int IntersectRoleUsersRights(const QString &roleId, int roleMask,
                                         const QMap<QString, QString> *roleChannels = nullptr);
+    // Every user's channel rights of those devices go (the devices were deleted).
+    static int RemoveDeviceChannels(const QSet<int> &deviceIds);
 
     static TiXmlElement *FindNode(TiXmlNode *start, const char *element, const char *attr, const char *value);
     static QString GetAttribute(const TiXmlElement *element, const char *name);

@@ -336,6 +336,25 @@ void XMLViewInfo::GetView(ViewRecord &record, const QString &id)
     }
 }
 
+int XMLViewInfo::RemoveDeviceWindows(const QSet<int> &deviceIds)
+{
+    ViewFile file;
+    bool changed = false;
+    for (TiXmlElement *v : file.Listed(kView)) {
+        for (TiXmlElement *w = v->FirstChildElement(kWnd); w;) {
+            TiXmlElement *next = w->NextSiblingElement(kWnd);
+            bool number = false;
+            const int device = XmlRecordFile::Attribute(w, "DevID").toInt(&number);
+            if (number && deviceIds.contains(device)) {
+                v->RemoveChild(w);
+                changed = true;
+            }
+            w = next;
+        }
+    }
+    return changed ? file.Write() : STORE_OK;
+}
+
 void XMLViewInfo::SetSaveListener(SaveTroubleNotice::Listener listener)
 {
     g_saveTrouble.SetListener(std::move(listener));

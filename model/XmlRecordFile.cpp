@@ -313,6 +313,34 @@ void XmlRecordFile::ReplaceChannels(TiXmlElement *record, const QMap<QString, QS
     AppendChannels(record, map);
 }
 
+int XmlRecordFile::RemoveDeviceChannels(const QSet<int> &deviceIds)
+{
+    const int loaded = LoadForEdit();
+    if (loaded != STORE_OK)
+        return loaded;
+    bool removed = false;
+    for (TiXmlElement *record : Records()) {
+        QMap<QString, QString> channels;
+        ReadChannels(record, &channels);
+        bool changed = false;
+        for (auto it = channels.begin(); it != channels.end();) {
+            // Keys are "device:channel" (UserRights::ChannelKey).
+            bool numeric = false;
+            const int device = it.key().section(QLatin1Char(':'), 0, 0).toInt(&numeric);
+            if (numeric && it.key().contains(QLatin1Char(':')) && deviceIds.contains(device)) {
+                it = channels.erase(it);
+                changed = true;
+            } else {
+                ++it;
+            }
+        }
+        if (changed)
+            ReplaceChannels(record, channels);
+        removed = removed || changed;
+    }
+    return removed ? Save() : STORE_OK;
+}
+
 TiXmlElement *XmlRecordFile::FindNode(TiXmlNode *start, const char *element, const char *attr, const char *value)
 {
     TiXmlElement *e = start ? start->ToElement() : nullptr;

@@ -6,8 +6,12 @@ CDeviceRowIndex::CDeviceRowIndex(QAbstractItemModel *model, int column, int role
     : QObject(model), m_model(model), m_column(column), m_role(role)
 {
     const auto stale = [this] { m_stale = true; };
-    connect(model, &QAbstractItemModel::rowsInserted, this, stale);
-    connect(model, &QAbstractItemModel::rowsRemoved, this, stale);
+    connect(model, &QAbstractItemModel::rowsInserted, this,
+            [this](const QModelIndex &, int first, int last) { Inserted(first, last); });
+    connect(model, &QAbstractItemModel::rowsAboutToBeRemoved, this,
+            [this](const QModelIndex &, int first, int last) { Removing(first, last); });
+    connect(model, &QAbstractItemModel::rowsRemoved, this,
+            [this](const QModelIndex &, int first, int last) { Removed(first, last); });
     connect(model, &QAbstractItemModel::rowsMoved, this, stale);
     connect(model, &QAbstractItemModel::modelReset, this, stale);
     connect(model, &QAbstractItemModel::layoutChanged, this, stale);
@@ -36,6 +40,45 @@ bool CDeviceRowIndex::Holds(int row, qint64 id) const
 {
     const QVariant held = row < m_model->rowCount() ? m_model->index(row, m_column).data(m_role) : QVariant();
     return held.isValid() && held.toLongLong() == id;
+}
+
+void CDeviceRowIndex::Removing(int first, int last)
+{
+    if (m_stale)
+        return;
+    for (int row = first; row <= last; ++row) {
+        const QVariant held = m_model->index(row, m_column).data(m_role);
+        const auto found = held.isValid() ? m_rows.find(held.toLongLong()) : m_rows.end();
+        if (found != m_rows.end() && *found == row)
+            m_rows.erase(found);
+    }
+}
+
+void CDeviceRowIndex::Removed(int first, int last)
+{
+    if (m_stale)
+        return;
+    const int gone = last - first + 1;
+    for (int &row : m_rows)
+        if (row > last)
+            row -= gone;
+    // An id held by a removed row and a later one: the later one is its first row now.
+    m_stale = m_rows.size() != m_model->rowCount();
+}
+
+void CDeviceRowIndex::Inserted(int first, int last)
+{
+    // Rows put before others move those: made anew at the next lookup.
+    if (m_stale || last != m_model->rowCount() - 1) {
+        m_stale = true;
+        return;
+    }
+    for (int row = first; row <= last; ++row) {
+        const QVariant held = m_model->index(row, m_column).data(m_role);
+        if (held.isValid() && !m_rows.contains(held.toLongLong()))
+            m_rows.insert(held.toLongLong(), row);
+    }
+    m_stale = m_rows.size() != m_model->rowCount();
 }
 
 void CDeviceRowIndex::Rebuild() const

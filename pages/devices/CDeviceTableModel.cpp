@@ -235,6 +235,23 @@ void CDeviceTableModel::Remove(int row)
     endRemoveRows();
 }
 
+void CDeviceTableModel::RemoveIds(const QSet<qint64> &ids)
+{
+    for (int last = int(m_rows.size()) - 1; last >= 0; --last) {
+        if (!ids.contains(m_rows[size_t(last)].id))
+            continue;
+        int first = last;
+        while (first > 0 && ids.contains(m_rows[size_t(first - 1)].id))
+            --first;
+        beginRemoveRows(QModelIndex(), first, last);
+        for (int row = first; row <= last; ++row)
+            m_checked -= m_rows[size_t(row)].checked ? 1 : 0;
+        m_rows.erase(m_rows.begin() + first, m_rows.begin() + last + 1);
+        endRemoveRows();
+        last = first;
+    }
+}
+
 void CDeviceTableModel::RowChanged(int row, int firstColumn, int lastColumn, const QVector<int> &roles)
 {
     // A change a cell: a view repaints a changed cell only where it shows it, but its whole viewport

@@ -3,6 +3,7 @@
 #include <QAbstractTableModel>
 #include <QHash>
 #include <QPixmap>
+#include <QSet>
 #include <QString>
 #include <vector>
 
@@ -56,6 +57,8 @@ public:
     void Reset(std::vector<Row> rows);
     void Append(Row row);
     void Remove(int row);
+    // Removes the rows of those ids, each run of neighbouring rows at once, from the bottom up.
+    void RemoveIds(const QSet<qint64> &ids);
     const Row &At(int row) const { return m_rows[size_t(row)]; }
     qint64 Id(int row) const { return row >= 0 && row < int(m_rows.size()) ? m_rows[size_t(row)].id : 0; }
     // The row's texts and fields anew; its check mark stays.

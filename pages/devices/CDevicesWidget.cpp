@@ -273,6 +273,7 @@ void CDevicesWidget::ConnectMainWindow()
     using T = CDevicesWidget;
     connect(b, &CBroadcasts::sig_AddDevice, this, &T::slot_AddDevice);
     connect(b, &CBroadcasts::sig_DelDevice, this, &T::slot_DelDevice);
+    connect(b, &CBroadcasts::sig_DeletingDevices, this, &T::slot_DeletingDevices);
     connect(b, &CBroadcasts::sig_UpdateDevice, this, &T::slot_UpdateDevice);
     connect(b, &CBroadcasts::sig_DelGroupOrg, this, &T::updateLocalTableWidgetinfo);
     connect(b, &CBroadcasts::sig_LoginDevice, this, &T::slot_LonginDevice);
@@ -645,6 +646,22 @@ void CDevicesWidget::slot_DelDevice(long devId, long)
     const int row = FindRow(table, devId);
     if (row >= 0)
         ModelOf(table)->Remove(row);
+    RefreshAllCount();
+    ShowOnlineCount();
+}
+
+void CDevicesWidget::slot_DeletingDevices(const QList<int> &devIds)
+{
+    if (m_bImporting) {
+        m_bRowsBehind = true;
+        return;
+    }
+    QSet<qint64> ids;
+    for (int id : devIds)
+        ids.insert(id);
+    // Each one's own signal then finds no row.
+    for (CDeviceTableView *table : {m_pTableAll, m_pTableVenn, m_pTableOlvar})
+        ModelOf(table)->RemoveIds(ids);
     RefreshAllCount();
     ShowOnlineCount();
 }

@@ -93,6 +93,8 @@ public slots:
     void slot_LoginSuccess();
     void slot_AddDevice(long devId);
     void slot_DelDevice(long devId, long groupId);
+    // Several devices about to be deleted: their rows go in one pass per table.
+    void slot_DeletingDevices(const QList<int> &devIds);
     void slot_LoginOlvarSuccess();
 
 protected:

@@ -3,6 +3,7 @@
 #include "app/AppStartup.h"
 #include "app/CAlarmTypes.h"
 #include "app/CAppContext.h"
+#include "app/CBroadcasts.h"
 #include "app/Tr.h"
 #include "model/CAlarmLinkConfig.h"
 #include "model/CAlarmLinkDevice.h"
@@ -32,6 +33,7 @@
 #include <QTableWidget>
 #include <QTreeWidgetItem>
 #include <QVBoxLayout>
+#include <algorithm>
 
 #include <mutex>
 
@@ -106,6 +108,8 @@ CEventCfg::CEventCfg(QWidget *parent, QObject *mainWindow) : QWidget(parent)
     m_pDevTree->setDragAllowed(false);
     m_pDevTree->Follow(mainWindow);
     m_pLinkTree->Follow(mainWindow);
+    if (const CBroadcasts *b = mainWindow ? CBroadcasts::Of(mainWindow) : nullptr)
+        connect(b, &CBroadcasts::sig_DelDevice, this, [this](long deviceId, long) { DeviceDeleted(deviceId); });
 
     m_labAlarmEvent->setText(Tr("EventCfg.Alarm Event"));
     m_labEmap->setText(Tr("EventCfg.Locition Emap:"));
@@ -364,6 +368,33 @@ void CEventCfg::slot_currentCHNNL(int deviceId, int channel, int type)
     m_listWidget->setCurrentRow(0);
     UpdateOpenMarks();
     slot_currentRowChanged(0);
+}
+
+void CEventCfg::DeviceDeleted(long deviceId)
+{
+    if (!m_pLiveDevice)
+        return;
+    if (long(m_pWorkDevice->GetDevID()) == deviceId) {
+        m_tabTime->SetSchedule(nullptr);
+        m_pCurEvent = nullptr;
+        m_pLiveDevice = nullptr;
+        m_tableWidget->setRowCount(0);
+        slot_disable();
+        return;
+    }
+    bool linked = false;
+    for (const auto &event : m_pWorkDevice->Events())
+        while (CAlarmLinkEvent *e = event.second) {
+            const auto &policies = e->Policies();
+            const auto it = std::find_if(policies.begin(), policies.end(),
+                                         [deviceId](const AlarmLinkPolicy &p) { return long(p.DevID) == deviceId; });
+            if (it == policies.end())
+                break;
+            e->RemovePolicy(int(it->DevID), it->Channel);
+            linked = true;
+        }
+    if (linked)
+        slot_currentRowChanged(m_listWidget->currentRow());
 }
 
 void CEventCfg::slot_currentRowChanged(int row)

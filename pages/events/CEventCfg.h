@@ -41,6 +41,9 @@ public:
     void AddLinkRow(AlarmLinkPolicy policy);
     void RemoveLinkRow(int row);
     int FindLinkRow(int window) const;
+    // A deleted device is neither the source shown nor a linked video of it any more, so that a
+    // save does not bring its links back.
+    void DeviceDeleted(long deviceId);
 
     // Parts, for the tests and the screenshots.
     CLoginDeviceTree *SourceTree() const { return m_pDevTree; }

@@ -103,6 +103,22 @@ void CChannelWidget::slot_Delete()
     card->deleteLater();
 }
 
+void CChannelWidget::RemoveDevice(long deviceId)
+{
+    for (int i = m_items.size() - 1; i >= 0; --i) {
+        CChannelItem *card = m_items.at(i);
+        if (card->m_nDevId != deviceId)
+            continue;
+        m_items.removeAt(i);
+        m_layout->removeWidget(card);
+        card->hide();
+        card->deleteLater();
+    }
+    for (int i = m_channels.size() - 1; i >= 0; --i)
+        if (m_channels.at(i).DevID == deviceId)
+            m_channels.removeAt(i);
+}
+
 bool CChannelWidget::SaveChannels()
 {
     CXmlBackUpManager *model = CDataCenter::GetInstance()->GetBackupManager();

@@ -28,6 +28,8 @@ public:
     bool SaveChannels();
     void AddChannel(int deviceId, int channel);
     bool bExitChannel(int deviceId, int channel) const;
+    // A deleted device's cards go (the model loses them with the device's other references).
+    void RemoveDevice(long deviceId);
 
     const QList<Entry> &Channels() const { return m_channels; }
     const QList<CChannelItem *> &Items() const { return m_items; }

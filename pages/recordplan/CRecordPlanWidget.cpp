@@ -121,8 +121,11 @@ CRecordPlanWidget::CRecordPlanWidget(QWidget *parent, QObject *mainWindow, CReco
     connect(m_tree, &CLoginDeviceTree::sig_ChannelDouble, this, &CRecordPlanWidget::slot_ChannelDouble);
     connect(m_week, &CRecordTimeWidget::sig_save, this, &CRecordPlanWidget::slot_save);
     connect(m_channels, &CChannelWidget::sig_save, this, &CRecordPlanWidget::slot_save);
-    if (const CBroadcasts *b = CBroadcasts::Of(mainWindow))
+    if (const CBroadcasts *b = CBroadcasts::Of(mainWindow)) {
         connect(b, &CBroadcasts::sig_BackStatusChange, this, &CRecordPlanWidget::slot_ChangeBackUpBtn);
+        connect(b, &CBroadcasts::sig_DelDevice, m_channels,
+                [channels = m_channels](long deviceId, long) { channels->RemoveDevice(deviceId); });
+    }
 }
 
 void CRecordPlanWidget::slot_tabclick()

@@ -75,17 +75,15 @@ int CCloudService::SignIn(const char *service, Account *account, const char *use
     return result;
 }
 
-int CCloudService::List(const char *service, const Account &account, const std::string &folder,
-                        std::vector<Listed> *out)
+int CCloudService::List(const char *service, const Account &account, const std::string &folder, Page page,
+                        std::vector<Listed> *out, int *total)
 {
+    DevsimFields request;
+    request.add("service", service).add("user", account.user).add("password", account.password).add("folder", folder);
+    if (page.max > 0)
+        request.add("start", page.start).add("max", page.max);
     DevsimFields reply;
-    const int result = Call("list",
-                            DevsimFields()
-                                .add("service", service)
-                                .add("user", account.user)
-                                .add("password", account.password)
-                                .add("folder", folder),
-                            &reply);
+    const int result = Call("list", request, &reply);
     out->clear();
     if (result != 0)
         return result;
@@ -102,16 +100,15 @@ int CCloudService::List(const char *service, const Account &account, const std::
         item.password = f[5];
         out->push_back(item);
     }
+    if (total)
+        *total = int(reply.number("total", int64_t(out->size())));
     return 0;
 }
 
 bool CCloudService::LoginUser(const char *user, const char *password, int *out)
 {
     std::lock_guard<std::mutex> lock(m_mutex);
-    int result = SignIn(kVenn, &m_venn, user, password);
-    m_vennList.clear();
-    if (result == 0)
-        result = List(kVenn, m_venn, std::string(), &m_vennList);
+    const int result = SignIn(kVenn, &m_venn, user, password);
     if (out)
         *out = result;
     return result == 0;
@@ -119,14 +116,25 @@ bool CCloudService::LoginUser(const char *user, const char *password, int *out)
 
 int CCloudService::GetDeviceList(VennDeviceEntry *entries, int startIndex, int max)
 {
-    std::lock_guard<std::mutex> lock(m_mutex);
-    if (!entries || startIndex < 0 || max <= 0 || !m_venn.signedIn)
+    Account venn;
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        venn = m_venn;
+    }
+    if (!venn.signedIn)
+        return -RESULT_NOT_SIGNED_IN;
+    if (!entries || startIndex < 0 || max <= 0)
         return 0;
+    // Each page is asked of the service when it is wanted, as it stands then.
+    std::vector<Listed> page;
+    const int result = List(kVenn, venn, std::string(), Page{startIndex, max}, &page, nullptr);
+    if (result != 0)
+        return -result;
     int count = 0;
-    for (size_t i = size_t(startIndex); i < m_vennList.size() && count < max; ++i, ++count) {
-        Put(entries[count].cloudId, m_vennList[i].id);
-        Put(entries[count].name, m_vennList[i].name);
-        entries[count].devType = m_vennList[i].type;
+    for (size_t i = 0; i < page.size() && count < max; ++i, ++count) {
+        Put(entries[count].cloudId, page[i].id);
+        Put(entries[count].name, page[i].name);
+        entries[count].devType = page[i].type;
     }
     return count;
 }
@@ -238,7 +246,7 @@ bool CCloudService::GetZQDevList(const char *folder, int page, int pageSize, ZQL
     if (!zq.signedIn || !entries || !count || page < 0 || pageSize <= 0)
         return false;
     std::vector<Listed> list;
-    if (List(kZq, zq, Text(folder), &list) != 0)
+    if (List(kZq, zq, Text(folder), Page(), &list, nullptr) != 0)
         return false;
     const size_t first = size_t(page) * size_t(pageSize);
     int n = 0;
@@ -278,16 +286,20 @@ int CCloudService::GetOlvarDeviceList(OlvarDeviceEntry *entries)
         std::lock_guard<std::mutex> lock(m_mutex);
         olvar = m_olvar;
     }
-    if (!olvar.signedIn || !entries)
+    if (!olvar.signedIn)
+        return -RESULT_NOT_SIGNED_IN;
+    if (!entries)
         return 0;
     std::vector<Listed> list;
-    if (List(kOlvar, olvar, std::string(), &list) != 0)
-        return 0;
-    int n = 0;
-    for (size_t i = 0; i < list.size() && n < OLVAR_LIST_SIZE; ++i, ++n) {
-        Put(entries[n].cloudId, list[i].id);
-        Put(entries[n].name, list[i].name);
-        entries[n].devType = list[i].type;
+    int total = 0;
+    const int result = List(kOlvar, olvar, std::string(), Page(), &list, &total);
+    if (result != 0)
+        return -result;
+    // The buffer takes what fits of what came; the count is what the account holds.
+    for (size_t i = 0; i < list.size() && i < size_t(OLVAR_LIST_SIZE); ++i) {
+        Put(entries[i].cloudId, list[i].id);
+        Put(entries[i].name, list[i].name);
+        entries[i].devType = list[i].type;
     }
-    return n;
+    return total;
 }

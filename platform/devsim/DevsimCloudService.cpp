@@ -112,13 +112,29 @@ int DevsimCloudService::listEntries(const DevsimFields &in, DevsimFields *out)
     DevsimCloudAccount *a = authorised(in, &result);
     if (!a)
         return result;
+    const QString service = text(in, "service");
+    const auto failAfter = m_listFailAfter.find(service);
+    if (failAfter != m_listFailAfter.end() && *failAfter == 0)
+        return ServerBusy;
+    if (failAfter != m_listFailAfter.end() && *failAfter > 0)
+        --*failAfter;
     const QString folder = text(in, "folder");
     const QVector<DevsimCloudEntry> *entries = &a->entries;
     if (!folder.isEmpty() && folder != QLatin1String("0"))
         entries = findFolder(a->entries, folder);
     if (!entries)
         return DeviceNotExist;
-    for (const DevsimCloudEntry &e : *entries)
+    // A page from "start" of at most "max" entries (every one from there when 0 or absent); the
+    // service's own limit may make it shorter. "total" counts the whole list.
+    const int total = entries->size();
+    const int start = int(qBound<int64_t>(0, in.number("start", 0), total));
+    int max = int(qBound<int64_t>(0, in.number("max", 0), total));
+    if (max == 0)
+        max = total;
+    if (m_listMax.value(service) > 0)
+        max = qMin(max, m_listMax.value(service));
+    for (int i = start; i < total && i < start + max; ++i) {
+        const DevsimCloudEntry &e = entries->at(i);
         out->add("entry",
                  QStringLiteral("%1|%2|%3|%4|%5|%6")
                      .arg(e.kind)
@@ -126,6 +142,8 @@ int DevsimCloudService::listEntries(const DevsimFields &in, DevsimFields *out)
                      .arg(e.type)
                      .arg(e.user, e.password)
                      .toStdString());
+    }
+    out->add("total", total);
     return Ok;
 }
 
@@ -247,6 +265,15 @@ bool DevsimCloudService::control(const QString &verb, const QHash<QString, QStri
     if (verb == QLatin1String("cloudstate")) {
         m_cloudOnline.insert(args.value(QStringLiteral("id")),
                              args.value(QStringLiteral("state")) != QLatin1String("0"));
+        *text = QStringLiteral("ok");
+        return true;
+    }
+    if (verb == QLatin1String("cloudlist")) {
+        const QString service = args.value(QStringLiteral("service"), QStringLiteral("venn"));
+        if (args.contains(QStringLiteral("max")))
+            m_listMax.insert(service, qMax(0, args.value(QStringLiteral("max")).toInt()));
+        if (args.contains(QStringLiteral("failafter")))
+            m_listFailAfter.insert(service, qMax(-1, args.value(QStringLiteral("failafter")).toInt()));
         *text = QStringLiteral("ok");
         return true;
     }

@@ -27,6 +27,7 @@ public:
         DeviceNotExist = 5001,
         AlreadyAdded = 5006,
         AlreadyShared = 5010,
+        ServerBusy = 5100, // a list the service could not give now ("cloudlist failafter=")
     };
 
     DevsimCloudService(const QVector<DevsimCloudAccount> &accounts, Locate locate);
@@ -54,4 +55,8 @@ private:
     int m_nextCode = 314159;
     int m_stateQueries = 0;
     QStringList m_lastReport; // "id:state" as the program last reported them
+    // Set by "cloudlist": per service, the most entries one list answer carries (0 every one)
+    // and the list answers still given before they fail (-1 never).
+    QHash<QString, int> m_listMax;
+    QHash<QString, int> m_listFailAfter;
 };

@@ -1,10 +1,12 @@
 #pragma once
 // Stands in for the main window's side of the cloud imports: stores groups and devices in the
-// data center as the main window does (without pages), and counts the calls.
+// data center as the main window does (without pages), makes the flows' changes at once on the
+// module's thread, and counts the calls.
 #include "engine/ICloudDeviceSink.h"
 #include "model/CDataCenter.h"
 #include "model/GroupOrgRecord.h"
 
+#include <QDeadlineTimer>
 #include <QStringList>
 #include <atomic>
 #include <cstring>
@@ -16,7 +18,7 @@ public:
     CloudTestSink() { Set(this); }
     ~CloudTestSink() override { Set(nullptr); }
 
-    int AddGroupOrg(int parentId, const QString &name) override
+    int AddGroupOrg(int parentId, const QString &name, int cloud) override
     {
         CDataCenter *dc = CDataCenter::GetInstance();
         const QByteArray utf8 = name.toUtf8();
@@ -24,8 +26,9 @@ public:
             return -1;
         GroupOrgRecord group;
         group.nParentId = parentId;
+        group.nCloud = cloud;
         std::strncpy(group.szName, utf8.constData(), sizeof group.szName - 1);
-        return dc->AddGroupOrg(&group) > 0 ? 0 : -1;
+        return dc->AddGroupOrg(&group);
     }
     int AddDevice(DEVICE_INFO info) override
     {
@@ -37,11 +40,17 @@ public:
         ++updated;
         return CDataCenter::GetInstance()->ModifyDevice(info.ID, &info);
     }
-    int DelDevice(DEVICE_INFO info) override
+    void DelDevices(const std::vector<DEVICE_INFO> &devices) override
     {
-        ++deleted;
-        CDataCenter::GetInstance()->DeleteDevice(info.ID);
-        return 0;
+        for (const DEVICE_INFO &info : devices) {
+            ++deleted;
+            CDataCenter::GetInstance()->DeleteDevice(info.ID);
+        }
+    }
+    void Run(std::unique_ptr<CCloudAccountChanges> changes) override
+    {
+        while (!changes->Step(this, QDeadlineTimer(QDeadlineTimer::Forever))) {
+        }
     }
     void Tell(const QString &text) override
     {

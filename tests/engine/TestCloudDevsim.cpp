@@ -48,6 +48,11 @@ QByteArray Catalogue()
            "    <device id=\"OL0002\" name=\"Dock\" type=\"2\"/>\n"
            "  </cloud>\n"
            "  <cloud service=\"olvar\" user=\"olive\" password=\"olive-pw\"/>\n"
+           "  <cloud service=\"olvar\" user=\"olbig\" password=\"olbig-pw\">\n"
+           "    <device id=\"OL0011\" name=\"Quay\" type=\"2\"/>\n"
+           "    <device id=\"OL0012\" name=\"Crane\" type=\"2\"/>\n"
+           "    <device id=\"OL0013\" name=\"Berth\" type=\"2\"/>\n"
+           "  </cloud>\n"
            "  <cloud service=\"zq\" user=\"zed\" password=\"zed-pw\">\n"
            "    <device id=\"ZQ0001\" name=\"Till\" user=\"admin\" password=\"secret\"/>\n"
            "    <folder name=\"Shop\">\n"
@@ -106,6 +111,19 @@ class TestCloudDevsim : public QObject
         return out;
     }
 
+    // A sign-in of that message (Vennel or Olvar) with the account (name, password), waited for
+    // until its n-th answer.
+    void SignIn(int msgId, const QByteArrayList &account, int n)
+    {
+        Post(msgId, account.value(0), account.value(1));
+        Result(msgId == MSG_VENN_LOGIN ? MSG_NTF_VENN_LOGIN : MSG_NTF_OLVAR_LOGIN, n);
+    }
+
+    static CCloudAccountChanges::Cloud CloudOf(int msgId)
+    {
+        return msgId == MSG_VENN_LOGIN ? CCloudAccountChanges::VENN : CCloudAccountChanges::OLVAR;
+    }
+
     static DEVICE_INFO ByAddress(const char *address)
     {
         return LoginFixture::Device(CDataCenter::GetInstance()->GetDeviceIdByAddress(address));
@@ -118,18 +136,52 @@ class TestCloudDevsim : public QObject
         return QString::fromStdString(text);
     }
 
-    // The program's end and next start: the store saved as the close saves it, then read again.
-    void Restart()
+    // The program's end and next start: the store saved as the close saves it, then read again;
+    // `unmarked` takes the cloud marks out of the file, as a store written before them.
+    void Restart(bool unmarked = false)
     {
         m_fx->StopRouter();
         CDataCenter *dc = CDataCenter::GetInstance();
         const QString dir = dc->GetOrgDir();
         QCOMPARE(dc->SaveDeviceXml(), 0);
+        if (unmarked) {
+            QFile file(dc->DataFilePath());
+            QVERIFY(file.open(QIODevice::ReadOnly));
+            QByteArray xml = file.readAll();
+            file.close();
+            QVERIFY(xml.contains(" Cloud=\""));
+            xml = QString::fromUtf8(xml).remove(QRegularExpression(QStringLiteral(" Cloud=\"\\d+\""))).toUtf8();
+            QVERIFY(!xml.contains(" Cloud=\""));
+            QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            QCOMPARE(file.write(xml), xml.size());
+        }
         CDataCenter::ReleaseInstance();
         dc = CDataCenter::GetInstance();
         dc->SetOrgDir(dir);
         dc->LoadAll();
         m_fx->StartRouter();
+    }
+
+    // Another language, whose names of the accounts' groups differ from the keys.
+    static bool SwitchLanguage(const QString &base)
+    {
+        QDir dir(base);
+        if (!dir.mkpath(QStringLiteral("bin")) || !dir.mkpath(QStringLiteral("Language")))
+            return false;
+        QFile table(base + QStringLiteral("/Language/Other.ini"));
+        QFile config(base + QStringLiteral("/Config.ini"));
+        const QByteArray strings = "[Info]\nLanguage=Other\n[String]\nvennel=Vennel-Konto\nOlvarCloud=Olvar-Konto\n";
+        const QByteArray chosen = "[System]\nLanguage=Other\n";
+        if (!table.open(QIODevice::WriteOnly) || table.write(strings) != strings.size()
+            || !config.open(QIODevice::WriteOnly) || config.write(chosen) != chosen.size())
+            return false;
+        table.close();
+        config.close();
+        CInitLanguage::release();
+        CInitLanguage *language = CInitLanguage::GetInstance();
+        language->refreshLists(base + QStringLiteral("/bin"));
+        return language->init(base + QStringLiteral("/Config.ini"))
+            && CCloudAccountChanges::GroupName(CCloudAccountChanges::VENN) == "Vennel-Konto";
     }
 
     // Cloud id -> device id of the devices of a group.
@@ -173,6 +225,10 @@ private slots:
 
     void init()
     {
+        // The services give whole lists again, in pages as long as asked.
+        for (const char *service : {"venn", "olvar"})
+            QCOMPARE(Control(QStringLiteral("cloudlist service=%1 max=0 failafter=-1").arg(QLatin1String(service))),
+                     QStringLiteral("ok"));
         CLoginDeviceMdl::SetWorkerIntervals(5, 1000);
         m_fx = std::make_unique<LoginFixture>();
         m_sink = std::make_unique<CloudTestSink>();
@@ -181,6 +237,7 @@ private slots:
 
     void cleanup()
     {
+        CInitLanguage::release();
         m_fx->StopRouter();
         m_sink.reset();
         m_fx.reset();
@@ -219,7 +276,7 @@ private slots:
 
     // A sign-in after a restart finds the account's devices in the store it read: each keeps its
     // id, in the one group of the account's kind. What the account does not hold after a sign-in
-    // that succeeded is removed, logged and told; a failed sign-in, and an Olvar list that is empty,
+    // that succeeded is removed, logged and told; a failed sign-in, and a list that is empty,
     // remove nothing. A device the operator deleted comes back under a new id, and no id is reused.
     void signInAfterARestartKeepsIdsAndRemovesWhatTheAccountDoesNotHold_data()
     {
@@ -237,9 +294,10 @@ private slots:
         QTest::newRow("another account") << int(MSG_VENN_LOGIN) << QByteArray("vennel") << erin
                                          << QByteArrayList{"fay@venn", "fay-pw"} << QString() << QStringList{"VN0022"}
                                          << QStringList{"VN0021"} << QStringList{"VN0023"};
+        // An empty list cannot be told from one the service failed to give.
         QTest::newRow("an account of no devices")
             << int(MSG_VENN_LOGIN) << QByteArray("vennel") << erin << QByteArrayList{"bob@venn", "bob-pw"} << QString()
-            << QStringList() << QStringList{"VN0021", "VN0022"} << QStringList();
+            << QStringList{"VN0021", "VN0022"} << QStringList() << QStringList();
         QTest::newRow("a failed sign-in")
             << int(MSG_VENN_LOGIN) << QByteArray("vennel") << erin << QByteArrayList{"erin@venn", "wrong"} << QString()
             << QStringList{"VN0021", "VN0022"} << QStringList() << QStringList();
@@ -312,6 +370,153 @@ private slots:
             QVERIFY2(logged.contains(removal + id), qPrintable(logged.join('|')));
             QVERIFY2(told.value(0).contains(QStringLiteral("(%1)").arg(id)), qPrintable(told.value(0)));
         }
+    }
+
+    // A list the service did not give whole removes nothing of what the group holds, for either
+    // account: an empty list, a list that failed, one whose later page failed, pages shorter than
+    // asked (read on to their end), and an Olvar list shorter than the account's count.
+    void aListNotGivenWholeRemovesNothing_data()
+    {
+        QTest::addColumn<int>("msgId");
+        QTest::addColumn<QByteArrayList>("first");  // account, password
+        QTest::addColumn<QByteArrayList>("second"); // account, password
+        QTest::addColumn<QStringList>("service");   // the simulator's cloud commands before the second
+        QTest::addColumn<QStringList>("held");      // what the group holds after the second
+        const QByteArrayList erin{"erin@venn", "erin-pw"}, big{"big@venn", "big-pw"};
+        QStringList bigIds;
+        for (int i = 0; i < 41; ++i)
+            bigIds << QStringLiteral("VB%1").arg(i);
+        QTest::newRow("vennel, an empty list") << int(MSG_VENN_LOGIN) << erin << QByteArrayList{"bob@venn", "bob-pw"}
+                                               << QStringList() << QStringList{"VN0021", "VN0022"};
+        QTest::newRow("vennel, the list fails")
+            << int(MSG_VENN_LOGIN) << erin << QByteArrayList{"fay@venn", "fay-pw"}
+            << QStringList{"cloudlist service=venn failafter=0"} << QStringList{"VN0021", "VN0022"};
+        // Erin's two cameras fill a short first page; the page after it fails.
+        QTest::newRow("vennel, the page after fails")
+            << int(MSG_VENN_LOGIN) << big << erin << QStringList{"cloudlist service=venn failafter=1"}
+            << bigIds + QStringList{"VN0021", "VN0022"};
+        QTest::newRow("vennel, pages shorter than asked")
+            << int(MSG_VENN_LOGIN) << big << big << QStringList{"cloudlist service=venn max=20"} << bigIds;
+        const QByteArrayList olga{"olga", "olga-pw"}, olbig{"olbig", "olbig-pw"};
+        QTest::newRow("olvar, an empty list") << int(MSG_OLVAR_LOGIN) << olga << QByteArrayList{"olive", "olive-pw"}
+                                              << QStringList() << QStringList{"OL0001"};
+        QTest::newRow("olvar, the list fails")
+            << int(MSG_OLVAR_LOGIN) << olga << QByteArrayList{"oscar", "oscar-pw"}
+            << QStringList{"cloudlist service=olvar failafter=0"} << QStringList{"OL0001"};
+        QTest::newRow("olvar, a list shorter than the account")
+            << int(MSG_OLVAR_LOGIN) << olbig << olbig << QStringList{"cloudlist service=olvar max=2"}
+            << QStringList{"OL0011", "OL0012", "OL0013"};
+    }
+
+    void aListNotGivenWholeRemovesNothing()
+    {
+        QFETCH(int, msgId);
+        QFETCH(QByteArrayList, first);
+        QFETCH(QByteArrayList, second);
+        QFETCH(QStringList, service);
+        QFETCH(QStringList, held);
+        SignIn(msgId, first, 1);
+        const int groupId = CDataCenter::GetInstance()->FindCloudGroup(CloudOf(msgId));
+        QVERIFY(groupId > 0);
+        const QMap<QString, int> before = GroupDevices(groupId);
+        for (const QString &command : service)
+            QCOMPARE(Control(command), QStringLiteral("ok"));
+        LogTexts();
+        SignIn(msgId, second, 2);
+        const QMap<QString, int> after = GroupDevices(groupId);
+        held.sort();
+        QCOMPARE(after.keys(), held);
+        for (auto it = before.cbegin(); it != before.cend(); ++it)
+            QCOMPARE(after.value(it.key()), it.value());
+        QCOMPARE(m_sink->deleted.load(), 0);
+        QVERIFY(m_sink->Told().isEmpty());
+        const QString removal = CInitLanguage::GetInstance()->translate(
+            QStringLiteral("Device.Del device,no longer in the cloud account,CloudID:"));
+        QCOMPARE(LogTexts().filter(removal), QStringList());
+    }
+
+    // The account's group is found by its mark, whatever its name has become: renamed by the
+    // operator, or named anew by another language; a store written before groups were marked
+    // gives its group by name, or by the account's devices in it after a change of language. No
+    // second group is made, and the sign-in removes from that group what the account dropped.
+    void theAccountsGroupIsFoundWhateverItsName_data()
+    {
+        QTest::addColumn<int>("msgId");
+        QTest::addColumn<QByteArrayList>("first");
+        QTest::addColumn<QByteArrayList>("second");
+        QTest::addColumn<bool>("unmarked");     // the store written before the mark
+        QTest::addColumn<QByteArray>("rename"); // by the operator, empty for none
+        QTest::addColumn<bool>("language");     // another language names the group at the second
+        QTest::addColumn<QStringList>("removed");
+        const QByteArrayList erin{"erin@venn", "erin-pw"}, fay{"fay@venn", "fay-pw"};
+        const QByteArrayList olga{"olga", "olga-pw"}, oscar{"oscar", "oscar-pw"};
+        QTest::newRow("vennel, renamed") << int(MSG_VENN_LOGIN) << erin << fay << false << QByteArray("Home cams")
+                                         << false << QStringList{"VN0021"};
+        QTest::newRow("vennel, another language")
+            << int(MSG_VENN_LOGIN) << erin << fay << false << QByteArray() << true << QStringList{"VN0021"};
+        QTest::newRow("vennel, unmarked")
+            << int(MSG_VENN_LOGIN) << erin << fay << true << QByteArray() << false << QStringList{"VN0021"};
+        QTest::newRow("vennel, unmarked, another language")
+            << int(MSG_VENN_LOGIN) << erin << fay << true << QByteArray() << true << QStringList{"VN0021"};
+        QTest::newRow("olvar, renamed") << int(MSG_OLVAR_LOGIN) << olga << oscar << false << QByteArray("Port cams")
+                                        << false << QStringList{"OL0001"};
+        QTest::newRow("olvar, unmarked, another language")
+            << int(MSG_OLVAR_LOGIN) << olga << oscar << true << QByteArray() << true << QStringList{"OL0001"};
+    }
+
+    void theAccountsGroupIsFoundWhateverItsName()
+    {
+        QFETCH(int, msgId);
+        QFETCH(QByteArrayList, first);
+        QFETCH(QByteArrayList, second);
+        QFETCH(bool, unmarked);
+        QFETCH(QByteArray, rename);
+        QFETCH(bool, language);
+        QFETCH(QStringList, removed);
+        const CCloudAccountChanges::Cloud cloud = CloudOf(msgId);
+        CDataCenter *dc = CDataCenter::GetInstance();
+        SignIn(msgId, first, 1);
+        const int groupId = dc->FindCloudGroup(cloud);
+        QVERIFY(groupId > 0);
+        const QMap<QString, int> before = GroupDevices(groupId);
+        QVERIFY(!before.isEmpty());
+        if (!rename.isEmpty()) {
+            GroupOrgRecord group;
+            QCOMPARE(dc->GetGroupOrg(groupId, &group), 0);
+            qstrncpy(group.szName, rename.constData(), sizeof group.szName);
+            QCOMPARE(dc->ModifyGroupOrg(group), 0);
+        }
+        const QByteArray oldName = CCloudAccountChanges::GroupName(cloud);
+        QTemporaryDir languages;
+        if (language)
+            QVERIFY(SwitchLanguage(languages.path()));
+        Restart(unmarked);
+        if (QTest::currentTestFailed())
+            return;
+        dc = CDataCenter::GetInstance();
+        int groups = 0;
+        GroupOrgRecord g;
+        for (int r = dc->GetFirstGroupOrg(&g); r == 0; r = dc->GetNextGroupOrg(&g))
+            ++groups;
+        SignIn(msgId, second, 2);
+        CInitLanguage::release();
+
+        int groupsAfter = 0;
+        for (int r = dc->GetFirstGroupOrg(&g); r == 0; r = dc->GetNextGroupOrg(&g))
+            ++groupsAfter;
+        QCOMPARE(groupsAfter, groups);
+        QCOMPARE(dc->FindCloudGroup(cloud), groupId);
+        QVERIFY(dc->GetGroupOrg(groupId, &g) == 0);
+        QCOMPARE(QByteArray(g.szName), rename.isEmpty() ? oldName : rename);
+        const QMap<QString, int> after = GroupDevices(groupId);
+        for (const QString &id : removed)
+            QVERIFY2(!after.contains(id) && !dc->DeviceIds().contains(before.value(id)), qPrintable(id));
+        for (auto it = before.cbegin(); it != before.cend(); ++it)
+            if (!removed.contains(it.key()))
+                QCOMPARE(after.value(it.key()), it.value());
+        // The mark is in the store, and stays there across a start.
+        Restart(false);
+        QCOMPARE(CDataCenter::GetInstance()->FindCloudGroup(cloud), groupId);
     }
 
     void loginFailuresAreReported_data()

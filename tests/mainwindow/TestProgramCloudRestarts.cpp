@@ -1,11 +1,13 @@
-// A cloud camera across restarts of the program as main() builds it, on the device simulator's
+// Cloud cameras across restarts of the program as main() builds it, on the device simulator's
 // Vennel account: each start is a process of its own (this program run again), which reads the
 // data folder the last one left, opens the pages of the last run, and the operator signs in on
-// the device list's Vennel tab. At the first start the operator gives the camera a record-plan
-// channel, a tour task and an alarm link; at the next two the camera has kept its id, before and
-// after the sign-in, and each page still shows what refers to it and saves it again. Then the
-// account drops a camera and gains one: the sign-in removes the dropped one and tells the
-// operator, and the new camera gets an id never given before.
+// the device list's Vennel tab. At the first start the operator gives two cameras record-plan
+// channels, a tour task's windows and alarm links, and a user rights on them; at the next two the
+// cameras have kept their ids, before and after the sign-in, and each page still shows what
+// refers to them and saves it again. Then the account drops one camera and gains one: the
+// sign-in removes the dropped one with what refers to it (the open Record Plan page's card at
+// once) and tells the operator, and the new camera gets an id never given before; a start after
+// that finds nothing of the dropped camera in the pages or the files.
 // With KORVEL_SHOTS naming a folder (run under a display), the screen with the toast of that
 // sign-in is saved there as "cloud_removed_<skin>.png"; KORVEL_SKIN picks the skin.
 #include <QtTest>
@@ -18,10 +20,12 @@
 #include "model/CAlarmLinkConfig.h"
 #include "model/StoredDevice.h"
 #include "model/StoredGroups.h"
+#include "model/UserRights.h"
 #include "model/XMLChannel.h"
 #include "model/XMLMonitorScheme.h"
 #include "model/XMLPlan.h"
 #include "model/XMLTask.h"
+#include "model/XMLUserInfo.h"
 #include "model/XMLWindow.h"
 #include "pages/devices/CDeviceTableView.h"
 #include "pages/devices/CDevicesWidget.h"
@@ -56,10 +60,13 @@ namespace {
 const char *const kAccount = "alice@venn";
 const char *const kPassword = "alice-pw";
 const char *const kPorch = "VN0100"; // the camera that things refer to
-const char *const kShed = "VN0200";  // dropped by the account before the last start
+const char *const kShed = "VN0200";  // referred to as well, dropped by the account before the fourth start
 const char *const kAttic = "VN0300"; // gained by the account before the last start
+const QStringList kEveryRef{QStringLiteral("plan"), QStringLiteral("tour"), QStringLiteral("link"),
+                            QStringLiteral("right")};
 
-// Which start a process is: 1 to 3, or "dropped" for the start after the account changed.
+// Which start a process is: 1 to 3, "dropped" for the start after the account changed, "after"
+// for the one after that.
 QByteArray Start()
 {
     return qgetenv("KORVEL_CLOUD_START");
@@ -142,6 +149,7 @@ class CloudStart : public QObject
 
     std::unique_ptr<FatherTabWidget> m_window;
     int m_porch = 0;
+    int m_shed = 0;
 
     template <class Page>
     Page *Show(tab_type type)
@@ -179,11 +187,11 @@ class CloudStart : public QObject
     }
 
     // The Event CFG page with the camera's channel chosen in its source tree; null when it cannot be.
-    CEventCfg *ChooseTheCameraOnEventCfg()
+    CEventCfg *ChooseTheCameraOnEventCfg(int camera)
     {
         auto *events = Show<CEventCfg>(TAB_EVENTCFG);
         const auto item = [&] {
-            return events ? LoginTreeItem(events->SourceTree(), CLoginDeviceTree::KIND_CHANNEL, m_porch, 0) : nullptr;
+            return events ? LoginTreeItem(events->SourceTree(), CLoginDeviceTree::KIND_CHANNEL, camera, 0) : nullptr;
         };
         if (!QTest::qWaitFor([&] { return item() != nullptr; }, kWait))
             return nullptr;
@@ -191,29 +199,34 @@ class CloudStart : public QObject
         return events;
     }
 
-    // What the operator sets on the pages for the camera at the first start.
-    void ReferToTheCamera()
+    // What the operator sets on the pages for the cameras at the first start.
+    void ReferToTheCameras()
     {
         CDialogSeam::Scope seam;
-        // The Record Plan page: a double click on the camera's channel, then Save (no restart of
+        // The Record Plan page: a double click on each camera's channel, then Save (no restart of
         // the record program).
         auto *plan = Show<CRecordPlanWidget>(TAB_RECORDPLAN);
         QVERIFY(plan);
-        QTRY_VERIFY_WITH_TIMEOUT(LoginTreeItem(plan->Tree(), CLoginDeviceTree::KIND_CHANNEL, m_porch, 0), kWait);
-        DoubleClickItem(plan->Tree()->Tree(), LoginTreeItem(plan->Tree(), CLoginDeviceTree::KIND_CHANNEL, m_porch, 0));
-        QCOMPARE(plan->Channels()->Items().size(), 1);
+        for (int camera : {m_porch, m_shed}) {
+            QTRY_VERIFY_WITH_TIMEOUT(LoginTreeItem(plan->Tree(), CLoginDeviceTree::KIND_CHANNEL, camera, 0), kWait);
+            DoubleClickItem(plan->Tree()->Tree(),
+                            LoginTreeItem(plan->Tree(), CLoginDeviceTree::KIND_CHANNEL, camera, 0));
+        }
+        QCOMPARE(plan->Channels()->Items().size(), 2);
         SaveRecordPlan(plan);
 
-        // The Event CFG page: the camera's channel, the first alarm type's linkage on, Save.
-        CEventCfg *events = ChooseTheCameraOnEventCfg();
-        QVERIFY(events);
-        QVERIFY(!events->OpenButton()->isChecked());
-        QTest::mouseClick(events->OpenButton(), Qt::LeftButton);
-        QVERIFY(events->OpenButton()->isChecked());
-        QTest::mouseClick(events->SaveButton(), Qt::LeftButton);
+        // The Event CFG page: each camera's channel, the first alarm type's linkage on, Save.
+        for (int camera : {m_porch, m_shed}) {
+            CEventCfg *events = ChooseTheCameraOnEventCfg(camera);
+            QVERIFY(events);
+            QVERIFY(!events->OpenButton()->isChecked());
+            QTest::mouseClick(events->OpenButton(), Qt::LeftButton);
+            QVERIFY(events->OpenButton()->isChecked());
+            QTest::mouseClick(events->SaveButton(), Qt::LeftButton);
+        }
 
-        // The Tour & Task page: a new plan, and a task made in the editor by dragging the camera's
-        // channel from its tree onto window 0.
+        // The Tour & Task page: a new plan, and a task made in the editor by dragging the cameras'
+        // channels from its tree onto window 0.
         auto *tours = Show<CTourTaskWidget>(TAB_TOURTASK);
         QVERIFY(tours);
         QListWidget *list = tours->planList();
@@ -224,48 +237,75 @@ class CloudStart : public QObject
         CTaskEditDialog *editor = tours->tasks()->editor();
         CDialogSeam::takeShown();
         CDialogSeam::answerWith([&](QDialog *dialog) {
-            DragTheCameraOntoWindow0(editor);
+            DragTheCamerasOntoWindow0(editor);
             return dialog->result();
         });
         QTest::mouseClick(tours->tasks()->findChild<QPushButton *>(QStringLiteral("btnAddTask")), Qt::LeftButton);
         if (QTest::currentTestFailed())
             return;
-        QCOMPARE(CDialogSeam::takeShown().value(0).result, 1);
+        const QList<CDialogSeam::Shown> boxes = CDialogSeam::takeShown();
+        QCOMPARE(boxes.size(), 2);
+        QCOMPARE(boxes.last().className, QStringLiteral("CTaskEditDialog"));
+        QCOMPARE(boxes.last().result, 1);
         QCOMPARE(tours->tasks()->items().size(), 2);
+
+        // A user with rights on both cameras' channels (the users page's store).
+        UserInfoRecord user;
+        user.name = QStringLiteral("op1");
+        user.pwd = UserRights::Encipher(QStringLiteral("Secret1"), user.name);
+        user.roleID = 1;
+        user.right = UserRights::StoredMenuMask(UserRights::LiveView, user.name);
+        user.channelRights = {{UserRights::ChannelKey(m_porch, 0), QStringLiteral("1")},
+                              {UserRights::ChannelKey(m_shed, 0), QStringLiteral("1")}};
+        QCOMPARE(XMLUserInfo::AddUser(user), 0);
     }
 
-    void DragTheCameraOntoWindow0(CTaskEditDialog *editor)
+    // Porch's channel, then Shed's, onto window 0 (which shows them in turn), then OK.
+    void DragTheCamerasOntoWindow0(CTaskEditDialog *editor)
     {
         editor->show();
         QVERIFY(QTest::qWaitForWindowExposed(editor));
         auto *tree = editor->findChild<CLoginDeviceTree *>(QStringLiteral("TreeWnd"));
         QVERIFY(tree);
-        QTRY_VERIFY_WITH_TIMEOUT(LoginTreeItem(tree, CLoginDeviceTree::KIND_CHANNEL, m_porch, 0), kWait);
-        QTreeWidgetItem *channel = LoginTreeItem(tree, CLoginDeviceTree::KIND_CHANNEL, m_porch, 0);
-        QDrag *drag = DragFromItem(tree->Tree(), channel);
-        QVERIFY2(drag, "no drag started from the channel");
-        QWidget *window = editor->grid()->GetHWND(0)->parentWidget();
-        QVERIFY(DropAt(editor, window->mapToGlobal(window->rect().center()), drag->mimeData()));
-        QCOMPARE(editor->table()->rowCount(), 1);
+        int rows = 0;
+        for (int camera : {m_porch, m_shed}) {
+            QTRY_VERIFY_WITH_TIMEOUT(LoginTreeItem(tree, CLoginDeviceTree::KIND_CHANNEL, camera, 0), kWait);
+            QTreeWidgetItem *channel = LoginTreeItem(tree, CLoginDeviceTree::KIND_CHANNEL, camera, 0);
+            // The camera's node opened, and the channel laid out where the press is to land.
+            for (QTreeWidgetItem *up = channel->parent(); up; up = up->parent())
+                up->setExpanded(true);
+            tree->Tree()->scrollToItem(channel);
+            QTRY_COMPARE_WITH_TIMEOUT(tree->Tree()->itemAt(tree->Tree()->visualItemRect(channel).center()), channel,
+                                      kWait);
+            QDrag *drag = DragFromItem(tree->Tree(), channel);
+            QVERIFY2(drag, "no drag started from the channel");
+            QWidget *window = editor->grid()->GetHWND(0)->parentWidget();
+            QVERIFY(DropAt(editor, window->mapToGlobal(window->rect().center()), drag->mimeData()));
+            QCOMPARE(editor->table()->rowCount(), ++rows);
+        }
+        // The window's channels stay longer than the task: the operator saves anyway.
+        CDialogSeam::answerButton(QStringLiteral("btnOk"));
         QTest::mouseClick(editor->findChild<QPushButton *>(QStringLiteral("btnOk")), Qt::LeftButton);
     }
 
-    // At a later start: each page shows what refers to the camera and saves it again.
-    void PagesStillReferToTheCamera()
+    // At a later start: each page shows what refers to the cameras it holds (`cameras`, in their
+    // order) and saves it again.
+    void PagesReferTo(const QList<int> &cameras, const QStringList &names)
     {
         CDialogSeam::Scope seam;
         auto *plan = Show<CRecordPlanWidget>(TAB_RECORDPLAN);
         QVERIFY(plan);
-        QCOMPARE(plan->Channels()->Items().size(), 1);
-        QCOMPARE(plan->Channels()->Items().at(0)->m_nDevId, m_porch);
+        QCOMPARE(CardDevices(plan), cameras);
         QCOMPARE(plan->Channels()->Items().at(0)->text(), QStringLiteral("Porch cam:1"));
         SaveRecordPlan(plan);
 
-        CEventCfg *events = ChooseTheCameraOnEventCfg();
-        QVERIFY(events);
-        QVERIFY(events->OpenButton()->isChecked());
+        for (int camera : cameras) {
+            CEventCfg *events = ChooseTheCameraOnEventCfg(camera);
+            QVERIFY(events);
+            QVERIFY(events->OpenButton()->isChecked());
+        }
 
-        // The task's editor shows the camera in window 0; its OK saves the task again.
+        // The task's editor shows the cameras in window 0; its OK saves the task again.
         auto *tours = Show<CTourTaskWidget>(TAB_TOURTASK);
         QVERIFY(tours);
         QListWidget *list = tours->planList();
@@ -275,16 +315,30 @@ class CloudStart : public QObject
         auto *card = qobject_cast<CTaskItem *>(tours->tasks()->items().at(1));
         QVERIFY(card);
         CTaskEditDialog *editor = tours->tasks()->editor();
-        QString shown;
+        QList<int> shownIds;
+        QStringList shown;
         CDialogSeam::answerWith([&](QDialog *dialog) {
             CPortTable *table = editor->table();
-            if (table->rowCount() == 1 && table->item(0, 1)->data(Qt::UserRole).toInt() == m_porch)
-                shown = table->item(0, 1)->text();
+            for (int row = 0; row < table->rowCount(); ++row) {
+                shownIds << table->item(row, 1)->data(Qt::UserRole).toInt();
+                shown << table->item(row, 1)->text();
+            }
+            if (table->rowCount() > 1)
+                CDialogSeam::answerButton(QStringLiteral("btnOk")); // saved although longer than the task
             QTest::mouseClick(editor->findChild<QPushButton *>(QStringLiteral("btnOk")), Qt::LeftButton);
             return dialog->result();
         });
         QTest::mouseClick(card->findChild<QPushButton *>(QStringLiteral("btnEdit")), Qt::LeftButton);
-        QCOMPARE(shown, QStringLiteral("Porch cam"));
+        QCOMPARE(shown.join(QLatin1Char('|')), names.join(QLatin1Char('|')));
+        QCOMPARE(shownIds, cameras);
+    }
+
+    static QList<int> CardDevices(CRecordPlanWidget *plan)
+    {
+        QList<int> ids;
+        for (const CChannelItem *card : plan->Channels()->Items())
+            ids << card->m_nDevId;
+        return ids;
     }
 
     // The operator closes the program with the title strip's close button, as main() runs it.
@@ -328,8 +382,8 @@ private slots:
             Finish(m_window);
     }
 
-    // Start 1: the camera comes with the sign-in, and the operator refers to it. Starts 2 and 3:
-    // the camera is there before the sign-in under the id it had, and keeps it after.
+    // Start 1: the cameras come with the sign-in, and the operator refers to them. Starts 2 and 3:
+    // the cameras are there before the sign-in under the ids they had, and keep them after.
     void referToTheCameraAcrossRestarts()
     {
         CDataCenter *dc = CDataCenter::GetInstance();
@@ -338,24 +392,26 @@ private slots:
         SignIn();
         if (QTest::currentTestFailed())
             return;
-        QTRY_VERIFY_WITH_TIMEOUT(dc->GetDeviceIdByAddress(kPorch) > 0, kWait);
+        QTRY_VERIFY_WITH_TIMEOUT(dc->GetDeviceIdByAddress(kPorch) > 0 && dc->GetDeviceIdByAddress(kShed) > 0, kWait);
         m_porch = dc->GetDeviceIdByAddress(kPorch);
+        m_shed = dc->GetDeviceIdByAddress(kShed);
         if (before > 0)
             QCOMPARE(m_porch, before);
         QCOMPARE(GroupsNamed(Tr("vennel").toUtf8()), 1);
         QTRY_COMPARE_WITH_TIMEOUT(StoredDevice(m_porch).loginState, 11, kWait);
+        QTRY_COMPARE_WITH_TIMEOUT(StoredDevice(m_shed).loginState, 11, kWait);
         if (Start() == "1")
-            ReferToTheCamera();
+            ReferToTheCameras();
         else
-            PagesStillReferToTheCamera();
+            PagesReferTo({m_porch, m_shed}, {QStringLiteral("Porch cam"), QStringLiteral("Shed cam")});
         if (QTest::currentTestFailed())
             return;
         Close();
     }
 
     // The account no longer holds the shed's camera and now holds the attic's: the sign-in removes
-    // the one, tells the operator in a toast and the operation log, and gives the other an id
-    // above every id given before.
+    // the one with what refers to it, the open Record Plan page's card at once, tells the operator
+    // in a toast and the operation log, and gives the other an id above every id given before.
     void aCameraTheAccountDroppedIsRemovedAtSignIn()
     {
         CDataCenter *dc = CDataCenter::GetInstance();
@@ -366,6 +422,9 @@ private slots:
         int highest = 0;
         for (int id : dc->DeviceIds())
             highest = qMax(highest, id);
+        auto *plan = qobject_cast<CRecordPlanWidget *>(CGuiCenter::GetInstance()->PeekPage(TAB_RECORDPLAN));
+        QVERIFY(plan);
+        QCOMPARE(CardDevices(plan), (QList<int>{m_porch, shed}));
         SignIn();
         if (QTest::currentTestFailed())
             return;
@@ -373,6 +432,7 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(dc->GetDeviceIdByAddress(kAttic) > 0, kWait);
         QVERIFY(dc->GetDeviceIdByAddress(kAttic) > highest);
         QCOMPARE(dc->GetDeviceIdByAddress(kPorch), m_porch);
+        QCOMPARE(CardDevices(plan), QList<int>{m_porch});
         auto *page = Show<CDevicesWidget>(TAB_DEVICES);
         QTRY_COMPARE_WITH_TIMEOUT(page->tableVenn()->rowCount(), 2, kWait);
         const QString removed = Tr("Device.Removed from the device list, the cloud account no longer holds them:")
@@ -381,6 +441,18 @@ private slots:
         Shot(QStringLiteral("cloud_removed"));
         const QString logged = Tr("Device.Del device,no longer in the cloud account,CloudID:") + kShed;
         QTRY_VERIFY_WITH_TIMEOUT(OperationLogTexts().contains(logged), kWait);
+        Close();
+    }
+
+    // The start after: the pages show the porch's camera alone, and save it so.
+    void nothingOfTheDroppedCameraComesBack()
+    {
+        m_porch = CDataCenter::GetInstance()->GetDeviceIdByAddress(kPorch);
+        QVERIFY(m_porch > 0);
+        QCOMPARE(CDataCenter::GetInstance()->GetDeviceIdByAddress(kShed), 0);
+        PagesReferTo({m_porch}, {QStringLiteral("Porch cam")});
+        if (QTest::currentTestFailed())
+            return;
         Close();
     }
 };
@@ -392,6 +464,7 @@ class TestProgramCloudRestarts : public QObject
 
     DevsimTestProcess m_sim;
     int m_porch = 0;
+    int m_shed = 0;
 
     // This program run again as one start of the program; true when it passed.
     static bool RunStart(const QByteArray &start, int porch)
@@ -406,8 +479,9 @@ class TestProgramCloudRestarts : public QObject
             env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
         process.setProcessEnvironment(env);
         process.setProcessChannelMode(QProcess::ForwardedChannels);
-        const char *function =
-            start == "dropped" ? "aCameraTheAccountDroppedIsRemovedAtSignIn" : "referToTheCameraAcrossRestarts";
+        const char *function = start == "dropped" ? "aCameraTheAccountDroppedIsRemovedAtSignIn"
+            : start == "after"                    ? "nothingOfTheDroppedCameraComesBack"
+                                                  : "referToTheCameraAcrossRestarts";
         process.start(QCoreApplication::applicationFilePath(), {QString::fromLatin1(function)});
         return process.waitForFinished(6 * kWait) && process.exitStatus() == QProcess::NormalExit
             && process.exitCode() == 0;
@@ -430,6 +504,26 @@ class TestProgramCloudRestarts : public QObject
         return client.request(devsim::MsgCloud, fields, &reply) == devsim::StOk && reply.number("result", -1) == 0;
     }
 
+    // What the data folder's files name of a camera: its record-plan channel ("plan"), its tour
+    // channel ("tour"), its alarm link ("link"), the user's right on its channel ("right").
+    static QStringList FileRefs(int camera)
+    {
+        const QByteArray id = QByteArray::number(camera);
+        CAlarmLinkConfig links;
+        const bool loaded = links.Load(DataFile(QStringLiteral("alarmlink.xml")).toUtf8().constData()) == 0;
+        QStringList named;
+        if (Read(QStringLiteral("backup.xml")).contains("<Channel DevID=\"" + id + "\" ChannelNo=\"0\""))
+            named << QStringLiteral("plan");
+        if (Read(QStringLiteral("MonitorScheme.xml")).contains("<Channel id=\"" + id + "\" no=\"0\""))
+            named << QStringLiteral("tour");
+        if (loaded && links.FindDevice(camera, 0, 0))
+            named << QStringLiteral("link");
+        // Only the user op1 has rights of its own on channels.
+        if (Read(QStringLiteral("userinfo.xml")).contains("id=\"" + id + ":0\""))
+            named << QStringLiteral("right");
+        return named;
+    }
+
 private slots:
     void initTestCase()
     {
@@ -448,8 +542,8 @@ private slots:
         QVERIFY(WriteLastPages({TAB_DEVICES, TAB_RECORDPLAN, TAB_EVENTCFG, TAB_TOURTASK}));
     }
 
-    // Three starts, each with its sign-in: the camera's id stays, and the record plan, the tours and
-    // the alarm links still name it in their files after each start's saves.
+    // Three starts, each with its sign-in: the cameras' ids stay, and the record plan, the tours,
+    // the alarm links and the user's rights still name them in their files after each start's saves.
     void referencesSurviveThreeRestartsWithTheirSignIns()
     {
         for (const char *start : {"1", "2", "3"}) {
@@ -459,26 +553,41 @@ private slots:
             if (m_porch == 0)
                 m_porch = porch;
             QCOMPARE(porch, m_porch);
-            const QByteArray id = QByteArray::number(m_porch);
-            QVERIFY2(Read(QStringLiteral("backup.xml")).contains("<Channel DevID=\"" + id + "\" ChannelNo=\"0\""),
-                     start);
-            QVERIFY2(Read(QStringLiteral("MonitorScheme.xml")).contains("<Channel id=\"" + id + "\" no=\"0\""), start);
-            CAlarmLinkConfig links;
-            QCOMPARE(links.Load(DataFile(QStringLiteral("alarmlink.xml")).toUtf8().constData()), 0);
-            QVERIFY2(links.FindDevice(m_porch, 0, 0), start);
+            m_shed = StoredId(kShed);
+            QVERIFY2(m_shed > 0, start);
+            for (int camera : {m_porch, m_shed})
+                QVERIFY2(FileRefs(camera) == kEveryRef,
+                         qPrintable(QStringLiteral("start %1, camera %2: %3")
+                                        .arg(QLatin1String(start))
+                                        .arg(camera)
+                                        .arg(FileRefs(camera).join(QLatin1Char(' ')))));
         }
+    }
+
+    // The account drops the shed's camera: the start that signs in removes it and what names it
+    // from every file, the porch's camera keeps all of its; a start after that writes none back.
+    void aCameraTheAccountDroppedIsRemovedAtSignIn_data()
+    {
+        QTest::addColumn<QByteArray>("start");
+        QTest::newRow("the start that signs in") << QByteArray("dropped");
+        QTest::newRow("the start after it") << QByteArray("after");
     }
 
     void aCameraTheAccountDroppedIsRemovedAtSignIn()
     {
-        QVERIFY(m_porch > 0);
-        QVERIFY(StoredId(kShed) > 0);
-        QVERIFY(ChangeAccount("del", kShed, ""));
-        QVERIFY(ChangeAccount("add", kAttic, "Attic cam"));
-        QVERIFY(RunStart("dropped", m_porch));
+        QFETCH(QByteArray, start);
+        QVERIFY(m_porch > 0 && m_shed > 0);
+        if (start == "dropped") {
+            QVERIFY(StoredId(kShed) > 0);
+            QVERIFY(ChangeAccount("del", kShed, ""));
+            QVERIFY(ChangeAccount("add", kAttic, "Attic cam"));
+        }
+        QVERIFY(RunStart(start, m_porch));
         QCOMPARE(StoredId(kShed), 0);
         QVERIFY(StoredId(kAttic) > m_porch);
         QCOMPARE(StoredId(kPorch), m_porch);
+        QCOMPARE(FileRefs(m_shed).join(QLatin1Char(' ')), QString());
+        QCOMPARE(FileRefs(m_porch).join(QLatin1Char(' ')), kEveryRef.join(QLatin1Char(' ')));
     }
 };
 

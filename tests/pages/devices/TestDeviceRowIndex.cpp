@@ -10,7 +10,20 @@ namespace {
 const int kColumn = 1;
 const int kRole = Qt::UserRole;
 
-enum Change { Nothing, InsertFirst, RemoveMiddle, SortDown, ReplaceItem, ChangeId, ClearAll, RenameOnly };
+enum Change {
+    Nothing,
+    InsertFirst,
+    RemoveMiddle,
+    SortDown,
+    ReplaceItem,
+    ChangeId,
+    ClearAll,
+    RenameOnly,
+    RemoveFirstThrice,
+    RemoveLast,
+    RemoveTwoAtOnce,
+    RemoveRepeatedId,
+};
 
 void AddRow(QTableWidget *table, int row, qint64 id)
 {
@@ -46,6 +59,10 @@ private slots:
         QTest::newRow("an item given another id") << int(ChangeId);
         QTest::newRow("all rows gone") << int(ClearAll);
         QTest::newRow("a new name only") << int(RenameOnly);
+        QTest::newRow("the first row removed, three times") << int(RemoveFirstThrice);
+        QTest::newRow("the last row removed") << int(RemoveLast);
+        QTest::newRow("two rows removed at once") << int(RemoveTwoAtOnce);
+        QTest::newRow("the first row of a repeated id removed") << int(RemoveRepeatedId);
     }
     void answersAsTheWalkDoes()
     {
@@ -53,6 +70,8 @@ private slots:
         QTableWidget table(0, 3);
         for (int i = 0; i < 5; ++i)
             AddRow(&table, i, 10 + i);
+        if (Change(change) == RemoveRepeatedId)
+            AddRow(&table, 5, 11);
         CDeviceRowIndex index(table.model(), kColumn, kRole);
         for (qint64 id = 10; id < 15; ++id)
             QCOMPARE(index.Row(id), int(id - 10));
@@ -72,6 +91,15 @@ private slots:
         case ChangeId: table.item(1, kColumn)->setData(kRole, 22); break;
         case ClearAll: table.setRowCount(0); break;
         case RenameOnly: table.item(4, kColumn)->setText(QStringLiteral("renamed")); break;
+        case RemoveFirstThrice:
+            for (int i = 0; i < 3; ++i) {
+                table.removeRow(0);
+                QCOMPARE(index.Row(11 + i), 0);
+            }
+            break;
+        case RemoveLast: table.removeRow(4); break;
+        case RemoveTwoAtOnce: table.model()->removeRows(1, 2); break;
+        case RemoveRepeatedId: table.removeRow(1); break;
         }
         // The ids new to the table first: a stale hit would make the index anew before them.
         for (qint64 id : {20, 21, 22, 99, 10, 11, 12, 13, 14})

@@ -1,0 +1,105 @@
+#pragma once
+// What a cloud account's flow changes in the device list, made by the sink in slices on the
+// thread that owns the device list's views (the window's), one change after the other: the
+// account's group found by its mark, the listed devices added or updated by cloud id, and, after
+// a list that came whole, the group's devices of the account that it no longer names removed the
+// way the operator deletes a device, each logged, and the operator told in one toast.
+#include <QByteArray>
+#include <QDeadlineTimer>
+#include <QSet>
+#include <QStringList>
+#include <memory>
+#include <vector>
+
+class ICloudDeviceSink;
+
+class CCloudAccountChanges
+{
+public:
+    // The accounts whose devices live in a group of their own: each value is the connect type of
+    // their devices and the mark of their group (GroupOrgRecord::nCloud).
+    enum Cloud { VENN = 9, OLVAR = 16 };
+
+    // A device as the account lists it.
+    struct Device
+    {
+        QByteArray id, name;
+        int devType = 0;
+        bool setType = true; // false keeps a stored device's type (a rename)
+    };
+
+    // A device of any cloud flow as it is to be stored (ZQ imports store theirs at once).
+    struct Record
+    {
+        QByteArray address, name, user, password;
+        bool setType = false;
+        int devType = 0;
+        int connectType = 0;
+        int groupId = 0;
+    };
+    // Updates the device of that address, or adds it and logs the addition; false when the
+    // list could not take it.
+    static bool StoreRecord(ICloudDeviceSink *sink, const Record &record);
+
+    // The most devices one removal pass takes: each pass also rewrites every store that names
+    // devices, once for the pass. A step adds, updates or removes at most STEP_CHANGES devices,
+    // however fast the machine.
+    enum { REMOVE_BATCH = 20, STEP_CHANGES = 500 };
+
+    // The list a sign-in read: stored in the account's group, made when there is none; after a
+    // list that came `whole`, what the group holds of the account and the list does not name goes.
+    static std::unique_ptr<CCloudAccountChanges> SignIn(Cloud cloud, std::vector<Device> listed, bool whole);
+    // A device added to or renamed in the account: stored in the account's group, if there is one.
+    static std::unique_ptr<CCloudAccountChanges> Stored(Cloud cloud, const Device &device);
+    // A device deleted from the account: removed from the device list, without a word.
+    static std::unique_ptr<CCloudAccountChanges> Removed(Cloud cloud, const QByteArray &id);
+
+    ~CCloudAccountChanges();
+    CCloudAccountChanges(const CCloudAccountChanges &) = delete;
+    CCloudAccountChanges &operator=(const CCloudAccountChanges &) = delete;
+
+    // Makes the next changes until the deadline has passed or STEP_CHANGES devices changed (at
+    // least one change); true once all are made.
+    bool Step(ICloudDeviceSink *sink, const QDeadlineTimer &deadline);
+
+    // A copy of a stored device taken under its lock, its texts ended; false when the store does
+    // not hold it.
+    static bool CopyOfDevice(int deviceId, struct DEVICE_INFO *out);
+
+    // The account's group in the program's language (the name a new group gets).
+    static QByteArray GroupName(Cloud cloud);
+    // The account's group: the one marked as its; else, in a store written before the mark, the
+    // group of that name or the one that holds the account's devices, which is marked then.
+    // 0 when there is none.
+    static int FindGroup(Cloud cloud);
+
+private:
+    enum Phase { GROUP, STORE, COLLECT, REMOVE, TELL, DONE };
+
+    explicit CCloudAccountChanges(Cloud cloud) : m_cloud(cloud) {}
+    void Store(ICloudDeviceSink *sink, const Device &device);
+    bool Collect(const QDeadlineTimer &deadline);
+    // Removes up to `most` devices in one pass; the devices it took.
+    int RemoveBatch(ICloudDeviceSink *sink, int most);
+    void Tell(ICloudDeviceSink *sink);
+    void HoldSaves(bool hold);
+
+    Cloud m_cloud;
+    Phase m_phase = GROUP;
+    bool m_makeGroup = false;
+    bool m_sweep = false; // remove the group's devices of the account that the list does not name
+    bool m_told = false;  // removals are logged and told (not those the operator asked for)
+    std::vector<Device> m_listed;
+    QSet<QByteArray> m_listedIds;
+    std::vector<QByteArray> m_removeIds; // asked for by cloud id
+    int m_groupId = 0;
+    size_t m_next = 0;
+    QList<int> m_candidates; // the device ids the sweep looks at
+    int m_nextCandidate = 0;
+    std::vector<int> m_removals;
+    size_t m_nextRemoval = 0;
+    QStringList m_removedNames;
+    // While the changes are made, the device store's writer leaves the file alone (each of its
+    // saves renders the whole list under the lock an addition waits for); it saves once after.
+    bool m_holdingSaves = false;
+};

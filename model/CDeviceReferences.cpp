@@ -1,0 +1,138 @@
+#include "model/CDeviceReferences.h"
+
+#include "model/CAlarmLinkConfig.h"
+#include "model/CAlarmLinkDevice.h"
+#include "model/CAlarmLinkEvent.h"
+#include "model/CDataCenter.h"
+#include "model/CXmlBackUpManager.h"
+#include "model/CXmlBackupChannel.h"
+#include "model/StoreResult.h"
+#include "model/XMLChannel.h"
+#include "model/XMLMonitorScheme.h"
+#include "model/XMLPlan.h"
+#include "model/XMLRoleInfo.h"
+#include "model/XMLTask.h"
+#include "model/XMLUserInfo.h"
+#include "model/XMLViewInfo.h"
+#include "model/XMLWindow.h"
+
+#include <QFileInfo>
+#include <tuple>
+#include <utility>
+#include <vector>
+
+namespace {
+
+QString FileName(const QString &path)
+{
+    return QFileInfo(path).fileName();
+}
+
+// The tour tasks' windows lose the devices' channels; the rest of each task stays.
+bool RemoveFromTours(const QSet<int> &ids)
+{
+    XMLMonitorScheme *scheme = CDataCenter::GetInstance()->GetMonitorScheme();
+    bool changed = false;
+    {
+        const auto lock = scheme->Lock();
+        for (XMLPlan *plan : scheme->Plans())
+            for (XMLTask *task : plan->Tasks())
+                for (int w = 0; w < XMLTask::kMaxWindows; ++w) {
+                    XMLWindow *window = task->GetWindow(w);
+                    if (!window)
+                        continue;
+                    std::vector<std::pair<int, int>> gone;
+                    for (const XMLChannel *channel : window->Channels())
+                        if (ids.contains(channel->id))
+                            gone.emplace_back(channel->id, channel->no);
+                    for (const auto &channel : gone)
+                        window->RemoveChannel(channel.first, channel.second);
+                    changed = changed || !gone.empty();
+                }
+    }
+    return !changed || scheme->Save() == XMLMonitorScheme::OK;
+}
+
+// The record program's channels of the devices go; the others keep their order.
+bool RemoveFromRecordPlan(const QSet<int> &ids)
+{
+    CXmlBackUpManager *backup = CDataCenter::GetInstance()->GetBackupManager();
+    std::vector<CXmlBackupChannel> kept;
+    bool changed = false;
+    for (CXmlBackupChannel *c = backup->GetFirstChannel(); c; c = backup->GetNextChannel()) {
+        if (ids.contains(c->DevID))
+            changed = true;
+        else
+            kept.push_back(*c);
+    }
+    if (!changed)
+        return true;
+    backup->ClearChannels();
+    for (const CXmlBackupChannel &c : kept)
+        backup->AddChannel(c.DevID, c.ChannelNo, c.Name, c.channeltype);
+    return backup->Save() >= 0;
+}
+
+// The alarm links of the devices' own channels, and every linked video that shows one of them.
+bool RemoveFromAlarmLinks(const QSet<int> &ids)
+{
+    CDataCenter *dc = CDataCenter::GetInstance();
+    bool changed = false;
+    dc->LockAlarmLinks();
+    CAlarmLinkConfig *links = dc->GetAlarmLinkConfig();
+    std::vector<CAlarmLinkDevice *> records;
+    for (CAlarmLinkDevice *d = links->GetFirstDevice(); d; d = links->GetNextDevice())
+        records.push_back(d);
+    std::vector<std::tuple<int, int, int>> gone;
+    for (CAlarmLinkDevice *record : records) {
+        if (ids.contains(int(record->GetDevID()))) {
+            gone.emplace_back(int(record->GetDevID()), record->GetChannel(), record->GetChannelType());
+            continue;
+        }
+        for (const auto &event : record->Events()) {
+            std::vector<std::pair<int, int>> shown;
+            for (const AlarmLinkPolicy &policy : event.second->Policies())
+                if (ids.contains(int(policy.DevID)))
+                    shown.emplace_back(int(policy.DevID), policy.Channel);
+            for (const auto &policy : shown)
+                event.second->RemovePolicy(policy.first, policy.second);
+            changed = changed || !shown.empty();
+        }
+    }
+    for (const auto &key : gone)
+        links->RemoveDevice(std::get<0>(key), std::get<1>(key), std::get<2>(key));
+    changed = changed || !gone.empty();
+    dc->UnlockAlarmLinks();
+    return !changed || dc->SaveAlarmLinks() == CAlarmLinkConfig::OK;
+}
+
+// A store that is not there holds nothing to remove.
+bool Written(int result)
+{
+    return result == STORE_OK || result == STORE_NOT_LOADED || result == STORE_NOT_FOUND;
+}
+
+} // namespace
+
+QStringList CDeviceReferences::Remove(const QSet<int> &deviceIds)
+{
+    QStringList notWritten;
+    if (deviceIds.isEmpty())
+        return notWritten;
+    CDataCenter *dc = CDataCenter::GetInstance();
+    if (!RemoveFromTours(deviceIds))
+        notWritten << FileName(dc->MonitorSchemeFilePath());
+    if (!RemoveFromRecordPlan(deviceIds))
+        notWritten << FileName(QString::fromUtf8(dc->GetBackupManager()->GetPath()));
+    if (!RemoveFromAlarmLinks(deviceIds))
+        notWritten << FileName(dc->AlarmLinkFilePath());
+    if (!Written(XMLUserInfo::RemoveDeviceChannels(deviceIds)))
+        notWritten << FileName(XMLUserInfo::FilePath());
+    if (!Written(XMLRoleInfo::RemoveDeviceChannels(deviceIds)))
+        notWritten << FileName(XMLRoleInfo::FilePath());
+    if (!Written(XMLViewInfo::RemoveDeviceWindows(deviceIds)))
+        notWritten << FileName(XMLViewInfo::FilePath());
+    for (int id : deviceIds)
+        dc->RemoveDeviceGroupChannels(id);
+    return notWritten;
+}
