@@ -2,9 +2,11 @@
 
 #include "app/CAppContext.h"
 #include "app/CInitLanguage.h"
+#include "app/Tr.h"
 #include "core/PasswordCipher.h"
 #include "engine/FieldText.h"
 #include "model/CDataCenter.h"
+#include "model/XmlFileReader.h"
 #include "msg/LogicMsgIds.h"
 #include "pages/devices/CDeviceListImport.h"
 #include "platform/os/OsText.h"
@@ -63,7 +65,7 @@ QString xmlText(const char *field, size_t size)
 
 bool CDeviceListFile::Export(const QString &path)
 {
-    return !path.isEmpty() && Write(path, Snapshot());
+    return !path.isEmpty() && Write(path, Snapshot()) == EXPORTED;
 }
 
 CDeviceListSnapshot CDeviceListFile::Snapshot()
@@ -71,13 +73,13 @@ CDeviceListSnapshot CDeviceListFile::Snapshot()
     return CDeviceListSnapshot::Take();
 }
 
-bool CDeviceListFile::Write(const QString &path, const CDeviceListSnapshot &devices)
+CDeviceListFile::ExportResult CDeviceListFile::Write(const QString &path, const CDeviceListSnapshot &devices)
 {
     if (path.isEmpty())
-        return false;
+        return EXPORT_NOT_WRITTEN;
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly))
-        return false;
+        return EXPORT_NOT_WRITTEN;
     QXmlStreamWriter xml(&file);
     xml.setAutoFormatting(true);
     xml.setAutoFormattingIndent(4);
@@ -99,7 +101,26 @@ bool CDeviceListFile::Write(const QString &path, const CDeviceListSnapshot &devi
     });
     xml.writeEndElement();
     xml.writeEndDocument();
-    return !xml.hasError() && file.commit();
+    if (xml.hasError()) {
+        file.cancelWriting();
+        return EXPORT_NOT_WRITTEN;
+    }
+    // The import reads within the bound of the program's own files: a larger file would be refused.
+    if (file.pos() > XmlFileReader::SizeBound()) {
+        file.cancelWriting();
+        return EXPORT_TOO_LARGE;
+    }
+    return file.commit() ? EXPORTED : EXPORT_NOT_WRITTEN;
+}
+
+QString CDeviceListFile::ExportFailure(ExportResult result)
+{
+    const QString failed = Tr("Device.Failed to export device config file!") + QLatin1Char('\n');
+    if (result == EXPORT_TOO_LARGE)
+        return failed
+            + Tr("Device.The file would be larger than %1 MB, which the import does not read: nothing was written.")
+                  .arg(XmlFileReader::SizeBound() >> 20);
+    return failed + Tr("Device.Choose a folder that can be written and back up again.");
 }
 
 long CDeviceListFile::ReadNumber(const QString &value)

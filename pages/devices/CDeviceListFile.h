@@ -22,6 +22,11 @@ public:
         IMPORT_NO_MEMORY = -6,
         IMPORT_TOO_LARGE_FOR_LIST = -7
     };
+    enum ExportResult {
+        EXPORTED = 0,
+        EXPORT_NOT_WRITTEN = -1,
+        EXPORT_TOO_LARGE = -2 // larger than an import reads (XmlFileReader::SizeBound): not written
+    };
     // The stored password's form: hex of whole cipher blocks, at most this long.
     enum StoredPassword { CIPHER_BLOCK = 8, STORED_PASSWORD_MAX = 255 };
 
@@ -30,7 +35,10 @@ public:
     // The devices as the file lists them, as they are now (taken when Back up is pressed), for Write.
     static CDeviceListSnapshot Snapshot();
     // Writes the file of `devices`; any thread, so that ciphering and writing leave the GUI thread.
-    static bool Write(const QString &path, const CDeviceListSnapshot &devices);
+    // A file the import would refuse as too large is not written: a file already there stays.
+    static ExportResult Write(const QString &path, const CDeviceListSnapshot &devices);
+    // What the operator is told of an export that was not EXPORTED.
+    static QString ExportFailure(ExportResult result);
     // The number of devices added; IMPORT_UNREADABLE for a missing, empty or malformed file,
     // IMPORT_NO_LIST when no top-level "DeviceList" element is there, IMPORT_TOO_LARGE for a file
     // larger than the guarded reader reads (nothing of it read), IMPORT_BEYOND_LIMITS for one

@@ -192,7 +192,7 @@ struct CDeviceListImport::Saving : DeviceListImportWork
 void CDeviceListImport::Parsed::Run(const QString &path)
 {
     QByteArray content;
-    switch (XmlFileReader::Read(path, XmlFileReader::MAX_FILE_SIZE, &content)) {
+    switch (XmlFileReader::Read(path, XmlFileReader::SizeBound(), &content)) {
     case XmlFileReader::LOADED: break;
     case XmlFileReader::DAMAGED: outcome = TOO_LARGE; return;
     default: outcome = UNREADABLE; return;
@@ -564,7 +564,7 @@ QString CDeviceListImport::Told(bool *warning) const
     switch (m_outcome) {
     case TOO_LARGE:
         told = failed + line
-            + Tr("Device.The file is larger than %1 MB and was not read.").arg(XmlFileReader::MAX_FILE_SIZE >> 20);
+            + Tr("Device.The file is larger than %1 MB and was not read.").arg(XmlFileReader::SizeBound() >> 20);
         break;
     case BEYOND_LIMITS:
         told = failed + line

@@ -904,7 +904,7 @@ void CDevicesWidget::btnBackup_click()
     // meanwhile; the command is not offered again until the file is done.
     const QPointer<CDevicesWidget> self(this);
     m_pBtnBackup->setEnabled(false);
-    QFutureWatcher<bool> writing;
+    QFutureWatcher<CDeviceListFile::ExportResult> writing;
     QEventLoop loop;
     connect(&writing, &QFutureWatcherBase::finished, &loop, &QEventLoop::quit);
     writing.setFuture(QtConcurrent::run(&CDeviceListFile::Write, dialog.GetLocalPath(), CDeviceListFile::Snapshot()));
@@ -913,11 +913,10 @@ void CDevicesWidget::btnBackup_click()
         return;
     m_pBtnBackup->setEnabled(true);
     // A file that could not be written is said so, not passed over in silence.
-    if (writing.result())
+    if (writing.result() == CDeviceListFile::EXPORTED)
         InformationBox::Tell(Tr("Device.Successfully exported device config filr!"));
     else
-        InformationBox::Show(Tr("Device.Failed to export device config file!") + QLatin1Char('\n')
-                             + Tr("Device.Choose a folder that can be written and back up again."));
+        InformationBox::Show(CDeviceListFile::ExportFailure(writing.result()));
 }
 
 void CDevicesWidget::btnImport_click()

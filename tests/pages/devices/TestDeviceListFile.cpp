@@ -11,6 +11,7 @@
 #include "DevicesFixture.h"
 #include "ImportWatch.h"
 #include "model/DeviceFileAddresses.h"
+#include "model/LoweredSizeBound.h"
 #include "model/XMLDeviceInfo.h"
 #include "model/XmlFileReader.h"
 #include "pages/devices/CDeviceImportProgress.h"
@@ -589,6 +590,28 @@ private slots:
         QCOMPARE(RunFileCommand(page, "btnBackup", "btnBackup", m_files.filePath(QStringLiteral("no/such/dir/x.xml"))),
                  QStringLiteral("Failed to export the device configuration file!\n"
                                 "Choose a folder that can be written and back up again."));
+    }
+
+    // A list whose file would be larger than the import reads is not exported: the file already
+    // there stays, and the operator reads why. Within the bound the same list is written.
+    void exportLargerThanTheImportReadsIsRefused()
+    {
+        const QString path = m_files.filePath(QStringLiteral("large.xml"));
+        QVERIFY(Write(path, "<DeviceList/>"));
+        CDevicesWidget page;
+        {
+            const LoweredSizeBound bound(512);
+            const QString told = RunFileCommand(page, "btnBackup", "btnBackup", path);
+            QVERIFY2(told.startsWith(QStringLiteral("Failed to export the device configuration file!\n"))
+                         && told.endsWith(QStringLiteral("which the import does not read: nothing was written.")),
+                     qPrintable(told));
+            QFile kept(path);
+            QVERIFY(kept.open(QIODevice::ReadOnly));
+            QCOMPARE(kept.readAll(), QByteArray("<DeviceList/>"));
+        }
+        QCOMPARE(RunFileCommand(page, "btnBackup", "btnBackup", path),
+                 QStringLiteral("The device configuration file was exported successfully!"));
+        QVERIFY(QFileInfo(path).size() > 512);
     }
 
     // "Back up" with an empty path asks for one and keeps the dialog; the path is typed into the
