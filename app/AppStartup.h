@@ -21,14 +21,15 @@ QString LoadStyleSheet(const QString &qssDir, const QString &resourceDir);
 // Login/First of "Config.ini" in the data folder is exactly "true".
 bool IsFirstRun(const QString &dataDir);
 
-// The settings guard each save with "<file>.lock", its holder's id written in it. A program killed
+// Every save of the settings (ConfigWrite) is guarded by "<file>.lock", its holder's id written in it. A program killed
 // between making that file and writing the id leaves a lock without holder, and every later save
 // of the file (the login's, the settings dialog's) then waits 30 s on the GUI thread. At start
 // nothing else saves the program's settings: such a lock is removed; one that names its holder
 // is left to the save, which takes it over when the holder is gone.
 void ClearDeadSaveLock(const QString &settingsPath);
 
-// The largest "Config.ini" the start reads; a larger one is moved aside.
+// The largest "Config.ini" the start reads; a larger one is moved aside. Every write of the file
+// (ConfigWrite) refuses to make a larger one.
 constexpr qint64 kMaxConfigBytes = 1 << 20;
 
 // What the start makes of a settings file: read, or not read because it is no regular file, is
