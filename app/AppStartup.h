@@ -38,10 +38,16 @@ constexpr qint64 kMaxConfigBytes = 1 << 20;
 enum class ConfigVerdict { Read, NotAFile, TooLarge, Damaged };
 ConfigVerdict JudgeConfig(const QString &path);
 
+// The language and skin the installation's "Config.ini" names (resources/Organization/Config.ini).
+const char *const kInstalledLanguage = "English";
+constexpr int kInstalledSkin = 1;
+
 // Looks at "Config.ini" of the data folder before anything reads it (a lock without holder goes
 // first, see above). A file JudgeConfig finds no regular file (a pipe would block every reader) or
-// too large is moved aside to "Config.ini.damaged" (-2 ...); a damaged one is copied there, since
-// the next write of the settings drops what was not understood. Either is noted for the start-up
+// too large is moved aside to "Config.ini.damaged" (-2 ...) and a new one names the installation's
+// language and skin: without them the start's report and every window after it would show bare
+// keys without a skin, this start and every later one. A damaged one is copied there, since the
+// next write of the settings drops what was not understood. Either is noted for the start-up
 // report. False when the file is not read.
 bool CheckConfig(const QString &dataDir);
 

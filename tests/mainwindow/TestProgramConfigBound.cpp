@@ -287,6 +287,29 @@ private slots:
         QVERIFY(!QFileInfo::exists(Config() + QStringLiteral(".damaged")));
         QVERIFY(ReadAll(Config()) == full);
     }
+
+    // A file over the bound met at the start (as a writer of old left it): moved aside, and the
+    // operator is told in the installation's language and skin, this start and the next.
+    void aFileOverTheBoundIsToldInTheInstallationsLanguageAndSkin()
+    {
+        const QByteArray over = m_files[1] + "; one line more\n";
+        QVERIFY(WriteAll(Config(), over));
+        const QString file = QFileInfo(Config()).absoluteFilePath();
+        const QString aside = file + QStringLiteral(".damaged");
+        const QString told = Tr("Main.%1 could not be read; what it held was kept as %2")
+                                 .arg(QDir::toNativeSeparators(file), QDir::toNativeSeparators(aside));
+        for (int start = 0; start < 2; ++start) {
+            const ProgramRun run = RunProgram(m_program);
+            QVERIFY2(run.exitCode == 0, run.all().right(3000).constData());
+            QVERIFY2(run.log.contains("/Language/English.ini\""), run.all().right(3000).constData());
+            // The skin's style sheet, not none.
+            QVERIFY2(!run.log.contains("style sheet 0 characters"), run.all().right(3000).constData());
+            // Told once, in words.
+            QCOMPARE(run.log.count(("CInformation: " + told).toUtf8()), start == 0 ? 1 : 0);
+        }
+        QVERIFY(ReadAll(aside) == over);
+        QFile::remove(aside);
+    }
 };
 
 QTEST_MAIN(TestProgramConfigBound)
