@@ -158,6 +158,10 @@ private slots:
         QTest::newRow("a cloud account remembered")
             << "cloud" << 1 << Tr("Device.The login could not be remembered:") + QLatin1Char('\n')
             << QStringLiteral("more than the %1 bytes the program reads").arg(bound);
+        // Refused where it is typed, not kept without its emoji.
+        QTest::newRow("a cloud account with an emoji remembered")
+            << "cloud emoji" << 0 << Tr("Device.The login could not be remembered:") + QLatin1Char('\n')
+            << QStringLiteral("Config.ini cannot keep the value of VennP2P/StrRememberUser as it is");
         // From "true" to "false": one byte over.
         QTest::newRow("Switch User") << "switch" << 2 << Tr("Main.The user could not be switched:") + QLatin1Char('\n')
                                      << over.arg(bound + 1).arg(bound);
@@ -197,7 +201,7 @@ private slots:
             });
             CLogin login;
             QCOMPARE(login.exec(), 1); // admitted all the same
-        } else if (writer == QLatin1String("cloud")) {
+        } else if (writer.startsWith(QLatin1String("cloud"))) {
             auto *page = qobject_cast<CDevicesWidget *>(PageOf(*m_window, TAB_DEVICES, QStringLiteral("Device")));
             QVERIFY(page);
             m_window->setCurrentWidget(page);
@@ -210,11 +214,14 @@ private slots:
             QTRY_VERIFY(login->isVisible());
             QApplication::setActiveWindow(m_window.get());
             QVERIFY(QTest::qWaitForWindowActive(m_window.get()));
-            // The longest name the field takes, pasted.
-            QApplication::clipboard()->setText(QString(32767, QLatin1Char('u')));
+            // The longest name the field takes, or one with an emoji, pasted.
+            const QString name = writer == QLatin1String("cloud")
+                ? QString(32767, QLatin1Char('u'))
+                : QStringLiteral("cam") + QString::fromUtf8("\xf0\x9f\x93\xb9");
+            QApplication::clipboard()->setText(name);
             QTest::mouseClick(login->userEdit(), Qt::LeftButton);
             QTest::keyClick(QApplication::focusWidget(), Qt::Key_V, Qt::ControlModifier);
-            QCOMPARE(login->userEdit()->text().size(), 32767);
+            QCOMPARE(login->userEdit()->text(), name);
             QTest::mouseClick(login->passwordEdit(), Qt::LeftButton);
             QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("Cloud#1"));
             if (!login->rememberUser()->isChecked())
