@@ -220,6 +220,8 @@ private slots:
                 : QStringLiteral("cam") + QString::fromUtf8("\xf0\x9f\x93\xb9");
             QApplication::clipboard()->setText(name);
             QTest::mouseClick(login->userEdit(), Qt::LeftButton);
+            // Over what an earlier row left there.
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_A, Qt::ControlModifier);
             QTest::keyClick(QApplication::focusWidget(), Qt::Key_V, Qt::ControlModifier);
             QCOMPARE(login->userEdit()->text(), name);
             QTest::mouseClick(login->passwordEdit(), Qt::LeftButton);
