@@ -1,6 +1,7 @@
 #include "app/AppStartup.h"
 
 #include "app/CInitLanguage.h"
+#include "app/ConfigWrite.h"
 #include "app/StoreDamageReport.h"
 
 #include <QDir>
@@ -102,10 +103,16 @@ bool CheckConfig(const QString &dataDir)
     switch (JudgeConfig(path)) {
     case ConfigVerdict::Read: return true;
     case ConfigVerdict::NotAFile:
-    case ConfigVerdict::TooLarge:
+    case ConfigVerdict::TooLarge: {
         // Copying it would cost as much again (or block, for a pipe): it is moved.
-        StoreDamageReport::Note(path, StoreDamageReport::MoveAside(path, suffix));
+        const QString copy = StoreDamageReport::MoveAside(path, suffix);
+        StoreDamageReport::Note(path, copy);
+        if (!copy.isEmpty())
+            ConfigWrite::Write(path,
+                               {ConfigWrite::Set(QStringLiteral("System/Language"), QLatin1String(kInstalledLanguage)),
+                                ConfigWrite::Set(QStringLiteral("style/style"), kInstalledSkin)});
         return false;
+    }
     case ConfigVerdict::Damaged: break;
     }
     StoreDamageReport::Note(path, StoreDamageReport::KeepCopy(path, suffix));

@@ -21,14 +21,15 @@ QString LoadStyleSheet(const QString &qssDir, const QString &resourceDir);
 // Login/First of "Config.ini" in the data folder is exactly "true".
 bool IsFirstRun(const QString &dataDir);
 
-// The settings guard each save with "<file>.lock", its holder's id written in it. A program killed
+// Every save of the settings (ConfigWrite) is guarded by "<file>.lock", its holder's id written in it. A program killed
 // between making that file and writing the id leaves a lock without holder, and every later save
 // of the file (the login's, the settings dialog's) then waits 30 s on the GUI thread. At start
 // nothing else saves the program's settings: such a lock is removed; one that names its holder
 // is left to the save, which takes it over when the holder is gone.
 void ClearDeadSaveLock(const QString &settingsPath);
 
-// The largest "Config.ini" the start reads; a larger one is moved aside.
+// The largest "Config.ini" the start reads; a larger one is moved aside. Every write of the file
+// (ConfigWrite) refuses to make a larger one.
 constexpr qint64 kMaxConfigBytes = 1 << 20;
 
 // What the start makes of a settings file: read, or not read because it is no regular file, is
@@ -37,10 +38,16 @@ constexpr qint64 kMaxConfigBytes = 1 << 20;
 enum class ConfigVerdict { Read, NotAFile, TooLarge, Damaged };
 ConfigVerdict JudgeConfig(const QString &path);
 
+// The language and skin the installation's "Config.ini" names (resources/Organization/Config.ini).
+const char *const kInstalledLanguage = "English";
+constexpr int kInstalledSkin = 1;
+
 // Looks at "Config.ini" of the data folder before anything reads it (a lock without holder goes
 // first, see above). A file JudgeConfig finds no regular file (a pipe would block every reader) or
-// too large is moved aside to "Config.ini.damaged" (-2 ...); a damaged one is copied there, since
-// the next write of the settings drops what was not understood. Either is noted for the start-up
+// too large is moved aside to "Config.ini.damaged" (-2 ...) and a new one names the installation's
+// language and skin: without them the start's report and every window after it would show bare
+// keys without a skin, this start and every later one. A damaged one is copied there, since the
+// next write of the settings drops what was not understood. Either is noted for the start-up
 // report. False when the file is not read.
 bool CheckConfig(const QString &dataDir);
 

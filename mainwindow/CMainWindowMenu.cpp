@@ -3,6 +3,7 @@
 #include "app/CAppContext.h"
 #include "app/CDesktopSeam.h"
 #include "app/CInitLanguage.h"
+#include "app/ConfigWrite.h"
 #include "mainwindow/CAboutDialog.h"
 #include "mainwindow/CClient.h"
 #include "mainwindow/CLockDialog.h"
@@ -18,7 +19,6 @@
 #include <QFile>
 #include <QMenu>
 #include <QProcess>
-#include <QSettings>
 #include <QUrl>
 #include <mutex>
 
@@ -139,10 +139,17 @@ void CMainWindowMenu::slo_Switch_click()
 {
     if (!Confirmed("Main.Are you sure to switch user now?"))
         return;
-    QSettings settings(CAppContext::GetInstance()->m_strDataDir + QStringLiteral("/Config.ini"), QSettings::IniFormat);
-    settings.setIniCodec("utf-8");
-    settings.setValue(QStringLiteral("Login/AutoLogin"), QStringLiteral("false"));
-    settings.sync();
+    // Without it the new copy would log in again by itself: unwritten, the switch does not happen.
+    const ConfigWrite::Result written =
+        ConfigWrite::Write(CAppContext::GetInstance()->m_strDataDir + QStringLiteral("/Config.ini"),
+                           {ConfigWrite::Set(QStringLiteral("Login/AutoLogin"), QStringLiteral("false"))});
+    if (!written.Written()) {
+        CInformation box;
+        box.setText(CInitLanguage::GetInstance()->translate(QStringLiteral("Main.The user could not be switched:"))
+                    + QLatin1Char('\n') + ConfigWrite::Reason(written));
+        box.exec();
+        return;
+    }
     QuitForNewInstance();
 }
 

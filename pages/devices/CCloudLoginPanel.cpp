@@ -1,6 +1,7 @@
 #include "pages/devices/CCloudLoginPanel.h"
 
 #include "app/CAppContext.h"
+#include "app/ConfigWrite.h"
 #include "app/Tr.h"
 #include "core/ToolFunctions.h"
 #include "model/UserRights.h"
@@ -147,29 +148,23 @@ void CCloudLoginPanel::LoadRemembered()
 }
 
 // Only what the operator asked to keep is kept, and the password never in clear.
-void CCloudLoginPanel::StoreRemembered()
+QString CCloudLoginPanel::StoreRemembered()
 {
-    // Owner-only before the write too: the file that replaces it takes its mode.
-    KeepOwnerOnly(ConfigPath());
-    QSettings ini(ConfigPath(), QSettings::IniFormat);
-    ini.setIniCodec("UTF-8");
-    ini.beginGroup(m_group);
+    const auto key = [this](const char *name) { return m_group + QLatin1Char('/') + QLatin1String(name); };
     const bool user = m_checkRemember->isChecked();
     const bool password = m_checkAutoLogin->isChecked();
-    ini.setValue(QStringLiteral("IsRememberUser"), user ? 1 : 0);
+    ConfigWrite::Changes changes{ConfigWrite::Set(key("IsRememberUser"), user ? 1 : 0)};
     if (user)
-        ini.setValue(QStringLiteral("StrRememberUser"), m_lineUserName->text());
+        changes << ConfigWrite::Set(key("StrRememberUser"), m_lineUserName->text());
     else
-        ini.remove(QStringLiteral("StrRememberUser"));
+        changes << ConfigWrite::Remove(key("StrRememberUser"));
     const QString stored = password ? UserRights::Encipher(m_linePassword->text(), m_group) : QString();
-    ini.setValue(QStringLiteral("IsRememberPass"), password && !stored.isEmpty() ? 1 : 0);
+    changes << ConfigWrite::Set(key("IsRememberPass"), password && !stored.isEmpty() ? 1 : 0);
     if (password && !stored.isEmpty())
-        ini.setValue(QStringLiteral("StrRememberPass"), stored);
+        changes << ConfigWrite::Set(key("StrRememberPass"), stored);
     else
-        ini.remove(QStringLiteral("StrRememberPass"));
-    ini.endGroup();
-    ini.sync();
-    KeepOwnerOnly(ConfigPath());
+        changes << ConfigWrite::Remove(key("StrRememberPass"));
+    return ConfigWrite::Reason(ConfigWrite::Write(ConfigPath(), changes));
 }
 
 void CCloudLoginPanel::btnLoginclicked()
@@ -182,7 +177,10 @@ void CCloudLoginPanel::btnLoginclicked()
         ShowInformation(Tr("Password cannot be empty, please enter"));
         return;
     }
-    StoreRemembered();
+    // What could not be remembered is told; the login goes on.
+    const QString refusal = StoreRemembered();
+    if (!refusal.isEmpty())
+        ShowInformation(Tr("Device.The login could not be remembered:") + QLatin1Char('\n') + refusal);
     m_pWaiting->setShowWhenStopped(true);
     m_pWaiting->start();
     m_pWaiting->show();

@@ -48,7 +48,8 @@ private slots:
 
 private:
     void LoadRemembered();
-    void StoreRemembered();
+    // Why the remember boxes' choice could not be kept in "Config.ini"; empty when it was.
+    QString StoreRemembered();
 
     const QString m_group;
     const int m_loginMsgId;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/ConfigWrite.h"
 #include "pages/settings/SystemConfigValues.h"
 #include "widgets/CTitleDialog.h"
 
@@ -43,21 +44,32 @@ public:
 
     // Writes "Config.ini" and the running settings; false when the file could not be written (the
     // running settings hold the new values all the same). A file the next start would not read
-    // (larger than it reads) is not written at all: the operator is told why, nothing changes.
+    // (larger than it reads), a value the file would not keep as it is (a text with emoji, say),
+    // or a file that cannot be judged beforehand is not written at all: the operator is told why
+    // (the field named), nothing changes.
     bool SaveConfig();
     // Follows the autostart box; false when the entry could not be written or removed.
     bool SetAutoStart();
     // The controls as the save writes them.
     SystemConfigValues CurrentValues() const;
-    // Writes a backup file; false when it could not be written.
-    bool WriteBackup(const QString &path) const;
+    // Writes a backup file, as "Config.ini" is written (bounded, every value kept as it is); false
+    // when it could not be, with why in `refused`.
+    bool WriteBackup(const QString &path, ConfigWrite::Result *refused = nullptr) const;
     // Puts a backup file into the controls; false (and nothing changed) when it is none or larger
     // than the start reads as settings. A value that does not read whole, lies outside its
     // control's range or is longer than its control holds leaves the control as it is; `refused`
     // gets a line for each (the value, or its length).
     bool ApplyBackup(const QString &path, QStringList *refused = nullptr);
-    // The values of a backup file, empty when it is none or larger than the start reads as
-    // settings. Any thread.
+    // A backup file as the restore reads it: its values, or none and why (no regular file, larger
+    // than the start reads as settings, damaged, no backup of these settings, not readable).
+    struct BackupFile
+    {
+        QVariantMap values;
+        QString refusal;
+    };
+    // Any thread.
+    static BackupFile ReadBackupFile(const QString &path);
+    // Its values alone: empty when it is none.
     static QVariantMap ReadBackup(const QString &path);
     // True from the restore button's choice of a file until it is read and judged.
     bool IsRestoring() const;
@@ -100,11 +112,17 @@ private:
     // The controls' values with what a backup's values give in their place, as ApplyBackup takes them.
     SystemConfigValues BackupValues(const QVariantMap &values, QStringList *refused) const;
     void ShowValues(const SystemConfigValues &values);
-    // Why the start would not read the "Config.ini" of `dataDir` that saving `values` writes, told
-    // to the operator; empty when it would (or when that cannot be found out beforehand). Any thread.
-    static QString ConfigRefusal(const QString &dataDir, const SystemConfigValues &values);
-    // The save without that check.
+    // What saving `values` into the "Config.ini" of `dataDir` would do, judged beforehand without
+    // writing. Any thread.
+    static ConfigWrite::Result ConfigRefusal(const QString &dataDir, const SystemConfigValues &values);
+    // The save; a refused one is told.
     bool WriteConfig(const SystemConfigValues &values);
+    // Tells the operator why a write was refused; a value the file would not keep is named by its
+    // field, which is shown and takes the focus.
+    void TellRefusal(const ConfigWrite::Result &result);
+    // The field where the setting of a "Config.ini" key is entered (null for none) and its name
+    // for the operator (the key itself for a key without a field).
+    QString FieldOf(const QString &key, QWidget **field);
     // The restore button's file has been read; then the file its values make has been judged.
     void RestoreRead();
     void RestoreChecked();
@@ -183,9 +201,9 @@ private:
     QPushButton *btnRestore = nullptr;
     CWaitingDialog *m_pRestoreBusy = nullptr;
     // The read of the restore button's file; none while nothing is read.
-    QFutureWatcher<QVariantMap> *m_pRestoreRead = nullptr;
+    QFutureWatcher<BackupFile> *m_pRestoreRead = nullptr;
     // Then the judging of the settings file its values would make, and those values meanwhile.
-    QFutureWatcher<QString> *m_pRestoreCheck = nullptr;
+    QFutureWatcher<ConfigWrite::Result> *m_pRestoreCheck = nullptr;
     SystemConfigValues m_restored;
     QStringList m_restoreKept;
 };

@@ -5,6 +5,7 @@
 #include "app/CAlarmTypes.h"
 #include "app/CAppContext.h"
 #include "app/CInitLanguage.h"
+#include "app/ConfigWrite.h"
 #include "app/Tr.h"
 #include "platform/os/OsAutoStart.h"
 #include "widgets/CDialogSeam.h"
@@ -19,14 +20,16 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QCoreApplication>
+#include <QDir>
 #include <QFileInfo>
 #include <QFutureWatcher>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScrollArea>
 #include <QSettings>
 #include <QSpinBox>
-#include <QTemporaryDir>
 #include <QTimeEdit>
 #include <QtConcurrent/QtConcurrentRun>
 #include <algorithm>
@@ -38,20 +41,20 @@ const char *const kAutoStartName = "ROZAruruv";
 const char *const kMarkerKey = "VMS/ConfigType";
 const char *const kMarker = "SystemConfig";
 const int kReplayMinutes[] = {1, 5, 10, 15, 30, 60};
-// The longest values named when the settings file would be too large.
-const int kNamedValues = 5;
+
+// A label's text as a name in a sentence: without its closing colon.
+QString LabelName(QString label)
+{
+    label = label.trimmed();
+    while (label.endsWith(QLatin1Char(':')) || label.endsWith(QChar(0xff1a)))
+        label.chop(1);
+    return label.trimmed();
+}
 
 QString &ProgramPath()
 {
     static QString path;
     return path;
-}
-
-// Written and on disk; a settings object reports a failed write only after sync().
-bool Flushed(QSettings *settings)
-{
-    settings->sync();
-    return settings->status() == QSettings::NoError;
 }
 
 int ReplayIndex(int minutes)
@@ -187,70 +190,99 @@ SystemConfigValues CSystemConfig::CurrentValues() const
     return v;
 }
 
-QString CSystemConfig::ConfigRefusal(const QString &dataDir, const SystemConfigValues &values)
+ConfigWrite::Result CSystemConfig::ConfigRefusal(const QString &dataDir, const SystemConfigValues &values)
 {
-    // The file the save would write, made beside: "Config.ini" as it is with the values over it.
-    const QTemporaryDir dir;
-    const QString config = dataDir + QStringLiteral("/Config.ini");
-    const QString path = dir.filePath(QStringLiteral("Config.ini"));
-    if (!dir.isValid() || (QFileInfo(config).isFile() && !QFile::copy(config, path)))
-        return QString(); // cannot be told beforehand: the save goes on as it always has
-    {
-        QSettings settings(path, QSettings::IniFormat);
-        settings.setIniCodec("UTF-8");
-        values.Write(&settings);
-        if (!Flushed(&settings))
-            return QString();
+    return ConfigWrite::Check(dataDir + QStringLiteral("/Config.ini"), values.Changes());
+}
+
+QString CSystemConfig::FieldOf(const QString &key, QWidget **field)
+{
+    // The field where each text setting is entered, and the label it is known by.
+    QString label;
+    QWidget *where = nullptr;
+    const std::pair<const char *, std::pair<QWidget *, const char *>> fields[] = {
+        {"Device/Port", {linePort, "labPort"}},
+        {"Device/UserName", {lineUserName, "labUserName"}},
+        {"Device/PassWord", {linePassWord, "labPassWord"}},
+        {"System/CheckTime", {timeeditCheckTime, "labCheckTime"}},
+        {"System/Language", {cmbLanguage, "labLanguage"}},
+        {"Storage/PicturePath", {linePicturePath, "labPicturePath"}},
+        {"Storage/HandleRecordPath", {lineHandleRdPath, "labHandleRdPath"}},
+        {"Storage/RemoteRecordPath", {lineRemoteRdPath, "labRemoteRdPath"}},
+        {"Storage/BackupRecordPath", {lineBackupRdPath, "labBackupRdPath"}}};
+    for (const auto &entry : fields) {
+        if (key == QLatin1String(entry.first)) {
+            where = entry.second.first;
+            label = findChild<QLabel *>(QLatin1String(entry.second.second))->text();
+        }
     }
-    switch (AppStartup::JudgeConfig(path)) {
-    case AppStartup::ConfigVerdict::Read: return QString();
-    case AppStartup::ConfigVerdict::TooLarge: break;
-    case AppStartup::ConfigVerdict::NotAFile:
-    case AppStartup::ConfigVerdict::Damaged:
-        return Tr(
-            "Main.Config.ini would be written in a form the program cannot read at its start; nothing was saved.");
+    for (int code = 0; code < SystemConfigValues::SOUND_COUNT && !where; ++code) {
+        const char *sound = CAlarmTypes::SoundKey(code);
+        if (!sound || key != QStringLiteral("Alarm/") + QLatin1String(sound))
+            continue;
+        // The one sound line shows the sound of the type chosen.
+        const int type = cmbAlarmType->findData(code);
+        if (type >= 0)
+            cmbAlarmType->setCurrentIndex(type);
+        where = lineSoundPath;
+        label = findChild<QLabel *>(QStringLiteral("labSoundPath"))->text();
+        label = QStringLiteral("%1 (%2)").arg(LabelName(label), CAlarmTypes::SettingsText(code));
     }
-    // What makes it so large, wherever it is in the file.
-    QSettings written(path, QSettings::IniFormat);
-    written.setIniCodec("UTF-8");
-    QList<QPair<int, QString>> sizes;
-    for (const QString &key : written.allKeys())
-        sizes.append(qMakePair(int(written.value(key).toString().toUtf8().size()), key));
-    std::sort(sizes.begin(), sizes.end(), [](const QPair<int, QString> &a, const QPair<int, QString> &b) {
-        return a.first > b.first || (a.first == b.first && a.second < b.second);
-    });
-    QStringList lines{
-        Tr("Main.Config.ini would be %1 bytes long, more than the %2 bytes the program reads at its start; nothing was saved. Its longest values:")
-            .arg(QFileInfo(path).size())
-            .arg(AppStartup::kMaxConfigBytes)};
-    for (int i = 0; i < sizes.size() && i < kNamedValues; ++i)
-        lines << Tr("Main.%1: %2 bytes").arg(sizes[i].second).arg(sizes[i].first);
-    return lines.join(QLatin1Char('\n'));
+    if (field)
+        *field = where;
+    return where ? LabelName(label) : key;
+}
+
+void CSystemConfig::TellRefusal(const ConfigWrite::Result &result)
+{
+    if (result.outcome != ConfigWrite::Outcome::NotKept) {
+        InformationBox::Show(ConfigWrite::Reason(result));
+        return;
+    }
+    QWidget *field = nullptr;
+    const QString name = FieldOf(result.key, &field);
+    // Refused where it is entered: the field is shown and takes the focus.
+    if (field) {
+        scrollArea->ensureWidgetVisible(field);
+        field->setFocus(Qt::OtherFocusReason);
+    }
+    InformationBox::Show(
+        Tr("Main.%1 holds characters that the settings file cannot keep (emoji, for example); nothing was saved.")
+            .arg(name));
 }
 
 bool CSystemConfig::SaveConfig()
 {
-    const SystemConfigValues values = CurrentValues();
-    // A file the next start would put aside loses every setting: it is not written.
-    const QString refusal = ConfigRefusal(m_pContext->m_strDataDir, values);
-    if (!refusal.isEmpty()) {
-        InformationBox::Show(refusal);
-        return false;
-    }
-    return WriteConfig(values);
+    return WriteConfig(CurrentValues());
 }
 
 bool CSystemConfig::WriteConfig(const SystemConfigValues &values)
 {
-    QSettings settings(m_pContext->m_strDataDir + QStringLiteral("/Config.ini"), QSettings::IniFormat);
-    settings.setIniCodec("UTF-8");
+    const ConfigWrite::Result written =
+        ConfigWrite::Write(m_pContext->m_strDataDir + QStringLiteral("/Config.ini"), values.Changes());
+    switch (written.outcome) {
+    case ConfigWrite::Outcome::Written: break;
+    case ConfigWrite::Outcome::NotAFile:
+    case ConfigWrite::Outcome::NotWritten:
+        // The values would be kept; the disk did not take them. The running program has them all
+        // the same, and the toast says they were not saved.
+        values.Mirror(m_pContext);
+        SetAutoStart();
+        emit sig_EventDialogVisibility();
+        return false;
+    case ConfigWrite::Outcome::TooLarge:
+    case ConfigWrite::Outcome::Unreadable:
+    case ConfigWrite::Outcome::NotKept:
+    case ConfigWrite::Outcome::CannotJudge:
+        // A file the next start would put aside or read otherwise is not written: nothing changes.
+        TellRefusal(written);
+        return false;
+    }
     const bool languageChanged = values.language != m_pContext->m_strLanguage;
-    values.Write(&settings);
     values.Mirror(m_pContext);
-    // On disk before anything else happens: a restart's new process reads the file at its start.
-    bool ok = Flushed(&settings);
-    ok = SetAutoStart() && ok;
+    const bool ok = SetAutoStart();
     emit sig_EventDialogVisibility();
+    // The file is on disk: a restart's new process reads it at its start.
     if (languageChanged)
         emit sig_RestartApplication();
     return ok;
@@ -264,32 +296,60 @@ bool CSystemConfig::SetAutoStart()
     return OsAutoStart::Set(kAutoStartName, program.toUtf8().constData());
 }
 
-bool CSystemConfig::WriteBackup(const QString &path) const
+bool CSystemConfig::WriteBackup(const QString &path, ConfigWrite::Result *refused) const
 {
+    // Written as "Config.ini" is: the restore reads it with the same bounds.
+    ConfigWrite::Changes changes{ConfigWrite::Set(QLatin1String(kMarkerKey), QLatin1String(kMarker))};
+    changes += CurrentValues().Changes();
+    const ConfigWrite::Result written = ConfigWrite::Write(path, changes);
+    if (refused)
+        *refused = written;
+    return written.Written();
+}
+
+CSystemConfig::BackupFile CSystemConfig::ReadBackupFile(const QString &path)
+{
+    // What the start would not read as settings is no backup either: judged as the start judges,
+    // and a file too large is not read at all.
+    BackupFile backup;
+    const QString name = QDir::toNativeSeparators(path);
+    switch (AppStartup::JudgeConfig(path)) {
+    case AppStartup::ConfigVerdict::Read: break;
+    case AppStartup::ConfigVerdict::NotAFile:
+        backup.refusal = Tr("Main.%1 is not a regular file.").arg(name);
+        return backup;
+    case AppStartup::ConfigVerdict::TooLarge:
+        backup.refusal = Tr("Main.%1 is %2 bytes long, more than the %3 bytes a settings file may have.")
+                             .arg(name)
+                             .arg(QFileInfo(path).size())
+                             .arg(AppStartup::kMaxConfigBytes);
+        return backup;
+    case AppStartup::ConfigVerdict::Damaged:
+        backup.refusal = Tr("Main.%1 is damaged: it cannot be read as a settings file.").arg(name);
+        return backup;
+    }
+    // The judge reads a file it cannot open as empty settings; a backup it is not.
+    const QFileInfo file(path);
+    if (!file.exists() || !file.isReadable()) {
+        backup.refusal = Tr("Main.%1 could not be read.").arg(name);
+        return backup;
+    }
     QSettings settings(path, QSettings::IniFormat);
     settings.setIniCodec("UTF-8");
-    settings.setValue(QLatin1String(kMarkerKey), QLatin1String(kMarker));
-    CurrentValues().Write(&settings);
-    return Flushed(&settings);
+    if (settings.status() != QSettings::NoError
+        || settings.value(QLatin1String(kMarkerKey)).toString() != QLatin1String(kMarker)) {
+        backup.refusal = Tr("Main.%1 is no backup of the system config.").arg(name);
+        return backup;
+    }
+    // Never empty: the marker is in it.
+    for (const QString &key : settings.allKeys())
+        backup.values.insert(key, settings.value(key));
+    return backup;
 }
 
 QVariantMap CSystemConfig::ReadBackup(const QString &path)
 {
-    // A file that cannot be read is no backup either; QSettings would read it as empty. A file
-    // larger than the start reads as settings is not read at all.
-    const QFileInfo file(path);
-    if (!file.isFile() || !file.isReadable() || file.size() > AppStartup::kMaxConfigBytes)
-        return QVariantMap();
-    QSettings settings(path, QSettings::IniFormat);
-    settings.setIniCodec("UTF-8");
-    if (settings.status() != QSettings::NoError
-        || settings.value(QLatin1String(kMarkerKey)).toString() != QLatin1String(kMarker))
-        return QVariantMap();
-    // Never empty: the marker is in it.
-    QVariantMap values;
-    for (const QString &key : settings.allKeys())
-        values.insert(key, settings.value(key));
-    return values;
+    return ReadBackupFile(path).values;
 }
 
 bool CSystemConfig::ApplyBackup(const QString &path, QStringList *refused)
@@ -453,7 +513,10 @@ void CSystemConfig::slot_btnBackupClick()
 {
     const QString path =
         CDialogSeam::getSaveFileName(this, Tr("Buckup"), QStringLiteral("SystemConfig"), Tr("XML Files (*.ini)"));
-    const bool ok = !path.isEmpty() && WriteBackup(path);
+    ConfigWrite::Result written;
+    const bool ok = !path.isEmpty() && WriteBackup(path, &written);
+    if (!path.isEmpty() && !ok)
+        TellRefusal(written);
     showToast(ok ? QStringLiteral("Main.System config is buckup successfully.")
                  : QStringLiteral("Main.System config is buckup failed."),
               true);
@@ -498,41 +561,43 @@ void CSystemConfig::slot_btnRestoreClick()
         return;
     }
     // Up to the bound a large file takes a while to parse: the window keeps answering meanwhile.
-    m_pRestoreRead = new QFutureWatcher<QVariantMap>(this);
+    m_pRestoreRead = new QFutureWatcher<BackupFile>(this);
     connect(m_pRestoreRead, &QFutureWatcherBase::finished, this, &CSystemConfig::RestoreRead);
     SetRestoring(true);
-    m_pRestoreRead->setFuture(QtConcurrent::run(&CSystemConfig::ReadBackup, path));
+    m_pRestoreRead->setFuture(QtConcurrent::run(&CSystemConfig::ReadBackupFile, path));
 }
 
 void CSystemConfig::RestoreRead()
 {
-    const QVariantMap values = m_pRestoreRead->result();
+    const BackupFile backup = m_pRestoreRead->result();
     m_pRestoreRead->deleteLater();
     m_pRestoreRead = nullptr;
-    if (values.isEmpty()) {
+    if (backup.values.isEmpty()) {
         SetRestoring(false);
+        // Why, before the toast that only says it failed.
+        InformationBox::Show(Tr("Main.The system config could not be restored:") + QLatin1Char('\n') + backup.refusal);
         showToast(QStringLiteral("Main.System config is restore failed."), true);
         return;
     }
     m_restoreKept.clear();
-    m_restored = BackupValues(values, &m_restoreKept);
+    m_restored = BackupValues(backup.values, &m_restoreKept);
     // The settings file the save would write is made and judged off the window's thread too: up to
     // the bound it takes a while.
-    m_pRestoreCheck = new QFutureWatcher<QString>(this);
+    m_pRestoreCheck = new QFutureWatcher<ConfigWrite::Result>(this);
     connect(m_pRestoreCheck, &QFutureWatcherBase::finished, this, &CSystemConfig::RestoreChecked);
     m_pRestoreCheck->setFuture(QtConcurrent::run(&CSystemConfig::ConfigRefusal, m_pContext->m_strDataDir, m_restored));
 }
 
 void CSystemConfig::RestoreChecked()
 {
-    const QString refusal = m_pRestoreCheck->result();
+    const ConfigWrite::Result refusal = m_pRestoreCheck->result();
     m_pRestoreCheck->deleteLater();
     m_pRestoreCheck = nullptr;
     SetRestoring(false);
-    // Nothing of a backup that would make a settings file the next start puts aside is shown or
-    // saved: the operator is told why and the dialog stays as it was.
-    if (!refusal.isEmpty()) {
-        InformationBox::Show(refusal);
+    // Nothing of a backup that would make a settings file the next start puts aside or reads
+    // otherwise is shown or saved: the operator is told why and the dialog stays as it was.
+    if (!refusal.Written()) {
+        TellRefusal(refusal);
         showToast(QStringLiteral("Main.System config is restore failed."), true);
         return;
     }

@@ -3,8 +3,6 @@
 #include "app/CAlarmTypes.h"
 #include "app/CAppContext.h"
 
-#include <QSettings>
-
 namespace {
 QString Bool(bool on)
 {
@@ -15,47 +13,47 @@ QString Bool(bool on)
 const int kSoundOrder[] = {0, 1, 2, 3, 4, 5, 6, 7, 8, 11, 12, 10};
 } // namespace
 
-void SystemConfigValues::Write(QSettings *s) const
+ConfigWrite::Changes SystemConfigValues::Changes() const
 {
-    s->setValue(QStringLiteral("Basic/Init"), initPage);
-    s->setValue(QStringLiteral("Basic/AutoPower"), Bool(autoPower));
-    s->setValue(QStringLiteral("Login/AutoLogin"), Bool(autoLogin));
-    s->setValue(QStringLiteral("Basic/StartRecordPlan"), Bool(startRecordPlan));
-    s->setValue(QStringLiteral("Basic/RecoverPreview"), Bool(recoverPreview));
-    s->setValue(QStringLiteral("Basic/ReplayTime"), replayMinutes);
-    s->setValue(QStringLiteral("Alarm/PopDialog"), Bool(popDialog));
-    s->setValue(QStringLiteral("Alarm/PopEmap"), Bool(popEmap));
-    s->setValue(QStringLiteral("Alarm/AcceptAll"), Bool(acceptAll));
-    s->setValue(QStringLiteral("Alarm/EventDialog"), Bool(eventDialog));
+    ConfigWrite::Changes c;
+    const auto set = [&c](const QString &key, const QVariant &value) { c.append(ConfigWrite::Set(key, value)); };
+    set(QStringLiteral("Basic/Init"), initPage);
+    set(QStringLiteral("Basic/AutoPower"), Bool(autoPower));
+    set(QStringLiteral("Login/AutoLogin"), Bool(autoLogin));
+    set(QStringLiteral("Basic/StartRecordPlan"), Bool(startRecordPlan));
+    set(QStringLiteral("Basic/RecoverPreview"), Bool(recoverPreview));
+    set(QStringLiteral("Basic/ReplayTime"), replayMinutes);
+    set(QStringLiteral("Alarm/PopDialog"), Bool(popDialog));
+    set(QStringLiteral("Alarm/PopEmap"), Bool(popEmap));
+    set(QStringLiteral("Alarm/AcceptAll"), Bool(acceptAll));
+    set(QStringLiteral("Alarm/EventDialog"), Bool(eventDialog));
     for (int code : kSoundOrder)
-        s->setValue(QStringLiteral("Alarm/") + QLatin1String(CAlarmTypes::SoundKey(code)), alarmSound[code]);
-    s->setValue(QStringLiteral("Device/AutoFill"), Bool(deviceAutoFill));
-    s->setValue(QStringLiteral("Device/Port"), devicePort);
-    s->setValue(QStringLiteral("Device/UserName"), deviceUser);
-    s->setValue(QStringLiteral("Device/PassWord"), devicePassword);
-    s->setValue(QStringLiteral("System/isCheck"), Bool(timeCheck));
-    s->setValue(QStringLiteral("System/CheckDate"), timeCheckDay);
-    s->setValue(QStringLiteral("System/CheckTime"), timeCheckTime);
-    s->setValue(QStringLiteral("System/Language"), language);
-    s->setValue(QStringLiteral("System/Maxtype"), Bool(fullScreen));
-    s->setValue(QStringLiteral("Storage/PicturePath"), picturePath);
-    s->setValue(QStringLiteral("Storage/HandleRecordPath"), handleRecordPath);
-    s->setValue(QStringLiteral("Storage/RemoteRecordPath"), remoteRecordPath);
-    s->setValue(QStringLiteral("Storage/BackupRecordPath"), backupRecordPath);
-    s->setValue(QStringLiteral("Storage/Picture"), pictureFormat);
-    s->setValue(QStringLiteral("Storage/Record"), recordFormat);
-    s->setValue(QStringLiteral("Storage/MiniLimitSpace"), minFreeSpace);
-    s->setValue(QStringLiteral("Storage/HandlePackInterval"), handlePackInterval);
-    s->setValue(QStringLiteral("Storage/TimePackInterval"), timePackInterval);
-    s->setValue(QStringLiteral("Storage/isCover"), Bool(overwrite));
-    const auto days = [s](const QString &key, int value) {
-        if (value < 0)
-            s->remove(key);
-        else
-            s->setValue(key, value);
+        set(QStringLiteral("Alarm/") + QLatin1String(CAlarmTypes::SoundKey(code)), alarmSound[code]);
+    set(QStringLiteral("Device/AutoFill"), Bool(deviceAutoFill));
+    set(QStringLiteral("Device/Port"), devicePort);
+    set(QStringLiteral("Device/UserName"), deviceUser);
+    set(QStringLiteral("Device/PassWord"), devicePassword);
+    set(QStringLiteral("System/isCheck"), Bool(timeCheck));
+    set(QStringLiteral("System/CheckDate"), timeCheckDay);
+    set(QStringLiteral("System/CheckTime"), timeCheckTime);
+    set(QStringLiteral("System/Language"), language);
+    set(QStringLiteral("System/Maxtype"), Bool(fullScreen));
+    set(QStringLiteral("Storage/PicturePath"), picturePath);
+    set(QStringLiteral("Storage/HandleRecordPath"), handleRecordPath);
+    set(QStringLiteral("Storage/RemoteRecordPath"), remoteRecordPath);
+    set(QStringLiteral("Storage/BackupRecordPath"), backupRecordPath);
+    set(QStringLiteral("Storage/Picture"), pictureFormat);
+    set(QStringLiteral("Storage/Record"), recordFormat);
+    set(QStringLiteral("Storage/MiniLimitSpace"), minFreeSpace);
+    set(QStringLiteral("Storage/HandlePackInterval"), handlePackInterval);
+    set(QStringLiteral("Storage/TimePackInterval"), timePackInterval);
+    set(QStringLiteral("Storage/isCover"), Bool(overwrite));
+    const auto days = [&c](const QString &key, int value) {
+        c.append(value < 0 ? ConfigWrite::Remove(key) : ConfigWrite::Set(key, value));
     };
     days(QStringLiteral("Logs/AlarmLogSaveTime"), alarmLogDays);
     days(QStringLiteral("Logs/SystemLogSaveTime"), systemLogDays);
+    return c;
 }
 
 void SystemConfigValues::Mirror(CAppContext *c) const

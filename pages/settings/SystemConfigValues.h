@@ -1,10 +1,11 @@
 #pragma once
 
+#include "app/ConfigWrite.h"
+
 #include <QString>
 #include <array>
 
 class CAppContext;
-class QSettings;
 
 // The settings that the system settings dialog edits, in the value forms of "Config.ini".
 // Written the same way to "Config.ini" and to a backup file.
@@ -47,7 +48,7 @@ struct SystemConfigValues
     int systemLogDays = -1;
 
     // Every key of the dialog, in the order of the save; other keys of the file are left alone.
-    void Write(QSettings *settings) const;
+    ConfigWrite::Changes Changes() const;
     // The same values into the running program's settings.
     void Mirror(CAppContext *context) const;
 };

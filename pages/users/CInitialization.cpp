@@ -139,9 +139,10 @@ void CInitialization::butFinsh_click()
     if (refused >= 0)
         return;
 
-    const QStringList failed = FirstRunSetup::Apply(input, m_strProgramDir);
+    QString why;
+    const QStringList failed = FirstRunSetup::Apply(input, m_strProgramDir, &why);
     if (!failed.isEmpty()) {
-        InformationBox::Show(FirstRunSetup::FailureMessage(failed));
+        InformationBox::Show(FirstRunSetup::FailureMessage(failed, why));
         return;
     }
     FirstRunSetup::Complete(input.autoLogin);

@@ -133,8 +133,10 @@ void CLogin::butLogin_click()
     settings.password = password;
     settings.remember = form.checkRemember->isChecked();
     settings.autoLogin = form.checkAutoLogin->isChecked();
-    if (!settings.WriteAfterLogin(LoginSettings::ConfigPath()))
-        qWarning("CLogin: the login could not be remembered in \"%s\"", qUtf8Printable(LoginSettings::ConfigPath()));
+    QString refusal;
+    // The login stands; only what it was to remember is lost, and the operator is told why.
+    if (!settings.WriteAfterLogin(LoginSettings::ConfigPath(), &refusal))
+        InformationBox::Show(LoginText("Login.The login could not be remembered:") + QLatin1Char('\n') + refusal);
     UserLogin::AdmitStored(name, settings.autoLogin);
     accept();
 }

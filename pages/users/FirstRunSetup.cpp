@@ -2,8 +2,8 @@
 
 #include "app/CAppContext.h"
 #include "app/CInitLanguage.h"
+#include "app/ConfigWrite.h"
 #include "app/StoreDamageReport.h"
-#include "core/ToolFunctions.h"
 #include "model/RoleInfoRecord.h"
 #include "model/StoreResult.h"
 #include "model/UserInfoRecord.h"
@@ -108,7 +108,7 @@ QList<QPair<QString, QString>> FirstRunSetup::AlarmSounds(const QString &program
     return sounds;
 }
 
-QStringList FirstRunSetup::Apply(const Input &input, const QString &programDir)
+QStringList FirstRunSetup::Apply(const Input &input, const QString &programDir, QString *why)
 {
     QStringList failed;
     const QString admin = UserRights::AdminName();
@@ -155,40 +155,45 @@ QStringList FirstRunSetup::Apply(const Input &input, const QString &programDir)
 
     // One write of the whole file: either every key below lands, "Login/First" = "false" with
     // them, or the file stays as it was.
-    // Owner-only before the write too: the file that replaces it takes its mode.
-    KeepOwnerOnly(LoginSettings::ConfigPath());
-    QSettings ini(LoginSettings::ConfigPath(), QSettings::IniFormat);
-    ini.setIniCodec("UTF-8");
-    const QString language = ini.value(QStringLiteral("System/Language")).toString();
-    QList<QPair<QString, QString>> keys = {{QStringLiteral("Login/First"), QStringLiteral("false")}};
-    for (int i = 0; i < 3; ++i)
-        keys.append({QStringLiteral("Login/Question%1").arg(i + 1), input.questions[i]});
-    for (int i = 0; i < 3; ++i)
-        keys.append({QStringLiteral("Login/Answer%1").arg(i + 1), answerText(input.answers[i])});
-    keys.append({QStringLiteral("Storage/PicturePath"), dataDir + QStringLiteral("/Picture")});
-    keys.append({QStringLiteral("Storage/HandleRecordPath"), dataDir + QStringLiteral("/HandleRecord")});
-    keys.append({QStringLiteral("Storage/RemoteRecordPath"), dataDir + QStringLiteral("/RemoteRecord")});
-    keys.append({QStringLiteral("Storage/BackupRecordPath"), dataDir + QStringLiteral("/BackupRecordPath")});
-    keys.append(AlarmSounds(programDir, language));
-    if (input.autoLogin) {
-        keys.append({QStringLiteral("Login/User"), admin});
-        keys.append({QStringLiteral("Login/PW"), password});
-        keys.append({QStringLiteral("Login/RemeberPW"), QStringLiteral("true")});
-        keys.append({QStringLiteral("Login/AutoLogin"), QStringLiteral("true")});
+    QString language;
+    {
+        QSettings ini(LoginSettings::ConfigPath(), QSettings::IniFormat);
+        ini.setIniCodec("UTF-8");
+        language = ini.value(QStringLiteral("System/Language")).toString();
     }
-    for (const auto &key : keys)
-        ini.setValue(key.first, key.second);
-    ini.sync();
-    if (ini.status() != QSettings::NoError || !KeepOwnerOnly(LoginSettings::ConfigPath()))
+    ConfigWrite::Changes keys{ConfigWrite::Set(QStringLiteral("Login/First"), QStringLiteral("false"))};
+    for (int i = 0; i < 3; ++i)
+        keys << ConfigWrite::Set(QStringLiteral("Login/Question%1").arg(i + 1), input.questions[i]);
+    for (int i = 0; i < 3; ++i)
+        keys << ConfigWrite::Set(QStringLiteral("Login/Answer%1").arg(i + 1), answerText(input.answers[i]));
+    keys << ConfigWrite::Set(QStringLiteral("Storage/PicturePath"), dataDir + QStringLiteral("/Picture"))
+         << ConfigWrite::Set(QStringLiteral("Storage/HandleRecordPath"), dataDir + QStringLiteral("/HandleRecord"))
+         << ConfigWrite::Set(QStringLiteral("Storage/RemoteRecordPath"), dataDir + QStringLiteral("/RemoteRecord"))
+         << ConfigWrite::Set(QStringLiteral("Storage/BackupRecordPath"), dataDir + QStringLiteral("/BackupRecordPath"));
+    for (const auto &sound : AlarmSounds(programDir, language))
+        keys << ConfigWrite::Set(sound.first, sound.second);
+    if (input.autoLogin) {
+        keys << ConfigWrite::Set(QStringLiteral("Login/User"), admin)
+             << ConfigWrite::Set(QStringLiteral("Login/PW"), password)
+             << ConfigWrite::Set(QStringLiteral("Login/RemeberPW"), QStringLiteral("true"))
+             << ConfigWrite::Set(QStringLiteral("Login/AutoLogin"), QStringLiteral("true"));
+    }
+    const ConfigWrite::Result written = ConfigWrite::Write(LoginSettings::ConfigPath(), keys);
+    if (!written.Written()) {
         failed << QStringLiteral("Config.ini");
+        if (why)
+            *why = ConfigWrite::Reason(written);
+    }
     return failed;
 }
 
-QString FirstRunSetup::FailureMessage(const QStringList &files)
+QString FirstRunSetup::FailureMessage(const QStringList &files, const QString &why)
 {
-    return CInitLanguage::GetInstance()
-        ->translate(QStringLiteral("Login.The set-up could not be saved: %1 could not be written."))
-        .arg(files.join(QStringLiteral(", ")));
+    const QString message =
+        CInitLanguage::GetInstance()
+            ->translate(QStringLiteral("Login.The set-up could not be saved: %1 could not be written."))
+            .arg(files.join(QStringLiteral(", ")));
+    return why.isEmpty() ? message : message + QLatin1Char('\n') + why;
 }
 
 void FirstRunSetup::Complete(bool autoLogin)

@@ -37,9 +37,9 @@ public:
     static QList<QPair<QString, QString>> AlarmSounds(const QString &programDir, const QString &language);
 
     // Writes everything into the context's data folder. Returns the names of the files that could
-    // not be written, empty on success.
-    static QStringList Apply(const Input &input, const QString &programDir);
-    static QString FailureMessage(const QStringList &files);
+    // not be written, empty on success; why "Config.ini" was not written goes to `why`.
+    static QStringList Apply(const Input &input, const QString &programDir, QString *why = nullptr);
+    static QString FailureMessage(const QStringList &files, const QString &why = QString());
 
     // After Apply succeeded: the context reads "Config.ini" again and learns what comes next; with
     // automatic login the built-in administrator is admitted with every right.

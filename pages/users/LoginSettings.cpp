@@ -1,7 +1,7 @@
 #include "pages/users/LoginSettings.h"
 
 #include "app/CAppContext.h"
-#include "core/ToolFunctions.h"
+#include "app/ConfigWrite.h"
 #include "model/UserRights.h"
 
 #include <QSettings>
@@ -29,19 +29,17 @@ LoginSettings LoginSettings::Read(const QString &configPath)
     return s;
 }
 
-bool LoginSettings::WriteAfterLogin(const QString &configPath) const
+bool LoginSettings::WriteAfterLogin(const QString &configPath, QString *refusal) const
 {
-    // Owner-only before the write too: the file that replaces it takes its mode.
-    KeepOwnerOnly(configPath);
-    QSettings ini(configPath, QSettings::IniFormat);
-    ini.setIniCodec("UTF-8");
-    ini.setValue(QStringLiteral("Login/User"), user);
+    ConfigWrite::Changes changes{ConfigWrite::Set(QStringLiteral("Login/User"), user)};
     if (remember || autoLogin)
-        ini.setValue(QStringLiteral("Login/PW"), UserRights::Encipher(password, user));
+        changes << ConfigWrite::Set(QStringLiteral("Login/PW"), UserRights::Encipher(password, user));
     else
-        ini.remove(QStringLiteral("Login/PW"));
-    ini.setValue(QStringLiteral("Login/RemeberPW"), remember ? kTrue : kFalse);
-    ini.setValue(QStringLiteral("Login/AutoLogin"), autoLogin ? kTrue : kFalse);
-    ini.sync();
-    return ini.status() == QSettings::NoError && KeepOwnerOnly(configPath);
+        changes << ConfigWrite::Remove(QStringLiteral("Login/PW"));
+    changes << ConfigWrite::Set(QStringLiteral("Login/RemeberPW"), remember ? kTrue : kFalse)
+            << ConfigWrite::Set(QStringLiteral("Login/AutoLogin"), autoLogin ? kTrue : kFalse);
+    const ConfigWrite::Result written = ConfigWrite::Write(configPath, changes);
+    if (refusal)
+        *refusal = ConfigWrite::Reason(written);
+    return written.Written();
 }

@@ -15,6 +15,7 @@ struct LoginSettings
     static QString ConfigPath();
     static LoginSettings Read(const QString &configPath);
     // After a successful login. The password is kept only when it is to be remembered or used
-    // for the automatic login, and removed otherwise. False when the file could not be written.
-    bool WriteAfterLogin(const QString &configPath) const;
+    // for the automatic login, and removed otherwise. False when the file was not written (a file
+    // the next start would not read is not), with why in `refusal`.
+    bool WriteAfterLogin(const QString &configPath, QString *refusal = nullptr) const;
 };

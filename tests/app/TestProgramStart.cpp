@@ -1,4 +1,5 @@
 #include <QLockFile>
+#include <QSettings>
 #include <QtTest>
 
 #include "AppTree.h"
@@ -11,7 +12,14 @@
 
 namespace {
 const QString kProgram = QStringLiteral(KORVEL_TREE "/bin/Korvel VMS");
+
+QString Value(const QString &path, const QString &key)
+{
+    QSettings settings(path, QSettings::IniFormat);
+    settings.setIniCodec("UTF-8");
+    return settings.value(key).toString();
 }
+} // namespace
 
 class Receiver : public QObject
 {
@@ -152,7 +160,15 @@ private slots:
         tree.mkdir("Organization");
         QCOMPARE(::mkfifo(QFile::encodeName(tree.path("Organization/Config.ini")).constData(), 0600), 0);
         QVERIFY(!AppStartup::CheckConfig(tree.path("Organization")));
-        QVERIFY(!QFileInfo::exists(tree.path("Organization/Config.ini")));
+        // In its place a file that names the installation's language and skin, as installed.
+        const QString config = tree.path("Organization/Config.ini");
+        QVERIFY(QFileInfo(config).isFile());
+        QSettings installed(QStringLiteral(KORVEL_SOURCE_DIR "/resources/Organization/Config.ini"),
+                            QSettings::IniFormat);
+        for (const QString key : {"System/Language", "style/style"}) {
+            QVERIFY(!installed.value(key).toString().isEmpty());
+            QCOMPARE(Value(config, key), installed.value(key).toString());
+        }
         QCOMPARE(StoreDamageReport::Entries().size(), 1);
         QCOMPARE(StoreDamageReport::Entries().first().copy, tree.path("Organization/Config.ini.damaged"));
         QVERIFY(!AppStartup::IsFirstRun(tree.path("Organization"))); // reads without blocking

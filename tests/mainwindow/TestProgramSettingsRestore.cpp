@@ -10,6 +10,7 @@
 #include "app/ProgramRun.h"
 #include "mainwindow/CTitleStrip.h"
 #include "mainwindow/DemoInstallation.h"
+#include "mainwindow/SettingsRestoreRoad.h"
 #include "pages/settings/CSystemConfig.h"
 #include "pages/settings/SettingsFixture.h"
 #include "pages/settings/SystemConfigValues.h"
@@ -57,13 +58,14 @@ QByteArray Backup(const QStringList &bulk, const QByteArray &unit, qint64 size)
 }
 
 // The keys the settings dialog writes.
-QStringList DialogKeys(const QString &scratch)
+QStringList DialogKeys()
 {
-    QSettings settings(scratch, QSettings::IniFormat);
     SystemConfigValues values;
     values.alarmLogDays = values.systemLogDays = 0;
-    values.Write(&settings);
-    return settings.allKeys();
+    QStringList keys;
+    for (const ConfigWrite::Change &change : values.Changes())
+        keys << change.key;
+    return keys;
 }
 
 // The keys of the settings dialog whose values are texts.
@@ -159,22 +161,8 @@ private slots:
 
         // The settings icon, the restore button, the backup chosen; the message read and closed.
         CDialogSeam::Scope seam;
-        bool stayedOpen = false;
-        QStringList toasts;
-        CDialogSeam::answerWith([&](QDialog *dialog) {
-            auto *settings = qobject_cast<CSystemConfig *>(dialog);
-            if (!settings)
-                return 0;
-            settings->show();
-            QTest::mouseClick(settings->findChild<QPushButton *>(QStringLiteral("btnRestore")), Qt::LeftButton);
-            if (!QTest::qWaitFor([settings] { return !settings->IsRestoring(); }, kWait))
-                qWarning("the restore did not end");
-            toasts = TakeToasts();
-            stayedOpen = settings->isVisible();
-            if (stayedOpen)
-                QTest::mouseClick(settings->findChild<QPushButton *>(QStringLiteral("btnCancel")), Qt::LeftButton);
-            return 0;
-        });
+        RestoreSeen seen;
+        CDialogSeam::answerWith(RestoreInSettings(&seen, kWait));
         CDialogSeam::answerPath(file);
         QByteArray whileTold;
         QString hidden = QStringLiteral("not shown");
@@ -199,8 +187,8 @@ private slots:
         QVERIFY2(text.contains(told), qPrintable(text.left(2000)));
         QCOMPARE(whileTold, m_installed); // told before anything was saved
         QCOMPARE(hidden, QString());      // and the whole message can be read
-        QCOMPARE(stayedOpen, !restored);
-        QCOMPARE(toasts,
+        QCOMPARE(seen.stayedOpen, !restored);
+        QCOMPARE(seen.toasts,
                  QStringList() << CInitLanguage::GetInstance()->translate(
                      restored ? QStringLiteral("Main.System config is restore successfully.")
                               : QStringLiteral("Main.System config is restore failed.")));
@@ -221,7 +209,7 @@ private slots:
         // does not name and the values it could not give are as the installation had them.
         const QString installed = m_dir.filePath(QStringLiteral("installed.ini"));
         QVERIFY(WriteAll(installed, m_installed));
-        QStringList replaced = DialogKeys(m_dir.filePath(QStringLiteral("keys.ini")));
+        QStringList replaced = DialogKeys();
         replaced.removeAll(QStringLiteral("System/Language"));
         for (const QString &key : refused)
             replaced.removeAll(key);

@@ -13,6 +13,7 @@
 #include "app/AppStartup.h"
 #include "app/CAppContext.h"
 #include "app/CInitLanguage.h"
+#include "app/ConfigWrite.h"
 #include "model/CDataCenter.h"
 #include "model/UserRights.h"
 #include "model/XmlFileReader.h"
@@ -46,9 +47,12 @@ bool SetUp(const QString &password, const QString &programDir)
         input.questions[i] = language->translate(FirstRunSetup::QuestionKeys(i + 1).first());
         input.answers[i] = QStringLiteral("demo");
     }
-    const QStringList failed = FirstRunSetup::Apply(input, programDir);
+    QString why;
+    const QStringList failed = FirstRunSetup::Apply(input, programDir, &why);
     for (const QString &file : failed)
         fprintf(stderr, "demo: %s could not be written\n", qPrintable(file));
+    if (!why.isEmpty())
+        fprintf(stderr, "demo: %s\n", qPrintable(why));
     return failed.isEmpty();
 }
 // What the demo shows needs settings a fresh installation leaves off:
@@ -62,19 +66,25 @@ bool SetUp(const QString &password, const QString &programDir)
 bool ArmDemoSettings(const QString &dataDir, bool fresh)
 {
     const int vennelTab = 0x10;
-    QSettings ini(dataDir + QStringLiteral("/Config.ini"), QSettings::IniFormat);
-    ini.setIniCodec("UTF-8");
-    for (const QString &key : {QStringLiteral("Alarm/AcceptAll"), QStringLiteral("Alarm/EventDialog")})
-        if (!ini.contains(key))
-            ini.setValue(key, QStringLiteral("true"));
-    const QString p2p = QStringLiteral("P2P/p2p");
-    const int mask = ini.value(p2p).toInt();
-    if (!(mask & vennelTab))
-        ini.setValue(p2p, mask | vennelTab);
+    const QString path = dataDir + QStringLiteral("/Config.ini");
+    ConfigWrite::Changes changes;
+    {
+        QSettings ini(path, QSettings::IniFormat);
+        ini.setIniCodec("UTF-8");
+        for (const QString &key : {QStringLiteral("Alarm/AcceptAll"), QStringLiteral("Alarm/EventDialog")})
+            if (!ini.contains(key))
+                changes << ConfigWrite::Set(key, QStringLiteral("true"));
+        const QString p2p = QStringLiteral("P2P/p2p");
+        const int mask = ini.value(p2p).toInt();
+        if (!(mask & vennelTab))
+            changes << ConfigWrite::Set(p2p, mask | vennelTab);
+    }
     if (fresh)
-        ini.setValue(QStringLiteral("Basic/Init"), 2);
-    ini.sync();
-    return ini.status() == QSettings::NoError;
+        changes << ConfigWrite::Set(QStringLiteral("Basic/Init"), 2);
+    const ConfigWrite::Result written = ConfigWrite::Write(path, changes);
+    if (!written.Written())
+        fprintf(stderr, "demo: %s\n", qPrintable(ConfigWrite::Reason(written)));
+    return written.Written();
 }
 } // namespace
 

@@ -3,6 +3,7 @@
 // backups refused; the settings on disk before a restart is asked for.
 #include <QCheckBox>
 #include <QComboBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPropertyAnimation>
 #include <QPushButton>
@@ -437,6 +438,135 @@ private slots:
                  qPrintable(shown[1].text));
     }
 
+    // Every text setting given characters beyond the Basic Multilingual Plane by its own road (a
+    // folder or sound through its browse button, a device default typed): the settings file would
+    // drop them, so Apply writes nothing, names the field and gives it the focus; the running
+    // program keeps what it had.
+    void aTextTheFileCannotKeepIsRefusedAtItsField_data()
+    {
+        QTest::addColumn<QString>("field"); // the control's object name
+        QTest::addColumn<QString>("label"); // the label naming it
+        QTest::addColumn<int>("sound");     // the alarm type of a sound, else -1
+        QTest::addColumn<QString>("key");   // its key in the file
+        const char *const texts[][4] = {
+            {"picture folder", "linePicturePath", "labPicturePath", "Storage/PicturePath"},
+            {"manual record folder", "lineHandleRdPath", "labHandleRdPath", "Storage/HandleRecordPath"},
+            {"device record folder", "lineRemoteRdPath", "labRemoteRdPath", "Storage/RemoteRecordPath"},
+            {"time and alarm record folder", "lineBackupRdPath", "labBackupRdPath", "Storage/BackupRecordPath"},
+            {"device port", "linePort", "labPort", "Device/Port"},
+            {"device user", "lineUserName", "labUserName", "Device/UserName"},
+            {"device password", "linePassWord", "labPassWord", "Device/PassWord"}};
+        for (const auto &text : texts)
+            QTest::newRow(text[0]) << QString(text[1]) << QString(text[2]) << -1 << QString(text[3]);
+        for (int code : CAlarmTypes::SettingsCodes())
+            QTest::newRow(qPrintable(QStringLiteral("sound of %1").arg(CAlarmTypes::SoundKey(code))))
+                << "lineSoundPath"
+                << "labSoundPath" << code << QStringLiteral("Alarm/") + QLatin1String(CAlarmTypes::SoundKey(code));
+    }
+    void aTextTheFileCannotKeepIsRefusedAtItsField()
+    {
+        QFETCH(QString, field);
+        QFETCH(QString, label);
+        QFETCH(int, sound);
+        QFETCH(QString, key);
+        const QString emoji = QString::fromUtf8("\xf0\x9f\x93\xb9");
+        const QByteArray before = ReadAll(Config());
+        CAppContext *c = CAppContext::GetInstance();
+        const auto running = [c] {
+            QStringList texts{c->m_strPicturePath,      c->m_strHandleRecordPath, c->m_strRemoteRecordPath,
+                              c->m_strBackupRecordPath, c->m_strDevicePort,       c->m_strDeviceUser,
+                              c->m_strDevicePassword};
+            for (const QString &sound : c->m_strAlarmSound)
+                texts << sound;
+            return texts;
+        };
+        const QStringList runningBefore = running();
+        CSystemConfig dialog;
+        dialog.show();
+        QApplication::setActiveWindow(&dialog);
+        QVERIFY(QTest::qWaitForWindowActive(&dialog));
+        CDialogSeam::Scope seam;
+        auto *line = Child<QLineEdit>(&dialog, qPrintable(field));
+        QString name = Child<QLabel>(&dialog, qPrintable(label))->text();
+        name.remove(QRegularExpression(QStringLiteral("\\s*:\\s*$")));
+        if (auto *path = qobject_cast<CFileLineEdit *>(line)) {
+            // The folder or sound chosen in the file dialog.
+            QString chosen = m_data + QStringLiteral("/rec-") + emoji + QStringLiteral("-yard");
+            if (sound >= 0) {
+                auto *types = Child<QComboBox>(&dialog, "cmbAlarmType");
+                types->setCurrentIndex(types->findData(sound));
+                name = QStringLiteral("%1 (%2)").arg(name, CAlarmTypes::SettingsText(sound));
+                chosen += QStringLiteral(".wav");
+                QFile wav(chosen);
+                QVERIFY(wav.open(QIODevice::WriteOnly));
+            }
+            CDialogSeam::answerPath(chosen);
+            QTest::mouseClick(path->browseButton(), Qt::LeftButton);
+            QCOMPARE(line->text(), chosen);
+        } else {
+            // Typed: the device defaults take typing once their box is ticked.
+            QTest::mouseClick(Child<QCheckBox>(&dialog, "ckbAutoFill"), Qt::LeftButton);
+            QVERIFY(line->isEnabled());
+            QTest::mouseClick(line, Qt::LeftButton);
+            QCOMPARE(QApplication::focusWidget(), line);
+            QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("cam"));
+            QTest::sendKeyEvent(QTest::Click, QApplication::focusWidget(), Qt::Key_unknown, emoji, Qt::NoModifier);
+            QCOMPARE(line->text(), QStringLiteral("cam") + emoji);
+        }
+        CDialogSeam::answerResult(1);
+        QTest::mouseClick(Child<QPushButton>(&dialog, "btnApple"), Qt::LeftButton);
+
+        QCOMPARE(TakeToasts(), QStringList() << Tr("Main.System config could not be saved."));
+        const QList<CDialogSeam::Shown> shown = CDialogSeam::shown();
+        QCOMPARE(shown.size(), qobject_cast<CFileLineEdit *>(line) ? 2 : 1); // the file dialog, then the box
+        QCOMPARE(shown.last().className, QString("CInformation"));
+        QCOMPARE(
+            shown.last().text,
+            Tr("Main.%1 holds characters that the settings file cannot keep (emoji, for example); nothing was saved.")
+                .arg(name));
+        QVERIFY(dialog.isVisible());
+        QCOMPARE(dialog.focusWidget(), static_cast<QWidget *>(line));
+        QCOMPARE(ReadAll(Config()), before);
+        QCOMPARE(running(), runningBefore);
+        // A backup of the same would not be restored as it is: it is refused too.
+        const QString backup = m_data + QStringLiteral("/backup.ini");
+        ConfigWrite::Result refused;
+        QVERIFY(!dialog.WriteBackup(backup, &refused));
+        QCOMPARE(refused.key, key);
+        QVERIFY(!QFileInfo::exists(backup));
+    }
+
+    // No temporary folder can be made: the file the save would write cannot be judged beforehand,
+    // and the save is refused, not waved through.
+    void aSaveThatCannotBeJudgedIsRefused()
+    {
+        const QByteArray before = ReadAll(Config());
+        CSystemConfig dialog;
+        dialog.show();
+        Child<QLineEdit>(&dialog, "linePort")->setText(QStringLiteral("1234"));
+        const QString notAFolder = m_data + QStringLiteral("/not-a-folder");
+        QFile file(notAFolder);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.close();
+        const QByteArray tmp = qgetenv("TMPDIR");
+        qputenv("TMPDIR", notAFolder.toUtf8());
+        CDialogSeam::Scope seam;
+        CDialogSeam::answerResult(1);
+        QTest::mouseClick(Child<QPushButton>(&dialog, "btnApple"), Qt::LeftButton);
+        if (tmp.isNull())
+            qunsetenv("TMPDIR");
+        else
+            qputenv("TMPDIR", tmp);
+
+        QCOMPARE(TakeToasts(), QStringList() << Tr("Main.System config could not be saved."));
+        const QList<CDialogSeam::Shown> shown = CDialogSeam::shown();
+        QCOMPARE(shown.size(), 1);
+        QVERIFY2(shown[0].text.contains(QStringLiteral("Config.ini could not be checked before it was written")),
+                 qPrintable(shown[0].text));
+        QCOMPARE(ReadAll(Config()), before);
+        QVERIFY(CAppContext::GetInstance()->m_strDevicePort.isEmpty());
+    }
+
     void applyAndSaveShowTheSuccessToast()
     {
         CSystemConfig dialog;
@@ -484,22 +614,35 @@ private slots:
         QCOMPARE(CAppContext::GetInstance()->m_strPicturePath, QString("/pictures"));
     }
 
+    // Each refusal says why, not only that the restore failed.
     void damagedOrForeignBackupsAreRefused_data()
     {
         QTest::addColumn<QByteArray>("content");
-        QTest::newRow("no marker") << QByteArray("[Storage]\nPicturePath=/evil\n");
+        QTest::addColumn<QString>("told"); // after the file's name; empty: nothing but the toast
+        QTest::newRow("no marker") << QByteArray("[Storage]\nPicturePath=/evil\n")
+                                   << "is no backup of the system configuration";
         QTest::newRow("marker of another case")
-            << QByteArray("[VMS]\nConfigType=systemconfig\n[Storage]\nPicturePath=/evil\n");
-        QTest::newRow("binary garbage") << QByteArray("\x00\xff\x13[VMS\nConfigType\x00=SystemConfig\n", 31);
-        QTest::newRow("a folder") << QByteArray();
+            << QByteArray("[VMS]\nConfigType=systemconfig\n[Storage]\nPicturePath=/evil\n")
+            << "is no backup of the system configuration";
+        QTest::newRow("binary garbage") << QByteArray("\x00\xff\x13[VMS\nConfigType\x00=SystemConfig\n", 31)
+                                        << "is damaged: it cannot be read as a settings file";
+        QTest::newRow("not UTF-8") << QByteArray("[VMS]\nConfigType=SystemConfig\n[Storage]\nPicturePath=/caf\xe9\n")
+                                   << "is damaged: it cannot be read as a settings file";
+        QTest::newRow("a folder") << QByteArray() << "is not a regular file";
         // Far larger than any backup: refused before it is read, the marker at its start included.
-        QTest::newRow("over 1 MB") << QByteArray("[VMS]\nConfigType=SystemConfig\n[Storage]\nPicturePath=/evil\n")
-                + QByteArray("; padding\n").repeated(110000);
-        QTest::newRow("cancelled") << QByteArray("cancel");
+        const QByteArray large = QByteArray("[VMS]\nConfigType=SystemConfig\n[Storage]\nPicturePath=/evil\n")
+            + QByteArray("; padding\n").repeated(110000);
+        QTest::newRow("over 1 MiB") << large
+                                    << QStringLiteral(
+                                           "is %1 bytes long, more than the %2 bytes a settings file may have")
+                                           .arg(large.size())
+                                           .arg(AppStartup::kMaxConfigBytes);
+        QTest::newRow("cancelled") << QByteArray("cancel") << QString();
     }
     void damagedOrForeignBackupsAreRefused()
     {
         QFETCH(QByteArray, content);
+        QFETCH(QString, told);
         const QString file = m_data + QStringLiteral("/foreign.ini");
         if (content.isEmpty()) {
             QVERIFY(QDir().mkpath(file));
@@ -517,6 +660,17 @@ private slots:
         Child<QPushButton>(&dialog, "btnRestore")->click();
         QTRY_VERIFY_WITH_TIMEOUT(!dialog.IsRestoring(), 30000);
         QCOMPARE(TakeToasts(), QStringList() << Tr("Main.System config is restore failed."));
+        QStringList boxes;
+        for (const CDialogSeam::Shown &shown : CDialogSeam::shown()) {
+            if (shown.kind == CDialogSeam::Modal)
+                boxes << shown.text;
+        }
+        if (told.isEmpty())
+            QCOMPARE(boxes, QStringList());
+        else
+            QCOMPARE(boxes,
+                     QStringList() << Tr("Main.The system config could not be restored:") + QLatin1Char('\n')
+                             + QDir::toNativeSeparators(file) + QLatin1Char(' ') + told + QLatin1Char('.'));
         QVERIFY(dialog.isVisible());
         QCOMPARE(Child<QLineEdit>(&dialog, "linePicturePath")->text(), QString("/mine"));
         QCOMPARE(AllValues(Config()), before);

@@ -207,8 +207,10 @@ private slots:
         fill(dialog, false, {"a", "b", "c"});
         part<QAbstractButton>(&dialog, "btnOk")->click();
         QCOMPARE(CDialogSeam::shown().size(), 1);
+        // And why.
         QCOMPARE(CDialogSeam::shown()[0].text,
-                 QString("The set-up could not be saved: Config.ini could not be written."));
+                 QString("The set-up could not be saved: Config.ini could not be written.\n"
+                         "Config.ini is not a regular file; nothing was saved."));
         QCOMPARE(dialog.result(), 0);
     }
 
