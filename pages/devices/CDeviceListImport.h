@@ -29,10 +29,10 @@ public:
         NO_LIST = -2,
         TOO_LARGE = -3,
         CANCELLED = -4,
-        BEYOND_LIMITS = -5,      // nested deeper, or an element with more attributes, than the reader takes
-        NOT_SAVED = -6,          // the store could not be saved: the additions were taken back
-        NO_MEMORY = -7,          // the memory ran out while the file was read: nothing was added
-        TOO_LARGE_FOR_LIST = -8  // the store's file would be larger than the start reads: taken back
+        BEYOND_LIMITS = -5,     // nested deeper, or an element with more attributes, than the reader takes
+        NOT_SAVED = -6,         // the store could not be saved: the additions were taken back
+        NO_MEMORY = -7,         // the memory ran out while the file was read: nothing was added
+        TOO_LARGE_FOR_LIST = -8 // the store's file would be larger than the start reads: taken back
     };
     enum { PROGRESS_MAX = 1000 };
     // Devices a refusal names by address; the rest are counted.
