@@ -2,9 +2,11 @@
 // The settings dialog's restore as the operator makes it in the main window: the dialog opened by the
 // title strip's settings icon, its restore button clicked, the backup chosen.
 
+#include "WindowFixture.h"
 #include "pages/settings/CSystemConfig.h"
 #include "pages/settings/SettingsFixture.h"
 #include "widgets/CDialogSeam.h"
+#include "widgets/CHintDialog.h"
 
 #include <QPushButton>
 #include <QtTest>
@@ -34,4 +36,17 @@ inline CDialogSeam::Answer RestoreInSettings(RestoreSeen *seen, int waitMs = 600
             QTest::mouseClick(settings->findChild<QPushButton *>(QStringLiteral("btnCancel")), Qt::LeftButton);
         return 0;
     };
+}
+
+// The program's copy in the test's tree, beside its data folder, which a second start runs; the
+// toasts kept up until the test has read them.
+inline bool CopyProgramBesideTheData(QString *program)
+{
+    *program = WindowTree() + QStringLiteral("/bin/Korvel VMS");
+    QFile::remove(*program);
+    CHintDialog::Times times;
+    times.stayMs = times.closeMs = 600000;
+    CHintDialog::SetTimes(times);
+    return QFile::copy(QStringLiteral(KORVEL_TREE "/bin/Korvel VMS"), *program)
+        && QFile::setPermissions(*program, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
 }

@@ -118,13 +118,7 @@ private slots:
         QVERIFY(WriteAll(catalogue, "<devsim />\n"));
         QVERIFY(ReadyDemoInstallation(catalogue));
         QVERIFY(StartDemoProgram());
-        m_program = WindowTree() + QStringLiteral("/bin/Korvel VMS");
-        QFile::remove(m_program);
-        QVERIFY(QFile::copy(QStringLiteral(KORVEL_TREE "/bin/Korvel VMS"), m_program));
-        QVERIFY(QFile::setPermissions(m_program, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
-        CHintDialog::Times times;
-        times.stayMs = times.closeMs = 600000;
-        CHintDialog::SetTimes(times);
+        QVERIFY(CopyProgramBesideTheData(&m_program));
         m_window = OpenMainWindow();
         QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
         m_files[0] = ReadAll(Config());

@@ -100,13 +100,7 @@ private slots:
         QVERIFY(StartDemoProgram());
         m_installed = ReadAll(Config());
         QVERIFY(m_installed.contains("Answer1="));
-        m_program = WindowTree() + QStringLiteral("/bin/Korvel VMS");
-        QFile::remove(m_program);
-        QVERIFY(QFile::copy(QStringLiteral(KORVEL_TREE "/bin/Korvel VMS"), m_program));
-        QVERIFY(QFile::setPermissions(m_program, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
-        CHintDialog::Times times;
-        times.stayMs = times.closeMs = 600000;
-        CHintDialog::SetTimes(times);
+        QVERIFY(CopyProgramBesideTheData(&m_program));
         m_window = std::make_unique<FatherTabWidget>();
         m_window->resize(1024, 768);
         m_window->show();
