@@ -92,10 +92,6 @@ void CMainWindowTitle::WarnResources(bool memory)
 {
     if (!m_bResourceWarning || !m_pGauge)
         return;
-    // The gauge is a pop-up: shown over a menu the operator has open, it would close that menu.
-    // The toast tells the warning then.
-    if (!QApplication::activePopupWidget())
-        ShowResourceGauge(false);
     auto *hint = new CHintDialog(m_pWindow);
     hint->setContent(CInitLanguage::GetInstance()->translate(
                          memory ? QStringLiteral("Main.Excessive RAM will cause program exceptions.")
@@ -109,6 +105,11 @@ void CMainWindowTitle::WarnResources(bool memory)
             gauge->hide();
     });
     hint->showHint();
+    // The gauge is a pop-up: shown over a menu the operator has open, it would close that menu.
+    // The toast tells the warning then. Shown after the toast, whose showing may take the active
+    // window from it (which closes it).
+    if (!QApplication::activePopupWidget())
+        ShowResourceGauge(false);
 }
 
 void CMainWindowTitle::slot_hintbutton_click()

@@ -22,6 +22,7 @@
 #include "pages/liveview/CLiveViewWidget.h"
 #include "pages/liveview/COrgTreeItem.h"
 #include "pages/liveview/COrganizationswnd.h"
+#include "pages/liveview/CTaskEditDialog.h"
 #include "pages/liveview/CViewTreeWidget.h"
 #include "pages/liveview/LiveViewPageFactory.h"
 #include "pages/playback/CPlayBackWidget.h"
@@ -167,6 +168,11 @@ class TestMainWindowWiring : public QObject
             QStringLiteral("Link video tree::sig_disable"),
             QStringLiteral("Record plan tree::sig_currentCHNNL"),
             QStringLiteral("Record plan tree::sig_disable"),
+            // The Task Editor's panel (a child of the Tour & Task page): channels are dragged from
+            // it onto the task's windows, nothing else.
+            QStringLiteral("Task editor device tree::sig_currentCHNNL"),
+            QStringLiteral("Task editor device tree::sig_ChannelDouble"),
+            QStringLiteral("Task editor device tree::sig_disable"),
             // The Event CFG page's source tree: a click chooses the source; a double click adds nothing.
             QStringLiteral("Event source tree::sig_ChannelDouble"),
             // The editor's map view: the editor follows clicks on a spot (by the spot) and changes of
@@ -414,6 +420,9 @@ private slots:
             for (const CLoginDeviceTree *panel : page->findChildren<CLoginDeviceTree *>())
                 if (panels.contains(panel->objectName()))
                     labels.insert(panel, panels.value(panel->objectName()));
+            for (const CTaskEditDialog *editor : page->findChildren<CTaskEditDialog *>())
+                for (const CLoginDeviceTree *panel : editor->findChildren<CLoginDeviceTree *>())
+                    labels.insert(panel, QStringLiteral("Task editor device tree"));
             for (const CMapView *view : page->findChildren<CMapView *>())
                 labels.insert(view, QStringLiteral("Editor map view"));
             for (const CUsertreewidget *users : page->findChildren<CUsertreewidget *>())
