@@ -36,7 +36,6 @@
 
 #include <QMenu>
 #include <QPushButton>
-#include <QSignalSpy>
 #include <QTemporaryDir>
 #include <cstring>
 #include <functional>
@@ -206,8 +205,10 @@ private slots:
         window.show();
         KeepingRouter::Take(0);
 
-        std::function<QString()> told;     // what the window of the road says
-        std::unique_ptr<QSignalSpy> lines; // the download list's status lines
+        std::function<QString()> told; // what the window of the road says
+        // The download list's last status line, taken on this thread (the pump emits it on its own).
+        std::unique_ptr<QObject> lines;
+        auto lastLine = std::make_shared<QString>();
         switch (road) {
         case TOUR: {
             XMLMonitorScheme scheme;
@@ -264,12 +265,14 @@ private slots:
             window.slot_TabOpen(TAB_PLAYBACK, 0);
             auto *page = qobject_cast<CPlayBackWidget *>(CGuiCenter::GetInstance()->PeekPage(TAB_PLAYBACK));
             QVERIFY(page);
-            lines = std::make_unique<QSignalSpy>(page, &CPlayBackWidget::sig_FlushDownLoadStatus);
-            QSignalSpy *spy = lines.get();
+            lines = std::make_unique<QObject>();
+            connect(
+                page, &CPlayBackWidget::sig_FlushDownLoadStatus, lines.get(),
+                [lastLine](ulong, int, const QString &text) { *lastLine = text; }, Qt::QueuedConnection);
             Series_Play_Info_t info = FileOf(channel, -1);
             QVERIFY(CPlaybackHandle::GetInstance()->StartFileDownload(
                 &info, m_dir.path() + QStringLiteral("/clip%1.mp4").arg(channel)));
-            told = [spy] { return spy->isEmpty() ? QString() : spy->last().value(2).toString(); };
+            told = [lastLine] { return *lastLine; };
             break;
         }
         case SAVED_VIEW: {

@@ -85,6 +85,9 @@ class TestProgramSearchLines : public QObject
                 lines << line;
         QVERIFY(!lines.isEmpty());
         for (CSearchEdit *line : lines) {
+            // A tree of logged-in devices lists a device once its login's notice has reached it.
+            QTRY_VERIFY_WITH_TIMEOUT(
+                !Rows(line->treeWidget()).join(QLatin1Char(',')).contains(QLatin1String(":missing")), kWait);
             QTest::mouseClick(line, Qt::LeftButton);
             QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget *>(line));
             QTest::keyClick(QApplication::focusWidget(), Qt::Key_A, Qt::ControlModifier);
