@@ -9,6 +9,7 @@
 #include "engine/PictureTime.h"
 #include "mainwindow/CGuiCenter.h"
 #include "mainwindow/CNewtab.h"
+#include "mainwindow/PlaybackDaySearch.h"
 #include "mainwindow/ProgramFixture.h"
 #include "pages/PageRigTools.h" // after the frame target it counts
 #include "pages/devices/CDeviceAddDialog.h"
@@ -29,7 +30,6 @@
 #include "video/CPlaybackHandle.h"
 #include "widgets/CDeviceTreeWidget.h"
 #include "widgets/CPortTable.h"
-#include "widgets/DefDateTimeEdit.h"
 
 #include <QComboBox>
 #include <QPushButton>
@@ -332,11 +332,7 @@ private slots:
                 (*it)->setCheckState(0, Qt::Unchecked);
         channel->setCheckState(0, Qt::Checked);
         const QDate day = QDate::currentDate().addDays(-1);
-        panel->findChild<DefDateTimeEdit *>(QStringLiteral("dateTimeEditStart"))
-            ->setDateTime(QDateTime(day, QTime(0, 0)));
-        panel->findChild<DefDateTimeEdit *>(QStringLiteral("dateTimeEditFinish"))
-            ->setDateTime(QDateTime(day, QTime(23, 59, 59)));
-        QTest::mouseClick(panel->searchButton(), Qt::LeftButton);
+        SearchDay(panel, day);
         QTRY_VERIFY_WITH_TIMEOUT(panel->searchButton()->isEnabled(), kWait);
         QTRY_VERIFY_WITH_TIMEOUT(page->ResultsDialog()->table()->rowCount() > 0, kWait);
 

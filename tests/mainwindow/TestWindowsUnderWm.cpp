@@ -25,6 +25,7 @@
 #include <xcb/xcb.h>
 
 #include "AlarmFixture.h"
+#include "PlaybackDaySearch.h"
 #include "ProgramFixture.h"
 #include "app/CInitLanguage.h"
 #include "mainwindow/CGuiCenter.h"
@@ -42,6 +43,7 @@
 #include "pages/liveview/CTaskEditDialog.h"
 #include "pages/liveview/CTasksWidget.h"
 #include "pages/liveview/CTourTaskWidget.h"
+#include "pages/playback/CDownloadDialog.h"
 #include "pages/playback/CPlayBackWidget.h"
 #include "pages/playback/CPlaybackMenuwnd.h"
 #include "pages/playback/CSeachResultsDialog.h"
@@ -367,8 +369,9 @@ private slots:
     {
         QTest::addColumn<QString>("kind");
         QTest::addColumn<bool>("fullScreen");
-        for (const char *kind : {"alarm bell", "alarm link video", "e-map view dialog", "e-map spot live pop-up",
-                                 "playback search results", "toast without a parent", "message box"})
+        for (const char *kind :
+             {"alarm bell", "alarm link video", "e-map view dialog", "e-map spot live pop-up",
+              "playback search results", "playback download list", "toast without a parent", "message box"})
             QTest::addRow("%s, maximised", kind) << QString::fromLatin1(kind) << false;
         // "System/Maxtype": the whole screen, where a window manager raises a focused window above
         // the windows kept on top.
@@ -451,6 +454,37 @@ private slots:
             QTest::mouseClick(button, Qt::LeftButton);
             QTRY_VERIFY_WITH_TIMEOUT(page->ResultsDialog()->isVisible(), kWait);
             failed = AboveAfterClick(page->ResultsDialog(), fullScreen);
+        } else if (kind == QLatin1String("playback download list")) {
+            // Yesterday's records of the camera's first channel, searched in the Device panel; the
+            // download button of the first one puts it on the download list, which shows.
+            auto *page = qobject_cast<CPlayBackWidget *>(
+                ProgramFixture::PageOf(window(), TAB_PLAYBACK, QStringLiteral("Playback")));
+            QVERIFY(page);
+            window().setCurrentWidget(page);
+            CPlaybackMenuwnd *panel = page->DevicePanel();
+            const auto firstChannel = [panel]() -> QTreeWidgetItem * {
+                for (QTreeWidgetItemIterator it(panel->treeWidget()); *it; ++it)
+                    if ((*it)->parent() && (*it)->childCount() > 0)
+                        return (*it)->child(0);
+                return nullptr;
+            };
+            QTreeWidgetItem *channel = nullptr;
+            QTRY_VERIFY_WITH_TIMEOUT((channel = firstChannel()) != nullptr, kWait);
+            channel->setCheckState(0, Qt::Checked);
+            SearchDay(panel, QDate::currentDate().addDays(-1));
+            QTRY_VERIFY_WITH_TIMEOUT(page->ResultsDialog()->table()->rowCount() > 0, kWait);
+            if (!page->ResultsDialog()->isVisible())
+                QTest::mouseClick(panel->findChild<QPushButton *>(QStringLiteral("btnSearchResults")), Qt::LeftButton);
+            QPushButton *down = nullptr;
+            QTRY_VERIFY_WITH_TIMEOUT(
+                (down = page->ResultsDialog()->table()->findChild<QPushButton *>(QStringLiteral("btnDownload")))
+                    && down->isVisible(),
+                kWait);
+            QTest::mouseClick(down, Qt::LeftButton);
+            QTRY_VERIFY_WITH_TIMEOUT(page->DownloadDialog()->isVisible(), kWait);
+            page->ResultsDialog()->hide();
+            failed = AboveAfterClick(page->DownloadDialog(), fullScreen);
+            page->DownloadDialog()->hide();
         } else if (kind == QLatin1String("toast without a parent")) {
             CHintDialog::Times times;
             times.stayMs = times.closeMs = 3600 * 1000;
