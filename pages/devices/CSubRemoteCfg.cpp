@@ -6,6 +6,7 @@
 #include "app/CPlayWndInfo.h"
 #include "engine/CDeviceRef.h"
 #include "engine/FieldText.h"
+#include "model/UserRights.h"
 #include "msg/ConfigureMsgFields.h"
 #include "msg/LiveMsgFields.h"
 #include "msg/LogicMsgIds.h"
@@ -13,11 +14,13 @@
 #include "platform/configure/ConfigureApi.h"
 #include "platform/ddraw/FrameWindow.h"
 #include "platform/os/OsText.h"
+#include "video/CChannelGate.h"
 #include "video/CConfigureHandle.h"
 #include "video/CRealPlayHandle.h"
 #include "widgets/InformationBox.h"
 
 #include <QEventLoop>
+#include <QLabel>
 #include <QTimer>
 #include <atomic>
 #include <cstring>
@@ -153,6 +156,28 @@ int CSubRemoteCfg::SetConfig(int command, int channel, void *buffer, intptr_t fi
         CConfigureHandle::GetInstance()->SetDeviceConfig(m_nDeviceId, channel, command, buffer, int(fifth)));
 }
 
+namespace {
+// Why the preview area stays dark: a line over it, shown while the preview is open; empty hides it.
+void SayOnPreview(QWidget *preview, const QString &text)
+{
+    if (!preview)
+        return;
+    auto *line = preview->findChild<QLabel *>(QStringLiteral("labNoRight"), Qt::FindDirectChildrenOnly);
+    if (!line && text.isEmpty())
+        return;
+    if (!line) {
+        line = new QLabel(preview);
+        line->setObjectName(QStringLiteral("labNoRight"));
+        line->setAlignment(Qt::AlignCenter);
+        line->setWordWrap(true);
+        line->setStyleSheet(QStringLiteral("color: white; background: transparent;"));
+    }
+    line->setGeometry(preview->rect());
+    line->setText(text);
+    line->setVisible(!text.isEmpty());
+}
+} // namespace
+
 void CSubRemoteCfg::OpenPreview(int channel, QWidget *widget, intptr_t fifth)
 {
     CPlayWndInfo *wnd = CAppContext::GetInstance()->GetConfigWnd();
@@ -162,7 +187,10 @@ void CSubRemoteCfg::OpenPreview(int channel, QWidget *widget, intptr_t fifth)
     // The renderer reaches the window by its handle only.
     const FrameWindow *surface = FrameWindow::FromObject(widget);
     wnd->SetWindow(widget, surface ? surface->Handle() : 0);
-    if (device->loginHandle == 0)
+    // A channel the user may not view stays closed, and the preview says why.
+    const bool allowed = CChannelGate::Allows(m_nDeviceId, channel, UserRights::Preview);
+    SayOnPreview(widget, allowed ? QString() : CChannelGate::RefusedText(UserRights::Preview));
+    if (device->loginHandle == 0 || !allowed)
         return;
     wnd->ShowLive(m_nDeviceId, channel, 1, CRealPlayHandle::KIND_PREVIEW, 0);
     Inner_Msg_t open;
@@ -181,6 +209,8 @@ void CSubRemoteCfg::OpenPreview(int channel, QWidget *widget, intptr_t fifth)
 void CSubRemoteCfg::ClosePreview()
 {
     CPlayWndInfo *wnd = CAppContext::GetInstance()->GetConfigWnd();
+    if (wnd)
+        SayOnPreview(wnd->m_pWnd, QString());
     if (wnd && wnd->m_nPlayState == 1)
         CRealPlayHandle::GetInstance()->CloseWindow(0, CRealPlayHandle::KIND_PREVIEW);
 }

@@ -21,6 +21,7 @@
 #include "decode/CDecodeChannelMgr.h"
 #include "decode/NewPlayer.h"
 #include "engine/LoginTestFixture.h"
+#include "model/UserRights.h"
 #include "msg/LiveMsgFields.h"
 #include "pages/devices/CDeviceConfig.h"
 #include "pages/devices/CSubRemoteCfg.h"
@@ -287,6 +288,38 @@ private slots:
             QCOMPARE(record->m_nPlayState, 0);
             QTRY_COMPARE_WITH_TIMEOUT(Streams(), 0, kWait);
         }
+    }
+
+    // A user who may not view the device's channels: the preview button opens no stream, and the
+    // preview says why until it is closed; with the right back, the same button plays.
+    void previewOfAChannelWithoutTheRightSaysWhy()
+    {
+        CAppContext *context = CAppContext::GetInstance();
+        const QMap<QString, QString> saved = context->m_mapChannelRights;
+        context->m_mapChannelRights = {{UserRights::ChannelKey(m_device + 1, 0), QStringLiteral("3")}};
+        CPlayWndInfo *record = context->GetConfigWnd();
+        CDeviceConfig page;
+        auto *screen = ScreenOf(page, QSize(900, 600));
+        QVERIFY(screen);
+        auto *button = screen->findChild<QPushButton *>(QStringLiteral("previewButton"));
+        const auto said = [screen] {
+            auto *line = screen->preview()->findChild<QLabel *>(QStringLiteral("labNoRight"));
+            return line && line->isVisible() ? line->text() : QString();
+        };
+        button->click();
+        QCOMPARE(record->m_nPlayState, 0);
+        QCOMPARE(said(), QStringLiteral("No right to view this channel: ask an administrator for it."));
+        QCOMPARE(Streams(), 0);
+        button->click();
+        QCOMPARE(said(), QString());
+
+        context->m_mapChannelRights = saved;
+        button->click();
+        QCOMPARE(record->m_nPlayState, 1);
+        QCOMPARE(said(), QString());
+        QTRY_COMPARE_WITH_TIMEOUT(Streams(), 1, kWait);
+        button->click();
+        QTRY_COMPARE_WITH_TIMEOUT(Streams(), 0, kWait);
     }
 
     // The renderer fills the preview: the preview keeps the streams' shape on a page of any size.
