@@ -12,6 +12,7 @@
 #include <functional>
 
 #include "DeviceByName.h"
+#include "ProgramFixture.h"
 #include "mainwindow/CGuiCenter.h"
 #include "mainwindow/DemoInstallation.h"
 #include "model/CAlarmLinkDevice.h"
@@ -350,7 +351,7 @@ private slots:
     {
         auto *editor = qobject_cast<CEMapEditPage *>(CGuiCenter::GetInstance()->PeekPage(TAB_EMAP));
         QVERIFY(editor);
-        m_window->slot_TabOpen(TAB_EMAP);
+        QVERIFY(ProgramFixture::ClickPageTab(*m_window, editor));
         QTemporaryDir chosen;
         const QString pipe = chosen.filePath(QStringLiteral("pipe.png"));
         PipeValve valve(pipe, kWait);

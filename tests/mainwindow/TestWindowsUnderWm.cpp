@@ -440,7 +440,7 @@ private slots:
                 CViewDialog *popup = view->preview();
                 QTRY_VERIFY_WITH_TIMEOUT(popup->isVisible(), kWait);
                 failed = AboveAfterClick(popup, fullScreen);
-                popup->slot_Closewindow();
+                QTest::keyClick(popup, Qt::Key_Escape);
             }
             maps->hide();
         } else if (kind == QLatin1String("playback search results")) {
