@@ -10,6 +10,7 @@
 
 #include <QAbstractButton>
 #include <QDialog>
+#include <QFile>
 #include <QLineEdit>
 #include <QLockFile>
 #include <QProcess>
@@ -62,4 +63,17 @@ inline bool StartDemoProgram()
         return dialog->result();
     });
     return StartupLogin::Admit(false, QStringLiteral("Korvel VMS"));
+}
+
+// The demo installation on a simulator catalogue of no devices in `folder`, started and logged in.
+inline bool StartDemoWithoutDevices(const QString &folder)
+{
+    const QString catalogue = folder + QStringLiteral("/catalogue.xml");
+    {
+        QFile file(catalogue);
+        const QByteArray empty("<devsim />\n");
+        if (!file.open(QIODevice::WriteOnly) || file.write(empty) != empty.size())
+            return false;
+    }
+    return ReadyDemoInstallation(catalogue) && StartDemoProgram();
 }

@@ -114,10 +114,7 @@ class TestProgramConfigBound : public QObject
 private slots:
     void initTestCase()
     {
-        const QString catalogue = m_dir.filePath(QStringLiteral("catalogue.xml"));
-        QVERIFY(WriteAll(catalogue, "<devsim />\n"));
-        QVERIFY(ReadyDemoInstallation(catalogue));
-        QVERIFY(StartDemoProgram());
+        QVERIFY(StartDemoWithoutDevices(m_dir.path()));
         QVERIFY(CopyProgramBesideTheData(&m_program));
         m_window = OpenMainWindow();
         QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));

@@ -94,10 +94,7 @@ class TestProgramSettingsRestore : public QObject
 private slots:
     void initTestCase()
     {
-        const QString catalogue = m_dir.filePath(QStringLiteral("catalogue.xml"));
-        QVERIFY(WriteAll(catalogue, "<devsim />\n"));
-        QVERIFY(ReadyDemoInstallation(catalogue));
-        QVERIFY(StartDemoProgram());
+        QVERIFY(StartDemoWithoutDevices(m_dir.path()));
         m_installed = ReadAll(Config());
         QVERIFY(m_installed.contains("Answer1="));
         QVERIFY(CopyProgramBesideTheData(&m_program));
