@@ -14,6 +14,7 @@
 #include <cstring>
 #include <memory>
 #include <mutex>
+#include <new>
 #include <thread>
 
 namespace {
@@ -424,6 +425,41 @@ int CDataCenter::AddDevice(DEVICE_INFO *info, int)
     // Check and add as one step, so two threads never both add the same device; the device
     // mutex is not held meanwhile, so lookups never wait for the document.
     std::unique_lock change(m_changeMutex);
+    return addDeviceLocked(info, nullptr);
+}
+
+void CDataCenter::AddDevices(std::vector<DEVICE_INFO> *devices, std::vector<int> *results,
+                             XMLDeviceInfo::Reservation *room)
+{
+    std::unique_lock change(m_changeMutex);
+    results->assign(devices->size(), -1);
+    std::vector<int> added;
+    added.reserve(devices->size());
+    try {
+        for (size_t i = 0; i < devices->size(); ++i) {
+            const int result = addDeviceLocked(&(*devices)[i], room);
+            (*results)[i] = result;
+            if (result > 0)
+                added.push_back(result);
+        }
+    } catch (const std::bad_alloc &) {
+        deleteDevicesLocked(added);
+        throw;
+    }
+}
+
+bool CDataCenter::HoldsDevice(const DEVICE_INFO &device)
+{
+    bool exists = m_xmlDevices.AddressPortExists(device.Adress, device.Port);
+    if (device.MAC[0]) {
+        const bool p2pExists = m_xmlDevices.P2PIdExists(device.MAC);
+        exists = device.bIp == 2 ? p2pExists : (exists || p2pExists);
+    }
+    return exists;
+}
+
+int CDataCenter::addDeviceLocked(DEVICE_INFO *info, XMLDeviceInfo::Reservation *room)
+{
     if (GetGroupOrg(info->OrgID, nullptr) != 0)
         return -1;
     DEVICE_INFO local;
@@ -431,31 +467,30 @@ int CDataCenter::AddDevice(DEVICE_INFO *info, int)
     local.Assign(*info);
     local.refCount = 0;
     local.TerminateTexts();
-    bool exists = m_xmlDevices.AddressPortExists(local.Adress, local.Port);
-    if (local.MAC[0]) {
-        const bool p2pExists = m_xmlDevices.P2PIdExists(local.MAC);
-        exists = local.bIp == 2 ? p2pExists : (exists || p2pExists);
-    }
-    if (exists)
+    if (HoldsDevice(local))
         return 0;
-    if (local.ID == 0) {
-        local.ID = m_xmlDevices.DrawId([this](int id) { return deviceOrGroupIdInUse(id); });
-        if (local.ID == XMLDeviceInfo::NO_ID)
-            return STORE_FULL;
-    } else if (deviceOrGroupIdInUse(local.ID))
+    if (local.ID != 0 && deviceOrGroupIdInUse(local.ID))
         return 0; // the id names a device or group already: adding would replace it
-    if (!m_xmlDevices.AddDeviceNode(&local))
-        return 0;
-    info->ID = local.ID;
-    auto *stored = new DEVICE_INFO;
-    stored->Clear();
-    stored->Assign(local);
-    stored->AddRef();
-    {
+    // The store judges the addition before it makes it: refused, nothing changes, the id counter
+    // included.
+    int why = XMLDeviceInfo::OK;
+    if (!m_xmlDevices.AddDeviceNode(&local, &why, room, [this](int id) { return deviceOrGroupIdInUse(id); }))
+        return why == XMLDeviceInfo::TOO_LARGE ? STORE_TOO_LARGE : why == XMLDeviceInfo::NO_ID_LEFT ? STORE_FULL : 0;
+    try {
+        auto stored = std::make_unique<DEVICE_INFO>();
+        stored->Clear();
+        stored->Assign(local);
+        stored->AddRef();
+        const QString address = QString::fromUtf8(stored->Adress);
         std::unique_lock lock(m_deviceMutex);
-        m_devices.emplace(stored->ID, stored);
-        m_addressMap.insert(QString::fromUtf8(stored->Adress), stored->ID);
+        auto slot = m_devices.emplace(local.ID, nullptr).first;
+        slot->second = stored.release();
+        m_addressMap.insert(address, local.ID);
+    } catch (const std::bad_alloc &) {
+        deleteDevicesLocked({local.ID});
+        throw;
     }
+    info->ID = local.ID;
     m_xmlDevices.RequestSave();
     return info->ID;
 }
@@ -512,11 +547,20 @@ int CDataCenter::ModifyDevice(int deviceId, DEVICE_INFO *info, XMLDeviceInfo::Sa
             other->Release();
         if (taken)
             return -1;
+    }
+    // The store judges the change first: refused, the record stays as the file keeps it.
+    int why = XMLDeviceInfo::OK;
+    m_xmlDevices.ModifyDeviceNode(deviceId, &values, XMLDeviceInfo::SAVE_NEXT_CYCLE, &why);
+    if (why == XMLDeviceInfo::TOO_LARGE)
+        return STORE_TOO_LARGE;
+    {
+        std::unique_lock lock(m_deviceMutex);
         auto it = m_devices.find(deviceId);
         if (it != m_devices.end())
             it->second->Assign(values);
     }
-    m_xmlDevices.ModifyDeviceNode(deviceId, &values, when);
+    if (why == XMLDeviceInfo::OK && when == XMLDeviceInfo::SAVE_AT_ONCE)
+        m_xmlDevices.Save();
     return 0;
 }
 
@@ -552,11 +596,23 @@ int CDataCenter::CompareDEVICE_INFOs(DEVICE_INFO proposed, DEVICE_INFO stored)
 
 void CDataCenter::DeleteDevice(int deviceId)
 {
+    DeleteDevices({deviceId});
+}
+
+void CDataCenter::DeleteDevices(const std::vector<int> &deviceIds)
+{
     std::unique_lock change(m_changeMutex);
+    deleteDevicesLocked(deviceIds);
+}
+
+void CDataCenter::deleteDevicesLocked(const std::vector<int> &deviceIds)
+{
     {
         std::unique_lock lock(m_deviceMutex);
-        auto it = m_devices.find(deviceId);
-        if (it != m_devices.end()) {
+        for (int deviceId : deviceIds) {
+            auto it = m_devices.find(deviceId);
+            if (it == m_devices.end())
+                continue;
             {
                 DEVICE_INFO::FieldLock fields(*it->second);
                 it->second->treeItem = nullptr;
@@ -565,8 +621,9 @@ void CDataCenter::DeleteDevice(int deviceId)
             m_devices.erase(it);
         }
     }
-    RemoveDeviceRuntimeTables(deviceId);
-    m_xmlDevices.DeleteDeviceNode(deviceId);
+    for (int deviceId : deviceIds)
+        RemoveDeviceRuntimeTables(deviceId);
+    m_xmlDevices.DeleteDeviceNodes(deviceIds);
 }
 
 void CDataCenter::DeleteGroupDevices(int groupId)

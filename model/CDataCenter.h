@@ -84,12 +84,24 @@ public:
     DEVICE_INFO *GetFirstDevice();
     DEVICE_INFO *GetNextDevice();
     // The new id; 0 when the device or its id exists, -1 for no device or an unknown group,
-    // STORE_FULL when every id has been given out.
+    // STORE_FULL when every id has been given out, STORE_TOO_LARGE when the store's file would
+    // grow past what the start reads back (nothing changes then).
     int AddDevice(DEVICE_INFO *info, int reserved);
-    // `when` SAVE_NEXT_CYCLE leaves the file to the store's writer (many changes in a row).
+    // Adds the devices in one pass, each one's growth of the store's file taken from `room` (when
+    // given); `results` gets AddDevice's answer for each, in their order, and each added one's id
+    // is set. Memory that runs out takes this pass's additions back before it goes on up.
+    void AddDevices(std::vector<DEVICE_INFO> *devices, std::vector<int> *results,
+                    XMLDeviceInfo::Reservation *room = nullptr);
+    // Whether the list holds the device already: its address and port, or its P2P id (AddDevice's
+    // rule). Any thread.
+    bool HoldsDevice(const DEVICE_INFO &device);
+    // `when` SAVE_NEXT_CYCLE leaves the file to the store's writer (many changes in a row). 0, or
+    // -1 when another device has its address, STORE_TOO_LARGE (nothing changed) as AddDevice.
     int ModifyDevice(int deviceId, DEVICE_INFO *info, XMLDeviceInfo::SaveWhen when = XMLDeviceInfo::SAVE_AT_ONCE);
     static int CompareDEVICE_INFOs(DEVICE_INFO proposed, DEVICE_INFO stored);
     void DeleteDevice(int deviceId);
+    // The devices of those ids, in one pass over the tables and the store.
+    void DeleteDevices(const std::vector<int> &deviceIds);
     void DeleteGroupDevices(int groupId);
     void SaveDevice(int deviceId);
     // Writes the device list now when it has unsaved changes, the cloud accounts' groups included.
@@ -253,6 +265,9 @@ private:
     VG_SEARCH_DEVICE_INFO *findSearchResultLocked(const char *address, uint32_t port = 0);
     void collectGroupDevicesLocked(int groupId, QList<GroupDeviceEntry> *out);
     bool deviceOrGroupIdInUse(int id);
+    // AddDevice and DeleteDevices with the change mutex held.
+    int addDeviceLocked(DEVICE_INFO *info, XMLDeviceInfo::Reservation *room);
+    void deleteDevicesLocked(const std::vector<int> &deviceIds);
     void eraseStreamStatesOf(int deviceId);
     int addGroupChannel(const GroupChannelEntry &entry, const GroupChannelEntry *after);
 

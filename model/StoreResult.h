@@ -1,6 +1,7 @@
 #pragma once
 
-// Results of the user, role and account-list stores (STORE_FULL also of adding a device or group). A store never shows a message itself: it
+// Results of the user, role and account-list stores (STORE_FULL also of adding a device or group,
+// STORE_TOO_LARGE of adding or changing a device). A store never shows a message itself: it
 // returns one of these and the page that called it tells the operator.
 enum StoreResult {
     STORE_OK = 0,
@@ -9,4 +10,5 @@ enum StoreResult {
     STORE_WRITE_FAILED = -102, // the file could not be written; the old one is still there
     STORE_DAMAGED = -103,      // the file is not well-formed XML; a copy was kept aside, nothing written
     STORE_FULL = -104,         // every id up to INT_MAX has been given out; nothing written
+    STORE_TOO_LARGE = -105,    // the file would be larger than the start reads back; nothing changed
 };

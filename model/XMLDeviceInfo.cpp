@@ -6,6 +6,7 @@
 #include "core/ToolFunctions.h"
 #include "model/CompactDevice.h"
 #include "model/XmlDocumentFile.h"
+#include "model/XmlFileReader.h"
 #include "model/XmlFileWriter.h"
 #include "model/XmlStepPrinter.h"
 
@@ -16,9 +17,11 @@
 #include <cstdlib>
 #include <cstring>
 #include <mutex>
+#include <new>
 #include <string>
 #include <tinyxml.h>
 #include <unordered_map>
+#include <unordered_set>
 
 namespace {
 
@@ -33,6 +36,7 @@ std::atomic<void *> s_turnProbeContext{nullptr};
 const char *const kGlobalId = "GlobalID";
 const char *const kOrgInfo = "OrgInfo";
 const char *const kDeviceInfo = "DeviceInfo";
+const char *const kDevice = "Device";
 const char *const kVideoInfo = "VideoChannelInfo";
 
 bool readInt(const TiXmlElement *e, const char *name, int *out)
@@ -62,6 +66,72 @@ bool idEquals(const TiXmlElement *e, const char *name, int id)
 {
     int v = 0;
     return readInt(e, name, &v) && v == id;
+}
+
+// ---- the file's size, counted as XmlStepPrinter prints it ----
+
+qint64 indentBytes()
+{
+    return qint64(std::strlen(XmlDocumentFile::Indent));
+}
+
+// A node at the top of the document.
+qint64 topBytes(const TiXmlNode &n)
+{
+    TiXmlPrinter printer;
+    printer.SetIndent(XmlDocumentFile::Indent);
+    n.Accept(&printer);
+    return qint64(printer.Size());
+}
+
+// A child of a top-level element: a compact device's line counted, any other node printed one
+// level in. (A lone text child prints on its parent's line: counted a little over then.)
+qint64 childBytes(const TiXmlNode &n)
+{
+    if (CompactDevice::IsCompact(&n))
+        return indentBytes() + qint64(n.ValueStr().size()) + 3; // '<', '>' and the line's end
+    TiXmlPrinter printer;
+    printer.SetIndent(XmlDocumentFile::Indent);
+    const TiXmlElement parent(kDeviceInfo);
+    printer.VisitEnter(parent, nullptr);
+    const size_t from = printer.Size();
+    n.Accept(&printer);
+    return qint64(printer.Size() - from);
+}
+
+// A top-level element's own tags, as its children (or none) make them.
+qint64 tagBytes(const TiXmlElement &e)
+{
+    TiXmlPrinter printer;
+    printer.SetIndent(XmlDocumentFile::Indent);
+    printer.VisitEnter(e, e.FirstAttribute());
+    printer.VisitExit(e);
+    return qint64(printer.Size());
+}
+
+// What a first child adds to the tags of a container (or a new container, when null).
+qint64 firstChildTagBytes(const TiXmlElement *box, const char *name)
+{
+    if (box && box->FirstChild())
+        return 0;
+    TiXmlElement filled(name);
+    if (box)
+        filled = *box;
+    filled.LinkEndChild(new TiXmlElement(name));
+    return tagBytes(filled) - (box ? tagBytes(*box) : 0);
+}
+
+// A device element's line, its id as written; an id of 0 counted as the widest.
+qint64 deviceElementBytes(const DEVICE_INFO &info)
+{
+    DEVICE_INFO widest;
+    widest.Clear();
+    widest.Assign(info);
+    if (widest.ID == 0)
+        widest.ID = INT32_MAX;
+    TiXmlElement e(kDevice);
+    XMLDeviceInfo::WriteDevice(&e, &widest);
+    return childBytes(e);
 }
 
 } // namespace
@@ -228,6 +298,7 @@ int XMLDeviceInfo::Open(const char *path)
     m_groupCursor = nullptr;
     m_compactCursor = nullptr;
     dropDeviceIndexLocked();
+    forgetSizesLocked();
 
     QString keptAs;
     const XmlDocumentFile::LoadResult loaded = XmlDocumentFile::Load(QString::fromUtf8(path), m_doc, &keptAs);
@@ -241,6 +312,8 @@ int XMLDeviceInfo::Open(const char *path)
     // The cloud accounts' groups stay with their devices: the ids that record plans, tours, alarm
     // links and rights name survive, and the account's next sign-in updates them in place.
     m_compactCursor = CompactDevice::First(container(kDeviceInfo));
+    // Counted now, on the start's road, rather than at the first change the operator makes.
+    storedSizeLocked();
     return OK;
 }
 
@@ -253,24 +326,31 @@ int XMLDeviceInfo::Save()
 {
     std::unique_lock saveLock(m_saveMutex);
     QString path;
-    QByteArrayList texts;
     uint64_t snapshot = 0;
-    {
-        // Shared: lookups go on beside the render, changes between its steps.
-        auto lock = readDocument();
-        int result = OK;
-        if (!renderLocked(lock, &texts, &result))
-            return result;
-        path = QString::fromStdString(m_path);
-        snapshot = m_changeCount;
-    }
     XmlFileWriter::Result why = XmlFileWriter::WRITTEN;
-    const bool written = XmlFileWriter::Write(path, texts.join(), &why);
+    bool written = false, noMemory = false;
+    try {
+        QByteArrayList texts;
+        {
+            // Shared: lookups go on beside the render, changes between its steps.
+            auto lock = readDocument();
+            path = QString::fromStdString(m_path);
+            int result = OK;
+            if (!renderLocked(lock, &texts, &result))
+                return result;
+            snapshot = m_changeCount;
+        }
+        written = XmlFileWriter::Write(path, texts.join(), &why);
+    } catch (const std::bad_alloc &) {
+        // The render and its text take twice the file: a save the memory cannot hold writes
+        // nothing and is told as a failed one, on the writer's thread as on any other.
+        noMemory = true;
+    }
     m_saveTrouble.Saved(written, path, why == XmlFileWriter::TOO_LARGE);
     auto lock = lockDocument();
     if (!written) {
         m_saveNow = false;
-        return why == XmlFileWriter::TOO_LARGE ? TOO_LARGE : FILE_ERROR;
+        return noMemory ? NO_MEMORY : why == XmlFileWriter::TOO_LARGE ? TOO_LARGE : FILE_ERROR;
     }
     if (m_changeCount == snapshot) {
         m_changed = false;
@@ -443,6 +523,7 @@ void XMLDeviceInfo::Clear()
     m_groupCursor = nullptr;
     m_compactCursor = nullptr;
     dropDeviceIndexLocked();
+    forgetSizesLocked();
 }
 
 bool XMLDeviceInfo::IsChanged() const
@@ -461,6 +542,92 @@ void XMLDeviceInfo::markChanged()
 {
     m_changed = true;
     ++m_changeCount;
+}
+
+// ---- the file's size ----
+
+void XMLDeviceInfo::Reservation::Release()
+{
+    if (!m_store)
+        return;
+    auto lock = m_store->lockDocument();
+    m_store->m_reserved -= m_left;
+    m_left = 0;
+    m_store = nullptr;
+}
+
+void XMLDeviceInfo::forgetSizesLocked()
+{
+    m_deviceBytes = -1;
+    m_otherBytes = -1;
+}
+
+qint64 XMLDeviceInfo::storedSizeLocked() const
+{
+    if (!m_doc)
+        return 0;
+    const TiXmlElement *devices = container(kDeviceInfo);
+    const TiXmlElement *global = m_doc->FirstChildElement(kGlobalId);
+    if (m_otherBytes < 0) {
+        qint64 bytes = 0;
+        for (const TiXmlNode *n = m_doc->FirstChild(); n; n = n->NextSibling())
+            if (n != devices && n != global)
+                bytes += topBytes(*n);
+        m_otherBytes = bytes;
+    }
+    if (m_deviceBytes < 0) {
+        qint64 bytes = 0;
+        for (const TiXmlNode *n = devices ? devices->FirstChild() : nullptr; n; n = n->NextSibling())
+            bytes += childBytes(*n);
+        m_deviceBytes = bytes;
+    }
+    return m_otherBytes + m_deviceBytes + (devices ? tagBytes(*devices) : 0) + (global ? topBytes(*global) : 0);
+}
+
+bool XMLDeviceInfo::takeGrowthLocked(qint64 growth, Reservation *room)
+{
+    if (growth <= 0)
+        return true;
+    const qint64 fromRoom = room && room->m_store == this ? std::min(growth, room->m_left) : 0;
+    const qint64 beyond = growth - fromRoom;
+    if (beyond > 0 && storedSizeLocked() + m_reserved + beyond > XmlFileReader::SizeBound())
+        return false;
+    room = fromRoom > 0 ? room : nullptr;
+    if (room) {
+        room->m_left -= fromRoom;
+        m_reserved -= fromRoom;
+    }
+    return true;
+}
+
+qint64 XMLDeviceInfo::StoredSize() const
+{
+    auto lock = lockDocument();
+    return storedSizeLocked();
+}
+
+qint64 XMLDeviceInfo::FreeBytes() const
+{
+    auto lock = lockDocument();
+    return XmlFileReader::SizeBound() - storedSizeLocked() - m_reserved;
+}
+
+qint64 XMLDeviceInfo::DeviceBytes(const DEVICE_INFO &info)
+{
+    return deviceElementBytes(info);
+}
+
+bool XMLDeviceInfo::Reserve(qint64 bytes, Reservation *room)
+{
+    room->Release();
+    auto lock = lockDocument();
+    bytes = std::max<qint64>(bytes, 0);
+    if (storedSizeLocked() + m_reserved + bytes > XmlFileReader::SizeBound())
+        return false;
+    m_reserved += bytes;
+    room->m_store = this;
+    room->m_left = bytes;
+    return true;
 }
 
 // ---- one element ----
@@ -693,7 +860,7 @@ bool XMLDeviceInfo::idInUseLocked(int id) const
     return findDeviceNode(id) || findOrgNode(id);
 }
 
-int XMLDeviceInfo::drawIdLocked(const std::function<bool(int)> &taken)
+int XMLDeviceInfo::peekIdLocked(const std::function<bool(int)> &taken)
 {
     ensureDocument(false);
     if (m_nextId < 1)
@@ -701,12 +868,28 @@ int XMLDeviceInfo::drawIdLocked(const std::function<bool(int)> &taken)
     // The counter stops below INT_MAX: past it the next id would wrap to a negative one.
     while (m_nextId < INT32_MAX && (idInUseLocked(m_nextId) || (taken && taken(m_nextId))))
         ++m_nextId;
-    if (m_nextId >= INT32_MAX)
+    return m_nextId >= INT32_MAX ? int(NO_ID) : m_nextId;
+}
+
+int XMLDeviceInfo::drawIdLocked(const std::function<bool(int)> &taken)
+{
+    const int id = peekIdLocked(taken);
+    if (id == NO_ID)
         return NO_ID;
-    const int id = m_nextId++;
+    m_nextId = id + 1;
     setGlobalIdLocked(m_nextId);
     markChanged();
     return id;
+}
+
+qint64 XMLDeviceInfo::globalGrowthLocked(int value) const
+{
+    const TiXmlElement *global = m_doc ? m_doc->FirstChildElement(kGlobalId) : nullptr;
+    TiXmlElement after(kGlobalId);
+    if (global)
+        after = *global;
+    XmlDocumentFile::WriteNumber(&after, "ID", value);
+    return topBytes(after) - (global ? topBytes(*global) : 0);
 }
 
 int XMLDeviceInfo::DrawId(const std::function<bool(int)> &taken)
@@ -743,6 +926,7 @@ void XMLDeviceInfo::ensureDocument(bool withGlobalId)
     if (!m_doc)
         m_doc = new TiXmlDocument;
     if (!m_doc->FirstChild()) {
+        otherNodesChangedLocked();
         m_doc->LinkEndChild(new TiXmlDeclaration("1.0", "UTF-8", ""));
         if (withGlobalId)
             setGlobalIdLocked(m_nextId);
@@ -760,6 +944,7 @@ TiXmlElement *XMLDeviceInfo::ensureContainer(const char *name)
 {
     TiXmlElement *c = container(name);
     if (!c) {
+        otherNodesChangedLocked();
         c = new TiXmlElement(name);
         m_doc->LinkEndChild(c);
     }
@@ -825,12 +1010,14 @@ int XMLDeviceInfo::FindOrgIdByName(const char *name) const
 XMLDeviceInfo::DeviceIndex &XMLDeviceInfo::deviceIndexLocked() const
 {
     if (!m_deviceIndex) {
-        m_deviceIndex = std::make_unique<DeviceIndex>();
+        // Kept only once whole: memory that runs out on the way leaves no index half made.
+        auto index = std::make_unique<DeviceIndex>();
         for (TiXmlNode *n = CompactDevice::First(container(kDeviceInfo)); n; n = CompactDevice::Next(n)) {
             TiXmlElement scratch("");
             if (const TiXmlElement *e = CompactDevice::Element(n, &scratch, DeviceIndex::kRead))
-                m_deviceIndex->append(*e, n);
+                index->append(*e, n);
         }
+        m_deviceIndex = std::move(index);
     }
     return *m_deviceIndex;
 }
@@ -958,6 +1145,7 @@ bool XMLDeviceInfo::AddOrgNode(GroupOrgRecord *org)
     (parent ? parent : info)->LinkEndChild(e);
     if (newInfo)
         m_doc->LinkEndChild(info);
+    otherNodesChangedLocked();
     setGlobalIdLocked(m_nextId);
     markChanged();
     return true;
@@ -970,51 +1158,103 @@ bool XMLDeviceInfo::ModifyOrgNode(const GroupOrgRecord *org)
     if (!e)
         return false;
     WriteOrg(e, org);
+    otherNodesChangedLocked();
     markChanged();
     return true;
 }
 
-bool XMLDeviceInfo::AddDeviceNode(DEVICE_INFO *info)
+bool XMLDeviceInfo::AddDeviceNode(DEVICE_INFO *info, int *why, Reservation *room, const std::function<bool(int)> &taken)
 {
     auto lock = lockDocument();
     ensureDocument(true);
-    if (info->ID == 0) {
-        if ((info->ID = drawIdLocked(nullptr)) == NO_ID)
-            return false; // no id left
-    } else if (findDeviceNode(info->ID))
-        return false;
-    TiXmlElement e("Device");
-    WriteDevice(&e, info);
-    TiXmlNode *n = CompactDevice::LinkEnd(ensureContainer(kDeviceInfo), e);
-    deviceIndexLocked().append(e, n);
-    setGlobalIdLocked(m_nextId);
-    markChanged();
-    return true;
+    int result = OK;
+    int id = info->ID;
+    if (id == 0 && (id = peekIdLocked(taken)) == NO_ID)
+        result = NO_ID_LEFT;
+    else if (info->ID != 0 && findDeviceNode(id))
+        result = ID_TAKEN;
+    if (result == OK) {
+        TiXmlElement e(kDevice);
+        {
+            DEVICE_INFO stored;
+            stored.Clear();
+            stored.Assign(*info);
+            stored.ID = id;
+            WriteDevice(&e, &stored);
+        }
+        const int nextId = info->ID == 0 ? id + 1 : m_nextId;
+        // The whole growth of the file is judged before anything changes: the line, the
+        // container's closing tag with its first device, the counter's digits.
+        const qint64 line = childBytes(e);
+        const qint64 growth =
+            line + firstChildTagBytes(container(kDeviceInfo), kDeviceInfo) + globalGrowthLocked(nextId);
+        if (!takeGrowthLocked(growth, room)) {
+            result = TOO_LARGE;
+        } else {
+            TiXmlElement *box = ensureContainer(kDeviceInfo);
+            TiXmlNode *n = CompactDevice::LinkEnd(box, e);
+            try {
+                deviceIndexLocked().append(e, n);
+            } catch (const std::bad_alloc &) {
+                // Memory that runs out leaves the store as it was, the index made again when asked.
+                dropDeviceIndexLocked();
+                box->RemoveChild(n);
+                throw;
+            }
+            if (m_deviceBytes >= 0)
+                m_deviceBytes += line;
+            info->ID = id;
+            m_nextId = nextId;
+            setGlobalIdLocked(m_nextId);
+            markChanged();
+        }
+    }
+    if (why)
+        *why = result;
+    return result == OK;
 }
 
-bool XMLDeviceInfo::ModifyDeviceNode(int deviceId, const DEVICE_INFO *info, SaveWhen when)
+bool XMLDeviceInfo::ModifyDeviceNode(int deviceId, const DEVICE_INFO *info, SaveWhen when, int *why)
 {
+    int result = OK;
     {
         auto lock = lockDocument();
         TiXmlNode *n = findDeviceNode(deviceId);
-        if (!n)
-            return false;
         TiXmlElement scratch("");
-        const TiXmlElement *read = CompactDevice::Element(n, &scratch);
-        if (!read)
+        const TiXmlElement *read = n ? CompactDevice::Element(n, &scratch) : nullptr;
+        if (!read) {
+            result = NOT_FOUND;
+        } else {
+            // The element as it is to be, judged before it replaces the one there.
+            TiXmlElement changed(*read);
+            WriteDevice(&changed, info);
+            const qint64 growth = childBytes(changed) - childBytes(*n);
+            if (!takeGrowthLocked(growth, nullptr)) {
+                result = TOO_LARGE;
+            } else {
+                int before = 0;
+                const bool sameId = readInt(read, "ID", &before) && before == info->ID;
+                try {
+                    unindexDeviceLocked(*read, n);
+                    // Under another id the element may come before the id's first one.
+                    if (m_deviceIndex && sameId)
+                        m_deviceIndex->append(changed, n);
+                    else
+                        dropDeviceIndexLocked();
+                } catch (const std::bad_alloc &) {
+                    dropDeviceIndexLocked();
+                    throw;
+                }
+                settleDeviceLocked(n, changed);
+                if (m_deviceBytes >= 0)
+                    m_deviceBytes += growth;
+                markChanged();
+            }
+        }
+        if (why)
+            *why = result;
+        if (result != OK)
             return false;
-        TiXmlElement *e = read == n ? n->ToElement() : &scratch;
-        int before = 0;
-        const bool sameId = readInt(e, "ID", &before) && before == info->ID;
-        unindexDeviceLocked(*e, n);
-        WriteDevice(e, info);
-        // Under another id the element may come before the id's first one.
-        if (m_deviceIndex && sameId)
-            m_deviceIndex->append(*e, n);
-        else
-            dropDeviceIndexLocked();
-        settleDeviceLocked(n, *e);
-        markChanged();
         if (when == SAVE_NEXT_CYCLE) {
             m_saveNow = true;
             return true;
@@ -1024,20 +1264,37 @@ bool XMLDeviceInfo::ModifyDeviceNode(int deviceId, const DEVICE_INFO *info, Save
     return true;
 }
 
+void XMLDeviceInfo::removeDeviceNodeLocked(TiXmlNode *n, const TiXmlElement &e)
+{
+    TiXmlNode *parent = n->Parent();
+    forgetDeviceNodeLocked(n, CompactDevice::Next(n));
+    unindexDeviceLocked(e, n);
+    if (m_deviceBytes >= 0)
+        m_deviceBytes -= childBytes(*n);
+    parent->RemoveChild(n);
+}
+
 int XMLDeviceInfo::DeleteDeviceNode(int deviceId)
 {
+    return DeleteDeviceNodes({deviceId}) > 0 ? OK : NOT_FOUND;
+}
+
+int XMLDeviceInfo::DeleteDeviceNodes(const std::vector<int> &deviceIds)
+{
     auto lock = lockDocument();
-    TiXmlElement *box = container(kDeviceInfo);
-    TiXmlNode *n = box ? findDeviceNode(deviceId) : nullptr;
-    TiXmlElement scratch("");
-    const TiXmlElement *e = n ? CompactDevice::Element(n, &scratch, DeviceIndex::kRead) : nullptr;
-    if (!e)
-        return NOT_FOUND;
-    forgetDeviceNodeLocked(n, CompactDevice::Next(n));
-    unindexDeviceLocked(*e, n);
-    box->RemoveChild(n);
-    markChanged();
-    return OK;
+    int removed = 0;
+    for (int deviceId : deviceIds) {
+        TiXmlNode *n = container(kDeviceInfo) ? findDeviceNode(deviceId) : nullptr;
+        TiXmlElement scratch("");
+        const TiXmlElement *e = n ? CompactDevice::Element(n, &scratch, DeviceIndex::kRead) : nullptr;
+        if (!e)
+            continue;
+        removeDeviceNodeLocked(n, *e);
+        ++removed;
+    }
+    if (removed > 0)
+        markChanged();
+    return removed;
 }
 
 // A device node about to be removed: the walks' cursors on it move to the next device.
@@ -1059,9 +1316,7 @@ bool XMLDeviceInfo::deleteGroupDeviceNodesLocked(int groupId)
         TiXmlElement scratch("");
         const TiXmlElement *e = CompactDevice::Element(n, &scratch, DeviceIndex::kRead);
         if (e && idEquals(e, "OrgID", groupId)) {
-            forgetDeviceNodeLocked(n, next);
-            unindexDeviceLocked(*e, n);
-            box->RemoveChild(n);
+            removeDeviceNodeLocked(n, *e);
             removed = true;
         }
         n = next;
@@ -1097,6 +1352,8 @@ int XMLDeviceInfo::deleteOrgNodeLocked(int groupId, bool wholeNode)
         }
     }
     bool removed = e != nullptr;
+    if (removed)
+        otherNodesChangedLocked();
     removed = deleteGroupDeviceNodesLocked(groupId) || removed;
     for (const GroupOrgRecord &org : descendants)
         removed = deleteGroupDeviceNodesLocked(org.nId) || removed;
@@ -1132,6 +1389,7 @@ bool XMLDeviceInfo::AddVideoChannelNode(const GroupChannelEntry *entry, const Gr
     } else {
         box->InsertEndChild(e);
     }
+    otherNodesChangedLocked();
     markChanged();
     return true;
 }
@@ -1146,6 +1404,7 @@ int XMLDeviceInfo::DeleteVideoChannelNode(int deviceId, int groupId, int channel
     if (m_elementCursor == e)
         m_elementCursor = e->NextSiblingElement("Video");
     box->RemoveChild(e);
+    otherNodesChangedLocked();
     markChanged();
     return OK;
 }

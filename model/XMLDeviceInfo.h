@@ -17,6 +17,7 @@
 #include <mutex>
 #include <shared_mutex>
 #include <string>
+#include <vector>
 
 class TiXmlDocument;
 class TiXmlElement;
@@ -37,7 +38,10 @@ public:
         NO_DOCUMENT = -101,
         FILE_ERROR = -102,
         HELD = -103,
-        TOO_LARGE = -104, // the file would be larger than the start reads: not written (XmlFileWriter)
+        TOO_LARGE = -104,  // the file would be larger than the start reads: not written, or not changed
+        NO_MEMORY = -105,  // the memory ran out: nothing written, or nothing changed
+        ID_TAKEN = -106,   // an element has the id given already
+        NO_ID_LEFT = -107, // every id up to INT_MAX has been given out
         ATTRIBUTE_MISSING = -401
     };
     // What DrawId answers when every id up to INT_MAX - 1 has been given out.
@@ -48,6 +52,23 @@ public:
     // Nodes a save renders in one hold of the document: a change waits for at most these. After
     // RENDER_TRIES renders that a change broke off, a save renders the store in one hold.
     enum { RENDER_STEP = 2048, RENDER_TRIES = 3 };
+
+    // Room under the size bound set aside for devices added in parts (an import): other changes
+    // are judged as though it were taken. What is left of it is given back at its end.
+    class Reservation
+    {
+    public:
+        Reservation() = default;
+        ~Reservation() { Release(); }
+        Reservation(const Reservation &) = delete;
+        Reservation &operator=(const Reservation &) = delete;
+        void Release();
+
+    private:
+        friend class XMLDeviceInfo;
+        XMLDeviceInfo *m_store = nullptr;
+        qint64 m_left = 0;
+    };
 
     XMLDeviceInfo();
     ~XMLDeviceInfo() override;
@@ -96,6 +117,17 @@ public:
     // Devices kept as whole elements: those that cannot be compact, and those not yet reached.
     int DeviceElements() const;
 
+    // The size of the file a save would write now, kept as the store changes (no render).
+    qint64 StoredSize() const;
+    // What the file can still grow by within the bound the start reads (XmlFileReader::SizeBound),
+    // the room reserved counted as taken; negative when it is past it.
+    qint64 FreeBytes() const;
+    // The bytes a device takes in the file; an id of 0 is counted as the widest an id is written.
+    static qint64 DeviceBytes(const DEVICE_INFO &info);
+    // Sets `bytes` aside for additions charged to `room`; false, nothing set aside, when they do not
+    // fit. A room reserved before is given back first.
+    bool Reserve(qint64 bytes, Reservation *room);
+
     static int ReadDevice(const TiXmlElement *e, DEVICE_INFO *info);
     static int WriteDevice(TiXmlElement *e, const DEVICE_INFO *info);
     static int ReadOrg(const TiXmlElement *e, GroupOrgRecord *org);
@@ -135,12 +167,20 @@ public:
     // An id of 0 draws a new one; an id given that an element already has is refused (false).
     bool AddOrgNode(GroupOrgRecord *org);
     bool ModifyOrgNode(const GroupOrgRecord *org);
-    bool AddDeviceNode(DEVICE_INFO *info);
+    // A device whose line would take the file past the bound is refused before anything changes
+    // (`why` TOO_LARGE); its growth is taken from `room` first, when given. Otherwise `why` is OK,
+    // ID_TAKEN or NO_ID_LEFT. An id of 0 draws the next one that `taken` does not name either.
+    bool AddDeviceNode(DEVICE_INFO *info, int *why = nullptr, Reservation *room = nullptr,
+                       const std::function<bool(int)> &taken = nullptr);
     // At once the caller's thread writes the file; at the next cycle the writer thread does, once
     // for all the rewrites made meanwhile.
     enum SaveWhen { SAVE_AT_ONCE, SAVE_NEXT_CYCLE };
-    bool ModifyDeviceNode(int deviceId, const DEVICE_INFO *info, SaveWhen when = SAVE_AT_ONCE);
+    // Refused as AddDeviceNode when the change would grow the file past the bound; a change that
+    // does not grow it is never refused so.
+    bool ModifyDeviceNode(int deviceId, const DEVICE_INFO *info, SaveWhen when = SAVE_AT_ONCE, int *why = nullptr);
     int DeleteDeviceNode(int deviceId);
+    // Deletes the devices of those ids in one pass over the device elements; how many went.
+    int DeleteDeviceNodes(const std::vector<int> &deviceIds);
     void DeleteGroupDeviceNodes(int groupId);
     int DeleteOrgNode(int groupId, bool wholeNode);
     bool AddVideoChannelNode(const GroupChannelEntry *entry, const GroupChannelEntry *anchor, bool afterAnchor);
@@ -155,6 +195,10 @@ private:
     int highestIdLocked() const;
     bool idInUseLocked(int id) const;
     int drawIdLocked(const std::function<bool(int)> &taken);
+    // The id drawIdLocked would give, the counter not moved past it: NO_ID when none is left.
+    int peekIdLocked(const std::function<bool(int)> &taken);
+    // What the counter's element grows by when it holds `value`.
+    qint64 globalGrowthLocked(int value) const;
     TiXmlElement *orgInfo() const;
     TiXmlElement *findOrgNode(int groupId) const;
     static TiXmlElement *findOrgNodeUnder(TiXmlElement *parent, int groupId);
@@ -174,6 +218,15 @@ private:
     void forgetDeviceNodeLocked(const TiXmlNode *n, TiXmlNode *next);
     bool compactSomeDevices();
     void markChanged();
+    // The file's size; the parts not known are counted first.
+    qint64 storedSizeLocked() const;
+    // Whether the file takes `growth` more bytes; the part `room` holds is taken from it.
+    bool takeGrowthLocked(qint64 growth, Reservation *room);
+    void removeDeviceNodeLocked(TiXmlNode *n, const TiXmlElement &e);
+    // Size kept as the store changes; forgotten (counted again when asked) after a change it
+    // does not follow.
+    void forgetSizesLocked();
+    void otherNodesChangedLocked() { m_otherBytes = -1; }
     // The document as the file is to hold it, in pieces; false when it is gone or the saves are held.
     bool renderLocked(std::shared_lock<std::shared_mutex> &lock, QByteArrayList *texts, int *result);
     void waitUntil(std::chrono::steady_clock::time_point end);
@@ -189,6 +242,11 @@ private:
 
     std::string m_path;
     mutable std::unique_ptr<DeviceIndex> m_deviceIndex;
+    // The file's size in parts: the device container's children, and the top-level nodes but the
+    // container and the id counter (both printed when asked); -1 while not known.
+    mutable qint64 m_deviceBytes = -1;
+    mutable qint64 m_otherBytes = -1;
+    qint64 m_reserved = 0;
     int m_nextId = 1;
     TiXmlDocument *m_doc = nullptr;
     TiXmlNode *m_elementCursor = nullptr;

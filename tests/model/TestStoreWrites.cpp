@@ -147,8 +147,10 @@ private slots:
     // A store grown past the size bound by its ordinary road (one more record, saved as that
     // road saves): the save is refused and reported, the file keeps its old version, a store
     // with a notice tells that it would be too large, and the next start, under the same bound,
-    // reads every record the file holds. The bound is lowered to the file as it is, so that no
-    // store needs 64 MiB of records; the device import's test meets the real bound.
+    // reads every record the file holds. The device store refuses the record itself, before it
+    // changes anything: its file stays, nothing of it waits in memory, and there is no failed save
+    // to tell. The bound is lowered to the file as it is, so that no store needs 64 MiB of
+    // records; the device import's test meets the real bound.
     void aStoreGrownPastTheBoundKeepsItsFile_data()
     {
         QTest::addColumn<QString>("store");
@@ -173,9 +175,13 @@ private slots:
         LoweredSizeBound bound(old.size());
         QVERIFY2(!c.grow(), "a save that was not written was reported as done");
         QCOMPARE(SaveKiller::Read(c.path), old);
-        const int trouble =
-            store == QLatin1String("data.xml") ? SaveTroubleNotice::TOO_LARGE_KEPT : SaveTroubleNotice::TOO_LARGE;
-        QCOMPARE(told.All(), c.listen ? QStringList{Notice(trouble, c.path)} : QStringList());
+        const bool judged = store == QLatin1String("data.xml");
+        QCOMPARE(told.All(),
+                 c.listen && !judged ? QStringList{Notice(SaveTroubleNotice::TOO_LARGE, c.path)} : QStringList());
+        if (judged) {
+            QVERIFY(c.saveAgain());
+            QCOMPARE(SaveKiller::Read(c.path), old);
+        }
         QCOMPARE(c.load(), QString());
         const QStringList files = QDir(folder.dir.path()).entryList(QDir::Files | QDir::Hidden);
         for (const QString &f : files)
@@ -184,8 +190,8 @@ private slots:
 
     // The real bound (64 MiB) on the device store's road: devices whose texts the file holds six
     // times over (apostrophes, "&apos;" there, up to each field's length) added until the file
-    // would pass it. The save is refused with the file left as it was, and a new store (the next
-    // start) reads every device it holds.
+    // would pass it. The device that would pass it is refused before anything changes; the store
+    // saves every device it took, within the bound, and a new store (the next start) reads each.
     void theDeviceStoreKeepsItsFileAtTheRealBound()
     {
         QCOMPARE(XmlFileReader::SizeBound(), qint64(XmlFileReader::MAX_FILE_SIZE));
@@ -198,12 +204,12 @@ private slots:
         DEVICE_INFO first = makeDevice("10.0.0.1", 80);
         QVERIFY(store.AddDeviceNode(&first));
         QCOMPARE(store.Save(), 0);
-        const QByteArray old = SaveKiller::Read(path);
         const auto apostrophes = [](int length, const QByteArray &tail) {
             return QByteArray(length - 1 - tail.size(), '\'') + tail;
         };
-        // About 3 KB each in the file: 24,000 pass the bound.
-        for (int i = 0; i < 24000; ++i) {
+        // About 2.4 KB each in the file: 28,000 pass the bound.
+        int added = 1;
+        for (int i = 0; i < 30000; ++i) {
             const QByteArray tail = QByteArray::number(i);
             DEVICE_INFO device = makeDevice("", 80);
             CopyBounded(device.DevName, sizeof device.DevName, apostrophes(DEVICE_INFO::NAME_LEN, tail).constData());
@@ -212,17 +218,25 @@ private slots:
             CopyBounded(device.PassWord, sizeof device.PassWord,
                         apostrophes(DEVICE_INFO::PASSWORD_LEN, "").constData());
             CopyBounded(device.MAC, sizeof device.MAC, apostrophes(DEVICE_INFO::P2PID_LEN, tail).constData());
-            QVERIFY(store.AddDeviceNode(&device));
+            int why = XMLDeviceInfo::OK;
+            if (!store.AddDeviceNode(&device, &why)) {
+                QCOMPARE(why, int(XMLDeviceInfo::TOO_LARGE));
+                break;
+            }
+            ++added;
         }
-        QCOMPARE(store.Save(), int(XMLDeviceInfo::TOO_LARGE));
-        QCOMPARE(SaveKiller::Read(path), old);
-        QVERIFY(store.IsChanged()); // kept in memory
+        QVERIFY(added > 20000 && added < 30000);
+        const qint64 counted = store.StoredSize();
+        QVERIFY(counted <= XmlFileReader::SizeBound());
+        QCOMPARE(store.Save(), 0);
+        QCOMPARE(QFileInfo(path).size(), counted);
         XMLDeviceInfo next;
         QCOMPARE(next.Open(file.constData()), 0);
         DEVICE_INFO read;
-        QCOMPARE(next.GetFirstDevice(&read), 0);
-        QCOMPARE(read.ID, first.ID);
-        QCOMPARE(next.GetNextDevice(&read), -1);
+        int readBack = 0;
+        for (int r = next.GetFirstDevice(&read); r != XMLDeviceInfo::NOT_FOUND; r = next.GetNextDevice(&read))
+            readBack += r == XMLDeviceInfo::OK ? 1 : 0;
+        QCOMPARE(readBack, added);
     }
 
     // Also over a file that others could read: the store that replaces it is the owner's alone.
