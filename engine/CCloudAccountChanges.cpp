@@ -6,10 +6,12 @@
 #include "engine/ICloudDeviceSink.h"
 #include "model/CDataCenter.h"
 #include "model/GroupOrgRecord.h"
+#include "model/XmlFileReader.h"
 #include "platform/os/OsText.h"
 
 #include <QMap>
 #include <algorithm>
+#include <climits>
 #include <cstring>
 #include <functional>
 
@@ -104,27 +106,30 @@ int CCloudAccountChanges::FindGroup(Cloud cloud)
     return 0;
 }
 
+void CCloudAccountChanges::Compose(const Record &d, DEVICE_INFO *record, DEVICE_INFO *stored)
+{
+    record->Clear();
+    CopyOfDevice(CDataCenter::GetInstance()->GetDeviceIdByAddress(d.address.constData()), record);
+    stored->Clear();
+    stored->Assign(*record);
+    // Lists may carry longer texts than the record holds: they are cut at a character's end.
+    CopyBounded(record->DevName, sizeof record->DevName, d.name.constData(), size_t(d.name.size()));
+    CopyBounded(record->Adress, sizeof record->Adress, d.address.constData(), size_t(d.address.size()));
+    CopyBounded(record->UserName, sizeof record->UserName, d.user.constData(), size_t(d.user.size()));
+    CopyBounded(record->PassWord, sizeof record->PassWord, d.password.constData(), size_t(d.password.size()));
+    record->Port = CLOUD_DEVICE_PORT;
+    if (d.setType)
+        record->DevType = d.devType;
+    record->bIp = d.connectType;
+    record->OrgID = d.groupId;
+}
+
 bool CCloudAccountChanges::StoreRecord(ICloudDeviceSink *sink, const Record &d)
 {
     if (!sink || d.address.isEmpty())
         return false;
-    CDataCenter *dc = CDataCenter::GetInstance();
-    DEVICE_INFO record;
-    record.Clear();
-    CopyOfDevice(dc->GetDeviceIdByAddress(d.address.constData()), &record);
-    DEVICE_INFO stored;
-    stored.Clear();
-    stored.Assign(record);
-    // Lists may carry longer texts than the record holds: they are cut at a character's end.
-    CopyBounded(record.DevName, sizeof record.DevName, d.name.constData(), size_t(d.name.size()));
-    CopyBounded(record.Adress, sizeof record.Adress, d.address.constData(), size_t(d.address.size()));
-    CopyBounded(record.UserName, sizeof record.UserName, d.user.constData(), size_t(d.user.size()));
-    CopyBounded(record.PassWord, sizeof record.PassWord, d.password.constData(), size_t(d.password.size()));
-    record.Port = CLOUD_DEVICE_PORT;
-    if (d.setType)
-        record.DevType = d.devType;
-    record.bIp = d.connectType;
-    record.OrgID = d.groupId;
+    DEVICE_INFO record, stored;
+    Compose(d, &record, &stored);
     if (record.ID != 0) {
         // A sign-in lists again what it listed before: what did not change is not written again.
         const bool same = std::strcmp(record.DevName, stored.DevName) == 0
@@ -139,7 +144,7 @@ bool CCloudAccountChanges::StoreRecord(ICloudDeviceSink *sink, const Record &d)
     return true;
 }
 
-void CCloudAccountChanges::Store(ICloudDeviceSink *sink, const Device &device)
+CCloudAccountChanges::Record CCloudAccountChanges::RecordOf(const Device &device, int groupId) const
 {
     Record d;
     d.address = device.id;
@@ -149,8 +154,24 @@ void CCloudAccountChanges::Store(ICloudDeviceSink *sink, const Device &device)
     d.setType = device.setType;
     d.devType = device.devType;
     d.connectType = m_cloud;
-    d.groupId = m_groupId;
-    StoreRecord(sink, d);
+    d.groupId = groupId;
+    return d;
+}
+
+void CCloudAccountChanges::Store(ICloudDeviceSink *sink, const Device &device)
+{
+    StoreRecord(sink, RecordOf(device, m_groupId));
+}
+
+qint64 CCloudAccountChanges::Growth(const Device &device) const
+{
+    if (device.id.isEmpty())
+        return 0;
+    // The group's id is not known before the group is found or made: counted at its widest.
+    DEVICE_INFO record, stored;
+    Compose(RecordOf(device, INT32_MAX), &record, &stored);
+    const qint64 after = XMLDeviceInfo::DeviceBytes(record);
+    return stored.ID != 0 ? std::max<qint64>(0, after - XMLDeviceInfo::DeviceBytes(stored)) : after;
 }
 
 CCloudAccountChanges::~CCloudAccountChanges()
@@ -176,6 +197,26 @@ bool CCloudAccountChanges::Step(ICloudDeviceSink *sink, const QDeadlineTimer &de
         if (m_phase != DONE && !first && (deadline.hasExpired() || changed >= STEP_CHANGES))
             return false;
         switch (m_phase) {
+        case JUDGE:
+            // What the listed devices add to the device list's file, before anything is changed.
+            if (m_next < m_listed.size()) {
+                m_growth += Growth(m_listed[m_next++]);
+                break;
+            }
+            m_next = 0;
+            if (!m_listed.empty()
+                && m_growth + (m_makeGroup ? GROUP_BYTES : 0) + XMLDeviceInfo::ADDITIONS_OVERHEAD
+                    > dc->GetDeviceStore()->FreeBytes()) {
+                sink->Tell(
+                    Translated(
+                        "Device.The cloud account's %1 cameras do not fit in the device list: its file would grow beyond %2 MB, which the program does not read back. Nothing was changed.")
+                        .arg(m_listed.size())
+                        .arg(XmlFileReader::SizeBound() >> 20));
+                m_phase = DONE;
+                break;
+            }
+            m_phase = GROUP;
+            break;
         case GROUP:
             HoldSaves(true);
             m_groupId = FindGroup(m_cloud);

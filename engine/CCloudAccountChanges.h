@@ -1,9 +1,11 @@
 #pragma once
 // What a cloud account's flow changes in the device list, made by the sink in slices on the
-// thread that owns the device list's views (the window's), one change after the other: the
-// account's group found by its mark, the listed devices added or updated by cloud id, and, after
-// a list that came whole, the group's devices of the account that it no longer names removed the
-// way the operator deletes a device, each logged, and the operator told in one toast.
+// thread that owns the device list's views (the window's), one change after the other: what the
+// listed devices add to the device list's file judged first (when it would grow past what the
+// start reads back, nothing is changed and the operator is told), the account's group found by its
+// mark, the listed devices added or updated by cloud id, and, after a list that came whole, the
+// group's devices of the account that it no longer names removed the way the operator deletes a
+// device, each logged, and the operator told in one toast.
 #include <QByteArray>
 #include <QDeadlineTimer>
 #include <QSet>
@@ -12,6 +14,7 @@
 #include <vector>
 
 class ICloudDeviceSink;
+struct DEVICE_INFO;
 
 class CCloudAccountChanges
 {
@@ -45,6 +48,8 @@ public:
     // devices, once for the pass. A step adds, updates or removes at most STEP_CHANGES devices,
     // however fast the machine.
     enum { REMOVE_BATCH = 20, STEP_CHANGES = 500 };
+    // What a new account group adds to the device list's file at most.
+    enum { GROUP_BYTES = 512 };
 
     // The list a sign-in read: stored in the account's group, made when there is none; after a
     // list that came `whole`, what the group holds of the account and the list does not name goes.
@@ -64,7 +69,7 @@ public:
 
     // A copy of a stored device taken under its lock, its texts ended; false when the store does
     // not hold it.
-    static bool CopyOfDevice(int deviceId, struct DEVICE_INFO *out);
+    static bool CopyOfDevice(int deviceId, DEVICE_INFO *out);
 
     // The account's group in the program's language (the name a new group gets).
     static QByteArray GroupName(Cloud cloud);
@@ -74,10 +79,15 @@ public:
     static int FindGroup(Cloud cloud);
 
 private:
-    enum Phase { GROUP, STORE, COLLECT, REMOVE, TELL, DONE };
+    enum Phase { JUDGE, GROUP, STORE, COLLECT, REMOVE, TELL, DONE };
 
     explicit CCloudAccountChanges(Cloud cloud) : m_cloud(cloud) {}
+    // The record `d` makes, and the device the list holds under its address (cleared when none).
+    static void Compose(const Record &d, DEVICE_INFO *record, DEVICE_INFO *stored);
+    Record RecordOf(const Device &device, int groupId) const;
     void Store(ICloudDeviceSink *sink, const Device &device);
+    // What storing the device adds to the device list's file at most.
+    qint64 Growth(const Device &device) const;
     bool Collect(const QDeadlineTimer &deadline);
     // Removes up to `most` devices in one pass; the devices it took.
     int RemoveBatch(ICloudDeviceSink *sink, int most);
@@ -85,7 +95,8 @@ private:
     void HoldSaves(bool hold);
 
     Cloud m_cloud;
-    Phase m_phase = GROUP;
+    Phase m_phase = JUDGE;
+    qint64 m_growth = 0;
     bool m_makeGroup = false;
     bool m_sweep = false; // remove the group's devices of the account that the list does not name
     bool m_told = false;  // removals are logged and told (not those the operator asked for)

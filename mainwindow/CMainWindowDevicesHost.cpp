@@ -28,9 +28,20 @@ int CMainWindowDevicesHost::PostLogicMsg(Inner_Msg_t *msg)
     return m_window->PostLogicMsg(msg);
 }
 
+void CMainWindowDevicesHost::AddDevices(std::vector<DEVICE_INFO> *devices, std::vector<int> *results,
+                                        XMLDeviceInfo::Reservation *room)
+{
+    m_window->AddDevices(devices, results, room);
+}
+
 void CMainWindowDevicesHost::DelDevice(DEVICE_INFO info)
 {
     m_window->DelDevice(info);
+}
+
+void CMainWindowDevicesHost::DelDevices(const std::vector<DEVICE_INFO> &devices)
+{
+    m_window->DelDevices(devices);
 }
 
 void CMainWindowDevicesHost::ShowRemoteConfigure(DEVICE_INFO *info)

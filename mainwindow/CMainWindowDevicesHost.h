@@ -14,8 +14,11 @@ public:
     QObject *MainWindow() override;
     int AddDevice(DEVICE_INFO info) override;
     int UpdateDevice(DEVICE_INFO info) override;
+    void AddDevices(std::vector<DEVICE_INFO> *devices, std::vector<int> *results,
+                    XMLDeviceInfo::Reservation *room) override;
     int PostLogicMsg(Inner_Msg_t *msg) override;
     void DelDevice(DEVICE_INFO info) override;
+    void DelDevices(const std::vector<DEVICE_INFO> &devices) override;
     void ShowRemoteConfigure(DEVICE_INFO *info) override;
 
     // Makes a host for `window` the pages' one (null: none); the host lives until the next call.

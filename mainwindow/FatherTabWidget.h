@@ -5,6 +5,7 @@
 #include "mainwindow/CTabWindowBase.h"
 #include "model/DEVICE_INFO.h"
 #include "model/GroupOrgRecord.h"
+#include "model/XMLDeviceInfo.h"
 #include "msg/InnerMsg.h"
 #include "platform/videownd/VideoWndTypes.h"
 #include "video/LogicMsgRoutes.h"
@@ -88,8 +89,13 @@ public:
     void updateCmbTourPlan();
     void updateView();
     void SetWndBtnState(int nWnd, Btn_type_EX type, int state);
-    // 0 on success, STORE_FULL when every id has been given out, -1 otherwise.
+    // 0 on success, STORE_FULL when every id has been given out, STORE_TOO_LARGE when the device
+    // list's file would grow past what the start reads back, -1 otherwise.
     int AddDevice(DEVICE_INFO info);
+    // Adds the devices in one pass (CDataCenter::AddDevices, its answers in `results`), their growth
+    // of the device list's file taken from `room` when given; each added one as AddDevice does.
+    void AddDevices(std::vector<DEVICE_INFO> *devices, std::vector<int> *results,
+                    XMLDeviceInfo::Reservation *room = nullptr);
     // The operator's delete: closes the device's windows, logs it out, takes it off the pages and
     // the data center, and removes what names it (CDeviceReferences). GUI thread.
     int DelDevice(DEVICE_INFO info);

@@ -240,12 +240,25 @@ void FatherTabWidget::SetWndBtnState(int nWnd, Btn_type_EX type, int state)
 
 int FatherTabWidget::AddDevice(DEVICE_INFO info)
 {
-    const int id = CDataCenter::GetInstance()->AddDevice(&info, 0);
+    std::vector<DEVICE_INFO> devices{info};
+    std::vector<int> results;
+    AddDevices(&devices, &results);
+    const int id = results.at(0);
     if (id <= 0)
-        return id == STORE_FULL ? STORE_FULL : -1;
-    emit sig_AddDevice(id);
-    CRealPlayHandle::GetInstance()->AddAutoLogin(id);
+        return id == STORE_FULL || id == STORE_TOO_LARGE ? id : -1;
     return 0;
+}
+
+void FatherTabWidget::AddDevices(std::vector<DEVICE_INFO> *devices, std::vector<int> *results,
+                                 XMLDeviceInfo::Reservation *room)
+{
+    CDataCenter::GetInstance()->AddDevices(devices, results, room);
+    for (int id : *results) {
+        if (id <= 0)
+            continue;
+        emit sig_AddDevice(id);
+        CRealPlayHandle::GetInstance()->AddAutoLogin(id);
+    }
 }
 
 int FatherTabWidget::DelDevice(DEVICE_INFO info)
@@ -274,9 +287,10 @@ void FatherTabWidget::DelDevices(const std::vector<DEVICE_INFO> &devices)
         emit sig_DelDevTreeItem(id, true);
         emit sig_DelDevice(id, info.OrgID);
         live->RemoveAutoLogin(id);
-        center->DeleteDevice(id);
         ids.insert(id);
     }
+    // One pass over the data center's tables and the device store.
+    center->DeleteDevices(std::vector<int>(ids.cbegin(), ids.cend()));
     const QStringList notWritten = CDeviceReferences::Remove(ids);
     if (!notWritten.isEmpty())
         showTipMessage(CInitLanguage::GetInstance()

@@ -122,6 +122,9 @@ public:
     // What the file can still grow by within the bound the start reads (XmlFileReader::SizeBound),
     // the room reserved counted as taken; negative when it is past it.
     qint64 FreeBytes() const;
+    // What additions add to the file besides their devices' lines at most: the list's tags with its
+    // first device, the id counter's element and digits.
+    enum { ADDITIONS_OVERHEAD = 64 };
     // The bytes a device takes in the file; an id of 0 is counted as the widest an id is written.
     static qint64 DeviceBytes(const DEVICE_INFO &info);
     // Sets `bytes` aside for additions charged to `room`; false, nothing set aside, when they do not

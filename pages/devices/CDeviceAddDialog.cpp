@@ -11,10 +11,12 @@
 #include "model/StoreResult.h"
 #include "msg/AlarmMsgFields.h"
 #include "msg/LogicMsgIds.h"
+#include "pages/devices/CDeviceListRoom.h"
 #include "pages/devices/CDevicesPageHost.h"
 #include "pages/devices/DeviceDialogParts.h"
 #include "widgets/CHintDialog.h"
 #include "widgets/ComboRows.h"
+#include "widgets/InformationBox.h"
 
 #include <QComboBox>
 #include <QDateTime>
@@ -431,11 +433,14 @@ void CDeviceAddDialog::slo_AddDevice()
     const QString password = f.linePassword->text().simplified();
     const int method = ComboRowValue(f.cmbMethod, f.cmbMethod->currentIndex());
 
+    DEVICE_INFO before;
+    before.Clear();
     if (!addMode) {
         const CDeviceRef stored(m_info.ID);
         if (!stored)
             return;
         m_info.Assign(*stored.get());
+        before.Assign(m_info);
         // Only name, user name and password are open to change here; every other field keeps its
         // stored value, also where its list has no entry for it.
     } else {
@@ -459,7 +464,13 @@ void CDeviceAddDialog::slo_AddDevice()
         return;
     }
     if (!addMode) {
-        if (!host || host->UpdateDevice(m_info) != 0) {
+        const int updated = host ? host->UpdateDevice(m_info) : -1;
+        // Refused by the list's file, the device stays as it was and the dialog open.
+        if (updated == STORE_TOO_LARGE) {
+            InformationBox::Show(CDeviceListRoom::NoRoomForChange(before, m_info));
+            return;
+        }
+        if (updated != 0) {
             Refuse(HINT_NAME, QStringLiteral("Device.The device name has been used by other device!"));
             return;
         }
@@ -469,6 +480,10 @@ void CDeviceAddDialog::slo_AddDevice()
         const int added = host ? host->AddDevice(m_info) : -1;
         if (added == STORE_FULL) {
             Refuse(HINT_NAME, QStringLiteral("Device.Every device id has been given out."));
+            return;
+        }
+        if (added == STORE_TOO_LARGE) {
+            InformationBox::Show(CDeviceListRoom::NoRoomForDevice(m_info));
             return;
         }
         if (added != 0) {

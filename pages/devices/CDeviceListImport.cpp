@@ -9,6 +9,7 @@
 #include "engine/CDeviceRef.h"
 #include "engine/FieldText.h"
 #include "model/CDataCenter.h"
+#include "model/StoreResult.h"
 #include "model/XmlElementStream.h"
 #include "model/XmlFileReader.h"
 #include "pages/devices/CDeviceListFile.h"
@@ -25,11 +26,16 @@
 #include <cstring>
 #include <mutex>
 #include <new>
+#include <string>
+#include <system_error>
 #include <thread>
 #include <tinyxml.h>
+#include <unordered_set>
 
 namespace {
-enum { ADDS_BETWEEN_CLOCK_LOOKS = 8, LOGS_BETWEEN_CLOCK_LOOKS = 64, PARSED_SHARE = 200, ADDED_SHARE = 900 };
+enum { LOGS_BETWEEN_CLOCK_LOOKS = 64, PARSED_SHARE = 200, ADDED_SHARE = 900 };
+// Devices added, or taken back, in one pass between two looks at the clock.
+enum { ADD_CHUNK = 64, REMOVE_CHUNK = 256 };
 // The longest a step waits for the import's thread: the window turns in between.
 enum { WAIT_MS = 5 };
 // Where a refusal names a device by an address too long to be read whole.
@@ -168,6 +174,15 @@ struct CDeviceListImport::Parsed : DeviceListImportWork, XmlElementStream::Visit
     // The elements read at the top, and whether the first is the list whose devices are taken.
     int topElements = 0;
     bool inList = false;
+    // What the device list's file can still take, and what the devices read so far add to it
+    // (those the list or the file holds already add nothing): the reading stops at the first
+    // device that would not fit, `beyond` its address.
+    qint64 room = 0;
+    qint64 growth = 0;
+    int fitting = 0;
+    bool full = false;
+    QByteArray beyond;
+    std::unordered_set<std::string> addressPorts, p2pIds;
 
     void Run(const QString &path);
     bool Element(int depth, const TiXmlElement &element) override;
@@ -175,6 +190,9 @@ struct CDeviceListImport::Parsed : DeviceListImportWork, XmlElementStream::Visit
     // The memory ran out: what was taken goes at once (giving back allocates nothing).
     void OutOfMemory();
     void Take(const TiXmlElement &device);
+    // Whether the device adds to the list: neither the list nor the file before it holds it (the
+    // rule CDataCenter::HoldsDevice keeps). Counts it as held from now on.
+    bool New(const DEVICE_INFO &device);
     quint32 Keep(const char *text, size_t size)
     {
         const auto at = quint32(texts.size());
@@ -191,6 +209,7 @@ struct CDeviceListImport::Saving : DeviceListImportWork
 
 void CDeviceListImport::Parsed::Run(const QString &path)
 {
+    room = CDataCenter::GetInstance()->GetDeviceStore()->FreeBytes() - XMLDeviceInfo::ADDITIONS_OVERHEAD;
     QByteArray content;
     switch (XmlFileReader::Read(path, XmlFileReader::SizeBound(), &content)) {
     case XmlFileReader::LOADED: break;
@@ -202,7 +221,7 @@ void CDeviceListImport::Parsed::Run(const QString &path)
     // this thread time in proportion to them, the memory next to nothing, and the window nothing.
     switch (XmlElementStream::Parse(std::move(content), this)) {
     case XmlElementStream::LOADED: break;
-    case XmlElementStream::STOPPED: outcome = CANCELLED; return;
+    case XmlElementStream::STOPPED: outcome = full ? TOO_LARGE_FOR_LIST : CANCELLED; return;
     case XmlElementStream::BEYOND_LIMITS: outcome = BEYOND_LIMITS; return;
     default: outcome = UNREADABLE; return;
     }
@@ -221,7 +240,7 @@ bool CDeviceListImport::Parsed::Element(int depth, const TiXmlElement &element)
         inList = ++topElements == 1 && element.ValueStr() == "DeviceList";
     else if (depth == 1 && inList && element.ValueStr() == "Device")
         Take(element);
-    return !cancelled.load(std::memory_order_relaxed);
+    return !full && !cancelled.load(std::memory_order_relaxed);
 }
 
 bool CDeviceListImport::Parsed::Going(qint64 offset, qint64 size)
@@ -279,7 +298,39 @@ void CDeviceListImport::Parsed::Take(const TiXmlElement &e)
     record.user = Keep(device.UserName, sizeof device.UserName);
     record.password = Keep(device.PassWord, sizeof device.PassWord);
     record.givenAddress = record.address;
+    // Judged as it is read: the first device the list's file cannot take ends the reading, and
+    // nothing is imported.
+    Build(record, texts, &device);
+    if (New(device)) {
+        growth += XMLDeviceInfo::DeviceBytes(device);
+        if (growth > room) {
+            full = true;
+            beyond = address;
+            return;
+        }
+        ++fitting;
+    }
     records.push_back(record);
+}
+
+bool CDeviceListImport::Parsed::New(const DEVICE_INFO &device)
+{
+    if (CDataCenter::GetInstance()->HoldsDevice(device))
+        return false;
+    std::string addressPort = device.Adress;
+    addressPort += '\n' + std::to_string(device.Port);
+    const bool p2p = device.MAC[0] != '\0';
+    bool held = addressPorts.count(addressPort) != 0;
+    if (p2p) {
+        const bool p2pHeld = p2pIds.count(device.MAC) != 0;
+        held = device.bIp == 2 ? p2pHeld : (held || p2pHeld);
+    }
+    if (held)
+        return false;
+    addressPorts.insert(std::move(addressPort));
+    if (p2p)
+        p2pIds.insert(device.MAC);
+    return true;
 }
 
 CDeviceListImport::CDeviceListImport(const QString &path) : m_path(path)
@@ -352,13 +403,10 @@ void CDeviceListImport::Cancel()
 {
     switch (m_phase) {
     case ADDING:
-        if (m_addedIds.empty()) {
+        if (m_addedIds.empty())
             Finish(CANCELLED);
-        } else {
-            m_phase = REMOVING;
-            m_toRemove = int(m_addedIds.size());
-            m_outcome = CANCELLED;
-        }
+        else
+            TakeBack(CANCELLED);
         break;
     // The save runs on: its end takes the additions back.
     case SAVING: m_cancelAfterSave = true; break;
@@ -396,6 +444,7 @@ void CDeviceListImport::Finish(Outcome outcome)
 {
     m_outcome = outcome;
     m_phase = FINISHED;
+    m_room.Release();
     HoldSaves(false);
     const bool held = m_parsed && !m_parsed->records.empty();
     if (m_parsed)
@@ -409,19 +458,24 @@ void CDeviceListImport::Finish(Outcome outcome)
 
 void CDeviceListImport::Read()
 {
-    auto parsed = std::make_shared<Parsed>();
-    m_parsed = parsed;
-    m_phase = PARSING;
-    const QString path = m_path;
-    parsed->thread = std::thread([parsed, path] {
-        // Memory that runs out while the file is read is told, as the list being too large.
-        try {
-            parsed->Run(path);
-        } catch (const std::bad_alloc &) {
-            parsed->OutOfMemory();
-        }
-        parsed->End();
-    });
+    try {
+        auto parsed = std::make_shared<Parsed>();
+        const QString path = m_path;
+        parsed->thread = std::thread([parsed, path] {
+            // Memory that runs out while the file is read is told, as the list being too large.
+            try {
+                parsed->Run(path);
+            } catch (const std::bad_alloc &) {
+                parsed->OutOfMemory();
+            }
+            parsed->End();
+        });
+        m_parsed = parsed;
+        m_phase = PARSING;
+    } catch (const std::exception &) {
+        // No memory for the work or its thread (std::bad_alloc, std::system_error).
+        Finish(NO_MEMORY);
+    }
 }
 
 bool CDeviceListImport::Parse(const QDeadlineTimer &deadline)
@@ -439,8 +493,18 @@ bool CDeviceListImport::Parse(const QDeadlineTimer &deadline)
     m_tooLong = parsed.tooLong;
     m_badPortNames = parsed.badPortNames;
     m_tooLongNames = parsed.tooLongNames;
+    m_fitting = parsed.fitting;
+    m_beyond = parsed.beyond;
     if (parsed.outcome != IMPORTED) {
         Finish(parsed.outcome);
+        return true;
+    }
+    // The room the devices need is set aside before the first is added: nothing else the list
+    // takes meanwhile can leave the import half made.
+    if (!CDataCenter::GetInstance()->GetDeviceStore()->Reserve(parsed.growth + XMLDeviceInfo::ADDITIONS_OVERHEAD,
+                                                               &m_room)) {
+        m_fitting = -1;
+        Finish(TOO_LARGE_FOR_LIST);
         return true;
     }
     m_phase = ADDING;
@@ -453,16 +517,17 @@ const char *CDeviceListImport::Text(quint32 at) const
     return m_parsed->texts.data() + at;
 }
 
-void CDeviceListImport::Build(const Record &record, DEVICE_INFO *device) const
+void CDeviceListImport::Build(const Record &record, const std::vector<char> &texts, DEVICE_INFO *device)
 {
+    const auto text = [&texts](quint32 at) { return texts.data() + at; };
     device->Clear();
     device->bIp = record.model;
-    CopyBounded(device->DevName, sizeof device->DevName, Text(record.name));
-    CopyBounded(device->Adress, sizeof device->Adress, Text(record.address));
-    CopyBounded(device->MAC, sizeof device->MAC, Text(record.mac));
+    CopyBounded(device->DevName, sizeof device->DevName, text(record.name));
+    CopyBounded(device->Adress, sizeof device->Adress, text(record.address));
+    CopyBounded(device->MAC, sizeof device->MAC, text(record.mac));
     device->Port = record.port;
-    CopyBounded(device->UserName, sizeof device->UserName, Text(record.user));
-    CopyBounded(device->PassWord, sizeof device->PassWord, Text(record.password));
+    CopyBounded(device->UserName, sizeof device->UserName, text(record.user));
+    CopyBounded(device->PassWord, sizeof device->PassWord, text(record.password));
     device->DevFac = record.adapter;
     device->DevType = record.type;
     device->OrgID = 0;
@@ -472,35 +537,69 @@ void CDeviceListImport::Add(const QDeadlineTimer &deadline)
 {
     CDevicesPageHost *host = CDevicesPageHost::Get();
     const std::vector<Record> &records = m_parsed->records;
-    DEVICE_INFO device;
-    while (m_next < records.size()) {
-        const Record &record = records[m_next++];
-        Build(record, &device);
-        if (host && host->AddDevice(device) == 0) {
-            // The address names the device added last with it: this one.
-            const int id = CDataCenter::GetInstance()->GetDeviceIdByAddress(device.Adress);
-            if (id > 0)
-                m_addedIds.push_back(id);
-            m_addedAddresses.push_back(record.givenAddress);
-            ++m_added;
-        } else if (host) {
-            ++(CDeviceListFile::Held(device) ? m_known : m_failed);
+    try {
+        std::vector<DEVICE_INFO> devices;
+        std::vector<int> results;
+        while (host && m_next < records.size()) {
+            const size_t from = m_next, to = std::min(records.size(), from + ADD_CHUNK);
+            devices.resize(to - from);
+            for (size_t i = from; i < to; ++i)
+                Build(records[i], m_parsed->texts, &devices[i - from]);
+            // Room for them was set aside: each is added or refused as the list holds it already.
+            host->AddDevices(&devices, &results, &m_room);
+            m_next = to;
+            bool tooLarge = false;
+            for (size_t i = 0; i < results.size(); ++i) {
+                if (results[i] > 0) {
+                    m_addedIds.push_back(results[i]);
+                    m_addedAddresses.push_back(records[from + i].givenAddress);
+                    ++m_added;
+                } else if (results[i] == STORE_TOO_LARGE) {
+                    tooLarge = true;
+                } else {
+                    ++(CDeviceListFile::Held(devices[i]) ? m_known : m_failed);
+                }
+            }
+            // The list changed beside the import past what was set aside: all of it goes back.
+            if (tooLarge) {
+                TakeBack(TOO_LARGE_FOR_LIST);
+                m_fitting = -1;
+                return;
+            }
+            if (deadline.hasExpired())
+                return;
         }
-        if (m_next % ADDS_BETWEEN_CLOCK_LOOKS == 0 && deadline.hasExpired())
-            return;
+    } catch (const std::bad_alloc &) {
+        // The pass that ran out took its own additions back; the earlier ones go too.
+        TakeBack(NO_MEMORY);
+        return;
     }
+    m_room.Release();
     if (m_added == 0) {
         Finish(IMPORTED);
         return;
     }
     // Saved at once, off the GUI thread: until the file holds them, nothing of them is logged.
     m_phase = SAVING;
-    auto saving = std::make_shared<Saving>();
-    m_saving = saving;
-    saving->thread = std::thread([saving] {
-        saving->result = CDataCenter::GetInstance()->SaveDevicesNow();
-        saving->End();
-    });
+    try {
+        auto saving = std::make_shared<Saving>();
+        saving->thread = std::thread([saving] {
+            saving->result = CDataCenter::GetInstance()->SaveDevicesNow();
+            saving->End();
+        });
+        m_saving = saving;
+    } catch (const std::exception &) {
+        TakeBack(NO_MEMORY);
+    }
+}
+
+void CDeviceListImport::TakeBack(Outcome outcome)
+{
+    m_room.Release();
+    m_addingRanOut = outcome == NO_MEMORY;
+    m_phase = REMOVING;
+    m_toRemove = int(m_addedIds.size());
+    m_outcome = outcome;
 }
 
 bool CDeviceListImport::Save(const QDeadlineTimer &deadline)
@@ -515,9 +614,10 @@ bool CDeviceListImport::Save(const QDeadlineTimer &deadline)
         m_phase = LOGGING;
         return true;
     }
-    m_phase = REMOVING;
-    m_toRemove = int(m_addedIds.size());
-    m_outcome = saved ? CANCELLED : result == XMLDeviceInfo::TOO_LARGE ? TOO_LARGE_FOR_LIST : NOT_SAVED;
+    TakeBack(saved                                    ? CANCELLED
+                 : result == XMLDeviceInfo::TOO_LARGE ? TOO_LARGE_FOR_LIST
+                 : result == XMLDeviceInfo::NO_MEMORY ? NO_MEMORY
+                                                      : NOT_SAVED);
     return true;
 }
 
@@ -535,19 +635,31 @@ void CDeviceListImport::Log(const QDeadlineTimer &deadline)
 void CDeviceListImport::Remove(const QDeadlineTimer &deadline)
 {
     CDevicesPageHost *host = CDevicesPageHost::Get();
-    for (int removed = 0; !m_addedIds.empty() && host; ++removed) {
-        if (removed > 0 && deadline.hasExpired())
-            return;
-        const CDeviceRef device(m_addedIds.back());
-        m_addedIds.pop_back();
-        if (!device)
-            continue;
-        DEVICE_INFO copy;
-        copy.Clear();
-        copy.Assign(*device.get());
-        // Never logged as added, the device is not logged as deleted either.
-        host->DelDevice(copy);
-        --m_added;
+    try {
+        std::vector<DEVICE_INFO> devices;
+        devices.reserve(REMOVE_CHUNK);
+        while (!m_addedIds.empty() && host) {
+            // The newest first, as many as one pass takes, in one pass over what names them.
+            const size_t taken = std::min<size_t>(m_addedIds.size(), REMOVE_CHUNK);
+            devices.clear();
+            for (size_t k = 1; k <= taken; ++k) {
+                const CDeviceRef device(m_addedIds[m_addedIds.size() - k]);
+                if (!device)
+                    continue;
+                devices.emplace_back();
+                devices.back().Clear();
+                devices.back().Assign(*device.get());
+            }
+            // Never logged as added, the devices are not logged as deleted either.
+            host->DelDevices(devices);
+            m_addedIds.resize(m_addedIds.size() - taken);
+            m_added -= int(devices.size());
+            if (deadline.hasExpired())
+                return;
+        }
+    } catch (const std::bad_alloc &) {
+        // What a pass freed makes room for the next: tried again at the next step.
+        return;
     }
     Finish(m_outcome);
 }
@@ -576,12 +688,19 @@ QString CDeviceListImport::Told(bool *warning) const
         told = failed + line + Tr("Device.The device list could not be saved: nothing was imported.");
         break;
     case NO_MEMORY:
-        told = failed + line + Tr("Device.The device list is too large to import: the memory ran out.");
+        told = failed + line
+            + (m_addingRanOut ? Tr("Device.The memory ran out while the devices were added: nothing was imported.")
+                              : Tr("Device.The device list is too large to import: the memory ran out."));
         break;
     case TOO_LARGE_FOR_LIST:
         told = failed + line
-            + Tr("Device.The devices are too large for the device list: its file would grow beyond %1 MB, which the program does not read back. Nothing was imported.")
-                  .arg(XmlFileReader::SizeBound() >> 20);
+            + (m_fitting >= 0 && !m_beyond.isEmpty()
+                   ? Tr("Device.The device list has room for %1 more of the file's devices: the next one, %2, would take its file beyond %3 MB, which the program does not read back. Nothing was imported.")
+                         .arg(m_fitting)
+                         .arg(shownName(m_beyond))
+                         .arg(XmlFileReader::SizeBound() >> 20)
+                   : Tr("Device.The devices are too large for the device list: its file would grow beyond %1 MB, which the program does not read back. Nothing was imported.")
+                         .arg(XmlFileReader::SizeBound() >> 20));
         break;
     case IMPORTED:
         if (m_added >= 1)

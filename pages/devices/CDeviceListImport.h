@@ -1,6 +1,7 @@
 #pragma once
 
 #include "model/DEVICE_INFO.h"
+#include "model/XMLDeviceInfo.h"
 
 #include <QString>
 #include <QStringList>
@@ -13,12 +14,15 @@ class QDeadlineTimer;
 // file read off the GUI thread by the guarded reader (bounded in size, nesting and attributes) and
 // parsed there element by element, without a document of it, and checked whole before any device
 // is added (a cancel stops the parse at its next node, and the thread is joined before the import
-// ends; memory that runs out there is told); then each device added through the
-// main window's device operations (duplicates are refused there); then the store saved off the GUI
-// thread, and only once that save has landed each addition logged, so that the log names no device
-// the store does not hold. A save that fails takes the additions back. Cancelled before the first
-// addition it changes nothing; cancelled later it deletes the devices it added, in the reverse
-// order; either way it logs nothing. GUI thread only, as the device operations.
+// ends; memory that runs out there is told). The parse counts what each new device adds to the
+// device list's file and stops at the first that the file could not take: then nothing is
+// imported. Otherwise the room is set aside in the store and the devices are added through the
+// main window's device operations, many in one pass (duplicates are refused there); then the store
+// saved off the GUI thread, and only once that save has landed each addition logged, so that the
+// log names no device the store does not hold. A save that fails, or memory that runs out while the
+// devices are added or saved, takes the additions back. Cancelled before the first addition it
+// changes nothing; cancelled later it deletes the devices it added, newest first, many in one
+// pass; either way it logs nothing. GUI thread only, as the device operations.
 class CDeviceListImport
 {
 public:
@@ -31,8 +35,8 @@ public:
         CANCELLED = -4,
         BEYOND_LIMITS = -5,     // nested deeper, or an element with more attributes, than the reader takes
         NOT_SAVED = -6,         // the store could not be saved: the additions were taken back
-        NO_MEMORY = -7,         // the memory ran out while the file was read: nothing was added
-        TOO_LARGE_FOR_LIST = -8 // the store's file would be larger than the start reads: taken back
+        NO_MEMORY = -7,         // the memory ran out: nothing was added, or the additions were taken back
+        TOO_LARGE_FOR_LIST = -8 // the store's file would be larger than the start reads: nothing added
     };
     enum { PROGRESS_MAX = 1000 };
     // Devices a refusal names by address; the rest are counted.
@@ -66,6 +70,9 @@ public:
     int Failed() const { return m_failed; }
     // Devices this import added that are still there.
     int Kept() const { return int(m_addedIds.size()); }
+    // Of a list too large for the device list: how many of its new devices fit (-1 when not
+    // known), and the address of the first that did not.
+    int Fitting() const { return m_fitting; }
 
     // What the operator is told at the end, empty for a cancelled import; `warning` when something
     // was refused or failed.
@@ -91,8 +98,10 @@ private:
     // False while the thread works on past the deadline.
     bool Parse(const QDeadlineTimer &deadline);
     const char *Text(quint32 at) const;
-    void Build(const Record &record, DEVICE_INFO *device) const;
+    static void Build(const Record &record, const std::vector<char> &texts, DEVICE_INFO *device);
     void Add(const QDeadlineTimer &deadline);
+    // The additions go back, newest first; the import ends with `outcome`.
+    void TakeBack(Outcome outcome);
     bool Save(const QDeadlineTimer &deadline);
     void Log(const QDeadlineTimer &deadline);
     void Remove(const QDeadlineTimer &deadline);
@@ -116,6 +125,11 @@ private:
     int m_toRemove = 0;
     int m_added = 0, m_refused = 0, m_badPorts = 0, m_tooLong = 0, m_known = 0, m_failed = 0;
     QStringList m_badPortNames, m_tooLongNames;
+    int m_fitting = -1;
+    QByteArray m_beyond;
+    // Set aside in the store for the devices to add, from their parse to the end of the additions.
+    XMLDeviceInfo::Reservation m_room;
+    bool m_addingRanOut = false; // the memory ran out after the file was read
     bool m_holdingSaves = false;
     bool m_cancelAfterSave = false;
 };

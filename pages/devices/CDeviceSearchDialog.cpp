@@ -11,6 +11,7 @@
 #include "model/CDataCenter.h"
 #include "msg/ConfigureMsgFields.h"
 #include "msg/LogicMsgIds.h"
+#include "pages/devices/CDeviceListRoom.h"
 #include "pages/devices/CDeviceLogindialog.h"
 #include "pages/devices/CDeviceModifyDialog.h"
 #include "pages/devices/CDeviceRowTexts.h"
@@ -39,6 +40,7 @@
 #include <QVBoxLayout>
 #include <algorithm>
 #include <cstring>
+#include <vector>
 
 namespace {
 enum { MODIFIABLE_A = 0, MODIFIABLE_B = 10 };
@@ -546,7 +548,9 @@ void CDeviceSearchDialog::AddTickedDevices()
         return;
     CDevicesPageHost *host = CDevicesPageHost::Get();
     const QByteArray user = login.m_strUser.toUtf8(), password = login.m_strPassword.toUtf8();
-    int added = 0;
+    // The devices as they are to be added, bottom row first.
+    std::vector<DEVICE_INFO> devices;
+    QList<int> ofRow;
     for (int i = rows.size() - 1; i >= 0; --i) {
         DEVICE_INFO device;
         if (!fillFromSearch(rows[i], &device))
@@ -556,10 +560,22 @@ void CDeviceSearchDialog::AddTickedDevices()
         std::memset(device.PassWord, 0, sizeof device.PassWord);
         CopyBounded(device.UserName, sizeof device.UserName, user.constData(), size_t(user.size()));
         CopyBounded(device.PassWord, sizeof device.PassWord, password.constData(), size_t(password.size()));
-        if (!host || host->AddDevice(device) != 0)
+        devices.push_back(device);
+        ofRow << i;
+    }
+    // All or none: devices the list's file cannot take are refused before any is added.
+    int fitting = 0, adding = 0;
+    if (!CDeviceListRoom::Fits(devices, &fitting, &adding)) {
+        InformationBox::Show(CDeviceListRoom::NoRoomForDevices(adding, fitting));
+        return;
+    }
+    int added = 0;
+    for (size_t k = 0; k < devices.size(); ++k) {
+        const Ticked &t = rows[ofRow[int(k)]];
+        if (!host || host->AddDevice(devices[k]) != 0)
             continue;
-        PushOperationLog(Tr("Device.Add device,Ip:") + rows[i].address);
-        m_pTable->removeRow(rows[i].row);
+        PushOperationLog(Tr("Device.Add device,Ip:") + t.address);
+        m_pTable->removeRow(t.row);
         ++added;
     }
     if (added > 0) {

@@ -1,6 +1,7 @@
 #include "pages/devices/CDevicesPageHost.h"
 
 #include "app/CBroadcasts.h"
+#include "model/CDataCenter.h"
 
 #include <atomic>
 
@@ -22,4 +23,22 @@ CBroadcasts *CDevicesPageHost::Broadcasts()
 {
     CDevicesPageHost *host = Get();
     return CBroadcasts::Of(host ? host->MainWindow() : nullptr);
+}
+
+void CDevicesPageHost::AddDevices(std::vector<DEVICE_INFO> *devices, std::vector<int> *results,
+                                  XMLDeviceInfo::Reservation *)
+{
+    results->clear();
+    for (DEVICE_INFO &device : *devices) {
+        const int result = AddDevice(device);
+        // The address names the device added last with it: this one.
+        results->push_back(result == 0 ? CDataCenter::GetInstance()->GetDeviceIdByAddress(device.Adress)
+                                       : (result > 0 ? 0 : result));
+    }
+}
+
+void CDevicesPageHost::DelDevices(const std::vector<DEVICE_INFO> &devices)
+{
+    for (const DEVICE_INFO &device : devices)
+        DelDevice(device);
 }

@@ -1,7 +1,10 @@
 #pragma once
 
 #include "model/DEVICE_INFO.h"
+#include "model/XMLDeviceInfo.h"
 #include "msg/InnerMsg.h"
+
+#include <vector>
 
 class CBroadcasts;
 class QObject;
@@ -16,13 +19,22 @@ public:
     virtual ~CDevicesPageHost() = default;
 
     virtual QObject *MainWindow() = 0;
-    // 0 on success, -1 when refused, STORE_FULL when every id has been given out (as
+    // 0 on success, -1 when refused, STORE_FULL when every id has been given out, STORE_TOO_LARGE
+    // when the device list's file would grow past what the start reads back (as
     // FatherTabWidget::AddDevice and UpdateDevice).
     virtual int AddDevice(DEVICE_INFO info) = 0;
     virtual int UpdateDevice(DEVICE_INFO info) = 0;
+    // Many devices in one pass (FatherTabWidget::AddDevices): `results` gets the data center's
+    // answer for each (the id of one added), their growth of the file taken from `room`. Here one
+    // after the other through AddDevice.
+    virtual void AddDevices(std::vector<DEVICE_INFO> *devices, std::vector<int> *results,
+                            XMLDeviceInfo::Reservation *room);
     virtual int PostLogicMsg(Inner_Msg_t *msg) = 0;
     // Closes the device's windows, logs it out and removes it (FatherTabWidget::DelDevice).
     virtual void DelDevice(DEVICE_INFO info) = 0;
+    // The same for many, what names them removed in one pass (FatherTabWidget::DelDevices). Here
+    // one after the other through DelDevice.
+    virtual void DelDevices(const std::vector<DEVICE_INFO> &devices);
     // Opens the remote configuration of the device (FatherTabWidget::slot_ShowRemoteConfigure).
     virtual void ShowRemoteConfigure(DEVICE_INFO *info) = 0;
 

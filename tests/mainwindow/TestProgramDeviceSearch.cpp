@@ -10,6 +10,7 @@
 #include <QPushButton>
 #include <QtTest>
 
+#include "DeviceSearchRoad.h"
 #include "ProgramFixture.h"
 #include "mainwindow/CGuiCenter.h"
 #include "mainwindow/TabTypes.h"
@@ -174,14 +175,7 @@ private slots:
             models << found->item(0, CDeviceSearchDialog::COL_MODEL)->text();
             ports << found->item(0, CDeviceSearchDialog::COL_PORT)->text();
             CDialogSeam::Scope seam;
-            emit dialog->checkHeader()->sig_HeardCheck(true);
-            CDialogSeam::answerResult(1);
-            CDialogSeam::answerWith([](QDialog *login) {
-                login->findChild<QLineEdit *>(QStringLiteral("lineUserName"))->setText(QStringLiteral("admin"));
-                login->findChild<QLineEdit *>(QStringLiteral("linePassword"))->setText(QStringLiteral("admin"));
-                login->findChild<QPushButton *>(QStringLiteral("btnOk"))->click();
-                return login->result();
-            });
+            AnswerAddingEveryRow(dialog, QStringLiteral("admin"), QStringLiteral("admin"));
             dialog->findChild<QPushButton *>(QStringLiteral("btnOk"))->click();
             QCOMPARE(found->rowCount(), 0);
         }
@@ -233,10 +227,7 @@ private slots:
         QVERIFY(row >= 0);
         {
             CDialogSeam::Scope seam;
-            CDialogSeam::answerResult(1);
-            QTest::mouseClick(table->cellWidget(row, CDevicesWidget::COL_OPERATION)
-                                  ->findChild<QPushButton *>(QStringLiteral("btndelete")),
-                              Qt::LeftButton);
+            DeleteRow(table, row);
         }
         QCOMPARE(LoginState(port), -1);
 

@@ -1,34 +1,48 @@
 // The size bound of the data folder's stores met in the program as main() builds it on the device
-// simulator: a device list import whose texts "data.xml" holds six times over (apostrophes,
-// "&apos;" there) would push the file past what the start reads. The import is taken back and says
-// why, the toast of the device list's failed saves tells it too, "data.xml" keeps its devices, and
-// a real second start of the program (this program run again, under the same bound) reads every
-// device it holds and has no kept file to tell of. The bound is lowered to 1 MiB, so that a few
-// hundred devices pass it; the real bound is met by the device store's own test
-// (test_model_store_writes).
+// simulator: every road that adds or changes devices, driven as the operator drives it, with the
+// device list's file ("data.xml") at the bound the start reads back. Each is refused before
+// anything changes and says so in words: the file stays byte for byte as it was, nothing of the
+// change waits in memory (a save writes the same bytes), the list shows what it showed, no toast
+// says the devices were added or that the list could not be saved. A real second start of the
+// program (this program run again, under the same bound) then reads every device the file holds
+// and has no kept file to tell of. The bound is lowered to the file's size and a few bytes, or to
+// 1 MiB for an import of which a part would fit; the real bound is met by the device store's own
+// test (test_model_store_writes).
 #include <QtTest>
 
 #include "DeviceImportRoad.h"
+#include "DeviceSearchRoad.h"
+#include "mainwindow/CloudSignIn.h"
 #include "mainwindow/ProgramFixture.h"
 #include "mainwindow/SaveTroubleText.h"
 #include "model/CDataCenter.h"
 #include "model/DeviceFileAddresses.h"
 #include "model/LoweredSizeBound.h"
 #include "model/SaveTroubleNotice.h"
+#include "pages/devices/CDeviceSearchDialog.h"
 #include "pages/devices/CDeviceTableView.h"
+#include "pages/devices/CLoginvennel.h"
 #include "pages/settings/SettingsFixture.h"
 #include "pages/users/StartupLogin.h"
+#include "widgets/CCheckBoxHeaderView.h"
+#include "widgets/CPortTable.h"
 
+#include <QComboBox>
+#include <QLineEdit>
 #include <QProcess>
 #include <QRegularExpression>
 
 using namespace ProgramFixture;
 
 namespace {
-const qint64 kBound = 1 << 20;
-// Enough devices of the longest texts the import takes to pass the bound: about 2.4 KB each in
+// What the file can still take when the bound is the file's size and this.
+const qint64 kRoom = 64;
+const qint64 kMiB = 1 << 20;
+// Enough devices of the longest texts the import takes to pass 1 MiB: about 2.4 KB each in
 // "data.xml", about 0.5 KB in the list.
 const int kDevices = 500;
+// The Vennel account whose cameras the list has no room for.
+const int kCameras = 3;
 
 QString DataPath()
 {
@@ -39,12 +53,6 @@ QByteArray Read(const QString &path)
 {
     QFile file(path);
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
-// "data.xml" without its id counter, which only moves on.
-QByteArray StoredDevices()
-{
-    return QString::fromUtf8(Read(DataPath())).remove(QRegularExpression(QStringLiteral("<GlobalID [^>]*>"))).toUtf8();
 }
 
 // Devices on loopback with an adapter the program does not have, their name, address and user
@@ -68,6 +76,26 @@ QByteArray StartKind()
 {
     return qgetenv("KORVEL_BOUND_START");
 }
+
+enum Road { IMPORT, MANUAL_ADD, MODIFY, SEARCH_ADD, CLOUD_SIGN_IN };
+
+QStringList Names(const CDeviceTableView *table)
+{
+    QStringList names;
+    for (int row = 0; row < table->rowCount(); ++row)
+        names << table->text(row, CDevicesWidget::COL_NAME);
+    return names;
+}
+
+// The texts of the boxes the seam recorded, the dialogs' own runs left out.
+QStringList BoxTexts(const QList<CDialogSeam::Shown> &shown)
+{
+    QStringList texts;
+    for (const CDialogSeam::Shown &s : shown)
+        if (!s.text.isEmpty())
+            texts << s.text;
+    return texts;
+}
 } // namespace
 
 // The second start, in a process of its own: the devices "data.xml" holds are read, and no file
@@ -79,7 +107,7 @@ class SecondStart : public QObject
 private slots:
     void readsEveryDevice()
     {
-        LoweredSizeBound bound(kBound); // the bound the first start wrote under
+        LoweredSizeBound bound(qEnvironmentVariableIntValue("KORVEL_BOUND_BYTES")); // the bound the first wrote under
         QVERIFY(StartDemoProgram());
         std::unique_ptr<FatherTabWidget> window = std::make_unique<FatherTabWidget>();
         window->RestoreLastPage();
@@ -105,20 +133,115 @@ class TestProgramStoreBound : public QObject
     DevsimTestProcess m_sim;
     std::unique_ptr<FatherTabWidget> m_window;
     QTemporaryDir m_files;
+    qint64 m_lastBound = 0;
+
+    CDevicesWidget *DeviceList() { return ShowDeviceList(*m_window); }
 
     // This program run again as the program's next start; true when it passed.
-    static bool RunSecondStart(int devices)
+    static bool RunSecondStart(int devices, qint64 bound)
     {
         QProcess process;
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert(QStringLiteral("KORVEL_BOUND_START"), QStringLiteral("second"));
         env.insert(QStringLiteral("KORVEL_BOUND_DEVICES"), QString::number(devices));
+        env.insert(QStringLiteral("KORVEL_BOUND_BYTES"), QString::number(bound));
         env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
         process.setProcessEnvironment(env);
         process.setProcessChannelMode(QProcess::ForwardedChannels);
         process.start(QCoreApplication::applicationFilePath(), {QStringLiteral("readsEveryDevice")});
         return process.waitForFinished(6 * kWait) && process.exitStatus() == QProcess::NormalExit
             && process.exitCode() == 0;
+    }
+
+    // The operator's road; what the program said in words (a box, or a toast of the road's own).
+    QString Drive(Road road, const QByteArray &list)
+    {
+        CDevicesWidget *page = DeviceList();
+        switch (road) {
+        case IMPORT: {
+            const QString path = m_files.filePath(QStringLiteral("list.xml"));
+            QFile out(path);
+            if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate) || out.write(list) != list.size())
+                return QStringLiteral("(list not written)");
+            out.close();
+            CDialogSeam::Scope seam;
+            ClickImport(page, path);
+            return BoxTexts(CDialogSeam::takeShown()).join(QLatin1Char('|'));
+        }
+        case MANUAL_ADD:
+        case MODIFY: {
+            CDialogSeam::Scope seam;
+            CDialogSeam::answerWith([road](QDialog *dialog) {
+                auto field = [dialog](const char *name) { return dialog->findChild<QLineEdit *>(QLatin1String(name)); };
+                if (road == MANUAL_ADD) {
+                    field("lineIPDomain")->setText(QStringLiteral("127.0.9.9"));
+                    field("linePort")->setText(QStringLiteral("9"));
+                    field("lineUserName")->setText(QStringLiteral("admin"));
+                }
+                // Of apostrophes a name takes six times its length in the file.
+                field("lineDeviceName")
+                    ->setText(road == MANUAL_ADD ? QStringLiteral("gate") : QString(40, QLatin1Char('\'')));
+                QTest::mouseClick(dialog->findChild<QPushButton *>(QStringLiteral("btnadd")), Qt::LeftButton);
+                // Refused, the dialog stays open for the operator to change or leave.
+                const bool open = dialog->isVisible() || dialog->result() == 0;
+                QTest::mouseClick(dialog->findChild<QPushButton *>(QStringLiteral("btnCancel")), Qt::LeftButton);
+                return open ? 0 : 1;
+            });
+            if (road == MANUAL_ADD) {
+                QTest::mouseClick(page->findChild<QPushButton *>(QStringLiteral("btnAdd")), Qt::LeftButton);
+            } else {
+                CDeviceTableView *table = page->tableAll();
+                const int row = Names(table).indexOf(QStringLiteral("porch"));
+                if (row < 0)
+                    return QStringLiteral("(no row of the device)");
+                QTest::mouseClick(table->cellWidget(row, CDevicesWidget::COL_OPERATION)
+                                      ->findChild<QPushButton *>(QStringLiteral("btnModify")),
+                                  Qt::LeftButton);
+            }
+            return BoxTexts(CDialogSeam::takeShown()).join(QLatin1Char('|'));
+        }
+        case SEARCH_ADD: {
+            QTest::mouseClick(page->findChild<QPushButton *>(QStringLiteral("btnAutoSearch")), Qt::LeftButton);
+            auto *dialog = page->findChild<CDeviceSearchDialog *>();
+            if (!dialog)
+                return QStringLiteral("(no search)");
+            dialog->adapterCombo()->setCurrentIndex(dialog->adapterCombo()->findText(QStringLiteral("Pelmark")));
+            QTest::mouseClick(dialog->findChild<QPushButton *>(QStringLiteral("btnSerch")), Qt::LeftButton);
+            if (!QTest::qWaitFor([dialog] { return dialog->form()->isEnabled() && dialog->table()->rowCount() == 1; },
+                                 kWait))
+                return QStringLiteral("(found %1)").arg(dialog->table()->rowCount());
+            CDialogSeam::Scope seam;
+            AnswerAddingEveryRow(dialog, QStringLiteral("admin"), QStringLiteral("admin"));
+            QTest::mouseClick(dialog->findChild<QPushButton *>(QStringLiteral("btnOk")), Qt::LeftButton);
+            const QString told = BoxTexts(CDialogSeam::takeShown()).value(1); // after "Are you sure"
+            const int left = dialog->table()->rowCount();
+            QTest::mouseClick(dialog->findChild<QPushButton *>(QStringLiteral("btnCancel")), Qt::LeftButton);
+            if (!QTest::qWaitFor([page] { return !page->findChild<CDeviceSearchDialog *>(); }, kWait))
+                return QStringLiteral("(search left open)");
+            // Nothing added, every row found stays for another try.
+            return left == 1 ? told : QStringLiteral("(%1 rows left)").arg(left);
+        }
+        case CLOUD_SIGN_IN: {
+            CLoginvennel *login = CloudSignIn::OpenVennLogin(*m_window);
+            if (!login)
+                return QStringLiteral("(no login)");
+            QTest::keyClicks(login->userEdit(), QStringLiteral("crowd"));
+            QTest::keyClicks(login->passwordEdit(), CloudSignIn::Password(QStringLiteral("crowd")));
+            CDialogSeam::Scope seam;
+            QTest::mouseClick(login->loginButton(), Qt::LeftButton);
+            QString told;
+            const bool came = QTest::qWaitFor(
+                [&told] {
+                    for (const QString &toast : SettingsFixture::TakeToasts())
+                        if (toast.contains(QLatin1String("cloud account")))
+                            told = toast;
+                    return !told.isEmpty();
+                },
+                kWait);
+            return came ? told : QStringLiteral("(no toast of the sign-in)");
+        }
+        }
+        return QString();
     }
 
 private slots:
@@ -128,9 +251,27 @@ private slots:
         CHintDialog::Times times;
         times.stayMs = times.closeMs = 10 * kWait; // toasts stay until the test has read them
         CHintDialog::SetTimes(times);
-        m_window = Start(m_sim, {Device(QStringLiteral("porch"), QStringLiteral("Pelmark"), QStringLiteral("IPC"), 1)});
-        QVERIFY(m_window);
-        QVERIFY(ShowDeviceList(*m_window));
+        // The porch camera of a family whose adapter the tree does not have: the search finds the
+        // yard camera alone.
+        QVERIFY(m_sim.start({Device(QStringLiteral("porch"), QStringLiteral("Dorvane"), QStringLiteral("IPC"), 1),
+                             Device(QStringLiteral("yard"), QStringLiteral("Pelmark"), QStringLiteral("IPC"), 1)
+                                 + QStringLiteral(" mac=\"02:00:00:00:02:10\" serial=\"SN10\"")},
+                            CloudSignIn::VennAccount("crowd", "CR", kCameras)));
+        qputenv("KORVEL_DEVSIM_SERVICE", QByteArray::number(m_sim.servicePort));
+        QVERIFY(ReadyDemoInstallation(m_sim.dir.filePath(QStringLiteral("catalogue.xml"))));
+        QVERIFY(StartDemoProgram());
+        m_window = OpenMainWindow();
+        QVERIFY(DeviceList());
+        // The yard camera deleted from its row: the LAN search finds it to add back.
+        CDeviceTableView *table = DeviceList()->tableAll();
+        QTRY_COMPARE_WITH_TIMEOUT(table->rowCount(), 2, kWait);
+        const int row = Names(table).indexOf(QStringLiteral("yard"));
+        QVERIFY(row >= 0);
+        CDialogSeam::Scope seam;
+        DeleteRow(table, row);
+        QCOMPARE(Names(table), QStringList{QStringLiteral("porch")});
+        // Written now rather than at the writer's thirtieth cycle.
+        QCOMPARE(CDataCenter::GetInstance()->SaveDevicesNow(), 0);
     }
 
     void cleanupTestCase()
@@ -139,49 +280,92 @@ private slots:
             Finish(m_window);
     }
 
-    void anImportTooLargeForTheListIsTakenBack()
+    void eachRoadAtTheBoundIsRefusedAndTold_data()
     {
-        LoweredSizeBound bound(kBound);
-        const QByteArray before = StoredDevices();
-        const QStringList devices = DeviceFileAddresses(DataPath());
-        QVERIFY(!devices.isEmpty());
-        const int rows = ShowDeviceList(*m_window)->tableAll()->rowCount();
-        const QString list = m_files.filePath(QStringLiteral("apostrophes.xml"));
-        {
-            QFile out(list);
-            const QByteArray content = ApostropheList(kDevices);
-            QVERIFY(content.size() < kBound); // the list itself is within it
-            QVERIFY(out.open(QIODevice::WriteOnly) && out.write(content) == content.size());
-        }
+        QTest::addColumn<int>("road");
+        QTest::addColumn<qint64>("bound");    // 0: the store's size and kRoom
+        QTest::addColumn<QString>("told");    // a pattern
+        QTest::addColumn<QByteArray>("list"); // what an import reads
+        const QString failed = QStringLiteral("Failed to import the device configuration file!\n");
+        const QString beyond =
+            QStringLiteral("its file would grow beyond \\d+ MB, which the program does not read back");
+        QTest::newRow("import of a list none of which fits")
+            << int(IMPORT) << qint64(0)
+            << failed
+                + QStringLiteral("The device list has room for 0 more of the file's devices: the next one, "
+                                 "127\\.0\\.7\\.7, would take its file beyond \\d+ MB, which the program does not "
+                                 "read back\\. Nothing was imported\\.")
+            << QByteArray("<DeviceList><Device devcFac=\"99\" szDevIP=\"127.0.7.7\"/></DeviceList>");
+        QTest::newRow("import of a list part of which fits") << int(IMPORT) << kMiB
+                                                             << failed
+                + QStringLiteral("The device list has room for [1-9]\\d\\d more of the file's devices: the next one, "
+                                 "'+…, would take its file beyond \\d+ MB, which the program does not read back\\. "
+                                 "Nothing was imported\\.") << ApostropheList(kDevices);
+        QTest::newRow("manual add") << int(MANUAL_ADD) << qint64(0)
+                                    << QStringLiteral("The device list has no room for this device: ") + beyond
+                + QStringLiteral(" \\(64 bytes are left, the device needs \\d+\\)\\. Delete devices that are no "
+                                 "longer needed to make room\\.")
+                                    << QByteArray();
+        QTest::newRow("modify") << int(MODIFY) << qint64(0)
+                                << QStringLiteral("The device list has no room for this change: ") + beyond
+                + QStringLiteral(" \\(64 bytes are left, the change needs \\d+\\)\\. Shorter texts need less\\.")
+                                << QByteArray();
+        QTest::newRow("LAN search add") << int(SEARCH_ADD) << qint64(0)
+                                        << QStringLiteral("The device list has room for 0 of the 1 devices to add: ")
+                + beyond + QStringLiteral("\\. None was added\\.")
+                                        << QByteArray();
+        QTest::newRow("cloud sign-in") << int(CLOUD_SIGN_IN) << qint64(0)
+                                       << QStringLiteral(
+                                              "The cloud account's 3 cameras do not fit in the device list: ")
+                + beyond + QStringLiteral("\\. Nothing was changed\\.")
+                                       << QByteArray();
+    }
+    void eachRoadAtTheBoundIsRefusedAndTold()
+    {
+        QFETCH(int, road);
+        QFETCH(qint64, bound);
+        QFETCH(QString, told);
+        QFETCH(QByteArray, list);
+        CDataCenter *center = CDataCenter::GetInstance();
+        XMLDeviceInfo *store = center->GetDeviceStore();
+        QTRY_VERIFY_WITH_TIMEOUT(!store->IsChanged(), kWait);
+        const QByteArray before = Read(DataPath());
+        QCOMPARE(store->StoredSize(), qint64(before.size()));
+        const QStringList rows = Names(DeviceList()->tableAll());
+        const int devices = center->DeviceIds().size();
         SettingsFixture::TakeToasts();
-        QString told;
-        {
-            CDialogSeam::Scope seam;
-            ClickImport(ShowDeviceList(*m_window), list);
-            const QList<CDialogSeam::Shown> shown = CDialogSeam::takeShown();
-            QCOMPARE(shown.size(), 3);
-            told = shown[2].text;
+        m_lastBound = bound > 0 ? bound : before.size() + kRoom;
+        LoweredSizeBound lowered(m_lastBound);
+
+        const QString said = Drive(Road(road), list);
+        QVERIFY2(QRegularExpression(QRegularExpression::anchoredPattern(told)).match(said).hasMatch(),
+                 qPrintable(said));
+        // Nothing changed, nothing waits in memory: a save writes the same bytes.
+        QCOMPARE(center->DeviceIds().size(), devices);
+        QVERIFY(!store->IsChanged());
+        QCOMPARE(center->SaveDevicesNow(), 0);
+        QCOMPARE(Read(DataPath()), before);
+        QCOMPARE(Names(DeviceList()->tableAll()), rows);
+        QCOMPARE(DeviceList()->tableVenn()->rowCount(), 0);
+        // No word of an addition, nor of a save that failed.
+        const QString tooLarge = SaveTroubleText::Text(SaveTroubleNotice::TOO_LARGE_KEPT, center->DataFilePath());
+        for (const QString &toast : SettingsFixture::TakeToasts()) {
+            QVERIFY2(!toast.contains(QLatin1String("successfully")), qPrintable(toast));
+            QVERIFY2(toast != tooLarge, qPrintable(toast));
         }
-        QCOMPARE(told,
-                 QStringLiteral("Failed to import the device configuration file!\nThe devices are too large "
-                                "for the device list: its file would grow beyond 1 MB, which the program "
-                                "does not read back. Nothing was imported."));
-        QTRY_COMPARE_WITH_TIMEOUT(ShowDeviceList(*m_window)->tableAll()->rowCount(), rows, kWait);
-        QCOMPARE(CDataCenter::GetInstance()->DeviceIds().size(), devices.size());
-        // The device list's toast of failed saves says why as well.
-        const QString tooLarge =
-            SaveTroubleText::Text(SaveTroubleNotice::TOO_LARGE_KEPT, CDataCenter::GetInstance()->DataFilePath());
-        QStringList toasts;
-        QTRY_VERIFY_WITH_TIMEOUT((toasts << SettingsFixture::TakeToasts()).contains(tooLarge), kWait);
-        // The file is as it was, within the bound.
-        QVERIFY(QFileInfo(DataPath()).size() <= kBound);
-        QCOMPARE(StoredDevices(), before);
-        // Taken back, the list is saved as it was.
-        QTRY_VERIFY_WITH_TIMEOUT(!CDataCenter::GetInstance()->GetDeviceStore()->IsChanged(), kWait);
-        QCOMPARE(StoredDevices(), before);
+    }
+
+    // The program's next start, under the bound the last road met, reads every device.
+    void aRealSecondStartReadsEveryDevice()
+    {
+        const int devices = DeviceFileAddresses(DataPath()).size();
+        QCOMPARE(devices, 1);
+        const QByteArray file = Read(DataPath());
         Finish(m_window);
-        QCOMPARE(StoredDevices(), before);
-        QVERIFY(RunSecondStart(devices.size()));
+        QCOMPARE(Read(DataPath()), file);
+        // Under 1 MiB, which the other stores of the folder need; the file never grew past the lowest.
+        QVERIFY(m_lastBound <= kMiB);
+        QVERIFY(RunSecondStart(devices, kMiB));
     }
 };
 
