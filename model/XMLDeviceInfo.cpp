@@ -201,6 +201,12 @@ struct XMLDeviceInfo::DeviceIndex
         ids.erase(it);
         return true;
     }
+    void reserve(size_t more)
+    {
+        for (Counts *counts : {&addresses, &names, &macs, &addressPorts})
+            counts->reserve(counts->size() + more);
+        ids.reserve(ids.size() + more);
+    }
     // The device of that id now stands in another node.
     void moved(int id, const TiXmlNode *from, TiXmlNode *to)
     {
@@ -615,6 +621,12 @@ qint64 XMLDeviceInfo::FreeBytes() const
 qint64 XMLDeviceInfo::DeviceBytes(const DEVICE_INFO &info)
 {
     return deviceElementBytes(info);
+}
+
+void XMLDeviceInfo::PrepareForDevices(int devices)
+{
+    auto lock = lockDocument();
+    deviceIndexLocked().reserve(size_t(std::max(devices, 0)));
 }
 
 bool XMLDeviceInfo::Reserve(qint64 bytes, Reservation *room)

@@ -130,6 +130,10 @@ public:
     // Sets `bytes` aside for additions charged to `room`; false, nothing set aside, when they do not
     // fit. A room reserved before is given back first.
     bool Reserve(qint64 bytes, Reservation *room);
+    // Grows the lookups for `devices` more at once: grown by the additions, each of their doublings
+    // would hold an addition (and the window that made it) for the whole table. Off the window's
+    // thread, before many additions.
+    void PrepareForDevices(int devices);
 
     static int ReadDevice(const TiXmlElement *e, DEVICE_INFO *info);
     static int WriteDevice(TiXmlElement *e, const DEVICE_INFO *info);

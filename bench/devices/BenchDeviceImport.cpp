@@ -5,8 +5,16 @@
 // of a 5 ms timer of the GUI thread), with the aims beside them. The devices of a run stay for the
 // next; every address is on loopback and every adapter id unknown, so no login leaves the machine.
 //
-//   bench_device_import [--devices N[,N...]] [--limit S]
+//   bench_device_import [--devices N[,N...]] [--limit S] [--bound-only]
 // Sizes default to 1000,10000,50000; a run longer than S seconds (default 600) ends the benchmark.
+// First, on the store as the start left it, lists at the device list's bound (the file the start
+// reads back, 64 MiB): a 64 MB list of 1,749,415 devices of one attribute each (an adapter and an
+// address) and a list of 330,000 plain devices, each refused in its parse at its first device that
+// would not fit: the time to the closing message, the longest time the GUI thread did not answer,
+// and the peak of the resident memory (VmHWM) beside the aims (within a minute, under 1 GiB, the
+// window answering within 100 ms); the operator's Cancel while the 64 MB list is parsed (aim: the
+// import ends within 0.5 s); and 300,000 plain devices, which fit, cancelled while they are added:
+// the time from the click until all are taken back. --bound-only ends the benchmark there.
 // After each import it prints the process's resident memory and the row buttons the page holds, and
 // the stall at the import's end: the gap in which the page showed its new rows; and the operation
 // log's rows (one per added device) still waiting at the close, and the rate the log wrote them.
@@ -26,8 +34,10 @@
 //   import devices=… seconds=… stall_ms=… end_stall_ms=… resident_mib=… peak_mib=… row_buttons=… log_waiting=… log_rows_per_s=…
 //   hostile file=… seconds=… stall_ms=… peak_mib=…
 //   cancel file=… cancels=… seconds=… stall_ms=… threads_left=… heap_mib_left=…
+//   bound list=… devices=… seconds=… stall_ms=… peak_resident_mib=… cancel_seconds=… kept=…
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QFileInfo>
 #include <QLineEdit>
 #include <QProgressBar>
 #include <QPushButton>
@@ -69,6 +79,12 @@ const int LogBurst = 50000;
 const double AimLogRowsPerSecond = 25000.0; // the pace of a large import's devices
 const int UnknownAdapter = 99;
 const int LoginStorm = 2000;
+const double AimBoundSeconds = 60.0; // the 64 MB list of one-attribute devices to its closing message
+const double AimBoundResidentMiB = 1024.0;
+const double AimRefuseSeconds = 10.0; // 330,000 plain devices refused, 300,000 taken back
+const int OneAttributeDevices = 1749415;
+const int PlainRefused = 330000;
+const int PlainCancelled = 300000;
 
 bool WriteFile(const QString &path, const QByteArray &content)
 {
@@ -86,6 +102,20 @@ bool WriteList(const QString &path, int first, int count)
             + QByteArray::number(1 + i / 65536) + "." + QByteArray::number((i / 256) % 256) + "."
             + QByteArray::number(i % 256) + "\" dwPort=\"9\" szUserName=\"admin\" szPassWord=\"\"/>\n";
     xml += "</DeviceList>\n";
+    return WriteFile(path, xml);
+}
+
+// `count` devices of one attribute each besides the adapter, their addresses base 36 (at most five
+// letters): 64 MB for 1,749,415 of them.
+bool WriteOneAttributeList(const QString &path, int count)
+{
+    QByteArray xml;
+    xml.reserve(64 << 20);
+    xml += "<DeviceList>";
+    for (int i = 0; i < count; ++i)
+        xml += "<Device devcFac=\"" + QByteArray::number(UnknownAdapter) + "\" szDevIP=\"" + QByteArray::number(i, 36)
+            + "\"/>";
+    xml += "</DeviceList>";
     return WriteFile(path, xml);
 }
 
@@ -153,8 +183,9 @@ int OperationRows()
 struct ImportRun
 {
     double seconds = -1;
-    double peakMiB = -1;       // the peak of the resident memory above what was resident before
-    double cancelSeconds = -1; // from the click on Cancel to the import's end
+    double peakMiB = -1;         // the peak of the resident memory above what was resident before
+    double peakResidentMiB = -1; // the peak itself
+    double cancelSeconds = -1;   // from the click on Cancel to the import's end
     qint64 longestGap = 0, longestAt = 0;
     qint64 endGap = -1; // the gap in which the page showed its new rows
     int logAtEnd = -1;  // the operation log's rows when the closing message came
@@ -234,7 +265,8 @@ ImportRun RunImport(CDevicesWidget *page, const QString &path, const QString &wh
     while (!ended || (cancelAt < 0 && run.seconds < 0))
         RunEventLoop(20);
     ticker.stop();
-    run.peakMiB = ImportWatch::StatusMiB("VmHWM") - residentBefore;
+    run.peakResidentMiB = ImportWatch::StatusMiB("VmHWM");
+    run.peakMiB = run.peakResidentMiB - residentBefore;
     const QList<CDialogSeam::Shown> shown = CDialogSeam::shown();
     run.told = shown.isEmpty() ? QString() : shown.last().text;
     finished.store(true);
@@ -252,6 +284,7 @@ int main(int argc, char **argv)
     QList<int> sizes{1000, 10000, 50000};
     int limit = 600;
     const QStringList args = app.arguments();
+    const bool boundOnly = args.contains(QStringLiteral("--bound-only"));
     for (int i = 1; i + 1 < args.size(); ++i) {
         if (args.at(i) == QLatin1String("--devices")) {
             sizes.clear();
@@ -277,6 +310,63 @@ int main(int argc, char **argv)
     window->setCurrentWidget(page);
     RunEventLoop(2000); // let the start's work settle
     QTemporaryDir files;
+
+    // Lists at the device list's bound, on the store as the start left it.
+    {
+        struct BoundRun
+        {
+            const char *name;
+            int devices;
+            bool oneAttribute;
+            int cancelAt; // the progress bar's value at the Cancel, -1 for none
+        };
+        const BoundRun runs[] = {{"one-attribute", OneAttributeDevices, true, -1},
+                                 {"one-attribute", OneAttributeDevices, true, 20},
+                                 {"plain", PlainRefused, false, -1},
+                                 {"plain", PlainCancelled, false, 800}};
+        QStringList lines;
+        for (const BoundRun &b : runs) {
+            const QString path = files.filePath(QStringLiteral("bound-%1-%2.xml").arg(b.name).arg(b.devices));
+            if (!QFile::exists(path)
+                && !(b.oneAttribute ? WriteOneAttributeList(path, b.devices) : WriteList(path, 1 << 24, b.devices))) {
+                std::fprintf(stderr, "the list could not be written\n");
+                return 1;
+            }
+            const int before = StoredDevices();
+            const QString what = QStringLiteral("%1 %2 devices").arg(b.devices).arg(QString::fromLatin1(b.name));
+            const ImportRun run = RunImport(page, path, what, limit, b.cancelAt);
+            const int kept = StoredDevices() - before;
+            const double seconds = b.cancelAt >= 0 ? run.cancelSeconds : run.seconds;
+            std::printf("a list of %d %s devices (%.1f MB)%s: %.3f s %s (aim: under %.1f s), longest GUI stall %lld ms "
+                        "(aim: under %.0f ms) ending %.3f s after the click, the peak of the resident memory %.0f MiB "
+                        "(aim: under %.0f MiB), %d devices kept\n  told: %s\n",
+                        b.devices, b.name, double(QFileInfo(path).size()) / 1e6,
+                        b.cancelAt >= 0 ? qPrintable(QStringLiteral(", Cancel at %1 of 1000").arg(b.cancelAt)) : "",
+                        seconds, b.cancelAt >= 0 ? "from the click to the import's end" : "to the closing message",
+                        b.cancelAt >= 0 ? (b.oneAttribute ? AimCancelSeconds : AimRefuseSeconds)
+                                        : (b.oneAttribute ? AimBoundSeconds : AimRefuseSeconds),
+                        run.longestGap, AimStallMs, double(run.longestAt) / 1000, run.peakResidentMiB,
+                        AimBoundResidentMiB, kept,
+                        qPrintable(QString(run.told).replace(QLatin1Char('\n'), QLatin1String(" / "))));
+            std::fflush(stdout);
+            lines << QStringLiteral("bound list=%1 devices=%2 seconds=%3 stall_ms=%4 peak_resident_mib=%5 "
+                                    "cancel_seconds=%6 kept=%7")
+                         .arg(QString::fromLatin1(b.name))
+                         .arg(b.devices)
+                         .arg(run.seconds, 0, 'f', 3)
+                         .arg(run.longestGap)
+                         .arg(run.peakResidentMiB, 0, 'f', 0)
+                         .arg(run.cancelSeconds, 0, 'f', 3)
+                         .arg(kept);
+        }
+        for (const QString &line : lines)
+            std::printf("%s\n", qPrintable(line));
+        std::fflush(stdout);
+        if (boundOnly) {
+            ProgramFixture::Finish(window);
+            return 0;
+        }
+    }
 
     struct Figure
     {

@@ -189,6 +189,11 @@ struct CDeviceListImport::Parsed : DeviceListImportWork, XmlElementStream::Visit
     bool Going(qint64 offset, qint64 size) override;
     // The memory ran out: what was taken goes at once (giving back allocates nothing).
     void OutOfMemory();
+    void ForgetKeys()
+    {
+        std::unordered_set<std::string>().swap(addressPorts);
+        std::unordered_set<std::string>().swap(p2pIds);
+    }
     void Take(const TiXmlElement &device);
     // Whether the device adds to the list: neither the list nor the file before it holds it (the
     // rule CDataCenter::HoldsDevice keeps). Counts it as held from now on.
@@ -230,6 +235,8 @@ void CDeviceListImport::Parsed::Run(const QString &path)
         outcome = UNREADABLE;
     else if (!inList)
         outcome = NO_LIST;
+    else if (fitting > 0)
+        CDataCenter::GetInstance()->GetDeviceStore()->PrepareForDevices(fitting);
 }
 
 bool CDeviceListImport::Parsed::Element(int depth, const TiXmlElement &element)
@@ -468,6 +475,9 @@ void CDeviceListImport::Read()
             } catch (const std::bad_alloc &) {
                 parsed->OutOfMemory();
             }
+            // What only the reading needed goes here: its hundreds of thousands of blocks would
+            // hold the window where the import lets it go.
+            parsed->ForgetKeys();
             parsed->End();
         });
         m_parsed = parsed;
@@ -501,8 +511,9 @@ bool CDeviceListImport::Parse(const QDeadlineTimer &deadline)
     }
     // The room the devices need is set aside before the first is added: nothing else the list
     // takes meanwhile can leave the import half made.
-    if (!CDataCenter::GetInstance()->GetDeviceStore()->Reserve(parsed.growth + XMLDeviceInfo::ADDITIONS_OVERHEAD,
-                                                               &m_room)) {
+    if (parsed.growth > 0
+        && !CDataCenter::GetInstance()->GetDeviceStore()->Reserve(parsed.growth + XMLDeviceInfo::ADDITIONS_OVERHEAD,
+                                                                  &m_room)) {
         m_fitting = -1;
         Finish(TOO_LARGE_FOR_LIST);
         return true;

@@ -4,6 +4,7 @@
 #include "model/CDataCenter.h"
 
 #include <atomic>
+#include <new>
 
 namespace {
 std::atomic<CDevicesPageHost *> g_host{nullptr};
@@ -29,11 +30,23 @@ void CDevicesPageHost::AddDevices(std::vector<DEVICE_INFO> *devices, std::vector
                                   XMLDeviceInfo::Reservation *)
 {
     results->clear();
-    for (DEVICE_INFO &device : *devices) {
-        const int result = AddDevice(device);
-        // The address names the device added last with it: this one.
-        results->push_back(result == 0 ? CDataCenter::GetInstance()->GetDeviceIdByAddress(device.Adress)
-                                       : (result > 0 ? 0 : result));
+    try {
+        for (DEVICE_INFO &device : *devices) {
+            const int result = AddDevice(device);
+            // The address names the device added last with it: this one.
+            results->push_back(result == 0 ? CDataCenter::GetInstance()->GetDeviceIdByAddress(device.Adress)
+                                           : (result > 0 ? 0 : result));
+        }
+    } catch (const std::bad_alloc &) {
+        // As the data center's pass does, this one takes its own additions back.
+        for (size_t i = 0; i < results->size(); ++i) {
+            if ((*results)[i] <= 0)
+                continue;
+            DEVICE_INFO added = (*devices)[i];
+            added.ID = (*results)[i];
+            DelDevice(added);
+        }
+        throw;
     }
 }
 

@@ -25,7 +25,8 @@ public:
     virtual int AddDevice(DEVICE_INFO info) = 0;
     virtual int UpdateDevice(DEVICE_INFO info) = 0;
     // Many devices in one pass (FatherTabWidget::AddDevices): `results` gets the data center's
-    // answer for each (the id of one added), their growth of the file taken from `room`. Here one
+    // answer for each (the id of one added), their growth of the file taken from `room`. Memory
+    // that runs out (std::bad_alloc) takes the pass's additions back before it goes on up. Here one
     // after the other through AddDevice.
     virtual void AddDevices(std::vector<DEVICE_INFO> *devices, std::vector<int> *results,
                             XMLDeviceInfo::Reservation *room);

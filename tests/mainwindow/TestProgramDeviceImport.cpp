@@ -14,14 +14,18 @@
 #include "mainwindow/TabTypes.h"
 #include "model/CDataCenter.h"
 #include "model/DeviceFileAddresses.h"
+#include "model/LoweredSizeBound.h"
 #include "model/XmlFileReader.h"
 #include "pages/devices/CDeviceListImport.h"
 #include "pages/devices/CDeviceTableView.h"
 #include "pages/devices/ImportWatch.h"
 
 #include <QProgressBar>
+#include <QRegularExpression>
 #include <QTimer>
+#include <atomic>
 #include <new>
+#include <thread>
 
 using namespace ProgramFixture;
 
@@ -38,6 +42,13 @@ QByteArray List(int first, int count)
         xml += "    <Device Model=\"0\" devcFac=\"99\" devcType=\"2\" szDevName=\"gate " + QByteArray::number(i)
             + "\" szDevIP=\"127.0.3." + QByteArray::number(i) + "\" dwPort=\"9\" szUserName=\"admin\"/>\n";
     return xml + "</DeviceList>\n";
+}
+
+// The store's file as it is on the disk now.
+QByteArray DataFile()
+{
+    QFile file(WindowDataDir() + QStringLiteral("/data.xml"));
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
 // The addresses of the devices the store's file holds now.
@@ -205,6 +216,81 @@ private slots:
                                   kAtOnce);
         QCOMPARE(FileAddresses(), before);
         QCOMPARE(LoggedRows().filter(kAdded).size(), logged);
+    }
+
+    // A list of devices of one attribute each (an adapter and an address) larger than the device
+    // list's file can take, the bound lowered to 1 MiB and the list just within it. Its parse counts
+    // what each device adds to the file and stops at the first that would not fit: nothing is
+    // imported, and the operator reads how many would have fit and which device would not (the
+    // next in the file). The operator's Cancel while it is parsed (held at its thousandth element
+    // until the click) ends it, with nothing told. Either way the store's file, the list and the
+    // log are as they were, and no thread of the import is left.
+    void aListTooLargeForTheDeviceListEndsInItsParse_data()
+    {
+        QTest::addColumn<bool>("cancel");
+        QTest::newRow("refused at its first device that does not fit") << false;
+        QTest::newRow("cancelled while it is read") << true;
+    }
+    void aListTooLargeForTheDeviceListEndsInItsParse()
+    {
+        QFETCH(bool, cancel);
+        QByteArray content = "<DeviceList>";
+        for (int i = 0; content.size() < (1 << 20) - 64; ++i)
+            content += "<Device devcFac=\"99\" szDevIP=\"a" + QByteArray::number(i).rightJustified(6, '0') + "\"/>";
+        content += "</DeviceList>";
+        const LoweredSizeBound bound(1 << 20);
+        QTRY_VERIFY_WITH_TIMEOUT(!CDataCenter::GetInstance()->GetDeviceStore()->IsChanged(), kWait);
+        const QByteArray file = DataFile();
+        const int rows = DeviceList()->tableAll()->rowCount();
+        const int logged = LoggedRows().filter(kAdded).size();
+        const int threads = ImportWatch::Threads();
+        // Held at an element until the operator has clicked Cancel.
+        struct Hold
+        {
+            std::atomic<int> left{1000};
+            std::atomic<bool> reached{false}, clicked{false};
+            static void Read(void *context)
+            {
+                auto *hold = static_cast<Hold *>(context);
+                if (--hold->left != 0)
+                    return;
+                hold->reached = true;
+                for (QDeadlineTimer bound(kWait); !hold->clicked && !bound.hasExpired();)
+                    std::this_thread::yield();
+            }
+        } hold;
+        QTimer hand;
+        connect(&hand, &QTimer::timeout, [&] {
+            CDeviceImportProgress *progress = ImportWatch::ShownProgress();
+            if (hold.reached && !hold.clicked && progress) {
+                QTest::mouseClick(progress->cancelButton(), Qt::LeftButton);
+                hold.clicked = true;
+            }
+        });
+        if (cancel) {
+            CDeviceListImport::SetReadProbe(&Hold::Read, &hold);
+            hand.start(0);
+        }
+        const QString told = Import(content);
+        CDeviceListImport::SetReadProbe(nullptr, nullptr);
+        if (cancel) {
+            QVERIFY(hold.clicked);
+            QCOMPARE(told, QString());
+        } else {
+            const QRegularExpression said(QRegularExpression::anchoredPattern(
+                QStringLiteral("Failed to import the device configuration file!\nThe device list has room for (\\d+) "
+                               "more of the file's devices: the next one, a(\\d+), would take its file beyond 1 MB, "
+                               "which the program does not read back. Nothing was imported.")));
+            const QRegularExpressionMatch match = said.match(told);
+            QVERIFY2(match.hasMatch(), qPrintable(told));
+            // The next is the first that did not fit, none of the file's devices being in the list.
+            QVERIFY(match.captured(1).toInt() > 1000);
+            QCOMPARE(match.captured(2).toInt(), match.captured(1).toInt());
+        }
+        QCOMPARE(DataFile(), file);
+        QCOMPARE(DeviceList()->tableAll()->rowCount(), rows);
+        QCOMPARE(LoggedRows().filter(kAdded).size(), logged);
+        QTRY_VERIFY_WITH_TIMEOUT(ImportWatch::Threads() <= threads, kAtOnce);
     }
 
     // Nested deeper than any file of the program: refused unread, with the reason.

@@ -13,6 +13,7 @@
 #include <QTest>
 #include <memory>
 #include <mutex>
+#include <new>
 
 #include "SDK/common/QuvoSdk.h"
 #include "app/CAppContext.h"
@@ -150,11 +151,15 @@ public:
     int adds = 0;
     int updates = 0;
     bool refuseAdds = false;
+    // From 1: the memory runs out at that addition (as an allocation that fails throws).
+    int memoryRunsOutAt = 0;
 
     QObject *MainWindow() override { return this; }
     int AddDevice(DEVICE_INFO info) override
     {
         ++adds;
+        if (memoryRunsOutAt > 0 && adds >= memoryRunsOutAt)
+            throw std::bad_alloc();
         if (refuseAdds) // as a list that cannot be saved
             return -1;
         const int id = CDataCenter::GetInstance()->AddDevice(&info, 0);

@@ -1067,6 +1067,37 @@ private slots:
         QCOMPARE(TakeLogTexts(), QStringList());
     }
 
+    // The memory running out while the devices are added (the window's operation throws as an
+    // allocation that fails does), at the first addition or later: the operator is told, what was
+    // added goes again, nothing is logged, and the program goes on.
+    void memoryRunningOutWhileAddingIsTold_data()
+    {
+        QTest::addColumn<int>("failingAddition");
+        QTest::newRow("at the first device") << 1;
+        QTest::newRow("after 200 devices") << 201;
+    }
+    void memoryRunningOutWhileAddingIsTold()
+    {
+        QFETCH(int, failingAddition);
+        const QString path = m_files.filePath(QStringLiteral("many.xml"));
+        QVERIFY(Write(path, ManyDevices(300)));
+        const QStringList before = Listed();
+        const QByteArray file = StoredFile(*m_dir);
+        m_window.adds = 0;
+        m_window.memoryRunsOutAt = failingAddition;
+        CDevicesWidget page;
+        QString picture;
+        const QString told = RunImportKeepingPicture(page, path, &picture);
+        m_window.memoryRunsOutAt = 0;
+        QCOMPARE(told,
+                 QStringLiteral("Failed to import the device configuration file!\nThe memory ran out while the "
+                                "devices were added: nothing was imported."));
+        QCOMPARE(picture, QStringLiteral("Warning_tip.png"));
+        QCOMPARE(Listed(), before);
+        QCOMPARE(StoredFile(*m_dir), file);
+        QCOMPARE(TakeLogTexts(), QStringList());
+    }
+
     // The additions are logged only once the store's file holds them: while the import's save is
     // held, the file holds none of them and no row is logged; once it has landed, the log names
     // exactly the devices the file holds, in its order.
