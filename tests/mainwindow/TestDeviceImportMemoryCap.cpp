@@ -1,11 +1,12 @@
 // The device list import of a 64 MB list of 1,749,415 devices of one attribute each (an adapter
-// and an address, within the file bound) in the program as main() builds it, the process held to a
-// 2 GiB address space (RLIMIT_AS), as a machine without memory to spare holds it. The program runs
-// in a child process (this test program started again, up to its main window, the import driven
-// through the page's Import button), which prints what the program told and ends normally: the
-// import is told (refused, or the memory it ran out of), never the end of the program, and the
-// store's file holds what it held. The list is made by the test; under a sanitizer, whose shadow
-// memory takes more address space than the cap, the case is skipped.
+// and an address, within the file bound) in the program as main() builds it, the process's address
+// space held (RLIMIT_AS) to what the started program has reserved and 512 MiB more: about 2 GiB,
+// most of it the threads' stacks and the allocator's reserves, as a machine without memory to spare
+// holds it. The program runs in a child process (this test program started again, up to its main
+// window, the import driven through the page's Import button), which prints what the program told
+// and ends normally: the import is told (refused, or the memory it ran out of), never the end of
+// the program, and the store's file holds what it held. The list is made by the test; under a
+// sanitizer, whose shadow memory takes more address space than any such cap, the case is skipped.
 #include <QApplication>
 #include <QProcess>
 #include <QtTest>
@@ -28,7 +29,7 @@
 
 namespace {
 const char *const kList = "KORVEL_IMPORT_CAP_LIST"; // the child's list to import
-const rlim_t kCap = rlim_t(2) << 30;
+const rlim_t kHeadroom = rlim_t(512) << 20;
 const int kDevices = 1749415;
 
 // The devices' addresses: base 36, at most five letters, so that the list stays within 64 MiB.
@@ -53,11 +54,20 @@ QStringList FileAddresses()
 }
 
 // The child: the cap, the program up to its main window, the device list page, the operator's import.
+// The address space the process has mapped, in bytes; 0 when it cannot be read.
+rlim_t Mapped()
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return 0;
+    for (const QByteArray &line : status.readAll().split('\n'))
+        if (line.startsWith("VmSize:"))
+            return rlim_t(line.mid(7).simplified().split(' ').value(0).toULongLong()) << 10;
+    return 0;
+}
+
 int RunChild(const QString &list)
 {
-    rlimit cap = {kCap, kCap};
-    if (setrlimit(RLIMIT_AS, &cap) != 0)
-        return 3;
     if (!StartDemoProgram())
         return 4;
     std::unique_ptr<FatherTabWidget> window = ProgramFixture::OpenMainWindow();
@@ -65,6 +75,12 @@ int RunChild(const QString &list)
     if (!page)
         return 5;
     window->setCurrentWidget(page);
+    const rlim_t mapped = Mapped();
+    rlimit cap = {mapped + kHeadroom, mapped + kHeadroom};
+    if (mapped == 0 || setrlimit(RLIMIT_AS, &cap) != 0)
+        return 3;
+    std::printf("CAP %llu MiB\n", static_cast<unsigned long long>(cap.rlim_cur >> 20));
+    std::fflush(stdout);
     QString told;
     {
         CDialogSeam::Scope seam;
@@ -123,7 +139,8 @@ private slots:
         QVERIFY2(said.contains("TOLD ") && told.startsWith("Failed to import the device configuration file!"),
                  said.constData());
         QVERIFY2(told.contains("Nothing was imported") || told.contains("nothing was imported"), told.constData());
-        qInfo("told: %s", told.constData());
+        qInfo("under a cap of %s: %s", said.mid(said.indexOf("CAP ") + 4).split('\n').value(0).constData(),
+              told.constData());
         QCOMPARE(FileAddresses(), before);
     }
 };
