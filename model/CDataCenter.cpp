@@ -369,6 +369,15 @@ DEVICE_INFO *CDataCenter::FindDeviceByIdString(const char *idString)
         &wanted);
 }
 
+void CDataCenter::unmapAddressLocked(const QByteArray &address, int deviceId)
+{
+    // Only while the address names this device: another device of that address keeps it.
+    const QString key = QString::fromUtf8(address);
+    auto it = m_addressMap.find(key);
+    if (it != m_addressMap.end() && it.value() == deviceId)
+        m_addressMap.erase(it);
+}
+
 int CDataCenter::GetDeviceIdByAddress(const char *address)
 {
     if (!address)
@@ -513,8 +522,19 @@ int CDataCenter::ModifyDevice(int deviceId, DEVICE_INFO *info, XMLDeviceInfo::Sa
         if (taken)
             return -1;
         auto it = m_devices.find(deviceId);
-        if (it != m_devices.end())
+        if (it != m_devices.end()) {
+            QByteArray before;
+            {
+                DEVICE_INFO::FieldLock fields(*it->second);
+                before = it->second->Adress;
+            }
             it->second->Assign(values);
+            // The lookup by address follows the device to its new address.
+            if (before != QByteArray(values.Adress)) {
+                unmapAddressLocked(before, deviceId);
+                m_addressMap.insert(QString::fromUtf8(values.Adress), deviceId);
+            }
+        }
     }
     m_xmlDevices.ModifyDeviceNode(deviceId, &values, when);
     return 0;
@@ -557,10 +577,13 @@ void CDataCenter::DeleteDevice(int deviceId)
         std::unique_lock lock(m_deviceMutex);
         auto it = m_devices.find(deviceId);
         if (it != m_devices.end()) {
+            QByteArray address;
             {
                 DEVICE_INFO::FieldLock fields(*it->second);
                 it->second->treeItem = nullptr;
+                address = it->second->Adress;
             }
+            unmapAddressLocked(address, deviceId);
             it->second->Release();
             m_devices.erase(it);
         }
@@ -576,12 +599,15 @@ void CDataCenter::DeleteGroupDevices(int groupId)
         std::unique_lock lock(m_deviceMutex);
         for (auto it = m_devices.begin(); it != m_devices.end();) {
             int groupOf = 0;
+            QByteArray address;
             {
                 DEVICE_INFO::FieldLock fields(*it->second);
                 groupOf = it->second->OrgID;
+                address = it->second->Adress;
             }
             if (groupOf == groupId) {
                 removed.append(it->first);
+                unmapAddressLocked(address, it->first);
                 it->second->Release();
                 it = m_devices.erase(it);
             } else {

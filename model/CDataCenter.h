@@ -252,6 +252,7 @@ private:
     // Port 0: the first record of that address, whatever its port.
     VG_SEARCH_DEVICE_INFO *findSearchResultLocked(const char *address, uint32_t port = 0);
     void collectGroupDevicesLocked(int groupId, QList<GroupDeviceEntry> *out);
+    void unmapAddressLocked(const QByteArray &address, int deviceId);
     bool deviceOrGroupIdInUse(int id);
     void eraseStreamStatesOf(int deviceId);
     int addGroupChannel(const GroupChannelEntry &entry, const GroupChannelEntry *after);
@@ -261,6 +262,8 @@ private:
     // for a save.
     std::mutex m_changeMutex; // one addition, edit or deletion of devices and groups at a time
     std::map<int, DEVICE_INFO *> m_devices;
+    // The device the address names (the last added with it; at the start, the first read). Guarded
+    // by m_deviceMutex; a deleted device, or one moved to another address, leaves it.
     QMap<QString, int> m_addressMap;
     std::mutex m_groupChannelMutex;
     std::map<int, QList<GroupChannelEntry>> m_groupChannels;

@@ -479,8 +479,32 @@ private slots:
         QVERIFY(!m_dc->GetChannelStreamState("1:15", &s));
         QVERIFY(m_dc->GetChannelStreamState("12:0", &s));
         QCOMPARE(m_dc->GetDeviceLoginState(1), 0);
-        QCOMPARE(m_dc->GetDeviceIdByAddress("10.0.0.1"), 1);
+        // The address names no deleted device: a lookup by it finds nothing.
+        QCOMPARE(m_dc->GetDeviceIdByAddress("10.0.0.1"), 0);
+        QCOMPARE(m_dc->GetDeviceIdByAddress("10.0.1.12"), 12);
         QVERIFY(!saved().deviceIds().contains("1"));
+    }
+
+    // The lookup by address follows a device to its new address, and a device that shares an
+    // address with another keeps it when the other goes.
+    void theAddressLookupFollowsTheDevice()
+    {
+        start();
+        DEVICE_INFO first = makeDevice("10.0.0.1", 80), second = makeDevice("10.0.0.2", 80);
+        m_dc->AddDevice(&first, 1);
+        m_dc->AddDevice(&second, 1);
+        DEVICE_INFO moved = first;
+        qstrncpy(moved.Adress, "10.0.0.9", sizeof moved.Adress);
+        QCOMPARE(m_dc->ModifyDevice(first.ID, &moved), 0);
+        QCOMPARE(m_dc->GetDeviceIdByAddress("10.0.0.1"), 0);
+        QCOMPARE(m_dc->GetDeviceIdByAddress("10.0.0.9"), first.ID);
+        DEVICE_INFO twin = makeDevice("10.0.0.2", 81);
+        m_dc->AddDevice(&twin, 1);
+        QCOMPARE(m_dc->GetDeviceIdByAddress("10.0.0.2"), twin.ID);
+        m_dc->DeleteDevice(second.ID);
+        QCOMPARE(m_dc->GetDeviceIdByAddress("10.0.0.2"), twin.ID);
+        m_dc->DeleteDevice(twin.ID);
+        QCOMPARE(m_dc->GetDeviceIdByAddress("10.0.0.2"), 0);
     }
 
     void addGroupUnderParent()
@@ -551,6 +575,8 @@ private slots:
         QCOMPARE(m_dc->DeleteGroupOrg(a, true), 0);
         QCOMPARE(groupIds(), (QList<int>{0, c}));
         QCOMPARE(deviceIds(), QList<int>{inC.ID});
+        QCOMPARE(m_dc->GetDeviceIdByAddress("10.0.0.1"), 0);
+        QCOMPARE(m_dc->GetDeviceIdByAddress("10.0.0.3"), inC.ID);
         const StoredFile file = saved();
         QCOMPARE(file.orgIds(), (QStringList{"0", QString::number(c)}));
         QCOMPARE(file.deviceIds(), QStringList{QString::number(inC.ID)});
