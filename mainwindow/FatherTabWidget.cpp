@@ -10,6 +10,7 @@
 #include "core/ToolFunctions.h"
 #include "decode/CDecodeChannelMgr.h"
 #include "decode/NewPlayer.h"
+#include "mainwindow/CDeviceChanges.h"
 #include "mainwindow/CGuiCenter.h"
 #include "mainwindow/CLocalRecordStopper.h"
 #include "mainwindow/CMainWindowLiveHost.h"
@@ -199,6 +200,8 @@ FatherTabWidget::FatherTabWidget(QWidget *parent)
     };
     // The linkage thread writes an alarm's log row itself; the window hears of it from the writer.
     m_pEventLog = new CEventLogWriter(this);
+    // Log messages in their order, their rows written at once.
+    m_pLogicSink->SetEventLog(m_pEventLog);
     connect(m_pEventLog, &CEventLogWriter::sig_AlarmLogged, this, &FatherTabWidget::sig_InsertAlarmInfo);
     connect(m_pEventLog, &CEventLogWriter::sig_OperationLogged, this, [this](long recordId, const QString &text) {
         emit sig_InsertOperateInfo(recordId, text);
@@ -503,11 +506,6 @@ void FatherTabWidget::InsertAlarmInfo(Inner_Msg_t msg)
 void FatherTabWidget::InsertOperateInfo(Inner_Msg_t msg)
 {
     m_pEventLog->WriteOperation(msg);
-}
-
-void FatherTabWidget::InsertLogRecords(const std::vector<Inner_Msg_t> &msgs)
-{
-    m_pEventLog->WriteAll(msgs);
 }
 
 void FatherTabWidget::showTipMessage(QString text, bool bShow, int type)

@@ -15,6 +15,8 @@
 #include <vector>
 
 struct AlarmEventRecord;
+class CDeviceChanges;
+class CDeviceRemoval;
 class CLivePageHost;
 class CLiveViewWidget;
 class CAlarmEventDialog;
@@ -59,8 +61,6 @@ public:
     // Services to the pages.
     void InsertAlarmInfo(Inner_Msg_t msg);
     void InsertOperateInfo(Inner_Msg_t msg);
-    // Log messages in their order, their rows written at once.
-    void InsertLogRecords(const std::vector<Inner_Msg_t> &msgs);
     void showTipMessage(QString text, bool bShow, int type);
     void SetWndMessage(int nWnd, int nWndType, QString text);
     void SetWndTitle(int nWnd, int nWndType, QString title);
@@ -88,15 +88,13 @@ public:
     void updateCmbTourPlan();
     void updateView();
     void SetWndBtnState(int nWnd, Btn_type_EX type, int state);
-    // 0 on success, STORE_FULL when every id has been given out, -1 otherwise.
+    // The operator's changes of devices and groups, made by the device changes (CDeviceChanges),
+    // which ask for the Devices right. GUI thread.
+    // 0 on success, STORE_FULL when every id has been given out, STORE_NO_RIGHT, -1 otherwise.
     int AddDevice(DEVICE_INFO info);
-    // The operator's delete: closes the device's windows, logs it out, takes it off the pages and
-    // the data center, and removes what names it (CDeviceReferences). GUI thread.
+    // The device with the record's id, the way every removal of a device goes (CDeviceRemoval).
     int DelDevice(DEVICE_INFO info);
-    // The same for several devices, their references removed in one pass over the stores.
-    void DelDevices(const std::vector<DEVICE_INFO> &devices);
-    // `saveNow` false leaves the file to the device store's writer (a cloud sign-in's many changes).
-    int UpdateDevice(DEVICE_INFO info, bool saveNow = true);
+    int UpdateDevice(DEVICE_INFO info);
     // As AddDevice.
     int AddGroupOrg(GroupOrgRecord *group);
     int DelGroupOrg(const GroupOrgRecord &group);
@@ -255,6 +253,9 @@ private:
     std::unique_ptr<CMainWindowLiveHost> m_pLiveHost; // the live-view controller's entry into this window
     std::unique_ptr<CPlaybackHost> m_pPlaybackHost;   // the playback controller's
     std::unique_ptr<CTabFamily> m_pTabFamily;
+    // The one road of device removals, and the changes of devices and groups that use it.
+    std::unique_ptr<CDeviceRemoval> m_pRemoval;
+    std::unique_ptr<CDeviceChanges> m_pChanges;
     std::unique_ptr<CLivePageHost> m_pPageHost; // the live pages' way to this window
     int m_nTimeCheckTimer = 0;
     CDeviceTimeCheck *m_pTimeCheck = nullptr;         // a child

@@ -29,7 +29,14 @@
 #include <tinyxml.h>
 
 namespace {
-enum { ADDS_BETWEEN_CLOCK_LOOKS = 8, LOGS_BETWEEN_CLOCK_LOOKS = 64, PARSED_SHARE = 200, ADDED_SHARE = 900 };
+// REMOVE_CHUNK: devices taken back in one removal, between two looks at the clock.
+enum {
+    ADDS_BETWEEN_CLOCK_LOOKS = 8,
+    LOGS_BETWEEN_CLOCK_LOOKS = 64,
+    PARSED_SHARE = 200,
+    ADDED_SHARE = 900,
+    REMOVE_CHUNK = 256
+};
 // The longest a step waits for the import's thread: the window turns in between.
 enum { WAIT_MS = 5 };
 // Where a refusal names a device by an address too long to be read whole.
@@ -535,19 +542,16 @@ void CDeviceListImport::Log(const QDeadlineTimer &deadline)
 void CDeviceListImport::Remove(const QDeadlineTimer &deadline)
 {
     CDevicesPageHost *host = CDevicesPageHost::Get();
-    for (int removed = 0; !m_addedIds.empty() && host; ++removed) {
-        if (removed > 0 && deadline.hasExpired())
+    for (bool first = true; !m_addedIds.empty() && host; first = false) {
+        if (!first && deadline.hasExpired())
             return;
-        const CDeviceRef device(m_addedIds.back());
-        m_addedIds.pop_back();
-        if (!device)
-            continue;
-        DEVICE_INFO copy;
-        copy.Clear();
-        copy.Assign(*device.get());
-        // Never logged as added, the device is not logged as deleted either.
-        host->DelDevice(copy);
-        --m_added;
+        // Never logged as added, the devices are not logged as deleted either.
+        QList<int> chunk;
+        while (!m_addedIds.empty() && chunk.size() < REMOVE_CHUNK) {
+            chunk << m_addedIds.back();
+            m_addedIds.pop_back();
+        }
+        m_added -= host->TakeBackDevices(chunk);
     }
     Finish(m_outcome);
 }

@@ -3,6 +3,8 @@
 #include "model/DEVICE_INFO.h"
 #include "msg/InnerMsg.h"
 
+#include <QList>
+
 class CBroadcasts;
 class QObject;
 
@@ -16,13 +18,25 @@ public:
     virtual ~CDevicesPageHost() = default;
 
     virtual QObject *MainWindow() = 0;
-    // 0 on success, -1 when refused, STORE_FULL when every id has been given out (as
-    // FatherTabWidget::AddDevice and UpdateDevice).
+    // Whether the current user may change devices: the page's commands are refused without it.
+    virtual bool MayChangeDevices() = 0;
+    // 0 on success, -1 when refused, STORE_FULL when every id has been given out, STORE_NO_RIGHT
+    // when the user may not (told on screen and logged) (as FatherTabWidget::AddDevice and
+    // UpdateDevice).
     virtual int AddDevice(DEVICE_INFO info) = 0;
     virtual int UpdateDevice(DEVICE_INFO info) = 0;
     virtual int PostLogicMsg(Inner_Msg_t *msg) = 0;
-    // Closes the device's windows, logs it out and removes it (FatherTabWidget::DelDevice).
-    virtual void DelDevice(DEVICE_INFO info) = 0;
+    // The operator's delete of the devices with these ids, read after any question: each one's
+    // windows close, it is logged out and removed with what names it. How many went, or
+    // STORE_NO_RIGHT.
+    virtual int DeleteDevices(const QList<int> &deviceIds) = 0;
+    // Devices an import added and takes back, removed the same way (no log row: none was written
+    // for their addition).
+    virtual int TakeBackDevices(const QList<int> &deviceIds) = 0;
+    // Asked before a command that changes devices without the operations above (an import, a
+    // cloud account's add or delete, a found device's network settings): false when the user may
+    // not, which is said on screen and logged as refused `what`.
+    virtual bool AskToChange(const QString &what) = 0;
     // Opens the remote configuration of the device (FatherTabWidget::slot_ShowRemoteConfigure).
     virtual void ShowRemoteConfigure(DEVICE_INFO *info) = 0;
 

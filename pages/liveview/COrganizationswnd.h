@@ -45,6 +45,8 @@ public:
 
     // The entries of the context menu of an item (action ids), and the menu itself (the caller owns it).
     QList<int> MenuEntries(QTreeWidgetItem *item) const;
+    // Whether the current user may change devices and groups (asked of the page host).
+    static bool MayChangeDevices();
     QMenu *BuildMenu(QTreeWidgetItem *item);
 
     bool HasPreviewRight(const QString &key, bool deviceKey) const;

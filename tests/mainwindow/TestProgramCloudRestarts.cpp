@@ -129,17 +129,6 @@ void Shot(const QString &name)
     qInfo("%s %s", screen.save(path, "PNG") ? "wrote" : "FAILED", qPrintable(path));
 }
 
-// The toasts on the screen, by their texts.
-QStringList Toasts()
-{
-    QStringList texts;
-    for (QWidget *widget : QApplication::topLevelWidgets())
-        if (qobject_cast<CHintDialog *>(widget) && widget->isVisible())
-            for (const QPushButton *button : widget->findChildren<QPushButton *>())
-                texts << button->text();
-    return texts;
-}
-
 } // namespace
 
 // One start of the program, in a process of its own.
