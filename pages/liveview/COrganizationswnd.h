@@ -47,7 +47,6 @@ public:
     QList<int> MenuEntries(QTreeWidgetItem *item) const;
     QMenu *BuildMenu(QTreeWidgetItem *item);
 
-    bool HasPreviewRight(const QString &key, bool deviceKey) const;
     QTreeWidgetItem *FindGroupItem(QTreeWidgetItem *from, int groupId) const;
     QTreeWidgetItem *FindDeviceItem(int devId, int groupId) const;
     static bool IsAncestorItem(QTreeWidgetItem *a, QTreeWidgetItem *b);
