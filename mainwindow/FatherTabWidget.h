@@ -108,8 +108,6 @@ public:
 
     // The pages and preview of the last run, before the first show; ends with LoginAllDevices.
     void RestoreLastPage();
-    // Whether the current user may preview the channel of a "device:channel" key.
-    static bool HasPreviewRight(const QString &key);
 
     // After a changed language: asks, then starts a new instance and quits.
     void RestartApplication();

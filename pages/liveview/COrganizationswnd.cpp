@@ -80,11 +80,6 @@ void COrganizationswnd::SetOps(CDeviceTreeOps *ops)
     m_commands->SetOps(ops);
 }
 
-bool COrganizationswnd::HasPreviewRight(const QString &key, bool deviceKey) const
-{
-    return CDeviceTreeBuilder::HasPreviewRight(key, deviceKey);
-}
-
 QTreeWidgetItem *COrganizationswnd::FindGroupItem(QTreeWidgetItem *from, int groupId) const
 {
     return m_builder->FindGroupItem(from, groupId);

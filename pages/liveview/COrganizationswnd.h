@@ -49,7 +49,6 @@ public:
     static bool MayChangeDevices();
     QMenu *BuildMenu(QTreeWidgetItem *item);
 
-    bool HasPreviewRight(const QString &key, bool deviceKey) const;
     QTreeWidgetItem *FindGroupItem(QTreeWidgetItem *from, int groupId) const;
     QTreeWidgetItem *FindDeviceItem(int devId, int groupId) const;
     static bool IsAncestorItem(QTreeWidgetItem *a, QTreeWidgetItem *b);
