@@ -2,6 +2,7 @@
 
 #include "pages/emap/CCancellableDevice.h"
 #include "pages/emap/CMapPictureHeader.h"
+#include "pages/emap/CPixelDataFilter.h"
 #include "pages/emap/CScaledBmpReader.h"
 #include "pages/emap/CScaledPngReader.h"
 
@@ -224,26 +225,44 @@ QImage CMapStore::DecodePicture(const QString &path, QSize size, const std::atom
         size = whole;
     if (pixelsOf(size) > VIEW_PIXELS)
         return QImage();
+    // Each reader reads from the file's start, and only what makes the pixels: a reader keeps
+    // whatever else it is given (a PNG's text, a JPEG's comments), which costs far more than its
+    // place in the file.
+    CPixelDataFilter filtered(&device, format);
+    const auto fromStart = [&device, &filtered, &format]() -> QIODevice * {
+        if (!device.seek(0))
+            return nullptr;
+        if (!CPixelDataFilter::Filters(format))
+            return &device;
+        filtered.close();
+        return filtered.open(QIODevice::ReadOnly) ? &filtered : nullptr;
+    };
     if (size != whole) {
         QImage scaled;
         bool damaged = false;
+        QIODevice *in = fromStart();
+        if (!in)
+            return QImage();
         if (format == "png") {
-            const CScaledPngReader::Result read = CScaledPngReader::Read(&device, size, &scaled, cancelled);
+            const CScaledPngReader::Result read = CScaledPngReader::Read(in, size, &scaled, cancelled);
             damaged = read == CScaledPngReader::DAMAGED;
         } else if (format == "bmp") {
-            const CScaledBmpReader::Result read = CScaledBmpReader::Read(&device, size, &scaled, cancelled);
+            const CScaledBmpReader::Result read = CScaledBmpReader::Read(in, size, &scaled, cancelled);
             damaged = read == CScaledBmpReader::DAMAGED;
         }
         if (!scaled.isNull())
             return scaled;
-        if (damaged || !device.seek(0))
+        if (damaged)
             return QImage();
     }
     // The general reader holds the whole picture, and a JPEG's frame at the nearest eighth above
     // the size asked: only within the bound, or for a JPEG it reads scan line by scan line.
     if (pixelsOf(whole) > VIEW_PIXELS && !(format == "jpeg" && header.readScaled))
         return QImage();
-    QImageReader reader(&device, format);
+    QIODevice *in = fromStart();
+    if (!in)
+        return QImage();
+    QImageReader reader(in, format);
     reader.setAutoDetectImageFormat(false);
     if (size != whole)
         reader.setScaledSize(size);

@@ -83,7 +83,8 @@ public:
     // The picture of a file FindPictureFile gave, decoded at `size` (its own when invalid) in the
     // format its name gives; null when it holds none within the bounds, when `size` holds more than
     // VIEW_PIXELS, or once `cancelled` is set (checked between the reads and rows of the decode).
-    // Any thread.
+    // The decoders read only what makes the pixels (CPixelDataFilter): text, comments and other
+    // data beside them cost nothing. Any thread.
     static QImage DecodePicture(const QString &path, QSize size = QSize(),
                                 const std::atomic<bool> *cancelled = nullptr);
     // The picture of that `image` at its own size; null when FindPictureFile refuses it.
