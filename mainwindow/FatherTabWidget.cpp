@@ -28,6 +28,7 @@
 #include "model/CProcessInfoDb.h"
 #include "model/CStorageIndex.h"
 #include "model/XMLMonitorScheme.h"
+#include "model/XMLRoleInfo.h"
 #include "model/XMLViewInfo.h"
 #include "msg/AlarmMsgFields.h"
 #include "msg/LogicMsgIds.h"
@@ -136,14 +137,21 @@ QTreeWidgetItem *DraggedTreeItem(const QMimeData *data, QObject *source)
     return tree ? tree->currentItem() : nullptr;
 }
 
-// The stores whose failed saves no page tells in full: the device list (the writer's cycle, an
-// edit, what logins found), the tour plans and the saved views.
+// Every store of the data folder: a page may tell that its change was not saved, but not why
+// (a file larger than the start reads), and the device list's writer, its logins' findings and
+// the tour runner save with no page at all.
 void SetSaveListeners(const SaveTroubleNotice::Listener &listener)
 {
     CDataCenter *center = CDataCenter::GetInstance();
     center->GetDeviceStore()->SetSaveListener(listener);
     center->GetMonitorScheme()->SetSaveListener(listener);
+    center->GetAlarmLinkConfig()->SetSaveListener(listener);
+    center->GetBackupManager()->SetSaveListener(listener);
+    center->GetBackupPeriodManager()->SetSaveListener(listener);
+    center->GetUserList()->SetSaveListener(listener);
     XMLViewInfo::SetSaveListener(listener);
+    XMLUserInfo::SetSaveListener(listener);
+    XMLRoleInfo::SetSaveListener(listener);
 }
 } // namespace
 

@@ -203,6 +203,7 @@ CAlarmLinkConfig *CAlarmLinkConfig::Clone() const
 {
     auto *copy = new CAlarmLinkConfig;
     copy->CopyFrom(this);
+    copy->m_saveTrouble = m_saveTrouble;
     return copy;
 }
 
@@ -379,7 +380,10 @@ int CAlarmLinkConfig::Save(const char *path) const
     const int built = Build(&doc);
     if (built < 0)
         return built;
-    return XmlFileWriter::Write(QString::fromUtf8(path), XmlDocumentFile::Render(doc)) ? OK : FILE_ERROR;
+    XmlFileWriter::Result why = XmlFileWriter::WRITTEN;
+    const bool written = XmlFileWriter::Write(QString::fromUtf8(path), XmlDocumentFile::Render(doc), &why);
+    m_saveTrouble->Saved(written, QString::fromUtf8(path), why == XmlFileWriter::TOO_LARGE);
+    return written ? OK : FILE_ERROR;
 }
 
 // The six slots are looked at in order; the first rule that applies to a slot is carried out

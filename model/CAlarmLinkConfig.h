@@ -1,6 +1,9 @@
 #pragma once
 
+#include "model/SaveTroubleNotice.h"
+
 #include <map>
+#include <memory>
 #include <string>
 
 class CAlarmLinkDevice;
@@ -63,6 +66,10 @@ public:
     // what could be read before the damage and -102; one without "AlarmLink" -201, also copied.
     int Load(const char *path);
     int Save(const char *path) const;
+    // Told once when its writes start failing (SaveTroubleNotice::NOT_WRITTEN, or TOO_LARGE when
+    // the file would be larger than the start reads) and once when one is written again. A copy
+    // made by Clone, a copy of the same store, tells the same notice.
+    void SetSaveListener(SaveTroubleNotice::Listener listener) { m_saveTrouble->SetListener(std::move(listener)); }
     int Parse(const TiXmlDocument *doc);
     int Build(TiXmlDocument *doc) const;
     // Puts one period into a day's six slots (see the merge rules in the source); false when no
@@ -77,4 +84,5 @@ private:
     std::map<int, CAlarmLinkSet *> m_sets;
     std::string m_cursorKey; // key of the record the walk returned last
     bool m_cursorValid = false;
+    std::shared_ptr<SaveTroubleNotice> m_saveTrouble = std::make_shared<SaveTroubleNotice>(false);
 };

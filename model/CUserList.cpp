@@ -41,7 +41,10 @@ int CUserList::Save(const QString &path) const
         return NO_PATH;
     TiXmlDocument doc;
     Build(doc);
-    return XmlFileWriter::Write(path, XmlFileWriter::Render(doc)) ? OK : FILE_ERROR;
+    XmlFileWriter::Result why = XmlFileWriter::WRITTEN;
+    const bool written = XmlFileWriter::Write(path, XmlFileWriter::Render(doc), &why);
+    m_saveTrouble.Saved(written, path, why == XmlFileWriter::TOO_LARGE);
+    return written ? OK : FILE_ERROR;
 }
 
 int CUserList::Parse(const TiXmlDocument &doc)

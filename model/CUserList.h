@@ -1,5 +1,6 @@
 #pragma once
 
+#include "model/SaveTroubleNotice.h"
 #include "model/UserListEntry.h"
 
 #include <QString>
@@ -32,6 +33,9 @@ public:
     // only what was taken; so does a damaged file.
     int Load(const QString &path);
     int Save(const QString &path) const;
+    // Told once when its writes start failing (SaveTroubleNotice::NOT_WRITTEN, or TOO_LARGE when
+    // the file would be larger than the start reads) and once when one is written again.
+    void SetSaveListener(SaveTroubleNotice::Listener listener) { m_saveTrouble.SetListener(std::move(listener)); }
     int Parse(const TiXmlDocument &doc);
     int Build(TiXmlDocument &doc) const;
 
@@ -61,4 +65,5 @@ private:
     int m_cursor = 0;
     bool m_walking = false;
     int m_nextId = 1;
+    mutable SaveTroubleNotice m_saveTrouble{false};
 };

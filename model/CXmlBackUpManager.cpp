@@ -23,7 +23,8 @@ int CXmlBackUpManager::Load(const char *path)
 
 int CXmlBackUpManager::Save()
 {
-    return XmlBackupFile::Save(m_path, [this](TiXmlDocument *doc) { Build(doc); });
+    return XmlBackupFile::Save(
+        m_path, [this](TiXmlDocument *doc) { Build(doc); }, m_saveTrouble);
 }
 
 int CXmlBackUpManager::Parse(const TiXmlDocument *doc)

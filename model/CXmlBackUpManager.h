@@ -1,5 +1,6 @@
 #pragma once
 
+#include "model/SaveTroubleNotice.h"
 #include "model/XmlBackupFile.h"
 
 #include <memory>
@@ -23,6 +24,9 @@ public:
     // keeps the defaults and the first Save creates it.
     int Load(const char *path);
     int Save();
+    // Told once when its writes start failing (SaveTroubleNotice::NOT_WRITTEN, or TOO_LARGE when
+    // the file would be larger than the start reads) and once when one is written again.
+    void SetSaveListener(SaveTroubleNotice::Listener listener) { m_saveTrouble.SetListener(std::move(listener)); }
     int Parse(const TiXmlDocument *doc);
     int Build(TiXmlDocument *doc) const;
 
@@ -59,4 +63,5 @@ public:
 private:
     std::vector<std::unique_ptr<CXmlBackupDisk>> m_disks;
     size_t m_diskCursor = 0;
+    SaveTroubleNotice m_saveTrouble{false};
 };

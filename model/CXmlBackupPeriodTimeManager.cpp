@@ -21,7 +21,8 @@ int CXmlBackupPeriodTimeManager::Load(const char *path)
 
 int CXmlBackupPeriodTimeManager::Save()
 {
-    return XmlBackupFile::Save(m_path, [this](TiXmlDocument *doc) { Build(doc); });
+    return XmlBackupFile::Save(
+        m_path, [this](TiXmlDocument *doc) { Build(doc); }, m_saveTrouble);
 }
 
 int CXmlBackupPeriodTimeManager::Parse(const TiXmlDocument *doc)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "model/SaveTroubleNotice.h"
 #include "model/XmlBackupFile.h"
 
 #include <memory>
@@ -21,6 +22,9 @@ public:
     // Results: see XmlBackupFile. Load remembers the path before reading, as CXmlBackUpManager's.
     int Load(const char *path);
     int Save();
+    // Told once when its writes start failing (SaveTroubleNotice::NOT_WRITTEN, or TOO_LARGE when
+    // the file would be larger than the start reads) and once when one is written again.
+    void SetSaveListener(SaveTroubleNotice::Listener listener) { m_saveTrouble.SetListener(std::move(listener)); }
     // Every period of a day is kept: the record program follows them all. A day with more than
     // the page's six slots gives PARTIAL (the page's next save keeps six), and so does a week or
     // period holding a number beyond 32 bits, which is skipped.
@@ -39,4 +43,5 @@ public:
 private:
     char m_path[XmlBackupFile::PATH_SIZE] = {};
     std::vector<std::unique_ptr<CXmlBackupWeek>> m_weeks;
+    SaveTroubleNotice m_saveTrouble{false};
 };
