@@ -152,6 +152,17 @@ void StoreDamageReport::Forget(const void *owner)
     }
 }
 
+void StoreDamageReport::MarkNotReplaced(const QString &file)
+{
+    std::lock_guard<std::mutex> lock(s_mutex);
+    for (int i = s_entries.size() - 1; i >= 0; --i) {
+        if (s_entries.at(i).file == file) {
+            s_entries[i].notReplaced = true;
+            return;
+        }
+    }
+}
+
 QList<StoreDamageReport::Entry> StoreDamageReport::TakeUntold()
 {
     QList<Entry> untold;

@@ -22,6 +22,8 @@ public:
         bool damaged = true; // false: a sound file kept before it was replaced on purpose
         // The store could not be written again from what was read: the next start tells it again.
         bool notRewritten = false;
+        // A file moved aside whose new file, made to stand in its place, could not be written.
+        bool notReplaced = false;
     };
 
     // Noted once per file and copy; returns the entry's number (from 1), which a store compares
@@ -32,6 +34,8 @@ public:
     static int Notes();
     // The copy of `file` noted (or noted again) after the first `since` notes; empty when none was.
     static QString CopyNotedSince(int since, const QString &file);
+    // Marks the latest entry of `file` as moved aside with no new file in its place.
+    static void MarkNotReplaced(const QString &file);
     // Once the file's entry has been taken to be told, `rewrite` writes the store again from what
     // was read (at once when it was told already); false from it marks the entry notRewritten.
     // `owner` takes back what it has not run yet with Forget before it goes.
