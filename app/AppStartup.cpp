@@ -140,6 +140,15 @@ QString DamageReportText(const QList<StoreDamageReport::Entry> &entries)
         else if (copy.isEmpty())
             lines << language->translate(QStringLiteral("Main.%1 could not be read, and no copy of it could be kept"))
                          .arg(file);
+        else if (entry.kept == 1)
+            lines << language
+                         ->translate(QStringLiteral("Main.%1 was read in part: 1 record was kept; the rest are in %2"))
+                         .arg(file, copy);
+        else if (entry.kept > 1)
+            lines << language
+                         ->translate(
+                             QStringLiteral("Main.%1 was read in part: %2 records were kept; the rest are in %3"))
+                         .arg(file, QString::number(entry.kept), copy);
         else
             lines << language->translate(QStringLiteral("Main.%1 could not be read; what it held was kept as %2"))
                          .arg(file, copy);

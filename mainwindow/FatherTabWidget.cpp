@@ -155,7 +155,7 @@ void SetSaveListeners(const SaveTroubleNotice::Listener &listener)
 }
 } // namespace
 
-FatherTabWidget::FatherTabWidget(QWidget *parent)
+FatherTabWidget::FatherTabWidget(QWidget *parent, StoresReadInPart *readInPart)
     : CTabWindowBase(MAIN_WINDOW, parent), m_pLogicSink(std::make_unique<CMainWindowLogicSink>(this)),
       m_pBus(std::make_unique<CLogicBus>(m_pLogicSink.get(), this)), m_pRecord(std::make_unique<CRecordProgram>(this)),
       m_pRecordStop(std::make_unique<CLocalRecordStopper>(this, [this](Inner_Msg_t *msg) { return PostLogicMsg(msg); }))
@@ -230,7 +230,7 @@ FatherTabWidget::FatherTabWidget(QWidget *parent)
     // Before the pump: the live controller hands it alarms from there.
     CreateAlarmVideoDlg();
     // Alarms reach the map from the pump as well.
-    m_pEMapDlg = new CEMapDlg(this);
+    m_pEMapDlg = new CEMapDlg(this, readInPart);
     m_pEMapDlg->hide();
     connect(this, &FatherTabWidget::sig_DelDevice, m_pEMapDlg, &CEMapDlg::slot_DelDevice);
     connect(this, &FatherTabWidget::sig_DelGroupOrg, m_pEMapDlg, &CEMapDlg::slot_DelGroupOrg);

@@ -209,22 +209,28 @@ CAlarmLinkConfig *CAlarmLinkConfig::Clone() const
 
 // ---------------------------------------------------------------- "alarmlink.xml"
 
-int CAlarmLinkConfig::Load(const char *path)
+int CAlarmLinkConfig::Load(const char *path, StoresReadInPart *readInPart, std::function<int()> save)
 {
     if (!path)
         return NO_PATH;
     const QString file = QString::fromUtf8(path);
+    const int begun = StoresReadInPart::LoadBegins();
     TiXmlDocument doc;
     const XmlDocumentFile::LoadResult loaded = XmlDocumentFile::Load(file, &doc);
-    if (loaded < 0)
-        return FILE_ERROR;
-    ClearDevices();
-    const int result = Parse(&doc);
-    if (loaded == XmlDocumentFile::LOADED_DAMAGED)
-        return FILE_ERROR;
-    // What was not taken is gone from the model and so from the next save: keep the file.
-    if (result != OK)
-        XmlFileReader::KeepAside(file);
+    int result = FILE_ERROR;
+    if (loaded >= 0) {
+        ClearDevices();
+        result = Parse(&doc);
+        // What was not taken is gone from the model and so from the next save: keep the file.
+        if (loaded == XmlDocumentFile::LOADED_DAMAGED)
+            result = FILE_ERROR;
+        else if (result != OK)
+            XmlFileReader::KeepAside(file);
+    }
+    if (!save)
+        save = [this, path = QByteArray(path)] { return Save(path.constData()); };
+    m_readInPart = StoresReadInPart::RegisterIfKept(readInPart, begun, file, DeviceCount(),
+                                                    [save = std::move(save)] { return save() == OK; });
     return result;
 }
 

@@ -1,7 +1,9 @@
 #pragma once
 
+#include "app/StoresReadInPart.h"
 #include "model/SaveTroubleNotice.h"
 
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -64,7 +66,9 @@ public:
     // outside 0..6 and one no slot of its day takes (-402, when no attribute was missing). Either
     // keeps a copy of the file aside, since the next save writes the model. A damaged file gives
     // what could be read before the damage and -102; one without "AlarmLink" -201, also copied.
-    int Load(const char *path);
+    // A load that kept a copy registers with `readInPart`, the start's registry, to be written
+    // again once told: by `save` (the owner's, which may lock), by Save(path) when unset.
+    int Load(const char *path, StoresReadInPart *readInPart = nullptr, std::function<int()> save = {});
     int Save(const char *path) const;
     // Told once when its writes start failing (SaveTroubleNotice::NOT_WRITTEN, or TOO_LARGE when
     // the file would be larger than the start reads) and once when one is written again. A copy
@@ -85,4 +89,5 @@ private:
     std::string m_cursorKey; // key of the record the walk returned last
     bool m_cursorValid = false;
     std::shared_ptr<SaveTroubleNotice> m_saveTrouble = std::make_shared<SaveTroubleNotice>(false);
+    StoresReadInPart::Registration m_readInPart;
 };
