@@ -29,6 +29,7 @@
 #include "model/CProcessInfoDb.h"
 #include "model/CStorageIndex.h"
 #include "model/XMLMonitorScheme.h"
+#include "model/XMLRoleInfo.h"
 #include "model/XMLViewInfo.h"
 #include "msg/AlarmMsgFields.h"
 #include "msg/LogicMsgIds.h"
@@ -137,18 +138,25 @@ QTreeWidgetItem *DraggedTreeItem(const QMimeData *data, QObject *source)
     return tree ? tree->currentItem() : nullptr;
 }
 
-// The stores whose failed saves no page tells in full: the device list (the writer's cycle, an
-// edit, what logins found), the tour plans and the saved views.
+// Every store of the data folder: a page may tell that its change was not saved, but not why
+// (a file larger than the start reads), and the device list's writer, its logins' findings and
+// the tour runner save with no page at all.
 void SetSaveListeners(const SaveTroubleNotice::Listener &listener)
 {
     CDataCenter *center = CDataCenter::GetInstance();
     center->GetDeviceStore()->SetSaveListener(listener);
     center->GetMonitorScheme()->SetSaveListener(listener);
+    center->GetAlarmLinkConfig()->SetSaveListener(listener);
+    center->GetBackupManager()->SetSaveListener(listener);
+    center->GetBackupPeriodManager()->SetSaveListener(listener);
+    center->GetUserList()->SetSaveListener(listener);
     XMLViewInfo::SetSaveListener(listener);
+    XMLUserInfo::SetSaveListener(listener);
+    XMLRoleInfo::SetSaveListener(listener);
 }
 } // namespace
 
-FatherTabWidget::FatherTabWidget(QWidget *parent)
+FatherTabWidget::FatherTabWidget(QWidget *parent, StoresReadInPart *readInPart)
     : CTabWindowBase(MAIN_WINDOW, parent), m_pLogicSink(std::make_unique<CMainWindowLogicSink>(this)),
       m_pBus(std::make_unique<CLogicBus>(m_pLogicSink.get(), this)), m_pRecord(std::make_unique<CRecordProgram>(this)),
       m_pRecordStop(std::make_unique<CLocalRecordStopper>(this, [this](Inner_Msg_t *msg) { return PostLogicMsg(msg); }))
@@ -225,7 +233,7 @@ FatherTabWidget::FatherTabWidget(QWidget *parent)
     // Before the pump: the live controller hands it alarms from there.
     CreateAlarmVideoDlg();
     // Alarms reach the map from the pump as well.
-    m_pEMapDlg = new CEMapDlg(this);
+    m_pEMapDlg = new CEMapDlg(this, readInPart);
     m_pEMapDlg->hide();
     connect(this, &FatherTabWidget::sig_DelDevice, m_pEMapDlg, &CEMapDlg::slot_DelDevice);
     connect(this, &FatherTabWidget::sig_DelGroupOrg, m_pEMapDlg, &CEMapDlg::slot_DelGroupOrg);

@@ -36,6 +36,7 @@ class CMainWindowLogicSink;
 class CTabFamily;
 class NewPlayer;
 class QTimer;
+class StoresReadInPart;
 
 // The main window. Its logic bus posts the pages' logic messages to the router, and the bus's pump
 // thread takes the replies and notifications that come back and dispatches them to the
@@ -48,7 +49,9 @@ class FatherTabWidget : public CTabWindowBase
 {
     Q_OBJECT
 public:
-    explicit FatherTabWidget(QWidget *parent = nullptr);
+    // `readInPart`: the start's registry of stores read in part, which the e-map dialog's map
+    // store registers with (see StoresReadInPart).
+    explicit FatherTabWidget(QWidget *parent = nullptr, StoresReadInPart *readInPart = nullptr);
     ~FatherTabWidget() override;
 
     // The exit code of a close asked for by the user.

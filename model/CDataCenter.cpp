@@ -2,7 +2,6 @@
 
 #include "app/CInitLanguage.h"
 #include "app/CPlayWndInfo.h"
-#include "app/StoreDamageReport.h"
 #include "core/ToolFunctions.h"
 #include "model/UserRights.h"
 
@@ -103,7 +102,6 @@ CDataCenter::CDataCenter()
 
 CDataCenter::~CDataCenter()
 {
-    StoreDamageReport::Forget(this);
     m_xmlDevices.Stop();
     m_processInfoDb.StopPurge();
     m_processInfoDb.Close();
@@ -130,46 +128,21 @@ QString CDataCenter::DataFilePath() const
     return m_strOrgDir + QStringLiteral("/data.xml");
 }
 
-void CDataCenter::rewriteKept(int noted, const QString &path, std::function<bool()> save)
+void CDataCenter::LoadAll(StoresReadInPart *readInPart)
 {
-    if (!path.isEmpty() && !StoreDamageReport::CopyNotedSince(noted, path).isEmpty())
-        StoreDamageReport::RewriteOnceTold(this, path, std::move(save));
-}
-
-void CDataCenter::LoadAll()
-{
-    const int noted = StoreDamageReport::Notes();
     // One read of "data.xml" serves the groups and the devices (a second read of ten thousand
     // devices cost a third of the start).
-    if (m_xmlDevices.Open(DataFilePath().toUtf8().constData()) == 0) {
+    if (m_xmlDevices.Open(DataFilePath().toUtf8().constData(), readInPart) == 0) {
         LoadGroupOrgs();
         LoadDevices();
-        // The store's writer saves it: its saves are held until the copy has been told.
-        rewriteKept(noted, DataFilePath(), [this] {
-            m_xmlDevices.RequestSave();
-            return true;
-        });
     }
-    LoadAlarmLinks();
-    rewriteKept(noted, AlarmLinkFilePath(), [this] { return SaveAlarmLinks() == CAlarmLinkConfig::OK; });
-    LoadMonitorScheme();
-    rewriteKept(noted, MonitorSchemeFilePath(), [this] { return m_monitorScheme.Save() == XMLMonitorScheme::OK; });
-    LoadBackupConfig();
-    if (!m_strOrgDir.isEmpty()) {
-        rewriteKept(noted, m_strOrgDir + QStringLiteral("/backup.xml"),
-                    [this] { return m_backupManager.Save() == XmlBackupFile::OK; });
-        // Written again it would hold the same periods: it stays, and is told, until the page saves.
-        if (!m_backupPeriodManager.BeyondThePage())
-            rewriteKept(noted, m_strOrgDir + QStringLiteral("/backupPeriod.xml"),
-                        [this] { return m_backupPeriodManager.Save() == XmlBackupFile::OK; });
-    }
+    LoadAlarmLinks(readInPart);
+    LoadMonitorScheme(readInPart);
+    LoadBackupConfig(readInPart);
     LoadGroupChannels();
     if (!m_xmlDevices.isRunning())
         m_xmlDevices.start(QThread::InheritPriority);
-    LoadUserList();
-    if (!m_strOrgDir.isEmpty())
-        rewriteKept(noted, m_strOrgDir + QStringLiteral("/userlist.xml"),
-                    [this] { return SaveUserList() == CUserList::OK; });
+    LoadUserList(readInPart);
     LoadReserved();
     m_processInfoDb.SetDataDir(m_strOrgDir);
     m_processInfoDb.SetCurrentUser(m_strCurrentUser);
@@ -177,9 +150,9 @@ void CDataCenter::LoadAll()
     m_processInfoDb.CreateTables();
 }
 
-int CDataCenter::LoadUserList()
+int CDataCenter::LoadUserList(StoresReadInPart *readInPart)
 {
-    m_userList.Load(m_strOrgDir.isEmpty() ? QString() : m_strOrgDir + QStringLiteral("/userlist.xml"));
+    m_userList.Load(m_strOrgDir.isEmpty() ? QString() : m_strOrgDir + QStringLiteral("/userlist.xml"), readInPart);
     return 0;
 }
 
@@ -241,13 +214,13 @@ QString CDataCenter::MonitorSchemeFilePath() const
     return m_strOrgDir.isEmpty() ? QString() : m_strOrgDir + QStringLiteral("/MonitorScheme.xml");
 }
 
-int CDataCenter::LoadMonitorScheme()
+int CDataCenter::LoadMonitorScheme(StoresReadInPart *readInPart)
 {
     // Without a data folder there is no file, rather than one at the root of the file system.
     const QString path = MonitorSchemeFilePath();
     if (path.isEmpty())
         return XMLMonitorScheme::INVALID_PARAM;
-    return m_monitorScheme.Load(path.toUtf8().constData());
+    return m_monitorScheme.Load(path.toUtf8().constData(), readInPart);
 }
 
 bool CDataCenter::HasAlarmLinkDevice(int devId, int channel, int channelType)
@@ -255,11 +228,12 @@ bool CDataCenter::HasAlarmLinkDevice(int devId, int channel, int channelType)
     return m_alarmLinks.HasDevice(devId, channel, channelType);
 }
 
-int CDataCenter::LoadAlarmLinks()
+int CDataCenter::LoadAlarmLinks(StoresReadInPart *readInPart)
 {
     const QByteArray path = AlarmLinkFilePath().toUtf8();
     std::lock_guard<std::mutex> lock(m_alarmLinkMutex);
-    return m_alarmLinks.Load(path.constData());
+    // Written again as every save writes it: a copy taken under the lock.
+    return m_alarmLinks.Load(path.constData(), readInPart, [this] { return SaveAlarmLinks(); });
 }
 
 int CDataCenter::SaveAlarmLinks()
@@ -273,12 +247,12 @@ int CDataCenter::SaveAlarmLinks()
     return copy->Save(AlarmLinkFilePath().toUtf8().constData());
 }
 
-void CDataCenter::LoadBackupConfig()
+void CDataCenter::LoadBackupConfig(StoresReadInPart *readInPart)
 {
     if (m_strOrgDir.isEmpty())
         return;
-    m_backupManager.Load((m_strOrgDir + QStringLiteral("/backup.xml")).toUtf8().constData());
-    m_backupPeriodManager.Load((m_strOrgDir + QStringLiteral("/backupPeriod.xml")).toUtf8().constData());
+    m_backupManager.Load((m_strOrgDir + QStringLiteral("/backup.xml")).toUtf8().constData(), readInPart);
+    m_backupPeriodManager.Load((m_strOrgDir + QStringLiteral("/backupPeriod.xml")).toUtf8().constData(), readInPart);
 }
 
 std::string CDataCenter::ChannelKey(int deviceId, int channel)

@@ -305,7 +305,19 @@ QImage CMapStore::ReadPicture(const QString &image) const
 
 // ---------------------------------------------------------------- the file
 
-CMapStore::LoadResult CMapStore::Load()
+CMapStore::LoadResult CMapStore::Load(StoresReadInPart *readInPart)
+{
+    const int begun = StoresReadInPart::LoadBegins();
+    const LoadResult result = load();
+    int kept = 0;
+    for (TiXmlElement *scene : Scenes())
+        kept += Spots(scene).size();
+    m_readInPart = StoresReadInPart::RegisterIfKept(readInPart, begun, FilePath(), kept + Pictures().size(),
+                                                    [this] { return Save() == STORE_OK; });
+    return result;
+}
+
+CMapStore::LoadResult CMapStore::load()
 {
     m_problems.clear();
     m_keptAs.clear();

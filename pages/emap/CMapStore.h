@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/StoresReadInPart.h"
 #include "pages/emap/MapSpot.h"
 
 #include <QImage>
@@ -90,7 +91,9 @@ public:
     // The picture of that `image` at its own size; null when FindPictureFile refuses it.
     QImage ReadPicture(const QString &image) const;
 
-    LoadResult Load();
+    // A load that kept a copy of a damaged file registers with `readInPart`, the start's
+    // registry, to be written again once told: its pictures and spots are the records it kept.
+    LoadResult Load(StoresReadInPart *readInPart = nullptr);
     // Writes the whole document over the file in one step, creating the map folder first.
     // STORE_OK or STORE_WRITE_FAILED (the file is as it was; ErrorText says why).
     int Save();
@@ -157,6 +160,7 @@ public:
     static void RemoveSpot(TiXmlElement *spot);
 
 private:
+    LoadResult load();
     void buildSkeleton();
     void takeContainers();
     TiXmlElement *ensureChild(const char *name, TiXmlElement *after);
@@ -173,4 +177,5 @@ private:
     QStringList m_problems;
     QString m_keptAs;
     QString m_error;
+    StoresReadInPart::Registration m_readInPart;
 };

@@ -81,11 +81,11 @@ private slots:
     {
         LoweredSizeBound bound(kBound); // the bound the first start wrote under
         QVERIFY(StartDemoProgram());
-        std::unique_ptr<FatherTabWidget> window = std::make_unique<FatherTabWidget>();
+        std::unique_ptr<FatherTabWidget> window = std::make_unique<FatherTabWidget>(nullptr, &StartRegistry());
         window->RestoreLastPage();
         {
             CDialogSeam::Scope seam;
-            StartupLogin::TellKeptFiles();
+            StartupLogin::TellKeptFiles(&StartRegistry());
             QVERIFY(CDialogSeam::shown().isEmpty());
         }
         const QStringList stored = DeviceFileAddresses(DataPath());
