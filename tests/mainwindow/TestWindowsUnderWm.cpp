@@ -721,6 +721,9 @@ int main(int argc, char **argv)
     if (!qEnvironmentVariableIsSet("KORVEL_UNDER_WM")) {
         qputenv("KORVEL_UNDER_WM", "1");
         qputenv("QT_QPA_PLATFORM", "xcb");
+        // The program paints without OpenGL; the X platform's GL integration would load a driver
+        // and unload it at the end, leaving an allocation the leak checker can no longer name.
+        qputenv("QT_XCB_GL_INTEGRATION", "none");
         QTemporaryDir folder;
         QStringList arguments{QStringLiteral(KORVEL_SOURCE_DIR "/scripts/shots-under-wm.sh"),
                               QFileInfo(QString::fromLocal8Bit(argv[0])).absoluteFilePath(), folder.path()};
