@@ -34,6 +34,7 @@
 #include "msg/AlarmMsgFields.h"
 #include "msg/LogicMsgIds.h"
 #include "pages/emap/CEMapDlg.h"
+#include "pages/emap/CMapStore.h"
 #include "pages/events/CAlarmEventDialog.h"
 #include "pages/liveview/CAlarmVideoDlg.h"
 #include "platform/videownd/CVideoWnd.h"
@@ -153,6 +154,7 @@ void SetSaveListeners(const SaveTroubleNotice::Listener &listener)
     XMLViewInfo::SetSaveListener(listener);
     XMLUserInfo::SetSaveListener(listener);
     XMLRoleInfo::SetSaveListener(listener);
+    CMapStore::SetSaveListener(listener);
 }
 } // namespace
 

@@ -371,13 +371,31 @@ CMapStore::LoadResult CMapStore::load()
     return result == LOADED && !m_problems.isEmpty() ? LOADED_INCOMPLETE : result;
 }
 
+namespace {
+// Every map store writes the same file: its saves are told as one.
+SaveTroubleNotice &MapSaveNotice()
+{
+    static SaveTroubleNotice notice(false);
+    return notice;
+}
+} // namespace
+
+void CMapStore::SetSaveListener(SaveTroubleNotice::Listener listener)
+{
+    MapSaveNotice().SetListener(std::move(listener));
+}
+
 int CMapStore::Save()
 {
     m_error.clear();
+    XmlFileWriter::Result why = XmlFileWriter::WRITTEN;
     if (!QDir().mkpath(MapFolder()))
         m_error = QStringLiteral("cannot create the folder \"%1\"").arg(MapFolder());
-    else if (!XmlFileWriter::Write(FilePath(), XmlFileWriter::Render(m_doc)))
-        m_error = QStringLiteral("cannot write \"%1\"").arg(FilePath());
+    else if (!XmlFileWriter::Write(FilePath(), XmlFileWriter::Render(m_doc), &why))
+        m_error = why == XmlFileWriter::TOO_LARGE
+            ? QStringLiteral("\"%1\" would be larger than the program reads back at its start").arg(FilePath())
+            : QStringLiteral("cannot write \"%1\"").arg(FilePath());
+    MapSaveNotice().Saved(m_error.isEmpty(), FilePath(), why == XmlFileWriter::TOO_LARGE);
     if (m_error.isEmpty())
         return STORE_OK;
     qWarning("map.info not saved: %s", qUtf8Printable(m_error));

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/StoresReadInPart.h"
+#include "model/SaveTroubleNotice.h"
 #include "pages/emap/MapSpot.h"
 
 #include <QImage>
@@ -95,8 +96,11 @@ public:
     // registry, to be written again once told: its pictures and spots are the records it kept.
     LoadResult Load(StoresReadInPart *readInPart = nullptr);
     // Writes the whole document over the file in one step, creating the map folder first.
-    // STORE_OK or STORE_WRITE_FAILED (the file is as it was; ErrorText says why).
+    // STORE_OK or STORE_WRITE_FAILED (the file is as it was; ErrorText says why). Each write's result
+    // goes to the one notice of "map.info", whose listener tells the operator why a save failed
+    // (too large for the start to read it back, say) as every store's does.
     int Save();
+    static void SetSaveListener(SaveTroubleNotice::Listener listener);
     const QStringList &Problems() const { return m_problems; }
     const QString &KeptAs() const { return m_keptAs; }
     const QString &ErrorText() const { return m_error; }

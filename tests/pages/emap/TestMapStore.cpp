@@ -12,6 +12,7 @@
 #include <tinyxml.h>
 
 #include "app/StoreDamageReport.h"
+#include "model/LoweredSizeBound.h"
 #include "model/StoreResult.h"
 #include "pages/emap/CMapStore.h"
 
@@ -409,6 +410,31 @@ private slots:
         blocked.Load();
         QCOMPARE(blocked.Save(), int(STORE_WRITE_FAILED));
         QCOMPARE(readFile(other + "/maps"), QByteArray("not a folder"));
+    }
+
+    // A save the writer refuses, the file being larger than the start reads back, keeps the file and
+    // says why, through the notice every store's failed saves take; the next save that is written
+    // is told too.
+    void aSaveTooLargeIsToldAsSuch()
+    {
+        CMapStore store(m_data);
+        store.Load();
+        store.AddPicture("a", "a.png", "");
+        QCOMPARE(store.Save(), int(STORE_OK));
+        const QByteArray before = readFile(mapFile());
+        QList<int> told;
+        CMapStore::SetSaveListener([&](int trouble, const QString &) { told << trouble; });
+        {
+            const LoweredSizeBound bound(before.size() + 10);
+            for (int i = 0; i < 20; ++i)
+                store.AddPicture(QStringLiteral("plan %1").arg(i), QStringLiteral("plan%1.png").arg(i), "");
+            QCOMPARE(store.Save(), int(STORE_WRITE_FAILED));
+            QVERIFY2(store.ErrorText().contains("larger"), qPrintable(store.ErrorText()));
+            QCOMPARE(readFile(mapFile()), before);
+        }
+        QCOMPARE(store.Save(), int(STORE_OK));
+        CMapStore::SetSaveListener(nullptr);
+        QCOMPARE(told, (QList<int>{SaveTroubleNotice::TOO_LARGE, SaveTroubleNotice::WRITTEN_AGAIN}));
     }
 
     void fifoIsNotOpened()
