@@ -107,10 +107,17 @@ bool CheckConfig(const QString &dataDir)
         // Copying it would cost as much again (or block, for a pipe): it is moved.
         const QString copy = StoreDamageReport::MoveAside(path, suffix);
         StoreDamageReport::Note(path, copy);
-        if (!copy.isEmpty())
+        if (copy.isEmpty())
+            return false;
+        const ConfigWrite::Result written =
             ConfigWrite::Write(path,
                                {ConfigWrite::Set(QStringLiteral("System/Language"), QLatin1String(kInstalledLanguage)),
                                 ConfigWrite::Set(QStringLiteral("style/style"), kInstalledSkin)});
+        if (!written.Written()) {
+            qWarning("%s was moved aside, and no new one could be written in its place: %s", qUtf8Printable(path),
+                     qUtf8Printable(ConfigWrite::Reason(written)));
+            StoreDamageReport::MarkNotReplaced(path);
+        }
         return false;
     }
     case ConfigVerdict::Damaged: break;
@@ -133,9 +140,23 @@ QString DamageReportText(const QList<StoreDamageReport::Entry> &entries)
         else if (copy.isEmpty())
             lines << language->translate(QStringLiteral("Main.%1 could not be read, and no copy of it could be kept"))
                          .arg(file);
+        else if (entry.kept == 1)
+            lines << language
+                         ->translate(QStringLiteral("Main.%1 was read in part: 1 record was kept; the rest are in %2"))
+                         .arg(file, copy);
+        else if (entry.kept > 1)
+            lines << language
+                         ->translate(
+                             QStringLiteral("Main.%1 was read in part: %2 records were kept; the rest are in %3"))
+                         .arg(file, QString::number(entry.kept), copy);
         else
             lines << language->translate(QStringLiteral("Main.%1 could not be read; what it held was kept as %2"))
                          .arg(file, copy);
+        if (entry.notReplaced)
+            lines << language
+                         ->translate(
+                             QStringLiteral("Main.%1 was moved aside, and no new one could be written in its place"))
+                         .arg(file);
         if (entry.notRewritten)
             lines << language
                          ->translate(QStringLiteral(

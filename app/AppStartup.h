@@ -48,7 +48,7 @@ constexpr int kInstalledSkin = 1;
 // language and skin: without them the start's report and every window after it would show bare
 // keys without a skin, this start and every later one. A damaged one is copied there, since the
 // next write of the settings drops what was not understood. Either is noted for the start-up
-// report. False when the file is not read.
+// report, and so is a new file that could not be written. False when the file is not read.
 bool CheckConfig(const QString &dataDir);
 
 // What the operator is told of the files noted in the start-up report, one line each; empty

@@ -151,8 +151,12 @@ Result Write(const QString &path, const Changes &changes)
     // The file replaced in one step, with the owner's rights only (it holds enciphered passwords).
     QSaveFile out(path);
     if (!out.open(QIODevice::WriteOnly) || !out.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner)
-        || out.write(bytes) != bytes.size() || !out.commit() || !KeepOwnerOnly(path))
+        || out.write(bytes) != bytes.size() || !out.commit())
         return Ended(result, Outcome::NotWritten);
+    // Committed, the file holds the changes whatever its mode: it is written.
+    result.ownerOnly = KeepOwnerOnly(path);
+    if (!result.ownerOnly)
+        qWarning("%s was written, but its mode could not be set to its owner's rights alone", qUtf8Printable(path));
     return result;
 }
 

@@ -53,6 +53,8 @@ struct Result
     QString key;                           // NotKept: the first value that does not read back
     qint64 size = 0;                       // TooLarge: the bytes the file would have
     QList<QPair<qint64, QString>> longest; // TooLarge: the longest values' bytes and keys, longest first
+    // Written: false when the file's mode could not be set to the owner's rights alone afterwards.
+    bool ownerOnly = true;
     bool Written() const { return outcome == Outcome::Written; }
 };
 

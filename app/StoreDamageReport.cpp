@@ -2,7 +2,6 @@
 
 #include <QFile>
 #include <QFileInfo>
-#include <algorithm>
 #include <mutex>
 
 namespace {
@@ -11,28 +10,6 @@ QList<StoreDamageReport::Entry> s_entries;
 QList<int> s_lastNoted; // by entry: the number of the note that last named it
 int s_notes = 0;
 int s_told = 0;
-
-struct Rewrite
-{
-    const void *owner;
-    QString file;
-    std::function<bool()> write;
-};
-QList<Rewrite> s_rewrites; // waiting for their file's entry to be told
-
-// Marks the told entries of `file` that could not be written again.
-void markNotRewritten(const QString &file, QList<StoreDamageReport::Entry> *told)
-{
-    std::lock_guard<std::mutex> lock(s_mutex);
-    for (int i = 0; i < s_told; ++i) {
-        if (s_entries.at(i).file == file)
-            s_entries[i].notRewritten = true;
-    }
-    for (StoreDamageReport::Entry &entry : *told) {
-        if (entry.file == file)
-            entry.notRewritten = true;
-    }
-}
 
 QString copyName(const QString &path, const QString &suffix, int n)
 {
@@ -123,53 +100,45 @@ QString StoreDamageReport::CopyNotedSince(int since, const QString &file)
     return copy;
 }
 
-void StoreDamageReport::RewriteOnceTold(const void *owner, const QString &file, std::function<bool()> rewrite)
-{
-    {
-        std::lock_guard<std::mutex> lock(s_mutex);
-        bool told = false;
-        for (int i = 0; i < s_told; ++i)
-            told = told || s_entries.at(i).file == file;
-        bool untold = false;
-        for (int i = s_told; i < s_entries.size(); ++i)
-            untold = untold || s_entries.at(i).file == file;
-        if (untold || !told) {
-            s_rewrites.append({owner, file, std::move(rewrite)});
-            return;
-        }
-    }
-    QList<Entry> none;
-    if (!rewrite())
-        markNotRewritten(file, &none);
-}
-
-void StoreDamageReport::Forget(const void *owner)
+bool StoreDamageReport::ToldOf(const QString &file)
 {
     std::lock_guard<std::mutex> lock(s_mutex);
-    for (int i = s_rewrites.size() - 1; i >= 0; --i) {
-        if (s_rewrites.at(i).owner == owner)
-            s_rewrites.removeAt(i);
+    bool told = false;
+    for (int i = 0; i < s_entries.size(); ++i) {
+        if (s_entries.at(i).file != file)
+            continue;
+        if (i >= s_told)
+            return false;
+        told = true;
+    }
+    return told;
+}
+
+void StoreDamageReport::MarkNotRewritten(const QString &file)
+{
+    std::lock_guard<std::mutex> lock(s_mutex);
+    for (int i = 0; i < s_told; ++i) {
+        if (s_entries.at(i).file == file)
+            s_entries[i].notRewritten = true;
+    }
+}
+
+void StoreDamageReport::MarkNotReplaced(const QString &file)
+{
+    std::lock_guard<std::mutex> lock(s_mutex);
+    for (int i = s_entries.size() - 1; i >= 0; --i) {
+        if (s_entries.at(i).file == file) {
+            s_entries[i].notReplaced = true;
+            return;
+        }
     }
 }
 
 QList<StoreDamageReport::Entry> StoreDamageReport::TakeUntold()
 {
-    QList<Entry> untold;
-    QList<Rewrite> due;
-    {
-        std::lock_guard<std::mutex> lock(s_mutex);
-        untold = s_entries.mid(s_told);
-        s_told = s_entries.size();
-        for (int i = s_rewrites.size() - 1; i >= 0; --i) {
-            const QString &file = s_rewrites.at(i).file;
-            if (std::any_of(untold.cbegin(), untold.cend(), [&file](const Entry &e) { return e.file == file; }))
-                due.prepend(s_rewrites.takeAt(i));
-        }
-    }
-    for (const Rewrite &rewrite : qAsConst(due)) {
-        if (!rewrite.write())
-            markNotRewritten(rewrite.file, &untold);
-    }
+    std::lock_guard<std::mutex> lock(s_mutex);
+    const QList<Entry> untold = s_entries.mid(s_told);
+    s_told = s_entries.size();
     return untold;
 }
 
@@ -183,7 +152,6 @@ void StoreDamageReport::Clear()
 {
     std::lock_guard<std::mutex> lock(s_mutex);
     s_entries.clear();
-    s_rewrites.clear();
     s_lastNoted.clear();
     s_notes = 0;
     s_told = 0;

@@ -66,7 +66,6 @@ std::unique_ptr<CCloudAccountChanges> CCloudAccountChanges::SignIn(Cloud cloud, 
     std::unique_ptr<CCloudAccountChanges> changes(new CCloudAccountChanges(cloud));
     changes->m_makeGroup = true;
     changes->m_sweep = whole;
-    changes->m_told = true;
     for (const Device &d : listed)
         changes->m_listedIds.insert(d.id);
     changes->m_listed = std::move(listed);
@@ -259,7 +258,9 @@ bool CCloudAccountChanges::Step(ICloudDeviceSink *sink, const QDeadlineTimer &de
             break;
         case TELL:
             HoldSaves(false);
-            Tell(sink);
+            if (m_removing)
+                sink->EndRemovals();
+            m_removing = false;
             m_phase = DONE;
             break;
         case DONE: return true;
@@ -270,10 +271,8 @@ bool CCloudAccountChanges::Step(ICloudDeviceSink *sink, const QDeadlineTimer &de
 bool CCloudAccountChanges::Collect(const QDeadlineTimer &deadline)
 {
     while (m_nextCandidate < m_candidates.size()) {
-        DEVICE_INFO device;
         const int id = m_candidates.at(m_nextCandidate++);
-        if (CopyOfDevice(id, &device) && device.OrgID == m_groupId && device.bIp == m_cloud
-            && !m_listedIds.contains(QByteArray(device.Adress)))
+        if (StillToSweep(id))
             m_removals.push_back(id);
         if (deadline.hasExpired())
             return false;
@@ -284,35 +283,25 @@ bool CCloudAccountChanges::Collect(const QDeadlineTimer &deadline)
 
 int CCloudAccountChanges::RemoveBatch(ICloudDeviceSink *sink, int most)
 {
-    std::vector<DEVICE_INFO> batch;
-    QStringList logged;
-    while (m_nextRemoval < m_removals.size() && batch.size() < size_t(most)) {
-        DEVICE_INFO device;
-        if (!CopyOfDevice(m_removals[m_nextRemoval++], &device))
-            continue;
-        batch.push_back(device);
-        const QString address = QString::fromUtf8(device.Adress);
-        logged << Translated("Device.Del device,no longer in the cloud account,CloudID:") + address;
-        m_removedNames << QStringLiteral("%1 (%2)").arg(QString::fromUtf8(device.DevName), address);
+    QList<int> batch;
+    int looked = 0;
+    while (m_nextRemoval < m_removals.size() && looked < most) {
+        const int id = m_removals[m_nextRemoval++];
+        ++looked;
+        // Slices run between the window's events: what was collected may have changed since.
+        if (!m_sweep || StillToSweep(id))
+            batch << id;
     }
-    if (batch.empty())
-        return 0;
-    sink->DelDevices(batch);
-    if (m_told)
-        for (const QString &text : logged)
-            PushOperationLog(text);
-    return int(batch.size());
+    if (!batch.isEmpty()) {
+        m_removing = true;
+        sink->RemoveDevices(batch, m_sweep);
+    }
+    return looked;
 }
 
-void CCloudAccountChanges::Tell(ICloudDeviceSink *sink)
+bool CCloudAccountChanges::StillToSweep(int deviceId) const
 {
-    if (!m_told || m_removedNames.isEmpty())
-        return;
-    // The log names each; the toast names the first few.
-    enum { NAMED = 3 };
-    QString names = QStringList(m_removedNames.mid(0, NAMED)).join(QStringLiteral(", "));
-    if (m_removedNames.size() > NAMED)
-        names += QStringLiteral(", +%1").arg(m_removedNames.size() - NAMED);
-    sink->Tell(Translated("Device.Removed from the device list, the cloud account no longer holds them:")
-               + QLatin1Char(' ') + names);
+    DEVICE_INFO device;
+    return CopyOfDevice(deviceId, &device) && device.OrgID == m_groupId && device.bIp == m_cloud
+        && !m_listedIds.contains(QByteArray(device.Adress));
 }

@@ -44,9 +44,9 @@ public:
     // list could not take it.
     static bool StoreRecord(ICloudDeviceSink *sink, const Record &record);
 
-    // The most devices one removal pass takes: each pass also rewrites every store that names
-    // devices, once for the pass. A step adds, updates or removes at most STEP_CHANGES devices,
-    // however fast the machine.
+    // The most devices one call of the removal takes (the stores that name devices are written
+    // once, at the end). A step adds, updates or removes at most STEP_CHANGES devices, however fast
+    // the machine.
     enum { REMOVE_BATCH = 20, STEP_CHANGES = 500 };
     // What a new account group adds to the device list's file at most.
     enum { GROUP_BYTES = 512 };
@@ -89,17 +89,18 @@ private:
     // What storing the device adds to the device list's file at most.
     qint64 Growth(const Device &device) const;
     bool Collect(const QDeadlineTimer &deadline);
-    // Removes up to `most` devices in one pass; the devices it took.
+    // Removes up to `most` devices; the devices it looked at.
     int RemoveBatch(ICloudDeviceSink *sink, int most);
-    void Tell(ICloudDeviceSink *sink);
+    // A device the sweep is to remove is still the account's and still unlisted.
+    bool StillToSweep(int deviceId) const;
     void HoldSaves(bool hold);
 
     Cloud m_cloud;
     Phase m_phase = JUDGE;
     qint64 m_growth = 0;
     bool m_makeGroup = false;
-    bool m_sweep = false; // remove the group's devices of the account that the list does not name
-    bool m_told = false;  // removals are logged and told (not those the operator asked for)
+    bool m_sweep = false;    // remove the group's devices of the account that the list does not name
+    bool m_removing = false; // the sink's removal has begun and is to be ended
     std::vector<Device> m_listed;
     QSet<QByteArray> m_listedIds;
     std::vector<QByteArray> m_removeIds; // asked for by cloud id
@@ -109,7 +110,6 @@ private:
     int m_nextCandidate = 0;
     std::vector<int> m_removals;
     size_t m_nextRemoval = 0;
-    QStringList m_removedNames;
     // While the changes are made, the device store's writer leaves the file alone (each of its
     // saves renders the whole list under the lock an addition waits for); it saves once after.
     bool m_holdingSaves = false;

@@ -19,9 +19,13 @@ public:
     virtual int AddGroupOrg(int parentId, const QString &name, int cloud) = 0;
     virtual int AddDevice(DEVICE_INFO info) = 0;
     virtual int UpdateDevice(DEVICE_INFO info) = 0;
-    // Removes the devices as the operator's delete does, and what refers to them.
-    virtual void DelDevices(const std::vector<DEVICE_INFO> &devices) = 0;
-    // Tells the operator what a flow did of its own accord (devices it removed).
+    // Removes the devices by id the way every removal of a device goes (each logged): those the
+    // account no longer holds, or (`noLongerHeld` false) those deleted from it. The calls of one
+    // flow make one removal: what refers to the devices goes, and the operator is told once, at
+    // EndRemovals.
+    virtual void RemoveDevices(const QList<int> &deviceIds, bool noLongerHeld) = 0;
+    virtual void EndRemovals() = 0;
+    // Tells the operator why a flow changed nothing (its devices would not fit in the list).
     virtual void Tell(const QString &text) = 0;
     // Makes the changes after those handed before, on the thread that owns the device list's
     // views; called on the login module's thread, returns at once. The operations above are

@@ -3,6 +3,7 @@
 #include "app/CAppContext.h"
 #include "app/CInitLanguage.h"
 #include "app/StartHeapPolicy.h"
+#include "app/StoresReadInPart.h"
 #include "core/CAppLogger.h"
 #include "engine/CLogicMdl.h"
 #include "mainwindow/FatherTabWidget.h"
@@ -70,8 +71,10 @@ int main(int argc, char *argv[])
     }
 
     // Which files could not be read and where their copies are: the settings before the login,
-    // the stores once they are loaded. The stores write over a damaged file only after this.
-    StartupLogin::TellKeptFiles();
+    // the stores once they are loaded. The stores write over a damaged file only after this: those
+    // read in part register here as they load and are written again from what was read once told.
+    StoresReadInPart readInPart;
+    StartupLogin::TellKeptFiles(&readInPart);
 
     // The stores are read whole from the login to the main window: the heap keeps and readies room
     // for them until the window shows, on every road out.
@@ -83,10 +86,10 @@ int main(int argc, char *argv[])
         qMax(sizeOf(dataDir + QStringLiteral("/MonitorScheme.xml")), sizeOf(XMLViewInfo::FilePath()))));
 
     // The first-run set-up or the login; closed, they end the program without the main window.
-    if (!StartupLogin::Admit(firstRun, title))
+    if (!StartupLogin::Admit(firstRun, title, &readInPart))
         return 0;
 
-    FatherTabWidget window;
+    FatherTabWidget window(nullptr, &readInPart);
     window.setWindowTitle(title);
     window.resize(1024, 768);
     const QRect available = QGuiApplication::primaryScreen()->availableGeometry();
@@ -95,7 +98,7 @@ int main(int argc, char *argv[])
     // alarms are heard from the start.
     window.RestoreLastPage();
     // After the restore, which reads the window's own files of the last run.
-    StartupLogin::TellKeptFiles();
+    StartupLogin::TellKeptFiles(&readInPart);
     closeDialogs.stop();
     window.show();
     heap.End();

@@ -1,6 +1,6 @@
 #include "mainwindow/CMainWindowCloudSink.h"
 
-#include "mainwindow/FatherTabWidget.h"
+#include "mainwindow/CDeviceChanges.h"
 #include "model/GroupOrgRecord.h"
 #include "platform/os/OsText.h"
 
@@ -10,10 +10,18 @@ namespace {
 std::unique_ptr<CMainWindowCloudSink> g_sink;
 }
 
-CMainWindowCloudSink::CMainWindowCloudSink(FatherTabWidget *window) : m_window(window)
+CMainWindowCloudSink::CMainWindowCloudSink(CDeviceChanges *changes) : m_changes(changes)
 {
     m_slices.setInterval(0);
     connect(&m_slices, &QTimer::timeout, this, &CMainWindowCloudSink::RunSlice);
+}
+
+// A flow left in its removals as the program ends: what names the devices it removed still goes,
+// without a toast on a window that is being released.
+CMainWindowCloudSink::~CMainWindowCloudSink()
+{
+    if (m_removal)
+        m_removal->End(false);
 }
 
 int CMainWindowCloudSink::AddGroupOrg(int parentId, const QString &name, int cloud)
@@ -23,29 +31,37 @@ int CMainWindowCloudSink::AddGroupOrg(int parentId, const QString &name, int clo
     group.nCloud = cloud;
     const QByteArray utf8 = name.toUtf8();
     CopyBounded(group.szName, sizeof group.szName, utf8.constData(), size_t(utf8.size()));
-    const int result = m_window->AddGroupOrg(&group);
+    const int result = m_changes->AddGroup(&group, CDeviceChanges::ACCOUNT);
     return result == 0 ? group.nId : qMin(result, 0);
 }
 
 int CMainWindowCloudSink::AddDevice(DEVICE_INFO info)
 {
-    return m_window->AddDevice(info);
+    return m_changes->AddDevice(info, CDeviceChanges::ACCOUNT);
 }
 
 int CMainWindowCloudSink::UpdateDevice(DEVICE_INFO info)
 {
-    // Written with the flow's other changes: a whole save for each would hold the window.
-    return m_window->UpdateDevice(info, false);
+    return m_changes->UpdateDevice(info, CDeviceChanges::ACCOUNT);
 }
 
-void CMainWindowCloudSink::DelDevices(const std::vector<DEVICE_INFO> &devices)
+void CMainWindowCloudSink::RemoveDevices(const QList<int> &deviceIds, bool noLongerHeld)
 {
-    m_window->DelDevices(devices);
+    if (!m_removal)
+        m_removal = std::make_unique<CDeviceRemoval::Pass>(m_changes->Removal(),
+                                                           noLongerHeld ? CDeviceRemoval::NO_LONGER_IN_ACCOUNT
+                                                                        : CDeviceRemoval::DELETED_FROM_ACCOUNT);
+    m_removal->Remove(deviceIds);
+}
+
+void CMainWindowCloudSink::EndRemovals()
+{
+    m_removal.reset();
 }
 
 void CMainWindowCloudSink::Tell(const QString &text)
 {
-    m_window->showTipMessage(text, true, 0);
+    m_changes->Tell(text);
 }
 
 void CMainWindowCloudSink::Run(std::unique_ptr<CCloudAccountChanges> changes)
@@ -86,9 +102,9 @@ void CMainWindowCloudSink::RunSlice()
     m_queue.pop_front();
 }
 
-void CMainWindowCloudSink::Install(FatherTabWidget *window)
+void CMainWindowCloudSink::Install(CDeviceChanges *changes)
 {
-    std::unique_ptr<CMainWindowCloudSink> sink(window ? new CMainWindowCloudSink(window) : nullptr);
+    std::unique_ptr<CMainWindowCloudSink> sink(changes ? new CMainWindowCloudSink(changes) : nullptr);
     ICloudDeviceSink::Set(sink.get());
     g_sink = std::move(sink);
 }

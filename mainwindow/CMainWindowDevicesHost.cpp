@@ -1,5 +1,6 @@
 #include "mainwindow/CMainWindowDevicesHost.h"
 
+#include "mainwindow/CDeviceChanges.h"
 #include "mainwindow/FatherTabWidget.h"
 
 #include <memory>
@@ -13,14 +14,19 @@ QObject *CMainWindowDevicesHost::MainWindow()
     return m_window;
 }
 
+bool CMainWindowDevicesHost::MayChangeDevices()
+{
+    return CDeviceChanges::Allowed();
+}
+
 int CMainWindowDevicesHost::AddDevice(DEVICE_INFO info)
 {
-    return m_window->AddDevice(info);
+    return m_changes->AddDevice(info, CDeviceChanges::OPERATOR);
 }
 
 int CMainWindowDevicesHost::UpdateDevice(DEVICE_INFO info)
 {
-    return m_window->UpdateDevice(info);
+    return m_changes->UpdateDevice(info, CDeviceChanges::OPERATOR);
 }
 
 int CMainWindowDevicesHost::PostLogicMsg(Inner_Msg_t *msg)
@@ -31,17 +37,22 @@ int CMainWindowDevicesHost::PostLogicMsg(Inner_Msg_t *msg)
 void CMainWindowDevicesHost::AddDevices(std::vector<DEVICE_INFO> *devices, std::vector<int> *results,
                                         XMLDeviceInfo::Reservation *room)
 {
-    m_window->AddDevices(devices, results, room);
+    m_changes->AddDevices(devices, results, room, CDeviceChanges::OPERATOR);
 }
 
-void CMainWindowDevicesHost::DelDevice(DEVICE_INFO info)
+int CMainWindowDevicesHost::DeleteDevices(const QList<int> &deviceIds)
 {
-    m_window->DelDevice(info);
+    return m_changes->DeleteDevices(deviceIds, CDeviceChanges::OPERATOR);
 }
 
-void CMainWindowDevicesHost::DelDevices(const std::vector<DEVICE_INFO> &devices)
+int CMainWindowDevicesHost::TakeBackDevices(const QList<int> &deviceIds)
 {
-    m_window->DelDevices(devices);
+    return m_changes->Removal().Remove(deviceIds, CDeviceRemoval::IMPORT_TAKEN_BACK);
+}
+
+bool CMainWindowDevicesHost::AskToChange(const QString &what)
+{
+    return m_changes->Permit(CDeviceChanges::OPERATOR, what);
 }
 
 void CMainWindowDevicesHost::ShowRemoteConfigure(DEVICE_INFO *info)
@@ -49,15 +60,15 @@ void CMainWindowDevicesHost::ShowRemoteConfigure(DEVICE_INFO *info)
     m_window->slot_ShowRemoteConfigure(info);
 }
 
-void CMainWindowDevicesHost::Install(FatherTabWidget *window)
+void CMainWindowDevicesHost::Install(FatherTabWidget *window, CDeviceChanges *changes)
 {
-    std::unique_ptr<CMainWindowDevicesHost> host(window ? new CMainWindowDevicesHost(window) : nullptr);
+    std::unique_ptr<CMainWindowDevicesHost> host(window ? new CMainWindowDevicesHost(window, changes) : nullptr);
     CDevicesPageHost::Set(host.get());
     g_installed = std::move(host);
     // Pages that outlive the window reach it no more; a later window's host stays.
     if (window)
         QObject::connect(window, &QObject::destroyed, [window] {
             if (g_installed && g_installed->m_window == window)
-                Install(nullptr);
+                Install(nullptr, nullptr);
         });
 }

@@ -3,6 +3,7 @@
 #include "app/CAppContext.h"
 #include "app/CPlayWndRegistry.h"
 #include "mainwindow/FatherTabWidget.h"
+#include "video/CEventLogWriter.h"
 
 namespace {
 // A level belongs to the active window of the page showing the channel, when its sound is on.
@@ -130,5 +131,6 @@ void CMainWindowLogicSink::AlarmLog(const Inner_Msg_t &msg)
 
 void CMainWindowLogicSink::LogRecords(const std::vector<Inner_Msg_t> &msgs)
 {
-    m_window->InsertLogRecords(msgs);
+    if (m_eventLog)
+        m_eventLog->WriteAll(msgs);
 }

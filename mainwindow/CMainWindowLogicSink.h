@@ -2,6 +2,7 @@
 
 #include "video/ILogicSink.h"
 
+class CEventLogWriter;
 class FatherTabWidget;
 
 // The main window as the dispatcher's sink: each answer is one of its signals, tips, window
@@ -10,6 +11,8 @@ class CMainWindowLogicSink : public ILogicSink
 {
 public:
     explicit CMainWindowLogicSink(FatherTabWidget *window) : m_window(window) {}
+    // The writer of the log rows, handed in once it exists, before the pump starts.
+    void SetEventLog(CEventLogWriter *log) { m_eventLog = log; }
 
     void PtzAnswer(const Inner_Msg_t &request, Inner_Msg_t &reply) override;
     void NetConfigAnswer(int result, const LOGININFO &login, const VG_NET_CONFIGURE &config) override;
@@ -32,4 +35,5 @@ public:
 
 private:
     FatherTabWidget *m_window;
+    CEventLogWriter *m_eventLog = nullptr;
 };

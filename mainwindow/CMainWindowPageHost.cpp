@@ -1,8 +1,7 @@
 #include "mainwindow/CMainWindowPageHost.h"
 
-#include "mainwindow/CGuiCenter.h"
+#include "mainwindow/CDeviceChanges.h"
 #include "mainwindow/FatherTabWidget.h"
-#include "pages/devices/CDevicesWidget.h"
 #include "pages/liveview/CLiveViewWidget.h"
 
 CMainWindowPageHost::~CMainWindowPageHost()
@@ -26,36 +25,34 @@ void CMainWindowPageHost::updateView()
     m_window->updateView();
 }
 
+bool CMainWindowPageHost::MayChangeDevices()
+{
+    return CDeviceChanges::Allowed();
+}
+
 int CMainWindowPageHost::AddGroupOrg(GroupOrgRecord *group)
 {
-    return m_window->AddGroupOrg(group);
+    return m_changes->AddGroup(group, CDeviceChanges::OPERATOR);
 }
 
 int CMainWindowPageHost::EditGroupOrg(const GroupOrgRecord &group)
 {
-    return m_window->EditGroupOrg(group);
+    return m_changes->RenameGroup(group, CDeviceChanges::OPERATOR);
 }
 
-int CMainWindowPageHost::DelGroupOrg(const GroupOrgRecord &group)
+int CMainWindowPageHost::DelGroupOrg(int groupId)
 {
-    return m_window->DelGroupOrg(group);
+    return m_changes->DeleteGroup(groupId, CDeviceChanges::OPERATOR);
 }
 
-void CMainWindowPageHost::DropDevice(long devId, long groupId)
+int CMainWindowPageHost::MoveDevice(int deviceId, int groupId)
 {
-    m_window->DropDevice(devId, groupId);
+    return m_changes->MoveDevice(deviceId, groupId);
 }
 
-void CMainWindowPageHost::DropGroup(long childId, long fatherId)
+int CMainWindowPageHost::MoveGroup(int groupId, int parentId)
 {
-    m_window->DropGroup(childId, fatherId);
-}
-
-void CMainWindowPageHost::RefreshDeviceTables()
-{
-    // Made here when it does not exist yet, so that it shows the change whenever it is opened.
-    if (auto *devices = qobject_cast<CDevicesWidget *>(CGuiCenter::GetInstance()->GetDevicesWidget()))
-        devices->updateLocalTableWidgetinfo();
+    return m_changes->MoveGroup(groupId, parentId);
 }
 
 void CMainWindowPageHost::SetWndMessage(int wnd, int type, const QString &text)

@@ -10,6 +10,7 @@
 #include "core/ToolFunctions.h"
 #include "decode/CDecodeChannelMgr.h"
 #include "decode/NewPlayer.h"
+#include "mainwindow/CDeviceChanges.h"
 #include "mainwindow/CGuiCenter.h"
 #include "mainwindow/CLocalRecordStopper.h"
 #include "mainwindow/CMainWindowLiveHost.h"
@@ -28,10 +29,12 @@
 #include "model/CProcessInfoDb.h"
 #include "model/CStorageIndex.h"
 #include "model/XMLMonitorScheme.h"
+#include "model/XMLRoleInfo.h"
 #include "model/XMLViewInfo.h"
 #include "msg/AlarmMsgFields.h"
 #include "msg/LogicMsgIds.h"
 #include "pages/emap/CEMapDlg.h"
+#include "pages/emap/CMapStore.h"
 #include "pages/events/CAlarmEventDialog.h"
 #include "pages/liveview/CAlarmVideoDlg.h"
 #include "platform/videownd/CVideoWnd.h"
@@ -136,18 +139,26 @@ QTreeWidgetItem *DraggedTreeItem(const QMimeData *data, QObject *source)
     return tree ? tree->currentItem() : nullptr;
 }
 
-// The stores whose failed saves no page tells in full: the device list (the writer's cycle, an
-// edit, what logins found), the tour plans and the saved views.
+// Every store of the data folder: a page may tell that its change was not saved, but not why
+// (a file larger than the start reads), and the device list's writer, its logins' findings and
+// the tour runner save with no page at all.
 void SetSaveListeners(const SaveTroubleNotice::Listener &listener)
 {
     CDataCenter *center = CDataCenter::GetInstance();
     center->GetDeviceStore()->SetSaveListener(listener);
     center->GetMonitorScheme()->SetSaveListener(listener);
+    center->GetAlarmLinkConfig()->SetSaveListener(listener);
+    center->GetBackupManager()->SetSaveListener(listener);
+    center->GetBackupPeriodManager()->SetSaveListener(listener);
+    center->GetUserList()->SetSaveListener(listener);
     XMLViewInfo::SetSaveListener(listener);
+    XMLUserInfo::SetSaveListener(listener);
+    XMLRoleInfo::SetSaveListener(listener);
+    CMapStore::SetSaveListener(listener);
 }
 } // namespace
 
-FatherTabWidget::FatherTabWidget(QWidget *parent)
+FatherTabWidget::FatherTabWidget(QWidget *parent, StoresReadInPart *readInPart)
     : CTabWindowBase(MAIN_WINDOW, parent), m_pLogicSink(std::make_unique<CMainWindowLogicSink>(this)),
       m_pBus(std::make_unique<CLogicBus>(m_pLogicSink.get(), this)), m_pRecord(std::make_unique<CRecordProgram>(this)),
       m_pRecordStop(std::make_unique<CLocalRecordStopper>(this, [this](Inner_Msg_t *msg) { return PostLogicMsg(msg); }))
@@ -199,6 +210,8 @@ FatherTabWidget::FatherTabWidget(QWidget *parent)
     };
     // The linkage thread writes an alarm's log row itself; the window hears of it from the writer.
     m_pEventLog = new CEventLogWriter(this);
+    // Log messages in their order, their rows written at once.
+    m_pLogicSink->SetEventLog(m_pEventLog);
     connect(m_pEventLog, &CEventLogWriter::sig_AlarmLogged, this, &FatherTabWidget::sig_InsertAlarmInfo);
     connect(m_pEventLog, &CEventLogWriter::sig_OperationLogged, this, [this](long recordId, const QString &text) {
         emit sig_InsertOperateInfo(recordId, text);
@@ -222,7 +235,7 @@ FatherTabWidget::FatherTabWidget(QWidget *parent)
     // Before the pump: the live controller hands it alarms from there.
     CreateAlarmVideoDlg();
     // Alarms reach the map from the pump as well.
-    m_pEMapDlg = new CEMapDlg(this);
+    m_pEMapDlg = new CEMapDlg(this, readInPart);
     m_pEMapDlg->hide();
     connect(this, &FatherTabWidget::sig_DelDevice, m_pEMapDlg, &CEMapDlg::slot_DelDevice);
     connect(this, &FatherTabWidget::sig_DelGroupOrg, m_pEMapDlg, &CEMapDlg::slot_DelGroupOrg);
@@ -503,11 +516,6 @@ void FatherTabWidget::InsertAlarmInfo(Inner_Msg_t msg)
 void FatherTabWidget::InsertOperateInfo(Inner_Msg_t msg)
 {
     m_pEventLog->WriteOperation(msg);
-}
-
-void FatherTabWidget::InsertLogRecords(const std::vector<Inner_Msg_t> &msgs)
-{
-    m_pEventLog->WriteAll(msgs);
 }
 
 void FatherTabWidget::showTipMessage(QString text, bool bShow, int type)

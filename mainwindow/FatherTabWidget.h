@@ -5,7 +5,6 @@
 #include "mainwindow/CTabWindowBase.h"
 #include "model/DEVICE_INFO.h"
 #include "model/GroupOrgRecord.h"
-#include "model/XMLDeviceInfo.h"
 #include "msg/InnerMsg.h"
 #include "platform/videownd/VideoWndTypes.h"
 #include "video/LogicMsgRoutes.h"
@@ -16,6 +15,8 @@
 #include <vector>
 
 struct AlarmEventRecord;
+class CDeviceChanges;
+class CDeviceRemoval;
 class CLivePageHost;
 class CLiveViewWidget;
 class CAlarmEventDialog;
@@ -35,6 +36,7 @@ class CMainWindowLogicSink;
 class CTabFamily;
 class NewPlayer;
 class QTimer;
+class StoresReadInPart;
 
 // The main window. Its logic bus posts the pages' logic messages to the router, and the bus's pump
 // thread takes the replies and notifications that come back and dispatches them to the
@@ -47,7 +49,9 @@ class FatherTabWidget : public CTabWindowBase
 {
     Q_OBJECT
 public:
-    explicit FatherTabWidget(QWidget *parent = nullptr);
+    // `readInPart`: the start's registry of stores read in part, which the e-map dialog's map
+    // store registers with (see StoresReadInPart).
+    explicit FatherTabWidget(QWidget *parent = nullptr, StoresReadInPart *readInPart = nullptr);
     ~FatherTabWidget() override;
 
     // The exit code of a close asked for by the user.
@@ -60,8 +64,6 @@ public:
     // Services to the pages.
     void InsertAlarmInfo(Inner_Msg_t msg);
     void InsertOperateInfo(Inner_Msg_t msg);
-    // Log messages in their order, their rows written at once.
-    void InsertLogRecords(const std::vector<Inner_Msg_t> &msgs);
     void showTipMessage(QString text, bool bShow, int type);
     void SetWndMessage(int nWnd, int nWndType, QString text);
     void SetWndTitle(int nWnd, int nWndType, QString title);
@@ -89,20 +91,13 @@ public:
     void updateCmbTourPlan();
     void updateView();
     void SetWndBtnState(int nWnd, Btn_type_EX type, int state);
-    // 0 on success, STORE_FULL when every id has been given out, STORE_TOO_LARGE when the device
-    // list's file would grow past what the start reads back, -1 otherwise.
+    // The operator's changes of devices and groups, made by the device changes (CDeviceChanges),
+    // which ask for the Devices right. GUI thread.
+    // 0 on success, STORE_FULL when every id has been given out, STORE_NO_RIGHT, -1 otherwise.
     int AddDevice(DEVICE_INFO info);
-    // Adds the devices in one pass (CDataCenter::AddDevices, its answers in `results`), their growth
-    // of the device list's file taken from `room` when given; each added one as AddDevice does.
-    void AddDevices(std::vector<DEVICE_INFO> *devices, std::vector<int> *results,
-                    XMLDeviceInfo::Reservation *room = nullptr);
-    // The operator's delete: closes the device's windows, logs it out, takes it off the pages and
-    // the data center, and removes what names it (CDeviceReferences). GUI thread.
+    // The device with the record's id, the way every removal of a device goes (CDeviceRemoval).
     int DelDevice(DEVICE_INFO info);
-    // The same for several devices, their references removed in one pass over the stores.
-    void DelDevices(const std::vector<DEVICE_INFO> &devices);
-    // `saveNow` false leaves the file to the device store's writer (a cloud sign-in's many changes).
-    int UpdateDevice(DEVICE_INFO info, bool saveNow = true);
+    int UpdateDevice(DEVICE_INFO info);
     // As AddDevice.
     int AddGroupOrg(GroupOrgRecord *group);
     int DelGroupOrg(const GroupOrgRecord &group);
@@ -116,8 +111,6 @@ public:
 
     // The pages and preview of the last run, before the first show; ends with LoginAllDevices.
     void RestoreLastPage();
-    // Whether the current user may preview the channel of a "device:channel" key.
-    static bool HasPreviewRight(const QString &key);
 
     // After a changed language: asks, then starts a new instance and quits.
     void RestartApplication();
@@ -261,6 +254,9 @@ private:
     std::unique_ptr<CMainWindowLiveHost> m_pLiveHost; // the live-view controller's entry into this window
     std::unique_ptr<CPlaybackHost> m_pPlaybackHost;   // the playback controller's
     std::unique_ptr<CTabFamily> m_pTabFamily;
+    // The one road of device removals, and the changes of devices and groups that use it.
+    std::unique_ptr<CDeviceRemoval> m_pRemoval;
+    std::unique_ptr<CDeviceChanges> m_pChanges;
     std::unique_ptr<CLivePageHost> m_pPageHost; // the live pages' way to this window
     int m_nTimeCheckTimer = 0;
     CDeviceTimeCheck *m_pTimeCheck = nullptr;         // a child

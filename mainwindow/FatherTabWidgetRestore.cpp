@@ -12,7 +12,6 @@
 #include "mainwindow/ChildTabWidget.h"
 #include "mainwindow/SaveTroubleText.h"
 #include "model/CDataCenter.h"
-#include "model/UserRights.h"
 #include "model/XMLMonitorScheme.h"
 #include "model/XMLPlan.h"
 #include "model/XmlDocumentFile.h"
@@ -123,11 +122,6 @@ int RestoreTabs(CTabWindowBase *window, const TiXmlElement *page)
 }
 
 } // namespace
-
-bool FatherTabWidget::HasPreviewRight(const QString &key)
-{
-    return UserRights::HasChannelRight(CAppContext::GetInstance()->m_mapChannelRights, key, UserRights::Preview);
-}
 
 void FatherTabWidget::SavePreview()
 {

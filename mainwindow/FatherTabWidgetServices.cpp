@@ -4,7 +4,7 @@
 
 #include "app/CAppContext.h"
 #include "app/CBroadcasts.h"
-#include "app/CInitLanguage.h"
+#include "mainwindow/CDeviceChanges.h"
 #include "mainwindow/CDeviceTimeCheck.h"
 #include "mainwindow/CMainWindowCloudSink.h"
 #include "mainwindow/CMainWindowDevicesHost.h"
@@ -13,9 +13,6 @@
 #include "mainwindow/MainWindowPages.h"
 #include "mainwindow/MainWindowPlaybackPage.h"
 #include "model/CDataCenter.h"
-#include "model/CDeviceReferences.h"
-#include "model/GroupDeviceEntry.h"
-#include "model/StoreResult.h"
 #include "msg/LogicMsgIds.h"
 #include "pages/emap/CEMapDlg.h"
 #include "pages/liveview/CLiveViewWidget.h"
@@ -23,7 +20,6 @@
 #include "video/CRealPlayHandle.h"
 
 #include <QDateTime>
-#include <QSet>
 #include <QTimerEvent>
 #include <QTreeWidgetItem>
 
@@ -83,10 +79,12 @@ void FatherTabWidget::InitPageServices()
     qRegisterMetaType<CPlayWndInfo *>("CPlayWndInfo*");
     qRegisterMetaType<Btn_type_EX>("Btn_type_EX");
     ForwardBroadcasts(this, new CBroadcasts(this));
-    m_pPageHost = std::make_unique<CMainWindowPageHost>(this);
+    m_pRemoval = std::make_unique<CDeviceRemoval>(this);
+    m_pChanges = std::make_unique<CDeviceChanges>(this, m_pRemoval.get());
+    m_pPageHost = std::make_unique<CMainWindowPageHost>(this, m_pChanges.get());
     CLiveViewWidget::SetPageHost(m_pPageHost.get());
-    CMainWindowDevicesHost::Install(this);
-    CMainWindowCloudSink::Install(this);
+    CMainWindowDevicesHost::Install(this, m_pChanges.get());
+    CMainWindowCloudSink::Install(m_pChanges.get());
     RegisterMainWindowLivePages(this);
     RegisterMainWindowPages(this);
     RegisterMainWindowPlaybackPage(this);
@@ -240,124 +238,33 @@ void FatherTabWidget::SetWndBtnState(int nWnd, Btn_type_EX type, int state)
 
 int FatherTabWidget::AddDevice(DEVICE_INFO info)
 {
-    std::vector<DEVICE_INFO> devices{info};
-    std::vector<int> results;
-    AddDevices(&devices, &results);
-    const int id = results.at(0);
-    if (id <= 0)
-        return id == STORE_FULL || id == STORE_TOO_LARGE ? id : -1;
-    return 0;
-}
-
-void FatherTabWidget::AddDevices(std::vector<DEVICE_INFO> *devices, std::vector<int> *results,
-                                 XMLDeviceInfo::Reservation *room)
-{
-    CDataCenter::GetInstance()->AddDevices(devices, results, room);
-    for (int id : *results) {
-        if (id <= 0)
-            continue;
-        emit sig_AddDevice(id);
-        CRealPlayHandle::GetInstance()->AddAutoLogin(id);
-    }
+    return m_pChanges->AddDevice(info, CDeviceChanges::OPERATOR);
 }
 
 int FatherTabWidget::DelDevice(DEVICE_INFO info)
 {
-    DelDevices({info});
-    return 0;
+    const int removed = m_pChanges->DeleteDevices({info.ID}, CDeviceChanges::OPERATOR);
+    return removed < 0 ? removed : 0;
 }
 
-void FatherTabWidget::DelDevices(const std::vector<DEVICE_INFO> &devices)
+int FatherTabWidget::UpdateDevice(DEVICE_INFO info)
 {
-    CDataCenter *center = CDataCenter::GetInstance();
-    CRealPlayHandle *live = CRealPlayHandle::GetInstance();
-    if (devices.size() > 1) {
-        QList<int> all;
-        for (const DEVICE_INFO &info : devices)
-            all << info.ID;
-        emit sig_DeletingDevices(all);
-    }
-    QSet<int> ids;
-    for (const DEVICE_INFO &info : devices) {
-        const int id = info.ID;
-        const int state = center->GetDeviceLoginState(id);
-        if (info.loginHandle != 0 || state == 3)
-            live->CloseDeviceAndLogout(id, info.loginHandle, info.DevFac);
-        // The pages drop what they show of it while the data center still has it.
-        emit sig_DelDevTreeItem(id, true);
-        emit sig_DelDevice(id, info.OrgID);
-        live->RemoveAutoLogin(id);
-        ids.insert(id);
-    }
-    // One pass over the data center's tables and the device store.
-    center->DeleteDevices(std::vector<int>(ids.cbegin(), ids.cend()));
-    const QStringList notWritten = CDeviceReferences::Remove(ids);
-    if (!notWritten.isEmpty())
-        showTipMessage(CInitLanguage::GetInstance()
-                           ->translate(QStringLiteral(
-                               "Device.What named the deleted devices stays in %1: the file could not be written."))
-                           .arg(notWritten.join(QStringLiteral(", "))),
-                       true, 0);
-}
-
-int FatherTabWidget::UpdateDevice(DEVICE_INFO info, bool saveNow)
-{
-    CDataCenter *center = CDataCenter::GetInstance();
-    const int id = info.ID;
-    DEVICE_INFO *stored = center->FindDevice(id);
-    // An unknown device changes nothing and is a failure, not a success.
-    if (!stored)
-        return -1;
-    DEVICE_INFO before;
-    before.Clear();
-    before.Assign(*stored);
-    stored->Release();
-    const int change = CDataCenter::CompareDEVICE_INFOs(info, before);
-    const int result =
-        center->ModifyDevice(id, &info, saveNow ? XMLDeviceInfo::SAVE_AT_ONCE : XMLDeviceInfo::SAVE_NEXT_CYCLE);
-    if (result == 0)
-        emit sig_UpdateDevice(id);
-    // A refused change leaves the device as it was: no new login for it.
-    if (result == 0 && before.loginHandle != 0 && change == 1)
-        CRealPlayHandle::GetInstance()->ReloginDevice(id);
-    return result;
+    return m_pChanges->UpdateDevice(info, CDeviceChanges::OPERATOR);
 }
 
 int FatherTabWidget::AddGroupOrg(GroupOrgRecord *group)
 {
-    CDataCenter *center = CDataCenter::GetInstance();
-    if (!group || center->FindGroupOrgIdByName(group->szName) != 0)
-        return -1;
-    const int id = center->AddGroupOrg(group);
-    if (id <= 0)
-        return id == STORE_FULL ? STORE_FULL : -1;
-    emit sig_AddGroupOrg(id);
-    return 0;
+    return m_pChanges->AddGroup(group, CDeviceChanges::OPERATOR);
 }
 
 int FatherTabWidget::DelGroupOrg(const GroupOrgRecord &group)
 {
-    CDataCenter *center = CDataCenter::GetInstance();
-    QList<GroupDeviceEntry> devices;
-    const int collected = center->CollectGroupDevices(group.nId, &devices);
-    center->DeleteGroupOrg(group.nId, true);
-    if (collected == 0)
-        for (const GroupDeviceEntry &device : devices)
-            if (device.nLoginHandle > 0 || device.nLoginState == 3)
-                CRealPlayHandle::GetInstance()->CloseDeviceAndLogout(device.nDeviceId, device.nLoginHandle,
-                                                                     device.nDevFac);
-    if (group.treeItem)
-        emit sig_DelOrgItem(group.nId, true);
-    emit sig_DelGroupOrg(group.nId);
-    return 0;
+    return m_pChanges->DeleteGroup(group.nId, CDeviceChanges::OPERATOR);
 }
 
 int FatherTabWidget::EditGroupOrg(const GroupOrgRecord &group)
 {
-    const int result = CDataCenter::GetInstance()->ModifyGroupOrg(group);
-    if (result == 0)
-        emit sig_EditGroupOrg(group.nId);
-    return result;
+    return m_pChanges->RenameGroup(group, CDeviceChanges::OPERATOR);
 }
 
 // ---- Further services ----

@@ -203,27 +203,34 @@ CAlarmLinkConfig *CAlarmLinkConfig::Clone() const
 {
     auto *copy = new CAlarmLinkConfig;
     copy->CopyFrom(this);
+    copy->m_saveTrouble = m_saveTrouble;
     return copy;
 }
 
 // ---------------------------------------------------------------- "alarmlink.xml"
 
-int CAlarmLinkConfig::Load(const char *path)
+int CAlarmLinkConfig::Load(const char *path, StoresReadInPart *readInPart, std::function<int()> save)
 {
     if (!path)
         return NO_PATH;
     const QString file = QString::fromUtf8(path);
+    const int begun = StoresReadInPart::LoadBegins();
     TiXmlDocument doc;
     const XmlDocumentFile::LoadResult loaded = XmlDocumentFile::Load(file, &doc);
-    if (loaded < 0)
-        return FILE_ERROR;
-    ClearDevices();
-    const int result = Parse(&doc);
-    if (loaded == XmlDocumentFile::LOADED_DAMAGED)
-        return FILE_ERROR;
-    // What was not taken is gone from the model and so from the next save: keep the file.
-    if (result != OK)
-        XmlFileReader::KeepAside(file);
+    int result = FILE_ERROR;
+    if (loaded >= 0) {
+        ClearDevices();
+        result = Parse(&doc);
+        // What was not taken is gone from the model and so from the next save: keep the file.
+        if (loaded == XmlDocumentFile::LOADED_DAMAGED)
+            result = FILE_ERROR;
+        else if (result != OK)
+            XmlFileReader::KeepAside(file);
+    }
+    if (!save)
+        save = [this, path = QByteArray(path)] { return Save(path.constData()); };
+    m_readInPart = StoresReadInPart::RegisterIfKept(readInPart, begun, file, DeviceCount(),
+                                                    [save = std::move(save)] { return save() == OK; });
     return result;
 }
 
@@ -379,7 +386,10 @@ int CAlarmLinkConfig::Save(const char *path) const
     const int built = Build(&doc);
     if (built < 0)
         return built;
-    return XmlFileWriter::Write(QString::fromUtf8(path), XmlDocumentFile::Render(doc)) ? OK : FILE_ERROR;
+    XmlFileWriter::Result why = XmlFileWriter::WRITTEN;
+    const bool written = XmlFileWriter::Write(QString::fromUtf8(path), XmlDocumentFile::Render(doc), &why);
+    m_saveTrouble->Saved(written, QString::fromUtf8(path), why == XmlFileWriter::TOO_LARGE);
+    return written ? OK : FILE_ERROR;
 }
 
 // The six slots are looked at in order; the first rule that applies to a slot is carried out

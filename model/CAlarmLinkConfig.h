@@ -1,6 +1,11 @@
 #pragma once
 
+#include "app/StoresReadInPart.h"
+#include "model/SaveTroubleNotice.h"
+
+#include <functional>
 #include <map>
+#include <memory>
 #include <string>
 
 class CAlarmLinkDevice;
@@ -61,8 +66,14 @@ public:
     // outside 0..6 and one no slot of its day takes (-402, when no attribute was missing). Either
     // keeps a copy of the file aside, since the next save writes the model. A damaged file gives
     // what could be read before the damage and -102; one without "AlarmLink" -201, also copied.
-    int Load(const char *path);
+    // A load that kept a copy registers with `readInPart`, the start's registry, to be written
+    // again once told: by `save` (the owner's, which may lock), by Save(path) when unset.
+    int Load(const char *path, StoresReadInPart *readInPart = nullptr, std::function<int()> save = {});
     int Save(const char *path) const;
+    // Told once when its writes start failing (SaveTroubleNotice::NOT_WRITTEN, or TOO_LARGE when
+    // the file would be larger than the start reads) and once when one is written again. A copy
+    // made by Clone, a copy of the same store, tells the same notice.
+    void SetSaveListener(SaveTroubleNotice::Listener listener) { m_saveTrouble->SetListener(std::move(listener)); }
     int Parse(const TiXmlDocument *doc);
     int Build(TiXmlDocument *doc) const;
     // Puts one period into a day's six slots (see the merge rules in the source); false when no
@@ -77,4 +88,6 @@ private:
     std::map<int, CAlarmLinkSet *> m_sets;
     std::string m_cursorKey; // key of the record the walk returned last
     bool m_cursorValid = false;
+    std::shared_ptr<SaveTroubleNotice> m_saveTrouble = std::make_shared<SaveTroubleNotice>(false);
+    StoresReadInPart::Registration m_readInPart;
 };

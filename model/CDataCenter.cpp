@@ -2,7 +2,6 @@
 
 #include "app/CInitLanguage.h"
 #include "app/CPlayWndInfo.h"
-#include "app/StoreDamageReport.h"
 #include "core/ToolFunctions.h"
 #include "model/UserRights.h"
 
@@ -104,7 +103,6 @@ CDataCenter::CDataCenter()
 
 CDataCenter::~CDataCenter()
 {
-    StoreDamageReport::Forget(this);
     m_xmlDevices.Stop();
     m_processInfoDb.StopPurge();
     m_processInfoDb.Close();
@@ -131,46 +129,21 @@ QString CDataCenter::DataFilePath() const
     return m_strOrgDir + QStringLiteral("/data.xml");
 }
 
-void CDataCenter::rewriteKept(int noted, const QString &path, std::function<bool()> save)
+void CDataCenter::LoadAll(StoresReadInPart *readInPart)
 {
-    if (!path.isEmpty() && !StoreDamageReport::CopyNotedSince(noted, path).isEmpty())
-        StoreDamageReport::RewriteOnceTold(this, path, std::move(save));
-}
-
-void CDataCenter::LoadAll()
-{
-    const int noted = StoreDamageReport::Notes();
     // One read of "data.xml" serves the groups and the devices (a second read of ten thousand
     // devices cost a third of the start).
-    if (m_xmlDevices.Open(DataFilePath().toUtf8().constData()) == 0) {
+    if (m_xmlDevices.Open(DataFilePath().toUtf8().constData(), readInPart) == 0) {
         LoadGroupOrgs();
         LoadDevices();
-        // The store's writer saves it: its saves are held until the copy has been told.
-        rewriteKept(noted, DataFilePath(), [this] {
-            m_xmlDevices.RequestSave();
-            return true;
-        });
     }
-    LoadAlarmLinks();
-    rewriteKept(noted, AlarmLinkFilePath(), [this] { return SaveAlarmLinks() == CAlarmLinkConfig::OK; });
-    LoadMonitorScheme();
-    rewriteKept(noted, MonitorSchemeFilePath(), [this] { return m_monitorScheme.Save() == XMLMonitorScheme::OK; });
-    LoadBackupConfig();
-    if (!m_strOrgDir.isEmpty()) {
-        rewriteKept(noted, m_strOrgDir + QStringLiteral("/backup.xml"),
-                    [this] { return m_backupManager.Save() == XmlBackupFile::OK; });
-        // Written again it would hold the same periods: it stays, and is told, until the page saves.
-        if (!m_backupPeriodManager.BeyondThePage())
-            rewriteKept(noted, m_strOrgDir + QStringLiteral("/backupPeriod.xml"),
-                        [this] { return m_backupPeriodManager.Save() == XmlBackupFile::OK; });
-    }
+    LoadAlarmLinks(readInPart);
+    LoadMonitorScheme(readInPart);
+    LoadBackupConfig(readInPart);
     LoadGroupChannels();
     if (!m_xmlDevices.isRunning())
         m_xmlDevices.start(QThread::InheritPriority);
-    LoadUserList();
-    if (!m_strOrgDir.isEmpty())
-        rewriteKept(noted, m_strOrgDir + QStringLiteral("/userlist.xml"),
-                    [this] { return SaveUserList() == CUserList::OK; });
+    LoadUserList(readInPart);
     LoadReserved();
     m_processInfoDb.SetDataDir(m_strOrgDir);
     m_processInfoDb.SetCurrentUser(m_strCurrentUser);
@@ -178,9 +151,9 @@ void CDataCenter::LoadAll()
     m_processInfoDb.CreateTables();
 }
 
-int CDataCenter::LoadUserList()
+int CDataCenter::LoadUserList(StoresReadInPart *readInPart)
 {
-    m_userList.Load(m_strOrgDir.isEmpty() ? QString() : m_strOrgDir + QStringLiteral("/userlist.xml"));
+    m_userList.Load(m_strOrgDir.isEmpty() ? QString() : m_strOrgDir + QStringLiteral("/userlist.xml"), readInPart);
     return 0;
 }
 
@@ -242,13 +215,13 @@ QString CDataCenter::MonitorSchemeFilePath() const
     return m_strOrgDir.isEmpty() ? QString() : m_strOrgDir + QStringLiteral("/MonitorScheme.xml");
 }
 
-int CDataCenter::LoadMonitorScheme()
+int CDataCenter::LoadMonitorScheme(StoresReadInPart *readInPart)
 {
     // Without a data folder there is no file, rather than one at the root of the file system.
     const QString path = MonitorSchemeFilePath();
     if (path.isEmpty())
         return XMLMonitorScheme::INVALID_PARAM;
-    return m_monitorScheme.Load(path.toUtf8().constData());
+    return m_monitorScheme.Load(path.toUtf8().constData(), readInPart);
 }
 
 bool CDataCenter::HasAlarmLinkDevice(int devId, int channel, int channelType)
@@ -256,11 +229,12 @@ bool CDataCenter::HasAlarmLinkDevice(int devId, int channel, int channelType)
     return m_alarmLinks.HasDevice(devId, channel, channelType);
 }
 
-int CDataCenter::LoadAlarmLinks()
+int CDataCenter::LoadAlarmLinks(StoresReadInPart *readInPart)
 {
     const QByteArray path = AlarmLinkFilePath().toUtf8();
     std::lock_guard<std::mutex> lock(m_alarmLinkMutex);
-    return m_alarmLinks.Load(path.constData());
+    // Written again as every save writes it: a copy taken under the lock.
+    return m_alarmLinks.Load(path.constData(), readInPart, [this] { return SaveAlarmLinks(); });
 }
 
 int CDataCenter::SaveAlarmLinks()
@@ -274,12 +248,12 @@ int CDataCenter::SaveAlarmLinks()
     return copy->Save(AlarmLinkFilePath().toUtf8().constData());
 }
 
-void CDataCenter::LoadBackupConfig()
+void CDataCenter::LoadBackupConfig(StoresReadInPart *readInPart)
 {
     if (m_strOrgDir.isEmpty())
         return;
-    m_backupManager.Load((m_strOrgDir + QStringLiteral("/backup.xml")).toUtf8().constData());
-    m_backupPeriodManager.Load((m_strOrgDir + QStringLiteral("/backupPeriod.xml")).toUtf8().constData());
+    m_backupManager.Load((m_strOrgDir + QStringLiteral("/backup.xml")).toUtf8().constData(), readInPart);
+    m_backupPeriodManager.Load((m_strOrgDir + QStringLiteral("/backupPeriod.xml")).toUtf8().constData(), readInPart);
 }
 
 std::string CDataCenter::ChannelKey(int deviceId, int channel)
@@ -368,6 +342,15 @@ DEVICE_INFO *CDataCenter::FindDeviceByIdString(const char *idString)
             return d->bIp == 3 && *static_cast<const QByteArray *>(arg) == d->Adress;
         },
         &wanted);
+}
+
+void CDataCenter::unmapAddressLocked(const QByteArray &address, int deviceId)
+{
+    // Only while the address names this device: another device of that address keeps it.
+    const QString key = QString::fromUtf8(address);
+    auto it = m_addressMap.find(key);
+    if (it != m_addressMap.end() && it.value() == deviceId)
+        m_addressMap.erase(it);
 }
 
 int CDataCenter::GetDeviceIdByAddress(const char *address)
@@ -556,8 +539,19 @@ int CDataCenter::ModifyDevice(int deviceId, DEVICE_INFO *info, XMLDeviceInfo::Sa
     {
         std::unique_lock lock(m_deviceMutex);
         auto it = m_devices.find(deviceId);
-        if (it != m_devices.end())
+        if (it != m_devices.end()) {
+            QByteArray before;
+            {
+                DEVICE_INFO::FieldLock fields(*it->second);
+                before = it->second->Adress;
+            }
             it->second->Assign(values);
+            // The lookup by address follows the device to its new address.
+            if (before != QByteArray(values.Adress)) {
+                unmapAddressLocked(before, deviceId);
+                m_addressMap.insert(QString::fromUtf8(values.Adress), deviceId);
+            }
+        }
     }
     if (why == XMLDeviceInfo::OK && when == XMLDeviceInfo::SAVE_AT_ONCE)
         m_xmlDevices.Save();
@@ -613,10 +607,13 @@ void CDataCenter::deleteDevicesLocked(const std::vector<int> &deviceIds)
             auto it = m_devices.find(deviceId);
             if (it == m_devices.end())
                 continue;
+            QByteArray address;
             {
                 DEVICE_INFO::FieldLock fields(*it->second);
                 it->second->treeItem = nullptr;
+                address = it->second->Adress;
             }
+            unmapAddressLocked(address, deviceId);
             it->second->Release();
             m_devices.erase(it);
         }
@@ -633,12 +630,15 @@ void CDataCenter::DeleteGroupDevices(int groupId)
         std::unique_lock lock(m_deviceMutex);
         for (auto it = m_devices.begin(); it != m_devices.end();) {
             int groupOf = 0;
+            QByteArray address;
             {
                 DEVICE_INFO::FieldLock fields(*it->second);
                 groupOf = it->second->OrgID;
+                address = it->second->Adress;
             }
             if (groupOf == groupId) {
                 removed.append(it->first);
+                unmapAddressLocked(address, it->first);
                 it->second->Release();
                 it = m_devices.erase(it);
             } else {

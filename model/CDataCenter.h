@@ -53,10 +53,11 @@ public:
     QString DataFilePath() const;
 
     // Reads every store of the data folder. A store whose file had to be kept aside (read in part,
-    // or not at all) is written again from what was read once the operator has been told of the
-    // copy (StoreDamageReport::TakeUntold), so that the next start reads it whole and tells nothing
-    // more; a rewrite that fails is told with the copy.
-    void LoadAll();
+    // or not at all) registers with `readInPart`, the start's registry, and is written again from
+    // what was read once the operator has been told of the copy (StoresReadInPart::TakeUntold),
+    // so that the next start reads it whole and tells nothing more; a rewrite that fails is told
+    // with the copy. Without a registry such a file stays as it is.
+    void LoadAll(StoresReadInPart *readInPart = nullptr);
     bool LoadReserved();
     int GetDecodeScreenDiv(int deviceId);
     void SetDecodeScreenDiv(int deviceId, int division);
@@ -186,7 +187,7 @@ public:
     static std::string ChannelKey(int deviceId, int channel);
 
     // Users
-    int LoadUserList();
+    int LoadUserList(StoresReadInPart *readInPart = nullptr);
     int SaveUserList();
     CUserList *GetUserList() { return &m_userList; }
     // What constructing the user store found: STORE_DAMAGED names the copy kept aside.
@@ -207,19 +208,19 @@ public:
     void LockAlarmLink() { LockAlarmLinks(); }
     void UnlockAlarmLink() { UnlockAlarmLinks(); }
     QString AlarmLinkFilePath() const;
-    int LoadAlarmLinks();
+    int LoadAlarmLinks(StoresReadInPart *readInPart = nullptr);
     int SaveAlarmLinks();
     // The external record program's files ("backup.xml", "backupPeriod.xml"), GUI thread only.
     // LoadBackupConfig ignores the results; without a data folder nothing is loaded, so a save
     // answers -101 rather than writing at the root of the file system.
     CXmlBackUpManager *GetBackupManager() { return &m_backupManager; }
     CXmlBackupPeriodTimeManager *GetBackupPeriodManager() { return &m_backupPeriodManager; }
-    void LoadBackupConfig();
+    void LoadBackupConfig(StoresReadInPart *readInPart = nullptr);
 
     // Tour plans ("MonitorScheme.xml"), read by LoadAll. See XMLMonitorScheme for its lock.
     XMLMonitorScheme *GetMonitorScheme() { return &m_monitorScheme; }
     QString MonitorSchemeFilePath() const;
-    int LoadMonitorScheme();
+    int LoadMonitorScheme(StoresReadInPart *readInPart = nullptr);
 
     // PTZ presets, tours and run state per channel key "device:channel" (CDataCenterPtz.cpp). The
     // configuration module writes them after the device took the command; readers get copies
@@ -257,13 +258,11 @@ public:
     int OlvarGroupId = 0;
 
 private:
-    // The store at `path`, when its load kept it aside since the report's first `noted` notes, is
-    // written again by `save` once that has been told.
-    void rewriteKept(int noted, const QString &path, std::function<bool()> save);
     DEVICE_INFO *findDeviceLocked(bool (*match)(const DEVICE_INFO *, const void *), const void *arg);
     // Port 0: the first record of that address, whatever its port.
     VG_SEARCH_DEVICE_INFO *findSearchResultLocked(const char *address, uint32_t port = 0);
     void collectGroupDevicesLocked(int groupId, QList<GroupDeviceEntry> *out);
+    void unmapAddressLocked(const QByteArray &address, int deviceId);
     bool deviceOrGroupIdInUse(int id);
     // AddDevice and DeleteDevices with the change mutex held.
     int addDeviceLocked(DEVICE_INFO *info, XMLDeviceInfo::Reservation *room);
@@ -276,6 +275,8 @@ private:
     // for a save.
     std::mutex m_changeMutex; // one addition, edit or deletion of devices and groups at a time
     std::map<int, DEVICE_INFO *> m_devices;
+    // The device the address names (the last added with it; at the start, the first read). Guarded
+    // by m_deviceMutex; a deleted device, or one moved to another address, leaves it.
     QMap<QString, int> m_addressMap;
     std::mutex m_groupChannelMutex;
     std::map<int, QList<GroupChannelEntry>> m_groupChannels;

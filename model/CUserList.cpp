@@ -13,26 +13,32 @@
 
 CUserList::CUserList() = default;
 
-int CUserList::Load(const QString &path)
+int CUserList::Load(const QString &path, StoresReadInPart *readInPart)
 {
     if (path.isEmpty())
         return NO_PATH;
-    TiXmlDocument doc;
-    switch (XmlFileReader::Load(path, &doc)) {
-    case XmlFileReader::LOADED: break;
-    case XmlFileReader::DAMAGED:
-        XmlFileReader::KeepAside(path); // the next save of the list replaces the file
-        return FILE_ERROR;
-    case XmlFileReader::NOT_A_FILE: StoreDamageReport::Note(path, QString()); return FILE_ERROR;
-    default: return FILE_ERROR;
-    }
-    m_entries.clear();
-    m_walking = false;
-    const int parsed = Parse(doc);
-    // What was skipped or renumbered, or a file not ours, is gone from the next save: keep the file.
-    if (parsed != OK)
-        XmlFileReader::KeepAside(path);
-    return parsed;
+    const int begun = StoresReadInPart::LoadBegins();
+    const int result = [&] {
+        TiXmlDocument doc;
+        switch (XmlFileReader::Load(path, &doc)) {
+        case XmlFileReader::LOADED: break;
+        case XmlFileReader::DAMAGED:
+            XmlFileReader::KeepAside(path); // the next save of the list replaces the file
+            return int(FILE_ERROR);
+        case XmlFileReader::NOT_A_FILE: StoreDamageReport::Note(path, QString()); return int(FILE_ERROR);
+        default: return int(FILE_ERROR);
+        }
+        m_entries.clear();
+        m_walking = false;
+        const int parsed = Parse(doc);
+        // What was skipped or renumbered, or a file not ours, is gone from the next save: keep the file.
+        if (parsed != OK)
+            XmlFileReader::KeepAside(path);
+        return parsed;
+    }();
+    m_readInPart =
+        StoresReadInPart::RegisterIfKept(readInPart, begun, path, Count(), [this, path] { return Save(path) == OK; });
+    return result;
 }
 
 int CUserList::Save(const QString &path) const
@@ -41,7 +47,10 @@ int CUserList::Save(const QString &path) const
         return NO_PATH;
     TiXmlDocument doc;
     Build(doc);
-    return XmlFileWriter::Write(path, XmlFileWriter::Render(doc)) ? OK : FILE_ERROR;
+    XmlFileWriter::Result why = XmlFileWriter::WRITTEN;
+    const bool written = XmlFileWriter::Write(path, XmlFileWriter::Render(doc), &why);
+    m_saveTrouble.Saved(written, path, why == XmlFileWriter::TOO_LARGE);
+    return written ? OK : FILE_ERROR;
 }
 
 int CUserList::Parse(const TiXmlDocument &doc)

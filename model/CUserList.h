@@ -1,5 +1,7 @@
 #pragma once
 
+#include "app/StoresReadInPart.h"
+#include "model/SaveTroubleNotice.h"
 #include "model/UserListEntry.h"
 
 #include <QString>
@@ -29,9 +31,13 @@ public:
     CUserList();
 
     // Any result but OK and FILE_ERROR keeps a copy of the file aside, since the next save writes
-    // only what was taken; so does a damaged file.
-    int Load(const QString &path);
+    // only what was taken; so does a damaged file. A load that kept a copy registers with
+    // `readInPart`, the start's registry, to be written again once told.
+    int Load(const QString &path, StoresReadInPart *readInPart = nullptr);
     int Save(const QString &path) const;
+    // Told once when its writes start failing (SaveTroubleNotice::NOT_WRITTEN, or TOO_LARGE when
+    // the file would be larger than the start reads) and once when one is written again.
+    void SetSaveListener(SaveTroubleNotice::Listener listener) { m_saveTrouble.SetListener(std::move(listener)); }
     int Parse(const TiXmlDocument &doc);
     int Build(TiXmlDocument &doc) const;
 
@@ -61,4 +67,6 @@ private:
     int m_cursor = 0;
     bool m_walking = false;
     int m_nextId = 1;
+    mutable SaveTroubleNotice m_saveTrouble{false};
+    StoresReadInPart::Registration m_readInPart;
 };

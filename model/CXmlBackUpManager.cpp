@@ -12,18 +12,24 @@ CXmlBackUpManager::CXmlBackUpManager() = default;
 
 CXmlBackUpManager::~CXmlBackUpManager() = default;
 
-int CXmlBackUpManager::Load(const char *path)
+int CXmlBackUpManager::Load(const char *path, StoresReadInPart *readInPart)
 {
     if (!path)
         return XmlBackupFile::NO_PATH;
     ClearChannels();
     ClearDisks();
-    return XmlBackupFile::Load(m_path, path, [this](const TiXmlDocument *doc) { return Parse(doc); });
+    const int begun = StoresReadInPart::LoadBegins();
+    const int result = XmlBackupFile::Load(m_path, path, [this](const TiXmlDocument *doc) { return Parse(doc); });
+    m_readInPart =
+        StoresReadInPart::RegisterIfKept(readInPart, begun, QString::fromUtf8(m_path), int(m_channels.size()),
+                                         [this] { return Save() == XmlBackupFile::OK; });
+    return result;
 }
 
 int CXmlBackUpManager::Save()
 {
-    return XmlBackupFile::Save(m_path, [this](TiXmlDocument *doc) { Build(doc); });
+    return XmlBackupFile::Save(
+        m_path, [this](TiXmlDocument *doc) { Build(doc); }, m_saveTrouble);
 }
 
 int CXmlBackUpManager::Parse(const TiXmlDocument *doc)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "app/StoresReadInPart.h"
+#include "model/SaveTroubleNotice.h"
 #include "model/XmlBackupFile.h"
 
 #include <memory>
@@ -20,9 +22,13 @@ public:
     CXmlBackUpManager &operator=(const CXmlBackUpManager &) = delete;
 
     // Results: see XmlBackupFile. Load remembers the path before reading, so that a missing file
-    // keeps the defaults and the first Save creates it.
-    int Load(const char *path);
+    // keeps the defaults and the first Save creates it. A load that kept a copy registers with
+    // `readInPart`, the start's registry, to be written again once told.
+    int Load(const char *path, StoresReadInPart *readInPart = nullptr);
     int Save();
+    // Told once when its writes start failing (SaveTroubleNotice::NOT_WRITTEN, or TOO_LARGE when
+    // the file would be larger than the start reads) and once when one is written again.
+    void SetSaveListener(SaveTroubleNotice::Listener listener) { m_saveTrouble.SetListener(std::move(listener)); }
     int Parse(const TiXmlDocument *doc);
     int Build(TiXmlDocument *doc) const;
 
@@ -59,4 +65,6 @@ public:
 private:
     std::vector<std::unique_ptr<CXmlBackupDisk>> m_disks;
     size_t m_diskCursor = 0;
+    SaveTroubleNotice m_saveTrouble{false};
+    StoresReadInPart::Registration m_readInPart;
 };

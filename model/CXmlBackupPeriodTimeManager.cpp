@@ -11,17 +11,26 @@ CXmlBackupPeriodTimeManager::CXmlBackupPeriodTimeManager() = default;
 
 CXmlBackupPeriodTimeManager::~CXmlBackupPeriodTimeManager() = default;
 
-int CXmlBackupPeriodTimeManager::Load(const char *path)
+int CXmlBackupPeriodTimeManager::Load(const char *path, StoresReadInPart *readInPart)
 {
     if (!path)
         return XmlBackupFile::NO_PATH;
     ClearWeeks();
-    return XmlBackupFile::Load(m_path, path, [this](const TiXmlDocument *doc) { return Parse(doc); });
+    const int begun = StoresReadInPart::LoadBegins();
+    const int result = XmlBackupFile::Load(m_path, path, [this](const TiXmlDocument *doc) { return Parse(doc); });
+    int periods = 0;
+    for (const auto &week : m_weeks)
+        periods += week->PeriodCount();
+    m_readInPart =
+        StoresReadInPart::RegisterIfKept(BeyondThePage() ? nullptr : readInPart, begun, QString::fromUtf8(m_path),
+                                         periods, [this] { return Save() == XmlBackupFile::OK; });
+    return result;
 }
 
 int CXmlBackupPeriodTimeManager::Save()
 {
-    return XmlBackupFile::Save(m_path, [this](TiXmlDocument *doc) { Build(doc); });
+    return XmlBackupFile::Save(
+        m_path, [this](TiXmlDocument *doc) { Build(doc); }, m_saveTrouble);
 }
 
 int CXmlBackupPeriodTimeManager::Parse(const TiXmlDocument *doc)

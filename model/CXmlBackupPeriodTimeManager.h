@@ -1,5 +1,7 @@
 #pragma once
 
+#include "app/StoresReadInPart.h"
+#include "model/SaveTroubleNotice.h"
 #include "model/XmlBackupFile.h"
 
 #include <memory>
@@ -19,8 +21,14 @@ public:
     CXmlBackupPeriodTimeManager &operator=(const CXmlBackupPeriodTimeManager &) = delete;
 
     // Results: see XmlBackupFile. Load remembers the path before reading, as CXmlBackUpManager's.
-    int Load(const char *path);
+    // A load that kept a copy registers with `readInPart`, the start's registry, to be written
+    // again once told; not one BeyondThePage, which written again would hold the same periods:
+    // it stays, and is told at every start, until the page saves.
+    int Load(const char *path, StoresReadInPart *readInPart = nullptr);
     int Save();
+    // Told once when its writes start failing (SaveTroubleNotice::NOT_WRITTEN, or TOO_LARGE when
+    // the file would be larger than the start reads) and once when one is written again.
+    void SetSaveListener(SaveTroubleNotice::Listener listener) { m_saveTrouble.SetListener(std::move(listener)); }
     // Every period of a day is kept: the record program follows them all. A day with more than
     // the page's six slots gives PARTIAL (the page's next save keeps six), and so does a week or
     // period holding a number beyond 32 bits, which is skipped.
@@ -39,4 +47,6 @@ public:
 private:
     char m_path[XmlBackupFile::PATH_SIZE] = {};
     std::vector<std::unique_ptr<CXmlBackupWeek>> m_weeks;
+    SaveTroubleNotice m_saveTrouble{false};
+    StoresReadInPart::Registration m_readInPart;
 };

@@ -10,5 +10,6 @@ enum StoreResult {
     STORE_WRITE_FAILED = -102, // the file could not be written; the old one is still there
     STORE_DAMAGED = -103,      // the file is not well-formed XML; a copy was kept aside, nothing written
     STORE_FULL = -104,         // every id up to INT_MAX has been given out; nothing written
-    STORE_TOO_LARGE = -105,    // the file would be larger than the start reads back; nothing changed
+    STORE_NO_RIGHT = -105,     // the current user may not make the change (it was told); nothing changed
+    STORE_TOO_LARGE = -106,    // the file would be larger than the start reads back; nothing changed
 };

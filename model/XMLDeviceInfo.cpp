@@ -39,6 +39,16 @@ const char *const kDeviceInfo = "DeviceInfo";
 const char *const kDevice = "Device";
 const char *const kVideoInfo = "VideoChannelInfo";
 
+// The groups below `parent`, at any depth.
+int countGroups(const TiXmlElement *parent)
+{
+    int groups = 0;
+    for (const TiXmlElement *e = parent ? parent->FirstChildElement("Org") : nullptr; e;
+         e = e->NextSiblingElement("Org"))
+        groups += 1 + countGroups(e);
+    return groups;
+}
+
 bool readInt(const TiXmlElement *e, const char *name, int *out)
 {
     return XmlDocumentFile::ReadInt(e, name, out);
@@ -292,10 +302,22 @@ int XMLDeviceInfo::CreateDefaultFile(const QString &dataDir)
     return XmlFileWriter::Write(dataDir + QStringLiteral("/data.xml"), XmlDocumentFile::Render(doc)) ? OK : FILE_ERROR;
 }
 
-int XMLDeviceInfo::Open(const char *path)
+int XMLDeviceInfo::Open(const char *path, StoresReadInPart *readInPart)
 {
     if (!path)
         return NO_DOCUMENT;
+    const int begun = StoresReadInPart::LoadBegins();
+    int kept = 0;
+    const int opened = openDocument(path, &kept);
+    // Read in part, the store is written again by its own save once the copy has been told; one
+    // of which nothing could be read stays as it is until the device list changes.
+    m_readInPart = StoresReadInPart::RegisterIfKept(opened == OK ? readInPart : nullptr, begun, QString::fromUtf8(path),
+                                                    kept, [this] { return Save() == OK; });
+    return opened;
+}
+
+int XMLDeviceInfo::openDocument(const char *path, int *kept)
+{
     auto lock = lockDocument();
     m_path = path;
     if (!m_doc)
@@ -318,6 +340,9 @@ int XMLDeviceInfo::Open(const char *path)
     // The cloud accounts' groups stay with their devices: the ids that record plans, tours, alarm
     // links and rights name survive, and the account's next sign-in updates them in place.
     m_compactCursor = CompactDevice::First(container(kDeviceInfo));
+    *kept = countGroups(container(kOrgInfo));
+    for (const TiXmlNode *n = m_compactCursor; n; n = CompactDevice::Next(n))
+        ++*kept;
     // Counted now, on the start's road, rather than at the first change the operator makes.
     storedSizeLocked();
     return OK;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/StoresReadInPart.h"
 #include "model/DEVICE_INFO.h"
 #include "model/GroupChannelEntry.h"
 #include "model/GroupOrgRecord.h"
@@ -89,8 +90,10 @@ public:
     static void SetChangeTurnProbe(LockProbe probe, void *context);
 
     // A damaged file is kept aside and noted for the start-up report; what could be read is used,
-    // but Save answers HELD until the operator has been told (StoreDamageReport::Told).
-    int Open(const char *path);
+    // but Save answers HELD until the operator has been told (StoreDamageReport::Told). Read in
+    // part, the store registers with `readInPart`, the start's registry, to be written again once
+    // told; its devices and groups are the records it kept.
+    int Open(const char *path, StoresReadInPart *readInPart = nullptr);
     // A write that fails keeps the changes marked: the writer tries again at its next counted
     // save (every SAVE_CYCLES cycles), not at every cycle, since a full disk takes a whole render
     // and a file's worth of writing each time. So does one refused as too large (TOO_LARGE), which
@@ -197,6 +200,7 @@ protected:
     void run() override;
 
 private:
+    int openDocument(const char *path, int *kept);
     std::unique_lock<std::shared_mutex> lockDocument() const;
     std::shared_lock<std::shared_mutex> readDocument() const;
     int highestIdLocked() const;
@@ -268,6 +272,7 @@ private:
     int m_cycles = 0;
     int m_heldUntilTold = 0; // the start-up report's entry for a damaged file, 0 when sound
     SaveTroubleNotice m_saveTrouble{true};
+    StoresReadInPart::Registration m_readInPart;
     mutable std::shared_mutex m_docMutex;
     // Taken by a change while it waits for the document: a render between its steps waits here,
     // so that the change goes first. The count of the document's exclusive holds tells a render

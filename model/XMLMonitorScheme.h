@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/StoresReadInPart.h"
 #include "model/ListCursor.h"
 #include "model/SaveTroubleNotice.h"
 
@@ -77,7 +78,9 @@ public:
     // what it holds and the rest is read (ATTRIBUTE_MISSING); a plan whose id is beyond 8 bits or
     // held by an earlier plan gets a new one (RENUMBERED). Either keeps a copy of the file aside,
     // since the next save writes the model; so does a file without "MonitorScheme" (NO_ROOT).
-    int Load(const char *path);
+    // A load that kept a copy registers with `readInPart`, the start's registry, to be written
+    // again once told.
+    int Load(const char *path, StoresReadInPart *readInPart = nullptr);
     // Writes the whole model to the path of the last Load, in one step. What could not be written
     // stays in the model, and the next save writes it.
     int Save();
@@ -103,4 +106,5 @@ private:
     QByteArray m_error;
     mutable std::recursive_mutex m_mutex;
     SaveTroubleNotice m_saveTrouble{false};
+    StoresReadInPart::Registration m_readInPart;
 };

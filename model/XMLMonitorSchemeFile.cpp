@@ -57,7 +57,7 @@ void readPlan(const TiXmlElement *p, XMLPlan *plan, XmlRecordReader &need)
 }
 } // namespace
 
-int XMLMonitorScheme::Load(const char *path)
+int XMLMonitorScheme::Load(const char *path, StoresReadInPart *readInPart)
 {
     if (!path)
         return fail(INVALID_PARAM, "Invalid Param");
@@ -66,17 +66,23 @@ int XMLMonitorScheme::Load(const char *path)
     ClearPlans();
     m_path = path;
     const QString file = QString::fromUtf8(path);
-    TiXmlDocument doc;
-    const XmlDocumentFile::LoadResult loaded = XmlDocumentFile::Load(file, &doc);
-    if (loaded < 0)
-        return fail(FILE_FAILED, "Load File Failed");
-    const int parsed = Parse(&doc);
-    if (loaded == XmlDocumentFile::LOADED_DAMAGED)
-        return fail(FILE_FAILED, "Load File Failed");
-    // What was skipped or renumbered, or a file not ours, is gone from the next save: keep the file.
-    if (parsed == ATTRIBUTE_MISSING || parsed == RENUMBERED || parsed == NO_ROOT)
-        XmlFileReader::KeepAside(file);
-    return parsed;
+    const int begun = StoresReadInPart::LoadBegins();
+    const int result = [&] {
+        TiXmlDocument doc;
+        const XmlDocumentFile::LoadResult loaded = XmlDocumentFile::Load(file, &doc);
+        if (loaded < 0)
+            return fail(FILE_FAILED, "Load File Failed");
+        const int parsed = Parse(&doc);
+        if (loaded == XmlDocumentFile::LOADED_DAMAGED)
+            return fail(FILE_FAILED, "Load File Failed");
+        // What was skipped or renumbered, or a file not ours, is gone from the next save: keep the file.
+        if (parsed == ATTRIBUTE_MISSING || parsed == RENUMBERED || parsed == NO_ROOT)
+            XmlFileReader::KeepAside(file);
+        return parsed;
+    }();
+    m_readInPart =
+        StoresReadInPart::RegisterIfKept(readInPart, begun, file, m_plans.size(), [this] { return Save() == OK; });
+    return result;
 }
 
 int XMLMonitorScheme::Parse(const TiXmlDocument *doc)

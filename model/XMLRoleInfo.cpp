@@ -16,10 +16,13 @@ bool usersChanged(int result)
     return result == STORE_OK || result == STORE_NOT_LOADED;
 }
 
+SaveTroubleNotice g_saveTrouble(false);
+
 struct RoleFile : XmlRecordFile
 {
     RoleFile() : XmlRecordFile(XMLRoleInfo::FilePath(), "RoleInfo", "Roles", "Role")
     {
+        ReportSavesTo(&g_saveTrouble);
         // The users of a renumbered role keep it, written before the roles.
         RenumberOnLoad([](const QMap<QString, QString> &moved) {
             return usersChanged(XMLUserInfo::FollowRenumberedRoles(moved));
@@ -63,6 +66,11 @@ XMLRoleInfo::XMLRoleInfo()
 }
 
 XMLRoleInfo::~XMLRoleInfo() = default;
+
+void XMLRoleInfo::SetSaveListener(SaveTroubleNotice::Listener listener)
+{
+    g_saveTrouble.SetListener(std::move(listener));
+}
 
 QString XMLRoleInfo::FilePath()
 {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "model/RoleInfoRecord.h"
+#include "model/SaveTroubleNotice.h"
 
 #include <QMap>
 #include <QSet>
@@ -26,6 +27,9 @@ public:
     const QString &KeptAs() const { return m_keptAs; }
 
     static QString FilePath();
+    // Told once when its writes start failing (SaveTroubleNotice::NOT_WRITTEN, or TOO_LARGE when
+    // the file would be larger than the start reads) and once when one is written again.
+    static void SetSaveListener(SaveTroubleNotice::Listener listener);
     static int Check(QString *keptAs = nullptr);
 
     static int CreateDefaultFile();

@@ -6,9 +6,15 @@
 #include "model/XmlRecordFile.h"
 
 namespace {
+SaveTroubleNotice g_saveTrouble(false);
+
 struct UserFile : XmlRecordFile
 {
-    UserFile() : XmlRecordFile(XMLUserInfo::FilePath(), "UserInfo", "Users", "User") { RenumberOnLoad(); }
+    UserFile() : XmlRecordFile(XMLUserInfo::FilePath(), "UserInfo", "Users", "User")
+    {
+        ReportSavesTo(&g_saveTrouble);
+        RenumberOnLoad();
+    }
 };
 
 // The users of a role as a scan by id finds them.
@@ -43,6 +49,11 @@ XMLUserInfo::XMLUserInfo()
 }
 
 XMLUserInfo::~XMLUserInfo() = default;
+
+void XMLUserInfo::SetSaveListener(SaveTroubleNotice::Listener listener)
+{
+    g_saveTrouble.SetListener(std::move(listener));
+}
 
 QString XMLUserInfo::FilePath()
 {

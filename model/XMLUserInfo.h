@@ -1,5 +1,6 @@
 #pragma once
 
+#include "model/SaveTroubleNotice.h"
 #include "model/UserInfoRecord.h"
 
 #include <QMap>
@@ -32,6 +33,9 @@ public:
     const QString &KeptAs() const { return m_keptAs; }
 
     static QString FilePath();
+    // Told once when its writes start failing (SaveTroubleNotice::NOT_WRITTEN, or TOO_LARGE when
+    // the file would be larger than the start reads) and once when one is written again.
+    static void SetSaveListener(SaveTroubleNotice::Listener listener);
     // STORE_OK when the file loads; STORE_DAMAGED with `keptAs` set; STORE_NOT_LOADED.
     static int Check(QString *keptAs = nullptr);
 

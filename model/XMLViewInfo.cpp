@@ -41,6 +41,7 @@ class ViewFile : public XmlRecordFile
 public:
     ViewFile() : XmlRecordFile(XMLViewInfo::FilePath(), "ViewInfo", kGroups, kGroup)
     {
+        ReportSavesTo(&g_saveTrouble);
         const int loaded = Load();
         if (loaded == STORE_OK && Root()) {
             Renumber();
@@ -71,8 +72,6 @@ public:
         const int saved = Save();
         if (saved != STORE_OK)
             qWarning("view store: %s could not be written; it is as it was", qUtf8Printable(Path()));
-        if (saved != STORE_NOT_LOADED)
-            g_saveTrouble.Saved(saved == STORE_OK, Path(), TooLarge());
         return saved;
     }
 

@@ -31,11 +31,16 @@ int XmlBackupFile::Load(char (&pathField)[PATH_SIZE], const char *path,
     return parsed;
 }
 
-int XmlBackupFile::Save(const char (&pathField)[PATH_SIZE], const std::function<void(TiXmlDocument *)> &build)
+int XmlBackupFile::Save(const char (&pathField)[PATH_SIZE], const std::function<void(TiXmlDocument *)> &build,
+                        SaveTroubleNotice &notice)
 {
     if (!pathField[0])
         return NO_PATH;
     TiXmlDocument doc;
     build(&doc);
-    return XmlFileWriter::Write(QString::fromUtf8(pathField), XmlDocumentFile::Render(doc)) ? OK : FILE_ERROR;
+    const QString path = QString::fromUtf8(pathField);
+    XmlFileWriter::Result why = XmlFileWriter::WRITTEN;
+    const bool written = XmlFileWriter::Write(path, XmlDocumentFile::Render(doc), &why);
+    notice.Saved(written, path, why == XmlFileWriter::TOO_LARGE);
+    return written ? OK : FILE_ERROR;
 }

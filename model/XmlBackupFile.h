@@ -1,5 +1,7 @@
 #pragma once
 
+#include "model/SaveTroubleNotice.h"
+
 #include <cstddef>
 #include <functional>
 #include <memory>
@@ -33,8 +35,9 @@ public:
     static int Load(char (&pathField)[PATH_SIZE], const char *path,
                     const std::function<int(const TiXmlDocument *)> &parse);
     // Builds a new document and writes it over the file in one step; NO_PATH, writing nothing,
-    // while no path is remembered.
-    static int Save(const char (&pathField)[PATH_SIZE], const std::function<void(TiXmlDocument *)> &build);
+    // while no path is remembered. The write's result goes to the store's `notice`.
+    static int Save(const char (&pathField)[PATH_SIZE], const std::function<void(TiXmlDocument *)> &build,
+                    SaveTroubleNotice &notice);
 
     // Walks over an owning list; `cursor` is the index of the element the next step returns.
     template <typename T>

@@ -158,6 +158,8 @@ int XmlRecordFile::Save()
     XmlFileWriter::Result why = XmlFileWriter::WRITTEN;
     const bool written = XmlFileWriter::Write(m_path, XmlFileWriter::Render(m_doc), &why);
     m_tooLarge = why == XmlFileWriter::TOO_LARGE;
+    if (m_notice)
+        m_notice->Saved(written, m_path, m_tooLarge);
     return written ? STORE_OK : STORE_WRITE_FAILED;
 }
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "model/SaveTroubleNotice.h"
+
 #include <QMap>
 #include <QSet>
 #include <QString>
@@ -48,7 +50,10 @@ public:
     // One attribute of the first record whose `key` is `value`; empty when not loaded or not found.
     QString AttributeOf(const char *key, const QString &value, const char *attr);
     // Writes the document in one step: STORE_OK, STORE_WRITE_FAILED or STORE_NOT_LOADED (no path).
+    // A write's result goes to the store's notice (ReportSavesTo).
     int Save();
+    // The notice of the store this file belongs to, which outlives the file.
+    void ReportSavesTo(SaveTroubleNotice *notice) { m_notice = notice; }
     // The last Save failed because the file would be larger than the start reads (XmlFileWriter).
     bool TooLarge() const { return m_tooLarge; }
     // The document of a new file: declaration, root, MaxID "0", empty container.
@@ -108,6 +113,7 @@ private:
     QString m_keptAs;
     bool m_renumber = false;
     bool m_tooLarge = false;
+    SaveTroubleNotice *m_notice = nullptr;
     Follow m_follow;
     TiXmlDocument m_doc;
 };

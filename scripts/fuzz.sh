@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Builds the libFuzzer targets (fuzz/) with clang, AddressSanitizer and UndefinedBehaviorSanitizer in
 # build/fuzz and runs each for a bounded time, two at a time: FUZZ_SECONDS per target (6 by
-# default, so the twenty-seven targets take about 81 seconds on 2 cores; a longer run is
+# default, so the twenty-eight targets take about 84 seconds on 2 cores; a longer run is
 # FUZZ_SECONDS=600 by hand). Inputs found grow a corpus in
 # build/fuzz/corpus; a crash leaves its input in build/fuzz/crashes and fails the script. Copy
 # such an input to fuzz/corpus/<target>/ once it is mended: the test suite replays that folder.

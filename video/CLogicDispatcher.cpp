@@ -3,12 +3,14 @@
 #include "app/CPlayWndRegistry.h"
 #include "app/Tr.h"
 #include "model/CDataCenter.h"
+#include "model/UserRights.h"
 #include "msg/AlarmMsgFields.h"
 #include "msg/ConfigureMsgFields.h"
 #include "msg/LiveMsgFields.h"
 #include "msg/LogicMsgIds.h"
 #include "msg/LoginMsgFields.h"
 #include "msg/NotifyMsgFields.h"
+#include "video/CChannelGate.h"
 #include "video/CPendingRequests.h"
 #include "video/ILogicSink.h"
 
@@ -189,7 +191,12 @@ void CLogicDispatcher::DispatchNotify(const Inner_Msg_t &msg, const LogicMsgRout
     case MSG_NTF_REPLAY_START:
     case MSG_NTF_REPLAY_END:
     case MSG_NTF_REPLAY_POS: OnInstantReplay(msg); break;
-    case MSG_NTF_REPLAY_NO_FILE: m_sink->Tip(Tr("Main.No video file"), true, 0); break;
+    case MSG_NTF_REPLAY_NO_FILE:
+        // The gate's refusal comes as the module's answer to a replay it cannot start.
+        m_sink->Tip(msg.result == CChannelGate::NoRight ? CChannelGate::RefusedText(UserRights::PlaybackKind)
+                                                        : Tr("Main.No video file"),
+                    true, 0);
+        break;
     case MSG_NTF_QV_IMPORT:
         m_sink->Tip(Tr(int(CloudResultNotify::result(msg)) == 0 ? "Device.Successfully to import device for P2P!"
                                                                 : "Device.Failed to import device for P2P!"),

@@ -102,10 +102,20 @@ void CDeviceTreeWidget::startItemDrag()
     drag->exec(Qt::MoveAction);
 }
 
+// The tree a drag came from: the drag's source, or where the platform gives none (a drop handed on
+// without its drag) the tree of the payload's item.
+static QObject *DragSource(const QMimeData *data, QObject *source)
+{
+    if (source)
+        return source;
+    const auto *payload = qobject_cast<const MyMimeData *>(data);
+    return payload && payload->getItem() ? payload->getItem()->treeWidget() : nullptr;
+}
+
 bool CDeviceTreeWidget::acceptsDrag(const QMimeData *data, QObject *source, const QPoint &pos) const
 {
-    return !m_dropDisabled && data && qobject_cast<CDeviceTreeWidget *>(source) && itemAt(pos)
-        && data->text() == dragTag;
+    return !m_dropDisabled && (!m_dropRule || m_dropRule()) && data
+        && qobject_cast<CDeviceTreeWidget *>(DragSource(data, source)) && itemAt(pos) && data->text() == dragTag;
 }
 
 void CDeviceTreeWidget::dragEnterEvent(QDragEnterEvent *event)
@@ -125,8 +135,7 @@ void CDeviceTreeWidget::dragMoveEvent(QDragMoveEvent *event)
 
 void CDeviceTreeWidget::dropEvent(QDropEvent *event)
 {
-    if (m_dropDisabled || !event->mimeData() || event->mimeData()->text() != dragTag
-        || !qobject_cast<CDeviceTreeWidget *>(event->source())) {
+    if (!acceptsDrag(event->mimeData(), event->source(), event->pos())) {
         event->ignore();
         return;
     }
@@ -137,7 +146,7 @@ void CDeviceTreeWidget::dropEvent(QDropEvent *event)
 
 void CDeviceTreeWidget::dropPayload(const QMimeData *data, QObject *source, const QPoint &pos)
 {
-    if (m_dropDisabled || !data || data->text() != dragTag || !qobject_cast<CDeviceTreeWidget *>(source))
+    if (!acceptsDrag(data, source, pos))
         return;
     const auto *payload = qobject_cast<const MyMimeData *>(data);
     QTreeWidgetItem *dragged = payload ? payload->getItem() : nullptr;

@@ -5,6 +5,7 @@
 #include <QPoint>
 #include <QString>
 #include <QTreeWidget>
+#include <functional>
 
 class QMimeData;
 class MyMimeData;
@@ -29,6 +30,9 @@ public:
     bool dragAllowed() const { return m_dragAllowed; }
     void disableDrop();
     bool dropDisabled() const { return m_dropDisabled; }
+    // Asked at every drag over the tree and at the drop: false takes no drop (its owner's commands
+    // may not run for this user). None: drops are taken.
+    void setDropRule(std::function<bool()> rule) { m_dropRule = std::move(rule); }
 
     // The kind of an item's node record; -1 when the item carries none.
     static int NodeKind(const QTreeWidgetItem *item);
@@ -61,4 +65,5 @@ private:
     QPoint m_pressPos;
     bool m_dragAllowed = true;
     bool m_dropDisabled = false;
+    std::function<bool()> m_dropRule;
 };

@@ -102,7 +102,7 @@ bool CWindowOwner::PrepareShow()
         }
         return false;
     }
-    if (!m_window->testAttribute(Qt::WA_WState_Created) && !m_window->testAttribute(Qt::WA_Moved))
+    if (m_kind == Window)
         Place(owner);
     // The native window is made at its place now, transient for the owner's (a window made before
     // its owner had one, as a video surface makes it, has no owner yet).

@@ -17,10 +17,11 @@ class QWindow;
 //
 // A window manager links a window to its owner when it maps the window, and only to an owner it
 // already manages: under X a window shown while its owner is still hidden (not modal) is shown once
-// the owner is. A window that was never placed is centred on its owner before its native window exists,
-// so that the window manager maps it where Qt believes it is; once mapped it is told its place
-// again, because a window manager that reparents it can leave Qt believing it sits at the screen's
-// corner, and then its drop-down lists and the drops on it land elsewhere.
+// the owner is. Each time a window opens it is centred on its owner, also when the code had put it
+// somewhere itself, before its native window is mapped, so that the window manager maps it where Qt
+// believes it is; once mapped it is told its place again, because a window manager that reparents it
+// can leave Qt believing it sits at the screen's corner, and then its drop-down lists and the drops on
+// it land elsewhere. Toasts and anchored windows keep the place the program gives them.
 //
 // Each window class calls Prepare from its setVisible. The state of one window lives in a small
 // child object of that window. GUI thread only.
@@ -28,14 +29,18 @@ class CWindowOwner : public QObject
 {
     Q_OBJECT
 public:
-    enum Kind { Window, Toast };
+    // Window: centred on its owner when it opens. Toast: stacks itself and closes on its own.
+    // Anchored: stands by something on the screen (the alarm bell at the screen's corner, a map
+    // spot's pop-up by the spot) and keeps the place it is given or dragged to.
+    enum Kind { Window, Toast, Anchored };
 
     // The main window: the top-level window that carries the main window's broadcasts; null when
     // there is none.
     static QWidget *MainWindow();
     // The window `window` belongs to; null when it has none.
     static QWidget *OwnerOf(const QWidget *window);
-    // A toast never owns another window: it closes on its own.
+    // The window's kind (a window is of kind Window until told otherwise). A toast never owns another
+    // window: it closes on its own.
     static void Keep(QWidget *window, Kind kind);
     static bool IsToast(const QWidget *window);
     // Called by setVisible(visible) before it acts. False: `window` is not to be shown now (it shows

@@ -39,6 +39,8 @@ class BenchWindow : public QObject, public CDevicesPageHost
 public:
     CLogicMdl *router = nullptr;
     QObject *MainWindow() override { return this; }
+    bool MayChangeDevices() override { return true; }
+    bool AskToChange(const QString &) override { return true; }
     int AddDevice(DEVICE_INFO) override { return -1; }
     int UpdateDevice(DEVICE_INFO) override { return -1; }
     int PostLogicMsg(Inner_Msg_t *msg) override
@@ -46,7 +48,8 @@ public:
         router->PostGuiMessage(msg);
         return 0;
     }
-    void DelDevice(DEVICE_INFO) override {}
+    int DeleteDevices(const QList<int> &) override { return 0; }
+    int TakeBackDevices(const QList<int> &) override { return 0; }
     void ShowRemoteConfigure(DEVICE_INFO *) override {}
     static int Callback(const Inner_Msg_Envelope_t *envelope, void *user)
     {

@@ -6,13 +6,17 @@
 // run-length BMP of 8192 x 8190 in 558 KB, a plain 8-bit BMP of 64 MB, an XPM of 8000 x 8000, JPEGs
 // of 8192 x 8192 in one scan and progressive): the longest time the window did not answer from the
 // dialog's start to the map shown, the peak memory above the start, the decodes they cost the
-// worker, and the close; and the close while a floor plan of 8000 x 6000 decodes. Then the picture
-// chooser of the editor, given a named pipe, a file of 1 GB, /dev/zero and a BMP of 64 MB to copy:
-// the window's longest hold from Browse to the copy's end, and the peak memory. Each case runs in a
-// process of its own.
+// worker, and the close; and the close while a floor plan of 8000 x 6000 decodes. Pictures that
+// carry far more than their pixels: PNGs of 64 x 64 and 4800 x 3200 with 1,000 compressed text
+// chunks of 1 MiB, JPEGs with 15 MiB of comments before the frame or 60 MiB between the scans, an
+// XPM with 60 MiB of colours. Then the picture chooser of the editor, given a named pipe, a file of
+// 1 GB, /dev/zero and a BMP of 64 MB to copy: the window's longest hold from Browse to the copy's
+// end, and the peak memory; and that copy cancelled once it runs: the hold from Cancel to the
+// dialog's end, and what is left. Each case runs in a process of its own.
 // bench_emap_pictures [WxH | KIND:MB | close:WxH | chooser:WHAT ...] (KIND: drawing, metadata,
-// bmp-rle, bmp-plain, xpm, jpeg, jpeg-progressive; WHAT: pipe, 1g, zero, bmp); headless unless a
-// platform is chosen.
+// bmp-rle, bmp-plain, xpm, jpeg, jpeg-progressive, png-text, png-text-large, jpeg-comments,
+// jpeg-comments-scans, xpm-colours; WHAT: pipe, 1g, zero, bmp, cancel); headless unless a platform
+// is chosen.
 #include <QApplication>
 #include <QBuffer>
 #include <QElapsedTimer>
@@ -46,11 +50,13 @@
 #include "pages/emap/CMapLabelItem.h"
 #include "pages/emap/CMapPicture.h"
 #include "pages/emap/CMapPictureCache.h"
+#include "pages/emap/CMapPictureCopy.h"
 #include "pages/emap/CMapScene.h"
 #include "pages/emap/CMapStore.h"
 #include "pages/emap/CMapView.h"
 #include "tests/pages/PageDevices.h"
 #include "tests/pages/emap/BmpFiles.h"
+#include "tests/pages/emap/PictureExtras.h"
 #include "tests/widgets/WidgetSkin.h"
 #include "widgets/CDialogSeam.h"
 
@@ -488,6 +494,30 @@ QByteArray largeXpm()
     return xpm + "};\n";
 }
 
+// An XPM of 64 x 64 whose colour table fills about `bytes`: the general reader keeps every colour.
+QByteArray xpmWithColours(qint64 bytes)
+{
+    const char digits[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
+    const auto code = [&digits](int i) {
+        QByteArray c;
+        for (int k = 0; k < 4; ++k, i /= 62)
+            c += digits[i % 62];
+        return c;
+    };
+    const int colours = int(bytes / 20);
+    QByteArray xpm = "/* XPM */\nstatic char *plan[] = {\n\"64 64 " + QByteArray::number(colours) + " 4\",\n";
+    xpm.reserve(int(bytes) + (64 * 64 * 4) + 1000);
+    for (int i = 0; i < colours; ++i)
+        xpm += '"' + code(i) + " c #" + QByteArray::number(0x100000 + i % 0xEFFFFF, 16) + "\",\n";
+    for (int y = 0; y < 64; ++y) {
+        QByteArray row;
+        for (int x = 0; x < 64; ++x)
+            row += code((y * 64 + x) % colours);
+        xpm += '"' + row + "\",\n";
+    }
+    return xpm + "};\n";
+}
+
 struct Hostile
 {
     QString name;
@@ -512,6 +542,25 @@ Hostile hostile(const QString &kind, int mb)
                 BmpFiles::largePlain8()};
     if (kind == QLatin1String("xpm"))
         return {QStringLiteral("plan.xpm"), QStringLiteral("an XPM of 8000 x 8000"), largeXpm()};
+    if (kind == QLatin1String("xpm-colours"))
+        return {QStringLiteral("plan.xpm"), QStringLiteral("an XPM of 64 x 64 with %1 MiB of colours").arg(mb),
+                xpmWithColours(bytes)};
+    if (kind == QLatin1String("png-text"))
+        return {QStringLiteral("plan.png"),
+                QStringLiteral("a PNG of 64 x 64 with %1 compressed text chunks of 1 MiB").arg(mb),
+                PictureExtras::pngWithText(64, 64, PictureExtras::COMPRESSED, mb, 1 << 20)};
+    if (kind == QLatin1String("png-text-large"))
+        return {QStringLiteral("plan.png"),
+                QStringLiteral("a PNG of 4800 x 3200 (read scaled) with %1 compressed text chunks of 1 MiB").arg(mb),
+                PictureExtras::pngWithText(4800, 3200, PictureExtras::COMPRESSED, mb, 1 << 20)};
+    if (kind == QLatin1String("jpeg-comments") || kind == QLatin1String("jpeg-comments-scans")) {
+        const bool scans = kind != QLatin1String("jpeg-comments");
+        return {QStringLiteral("plan.jpg"),
+                QStringLiteral("a JPEG of 800 x 600 with %1 MiB of comments %2")
+                    .arg(mb)
+                    .arg(scans ? "between its scans" : "before its frame"),
+                PictureExtras::jpegWithComments(800, 600, bytes, scans)};
+    }
     if (kind == QLatin1String("jpeg") || kind == QLatin1String("jpeg-progressive")) {
         const bool progressive = kind != QLatin1String("jpeg");
         return {QStringLiteral("plan.jpg"),
@@ -563,6 +612,28 @@ int runHostile(const QString &kind, int mb)
     return 0;
 }
 
+// The copy of the chooser's dialog cancelled once it has copied a part: the window's hold from the
+// click on Cancel to the dialog's end, which waits for the copy; what is left of it.
+int cancelChooser(CEditMapSources *dialog, const QString &dataDir)
+{
+    waitFor([dialog] { return dialog->copyProgress()->value() > 0 || !dialog->copying(); }, 600000);
+    if (!dialog->copying()) {
+        std::printf("  the copy ended before Cancel\n");
+        return 1;
+    }
+    QElapsedTimer timer;
+    timer.start();
+    dialog->findChild<QPushButton *>(QStringLiteral("cancel"))->click();
+    delete dialog;
+    const double ms = timer.nsecsElapsed() / 1e6;
+    RunEventLoop(20);
+    const QStringList left = QDir(CMapStore::MapFolder(dataDir)).entryList(QDir::Files | QDir::Hidden);
+    line("GUI hold, Cancel to dialog's end", ms, "ms", aimBelow(kStallAimMs, ms, "ms"));
+    line("copies still running after it", CMapPictureCopy::InFlight(), "", QStringLiteral("(aim: 0)"));
+    line("files left in the map folder", left.size(), "", QStringLiteral("(aim: 0)"));
+    return 0;
+}
+
 // The editor's picture chooser given `what`: Browse answered with the file, a name typed, OK, until
 // the dialog is accepted or has told why not.
 int runChooser(const QString &what)
@@ -589,7 +660,8 @@ int runChooser(const QString &what)
         const QByteArray bmp = BmpFiles::largePlain8();
         if (!file.open(QIODevice::WriteOnly) || file.write(bmp) != bmp.size())
             return 1;
-        std::printf("the picture chooser given a plain BMP of %.1f MiB to copy\n", bmp.size() / 1048576.0);
+        std::printf("the picture chooser given a plain BMP of %.1f MiB to copy%s\n", bmp.size() / 1048576.0,
+                    what == QLatin1String("cancel") ? ", Cancel once it runs" : "");
     }
     CDialogSeam::Scope seam;
     auto *dialog = new CEditMapSources;
@@ -605,6 +677,8 @@ int runChooser(const QString &what)
     dialog->findChild<QPushButton *>(QStringLiteral("browse"))->click();
     dialog->nameEdit()->setText(QStringLiteral("Plan"));
     dialog->findChild<QPushButton *>(QStringLiteral("btnOk"))->click();
+    if (what == QLatin1String("cancel"))
+        return cancelChooser(dialog, setting.dir.path());
     bool barShown = false;
     waitFor(
         [dialog, &barShown] {
@@ -676,8 +750,9 @@ int main(int argc, char **argv)
             return runCloseWhileDecoding(width, height);
         if (kind == QLatin1String("chooser"))
             return runChooser(size);
-        if (QStringList{"drawing", "metadata", "bmp-rle", "bmp-plain", "xpm", "jpeg", "jpeg-progressive"}.contains(
-                kind))
+        if (QStringList{"drawing", "metadata", "bmp-rle", "bmp-plain", "xpm", "jpeg", "jpeg-progressive", "png-text",
+                        "png-text-large", "jpeg-comments", "jpeg-comments-scans", "xpm-colours"}
+                .contains(kind))
             return runHostile(kind, size.toInt());
         return runSize(width, height);
     }
@@ -686,11 +761,12 @@ int main(int argc, char **argv)
         if (!arg.startsWith(QLatin1Char('-')))
             sizes << arg;
     if (sizes.isEmpty())
-        for (const char *name :
-             {"800x600", "4000x3000", "8000x6000", "drawing:2", "drawing:8", "drawing:60", "metadata:15", "metadata:60",
-              "bmp-rle", "bmp-plain", "xpm", "jpeg", "jpeg-progressive", "close:8000x6000", "chooser:pipe",
-              "chooser:1g", "chooser:zero", "chooser:bmp"})
-            sizes << QLatin1String(name);
+        sizes =
+            QStringLiteral("800x600 4000x3000 8000x6000 drawing:2 drawing:8 drawing:60 metadata:15 metadata:60 "
+                           "png-text:1000 png-text-large:1000 jpeg-comments:15 jpeg-comments-scans:60 xpm-colours:60 "
+                           "bmp-rle bmp-plain xpm jpeg jpeg-progressive close:8000x6000 "
+                           "chooser:pipe chooser:1g chooser:zero chooser:bmp chooser:cancel")
+                .split(QLatin1Char(' '));
     int failed = 0;
     for (const QString &size : qAsConst(sizes)) {
         std::fflush(stdout);

@@ -459,12 +459,19 @@ void CDeviceAddDialog::slo_AddDevice()
 
     CDevicesPageHost *host = CDevicesPageHost::Get();
     if (m_info.bIp == METHOD_P2P_V6) {
-        PostCloudMessage(addMode ? MSG_CLOUD_ADD_DEVICE : MSG_CLOUD_EDIT_DEVICE);
+        // The account adds or renames it, and the device list follows: the change is the operator's.
+        if (host && host->AskToChange(Tr(addMode ? "Device.Add" : "Device.Modify")))
+            PostCloudMessage(addMode ? MSG_CLOUD_ADD_DEVICE : MSG_CLOUD_EDIT_DEVICE);
         close();
         return;
     }
     if (!addMode) {
         const int updated = host ? host->UpdateDevice(m_info) : -1;
+        // Refused for this user: said on screen and logged already.
+        if (updated == STORE_NO_RIGHT) {
+            close();
+            return;
+        }
         // Refused by the list's file, the device stays as it was and the dialog open.
         if (updated == STORE_TOO_LARGE) {
             InformationBox::Show(CDeviceListRoom::NoRoomForChange(before, m_info));
@@ -478,6 +485,10 @@ void CDeviceAddDialog::slo_AddDevice()
     } else {
         m_info.ID = 0;
         const int added = host ? host->AddDevice(m_info) : -1;
+        if (added == STORE_NO_RIGHT) {
+            close();
+            return;
+        }
         if (added == STORE_FULL) {
             Refuse(HINT_NAME, QStringLiteral("Device.Every device id has been given out."));
             return;

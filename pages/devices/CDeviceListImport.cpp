@@ -6,7 +6,6 @@
 #include "app/Tr.h"
 #include "core/PasswordCipher.h"
 #include "core/XmlTextLimits.h"
-#include "engine/CDeviceRef.h"
 #include "engine/FieldText.h"
 #include "model/CDataCenter.h"
 #include "model/StoreResult.h"
@@ -647,24 +646,16 @@ void CDeviceListImport::Remove(const QDeadlineTimer &deadline)
 {
     CDevicesPageHost *host = CDevicesPageHost::Get();
     try {
-        std::vector<DEVICE_INFO> devices;
-        devices.reserve(REMOVE_CHUNK);
         while (!m_addedIds.empty() && host) {
             // The newest first, as many as one pass takes, in one pass over what names them.
-            const size_t taken = std::min<size_t>(m_addedIds.size(), REMOVE_CHUNK);
-            devices.clear();
-            for (size_t k = 1; k <= taken; ++k) {
-                const CDeviceRef device(m_addedIds[m_addedIds.size() - k]);
-                if (!device)
-                    continue;
-                devices.emplace_back();
-                devices.back().Clear();
-                devices.back().Assign(*device.get());
-            }
             // Never logged as added, the devices are not logged as deleted either.
-            host->DelDevices(devices);
-            m_addedIds.resize(m_addedIds.size() - taken);
-            m_added -= int(devices.size());
+            const int taken = int(std::min<size_t>(m_addedIds.size(), REMOVE_CHUNK));
+            QList<int> chunk;
+            chunk.reserve(taken);
+            for (int k = 1; k <= taken; ++k)
+                chunk << m_addedIds[m_addedIds.size() - size_t(k)];
+            m_added -= host->TakeBackDevices(chunk);
+            m_addedIds.resize(m_addedIds.size() - size_t(taken));
             if (deadline.hasExpired())
                 return;
         }

@@ -457,6 +457,9 @@ void CDeviceSearchDialog::btnModify_click()
     // Only these adapters' devices take network settings without a login.
     if (record.devcFac != MODIFIABLE_A && record.devcFac != MODIFIABLE_B)
         return;
+    CDevicesPageHost *host = CDevicesPageHost::Get();
+    if (!host || !host->AskToChange(Tr("Device.Modify Device IP")))
+        return;
     CDeviceModifyDialog dialog;
     dialog.SetSearchRecord(record);
     if (dialog.exec() != QDialog::Accepted)
@@ -506,6 +509,9 @@ void CDeviceSearchDialog::btnAdd_click()
         InformationBox::Show(Tr("Device.Please tick at least one device!"));
         return;
     }
+    CDevicesPageHost *host = CDevicesPageHost::Get();
+    if (!host || !host->AskToChange(Tr("Device.Add")))
+        return;
     if (InformationBox::Ask(Tr("Device.Are you sure to add these devices?")) == 1)
         AddTickedDevices();
 }

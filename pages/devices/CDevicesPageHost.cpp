@@ -39,19 +39,11 @@ void CDevicesPageHost::AddDevices(std::vector<DEVICE_INFO> *devices, std::vector
         }
     } catch (const std::bad_alloc &) {
         // As the data center's pass does, this one takes its own additions back.
-        for (size_t i = 0; i < results->size(); ++i) {
-            if ((*results)[i] <= 0)
-                continue;
-            DEVICE_INFO added = (*devices)[i];
-            added.ID = (*results)[i];
-            DelDevice(added);
-        }
+        QList<int> added;
+        for (int result : *results)
+            if (result > 0)
+                added << result;
+        TakeBackDevices(added);
         throw;
     }
-}
-
-void CDevicesPageHost::DelDevices(const std::vector<DEVICE_INFO> &devices)
-{
-    for (const DEVICE_INFO &device : devices)
-        DelDevice(device);
 }

@@ -4,6 +4,7 @@
 #include "model/XMLDeviceInfo.h"
 #include "msg/InnerMsg.h"
 
+#include <QList>
 #include <vector>
 
 class CBroadcasts;
@@ -19,23 +20,32 @@ public:
     virtual ~CDevicesPageHost() = default;
 
     virtual QObject *MainWindow() = 0;
-    // 0 on success, -1 when refused, STORE_FULL when every id has been given out, STORE_TOO_LARGE
-    // when the device list's file would grow past what the start reads back (as
-    // FatherTabWidget::AddDevice and UpdateDevice).
+    // Whether the current user may change devices: the page's commands are refused without it.
+    virtual bool MayChangeDevices() = 0;
+    // 0 on success, -1 when refused, STORE_FULL when every id has been given out, STORE_NO_RIGHT
+    // when the user may not (told on screen and logged), STORE_TOO_LARGE when the device list's
+    // file would grow past what the start reads back (as FatherTabWidget::AddDevice and
+    // UpdateDevice).
     virtual int AddDevice(DEVICE_INFO info) = 0;
     virtual int UpdateDevice(DEVICE_INFO info) = 0;
-    // Many devices in one pass (FatherTabWidget::AddDevices): `results` gets the data center's
+    // Many devices in one pass (CDeviceChanges::AddDevices): `results` gets the data center's
     // answer for each (the id of one added), their growth of the file taken from `room`. Memory
     // that runs out (std::bad_alloc) takes the pass's additions back before it goes on up. Here one
     // after the other through AddDevice.
     virtual void AddDevices(std::vector<DEVICE_INFO> *devices, std::vector<int> *results,
                             XMLDeviceInfo::Reservation *room);
     virtual int PostLogicMsg(Inner_Msg_t *msg) = 0;
-    // Closes the device's windows, logs it out and removes it (FatherTabWidget::DelDevice).
-    virtual void DelDevice(DEVICE_INFO info) = 0;
-    // The same for many, what names them removed in one pass (FatherTabWidget::DelDevices). Here
-    // one after the other through DelDevice.
-    virtual void DelDevices(const std::vector<DEVICE_INFO> &devices);
+    // The operator's delete of the devices with these ids, read after any question: each one's
+    // windows close, it is logged out and removed with what names it. How many went, or
+    // STORE_NO_RIGHT.
+    virtual int DeleteDevices(const QList<int> &deviceIds) = 0;
+    // Devices an import added and takes back, removed the same way (no log row: none was written
+    // for their addition).
+    virtual int TakeBackDevices(const QList<int> &deviceIds) = 0;
+    // Asked before a command that changes devices without the operations above (an import, a
+    // cloud account's add or delete, a found device's network settings): false when the user may
+    // not, which is said on screen and logged as refused `what`.
+    virtual bool AskToChange(const QString &what) = 0;
     // Opens the remote configuration of the device (FatherTabWidget::slot_ShowRemoteConfigure).
     virtual void ShowRemoteConfigure(DEVICE_INFO *info) = 0;
 

@@ -59,7 +59,6 @@ enum {
     P2P_VENNEL_TAB = 0x10,
     P2P_OLVAR_TAB = 0x20,
     CONFIG_BY_REQUEST_FAC = 12,
-    BULK_DELETE_ROWS = 10,
     // A recount walks every row of the list (a device lookup each). Up to this many rows it is done at
     // once; a longer list counts once for all the news of COUNT_DELAY_MS, so that a storm of logins
     // costs a walk every COUNT_DELAY_MS instead of one a login (quadratic in the devices).
@@ -758,6 +757,9 @@ bool CDevicesWidget::RowOfButton(QObject *button, CDeviceTableView **table, int 
 
 void CDevicesWidget::btnAdd_click()
 {
+    CDevicesPageHost *host = CDevicesPageHost::Get();
+    if (!host || !host->AskToChange(Tr("Device.Add")))
+        return;
     CDeviceAddDialog dialog;
     dialog.InitDevice(0, nullptr);
     dialog.resize(468, 387);
@@ -781,8 +783,9 @@ void CDevicesWidget::btnModify_click()
     int row = -1;
     if (!RowOfButton(sender(), &table, &row))
         return;
+    CDevicesPageHost *host = CDevicesPageHost::Get();
     const CDeviceRef device(DeviceIdAt(table, row));
-    if (!device)
+    if (!device || !host || !host->AskToChange(Tr("Device.Modify")))
         return;
     CDeviceAddDialog dialog;
     dialog.InitDevice(0, device.get());
@@ -832,33 +835,26 @@ void CDevicesWidget::btnDelete_click()
     int row = -1;
     if (!RowOfButton(sender(), &table, &row))
         return;
+    CDevicesPageHost *host = CDevicesPageHost::Get();
+    if (!host || !host->AskToChange(Tr("Device.Delete")))
+        return;
+    // The device is the row's now; rows may come and go while the question is open (a cloud
+    // sign-in's slices), so what goes after it is this device, by id.
+    const int devId = DeviceIdAt(table, row);
     if (InformationBox::Ask(Tr("Device.Are you sure to delete the device?")) != 1)
         return;
     if (table == m_pTableAll) {
-        DeleteRow(row);
+        host->DeleteDevices({devId});
         return;
     }
-    const CDeviceRef device(DeviceIdAt(table, row));
-    CDevicesPageHost *host = CDevicesPageHost::Get();
-    if (!device || !host)
+    const CDeviceRef device(devId);
+    if (!device)
         return;
     Inner_Msg_t msg;
     msg.msgId = MSG_CLOUD_DEL_DEVICE;
     msg.kind = MSG_KIND_NOTIFY;
     std::memcpy(msg.text[0], device->Adress, std::min(sizeof msg.text[0], sizeof device->Adress));
     host->PostLogicMsg(&msg);
-}
-
-void CDevicesWidget::DeleteRow(int row)
-{
-    const CDeviceRef device(DeviceIdAt(m_pTableAll, row));
-    CDevicesPageHost *host = CDevicesPageHost::Get();
-    if (!device || !host)
-        return;
-    PushOperationLog(DeleteLogText(*device.get()));
-    DEVICE_INFO copy;
-    copy.Assign(*device.get());
-    host->DelDevice(copy);
 }
 
 QString CDevicesWidget::DeleteLogText(const DEVICE_INFO &device)
@@ -873,25 +869,17 @@ QString CDevicesWidget::DeleteLogText(const DEVICE_INFO &device)
 
 void CDevicesWidget::btnCheckDelete_click()
 {
-    if (InformationBox::Ask(Tr("Device.Are you sure to delete the device?")) != 1)
+    CDevicesPageHost *host = CDevicesPageHost::Get();
+    if (!host || !host->AskToChange(Tr("Device.Delete")))
         return;
-    QList<int> rows;
+    QList<int> ids;
     const CDeviceTableModel *all = ModelOf(m_pTableAll);
     for (int row = m_pTableAll->rowCount() - 1; row >= 0; --row)
         if (all->IsChecked(row))
-            rows << row;
-    const CBroadcasts *b = CDevicesPageHost::Broadcasts();
-    // Many rows: one rebuild at the end instead of one removal each.
-    const bool bulk = rows.size() > BULK_DELETE_ROWS && b;
-    if (bulk)
-        disconnect(b, &CBroadcasts::sig_DelDevice, this, &CDevicesWidget::slot_DelDevice);
-    for (int row : rows)
-        DeleteRow(row);
-    if (bulk) {
-        updateLocalTableWidgetinfo();
-        ShowOnlineCount();
-        connect(b, &CBroadcasts::sig_DelDevice, this, &CDevicesWidget::slot_DelDevice);
-    }
+            ids << DeviceIdAt(m_pTableAll, row);
+    if (InformationBox::Ask(Tr("Device.Are you sure to delete the device?")) != 1)
+        return;
+    host->DeleteDevices(ids);
 }
 
 void CDevicesWidget::btnBackup_click()
@@ -921,14 +909,14 @@ void CDevicesWidget::btnBackup_click()
 
 void CDevicesWidget::btnImport_click()
 {
+    CDevicesPageHost *host = CDevicesPageHost::Get();
+    if (!host || !host->AskToChange(Tr("Device.Import")))
+        return;
     CDeviceImport dialog;
     dialog.resize(419, 238);
     if (dialog.exec() != QDialog::Accepted)
         return;
     if (dialog.GetTabIndex() != 0) {
-        CDevicesPageHost *host = CDevicesPageHost::Get();
-        if (!host)
-            return;
         Inner_Msg_t msg;
         msg.msgId = MSG_QV_IMPORT;
         msg.kind = MSG_KIND_NOTIFY;

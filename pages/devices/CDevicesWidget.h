@@ -83,7 +83,6 @@ public slots:
     void btnCheckDelete_click();
     void btnImport_click();
     void btnBackup_click();
-    void DeleteRow(int row);
     void btnModify_click();
     void btnConfig_click();
     void slot_UpdateDevice(long devId);

@@ -29,7 +29,7 @@ qint64 numberOf(const TiXmlElement *e, const char *name)
 
 } // namespace
 
-CEMapDlg::CEMapDlg(QWidget *parent) : CTitleDialog(parent, true)
+CEMapDlg::CEMapDlg(QWidget *parent, StoresReadInPart *readInPart) : CTitleDialog(parent, true)
 {
     auto *form = new QWidget(this);
     form->setStyleSheet(QStringLiteral("QToolButton{background:rgba(255, 255, 255, 0);}"));
@@ -53,7 +53,7 @@ CEMapDlg::CEMapDlg(QWidget *parent) : CTitleDialog(parent, true)
     setTitle(CInitLanguage::GetInstance()->translate(QStringLiteral("Emap.Emap")));
     resize(1024, 768);
     initIcons();
-    loadMapInfo();
+    loadMapInfo(readInPart);
     m_structureTree->show();
     connect(this, &CEMapDlg::sig_emapAlarm, this, &CEMapDlg::onEmapAlarm);
 }
@@ -86,7 +86,7 @@ void CEMapDlg::SendAllAlarmMiss(unsigned long lDevId, int)
     emit sig_emapAlarm(lDevId, 0, -1, 0);
 }
 
-void CEMapDlg::loadMapInfo()
+void CEMapDlg::loadMapInfo(StoresReadInPart *readInPart)
 {
     int shown = 0;
     QPointF centre;
@@ -99,7 +99,7 @@ void CEMapDlg::loadMapInfo()
     }
     if (!m_pDoc)
         m_pDoc = new CMapStore(CAppContext::GetInstance()->m_strDataDir);
-    m_pDoc->Load(); // a missing or unreadable file gives the empty skeleton
+    m_pDoc->Load(readInPart); // a missing or unreadable file gives the empty skeleton
     buildMapTree();
     if (shown > 0)
         m_pMapView->switchMapScene(shown, centre);

@@ -7,19 +7,21 @@
 
 class CMapStore;
 class CMapView;
+class StoresReadInPart;
 class QTreeWidget;
 class QTreeWidgetItem;
 class QHBoxLayout;
 class TiXmlElement;
 
 // The window in which the operator watches the maps: a tree of maps and spots beside a map view
-// in view mode. Reads "map.info" into its own document and never writes it. Alarms may be sent
+// in view mode. Reads "map.info" into its own document and writes it only when the start read it
+// in part (`readInPart`, the start's registry), once the copy has been told. Alarms may be sent
 // from any thread; they reach the view queued in the GUI thread.
 class CEMapDlg : public CTitleDialog
 {
     Q_OBJECT
 public:
-    explicit CEMapDlg(QWidget *parent = nullptr);
+    explicit CEMapDlg(QWidget *parent = nullptr, StoresReadInPart *readInPart = nullptr);
     ~CEMapDlg() override;
 
     // Callable from any thread.
@@ -43,7 +45,7 @@ public slots:
 
 private:
     void initIcons();
-    void loadMapInfo();
+    void loadMapInfo(StoresReadInPart *readInPart = nullptr);
     void buildMapTree();
     void addSceneItem(TiXmlElement *scene);
     bool removeDeviceItems(QTreeWidgetItem *item, long deviceId);

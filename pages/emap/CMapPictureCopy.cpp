@@ -2,7 +2,6 @@
 
 #include <atomic>
 #include <mutex>
-#include <thread>
 
 namespace {
 std::atomic<int> inFlight{0};
@@ -23,17 +22,26 @@ CMapPictureCopy::CMapPictureCopy(QObject *parent) : QObject(parent)
 CMapPictureCopy::~CMapPictureCopy()
 {
     Cancel();
+    join();
+}
+
+void CMapPictureCopy::join()
+{
+    if (m_thread.joinable())
+        m_thread.join();
 }
 
 void CMapPictureCopy::Start(const QString &dataDir, const QString &source)
 {
     if (m_running)
         return;
+    // The last copy has told its end, or was cancelled: its thread ends at once.
+    join();
     m_running = true;
     m_shared = std::make_shared<Shared>();
     m_shared->owner = this;
     ++inFlight;
-    std::thread([shared = m_shared, dataDir, source] {
+    m_thread = std::thread([shared = m_shared, dataDir, source] {
         int told = -1;
         auto progress = [&shared, &told](qint64 done, qint64 whole) {
             const int hundredths = whole > 0 ? int(done * 100 / whole) : 100;
@@ -59,7 +67,7 @@ void CMapPictureCopy::Start(const QString &dataDir, const QString &source)
                 },
                 Qt::QueuedConnection);
         --inFlight;
-    }).detach();
+    });
 }
 
 int CMapPictureCopy::InFlight()

@@ -5,11 +5,12 @@
 #include <QObject>
 #include <QString>
 #include <memory>
+#include <thread>
 
 // Copies a picture into the map folder on a thread of its own (CMapStore::CopyPicture), so that the
 // window stays free whatever file was chosen. What it did is told on the GUI thread. Cancel stops
-// the copy at its next read and nothing of it stays; the object may go before its thread ends,
-// which then ends on its own.
+// the copy at its next read and nothing of it stays; the object's end waits for its thread (a read
+// and a write at most after a Cancel), so that no copy outlives its dialog or the program.
 class CMapPictureCopy : public QObject
 {
     Q_OBJECT
@@ -30,7 +31,10 @@ signals:
     void finished(const CMapStore::Copied &copied);
 
 private:
+    void join();
+
     struct Shared;
     std::shared_ptr<Shared> m_shared;
+    std::thread m_thread;
     bool m_running = false;
 };

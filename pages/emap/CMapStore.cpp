@@ -2,6 +2,7 @@
 
 #include "pages/emap/CCancellableDevice.h"
 #include "pages/emap/CMapPictureHeader.h"
+#include "pages/emap/CPixelDataFilter.h"
 #include "pages/emap/CScaledBmpReader.h"
 #include "pages/emap/CScaledPngReader.h"
 
@@ -17,10 +18,13 @@
 #include <QFileInfo>
 #include <QImageReader>
 #include <QRandomGenerator>
+#include <QRegularExpression>
 #include <QSet>
+#include <cerrno>
 #include <climits>
 #include <cmath>
 #include <cstdlib>
+#include <sys/file.h>
 #include <vector>
 
 namespace {
@@ -83,6 +87,7 @@ QList<TiXmlElement *> children(TiXmlElement *parent)
 
 CMapStore::CMapStore(const QString &dataDir) : m_dataDir(dataDir)
 {
+    RemoveLeftCopies(dataDir);
     buildSkeleton();
 }
 
@@ -140,7 +145,8 @@ CMapStore::PictureCheck checkHeader(const CMapPictureHeader::Header &header)
     return CMapStore::PICTURE_TAKEN;
 }
 
-// A copy being written: removed unless it took its name.
+// A copy being written: removed unless it took its name. Locked while it is open, so that a part
+// left by a copy that never ended (the program's end, a crash) is told from one being written.
 struct PartFile
 {
     QFile file;
@@ -154,7 +160,29 @@ struct PartFile
         if (!renamed && !file.fileName().isEmpty())
             QFile::remove(file.fileName());
     }
+    enum Opening { OPENED, NAME_TAKEN, FAILED };
+    // Opens a new part under `name`, which is taken when a file of that name is there, or went to
+    // a cleaner before it was locked.
+    Opening Open(const QString &name)
+    {
+        file.setFileName(name);
+        if (!file.open(QIODevice::WriteOnly | QIODevice::NewOnly))
+            return QFileInfo::exists(name) ? NAME_TAKEN : FAILED;
+        // Where no locks are kept, it goes unlocked.
+        const bool locked = ::flock(file.handle(), LOCK_EX | LOCK_NB) == 0;
+        if ((locked || errno != EWOULDBLOCK) && QFileInfo::exists(name))
+            return OPENED;
+        file.close();
+        return NAME_TAKEN;
+    }
 };
+
+// What a copy's part is named: ".<name>.<8 hex digits>.part".
+const QRegularExpression &partName()
+{
+    static const QRegularExpression name(QStringLiteral("^\\..+\\.[0-9a-f]{8}\\.part$"));
+    return name;
+}
 
 // Opens a picture file through the guarded reader and checks its header; `file` stays open (at
 // its start) when the picture is taken.
@@ -224,26 +252,44 @@ QImage CMapStore::DecodePicture(const QString &path, QSize size, const std::atom
         size = whole;
     if (pixelsOf(size) > VIEW_PIXELS)
         return QImage();
+    // Each reader reads from the file's start, and only what makes the pixels: a reader keeps
+    // whatever else it is given (a PNG's text, a JPEG's comments), which costs far more than its
+    // place in the file.
+    CPixelDataFilter filtered(&device, format);
+    const auto fromStart = [&device, &filtered, &format]() -> QIODevice * {
+        if (!device.seek(0))
+            return nullptr;
+        if (!CPixelDataFilter::Filters(format))
+            return &device;
+        filtered.close();
+        return filtered.open(QIODevice::ReadOnly) ? &filtered : nullptr;
+    };
     if (size != whole) {
         QImage scaled;
         bool damaged = false;
+        QIODevice *in = fromStart();
+        if (!in)
+            return QImage();
         if (format == "png") {
-            const CScaledPngReader::Result read = CScaledPngReader::Read(&device, size, &scaled, cancelled);
+            const CScaledPngReader::Result read = CScaledPngReader::Read(in, size, &scaled, cancelled);
             damaged = read == CScaledPngReader::DAMAGED;
         } else if (format == "bmp") {
-            const CScaledBmpReader::Result read = CScaledBmpReader::Read(&device, size, &scaled, cancelled);
+            const CScaledBmpReader::Result read = CScaledBmpReader::Read(in, size, &scaled, cancelled);
             damaged = read == CScaledBmpReader::DAMAGED;
         }
         if (!scaled.isNull())
             return scaled;
-        if (damaged || !device.seek(0))
+        if (damaged)
             return QImage();
     }
     // The general reader holds the whole picture, and a JPEG's frame at the nearest eighth above
     // the size asked: only within the bound, or for a JPEG it reads scan line by scan line.
     if (pixelsOf(whole) > VIEW_PIXELS && !(format == "jpeg" && header.readScaled))
         return QImage();
-    QImageReader reader(&device, format);
+    QIODevice *in = fromStart();
+    if (!in)
+        return QImage();
+    QImageReader reader(in, format);
     reader.setAutoDetectImageFormat(false);
     if (size != whole)
         reader.setScaledSize(size);
@@ -259,7 +305,19 @@ QImage CMapStore::ReadPicture(const QString &image) const
 
 // ---------------------------------------------------------------- the file
 
-CMapStore::LoadResult CMapStore::Load()
+CMapStore::LoadResult CMapStore::Load(StoresReadInPart *readInPart)
+{
+    const int begun = StoresReadInPart::LoadBegins();
+    const LoadResult result = load();
+    int kept = 0;
+    for (TiXmlElement *scene : Scenes())
+        kept += Spots(scene).size();
+    m_readInPart = StoresReadInPart::RegisterIfKept(readInPart, begun, FilePath(), kept + Pictures().size(),
+                                                    [this] { return Save() == STORE_OK; });
+    return result;
+}
+
+CMapStore::LoadResult CMapStore::load()
 {
     m_problems.clear();
     m_keptAs.clear();
@@ -313,13 +371,31 @@ CMapStore::LoadResult CMapStore::Load()
     return result == LOADED && !m_problems.isEmpty() ? LOADED_INCOMPLETE : result;
 }
 
+namespace {
+// Every map store writes the same file: its saves are told as one.
+SaveTroubleNotice &MapSaveNotice()
+{
+    static SaveTroubleNotice notice(false);
+    return notice;
+}
+} // namespace
+
+void CMapStore::SetSaveListener(SaveTroubleNotice::Listener listener)
+{
+    MapSaveNotice().SetListener(std::move(listener));
+}
+
 int CMapStore::Save()
 {
     m_error.clear();
+    XmlFileWriter::Result why = XmlFileWriter::WRITTEN;
     if (!QDir().mkpath(MapFolder()))
         m_error = QStringLiteral("cannot create the folder \"%1\"").arg(MapFolder());
-    else if (!XmlFileWriter::Write(FilePath(), XmlFileWriter::Render(m_doc)))
-        m_error = QStringLiteral("cannot write \"%1\"").arg(FilePath());
+    else if (!XmlFileWriter::Write(FilePath(), XmlFileWriter::Render(m_doc), &why))
+        m_error = why == XmlFileWriter::TOO_LARGE
+            ? QStringLiteral("\"%1\" would be larger than the program reads back at its start").arg(FilePath())
+            : QStringLiteral("cannot write \"%1\"").arg(FilePath());
+    MapSaveNotice().Saved(m_error.isEmpty(), FilePath(), why == XmlFileWriter::TOO_LARGE);
     if (m_error.isEmpty())
         return STORE_OK;
     qWarning("map.info not saved: %s", qUtf8Printable(m_error));
@@ -452,19 +528,19 @@ CMapStore::Copied CMapStore::CopyPicture(const QString &dataDir, const QString &
     // Written under a name no picture has, and named only when whole; removed otherwise.
     PartFile partFile;
     QFile &part = partFile.file;
-    for (int attempt = 0; attempt < 16 && !part.isOpen(); ++attempt) {
-        part.setFileName(folder
-                         + QStringLiteral(".%1.%2.part")
-                               .arg(name)
-                               .arg(QRandomGenerator::global()->generate(), 8, 16, QLatin1Char('0')));
-        if (!part.open(QIODevice::WriteOnly | QIODevice::NewOnly) && !part.exists())
-            break;
-    }
-    if (!part.isOpen()) {
+    PartFile::Opening opening = PartFile::NAME_TAKEN;
+    for (int attempt = 0; attempt < 16 && opening == PartFile::NAME_TAKEN; ++attempt)
+        opening = partFile.Open(folder
+                                + QStringLiteral(".%1.%2.part")
+                                      .arg(name)
+                                      .arg(QRandomGenerator::global()->generate(), 8, 16, QLatin1Char('0')));
+    if (opening != PartFile::OPENED) {
         out.error = part.errorString();
         part.setFileName(QString());
         return out;
     }
+    // The copy is whole when it holds what the file held at the start: a file that shrinks or
+    // grows meanwhile is another picture than the one checked, or a half of one.
     const qint64 whole = file.size();
     std::vector<char> chunk(size_t(1) << 20);
     qint64 done = 0;
@@ -473,24 +549,29 @@ CMapStore::Copied CMapStore::CopyPicture(const QString &dataDir, const QString &
             out.error = QStringLiteral("cancelled");
             return out;
         }
-        const qint64 n = file.read(chunk.data(), qint64(chunk.size()));
+        // A byte past the size it began with tells a file that grew.
+        const qint64 n = file.read(chunk.data(), qMin<qint64>(qint64(chunk.size()), whole - done + 1));
         if (n < 0) {
             out.error = file.errorString();
             return out;
         }
-        if (n == 0)
+        if (n == 0 || done + n > whole) {
+            done += n;
             break;
-        done += n;
-        if (done > MAX_PICTURE_BYTES) {
-            out.check = PICTURE_TOO_LARGE;
-            return out;
         }
+        done += n;
         if (part.write(chunk.data(), n) != n) {
             out.error = part.errorString();
             return out;
         }
         if (progress)
-            progress(done, qMax(whole, done));
+            progress(done, whole);
+    }
+    if (done != whole) {
+        out.error = QStringLiteral("the file changed while it was copied (%1 bytes at the start, %2 read)")
+                        .arg(whole)
+                        .arg(done > whole ? QStringLiteral("more") : QString::number(done));
+        return out;
     }
     if (!part.flush()) {
         out.error = part.errorString();
@@ -511,6 +592,19 @@ CMapStore::Copied CMapStore::CopyPicture(const QString &dataDir, const QString &
     out.copied = true;
     out.name = name;
     return out;
+}
+
+void CMapStore::RemoveLeftCopies(const QString &dataDir)
+{
+    const QDir folder(MapFolder(dataDir));
+    for (const QString &name : folder.entryList(QDir::Files | QDir::Hidden | QDir::NoSymLinks)) {
+        if (!partName().match(name).hasMatch())
+            continue;
+        // One being written is locked by its copy.
+        QFile part(folder.filePath(name));
+        if (part.open(QIODevice::ReadOnly) && ::flock(part.handle(), LOCK_EX | LOCK_NB) == 0)
+            QFile::remove(part.fileName());
+    }
 }
 
 // ---------------------------------------------------------------- maps

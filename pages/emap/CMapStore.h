@@ -1,5 +1,7 @@
 #pragma once
 
+#include "app/StoresReadInPart.h"
+#include "model/SaveTroubleNotice.h"
 #include "pages/emap/MapSpot.h"
 
 #include <QImage>
@@ -83,16 +85,22 @@ public:
     // The picture of a file FindPictureFile gave, decoded at `size` (its own when invalid) in the
     // format its name gives; null when it holds none within the bounds, when `size` holds more than
     // VIEW_PIXELS, or once `cancelled` is set (checked between the reads and rows of the decode).
-    // Any thread.
+    // The decoders read only what makes the pixels (CPixelDataFilter): text, comments and other
+    // data beside them cost nothing. Any thread.
     static QImage DecodePicture(const QString &path, QSize size = QSize(),
                                 const std::atomic<bool> *cancelled = nullptr);
     // The picture of that `image` at its own size; null when FindPictureFile refuses it.
     QImage ReadPicture(const QString &image) const;
 
-    LoadResult Load();
+    // A load that kept a copy of a damaged file registers with `readInPart`, the start's
+    // registry, to be written again once told: its pictures and spots are the records it kept.
+    LoadResult Load(StoresReadInPart *readInPart = nullptr);
     // Writes the whole document over the file in one step, creating the map folder first.
-    // STORE_OK or STORE_WRITE_FAILED (the file is as it was; ErrorText says why).
+    // STORE_OK or STORE_WRITE_FAILED (the file is as it was; ErrorText says why). Each write's result
+    // goes to the one notice of "map.info", whose listener tells the operator why a save failed
+    // (too large for the start to read it back, say) as every store's does.
     int Save();
+    static void SetSaveListener(SaveTroubleNotice::Listener listener);
     const QStringList &Problems() const { return m_problems; }
     const QString &KeptAs() const { return m_keptAs; }
     const QString &ErrorText() const { return m_error; }
@@ -116,8 +124,9 @@ public:
     // Copies the picture `source` into the map folder under its own file name, or keeps the file
     // of that name already there. The source is checked first (CheckPicture) and read through the
     // guarded reader, at most MAX_PICTURE_BYTES; the copy is written beside its place and takes
-    // its name only when whole, so that a copy that fails or is cancelled (checked between the
-    // reads) leaves nothing behind. `progress` is told the bytes copied and the whole. Any thread.
+    // its name only when it holds what the source held at the start, so that a copy that fails, is
+    // cancelled (checked between the reads) or whose source shrinks or grows meanwhile leaves
+    // nothing behind. `progress` is told the bytes copied and the whole. Any thread.
     struct Copied
     {
         PictureCheck check = PICTURE_TAKEN;
@@ -128,6 +137,9 @@ public:
     static Copied CopyPicture(const QString &dataDir, const QString &source,
                               const std::atomic<bool> *cancelled = nullptr,
                               const std::function<void(qint64 done, qint64 whole)> &progress = {});
+    // Removes the parts of copies that never ended (the program ended or failed meanwhile); a copy
+    // still being written, in this program or another, keeps its part. Done as a store is made.
+    static void RemoveLeftCopies(const QString &dataDir);
 
     // Maps: from the first `SCENE` under `MAPINFO`, every following element.
     QList<TiXmlElement *> Scenes() const;
@@ -152,6 +164,7 @@ public:
     static void RemoveSpot(TiXmlElement *spot);
 
 private:
+    LoadResult load();
     void buildSkeleton();
     void takeContainers();
     TiXmlElement *ensureChild(const char *name, TiXmlElement *after);
@@ -168,4 +181,5 @@ private:
     QStringList m_problems;
     QString m_keptAs;
     QString m_error;
+    StoresReadInPart::Registration m_readInPart;
 };

@@ -22,6 +22,8 @@ CViewDialog::CViewDialog(QWidget *parent) : QDialog(parent)
     setObjectName(QStringLiteral("CViewDialog"));
     setWindowTitle(QStringLiteral("CViewDialog"));
     resize(400, 300);
+    // It opens by the spot that was clicked.
+    CWindowOwner::Keep(this, CWindowOwner::Anchored);
     CAppContext *context = CAppContext::GetInstance();
     setStyleSheet(
         AppStartup::LoadSheet(context->m_strQssDir, QStringLiteral("/dialogsheet.qss"), context->m_strResourceDir));

@@ -54,6 +54,7 @@ CAlarmEventDialog::CAlarmEventDialog(QWidget *parent) : QDialog(parent)
         setMask(shape);
     }
     move(QGuiApplication::primaryScreen()->virtualGeometry().width() - 100, 100);
+    CWindowOwner::Keep(this, CWindowOwner::Anchored);
     setStyleSheet(QStringLiteral("QDialog{border:none;}QLabel{border:0px solid ;background-color:transparent;"
                                  "color:#FFFFFF;font-size:14px;font-weight:bold;}"));
     m_nTimer = startTimer(TICK_MS);

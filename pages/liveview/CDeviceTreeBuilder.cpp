@@ -9,6 +9,7 @@
 #include "msg/LogicMsgIds.h"
 #include "pages/liveview/CDeviceFacts.h"
 #include "pages/liveview/COrgTreeItem.h"
+#include "video/CChannelGate.h"
 
 namespace {
 enum { IconGroup = 0, IconChannel = 2, IconAlarm = 4 };
@@ -73,13 +74,6 @@ CDeviceTreeBuilder::~CDeviceTreeBuilder()
         return;
     for (QTreeWidgetItemIterator it(m_tree); *it; ++it)
         forgetItem(*it);
-}
-
-bool CDeviceTreeBuilder::HasPreviewRight(const QString &key, bool deviceKey)
-{
-    const CAppContext *context = CAppContext::GetInstance();
-    return UserRights::HasChannelRight(deviceKey ? context->m_mapDeviceRights : context->m_mapChannelRights, key,
-                                       UserRights::Preview);
 }
 
 void CDeviceTreeBuilder::BuildTree(int lazyFrom)
@@ -237,7 +231,7 @@ void CDeviceTreeBuilder::BuildDeviceItem(QTreeWidgetItem *groupItem, int devId)
     // Built once: a second announcement of the device adds nothing.
     if (DeviceItem(devId))
         return;
-    if (!HasPreviewRight(QString::number(devId), true))
+    if (!CChannelGate::AllowsDevice(devId, UserRights::Preview))
         return;
     auto *item = new COrgTreeItem(OrgTreeNode::Device, devId, 0, device.label);
     item->setData(0, COrgTreeItem::IconKindRole, device.IconKind());
@@ -343,7 +337,7 @@ void CDeviceTreeBuilder::slot_CreateDevChannelItem(QTreeWidgetItem *, long lDevI
         VG_CHANNELNAME_CFG names;
         const bool stored = CDataCenter::GetInstance()->GetChannelNames(devId, &names) == 0;
         for (int i = 0; i < nChannelNo; ++i) {
-            if (!HasPreviewRight(UserRights::ChannelKey(devId, i), false))
+            if (!CChannelGate::Allows(devId, i, UserRights::Preview))
                 continue;
             auto *item = new COrgTreeItem(OrgTreeNode::Channel, devId, i,
                                           ChannelItemName(StoredName(stored ? &names : nullptr, i), i, total));

@@ -45,8 +45,6 @@ public:
     bool BuildGroupItem(GroupOrgRecord &group);
     void BuildDeviceItem(QTreeWidgetItem *groupItem, int devId);
 
-    // The current user's preview right on a device id ("12") or a channel key ("12:3").
-    static bool HasPreviewRight(const QString &key, bool deviceKey);
     QTreeWidgetItem *FindGroupItem(QTreeWidgetItem *from, int groupId) const;
     QTreeWidgetItem *FindDeviceItem(int devId, int groupId) const;
     static bool IsAncestorItem(QTreeWidgetItem *a, QTreeWidgetItem *b);

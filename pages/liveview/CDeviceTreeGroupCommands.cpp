@@ -56,7 +56,7 @@ void CDeviceTreeGroupCommands::slot_DelGroup_click()
     CLivePageHost *host = CLiveViewWidget::PageHost();
     if (!node || !host || CDataCenter::GetInstance()->GetGroupOrg(node->id, &group) != 0)
         return;
-    host->DelGroupOrg(group);
+    host->DelGroupOrg(group.nId);
 }
 
 void CDeviceTreeGroupCommands::slot_drag(QTreeWidgetItem *dragged, QTreeWidgetItem *target)
@@ -74,35 +74,27 @@ void CDeviceTreeGroupCommands::slot_drag(QTreeWidgetItem *dragged, QTreeWidgetIt
 
 void CDeviceTreeGroupCommands::MoveDevice(int devId, int groupId)
 {
-    CDataCenter *center = CDataCenter::GetInstance();
     CLivePageHost *host = CLiveViewWidget::PageHost();
-    DEVICE_INFO *stored = center->FindDevice(devId);
+    DEVICE_INFO *stored = CDataCenter::GetInstance()->FindDevice(devId);
     if (!stored)
         return;
-    DEVICE_INFO moved;
-    moved.Clear();
-    moved.Assign(*stored);
+    int from = 0;
+    {
+        DEVICE_INFO::FieldLock fields(*stored);
+        from = stored->OrgID;
+    }
     stored->Release();
-    if (moved.OrgID == groupId || CDeviceTreeMenu::IsCloudGroup(moved.OrgID) || !host)
+    if (from == groupId || CDeviceTreeMenu::IsCloudGroup(from) || !host)
         return;
-    moved.OrgID = groupId;
-    // The trees move their item only once "data.xml" holds the new group.
-    if (center->ModifyDevice(devId, &moved) != 0)
-        return;
-    host->DropDevice(devId, groupId);
-    host->RefreshDeviceTables();
+    host->MoveDevice(devId, groupId);
 }
 
 void CDeviceTreeGroupCommands::MoveGroup(QTreeWidgetItem *dragged, QTreeWidgetItem *target, int groupId, int targetId)
 {
-    CDataCenter *center = CDataCenter::GetInstance();
     CLivePageHost *host = CLiveViewWidget::PageHost();
     GroupOrgRecord group;
-    if (!host || center->GetGroupOrg(groupId, &group) != 0 || group.nParentId == targetId
+    if (!host || CDataCenter::GetInstance()->GetGroupOrg(groupId, &group) != 0 || group.nParentId == targetId
         || CDeviceTreeBuilder::IsAncestorItem(dragged, target))
         return;
-    group.nParentId = targetId;
-    if (center->ModifyGroupOrg(group) != 0)
-        return;
-    host->DropGroup(groupId, targetId);
+    host->MoveGroup(groupId, targetId);
 }

@@ -23,7 +23,7 @@ bool CDeviceTreeMenu::IsCloudGroup(int groupId)
 QList<int> CDeviceTreeMenu::Entries(const Input &input)
 {
     if (input.nodeType == OrgTreeNode::Group)
-        return input.cloudGroup ? QList<int>{} : QList<int>{DeleteGroup, EditGroup};
+        return input.cloudGroup || !input.mayChangeDevices ? QList<int>{} : QList<int>{DeleteGroup, EditGroup};
     if (!input.deviceKnown)
         return {};
     if (input.nodeType == OrgTreeNode::Channel)
@@ -46,6 +46,11 @@ QList<int> CDeviceTreeMenu::Entries(const Input &input)
         return out << Logout;
     }
     return LoggedInEntries(input);
+}
+
+QList<int> CDeviceTreeMenu::EmptySpaceEntries(bool mayChangeDevices)
+{
+    return mayChangeDevices ? QList<int>{AddGroup} : QList<int>{};
 }
 
 QList<int> CDeviceTreeMenu::LoggedInEntries(const Input &input)

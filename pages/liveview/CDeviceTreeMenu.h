@@ -37,10 +37,14 @@ public:
         CDeviceFacts device;
         int loginState = 0; // the data center's: 0 out, 2 in, 3 connection lost
         int menuRights = 0;
+        // The user may change devices and groups (the Devices right): group commands are offered.
+        bool mayChangeDevices = false;
         int talkingDevice = 0;
     };
 
     static QList<int> Entries(const Input &input);
+    // The menu on empty tree space.
+    static QList<int> EmptySpaceEntries(bool mayChangeDevices);
     // The translated label of an entry; the talk entry reads "stop" on the device that talks.
     static QString Text(int action, bool talking);
     // Whether a group is the group of a cloud account. No cloud group exists while the lookup

@@ -3,6 +3,7 @@
 #include "app/CAppContext.h"
 #include "engine/LocalFileNames.h"
 #include "model/UserRights.h"
+#include "video/CChannelGate.h"
 
 namespace {
 const int kPtzCodes[] = {8, 0, 1, 2, 3, 32, 34, 33, 35, 4, 5};
@@ -75,6 +76,5 @@ bool CLiveViewRules::MayReplay(int deviceId, int channel)
 {
     const CAppContext *context = CAppContext::GetInstance();
     return (context->m_nMenuRights & UserRights::Playback) != 0
-        && UserRights::HasChannelRight(context->m_mapChannelRights, UserRights::ChannelKey(deviceId, channel),
-                                       UserRights::PlaybackKind);
+        && CChannelGate::Allows(deviceId, channel, UserRights::PlaybackKind);
 }

@@ -29,6 +29,6 @@ public:
     static QString SnapshotPath(const QString &folder, const QString &deviceName, const QString &address,
                                 const QString &channelWord, int channel, const QString &stamp, int pictureFormat);
     // Instant replay plays the device's recordings: the logged-in user needs the Playback menu right
-    // and the channel's Playback right, as for the playback page.
+    // and the channel's Playback right (the gate's rule), as for the playback page.
     static bool MayReplay(int deviceId, int channel);
 };

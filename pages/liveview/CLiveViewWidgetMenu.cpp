@@ -16,9 +16,7 @@
 
 #include <QAction>
 #include <QCursor>
-#include <QGuiApplication>
 #include <QMenu>
-#include <QScreen>
 
 namespace {
 QAction *AddItem(QMenu *menu, const QString &text, int data, bool checkable = false, bool checked = false)
@@ -178,11 +176,6 @@ void CLiveViewWidget::PostStreamSwitch(const CPlayWndInfo *wnd)
 void CLiveViewWidget::ShowImageAdjust(int w)
 {
     CAppContext::GetInstance()->m_nCurrentLivePage = m_nPageIndex;
-    if (QScreen *screen = QGuiApplication::primaryScreen()) {
-        const QRect desktop = screen->geometry();
-        m_pImageAdjust->move(desktop.width() / 2 - m_pImageAdjust->width() / 2,
-                             desktop.height() / 2 - m_pImageAdjust->height() / 2);
-    }
     m_pImageAdjust->LoadWindowColor(w);
     m_pImageAdjust->setModal(true);
     m_pImageAdjust->exec();

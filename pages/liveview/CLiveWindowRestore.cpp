@@ -16,21 +16,12 @@ bool CLiveWindowRestore::Restore(int page, const QList<ViewWndRecord> &windows, 
     CAppContext *context = CAppContext::GetInstance();
     CDataCenter *center = CDataCenter::GetInstance();
     CLivePageHost *host = CLiveViewWidget::PageHost();
+    CRealPlayHandle *live = CRealPlayHandle::GetInstance();
     bool opened = false;
     int walked = 0;
     for (const ViewWndRecord &w : windows) {
         if (limit >= 0 && walked++ >= limit)
             break;
-        if (!UserRights::HasChannelRight(context->m_mapChannelRights, w.DevID + QLatin1Char(':') + w.ChannelNo,
-                                         UserRights::Preview)) {
-            // The walk ends here; the window of the refused channel says why it stays closed.
-            bool read = false;
-            const int index = w.WndNo.toInt(&read);
-            if (host && read && context->GetPreviewWnd(page, index))
-                host->SetWndMessage(CLiveViewRules::WindowId(page, index), 0,
-                                    CChannelGate::RefusedText(UserRights::Preview));
-            break;
-        }
         if (w.PlayStatus.isEmpty() || w.WndNo.isEmpty() || w.DevID.isEmpty() || w.ChannelNo.isEmpty()
             || w.RealPlayType.isEmpty() || w.PlayStatus.toInt() != 1)
             continue;
@@ -50,10 +41,18 @@ bool CLiveWindowRestore::Restore(int page, const QList<ViewWndRecord> &windows, 
             continue;
         // The page reads the window id (page * 1000 + index), so the texts reach this page.
         const int wndId = CLiveViewRules::WindowId(page, index);
+        const int openParam = w.NerverFocus.isEmpty() ? 0 : int(w.NerverFocus.toLongLong());
+        if (!CChannelGate::Allows(devId, channel, UserRights::Preview)) {
+            // Opened as a tour opens it: the gate refuses, without a login, and the window says why
+            // until another channel is opened in it. The windows after it are restored all the same.
+            live->OpenChannel(devId, channel, w.RealPlayType.toInt(), wndId, CRealPlayHandle::KIND_LIVE, 0, 0, 0, 0,
+                              openParam);
+            continue;
+        }
         if (host)
             host->SetWndMessage(wndId, 0, message);
         const QString caption = center->GetChannelDisplayName(devId, channel);
-        CRealPlayHandle::GetInstance()->AddAutoLogin(devId);
+        live->AddAutoLogin(devId);
         if (host)
             host->SetWndTitle(wndId, 0, caption);
         wnd->m_nDeviceId = devId;
@@ -63,7 +62,7 @@ bool CLiveWindowRestore::Restore(int page, const QList<ViewWndRecord> &windows, 
         wnd->m_nPlayState = 1;
         wnd->m_nMode = 1;
         wnd->m_bReopen = true;
-        wnd->m_nOpenParam = w.NerverFocus.isEmpty() ? 0 : int(w.NerverFocus.toLongLong());
+        wnd->m_nOpenParam = openParam;
         opened = true;
     }
     return opened;

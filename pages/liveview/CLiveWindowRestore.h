@@ -6,9 +6,10 @@
 #include <QString>
 
 // Puts saved windows back into the records of a live page, for the reconnect timer to open once
-// their devices are logged in: a saved view, and the preview of the last run. The walk stops at
-// the first channel without the Preview right; entries that are incomplete, not playing, of a
-// device that is gone or of a window outside the page are skipped.
+// their devices are logged in: a saved view, and the preview of the last run. A window of a channel
+// without the Preview right is refused by the channel gate and says why; the walk goes on to the
+// windows after it. Entries that are incomplete, not playing, of a device that is gone or of a
+// window outside the page are skipped.
 class CLiveWindowRestore
 {
 public:

@@ -14,6 +14,8 @@
 #include "pages/liveview/CDeviceTreeBuilder.h"
 #include "pages/liveview/CDeviceTreeCommands.h"
 #include "pages/liveview/CDeviceTreeMenu.h"
+#include "pages/liveview/CLivePageHost.h"
+#include "pages/liveview/CLiveViewWidget.h"
 #include "pages/liveview/COrgTreeItem.h"
 #include "widgets/CDeviceTreeWidget.h"
 #include "widgets/CSearchEdit.h"
@@ -51,6 +53,8 @@ COrganizationswnd::COrganizationswnd(int page, QWidget *parent) : QWidget(parent
 
     m_tree->header()->hide();
     m_tree->setMouseTracking(true);
+    // A drop inside the tree moves a device or group: taken only from a user who may.
+    m_tree->setDropRule(&COrganizationswnd::MayChangeDevices);
     m_search->setTreeWidget(m_tree);
 
     m_builder = new CDeviceTreeBuilder(m_tree, page, this);
@@ -74,11 +78,6 @@ COrganizationswnd::~COrganizationswnd()
 void COrganizationswnd::SetOps(CDeviceTreeOps *ops)
 {
     m_commands->SetOps(ops);
-}
-
-bool COrganizationswnd::HasPreviewRight(const QString &key, bool deviceKey) const
-{
-    return CDeviceTreeBuilder::HasPreviewRight(key, deviceKey);
 }
 
 QTreeWidgetItem *COrganizationswnd::FindGroupItem(QTreeWidgetItem *from, int groupId) const
@@ -125,13 +124,20 @@ QList<int> COrganizationswnd::MenuEntries(QTreeWidgetItem *item) const
     }
     const CAppContext *context = CAppContext::GetInstance();
     input.menuRights = context->m_nMenuRights;
+    input.mayChangeDevices = MayChangeDevices();
     input.talkingDevice = context->m_nTalkDevice;
     return CDeviceTreeMenu::Entries(input);
 }
 
+bool COrganizationswnd::MayChangeDevices()
+{
+    CLivePageHost *host = CLiveViewWidget::PageHost();
+    return host && host->MayChangeDevices();
+}
+
 QMenu *COrganizationswnd::BuildMenu(QTreeWidgetItem *item)
 {
-    const QList<int> entries = item ? MenuEntries(item) : QList<int>{CDeviceTreeMenu::AddGroup};
+    const QList<int> entries = item ? MenuEntries(item) : CDeviceTreeMenu::EmptySpaceEntries(MayChangeDevices());
     if (entries.isEmpty())
         return nullptr;
     const OrgTreeNode *node = COrgTreeItem::NodeOf(item);

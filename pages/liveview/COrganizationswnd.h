@@ -45,9 +45,10 @@ public:
 
     // The entries of the context menu of an item (action ids), and the menu itself (the caller owns it).
     QList<int> MenuEntries(QTreeWidgetItem *item) const;
+    // Whether the current user may change devices and groups (asked of the page host).
+    static bool MayChangeDevices();
     QMenu *BuildMenu(QTreeWidgetItem *item);
 
-    bool HasPreviewRight(const QString &key, bool deviceKey) const;
     QTreeWidgetItem *FindGroupItem(QTreeWidgetItem *from, int groupId) const;
     QTreeWidgetItem *FindDeviceItem(int devId, int groupId) const;
     static bool IsAncestorItem(QTreeWidgetItem *a, QTreeWidgetItem *b);

@@ -136,6 +136,9 @@ bool CVideoGroupAddDialog::AddItem()
         CLivePageHost *host = CLiveViewWidget::PageHost();
         // The main window refuses a name that a device group has already.
         const int added = host ? host->AddGroupOrg(&group) : -1;
+        // Refused for this user: said on screen and logged already; nothing more to enter here.
+        if (added == STORE_NO_RIGHT)
+            return true;
         if (added == STORE_FULL) {
             ShowHint("LiveView.Every group id has been given out.");
             return false;

@@ -7,7 +7,6 @@
 #include "engine/CDeviceRef.h"
 #include "model/CDataCenter.h"
 #include "model/XMLViewInfo.h"
-#include "pages/liveview/CDeviceTreeBuilder.h"
 #include "pages/liveview/CLivePageHost.h"
 #include "pages/liveview/CLiveViewRules.h"
 #include "pages/liveview/CLiveViewWidget.h"
@@ -204,11 +203,6 @@ void CViewTreeWidget::slot_DelGroup_click()
 void CViewTreeWidget::slot_DelView_click()
 {
     DeleteCurrent("LiveView.Are you sure to delete the view?", &XMLViewInfo::DeleteView);
-}
-
-bool CViewTreeWidget::HasPreviewRight(const QString &key)
-{
-    return CDeviceTreeBuilder::HasPreviewRight(key, false);
 }
 
 void CViewTreeWidget::OnNMDblclkTree(const QModelIndex &)

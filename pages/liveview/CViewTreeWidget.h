@@ -26,7 +26,6 @@ public:
     CDeviceTreeWidget *treeWidget() const { return m_tree; }
     // The menu of an item (none: the empty area); the caller owns it.
     QMenu *BuildMenu(const QModelIndex &index);
-    static bool HasPreviewRight(const QString &key);
 
 signals:
     void sig_closeAllWnd();

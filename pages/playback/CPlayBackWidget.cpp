@@ -592,8 +592,6 @@ void CPlayBackWidget::slot_onSearched(long, int, QString, int)
 
 void CPlayBackWidget::slot_ShowSearchResult()
 {
-    const QRect g = geometry();
-    m_pResultsDialog->move(g.x() + g.width() / 2, g.y() + g.height() / 2 - 200);
     m_pResultsDialog->show();
     m_pResultsDialog->setWindowState(m_pResultsDialog->windowState() | Qt::WindowActive);
     m_pResultsDialog->activateWindow();

@@ -13,6 +13,7 @@
 #include "model/DEVICE_INFO.h"
 #include "model/GroupOrgRecord.h"
 #include "model/UserRights.h"
+#include "video/CChannelGate.h"
 
 namespace {
 enum { MaxGroupDepth = 64 };
@@ -43,7 +44,9 @@ CPlaybackDeviceTree::CPlaybackDeviceTree(QTreeWidget *tree, const Rules &rules, 
     : QObject(parent), m_tree(tree), m_rules(rules)
 {
     if (!m_rules.listed)
-        m_rules.listed = &CPlaybackDeviceTree::HasPlaybackRight;
+        m_rules.listed = [](int devId, int channel) {
+            return CChannelGate::Allows(devId, channel, UserRights::PlaybackKind);
+        };
 }
 
 CPlaybackDeviceTree::~CPlaybackDeviceTree() = default;
@@ -52,11 +55,6 @@ QString CPlaybackDeviceTree::DeviceText(const DEVICE_INFO &device)
 {
     const QString name = QString::fromUtf8(device.DevName, int(strnlen(device.DevName, sizeof device.DevName)));
     return name.isEmpty() ? QString::fromUtf8(device.Adress, int(strnlen(device.Adress, sizeof device.Adress))) : name;
-}
-
-bool CPlaybackDeviceTree::HasPlaybackRight(const QString &key)
-{
-    return UserRights::HasChannelRight(CAppContext::GetInstance()->m_mapChannelRights, key, UserRights::PlaybackKind);
 }
 
 void CPlaybackDeviceTree::Clear()
@@ -336,7 +334,7 @@ void CPlaybackDeviceTree::slot_refreshChannel(QTreeWidgetItem *deviceItem)
     if (!device)
         return;
     const int count = qMax(0, device->TotalChannel);
-    auto listed = [&](int n) { return m_rules.listed(UserRights::ChannelKey(devId, n)); };
+    auto listed = [&](int n) { return m_rules.listed(devId, n); };
 
     // A device's update (each failed login of an offline device is one) mostly leaves its channels
     // as they are: taking them out and putting them back would lay the whole tree out again.

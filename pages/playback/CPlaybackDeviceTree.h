@@ -22,12 +22,12 @@ public:
     enum { TreeIdRole = Qt::UserRole + 1, TreeDeviceRole = Qt::UserRole + 2, TreeTypeRole = Qt::UserRole + 3 };
     enum TreeItemType { Group = 0, Device = 1, Channel = 2 };
 
-    // How channel items are made: the default name key, whether a channel is listed (by its key
-    // "device:channel") and whether it gets a check box.
+    // How channel items are made: the default name key, whether a channel is listed (by its device
+    // and channel; by default when the current user may play it back) and whether it gets a check box.
     struct Rules
     {
         QString channelKey = QStringLiteral("PlayBack.Channel");
-        std::function<bool(const QString &)> listed;
+        std::function<bool(int, int)> listed;
         bool checkable = false;
     };
 
@@ -58,8 +58,6 @@ public:
     // The devices that are logged in (not expanded).
     void FillLoggedInDevices();
 
-    // The current user's playback right on a channel key "device:channel".
-    static bool HasPlaybackRight(const QString &key);
     // A device's text: its name, or its address when the name is empty.
     static QString DeviceText(const DEVICE_INFO &device);
 

@@ -27,8 +27,8 @@ void fillQuestions(QComboBox *box, int list)
 }
 } // namespace
 
-CInitialization::CInitialization(QWidget *parent)
-    : CTitleDialog(parent, true), m_strProgramDir(QCoreApplication::applicationDirPath())
+CInitialization::CInitialization(QWidget *parent, StoresReadInPart *readInPart)
+    : CTitleDialog(parent, true), m_strProgramDir(QCoreApplication::applicationDirPath()), m_readInPart(readInPart)
 {
     auto *host = new QDialog;
     form.setupUi(host);
@@ -145,6 +145,6 @@ void CInitialization::butFinsh_click()
         InformationBox::Show(FirstRunSetup::FailureMessage(failed, why));
         return;
     }
-    FirstRunSetup::Complete(input.autoLogin);
+    FirstRunSetup::Complete(input.autoLogin, m_readInPart);
     accept();
 }

@@ -4,6 +4,8 @@
 #include "ui_CInitialization.h"
 #include "widgets/CTitleDialog.h"
 
+class StoresReadInPart;
+
 // The first-run set-up: a password for the built-in administrator (step 1), then three security
 // questions with their answers (step 2). Finish writes the stores and "Config.ini" through
 // FirstRunSetup and ends with 1; Cancel or the close button end with 0 and write nothing.
@@ -12,7 +14,8 @@ class CInitialization : public CTitleDialog
 {
     Q_OBJECT
 public:
-    explicit CInitialization(QWidget *parent = nullptr);
+    // `readInPart`: the start's registry, for an automatic login's load of the stores.
+    explicit CInitialization(QWidget *parent = nullptr, StoresReadInPart *readInPart = nullptr);
     ~CInitialization() override;
 
     int Grade() const { return m_passwordStep.Grade(); }
@@ -29,4 +32,5 @@ private:
     Ui::CInitializationClass form;
     PasswordStep m_passwordStep;
     QString m_strProgramDir;
+    StoresReadInPart *m_readInPart = nullptr;
 };

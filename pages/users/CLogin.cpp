@@ -14,7 +14,7 @@
 #include <QPainter>
 #include <QVBoxLayout>
 
-CLogin::CLogin(QWidget *parent) : QDialog(parent)
+CLogin::CLogin(QWidget *parent, StoresReadInPart *readInPart) : QDialog(parent), m_readInPart(readInPart)
 {
     const CAppContext *context = CAppContext::GetInstance();
     auto *inner = new QWidget;
@@ -137,7 +137,7 @@ void CLogin::butLogin_click()
     // The login stands; only what it was to remember is lost, and the operator is told why.
     if (!settings.WriteAfterLogin(LoginSettings::ConfigPath(), &refusal))
         InformationBox::Show(LoginText("Login.The login could not be remembered:") + QLatin1Char('\n') + refusal);
-    UserLogin::AdmitStored(name, settings.autoLogin);
+    UserLogin::AdmitStored(name, settings.autoLogin, m_readInPart);
     accept();
 }
 

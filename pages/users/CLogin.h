@@ -7,16 +7,18 @@
 #include <QPoint>
 
 class QVBoxLayout;
+class StoresReadInPart;
 
 // The login dialog between start-up and the main window. exec() first tries the automatic login
 // when "Login/AutoLogin" asks for it, without showing itself; otherwise, or when that failed, it
 // runs modally (through CDialogSeam). 1 means the user was admitted: the context holds the user's
-// rights and the data center is loaded. The decisions are UserLogin's. GUI thread only.
+// rights and the data center is loaded (its stores read in part registered with `readInPart`, the
+// start's registry). The decisions are UserLogin's. GUI thread only.
 class CLogin : public QDialog
 {
     Q_OBJECT
 public:
-    explicit CLogin(QWidget *parent = nullptr);
+    explicit CLogin(QWidget *parent = nullptr, StoresReadInPart *readInPart = nullptr);
     ~CLogin() override;
 
     int exec() override;
@@ -47,4 +49,5 @@ private:
     bool m_bLoginFailed = false;
     QPixmap m_pixBackground;
     QVBoxLayout *m_layout = nullptr;
+    StoresReadInPart *m_readInPart = nullptr;
 };

@@ -76,7 +76,9 @@ CUserDeviceTree::CUserDeviceTree(QWidget *parent) : QWidget(parent)
     m_lineSearch->setTreeWidget(m_tree);
 
     CPlaybackDeviceTree::Rules rules;
-    rules.listed = [this](const QString &key) { return HasChannelRight(key, 1); };
+    rules.listed = [this](int devId, int channel) {
+        return HasChannelRight(UserRights::ChannelKey(devId, channel), 1);
+    };
     rules.checkable = false; // the tree sets the check states itself, after each load
     m_builder = new CPlaybackDeviceTree(m_tree, rules, this);
     connect(m_tree, &QTreeWidget::itemClicked, this, &CUserDeviceTree::onTreeItemCheckChange);

@@ -196,13 +196,13 @@ QString FirstRunSetup::FailureMessage(const QStringList &files, const QString &w
     return why.isEmpty() ? message : message + QLatin1Char('\n') + why;
 }
 
-void FirstRunSetup::Complete(bool autoLogin)
+void FirstRunSetup::Complete(bool autoLogin, StoresReadInPart *readInPart)
 {
     CAppContext *context = CAppContext::GetInstance();
     context->ReadConfig();
     context->m_bFirstRunLogin = !autoLogin;
     if (autoLogin) {
         const QString admin = UserRights::AdminName();
-        UserLogin::Admit(admin, UserRights::kAllMenuRights, UserRights::AdminChannelMap(), true);
+        UserLogin::Admit(admin, UserRights::kAllMenuRights, UserRights::AdminChannelMap(), true, readInPart);
     }
 }

@@ -5,6 +5,8 @@
 #include <QString>
 #include <QStringList>
 
+class StoresReadInPart;
+
 // What the first-run set-up writes and decides, without a screen: the built-in administrator's
 // role and user in fresh stores, a fresh "data.xml", and in "Config.ini" the security questions,
 // the enciphered answers, the storage folders and alarm sounds, and "Login/First" = "false".
@@ -42,6 +44,7 @@ public:
     static QString FailureMessage(const QStringList &files, const QString &why = QString());
 
     // After Apply succeeded: the context reads "Config.ini" again and learns what comes next; with
-    // automatic login the built-in administrator is admitted with every right.
-    static void Complete(bool autoLogin);
+    // automatic login the built-in administrator is admitted with every right (UserLogin::Admit,
+    // with the start's registry `readInPart`).
+    static void Complete(bool autoLogin, StoresReadInPart *readInPart = nullptr);
 };

@@ -46,7 +46,8 @@ QString UserLogin::Message(int result, const QString &keptAs)
     }
 }
 
-void UserLogin::Admit(const QString &name, int menuRights, const QMap<QString, QString> &channelRights, bool autoLogin)
+void UserLogin::Admit(const QString &name, int menuRights, const QMap<QString, QString> &channelRights, bool autoLogin,
+                      StoresReadInPart *readInPart)
 {
     CAppContext *context = CAppContext::GetInstance();
     context->m_bAutoLogin = autoLogin;
@@ -55,13 +56,13 @@ void UserLogin::Admit(const QString &name, int menuRights, const QMap<QString, Q
     context->m_mapChannelRights = channelRights;
     CDataCenter *dataCenter = CDataCenter::GetInstance();
     dataCenter->m_strCurrentUser = name;
-    dataCenter->LoadAll();
+    dataCenter->LoadAll(readInPart);
 }
 
-void UserLogin::AdmitStored(const QString &name, bool autoLogin)
+void UserLogin::AdmitStored(const QString &name, bool autoLogin, StoresReadInPart *readInPart)
 {
     int menuRights = 0;
     QMap<QString, QString> channelRights;
     CDataCenter::GetUserRights(name, &menuRights, &channelRights);
-    Admit(name, menuRights, channelRights, autoLogin);
+    Admit(name, menuRights, channelRights, autoLogin, readInPart);
 }

@@ -3,6 +3,8 @@
 #include <QMap>
 #include <QString>
 
+class StoresReadInPart;
+
 // The login's decisions, without a screen: whether a name and password are admitted, what the
 // operator is told otherwise, and what an admitted user leaves in the context and the data center.
 class UserLogin
@@ -21,8 +23,10 @@ public:
     static QString Message(int result, const QString &keptAs = QString());
 
     // The current user of the context (name, menu mask, channel rights, auto-login flag) and of
-    // the data center, which then loads its stores.
-    static void Admit(const QString &name, int menuRights, const QMap<QString, QString> &channelRights, bool autoLogin);
+    // the data center, which then loads its stores; those it reads in part register with
+    // `readInPart`, the start's registry (CDataCenter::LoadAll).
+    static void Admit(const QString &name, int menuRights, const QMap<QString, QString> &channelRights, bool autoLogin,
+                      StoresReadInPart *readInPart = nullptr);
     // Admit with the rights the user store holds for that name.
-    static void AdmitStored(const QString &name, bool autoLogin);
+    static void AdmitStored(const QString &name, bool autoLogin, StoresReadInPart *readInPart = nullptr);
 };

@@ -8,7 +8,16 @@
 #include "app/AppStartup.h"
 #include "app/ConfigWrite.h"
 
+#include <cerrno>
+#include <cstddef>
+#include <cstring>
+#include <functional>
+#include <linux/filter.h>
+#include <linux/seccomp.h>
+#include <sys/prctl.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
+#include <thread>
 
 Q_DECLARE_METATYPE(ConfigWrite::Changes)
 Q_DECLARE_METATYPE(ConfigWrite::Outcome)
@@ -44,6 +53,46 @@ int Mode(const QString &path)
 QString Text(const char *utf8)
 {
     return QString::fromUtf8(utf8);
+}
+
+// Runs `work` on a thread of its own on which no file can be made owner-only (0600) by its name:
+// chmod and fchmodat to that mode fail, as on a file system that keeps no modes. Other modes (a
+// temporary folder's), and a mode set on an open file, still take. False, with why, when the
+// thread cannot be so restricted here.
+bool WithoutOwnerOnlyByName(const std::function<void()> &work, QString *why)
+{
+    bool restricted = false;
+    std::thread thread([&] {
+        const auto modeArgument = [](int n) {
+            return static_cast<unsigned>(offsetof(seccomp_data, args) + n * sizeof(quint64));
+        };
+        sock_filter filter[] = {
+            BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, nr)),
+#ifdef __NR_chmod
+            BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, __NR_chmod, 2, 0),
+#else
+            BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, __NR_fchmodat, 0, 0),
+#endif
+            BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, __NR_fchmodat, 2, 0),
+            BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW),
+            BPF_STMT(BPF_LD | BPF_W | BPF_ABS, modeArgument(1)), // chmod(path, mode)
+            BPF_JUMP(BPF_JMP | BPF_JA, 1, 0, 0),
+            BPF_STMT(BPF_LD | BPF_W | BPF_ABS, modeArgument(2)), // fchmodat(dir, path, mode, flags)
+            BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, 0600, 0, 1),
+            BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ERRNO | (EPERM & SECCOMP_RET_DATA)),
+            BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW),
+        };
+        sock_fprog program = {static_cast<unsigned short>(sizeof filter / sizeof filter[0]), filter};
+        // Both hold for this thread alone, and end with it.
+        restricted = ::prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) == 0
+            && ::prctl(PR_SET_SECCOMP, SECCOMP_MODE_FILTER, &program) == 0;
+        if (restricted)
+            work();
+        else
+            *why = QString::fromLocal8Bit(std::strerror(errno));
+    });
+    thread.join();
+    return restricted;
 }
 } // namespace
 
@@ -173,6 +222,25 @@ private slots:
         QVERIFY(ConfigWrite::Write(m_path, {ConfigWrite::Set(QStringLiteral("Login/User"), QStringLiteral("a"))})
                     .Written());
         QCOMPARE(Mode(m_path), 0600);
+    }
+
+    // The file is written, but its mode cannot be set afterwards: it is written, and said so.
+    void aFileWhoseModeCannotBeSetIsStillWritten()
+    {
+        ConfigWrite::Result result;
+        QString why;
+        if (!WithoutOwnerOnlyByName(
+                [&] {
+                    result = ConfigWrite::Write(m_path,
+                                                {ConfigWrite::Set(QStringLiteral("Login/User"), QStringLiteral("a"))});
+                },
+                &why))
+            QSKIP(qPrintable("modes cannot be refused to a thread here: " + why));
+        QCOMPARE(int(result.outcome), int(ConfigWrite::Outcome::Written));
+        QVERIFY(!result.ownerOnly);
+        QCOMPARE(ConfigWrite::Reason(result), QString());
+        QSettings read(m_path, QSettings::IniFormat);
+        QCOMPARE(read.value(QStringLiteral("Login/User")).toString(), QStringLiteral("a"));
     }
 
     // No temporary folder can be made (TMPDIR names a file): the file cannot be judged beforehand,

@@ -174,6 +174,29 @@ private slots:
         QVERIFY(!AppStartup::IsFirstRun(tree.path("Organization"))); // reads without blocking
     }
 
+    // A settings file moved aside whose new file cannot be written (here no temporary folder to
+    // make it in: TMPDIR names a file) is told so, beside the copy.
+    void aNewConfigThatCannotBeWrittenIsTold()
+    {
+        StoreDamageReport::Clear();
+        AppTree tree;
+        tree.mkdir("Organization");
+        QCOMPARE(::mkfifo(QFile::encodeName(tree.path("Organization/Config.ini")).constData(), 0600), 0);
+        QVERIFY(tree.write("not-a-folder", "x"));
+        const QByteArray tmp = qgetenv("TMPDIR");
+        qputenv("TMPDIR", QFile::encodeName(tree.path("not-a-folder")));
+        const bool read = AppStartup::CheckConfig(tree.path("Organization"));
+        tmp.isNull() ? qunsetenv("TMPDIR") : qputenv("TMPDIR", tmp);
+        QVERIFY(!read);
+        QVERIFY(!QFileInfo::exists(tree.path("Organization/Config.ini")));
+        const QString copy = tree.path("Organization/Config.ini.damaged");
+        const QString told = AppStartup::DamageReportText(StoreDamageReport::TakeUntold());
+        QVERIFY2(told.contains(copy), qPrintable(told));
+        QVERIFY2(told.contains(tree.path("Organization/Config.ini")
+                               + " was moved aside, and no new one could be written in its place"),
+                 qPrintable(told));
+    }
+
     void metaTypesTravelQueued()
     {
         RegisterAppMetaTypes();

@@ -40,32 +40,43 @@ public:
         ++updated;
         return CDataCenter::GetInstance()->ModifyDevice(info.ID, &info);
     }
-    void DelDevices(const std::vector<DEVICE_INFO> &devices) override
+    void RemoveDevices(const QList<int> &ids, bool noLongerHeld) override
     {
-        for (const DEVICE_INFO &info : devices) {
+        for (int id : ids) {
             ++deleted;
-            CDataCenter::GetInstance()->DeleteDevice(info.ID);
+            std::lock_guard<std::mutex> lock(m_toldMutex);
+            m_removed << QStringLiteral("%1 %2").arg(noLongerHeld ? "unheld" : "deleted").arg(id);
+            CDataCenter::GetInstance()->DeleteDevice(id);
         }
+    }
+    void EndRemovals() override { ++ended; }
+    void Tell(const QString &text) override
+    {
+        std::lock_guard<std::mutex> lock(m_toldMutex);
+        m_told << text;
+    }
+    // What the flows told the operator.
+    QStringList Told()
+    {
+        std::lock_guard<std::mutex> lock(m_toldMutex);
+        return m_told;
     }
     void Run(std::unique_ptr<CCloudAccountChanges> changes) override
     {
         while (!changes->Step(this, QDeadlineTimer(QDeadlineTimer::Forever))) {
         }
     }
-    void Tell(const QString &text) override
+    // "unheld <id>" or "deleted <id>" for each device removed, in order.
+    QStringList Removed()
     {
         std::lock_guard<std::mutex> lock(m_toldMutex);
-        m_told << text;
-    }
-    QStringList Told()
-    {
-        std::lock_guard<std::mutex> lock(m_toldMutex);
-        return m_told;
+        return m_removed;
     }
 
-    std::atomic<int> added{0}, updated{0}, deleted{0};
+    std::atomic<int> added{0}, updated{0}, deleted{0}, ended{0};
 
 private:
     std::mutex m_toldMutex;
+    QStringList m_removed;
     QStringList m_told;
 };

@@ -359,17 +359,13 @@ private slots:
             QVERIFY2(after.value(id) > highest, qPrintable(id));
         for (const QString &id : removed)
             QVERIFY2(!dc->DeviceIds().contains(before.value(id)), qPrintable(id));
+        // Each goes to the one removal as no longer held, and that removal is ended once (the
+        // removal writes the rows and tells the operator).
         QCOMPARE(m_sink->deleted.load(), removed.size());
-        const QString removal = CInitLanguage::GetInstance()->translate(
-            QStringLiteral("Device.Del device,no longer in the cloud account,CloudID:"));
-        const QStringList logged = LogTexts().filter(removal);
-        QCOMPARE(logged.size(), removed.size());
-        const QStringList told = m_sink->Told();
-        QCOMPARE(told.size(), removed.isEmpty() ? 0 : 1);
-        for (const QString &id : removed) {
-            QVERIFY2(logged.contains(removal + id), qPrintable(logged.join('|')));
-            QVERIFY2(told.value(0).contains(QStringLiteral("(%1)").arg(id)), qPrintable(told.value(0)));
-        }
+        const QStringList passed = m_sink->Removed();
+        for (const QString &id : removed)
+            QVERIFY2(passed.contains(QStringLiteral("unheld %1").arg(before.value(id))), qPrintable(passed.join('|')));
+        QCOMPARE(m_sink->ended.load(), removed.isEmpty() ? 0 : 1);
     }
 
     // A list the service did not give whole removes nothing of what the group holds, for either
@@ -429,10 +425,7 @@ private slots:
         for (auto it = before.cbegin(); it != before.cend(); ++it)
             QCOMPARE(after.value(it.key()), it.value());
         QCOMPARE(m_sink->deleted.load(), 0);
-        QVERIFY(m_sink->Told().isEmpty());
-        const QString removal = CInitLanguage::GetInstance()->translate(
-            QStringLiteral("Device.Del device,no longer in the cloud account,CloudID:"));
-        QCOMPARE(LogTexts().filter(removal), QStringList());
+        QCOMPARE(m_sink->ended.load(), 0);
     }
 
     // The account's group is found by its mark, whatever its name has become: renamed by the

@@ -4,6 +4,7 @@
 // window: the demo's data-folder maker does the first-run set-up with the demo password and lists
 // the simulator's devices, then the program reads its language, registers its types and router,
 // loads its style sheet and the operator logs in as the built-in administrator.
+#include "app/StoresReadInPart.h"
 #include "mainwindow/WindowFixture.h"
 #include "pages/users/StartupLogin.h"
 #include "widgets/CDialogSeam.h"
@@ -48,6 +49,14 @@ inline bool ReadyDemoInstallation(const QString &catalogue, int skin = 1)
     return demo.waitForFinished(60000) && demo.exitStatus() == QProcess::NormalExit && demo.exitCode() == 0;
 }
 
+// The start's registry of stores read in part, as main() makes it: the stores the login loads and
+// the main window's map register with it, and StartupLogin::TellKeptFiles writes them again.
+inline StoresReadInPart &StartRegistry()
+{
+    static StoresReadInPart registry;
+    return registry;
+}
+
 // What the program does up to its main window, in its own tree; true once the login admitted
 // "qirnu" with the demo password.
 inline bool StartDemoProgram()
@@ -62,7 +71,7 @@ inline bool StartDemoProgram()
         dialog->findChild<QAbstractButton *>(QStringLiteral("butLogin"))->click();
         return dialog->result();
     });
-    return StartupLogin::Admit(false, QStringLiteral("Korvel VMS"));
+    return StartupLogin::Admit(false, QStringLiteral("Korvel VMS"), &StartRegistry());
 }
 
 // The demo installation on a simulator catalogue of no devices in `folder`, started and logged in.

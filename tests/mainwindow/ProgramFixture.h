@@ -56,7 +56,7 @@ inline QString Device(const QString &name, const QString &family, const QString 
 // "LastPage.xml" (the restore then logs every device in).
 inline std::unique_ptr<FatherTabWidget> OpenMainWindow(bool lastPages = false)
 {
-    std::unique_ptr<FatherTabWidget> window(new FatherTabWidget);
+    std::unique_ptr<FatherTabWidget> window(new FatherTabWidget(nullptr, &StartRegistry()));
     window->setWindowTitle(QStringLiteral("Korvel VMS"));
     window->resize(1024, 768);
     if (lastPages)

@@ -2,6 +2,8 @@
 // logic bus and pump, the logic layer replaced by a router that only keeps what it is sent): the user
 // may see and play back channel 1 of the recorder only. A channel outside the rights stays closed (no
 // open reaches the logic layer, nor a login for it) and its window says why; the allowed one opens.
+// A saved view and the restored preview hold the road's channel between two refused ones: every
+// window the user may see opens, and each refused one says why.
 #include <QtTest>
 
 #include "WindowFixture.h"
@@ -44,6 +46,10 @@
 namespace {
 enum { Recorder = 10, LoggedIn = 2 };
 enum Road { TOUR, ALARM_VIDEO, EMAP_SPOT, PLAYBACK, DOWNLOAD, SAVED_VIEW, TREE_OPEN_ALL, RESTORED };
+// The windows of a saved view or of the restored preview: the road's channel in window 1, between
+// two channels outside the rights.
+const int kViewWindow = 1;
+const QList<QPair<int, int>> kRefusedAround = {{0, 1}, {2, 2}};
 
 const char kDevices[] =
     "<Device ID=\"10\" bIp=\"0\" DevName=\"NVR\" Adress=\"127.0.0.1\" Port=\"1\" TotalChannel=\"4\" "
@@ -52,6 +58,11 @@ const char kDevices[] =
 bool IsPlaybackRoad(int road)
 {
     return road == PLAYBACK || road == DOWNLOAD;
+}
+
+bool IsViewRoad(int road)
+{
+    return road == SAVED_VIEW || road == RESTORED;
 }
 
 // The channels of the recorder whose open or start reached the logic layer since the last call.
@@ -174,12 +185,18 @@ private slots:
         const bool allowed = channel == 0;
         CAppContext *context = CAppContext::GetInstance();
         context->m_bRecoverPreview = road == RESTORED;
+        // Window and channel of each saved window, in the order saved.
+        const QList<QPair<int, int>> saved = {kRefusedAround[0], {kViewWindow, channel}, kRefusedAround[1]};
         if (road == RESTORED) {
             QFile preview(WindowDataDir() + QStringLiteral("/preview.xml"));
             QVERIFY(preview.open(QIODevice::WriteOnly | QIODevice::Truncate));
-            preview.write("<?xml version=\"1.0\"?><preview><monitor ScreenNumber=\"4\"><Wnd WndNo=\"0\" "
-                          "RealPlayType=\"1\" DevID=\"10\" ChannelNo=\""
-                          + QByteArray::number(channel) + "\" PlayStatus=\"1\" ShowType=\"0\" /></monitor></preview>");
+            QByteArray windows;
+            for (const auto &w : saved)
+                windows += "<Wnd WndNo=\"" + QByteArray::number(w.first)
+                    + "\" RealPlayType=\"1\" DevID=\"10\" ChannelNo=\"" + QByteArray::number(w.second)
+                    + "\" PlayStatus=\"1\" ShowType=\"0\" />";
+            preview.write("<?xml version=\"1.0\"?><preview><monitor ScreenNumber=\"4\">" + windows
+                          + "</monitor></preview>");
         }
         if (road == SAVED_VIEW) {
             const QString group = QStringLiteral("views %1").arg(channel);
@@ -190,7 +207,8 @@ private slots:
             view.Groudid = groups.key(group);
             view.Name = QStringLiteral("view %1").arg(channel);
             view.ScreenNumber = QStringLiteral("4");
-            view.wnds << SavedWindow(0, channel);
+            for (const auto &w : saved)
+                view.wnds << SavedWindow(w.first, w.second);
             QCOMPARE(XMLViewInfo::AddView(view), int(STORE_OK));
         }
         std::unique_ptr<MapFixture> map; // outlives the window and the map view in it
@@ -284,7 +302,7 @@ private slots:
             QVERIFY(!found.isEmpty());
             views->treeWidget()->setCurrentItem(found.first());
             DoubleClickItem(views->treeWidget(), found.first());
-            told = [live] { return live->Grid()->Message(0); };
+            told = [live] { return live->Grid()->Message(kViewWindow); };
             break;
         }
         case TREE_OPEN_ALL: {
@@ -305,18 +323,26 @@ private slots:
             };
             break;
         }
-        case RESTORED: told = [live] { return live->Grid()->Message(0); }; break;
+        case RESTORED: told = [live] { return live->Grid()->Message(kViewWindow); }; break;
         default: QFAIL("no such road");
         }
 
         const QString refused = Refused(IsPlaybackRoad(road) ? UserRights::PlaybackKind : UserRights::Preview);
+        QList<int> opened;
         if (allowed) {
             // The restored window opens once the reconnect timer finds the device logged in.
-            QList<int> opened;
             QTRY_VERIFY_WITH_TIMEOUT((opened += OpenedChannels(road)).contains(0), 20000);
         } else {
             QTRY_COMPARE_WITH_TIMEOUT(told(), refused, 20000);
             QVERIFY2(!OpenedChannels(road).contains(channel), "the refused channel reached the logic layer");
+        }
+        if (IsViewRoad(road)) {
+            // The windows around it say why they stay closed, whether the road's channel opened or not.
+            for (const auto &w : kRefusedAround)
+                QTRY_COMPARE_WITH_TIMEOUT(live->Grid()->Message(w.first), refused, 20000);
+            opened += OpenedChannels(road);
+            for (const auto &w : kRefusedAround)
+                QVERIFY2(!opened.contains(w.second), "a refused channel reached the logic layer");
         }
         for (int i = 0; i < 4; ++i)
             CRealPlayHandle::GetInstance()->CloseWindow(i, CRealPlayHandle::KIND_LIVE);

@@ -47,7 +47,7 @@ private slots:
     }
 
     // Each window releases the data center it was given.
-    void init() { LogIn(QStringLiteral("operator")); }
+    void init() { LogIn(QStringLiteral("operator"), UserRights::Devices); }
 
     void pageFollowsAnAddThroughTheWindow()
     {
@@ -76,7 +76,7 @@ private slots:
         const QByteArray gate = "<Device ID=\"2147483646\" DevName=\"Gate\" Adress=\"127.0.0.1\" Port=\"9700\" "
                                 "OrgID=\"0\" DevFac=\"3\" />";
         QVERIFY(WriteDeviceList(gate, 2147483647));
-        LogIn(QStringLiteral("operator"));
+        LogIn(QStringLiteral("operator"), UserRights::Devices);
         FatherTabWidget window;
         const QString usedUp = QStringLiteral("No more devices or groups can be added: every id has been given out.");
 

@@ -317,36 +317,6 @@ private slots:
         QVERIFY(saved.open(QIODevice::ReadOnly));
         QVERIFY(!saved.readAll().contains("ScreenNumber=\"91\""));
     }
-
-    void previewRight_data()
-    {
-        QTest::addColumn<QString>("user");
-        QTest::addColumn<QString>("rights");
-        QTest::addColumn<bool>("allowed");
-        QTest::newRow("administrator") << "qirnu"
-                                       << "qirnu" << true;
-        QTest::newRow("preview bit") << "op"
-                                     << "1" << true;
-        QTest::newRow("other bits only") << "op"
-                                         << "6" << false;
-        QTest::newRow("no entry") << "op"
-                                  << "" << false;
-    }
-    void previewRight()
-    {
-        QFETCH(QString, user);
-        QFETCH(QString, rights);
-        QFETCH(bool, allowed);
-        CAppContext *context = CAppContext::GetInstance();
-        const QMap<QString, QString> saved = context->m_mapChannelRights;
-        context->m_mapChannelRights.clear();
-        if (user == rights)
-            context->m_mapChannelRights.insert(user, user);
-        else if (!rights.isEmpty())
-            context->m_mapChannelRights.insert(QStringLiteral("7:2"), rights);
-        QCOMPARE(FatherTabWidget::HasPreviewRight(QStringLiteral("7:2")), allowed);
-        context->m_mapChannelRights = saved;
-    }
 };
 
 QTEST_MAIN(TestMainWindowRestore)

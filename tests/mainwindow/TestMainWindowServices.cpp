@@ -75,7 +75,7 @@ private slots:
     {
         QVERIFY(PrepareDataDir(1));
         QCOMPARE(XMLDeviceInfo::CreateDefaultFile(WindowDataDir()), int(XMLDeviceInfo::OK));
-        LogIn(QStringLiteral("operator"));
+        LogIn(QStringLiteral("operator"), UserRights::Devices);
         TakePosted(-1);
     }
 
@@ -167,7 +167,8 @@ private slots:
         WindowRecorder recorder;
         recorder.WatchSignals(&window);
         QCOMPARE(window.DelDevice(StoredDevice(id)), 0);
-        QCOMPARE(SignalNames(recorder), (QStringList{"sig_DelDevTreeItem", "sig_DelDevice"}));
+        // The pages drop it, then the operator is told.
+        QCOMPARE(SignalNames(recorder), (QStringList{"sig_DelDevTreeItem", "sig_DelDevice", "sig_showTipMessage"}));
         QCOMPARE(TakePosted(MSG_LOGOUT_DEVICE).size(), 1);
         QVERIFY(!center->FindDevice(id));
     }
@@ -193,10 +194,12 @@ private slots:
         QCOMPARE(window.EditGroupOrg(group), 0);
         recorder.Take();
         TakePosted(-1);
-        // No tree item to remove: only the group signal.
+        // Its device goes the way of every removal; no tree has the group's item, so only the group
+        // signal follows; then the operator is told.
         group.treeItem = nullptr;
         QCOMPARE(window.DelGroupOrg(group), 0);
-        QCOMPARE(SignalNames(recorder), QStringList{"sig_DelGroupOrg"});
+        QCOMPARE(SignalNames(recorder),
+                 (QStringList{"sig_DelDevTreeItem", "sig_DelDevice", "sig_DelGroupOrg", "sig_showTipMessage"}));
         QCOMPARE(TakePosted(MSG_LOGOUT_DEVICE).size(), 1);
     }
 

@@ -38,21 +38,11 @@ bool WriteManyDevices()
             + QByteArray::number(100 + i % Groups) + "\" />";
     if (!WriteDeviceList(devices, 1000 + Others))
         return false;
-    QFile file(WindowDataDir() + QStringLiteral("/data.xml"));
-    if (!file.open(QIODevice::ReadOnly))
-        return false;
-    QByteArray xml = file.readAll();
-    file.close();
     QByteArray groups;
     for (int g = 0; g < Groups; ++g)
         groups += "<Org ID=\"" + QByteArray::number(100 + g) + "\" OrgName=\"Block " + QByteArray::number(g)
             + "\" OrgID=\"0\" OrgType=\"0\" />";
-    const int root = xml.indexOf("<Org ID=\"0\"");
-    const int end = xml.indexOf("/>", root);
-    if (root < 0 || end < 0)
-        return false;
-    xml.replace(end, 2, ">" + groups + "</Org>");
-    return file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(xml) == xml.size();
+    return WriteGroupsUnderRoot(groups);
 }
 
 int OutputOn(QTreeWidget *tree, int output)

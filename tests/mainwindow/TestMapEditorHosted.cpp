@@ -1,6 +1,7 @@
 // The map editor as the main window restores it, driven by the operator's events: a picture
 // removed from the list before its map was ever shown, then the wheel over the map and a resize of
-// the window. The view builds every map at once and keeps the last one's picture as its own.
+// the window. The view builds every map at once and keeps the last one's picture as its own. A
+// copy's part left by an earlier run goes at the start.
 #include <QtTest>
 
 #include "QuietWindow.h"
@@ -122,6 +123,22 @@ private slots:
         TurnWheel(view->viewport(), false);
         QCOMPARE(view->zoomLevel(), 49);
         window.resize(1024, 768);
+        window.on_closeBtn_clicked(false, false);
+    }
+
+    // A picture's copy that an earlier run left half-written (it ended meanwhile) goes at the next
+    // start; the pictures and other files of the map folder stay.
+    void partOfACopyLeftByAnEarlierRunGoesAtTheStart()
+    {
+        QVERIFY(WriteData("maps/.annex.png.5eed1e55.part", QByteArray(4096, 'p')));
+        QVERIFY(WriteData("maps/.annex.png.notes", "kept"));
+        FatherTabWidget window;
+        window.resize(1024, 768);
+        window.RestoreLastPage();
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        const QStringList left = QDir(WindowDataDir() + "/maps").entryList(QDir::Files | QDir::Hidden);
+        QCOMPARE(left, QStringList({".annex.png.notes", "hall.png", "map.info", "yard.png"}));
         window.on_closeBtn_clicked(false, false);
     }
 };

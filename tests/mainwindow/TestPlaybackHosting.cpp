@@ -55,14 +55,23 @@ class TestPlaybackHosting : public QObject
 {
     Q_OBJECT
 
+    // A device of the store with `channels` channels, at an address of its own; its id (0: not added).
+    static int StoredDevice(const char *name, int channels = 1)
+    {
+        static int port = 20000;
+        DEVICE_INFO d;
+        d.Clear();
+        qstrncpy(d.DevName, name, sizeof d.DevName);
+        qstrncpy(d.Adress, "127.0.0.1", sizeof d.Adress);
+        d.Port = ++port;
+        d.TotalChannel = channels;
+        return CDataCenter::GetInstance()->AddDevice(&d, 1);
+    }
+
     // The Device panel shows a device while it is logged in, the Local panel every device.
     static void PanelsFollowTheDevices(FatherTabWidget &window, CPlayBackWidget *page)
     {
-        DEVICE_INFO d;
-        d.Clear();
-        qstrncpy(d.DevName, "Yard", sizeof d.DevName);
-        d.TotalChannel = 2;
-        const int id = CDataCenter::GetInstance()->AddDevice(&d, 1);
+        const int id = StoredDevice("Yard", 2);
         QVERIFY(id > 0);
         auto shows = [](CPlaybackMenuwnd *panel) {
             return !panel->treeWidget()->findItems(QStringLiteral("Yard"), Qt::MatchRecursive).isEmpty();
@@ -104,7 +113,9 @@ private slots:
 
         // The controller's requests go out through the window, answered requests kept by sequence.
         HostingRouter::posted.clear();
-        const int id = PlayFile(4, 5);
+        const int five = StoredDevice("Five"), six = StoredDevice("Six"), seven = StoredDevice("Seven");
+        QVERIFY(five > 0 && six > 0 && seven > 0);
+        const int id = PlayFile(4, five);
         const Inner_Msg_t start = LastPosted(MSG_PB_START);
         QCOMPARE(int(PbStart::session(start)), id);
         QVERIFY(start.seq > 0);
@@ -138,10 +149,10 @@ private slots:
         QCOMPARE(Record(4)->m_nMode, 0);
 
         // A deleted device's windows close.
-        PlayFile(2, 6);
-        PlayFile(5, 6);
-        PlayFile(6, 7);
-        emit window.sig_DelDevice(6, 0);
+        PlayFile(2, six);
+        PlayFile(5, six);
+        PlayFile(6, seven);
+        emit window.sig_DelDevice(six, 0);
         QCOMPARE(Record(2)->m_nMode, 0);
         QCOMPARE(Record(5)->m_nMode, 0);
         QCOMPARE(Record(6)->m_nMode, 2);
@@ -155,7 +166,9 @@ private slots:
         LogIn(QStringLiteral("operator"));
         {
             FatherTabWidget window;
-            PlayFile(3, 5);
+            const int device = StoredDevice("Five");
+            QVERIFY(device > 0);
+            PlayFile(3, device);
             QCOMPARE(Record(3)->m_nMode, 2);
             HostingRouter::posted.clear();
         }

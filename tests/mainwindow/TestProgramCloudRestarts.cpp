@@ -129,17 +129,6 @@ void Shot(const QString &name)
     qInfo("%s %s", screen.save(path, "PNG") ? "wrote" : "FAILED", qPrintable(path));
 }
 
-// The toasts on the screen, by their texts.
-QStringList Toasts()
-{
-    QStringList texts;
-    for (QWidget *widget : QApplication::topLevelWidgets())
-        if (qobject_cast<CHintDialog *>(widget) && widget->isVisible())
-            for (const QPushButton *button : widget->findChildren<QPushButton *>())
-                texts << button->text();
-    return texts;
-}
-
 } // namespace
 
 // One start of the program, in a process of its own.
@@ -365,12 +354,12 @@ private slots:
         times.stayMs = times.closeMs = 10 * kWait; // toasts stay until the test has read them
         CHintDialog::SetTimes(times);
         // As main() does: the stores are read, the pages of the last run come back, then it shows.
-        m_window = std::make_unique<FatherTabWidget>();
+        m_window = std::make_unique<FatherTabWidget>(nullptr, &StartRegistry());
         m_window->resize(1024, 768);
         m_window->RestoreLastPage();
         {
             CDialogSeam::Scope seam;
-            StartupLogin::TellKeptFiles();
+            StartupLogin::TellKeptFiles(&StartRegistry());
             QVERIFY(CDialogSeam::shown().isEmpty());
         }
         m_window->show();

@@ -3,8 +3,9 @@
 // (a process of its own, reading the data folder the first left) with another account of 10,000
 // others. The cameras come and go on the window's thread in slices between its events: between
 // two ticks of a timer of the window's thread no more than one slice's devices changed, and the
-// ticks kept coming while they did. How long the window waits is measured by bench_cloud_sign_in,
-// not here.
+// ticks kept coming while they did. At the second start the operator deletes one of the new
+// account's cameras while the first account's go: the camera asked for is the one that goes. How
+// long the window waits is measured by bench_cloud_sign_in, not here.
 #include <QtTest>
 
 #include "engine/CCloudAccountChanges.h"
@@ -31,6 +32,17 @@ const int kCameras = 10000;
 QString StartUser()
 {
     return qEnvironmentVariable("KORVEL_CLOUD_USER");
+}
+
+// The row of the Vennel tab that shows the device of that cloud id; -1 when none does.
+int VennRow(CDevicesWidget *page, const QByteArray &cloudId)
+{
+    CDeviceTableView *table = page->tableVenn();
+    const int id = CDataCenter::GetInstance()->GetDeviceIdByAddress(cloudId.constData());
+    for (int row = 0; id > 0 && row < table->rowCount(); ++row)
+        if (table->model()->index(row, CDevicesWidget::COL_NAME).data(CDevicesWidget::ROLE_ID).toInt() == id)
+            return row;
+    return -1;
 }
 
 } // namespace
@@ -70,7 +82,37 @@ private slots:
         QTest::keyClicks(login->userEdit(), StartUser());
         QTest::keyClicks(login->passwordEdit(), CloudSignIn::Password(StartUser()));
         int added = 0, removed = 0, last = 0, ticks = 0, largestStep = 0;
-        connect(m_window.get(), &FatherTabWidget::sig_AddDevice, this, [&] { ++added; });
+        auto *page = qobject_cast<CDevicesWidget *>(PageOf(*m_window, TAB_DEVICES, QStringLiteral("Device")));
+        QVERIFY(page);
+        // At the other account's start the operator deletes its first camera on the Vennel tab
+        // while the first account's cameras above its row still go: the row moves up under the
+        // question, and what goes after it is the camera that was asked.
+        QByteArray asked;
+        bool confirmed = false;
+        auto deleteAsked = [&] {
+            const int row = VennRow(page, asked);
+            CDeviceTableView *table = page->tableVenn();
+            table->scrollTo(table->model()->index(row, 0));
+            QPushButton *remove = nullptr;
+            if (!QTest::qWaitFor([&] {
+                    QWidget *cell = table->cellWidget(VennRow(page, asked), CDevicesWidget::COL_OPERATION);
+                    remove = cell ? cell->findChild<QPushButton *>(QStringLiteral("btndelete")) : nullptr;
+                    return remove != nullptr;
+                }))
+                return;
+            CDialogSeam::answerWith([&](QDialog *) {
+                confirmed = QTest::qWaitFor([&] { return removed > 0 && VennRow(page, asked) < row; }, 20 * kWait);
+                return 1;
+            });
+            QTest::mouseClick(remove, Qt::LeftButton);
+        };
+        connect(m_window.get(), &FatherTabWidget::sig_AddDevice, this, [&](long id) {
+            ++added;
+            if (removals > 0 && asked.isEmpty()) {
+                asked = CDataCenter::GetInstance()->GetDeviceAddress(int(id));
+                QMetaObject::invokeMethod(this, deleteAsked, Qt::QueuedConnection);
+            }
+        });
         connect(m_window.get(), &FatherTabWidget::sig_DelDevice, this, [&] { ++removed; });
         QTimer ticker;
         ticker.setInterval(0);
@@ -90,8 +132,15 @@ private slots:
                  qPrintable(QStringLiteral("%1 devices changed between two ticks").arg(largestStep)));
         const int slices = (kCameras + removals) / CCloudAccountChanges::STEP_CHANGES;
         QVERIFY2(ticks >= slices, qPrintable(QStringLiteral("%1 ticks for %2 slices").arg(ticks).arg(slices)));
-        auto *page = qobject_cast<CDevicesWidget *>(PageOf(*m_window, TAB_DEVICES, QStringLiteral("Device")));
-        QTRY_COMPARE_WITH_TIMEOUT(page->tableVenn()->rowCount(), kCameras, kWait);
+        if (removals > 0) {
+            // The account let go of the asked camera; the list then removed it, and only it.
+            QVERIFY(confirmed);
+            QTRY_VERIFY_WITH_TIMEOUT(CDataCenter::GetInstance()->GetDeviceIdByAddress(asked.constData()) == 0, kWait);
+            QTRY_COMPARE_WITH_TIMEOUT(page->tableVenn()->rowCount(), kCameras - 1, kWait);
+            QCOMPARE(CloudSignIn::Stored("SB"), kCameras - 1);
+        } else {
+            QTRY_COMPARE_WITH_TIMEOUT(page->tableVenn()->rowCount(), kCameras, kWait);
+        }
 
         CDialogSeam::Scope seam;
         QCOMPARE(QuitByCloseButton(*m_window, kWait), int(FatherTabWidget::EXIT_CODE_USER));
@@ -145,7 +194,8 @@ private slots:
         QTest::addColumn<int>("first");  // the first account's cameras in the list after
         QTest::addColumn<int>("second"); // the other's
         QTest::newRow("the first account") << QStringLiteral("first") << kCameras << 0;
-        QTest::newRow("another account") << QStringLiteral("second") << 0 << kCameras;
+        // The operator deletes one of its cameras while the sign-in goes on.
+        QTest::newRow("another account") << QStringLiteral("second") << 0 << kCameras - 1;
     }
 
     void theWindowAnswersWhileTheCamerasComeAndGo()

@@ -7,7 +7,8 @@
 // KORVEL_SHOTS naming a folder (run under a display; KORVEL_SKIN 1 or 2), the dialog with its
 // pop-up is saved there as "emap_view_skin<N>.png", the editor as "emap_editor_skin<N>.png", and a map
 // whose picture is a drawing under a floor plan's name as "emap_refused_skin<N>.png". "Add picture" in
-// the editor refuses a pipe at Browse and copies a floor plan.
+// the editor refuses a pipe at Browse and copies a floor plan. A floor plan carrying much text shows
+// without the program keeping it; a copy cancelled right before the program's close leaves nothing.
 #include <QtTest>
 #include <functional>
 
@@ -17,16 +18,20 @@
 #include "mainwindow/DemoInstallation.h"
 #include "model/CAlarmLinkDevice.h"
 #include "model/CAlarmLinkEvent.h"
+#include "pages/devices/ImportWatch.h"
 #include "pages/emap/AddPicture.h"
+#include "pages/emap/BmpFiles.h"
 #include "pages/emap/CEMapDlg.h"
 #include "pages/emap/CEMapEditPage.h"
 #include "pages/emap/CEditMapSources.h"
 #include "pages/emap/CListWidgetWithDrag.h"
 #include "pages/emap/CMapLabelItem.h"
+#include "pages/emap/CMapPictureCopy.h"
 #include "pages/emap/CMapScene.h"
 #include "pages/emap/CMapStore.h"
 #include "pages/emap/CMapView.h"
 #include "pages/emap/CViewDialog.h"
+#include "pages/emap/PictureExtras.h"
 #include "pages/emap/TreeDrop.h"
 #include "platform/ddraw/FrameWindow.h"
 #include "platform/devsim/DevsimTestProcess.h"
@@ -102,6 +107,13 @@ class TestProgramEmap : public QObject
             return false;
         store.AddScene(QByteArray(img->Attribute("id")).toInt());
         return store.Save() == 0;
+    }
+
+    // The E-Map tab, brought up by a click on it; null when it is not there.
+    CEMapEditPage *ShowEditorTab() const
+    {
+        auto *editor = qobject_cast<CEMapEditPage *>(CGuiCenter::GetInstance()->PeekPage(TAB_EMAP));
+        return editor && ProgramFixture::ClickPageTab(*m_window, editor) ? editor : nullptr;
     }
 
     // Opens the view dialog with the maps saved so far and clicks the map `name` in its tree.
@@ -349,9 +361,8 @@ private slots:
     // thread and its entry joins the list.
     void addPictureTakesOnlyAPictureFile()
     {
-        auto *editor = qobject_cast<CEMapEditPage *>(CGuiCenter::GetInstance()->PeekPage(TAB_EMAP));
+        CEMapEditPage *editor = ShowEditorTab();
         QVERIFY(editor);
-        QVERIFY(ProgramFixture::ClickPageTab(*m_window, editor));
         QTemporaryDir chosen;
         const QString pipe = chosen.filePath(QStringLiteral("pipe.png"));
         PipeValve valve(pipe, kWait);
@@ -374,6 +385,66 @@ private slots:
         QCOMPARE(editor->pictureList()->count(), entries + 1);
         QCOMPARE(editor->pictureList()->item(entries)->text(), QStringLiteral("Annex"));
         QVERIFY(QFileInfo(CMapStore::MapFolder(CAppContext::GetInstance()->m_strDataDir) + "annex.png").isFile());
+    }
+
+    // A floor plan whose PNG carries 400 compressed text chunks of a mebibyte each (a file of
+    // half a megabyte) shows, its text never unpacked: the program grows by far less than the
+    // text would take.
+    void planWithLargeTextShowsWithinBoundedMemory()
+    {
+        QVERIFY(SaveMap(QStringLiteral("notes"), QStringLiteral("notes.png"), [](const QString &path) {
+            const QByteArray png = PictureExtras::pngWithText(640, 480, PictureExtras::COMPRESSED, 400, 1 << 20);
+            QFile file(path);
+            return !png.isEmpty() && file.open(QIODevice::WriteOnly) && file.write(png) == png.size();
+        }));
+        if (!ImportWatch::ResetPeak())
+            QSKIP("the kernel keeps no resettable peak of this process");
+        const double before = ImportWatch::StatusMiB("VmRSS");
+        QVERIFY(ClickMap(QStringLiteral("notes")));
+        QTRY_VERIFY_WITH_TIMEOUT(view()->currentMap() && view()->currentMap()->hasPicture(), kWait);
+        const double peak = ImportWatch::StatusMiB("VmHWM") - before;
+        QVERIFY2(peak < 256, qPrintable(QStringLiteral("peak %1 MiB above the start").arg(peak)));
+        const QImage shown = view()->currentMap()->picture().toImage();
+        QCOMPARE(shown.pixelColor(10, 240), PictureExtras::kLeft);
+    }
+
+    // The operator cancels a copy of a large picture, and the program is closed right after: by
+    // the end of the dialog its copy has ended, with nothing of it left in the map folder.
+    void closeRightAfterACancelLeavesNoCopy()
+    {
+        CEMapEditPage *editor = ShowEditorTab();
+        QVERIFY(editor);
+        QTemporaryDir chosen;
+        const QString path = chosen.filePath(QStringLiteral("large.bmp"));
+        {
+            QFile file(path);
+            const QByteArray bmp = BmpFiles::largePlain8();
+            QVERIFY(file.open(QIODevice::WriteOnly) && file.write(bmp) == bmp.size());
+        }
+        CDialogSeam::Scope seam;
+        bool wasCopying = false;
+        CDialogSeam::answerWith([path, &wasCopying](QDialog *dialog) {
+            auto *add = qobject_cast<CEditMapSources *>(dialog);
+            if (!add || !ChooseAndName(add, path, QStringLiteral("Large")))
+                return 0;
+            QTest::mouseClick(add->findChild<QPushButton *>(QStringLiteral("btnOk")), Qt::LeftButton);
+            wasCopying = add->copying();
+            QTest::mouseClick(add->findChild<QPushButton *>(QStringLiteral("cancel")), Qt::LeftButton);
+            return add->result();
+        });
+        QTest::mouseClick(editor->findChild<QPushButton *>(QStringLiteral("newMapSource")), Qt::LeftButton);
+        QVERIFY(wasCopying);
+        const QString maps = CMapStore::MapFolder(CAppContext::GetInstance()->m_strDataDir);
+        const auto parts = [&maps] {
+            return QDir(maps).entryList({QStringLiteral("*.part")}, QDir::Files | QDir::Hidden);
+        };
+        QCOMPARE(CMapPictureCopy::InFlight(), 0);
+        QCOMPARE(parts(), QStringList());
+        m_window->on_closeBtn_clicked(false, false);
+        m_window.reset();
+        QCOMPARE(CMapPictureCopy::InFlight(), 0);
+        QCOMPARE(parts(), QStringList());
+        QVERIFY(!QFileInfo::exists(maps + QStringLiteral("large.bmp")));
     }
 };
 

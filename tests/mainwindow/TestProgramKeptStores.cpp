@@ -93,11 +93,11 @@ private slots:
         QVERIFY(StartDemoProgram());
         // As main() does: the window loads the stores and restores the last pages, the operator is
         // told, then it shows.
-        m_window = std::make_unique<FatherTabWidget>();
+        m_window = std::make_unique<FatherTabWidget>(nullptr, &StartRegistry());
         m_window->RestoreLastPage();
         {
             CDialogSeam::Scope seam;
-            StartupLogin::TellKeptFiles();
+            StartupLogin::TellKeptFiles(&StartRegistry());
             const QList<CDialogSeam::Shown> shown = CDialogSeam::takeShown();
             QCOMPARE(shown.size(), 1);
             QCOMPARE(shown[0].className, QStringLiteral("CInformation"));

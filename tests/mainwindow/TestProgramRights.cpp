@@ -9,6 +9,7 @@
 #include <QPushButton>
 #include <QtTest>
 
+#include "RightsFixture.h"
 #include "WindowFixture.h"
 #include "mainwindow/CGuiCenter.h"
 #include "mainwindow/CLockDialog.h"
@@ -40,8 +41,6 @@
 #include <vector>
 
 namespace {
-const QString kPassword = QStringLiteral("Pass#1234");
-
 // How a test reaches what a right guards.
 enum Road {
     TILE,         // the start page's tile, and the page kind it would ask for
@@ -50,80 +49,6 @@ enum Road {
     SETTINGS,     // the settings icon of the title strip
     RESTORED_TAB, // a tab of "LastPage.xml" as the previous user left it
 };
-
-QString UserLacking(int right)
-{
-    return QStringLiteral("no%1").arg(right, 4, 16, QLatin1Char('0'));
-}
-
-int AddUser(const QString &name, int roleId, int mask, const QMap<QString, QString> &channels)
-{
-    UserInfoRecord user;
-    user.name = name;
-    user.pwd = UserRights::Encipher(kPassword, name);
-    user.roleID = roleId;
-    user.right = UserRights::StoredMenuMask(mask, name);
-    user.channelRights = channels;
-    return XMLUserInfo::AddUser(user);
-}
-
-// The login dialog, as the operator fills it.
-bool LogInAs(const QString &name)
-{
-    CDialogSeam::Scope seam;
-    CDialogSeam::answerWith([name](QDialog *d) {
-        d->findChild<QLineEdit *>(QStringLiteral("lineUserName"))->setText(name);
-        d->findChild<QLineEdit *>(QStringLiteral("linePassword"))->setText(kPassword);
-        d->findChild<QAbstractButton *>(QStringLiteral("butLogin"))->click();
-        return d->result();
-    });
-    CLogin login;
-    return login.exec() == 1 && CAppContext::GetInstance()->m_strUserName == name;
-}
-
-// "LastPage.xml" with the main window's tabs of these kinds, as the previous user left them.
-bool WriteLastPage(const QList<int> &types)
-{
-    QByteArray tabs;
-    for (int type : types)
-        tabs += "<Tab tabType=\"" + QByteArray::number(type) + "\"/>";
-    const QByteArray text = "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"\" ?>\n<LastPage><Page No=\"-1\" "
-                            "Current=\"0\" X=\"0\" Y=\"0\">"
-        + tabs + "</Page></LastPage>\n";
-    QFile file(WindowDataDir() + QStringLiteral("/LastPage.xml"));
-    return file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(text) == text.size();
-}
-
-std::unique_ptr<FatherTabWidget> OpenMainWindow()
-{
-    std::unique_ptr<FatherTabWidget> window(new FatherTabWidget);
-    window->resize(1024, 768);
-    window->RestoreLastPage();
-    window->show();
-    return window;
-}
-
-// The operation log's texts of the logged-in user that tell of a refusal.
-QStringList Refusals()
-{
-    const int limit = 200;
-    std::vector<AlarmLogRow> times(limit);
-    std::vector<OperateLogRow> rows(limit);
-    for (int i = 0; i < limit; ++i)
-        rows[size_t(i)].record = &times[size_t(i)];
-    OperateLogQuery query;
-    query.endTime = std::numeric_limits<int64_t>::max();
-    query.rows = rows.data();
-    query.limit = limit;
-    const int count = CDataCenter::GetInstance()->GetProcessInfoDb()->QueryOperateLogs(query);
-    QStringList texts;
-    for (int i = 0; i < count; ++i) {
-        const QString text = QString::fromUtf8(rows[size_t(i)].description);
-        if (text.contains(QStringLiteral("Refused")))
-            texts << text;
-    }
-    return texts;
-}
 
 CAlarmEventDialog *AlarmWindow()
 {
@@ -182,6 +107,8 @@ QStringList PlaybackChannels(FatherTabWidget &window)
 } // namespace
 
 Q_DECLARE_METATYPE(Road)
+
+using namespace RightsFixture;
 
 class TestProgramRights : public QObject
 {
@@ -322,6 +249,13 @@ private slots:
         QTRY_COMPARE(Refusals().size(), before + 1);
         const QString entry = Refusals().constLast();
         QVERIFY2(entry.startsWith(QStringLiteral("[%1]").arg(user)), qPrintable(entry));
+        // Said on screen too, in words that name what was refused.
+        const QString refused = entry.mid(entry.indexOf(QStringLiteral("Refused: ")) + 9);
+        const QString said =
+            CInitLanguage::GetInstance()
+                ->translate(QStringLiteral("Main.Refused: %1. This user does not have the right to it."))
+                .arg(refused);
+        QTRY_VERIFY2(Toasts().contains(said), qPrintable(Toasts().join(QLatin1Char('|'))));
         window->on_closeBtn_clicked(false, false);
     }
 

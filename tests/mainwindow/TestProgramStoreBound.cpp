@@ -109,11 +109,11 @@ private slots:
     {
         LoweredSizeBound bound(qEnvironmentVariableIntValue("KORVEL_BOUND_BYTES")); // the bound the first wrote under
         QVERIFY(StartDemoProgram());
-        std::unique_ptr<FatherTabWidget> window = std::make_unique<FatherTabWidget>();
+        std::unique_ptr<FatherTabWidget> window = std::make_unique<FatherTabWidget>(nullptr, &StartRegistry());
         window->RestoreLastPage();
         {
             CDialogSeam::Scope seam;
-            StartupLogin::TellKeptFiles();
+            StartupLogin::TellKeptFiles(&StartRegistry());
             QVERIFY(CDialogSeam::shown().isEmpty());
         }
         const QStringList stored = DeviceFileAddresses(DataPath());

@@ -109,16 +109,6 @@ class TestProgramTalkAndDrop : public QObject
         std::string text;
         return simulator(command, &text) ? QString::fromStdString(text) : QString();
     }
-    // The texts of every toast on show.
-    static QStringList toasts()
-    {
-        QStringList texts;
-        for (QWidget *w : QApplication::topLevelWidgets())
-            if (qobject_cast<CHintDialog *>(w) && w->isVisible())
-                for (const QAbstractButton *line : w->findChildren<QAbstractButton *>())
-                    texts << line->text();
-        return texts;
-    }
 
 private slots:
     void initTestCase()
@@ -177,7 +167,7 @@ private slots:
         QCOMPARE(chooseInMenu(deviceItem(QStringLiteral("yard")), CDeviceTreeMenu::Talk), stopTalk);
         QTRY_COMPARE_WITH_TIMEOUT(TalkingDevice(), 0, kWait);
         const QString told = CInitLanguage::GetInstance()->translate(QStringLiteral("Tip.Talk failed to start"));
-        QVERIFY2(toasts().filter(told).isEmpty(), qPrintable(toasts().join(QLatin1Char('|'))));
+        QVERIFY2(Toasts().filter(told).isEmpty(), qPrintable(Toasts().join(QLatin1Char('|'))));
 
         QVERIFY(!chooseInMenu(deviceItem(QStringLiteral("door")), CDeviceTreeMenu::Login).isEmpty());
         QTRY_VERIFY_WITH_TIMEOUT(DeviceLoggedIn(door), kWait);
@@ -208,8 +198,8 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(simulatorText("talkhold state=1"), QStringLiteral("held=1"), kWait);
         QVERIFY(simulator("offline") && simulator("disconnect"));
         const QString told = CInitLanguage::GetInstance()->translate(QStringLiteral("Tip.Talk failed to start"));
-        QTRY_VERIFY2_WITH_TIMEOUT(!toasts().filter(told).filter(QStringLiteral("[yard]")).isEmpty(),
-                                  qPrintable(toasts().join(QLatin1Char('|'))), kWait);
+        QTRY_VERIFY2_WITH_TIMEOUT(!Toasts().filter(told).filter(QStringLiteral("[yard]")).isEmpty(),
+                                  qPrintable(Toasts().join(QLatin1Char('|'))), kWait);
         QCOMPARE(context->m_nTalkDevice, 0);
         QCOMPARE(TalkingDevice(), 0);
 
@@ -256,8 +246,8 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(context->m_nTalkDevice, 0, kWait);
         const QString told =
             CInitLanguage::GetInstance()->translate(QStringLiteral("Tip.Talk ended as the device went offline"));
-        QTRY_VERIFY2_WITH_TIMEOUT(!toasts().filter(told).isEmpty(), qPrintable(toasts().join(QLatin1Char('|'))), kWait);
-        QVERIFY(toasts().filter(told).first().contains(QStringLiteral("[yard]")));
+        QTRY_VERIFY2_WITH_TIMEOUT(!Toasts().filter(told).isEmpty(), qPrintable(Toasts().join(QLatin1Char('|'))), kWait);
+        QVERIFY(Toasts().filter(told).first().contains(QStringLiteral("[yard]")));
         QCOMPARE(clickSound(), 1);
         QVERIFY(Peek([&] { return LiveRecord(0, window)->m_bSound; }));
         QCOMPARE(clickSound(), 0);

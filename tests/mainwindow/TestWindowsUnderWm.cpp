@@ -2,13 +2,15 @@
 // maximised (and full screen) by its own button, with busy processes loading the machine: each kind
 // of pop-up, opened by its own road, stays above the main window after a real click on the main
 // window, read from the X stacking (_NET_CLIENT_LIST_STACKING); the dialogs sit where Qt believes
-// they are and draw their drop-down lists at their combo as X has them; two toasts at once lie side
-// by side. Started by ctest, the program runs itself again under scripts/shots-under-wm.sh.
+// they are and draw their drop-down lists at their combo as X has them; windows open centred on the
+// main window; two toasts at once lie side by side. Started by ctest, the program runs itself again
+// under scripts/shots-under-wm.sh.
 #include <QAbstractButton>
 #include <QAbstractItemView>
 #include <QAbstractNativeEventFilter>
 #include <QComboBox>
 #include <QListWidget>
+#include <QMenu>
 #include <QProcess>
 #include <QPropertyAnimation>
 #include <QPushButton>
@@ -40,6 +42,8 @@
 #include "pages/emap/CMapView.h"
 #include "pages/emap/CViewDialog.h"
 #include "pages/events/CAlarmEventDialog.h"
+#include "pages/liveview/CImageAdjustDialog.h"
+#include "pages/liveview/CLiveViewWidget.h"
 #include "pages/liveview/CTaskEditDialog.h"
 #include "pages/liveview/CTasksWidget.h"
 #include "pages/liveview/CTourTaskWidget.h"
@@ -47,6 +51,8 @@
 #include "pages/playback/CPlayBackWidget.h"
 #include "pages/playback/CPlaybackMenuwnd.h"
 #include "pages/playback/CSeachResultsDialog.h"
+#include "platform/videownd/CVideoWnd.h"
+#include "video/CRealPlayHandle.h"
 #include "widgets/CHintDialog.h"
 #include "widgets/CInformation.h"
 #include "widgets/CPUandRAM.h"
@@ -265,6 +271,28 @@ class TestWindowsUnderWm : public QObject
         if (!QTest::qWaitFor([&] { return done && !QApplication::activeModalWidget(); }, kWait))
             return result + QStringLiteral("; the modal run did not end");
         return result;
+    }
+
+    // The window lies centred on the main window, where X has both (within a pixel of rounding).
+    QString CentredOnTheMainWindow(QWidget *popup)
+    {
+        if (!popup->isVisible() || !QTest::qWaitForWindowExposed(popup))
+            return QStringLiteral("%1 is not shown").arg(popup->metaObject()->className());
+        QPoint centre, wanted;
+        const auto centred = [&] {
+            centre = QRect(XPosition(popup), popup->size()).center();
+            wanted = QRect(XPosition(m_window.get()), m_window->frameGeometry().size()).center();
+            return (centre - wanted).manhattanLength() <= 2;
+        };
+        if (QTest::qWaitFor(centred, kWait))
+            return QString();
+        Shot(QString::fromLatin1(popup->metaObject()->className()));
+        return QStringLiteral("%1 centred at %2,%3, the main window at %4,%5")
+            .arg(popup->metaObject()->className())
+            .arg(centre.x())
+            .arg(centre.y())
+            .arg(wanted.x())
+            .arg(wanted.y());
     }
 
     // Where X has the dialog and where Qt believes it is agree, and a real click on the combo (where
@@ -575,6 +603,79 @@ private slots:
         }
     }
 
+    // Each window opens centred on the main window, wherever the main window stands when it opens:
+    // also the windows that the code once put somewhere itself (Search Results, Image Adjust), and
+    // at a second opening after the main window moved.
+    void windowsOpenCentredOnTheMainWindow_data()
+    {
+        QTest::addColumn<QString>("kind");
+        for (const char *kind : {"playback search results", "image adjust", "e-map view dialog"})
+            QTest::newRow(kind) << QString::fromLatin1(kind);
+    }
+    void windowsOpenCentredOnTheMainWindow()
+    {
+        QFETCH(QString, kind);
+        QString why;
+        QVERIFY2(SetMaximised(false, false, &why), qPrintable(why));
+        auto *live = qobject_cast<CLiveViewWidget *>(CGuiCenter::GetInstance()->GetLiveViewWidget(0));
+        QVERIFY(live);
+        if (kind == QLatin1String("image adjust")) {
+            // The camera plays in the live page's first window, which the operator right-clicks.
+            CAppContext *context = CAppContext::GetInstance();
+            if (context->GetPreviewWnd(0, 0)->m_nPlayState != 1)
+                CRealPlayHandle::GetInstance()->OpenChannel(fx.camera, 0, 1, 0, CRealPlayHandle::KIND_LIVE, 0, 0, 0, 0,
+                                                            0);
+            QTRY_COMPARE_WITH_TIMEOUT(context->GetPreviewWnd(0, 0)->m_nPlayState, 1, kWait);
+        }
+        for (const QPoint &at : {QPoint(30, 20), QPoint(540, 210)}) {
+            window().move(at);
+            QTRY_VERIFY_WITH_TIMEOUT(XPosition(&window()) == at && window().pos() == at, kWait);
+            QString failed;
+            if (kind == QLatin1String("playback search results")) {
+                auto *page = qobject_cast<CPlayBackWidget *>(
+                    ProgramFixture::PageOf(window(), TAB_PLAYBACK, QStringLiteral("Playback")));
+                QVERIFY(page);
+                window().setCurrentWidget(page);
+                QTest::mouseClick(page->DevicePanel()->findChild<QPushButton *>(QStringLiteral("btnSearchResults")),
+                                  Qt::LeftButton);
+                failed = CentredOnTheMainWindow(page->ResultsDialog());
+                page->ResultsDialog()->hide();
+            } else if (kind == QLatin1String("image adjust")) {
+                window().setCurrentWidget(live);
+                // The window menu's Image Adjust, picked as the operator does once the menu is up.
+                QTimer pick;
+                pick.setInterval(20);
+                connect(&pick, &QTimer::timeout, [&pick] {
+                    auto *menu = qobject_cast<QMenu *>(QApplication::activePopupWidget());
+                    if (!menu)
+                        return;
+                    for (QAction *action : menu->actions())
+                        if (action->data().toInt() == CLiveViewWidget::MENU_IMAGE) {
+                            pick.stop();
+                            QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(action).center());
+                        }
+                });
+                pick.start();
+                QWidget *pane = live->Grid()->GetHWND(0);
+                failed =
+                    DuringModal([&] { QTest::mouseClick(pane, Qt::RightButton, {}, pane->rect().center()); },
+                                [&] {
+                                    auto *adjust =
+                                        qobject_cast<CImageAdjustDialog *>(QApplication::activeModalWidget());
+                                    return adjust ? CentredOnTheMainWindow(adjust) : QStringLiteral("no image adjust");
+                                });
+            } else {
+                CEMapDlg *maps = HandlerOf<CEMapDlg>(window());
+                window().setCurrentWidget(live);
+                QTest::mouseClick(live->findChild<QAbstractButton *>(QStringLiteral("btnEmap")), Qt::LeftButton);
+                failed = CentredOnTheMainWindow(maps);
+                maps->hide();
+            }
+            QVERIFY2(failed.isEmpty(),
+                     qPrintable(QStringLiteral("main window at %1,%2: %3").arg(at.x()).arg(at.y()).arg(failed)));
+        }
+    }
+
     // Two toasts at once: side by side where X has them, both above the main window.
     void twoToastsDoNotOverlap()
     {
@@ -620,6 +721,9 @@ int main(int argc, char **argv)
     if (!qEnvironmentVariableIsSet("KORVEL_UNDER_WM")) {
         qputenv("KORVEL_UNDER_WM", "1");
         qputenv("QT_QPA_PLATFORM", "xcb");
+        // The program paints without OpenGL; the X platform's GL integration would load a driver
+        // and unload it at the end, leaving an allocation the leak checker can no longer name.
+        qputenv("QT_XCB_GL_INTEGRATION", "none");
         QTemporaryDir folder;
         QStringList arguments{QStringLiteral(KORVEL_SOURCE_DIR "/scripts/shots-under-wm.sh"),
                               QFileInfo(QString::fromLocal8Bit(argv[0])).absoluteFilePath(), folder.path()};

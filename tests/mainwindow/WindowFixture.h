@@ -24,12 +24,14 @@
 #include "pages/liveview/COrgTreeItem.h"
 #include "video/CLogicBus.h"
 #include "video/CPlaybackHandle.h"
+#include "widgets/CHintDialog.h"
 
 #include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QMetaMethod>
 #include <QMouseEvent>
+#include <QPushButton>
 #include <QSettings>
 #include <QTabBar>
 #include <QTabWidget>
@@ -183,6 +185,33 @@ inline bool WriteDeviceList(const QByteArray &devices, int nextId)
     return file.open(QIODevice::WriteOnly) && file.write(xml) == xml.size() && xml.contains(devices);
 }
 
+// The toasts on the screen, by their texts.
+inline QStringList Toasts()
+{
+    QStringList texts;
+    for (QWidget *widget : QApplication::topLevelWidgets())
+        if (qobject_cast<CHintDialog *>(widget) && widget->isVisible())
+            for (const QPushButton *button : widget->findChildren<QPushButton *>())
+                texts << button->text();
+    return texts;
+}
+
+// The groups (<Org .../> elements) put under the root group of the data folder's "data.xml".
+inline bool WriteGroupsUnderRoot(const QByteArray &groups)
+{
+    QFile file(WindowDataDir() + QStringLiteral("/data.xml"));
+    if (!file.open(QIODevice::ReadOnly))
+        return false;
+    QByteArray xml = file.readAll();
+    file.close();
+    const int root = xml.indexOf("<Org ID=\"0\"");
+    const int end = xml.indexOf("/>", root);
+    if (root < 0 || end < 0)
+        return false;
+    xml.replace(end, 2, ">" + groups + "</Org>");
+    return file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(xml) == xml.size();
+}
+
 // The item of a live page tree's node of that kind (OrgTreeNode), id and channel; null when none.
 inline QTreeWidgetItem *FindNode(QTreeWidget *tree, int nodeType, int id, int channel = 0)
 {
@@ -252,8 +281,9 @@ inline bool WriteTwoChannelCamera()
 
 // What the login dialog does before it opens the main window: the user's name and channel rights,
 // then the data center loads everything (the log database among it). The users of these tests may
-// open every channel; the rights tests give their own.
-inline void LogIn(const QString &user)
+// open every channel, and hold the menu rights given (none: those they had); the rights tests give
+// their own.
+inline void LogIn(const QString &user, int menuRights = 0)
 {
     CDataCenter *center = CDataCenter::GetInstance();
     center->m_strCurrentUser = user;
@@ -262,6 +292,8 @@ inline void LogIn(const QString &user)
     // The login gives the built-in administrator every menu right; pages and dialogs check them.
     if (UserRights::IsAdmin(user))
         CAppContext::GetInstance()->m_nMenuRights = UserRights::kAllMenuRights;
+    else if (menuRights != 0)
+        CAppContext::GetInstance()->m_nMenuRights = menuRights;
     center->LoadAll();
 }
 

@@ -43,7 +43,7 @@ struct StoreCase
     // whether the save was reported done. Unset for a store that cannot grow (the record plan's
     // week holds at most six periods a day).
     std::function<bool()> grow;
-    // Hands a listener to the store's notice of failed saves, for the stores that have one.
+    // Hands a listener to the store's notice of failed saves.
     std::function<void(SaveTroubleNotice::Listener)> listen;
     std::shared_ptr<void> state;
 
@@ -110,6 +110,7 @@ struct StoreCase
                 *last = version;
                 return XMLUserInfo::SetUserPassword("guard", passwords[version]) == STORE_OK;
             };
+            c.listen = [](SaveTroubleNotice::Listener listener) { XMLUserInfo::SetSaveListener(std::move(listener)); };
             c.grow = [] {
                 UserInfoRecord user;
                 user.name = QStringLiteral("one more");
@@ -144,6 +145,7 @@ struct StoreCase
                 return XMLRoleInfo::UpdateRole(id, "watch", version ? "odd" : "even", right, {{"7:0", "1"}})
                     == STORE_OK;
             };
+            c.listen = [](SaveTroubleNotice::Listener listener) { XMLRoleInfo::SetSaveListener(std::move(listener)); };
             c.grow = [] {
                 RoleInfoRecord role;
                 role.name = QStringLiteral("one more");
@@ -181,6 +183,10 @@ struct StoreCase
                 CUserList &list = (*lists)[*last];
                 return list.AddUser(entry) > 0 && list.Save(path) == CUserList::OK;
             };
+            c.listen = [lists](const SaveTroubleNotice::Listener &listener) {
+                for (CUserList &list : *lists)
+                    list.SetSaveListener(listener);
+            };
             c.load = [path, before, records] {
                 CUserList list;
                 if (list.Load(path) != CUserList::OK)
@@ -204,6 +210,10 @@ struct StoreCase
             c.grow = [configs, last, file] {
                 CAlarmLinkConfig &config = (*configs)[*last];
                 return config.AddDevice(99999, 0, 0) && config.Save(file.constData()) == CAlarmLinkConfig::OK;
+            };
+            c.listen = [configs](const SaveTroubleNotice::Listener &listener) {
+                for (CAlarmLinkConfig &config : *configs)
+                    config.SetSaveListener(listener);
             };
             c.load = [file, before, records] {
                 CAlarmLinkConfig config;
@@ -274,6 +284,10 @@ struct StoreCase
                 CXmlBackUpManager &manager = (*managers)[*last];
                 return manager.AddChannel(99999, 0, "one more", 0) && manager.Save() == XmlBackupFile::OK;
             };
+            c.listen = [managers](const SaveTroubleNotice::Listener &listener) {
+                for (CXmlBackUpManager &manager : *managers)
+                    manager.SetSaveListener(listener);
+            };
             c.load = [file, records] {
                 CXmlBackUpManager manager;
                 if (manager.Load(file.constData()) != XmlBackupFile::OK)
@@ -298,6 +312,10 @@ struct StoreCase
             c.save = [plans, last](int version) {
                 *last = version;
                 return (*plans)[version].Save() == XmlBackupFile::OK;
+            };
+            c.listen = [plans](const SaveTroubleNotice::Listener &listener) {
+                for (CXmlBackupPeriodTimeManager &plan : *plans)
+                    plan.SetSaveListener(listener);
             };
             c.load = [file] {
                 CXmlBackupPeriodTimeManager plan;

@@ -2,6 +2,7 @@
 #include "ModelFixture.h"
 #include "app/AppStartup.h"
 #include "app/StoreDamageReport.h"
+#include "app/StoresReadInPart.h"
 #include "model/CDataCenter.h"
 #include "model/XmlFileReader.h"
 
@@ -92,47 +93,68 @@ private slots:
     void initTestCase() { XMLDeviceInfo::SetCycleIntervalMs(10); }
     void cleanup() { m_dc.reset(); }
 
-    // A store read in part at the start (its text cut before its end) is written again from what
-    // was read once its copy is told, and the next start notes nothing. When that write fails
-    // (here the text it renders is longer than the size bound, lowered to the damaged file's size),
-    // the start's report says so beside the copy, and the file stays as it was.
+    // A store read in part at the start (its text cut before its end) registers with the start's
+    // registry and is written again from what was read once its copy is told, and the next start
+    // notes nothing; the report says how many records it kept. When that write fails (here the
+    // text it renders is longer than the size bound, lowered to the damaged file's size), the
+    // start's report says so beside the copy, and the file stays as it was.
     void aStoreReadInPartIsWrittenAgainOnceTold_data()
     {
         QTest::addColumn<QString>("file");
         QTest::addColumn<QByteArray>("text"); // compact and cut: what is read renders longer
+        QTest::addColumn<int>("kept");
         QTest::addColumn<bool>("fits");
-        const QList<QPair<QString, QByteArray>> stores = {
-            {"alarmlink.xml", "<AlarmLink><AlarmDevice DevID=\"8\" Channel=\"1\" ChannelType=\"0\"/>"},
-            {"MonitorScheme.xml", "<MonitorScheme><Plans idCreator=\"1\"><Plan idPlan=\"1\" name=\"a\"/>"},
-            {"backup.xml",
-             "<BackupManager><ChannelS><Channel DevID=\"7\" ChannelNo=\"1\" Name=\"c\" channeltype=\"2\"/>"},
-            {"backupPeriod.xml", "<BackupManager><Weeks><Week WeekNo=\"3\">"},
-            {"userlist.xml", "<Userinfo><User UserID=\"1\" UserName=\"ann\"/>"},
+        struct Store
+        {
+            const char *file;
+            QByteArray text;
+            int kept;
         };
-        for (const auto &store : stores) {
-            QTest::newRow(qPrintable(store.first + ": written again")) << store.first << store.second << true;
-            QTest::newRow(qPrintable(store.first + ": cannot be written again"))
-                << store.first << store.second << false;
+        const QList<Store> stores = {
+            {"data.xml",
+             "<GlobalID ID=\"20\"/><OrgInfo><Org ID=\"0\" OrgName=\"Root\" OrgID=\"0\" OrgType=\"0\"/></OrgInfo>"
+             "<DeviceInfo><Device ID=\"7\" OrgID=\"0\" DevName=\"dev7\" Adress=\"127.0.0.7\" Port=\"8000\" "
+             "UserName=\"u\" PassWord=\"p\" TotalChannel=\"4\" DigitChannel=\"0\" AlarmChannel=\"0\" DevFac=\"5\" "
+             "DevType=\"2\" bIp=\"0\" MAC=\"\"/>",
+             2},
+            {"alarmlink.xml", "<AlarmLink><AlarmDevice DevID=\"8\" Channel=\"1\" ChannelType=\"0\"/>", 1},
+            {"MonitorScheme.xml", "<MonitorScheme><Plans idCreator=\"1\"><Plan idPlan=\"1\" name=\"a\"/>", 1},
+            {"backup.xml",
+             "<BackupManager><ChannelS><Channel DevID=\"7\" ChannelNo=\"1\" Name=\"c\" channeltype=\"2\"/>", 1},
+            {"backupPeriod.xml", "<BackupManager><Weeks><Week WeekNo=\"3\">", 0},
+            // The account list takes no part of a damaged file.
+            {"userlist.xml", "<Userinfo><User UserID=\"1\" UserName=\"ann\"/>", 0},
+        };
+        for (const Store &store : stores) {
+            QTest::newRow(qPrintable(QString(store.file) + ": written again"))
+                << store.file << store.text << store.kept << true;
+            QTest::newRow(qPrintable(QString(store.file) + ": cannot be written again"))
+                << store.file << store.text << store.kept << false;
         }
     }
     void aStoreReadInPartIsWrittenAgainOnceTold()
     {
         QFETCH(QString, file);
         QFETCH(QByteArray, text);
+        QFETCH(int, kept);
         QFETCH(bool, fits);
         m_dir = std::make_unique<QTemporaryDir>();
         const QString stored = m_dir->path() + "/" + file;
         writeFile(stored, text);
         StoreDamageReport::Clear();
-        QString told;
+        QList<StoreDamageReport::Entry> untold;
         {
             LoweredSizeBound bound(fits ? qint64(XmlFileReader::MAX_FILE_SIZE) : text.size());
+            StoresReadInPart readInPart;
             m_dc = std::make_unique<CDataCenter>();
             m_dc->SetOrgDir(m_dir->path());
-            m_dc->LoadAll();
+            m_dc->LoadAll(&readInPart);
             QCOMPARE(readFile(stored), text); // not before it is told
-            told = AppStartup::DamageReportText(StoreDamageReport::TakeUntold());
+            untold = readInPart.TakeUntold();
         }
+        const QString told = AppStartup::DamageReportText(untold);
+        QCOMPARE(untold.size(), 1);
+        QCOMPARE(untold[0].kept, kept);
         const QList<StoreDamageReport::Entry> entries = StoreDamageReport::Entries();
         QCOMPARE(entries.size(), 1);
         QCOMPARE(entries[0].file, stored);
@@ -140,6 +162,9 @@ private slots:
         QCOMPARE(readFile(stored + ".damaged"), text);
         QCOMPARE(entries[0].notRewritten, !fits);
         QCOMPARE(told.contains(QDir::toNativeSeparators(stored) + " could not be written again"), !fits);
+        const QString keptText = kept == 0 ? QStringLiteral(" could not be read; what it held was kept as ")
+                                           : QStringLiteral(" was read in part: %1 record").arg(kept);
+        QVERIFY2(told.contains(QDir::toNativeSeparators(stored) + keptText), qPrintable(told));
         if (!fits) {
             QCOMPARE(readFile(stored), text);
             StoreDamageReport::Clear();
@@ -149,10 +174,12 @@ private slots:
         QVERIFY(rewritten != text);
         // The next start reads the store whole.
         StoreDamageReport::Clear();
+        StoresReadInPart readInPart;
         m_dc = std::make_unique<CDataCenter>();
         m_dc->SetOrgDir(m_dir->path());
-        m_dc->LoadAll();
+        m_dc->LoadAll(&readInPart);
         QCOMPARE(StoreDamageReport::Entries().size(), 0);
+        m_dc.reset(); // its writer ends
         QCOMPARE(readFile(stored), rewritten);
         QCOMPARE(QDir(m_dir->path()).entryList({file + ".damaged*"}, QDir::Files), QStringList{file + ".damaged"});
     }
@@ -479,8 +506,32 @@ private slots:
         QVERIFY(!m_dc->GetChannelStreamState("1:15", &s));
         QVERIFY(m_dc->GetChannelStreamState("12:0", &s));
         QCOMPARE(m_dc->GetDeviceLoginState(1), 0);
-        QCOMPARE(m_dc->GetDeviceIdByAddress("10.0.0.1"), 1);
+        // The address names no deleted device: a lookup by it finds nothing.
+        QCOMPARE(m_dc->GetDeviceIdByAddress("10.0.0.1"), 0);
+        QCOMPARE(m_dc->GetDeviceIdByAddress("10.0.1.12"), 12);
         QVERIFY(!saved().deviceIds().contains("1"));
+    }
+
+    // The lookup by address follows a device to its new address, and a device that shares an
+    // address with another keeps it when the other goes.
+    void theAddressLookupFollowsTheDevice()
+    {
+        start();
+        DEVICE_INFO first = makeDevice("10.0.0.1", 80), second = makeDevice("10.0.0.2", 80);
+        m_dc->AddDevice(&first, 1);
+        m_dc->AddDevice(&second, 1);
+        DEVICE_INFO moved = first;
+        qstrncpy(moved.Adress, "10.0.0.9", sizeof moved.Adress);
+        QCOMPARE(m_dc->ModifyDevice(first.ID, &moved), 0);
+        QCOMPARE(m_dc->GetDeviceIdByAddress("10.0.0.1"), 0);
+        QCOMPARE(m_dc->GetDeviceIdByAddress("10.0.0.9"), first.ID);
+        DEVICE_INFO twin = makeDevice("10.0.0.2", 81);
+        m_dc->AddDevice(&twin, 1);
+        QCOMPARE(m_dc->GetDeviceIdByAddress("10.0.0.2"), twin.ID);
+        m_dc->DeleteDevice(second.ID);
+        QCOMPARE(m_dc->GetDeviceIdByAddress("10.0.0.2"), twin.ID);
+        m_dc->DeleteDevice(twin.ID);
+        QCOMPARE(m_dc->GetDeviceIdByAddress("10.0.0.2"), 0);
     }
 
     void addGroupUnderParent()
@@ -551,6 +602,8 @@ private slots:
         QCOMPARE(m_dc->DeleteGroupOrg(a, true), 0);
         QCOMPARE(groupIds(), (QList<int>{0, c}));
         QCOMPARE(deviceIds(), QList<int>{inC.ID});
+        QCOMPARE(m_dc->GetDeviceIdByAddress("10.0.0.1"), 0);
+        QCOMPARE(m_dc->GetDeviceIdByAddress("10.0.0.3"), inC.ID);
         const StoredFile file = saved();
         QCOMPARE(file.orgIds(), (QStringList{"0", QString::number(c)}));
         QCOMPARE(file.deviceIds(), QStringList{QString::number(inC.ID)});

@@ -43,12 +43,17 @@ QString Notice(int trouble, const QString &path)
     return QStringLiteral("%1 %2").arg(trouble).arg(path);
 }
 
-// What a store's listener was told, from whichever thread saved. The view store's listener, which
-// outlives any store, goes with it.
+// What a store's listener was told, from whichever thread saved. The listeners of the view, user
+// and role stores, which outlive any store, go with it.
 class Told
 {
 public:
-    ~Told() { XMLViewInfo::SetSaveListener(nullptr); }
+    ~Told()
+    {
+        XMLViewInfo::SetSaveListener(nullptr);
+        XMLUserInfo::SetSaveListener(nullptr);
+        XMLRoleInfo::SetSaveListener(nullptr);
+    }
     SaveTroubleNotice::Listener Listener()
     {
         return [this](int trouble, const QString &path) {
@@ -145,20 +150,19 @@ private slots:
     }
 
     // A store grown past the size bound by its ordinary road (one more record, saved as that
-    // road saves): the save is refused and reported, the file keeps its old version, a store
-    // with a notice tells that it would be too large, and the next start, under the same bound,
-    // reads every record the file holds. The device store refuses the record itself, before it
-    // changes anything: its file stays, nothing of it waits in memory, and there is no failed save
-    // to tell. The bound is lowered to the file as it is, so that no store needs 64 MiB of
-    // records; the device import's test meets the real bound.
+    // road saves): the save is refused and reported, the file keeps its old version, the store's
+    // notice tells that it would be too large (the one notice every store's failed saves take to
+    // the operator), and the next start, under the same bound, reads every record the file
+    // holds. The device store refuses the record itself, before it changes anything: its file
+    // stays, nothing of it waits in memory, and there is no failed save to tell. The bound is
+    // lowered to the file as it is, so that no store needs 64 MiB of records; the device import's
+    // test meets the real bound. The record plan's week, which holds at most six periods a day and
+    // cannot grow, is saved again under a bound one byte below its file.
     void aStoreGrownPastTheBoundKeepsItsFile_data()
     {
         QTest::addColumn<QString>("store");
-        for (const QString &name : StoreCase::Names()) {
-            // At most six periods a day: its largest file is a few KB, its texts fixed.
-            if (name != QLatin1String("backupPeriod.xml"))
-                QTest::newRow(qPrintable(name)) << name;
-        }
+        for (const QString &name : StoreCase::Names())
+            QTest::newRow(qPrintable(name)) << name;
     }
     void aStoreGrownPastTheBoundKeepsItsFile()
     {
@@ -167,21 +171,21 @@ private slots:
         QVERIFY(WriteSound(folder));
         Told told;
         const StoreCase c = StoreCase::Make(store, folder.dir.path(), kRecords);
-        QVERIFY2(!c.path.isEmpty() && c.grow, "the store could not be prepared");
+        QVERIFY2(!c.path.isEmpty(), "the store could not be prepared");
         QVERIFY(c.save(0));
         const QByteArray old = SaveKiller::Read(c.path);
-        if (c.listen)
-            c.listen(told.Listener());
-        LoweredSizeBound bound(old.size());
-        QVERIFY2(!c.grow(), "a save that was not written was reported as done");
+        c.listen(told.Listener());
+        auto bound = std::make_unique<LoweredSizeBound>(c.grow ? old.size() : old.size() - 1);
+        QVERIFY2(!(c.grow ? c.grow() : c.saveAgain()), "a save that was not written was reported as done");
         QCOMPARE(SaveKiller::Read(c.path), old);
         const bool judged = store == QLatin1String("data.xml");
-        QCOMPARE(told.All(),
-                 c.listen && !judged ? QStringList{Notice(SaveTroubleNotice::TOO_LARGE, c.path)} : QStringList());
+        QCOMPARE(told.All(), judged ? QStringList() : QStringList{Notice(SaveTroubleNotice::TOO_LARGE, c.path)});
         if (judged) {
             QVERIFY(c.saveAgain());
             QCOMPARE(SaveKiller::Read(c.path), old);
         }
+        if (!c.grow)
+            bound.reset(); // below the file itself
         QCOMPARE(c.load(), QString());
         const QStringList files = QDir(folder.dir.path()).entryList(QDir::Files | QDir::Hidden);
         for (const QString &f : files)

@@ -130,21 +130,31 @@ private slots:
         }
     }
 
-    // A damaged store that the start reads in part (its text cut in the middle) is told once: the
-    // start keeps a copy and writes the store again from what was read (the device list once the
-    // copy has been told), and the next start tells nothing.
+    // A damaged store that the start reads in part (its text cut in the middle) is told once, with
+    // how many of its records were kept: the start keeps a copy and writes the store again from
+    // what was read, and the next start tells nothing. The map's store too, which the e-map
+    // dialog reads as the main window is made.
     void aDamagedStoreReadInPartIsToldOnce_data()
     {
         QTest::addColumn<QString>("file");
-        QStringList files = {"Organization/data.xml", "Organization/alarmlink.xml", "Organization/userlist.xml"};
-        files += {"Organization/MonitorScheme.xml", "Organization/backup.xml", "Organization/backupPeriod.xml",
-                  "Organization/viewinfo.xml"};
-        for (const QString &file : files)
-            QTest::newRow(qPrintable(QFileInfo(file).fileName())) << file;
+        QTest::addColumn<int>("kept");        // the records the store kept of the first half
+        QTest::addColumn<QByteArray>("held"); // what the store holds again after the first start
+        QTest::newRow("data.xml") << "Organization/data.xml" << 3 << QByteArray("DevName=\"dev7\"");
+        QTest::newRow("alarmlink.xml") << "Organization/alarmlink.xml" << 0 << QByteArray("<AlarmLink");
+        // The account list takes no part of a damaged file.
+        QTest::newRow("userlist.xml") << "Organization/userlist.xml" << 0 << QByteArray("<Userinfo>");
+        QTest::newRow("MonitorScheme.xml") << "Organization/MonitorScheme.xml" << 1 << QByteArray("name=\"rounds\"");
+        QTest::newRow("backup.xml") << "Organization/backup.xml" << 0 << QByteArray("<BackupManager>");
+        QTest::newRow("backupPeriod.xml") << "Organization/backupPeriod.xml" << 0 << QByteArray("<BackupManager>");
+        // The saved views take no part of a damaged file either.
+        QTest::newRow("viewinfo.xml") << "Organization/viewinfo.xml" << 0 << QByteArray("<ViewInfo>");
+        QTest::newRow("maps/map.info") << "Organization/maps/map.info" << 1 << QByteArray("image=\"plan.png\"");
     }
     void aDamagedStoreReadInPartIsToldOnce()
     {
         QFETCH(QString, file);
+        QFETCH(int, kept);
+        QFETCH(QByteArray, held);
         StartTree tree;
         tree.writeSoundInUse();
         const QByteArray sound = tree.read(file);
@@ -155,7 +165,18 @@ private slots:
         if (QTest::currentTestFailed())
             return;
         QCOMPARE(r.exitCode, StartTree::kMainWindowClosed);
+        // Words the language's text and its bare key both hold: the tree has no language files.
+        const QByteArray path = tree.path(file).toUtf8(), copy = tree.path(file + ".damaged").toUtf8();
+        QByteArrayList told = {path + " could not be read; what it held was kept as " + copy};
+        if (kept > 0)
+            told = {path + " was read in part: "
+                        + (kept == 1 ? "1 record was" : QByteArray::number(kept) + " records were") + " kept",
+                    "; the rest are in " + copy};
+        for (const QByteArray &words : told)
+            QVERIFY2(r.output.contains(words), r.output.constData());
         VerifyToldOnce(tree, file, text, r);
+        const QByteArray now = tree.read(file);
+        QVERIFY2(now.contains(held), now.constData());
     }
 
     // A user store holding an id twice is renumbered at start, once a copy is kept and told; the

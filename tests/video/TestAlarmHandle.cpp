@@ -8,11 +8,11 @@
 #include "model/CAlarmLinkDevice.h"
 #include "model/CAlarmLinkEvent.h"
 #include "model/CDataCenter.h"
-#include "model/XMLDeviceInfo.h"
 #include "msg/AlarmMsgFields.h"
 #include "msg/LiveMsgFields.h"
 #include "msg/LogicMsgIds.h"
 #include "video/CAlarmHandle.h"
+#include "video/OneDeviceStore.h"
 
 namespace {
 
@@ -77,15 +77,7 @@ private slots:
     void init()
     {
         CDataCenter::ReleaseInstance();
-        CDataCenter *center = CDataCenter::GetInstance();
-        QCOMPARE(XMLDeviceInfo::CreateDefaultFile(m_dir.path()), 0);
-        center->SetOrgDir(m_dir.path());
-        center->LoadAll();
-        DEVICE_INFO d;
-        d.Clear();
-        qstrncpy(d.Adress, "127.0.0.1", sizeof d.Adress);
-        d.Port = 9000;
-        m_device = center->AddDevice(&d, 1);
+        m_device = LoadOneDeviceStore(m_dir.path());
         QVERIFY(m_device > 0);
         CAppContext::GetInstance()->m_bAcceptAll = false;
         drainInbox();

@@ -5,7 +5,9 @@
 
 #include "app/CAppContext.h"
 #include "app/ILogicRouter.h"
+#include "model/CDataCenter.h"
 #include "model/CPlaybackStore.h"
+#include "model/UserRights.h"
 #include "msg/LiveMsgFields.h"
 #include "msg/LogicMsgIds.h"
 #include "msg/PlaybackMsgFields.h"
@@ -15,6 +17,7 @@
 #include "video/CLogicBus.h"
 #include "video/CRealPlayHandle.h"
 #include "video/ILogicSink.h"
+#include "video/OneDeviceStore.h"
 #include "video/RecordingBus.h"
 
 namespace {
@@ -22,7 +25,21 @@ class CountingSink : public NullLogicSink
 {
 public:
     void SearchAnswer(int result, int count, int adapter) override { searches += result + count + adapter + 1; }
+    void Tip(const QString &text, bool, int) override
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_tips << text;
+    }
+    QStringList tips() const
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        return m_tips;
+    }
     std::atomic<int> searches{0};
+
+private:
+    mutable std::mutex m_mutex;
+    QStringList m_tips;
 };
 
 // What the pump hands on, in order: each run of log messages by their texts, and the searches.
@@ -67,7 +84,29 @@ class TestLogicBus : public QObject
 {
     Q_OBJECT
 
+    QTemporaryDir m_dir;
+    int m_device = 0; // a device of the data center
+
+    // A device a message names: the data center's, one that is gone, or the data center's id with a
+    // bit beyond an int set.
+    static constexpr int Known = 0, Gone = 1, Wrapped = 2;
+    intptr_t DeviceOf(int is) const
+    {
+        if (is == Gone)
+            return m_device + 1000;
+        return is == Wrapped ? intptr_t(m_device) + (intptr_t(1) << 32) : m_device;
+    }
+
 private slots:
+    void initTestCase()
+    {
+        QVERIFY(m_dir.isValid());
+        m_device = LoadOneDeviceStore(m_dir.path());
+        QVERIFY(m_device > 0);
+    }
+
+    void cleanupTestCase() { CDataCenter::ReleaseInstance(); }
+
     void requestsAreKeptAndPostedToTheRouter()
     {
         CountingSink sink;
@@ -193,44 +232,84 @@ private slots:
 
     // Every message that opens a channel passes the channel gate on the bus: a channel the user has
     // no right on reaches no router, and the GUI gets the answer of a failed open with "no right"
-    // through the pump; other channels, and messages that open none, go on.
+    // through the pump; other channels, and messages that open none, go on. What the gate cannot
+    // place (a device that is gone, a channel no device has, a playback start without its record)
+    // is refused, the administrator's too.
     void theBusRefusesChannelsOutsideTheUsersRights_data()
     {
         QTest::addColumn<int>("msgId");
-        QTest::addColumn<int>("mode"); // a playback start's; -1 for a live open
+        QTest::addColumn<int>("mode"); // a playback start's; -1 for other messages
         QTest::addColumn<int>("windowKind");
+        QTest::addColumn<int>("device"); // Known, Gone or Wrapped
         QTest::addColumn<int>("channel");
+        QTest::addColumn<bool>("stored"); // a playback start's record is stored
+        QTest::addColumn<bool>("admin");  // the built-in administrator, else a user with two channels
         QTest::addColumn<bool>("passes");
-        // The user may see channel 0 of device 7, and play back channel 1.
+        // The user may see channel 0 of the device, and play back channel 1.
         const QList<QPair<int, const char *>> kinds = {
             {CRealPlayHandle::KIND_LIVE, "live"},         {CRealPlayHandle::KIND_ALARM, "alarm"},
             {CRealPlayHandle::KIND_TOUR, "tour"},         {CRealPlayHandle::KIND_PREVIEW, "configuration preview"},
             {CRealPlayHandle::KIND_EMAP, "e-map pop-up"},
         };
+        const int live = CRealPlayHandle::KIND_LIVE;
+        const int open = MSG_REALPLAY_OPEN, start = MSG_PB_START, replay = MSG_REPLAY_START;
         for (const auto &kind : kinds) {
-            QTest::addRow("%s open, seen", kind.second) << int(MSG_REALPLAY_OPEN) << -1 << kind.first << 0 << true;
+            QTest::addRow("%s open, seen", kind.second)
+                << open << -1 << kind.first << Known << 0 << true << false << true;
             QTest::addRow("%s open, played back only", kind.second)
-                << int(MSG_REALPLAY_OPEN) << -1 << kind.first << 1 << false;
+                << open << -1 << kind.first << Known << 1 << true << false << false;
         }
         const QList<QPair<int, const char *>> modes = {
             {0, "file playback"}, {1, "time playback"}, {2, "file download"}, {3, "time download"}};
         for (const auto &mode : modes) {
-            QTest::addRow("%s, played back", mode.second) << int(MSG_PB_START) << mode.first << 0 << 1 << true;
-            QTest::addRow("%s, seen only", mode.second) << int(MSG_PB_START) << mode.first << 0 << 0 << false;
+            QTest::addRow("%s, played back", mode.second)
+                << start << mode.first << 0 << Known << 1 << true << false << true;
+            QTest::addRow("%s, seen only", mode.second)
+                << start << mode.first << 0 << Known << 0 << true << false << false;
+            QTest::addRow("%s without its record", mode.second)
+                << start << mode.first << 0 << Known << 1 << false << false << false;
         }
-        QTest::addRow("a close opens nothing") << int(MSG_REALPLAY_CLOSE) << -1 << 1 << 3 << true;
+        QTest::addRow("playback start of no mode") << start << 9 << 0 << Known << 1 << false << false << false;
+        QTest::addRow("instant replay, played back") << replay << -1 << live << Known << 1 << true << false << true;
+        QTest::addRow("instant replay, seen only") << replay << -1 << live << Known << 0 << true << false << false;
+        QTest::addRow("a close opens nothing")
+            << int(MSG_REALPLAY_CLOSE) << -1 << 1 << Known << 3 << true << false << true;
+        QTest::addRow("administrator, live open") << open << -1 << live << Known << 3 << true << true << true;
+        QTest::addRow("administrator, instant replay") << replay << -1 << live << Known << 3 << true << true << true;
+        QTest::addRow("administrator, file playback without its record")
+            << start << 0 << 0 << Known << 3 << false << true << false;
+        QTest::addRow("administrator, live open of a device that is gone")
+            << open << -1 << live << Gone << 0 << true << true << false;
+        QTest::addRow("administrator, instant replay of a device that is gone")
+            << replay << -1 << live << Gone << 0 << true << true << false;
+        QTest::addRow("administrator, file playback of a device that is gone")
+            << start << 0 << 0 << Gone << 0 << true << true << false;
+        QTest::addRow("administrator, live open of a device id beyond an int")
+            << open << -1 << live << Wrapped << 0 << true << true << false;
+        QTest::addRow("administrator, instant replay of a device id beyond an int")
+            << replay << -1 << live << Wrapped << 0 << true << true << false;
+        QTest::addRow("administrator, live open of channel -1")
+            << open << -1 << live << Known << -1 << true << true << false;
+        QTest::addRow("administrator, live open of channel 1024")
+            << open << -1 << live << Known << 1024 << true << true << false;
     }
     void theBusRefusesChannelsOutsideTheUsersRights()
     {
         QFETCH(int, msgId);
         QFETCH(int, mode);
         QFETCH(int, windowKind);
+        QFETCH(int, device);
         QFETCH(int, channel);
+        QFETCH(bool, stored);
+        QFETCH(bool, admin);
         QFETCH(bool, passes);
+        const intptr_t id = DeviceOf(device);
+        const int key = int(id);
         CAppContext *context = CAppContext::GetInstance();
         const QMap<QString, QString> saved = context->m_mapChannelRights;
-        context->m_mapChannelRights = {{QStringLiteral("7:0"), QStringLiteral("1")},
-                                       {QStringLiteral("7:1"), QStringLiteral("2")}};
+        context->m_mapChannelRights = admin
+            ? UserRights::AdminChannelMap()
+            : QMap<QString, QString>{{UserRights::ChannelKey(key, 0), "1"}, {UserRights::ChannelKey(key, 1), "2"}};
         CountingSink sink;
         CLogicBus bus(&sink);
         RecordingRouter router;
@@ -256,27 +335,36 @@ private slots:
             msg.kind = MSG_KIND_REQUEST;
             PbStart::session(msg) = session;
             PbStart::mode(msg) = mode;
-            if (mode == 0 || mode == 2) {
+            if (stored && (mode == 0 || mode == 2)) {
                 Series_Play_Info_t info;
-                info.lDevID = 7;
+                info.lDevID = key;
                 info.nChannel = channel;
                 CPlaybackStore::GetInstance()->SetFilePlayback(session, &info);
-            } else {
+            } else if (stored) {
                 TimePlaybackInfo info;
-                info.deviceId = 7;
+                info.deviceId = key;
                 info.channel = channel;
                 CPlaybackStore::GetInstance()->SetTimePlayback(session, &info);
             }
+        } else if (msgId == MSG_REPLAY_START) {
+            msg.kind = MSG_KIND_NOTIFY;
+            ReplayStart::device(msg) = id;
+            ReplayStart::channel(msg) = channel;
+            ReplayStart::windowId(msg) = 3;
         } else {
             msg.kind = msgId == MSG_REALPLAY_OPEN ? MSG_KIND_NOTIFY : MSG_KIND_REQUEST;
-            LiveOpen::device(msg) = 7;
+            LiveOpen::device(msg) = id;
             LiveOpen::channel(msg) = channel;
             LiveOpen::windowKind(msg) = windowKind;
             LiveOpen::windowId(msg) = 3;
         }
         bus.Post(&msg);
         QCOMPARE(int(router.Posted().size()), passes ? 1 : 0);
-        if (!passes) {
+        if (!passes && msgId == MSG_REPLAY_START) {
+            // Told as a replay that cannot start is, in the words of a refused playback.
+            QTRY_COMPARE_WITH_TIMEOUT(sink.tips(), QStringList{CChannelGate::RefusedText(UserRights::PlaybackKind)},
+                                      60000);
+        } else if (!passes) {
             QTRY_COMPARE_WITH_TIMEOUT(
                 [&] {
                     std::lock_guard<std::mutex> lock(mutex);
@@ -292,7 +380,7 @@ private slots:
                 const Inner_Msg_t &refusal = answers[0];
                 QCOMPARE(refusal.msgId, int(MSG_NTF_OPEN_RESULT));
                 QCOMPARE(int(OpenResultNotify::result(refusal)), int(CChannelGate::NoRight));
-                QCOMPARE(int(OpenResultNotify::device(refusal)), 7);
+                QCOMPARE(OpenResultNotify::device(refusal), id);
                 QCOMPARE(int(OpenResultNotify::channel(refusal)), channel);
                 QCOMPARE(int(OpenResultNotify::windowKind(refusal)), windowKind);
                 QCOMPARE(int(OpenResultNotify::windowId(refusal)), 3);
@@ -302,6 +390,39 @@ private slots:
         bus.TakeRouter();
         CPlaybackStore::GetInstance()->RemoveFilePlayback(session);
         CPlaybackStore::GetInstance()->RemoveTimePlayback(session);
+        context->m_mapChannelRights = saved;
+    }
+
+    // What a tree lists, a menu offers and a restore opens reads the rule through the gate: a known
+    // channel the user holds the right on.
+    void theGateReadsTheUsersChannelRule_data()
+    {
+        QTest::addColumn<QString>("rights"); // of channel 2 of the device; "qirnu": the administrator
+        QTest::addColumn<bool>("known");
+        QTest::addColumn<int>("channel");
+        QTest::addColumn<bool>("allowed");
+        QTest::newRow("administrator") << "qirnu" << true << 2 << true;
+        QTest::newRow("preview bit") << "1" << true << 2 << true;
+        QTest::newRow("other bits only") << "6" << true << 2 << false;
+        QTest::newRow("no entry") << "" << true << 2 << false;
+        QTest::newRow("administrator, a device that is gone") << "qirnu" << false << 2 << false;
+        QTest::newRow("administrator, channel -1") << "qirnu" << true << -1 << false;
+    }
+    void theGateReadsTheUsersChannelRule()
+    {
+        QFETCH(QString, rights);
+        QFETCH(bool, known);
+        QFETCH(int, channel);
+        QFETCH(bool, allowed);
+        const int device = known ? m_device : m_device + 1000;
+        CAppContext *context = CAppContext::GetInstance();
+        const QMap<QString, QString> saved = context->m_mapChannelRights;
+        context->m_mapChannelRights.clear();
+        if (rights == UserRights::AdminName())
+            context->m_mapChannelRights = UserRights::AdminChannelMap();
+        else if (!rights.isEmpty())
+            context->m_mapChannelRights.insert(UserRights::ChannelKey(device, channel), rights);
+        QCOMPARE(CChannelGate::Allows(device, channel, UserRights::Preview), allowed);
         context->m_mapChannelRights = saved;
     }
 

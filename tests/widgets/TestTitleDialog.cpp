@@ -232,14 +232,14 @@ private slots:
         QFETCH(bool, moves);
         CTitleDialog dialog;
         dialog.resize(300, 200);
-        dialog.move(100, 100);
         dialog.show();
         QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+        const QPoint shown = dialog.pos();
 
         QWindow *window = dialog.windowHandle();
         QTest::mousePress(window, button, {}, QPoint(60, pressY));
         QTest::mouseMove(window, QPoint(90, pressY + 20));
-        QCOMPARE(dialog.pos(), moves ? QPoint(130, 120) : QPoint(100, 100));
+        QCOMPARE(dialog.pos(), moves ? shown + QPoint(30, 20) : shown);
         QTest::mouseRelease(window, button, {}, QPoint(90, pressY + 20));
         // After the release the dialog stays where it is.
         const QPoint after = dialog.pos();
@@ -251,14 +251,14 @@ private slots:
     {
         CTitleDialog dialog;
         dialog.resize(300, 200);
-        dialog.move(100, 100);
         dialog.show();
         QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+        const QPoint shown = dialog.pos();
         const QPoint onClose = closeButton(dialog)->mapTo(&dialog, QPoint(9, 9));
         QWindow *window = dialog.windowHandle();
         QTest::mousePress(window, Qt::LeftButton, {}, onClose);
         QTest::mouseMove(window, onClose + QPoint(-40, 30));
-        QCOMPARE(dialog.pos(), QPoint(100, 100));
+        QCOMPARE(dialog.pos(), shown);
         QTest::mouseRelease(window, Qt::LeftButton, {}, onClose + QPoint(-40, 30));
     }
 };

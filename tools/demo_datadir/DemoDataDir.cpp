@@ -6,6 +6,7 @@
 // It lives in the tree's bin/ and works on the data folder beside it, as the program does.
 #include <QCoreApplication>
 #include <QDir>
+#include <QRegularExpression>
 #include <QSettings>
 #include <cstdio>
 #include <tinyxml.h>
@@ -18,6 +19,7 @@
 #include "model/UserRights.h"
 #include "model/XmlFileReader.h"
 #include "pages/users/FirstRunSetup.h"
+#include "pages/users/PasswordRules.h"
 
 namespace {
 // The adapter id of each device family, from the tree's adapter list.
@@ -38,8 +40,26 @@ QMap<QString, int> FamilyAdapters(const QString &programDir)
     return facs;
 }
 
+// The administrator's password as the first-run screen takes it: its characters, then its rules.
+// Why it is refused, empty when it is taken.
+QString Refusal(const QString &password)
+{
+    const QRegularExpression characters(QRegularExpression::anchoredPattern(PasswordRules::CharacterPattern()));
+    if (!characters.match(password).hasMatch())
+        return QStringLiteral("it holds a character the first-run set-up does not take (a space, a backslash, "
+                              "a bracket or a letter beyond ASCII)");
+    const QString owner = UserRights::AdminName();
+    const int rule = PasswordRules::Check(password, password, owner);
+    return rule == PasswordRules::PASS ? QString() : PasswordRules::Message(rule, QStringLiteral("Login."), owner);
+}
+
 bool SetUp(const QString &password, const QString &programDir)
 {
+    const QString refused = Refusal(password);
+    if (!refused.isEmpty()) {
+        fprintf(stderr, "demo: the administrator password is refused: %s\n", qPrintable(refused));
+        return false;
+    }
     const CInitLanguage *language = CInitLanguage::GetInstance();
     FirstRunSetup::Input input;
     input.password = password;

@@ -18,10 +18,13 @@
 #include "SDK/common/QuvoSdk.h"
 #include "app/CAppContext.h"
 #include "app/CBroadcasts.h"
+#include "app/OperationLogMessage.h"
 #include "model/CDataCenter.h"
 #include "model/StoredDevice.h"
 #include "msg/AlarmMsgFields.h"
 #include "pages/devices/CDevicesPageHost.h"
+#include "pages/devices/CDevicesWidget.h"
+#include "pages/devices/TableCheckBox.h"
 #include "pages/liveview/TreeFixture.h"
 #include "video/CLiveViewHost.h"
 #include "video/RecordingBus.h"
@@ -112,20 +115,6 @@ inline void FastHints()
     CHintDialog::SetTimes(fast);
 }
 
-// The operator's click on the check box of a row's first cell, the row scrolled into view first.
-inline void ClickCheckBox(QTableView *table, int row)
-{
-    const QModelIndex index = table->model()->index(row, 0);
-    table->scrollTo(index);
-    QStyleOptionViewItem option;
-    option.initFrom(table->viewport());
-    option.rect = table->visualRect(index);
-    option.features = QStyleOptionViewItem::HasCheckIndicator | QStyleOptionViewItem::HasDisplay;
-    option.widget = table;
-    const QRect box = table->style()->subElementRect(QStyle::SE_ItemViewItemCheckIndicator, &option, table);
-    QTest::mouseClick(table->viewport(), Qt::LeftButton, Qt::NoModifier, box.center());
-}
-
 // The controllers' way out: what they post to its bus.
 class PostedLog : public CLiveViewHost, public KeptBusPosts
 {};
@@ -155,6 +144,16 @@ public:
     int memoryRunsOutAt = 0;
 
     QObject *MainWindow() override { return this; }
+    // The user holds the Devices right unless a test takes it.
+    bool mayChange = true;
+    QStringList refused;
+    bool MayChangeDevices() override { return mayChange; }
+    bool AskToChange(const QString &what) override
+    {
+        if (!mayChange)
+            refused << what;
+        return mayChange;
+    }
     int AddDevice(DEVICE_INFO info) override
     {
         ++adds;
@@ -190,16 +189,38 @@ public:
     }
     QList<int> deleted;
     QList<int> configured;
-    // As the main window: the signals first, then the model lets the device go.
-    void DelDevice(DEVICE_INFO info) override
-    {
-        deleted << info.ID;
-        emit broadcasts->sig_DelDevice(info.ID, info.OrgID);
-        CDataCenter::GetInstance()->DeleteDevice(info.ID);
-    }
+    QList<int> takenBack;
+    // As the main window's removal: the signals first, then the model lets the device go; each
+    // device the operator deleted gets its row in the operation log.
+    int DeleteDevices(const QList<int> &ids) override { return Remove(ids, &deleted, true); }
+    int TakeBackDevices(const QList<int> &ids) override { return Remove(ids, &takenBack, false); }
     void ShowRemoteConfigure(DEVICE_INFO *info) override { configured << (info ? info->ID : 0); }
 
 private:
+    int Remove(const QList<int> &ids, QList<int> *removed, bool logged)
+    {
+        if (ids.size() > 1)
+            emit broadcasts->sig_DeletingDevices(ids);
+        int count = 0;
+        for (int id : ids) {
+            DEVICE_INFO *device = CDataCenter::GetInstance()->FindDevice(id);
+            if (!device)
+                continue;
+            DEVICE_INFO copy;
+            copy.Clear();
+            copy.Assign(*device);
+            device->Release();
+            copy.TerminateTexts();
+            *removed << id;
+            if (logged)
+                PushOperationLog(CDevicesWidget::DeleteLogText(copy));
+            emit broadcasts->sig_DelDevice(id, copy.OrgID);
+            CDataCenter::GetInstance()->DeleteDevice(id);
+            ++count;
+        }
+        return count;
+    }
+
     std::mutex m_postMutex;
 };
 

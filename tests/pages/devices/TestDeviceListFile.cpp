@@ -671,7 +671,7 @@ private slots:
         QVERIFY(!stored.isEmpty());
         const int rows = page.tableAll()->rowCount();
         m_window.adds = 0;
-        m_window.deleted.clear();
+        m_window.takenBack.clear();
         TakeLogTexts();
 
         bool cancelled = false;
@@ -692,7 +692,7 @@ private slots:
         QCOMPARE(page.tableAll()->rowCount(), rows);
         QCOMPARE(page.allCount()->text(), QString::number(rows));
         QVERIFY(m_window.adds >= addedFirst);
-        QCOMPARE(m_window.deleted.size(), addedFirst == 0 ? 0 : m_window.adds);
+        QCOMPARE(m_window.takenBack.size(), addedFirst == 0 ? 0 : m_window.adds);
         // Nothing was imported, so nothing is logged: neither the additions nor their undoing.
         QCOMPARE(TakeLogTexts(), QStringList());
     }

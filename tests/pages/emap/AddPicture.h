@@ -64,6 +64,20 @@ inline int ClickOkAndWait(CEditMapSources *add, int ms)
     return add->result();
 }
 
+// The add-picture dialog shown, Browse answered with `path` and `name` typed into the name field;
+// false when the dialog refused the file.
+inline bool ChooseAndName(CEditMapSources *add, const QString &path, const QString &name)
+{
+    add->show();
+    CDialogSeam::answerPath(path);
+    QTest::mouseClick(add->findChild<QPushButton *>(QStringLiteral("browse")), Qt::LeftButton);
+    if (add->pathEdit()->text().isEmpty())
+        return false;
+    QTest::mouseClick(add->nameEdit(), Qt::LeftButton);
+    QTest::keyClicks(add->nameEdit(), name);
+    return true;
+}
+
 // The next add-picture dialog: Browse answered with `path`; Cancel when the dialog refused it,
 // else `name` typed into the name field and OK.
 inline void AnswerAddPicture(const QString &path, const QString &name, int ms)
@@ -72,15 +86,10 @@ inline void AnswerAddPicture(const QString &path, const QString &name, int ms)
         auto *add = qobject_cast<CEditMapSources *>(dialog);
         if (!add)
             return 0;
-        add->show();
-        CDialogSeam::answerPath(path);
-        QTest::mouseClick(add->findChild<QPushButton *>(QStringLiteral("browse")), Qt::LeftButton);
-        if (add->pathEdit()->text().isEmpty()) {
+        if (!ChooseAndName(add, path, name)) {
             QTest::mouseClick(add->findChild<QPushButton *>(QStringLiteral("cancel")), Qt::LeftButton);
             return add->result();
         }
-        QTest::mouseClick(add->nameEdit(), Qt::LeftButton);
-        QTest::keyClicks(add->nameEdit(), name);
         return ClickOkAndWait(add, ms);
     });
 }

@@ -16,6 +16,7 @@
 
 #include "BmpFiles.h"
 #include "MapFixture.h"
+#include "PictureExtras.h"
 #include "ThreadReads.h"
 #include "app/CAppContext.h"
 #include "app/Tr.h"
@@ -664,6 +665,62 @@ private slots:
         QVERIFY(qint64(pixels.width()) * pixels.height() <= CMapPictureCache::VIEW_PIXELS);
         // The view's picture (48 MB) and what the sanitizer adds to it; the whole read took 380.
         QVERIFY2(peak < 160, qPrintable(QStringLiteral("peak %1 MiB above the start").arg(peak)));
+    }
+
+    // What a picture holds beside its pixels is not kept by its decode, however much it takes once
+    // unpacked: the picture decodes at its own size and at half of it, right, with no text kept,
+    // and the memory it takes stays far below that (a thousandth of a PNG's compressed text here
+    // unpacks to a megabyte, kept more than once by the general reader).
+    void dataBesideThePixelsIsNotKept_data()
+    {
+        using namespace PictureExtras;
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::newRow("PNG, 400 compressed text chunks of 1 MiB")
+            << "plan.png" << pngWithText(64, 48, COMPRESSED, 400, 1 << 20);
+        QTest::newRow("PNG, 400 international text chunks of 1 MiB")
+            << "plan.png" << pngWithText(64, 48, INTERNATIONAL, 400, 1 << 20);
+        QTest::newRow("PNG, 40 plain text chunks of 1 MiB") << "plan.png" << pngWithText(64, 48, PLAIN, 40, 1 << 20);
+        QTest::newRow("JPEG, 15 MiB of comments before its frame")
+            << "plan.jpg" << jpegWithComments(64, 48, 15 << 20, false);
+        QTest::newRow("JPEG, 60 MiB of comments between its scans")
+            << "plan.jpg" << jpegWithComments(64, 48, 60 << 20, true);
+    }
+    void dataBesideThePixelsIsNotKept()
+    {
+        QFETCH(QString, name);
+        QFETCH(QByteArray, bytes);
+        QVERIFY(!bytes.isEmpty());
+        const QString path = freshDir() + "/" + name;
+        QVERIFY(QDir().mkpath(QFileInfo(path).path()));
+        QVERIFY(write(path, bytes));
+        bytes.clear();
+        const bool png = name.endsWith(".png");
+        if (!resetPeak())
+            QSKIP("the kernel keeps no resettable peak of this process");
+        const double before = statusMiB("VmRSS:");
+        const QList<QSize> sizes{QSize(64, 48), QSize(32, 24)};
+        QList<QImage> images;
+        for (const QSize size : sizes)
+            images << CMapStore::DecodePicture(path, size);
+        const double peak = statusMiB("VmHWM:") - before;
+        QVERIFY2(peak < 256, qPrintable(QStringLiteral("peak %1 MiB above the start").arg(peak)));
+        for (int i = 0; i < sizes.size(); ++i) {
+            const QSize size = sizes[i];
+            const QImage &image = images[i];
+            QCOMPARE(image.size(), size);
+            QVERIFY2(image.textKeys().isEmpty(),
+                     qPrintable(QStringLiteral("%1 texts kept").arg(image.textKeys().size())));
+            // The left half in its colour, the right one see-through (a PNG's) or in its own.
+            const QColor left = image.pixelColor(2, size.height() / 2);
+            const QColor right = image.pixelColor(size.width() - 3, size.height() / 2);
+            const auto near = [](const QColor &a, const QColor &b) {
+                return qAbs(a.red() - b.red()) + qAbs(a.green() - b.green()) + qAbs(a.blue() - b.blue()) < 24;
+            };
+            QVERIFY2(near(left, PictureExtras::kLeft) && left.alpha() == 255, qPrintable(left.name(QColor::HexArgb)));
+            QVERIFY2(png ? right.alpha() == 0 : near(right, PictureExtras::kRight),
+                     qPrintable(right.name(QColor::HexArgb)));
+        }
     }
 
     // A decode left past its bound keeps its place among those that may run at once until its

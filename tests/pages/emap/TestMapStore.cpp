@@ -12,6 +12,7 @@
 #include <tinyxml.h>
 
 #include "app/StoreDamageReport.h"
+#include "model/LoweredSizeBound.h"
 #include "model/StoreResult.h"
 #include "pages/emap/CMapStore.h"
 
@@ -285,14 +286,17 @@ private slots:
         QCOMPARE(store.PicturePath(p), m_data + "/maps/passwd");
     }
 
-    // A copy that cannot be written whole, or is cancelled half-way, is told and leaves nothing in
-    // the map folder: no picture of that name, no part of one.
+    // A copy that cannot be written whole, is cancelled half-way, or whose source shrinks or grows
+    // while it is copied is told and leaves nothing in the map folder: no picture of that name, no
+    // part of one.
     void failedCopyLeavesNothing_data()
     {
         QTest::addColumn<QString>("how");
         QTest::newRow("the disk takes no more") << "file size limit";
         QTest::newRow("cancelled half-way") << "cancel";
         QTest::newRow("no map folder can be made") << "maps is a file";
+        QTest::newRow("the source shrinks half-way") << "shrink";
+        QTest::newRow("the source grows half-way") << "grow";
     }
     void failedCopyLeavesNothing()
     {
@@ -316,6 +320,13 @@ private slots:
             QVERIFY(done > 0 && done <= whole);
             if (how == "cancel")
                 cancelled = true;
+            // Once, after the first piece: what is left of the file, or more of it.
+            if (how == "shrink" && progressed == 1)
+                QVERIFY(QFile(source).resize(done + (512 << 10)));
+            if (how == "grow" && progressed == 1) {
+                QFile more(source);
+                QVERIFY(more.open(QIODevice::Append) && more.write("more") == 4);
+            }
         };
         rlimit was{};
         void (*handler)(int) = SIG_DFL;
@@ -343,6 +354,44 @@ private slots:
         QVERIFY2(left.isEmpty(), qPrintable(left.join(", ")));
     }
 
+    // The part of a copy that never ended (the program ended meanwhile) goes when a store of the
+    // data folder is made; the part of a copy being written stays, and that copy ends whole.
+    void partsOfCopiesThatNeverEndedGo_data()
+    {
+        QTest::addColumn<bool>("writing");
+        QTest::newRow("left by an earlier run") << false;
+        QTest::newRow("being written") << true;
+    }
+    void partsOfCopiesThatNeverEndedGo()
+    {
+        QFETCH(bool, writing);
+        const QString maps = m_data + "/maps/";
+        QVERIFY(writeFile(maps + "plan.png", pngOf(Qt::red)));
+        QVERIFY(writeFile(maps + ".notes", "kept"));
+        QVERIFY(writeFile(maps + ".hall.png.0badc0de.part", pngOf(Qt::blue).left(100)));
+        const QString source = m_dir.filePath("chosen/yard.png");
+        // A picture's header, then enough for three pieces of the copy.
+        QVERIFY(writeFile(source, pngOf(Qt::green) + QByteArray(3 << 20, '\0')));
+        QStringList during;
+        auto openStore = [&](qint64 done, qint64) {
+            if (!during.isEmpty() || done == 0)
+                return;
+            CMapStore store(m_data);
+            during = QDir(maps).entryList(QDir::Files | QDir::Hidden);
+        };
+        if (writing) {
+            const CMapStore::Copied copied = CMapStore::CopyPicture(m_data, source, nullptr, openStore);
+            QVERIFY2(copied.copied, qPrintable(copied.error));
+            QCOMPARE(readFile(maps + "yard.png"), readFile(source));
+            QCOMPARE(during.filter(".yard.png.").size(), 1);
+        } else {
+            CMapStore store(m_data);
+        }
+        const QStringList left = QDir(maps).entryList(QDir::Files | QDir::Hidden);
+        QVERIFY2(left.filter(".part").isEmpty(), qPrintable(left.join(", ")));
+        QVERIFY(left.contains("plan.png") && left.contains(".notes"));
+    }
+
     void saveFailureIsReported()
     {
         // "map.info" is a folder: nothing to read (and no blocking), nothing can be written.
@@ -361,6 +410,31 @@ private slots:
         blocked.Load();
         QCOMPARE(blocked.Save(), int(STORE_WRITE_FAILED));
         QCOMPARE(readFile(other + "/maps"), QByteArray("not a folder"));
+    }
+
+    // A save the writer refuses, the file being larger than the start reads back, keeps the file and
+    // says why, through the notice every store's failed saves take; the next save that is written
+    // is told too.
+    void aSaveTooLargeIsToldAsSuch()
+    {
+        CMapStore store(m_data);
+        store.Load();
+        store.AddPicture("a", "a.png", "");
+        QCOMPARE(store.Save(), int(STORE_OK));
+        const QByteArray before = readFile(mapFile());
+        QList<int> told;
+        CMapStore::SetSaveListener([&](int trouble, const QString &) { told << trouble; });
+        {
+            const LoweredSizeBound bound(before.size() + 10);
+            for (int i = 0; i < 20; ++i)
+                store.AddPicture(QStringLiteral("plan %1").arg(i), QStringLiteral("plan%1.png").arg(i), "");
+            QCOMPARE(store.Save(), int(STORE_WRITE_FAILED));
+            QVERIFY2(store.ErrorText().contains("larger"), qPrintable(store.ErrorText()));
+            QCOMPARE(readFile(mapFile()), before);
+        }
+        QCOMPARE(store.Save(), int(STORE_OK));
+        CMapStore::SetSaveListener(nullptr);
+        QCOMPARE(told, (QList<int>{SaveTroubleNotice::TOO_LARGE, SaveTroubleNotice::WRITTEN_AGAIN}));
     }
 
     void fifoIsNotOpened()

@@ -10,6 +10,8 @@
 #include "pages/liveview/CDeviceTreeCommands.h"
 #include "pages/liveview/CDeviceTreeMenu.h"
 #include "pages/liveview/CDeviceTreeWindowStep.h"
+#include "pages/liveview/CLivePageHost.h"
+#include "pages/liveview/CLiveViewWidget.h"
 #include "pages/liveview/COrganizationswnd.h"
 #include "video/CLiveViewHost.h"
 #include "video/CRealPlayHandle.h"
@@ -166,9 +168,25 @@ private slots:
 
     void groupMenusAndTheCloudGroups()
     {
+        // The main window says whether the user may change devices and groups.
+        struct ChangingHost : CLivePageHost
+        {
+            bool may = false;
+            ChangingHost() { CLiveViewWidget::SetPageHost(this); }
+            ~ChangingHost() override { CLiveViewWidget::SetPageHost(nullptr); }
+            QObject *MainWindow() override { return nullptr; }
+            int PostLogicMsg(Inner_Msg_t *) override { return 0; }
+            void updateView() override {}
+            bool MayChangeDevices() override { return may; }
+        } host;
         CDataCenter *center = CDataCenter::GetInstance();
         auto panel = Panel(0);
         QTreeWidget *tree = panel->Devicetree();
+        // Without the right no group command is offered, on a group or on the empty space.
+        QCOMPARE(panel->MenuEntries(FindItem(tree, OrgTreeNode::Group, RootGroup)), QList<int>{});
+        QCOMPARE(CDeviceTreeMenu::EmptySpaceEntries(false), QList<int>{});
+        QCOMPARE(CDeviceTreeMenu::EmptySpaceEntries(true), QList<int>{CDeviceTreeMenu::AddGroup});
+        host.may = true;
         // No cloud group exists: the root group (id 0) is an ordinary group.
         QCOMPARE(panel->MenuEntries(FindItem(tree, OrgTreeNode::Group, RootGroup)), (QList<int>{319, 321}));
         GroupOrgRecord cloud;

@@ -184,8 +184,8 @@ private slots:
     }
 
     // The view opens on the tree's own page: allowed windows get their records ready for the
-    // reconnect timer; a window without its preview right ends the walk; a record the page does
-    // not have, an unknown device and a window that was not playing are skipped.
+    // reconnect timer, also those after a window without its preview right, which is not; a record
+    // the page does not have, an unknown device and a window that was not playing are skipped.
     void openingAViewPreparesItsWindows()
     {
         WriteViews(kTwoGroups);
@@ -207,11 +207,16 @@ private slots:
         QCOMPARE(opened->m_nWndKind, 1);
         QCOMPARE(opened->m_nOpenParam, 7);
         QVERIFY(opened->m_bReopen);
-        for (int index : {1, 2, 4, 5})
+        const CPlayWndInfo *after = context->GetPreviewWnd(1, 4);
+        QVERIFY(after->m_bReopen);
+        QCOMPARE(after->m_nChannel, 2);
+        for (int index : {1, 2, 5})
             QVERIFY2(!context->GetPreviewWnd(1, index)->m_bReopen, qPrintable(QString::number(index)));
         QVERIFY(!context->GetPreviewWnd(0, 0)->m_bReopen); // another page's window
-        QCOMPARE(m_host.calls.filter(QStringLiteral("title")).size(), 1);
-        QVERIFY(m_host.calls.first().startsWith(QStringLiteral("title 1000 ")));
+        const QStringList titles = m_host.calls.filter(QStringLiteral("title"));
+        QCOMPARE(titles.size(), 2);
+        QVERIFY(titles[0].startsWith(QStringLiteral("title 1000 ")));
+        QVERIFY(titles[1].startsWith(QStringLiteral("title 1004 ")));
         QCOMPARE(m_host.calls.last(), QStringLiteral("reconnect"));
     }
 

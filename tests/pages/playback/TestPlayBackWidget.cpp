@@ -89,9 +89,10 @@ class TestPlayBackWidget : public QObject
         QCOMPARE(CAppContext::GetInstance()->m_nActivePlaybackWnd, wnd);
     }
 
-    // The results dialog's choice of `files` recordings of channel 1, played in window `wnd`; the
-    // play id.
-    int PlayFiles(int wnd, int files, int device = 0)
+    // The results dialog's choice of `files` recordings of channel 1 (of Door unless another device
+    // is named), played in window `wnd`; the play id.
+    int PlayFiles(int wnd, int files) { return PlayFiles(wnd, files, m_door); }
+    int PlayFiles(int wnd, int files, int device)
     {
         Activate(wnd);
         Series_Play_Info_t info;
@@ -129,7 +130,8 @@ class TestPlayBackWidget : public QObject
         return request;
     }
 
-    int PlayByTime(int wnd, int device = 0, int32_t start = 1700000000, int32_t end = 1700003600)
+    int PlayByTime(int wnd) { return PlayByTime(wnd, m_door); }
+    int PlayByTime(int wnd, int device, int32_t start = 1700000000, int32_t end = 1700003600)
     {
         TimePlaybackInfo info;
         info.deviceId = device;
@@ -270,7 +272,7 @@ private slots:
     void dayBarSeekResumesItsOwnWindow()
     {
         const int32_t start = 1700000000;
-        const int id = PlayByTime(6, 0, start, start + 3600);
+        const int id = PlayByTime(6, m_door, start, start + 3600);
         m_page->slot_BtnClicked(6, Btn_Pause);
         QCOMPARE(Record(6)->m_nPlayState, 2);
         m_host.posted.clear();
@@ -380,7 +382,7 @@ private slots:
         QFETCH(int, beyond);
         QFETCH(bool, stops);
         const int32_t end = 1700003600;
-        const int id = PlayByTime(3, 0, end - 3600, end);
+        const int id = PlayByTime(3, m_door, end - 3600, end);
         m_page->OnLogicMsgNotify(Notify(Position, Time, id, end + beyond));
         QCOMPARE(m_host.Take(MSG_PB_STOP).size(), stops ? 1 : 0);
         QCOMPARE(Record(3)->m_nMode, stops ? 0 : 2);

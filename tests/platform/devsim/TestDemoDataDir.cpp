@@ -30,17 +30,19 @@ class TestDemoDataDir : public QObject
 
     QTemporaryDir m_tree;
 
-    int Run()
+    int Run(const QString &password = QStringLiteral("Demo#2026"), QString *said = nullptr)
     {
         QProcess process;
         process.setProgram(m_tree.filePath("bin/demo_datadir"));
-        process.setArguments({m_tree.filePath("catalogue.xml"), "Demo#2026"});
+        process.setArguments({m_tree.filePath("catalogue.xml"), password});
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert("ASAN_OPTIONS", "detect_leaks=0");
         process.setProcessEnvironment(env);
         process.start();
         if (!process.waitForFinished(60000))
             return -1;
+        if (said)
+            *said = QString::fromLocal8Bit(process.readAllStandardError());
         return process.exitCode();
     }
 
@@ -67,6 +69,37 @@ private slots:
   <device name="nobody-1" family="Unheard" address="127.0.0.1" port="37890" user="admin" password="admin"/>
 </devsim>
 )");
+    }
+
+    // A password the first-run screen would refuse is refused with its reason, and the tree is
+    // left as it was: no set-up, no user, no device.
+    void aPasswordTheProgramRefusesIsRefused_data()
+    {
+        QTest::addColumn<QString>("password");
+        QTest::addColumn<QString>("reason");
+        QTest::newRow("empty") << ""
+                               << "empty";
+        QTest::newRow("shorter than 8") << "Ab#1"
+                                        << "8";
+        QTest::newRow("one kind of character") << "abcdefghij"
+                                               << "two different";
+        QTest::newRow("a space") << "Demo 2026#"
+                                 << "character";
+        QTest::newRow("a letter beyond ASCII") << "Démo#2026"
+                                               << "character";
+    }
+    void aPasswordTheProgramRefusesIsRefused()
+    {
+        QFETCH(QString, password);
+        QFETCH(QString, reason);
+        QString said;
+        QCOMPARE(Run(password, &said), 1);
+        QVERIFY2(said.contains(QStringLiteral("refused")) && said.contains(reason, Qt::CaseInsensitive),
+                 qPrintable(said));
+        QSettings config(m_tree.filePath("Organization/Config.ini"), QSettings::IniFormat);
+        QVERIFY(config.value("Login/First").toString() != QLatin1String("false"));
+        QVERIFY(!QFile::exists(m_tree.filePath("Organization/userinfo.xml")));
+        QVERIFY(!QFile::exists(m_tree.filePath("Organization/data.xml")));
     }
 
     void freshTreeIsSetUpWithTheDemoDevices()
