@@ -9,8 +9,10 @@
 #include "model/GroupDeviceEntry.h"
 #include "model/StoreResult.h"
 #include "model/UserRights.h"
+#include "pages/devices/CDeviceListRoom.h"
 #include "pages/devices/CDevicesWidget.h"
 #include "video/CRealPlayHandle.h"
+#include "widgets/InformationBox.h"
 
 bool CDeviceChanges::Allowed()
 {
@@ -137,12 +139,17 @@ int CDeviceChanges::MoveDevice(int deviceId, int groupId)
 {
     if (!Permit(OPERATOR, Tr("LiveView.Move a device to another group")))
         return REFUSED;
-    DEVICE_INFO moved;
-    if (!CDeviceRemoval::CopyOfDevice(deviceId, &moved))
+    DEVICE_INFO before, moved;
+    if (!CDeviceRemoval::CopyOfDevice(deviceId, &before))
         return -1;
+    moved.Clear();
+    moved.Assign(before);
     moved.OrgID = groupId;
     // The trees move their item only once "data.xml" holds the new group.
     const int result = CDataCenter::GetInstance()->ModifyDevice(deviceId, &moved);
+    // A group's id longer than the last one's may not fit in the list's file: said, nothing moves.
+    if (result == STORE_TOO_LARGE)
+        InformationBox::Show(CDeviceListRoom::NoRoomForChange(before, moved));
     if (result != 0)
         return result;
     emit m_window->sig_DropDevice(deviceId, groupId);
