@@ -94,12 +94,30 @@ qint64 topBytes(const TiXmlNode &n)
     return qint64(printer.Size());
 }
 
+// A childless element one level in, counted as TiXmlPrinter prints it: '<', its name, each
+// attribute as ' name="value"' (both encoded), " />" and the line's end; nothing is printed, so
+// that the start's count of every device read costs no text of them.
+qint64 childlessElementBytes(const TiXmlElement &e)
+{
+    thread_local std::string encoded;
+    qint64 bytes = indentBytes() + 1 + qint64(e.ValueStr().size()) + 4;
+    for (const TiXmlAttribute *a = e.FirstAttribute(); a; a = a->Next()) {
+        encoded.clear();
+        TiXmlBase::EncodeString(a->NameTStr(), &encoded);
+        TiXmlBase::EncodeString(a->ValueStr(), &encoded);
+        bytes += 4 + qint64(encoded.size());
+    }
+    return bytes;
+}
+
 // A child of a top-level element: a compact device's line counted, any other node printed one
 // level in. (A lone text child prints on its parent's line: counted a little over then.)
 qint64 childBytes(const TiXmlNode &n)
 {
     if (CompactDevice::IsCompact(&n))
         return indentBytes() + qint64(n.ValueStr().size()) + 3; // '<', '>' and the line's end
+    if (const TiXmlElement *e = n.ToElement(); e && !e->FirstChild())
+        return childlessElementBytes(*e);
     TiXmlPrinter printer;
     printer.SetIndent(XmlDocumentFile::Indent);
     const TiXmlElement parent(kDeviceInfo);

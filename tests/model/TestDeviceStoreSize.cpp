@@ -13,21 +13,25 @@
 #include <memory>
 
 namespace {
-// A file as the program's start finds it: devices kept as elements (one with a child), groups and
-// group channels; the counter one short of a new digit.
-const char *const kFile = "<?xml version=\"1.0\" encoding=\"utf-8\" ?>\n"
-                          "<GlobalID ID=\"9\" />\n"
-                          "<OrgInfo>\n\t<Org ID=\"0\" OrgName=\"root\" OrgID=\"0\" OrgType=\"0\">\n"
-                          "\t\t<Org ID=\"7\" OrgName=\"hall\" OrgID=\"0\" OrgType=\"0\" />\n\t</Org>\n</OrgInfo>\n"
-                          "<DeviceInfo>\n"
-                          "\t<Device ID=\"1\" bIp=\"0\" MAC=\"\" DevName=\"gate\" Adress=\"10.0.0.1\" Port=\"80\" "
-                          "UserName=\"admin\" PassWord=\"pw\" TotalChannel=\"4\" DigitChannel=\"0\" AlarmChannel=\"0\" "
-                          "DevFac=\"5\" DevType=\"2\" OrgID=\"7\" />\n"
-                          "\t<Device ID=\"2\" bIp=\"0\" MAC=\"\" DevName=\"yard\" Adress=\"10.0.0.2\" Port=\"80\" "
-                          "UserName=\"admin\" PassWord=\"pw\" TotalChannel=\"4\" DigitChannel=\"0\" AlarmChannel=\"0\" "
-                          "DevFac=\"5\" DevType=\"2\" OrgID=\"0\">\n\t\t<Note text=\"kept\" />\n\t</Device>\n"
-                          "</DeviceInfo>\n"
-                          "<VideoChannelInfo>\n\t<Video ID=\"1\" ChannelNo=\"0\" OrgID=\"7\" />\n</VideoChannelInfo>\n";
+// A file as the program's start finds it: devices kept as elements (one with a child, one of texts
+// written with references), groups and group channels; the counter one short of a new digit.
+const char *const kFile =
+    "<?xml version=\"1.0\" encoding=\"utf-8\" ?>\n"
+    "<GlobalID ID=\"9\" />\n"
+    "<OrgInfo>\n\t<Org ID=\"0\" OrgName=\"root\" OrgID=\"0\" OrgType=\"0\">\n"
+    "\t\t<Org ID=\"7\" OrgName=\"hall\" OrgID=\"0\" OrgType=\"0\" />\n\t</Org>\n</OrgInfo>\n"
+    "<DeviceInfo>\n"
+    "\t<Device ID=\"1\" bIp=\"0\" MAC=\"\" DevName=\"gate\" Adress=\"10.0.0.1\" Port=\"80\" "
+    "UserName=\"admin\" PassWord=\"pw\" TotalChannel=\"4\" DigitChannel=\"0\" AlarmChannel=\"0\" "
+    "DevFac=\"5\" DevType=\"2\" OrgID=\"7\" />\n"
+    "\t<Device ID=\"2\" bIp=\"0\" MAC=\"\" DevName=\"yard\" Adress=\"10.0.0.2\" Port=\"80\" "
+    "UserName=\"admin\" PassWord=\"pw\" TotalChannel=\"4\" DigitChannel=\"0\" AlarmChannel=\"0\" "
+    "DevFac=\"5\" DevType=\"2\" OrgID=\"0\">\n\t\t<Note text=\"kept\" />\n\t</Device>\n"
+    "\t<Device ID=\"3\" bIp=\"0\" MAC=\"\" DevName=\"&apos;q&quot; &#x41;&amp;\" Adress=\"10.0.0.9\" "
+    "Port=\"80\" UserName=\"a\" PassWord=\"\" TotalChannel=\"4\" DigitChannel=\"0\" "
+    "AlarmChannel=\"0\" DevFac=\"5\" DevType=\"2\" OrgID=\"0\" />\n"
+    "</DeviceInfo>\n"
+    "<VideoChannelInfo>\n\t<Video ID=\"1\" ChannelNo=\"0\" OrgID=\"7\" />\n</VideoChannelInfo>\n";
 
 const char *const kEmptyList = "<?xml version=\"1.0\" encoding=\"utf-8\" ?>\n<GlobalID ID=\"1\" />\n"
                                "<OrgInfo>\n\t<Org ID=\"0\" OrgName=\"root\" OrgID=\"0\" OrgType=\"0\" />\n</OrgInfo>\n"
@@ -101,6 +105,8 @@ class TestDeviceStoreSize : public QObject
             << full << Change([apostrophes](XMLDeviceInfo &s) { return Add(s, Texts(apostrophes, "10.0.0.3")); });
         QTest::newRow("a device of other letters added (kept as an element)")
             << full << Change([](XMLDeviceInfo &s) { return Add(s, Texts("Gärten \x01", "10.0.0.3")); });
+        QTest::newRow("a device of quotes, a character reference and a control character added")
+            << full << Change([](XMLDeviceInfo &s) { return Add(s, Texts("\"a\" &#x41; <b> \x02", "10.0.0.3")); });
         QTest::newRow("the first device of an empty list")
             << empty << Change([](XMLDeviceInfo &s) { return Add(s, Texts("porch", "10.0.0.3")); });
         QTest::newRow("the first device of a file without a list")
