@@ -16,13 +16,13 @@ bool usersChanged(int result)
     return result == STORE_OK || result == STORE_NOT_LOADED;
 }
 
-SaveTroubleNotice g_saveTrouble(false);
+SaveTroubleNotice g_roleSaveTrouble(false);
 
 struct RoleFile : XmlRecordFile
 {
     RoleFile() : XmlRecordFile(XMLRoleInfo::FilePath(), "RoleInfo", "Roles", "Role")
     {
-        ReportSavesTo(&g_saveTrouble);
+        ReportSavesTo(&g_roleSaveTrouble);
         // The users of a renumbered role keep it, written before the roles.
         RenumberOnLoad([](const QMap<QString, QString> &moved) {
             return usersChanged(XMLUserInfo::FollowRenumberedRoles(moved));
@@ -69,7 +69,7 @@ XMLRoleInfo::~XMLRoleInfo() = default;
 
 void XMLRoleInfo::SetSaveListener(SaveTroubleNotice::Listener listener)
 {
-    g_saveTrouble.SetListener(std::move(listener));
+    g_roleSaveTrouble.SetListener(std::move(listener));
 }
 
 QString XMLRoleInfo::FilePath()

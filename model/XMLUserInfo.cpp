@@ -6,13 +6,13 @@
 #include "model/XmlRecordFile.h"
 
 namespace {
-SaveTroubleNotice g_saveTrouble(false);
+SaveTroubleNotice g_userSaveTrouble(false);
 
 struct UserFile : XmlRecordFile
 {
     UserFile() : XmlRecordFile(XMLUserInfo::FilePath(), "UserInfo", "Users", "User")
     {
-        ReportSavesTo(&g_saveTrouble);
+        ReportSavesTo(&g_userSaveTrouble);
         RenumberOnLoad();
     }
 };
@@ -52,7 +52,7 @@ XMLUserInfo::~XMLUserInfo() = default;
 
 void XMLUserInfo::SetSaveListener(SaveTroubleNotice::Listener listener)
 {
-    g_saveTrouble.SetListener(std::move(listener));
+    g_userSaveTrouble.SetListener(std::move(listener));
 }
 
 QString XMLUserInfo::FilePath()

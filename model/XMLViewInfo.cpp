@@ -19,7 +19,7 @@ const char *const kView = "monitor";
 const char *const kWnd = "Wnd";
 
 QString g_keptAside;
-SaveTroubleNotice g_saveTrouble(false);
+SaveTroubleNotice g_viewSaveTrouble(false);
 
 // An id as the store gives them out: plain decimal from 0 below INT_MAX; -1 for any other text.
 qint64 idOf(const TiXmlElement *e)
@@ -41,7 +41,7 @@ class ViewFile : public XmlRecordFile
 public:
     ViewFile() : XmlRecordFile(XMLViewInfo::FilePath(), "ViewInfo", kGroups, kGroup)
     {
-        ReportSavesTo(&g_saveTrouble);
+        ReportSavesTo(&g_viewSaveTrouble);
         const int loaded = Load();
         if (loaded == STORE_OK && Root()) {
             Renumber();
@@ -356,7 +356,7 @@ int XMLViewInfo::RemoveDeviceWindows(const QSet<int> &deviceIds)
 
 void XMLViewInfo::SetSaveListener(SaveTroubleNotice::Listener listener)
 {
-    g_saveTrouble.SetListener(std::move(listener));
+    g_viewSaveTrouble.SetListener(std::move(listener));
 }
 
 QString XMLViewInfo::TakeKeptAside()

@@ -1,7 +1,7 @@
 // Screenshots of the screens whose texts and layout an operator reads first, in both skins:
 // text_shots <folder>, under a display (xvfb-run -a -s "-screen 0 1600x1000x24" .../text_shots <folder>).
 // The settings dialog, the tab bar with long titles, the message boxes, the CPU warning over the
-// window, the task editor's rows, the users page adding a user, the device list's cloud tab, the
+// window, a refusal's and a delete's toasts, the task editor's rows, the users page adding a user, the device list's cloud tab, the
 // search results, the e-map page and a live window with its title.
 #include <QAbstractButton>
 #include <QApplication>
@@ -120,7 +120,7 @@ int RunSkin(int argc, char **argv, const QString &folder)
     operators.right = UserRights::StoredMenuMask(0xFFFF, operators.name);
     ok = XMLRoleInfo::CreateDefaultFile() == 0 && XMLRoleInfo::AddRole(operators) == 0 && ok;
     const int recorder = AddDevice("pelmark-ipc-recorder", 9400, 8);
-    AddDevice("Front door", 9401, 1);
+    const int frontDoor = AddDevice("Front door", 9401, 1);
     ok = recorder > 0 && ok;
 
     FatherTabWidget window;
@@ -183,6 +183,26 @@ int RunSkin(int argc, char **argv, const QString &folder)
              30000)
         && ok;
     ok = SaveScreen(QGuiApplication::primaryScreen()->geometry(), name("cpu_warning")) && ok;
+
+    // A delete refused for want of the Devices right, then done: their toasts over the window.
+    DEVICE_INFO door;
+    door.Clear();
+    door.ID = frontDoor;
+    context->m_nMenuRights = 0xFFFF & ~UserRights::Devices;
+    window.DelDevice(door);
+    context->m_nMenuRights = 0xFFFF;
+    window.DelDevice(door);
+    ok = QTest::qWaitFor(
+             [&window] {
+                 int shown = 0;
+                 for (CHintDialog *hint : window.findChildren<CHintDialog *>())
+                     shown += hint->isVisible() ? 1 : 0;
+                 return shown >= 2;
+             },
+             5000)
+        && ok;
+    QTest::qWait(1500); // the toasts slide up for a set time: a picture, not a test
+    ok = SaveScreen(QGuiApplication::primaryScreen()->geometry(), name("toasts_refused_deleted")) && ok;
 
     CSystemConfig settings;
     settings.resize(800, 600);
