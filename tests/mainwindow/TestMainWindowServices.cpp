@@ -6,8 +6,14 @@
 
 #include "WindowFixture.h"
 #include "app/ILogicRouter.h"
+#include "engine/ICloudDeviceSink.h"
+#include "model/FileSizeLimit.h"
 #include "model/StoredDevice.h"
 #include "model/XMLDeviceInfo.h"
+#include "model/XMLMonitorScheme.h"
+#include "model/XMLPlan.h"
+#include "model/XMLTask.h"
+#include "model/XMLWindow.h"
 #include "msg/LogicMsgIds.h"
 #include "pages/liveview/CLiveViewWidget.h"
 #include "platform/videownd/CVideoWnd.h"
@@ -171,6 +177,54 @@ private slots:
         QCOMPARE(SignalNames(recorder), (QStringList{"sig_DelDevTreeItem", "sig_DelDevice", "sig_showTipMessage"}));
         QCOMPARE(TakePosted(MSG_LOGOUT_DEVICE).size(), 1);
         QVERIFY(!center->FindDevice(id));
+    }
+
+    // A cloud account's removal comes in slices: what names its devices goes once, and the operator
+    // hears once, however many slices there were, of the devices and of the store that could not
+    // be written.
+    void aRemovalInSlicesIsToldOnce()
+    {
+        FatherTabWidget window;
+        CDataCenter *center = CDataCenter::GetInstance();
+        QList<int> ids;
+        {
+            XMLMonitorScheme *scheme = center->GetMonitorScheme();
+            const auto lock = scheme->Lock();
+            XMLPlan *plan = scheme->AddPlan("rounds");
+            auto *task = new XMLTask(0, "all", 64, 10);
+            auto *shown = new XMLWindow(0);
+            for (int i = 0; i < 45; ++i) {
+                QCOMPARE(window.AddDevice(Device("Cam", "127.0.0.1", 9600 + i)), 0);
+                ids << IdOf(9600 + i);
+                shown->AddChannel(ids.last(), 0, 0, 10, -1);
+            }
+            task->SetWindow(shown);
+            plan->AddTask(task);
+        }
+        QCOMPARE(center->GetMonitorScheme()->Save(), int(XMLMonitorScheme::OK));
+        WindowRecorder recorder;
+        recorder.WatchSignals(&window);
+        ICloudDeviceSink *sink = ICloudDeviceSink::Get();
+        QVERIFY(sink);
+        {
+            // Every file stops short, as on a full disk: the tour plans cannot be written again.
+            const FileSizeLimit full(64);
+            for (int from = 0; from < ids.size(); from += 20)
+                sink->RemoveDevices(ids.mid(from, 20), true);
+            sink->EndRemovals();
+        }
+        QStringList told;
+        for (const WindowRecorder::Seen &s : recorder.Take())
+            if (s.receiver == QLatin1String("sig_showTipMessage"))
+                told << s.args.value(0).toString();
+        const QStringList removals = told.filter(QStringLiteral("no longer holds"));
+        QCOMPARE(removals.size(), 1);
+        QVERIFY2(removals[0].contains(QStringLiteral("+42"))
+                     && removals[0].contains(QStringLiteral("MonitorScheme.xml")),
+                 qPrintable(removals[0]));
+        QCOMPARE(told.filter(QStringLiteral("MonitorScheme.xml")).size(), 1);
+        for (int id : ids)
+            QVERIFY(!center->FindDevice(id));
     }
 
     void groups()
