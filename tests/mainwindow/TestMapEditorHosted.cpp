@@ -4,6 +4,7 @@
 // copy's part left by an earlier run goes at the start.
 #include <QtTest>
 
+#include "CloseByButton.h"
 #include "QuietWindow.h"
 #include "mainwindow/CGuiCenter.h"
 #include "pages/emap/CEMapEditPage.h"
@@ -139,7 +140,8 @@ private slots:
         QVERIFY(QTest::qWaitForWindowExposed(&window));
         const QStringList left = QDir(WindowDataDir() + "/maps").entryList(QDir::Files | QDir::Hidden);
         QCOMPARE(left, QStringList({".annex.png.notes", "hall.png", "map.info", "yard.png"}));
-        window.on_closeBtn_clicked(false, false);
+        CDialogSeam::Scope seam;
+        QCOMPARE(QuitByCloseButton(window, 60000), int(FatherTabWidget::EXIT_CODE_USER));
     }
 };
 

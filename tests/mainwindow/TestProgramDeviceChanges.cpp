@@ -10,6 +10,7 @@
 
 #include "RightsFixture.h"
 #include "mainwindow/CGuiCenter.h"
+#include "mainwindow/CloseByButton.h"
 #include "mainwindow/DeviceImportRoad.h"
 #include "mainwindow/DragAndDrop.h"
 #include "mainwindow/LogRows.h"
@@ -469,7 +470,7 @@ private slots:
         for (auto it = named.cbegin(); it != named.cend(); ++it)
             QTRY_VERIFY2(!Read(it.key()).contains(it.value()), qPrintable(it.key()));
         QTRY_VERIFY(OperationLogTexts().contains(Translated("Device.Del device,Ip:") + QStringLiteral("127.0.0.6")));
-        window->on_closeBtn_clicked(false, false);
+        QCOMPARE(QuitByCloseButton(*window, 60000), int(FatherTabWidget::EXIT_CODE_USER));
     }
 
     void aCommandThatChangesDevicesNeedsTheDevicesRight_data()
@@ -505,33 +506,36 @@ private slots:
         QVERIFY(!Done(command));
         const QMap<QString, QByteArray> before = Stores();
         const int refusals = Refusals().size();
-        CDialogSeam::Scope seam;
+        {
+            CDialogSeam::Scope seam;
 
-        const bool offered = Operate(command, *window, mayChange);
-        if (mayChange) {
-            QVERIFY(offered);
-            QTRY_VERIFY(Done(command));
-            QTRY_VERIFY(Read(QStringLiteral("data.xml")) != before.value(QStringLiteral("data.xml")));
-            QCOMPARE(Refusals().size(), refusals);
-        } else {
-            // The tree offers nothing; the device list's buttons ask before any dialog.
-            QVERIFY(!offered);
-            QCOMPARE(CDialogSeam::shown().size(), 0);
-            if (command <= MOVE_GROUP)
-                QCOMPARE(Reach(command), int(STORE_NO_RIGHT));
-            const QString said =
-                Translated("Main.Refused: %1. This user does not have the right to it.").arg(Refused(command));
-            QTRY_VERIFY2(Toasts().contains(said), qPrintable(Toasts().join(QLatin1Char('|'))));
-            QTRY_COMPARE(Refusals().size(), refusals + 1);
-            QCOMPARE(Refusals().constLast(), QStringLiteral("[%1] Refused: %2").arg(user, Refused(command)));
-            QVERIFY(!Done(command));
-            // Nothing waits to be written, and nothing was.
-            QVERIFY(!CDataCenter::GetInstance()->GetDeviceStore()->IsChanged());
-            QCOMPARE(Stores(), before);
+            const bool offered = Operate(command, *window, mayChange);
+            if (mayChange) {
+                QVERIFY(offered);
+                QTRY_VERIFY(Done(command));
+                QTRY_VERIFY(Read(QStringLiteral("data.xml")) != before.value(QStringLiteral("data.xml")));
+                QCOMPARE(Refusals().size(), refusals);
+            } else {
+                // The tree offers nothing; the device list's buttons ask before any dialog.
+                QVERIFY(!offered);
+                QCOMPARE(CDialogSeam::shown().size(), 0);
+                if (command <= MOVE_GROUP)
+                    QCOMPARE(Reach(command), int(STORE_NO_RIGHT));
+                const QString said =
+                    Translated("Main.Refused: %1. This user does not have the right to it.").arg(Refused(command));
+                QTRY_VERIFY2(Toasts().contains(said), qPrintable(Toasts().join(QLatin1Char('|'))));
+                QTRY_COMPARE(Refusals().size(), refusals + 1);
+                QCOMPARE(Refusals().constLast(), QStringLiteral("[%1] Refused: %2").arg(user, Refused(command)));
+                QVERIFY(!Done(command));
+                // Nothing waits to be written, and nothing was.
+                QVERIFY(!CDataCenter::GetInstance()->GetDeviceStore()->IsChanged());
+                QCOMPARE(Stores(), before);
+            }
         }
-        if (QWidget *page = CGuiCenter::GetInstance()->PeekPage(TAB_DEVICES))
-            page->hide();
-        window->on_closeBtn_clicked(false, false);
+        // The operator's close, its question the only one asked now (the row's answers left unused go
+        // with its scope).
+        CDialogSeam::Scope closing;
+        QCOMPARE(QuitByCloseButton(*window, 60000), int(FatherTabWidget::EXIT_CODE_USER));
     }
 };
 

@@ -12,6 +12,7 @@
 #include <QtTest>
 #include <functional>
 
+#include "CloseByButton.h"
 #include "DeviceByName.h"
 #include "ProgramFixture.h"
 #include "mainwindow/CGuiCenter.h"
@@ -440,7 +441,8 @@ private slots:
         };
         QCOMPARE(CMapPictureCopy::InFlight(), 0);
         QCOMPARE(parts(), QStringList());
-        m_window->on_closeBtn_clicked(false, false);
+        // The operator's close, right after the Cancel.
+        QCOMPARE(QuitByCloseButton(*m_window, kWait), int(FatherTabWidget::EXIT_CODE_USER));
         m_window.reset();
         QCOMPARE(CMapPictureCopy::InFlight(), 0);
         QCOMPARE(parts(), QStringList());

@@ -8,6 +8,7 @@
 #include <QComboBox>
 #include <QDateTime>
 #include <QHeaderView>
+#include <QPropertyAnimation>
 #include <QPushButton>
 #include <QScreen>
 #include <QTabBar>
@@ -192,16 +193,22 @@ int RunSkin(int argc, char **argv, const QString &folder)
     window.DelDevice(door);
     context->m_nMenuRights = 0xFFFF;
     window.DelDevice(door);
+    // Once both are shown and every toast has slid to its place.
     ok = QTest::qWaitFor(
              [&window] {
                  int shown = 0;
-                 for (CHintDialog *hint : window.findChildren<CHintDialog *>())
-                     shown += hint->isVisible() ? 1 : 0;
+                 for (CHintDialog *hint : window.findChildren<CHintDialog *>()) {
+                     if (!hint->isVisible())
+                         continue;
+                     ++shown;
+                     for (const QPropertyAnimation *slide : hint->findChildren<QPropertyAnimation *>())
+                         if (slide->propertyName() == "geometry" && slide->state() != QAbstractAnimation::Stopped)
+                             return false;
+                 }
                  return shown >= 2;
              },
-             5000)
+             30000)
         && ok;
-    QTest::qWait(1500); // the toasts slide up for a set time: a picture, not a test
     ok = SaveScreen(QGuiApplication::primaryScreen()->geometry(), name("toasts_refused_deleted")) && ok;
 
     CSystemConfig settings;
