@@ -69,8 +69,9 @@ int CDeviceRemoval::Pass::Remove(const QList<int> &deviceIds)
         const QString logged = LogText(m_reason, device);
         if (!logged.isEmpty())
             PushOperationLog(logged);
-        m_named << QStringLiteral("%1 (%2)").arg(QString::fromUtf8(FieldText(device.DevName)),
-                                                 QString::fromUtf8(FieldText(device.Adress)));
+        if (m_named.size() < NAMED)
+            m_named << QStringLiteral("%1 (%2)").arg(QString::fromUtf8(FieldText(device.DevName)),
+                                                     QString::fromUtf8(FieldText(device.Adress)));
         ++removed;
     }
     // The data center and the device store let them go in one pass.
@@ -103,11 +104,9 @@ void CDeviceRemoval::Tell(Reason reason, int removed, const QStringList &named, 
     // An import taken back tells its own outcome; only stores left unwritten are added to it.
     QString text;
     if (reason == NO_LONGER_IN_ACCOUNT) {
-        // The log names each; the toast names the first few.
-        enum { NAMED = 3 };
-        QString names = QStringList(named.mid(0, NAMED)).join(QStringLiteral(", "));
-        if (named.size() > NAMED)
-            names += QStringLiteral(", +%1").arg(named.size() - NAMED);
+        QString names = named.join(QStringLiteral(", "));
+        if (removed > named.size())
+            names += QStringLiteral(", +%1").arg(removed - named.size());
         text = Tr("Device.Removed from the device list, the cloud account no longer holds them:") + QLatin1Char(' ')
             + names;
     } else if (reason != IMPORT_TAKEN_BACK) {

@@ -45,10 +45,13 @@ public:
         CDeviceRemoval &m_removal;
         Reason m_reason;
         QSet<int> m_removedIds;
-        QStringList m_named; // "name (address)" of each, for the toast
+        QStringList m_named; // "name (address)" of the first few, for the toast
         QStringList m_notWritten;
         bool m_ended = false;
     };
+
+    // The devices a toast names; the log names each.
+    enum { NAMED = 3 };
 
     explicit CDeviceRemoval(FatherTabWidget *window) : m_window(window) {}
 

@@ -21,6 +21,7 @@
 #include "model/CXmlBackUpManager.h"
 #include "model/RoleInfoRecord.h"
 #include "model/StoreResult.h"
+#include "model/StoredDevice.h"
 #include "model/XMLMonitorScheme.h"
 #include "model/XMLPlan.h"
 #include "model/XMLRoleInfo.h"
@@ -122,30 +123,7 @@ QString Translated(const char *key)
 
 bool HasDevice(int id)
 {
-    DEVICE_INFO *device = CDataCenter::GetInstance()->FindDevice(id);
-    if (device)
-        device->Release();
-    return device != nullptr;
-}
-
-QString DeviceName(int id)
-{
-    DEVICE_INFO *device = CDataCenter::GetInstance()->FindDevice(id);
-    if (!device)
-        return QString();
-    QString name = QString::fromUtf8(device->DevName);
-    device->Release();
-    return name;
-}
-
-int DeviceGroup(int id)
-{
-    DEVICE_INFO *device = CDataCenter::GetInstance()->FindDevice(id);
-    if (!device)
-        return -1;
-    const int group = device->OrgID;
-    device->Release();
-    return group;
+    return StoredDevice(id).ID == id;
 }
 
 GroupOrgRecord Group(int id)
@@ -165,10 +143,10 @@ bool Done(Command command)
     case ADD_GROUP: return center->FindGroupOrgIdByName("East") > 0;
     case RENAME_GROUP: return QByteArray(Group(West).szName) == "Westward";
     case DELETE_GROUP: return Group(North).nId < 0 && !HasDevice(Camera);
-    case MOVE_DEVICE: return DeviceGroup(Yard) == Spare;
+    case MOVE_DEVICE: return StoredDevice(Yard).OrgID == Spare;
     case MOVE_GROUP: return Group(Spare).nParentId == South;
     case ADD_DEVICE: return center->GetDeviceIdByAddress("127.0.0.9") > 0;
-    case MODIFY_DEVICE: return DeviceName(Recorder) == QLatin1String("Main NVR");
+    case MODIFY_DEVICE: return QByteArray(StoredDevice(Recorder).DevName) == "Main NVR";
     case DELETE_DEVICE: return !HasDevice(Gate);
     case DELETE_CHECKED: return !HasDevice(Door);
     case IMPORT: return center->GetDeviceIdByAddress("127.0.3.1") > 0;
