@@ -1,16 +1,21 @@
 // What each adapter reports of its device, in the program as its start builds it, on the device
 // simulator with one device of every family, each with two alarm inputs: logged in from the live
-// page's tree, each keeps the alarm inputs the device has, and its menu offers a talk only where a
-// talk starts.
+// page's tree, each keeps the alarm inputs the device has, its menu offers a talk only where a talk
+// starts, and Playback finds recordings only where the family searches them.
+#include <QTableWidget>
 #include <QtTest>
 
 #include "engine/CDeviceRef.h"
+#include "mainwindow/PlaybackDaySearch.h"
 #include "mainwindow/ProgramFixture.h"
 #include "mainwindow/TreeMenu.h"
 #include "pages/liveview/CDeviceTreeMenu.h"
 #include "pages/liveview/CLiveViewWidget.h"
 #include "pages/liveview/COrgTreeItem.h"
 #include "pages/liveview/LiveViewPageFactory.h"
+#include "pages/playback/CPlayBackWidget.h"
+#include "pages/playback/CSeachResultsDialog.h"
+#include "widgets/CDialogSeam.h"
 #include "widgets/CPUandRAM.h"
 
 using namespace ProgramFixture;
@@ -23,10 +28,11 @@ struct Family
     const char *family;
     const char *kind;
     int channels;
+    bool searchesRecords;
 };
 const Family kFamilies[] = {
-    {"pel", "Pelmark", "IPC", 1}, {"dor", "Dorvane", "IPC", 1}, {"fer", "Ferrund", "NVR", 2},
-    {"tam", "Tamsel", "IPC", 1},  {"cal", "Calvest", "IPC", 1}, {"bri", "Brisolt", "DVR", 4},
+    {"pel", "Pelmark", "IPC", 1, true}, {"dor", "Dorvane", "IPC", 1, true},  {"fer", "Ferrund", "NVR", 2, true},
+    {"tam", "Tamsel", "IPC", 1, false}, {"cal", "Calvest", "IPC", 1, false}, {"bri", "Brisolt", "DVR", 4, false},
 };
 } // namespace
 
@@ -52,6 +58,20 @@ class TestProgramAdapterFacts : public QObject
         QTest::addColumn<bool>("talks");
         for (const Family &f : kFamilies)
             QTest::newRow(f.family) << QString::fromLatin1(f.name) << (QLatin1String(f.family) == "Ferrund");
+    }
+    // Channel 1 of the device in Playback's tree, the only one ticked.
+    static QTreeWidgetItem *tickOnly(CPlaybackMenuwnd *panel, const QString &device)
+    {
+        QTreeWidgetItem *channel = nullptr;
+        for (QTreeWidgetItemIterator it(panel->treeWidget()); *it; ++it) {
+            if ((*it)->text(0) == device && (*it)->childCount() > 0)
+                channel = (*it)->child(0);
+            if ((*it)->parent())
+                (*it)->setCheckState(0, Qt::Unchecked);
+        }
+        if (channel)
+            channel->setCheckState(0, Qt::Checked);
+        return channel;
     }
 
 private slots:
@@ -114,6 +134,37 @@ private slots:
         QCOMPARE(CAppContext::GetInstance()->m_nTalkDevice, id);
         QCOMPARE(chooseInMenu(name, CDeviceTreeMenu::Talk), CDeviceTreeMenu::Text(CDeviceTreeMenu::Talk, true));
         QTRY_COMPARE_WITH_TIMEOUT(TalkingDevice(), 0, kWait);
+    }
+
+    // A day's search in Playback lists the device's recordings where its family searches them; on
+    // the others each channel's search says it failed, and the search ends.
+    void recordSearchOnlyWhereTheFamilyHasIt_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<bool>("searches");
+        for (const Family &f : kFamilies)
+            QTest::newRow(f.family) << QString::fromLatin1(f.name) << f.searchesRecords;
+    }
+    void recordSearchOnlyWhereTheFamilyHasIt()
+    {
+        QFETCH(QString, name);
+        QFETCH(bool, searches);
+        CDialogSeam::Scope seam;
+        auto *page = qobject_cast<CPlayBackWidget *>(PageOf(*m_window, TAB_PLAYBACK, QStringLiteral("Playback")));
+        QVERIFY(page);
+        QVERIFY(ClickPageTab(*m_window, page));
+        CPlaybackMenuwnd *panel = page->DevicePanel();
+        QTRY_VERIFY_WITH_TIMEOUT(tickOnly(panel, name), kWait);
+        SearchDay(panel, QDate::currentDate().addDays(-1));
+        if (searches) {
+            QTRY_VERIFY_WITH_TIMEOUT(page->ResultsDialog()->table()->rowCount() > 0, kWait);
+            QTRY_VERIFY_WITH_TIMEOUT(panel->searchButton()->isEnabled(), kWait);
+            QVERIFY(CDialogSeam::shown().isEmpty());
+            return;
+        }
+        QTRY_COMPARE_WITH_TIMEOUT(CDialogSeam::shown().size(), 1, kWait);
+        QTRY_VERIFY_WITH_TIMEOUT(panel->searchButton()->isEnabled(), kWait);
+        QCOMPARE(CDialogSeam::shown().at(0).text, QStringLiteral("127.0.0.1:1Query Failed!"));
     }
 };
 
