@@ -56,12 +56,6 @@ int DevsimFamilyServing::request(uint16_t type, const DevsimFields &in, DevsimFi
                         .toStdString();
         break;
     }
-    case MsgFamilyTalkData:
-        if (in.number("length") <= 0)
-            code = badValueCode();
-        else
-            m_talkBytes += in.number("length");
-        break;
     case MsgFamilyIo: {
         const int ioType = int(in.number("type", -1));
         if (!acceptsIo(ioType)) {
@@ -79,9 +73,7 @@ int DevsimFamilyServing::request(uint16_t type, const DevsimFields &in, DevsimFi
             ++m_keyFrames;
         break;
     }
-    case MsgFamilyState:
-        out->add("ptz", m_lastPtz).add("io", m_lastIo).add("talkBytes", m_talkBytes).add("keyFrames", m_keyFrames);
-        break;
+    case MsgFamilyState: out->add("ptz", m_lastPtz).add("io", m_lastIo).add("keyFrames", m_keyFrames); break;
     default: return StBadRequest;
     }
     out->add("code", code);

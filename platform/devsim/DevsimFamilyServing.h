@@ -1,6 +1,6 @@
 #pragma once
 // What a device of one family keeps and answers beyond the common requests: its settings
-// (network, clock), PTZ, talk audio, outputs and key-frame requests. One object per device;
+// (network, clock), PTZ, outputs and key-frame requests. One object per device;
 // each family's subclass says which values it accepts and with which codes it answers.
 #include "platform/devsim/client/DevsimFields.h"
 
@@ -49,6 +49,5 @@ private:
     int m_hour12 = 0;         // the device shows its clock in the 12-hour form
     std::string m_lastPtz;
     std::string m_lastIo;
-    int64_t m_talkBytes = 0;
     int m_keyFrames = 0;
 };

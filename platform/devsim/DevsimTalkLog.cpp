@@ -66,18 +66,20 @@ int levelOf(int tag, const uint8_t *p, int n)
 
 int DevsimTalkLog::hear(const QString &device, int32_t stream, const QByteArray &frame)
 {
+    using devsim::kTalkHeaderSize;
     const auto *p = reinterpret_cast<const uint8_t *>(frame.constData());
-    if (frame.size() < 8 || p[0] != 0 || p[1] != 0 || p[2] != 1 || p[3] != 0xF0)
+    const auto size = size_t(frame.size());
+    if (size < kTalkHeaderSize || size > devsim::kMaxTalkFrame || p[0] != 0 || p[1] != 0 || p[2] != 1 || p[3] != 0xF0)
         return devsim::StBadRequest;
     const int length = p[6] | (p[7] << 8);
-    if (length > frame.size() - 8)
+    if (size_t(length) > size - kTalkHeaderSize)
         return devsim::StBadRequest;
     Heard &h = log()[device][stream];
     ++h.frames;
     h.bytes += frame.size();
     h.tag = p[4];
     h.length = length;
-    h.level = levelOf(h.tag, p + 8, length);
+    h.level = levelOf(h.tag, p + kTalkHeaderSize, length);
     return devsim::StOk;
 }
 

@@ -16,6 +16,7 @@
 #include <QString>
 #include <QTcpServer>
 #include <QTest>
+#include <algorithm>
 #include <atomic>
 #include <csignal>
 #include <functional>
@@ -197,6 +198,23 @@ struct TalkLog
             ++self->frames;
     }
 };
+
+// A talk frame of `size` bytes (8 at least) in the talk framing: 8-bit PCM of a loud square wave. Its
+// header names as much of the rest as its 16-bit length can; what is left follows.
+inline QByteArray TalkFrame(int size)
+{
+    QByteArray frame(size, '\0');
+    const int length = std::min(size - 8, 0xFFFF);
+    frame[2] = 1;
+    frame[3] = char(0xF0);
+    frame[4] = 7;
+    frame[5] = 2;
+    frame[6] = char(length & 0xFF);
+    frame[7] = char(length >> 8);
+    for (int i = 8; i < size; ++i)
+        frame[i] = char(i % 2 ? 100 : -100);
+    return frame;
+}
 
 // One play-library port decoding what it is given; the size of the pictures it made.
 class Decoder

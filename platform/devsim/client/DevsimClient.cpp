@@ -517,6 +517,8 @@ int DevsimClient::openTalk(FrameCallback cb, int32_t *stream)
 
 int DevsimClient::sendTalk(int32_t stream, const std::string &frame)
 {
+    if (frame.size() > kMaxTalkFrame)
+        return StBadRequest;
     static const char kHex[] = "0123456789abcdef";
     std::string hex;
     hex.reserve(frame.size() * 2);

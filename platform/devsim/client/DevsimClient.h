@@ -59,7 +59,8 @@ public:
     int stopPlay(int32_t stream);
     int openTalk(FrameCallback cb, int32_t *stream);
     int closeTalk(int32_t stream);
-    // One talk frame (header and payload) to the device.
+    // One talk frame (header and payload) to the device; one larger than kMaxTalkFrame is not sent
+    // (StBadRequest).
     int sendTalk(int32_t stream, const std::string &frame);
     int ping();
 

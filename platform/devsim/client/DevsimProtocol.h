@@ -9,6 +9,10 @@ constexpr char kMagic[4] = {'K', 'D', 'S', '1'};
 constexpr size_t kHeaderSize = 16;
 constexpr size_t kFrameHeaderSize = 32;
 constexpr uint32_t kMaxPayload = 16u * 1024u * 1024u;
+// A talk frame of TALK_SEND: its header, then at most as much payload as the header's 16-bit length
+// can name. Larger frames are refused whole, never cut.
+constexpr size_t kTalkHeaderSize = 8;
+constexpr size_t kMaxTalkFrame = kTalkHeaderSize + 0xFFFF;
 constexpr uint16_t kReplyBit = 0x8000;
 constexpr uint16_t kDefaultServicePort = 37800;
 

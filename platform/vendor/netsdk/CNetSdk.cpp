@@ -850,12 +850,16 @@ int CNetSdk::StopTalk(int talk)
     return 1;
 }
 
-int CNetSdk::SendTalk(int talk, int length)
+int CNetSdk::SendTalk(int talk, const char *data, int length)
 {
     auto media = FindMedia(talk);
     if (!media || media->kind != Media::TALK || length <= 0)
         return 0;
-    return Family(media->login, devsim::MsgFamilyTalkData, DevsimFields().add("length", length), nullptr);
+    auto login = FindLogin(media->login);
+    if (!login)
+        return 0;
+    // The frame's bytes go to the device whole; one over the protocol's bound is refused.
+    return login->client->sendTalk(media->devsimStream, std::string(data, size_t(length))) == devsim::StOk ? 1 : 0;
 }
 
 int CNetSdk::StartSearch(NsSearchProc proc, void *user)

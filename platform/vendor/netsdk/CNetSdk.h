@@ -48,7 +48,7 @@ public:
     int QueryAbility(int login, int query, void *buffer, int size, int *returned);
     int StartTalk(int login, NsTalkProc proc, void *user);
     int StopTalk(int talk);
-    int SendTalk(int talk, int length);
+    int SendTalk(int talk, const char *data, int length);
     int SetTalkFormat(int login, int what, const void *format);
     int StartSearch(NsSearchProc proc, void *user);
     int StopSearch(int search);

@@ -143,7 +143,7 @@ NETSDK_API int NS_StartTalk(int login, NsTalkProc proc, void *user)
 
 NETSDK_API int NS_SendTalk(int talk, const char *data, int length)
 {
-    return data ? Sdk().SendTalk(talk, length) : 0;
+    return data ? Sdk().SendTalk(talk, data, length) : 0;
 }
 NETSDK_API int NS_StopTalk(int talk)
 {

@@ -175,13 +175,14 @@ std::shared_ptr<CQvNet::Media> CQvNet::TakeMedia(int handle)
     return media;
 }
 
-std::shared_ptr<CQvNet::Media> CQvNet::TakeLoginMedia(int login, Media::Kind kind)
+std::shared_ptr<CQvNet::Media> CQvNet::LoginMedia(int login, Media::Kind kind, bool take)
 {
     std::lock_guard<std::mutex> lock(m_mutex);
     for (auto it = m_media.begin(); it != m_media.end(); ++it) {
         if (it->second->login == login && it->second->kind == kind) {
             auto media = it->second;
-            m_media.erase(it);
+            if (take)
+                m_media.erase(it);
             return media;
         }
     }
@@ -708,18 +709,24 @@ int CQvNet::StartTalk(int loginId, QvTalkProc proc, void *user)
 
 int CQvNet::StopTalk(int loginId)
 {
-    auto media = TakeLoginMedia(loginId, Media::TALK);
+    auto media = LoginMedia(loginId, Media::TALK, true);
     if (!media)
         return QV_ERR_HANDLE;
     StopMedia(media);
     return QV_OK;
 }
 
-int CQvNet::SendTalkData(int loginId, int length)
+int CQvNet::SendTalkData(int loginId, const char *data, int length)
 {
     if (length <= 0)
         return QV_ERR_PARAM;
-    return Request(loginId, devsim::MsgFamilyTalkData, DevsimFields().add("length", length), nullptr);
+    auto login = FindLogin(loginId);
+    auto media = LoginMedia(loginId, Media::TALK, false);
+    if (!login || !media)
+        return QV_ERR_HANDLE;
+    // The frame's bytes go to the device whole; one over the protocol's bound is refused.
+    const int status = login->client->sendTalk(media->devsimStream, std::string(data, size_t(length)));
+    return status == devsim::StOk ? QV_OK : ErrorOfStatus(status);
 }
 
 int CQvNet::SearchFiles(int loginId, const QvTimeRange &range, QvFileList *list)
@@ -889,7 +896,7 @@ int CQvNet::Download(int loginId, const QvDownloadBlock &block)
 
 int CQvNet::StopDownload(int loginId)
 {
-    auto media = TakeLoginMedia(loginId, Media::DOWNLOAD);
+    auto media = LoginMedia(loginId, Media::DOWNLOAD, true);
     if (!media)
         return QV_ERR_HANDLE;
     StopMedia(media);

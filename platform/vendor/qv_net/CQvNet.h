@@ -35,7 +35,7 @@ public:
     int SetConfig(int loginId, int command, const void *buffer, int length);
     int StartTalk(int loginId, QvTalkProc proc, void *user);
     int StopTalk(int loginId);
-    int SendTalkData(int loginId, int length);
+    int SendTalkData(int loginId, const char *data, int length);
     int SearchFiles(int loginId, const QvTimeRange &range, QvFileList *list);
     int FreeFiles(int loginId, QvNameList *names);
     int PlayByTime(int *handle, int loginId, const QvTimeRange &range);
@@ -92,7 +92,8 @@ private:
     std::shared_ptr<Media> FindMedia(int handle);
     std::shared_ptr<Media> AddMedia(int login, Media::Kind kind);
     std::shared_ptr<Media> TakeMedia(int handle);
-    std::shared_ptr<Media> TakeLoginMedia(int login, Media::Kind kind);
+    // The login's medium of that kind; taken out of the table when `take`.
+    std::shared_ptr<Media> LoginMedia(int login, Media::Kind kind, bool take);
     int Request(int loginId, uint16_t type, const devsim::DevsimFields &in, devsim::DevsimFields *out);
     void StopMedia(const std::shared_ptr<Media> &media);
     void OnFrame(const std::shared_ptr<Media> &media, const devsim::DevsimFrame &frame);

@@ -55,7 +55,7 @@ QV_NET_API int QV_NET_StopTalk(int loginId)
 
 QV_NET_API int QV_NET_SendTalkData(int loginId, const char *data, int length, int, int)
 {
-    return data ? CQvNet::Instance().SendTalkData(loginId, length) : QV_ERR_PARAM;
+    return data ? CQvNet::Instance().SendTalkData(loginId, data, length) : QV_ERR_PARAM;
 }
 
 QV_NET_API int QV_NET_SearchAVFileList(int loginId, QvTimeRange range, QvFileList *list)

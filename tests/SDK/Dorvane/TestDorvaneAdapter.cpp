@@ -1,6 +1,7 @@
 // The Dorvane adapter as the program loads it (the tree's "SDKInfo.xml"), against a running device simulator.
 #include "SDK/AdapterTestKit.h"
 #include "SDK/common/QuvoSdk.h"
+#include "platform/devsim/DevsimTalkHeard.h"
 #include "platform/devsim/DevsimTestProcess.h"
 #include "platform/devsim/client/DevsimClient.h"
 #include "platform/devsim/client/DevsimFamilyProtocol.h"
@@ -406,9 +407,14 @@ void TestDorvaneAdapter::talksWithTheDevice()
     auto stop = qScopeGuard([&] { m_bench.lib->StopTalk(handle, 0); });
     QTRY_VERIFY_WITH_TIMEOUT(talk.frames >= 2, 60000);
     QCOMPARE(talk.handle.load(), handle);
-    const int64_t before = m_bench.ask(devsim::MsgFamilyState).number("talkBytes");
-    QCOMPARE(m_bench.lib->SendTalkData(handle, "12345678abcd", 12), 1);
-    QCOMPARE(m_bench.ask(devsim::MsgFamilyState).number("talkBytes"), before + 12);
+    // A frame reaches the device whole.
+    DevsimTalkHeard::of(QStringLiteral("dor-a"), m_bench.sim.servicePort, true);
+    const QByteArray frame = TalkFrame(12);
+    QCOMPARE(m_bench.lib->SendTalkData(handle, frame.constData(), frame.size()), 1);
+    const QVector<DevsimTalkHeard> heard = DevsimTalkHeard::of(QStringLiteral("dor-a"), m_bench.sim.servicePort);
+    QCOMPARE(heard.size(), 1);
+    QCOMPARE(heard[0].frames, 1);
+    QCOMPARE(heard[0].bytes, frame.size());
     QVERIFY(m_bench.lib->StopTalk(handle, 0));
     talk.stopped = true;
     QTest::qWait(200);

@@ -1,6 +1,7 @@
 // The Ferrund adapter as the program loads it (the tree's "SDKInfo.xml"), against a running device simulator.
 #include "SDK/AdapterTestKit.h"
 #include "SDK/common/QuvoSdk.h"
+#include "platform/devsim/DevsimTalkHeard.h"
 #include "platform/devsim/DevsimTestProcess.h"
 #include "platform/devsim/client/DevsimClient.h"
 #include "platform/devsim/client/DevsimFamilyProtocol.h"
@@ -62,6 +63,8 @@ private slots:
     void downloads();
     void downloadToAFolderThatDoesNotExistFails();
     void talksWithTheDevice();
+    void talkFramesReachTheDeviceWhole_data();
+    void talkFramesReachTheDeviceWhole();
     void steersPtz_data();
     void steersPtz();
     void switchesOutputs();
@@ -358,9 +361,6 @@ void TestFerrundAdapter::talksWithTheDevice()
     auto stop = qScopeGuard([&] { m_bench.lib->StopTalk(handle, 0); });
     QTRY_VERIFY_WITH_TIMEOUT(talk.frames >= 2, 60000);
     QCOMPARE(talk.handle.load(), handle);
-    const int64_t before = m_bench.ask(devsim::MsgFamilyState).number("talkBytes");
-    QVERIFY(m_bench.lib->SendTalkData(handle, "12345678abcd", 12) != 0);
-    QCOMPARE(m_bench.ask(devsim::MsgFamilyState).number("talkBytes"), before + 12);
     QVERIFY(m_bench.lib->StopTalk(handle, 0));
     talk.stopped = true;
     QTest::qWait(200);
@@ -370,6 +370,39 @@ void TestFerrundAdapter::talksWithTheDevice()
     QVERIFY(m_bench.lib->GetDevConfig(m_bench.held, 2, -1, 0, &table, 1000, 0, 0));
     QCOMPARE(table.nCount, 1);
     QCOMPARE(table.entries[0].nBitsPerSample, 16);
+}
+
+void TestFerrundAdapter::talkFramesReachTheDeviceWhole_data()
+{
+    QTest::addColumn<QByteArray>("frame");
+    QTest::addColumn<bool>("sent");
+    QTest::newRow("a frame") << TalkFrame(12) << true;
+    QTest::newRow("the largest frame") << TalkFrame(int(devsim::kMaxTalkFrame)) << true;
+    QTest::newRow("one byte past the bound") << TalkFrame(int(devsim::kMaxTalkFrame) + 1) << false;
+    QTest::newRow("not a talk frame") << QByteArray("12345678abcd") << false;
+}
+
+// The device hears each frame sent whole, or nothing of a frame refused; the talk goes on.
+void TestFerrundAdapter::talkFramesReachTheDeviceWhole()
+{
+    QFETCH(QByteArray, frame);
+    QFETCH(bool, sent);
+    const int service = m_bench.sim.servicePort;
+    DevsimTalkHeard::of(QStringLiteral("fer-a"), service, true);
+    TalkLog talk;
+    VG_TALK_PARAM param = {1, 16, 8000, 0};
+    const int handle = m_bench.lib->StartTalk(m_bench.held, &param, &TalkLog::OnAudio, &talk);
+    QVERIFY(handle > 0);
+    auto stop = qScopeGuard([&] { m_bench.lib->StopTalk(handle, 0); });
+    QCOMPARE(m_bench.lib->SendTalkData(handle, frame.constData(), frame.size()) != 0, sent);
+    const QByteArray next = TalkFrame(12);
+    QVERIFY(m_bench.lib->SendTalkData(handle, next.constData(), next.size()) != 0);
+    const QVector<DevsimTalkHeard> heard = DevsimTalkHeard::of(QStringLiteral("fer-a"), service);
+    QCOMPARE(heard.size(), 1);
+    QCOMPARE(heard[0].frames, sent ? 2 : 1);
+    QCOMPARE(heard[0].bytes, (sent ? frame.size() : 0) + next.size());
+    QCOMPARE(heard[0].tag, 7);
+    QVERIFY2(heard[0].level > 20000, qPrintable(QString::number(heard[0].level)));
 }
 
 void TestFerrundAdapter::steersPtz_data()

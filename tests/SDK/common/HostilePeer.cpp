@@ -238,7 +238,6 @@ std::string HostilePeer::honestReply(uint16_t type, const std::string &request)
         break;
     case devsim::MsgFamilyConfigSet:
     case devsim::MsgFamilyPtz:
-    case devsim::MsgFamilyTalkData:
     case devsim::MsgFamilyIo:
     case devsim::MsgFamilyKeyFrame:
     case devsim::MsgFamilyState: out.add("code", m_familyOk); break;
