@@ -34,13 +34,14 @@
 class LiveFixture
 {
 public:
-    enum { SimFac = 9, AdapterFac = 1, AbsentFac = 5, LoginHandle = 7 };
+    enum { SimFac = 9, AdapterFac = 1, AbsentFac = 5, FerrundFac = 6, LoginHandle = 7 };
     enum { MainWidth = 352, MainHeight = 288, SubWidth = 176, SubHeight = 144 };
 
-    int device = 0;       // the simulator's device, logged in
-    int offDevice = 0;    // another device of the simulator, not logged in
-    int fakeDevice = 0;   // the stand-in adapter's device, logged in
-    int orphanDevice = 0; // logged in, adapter not loaded
+    int device = 0;        // the simulator's device, logged in
+    int offDevice = 0;     // another device of the simulator, not logged in
+    int fakeDevice = 0;    // the stand-in adapter's device, logged in
+    int orphanDevice = 0;  // logged in, adapter not loaded
+    int ferrundDevice = 0; // the simulator's Ferrund recorder "ferrund-0", logged in, when asked for
     CLogicMdl *router = nullptr;
 
     // channels: of the simulator's device; more devices of the same kind with `devices`.
@@ -61,6 +62,8 @@ public:
                         .arg(m_subHeight)
                         .arg(m_subCodec)
                     + ' ' + m_deviceAttributes.value(i);
+        if (m_withFerrund)
+            sims << QStringLiteral("name=\"ferrund-0\" family=\"Ferrund\" kind=\"NVR\" channels=\"2\"");
         if (!m_sim.start(sims))
             return false;
         QDir root(m_dir.path());
@@ -69,19 +72,25 @@ public:
         QFile::link(QStringLiteral(KORVEL_TREE "/bin/SDK/PlaySDK"), sdk + "/PlaySDK");
         QFile::link(QStringLiteral(FAKE_LIVE_DIR), sdk + "/FakeLive");
         QFile::link(QStringLiteral(KORVEL_TREE "/bin/SDK/Pelmark"), sdk + "/Pelmark");
+        QByteArray adapters =
+            "<NetSDKName path=\"Pelmark/Pelmark.dll\" fac=\"9\" Dirpath=\"Pelmark\" Info=\"Pelmark\" decode=\"0\"/>"
+            "<NetSDKName path=\"FakeLive/FakeLive.dll\" fac=\"1\" Dirpath=\"FakeLive\" Info=\"Fake\" decode=\"0\"/>";
+        if (m_withFerrund) {
+            QFile::link(QStringLiteral(KORVEL_TREE "/bin/SDK/Ferrund"), sdk + "/Ferrund");
+            adapters += "<NetSDKName path=\"Ferrund/Ferrund.dll\" fac=\"6\" Dirpath=\"Ferrund\" Info=\"Ferrund\" "
+                        "decode=\"0\"/>";
+        }
         QFile list(sdk + "/SDKInfo.xml");
         if (!list.open(QIODevice::WriteOnly))
             return false;
-        list.write(
-            "<?xml version=\"1.0\"?>\n<NetSDK><Total Number=\"2\">"
-            "<NetSDKName path=\"Pelmark/Pelmark.dll\" fac=\"9\" Dirpath=\"Pelmark\" Info=\"Pelmark\" decode=\"0\"/>"
-            "<NetSDKName path=\"FakeLive/FakeLive.dll\" fac=\"1\" Dirpath=\"FakeLive\" Info=\"Fake\" decode=\"0\"/>"
-            "</Total></NetSDK>\n<PlaySDK><Total Number=\"1\">"
-            "<PlaySDKName path=\"PlaySDK/PlaySDK.dll\" fac=\"0\" Dirpath=\"PlaySDK\"/>"
-            "</Total></PlaySDK>\n");
+        list.write("<?xml version=\"1.0\"?>\n<NetSDK><Total Number=\"" + QByteArray::number(m_withFerrund ? 3 : 2)
+                   + "\">" + adapters
+                   + "</Total></NetSDK>\n<PlaySDK><Total Number=\"1\">"
+                     "<PlaySDKName path=\"PlaySDK/PlaySDK.dll\" fac=\"0\" Dirpath=\"PlaySDK\"/>"
+                     "</Total></PlaySDK>\n");
         list.close();
         CSdkManager::GetInstance()->LoadAll(root.filePath("bin"));
-        if (!Adapter() || !Sim())
+        if (!Adapter() || !Sim() || (m_withFerrund && !Ferrund()))
             return false;
         CDecodeChannelMgr::GetInstance()->CreateChannels(CDecodeChannelMgr::MaxChannels);
 
@@ -92,13 +101,19 @@ public:
         center->SetOrgDir(root.filePath("Organization"));
         center->LoadAll();
         for (int i = 0; i < devices; ++i) {
-            const int handle = SimLogin(m_sim.ports.at(i));
+            const int handle = SimLogin(Sim(), m_sim.ports.at(i));
             if (handle <= 0)
                 return false;
             simDevices << AddDevice("127.0.0.1", m_sim.ports.at(i), SimFac, handle);
         }
         device = simDevices.value(0);
         offDevice = AddDevice("127.0.0.1", m_sim.ports.at(devices), SimFac, 0);
+        if (m_withFerrund) {
+            const int handle = SimLogin(Ferrund(), m_sim.ports.at(devices + 1));
+            if (handle <= 0)
+                return false;
+            ferrundDevice = AddDevice("127.0.0.1", m_sim.ports.at(devices + 1), FerrundFac, handle);
+        }
         fakeDevice = AddDevice("127.0.0.1", 9002, AdapterFac, LoginHandle);
         orphanDevice = AddDevice("127.0.0.1", 9003, AbsentFac, LoginHandle);
         NewPlayer::GetInstance();
@@ -106,6 +121,9 @@ public:
         router->SetGuiCallback(&LiveFixture::OnGuiMessage, this);
         return device > 0 && offDevice > 0 && fakeDevice > 0 && orphanDevice > 0 && !simDevices.contains(0);
     }
+
+    // A Ferrund recorder on the simulator besides, logged in through its adapter; before Setup.
+    void AddFerrundDevice() { m_withFerrund = true; }
 
     // Picture size of the simulator's main stream; before Setup.
     void SetMainSize(int width, int height)
@@ -139,10 +157,10 @@ public:
     {
         delete router;
         router = nullptr;
-        for (int id : simDevices + QList<int>{offDevice}) {
+        for (int id : simDevices + QList<int>{offDevice, ferrundDevice}) {
             if (DEVICE_INFO *d = CDataCenter::GetInstance()->FindDevice(id)) {
                 if (d->loginHandle > 0)
-                    Sim()->Logout(d->loginHandle);
+                    (id == ferrundDevice ? Ferrund() : Sim())->Logout(d->loginHandle);
                 d->Release();
             }
         }
@@ -153,6 +171,7 @@ public:
 
     CNetSdkWrapper *Adapter() const { return CSdkManager::GetInstance()->GetNetSdk(AdapterFac); }
     CNetSdkWrapper *Sim() const { return CSdkManager::GetInstance()->GetNetSdk(SimFac); }
+    CNetSdkWrapper *Ferrund() const { return CSdkManager::GetInstance()->GetNetSdk(FerrundFac); }
 
     static int LivePortsInUse()
     {
@@ -286,11 +305,11 @@ public:
 
 private:
     // The adapter's login handle for the simulator's device, 0 when the login failed.
-    int SimLogin(int port)
+    static int SimLogin(CNetSdkWrapper *adapter, int port)
     {
         LoginResultBlock info = {};
         int error = 0;
-        const int handle = Sim()->LoginDevice("127.0.0.1", port, "admin", "admin", &info, &error, 0);
+        const int handle = adapter->LoginDevice("127.0.0.1", port, "admin", "admin", &info, &error, 0);
         return handle > 0 ? handle : 0;
     }
 
@@ -333,6 +352,7 @@ private:
     QString m_subCodec = QStringLiteral("h265");
     int m_saveCycleMs = 10;
     QHash<int, QString> m_deviceAttributes;
+    bool m_withFerrund = false;
     QTemporaryDir m_dir;
     std::mutex m_mutex;
     QList<Inner_Msg_t> m_messages;

@@ -1,7 +1,6 @@
 // Instant replay, the stall watchdog and stream events of the live-video module, and two-way talk,
 // against the device simulator (and the stand-in adapter for stream events).
 #include <QAudioDeviceInfo>
-#include <QRegularExpression>
 #include <QtTest>
 #include <thread>
 
@@ -12,6 +11,7 @@
 #include "engine/CRealPlaySession.h"
 #include "msg/LiveMsgFields.h"
 #include "msg/TalkMsgFields.h"
+#include "platform/devsim/DevsimTalkHeard.h"
 #include "video/CRealPlayHandle.h"
 
 class TestReplayTalkDevsim : public QObject
@@ -44,30 +44,6 @@ class TestReplayTalkDevsim : public QObject
             ReplayStart::device(m) = fx.device;
             ReplayStart::windowId(m) = windowId;
         });
-    }
-
-    // What the simulator's device heard of the last talk: tag, payload length, level.
-    struct Heard
-    {
-        int frames = 0, tag = -1, length = 0, level = 0;
-    };
-    Heard TalkLog()
-    {
-        std::string text;
-        fx.SimControl("talklog device=live-0", &text);
-        Heard h;
-        const QStringList lines = QString::fromStdString(text).split('\n', Qt::SkipEmptyParts);
-        if (lines.isEmpty())
-            return h;
-        const QRegularExpression re("frames=(\\d+) bytes=\\d+ tag=(-?\\d+) length=(\\d+) level=(\\d+)");
-        const auto m = re.match(lines.last());
-        if (m.hasMatch()) {
-            h.frames = m.captured(1).toInt();
-            h.tag = m.captured(2).toInt();
-            h.length = m.captured(3).toInt();
-            h.level = m.captured(4).toInt();
-        }
-        return h;
     }
 
     // The simulator's id of the live main stream of a channel of the device; -1 when none runs. The
@@ -120,6 +96,7 @@ private slots:
     void initTestCase()
     {
         CRealPlayMdl::SetWatchdogIntervalMs(200);
+        fx.AddFerrundDevice();
         QVERIFY(fx.SetupPlayback());
     }
 
@@ -322,38 +299,46 @@ private slots:
         QCOMPARE(fx.ReplyResult(fx.CloseWindow(fx.device, 3, 1, &window)), 0);
     }
 
-    // Each codec's frames reach the device with their tag and length, and the tone they carry is
-    // heard at its level; codec 3 has no encoder and is refused.
+    // Each codec's frames reach the device of either family whole, with their tag and length, and
+    // the tone they carry is heard at its level; codec 3 has no encoder and is refused.
     void talkInEachCodec_data()
     {
+        QTest::addColumn<QString>("family");
         QTest::addColumn<int>("codec");
         QTest::addColumn<int>("tag");
         QTest::addColumn<int>("length");
-        QTest::newRow("8-bit PCM") << 0 << 7 << 1024;
-        QTest::newRow("16-bit PCM") << 1 << 12 << 1024;
-        QTest::newRow("A-law") << 2 << 14 << 480;
-        QTest::newRow("mu-law") << 4 << 10 << 160;
+        for (const QString &family : {QStringLiteral("Pelmark"), QStringLiteral("Ferrund")}) {
+            QTest::addRow("%s 8-bit PCM", qPrintable(family)) << family << 0 << 7 << 1024;
+            QTest::addRow("%s 16-bit PCM", qPrintable(family)) << family << 1 << 12 << 1024;
+            QTest::addRow("%s A-law", qPrintable(family)) << family << 2 << 14 << 480;
+            QTest::addRow("%s mu-law", qPrintable(family)) << family << 4 << 10 << 160;
+        }
     }
     void talkInEachCodec()
     {
+        QFETCH(QString, family);
         QFETCH(int, codec);
         QFETCH(int, tag);
         QFETCH(int, length);
+        const bool ferrund = family == QLatin1String("Ferrund");
+        const int device = ferrund ? fx.ferrundDevice : fx.device;
+        const QString name = ferrund ? QStringLiteral("ferrund-0") : QStringLiteral("live-0");
         TalkAudioTable table = {};
         table.nCount = 5;
         for (int i = 0; i < 5; ++i)
             table.entries[i] = VG_TALK_PARAM{i, i == 0 ? 8 : 16, 8000, 0};
-        CDataCenter::GetInstance()->SetTalkAudioTable(fx.device, &table);
-        fx.SimControl("talklog device=live-0 clear=1");
-        QCOMPARE(Talk(MSG_TALK_START, fx.device, codec), 0);
-        QTRY_VERIFY_WITH_TIMEOUT(TalkLog().frames >= 3, 30000);
-        const Heard heard = TalkLog();
+        CDataCenter::GetInstance()->SetTalkAudioTable(device, &table);
+        DevsimTalkHeard::of(name, fx.SimServicePort(), true);
+        QCOMPARE(Talk(MSG_TALK_START, device, codec), 0);
+        QTRY_VERIFY_WITH_TIMEOUT(DevsimTalkHeard::last(name, fx.SimServicePort()).frames >= 3, 30000);
+        const DevsimTalkHeard heard = DevsimTalkHeard::last(name, fx.SimServicePort());
         QCOMPARE(heard.tag, tag);
         QCOMPARE(heard.length, length);
+        QCOMPARE(heard.bytes, heard.frames * (length + 8));
         // The play library's stand-in microphone is a tone of a quarter of full scale.
         if (QAudioDeviceInfo::defaultInputDevice().isNull())
             QVERIFY2(heard.level > 4000 && heard.level < 6500, qPrintable(QString::number(heard.level)));
-        QCOMPARE(Talk(MSG_TALK_STOP, fx.device), 0);
+        QCOMPARE(Talk(MSG_TALK_STOP, device), 0);
         QCOMPARE(fx.router->DevTalkMdl()->TalkingDevice(), 0);
     }
 
