@@ -95,7 +95,8 @@ QString DevsimTalkLog::report(const QString &device)
                      .arg(it->tag)
                      .arg(it->length)
                      .arg(it->level);
-    return lines.join(QLatin1Char('\n'));
+    // An answer's text is one line: entries are set apart as the device list's are.
+    return lines.join(QLatin1String("; "));
 }
 
 void DevsimTalkLog::clear(const QString &device)

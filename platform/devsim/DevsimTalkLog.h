@@ -10,7 +10,7 @@ public:
     // One talk frame (00 00 01 F0, tag, 2, payload length u16, payload), of every family. StBadRequest
     // when it is not one or is larger than kMaxTalkFrame; otherwise logged and StOk.
     static int hear(const QString &device, int32_t stream, const QByteArray &frame);
-    // One line per talk stream of the device:
+    // One entry per talk stream of the device, "; " between them:
     // "stream=<id> frames=<n> bytes=<n> tag=<t> length=<n> level=<mean |sample|, 16-bit scale>".
     static QString report(const QString &device);
     static void clear(const QString &device);

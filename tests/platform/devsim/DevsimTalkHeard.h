@@ -5,7 +5,6 @@
 
 #include <QRegularExpression>
 #include <QString>
-#include <QStringList>
 #include <QVector>
 #include <string>
 
@@ -19,7 +18,7 @@ struct DevsimTalkHeard
     int level = 0;  // mean magnitude of the last frame's samples, 16-bit scale
 
     // The talk streams of `device` at the simulator of `servicePort`, in the order the device numbered
-    // them; `clear` empties its log after the answer. An entry that is not one has frames 0.
+    // them; `clear` empties its log after the answer.
     static QVector<DevsimTalkHeard> of(const QString &device, int servicePort, bool clear = false)
     {
         std::string text;
@@ -27,20 +26,18 @@ struct DevsimTalkHeard
             QStringLiteral("talklog device=%1%2").arg(device, clear ? QStringLiteral(" clear=1") : "");
         if (devsim::DevsimClient::controlOnce(command.toStdString(), &text, servicePort) != 0)
             return {};
-        static const QRegularExpression line(
-            QStringLiteral("^stream=(\\d+) frames=(\\d+) bytes=(\\d+) tag=(-?\\d+) length=(\\d+) level=(\\d+)$"));
+        static const QRegularExpression entry(
+            QStringLiteral("stream=(\\d+) frames=(\\d+) bytes=(\\d+) tag=(-?\\d+) length=(\\d+) level=(\\d+)"));
         QVector<DevsimTalkHeard> heard;
-        for (const QString &l : QString::fromStdString(text).split(QLatin1Char('\n'), Qt::SkipEmptyParts)) {
-            const QRegularExpressionMatch m = line.match(l);
+        for (auto it = entry.globalMatch(QString::fromStdString(text)); it.hasNext();) {
+            const QRegularExpressionMatch m = it.next();
             DevsimTalkHeard h;
-            if (m.hasMatch()) {
-                h.stream = m.captured(1).toInt();
-                h.frames = m.captured(2).toInt();
-                h.bytes = m.captured(3).toInt();
-                h.tag = m.captured(4).toInt();
-                h.length = m.captured(5).toInt();
-                h.level = m.captured(6).toInt();
-            }
+            h.stream = m.captured(1).toInt();
+            h.frames = m.captured(2).toInt();
+            h.bytes = m.captured(3).toInt();
+            h.tag = m.captured(4).toInt();
+            h.length = m.captured(5).toInt();
+            h.level = m.captured(6).toInt();
             heard << h;
         }
         return heard;
