@@ -1,7 +1,9 @@
 // The live page's device tree in the program as its start builds it, on the device simulator, as
-// the operator uses it with the mouse: a talk with the recorder while the camera logs out, a talk
-// not offered where it cannot start, a talk whose recorder drops off the network as it starts or while it runs,
-// and a device dragged onto another group, followed by every tree.
+// the operator uses it with the mouse: a talk that carries the microphone to the recorder, a talk
+// with the recorder while the camera logs out, a talk not offered where it cannot start, a talk whose
+// recorder drops off the network as it starts or while it runs, and a device dragged onto another
+// group, followed by every tree.
+#include <QAudioDeviceInfo>
 #include <QtTest>
 
 #include "mainwindow/CGuiCenter.h"
@@ -16,6 +18,7 @@
 #include "pages/liveview/LiveViewPageFactory.h"
 #include "pages/playback/CPlaybackDeviceTree.h"
 #include "platform/ddraw/FrameWindow.h"
+#include "platform/devsim/DevsimTalkHeard.h"
 #include "platform/devsim/client/DevsimClient.h"
 #include "platform/videownd/CVideoWnd.h"
 #include "platform/videownd/VideoWndTypes.h"
@@ -137,6 +140,42 @@ private slots:
     }
 
     void cleanupTestCase() { Finish(m_window); }
+
+    // A talk with the recorder from its menu carries the microphone to it: the recorder hears G.711
+    // A-law frames (the codec the menu asks for) whose level is not silence. Stopped from the menu,
+    // that talk's frames end: a talk started again is heard on a stream of its own while the stopped
+    // one has not grown.
+    void talkCarriesTheMicrophoneToTheRecorder()
+    {
+        const QString startTalk = CDeviceTreeMenu::Text(CDeviceTreeMenu::Talk, false);
+        const QString stopTalk = CDeviceTreeMenu::Text(CDeviceTreeMenu::Talk, true);
+        const int yard = deviceId(QStringLiteral("yard"));
+        const auto heard = [&] { return DevsimTalkHeard::of(QStringLiteral("yard"), m_sim.servicePort); };
+        const auto told = [&] { return simulatorText("talklog"); };
+        DevsimTalkHeard::of(QStringLiteral("yard"), m_sim.servicePort, true);
+        QCOMPARE(chooseInMenu(deviceItem(QStringLiteral("yard")), CDeviceTreeMenu::Talk), startTalk);
+        QTRY_COMPARE_WITH_TIMEOUT(TalkingDevice(), yard, kWait);
+        QTRY_VERIFY2_WITH_TIMEOUT(heard().size() == 1 && heard().last().frames >= 3, qPrintable(told()), kWait);
+        const DevsimTalkHeard talking = heard().last();
+        QCOMPARE(talking.tag, 14);
+        QCOMPARE(talking.length, 480);
+        QCOMPARE(talking.bytes, talking.frames * (480 + 8));
+        // Without a microphone the play library hears its stand-in's tone; G.711 silence is below 10.
+        if (QAudioDeviceInfo::defaultInputDevice().isNull())
+            QVERIFY2(talking.level > 1000, qPrintable(QString::number(talking.level)));
+
+        QCOMPARE(chooseInMenu(deviceItem(QStringLiteral("yard")), CDeviceTreeMenu::Talk), stopTalk);
+        QTRY_COMPARE_WITH_TIMEOUT(TalkingDevice(), 0, kWait);
+        const DevsimTalkHeard stopped = heard().value(0);
+        QCOMPARE(stopped.stream, talking.stream);
+        QCOMPARE(chooseInMenu(deviceItem(QStringLiteral("yard")), CDeviceTreeMenu::Talk), startTalk);
+        QTRY_COMPARE_WITH_TIMEOUT(TalkingDevice(), yard, kWait);
+        QTRY_VERIFY2_WITH_TIMEOUT(heard().size() == 2 && heard().last().frames >= 3, qPrintable(told()), kWait);
+        QCOMPARE(heard().first().stream, stopped.stream);
+        QCOMPARE(heard().first().frames, stopped.frames);
+        QCOMPARE(chooseInMenu(deviceItem(QStringLiteral("yard")), CDeviceTreeMenu::Talk), stopTalk);
+        QTRY_COMPARE_WITH_TIMEOUT(TalkingDevice(), 0, kWait);
+    }
 
     // A talk with the recorder while the camera logs out: the recorder stays the talking one, its
     // menu offers to stop the talk, and the talk stops and starts again from there.
