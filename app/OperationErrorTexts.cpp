@@ -32,7 +32,12 @@ QString GetOperationErrorText(const Inner_Msg_t &msg)
 
 QString GetOpenChannelErrorText(const Inner_Msg_t &msg)
 {
-    switch (OpenResultNotify::result(msg)) {
+    return OpenResultText(int(OpenResultNotify::result(msg)));
+}
+
+QString OpenResultText(int result)
+{
+    switch (result) {
     case 0: return Tr("toolFuction.Success!");
     case -3: return Tr("toolFuction.The device is not online!");
     case -5: return Tr("toolFuction.Network time out");

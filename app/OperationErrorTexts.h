@@ -7,6 +7,9 @@ struct Inner_Msg_t;
 // Texts shown for failed video operations (translated keys of the context "toolFuction").
 QString GetOperationErrorText(const Inner_Msg_t &msg);
 QString GetOpenChannelErrorText(const Inner_Msg_t &msg);
+// The text of a live open's result (the open-result notification's), for a window that tells why it
+// shows nothing without asking the logic layer.
+QString OpenResultText(int result);
 
 // What a live window says when its device's connection is lost: the text of an open refused
 // because the device is not online.
