@@ -209,6 +209,8 @@ private slots:
     void slot_ShowAlarmvideoWnd(bool show);
     void slot_CFGEnableRefresWnd(int nWnd, bool bEnable);
     void slot_EmapEnableRefresWnd(int nWnd, bool bEnable);
+    // An e-map pop-up's message (window type 5): why it shows nothing, or empty.
+    void slot_EmapSetWndMessage(int nWnd, int nWndType, const QString &text);
     // The resource gauge's warnings.
     void slo_red();
     void slo_normal();

@@ -15,6 +15,7 @@
 #include "model/CDataCenter.h"
 #include "msg/LogicMsgIds.h"
 #include "pages/emap/CEMapDlg.h"
+#include "pages/emap/CViewDialog.h"
 #include "pages/liveview/CLiveViewWidget.h"
 #include "platform/ddraw/FrameWindow.h"
 #include "video/CRealPlayHandle.h"
@@ -92,6 +93,7 @@ void FatherTabWidget::InitPageServices()
     connect(this, &FatherTabWidget::sig_ShowEmap, this, &FatherTabWidget::slot_ShowEmap);
     connect(this, &FatherTabWidget::sig_CFGEnableRefresWnd, this, &FatherTabWidget::slot_CFGEnableRefresWnd);
     connect(this, &FatherTabWidget::sig_EmapEnableRefresWnd, this, &FatherTabWidget::slot_EmapEnableRefresWnd);
+    connect(this, &FatherTabWidget::sig_SetWndMessage, this, &FatherTabWidget::slot_EmapSetWndMessage);
     m_pTimeCheck = new CDeviceTimeCheck(this, m_pBus.get());
     m_nTimeCheckTimer = startTimer(TIME_CHECK_MS);
 }
@@ -304,6 +306,15 @@ void FatherTabWidget::slot_CFGEnableRefresWnd(int, bool bEnable)
 void FatherTabWidget::slot_EmapEnableRefresWnd(int nWnd, bool bEnable)
 {
     EnableWindowRefresh(CAppContext::GetInstance()->GetEmapWnd(nWnd), bEnable);
+}
+
+void FatherTabWidget::slot_EmapSetWndMessage(int nWnd, int nWndType, const QString &text)
+{
+    if (nWndType != CRealPlayHandle::TYPE_EMAP || nWnd < 0 || nWnd >= CPlayWndRegistry::EMAP_WINDOWS)
+        return;
+    // The pop-up the record was last given, whichever map view (the editor's, the dialog's) owns it.
+    if (auto *popup = qobject_cast<CViewDialog *>(CAppContext::GetInstance()->GetEmapWnd(nWnd)->m_pWnd))
+        popup->setMessage(text);
 }
 
 // ---- Device time check ----

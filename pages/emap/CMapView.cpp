@@ -3,6 +3,8 @@
 #include "app/AppStartup.h"
 #include "app/CAppContext.h"
 #include "app/CPlayWndInfo.h"
+#include "app/OperationErrorTexts.h"
+#include "engine/CRealPlayMdl.h"
 #include "model/CDataCenter.h"
 #include "model/DEVICE_INFO.h"
 #include "model/UserRights.h"
@@ -603,22 +605,34 @@ void CMapView::openview(qint64 index)
     closePreview();
     if (index == m_openKey && shown) {
         m_openKey = -1;
+        // Also a pop-up that plays nothing and only says why.
+        m_preview->hide();
         return;
     }
     const QPoint cursor = QCursor::pos();
     m_preview->move(cursor.x() - 150, cursor.y() + 5);
     m_preview->show();
     m_openKey = index;
-    DEVICE_INFO *device = record->m_nPlayState == 0 ? findDevice(index >> 10) : nullptr;
-    if (!device)
+    if (record->m_nPlayState != 0)
         return;
     const int deviceId = static_cast<int>(index >> 10);
     const int channel = static_cast<int>(index & CMapStore::MAX_CHANNEL); // all nine channel bits
-    // A spot of a channel the user may not see shows why, and opens nothing (nor logs in).
+    DEVICE_INFO *device = findDevice(deviceId);
+    if (!device) {
+        m_preview->setMessage(OpenResultText(CRealPlayMdl::ResultNoDevice));
+        return;
+    }
+    const bool loggedIn = device->loginHandle != 0;
+    device->Release();
+    // The pop-up says why it shows nothing: a channel the user may not see and a device not logged
+    // in open nothing (the map starts no login); the logic layer's answer to an open it refuses
+    // comes back as the window's message, as a live window's does.
     const bool allowed = CChannelGate::Allows(deviceId, channel, UserRights::Preview);
-    m_preview->setMessage(allowed ? QString() : CChannelGate::RefusedText(UserRights::Preview));
+    m_preview->setMessage(!allowed        ? CChannelGate::RefusedText(UserRights::Preview)
+                              : !loggedIn ? OpenResultText(CRealPlayMdl::ResultNotLoggedIn)
+                                          : QString());
     record->SetWindow(m_preview, m_preview->videoSurface()->Handle());
-    if (allowed && device->loginHandle != 0) {
+    if (allowed && loggedIn) {
         record->ShowLive(deviceId, channel, 1, kEmapWindowKind, 0);
         Inner_Msg_t open;
         open.msgId = MSG_REALPLAY_OPEN;
@@ -632,5 +646,4 @@ void CMapView::openview(qint64 index)
         LiveOpen::windowId(open) = m_popupIndex;
         CRealPlayHandle::GetInstance()->PostLogicMsg(&open);
     }
-    device->Release();
 }

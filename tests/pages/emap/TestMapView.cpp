@@ -10,6 +10,8 @@
 #include "RecordingHost.h"
 #include "app/CAppContext.h"
 #include "app/CPlayWndInfo.h"
+#include "app/OperationErrorTexts.h"
+#include "engine/CRealPlayMdl.h"
 #include "msg/LiveMsgFields.h"
 #include "pages/PageDevices.h"
 #include "pages/emap/CMapLabelItem.h"
@@ -345,14 +347,17 @@ private slots:
     void noPreview_data()
     {
         QTest::addColumn<QString>("what");
-        QTest::newRow("alarm input") << "alarm";
-        QTest::newRow("map link") << "link";
-        QTest::newRow("device above 1000") << "big";
-        QTest::newRow("device not logged in") << "offline";
+        QTest::addColumn<QString>("told"); // by the pop-up; none shows without
+        QTest::newRow("alarm input") << "alarm" << QString();
+        QTest::newRow("map link") << "link" << QString();
+        QTest::newRow("device above 1000") << "big" << QString();
+        QTest::newRow("device not logged in") << "offline" << DeviceOfflineText();
+        QTest::newRow("device gone") << "gone" << OpenResultText(CRealPlayMdl::ResultNoDevice);
     }
     void noPreview()
     {
         QFETCH(QString, what);
+        QFETCH(QString, told);
         open(false);
         qint64 key = CMapStore::SpotKey(m_online, 0, 1);
         if (what == "link")
@@ -361,10 +366,14 @@ private slots:
             key = CMapStore::SpotKey(1001, 1, 0);
         else if (what == "offline")
             key = CMapStore::SpotKey(m_offline, 1, 0);
+        else if (what == "gone")
+            key = CMapStore::SpotKey(999, 1, 0);
         emit m_view->currentMap()->itemClicked(key);
         QVERIFY(m_host.posted.isEmpty());
-        // A known device that is not logged in gets the empty pop-up.
-        QCOMPARE(m_view->preview()->isVisible(), what == "offline");
+        // A spot of a device that is not logged in, or no longer there, opens the pop-up that says so.
+        QCOMPARE(m_view->preview()->isVisible(), !told.isEmpty());
+        if (!told.isEmpty())
+            QCOMPARE(m_view->preview()->message(), told);
     }
 };
 
