@@ -21,6 +21,7 @@
 #include "widgets/CHintDialog.h"
 #include "widgets/CInformation.h"
 #include "widgets/CLoginDeviceTree.h"
+#include "widgets/InformationBox.h"
 
 #include <QCursor>
 #include <QDateTime>
@@ -160,9 +161,17 @@ void CEMapEditPage::FollowMainWindow(QObject *mainWindow)
 bool CEMapEditPage::addListEntry(TiXmlElement *picture)
 {
     CMapPictureCache *cache = CMapPictureCache::Shared();
-    std::shared_ptr<CMapPicture> pixels = cache->Find(*m_pDoc, XmlRecordFile::Attribute(picture, "image"));
-    if (!pixels)
+    const QString image = XmlRecordFile::Attribute(picture, "image");
+    CMapStore::PictureCheck refused = CMapStore::PICTURE_MISSING;
+    std::shared_ptr<CMapPicture> pixels = cache->Find(*m_pDoc, image, &refused);
+    if (!pixels) {
+        if (m_leftOut.size() < LEFT_OUT_NAMED)
+            m_leftOut << QStringLiteral("%1 (%2): %3")
+                             .arg(XmlRecordFile::Attribute(picture, "name"), image,
+                                  CEditMapSources::RefusalText(refused));
+        ++m_leftOutCount;
         return false;
+    }
     QPixmap waiting(kIconSize);
     waiting.fill(QColor(224, 224, 224));
     auto *entry = new CMyListWidgetItem(QIcon(waiting), XmlRecordFile::Attribute(picture, "name"));
@@ -191,13 +200,40 @@ void CEMapEditPage::showIcons()
     }
 }
 
+void CEMapEditPage::tellLeftOut()
+{
+    if (m_leftOutCount == 0 || !isVisible())
+        return;
+    QString text = Tr("Emap.These pictures are left out of the list:");
+    for (const QString &line : qAsConst(m_leftOut))
+        text += QLatin1Char('\n') + line;
+    if (m_leftOutCount > m_leftOut.size())
+        text += QLatin1Char('\n') + Tr("Emap.And %1 more.").arg(m_leftOutCount - m_leftOut.size());
+    m_leftOut.clear();
+    m_leftOutCount = 0;
+    InformationBox::Show(text);
+}
+
+void CEMapEditPage::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    // Told once the page is on the screen, not from within its showing.
+    if (m_leftOutCount > 0)
+        QMetaObject::invokeMethod(this, &CEMapEditPage::tellLeftOut, Qt::QueuedConnection);
+}
+
 void CEMapEditPage::loadMapInfo()
 {
     m_list->clear();
+    m_leftOut.clear();
+    m_leftOutCount = 0;
     m_pDoc = new CMapStore(CAppContext::GetInstance()->m_strDataDir);
     m_pDoc->Load(); // a missing or unreadable file gives the skeleton
     for (TiXmlElement *picture : m_pDoc->Pictures())
         addListEntry(picture);
+    // Read again by Recover while the page shows.
+    if (m_leftOutCount > 0 && isVisible())
+        QMetaObject::invokeMethod(this, &CEMapEditPage::tellLeftOut, Qt::QueuedConnection);
     if (!m_pMapView) {
         m_pMapView = new CMapView(m_pDoc, true, this);
         m_pMapView->setMapInfo(m_pDoc->MapInfo(), m_pDoc->ImageInfo());
@@ -214,8 +250,16 @@ void CEMapEditPage::on_newMapSource_clicked()
     if (dialog.exec() != QDialog::Accepted)
         return;
     TiXmlElement *picture = m_pDoc->AddPicture(dialog.m_pictureName, dialog.m_picturePath, dialog.m_pictureDesc);
-    if (picture && addListEntry(picture))
+    if (!picture)
+        return;
+    if (addListEntry(picture)) {
         m_bChanged = true;
+        return;
+    }
+    // A file of its name already in the map folder, which the map would not show: the picture
+    // is not kept where the list cannot offer it.
+    m_pDoc->RemovePicture(picture);
+    tellLeftOut();
 }
 
 void CEMapEditPage::on_mapSourceList_itemActivated(QListWidgetItem *item)

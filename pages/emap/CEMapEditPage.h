@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QStringList>
 #include <QWidget>
 
 class CListWidgetWithDrag;
@@ -55,12 +56,20 @@ public slots:
 protected:
     void keyPressEvent(QKeyEvent *event) override;
     void keyReleaseEvent(QKeyEvent *event) override;
+    void showEvent(QShowEvent *event) override;
 
 private:
+    // The pictures left out of the list named in one box, at most this many.
+    enum { LEFT_OUT_NAMED = 10 };
+
     void loadMapInfo();
     // Shows the map of a picture, built anew when the view has none; false when it cannot be.
     bool openMap(int id);
+    // The picture's entry in the list; a picture the map would not show is left out, and noted
+    // with its reason for the operator.
     bool addListEntry(TiXmlElement *picture);
+    // Tells the operator of the pictures left out since the last telling, once the page shows.
+    void tellLeftOut();
     void showIcons();
     void writeLog();
 
@@ -72,4 +81,6 @@ private:
     CListWidgetWithDrag *m_list = nullptr;
     bool m_bCtrlDown = false;
     bool m_bChanged = false;
+    QStringList m_leftOut; // "name (file): reason", the first LEFT_OUT_NAMED
+    int m_leftOutCount = 0;
 };

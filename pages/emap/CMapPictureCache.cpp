@@ -63,10 +63,11 @@ CMapPictureCache *CMapPictureCache::Shared()
     return shared;
 }
 
-std::shared_ptr<CMapPicture> CMapPictureCache::Find(const CMapStore &store, const QString &image)
+std::shared_ptr<CMapPicture> CMapPictureCache::Find(const CMapStore &store, const QString &image,
+                                                    CMapStore::PictureCheck *refused)
 {
     CMapStore::PictureFile file;
-    if (!store.FindPictureFile(image, &file))
+    if (!store.FindPictureFile(image, &file, refused))
         return nullptr;
     const QString key = QStringLiteral("%1\n%2\n%3").arg(file.path).arg(file.stamp).arg(file.bytes);
     if (std::shared_ptr<CMapPicture> known = m_known.value(key).lock())
@@ -77,9 +78,13 @@ std::shared_ptr<CMapPicture> CMapPictureCache::Find(const CMapStore &store, cons
         else
             ++it;
     }
-    const QSize size = CMapStore::PictureSize(file.path);
-    if (!size.isValid())
+    QSize size;
+    const CMapStore::PictureCheck check = CMapStore::CheckPicture(file.path, &size);
+    if (check != CMapStore::PICTURE_TAKEN) {
+        if (refused)
+            *refused = check;
         return nullptr;
+    }
     auto picture = std::make_shared<CMapPicture>(key, file.path, size);
     m_known.insert(key, picture);
     return picture;

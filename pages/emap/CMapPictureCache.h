@@ -49,8 +49,9 @@ public:
 
     // The picture of the store's `image`: the one known for that file and time stamp, or a new one
     // sized from the file's header and not yet decoded. Null when the store refuses the file or it
-    // holds no picture within the bounds.
-    std::shared_ptr<CMapPicture> Find(const CMapStore &store, const QString &image);
+    // holds no picture within the bounds; `refused` then says why.
+    std::shared_ptr<CMapPicture> Find(const CMapStore &store, const QString &image,
+                                      CMapStore::PictureCheck *refused = nullptr);
     // Decodes the picture unless it is decoded or decoding; its `arrived` follows. `soon`: before
     // the pictures only asked for.
     void Decode(const std::shared_ptr<CMapPicture> &picture, bool soon = false);

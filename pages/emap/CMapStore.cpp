@@ -108,19 +108,26 @@ QString CMapStore::PicturePath(const QString &image) const
     return name.isEmpty() ? QString() : MapFolder() + name;
 }
 
-bool CMapStore::FindPictureFile(const QString &image, PictureFile *file) const
+bool CMapStore::FindPictureFile(const QString &image, PictureFile *file, PictureCheck *refused) const
 {
+    const auto refuse = [refused](PictureCheck why) {
+        if (refused)
+            *refused = why;
+        return false;
+    };
     const QString path = PicturePath(image);
     if (path.isEmpty())
-        return false;
+        return refuse(PICTURE_MISSING);
     // A link in the map folder is followed only to a file that is there too.
     const QString folder = QDir(MapFolder()).canonicalPath();
     const QFileInfo info(QFileInfo(path).canonicalFilePath());
     if (folder.isEmpty() || !info.filePath().startsWith(folder + QLatin1Char('/')))
-        return false;
+        return refuse(PICTURE_MISSING);
     // A pipe would block the start, which builds the map dialog.
-    if (!info.isFile() || info.size() > MAX_PICTURE_BYTES)
-        return false;
+    if (!info.isFile())
+        return refuse(PICTURE_NOT_A_FILE);
+    if (info.size() > MAX_PICTURE_BYTES)
+        return refuse(PICTURE_TOO_LARGE);
     file->path = info.filePath();
     file->stamp = info.lastModified().toMSecsSinceEpoch();
     file->bytes = info.size();
@@ -217,12 +224,6 @@ CMapStore::PictureCheck CMapStore::CheckPicture(const QString &path, QSize *size
 {
     QFile file;
     return openPicture(path, &file, size);
-}
-
-QSize CMapStore::PictureSize(const QString &path)
-{
-    QSize size;
-    return CheckPicture(path, &size) == PICTURE_TAKEN ? size : QSize();
 }
 
 QSize CMapStore::ViewSize(QSize size)

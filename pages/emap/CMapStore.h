@@ -66,20 +66,19 @@ public:
     QString PicturePath(const TiXmlElement *picture) const;
     QString PicturePath(const QString &image) const;
     // The file of a picture's `image` as every reader of a map picture takes it: only a regular
-    // file inside the map folder (also after links), of bounded size; false otherwise.
+    // file inside the map folder (also after links), of bounded size; false otherwise, and
+    // `refused` says why (PICTURE_MISSING also for a link out of the folder).
     struct PictureFile
     {
         QString path;     // canonical
         qint64 stamp = 0; // last modified, ms since the epoch
         qint64 bytes = 0;
     };
-    bool FindPictureFile(const QString &image, PictureFile *file) const;
+    bool FindPictureFile(const QString &image, PictureFile *file, PictureCheck *refused = nullptr) const;
     // Whether the file at `path` holds a picture the map shows: a regular file within
     // MAX_PICTURE_BYTES whose header (CMapPictureHeader, a few bytes) gives a size within the
     // bounds; `size` is set when it does. Nothing but a regular file is opened. Any thread.
     static PictureCheck CheckPicture(const QString &path, QSize *size = nullptr);
-    // The size CheckPicture finds; invalid when it refuses the file.
-    static QSize PictureSize(const QString &path);
     // The size a picture of that size is decoded at: at most VIEW_PIXELS, its sides in proportion.
     static QSize ViewSize(QSize size);
     // The picture of a file FindPictureFile gave, decoded at `size` (its own when invalid) in the

@@ -6,16 +6,21 @@
 
 #include "CloseByButton.h"
 #include "QuietWindow.h"
+#include "app/Tr.h"
 #include "mainwindow/CGuiCenter.h"
+#include "pages/emap/AddPicture.h"
 #include "pages/emap/CEMapEditPage.h"
+#include "pages/emap/CEditMapSources.h"
 #include "pages/emap/CListWidgetWithDrag.h"
 #include "pages/emap/CMapScene.h"
 #include "pages/emap/CMapView.h"
+#include "pages/emap/PictureExtras.h"
 
 #include <QImage>
 #include <QMenu>
 #include <QTimer>
 #include <QWheelEvent>
+#include <sys/stat.h>
 
 namespace {
 bool WriteData(const QString &name, const QByteArray &bytes)
@@ -142,6 +147,92 @@ private slots:
         QCOMPARE(left, QStringList({".annex.png.notes", "hall.png", "map.info", "yard.png"}));
         CDialogSeam::Scope seam;
         QCOMPARE(QuitByCloseButton(window, 60000), int(FatherTabWidget::EXIT_CODE_USER));
+    }
+
+    // A picture the map would not show is left out of the editor's list, and the editor, as the
+    // last run's tab, tells why once it shows: a row for each reason the map refuses a file for.
+    void leftOutPictureIsToldWithItsReason_data()
+    {
+        QTest::addColumn<QString>("file");
+        QTest::addColumn<int>("why");
+        QTest::newRow("over the file bound") << "big.png" << int(CMapStore::PICTURE_TOO_LARGE);
+        QTest::newRow("JPEG with 60 MiB of application segments")
+            << "photo.jpg" << int(CMapStore::PICTURE_NOT_ITS_KIND);
+        QTest::newRow("a folder") << "floor.png" << int(CMapStore::PICTURE_NOT_A_FILE);
+        QTest::newRow("a named pipe") << "pipe.png" << int(CMapStore::PICTURE_NOT_A_FILE);
+        QTest::newRow("no such file") << "gone.png" << int(CMapStore::PICTURE_MISSING);
+        QTest::newRow("a link out of the map folder") << "out.png" << int(CMapStore::PICTURE_MISSING);
+        QTest::newRow("a kind the map does not take") << "plan.gif" << int(CMapStore::PICTURE_UNKNOWN_KIND);
+        QTest::newRow("more pixels than the bound") << "wide.png" << int(CMapStore::PICTURE_TOO_MANY_PIXELS);
+        QTest::newRow("interlaced, over the view's pixels") << "woven.png" << int(CMapStore::PICTURE_READ_WHOLE);
+    }
+    void leftOutPictureIsToldWithItsReason()
+    {
+        QFETCH(QString, file);
+        QFETCH(int, why);
+        const QString maps = WindowDataDir() + QStringLiteral("/maps/");
+        const QString path = maps + file;
+        const QString outside = WindowDataDir() + QStringLiteral("/outside.png");
+        const auto pngHead = [](quint32 w, quint32 h, bool interlaced) {
+            QByteArray head("\x89PNG\r\n\x1a\n\0\0\0\x0dIHDR", 16);
+            for (quint32 side : {w, h})
+                for (int shift = 24; shift >= 0; shift -= 8)
+                    head += char((side >> shift) & 0xFF);
+            head += QByteArray("\x08\x02\0\0", 4) + char(interlaced ? 1 : 0) + QByteArray(4, '\0');
+            return head;
+        };
+        if (file == QLatin1String("big.png")) {
+            QFile big(path);
+            QVERIFY(big.open(QIODevice::WriteOnly) && big.resize(CMapStore::MAX_PICTURE_BYTES + 1));
+        } else if (file == QLatin1String("photo.jpg")) {
+            QVERIFY(WriteData("maps/" + file, PictureExtras::jpegWithComments(64, 48, 60 << 20, false, 0xE1)));
+        } else if (file == QLatin1String("floor.png")) {
+            QVERIFY(QDir().mkpath(path));
+        } else if (file == QLatin1String("pipe.png")) {
+            QCOMPARE(::mkfifo(QFile::encodeName(path).constData(), 0600), 0);
+        } else if (file == QLatin1String("out.png")) {
+            QVERIFY(QImage(40, 30, QImage::Format_RGB32).save(outside));
+            QVERIFY(QFile::link(outside, path));
+        } else if (file == QLatin1String("plan.gif")) {
+            QVERIFY(WriteData("maps/" + file, "GIF89a"));
+        } else if (file == QLatin1String("wide.png")) {
+            QVERIFY(WriteData("maps/" + file, pngHead(9000, 9000, false)));
+        } else if (file == QLatin1String("woven.png")) {
+            QVERIFY(WriteData("maps/" + file, pngHead(4000, 4000, true)));
+        }
+        QVERIFY(WriteData("maps/map.info",
+                          "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"\" ?>\n<EMAPDATA>\n"
+                          "<GlobalID id=\"10002\" />\n<IMGINFO>\n"
+                          "<IMG id=\"10001\" name=\"Hall\" image=\"hall.png\" desc=\"\" parentid=\"0\" />\n"
+                          "<IMG id=\"10002\" name=\"Left out\" image=\""
+                              + file.toUtf8()
+                              + "\" desc=\"\" parentid=\"0\" />\n"
+                                "</IMGINFO>\n<MAPINFO>\n<SCENE id=\"10001\" />\n</MAPINFO>\n</EMAPDATA>\n"));
+
+        CDialogSeam::Scope seam;
+        {
+            FatherTabWidget window;
+            window.resize(1024, 768);
+            window.RestoreLastPage();
+            window.show();
+            QVERIFY(QTest::qWaitForWindowExposed(&window));
+            auto *editor = qobject_cast<CEMapEditPage *>(CGuiCenter::GetInstance()->PeekPage(TAB_EMAP));
+            QVERIFY(editor);
+            QCOMPARE(editor->pictureList()->count(), 1);
+            QCOMPARE(editor->pictureList()->item(0)->text(), QStringLiteral("Hall"));
+            const QString told = Tr("Emap.These pictures are left out of the list:") + QStringLiteral("\nLeft out (")
+                + file + QStringLiteral("): ") + CEditMapSources::RefusalText(CMapStore::PictureCheck(why));
+            QStringList boxes;
+            QTRY_VERIFY_WITH_TIMEOUT(!(boxes += TakeInformationTexts()).isEmpty(), 60000);
+            QCOMPARE(boxes, QStringList{told});
+            window.on_closeBtn_clicked(false, false);
+        }
+        // The next row's map folder holds only its own picture beside the hall's.
+        if (QFileInfo(path).isDir())
+            QDir(path).removeRecursively();
+        else
+            QFile::remove(path);
+        QFile::remove(outside);
     }
 };
 

@@ -378,10 +378,7 @@ private slots:
         }
         valve.Shut();
         QVERIFY2(!valve.opened(), "the window waited on the pipe");
-        QStringList told;
-        for (const CDialogSeam::Shown &shown : CDialogSeam::takeShown())
-            if (shown.className == QLatin1String("CInformation"))
-                told << shown.text;
+        const QStringList told = TakeInformationTexts();
         QCOMPARE(told, QStringList{CEditMapSources::RefusalText(CMapStore::PICTURE_NOT_A_FILE)});
         QCOMPARE(editor->pictureList()->count(), entries + 1);
         QCOMPARE(editor->pictureList()->item(entries)->text(), QStringLiteral("Annex"));

@@ -54,6 +54,16 @@ private:
     std::thread m_valve;
 };
 
+// The texts of the information boxes shown through the seam since the last take, oldest first.
+inline QStringList TakeInformationTexts()
+{
+    QStringList told;
+    for (const CDialogSeam::Shown &shown : CDialogSeam::takeShown())
+        if (shown.className == QLatin1String("CInformation"))
+            told << shown.text;
+    return told;
+}
+
 // OK clicked; the dialog's result once its copy has ended (within `ms`).
 inline int ClickOkAndWait(CEditMapSources *add, int ms)
 {

@@ -78,8 +78,9 @@ inline QByteArray pngWithText(int w, int h, Text kind, int chunks, int bytes)
 }
 
 // A JPEG of `w` x `h` (progressive when `betweenScans`) with at least `bytes` of comments, of the
-// largest length, before its frame or before its second scan.
-inline QByteArray jpegWithComments(int w, int h, qint64 bytes, bool betweenScans)
+// largest length, before its frame or before its second scan; application segments instead with
+// `marker` 0xE0 to 0xEF.
+inline QByteArray jpegWithComments(int w, int h, qint64 bytes, bool betweenScans, uchar marker = 0xFE)
 {
     QImage picture(w, h, QImage::Format_RGB32);
     picture.fill(kRight);
@@ -95,6 +96,7 @@ inline QByteArray jpegWithComments(int w, int h, qint64 bytes, bool betweenScans
     if (!writer.write(picture))
         return QByteArray();
     QByteArray comment("\xFF\xFE\xFF\xFF", 4);
+    comment[1] = char(marker);
     comment.append(QByteArray(0xFFFF - 2, 'c'));
     QByteArray comments;
     comments.reserve(int(bytes) + comment.size());

@@ -15,6 +15,7 @@
 
 #include "app/CAppContext.h"
 #include "app/CInitLanguage.h"
+#include "app/Tr.h"
 #include "msg/AlarmMsgFields.h"
 #include "msg/LogicMsgIds.h"
 #include "pages/PageDevices.h"
@@ -294,10 +295,7 @@ private slots:
         }
         QVERIFY2(read < kHeaderRead, qPrintable(QStringLiteral("the window read %1 bytes").arg(read)));
 
-        QStringList told;
-        for (const CDialogSeam::Shown &shown : CDialogSeam::takeShown())
-            if (shown.className == QLatin1String("CInformation"))
-                told << shown.text;
+        const QStringList told = TakeInformationTexts();
         const QString copy =
             CMapStore::MapFolder(CAppContext::GetInstance()->m_strDataDir) + QFileInfo(path).fileName();
         if (check != CMapStore::PICTURE_TAKEN) {
@@ -313,6 +311,31 @@ private slots:
         QFile source(path), copied(copy);
         QVERIFY(source.open(QIODevice::ReadOnly) && copied.open(QIODevice::ReadOnly));
         QVERIFY(source.readAll() == copied.readAll());
+    }
+
+    // A picture whose file name the map folder already holds refers to that file: when the map
+    // refuses it, the picture is not added, and the operator is told why.
+    void pictureNamedAfterARefusedFileIsToldNotAdded()
+    {
+        const QString maps = CMapStore::MapFolder(CAppContext::GetInstance()->m_strDataDir);
+        QVERIFY(QDir().mkpath(maps));
+        QFile drawing(maps + QStringLiteral("plan.png"));
+        QVERIFY(drawing.open(QIODevice::WriteOnly)
+                && drawing.write("<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"400\" height=\"300\"/>") > 0);
+        drawing.close();
+        CDialogSeam::Scope seam;
+        CEMapEditPage page;
+        page.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&page));
+        AnswerAddPicture(picture(QStringLiteral("plan"), 400, 300), QStringLiteral("Plan"), kWait);
+        QTest::mouseClick(page.findChild<QPushButton *>(QStringLiteral("newMapSource")), Qt::LeftButton);
+        const QStringList told = TakeInformationTexts();
+        QCOMPARE(told,
+                 QStringList{Tr("Emap.These pictures are left out of the list:") + QStringLiteral("\nPlan (plan.png): ")
+                             + CEditMapSources::RefusalText(CMapStore::PICTURE_NOT_ITS_KIND)});
+        QCOMPARE(page.pictureList()->count(), 0);
+        QVERIFY(page.document()->Pictures().isEmpty());
+        QVERIFY(!page.isChanged());
     }
 
     // The operator leaves the dialog while its copy runs, by Cancel, Escape or the title's close:
