@@ -47,6 +47,15 @@ void TurnWheel(QWidget *widget, bool toward)
     QApplication::sendEvent(widget, &wheel);
 }
 
+// The main window as the program restores the last run's pages, on screen.
+bool ShowRestored(FatherTabWidget &window)
+{
+    window.resize(1024, 768);
+    window.RestoreLastPage();
+    window.show();
+    return QTest::qWaitForWindowExposed(&window);
+}
+
 // Clicks the first entry of the next context menu as soon as it shows.
 void ClickFirstEntryOfTheNextMenu()
 {
@@ -94,10 +103,7 @@ private slots:
     void pictureRemovedBeforeItsMapWasShown()
     {
         FatherTabWidget window;
-        window.resize(1024, 768);
-        window.RestoreLastPage();
-        window.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QVERIFY(ShowRestored(window));
         auto *editor = qobject_cast<CEMapEditPage *>(CGuiCenter::GetInstance()->PeekPage(TAB_EMAP));
         QVERIFY(editor);
         QCOMPARE(window.currentWidget(), editor);
@@ -139,10 +145,7 @@ private slots:
         QVERIFY(WriteData("maps/.annex.png.5eed1e55.part", QByteArray(4096, 'p')));
         QVERIFY(WriteData("maps/.annex.png.notes", "kept"));
         FatherTabWidget window;
-        window.resize(1024, 768);
-        window.RestoreLastPage();
-        window.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QVERIFY(ShowRestored(window));
         const QStringList left = QDir(WindowDataDir() + "/maps").entryList(QDir::Files | QDir::Hidden);
         QCOMPARE(left, QStringList({".annex.png.notes", "hall.png", "map.info", "yard.png"}));
         CDialogSeam::Scope seam;
@@ -212,10 +215,7 @@ private slots:
         CDialogSeam::Scope seam;
         {
             FatherTabWidget window;
-            window.resize(1024, 768);
-            window.RestoreLastPage();
-            window.show();
-            QVERIFY(QTest::qWaitForWindowExposed(&window));
+            QVERIFY(ShowRestored(window));
             auto *editor = qobject_cast<CEMapEditPage *>(CGuiCenter::GetInstance()->PeekPage(TAB_EMAP));
             QVERIFY(editor);
             QCOMPARE(editor->pictureList()->count(), 1);
