@@ -3,6 +3,7 @@
 #include "app/CInitLanguage.h"
 #include "app/CPlayWndInfo.h"
 #include "core/ToolFunctions.h"
+#include "model/CDeviceReferences.h"
 #include "model/UserRights.h"
 
 #include <QCoreApplication>
@@ -141,6 +142,10 @@ void CDataCenter::LoadAll(StoresReadInPart *readInPart)
     LoadMonitorScheme(readInPart);
     LoadBackupConfig(readInPart);
     LoadGroupChannels();
+    // A program ended after the device list's write of a removal, before the other stores': what
+    // names the devices goes now. A list read in part, or not at all, drops nothing.
+    if (m_xmlDevices.ReadWhole())
+        CDeviceReferences::RemoveAbsent();
     if (!m_xmlDevices.isRunning())
         m_xmlDevices.start(QThread::InheritPriority);
     LoadUserList(readInPart);

@@ -352,6 +352,7 @@ int XMLDeviceInfo::openDocument(const char *path, int *kept)
     // the operator has been told where its copy is.
     const bool damaged = loaded == XmlDocumentFile::LOADED_DAMAGED || loaded == XmlDocumentFile::NOT_LOADED_DAMAGED;
     m_heldUntilTold = damaged ? StoreDamageReport::Note(QString::fromUtf8(path), keptAs) : 0;
+    m_readWhole = loaded == XmlDocumentFile::LOADED;
     if (loaded < 0)
         return FILE_ERROR;
 
@@ -369,6 +370,12 @@ int XMLDeviceInfo::openDocument(const char *path, int *kept)
 bool XMLDeviceInfo::SavesHeld() const
 {
     return m_heldUntilTold > StoreDamageReport::Told();
+}
+
+bool XMLDeviceInfo::ReadWhole() const
+{
+    auto lock = readDocument();
+    return m_readWhole;
 }
 
 int XMLDeviceInfo::Save()

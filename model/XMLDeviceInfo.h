@@ -103,6 +103,8 @@ public:
     // one is written again, from the thread that saved.
     void SetSaveListener(SaveTroubleNotice::Listener listener);
     bool SavesHeld() const;
+    // The last Open read the whole file: none of it was missing or damaged.
+    bool ReadWhole() const;
     int SaveCycle();
     int Stop();
     void RequestSave();
@@ -275,6 +277,7 @@ private:
     uint64_t m_changeCount = 0; // lets a save clear the flags only when nothing changed meanwhile
     int m_cycles = 0;
     int m_heldUntilTold = 0; // the start-up report's entry for a damaged file, 0 when sound
+    bool m_readWhole = false;
     SaveTroubleNotice m_saveTrouble{true};
     StoresReadInPart::Registration m_readInPart;
     mutable std::shared_mutex m_docMutex;

@@ -335,7 +335,7 @@ void XMLViewInfo::GetView(ViewRecord &record, const QString &id)
     }
 }
 
-int XMLViewInfo::RemoveDeviceWindows(const QSet<int> &deviceIds)
+int XMLViewInfo::RemoveDeviceWindows(const std::function<bool(int)> &gone)
 {
     ViewFile file;
     bool changed = false;
@@ -344,7 +344,7 @@ int XMLViewInfo::RemoveDeviceWindows(const QSet<int> &deviceIds)
             TiXmlElement *next = w->NextSiblingElement(kWnd);
             bool number = false;
             const int device = XmlRecordFile::Attribute(w, "DevID").toInt(&number);
-            if (number && deviceIds.contains(device)) {
+            if (number && gone(device)) {
                 v->RemoveChild(w);
                 changed = true;
             }
