@@ -5,6 +5,7 @@
 #include "model/XmlFileReader.h"
 #include "model/XmlRecordFile.h"
 
+#include <QFileInfo>
 #include <QSet>
 #include <QStringList>
 #include <cstring>
@@ -337,6 +338,9 @@ void XMLViewInfo::GetView(ViewRecord &record, const QString &id)
 
 int XMLViewInfo::RemoveDeviceWindows(const std::function<bool(int)> &gone)
 {
+    // A file that is not there names nothing: it is not made for this.
+    if (!QFileInfo::exists(FilePath()))
+        return STORE_OK;
     ViewFile file;
     bool changed = false;
     for (TiXmlElement *v : file.Listed(kView)) {
