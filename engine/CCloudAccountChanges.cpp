@@ -6,6 +6,7 @@
 #include "engine/ICloudDeviceSink.h"
 #include "model/CDataCenter.h"
 #include "model/GroupOrgRecord.h"
+#include "model/StoreResult.h"
 #include "model/XmlFileReader.h"
 #include "platform/os/OsText.h"
 
@@ -100,9 +101,16 @@ int CCloudAccountChanges::FindGroup(Cloud cloud)
     if (const int marked = dc->FindCloudGroup(cloud))
         return marked;
     const int found = UnmarkedGroup(cloud, GroupName(cloud));
-    if (found > 0 && dc->MarkCloudGroup(found, cloud) == 0)
-        return found;
-    return 0;
+    const int marked = found > 0 ? dc->MarkCloudGroup(found, cloud) : -1;
+    return marked == 0 ? found : marked == STORE_TOO_LARGE ? marked : 0;
+}
+
+QString CCloudAccountChanges::NoRoomForGroup()
+{
+    return Translated(
+               "Device.The device list has no room for the cloud account's group: its file would grow beyond %1 MB, which the program does not read back (%2 bytes are left). Nothing was changed.")
+        .arg(XmlFileReader::SizeBound() >> 20)
+        .arg(qMax<qint64>(0, CDataCenter::GetInstance()->GetDeviceStore()->FreeBytes()));
 }
 
 void CCloudAccountChanges::Compose(const Record &d, DEVICE_INFO *record, DEVICE_INFO *stored)
@@ -219,8 +227,16 @@ bool CCloudAccountChanges::Step(ICloudDeviceSink *sink, const QDeadlineTimer &de
         case GROUP:
             HoldSaves(true);
             m_groupId = FindGroup(m_cloud);
-            if (m_groupId <= 0 && m_makeGroup)
-                m_groupId = qMax(0, sink->AddGroupOrg(0, QString::fromUtf8(GroupName(m_cloud)), m_cloud));
+            if (m_groupId == 0 && m_makeGroup)
+                m_groupId = sink->AddGroupOrg(0, QString::fromUtf8(GroupName(m_cloud)), m_cloud);
+            // Without room for the group (or its mark) nothing goes on as though it were there.
+            if (m_groupId == STORE_TOO_LARGE) {
+                m_groupId = 0;
+                sink->Tell(NoRoomForGroup());
+                m_phase = TELL;
+                break;
+            }
+            m_groupId = qMax(0, m_groupId);
             if (m_makeGroup)
                 (m_cloud == VENN ? dc->VennGroupId : dc->OlvarGroupId) = m_groupId;
             m_phase = STORE;

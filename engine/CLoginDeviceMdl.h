@@ -121,6 +121,8 @@ private:
     void LoginThread();
     // Cloud-account notifications 207 to 218 (CLoginDeviceMdlCloud.cpp).
     void OnCloudNotify(const Inner_Msg_Envelope_t *envelope);
+    // The group of that name, made under `parentId` when there is none; STORE_TOO_LARGE when the
+    // device list's file has no room for it.
     int CloudGroup(int parentId, const QByteArray &name);
     // Hands the changes of a sign-in, an account's device change or deletion to the main window,
     // which makes them in order after those before.
@@ -130,7 +132,8 @@ private:
     void ZQImport(const Inner_Msg_t &msg, CNetSdkWrapper *cloud);
     // A ZQ entry that is a device, ready to store in `groupId`; false for folders and unknown kinds.
     static bool ZQDevice(const struct ZQListEntry &e, int groupId, CCloudAccountChanges::Record *d);
-    void ImportZQFolder(CNetSdkWrapper *cloud, int groupId, const QByteArray &folder, int depth);
+    // False when a group of the folder's had no room in the device list's file: the import ends.
+    bool ImportZQFolder(CNetSdkWrapper *cloud, int groupId, const QByteArray &folder, int depth);
     void CloudChangeDevice(const Inner_Msg_t &msg, CNetSdkWrapper *cloud);
     void CloudDeviceState(Inner_Msg_Envelope_t envelope);
     // Sends the collected state entries when the plug-in is there, and empties the batch either way.

@@ -9,6 +9,7 @@
 #include "engine/FieldText.h"
 #include "engine/ICloudDeviceSink.h"
 #include "model/CDataCenter.h"
+#include "model/StoreResult.h"
 #include "msg/AlarmMsgFields.h"
 #include "msg/LogicMsgIds.h"
 #include "msg/LoginMsgFields.h"
@@ -86,8 +87,10 @@ void CLoginDeviceMdl::OnCloudNotify(const Inner_Msg_Envelope_t *envelope)
 
 int CLoginDeviceMdl::CloudGroup(int parentId, const QByteArray &name)
 {
-    if (ICloudDeviceSink *sink = ICloudDeviceSink::Get())
-        sink->AddGroupOrg(parentId, QString::fromUtf8(name), 0); // refused when it exists: then it is found
+    // Refused when it exists: then it is found. Without room in the device list's file it is not made.
+    ICloudDeviceSink *sink = ICloudDeviceSink::Get();
+    if (sink && sink->AddGroupOrg(parentId, QString::fromUtf8(name), 0) == STORE_TOO_LARGE)
+        return STORE_TOO_LARGE;
     return CDataCenter::GetInstance()->FindGroupOrgIdByName(name.constData());
 }
 
@@ -152,7 +155,8 @@ void CLoginDeviceMdl::ZQImport(const Inner_Msg_t &msg, CNetSdkWrapper *cloud)
     if (cloud->LoginZQUser(account.constData(), MsgText(msg, 1).constData())) {
         std::vector<ZQListEntry> page(ZQ_ROOT_PAGE_SIZE);
         int count = ZQ_ROOT_PAGE_SIZE;
-        for (int number = 0; count == ZQ_ROOT_PAGE_SIZE; ++number) {
+        bool room = true;
+        for (int number = 0; room && count == ZQ_ROOT_PAGE_SIZE; ++number) {
             page.assign(ZQ_ROOT_PAGE_SIZE, ZQListEntry());
             count = 0;
             cloud->GetZQDevList("0", number, ZQ_ROOT_PAGE_SIZE, page.data(), &count);
@@ -160,27 +164,34 @@ void CLoginDeviceMdl::ZQImport(const Inner_Msg_t &msg, CNetSdkWrapper *cloud)
             if (count <= 0)
                 break;
             const int accountGroup = CloudGroup(0, account);
-            for (int i = 0; i < count; ++i) {
+            room = accountGroup != STORE_TOO_LARGE;
+            for (int i = 0; room && i < count; ++i) {
                 const ZQListEntry &e = page[size_t(i)];
                 CCloudAccountChanges::Record d;
                 if (e.kind == 0) {
                     const QByteArray name = FieldText(e.name);
-                    ImportZQFolder(cloud, CloudGroup(accountGroup, name), name, 1);
+                    const int group = CloudGroup(accountGroup, name);
+                    room = group != STORE_TOO_LARGE && ImportZQFolder(cloud, group, name, 1);
                 } else if (ZQDevice(e, accountGroup, &d)) {
                     CCloudAccountChanges::StoreRecord(ICloudDeviceSink::Get(), d);
                 }
             }
         }
-        out = 0;
+        // A group the list's file has no room for ends the import: no device goes elsewhere.
+        if (!room) {
+            if (ICloudDeviceSink *sink = ICloudDeviceSink::Get())
+                sink->Tell(CCloudAccountChanges::NoRoomForGroup());
+        }
+        out = room ? 0 : -1;
     }
     cloud->Importend();
     SendGuiNotify(MSG_NTF_QV_IMPORT, out, 0);
 }
 
-void CLoginDeviceMdl::ImportZQFolder(CNetSdkWrapper *cloud, int groupId, const QByteArray &folder, int depth)
+bool CLoginDeviceMdl::ImportZQFolder(CNetSdkWrapper *cloud, int groupId, const QByteArray &folder, int depth)
 {
     if (depth > ZQ_MAX_DEPTH)
-        return;
+        return true;
     std::vector<ZQListEntry> page(ZQ_FOLDER_PAGE_SIZE);
     int count = ZQ_FOLDER_PAGE_SIZE;
     for (int number = 0; count == ZQ_FOLDER_PAGE_SIZE; ++number) {
@@ -193,12 +204,15 @@ void CLoginDeviceMdl::ImportZQFolder(CNetSdkWrapper *cloud, int groupId, const Q
             CCloudAccountChanges::Record d;
             if (e.kind == 0) {
                 const QByteArray name = FieldText(e.name);
-                ImportZQFolder(cloud, CloudGroup(groupId, name), name, depth + 1);
+                const int group = CloudGroup(groupId, name);
+                if (group == STORE_TOO_LARGE || !ImportZQFolder(cloud, group, name, depth + 1))
+                    return false;
             } else if (ZQDevice(e, groupId, &d)) {
                 CCloudAccountChanges::StoreRecord(ICloudDeviceSink::Get(), d);
             }
         }
     }
+    return true;
 }
 
 bool CLoginDeviceMdl::ZQDevice(const ZQListEntry &e, int groupId, CCloudAccountChanges::Record *d)

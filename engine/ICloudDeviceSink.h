@@ -25,7 +25,8 @@ public:
     // EndRemovals.
     virtual void RemoveDevices(const QList<int> &deviceIds, bool noLongerHeld) = 0;
     virtual void EndRemovals() = 0;
-    // Tells the operator why a flow changed nothing (its devices would not fit in the list).
+    // Tells the operator why a flow changed nothing (its devices or its group would not fit in the
+    // list); from any thread.
     virtual void Tell(const QString &text) = 0;
     // Makes the changes after those handed before, on the thread that owns the device list's
     // views; called on the login module's thread, returns at once. The operations above are

@@ -14,6 +14,17 @@
 #include "video/CRealPlayHandle.h"
 #include "widgets/InformationBox.h"
 
+namespace {
+// A group change the device list's file has no room for changed nothing: the operator is told; an
+// account's flow tells its own.
+int Judged(int result, CDeviceChanges::By by)
+{
+    if (result == STORE_TOO_LARGE && by == CDeviceChanges::OPERATOR)
+        InformationBox::Show(CDeviceListRoom::NoRoomForGroupChange());
+    return result;
+}
+} // namespace
+
 bool CDeviceChanges::Allowed()
 {
     const CAppContext *context = CAppContext::GetInstance();
@@ -120,7 +131,7 @@ int CDeviceChanges::AddGroup(GroupOrgRecord *group, By by)
         return -1;
     const int id = center->AddGroupOrg(group);
     if (id <= 0)
-        return id == STORE_FULL ? STORE_FULL : -1;
+        return id == STORE_FULL ? STORE_FULL : Judged(id == STORE_TOO_LARGE ? id : -1, by);
     emit m_window->sig_AddGroupOrg(id);
     return 0;
 }
@@ -129,7 +140,7 @@ int CDeviceChanges::RenameGroup(const GroupOrgRecord &group, By by)
 {
     if (!Permit(by, Tr("LiveView.Edit Group")))
         return REFUSED;
-    const int result = CDataCenter::GetInstance()->ModifyGroupOrg(group);
+    const int result = Judged(CDataCenter::GetInstance()->ModifyGroupOrg(group), by);
     if (result == 0)
         emit m_window->sig_EditGroupOrg(group.nId);
     return result;
@@ -168,7 +179,7 @@ int CDeviceChanges::MoveGroup(int groupId, int parentId)
     if (center->GetGroupOrg(groupId, &group) != 0)
         return -1;
     group.nParentId = parentId;
-    const int result = center->ModifyGroupOrg(group);
+    const int result = Judged(center->ModifyGroupOrg(group), OPERATOR);
     if (result == 0)
         emit m_window->sig_DropGroup(groupId, parentId);
     return result;

@@ -45,7 +45,9 @@ public:
     int DeleteDevices(const QList<int> &deviceIds, By by);
     // A group's devices go the way of any removal of a device, then the group and its sub-groups.
     int DeleteGroup(int groupId, By by);
-    // 0 on success; the group's new id is written into `group`.
+    // 0 on success; the group's new id is written into `group`. The group commands answer
+    // STORE_TOO_LARGE, nothing changed, when the device list's file has no room for the change:
+    // the operator is told in a box.
     int AddGroup(GroupOrgRecord *group, By by);
     int RenameGroup(const GroupOrgRecord &group, By by);
     // A device or group dropped on another group (the operator's drag).

@@ -9,6 +9,7 @@
 #include "pages/devices/CDevicesWidget.h"
 #include "video/CRealPlayHandle.h"
 
+#include <QFileInfo>
 #include <vector>
 
 namespace {
@@ -116,8 +117,13 @@ void CDeviceRemoval::Tell(Reason reason, int removed, const QStringList &named, 
     if (!notWritten.isEmpty()) {
         if (!text.isEmpty())
             text += QLatin1Char('\n');
-        text += Tr("Device.What named the deleted devices stays in %1: the file could not be written.")
-                    .arg(notWritten.join(QStringLiteral(", ")));
+        // Not written, the device list still holds the devices: every other store keeps what names them.
+        if (notWritten.contains(QFileInfo(CDataCenter::GetInstance()->DataFilePath()).fileName()))
+            text += Tr(
+                "Device.The device list's file could not be written: the devices stay in it, and what names them in the other files, until it is.");
+        else
+            text += Tr("Device.What named the deleted devices stays in %1: the file could not be written.")
+                        .arg(notWritten.join(QStringLiteral(", ")));
     }
     if (!text.isEmpty())
         m_window->showTipMessage(text, true, 0);

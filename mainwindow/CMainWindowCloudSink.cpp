@@ -61,7 +61,8 @@ void CMainWindowCloudSink::EndRemovals()
 
 void CMainWindowCloudSink::Tell(const QString &text)
 {
-    m_changes->Tell(text);
+    // A ZQ import tells from the login module's thread: the toast is shown on the window's.
+    QMetaObject::invokeMethod(this, [this, text] { m_changes->Tell(text); });
 }
 
 void CMainWindowCloudSink::Run(std::unique_ptr<CCloudAccountChanges> changes)

@@ -3,6 +3,7 @@
 #include "app/CInitLanguage.h"
 #include "app/CPlayWndInfo.h"
 #include "core/ToolFunctions.h"
+#include "model/CDeviceReferences.h"
 #include "model/UserRights.h"
 
 #include <QCoreApplication>
@@ -141,6 +142,10 @@ void CDataCenter::LoadAll(StoresReadInPart *readInPart)
     LoadMonitorScheme(readInPart);
     LoadBackupConfig(readInPart);
     LoadGroupChannels();
+    // A program ended after the device list's write of a removal, before the other stores': what
+    // names the devices goes now. A list read in part, or not at all, drops nothing.
+    if (m_xmlDevices.ReadWhole())
+        CDeviceReferences::RemoveAbsent();
     if (!m_xmlDevices.isRunning())
         m_xmlDevices.start(QThread::InheritPriority);
     LoadUserList(readInPart);
@@ -842,14 +847,12 @@ int CDataCenter::AddGroupOrg(GroupOrgRecord *org)
     TerminateField(org->szName, sizeof(org->szName));
     std::unique_lock change(m_changeMutex);
     GroupOrgRecord record = *org;
-    if (record.nId == 0) {
-        record.nId = m_xmlDevices.DrawId([this](int id) { return deviceOrGroupIdInUse(id); });
-        if (record.nId == XMLDeviceInfo::NO_ID)
-            return STORE_FULL;
-    } else if (GetGroupOrg(record.nId, nullptr) == 0)
+    if (record.nId != 0 && GetGroupOrg(record.nId, nullptr) == 0)
         return -1; // would replace the group and lose its children
-    if (!m_xmlDevices.AddOrgNode(&record))
-        return -1;
+    // The store judges the group before it makes it: refused, nothing changes, the id counter included.
+    int why = XMLDeviceInfo::OK;
+    if (!m_xmlDevices.AddOrgNode(&record, &why, [this](int id) { return deviceOrGroupIdInUse(id); }))
+        return why == XMLDeviceInfo::TOO_LARGE ? STORE_TOO_LARGE : why == XMLDeviceInfo::NO_ID_LEFT ? STORE_FULL : -1;
     org->nId = record.nId;
     std::unique_lock lock(m_deviceMutex);
     if (org->nParentId != org->nId) {
@@ -871,10 +874,20 @@ int CDataCenter::ModifyGroupOrg(GroupOrgRecord org)
         auto it = m_groups.find(org.nId);
         if (it == m_groups.end())
             return 0;
-        if (std::strcmp(it->second.szName, org.szName) != 0) {
+        changed = std::strcmp(it->second.szName, org.szName) != 0 || it->second.nParentId != org.nParentId;
+        org.nCloud = it->second.nCloud; // a rename or a move keeps the cloud mark
+    }
+    // The store judges the change first: refused, the table stays as the file keeps it.
+    int why = XMLDeviceInfo::OK;
+    if (changed && !m_xmlDevices.ModifyOrgNode(&org, &why) && why == XMLDeviceInfo::TOO_LARGE)
+        return STORE_TOO_LARGE;
+    {
+        std::unique_lock lock(m_deviceMutex);
+        auto it = m_groups.find(org.nId);
+        if (it == m_groups.end())
+            return 0;
+        if (std::strcmp(it->second.szName, org.szName) != 0)
             std::memcpy(it->second.szName, org.szName, sizeof(org.szName));
-            changed = true;
-        }
         if (it->second.nParentId != org.nParentId) {
             // The parents' child lists follow, so that deleting the new parent takes the group along.
             auto from = m_groups.find(it->second.nParentId);
@@ -886,13 +899,9 @@ int CDataCenter::ModifyGroupOrg(GroupOrgRecord org)
             if (to != m_groups.end() && to != it)
                 to->second.childIds.push_back(org.nId);
             it->second.nParentId = org.nParentId;
-            changed = true;
         }
         it->second.treeItem = org.treeItem;
-        org.nCloud = it->second.nCloud; // a rename or a move keeps the cloud mark
     }
-    if (changed)
-        m_xmlDevices.ModifyOrgNode(&org);
     return 0;
 }
 
@@ -1011,10 +1020,18 @@ int CDataCenter::MarkCloudGroup(int groupId, int cloud)
         // The root group is never an account's.
         if (it == m_groups.end() || it->second.nParentId == groupId)
             return -1;
-        it->second.nCloud = cloud;
         record = it->second;
     }
-    m_xmlDevices.ModifyOrgNode(&record);
+    record.nCloud = cloud;
+    int why = XMLDeviceInfo::OK;
+    if (!m_xmlDevices.ModifyOrgNode(&record, &why) && why == XMLDeviceInfo::TOO_LARGE)
+        return STORE_TOO_LARGE;
+    {
+        std::unique_lock lock(m_deviceMutex);
+        auto it = m_groups.find(groupId);
+        if (it != m_groups.end())
+            it->second.nCloud = cloud;
+    }
     m_xmlDevices.RequestSave();
     return 0;
 }
@@ -1053,8 +1070,9 @@ int CDataCenter::addGroupChannel(const GroupChannelEntry &entry, const GroupChan
         return -1;
     if (m_xmlDevices.VideoChannelExists(entry.nDeviceId, entry.nGroupId, entry.nChannel))
         return -1;
-    if (!m_xmlDevices.AddVideoChannelNode(&entry, after, after != nullptr))
-        return 0;
+    int why = XMLDeviceInfo::OK;
+    if (!m_xmlDevices.AddVideoChannelNode(&entry, after, after != nullptr, &why))
+        return why == XMLDeviceInfo::TOO_LARGE ? STORE_TOO_LARGE : 0;
     {
         std::unique_lock lock(m_groupChannelMutex);
         m_groupChannels[entry.nGroupId].append(entry);

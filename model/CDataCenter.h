@@ -119,8 +119,10 @@ public:
     int GetFirstGroupOrg(GroupOrgRecord *org);
     int GetNextGroupOrg(GroupOrgRecord *org);
     int FindGroupOrgIdByName(const char *name);
-    // The new id; -1 when refused, STORE_FULL when every id has been given out.
+    // The new id; -1 when refused, STORE_FULL when every id has been given out, STORE_TOO_LARGE
+    // when the store's file would grow past what the start reads back (nothing changes then).
     int AddGroupOrg(GroupOrgRecord *org);
+    // 0, or STORE_TOO_LARGE (nothing changed) as AddGroupOrg.
     int ModifyGroupOrg(GroupOrgRecord org);
     int DeleteGroupOrg(int groupId, bool removeFromDocument);
     void LoadGroupOrgs();
@@ -128,11 +130,14 @@ public:
     bool FindTypedGroupByName(GroupOrgRecord *org);
     // The group marked as the cloud account's of that connect type (GroupOrgRecord::nCloud); 0 when none.
     int FindCloudGroup(int cloud);
-    // Marks a group as that cloud account's, in the store too; -1 for an unknown group or the root.
+    // Marks a group as that cloud account's, in the store too; -1 for an unknown group or the root,
+    // STORE_TOO_LARGE (nothing changed) as AddGroupOrg.
     int MarkCloudGroup(int groupId, int cloud);
 
     // Group channels
     void LoadGroupChannels();
+    // 0, -1 for an unknown group or a channel there already, STORE_TOO_LARGE (nothing changed)
+    // as AddGroupOrg.
     int AddGroupChannel(GroupChannelEntry entry);
     int InsertGroupChannel(GroupChannelEntry entry, GroupChannelEntry after);
     void RemoveGroupChannel(int deviceId, int groupId, int channel);

@@ -352,6 +352,7 @@ int XMLDeviceInfo::openDocument(const char *path, int *kept)
     // the operator has been told where its copy is.
     const bool damaged = loaded == XmlDocumentFile::LOADED_DAMAGED || loaded == XmlDocumentFile::NOT_LOADED_DAMAGED;
     m_heldUntilTold = damaged ? StoreDamageReport::Note(QString::fromUtf8(path), keptAs) : 0;
+    m_readWhole = loaded == XmlDocumentFile::LOADED;
     if (loaded < 0)
         return FILE_ERROR;
 
@@ -369,6 +370,12 @@ int XMLDeviceInfo::openDocument(const char *path, int *kept)
 bool XMLDeviceInfo::SavesHeld() const
 {
     return m_heldUntilTold > StoreDamageReport::Told();
+}
+
+bool XMLDeviceInfo::ReadWhole() const
+{
+    auto lock = readDocument();
+    return m_readWhole;
 }
 
 int XMLDeviceInfo::Save()
@@ -1181,41 +1188,78 @@ int XMLDeviceInfo::CollectChildOrgs(int parentId, QList<GroupOrgRecord> *out, bo
 
 // ---- changes ----
 
-bool XMLDeviceInfo::AddOrgNode(GroupOrgRecord *org)
+bool XMLDeviceInfo::AddOrgNode(GroupOrgRecord *org, int *why, const std::function<bool(int)> &taken)
 {
     auto lock = lockDocument();
     ensureDocument(false);
-    if (org->nId == 0) {
-        if ((org->nId = drawIdLocked(nullptr)) == NO_ID)
-            return false; // no id left
-    } else if (findOrgNode(org->nId))
-        return false; // a second element of that id would take the first one's place at the next start
-    TiXmlElement *info = orgInfo();
-    const bool newInfo = !info;
-    if (newInfo)
-        info = new TiXmlElement(kOrgInfo);
-    TiXmlElement *parent = findOrgNodeUnder(info, org->nParentId);
-    auto *e = new TiXmlElement("Org");
-    WriteOrg(e, org);
-    (parent ? parent : info)->LinkEndChild(e);
-    if (newInfo)
-        m_doc->LinkEndChild(info);
-    otherNodesChangedLocked();
-    setGlobalIdLocked(m_nextId);
-    markChanged();
-    return true;
+    int result = OK;
+    int id = org->nId;
+    if (id == 0 && (id = peekIdLocked(taken)) == NO_ID)
+        result = NO_ID_LEFT;
+    else if (org->nId != 0 && findOrgNode(id))
+        result = ID_TAKEN; // a second element of that id would take the first one's place at the next start
+    if (result == OK) {
+        const int nextId = org->nId == 0 ? id + 1 : m_nextId;
+        GroupOrgRecord stored = *org;
+        stored.nId = id;
+        TiXmlElement *info = orgInfo();
+        std::unique_ptr<TiXmlElement> newInfo(info ? nullptr : new TiXmlElement(kOrgInfo));
+        TiXmlElement *box = info ? info : newInfo.get();
+        TiXmlElement *parent = findOrgNodeUnder(box, org->nParentId);
+        if (!parent)
+            parent = box;
+        // Measured as printed: the parent's tags change with its first child, at any depth.
+        const qint64 before = info ? topBytes(*info) : 0;
+        auto *e = new TiXmlElement("Org");
+        WriteOrg(e, &stored);
+        parent->LinkEndChild(e);
+        const qint64 groups = topBytes(*box) - before;
+        if (!takeGrowthLocked(groups + globalGrowthLocked(nextId), nullptr)) {
+            parent->RemoveChild(e);
+            result = TOO_LARGE;
+        } else {
+            if (newInfo)
+                m_doc->LinkEndChild(newInfo.release());
+            if (m_otherBytes >= 0)
+                m_otherBytes += groups;
+            org->nId = id;
+            m_nextId = nextId;
+            setGlobalIdLocked(m_nextId);
+            markChanged();
+        }
+    }
+    if (why)
+        *why = result;
+    return result == OK;
 }
 
-bool XMLDeviceInfo::ModifyOrgNode(const GroupOrgRecord *org)
+bool XMLDeviceInfo::ModifyOrgNode(const GroupOrgRecord *org, int *why)
 {
     auto lock = lockDocument();
+    int result = OK;
     TiXmlElement *e = findOrgNode(org->nId);
-    if (!e)
-        return false;
-    WriteOrg(e, org);
-    otherNodesChangedLocked();
-    markChanged();
-    return true;
+    if (!e) {
+        result = NOT_FOUND;
+    } else {
+        // Only the element's attributes change: their growth is the change's, whatever it holds.
+        TiXmlElement before(e->Value());
+        for (const TiXmlAttribute *a = e->FirstAttribute(); a; a = a->Next())
+            before.SetAttribute(a->Name(), a->Value());
+        TiXmlElement after(before);
+        WriteOrg(&after, org);
+        const qint64 growth = childlessElementBytes(after) - childlessElementBytes(before);
+        if (!takeGrowthLocked(growth, nullptr)) {
+            result = TOO_LARGE;
+        } else {
+            WriteOrg(e, org);
+            if (m_otherBytes >= 0)
+                m_otherBytes += growth;
+            markChanged();
+        }
+    }
+    if (why)
+        *why = result;
+    return result == OK;
 }
 
 bool XMLDeviceInfo::AddDeviceNode(DEVICE_INFO *info, int *why, Reservation *room, const std::function<bool(int)> &taken)
@@ -1424,13 +1468,25 @@ int XMLDeviceInfo::DeleteOrgNode(int groupId, bool wholeNode)
 }
 
 bool XMLDeviceInfo::AddVideoChannelNode(const GroupChannelEntry *entry, const GroupChannelEntry *anchor,
-                                        bool afterAnchor)
+                                        bool afterAnchor, int *why)
 {
     auto lock = lockDocument();
     ensureDocument(true);
-    TiXmlElement *box = ensureContainer(kVideoInfo);
     TiXmlElement e("Video");
     WriteVideoChannel(&e, entry);
+    // The line, and the container's tags with its first channel.
+    const qint64 growth = childBytes(e) + firstChildTagBytes(container(kVideoInfo), kVideoInfo);
+    if (!takeGrowthLocked(growth, nullptr)) {
+        if (why)
+            *why = TOO_LARGE;
+        return false;
+    }
+    TiXmlElement *box = container(kVideoInfo);
+    if (!box) {
+        box = ensureContainer(kVideoInfo);
+    } else if (m_otherBytes >= 0) {
+        m_otherBytes += growth;
+    }
     if (afterAnchor && anchor) {
         TiXmlElement *at = anchor->nDeviceId == -1
             ? nullptr
@@ -1444,8 +1500,9 @@ bool XMLDeviceInfo::AddVideoChannelNode(const GroupChannelEntry *entry, const Gr
     } else {
         box->InsertEndChild(e);
     }
-    otherNodesChangedLocked();
     markChanged();
+    if (why)
+        *why = OK;
     return true;
 }
 

@@ -103,6 +103,8 @@ public:
     // one is written again, from the thread that saved.
     void SetSaveListener(SaveTroubleNotice::Listener listener);
     bool SavesHeld() const;
+    // The last Open read the whole file: none of it was missing or damaged.
+    bool ReadWhole() const;
     int SaveCycle();
     int Stop();
     void RequestSave();
@@ -174,9 +176,12 @@ public:
     bool VideoChannelExists(int deviceId, int groupId, int channel) const;
     int CollectChildOrgs(int parentId, QList<GroupOrgRecord> *out, bool allDescendants) const;
 
-    // An id of 0 draws a new one; an id given that an element already has is refused (false).
-    bool AddOrgNode(GroupOrgRecord *org);
-    bool ModifyOrgNode(const GroupOrgRecord *org);
+    // Group and group channel changes are judged as a device's: one that would take the file past
+    // the bound is refused before anything changes (`why` TOO_LARGE), the id counter included.
+    // An id of 0 draws the next one that `taken` does not name either; an id given that an
+    // element already has is refused (ID_TAKEN).
+    bool AddOrgNode(GroupOrgRecord *org, int *why = nullptr, const std::function<bool(int)> &taken = nullptr);
+    bool ModifyOrgNode(const GroupOrgRecord *org, int *why = nullptr);
     // A device whose line would take the file past the bound is refused before anything changes
     // (`why` TOO_LARGE); its growth is taken from `room` first, when given. Otherwise `why` is OK,
     // ID_TAKEN or NO_ID_LEFT. An id of 0 draws the next one that `taken` does not name either.
@@ -193,7 +198,8 @@ public:
     int DeleteDeviceNodes(const std::vector<int> &deviceIds);
     void DeleteGroupDeviceNodes(int groupId);
     int DeleteOrgNode(int groupId, bool wholeNode);
-    bool AddVideoChannelNode(const GroupChannelEntry *entry, const GroupChannelEntry *anchor, bool afterAnchor);
+    bool AddVideoChannelNode(const GroupChannelEntry *entry, const GroupChannelEntry *anchor, bool afterAnchor,
+                             int *why = nullptr);
     int DeleteVideoChannelNode(int deviceId, int groupId, int channel);
 
 protected:
@@ -271,6 +277,7 @@ private:
     uint64_t m_changeCount = 0; // lets a save clear the flags only when nothing changed meanwhile
     int m_cycles = 0;
     int m_heldUntilTold = 0; // the start-up report's entry for a damaged file, 0 when sound
+    bool m_readWhole = false;
     SaveTroubleNotice m_saveTrouble{true};
     StoresReadInPart::Registration m_readInPart;
     mutable std::shared_mutex m_docMutex;

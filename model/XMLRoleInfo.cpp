@@ -191,9 +191,9 @@ int XMLRoleInfo::UpdateRole(const QString &id, const QString &name, const QStrin
     return before.Settle(file.Save());
 }
 
-int XMLRoleInfo::RemoveDeviceChannels(const QSet<int> &deviceIds)
+int XMLRoleInfo::RemoveDeviceChannels(const std::function<bool(int)> &gone)
 {
-    return RoleFile().RemoveDeviceChannels(deviceIds);
+    return RoleFile().RemoveDeviceChannels(gone);
 }
 
 TiXmlElement *XMLRoleInfo::FindNode(TiXmlNode *start, const char *element, const char *attr, const char *value)

@@ -6,6 +6,7 @@
 #include <QMap>
 #include <QSet>
 #include <QString>
+#include <functional>
 
 class TiXmlElement;
 class TiXmlNode;
@@ -46,8 +47,8 @@ public:
     static int UpdateRole(const QString &id, const QString &name, const QString &desc, const QString &right,
                           const QMap<QString, QString> &channelRights, bool narrowUserChannels = false);
 
-    // Every role's channel rights of those devices go (the devices were deleted).
-    static int RemoveDeviceChannels(const QSet<int> &deviceIds);
+    // Every role's channel rights of the devices `gone` names go (the devices were deleted).
+    static int RemoveDeviceChannels(const std::function<bool(int)> &gone);
 
     static TiXmlElement *FindNode(TiXmlNode *start, const char *element, const char *attr, const char *value);
 

@@ -249,9 +249,9 @@ int XMLUserInfo::IntersectRoleUsersRights(const QString &roleId, int roleMask,
     });
 }
 
-int XMLUserInfo::RemoveDeviceChannels(const QSet<int> &deviceIds)
+int XMLUserInfo::RemoveDeviceChannels(const std::function<bool(int)> &gone)
 {
-    return UserFile().RemoveDeviceChannels(deviceIds);
+    return UserFile().RemoveDeviceChannels(gone);
 }
 
 TiXmlElement *XMLUserInfo::FindNode(TiXmlNode *start, const char *element, const char *attr, const char *value)

@@ -6,6 +6,7 @@
 #include <QMap>
 #include <QSet>
 #include <QString>
+#include <functional>
 
 class TiXmlElement;
 class TiXmlNode;
@@ -63,8 +64,8 @@ public:
     // given, each user's channel rights to the role's (IntersectChannelRights).
     static int IntersectRoleUsersRights(const QString &roleId, int roleMask,
                                         const QMap<QString, QString> *roleChannels = nullptr);
-    // Every user's channel rights of those devices go (the devices were deleted).
-    static int RemoveDeviceChannels(const QSet<int> &deviceIds);
+    // Every user's channel rights of the devices `gone` names go (the devices were deleted).
+    static int RemoveDeviceChannels(const std::function<bool(int)> &gone);
 
     static TiXmlElement *FindNode(TiXmlNode *start, const char *element, const char *attr, const char *value);
     static QString GetAttribute(const TiXmlElement *element, const char *name);

@@ -5,6 +5,7 @@
 #include "model/XmlFileReader.h"
 #include "model/XmlRecordFile.h"
 
+#include <QFileInfo>
 #include <QSet>
 #include <QStringList>
 #include <cstring>
@@ -335,8 +336,11 @@ void XMLViewInfo::GetView(ViewRecord &record, const QString &id)
     }
 }
 
-int XMLViewInfo::RemoveDeviceWindows(const QSet<int> &deviceIds)
+int XMLViewInfo::RemoveDeviceWindows(const std::function<bool(int)> &gone)
 {
+    // A file that is not there names nothing: it is not made for this.
+    if (!QFileInfo::exists(FilePath()))
+        return STORE_OK;
     ViewFile file;
     bool changed = false;
     for (TiXmlElement *v : file.Listed(kView)) {
@@ -344,7 +348,7 @@ int XMLViewInfo::RemoveDeviceWindows(const QSet<int> &deviceIds)
             TiXmlElement *next = w->NextSiblingElement(kWnd);
             bool number = false;
             const int device = XmlRecordFile::Attribute(w, "DevID").toInt(&number);
-            if (number && deviceIds.contains(device)) {
+            if (number && gone(device)) {
                 v->RemoveChild(w);
                 changed = true;
             }

@@ -6,6 +6,7 @@
 #include <QMap>
 #include <QSet>
 #include <QString>
+#include <functional>
 
 class TiXmlElement;
 class TiXmlNode;
@@ -41,8 +42,8 @@ public:
     static void GetGroupList(QMap<QString, QString> &map);
     static void GetViewList(QMap<QString, QString> &map, const QString &groupId);
     static void GetView(ViewRecord &record, const QString &id);
-    // The views' windows that show a channel of those devices go (the devices were deleted).
-    static int RemoveDeviceWindows(const QSet<int> &deviceIds);
+    // The views' windows that show a channel of the devices `gone` names go (the devices were deleted).
+    static int RemoveDeviceWindows(const std::function<bool(int)> &gone);
     // The groups, and the views of each group by its id, from one reading of the file.
     static void GetTree(QMap<QString, QString> &groups, QMap<QString, QMap<QString, QString>> &views);
 

@@ -4,9 +4,13 @@
 #include "model/XmlStepPrinter.h"
 
 #include <QSaveFile>
+#include <atomic>
 #include <climits>
 
 namespace {
+std::atomic<XmlFileWriter::WriteProbe> s_probe{nullptr};
+std::atomic<void *> s_probeContext{nullptr};
+
 XmlFileWriter::Result write(const QString &path, const QByteArray &text)
 {
     if (!XmlFileReader::WithinBounds(text))
@@ -29,8 +33,16 @@ XmlFileWriter::Result write(const QString &path, const QByteArray &text)
 }
 } // namespace
 
+void XmlFileWriter::SetWriteProbe(WriteProbe probe, void *context)
+{
+    s_probeContext.store(context);
+    s_probe.store(probe);
+}
+
 bool XmlFileWriter::Write(const QString &path, const QByteArray &text, Result *why)
 {
+    if (WriteProbe probe = s_probe.load())
+        probe(path, s_probeContext.load());
     const Result result = write(path, text);
     if (why)
         *why = result;

@@ -20,6 +20,9 @@ public:
     // start would refuse and put aside with all it held: larger than the reader's size bound, or
     // nested or attributed beyond its limits. `why` receives which.
     static bool Write(const QString &path, const QByteArray &text, Result *why = nullptr);
+    // Called by each Write before it writes, on the writing thread; tests end the program there.
+    typedef void (*WriteProbe)(const QString &path, void *context);
+    static void SetWriteProbe(WriteProbe probe, void *context);
     // The document as TinyXML prints it, one element per line, `indent` per level.
     static QByteArray Render(const TiXmlDocument &doc, const char *indent = "    ");
 };

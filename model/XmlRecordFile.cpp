@@ -315,7 +315,7 @@ void XmlRecordFile::ReplaceChannels(TiXmlElement *record, const QMap<QString, QS
     AppendChannels(record, map);
 }
 
-int XmlRecordFile::RemoveDeviceChannels(const QSet<int> &deviceIds)
+int XmlRecordFile::RemoveDeviceChannels(const std::function<bool(int)> &gone)
 {
     const int loaded = LoadForEdit();
     if (loaded != STORE_OK)
@@ -329,7 +329,7 @@ int XmlRecordFile::RemoveDeviceChannels(const QSet<int> &deviceIds)
             // Keys are "device:channel" (UserRights::ChannelKey).
             bool numeric = false;
             const int device = it.key().section(QLatin1Char(':'), 0, 0).toInt(&numeric);
-            if (numeric && it.key().contains(QLatin1Char(':')) && deviceIds.contains(device)) {
+            if (numeric && it.key().contains(QLatin1Char(':')) && gone(device)) {
                 it = channels.erase(it);
                 changed = true;
             } else {

@@ -96,9 +96,9 @@ public:
     static void AppendChannels(TiXmlElement *record, const QMap<QString, QString> &map);
     // Removes every child node, then appends the map's entries.
     static void ReplaceChannels(TiXmlElement *record, const QMap<QString, QString> &map);
-    // Loads the file for editing, takes every record's channel entries of those devices out and
-    // writes it when a record held one; a StoreResult.
-    int RemoveDeviceChannels(const QSet<int> &deviceIds);
+    // Loads the file for editing, takes every record's channel entries of the devices `gone` names
+    // out and writes it when a record held one; a StoreResult.
+    int RemoveDeviceChannels(const std::function<bool(int)> &gone);
     static TiXmlElement *FindNode(TiXmlNode *start, const char *element, const char *attr, const char *value);
 
 private:

@@ -53,6 +53,13 @@ QString CDeviceListRoom::NoRoomForChange(const DEVICE_INFO &before, const DEVICE
         .arg(Growth(before, after));
 }
 
+QString CDeviceListRoom::NoRoomForGroupChange()
+{
+    return Tr("Device.The device list has no room for this group change: its file would grow beyond %1 MB, which the program does not read back (%2 bytes are left). Shorter names need less.")
+        .arg(BoundMb())
+        .arg(qMax<qint64>(0, FreeBytes()));
+}
+
 QString CDeviceListRoom::NoRoomForDevices(int count, int fitting)
 {
     return Tr("Device.The device list has room for %1 of the %2 devices to add: its file would grow beyond %3 MB, which the program does not read back. None was added.")

@@ -21,6 +21,8 @@ public:
     static QString NoRoomForDevice(const DEVICE_INFO &device);
     // A change of a stored device that does not fit.
     static QString NoRoomForChange(const DEVICE_INFO &before, const DEVICE_INFO &after);
+    // A change of a group (added, renamed, moved) that does not fit.
+    static QString NoRoomForGroupChange();
     // `count` devices of which only `fitting` fit.
     static QString NoRoomForDevices(int count, int fitting);
 };

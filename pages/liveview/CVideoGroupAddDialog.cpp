@@ -143,6 +143,9 @@ bool CVideoGroupAddDialog::AddItem()
             ShowHint("LiveView.Every group id has been given out.");
             return false;
         }
+        // No room in the device list's file: told in a box; the dialog stays for a shorter name.
+        if (added == STORE_TOO_LARGE)
+            return false;
         if (added != 0) {
             ShowHint("LiveView.Groud name existed.");
             return false;
@@ -184,8 +187,7 @@ bool CVideoGroupAddDialog::RenameItem()
         if (!host || CDataCenter::GetInstance()->GetGroupOrg(m_nId, &group) != 0)
             return false;
         CopyName(&group, name);
-        host->EditGroupOrg(group);
-        return true;
+        return host->EditGroupOrg(group) != STORE_TOO_LARGE;
     }
     case ViewGroup: return Stored(XMLViewInfo::RenameGroup(QString::number(m_nId), name));
     case View: return Stored(XMLViewInfo::RenameView(QString::number(m_nId), name));

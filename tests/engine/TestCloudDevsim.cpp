@@ -7,6 +7,7 @@
 #include "LoginTestFixture.h"
 #include "app/CAppContext.h"
 #include "app/CInitLanguage.h"
+#include "model/LoweredSizeBound.h"
 #include "model/StoredGroups.h"
 #include "msg/AlarmMsgFields.h"
 #include "msg/LoginMsgFields.h"
@@ -586,6 +587,29 @@ private slots:
         QCOMPARE(Result(MSG_NTF_QV_IMPORT).first, 0);
         QCOMPARE(m_sink->added.load(), 101);
         QVERIFY(ByAddress("ZB100").ID > 0);
+    }
+
+    // A ZQ import whose account group finds no room in the device list's file stores its devices
+    // nowhere else: nothing changes, and it says so with what is left.
+    void zqImportWithoutRoomForItsGroupChangesNothing()
+    {
+        CDataCenter *dc = CDataCenter::GetInstance();
+        const int devices = dc->DeviceIds().size();
+        GroupOrgRecord g;
+        int groups = 0;
+        for (int r = dc->GetFirstGroupOrg(&g); r == 0; r = dc->GetNextGroupOrg(&g))
+            ++groups;
+        LoweredSizeBound bound(dc->GetDeviceStore()->StoredSize() + 16);
+        Post(MSG_QV_IMPORT, "zed", "zed-pw");
+        QCOMPARE(Result(MSG_NTF_QV_IMPORT).first, -1);
+        QCOMPARE(GroupsNamed("zed"), 0);
+        int after = 0;
+        for (int r = dc->GetFirstGroupOrg(&g); r == 0; r = dc->GetNextGroupOrg(&g))
+            ++after;
+        QCOMPARE(after, groups);
+        QCOMPARE(dc->DeviceIds().size(), devices);
+        QCOMPARE(m_sink->Told(), QStringList(CCloudAccountChanges::NoRoomForGroup()));
+        QVERIFY(m_sink->Told().value(0).contains(QLatin1String("(16 bytes are left)")));
     }
 
     void signUpAndPasswordRetrievalTakeTheSentCode()

@@ -6,19 +6,16 @@
 // last is in the log), tells the test and waits to be killed. After each kill the store's file is
 // whole and holds none of the file's devices, and the log names none of them as added.
 #include <QApplication>
-#include <QProcess>
-#include <QSemaphore>
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QThread>
 #include <QtTest>
 #include <atomic>
 #include <cstdio>
-#include <unistd.h>
 
 #include "DeviceImportRoad.h"
+#include "KilledChild.h"
 #include "ProgramFixture.h"
-#include "app/OperationLogMessage.h"
 #include "mainwindow/TabTypes.h"
 #include "model/CDataCenter.h"
 #include "model/DeviceFileAddresses.h"
@@ -30,7 +27,6 @@
 namespace {
 const char *const kMoment = "KORVEL_IMPORT_KILL_AT"; // the child's moment: "adding" or "saving"
 const int kDevices = 600;
-const char *const kMark = "kill mark";
 
 QString ListPath()
 {
@@ -78,25 +74,9 @@ int LogRows(const QString &text)
 // The program's log writer, which tells of each row once it is written.
 CEventLogWriter *s_logWriter = nullptr;
 
-// The moment has come: once every row put in so far is written (the log writer tells of the mark's
-// row after theirs, from its own thread, which goes on while this one waits), the test is told, and
-// the child waits to be killed.
 [[noreturn]] void WaitToBeKilled()
 {
-    QSemaphore written;
-    QObject::connect(
-        s_logWriter, &CEventLogWriter::sig_OperationLogged, s_logWriter,
-        [&written](long, const QString &text) {
-            if (text.contains(QLatin1String(kMark)))
-                written.release();
-        },
-        Qt::DirectConnection);
-    PushOperationLog(QString::fromLatin1(kMark));
-    written.tryAcquire(1, 2 * ProgramFixture::kWait);
-    std::printf("READY\n");
-    std::fflush(stdout);
-    for (;;)
-        pause();
+    KilledChild::WaitToBeKilled(s_logWriter);
 }
 
 std::atomic<int> s_devicesWanted{0};
@@ -185,28 +165,11 @@ private slots:
         const QStringList before = FileAddresses();
         QVERIFY(!before.contains(QStringLiteral("(not read whole)")));
 
-        QProcess child;
-        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-        environment.insert(QString::fromLatin1(kMoment), QString::fromLatin1(moment));
-        child.setProcessEnvironment(environment);
-        child.setProcessChannelMode(QProcess::SeparateChannels);
-        child.start(QCoreApplication::applicationFilePath(), QStringList());
-        QVERIFY(child.waitForStarted());
-        QByteArray said;
-        for (QDeadlineTimer bound(ProgramFixture::kWait * 2); !said.contains("READY") && !bound.hasExpired();) {
-            if (child.state() != QProcess::Running)
-                break;
-            child.waitForReadyRead(1000);
-            said += child.readAllStandardOutput();
-        }
-        const QByteArray errors = child.readAllStandardError();
-        QVERIFY2(said.contains("READY"), (said + "\n" + errors.right(3000)).constData());
-        child.kill();
-        QVERIFY(child.waitForFinished());
-        QCOMPARE(child.exitStatus(), QProcess::CrashExit);
+        const QByteArray failure = KilledChild::RunAndKill(kMoment, moment);
+        QVERIFY2(failure.isEmpty(), failure.constData());
 
         QCOMPARE(FileAddresses(), before);
-        QCOMPARE(LogRows(QString::fromLatin1(kMark)), 1);
+        QCOMPARE(LogRows(QString::fromLatin1(KilledChild::Mark())), 1);
         QCOMPARE(LogRows(QStringLiteral("Add device")), 0);
     }
 };

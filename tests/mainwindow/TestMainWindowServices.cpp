@@ -7,7 +7,6 @@
 #include "WindowFixture.h"
 #include "app/ILogicRouter.h"
 #include "engine/ICloudDeviceSink.h"
-#include "model/FileSizeLimit.h"
 #include "model/StoredDevice.h"
 #include "model/XMLDeviceInfo.h"
 #include "model/XMLMonitorScheme.h"
@@ -207,11 +206,14 @@ private slots:
         ICloudDeviceSink *sink = ICloudDeviceSink::Get();
         QVERIFY(sink);
         {
-            // Every file stops short, as on a full disk: the tour plans cannot be written again.
-            const FileSizeLimit full(64);
+            // A folder stands where the tour plans are written: they cannot be written again, while
+            // the device list can.
+            const QString tours = center->MonitorSchemeFilePath();
+            QVERIFY(QFile::remove(tours) && QDir().mkdir(tours));
             for (int from = 0; from < ids.size(); from += 20)
                 sink->RemoveDevices(ids.mid(from, 20), true);
             sink->EndRemovals();
+            QVERIFY(QDir().rmdir(tours));
         }
         QStringList told;
         for (const WindowRecorder::Seen &s : recorder.Take())

@@ -1,11 +1,12 @@
 // The size bound of the data folder's stores met in the program as main() builds it on the device
-// simulator: every road that adds or changes devices, driven as the operator drives it, with the
-// device list's file ("data.xml") at the bound the start reads back. Each is refused before
+// simulator: every road that adds or changes devices or their groups, driven as the operator drives
+// it, with the device list's file ("data.xml") at the bound the start reads back. Each is refused before
 // anything changes and says so in words: the file stays byte for byte as it was, nothing of the
 // change waits in memory (a save writes the same bytes), the list shows what it showed, no toast
 // says the devices were added or that the list could not be saved. A real second start of the
-// program (this program run again, under the same bound) then reads every device the file holds
-// and has no kept file to tell of. The bound is lowered to the file's size and a few bytes, or to
+// program (this program run again, under the same bound) then reads every device the file holds,
+// with the change of a device that fitted after the refused group changes, and has no kept file to
+// tell of. The bound is lowered to the file's size and a few bytes, or to
 // 1 MiB for an import of which a part would fit; the real bound is met by the device store's own
 // test (test_model_store_writes).
 #include <QtTest>
@@ -13,15 +14,23 @@
 #include "DeviceImportRoad.h"
 #include "DeviceSearchRoad.h"
 #include "mainwindow/CloudSignIn.h"
+#include "mainwindow/DragAndDrop.h"
 #include "mainwindow/ProgramFixture.h"
 #include "mainwindow/SaveTroubleText.h"
+#include "mainwindow/TabTypes.h"
+#include "mainwindow/TreeMenu.h"
 #include "model/CDataCenter.h"
 #include "model/DeviceFileAddresses.h"
+#include "model/GroupChannelEntry.h"
 #include "model/LoweredSizeBound.h"
 #include "model/SaveTroubleNotice.h"
+#include "model/StoreResult.h"
 #include "pages/devices/CDeviceSearchDialog.h"
 #include "pages/devices/CDeviceTableView.h"
 #include "pages/devices/CLoginvennel.h"
+#include "pages/liveview/CDeviceTreeMenu.h"
+#include "pages/liveview/CLiveViewWidget.h"
+#include "pages/liveview/LiveViewPageFactory.h"
 #include "pages/settings/SettingsFixture.h"
 #include "pages/users/StartupLogin.h"
 #include "widgets/CCheckBoxHeaderView.h"
@@ -78,6 +87,40 @@ QByteArray StartKind()
 }
 
 enum Road { IMPORT, MANUAL_ADD, MODIFY, SEARCH_ADD, CLOUD_SIGN_IN };
+enum GroupCommand { ADD_GROUP, SAVE_AND_CONTINUE, RENAME_GROUP, MOVE_GROUP, ADD_GROUP_CHANNEL };
+
+// The groups made before the group commands: "North" with an id of more digits than the root's, so
+// that a group dragged onto it grows the file.
+const int kNorth = 700000;
+// What the file can still take when the group commands meet the bound, and the name the device
+// gets by a change that fits in it.
+const qint64 kGroupRoom = 2;
+const char *const kFittingName = "porch2";
+
+// The groups by id, with their names and parents: what a refused command leaves as it was.
+QStringList Groups()
+{
+    QStringList groups;
+    GroupOrgRecord group;
+    CDataCenter *center = CDataCenter::GetInstance();
+    for (int r = center->GetFirstGroupOrg(&group); r == 0; r = center->GetNextGroupOrg(&group))
+        groups << QStringLiteral("%1 %2 %3").arg(group.nId).arg(QString::fromUtf8(group.szName)).arg(group.nParentId);
+    groups.sort();
+    return groups;
+}
+
+// The group name dialog: `name` typed, `button` clicked; refused, the dialog stays and the
+// operator cancels it. Whether it stayed.
+CDialogSeam::Answer TypeGroupName(const QString &name, const char *button)
+{
+    return [=](QDialog *dialog) {
+        dialog->findChild<QLineEdit *>(QStringLiteral("lineGroudName"))->setText(name);
+        QTest::mouseClick(dialog->findChild<QPushButton *>(QLatin1String(button)), Qt::LeftButton);
+        const bool stayed = dialog->isVisible() && dialog->result() == 0;
+        QTest::mouseClick(dialog->findChild<QPushButton *>(QStringLiteral("btnCancel")), Qt::LeftButton);
+        return stayed ? 1 : 0;
+    };
+}
 
 QStringList Names(const CDeviceTableView *table)
 {
@@ -118,6 +161,13 @@ private slots:
         }
         const QStringList stored = DeviceFileAddresses(DataPath());
         QCOMPARE(stored.size(), qEnvironmentVariableIntValue("KORVEL_BOUND_DEVICES"));
+        QVERIFY(CDataCenter::GetInstance()->GetDeviceIdByAddress(stored.value(0).toUtf8().constData()) > 0);
+        DEVICE_INFO *device = CDataCenter::GetInstance()->FindDevice(
+            CDataCenter::GetInstance()->GetDeviceIdByAddress(stored.value(0).toUtf8().constData()));
+        QVERIFY(device);
+        const QByteArray name(device->DevName);
+        device->Release();
+        QCOMPARE(name, qgetenv("KORVEL_BOUND_NAME"));
         QCOMPARE(CDataCenter::GetInstance()->DeviceIds().size(), stored.size());
         for (const QString &address : stored)
             QVERIFY2(CDataCenter::GetInstance()->GetDeviceIdByAddress(address.toUtf8().constData()) > 0,
@@ -145,6 +195,7 @@ class TestProgramStoreBound : public QObject
         env.insert(QStringLiteral("KORVEL_BOUND_START"), QStringLiteral("second"));
         env.insert(QStringLiteral("KORVEL_BOUND_DEVICES"), QString::number(devices));
         env.insert(QStringLiteral("KORVEL_BOUND_BYTES"), QString::number(bound));
+        env.insert(QStringLiteral("KORVEL_BOUND_NAME"), QString::fromLatin1(kFittingName));
         env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
         process.setProcessEnvironment(env);
         process.setProcessChannelMode(QProcess::ForwardedChannels);
@@ -353,6 +404,125 @@ private slots:
             QVERIFY2(!toast.contains(QLatin1String("successfully")), qPrintable(toast));
             QVERIFY2(toast != tooLarge, qPrintable(toast));
         }
+    }
+
+    // The group commands as the operator gives them (the tree's menu and its name dialog, a drag),
+    // and a group channel added (no operator road adds one): refused before anything changes and
+    // told with what is left.
+    void eachGroupCommandAtTheBoundIsRefusedAndTold_data()
+    {
+        QTest::addColumn<int>("command");
+        QTest::newRow("Add Group from the tree's menu") << int(ADD_GROUP);
+        QTest::newRow("the name dialog's Save and Continue") << int(SAVE_AND_CONTINUE);
+        QTest::newRow("Edit Group, a longer name") << int(RENAME_GROUP);
+        QTest::newRow("a group dragged onto a group") << int(MOVE_GROUP);
+        QTest::newRow("a group channel added") << int(ADD_GROUP_CHANNEL);
+    }
+    void eachGroupCommandAtTheBoundIsRefusedAndTold()
+    {
+        QFETCH(int, command);
+        CDataCenter *center = CDataCenter::GetInstance();
+        XMLDeviceInfo *store = center->GetDeviceStore();
+        if (center->GetGroupOrg(kNorth, nullptr) != 0) {
+            GroupOrgRecord north, south;
+            north.nId = kNorth;
+            std::strcpy(north.szName, "North");
+            std::strcpy(south.szName, "South");
+            QCOMPARE(m_window->AddGroupOrg(&north), 0);
+            QCOMPARE(north.nId, kNorth);
+            QCOMPARE(m_window->AddGroupOrg(&south), 0);
+            QCOMPARE(center->SaveDevicesNow(), 0);
+        }
+        auto *live = qobject_cast<CLiveViewWidget *>(PageOf(*m_window, TAB_LIVEVIEW, QStringLiteral("LiveView")));
+        QVERIFY(live && ClickPageTab(*m_window, live));
+        COrganizationswnd *panel = LiveViewPageTree(live);
+        QVERIFY(panel);
+        CDeviceTreeWidget *tree = panel->Devicetree();
+        QTRY_VERIFY_WITH_TIMEOUT(NodeItem(panel, OrgTreeNode::Group, QStringLiteral("South")), kWait);
+        QTRY_VERIFY_WITH_TIMEOUT(!store->IsChanged(), kWait);
+        const QByteArray before = Read(DataPath());
+        const QStringList groups = Groups();
+        LoweredSizeBound lowered(before.size() + kGroupRoom);
+
+        CDialogSeam::Scope seam;
+        bool offered = false;
+        switch (GroupCommand(command)) {
+        case ADD_GROUP:
+            CDialogSeam::answerWith(TypeGroupName(QStringLiteral("East"), "btnOk"));
+            offered = !ChooseInTreeMenu(tree, nullptr, CDeviceTreeMenu::AddGroup).isEmpty();
+            break;
+        case SAVE_AND_CONTINUE:
+            CDialogSeam::answerWith(TypeGroupName(QStringLiteral("East"), "btnSaveContinue"));
+            offered = !ChooseInTreeMenu(tree, nullptr, CDeviceTreeMenu::AddGroup).isEmpty();
+            break;
+        case RENAME_GROUP:
+            CDialogSeam::answerWith(TypeGroupName(QStringLiteral("North by the long road"), "btnOk"));
+            offered = !ChooseInTreeMenu(tree, NodeItem(panel, OrgTreeNode::Group, QStringLiteral("North")),
+                                        CDeviceTreeMenu::EditGroup)
+                           .isEmpty();
+            break;
+        case MOVE_GROUP: {
+            QTreeWidgetItem *south = NodeItem(panel, OrgTreeNode::Group, QStringLiteral("South"));
+            QTreeWidgetItem *north = NodeItem(panel, OrgTreeNode::Group, QStringLiteral("North"));
+            QDrag *drag = south && north ? DragFromItem(tree, south) : nullptr;
+            QVERIFY(drag);
+            tree->scrollToItem(north);
+            offered = DropAt(tree->window(), tree->viewport()->mapToGlobal(tree->visualItemRect(north).center()),
+                             drag->mimeData());
+            break;
+        }
+        case ADD_GROUP_CHANNEL: {
+            GroupChannelEntry entry;
+            entry.nDeviceId = center->DeviceIds().value(0);
+            entry.nGroupId = kNorth;
+            entry.nChannel = 0;
+            QCOMPARE(center->AddGroupChannel(entry), int(STORE_TOO_LARGE));
+            QVERIFY(!store->VideoChannelExists(entry.nDeviceId, kNorth, 0));
+            offered = true;
+            break;
+        }
+        }
+        QVERIFY(offered);
+        const QStringList told = BoxTexts(CDialogSeam::takeShown());
+        if (command != ADD_GROUP_CHANNEL)
+            QCOMPARE(told,
+                     QStringList(QStringLiteral("The device list has no room for this group change: its file would "
+                                                "grow beyond 0 MB, which the program does not read back (2 bytes "
+                                                "are left). Shorter names need less.")));
+        // Nothing changed, nothing waits in memory: a save writes the same bytes.
+        QCOMPARE(Groups(), groups);
+        QVERIFY(!store->IsChanged());
+        QCOMPARE(center->SaveDevicesNow(), 0);
+        QCOMPARE(Read(DataPath()), before);
+        QVERIFY(!NodeItem(panel, OrgTreeNode::Group, QStringLiteral("East")));
+        QCOMPARE(NodeItem(panel, OrgTreeNode::Group, QStringLiteral("South"))->parent(),
+                 NodeItem(panel, OrgTreeNode::Device, QStringLiteral("porch"))->parent());
+    }
+
+    // After the refused group changes a change of a device that fits is judged and written; the
+    // next start reads it.
+    void aDeviceChangeThatFitsIsKept()
+    {
+        CDataCenter *center = CDataCenter::GetInstance();
+        const QByteArray before = Read(DataPath());
+        LoweredSizeBound lowered(before.size() + kGroupRoom);
+        CDevicesWidget *page = DeviceList();
+        CDeviceTableView *table = page->tableAll();
+        const int row = Names(table).indexOf(QStringLiteral("porch"));
+        QVERIFY(row >= 0);
+        CDialogSeam::Scope seam;
+        CDialogSeam::answerWith([](QDialog *dialog) {
+            dialog->findChild<QLineEdit *>(QStringLiteral("lineDeviceName"))
+                ->setText(QString::fromLatin1(kFittingName));
+            QTest::mouseClick(dialog->findChild<QPushButton *>(QStringLiteral("btnadd")), Qt::LeftButton);
+            return dialog->result();
+        });
+        QTest::mouseClick(table->cellWidget(row, CDevicesWidget::COL_OPERATION)
+                              ->findChild<QPushButton *>(QStringLiteral("btnModify")),
+                          Qt::LeftButton);
+        QCOMPARE(BoxTexts(CDialogSeam::takeShown()), QStringList());
+        QTRY_VERIFY_WITH_TIMEOUT(!center->GetDeviceStore()->IsChanged(), kWait);
+        QVERIFY(Read(DataPath()).contains(QByteArray("DevName=\"") + kFittingName + '"'));
     }
 
     // The program's next start, under the bound the last road met, reads every device.

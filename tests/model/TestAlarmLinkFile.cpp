@@ -1,6 +1,7 @@
 // "alarmlink.xml": what is written is read back whole, periods merge as they are read, and a
 // damaged or odd file loads what is sound.
 #include <QtTest>
+#include <cstring>
 #include <memory>
 #include <tinyxml.h>
 
@@ -433,6 +434,13 @@ private slots:
         center->SetOrgDir(org);
         center->LoadAll();
         QVERIFY(!center->HasAlarmLinkDevice(8, 1, 0));
+        // The stores name a device the list holds: a start drops what names a device it does not.
+        DEVICE_INFO camera;
+        camera.Clear();
+        camera.ID = 8;
+        std::strcpy(camera.Adress, "10.0.0.8");
+        QCOMPARE(center->AddDevice(&camera, 0), 8);
+        QCOMPARE(center->SaveDevicesNow(), 0);
         center->LockAlarmLinks();
         center->GetAlarmLinkConfig()->AddDevice(8, 1, 0)->AddEvent(1)->Open = 1;
         center->UnlockAlarmLinks();

@@ -2,6 +2,7 @@
 // "backupPeriod.xml" (the weekly plan) round trip, keep the file's values as they are, and a
 // damaged file, or one holding what the model cannot, loads what is sound and is kept aside.
 #include <QtTest>
+#include <cstring>
 #include <tinyxml.h>
 
 #include "FileText.h"
@@ -583,6 +584,13 @@ private slots:
         center->SetOrgDir(org);
         center->LoadAll();
         QCOMPARE(QString::fromUtf8(center->GetBackupManager()->GetPath()), org + "/backup.xml");
+        // The stores name a device the list holds: a start drops what names a device it does not.
+        DEVICE_INFO camera;
+        camera.Clear();
+        camera.ID = 3;
+        std::strcpy(camera.Adress, "10.0.0.3");
+        QCOMPARE(center->AddDevice(&camera, 0), 3);
+        QCOMPARE(center->SaveDevicesNow(), 0);
         QCOMPARE(QString::fromUtf8(center->GetBackupPeriodManager()->GetPath()), org + "/backupPeriod.xml");
         center->GetBackupManager()->AddChannel(3, 1, "Channel1", 2);
         center->GetBackupPeriodManager()->AddWeek(1)->AddPeriod(0, 2, 0, 3600, 4);

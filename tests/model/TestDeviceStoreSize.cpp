@@ -1,7 +1,7 @@
-// The device store's own count of its file's size, which every change is judged by before it is
-// made: after each kind of change the count is the size of the file a save writes, and at the
-// bound the start reads back a change that needs one byte more is refused with nothing changed,
-// while one that fits to the byte is made and saved.
+// The device store's own count of its file's size, which every change of devices, groups and group
+// channels is judged by before it is made: after each kind of change the count is the size of the
+// file a save writes, and at the bound the start reads back a change that needs one byte more is
+// refused with nothing changed, while one that fits to the byte is made and saved.
 #include <QtTest>
 
 #include "LoweredSizeBound.h"
@@ -56,6 +56,34 @@ bool Add(XMLDeviceInfo &store, DEVICE_INFO d)
 }
 
 // The stored device of that id with a new name.
+// The file's group "hall" (7, in the root) changed by `change`.
+bool ChangeHall(XMLDeviceInfo &store, const std::function<void(GroupOrgRecord *)> &change)
+{
+    GroupOrgRecord hall;
+    hall.nId = 7;
+    hall.nParentId = 0;
+    CopyBounded(hall.szName, sizeof hall.szName, "hall");
+    change(&hall);
+    return store.ModifyOrgNode(&hall);
+}
+
+bool AddGroup(XMLDeviceInfo &store, int parentId, const QByteArray &name)
+{
+    GroupOrgRecord group;
+    CopyBounded(group.szName, sizeof group.szName, name.constData());
+    group.nParentId = parentId;
+    return store.AddOrgNode(&group);
+}
+
+bool AddChannel(XMLDeviceInfo &store, int deviceId, int channel)
+{
+    GroupChannelEntry entry;
+    entry.nDeviceId = deviceId;
+    entry.nGroupId = 7;
+    entry.nChannel = channel;
+    return store.AddVideoChannelNode(&entry, nullptr, false);
+}
+
 bool Rename(XMLDeviceInfo &store, int id, const QByteArray &name)
 {
     DEVICE_INFO d;
@@ -91,8 +119,8 @@ class TestDeviceStoreSize : public QObject
 
     QString Path(const QString &name = QStringLiteral("data.xml")) const { return m_dir.filePath(name); }
 
-    // The changes of devices; with `others`, those of groups and group channels too, which the
-    // count follows but which are not judged.
+    // The changes of devices, groups and group channels; with `others`, also changes the count
+    // follows that are not judged on their own.
     static void Changes(bool others)
     {
         QTest::addColumn<QByteArray>("file");
@@ -126,14 +154,33 @@ class TestDeviceStoreSize : public QObject
         });
         QTest::newRow("a group deleted with its devices")
             << full << Change([](XMLDeviceInfo &s) { return s.DeleteOrgNode(7, true) == XMLDeviceInfo::OK; });
+        QTest::newRow("a group added to a group without groups (its tags and the counter grow)")
+            << full << Change([](XMLDeviceInfo &s) { return AddGroup(s, 7, "porch"); });
+        QTest::newRow("a group added to the root")
+            << full << Change([](XMLDeviceInfo &s) { return AddGroup(s, 0, "porch"); });
+        QTest::newRow("a group of apostrophes added")
+            << full << Change([apostrophes](XMLDeviceInfo &s) { return AddGroup(s, 0, apostrophes.left(63)); });
+        QTest::newRow("a group renamed longer") << full << Change([](XMLDeviceInfo &s) {
+            return ChangeHall(
+                s, [](GroupOrgRecord *g) { CopyBounded(g->szName, sizeof g->szName, "the hall by the road"); });
+        });
+        QTest::newRow("a group renamed to apostrophes") << full << Change([apostrophes](XMLDeviceInfo &s) {
+            return ChangeHall(
+                s, [&](GroupOrgRecord *g) { CopyBounded(g->szName, sizeof g->szName, apostrophes.constData()); });
+        });
+        QTest::newRow("a group renamed shorter")
+            << full
+            << Change([](XMLDeviceInfo &s) { return ChangeHall(s, [](GroupOrgRecord *g) { g->szName[1] = 0; }); });
+        QTest::newRow("a group moved under a group of a longer id") << full << Change([](XMLDeviceInfo &s) {
+            return ChangeHall(s, [](GroupOrgRecord *g) { g->nParentId = 1234567; });
+        });
+        QTest::newRow("a group marked as a cloud account's")
+            << full << Change([](XMLDeviceInfo &s) { return ChangeHall(s, [](GroupOrgRecord *g) { g->nCloud = 9; }); });
+        QTest::newRow("a group channel added") << full << Change([](XMLDeviceInfo &s) { return AddChannel(s, 2, 1); });
+        QTest::newRow("the first group channel of a file without them")
+            << empty << Change([](XMLDeviceInfo &s) { return AddChannel(s, 2, 1); });
         if (!others)
             return;
-        QTest::newRow("a group added") << full << Change([](XMLDeviceInfo &s) {
-            GroupOrgRecord group;
-            CopyBounded(group.szName, sizeof group.szName, "porch");
-            group.nParentId = 7;
-            return s.AddOrgNode(&group);
-        });
         QTest::newRow("a group channel added, one deleted") << full << Change([](XMLDeviceInfo &s) {
             GroupChannelEntry entry;
             entry.nDeviceId = 2;
