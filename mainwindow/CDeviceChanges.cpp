@@ -14,6 +14,8 @@
 #include "video/CRealPlayHandle.h"
 #include "widgets/InformationBox.h"
 
+#include <new>
+
 bool CDeviceChanges::Allowed()
 {
     const CAppContext *context = CAppContext::GetInstance();
@@ -47,11 +49,22 @@ void CDeviceChanges::AddDevices(std::vector<DEVICE_INFO> *devices, std::vector<i
         return;
     }
     CDataCenter::GetInstance()->AddDevices(devices, results, room);
-    for (int id : *results) {
-        if (id <= 0)
-            continue;
-        emit m_window->sig_AddDevice(id);
-        CRealPlayHandle::GetInstance()->AddAutoLogin(id);
+    try {
+        for (int id : *results) {
+            if (id <= 0)
+                continue;
+            emit m_window->sig_AddDevice(id);
+            CRealPlayHandle::GetInstance()->AddAutoLogin(id);
+        }
+    } catch (const std::bad_alloc &) {
+        // Memory that runs out while they are announced takes the pass back, as the data center's
+        // own pass does: no page, tree or automatic login keeps a device the store lets go.
+        QList<int> added;
+        for (int id : *results)
+            if (id > 0)
+                added << id;
+        m_removal->Remove(added, CDeviceRemoval::IMPORT_TAKEN_BACK);
+        throw;
     }
 }
 

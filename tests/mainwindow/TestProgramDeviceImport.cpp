@@ -3,7 +3,8 @@
 // reads names only devices the store's file holds: none when the store could not be saved (the
 // import is taken back), each device added once its save has landed. A file nested deeper than the
 // guarded reader reads is refused with the reason, and nothing changes; an import ended during its
-// parse (cancelled, or out of memory) leaves no thread or memory behind.
+// parse (cancelled, or out of memory) leaves no thread or memory behind, and one whose memory ran out
+// while its devices were announced leaves nothing of them.
 #include <QtTest>
 
 #include "DeviceImportRoad.h"
@@ -148,27 +149,38 @@ private slots:
         QCOMPARE(LoggedRows().filter(kAdded), rows);
     }
 
-    // An import ended during its parse of a long file (4,000,000 elements), by the operator's Cancel
-    // in the progress or by the memory running out (the probe throws where the reading allocates,
-    // as a failing allocation does): the operator is told why (of a cancel, nothing), and once the
-    // import has ended its thread is gone and its memory given back, the second time as the first;
-    // the store's file and the log are as they were.
-    void anImportEndedDuringItsParseLeavesNothing_data()
+    // An import ended by the operator's Cancel in the progress during its parse of a long file
+    // (4,000,000 elements), or by the memory running out: while the file is read (the probe throws
+    // where the reading allocates, as a failing allocation does), or while the devices added are
+    // announced to the pages (a page's slot throws as one of its allocations would), at the first
+    // device or in a later pass of additions. The operator is told why (of a cancel, nothing), and
+    // once the import has ended its thread is gone and its memory given back, the second time as
+    // the first; the store, its file, the list's rows and the log are as they were.
+    void anImportEndedByCancelOrMemoryLeavesNothing_data()
     {
         QTest::addColumn<bool>("cancel");
+        QTest::addColumn<int>("announced"); // -1: the memory runs out while the file is read
         QTest::addColumn<QString>("told");
-        QTest::newRow("cancelled") << true << QString();
-        QTest::newRow("out of memory") << false
-                                       << QStringLiteral("Failed to import the device configuration file!\nThe device "
-                                                         "list is too large to import: the memory ran out while it "
-                                                         "was read, and nothing was imported.");
+        QTest::newRow("cancelled") << true << -1 << QString();
+        QTest::newRow("out of memory while read")
+            << false << -1
+            << QStringLiteral("Failed to import the device configuration file!\nThe device list is too large to "
+                              "import: the memory ran out while it was read, and nothing was imported.");
+        const QString whileAdded = QStringLiteral("Failed to import the device configuration file!\nThe memory ran "
+                                                  "out while the devices were added: nothing was imported.");
+        QTest::newRow("out of memory announcing the first") << false << 0 << whileAdded;
+        QTest::newRow("out of memory announcing the 151st") << false << 150 << whileAdded;
     }
-    void anImportEndedDuringItsParseLeavesNothing()
+    void anImportEndedByCancelOrMemoryLeavesNothing()
     {
         QFETCH(bool, cancel);
+        QFETCH(int, announced);
         QFETCH(QString, told);
-        const QByteArray content = "<DeviceList>" + QByteArray("<a/>").repeated(4000000) + "</DeviceList>";
+        const QByteArray content =
+            announced < 0 ? "<DeviceList>" + QByteArray("<a/>").repeated(4000000) + "</DeviceList>" : List(1000, 200);
         const QStringList before = FileAddresses();
+        const int devices = CDataCenter::GetInstance()->DeviceIds().size();
+        const int rows = DeviceList()->tableAll()->rowCount();
         const int logged = LoggedRows().filter(kAdded).size();
         // The operator's Cancel as soon as the progress shows, while the file is parsed.
         bool cancelled = false;
@@ -189,24 +201,33 @@ private slots:
             }
         };
         int left = 0;
-        if (!cancel)
+        if (!cancel && announced < 0)
             CDeviceListImport::SetReadProbe(&Probe::Read, &left);
+        QMetaObject::Connection announcing;
+        if (announced >= 0)
+            announcing = connect(m_window.get(), &FatherTabWidget::sig_AddDevice, this, [&left] {
+                if (--left == 0)
+                    throw std::bad_alloc();
+            });
         hand.start(0);
         int threads = 0;
         qint64 heap = 0;
         // The first import makes what lasts after it (the dialogs' resources, the texts).
         for (int run = 0; run < 2; ++run) {
             cancelled = false;
-            left = 1000;
+            left = announced < 0 ? 1000 : announced + 1;
             const QString got = Import(content);
             QVERIFY(cancelled == cancel);
             QCOMPARE(got, told);
+            QCOMPARE(CDataCenter::GetInstance()->DeviceIds().size(), devices);
+            QCOMPARE(DeviceList()->tableAll()->rowCount(), rows);
             if (run == 0) {
                 threads = ImportWatch::Threads();
                 heap = ImportWatch::HeapInUse();
             }
         }
         CDeviceListImport::SetReadProbe(nullptr, nullptr);
+        disconnect(announcing);
         // (A thread of another part may end meanwhile, never one of the import's run on.)
         QTRY_VERIFY2_WITH_TIMEOUT(ImportWatch::Threads() <= threads,
                                   qPrintable(QStringLiteral("%1 threads more").arg(ImportWatch::Threads() - threads)),
@@ -214,6 +235,7 @@ private slots:
         QTRY_VERIFY2_WITH_TIMEOUT(ImportWatch::HeapInUse() < heap + (32 << 20),
                                   qPrintable(QStringLiteral("%1 bytes more").arg(ImportWatch::HeapInUse() - heap)),
                                   kAtOnce);
+        QCOMPARE(CDataCenter::GetInstance()->SaveDevicesNow(), 0);
         QCOMPARE(FileAddresses(), before);
         QCOMPARE(LoggedRows().filter(kAdded).size(), logged);
     }
