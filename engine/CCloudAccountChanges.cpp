@@ -5,13 +5,13 @@
 #include "app/OperationLogMessage.h"
 #include "engine/ICloudDeviceSink.h"
 #include "model/CDataCenter.h"
+#include "model/CDeviceListRoom.h"
+#include "model/DeviceStoreGrowth.h"
 #include "model/GroupOrgRecord.h"
-#include "model/XmlFileReader.h"
 #include "platform/os/OsText.h"
 
 #include <QMap>
 #include <algorithm>
-#include <climits>
 #include <cstring>
 #include <functional>
 
@@ -94,13 +94,18 @@ QByteArray CCloudAccountChanges::GroupName(Cloud cloud)
         .toUtf8();
 }
 
+int CCloudAccountChanges::LookUpGroup(Cloud cloud, bool *marked)
+{
+    const int found = CDataCenter::GetInstance()->FindCloudGroup(cloud);
+    *marked = found != 0;
+    return found != 0 ? found : UnmarkedGroup(cloud, GroupName(cloud));
+}
+
 int CCloudAccountChanges::FindGroup(Cloud cloud)
 {
-    CDataCenter *dc = CDataCenter::GetInstance();
-    if (const int marked = dc->FindCloudGroup(cloud))
-        return marked;
-    const int found = UnmarkedGroup(cloud, GroupName(cloud));
-    if (found > 0 && dc->MarkCloudGroup(found, cloud) == 0)
+    bool marked = false;
+    const int found = LookUpGroup(cloud, &marked);
+    if (marked || (found > 0 && CDataCenter::GetInstance()->MarkCloudGroup(found, cloud) == 0))
         return found;
     return 0;
 }
@@ -162,15 +167,34 @@ void CCloudAccountChanges::Store(ICloudDeviceSink *sink, const Device &device)
     StoreRecord(sink, RecordOf(device, m_groupId));
 }
 
-qint64 CCloudAccountChanges::Growth(const Device &device) const
+void CCloudAccountChanges::BeginJudging()
+{
+    m_growth = std::make_unique<DeviceStoreGrowth>(*CDataCenter::GetInstance()->GetDeviceStore());
+    bool marked = false;
+    m_judgedGroupId = LookUpGroup(m_cloud, &marked);
+    if (marked)
+        return;
+    // A group marked or made now is allowed for at its most; a new one draws its id first.
+    if (m_judgedGroupId <= 0 && m_makeGroup)
+        m_judgedGroupId = m_growth->DrawId();
+    if (m_judgedGroupId > 0)
+        m_growth->Charge(GROUP_BYTES);
+}
+
+void CCloudAccountChanges::Judge(const Device &device)
 {
     if (device.id.isEmpty())
-        return 0;
-    // The group's id is not known before the group is found or made: counted at its widest.
+        return;
     DEVICE_INFO record, stored;
-    Compose(RecordOf(device, INT32_MAX), &record, &stored);
-    const qint64 after = XMLDeviceInfo::DeviceBytes(record);
-    return stored.ID != 0 ? std::max<qint64>(0, after - XMLDeviceInfo::DeviceBytes(stored)) : after;
+    Compose(RecordOf(device, m_judgedGroupId), &record, &stored);
+    if (stored.ID != 0)
+        m_growth->Change(stored, record);
+    else
+        m_growth->Add(record);
+}
+
+CCloudAccountChanges::CCloudAccountChanges(Cloud cloud) : m_cloud(cloud)
+{
 }
 
 CCloudAccountChanges::~CCloudAccountChanges()
@@ -199,21 +223,18 @@ bool CCloudAccountChanges::Step(ICloudDeviceSink *sink, const QDeadlineTimer &de
         case JUDGE:
             // What the listed devices add to the device list's file, before anything is changed.
             if (m_next < m_listed.size()) {
-                m_growth += Growth(m_listed[m_next++]);
+                if (!m_growth)
+                    BeginJudging();
+                Judge(m_listed[m_next++]);
                 break;
             }
             m_next = 0;
-            if (!m_listed.empty()
-                && m_growth + (m_makeGroup ? GROUP_BYTES : 0) + XMLDeviceInfo::ADDITIONS_OVERHEAD
-                    > dc->GetDeviceStore()->FreeBytes()) {
-                sink->Tell(
-                    Translated(
-                        "Device.The cloud account's %1 cameras do not fit in the device list: its file would grow beyond %2 MB, which the program does not read back. Nothing was changed.")
-                        .arg(m_listed.size())
-                        .arg(XmlFileReader::SizeBound() >> 20));
+            if (m_growth && !m_growth->Fits()) {
+                sink->Tell(CDeviceListRoom::NoRoomForCameras(int(m_listed.size()), *m_growth));
                 m_phase = DONE;
                 break;
             }
+            m_growth.reset();
             m_phase = GROUP;
             break;
         case GROUP:

@@ -13,6 +13,7 @@
 #include <memory>
 #include <vector>
 
+class DeviceStoreGrowth;
 class ICloudDeviceSink;
 struct DEVICE_INFO;
 
@@ -48,7 +49,7 @@ public:
     // once, at the end). A step adds, updates or removes at most STEP_CHANGES devices, however fast
     // the machine.
     enum { REMOVE_BATCH = 20, STEP_CHANGES = 500 };
-    // What a new account group adds to the device list's file at most.
+    // What an account group made or marked adds to the device list's file at most.
     enum { GROUP_BYTES = 512 };
 
     // The list a sign-in read: stored in the account's group, made when there is none; after a
@@ -81,13 +82,18 @@ public:
 private:
     enum Phase { JUDGE, GROUP, STORE, COLLECT, REMOVE, TELL, DONE };
 
-    explicit CCloudAccountChanges(Cloud cloud) : m_cloud(cloud) {}
+    // The group FindGroup finds, without marking it; `marked` whether it has the mark already.
+    static int LookUpGroup(Cloud cloud, bool *marked);
+
+    explicit CCloudAccountChanges(Cloud cloud);
     // The record `d` makes, and the device the list holds under its address (cleared when none).
     static void Compose(const Record &d, DEVICE_INFO *record, DEVICE_INFO *stored);
     Record RecordOf(const Device &device, int groupId) const;
     void Store(ICloudDeviceSink *sink, const Device &device);
-    // What storing the device adds to the device list's file at most.
-    qint64 Growth(const Device &device) const;
+    // Counts what the account's group and the listed devices add to the device list's file, as the
+    // store will charge them.
+    void BeginJudging();
+    void Judge(const Device &device);
     bool Collect(const QDeadlineTimer &deadline);
     // Removes up to `most` devices; the devices it looked at.
     int RemoveBatch(ICloudDeviceSink *sink, int most);
@@ -97,7 +103,8 @@ private:
 
     Cloud m_cloud;
     Phase m_phase = JUDGE;
-    qint64 m_growth = 0;
+    std::unique_ptr<DeviceStoreGrowth> m_growth;
+    int m_judgedGroupId = 0; // the group the devices are counted in
     bool m_makeGroup = false;
     bool m_sweep = false;    // remove the group's devices of the account that the list does not name
     bool m_removing = false; // the sink's removal has begun and is to be ended

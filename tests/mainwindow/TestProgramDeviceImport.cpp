@@ -19,6 +19,7 @@
 #include "model/XmlFileReader.h"
 #include "pages/devices/CDeviceListImport.h"
 #include "pages/devices/CDeviceTableView.h"
+#include "pages/devices/CDevicesPageHost.h"
 #include "pages/devices/ImportWatch.h"
 
 #include <QProgressBar>
@@ -35,14 +36,23 @@ const QString kAdded = QStringLiteral("Add device, cloud ID:");
 // The longest wait for a condition that holds at once unless the import is at fault.
 const int kAtOnce = 10000;
 
-// `count` devices on loopback with an adapter the program does not have: no login leaves the machine.
-QByteArray List(int first, int count)
+// `count` devices numbered from `first` on addresses "<prefix><number>", with an adapter the
+// program does not have: no login leaves the machine. Each is named "gate <number>" after
+// `apostrophes` apostrophes (six bytes each in the device list's file).
+QByteArray NamedList(const QByteArray &prefix, int first, int count, int apostrophes)
 {
     QByteArray xml = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<DeviceList>\n";
     for (int i = first; i < first + count; ++i)
-        xml += "    <Device Model=\"0\" devcFac=\"99\" devcType=\"2\" szDevName=\"gate " + QByteArray::number(i)
-            + "\" szDevIP=\"127.0.3." + QByteArray::number(i) + "\" dwPort=\"9\" szUserName=\"admin\"/>\n";
+        xml += "    <Device Model=\"0\" devcFac=\"99\" devcType=\"2\" szDevName=\"" + QByteArray(apostrophes, '\'')
+            + "gate " + QByteArray::number(i) + "\" szDevIP=\"" + prefix + QByteArray::number(i)
+            + "\" dwPort=\"9\" szUserName=\"admin\"/>\n";
     return xml + "</DeviceList>\n";
+}
+
+// `count` devices on loopback.
+QByteArray List(int first, int count)
+{
+    return NamedList("127.0.3.", first, count, 0);
 }
 
 // The store's file as it is on the disk now.
@@ -326,6 +336,61 @@ private slots:
                                 "than 256 levels or gives an element more than 128 attributes, and was not read."));
         QCOMPARE(FileAddresses(), before);
         QCOMPARE(LoggedRows().filter(kAdded).size(), logged);
+    }
+
+    // The import counts what the file's devices add to the device list's file as the store then
+    // charges them: the ids they will get, the counter's digits. A list is imported and measured in
+    // the file, then deleted with the counter set back. With room for exactly it, one device more is
+    // refused: nothing is imported, and the operator reads that the list has room for the list's
+    // devices and which would not fit; the list itself is then imported whole, the file as measured.
+    // (Last: its log rows pass the hundred that LoggedRows reads.)
+    void aListThatFillsTheRoomIsImportedWhole_data()
+    {
+        QTest::addColumn<int>("counter"); // the id the first device gets
+        QTest::addColumn<int>("apostrophes");
+        QTest::newRow("ids of five digits") << 20000 << 0;
+        QTest::newRow("ids from five digits to six") << 99995 << 0;
+        QTest::newRow("long names") << 200000 << 56;
+        QTest::newRow("ids from nine digits to ten") << 999999995 << 0;
+    }
+    void aListThatFillsTheRoomIsImportedWhole()
+    {
+        QFETCH(int, counter);
+        QFETCH(int, apostrophes);
+        const int devices = 12;
+        CDataCenter *center = CDataCenter::GetInstance();
+        XMLDeviceInfo *store = center->GetDeviceStore();
+        const QByteArray prefix = "fill-" + QByteArray::number(counter) + "-";
+        const auto setCounterBack = [&] {
+            store->SetGlobalId(counter);
+            store->ReadGlobalId(nullptr);
+            return center->SaveDevicesNow() == 0;
+        };
+        QVERIFY(setCounterBack());
+        const QByteArray before = DataFile();
+        QCOMPARE(Import(NamedList(prefix, 0, devices, apostrophes)),
+                 QStringLiteral("The device configuration file was imported successfully!"));
+        const QByteArray measured = DataFile();
+        QList<int> added;
+        for (int i = 0; i < devices; ++i)
+            added << center->GetDeviceIdByAddress((prefix + QByteArray::number(i)).constData());
+        QVERIFY(!added.contains(0));
+        QCOMPARE(CDevicesPageHost::Get()->DeleteDevices(added), devices);
+        QVERIFY(setCounterBack());
+        QCOMPARE(DataFile(), before);
+
+        const LoweredSizeBound bound(measured.size());
+        QCOMPARE(Import(NamedList(prefix, 0, devices + 1, apostrophes)),
+                 QStringLiteral("Failed to import the device configuration file!\nThe device list has room for %1 more "
+                                "of the file's devices: the next one, %2, would take its file beyond %3 MB, which "
+                                "the program does not read back. Nothing was imported.")
+                     .arg(devices)
+                     .arg(QString::fromUtf8(prefix) + QString::number(devices))
+                     .arg(measured.size() >> 20));
+        QCOMPARE(DataFile(), before);
+        QCOMPARE(Import(NamedList(prefix, 0, devices, apostrophes)),
+                 QStringLiteral("The device configuration file was imported successfully!"));
+        QCOMPARE(DataFile(), measured);
     }
 };
 

@@ -317,7 +317,8 @@ private slots:
         QTest::newRow("cloud sign-in") << int(CLOUD_SIGN_IN) << qint64(0)
                                        << QStringLiteral(
                                               "The cloud account's 3 cameras do not fit in the device list: ")
-                + beyond + QStringLiteral("\\. Nothing was changed\\.")
+                + beyond
+                + QStringLiteral(" \\(64 bytes are left, the cameras need \\d+\\)\\. Nothing was changed\\.")
                                        << QByteArray();
     }
     void eachRoadAtTheBoundIsRefusedAndTold()
