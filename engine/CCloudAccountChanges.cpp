@@ -128,10 +128,10 @@ void CCloudAccountChanges::Compose(const Record &d, DEVICE_INFO *record, DEVICE_
     record->OrgID = d.groupId;
 }
 
-bool CCloudAccountChanges::StoreRecord(ICloudDeviceSink *sink, const Record &d)
+int CCloudAccountChanges::StoreRecord(ICloudDeviceSink *sink, const Record &d)
 {
     if (!sink || d.address.isEmpty())
-        return false;
+        return -1;
     DEVICE_INFO record, stored;
     Compose(d, &record, &stored);
     if (record.ID != 0) {
@@ -140,12 +140,12 @@ bool CCloudAccountChanges::StoreRecord(ICloudDeviceSink *sink, const Record &d)
             && std::strcmp(record.UserName, stored.UserName) == 0 && std::strcmp(record.PassWord, stored.PassWord) == 0
             && record.Port == stored.Port && record.DevType == stored.DevType && record.bIp == stored.bIp
             && record.OrgID == stored.OrgID;
-        return same || sink->UpdateDevice(record) == 0;
+        return same ? 0 : sink->UpdateDevice(record);
     }
-    if (sink->AddDevice(record) != 0)
-        return false;
+    if (const int refused = sink->AddDevice(record))
+        return refused;
     PushOperationLog(Translated("Device.Add device,CloudID:") + QString::fromUtf8(d.address));
-    return true;
+    return 0;
 }
 
 CCloudAccountChanges::Record CCloudAccountChanges::RecordOf(const Device &device, int groupId) const

@@ -41,9 +41,9 @@ public:
         int connectType = 0;
         int groupId = 0;
     };
-    // Updates the device of that address, or adds it and logs the addition; false when the
-    // list could not take it.
-    static bool StoreRecord(ICloudDeviceSink *sink, const Record &record);
+    // Updates the device of that address, or adds it and logs the addition: 0, or the sink's
+    // refusal (STORE_TOO_LARGE when the device list's file has no room for it).
+    static int StoreRecord(ICloudDeviceSink *sink, const Record &record);
 
     // The most devices one call of the removal takes (the stores that name devices are written
     // once, at the end). A step adds, updates or removes at most STEP_CHANGES devices, however fast

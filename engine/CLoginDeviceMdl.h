@@ -130,7 +130,10 @@ private:
     void ZQImport(const Inner_Msg_t &msg, CNetSdkWrapper *cloud);
     // A ZQ entry that is a device, ready to store in `groupId`; false for folders and unknown kinds.
     static bool ZQDevice(const struct ZQListEntry &e, int groupId, CCloudAccountChanges::Record *d);
-    void ImportZQFolder(CNetSdkWrapper *cloud, int groupId, const QByteArray &folder, int depth);
+    // What a ZQ import stored and what the device list refused (ZQImportNotify).
+    struct ZQTally;
+    static void StoreZQDevice(const CCloudAccountChanges::Record &d, ZQTally *tally);
+    void ImportZQFolder(CNetSdkWrapper *cloud, int groupId, const QByteArray &folder, int depth, ZQTally *tally);
     void CloudChangeDevice(const Inner_Msg_t &msg, CNetSdkWrapper *cloud);
     void CloudDeviceState(Inner_Msg_Envelope_t envelope);
     // Sends the collected state entries when the plug-in is there, and empties the batch either way.

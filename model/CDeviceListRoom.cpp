@@ -74,3 +74,15 @@ QString CDeviceListRoom::NoRoomForCameras(int cameras, const DeviceStoreGrowth &
         .arg(Left(growth.Free()))
         .arg(growth.Needed());
 }
+
+QString CDeviceListRoom::NoRoomForAccountDevices(int refused, const QStringList &named)
+{
+    QString names = named.join(QStringLiteral(", "));
+    if (refused > named.size())
+        names += QStringLiteral(", ") + QChar(0x2026);
+    return Tr("Device.The device list has no room for %1 of the account's devices: its file would grow beyond %2 MB, which the program does not read back (%3 bytes are left). Not imported: %4")
+        .arg(refused)
+        .arg(BoundMb())
+        .arg(Left(Store().FreeBytes()))
+        .arg(names);
+}

@@ -3,6 +3,7 @@
 #include "model/DEVICE_INFO.h"
 
 #include <QString>
+#include <QStringList>
 #include <vector>
 
 class DeviceStoreGrowth;
@@ -25,4 +26,6 @@ public:
     static QString NoRoomForDevices(int count, int fitting);
     // A cloud account's `cameras`, which need what `growth` counted.
     static QString NoRoomForCameras(int cameras, const DeviceStoreGrowth &growth);
+    // A cloud account's devices that the list refused one by one, the first of them `named`.
+    static QString NoRoomForAccountDevices(int refused, const QStringList &named);
 };
