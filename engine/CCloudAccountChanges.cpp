@@ -5,6 +5,8 @@
 #include "app/OperationLogMessage.h"
 #include "engine/ICloudDeviceSink.h"
 #include "model/CDataCenter.h"
+#include "model/CDeviceListRoom.h"
+#include "model/DeviceStoreGrowth.h"
 #include "model/GroupOrgRecord.h"
 #include "model/StoreResult.h"
 #include "model/XmlFileReader.h"
@@ -12,7 +14,6 @@
 
 #include <QMap>
 #include <algorithm>
-#include <climits>
 #include <cstring>
 #include <functional>
 
@@ -95,22 +96,26 @@ QByteArray CCloudAccountChanges::GroupName(Cloud cloud)
         .toUtf8();
 }
 
+int CCloudAccountChanges::LookUpGroup(Cloud cloud, bool *marked)
+{
+    const int found = CDataCenter::GetInstance()->FindCloudGroup(cloud);
+    *marked = found != 0;
+    return found != 0 ? found : UnmarkedGroup(cloud, GroupName(cloud));
+}
+
 int CCloudAccountChanges::FindGroup(Cloud cloud)
 {
-    CDataCenter *dc = CDataCenter::GetInstance();
-    if (const int marked = dc->FindCloudGroup(cloud))
-        return marked;
-    const int found = UnmarkedGroup(cloud, GroupName(cloud));
-    const int marked = found > 0 ? dc->MarkCloudGroup(found, cloud) : -1;
-    return marked == 0 ? found : marked == STORE_TOO_LARGE ? marked : 0;
+    bool marked = false;
+    const int found = LookUpGroup(cloud, &marked);
+    if (marked)
+        return found;
+    const int mark = found > 0 ? CDataCenter::GetInstance()->MarkCloudGroup(found, cloud) : -1;
+    return mark == 0 ? found : mark == STORE_TOO_LARGE ? mark : 0;
 }
 
 QString CCloudAccountChanges::NoRoomForGroup()
 {
-    return Translated(
-               "Device.The device list has no room for the cloud account's group: its file would grow beyond %1 MB, which the program does not read back (%2 bytes are left). Nothing was changed.")
-        .arg(XmlFileReader::SizeBound() >> 20)
-        .arg(qMax<qint64>(0, CDataCenter::GetInstance()->GetDeviceStore()->FreeBytes()));
+    return CDeviceListRoom::NoRoomForAccountGroup();
 }
 
 void CCloudAccountChanges::Compose(const Record &d, DEVICE_INFO *record, DEVICE_INFO *stored)
@@ -131,10 +136,10 @@ void CCloudAccountChanges::Compose(const Record &d, DEVICE_INFO *record, DEVICE_
     record->OrgID = d.groupId;
 }
 
-bool CCloudAccountChanges::StoreRecord(ICloudDeviceSink *sink, const Record &d)
+int CCloudAccountChanges::StoreRecord(ICloudDeviceSink *sink, const Record &d)
 {
     if (!sink || d.address.isEmpty())
-        return false;
+        return -1;
     DEVICE_INFO record, stored;
     Compose(d, &record, &stored);
     if (record.ID != 0) {
@@ -143,12 +148,12 @@ bool CCloudAccountChanges::StoreRecord(ICloudDeviceSink *sink, const Record &d)
             && std::strcmp(record.UserName, stored.UserName) == 0 && std::strcmp(record.PassWord, stored.PassWord) == 0
             && record.Port == stored.Port && record.DevType == stored.DevType && record.bIp == stored.bIp
             && record.OrgID == stored.OrgID;
-        return same || sink->UpdateDevice(record) == 0;
+        return same ? 0 : sink->UpdateDevice(record);
     }
-    if (sink->AddDevice(record) != 0)
-        return false;
+    if (const int refused = sink->AddDevice(record))
+        return refused;
     PushOperationLog(Translated("Device.Add device,CloudID:") + QString::fromUtf8(d.address));
-    return true;
+    return 0;
 }
 
 CCloudAccountChanges::Record CCloudAccountChanges::RecordOf(const Device &device, int groupId) const
@@ -170,15 +175,34 @@ void CCloudAccountChanges::Store(ICloudDeviceSink *sink, const Device &device)
     StoreRecord(sink, RecordOf(device, m_groupId));
 }
 
-qint64 CCloudAccountChanges::Growth(const Device &device) const
+void CCloudAccountChanges::BeginJudging()
+{
+    m_growth = std::make_unique<DeviceStoreGrowth>(*CDataCenter::GetInstance()->GetDeviceStore());
+    bool marked = false;
+    m_judgedGroupId = LookUpGroup(m_cloud, &marked);
+    if (marked)
+        return;
+    // A group marked or made now is allowed for at its most; a new one draws its id first.
+    if (m_judgedGroupId <= 0 && m_makeGroup)
+        m_judgedGroupId = m_growth->DrawId();
+    if (m_judgedGroupId > 0)
+        m_growth->Charge(GROUP_BYTES);
+}
+
+void CCloudAccountChanges::Judge(const Device &device)
 {
     if (device.id.isEmpty())
-        return 0;
-    // The group's id is not known before the group is found or made: counted at its widest.
+        return;
     DEVICE_INFO record, stored;
-    Compose(RecordOf(device, INT32_MAX), &record, &stored);
-    const qint64 after = XMLDeviceInfo::DeviceBytes(record);
-    return stored.ID != 0 ? std::max<qint64>(0, after - XMLDeviceInfo::DeviceBytes(stored)) : after;
+    Compose(RecordOf(device, m_judgedGroupId), &record, &stored);
+    if (stored.ID != 0)
+        m_growth->Change(stored, record);
+    else
+        m_growth->Add(record);
+}
+
+CCloudAccountChanges::CCloudAccountChanges(Cloud cloud) : m_cloud(cloud)
+{
 }
 
 CCloudAccountChanges::~CCloudAccountChanges()
@@ -207,21 +231,18 @@ bool CCloudAccountChanges::Step(ICloudDeviceSink *sink, const QDeadlineTimer &de
         case JUDGE:
             // What the listed devices add to the device list's file, before anything is changed.
             if (m_next < m_listed.size()) {
-                m_growth += Growth(m_listed[m_next++]);
+                if (!m_growth)
+                    BeginJudging();
+                Judge(m_listed[m_next++]);
                 break;
             }
             m_next = 0;
-            if (!m_listed.empty()
-                && m_growth + (m_makeGroup ? GROUP_BYTES : 0) + XMLDeviceInfo::ADDITIONS_OVERHEAD
-                    > dc->GetDeviceStore()->FreeBytes()) {
-                sink->Tell(
-                    Translated(
-                        "Device.The cloud account's %1 cameras do not fit in the device list: its file would grow beyond %2 MB, which the program does not read back. Nothing was changed.")
-                        .arg(m_listed.size())
-                        .arg(XmlFileReader::SizeBound() >> 20));
+            if (m_growth && !m_growth->Fits()) {
+                sink->Tell(CDeviceListRoom::NoRoomForCameras(int(m_listed.size()), *m_growth));
                 m_phase = DONE;
                 break;
             }
+            m_growth.reset();
             m_phase = GROUP;
             break;
         case GROUP:

@@ -13,6 +13,7 @@
 #include <memory>
 #include <vector>
 
+class DeviceStoreGrowth;
 class ICloudDeviceSink;
 struct DEVICE_INFO;
 
@@ -40,15 +41,15 @@ public:
         int connectType = 0;
         int groupId = 0;
     };
-    // Updates the device of that address, or adds it and logs the addition; false when the
-    // list could not take it.
-    static bool StoreRecord(ICloudDeviceSink *sink, const Record &record);
+    // Updates the device of that address, or adds it and logs the addition: 0, or the sink's
+    // refusal (STORE_TOO_LARGE when the device list's file has no room for it).
+    static int StoreRecord(ICloudDeviceSink *sink, const Record &record);
 
     // The most devices one call of the removal takes (the stores that name devices are written
     // once, at the end). A step adds, updates or removes at most STEP_CHANGES devices, however fast
     // the machine.
     enum { REMOVE_BATCH = 20, STEP_CHANGES = 500 };
-    // What a new account group adds to the device list's file at most.
+    // What an account group made or marked adds to the device list's file at most.
     enum { GROUP_BYTES = 512 };
 
     // The list a sign-in read: stored in the account's group, made when there is none; after a
@@ -83,13 +84,18 @@ public:
 private:
     enum Phase { JUDGE, GROUP, STORE, COLLECT, REMOVE, TELL, DONE };
 
-    explicit CCloudAccountChanges(Cloud cloud) : m_cloud(cloud) {}
+    // The group FindGroup finds, without marking it; `marked` whether it has the mark already.
+    static int LookUpGroup(Cloud cloud, bool *marked);
+
+    explicit CCloudAccountChanges(Cloud cloud);
     // The record `d` makes, and the device the list holds under its address (cleared when none).
     static void Compose(const Record &d, DEVICE_INFO *record, DEVICE_INFO *stored);
     Record RecordOf(const Device &device, int groupId) const;
     void Store(ICloudDeviceSink *sink, const Device &device);
-    // What storing the device adds to the device list's file at most.
-    qint64 Growth(const Device &device) const;
+    // Counts what the account's group and the listed devices add to the device list's file, as the
+    // store will charge them.
+    void BeginJudging();
+    void Judge(const Device &device);
     bool Collect(const QDeadlineTimer &deadline);
     // Removes up to `most` devices; the devices it looked at.
     int RemoveBatch(ICloudDeviceSink *sink, int most);
@@ -99,7 +105,8 @@ private:
 
     Cloud m_cloud;
     Phase m_phase = JUDGE;
-    qint64 m_growth = 0;
+    std::unique_ptr<DeviceStoreGrowth> m_growth;
+    int m_judgedGroupId = 0; // the group the devices are counted in
     bool m_makeGroup = false;
     bool m_sweep = false;    // remove the group's devices of the account that the list does not name
     bool m_removing = false; // the sink's removal has begun and is to be ended

@@ -132,8 +132,11 @@ private:
     void ZQImport(const Inner_Msg_t &msg, CNetSdkWrapper *cloud);
     // A ZQ entry that is a device, ready to store in `groupId`; false for folders and unknown kinds.
     static bool ZQDevice(const struct ZQListEntry &e, int groupId, CCloudAccountChanges::Record *d);
+    // What a ZQ import stored and what the device list refused (ZQImportNotify).
+    struct ZQTally;
+    static void StoreZQDevice(const CCloudAccountChanges::Record &d, ZQTally *tally);
     // False when a group of the folder's had no room in the device list's file: the import ends.
-    bool ImportZQFolder(CNetSdkWrapper *cloud, int groupId, const QByteArray &folder, int depth);
+    bool ImportZQFolder(CNetSdkWrapper *cloud, int groupId, const QByteArray &folder, int depth, ZQTally *tally);
     void CloudChangeDevice(const Inner_Msg_t &msg, CNetSdkWrapper *cloud);
     void CloudDeviceState(Inner_Msg_Envelope_t envelope);
     // Sends the collected state entries when the plug-in is there, and empties the batch either way.

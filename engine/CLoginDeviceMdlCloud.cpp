@@ -45,6 +45,13 @@ CNetSdkWrapper *CloudPlugin()
 
 } // namespace
 
+struct CLoginDeviceMdl::ZQTally
+{
+    int stored = 0;
+    int refused = 0;
+    QByteArrayList named; // the first refused, as many as the notification's text areas hold
+};
+
 void CLoginDeviceMdl::SetCloudStatePauseMs(int ms)
 {
     s_cloudStatePauseMs = ms;
@@ -152,6 +159,7 @@ void CLoginDeviceMdl::ZQImport(const Inner_Msg_t &msg, CNetSdkWrapper *cloud)
 {
     const QByteArray account = MsgText(msg, 0);
     int out = -1;
+    ZQTally tally;
     if (cloud->LoginZQUser(account.constData(), MsgText(msg, 1).constData())) {
         std::vector<ZQListEntry> page(ZQ_ROOT_PAGE_SIZE);
         int count = ZQ_ROOT_PAGE_SIZE;
@@ -171,9 +179,9 @@ void CLoginDeviceMdl::ZQImport(const Inner_Msg_t &msg, CNetSdkWrapper *cloud)
                 if (e.kind == 0) {
                     const QByteArray name = FieldText(e.name);
                     const int group = CloudGroup(accountGroup, name);
-                    room = group != STORE_TOO_LARGE && ImportZQFolder(cloud, group, name, 1);
+                    room = group != STORE_TOO_LARGE && ImportZQFolder(cloud, group, name, 1, &tally);
                 } else if (ZQDevice(e, accountGroup, &d)) {
-                    CCloudAccountChanges::StoreRecord(ICloudDeviceSink::Get(), d);
+                    StoreZQDevice(d, &tally);
                 }
             }
         }
@@ -185,10 +193,34 @@ void CLoginDeviceMdl::ZQImport(const Inner_Msg_t &msg, CNetSdkWrapper *cloud)
         out = room ? 0 : -1;
     }
     cloud->Importend();
-    SendGuiNotify(MSG_NTF_QV_IMPORT, out, 0);
+    Inner_Msg_Envelope_t env;
+    env.msg.msgId = MSG_NTF_QV_IMPORT;
+    env.msg.kind = MSG_KIND_NOTIFY;
+    CloudResultNotify::result(env.msg) = out;
+    ZQImportNotify::stored(env.msg) = tally.stored;
+    ZQImportNotify::refused(env.msg) = tally.refused;
+    for (int i = 0; i < tally.named.size(); ++i)
+        CopyBounded(env.msg.text[i], sizeof env.msg.text[i], tally.named[i].constData(), size_t(tally.named[i].size()));
+    env.srcModule = MODULE_LOGIN_DEVICE;
+    env.dstModule = MODULE_GUI;
+    SendMessage(&env);
 }
 
-bool CLoginDeviceMdl::ImportZQFolder(CNetSdkWrapper *cloud, int groupId, const QByteArray &folder, int depth)
+void CLoginDeviceMdl::StoreZQDevice(const CCloudAccountChanges::Record &d, ZQTally *tally)
+{
+    // The device list's file full, each device is refused by itself: the operator is told which.
+    const int result = CCloudAccountChanges::StoreRecord(ICloudDeviceSink::Get(), d);
+    if (result == 0) {
+        ++tally->stored;
+    } else if (result == STORE_TOO_LARGE) {
+        if (tally->named.size() < INNER_MSG_TEXT_COUNT)
+            tally->named << d.address;
+        ++tally->refused;
+    }
+}
+
+bool CLoginDeviceMdl::ImportZQFolder(CNetSdkWrapper *cloud, int groupId, const QByteArray &folder, int depth,
+                                     ZQTally *tally)
 {
     if (depth > ZQ_MAX_DEPTH)
         return true;
@@ -205,10 +237,10 @@ bool CLoginDeviceMdl::ImportZQFolder(CNetSdkWrapper *cloud, int groupId, const Q
             if (e.kind == 0) {
                 const QByteArray name = FieldText(e.name);
                 const int group = CloudGroup(groupId, name);
-                if (group == STORE_TOO_LARGE || !ImportZQFolder(cloud, group, name, depth + 1))
+                if (group == STORE_TOO_LARGE || !ImportZQFolder(cloud, group, name, depth + 1, tally))
                     return false;
             } else if (ZQDevice(e, groupId, &d)) {
-                CCloudAccountChanges::StoreRecord(ICloudDeviceSink::Get(), d);
+                StoreZQDevice(d, tally);
             }
         }
     }

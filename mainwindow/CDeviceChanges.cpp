@@ -6,13 +6,15 @@
 #include "mainwindow/CRefusalLog.h"
 #include "mainwindow/FatherTabWidget.h"
 #include "model/CDataCenter.h"
+#include "model/CDeviceListRoom.h"
 #include "model/GroupDeviceEntry.h"
 #include "model/StoreResult.h"
 #include "model/UserRights.h"
-#include "pages/devices/CDeviceListRoom.h"
 #include "pages/devices/CDevicesWidget.h"
 #include "video/CRealPlayHandle.h"
 #include "widgets/InformationBox.h"
+
+#include <new>
 
 namespace {
 // A group change the device list's file has no room for changed nothing: the operator is told; an
@@ -58,11 +60,22 @@ void CDeviceChanges::AddDevices(std::vector<DEVICE_INFO> *devices, std::vector<i
         return;
     }
     CDataCenter::GetInstance()->AddDevices(devices, results, room);
-    for (int id : *results) {
-        if (id <= 0)
-            continue;
-        emit m_window->sig_AddDevice(id);
-        CRealPlayHandle::GetInstance()->AddAutoLogin(id);
+    try {
+        for (int id : *results) {
+            if (id <= 0)
+                continue;
+            emit m_window->sig_AddDevice(id);
+            CRealPlayHandle::GetInstance()->AddAutoLogin(id);
+        }
+    } catch (const std::bad_alloc &) {
+        // Memory that runs out while they are announced takes the pass back, as the data center's
+        // own pass does: no page, tree or automatic login keeps a device the store lets go.
+        QList<int> added;
+        for (int id : *results)
+            if (id > 0)
+                added << id;
+        m_removal->Remove(added, CDeviceRemoval::IMPORT_TAKEN_BACK);
+        throw;
     }
 }
 

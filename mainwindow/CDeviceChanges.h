@@ -36,7 +36,8 @@ public:
     int AddDevice(DEVICE_INFO info, By by);
     // Many in one pass (CDataCenter::AddDevices, its answers in `results`, REFUSED for each without
     // the right), their growth of the device list's file taken from `room` when given; each one
-    // added is announced and put on the automatic login as AddDevice does.
+    // added is announced and put on the automatic login as AddDevice does. Memory that runs out
+    // (std::bad_alloc), announcing included, takes the pass's additions back before it goes on up.
     void AddDevices(std::vector<DEVICE_INFO> *devices, std::vector<int> *results, XMLDeviceInfo::Reservation *room,
                     By by);
     // An account's changes are written with the store's next cycle, the operator's at once.

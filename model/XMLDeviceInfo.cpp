@@ -673,6 +673,37 @@ qint64 XMLDeviceInfo::DeviceBytes(const DEVICE_INFO &info)
     return deviceElementBytes(info);
 }
 
+XMLDeviceInfo::AdditionTerms XMLDeviceInfo::TermsOfAdditions()
+{
+    auto lock = lockDocument();
+    AdditionTerms terms;
+    terms.free = XmlFileReader::SizeBound() - storedSizeLocked() - m_reserved;
+    terms.nextId = peekIdLocked(nullptr);
+    if (terms.nextId != NO_ID)
+        terms.idsAhead = idsInUseAboveLocked(terms.nextId);
+    terms.firstDeviceTags = firstChildTagBytes(container(kDeviceInfo), kDeviceInfo);
+    terms.oneDigitCounter = globalGrowthLocked(1);
+    return terms;
+}
+
+std::vector<int> XMLDeviceInfo::idsInUseAboveLocked(int id) const
+{
+    std::vector<int> ids;
+    for (const auto &entry : deviceIndexLocked().ids)
+        if (entry.first > id)
+            ids.push_back(entry.first);
+    if (TiXmlElement *groups = orgInfo()) {
+        QList<GroupOrgRecord> all;
+        collectChildOrgsLocked(groups, &all, true);
+        for (const GroupOrgRecord &group : all)
+            if (group.nId > id)
+                ids.push_back(group.nId);
+    }
+    std::sort(ids.begin(), ids.end());
+    ids.erase(std::unique(ids.begin(), ids.end()), ids.end());
+    return ids;
+}
+
 void XMLDeviceInfo::PrepareForDevices(int devices)
 {
     auto lock = lockDocument();

@@ -127,11 +127,19 @@ public:
     // What the file can still grow by within the bound the start reads (XmlFileReader::SizeBound),
     // the room reserved counted as taken; negative when it is past it.
     qint64 FreeBytes() const;
-    // What additions add to the file besides their devices' lines at most: the list's tags with its
-    // first device, the id counter's element and digits.
-    enum { ADDITIONS_OVERHEAD = 64 };
     // The bytes a device takes in the file; an id of 0 is counted as the widest an id is written.
     static qint64 DeviceBytes(const DEVICE_INFO &info);
+    // What the store charges additions besides their lines, as it stands now; DeviceStoreGrowth
+    // counts many additions with it before they are made.
+    struct AdditionTerms
+    {
+        qint64 free = 0;            // FreeBytes
+        int nextId = NO_ID;         // the id the next addition gets
+        std::vector<int> idsAhead;  // ids in use after it, ascending: the additions pass over them
+        qint64 firstDeviceTags = 0; // what the container's tags add with its first device
+        qint64 oneDigitCounter = 0; // what the counter's element grows by holding a one-digit id
+    };
+    AdditionTerms TermsOfAdditions();
     // Sets `bytes` aside for additions charged to `room`; false, nothing set aside, when they do not
     // fit. A room reserved before is given back first.
     bool Reserve(qint64 bytes, Reservation *room);
@@ -216,6 +224,8 @@ private:
     int peekIdLocked(const std::function<bool(int)> &taken);
     // What the counter's element grows by when it holds `value`.
     qint64 globalGrowthLocked(int value) const;
+    // The ids of devices and groups above `id`, ascending.
+    std::vector<int> idsInUseAboveLocked(int id) const;
     TiXmlElement *orgInfo() const;
     TiXmlElement *findOrgNode(int groupId) const;
     static TiXmlElement *findOrgNodeUnder(TiXmlElement *parent, int groupId);

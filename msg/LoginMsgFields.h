@@ -37,6 +37,13 @@ namespace CloudResultNotify {
 inline constexpr MsgParam<6> result{};
 } // namespace CloudResultNotify
 
+// 33 the result of a ZQ import besides CloudResultNotify::result: the devices stored, and those the
+// device list's file had no room for, the first of them by cloud id in the text areas.
+namespace ZQImportNotify {
+inline constexpr MsgParam<7> stored{};
+inline constexpr MsgParam<8> refused{};
+} // namespace ZQImportNotify
+
 // 34 the result of an account login.
 namespace OlvarLoginNotify {
 inline constexpr MsgParam<6> loggedIn{};

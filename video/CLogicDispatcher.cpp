@@ -3,6 +3,7 @@
 #include "app/CPlayWndRegistry.h"
 #include "app/Tr.h"
 #include "model/CDataCenter.h"
+#include "model/CDeviceListRoom.h"
 #include "model/UserRights.h"
 #include "msg/AlarmMsgFields.h"
 #include "msg/ConfigureMsgFields.h"
@@ -32,6 +33,23 @@ T RecordInArea(const Inner_Msg_t &msg, int area)
     T record;
     std::memcpy(&record, msg.text[area], sizeof record);
     return record;
+}
+
+// What a ZQ import did: stored the account's devices, or some of them beside those the device
+// list's file had no room for, or none.
+QString ZQImportText(const Inner_Msg_t &msg)
+{
+    const int refused = int(ZQImportNotify::refused(msg)), stored = int(ZQImportNotify::stored(msg));
+    const bool loggedIn = int(CloudResultNotify::result(msg)) == 0;
+    if (!loggedIn || refused <= 0)
+        return Tr(loggedIn ? "Device.Successfully to import device for P2P!"
+                           : "Device.Failed to import device for P2P!");
+    QStringList named;
+    for (int area = 0; area < INNER_MSG_TEXT_COUNT && named.size() < refused; ++area)
+        named << TextArea(msg, area);
+    const QString done = stored > 0 ? Tr("Device.%1 of the account's devices were imported for P2P.").arg(stored)
+                                    : Tr("Device.Failed to import device for P2P!");
+    return done + QLatin1Char('\n') + CDeviceListRoom::NoRoomForAccountDevices(refused, named);
 }
 
 template <typename Route, typename... Args>
@@ -197,11 +215,7 @@ void CLogicDispatcher::DispatchNotify(const Inner_Msg_t &msg, const LogicMsgRout
                                                         : Tr("Main.No video file"),
                     true, 0);
         break;
-    case MSG_NTF_QV_IMPORT:
-        m_sink->Tip(Tr(int(CloudResultNotify::result(msg)) == 0 ? "Device.Successfully to import device for P2P!"
-                                                                : "Device.Failed to import device for P2P!"),
-                    true, 0);
-        break;
+    case MSG_NTF_QV_IMPORT: m_sink->Tip(ZQImportText(msg), true, 0); break;
     case MSG_NTF_OLVAR_LOGIN:
         m_sink->OlvarLoginAnswer(int(OlvarLoginNotify::loggedIn(msg)), int(OlvarLoginNotify::loginResult(msg)));
         break;

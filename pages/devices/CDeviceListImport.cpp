@@ -8,6 +8,7 @@
 #include "core/XmlTextLimits.h"
 #include "engine/FieldText.h"
 #include "model/CDataCenter.h"
+#include "model/DeviceStoreGrowth.h"
 #include "model/StoreResult.h"
 #include "model/XmlElementStream.h"
 #include "model/XmlFileReader.h"
@@ -25,6 +26,7 @@
 #include <cstring>
 #include <mutex>
 #include <new>
+#include <optional>
 #include <string>
 #include <system_error>
 #include <thread>
@@ -173,11 +175,10 @@ struct CDeviceListImport::Parsed : DeviceListImportWork, XmlElementStream::Visit
     // The elements read at the top, and whether the first is the list whose devices are taken.
     int topElements = 0;
     bool inList = false;
-    // What the device list's file can still take, and what the devices read so far add to it
-    // (those the list or the file holds already add nothing): the reading stops at the first
-    // device that would not fit, `beyond` its address.
-    qint64 room = 0;
-    qint64 growth = 0;
+    // What the devices read so far add to the device list's file, counted as the store will
+    // charge them (those the list or the file holds already add nothing): the reading stops at the
+    // first device that would not fit, `beyond` its address.
+    std::optional<DeviceStoreGrowth> growth;
     int fitting = 0;
     bool full = false;
     QByteArray beyond;
@@ -213,7 +214,7 @@ struct CDeviceListImport::Saving : DeviceListImportWork
 
 void CDeviceListImport::Parsed::Run(const QString &path)
 {
-    room = CDataCenter::GetInstance()->GetDeviceStore()->FreeBytes() - XMLDeviceInfo::ADDITIONS_OVERHEAD;
+    growth.emplace(*CDataCenter::GetInstance()->GetDeviceStore());
     QByteArray content;
     switch (XmlFileReader::Read(path, XmlFileReader::SizeBound(), &content)) {
     case XmlFileReader::LOADED: break;
@@ -308,8 +309,8 @@ void CDeviceListImport::Parsed::Take(const TiXmlElement &e)
     // nothing is imported.
     Build(record, texts, &device);
     if (New(device)) {
-        growth += XMLDeviceInfo::DeviceBytes(device);
-        if (growth > room) {
+        growth->Add(device);
+        if (!growth->Fits()) {
             full = true;
             beyond = address;
             return;
@@ -510,9 +511,8 @@ bool CDeviceListImport::Parse(const QDeadlineTimer &deadline)
     }
     // The room the devices need is set aside before the first is added: nothing else the list
     // takes meanwhile can leave the import half made.
-    if (parsed.growth > 0
-        && !CDataCenter::GetInstance()->GetDeviceStore()->Reserve(parsed.growth + XMLDeviceInfo::ADDITIONS_OVERHEAD,
-                                                                  &m_room)) {
+    const qint64 needed = parsed.growth ? parsed.growth->Needed() : 0;
+    if (needed > 0 && !CDataCenter::GetInstance()->GetDeviceStore()->Reserve(needed, &m_room)) {
         m_fitting = -1;
         Finish(TOO_LARGE_FOR_LIST);
         return true;

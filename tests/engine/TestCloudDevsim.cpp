@@ -41,6 +41,14 @@ QByteArray Catalogue()
                      "  </cloud>\n"
                      "  <cloud service=\"venn\" user=\"big@venn\" password=\"big-pw\">\n";
     xml += VennEntries(41);
+    // No camera, nine, and the same nine with one more.
+    for (const int cameras : {0, 9, 10}) {
+        xml += QStringLiteral("  </cloud>\n  <cloud service=\"venn\" user=\"fit%1@venn\" password=\"fit-pw\">\n")
+                   .arg(cameras)
+                   .toUtf8();
+        for (int i = 0; i < cameras; ++i)
+            xml += QStringLiteral("    <device id=\"VF%1\" name=\"Fit %1\" type=\"2\"/>\n").arg(i).toUtf8();
+    }
     xml += "  </cloud>\n"
            "  <cloud service=\"olvar\" user=\"olga\" password=\"olga-pw\">\n"
            "    <device id=\"OL0001\" name=\"Gate\" type=\"2\"/>\n"
@@ -668,6 +676,71 @@ private slots:
         Post(MSG_CLOUD_DEL_DEVICE, "VN0009");
         QCOMPARE(Result(MSG_NTF_CLOUD_DEL, 2).first, 5001);
         QCOMPARE(m_sink->deleted.load(), 1);
+    }
+
+    // A sign-in judges what its cameras add to the device list's file as the store then charges
+    // them (the ids they get, the list's tags with its first device, the counter's digits). Nine
+    // cameras, whose ids pass from one digit to two, are measured in the file and taken back; with
+    // room for exactly them, they are stored whole; the same nine with one more are refused, and
+    // the operator reads what is left and what the cameras need, which is what they take once
+    // there is room for them.
+    void aSignInIsJudgedByWhatItsCamerasTake_data()
+    {
+        QTest::addColumn<int>("cameras");
+        QTest::newRow("fits exactly") << 9;
+        QTest::newRow("one more") << 10;
+    }
+    void aSignInIsJudgedByWhatItsCamerasTake()
+    {
+        QFETCH(int, cameras);
+        CDataCenter *dc = CDataCenter::GetInstance();
+        XMLDeviceInfo *store = dc->GetDeviceStore();
+        const auto file = [dc] {
+            QFile data(dc->DataFilePath());
+            return dc->SaveDeviceXml() == 0 && data.open(QIODevice::ReadOnly) ? data.readAll() : QByteArray();
+        };
+        // The account's group is there: an account of no cameras made it.
+        SignIn(MSG_VENN_LOGIN, {"fit0@venn", "fit-pw"}, 1);
+        QVERIFY(dc->FindCloudGroup(CCloudAccountChanges::VENN) > 0);
+        int counter = 0;
+        store->ReadGlobalId(&counter);
+        const QByteArray before = file();
+        const auto takeBack = [&] {
+            for (int id : dc->DeviceIds())
+                dc->DeleteDevice(id);
+            store->SetGlobalId(counter);
+            store->ReadGlobalId(nullptr);
+            return file() == before;
+        };
+        SignIn(MSG_VENN_LOGIN, {"fit9@venn", "fit-pw"}, 2);
+        QCOMPARE(dc->DeviceIds().size(), 9);
+        const qint64 nine = file().size() - before.size();
+        QVERIFY(takeBack());
+
+        const QByteArray account = "fit" + QByteArray::number(cameras) + "@venn";
+        {
+            const LoweredSizeBound bound(before.size() + nine);
+            SignIn(MSG_VENN_LOGIN, {account, "fit-pw"}, 3);
+        }
+        if (cameras == 9) {
+            QCOMPARE(m_sink->Told(), QStringList());
+            QCOMPARE(dc->DeviceIds().size(), 9);
+            QCOMPARE(file().size(), before.size() + nine);
+            return;
+        }
+        QCOMPARE(m_sink->Told().size(), 1);
+        const QRegularExpressionMatch told =
+            QRegularExpression(
+                QStringLiteral("The cloud account's 10 cameras do not fit in the device list: .* \\((\\d+) "
+                               "bytes are left, the cameras need (\\d+)\\)\\. Nothing was changed\\.$"))
+                .match(m_sink->Told().first());
+        QVERIFY2(told.hasMatch(), qPrintable(m_sink->Told().first()));
+        QCOMPARE(told.captured(1).toLongLong(), nine);
+        QCOMPARE(dc->DeviceIds().size(), 0);
+        QCOMPARE(file(), before);
+        SignIn(MSG_VENN_LOGIN, {account, "fit-pw"}, 4);
+        QCOMPARE(dc->DeviceIds().size(), 10);
+        QCOMPARE(file().size() - before.size(), told.captured(2).toLongLong());
     }
 
     // Names and ids longer than the record's fields are cut, never written past them.

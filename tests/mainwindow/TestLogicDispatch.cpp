@@ -5,6 +5,7 @@
 #include "model/CDataCenter.h"
 #include "msg/AlarmMsgFields.h"
 #include "msg/LogicMsgIds.h"
+#include "msg/LoginMsgFields.h"
 #include "video/CEventLogWriter.h"
 #include "video/CLogicBus.h"
 
@@ -252,6 +253,8 @@ private slots:
         msg.result = -7;
         DeviceMsg::channel(msg) = p0;
         DeviceMsg::device(msg) = p6;
+        if (id == MSG_NTF_QV_IMPORT) // an import the device list refused nothing of
+            ZQImportNotify::refused(msg) = 0;
         const QList<WindowRecorder::Seen> seen = Dispatch(msg);
         if (receiver.isEmpty()) {
             QCOMPARE(seen.size(), 0);

@@ -3,7 +3,8 @@
 // reads names only devices the store's file holds: none when the store could not be saved (the
 // import is taken back), each device added once its save has landed. A file nested deeper than the
 // guarded reader reads is refused with the reason, and nothing changes; an import ended during its
-// parse (cancelled, or out of memory) leaves no thread or memory behind.
+// parse (cancelled, or out of memory) leaves no thread or memory behind, and one whose memory ran out
+// while its devices were announced leaves nothing of them.
 #include <QtTest>
 
 #include "DeviceImportRoad.h"
@@ -18,6 +19,7 @@
 #include "model/XmlFileReader.h"
 #include "pages/devices/CDeviceListImport.h"
 #include "pages/devices/CDeviceTableView.h"
+#include "pages/devices/CDevicesPageHost.h"
 #include "pages/devices/ImportWatch.h"
 
 #include <QProgressBar>
@@ -34,14 +36,23 @@ const QString kAdded = QStringLiteral("Add device, cloud ID:");
 // The longest wait for a condition that holds at once unless the import is at fault.
 const int kAtOnce = 10000;
 
-// `count` devices on loopback with an adapter the program does not have: no login leaves the machine.
-QByteArray List(int first, int count)
+// `count` devices numbered from `first` on addresses "<prefix><number>", with an adapter the
+// program does not have: no login leaves the machine. Each is named "gate <number>" after
+// `apostrophes` apostrophes (six bytes each in the device list's file).
+QByteArray NamedList(const QByteArray &prefix, int first, int count, int apostrophes)
 {
     QByteArray xml = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<DeviceList>\n";
     for (int i = first; i < first + count; ++i)
-        xml += "    <Device Model=\"0\" devcFac=\"99\" devcType=\"2\" szDevName=\"gate " + QByteArray::number(i)
-            + "\" szDevIP=\"127.0.3." + QByteArray::number(i) + "\" dwPort=\"9\" szUserName=\"admin\"/>\n";
+        xml += "    <Device Model=\"0\" devcFac=\"99\" devcType=\"2\" szDevName=\"" + QByteArray(apostrophes, '\'')
+            + "gate " + QByteArray::number(i) + "\" szDevIP=\"" + prefix + QByteArray::number(i)
+            + "\" dwPort=\"9\" szUserName=\"admin\"/>\n";
     return xml + "</DeviceList>\n";
+}
+
+// `count` devices on loopback.
+QByteArray List(int first, int count)
+{
+    return NamedList("127.0.3.", first, count, 0);
 }
 
 // The store's file as it is on the disk now.
@@ -148,27 +159,38 @@ private slots:
         QCOMPARE(LoggedRows().filter(kAdded), rows);
     }
 
-    // An import ended during its parse of a long file (4,000,000 elements), by the operator's Cancel
-    // in the progress or by the memory running out (the probe throws where the reading allocates,
-    // as a failing allocation does): the operator is told why (of a cancel, nothing), and once the
-    // import has ended its thread is gone and its memory given back, the second time as the first;
-    // the store's file and the log are as they were.
-    void anImportEndedDuringItsParseLeavesNothing_data()
+    // An import ended by the operator's Cancel in the progress during its parse of a long file
+    // (4,000,000 elements), or by the memory running out: while the file is read (the probe throws
+    // where the reading allocates, as a failing allocation does), or while the devices added are
+    // announced to the pages (a page's slot throws as one of its allocations would), at the first
+    // device or in a later pass of additions. The operator is told why (of a cancel, nothing), and
+    // once the import has ended its thread is gone and its memory given back, the second time as
+    // the first; the store, its file, the list's rows and the log are as they were.
+    void anImportEndedByCancelOrMemoryLeavesNothing_data()
     {
         QTest::addColumn<bool>("cancel");
+        QTest::addColumn<int>("announced"); // -1: the memory runs out while the file is read
         QTest::addColumn<QString>("told");
-        QTest::newRow("cancelled") << true << QString();
-        QTest::newRow("out of memory") << false
-                                       << QStringLiteral("Failed to import the device configuration file!\nThe device "
-                                                         "list is too large to import: the memory ran out while it "
-                                                         "was read, and nothing was imported.");
+        QTest::newRow("cancelled") << true << -1 << QString();
+        QTest::newRow("out of memory while read")
+            << false << -1
+            << QStringLiteral("Failed to import the device configuration file!\nThe device list is too large to "
+                              "import: the memory ran out while it was read, and nothing was imported.");
+        const QString whileAdded = QStringLiteral("Failed to import the device configuration file!\nThe memory ran "
+                                                  "out while the devices were added: nothing was imported.");
+        QTest::newRow("out of memory announcing the first") << false << 0 << whileAdded;
+        QTest::newRow("out of memory announcing the 151st") << false << 150 << whileAdded;
     }
-    void anImportEndedDuringItsParseLeavesNothing()
+    void anImportEndedByCancelOrMemoryLeavesNothing()
     {
         QFETCH(bool, cancel);
+        QFETCH(int, announced);
         QFETCH(QString, told);
-        const QByteArray content = "<DeviceList>" + QByteArray("<a/>").repeated(4000000) + "</DeviceList>";
+        const QByteArray content =
+            announced < 0 ? "<DeviceList>" + QByteArray("<a/>").repeated(4000000) + "</DeviceList>" : List(1000, 200);
         const QStringList before = FileAddresses();
+        const int devices = CDataCenter::GetInstance()->DeviceIds().size();
+        const int rows = DeviceList()->tableAll()->rowCount();
         const int logged = LoggedRows().filter(kAdded).size();
         // The operator's Cancel as soon as the progress shows, while the file is parsed.
         bool cancelled = false;
@@ -189,24 +211,33 @@ private slots:
             }
         };
         int left = 0;
-        if (!cancel)
+        if (!cancel && announced < 0)
             CDeviceListImport::SetReadProbe(&Probe::Read, &left);
+        QMetaObject::Connection announcing;
+        if (announced >= 0)
+            announcing = connect(m_window.get(), &FatherTabWidget::sig_AddDevice, this, [&left] {
+                if (--left == 0)
+                    throw std::bad_alloc();
+            });
         hand.start(0);
         int threads = 0;
         qint64 heap = 0;
         // The first import makes what lasts after it (the dialogs' resources, the texts).
         for (int run = 0; run < 2; ++run) {
             cancelled = false;
-            left = 1000;
+            left = announced < 0 ? 1000 : announced + 1;
             const QString got = Import(content);
             QVERIFY(cancelled == cancel);
             QCOMPARE(got, told);
+            QCOMPARE(CDataCenter::GetInstance()->DeviceIds().size(), devices);
+            QCOMPARE(DeviceList()->tableAll()->rowCount(), rows);
             if (run == 0) {
                 threads = ImportWatch::Threads();
                 heap = ImportWatch::HeapInUse();
             }
         }
         CDeviceListImport::SetReadProbe(nullptr, nullptr);
+        disconnect(announcing);
         // (A thread of another part may end meanwhile, never one of the import's run on.)
         QTRY_VERIFY2_WITH_TIMEOUT(ImportWatch::Threads() <= threads,
                                   qPrintable(QStringLiteral("%1 threads more").arg(ImportWatch::Threads() - threads)),
@@ -214,6 +245,7 @@ private slots:
         QTRY_VERIFY2_WITH_TIMEOUT(ImportWatch::HeapInUse() < heap + (32 << 20),
                                   qPrintable(QStringLiteral("%1 bytes more").arg(ImportWatch::HeapInUse() - heap)),
                                   kAtOnce);
+        QCOMPARE(CDataCenter::GetInstance()->SaveDevicesNow(), 0);
         QCOMPARE(FileAddresses(), before);
         QCOMPARE(LoggedRows().filter(kAdded).size(), logged);
     }
@@ -304,6 +336,61 @@ private slots:
                                 "than 256 levels or gives an element more than 128 attributes, and was not read."));
         QCOMPARE(FileAddresses(), before);
         QCOMPARE(LoggedRows().filter(kAdded).size(), logged);
+    }
+
+    // The import counts what the file's devices add to the device list's file as the store then
+    // charges them: the ids they will get, the counter's digits. A list is imported and measured in
+    // the file, then deleted with the counter set back. With room for exactly it, one device more is
+    // refused: nothing is imported, and the operator reads that the list has room for the list's
+    // devices and which would not fit; the list itself is then imported whole, the file as measured.
+    // (Last: its log rows pass the hundred that LoggedRows reads.)
+    void aListThatFillsTheRoomIsImportedWhole_data()
+    {
+        QTest::addColumn<int>("counter"); // the id the first device gets
+        QTest::addColumn<int>("apostrophes");
+        QTest::newRow("ids of five digits") << 20000 << 0;
+        QTest::newRow("ids from five digits to six") << 99995 << 0;
+        QTest::newRow("long names") << 200000 << 56;
+        QTest::newRow("ids from nine digits to ten") << 999999995 << 0;
+    }
+    void aListThatFillsTheRoomIsImportedWhole()
+    {
+        QFETCH(int, counter);
+        QFETCH(int, apostrophes);
+        const int devices = 12;
+        CDataCenter *center = CDataCenter::GetInstance();
+        XMLDeviceInfo *store = center->GetDeviceStore();
+        const QByteArray prefix = "fill-" + QByteArray::number(counter) + "-";
+        const auto setCounterBack = [&] {
+            store->SetGlobalId(counter);
+            store->ReadGlobalId(nullptr);
+            return center->SaveDevicesNow() == 0;
+        };
+        QVERIFY(setCounterBack());
+        const QByteArray before = DataFile();
+        QCOMPARE(Import(NamedList(prefix, 0, devices, apostrophes)),
+                 QStringLiteral("The device configuration file was imported successfully!"));
+        const QByteArray measured = DataFile();
+        QList<int> added;
+        for (int i = 0; i < devices; ++i)
+            added << center->GetDeviceIdByAddress((prefix + QByteArray::number(i)).constData());
+        QVERIFY(!added.contains(0));
+        QCOMPARE(CDevicesPageHost::Get()->DeleteDevices(added), devices);
+        QVERIFY(setCounterBack());
+        QCOMPARE(DataFile(), before);
+
+        const LoweredSizeBound bound(measured.size());
+        QCOMPARE(Import(NamedList(prefix, 0, devices + 1, apostrophes)),
+                 QStringLiteral("Failed to import the device configuration file!\nThe device list has room for %1 more "
+                                "of the file's devices: the next one, %2, would take its file beyond %3 MB, which "
+                                "the program does not read back. Nothing was imported.")
+                     .arg(devices)
+                     .arg(QString::fromUtf8(prefix) + QString::number(devices))
+                     .arg(measured.size() >> 20));
+        QCOMPARE(DataFile(), before);
+        QCOMPARE(Import(NamedList(prefix, 0, devices, apostrophes)),
+                 QStringLiteral("The device configuration file was imported successfully!"));
+        QCOMPARE(DataFile(), measured);
     }
 };
 

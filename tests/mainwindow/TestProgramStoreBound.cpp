@@ -40,6 +40,8 @@
 #include <QLineEdit>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QTabWidget>
+#include <cstring>
 
 using namespace ProgramFixture;
 
@@ -52,6 +54,8 @@ const qint64 kMiB = 1 << 20;
 const int kDevices = 500;
 // The Vennel account whose cameras the list has no room for.
 const int kCameras = 3;
+// Room for the short device of the ZQ account "zmix", not for its long one.
+const qint64 kRoomForOne = 800;
 
 QString DataPath()
 {
@@ -80,13 +84,28 @@ QByteArray ApostropheList(int count)
     return xml + "</DeviceList>\n";
 }
 
+// The toast that says `words`, waited for.
+QString ToastSaying(const QString &words)
+{
+    QString told;
+    const bool came = QTest::qWaitFor(
+        [&] {
+            for (const QString &toast : SettingsFixture::TakeToasts())
+                if (toast.contains(words))
+                    told = toast;
+            return !told.isEmpty();
+        },
+        kWait);
+    return came ? told : QStringLiteral("(no toast saying %1)").arg(words);
+}
+
 // Which start a process is: empty for the first, "second" for the one the first runs.
 QByteArray StartKind()
 {
     return qgetenv("KORVEL_BOUND_START");
 }
 
-enum Road { IMPORT, MANUAL_ADD, MODIFY, SEARCH_ADD, CLOUD_SIGN_IN };
+enum Road { IMPORT, MANUAL_ADD, MODIFY, SEARCH_ADD, CLOUD_SIGN_IN, P2P_IMPORT };
 enum GroupCommand { ADD_GROUP, SAVE_AND_CONTINUE, RENAME_GROUP, MOVE_GROUP, ADD_GROUP_CHANNEL };
 
 // The groups made before the group commands: "North" with an id of more digits than the root's, so
@@ -120,6 +139,19 @@ CDialogSeam::Answer TypeGroupName(const QString &name, const char *button)
         QTest::mouseClick(dialog->findChild<QPushButton *>(QStringLiteral("btnCancel")), Qt::LeftButton);
         return stayed ? 1 : 0;
     };
+}
+
+// ZQ accounts: "zfull" of four short devices; "zmix" of a short device and one whose name, user
+// and password are apostrophes up to the list's lengths. Their groups are made at the start.
+QByteArray ZQAccounts()
+{
+    const QByteArray apostrophes(63, '\'');
+    QByteArray xml = "  <cloud service=\"zq\" user=\"zfull\" password=\"pw-zfull\">\n";
+    for (int i = 0; i < 4; ++i)
+        xml += "    <device id=\"ZF" + QByteArray::number(i) + "\" name=\"Shelf " + QByteArray::number(i) + "\"/>\n";
+    return xml + "  </cloud>\n  <cloud service=\"zq\" user=\"zmix\" password=\"pw-zmix\">\n"
+        + "    <device id=\"ZM0\" name=\"Till\"/>\n    <device id=\"ZM1\" name=\"" + apostrophes + "\" user=\""
+        + apostrophes + "\" password=\"" + apostrophes + "\"/>\n  </cloud>\n";
 }
 
 QStringList Names(const CDeviceTableView *table)
@@ -280,16 +312,24 @@ class TestProgramStoreBound : public QObject
             QTest::keyClicks(login->passwordEdit(), CloudSignIn::Password(QStringLiteral("crowd")));
             CDialogSeam::Scope seam;
             QTest::mouseClick(login->loginButton(), Qt::LeftButton);
-            QString told;
-            const bool came = QTest::qWaitFor(
-                [&told] {
-                    for (const QString &toast : SettingsFixture::TakeToasts())
-                        if (toast.contains(QLatin1String("cloud account")))
-                            told = toast;
-                    return !told.isEmpty();
-                },
-                kWait);
-            return came ? told : QStringLiteral("(no toast of the sign-in)");
+            return ToastSaying(QStringLiteral("cloud account"));
+        }
+        case P2P_IMPORT: {
+            // The import dialog's P2P tab, the account typed in: `list` names it.
+            CDialogSeam::Scope seam;
+            CDialogSeam::answerWith([&list](QDialog *dialog) {
+                dialog->show();
+                auto *tabs = dialog->findChild<QTabWidget *>(QStringLiteral("tabDeviceImport"));
+                ClickTab(tabs, tabs->tabText(1));
+                QTest::keyClicks(dialog->findChild<QLineEdit *>(QStringLiteral("lineUserName")),
+                                 QString::fromUtf8(list));
+                QTest::keyClicks(dialog->findChild<QLineEdit *>(QStringLiteral("linePassword")),
+                                 QStringLiteral("pw-") + QString::fromUtf8(list));
+                QTest::mouseClick(dialog->findChild<QPushButton *>(QStringLiteral("btnImport")), Qt::LeftButton);
+                return dialog->result();
+            });
+            QTest::mouseClick(page->findChild<QPushButton *>(QStringLiteral("btnImport")), Qt::LeftButton);
+            return ToastSaying(QStringLiteral("P2P"));
         }
         }
         return QString();
@@ -307,7 +347,7 @@ private slots:
         QVERIFY(m_sim.start({Device(QStringLiteral("porch"), QStringLiteral("Dorvane"), QStringLiteral("IPC"), 1),
                              Device(QStringLiteral("yard"), QStringLiteral("Pelmark"), QStringLiteral("IPC"), 1)
                                  + QStringLiteral(" mac=\"02:00:00:00:02:10\" serial=\"SN10\"")},
-                            CloudSignIn::VennAccount("crowd", "CR", kCameras)));
+                            CloudSignIn::VennAccount("crowd", "CR", kCameras) + ZQAccounts()));
         qputenv("KORVEL_DEVSIM_SERVICE", QByteArray::number(m_sim.servicePort));
         QVERIFY(ReadyDemoInstallation(m_sim.dir.filePath(QStringLiteral("catalogue.xml"))));
         QVERIFY(StartDemoProgram());
@@ -321,6 +361,12 @@ private slots:
         CDialogSeam::Scope seam;
         DeleteRow(table, row);
         QCOMPARE(Names(table), QStringList{QStringLiteral("porch")});
+        // The ZQ accounts' groups, as an earlier import of theirs left them.
+        for (const char *account : {"zfull", "zmix"}) {
+            GroupOrgRecord group;
+            std::strcpy(group.szName, account);
+            QCOMPARE(m_window->AddGroupOrg(&group), 0);
+        }
         // Written now rather than at the writer's thirtieth cycle.
         QCOMPARE(CDataCenter::GetInstance()->SaveDevicesNow(), 0);
     }
@@ -368,8 +414,13 @@ private slots:
         QTest::newRow("cloud sign-in") << int(CLOUD_SIGN_IN) << qint64(0)
                                        << QStringLiteral(
                                               "The cloud account's 3 cameras do not fit in the device list: ")
-                + beyond + QStringLiteral("\\. Nothing was changed\\.")
+                + beyond + QStringLiteral(" \\(64 bytes are left, the cameras need \\d+\\)\\. Nothing was changed\\.")
                                        << QByteArray();
+        QTest::newRow("P2P import") << int(P2P_IMPORT) << qint64(0)
+                                    << QStringLiteral("Failed to import the devices for P2P!\nThe device list has no "
+                                                      "room for 4 of the account's devices: ")
+                + beyond + QStringLiteral(" \\(64 bytes are left\\)\\. Not imported: ZF0, ZF1, ZF2, …")
+                                    << QByteArray("zfull");
     }
     void eachRoadAtTheBoundIsRefusedAndTold()
     {
@@ -523,6 +574,39 @@ private slots:
         QCOMPARE(BoxTexts(CDialogSeam::takeShown()), QStringList());
         QTRY_VERIFY_WITH_TIMEOUT(!center->GetDeviceStore()->IsChanged(), kWait);
         QVERIFY(Read(DataPath()).contains(QByteArray("DevName=\"") + kFittingName + '"'));
+    }
+
+    // A P2P import of which a part fits: the devices that fit come in, and the operator reads how
+    // many and which the list refused, with what is left, which is what the file can still take.
+    // The device taken is then deleted from its row, as the operator would.
+    void aP2PImportPartOfWhichFitsSaysBoth()
+    {
+        CDataCenter *center = CDataCenter::GetInstance();
+        XMLDeviceInfo *store = center->GetDeviceStore();
+        QTRY_VERIFY_WITH_TIMEOUT(!store->IsChanged(), kWait);
+        SettingsFixture::TakeToasts();
+        m_lastBound = Read(DataPath()).size() + kRoomForOne;
+        LoweredSizeBound lowered(m_lastBound);
+
+        const QString said = Drive(P2P_IMPORT, "zmix");
+        const QRegularExpressionMatch told =
+            QRegularExpression(QRegularExpression::anchoredPattern(QStringLiteral(
+                                   "1 of the account's devices were imported for P2P\\.\nThe device list has no room "
+                                   "for 1 of the account's devices: its file would grow beyond \\d+ MB, which the "
+                                   "program does not read back \\((\\d+) bytes are left\\)\\. Not imported: ZM1")))
+                .match(said);
+        QVERIFY2(told.hasMatch(), qPrintable(said));
+        QVERIFY(center->GetDeviceIdByAddress("ZM0") > 0);
+        QCOMPARE(center->GetDeviceIdByAddress("ZM1"), 0);
+        QCOMPARE(center->SaveDevicesNow(), 0);
+        QCOMPARE(told.captured(1).toLongLong(), m_lastBound - Read(DataPath()).size());
+
+        CDeviceTableView *table = DeviceList()->tableAll();
+        QTRY_VERIFY_WITH_TIMEOUT(Names(table).contains(QStringLiteral("Till")), kWait);
+        CDialogSeam::Scope seam;
+        DeleteRow(table, Names(table).indexOf(QStringLiteral("Till")));
+        QCOMPARE(center->GetDeviceIdByAddress("ZM0"), 0);
+        QCOMPARE(center->SaveDevicesNow(), 0);
     }
 
     // The program's next start, under the bound the last road met, reads every device.
