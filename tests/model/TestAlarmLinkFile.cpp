@@ -10,6 +10,7 @@
 #include "model/CAlarmLinkEvent.h"
 #include "model/CAlarmLinkSet.h"
 #include "model/CDataCenter.h"
+#include "model/StoredDevice.h"
 #include "model/XMLDeviceInfo.h"
 #include "model/XmlDocumentFile.h"
 
@@ -434,13 +435,7 @@ private slots:
         center->SetOrgDir(org);
         center->LoadAll();
         QVERIFY(!center->HasAlarmLinkDevice(8, 1, 0));
-        // The stores name a device the list holds: a start drops what names a device it does not.
-        DEVICE_INFO camera;
-        camera.Clear();
-        camera.ID = 8;
-        std::strcpy(camera.Adress, "10.0.0.8");
-        QCOMPARE(center->AddDevice(&camera, 0), 8);
-        QCOMPARE(center->SaveDevicesNow(), 0);
+        QVERIFY(ListDevice(8, "10.0.0.8"));
         center->LockAlarmLinks();
         center->GetAlarmLinkConfig()->AddDevice(8, 1, 0)->AddEvent(1)->Open = 1;
         center->UnlockAlarmLinks();

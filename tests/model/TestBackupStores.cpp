@@ -13,6 +13,7 @@
 #include "model/CXmlBackupPeriod.h"
 #include "model/CXmlBackupPeriodTimeManager.h"
 #include "model/CXmlBackupWeek.h"
+#include "model/StoredDevice.h"
 #include "model/XMLDeviceInfo.h"
 #include "model/XmlDocumentFile.h"
 
@@ -584,13 +585,7 @@ private slots:
         center->SetOrgDir(org);
         center->LoadAll();
         QCOMPARE(QString::fromUtf8(center->GetBackupManager()->GetPath()), org + "/backup.xml");
-        // The stores name a device the list holds: a start drops what names a device it does not.
-        DEVICE_INFO camera;
-        camera.Clear();
-        camera.ID = 3;
-        std::strcpy(camera.Adress, "10.0.0.3");
-        QCOMPARE(center->AddDevice(&camera, 0), 3);
-        QCOMPARE(center->SaveDevicesNow(), 0);
+        QVERIFY(ListDevice(3, "10.0.0.3"));
         QCOMPARE(QString::fromUtf8(center->GetBackupPeriodManager()->GetPath()), org + "/backupPeriod.xml");
         center->GetBackupManager()->AddChannel(3, 1, "Channel1", 2);
         center->GetBackupPeriodManager()->AddWeek(1)->AddPeriod(0, 2, 0, 3600, 4);
