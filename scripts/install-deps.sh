@@ -5,13 +5,13 @@ set -euo pipefail
 PACKAGES=(
   build-essential cmake ninja-build ccache pkg-config
   qtbase5-dev qtbase5-dev-tools libqt5sql5-sqlite qtmultimedia5-dev libqt5multimedia5-plugins
-  libtinyxml-dev libsingleapplication-dev libpng-dev
+  libtinyxml-dev libsingleapplication-dev libpng-dev libxcb1-dev
   libavcodec-dev libavformat-dev libavutil-dev libswscale-dev
   libgstrtspserver-1.0-dev gstreamer1.0-plugins-base gstreamer1.0-plugins-good
   ffmpeg rtsp-server-perl
   xvfb xauth
   # The tests of the windows under a window manager: openbox, real clicks, the X stacking.
-  openbox xdotool x11-utils libxcb1-dev
+  openbox xdotool x11-utils
   clang libclang-rt-14-dev lld
   "$@"
 )

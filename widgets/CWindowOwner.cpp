@@ -1,6 +1,7 @@
 #include "widgets/CWindowOwner.h"
 
 #include "app/CBroadcasts.h"
+#include "widgets/CNativePlace.h"
 
 #include <QApplication>
 #include <QGuiApplication>
@@ -129,15 +130,17 @@ void CWindowOwner::Place(const QWidget *owner)
         m_window->adjustSize();
         m_window->setAttribute(Qt::WA_Resized, false);
     }
+    // Where the owner really stands: Qt may not know where the window manager put it.
+    const QRect ownerFrame = owner ? CNativePlace::FrameGeometry(owner) : QRect();
     QScreen *screen = nullptr;
     if (owner)
-        screen = QGuiApplication::screenAt(owner->frameGeometry().center());
+        screen = QGuiApplication::screenAt(ownerFrame.center());
     if (!screen)
         screen = QGuiApplication::primaryScreen();
     if (!screen)
         return;
     const QRect room = owner && owner->isFullScreen() ? screen->geometry() : screen->availableGeometry();
-    const QRect around = owner ? owner->frameGeometry() : room;
+    const QRect around = owner ? ownerFrame : room;
     const QSize size = m_window->size();
     QPoint at = around.center() - QPoint(size.width() / 2, size.height() / 2);
     at.setX(qBound(room.left(), at.x(), qMax(room.left(), room.right() + 1 - size.width())));

@@ -17,7 +17,8 @@ class QWindow;
 //
 // A window manager links a window to its owner when it maps the window, and only to an owner it
 // already manages: under X a window shown while its owner is still hidden (not modal) is shown once
-// the owner is. Each time a window opens it is centred on its owner, also when the code had put it
+// the owner is. Each time a window opens it is centred on its owner where the window system has the
+// owner (Qt may not know where the window manager put it), also when the code had put it
 // somewhere itself, before its native window is mapped, so that the window manager maps it where Qt
 // believes it is; once mapped it is told its place again, because a window manager that reparents it
 // can leave Qt believing it sits at the screen's corner, and then its drop-down lists and the drops on

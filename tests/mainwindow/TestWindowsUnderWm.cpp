@@ -3,8 +3,9 @@
 // of pop-up, opened by its own road, stays above the main window after a real click on the main
 // window, read from the X stacking (_NET_CLIENT_LIST_STACKING); the dialogs sit where Qt believes
 // they are and draw their drop-down lists at their combo as X has them; windows open centred on the
-// main window; two toasts at once lie side by side. Started by ctest, the program runs itself again
-// under scripts/shots-under-wm.sh.
+// main window; two toasts at once lie side by side; at a direct start, where the window manager
+// placed the login, the login's boxes open centred on it. Started by ctest, the program runs itself
+// again under scripts/shots-under-wm.sh.
 #include <QAbstractButton>
 #include <QAbstractItemView>
 #include <QAbstractNativeEventFilter>
@@ -33,6 +34,7 @@
 #include "mainwindow/CGuiCenter.h"
 #include "mainwindow/CMainWindowTitle.h"
 #include "model/UserRights.h"
+#include "model/XMLUserInfo.h"
 #include "pages/devices/CDeviceAddDialog.h"
 #include "pages/devices/CDevicesWidget.h"
 #include "pages/emap/CEMapDlg.h"
@@ -51,6 +53,8 @@
 #include "pages/playback/CPlayBackWidget.h"
 #include "pages/playback/CPlaybackMenuwnd.h"
 #include "pages/playback/CSeachResultsDialog.h"
+#include "pages/users/CLogin.h"
+#include "pages/users/StartupLogin.h"
 #include "platform/videownd/CVideoWnd.h"
 #include "video/CRealPlayHandle.h"
 #include "widgets/CHintDialog.h"
@@ -274,23 +278,27 @@ class TestWindowsUnderWm : public QObject
     }
 
     // The window lies centred on the main window, where X has both (within a pixel of rounding).
-    QString CentredOnTheMainWindow(QWidget *popup)
+    QString CentredOnTheMainWindow(QWidget *popup) { return CentredOn(popup, m_window.get()); }
+
+    // The window lies centred on `owner`, where X has both (within a pixel of rounding).
+    static QString CentredOn(QWidget *popup, QWidget *owner)
     {
         if (!popup->isVisible() || !QTest::qWaitForWindowExposed(popup))
             return QStringLiteral("%1 is not shown").arg(popup->metaObject()->className());
         QPoint centre, wanted;
         const auto centred = [&] {
             centre = QRect(XPosition(popup), popup->size()).center();
-            wanted = QRect(XPosition(m_window.get()), m_window->frameGeometry().size()).center();
+            wanted = QRect(XPosition(owner), owner->frameGeometry().size()).center();
             return (centre - wanted).manhattanLength() <= 2;
         };
         if (QTest::qWaitFor(centred, kWait))
             return QString();
         Shot(QString::fromLatin1(popup->metaObject()->className()));
-        return QStringLiteral("%1 centred at %2,%3, the main window at %4,%5")
+        return QStringLiteral("%1 centred at %2,%3, the %4 at %5,%6")
             .arg(popup->metaObject()->className())
             .arg(centre.x())
             .arg(centre.y())
+            .arg(owner->metaObject()->className())
             .arg(wanted.x())
             .arg(wanted.y());
     }
@@ -381,6 +389,76 @@ private slots:
             busy->kill();
             busy->waitForFinished();
         }
+    }
+
+    // At a direct start the window manager places the login, and Qt may go on believing it at 0,0:
+    // each box the login opens stands centred on the login where X has it. The operator types a
+    // wrong password into the focused fields and clicks Login, or clicks Forget Password.
+    void loginBoxesOpenCentredOnTheLogin_data()
+    {
+        QTest::addColumn<QString>("road");
+        QTest::newRow("refusal") << "refusal";
+        QTest::newRow("forgotten password") << "forgotten password";
+    }
+    void loginBoxesOpenCentredOnTheLogin()
+    {
+        QFETCH(QString, road);
+        UserInfoRecord user;
+        user.name = QStringLiteral("qirnu");
+        user.pwd = UserRights::Encipher(QStringLiteral("Login#2026"), user.name);
+        user.roleID = 1;
+        if (!XMLUserInfo::UserExists(user.name))
+            QCOMPARE(XMLUserInfo::AddUser(user), 0);
+        // The program's only window, as at its start.
+        const bool bell = AlarmPopup() && AlarmPopup()->isVisible();
+        m_window->hide();
+        if (AlarmPopup())
+            AlarmPopup()->hide();
+        QString failed = QStringLiteral("the login did not open");
+        QWidget *login = nullptr;
+        QTimer poll;
+        poll.setInterval(20);
+        connect(&poll, &QTimer::timeout, [&] {
+            QWidget *modal = QApplication::activeModalWidget();
+            if (!login && qobject_cast<CLogin *>(modal)) {
+                login = modal;
+                if (!QTest::qWaitForWindowActive(login)) {
+                    failed = QStringLiteral("the login was not activated");
+                    login->close();
+                    return;
+                }
+                QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("qirnu"));
+                QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+                if (QApplication::focusWidget()->objectName() != QLatin1String("linePassword")) {
+                    failed = QStringLiteral("Tab went to %1").arg(QApplication::focusWidget()->objectName());
+                    login->close();
+                    return;
+                }
+                QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("Wrong#2026"));
+                auto *button = login->findChild<QPushButton *>(
+                    road == QLatin1String("refusal") ? QStringLiteral("butLogin") : QStringLiteral("butForget"));
+                // The click runs the box: after this tick, so that the poll sees the box.
+                QTimer::singleShot(0, button, [button] { QTest::mouseClick(button, Qt::LeftButton); });
+            } else if (login && modal && modal != login && modal->isVisible()) {
+                poll.stop();
+                failed = CentredOn(modal, login);
+                if (auto *ok = modal->findChild<QPushButton *>(QStringLiteral("btnOk")); ok && ok->isVisible())
+                    QTest::mouseClick(ok, Qt::LeftButton);
+                else
+                    QTest::mouseClick(modal->findChild<QPushButton *>(QStringLiteral("butCancel")), Qt::LeftButton);
+                QTimer::singleShot(0, login, [login] {
+                    QTest::mouseClick(login->findChild<QPushButton *>(QStringLiteral("butclose")), Qt::LeftButton);
+                });
+            }
+        });
+        poll.start();
+        const bool admitted = StartupLogin::Admit(false, QStringLiteral("Korvel VMS"), nullptr);
+        m_window->show();
+        if (bell)
+            AlarmPopup()->show();
+        QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
+        QVERIFY(!admitted);
+        QVERIFY2(failed.isEmpty(), qPrintable(failed));
     }
 
     // What a row opened goes (the main window stays maximised for the next row).
