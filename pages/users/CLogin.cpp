@@ -127,16 +127,17 @@ void CLogin::butLogin_click()
         return;
     }
 
-    hide();
     LoginSettings settings;
     settings.user = name;
     settings.password = password;
     settings.remember = form.checkRemember->isChecked();
     settings.autoLogin = form.checkAutoLogin->isChecked();
     QString refusal;
-    // The login stands; only what it was to remember is lost, and the operator is told why.
+    // The login stands; only what it was to remember is lost, and the operator is told why, on the
+    // login still shown.
     if (!settings.WriteAfterLogin(LoginSettings::ConfigPath(), &refusal))
         InformationBox::Show(LoginText("Login.The login could not be remembered:") + QLatin1Char('\n') + refusal);
+    hide();
     UserLogin::AdmitStored(name, settings.autoLogin, m_readInPart);
     accept();
 }

@@ -1,12 +1,15 @@
 #include <QtTest>
 
 #include "LoginFixture.h"
+#include "app/AppStartup.h"
 #include "pages/users/CLogin.h"
 #include "pages/users/UserLogin.h"
 #include "widgets/CDialogSeam.h"
 #include "widgets/WidgetSkin.h"
 
 #include <QCheckBox>
+#include <QPushButton>
+#include <QTimer>
 
 namespace {
 const QString kRefused = QStringLiteral("Login failed: invalid user name or password!");
@@ -72,6 +75,70 @@ private slots:
         QCOMPARE(fixture.config(), config);
         QVERIFY(CAppContext::GetInstance()->m_strUserName.isEmpty());
         QVERIFY(CDataCenter::GetInstance()->m_strCurrentUser.isEmpty());
+    }
+
+    // Every box the login opens stands centred on the login, wherever the login stands: its refusal,
+    // the login it could not remember (a "Config.ini" at its bound) and the forgotten password. The
+    // operator types into the focused fields and clicks.
+    void boxesStandOnTheLogin_data()
+    {
+        QTest::addColumn<QString>("password");
+        QTest::addColumn<QString>("button");
+        QTest::newRow("refusal") << "Wrong#123"
+                                 << "butLogin";
+        QTest::newRow("login not remembered") << "Admin#123"
+                                              << "butLogin";
+        QTest::newRow("forgotten password") << ""
+                                            << "butForget";
+    }
+    void boxesStandOnTheLogin()
+    {
+        QFETCH(QString, password);
+        QFETCH(QString, button);
+        LoginFixture fixture;
+        QCOMPARE(LoginFixture::addUser(admin(), "Admin#123", 65535), 0);
+        const QByteArray head("[Login]\nUser=\n[Pad]\nfill=");
+        QVERIFY(
+            fixture.writeConfig(head + QByteArray(int(AppStartup::kMaxConfigBytes) - head.size() - 10, 'a') + "\n"));
+        CLogin login;
+        // Away from the screen's centre, where a box without its owner would stand.
+        login.move(0, 0);
+        QString failed = QStringLiteral("no box");
+        bool typed = false;
+        QTimer poll;
+        poll.setInterval(10);
+        connect(&poll, &QTimer::timeout, [&] {
+            QWidget *modal = QApplication::activeModalWidget();
+            // The operator types once the login has the focus.
+            if (modal == &login && !typed && QApplication::focusWidget()) {
+                typed = true;
+                QTest::keyClicks(QApplication::focusWidget(), admin());
+                QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+                QTest::keyClicks(QApplication::focusWidget(), password);
+                auto *target = part<QPushButton>(&login, qPrintable(button));
+                // The box runs inside the click: after this tick, so that the poll sees it.
+                QTimer::singleShot(0, target, [target] { QTest::mouseClick(target, Qt::LeftButton); });
+            } else if (modal && modal != &login) {
+                poll.stop();
+                const QPoint centre = modal->frameGeometry().center(), wanted = login.frameGeometry().center();
+                failed = (centre - wanted).manhattanLength() <= 2
+                    ? QString()
+                    : QStringLiteral("%1 centred at %2,%3, the login at %4,%5")
+                          .arg(modal->metaObject()->className())
+                          .arg(centre.x())
+                          .arg(centre.y())
+                          .arg(wanted.x())
+                          .arg(wanted.y());
+                qobject_cast<QDialog *>(modal)->reject();
+                QTimer::singleShot(0, &login, [&login] {
+                    if (login.isVisible())
+                        QTest::mouseClick(part<QPushButton>(&login, "butclose"), Qt::LeftButton);
+                });
+            }
+        });
+        poll.start();
+        login.exec();
+        QVERIFY2(failed.isEmpty(), qPrintable(failed));
     }
 
     // A stored password that is missing or does not decipher must not let the empty password in.
