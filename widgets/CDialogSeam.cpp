@@ -4,6 +4,7 @@
 #include <QFileDialog>
 #include <QLabel>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <deque>
 
 namespace {
@@ -55,6 +56,36 @@ CDialogSeam::Shown describe(QDialog *dialog)
     return s;
 }
 
+// The one suffix every pattern of the filter names ("xml" of "XML Files (*.xml)"); empty when the
+// patterns name several, none, or any name ("*", "*.*").
+QString FilterSuffix(const QString &filter)
+{
+    QString suffix;
+    for (const QString &entry : filter.split(QStringLiteral(";;"), Qt::SkipEmptyParts)) {
+        // "Text (pattern pattern)" or the patterns alone.
+        const int open = entry.lastIndexOf(QLatin1Char('(')), close = entry.lastIndexOf(QLatin1Char(')'));
+        const QString patterns = open >= 0 && close > open ? entry.mid(open + 1, close - open - 1) : entry;
+        for (const QString &pattern :
+             patterns.split(QRegularExpression(QStringLiteral("[\\s;]+")), Qt::SkipEmptyParts)) {
+            static const QRegularExpression oneSuffix(QStringLiteral("^\\*\\.([^*?\\[\\]./\\\\]+)$"));
+            const QRegularExpressionMatch match = oneSuffix.match(pattern);
+            if (!match.hasMatch() || (!suffix.isEmpty() && suffix.compare(match.captured(1), Qt::CaseInsensitive) != 0))
+                return QString();
+            suffix = match.captured(1);
+        }
+    }
+    return suffix;
+}
+
+// `path` with `.suffix` added when its file name has no dot (and a suffix is given).
+QString WithSuffix(const QString &path, const QString &suffix)
+{
+    const QString name = path.section(QLatin1Char('/'), -1);
+    if (suffix.isEmpty() || name.isEmpty() || name.contains(QLatin1Char('.')))
+        return path;
+    return path + QLatin1Char('.') + suffix;
+}
+
 } // namespace
 
 int CDialogSeam::exec(QDialog *dialog)
@@ -104,9 +135,17 @@ QString CDialogSeam::getOpenFileName(QWidget *parent, const QString &caption, co
 QString CDialogSeam::getSaveFileName(QWidget *parent, const QString &caption, const QString &directory,
                                      const QString &filter)
 {
+    const QString suffix = FilterSuffix(filter);
     if (intercepting())
-        return fileAnswer(SaveFile, caption, directory, filter);
-    return QFileDialog::getSaveFileName(parent, caption, directory, filter);
+        return fileAnswer(SaveFile, caption, directory, filter, suffix);
+    // As QFileDialog::getSaveFileName, with the suffix the dialog adds (and asks about).
+    QFileDialog dialog(parent, caption, directory, filter);
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.setDefaultSuffix(suffix);
+    if (dialog.exec() != QDialog::Accepted)
+        return QString();
+    // The dialog leaves a name typed with a folder that holds a dot ("/tmp/my.dir/name") as it is.
+    return WithSuffix(dialog.selectedFiles().value(0), suffix);
 }
 
 QString CDialogSeam::getExistingDirectory(QWidget *parent, const QString &caption, const QString &directory)
@@ -116,7 +155,8 @@ QString CDialogSeam::getExistingDirectory(QWidget *parent, const QString &captio
     return QFileDialog::getExistingDirectory(parent, caption, directory);
 }
 
-QString CDialogSeam::fileAnswer(Kind kind, const QString &caption, const QString &directory, const QString &filter)
+QString CDialogSeam::fileAnswer(Kind kind, const QString &caption, const QString &directory, const QString &filter,
+                                const QString &suffix)
 {
     SeamState &s = state();
     Shown record;
@@ -128,7 +168,7 @@ QString CDialogSeam::fileAnswer(Kind kind, const QString &caption, const QString
         qWarning("CDialogSeam: no path queued for the file dialog \"%s\"", qPrintable(caption));
     } else {
         record.answered = true;
-        record.path = s.fileAnswers.front();
+        record.path = WithSuffix(s.fileAnswers.front(), suffix);
         s.fileAnswers.pop_front();
     }
     s.shown.append(record);

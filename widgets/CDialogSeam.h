@@ -49,6 +49,9 @@ public:
     static int exec(QDialog *dialog);
     static QString getOpenFileName(QWidget *parent, const QString &caption, const QString &directory = QString(),
                                    const QString &filter = QString());
+    // When the filter names one suffix ("XML Files (*.xml)") and the chosen file's name has no dot,
+    // the suffix is added, as the dialog itself adds it before it asks about overwriting; a name with
+    // a suffix of its own ("list.bak") is kept as typed. A queued answer gets the same rule.
     static QString getSaveFileName(QWidget *parent, const QString &caption, const QString &directory = QString(),
                                    const QString &filter = QString());
     static QString getExistingDirectory(QWidget *parent, const QString &caption, const QString &directory = QString());
@@ -77,5 +80,7 @@ public:
     static int pendingAnswers();
 
 private:
-    static QString fileAnswer(Kind kind, const QString &caption, const QString &directory, const QString &filter);
+    // The next queued path; for a save dialog with `suffix` added as the dialog adds it.
+    static QString fileAnswer(Kind kind, const QString &caption, const QString &directory, const QString &filter,
+                              const QString &suffix = QString());
 };

@@ -7,6 +7,7 @@
 // while its devices were announced leaves nothing of them.
 #include <QtTest>
 
+#include "ChooserListing.h"
 #include "DeviceImportRoad.h"
 #include "LogRows.h"
 #include "ProgramFixture.h"
@@ -122,6 +123,43 @@ private slots:
     }
 
     void cleanupTestCase() { Finish(m_window); }
+
+    // A device list exported under the proposed name "device" is a file the import's chooser lists.
+    void anExportUnderTheProposedNameIsListedByImport()
+    {
+        const QString folder = m_files.filePath(QStringLiteral("exports"));
+        QVERIFY(QDir().mkpath(folder));
+        CDialogSeam::Scope seam;
+        CDialogSeam::answerPath(folder + QStringLiteral("/device"));
+        CDialogSeam::answerWith([](QDialog *dialog) {
+            dialog->show();
+            QTest::mouseClick(dialog->findChild<QPushButton *>(QStringLiteral("butFile")), Qt::LeftButton);
+            QTest::mouseClick(dialog->findChild<QPushButton *>(QStringLiteral("btnBackup")), Qt::LeftButton);
+            return dialog->result();
+        });
+        CDialogSeam::answerResult(1); // told it is written
+        QTest::mouseClick(DeviceList()->findChild<QPushButton *>(QStringLiteral("btnBackup")), Qt::LeftButton);
+        // The import's chooser, cancelled once read, and then its dialog.
+        CDialogSeam::answerPath(QString());
+        CDialogSeam::answerWith([](QDialog *dialog) {
+            dialog->show();
+            QTest::mouseClick(dialog->findChild<CFileLineEdit *>(QStringLiteral("lineLocalPath"))->browseButton(),
+                              Qt::LeftButton);
+            return 0;
+        });
+        QTest::mouseClick(DeviceList()->findChild<QPushButton *>(QStringLiteral("btnImport")), Qt::LeftButton);
+        QCOMPARE(CDialogSeam::pendingAnswers(), 0);
+        QString proposed, chooser;
+        for (const CDialogSeam::Shown &shown : CDialogSeam::shown()) {
+            if (shown.kind == CDialogSeam::SaveFile)
+                proposed = shown.directory;
+            else if (shown.kind == CDialogSeam::OpenFile)
+                chooser = shown.filter;
+        }
+        QCOMPARE(proposed, QStringLiteral("device"));
+        QCOMPARE(ChooserLists(folder, chooser), QStringList{QStringLiteral("device.xml")});
+        QVERIFY(QFileInfo(folder + QStringLiteral("/device.xml")).size() > 0);
+    }
 
     // The store's file cannot be written (a folder where it belongs): the import is taken back, the
     // operator is told so, and the log holds no addition.

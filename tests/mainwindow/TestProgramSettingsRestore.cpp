@@ -5,6 +5,7 @@
 #include <QPushButton>
 #include <QtTest>
 
+#include "ChooserListing.h"
 #include "CloseByButton.h"
 #include "app/CAlarmTypes.h"
 #include "app/ProgramRun.h"
@@ -110,6 +111,41 @@ private slots:
             ClickCloseButton(*m_window);
         }
         m_window.reset();
+    }
+
+    // A backup saved under the proposed name "SystemConfig" is a file Restore's chooser lists.
+    void aBackupUnderTheProposedNameIsListedByRestore()
+    {
+        const QString folder = m_dir.filePath(QStringLiteral("backups"));
+        QVERIFY(QDir().mkpath(folder));
+        CDialogSeam::Scope seam;
+        QStringList toasts;
+        CDialogSeam::answerWith([&](QDialog *dialog) {
+            auto *settings = qobject_cast<CSystemConfig *>(dialog);
+            if (!settings)
+                return 0;
+            settings->show();
+            CDialogSeam::answerPath(folder + QStringLiteral("/SystemConfig"));
+            QTest::mouseClick(settings->findChild<QPushButton *>(QStringLiteral("btnBackup")), Qt::LeftButton);
+            CDialogSeam::answerPath(QString()); // Restore's chooser, cancelled once read
+            QTest::mouseClick(settings->findChild<QPushButton *>(QStringLiteral("btnRestore")), Qt::LeftButton);
+            toasts = TakeToasts();
+            QTest::mouseClick(settings->findChild<QPushButton *>(QStringLiteral("btnCancel")), Qt::LeftButton);
+            return 0;
+        });
+        QTest::mouseClick(m_window.get(), Qt::LeftButton, Qt::NoModifier,
+                          TitleStripPoint(*m_window, CTitleStrip::SETTING));
+        const QList<CDialogSeam::Shown> shown = CDialogSeam::shown();
+        QCOMPARE(shown.size(), 3);
+        QCOMPARE(shown[0].kind, CDialogSeam::SaveFile);
+        QCOMPARE(shown[0].directory, QStringLiteral("SystemConfig"));
+        QVERIFY2(toasts.contains(CInitLanguage::GetInstance()->translate(
+                     QStringLiteral("Main.System config is buckup successfully."))),
+                 qPrintable(toasts.join(QLatin1Char('\n'))));
+        QCOMPARE(shown[1].kind, CDialogSeam::OpenFile);
+        QCOMPARE(ChooserLists(folder, shown[1].filter), QStringList{QStringLiteral("SystemConfig.ini")});
+        QCOMPARE(Value(folder + QStringLiteral("/SystemConfig.ini"), "VMS/ConfigType").toString(),
+                 QStringLiteral("SystemConfig"));
     }
 
     void theNextStartReadsEverySetting_data()

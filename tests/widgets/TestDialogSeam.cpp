@@ -3,7 +3,12 @@
 #include "widgets/CDialogSeam.h"
 
 #include <QDialog>
+#include <QFileDialog>
 #include <QLineEdit>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTimer>
 
 class TestDialogSeam : public QObject
 {
@@ -35,6 +40,99 @@ private slots:
         QVERIFY(shown[2].answered);
         QVERIFY(!shown[3].answered);
         QCOMPARE(CDialogSeam::pendingAnswers(), 0);
+    }
+
+    // A save dialog whose filter names one suffix adds it to a chosen file name without a dot;
+    // other names, and filters of several suffixes or of any name, keep the name as chosen.
+    void saveAddsTheFiltersOneSuffix_data()
+    {
+        QTest::addColumn<QString>("filter");
+        QTest::addColumn<QString>("chosen");
+        QTest::addColumn<QString>("returned");
+        QTest::newRow("no suffix typed") << "Settings files (*.ini)"
+                                         << "/data/SystemConfig"
+                                         << "/data/SystemConfig.ini";
+        QTest::newRow("no space before the patterns") << "XML files(*.xml)"
+                                                      << "/data/log"
+                                                      << "/data/log.xml";
+        QTest::newRow("the filter's suffix typed") << "XML Files (*.xml)"
+                                                   << "/data/device.xml"
+                                                   << "/data/device.xml";
+        QTest::newRow("another suffix typed") << "XML Files (*.xml)"
+                                              << "/data/device.bak"
+                                              << "/data/device.bak";
+        QTest::newRow("a folder with a dot") << "XML Files (*.ini)"
+                                             << "/data/my.backups/SystemConfig"
+                                             << "/data/my.backups/SystemConfig.ini";
+        QTest::newRow("a name beginning with a dot") << "XML Files (*.ini)"
+                                                     << "/data/.ini"
+                                                     << "/data/.ini";
+        QTest::newRow("the same suffix in two filters") << "XML (*.xml);;Lists (*.xml)"
+                                                        << "/data/list"
+                                                        << "/data/list.xml";
+        QTest::newRow("several suffixes") << "Pictures (*.png *.jpg)"
+                                          << "/data/map"
+                                          << "/data/map";
+        QTest::newRow("several filters") << "Firmware (*.bin);;All (*.*)"
+                                         << "/data/update"
+                                         << "/data/update";
+        QTest::newRow("any name") << "All files (*)"
+                                  << "/data/notes"
+                                  << "/data/notes";
+        QTest::newRow("no filter") << ""
+                                   << "/data/notes"
+                                   << "/data/notes";
+        QTest::newRow("cancelled") << "XML Files (*.xml)"
+                                   << ""
+                                   << "";
+    }
+    void saveAddsTheFiltersOneSuffix()
+    {
+        QFETCH(QString, filter);
+        QFETCH(QString, chosen);
+        QFETCH(QString, returned);
+        CDialogSeam::Scope scope;
+        CDialogSeam::answerPath(chosen);
+        QCOMPARE(CDialogSeam::getSaveFileName(nullptr, QStringLiteral("Save"), QStringLiteral("name"), filter),
+                 returned);
+        QCOMPARE(CDialogSeam::shown().value(0).path, returned);
+    }
+
+    // The dialog itself adds the suffix to the name the operator types, and asks about the file of
+    // that name when it is there already.
+    void theDialogAsksAboutTheSuffixedName()
+    {
+        QTemporaryDir dir;
+        const QString existing = dir.filePath(QStringLiteral("SystemConfig.ini"));
+        QFile file(existing);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.close();
+        QString asked = QStringLiteral("no question");
+        QTimer poll;
+        poll.setInterval(10);
+        connect(&poll, &QTimer::timeout, [&] {
+            auto *dialog = qobject_cast<QFileDialog *>(QApplication::activeModalWidget());
+            if (!dialog)
+                return;
+            poll.stop();
+            auto *name = dialog->findChild<QLineEdit *>(QStringLiteral("fileNameEdit"));
+            name->clear();
+            QTest::keyClicks(name, QStringLiteral("SystemConfig"));
+            // Its question runs inside the key press: after this tick, with a look at it then.
+            QTimer::singleShot(0, name, [name] { QTest::keyClick(name, Qt::Key_Return); });
+            QTimer::singleShot(0, dialog, [&asked] {
+                QTRY_VERIFY(qobject_cast<QMessageBox *>(QApplication::activeModalWidget()));
+                auto *question = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+                asked = question->text();
+                question->button(QMessageBox::Yes)->click();
+            });
+        });
+        poll.start();
+        QCOMPARE(CDialogSeam::getSaveFileName(nullptr, QStringLiteral("Backup"),
+                                              dir.filePath(QStringLiteral("SystemConfig")),
+                                              QStringLiteral("Settings files (*.ini)")),
+                 existing);
+        QVERIFY2(asked.contains(QStringLiteral("SystemConfig.ini")), qPrintable(asked));
     }
 
     // An answer may fill the dialog before it "returns", as the operator would.
