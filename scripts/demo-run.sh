@@ -49,7 +49,7 @@ echo "open Live View on the start page and double-click a camera in the tree." >
 run=(bash "$SCRIPTS/run-program.sh" "$TREE/bin/Korvel VMS" "$@")
 if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then
   echo "No display: running under Xvfb." >&2
-  run=(xvfb-run -a "${run[@]}")
+  run=(bash "$SCRIPTS/virtual-x.sh" "${run[@]}")
 fi
 status=0
 "${run[@]}" 9>&- || status=$?

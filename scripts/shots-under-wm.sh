@@ -19,8 +19,9 @@ mkdir -p "$1"
 if [ -z "${LSAN_OPTIONS+set}" ]; then
   export LSAN_OPTIONS="suppressions=$PWD/tests/lsan.supp:print_suppressions=0"
 fi
+# On a virtual X server of its own, on the display the server chose free.
 # shellcheck disable=SC2016
-xvfb-run -a -s "-screen 0 1600x1000x24" bash -c '
+bash scripts/virtual-x.sh -s "-screen 0 1600x1000x24" bash -c '
   # The server may take a moment before it answers (at most 10 s).
   for _ in $(seq 100); do
     xdpyinfo >/dev/null 2>&1 && break

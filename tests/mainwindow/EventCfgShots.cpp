@@ -1,5 +1,5 @@
 // Saves screenshots of the Event CFG page in the main window: its weekly arming schedule and its
-// link-video table, in both skins: eventcfg_shots <folder>, under a display (xvfb-run -a ...).
+// link-video table, in both skins: eventcfg_shots <folder>, under a display (scripts/virtual-x.sh ...).
 #include <QApplication>
 #include <QListWidget>
 #include <QTabWidget>

@@ -2,7 +2,7 @@
 // Layouts 1, 4, 9 and 16 with window captions and messages, then the start page, the tab bar with
 // several tabs and a detached window, in skin 1 ("ResourcesBlank") and skin 2 ("ResourcesWhite"). Captions and messages go the road the live page will take: the main window's
 // SetWndTitle / SetWndMessage signals, and for the decode-password message a notification pushed into
-// the GUI inbox and dispatched by the pump. Run it under a display, e.g. xvfb-run -a.
+// the GUI inbox and dispatched by the pump. Run it under a display, e.g. scripts/virtual-x.sh.
 // The skin is read once per process, so each skin runs in a child process of this program.
 #include <QApplication>
 #include <QDateTime>

@@ -1,6 +1,6 @@
 // Screenshots of the system settings dialog and of the log page with results, in the real main
 // window, both skins: settings_shots <folder>, under a display
-// (xvfb-run -a -s "-screen 0 1600x1000x24" .../settings_shots/bin/settings_shots /tmp/shots).
+// (scripts/virtual-x.sh -s "-screen 0 1600x1000x24" .../settings_shots/bin/settings_shots /tmp/shots).
 #include <QComboBox>
 #include <QPushButton>
 #include <QScrollArea>

@@ -1,5 +1,5 @@
 // Screenshots of the screens whose texts and layout an operator reads first, in both skins:
-// text_shots <folder>, under a display (xvfb-run -a -s "-screen 0 1600x1000x24" .../text_shots <folder>).
+// text_shots <folder>, under a display (scripts/virtual-x.sh -s "-screen 0 1600x1000x24" .../text_shots <folder>).
 // The settings dialog, the tab bar with long titles, the message boxes, the CPU warning over the
 // window, a refusal's and a delete's toasts, the task editor's rows, the users page adding a user, the device list's cloud tab, the
 // search results, the e-map page and a live window with its title.

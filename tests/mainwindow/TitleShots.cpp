@@ -1,7 +1,7 @@
 // Saves screenshots of the main window's own controls in both skins: title_shots <folder>.
 // The title strip with its clock and gauge icon, the gauge, the main menu, the About box, the lock
 // screen, a live window's context menu and the image adjust dialog. Run it under a display, e.g.
-// xvfb-run -a build/debug/tests/mainwindow/title_shots/bin/title_shots /tmp/shots.
+// scripts/virtual-x.sh build/debug/tests/mainwindow/title_shots/bin/title_shots /tmp/shots.
 #include <QApplication>
 #include <QLabel>
 #include <QLineEdit>

@@ -5,6 +5,14 @@
 
 #include "ScriptRun.h"
 
+#include <cstddef>
+#include <cstring>
+#include <memory>
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
+#include <vector>
+
 namespace {
 
 const int kWait = 120000;
@@ -24,6 +32,36 @@ QByteArray Read(const QString &path)
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("(none)");
 }
 
+// Listens on the abstract socket of X display `number`, as a running server does, until it goes;
+// no lock file is written.
+class AbstractListener
+{
+public:
+    explicit AbstractListener(int number)
+    {
+        m_fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        sockaddr_un address{};
+        address.sun_family = AF_UNIX;
+        const QByteArray name = "/tmp/.X11-unix/X" + QByteArray::number(number);
+        memcpy(address.sun_path + 1, name.constData(), size_t(name.size()));
+        const auto length = socklen_t(offsetof(sockaddr_un, sun_path) + 1 + size_t(name.size()));
+        if (m_fd >= 0 && (bind(m_fd, reinterpret_cast<sockaddr *>(&address), length) != 0 || listen(m_fd, 1) != 0)) {
+            close(m_fd);
+            m_fd = -1;
+        }
+    }
+    ~AbstractListener()
+    {
+        if (m_fd >= 0)
+            close(m_fd);
+    }
+    AbstractListener(const AbstractListener &) = delete;
+    AbstractListener &operator=(const AbstractListener &) = delete;
+
+private:
+    int m_fd = -1;
+};
+
 } // namespace
 
 class TestShotsUnderWm : public QObject
@@ -37,16 +75,17 @@ private slots:
     void initTestCase()
     {
         // The script installs these itself; a test does not reach the package mirrors.
-        for (const char *tool : {"openbox", "xvfb-run", "xprop", "xdpyinfo"})
+        for (const char *tool : {"openbox", "Xvfb", "xauth", "xprop", "xdpyinfo"})
             if (QStandardPaths::findExecutable(QLatin1String(tool)).isEmpty())
-                QSKIP("openbox, xvfb-run or the X utilities are not installed");
+                QSKIP("openbox, Xvfb, xauth or the X utilities are not installed");
         QVERIFY(m_dir.isValid());
         // A stand-in for a screenshot program: what it finds on the screen and in its environment.
         m_program = m_dir.filePath(QStringLiteral("shots"));
         QVERIFY(WriteScript(m_program,
                             "#!/bin/sh\n"
                             "xprop -root _NET_SUPPORTING_WM_CHECK > \"$1/wm.txt\" 2>&1\n"
-                            "printf '%s' \"$LSAN_OPTIONS\" > \"$1/lsan.txt\"\n"));
+                            "printf '%s' \"$LSAN_OPTIONS\" > \"$1/lsan.txt\"\n"
+                            "printf '%s' \"$DISPLAY\" > \"$1/display.txt\"\n"));
     }
 
     // The leak suppressions are set when the caller set none, and a caller's own are kept.
@@ -73,6 +112,29 @@ private slots:
         QVERIFY2(Read(folder + QStringLiteral("/wm.txt")).contains("window id"),
                  Read(folder + QStringLiteral("/wm.txt")).constData());
         QCOMPARE(QString::fromUtf8(Read(folder + QStringLiteral("/lsan.txt"))), programsLsan);
+    }
+
+    // The display numbers a guess from the lock files tries (xvfb-run -a: from 99 up, ten tries,
+    // passing over numbers with a lock file) are held by servers that left no lock file, as a server
+    // that chose its own number leaves none: the script still runs, on a free display the server
+    // chose itself.
+    void heldDisplayNumbersArePassedOver()
+    {
+        const int first = 99, last = 128;
+        std::vector<std::unique_ptr<AbstractListener>> held;
+        // A number some server holds already is held all the same.
+        for (int number = first; number <= last; ++number)
+            held.push_back(std::make_unique<AbstractListener>(number));
+        const QString folder = m_dir.filePath(QStringLiteral("held"));
+        const ScriptRun run = RunScript(QStringLiteral("shots-under-wm.sh"), {m_program, folder},
+                                        QProcessEnvironment::systemEnvironment(), kWait);
+        QVERIFY2(run.exitCode == 0, run.err.constData());
+        QVERIFY2(Read(folder + QStringLiteral("/wm.txt")).contains("window id"),
+                 Read(folder + QStringLiteral("/wm.txt")).constData());
+        const QByteArray display = Read(folder + QStringLiteral("/display.txt"));
+        bool number = false;
+        const int chosen = display.mid(1).toInt(&number);
+        QVERIFY2(display.startsWith(':') && number && (chosen < first || chosen > last), display.constData());
     }
 
     // A display that never answers, or an openbox that cannot start: the script ends with an error

@@ -1,7 +1,7 @@
 // End to end on the device simulator: the operator adds a simulated camera with the manual add
 // dialog, the main window logs it in by itself, its row on the device list shows it online and the
 // device tree of live page 0 shows it: devicelist_shots <folder>, under a display
-// (xvfb-run -a -s "-screen 0 1600x1000x24" .../devicelist_shots/bin/devicelist_shots /tmp/shots).
+// (scripts/virtual-x.sh -s "-screen 0 1600x1000x24" .../devicelist_shots/bin/devicelist_shots /tmp/shots).
 // Per skin: the filled dialog, the list beside the tree, its row's buttons in each look, the LAN
 // search with its result, the network settings of the found camera and the configuration page of the
 // added one. Each skin runs in a child process of this program.

@@ -1,5 +1,5 @@
 // Screenshots of the device tree beside a live grid, with video opened from the tree:
-// devicetree_shots <folder>, under a display (xvfb-run -a .../devicetree_shots/bin/devicetree_shots /tmp/shots;
+// devicetree_shots <folder>, under a display (scripts/virtual-x.sh .../devicetree_shots/bin/devicetree_shots /tmp/shots;
 // scripts/shots-under-wm.sh for the toasts and menus stacked as on a desktop).
 // The device simulator serves two cameras and a recorder listed in "data.xml", all logged out; the
 // main window runs the logic layer; a stand-in for the live page holds the tree of page 0 and a

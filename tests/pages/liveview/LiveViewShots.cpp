@@ -1,7 +1,7 @@
 // Screenshot of the live-view page showing the simulator's live video in four windows, with a snapshot
 // taken from window 1's button and a recording made with window 2's button and played back:
 //   liveview_shots <folder> [skin 1|2]
-// Run it under a display (xvfb-run -a -s "-screen 0 1600x1000x24" ...). Writes <folder>/liveview-skin<N>.png
+// Run it under a display (scripts/virtual-x.sh -s "-screen 0 1600x1000x24" ...). Writes <folder>/liveview-skin<N>.png
 // and prints the snapshot file, the recording file and what the play library made of it.
 #include <QApplication>
 #include <QTemporaryDir>

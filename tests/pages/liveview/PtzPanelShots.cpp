@@ -1,5 +1,5 @@
 // Saves screenshots of the PTZ panel beside live video of a simulated PTZ camera:
-// ptz_panel_shots <folder>, under a display (xvfb-run -a). The camera is a Pelmark device of the
+// ptz_panel_shots <folder>, under a display (scripts/virtual-x.sh). The camera is a Pelmark device of the
 // device simulator, opened through the main window, the router and the adapter like any live
 // window; the panel steers it (the head moves in the simulator) and stores a preset. One child
 // process per skin, since the skin is read once per process.

@@ -3,7 +3,7 @@
 // results dialog over the page with a result playing in the active window, and the download list
 // with one download done and one under way:
 //   playback_query_shots <folder> [skin 1|2]
-// Run it under a display (xvfb-run -a -s "-screen 0 1600x1000x24" ...). Writes
+// Run it under a display (scripts/virtual-x.sh -s "-screen 0 1600x1000x24" ...). Writes
 // <folder>/playback-panel-skin<N>.png, playback-results-skin<N>.png, playback-downloads-skin<N>.png
 // and playback-exported-skin<N>.png.
 #include <QApplication>

@@ -1,7 +1,7 @@
 // Screenshot of the playback page with four windows playing the simulator's recordings by time and
 // the day bar under them:
 //   playback_shots <folder> [skin 1|2]
-// Run it under a display (xvfb-run -a -s "-screen 0 1600x1000x24" ...). Writes <folder>/playback-skin<N>.png.
+// Run it under a display (scripts/virtual-x.sh -s "-screen 0 1600x1000x24" ...). Writes <folder>/playback-skin<N>.png.
 #include <QApplication>
 #include <QTemporaryDir>
 #include <cstdio>
