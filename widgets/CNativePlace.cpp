@@ -15,7 +15,9 @@ QRect CNativePlace::FrameGeometry(const QWidget *window)
 {
     QRect frame = window->frameGeometry();
     const WId id = window->internalWinId();
-    if (!id || QGuiApplication::platformName() != QLatin1String("xcb"))
+    // Under a scale factor X's pixels are not Qt's: Qt's belief is kept there.
+    if (!id || QGuiApplication::platformName() != QLatin1String("xcb")
+        || !qFuzzyCompare(window->devicePixelRatioF(), 1.0))
         return frame;
     // A connection of its own: Qt's is not public. A dialog's opening asks once.
     xcb_connection_t *connection = xcb_connect(nullptr, nullptr);

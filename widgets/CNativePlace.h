@@ -11,7 +11,7 @@ class QWidget;
 class CNativePlace
 {
 public:
-    // The window's frame on the screen: under X as the server has it; elsewhere, or when the server
-    // does not answer, as Qt has it.
+    // The window's frame on the screen: under X as the server has it; elsewhere, under a scale
+    // factor, or when the server does not answer, as Qt has it.
     static QRect FrameGeometry(const QWidget *window);
 };
