@@ -37,9 +37,11 @@ cookie=$(mcookie)
 : >"$XAUTHORITY"
 xauth -q -f "$XAUTHORITY" add :0 . "$cookie"
 mkfifo "$folder/display"
-# The server writes its display number into the pipe once it takes connections.
+# The server writes its display number into the pipe once it takes connections. It does not reset
+# when its last client leaves: a client connecting in that moment would be turned away.
 # shellcheck disable=SC2086
-Xvfb -displayfd 3 $server_args -nolisten tcp -auth "$XAUTHORITY" 3>"$folder/display" >"$folder/server.log" 2>&1 &
+Xvfb -displayfd 3 $server_args -nolisten tcp -noreset -auth "$XAUTHORITY" 3>"$folder/display" \
+  >"$folder/server.log" 2>&1 &
 server=$!
 number=
 read -r number <"$folder/display" || true
