@@ -9,7 +9,6 @@
 #include "model/DeviceStoreGrowth.h"
 #include "model/GroupOrgRecord.h"
 #include "model/StoreResult.h"
-#include "model/XmlFileReader.h"
 #include "platform/os/OsText.h"
 
 #include <QMap>
@@ -182,11 +181,22 @@ void CCloudAccountChanges::BeginJudging()
     m_judgedGroupId = LookUpGroup(m_cloud, &marked);
     if (marked)
         return;
-    // A group marked or made now is allowed for at its most; a new one draws its id first.
-    if (m_judgedGroupId <= 0 && m_makeGroup)
-        m_judgedGroupId = m_growth->DrawId();
-    if (m_judgedGroupId > 0)
-        m_growth->Charge(GROUP_BYTES);
+    // The group marked or made now is counted first, as the store will charge it; a new one draws
+    // its id before the devices'.
+    CDataCenter *dc = CDataCenter::GetInstance();
+    GroupOrgRecord group;
+    if (m_judgedGroupId > 0 && dc->GetGroupOrg(m_judgedGroupId, &group) == 0) {
+        group.nCloud = m_cloud;
+    } else if (m_makeGroup && (m_judgedGroupId = m_growth->DrawId()) > 0) {
+        group = GroupOrgRecord();
+        group.nId = m_judgedGroupId;
+        group.nCloud = m_cloud;
+        const QByteArray name = GroupName(m_cloud);
+        CopyBounded(group.szName, sizeof group.szName, name.constData(), size_t(name.size()));
+    } else {
+        return;
+    }
+    m_growth->Charge(dc->GetDeviceStore()->OrgBytes(group));
 }
 
 void CCloudAccountChanges::Judge(const Device &device)

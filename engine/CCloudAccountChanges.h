@@ -49,8 +49,6 @@ public:
     // once, at the end). A step adds, updates or removes at most STEP_CHANGES devices, however fast
     // the machine.
     enum { REMOVE_BATCH = 20, STEP_CHANGES = 500 };
-    // What an account group made or marked adds to the device list's file at most.
-    enum { GROUP_BYTES = 512 };
 
     // The list a sign-in read: stored in the account's group, made when there is none; after a
     // list that came `whole`, what the group holds of the account and the list does not name goes.

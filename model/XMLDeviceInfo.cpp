@@ -1219,6 +1219,47 @@ int XMLDeviceInfo::CollectChildOrgs(int parentId, QList<GroupOrgRecord> *out, bo
 
 // ---- changes ----
 
+qint64 XMLDeviceInfo::orgAdditionBytesLocked(const GroupOrgRecord &stored, const std::function<bool(qint64)> &keep)
+{
+    TiXmlElement *info = orgInfo();
+    std::unique_ptr<TiXmlElement> newInfo(info ? nullptr : new TiXmlElement(kOrgInfo));
+    TiXmlElement *box = info ? info : newInfo.get();
+    TiXmlElement *parent = findOrgNodeUnder(box, stored.nParentId);
+    if (!parent)
+        parent = box;
+    // Measured as printed: the parent's tags change with its first child, at any depth.
+    const qint64 before = info ? topBytes(*info) : 0;
+    auto *e = new TiXmlElement("Org");
+    WriteOrg(e, &stored);
+    parent->LinkEndChild(e);
+    const qint64 groups = topBytes(*box) - before;
+    if (!keep || !keep(groups))
+        parent->RemoveChild(e);
+    else if (newInfo)
+        m_doc->LinkEndChild(newInfo.release());
+    return groups;
+}
+
+qint64 XMLDeviceInfo::orgChangeBytes(const TiXmlElement &e, const GroupOrgRecord &org)
+{
+    // Only the element's attributes change: their growth is the change's, whatever it holds.
+    TiXmlElement before(e.Value());
+    for (const TiXmlAttribute *a = e.FirstAttribute(); a; a = a->Next())
+        before.SetAttribute(a->Name(), a->Value());
+    TiXmlElement after(before);
+    WriteOrg(&after, &org);
+    return childlessElementBytes(after) - childlessElementBytes(before);
+}
+
+qint64 XMLDeviceInfo::OrgBytes(const GroupOrgRecord &org)
+{
+    auto lock = lockDocument();
+    ensureDocument(false);
+    if (const TiXmlElement *e = org.nId != 0 ? findOrgNode(org.nId) : nullptr)
+        return orgChangeBytes(*e, org);
+    return orgAdditionBytesLocked(org, nullptr);
+}
+
 bool XMLDeviceInfo::AddOrgNode(GroupOrgRecord *org, int *why, const std::function<bool(int)> &taken)
 {
     auto lock = lockDocument();
@@ -1233,24 +1274,13 @@ bool XMLDeviceInfo::AddOrgNode(GroupOrgRecord *org, int *why, const std::functio
         const int nextId = org->nId == 0 ? id + 1 : m_nextId;
         GroupOrgRecord stored = *org;
         stored.nId = id;
-        TiXmlElement *info = orgInfo();
-        std::unique_ptr<TiXmlElement> newInfo(info ? nullptr : new TiXmlElement(kOrgInfo));
-        TiXmlElement *box = info ? info : newInfo.get();
-        TiXmlElement *parent = findOrgNodeUnder(box, org->nParentId);
-        if (!parent)
-            parent = box;
-        // Measured as printed: the parent's tags change with its first child, at any depth.
-        const qint64 before = info ? topBytes(*info) : 0;
-        auto *e = new TiXmlElement("Org");
-        WriteOrg(e, &stored);
-        parent->LinkEndChild(e);
-        const qint64 groups = topBytes(*box) - before;
-        if (!takeGrowthLocked(groups + globalGrowthLocked(nextId), nullptr)) {
-            parent->RemoveChild(e);
+        const qint64 counter = globalGrowthLocked(nextId);
+        bool fits = false;
+        const qint64 groups = orgAdditionBytesLocked(
+            stored, [&](qint64 bytes) { return fits = takeGrowthLocked(bytes + counter, nullptr); });
+        if (!fits) {
             result = TOO_LARGE;
         } else {
-            if (newInfo)
-                m_doc->LinkEndChild(newInfo.release());
             if (m_otherBytes >= 0)
                 m_otherBytes += groups;
             org->nId = id;
@@ -1272,13 +1302,7 @@ bool XMLDeviceInfo::ModifyOrgNode(const GroupOrgRecord *org, int *why)
     if (!e) {
         result = NOT_FOUND;
     } else {
-        // Only the element's attributes change: their growth is the change's, whatever it holds.
-        TiXmlElement before(e->Value());
-        for (const TiXmlAttribute *a = e->FirstAttribute(); a; a = a->Next())
-            before.SetAttribute(a->Name(), a->Value());
-        TiXmlElement after(before);
-        WriteOrg(&after, org);
-        const qint64 growth = childlessElementBytes(after) - childlessElementBytes(before);
+        const qint64 growth = orgChangeBytes(*e, *org);
         if (!takeGrowthLocked(growth, nullptr)) {
             result = TOO_LARGE;
         } else {

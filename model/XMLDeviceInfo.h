@@ -190,6 +190,9 @@ public:
     // element already has is refused (ID_TAKEN).
     bool AddOrgNode(GroupOrgRecord *org, int *why = nullptr, const std::function<bool(int)> &taken = nullptr);
     bool ModifyOrgNode(const GroupOrgRecord *org, int *why = nullptr);
+    // What the group adds to the file, as AddOrgNode (under the id it holds, which no element has)
+    // or ModifyOrgNode (an element has its id) would charge it; the id counter's digits not counted.
+    qint64 OrgBytes(const GroupOrgRecord &org);
     // A device whose line would take the file past the bound is refused before anything changes
     // (`why` TOO_LARGE); its growth is taken from `room` first, when given. Otherwise `why` is OK,
     // ID_TAKEN or NO_ID_LEFT. An id of 0 draws the next one that `taken` does not name either.
@@ -239,6 +242,10 @@ private:
     void collectChildOrgsLocked(TiXmlElement *parent, QList<GroupOrgRecord> *out, bool all) const;
     bool deleteGroupDeviceNodesLocked(int groupId);
     int deleteOrgNodeLocked(int groupId, bool wholeNode);
+    // What a new group element adds to the file; it stays in the document when `keep`, asked
+    // with that growth, says so.
+    qint64 orgAdditionBytesLocked(const GroupOrgRecord &stored, const std::function<bool(qint64)> &keep);
+    static qint64 orgChangeBytes(const TiXmlElement &e, const GroupOrgRecord &org);
     int firstOfLocked(const char *containerName, const char *elementName);
     int deviceStepLocked(DEVICE_INFO *info);
     TiXmlNode *settleDeviceLocked(TiXmlNode *n, const TiXmlElement &e);

@@ -679,35 +679,48 @@ private slots:
     }
 
     // A sign-in judges what its cameras add to the device list's file as the store then charges
-    // them (the ids they get, the list's tags with its first device, the counter's digits). Nine
-    // cameras, whose ids pass from one digit to two, are measured in the file and taken back; with
-    // room for exactly them, they are stored whole; the same nine with one more are refused, and
-    // the operator reads what is left and what the cameras need, which is what they take once
-    // there is room for them.
+    // them (the ids they get, the list's tags with its first device, the counter's digits), and the
+    // account's group it makes first. Nine cameras, whose ids pass from one digit to two, are
+    // measured in the file and taken back; with room for exactly them, they are stored whole; the
+    // same nine with one more are refused, and the operator reads what is left and what the cameras
+    // need, which is what they take once there is room for them.
     void aSignInIsJudgedByWhatItsCamerasTake_data()
     {
         QTest::addColumn<int>("cameras");
-        QTest::newRow("fits exactly") << 9;
-        QTest::newRow("one more") << 10;
+        QTest::addColumn<bool>("groupThere");
+        QTest::newRow("fits exactly") << 9 << true;
+        QTest::newRow("one more") << 10 << true;
+        QTest::newRow("fits exactly with its group made") << 9 << false;
+        QTest::newRow("one more with its group made") << 10 << false;
     }
     void aSignInIsJudgedByWhatItsCamerasTake()
     {
         QFETCH(int, cameras);
+        QFETCH(bool, groupThere);
         CDataCenter *dc = CDataCenter::GetInstance();
         XMLDeviceInfo *store = dc->GetDeviceStore();
         const auto file = [dc] {
             QFile data(dc->DataFilePath());
             return dc->SaveDeviceXml() == 0 && data.open(QIODevice::ReadOnly) ? data.readAll() : QByteArray();
         };
-        // The account's group is there: an account of no cameras made it.
+        // An account of no cameras made the account's group, and takes the last row's away.
         SignIn(MSG_VENN_LOGIN, {"fit0@venn", "fit-pw"}, 1);
         QVERIFY(dc->FindCloudGroup(CCloudAccountChanges::VENN) > 0);
+        const auto dropGroup = [dc] {
+            dc->DeleteGroupOrg(dc->FindCloudGroup(CCloudAccountChanges::VENN), true);
+            dc->VennGroupId = 0;
+            return dc->FindCloudGroup(CCloudAccountChanges::VENN) == 0;
+        };
+        if (!groupThere)
+            QVERIFY(dropGroup());
         int counter = 0;
         store->ReadGlobalId(&counter);
         const QByteArray before = file();
         const auto takeBack = [&] {
             for (int id : dc->DeviceIds())
                 dc->DeleteDevice(id);
+            if (!groupThere && !dropGroup())
+                return false;
             store->SetGlobalId(counter);
             store->ReadGlobalId(nullptr);
             return file() == before;
