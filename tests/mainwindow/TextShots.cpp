@@ -2,7 +2,8 @@
 // text_shots <folder>, under a display (scripts/virtual-x.sh -s "-screen 0 1600x1000x24" .../text_shots <folder>).
 // The settings dialog, the tab bar with long titles, the message boxes, the CPU warning over the
 // window, a refusal's and a delete's toasts, the task editor's rows, the users page adding a user, the device list's cloud tab, the
-// search results, the e-map page and a live window with its title.
+// search results, the e-map page, a map spot's pop-up saying why it shows nothing, and a live window
+// with its title.
 #include <QAbstractButton>
 #include <QApplication>
 #include <QComboBox>
@@ -22,10 +23,13 @@
 
 #include "ShotsProgram.h"
 #include "app/CPlayWndInfo.h"
+#include "app/OperationErrorTexts.h"
 #include "app/StoreDamageReport.h"
+#include "engine/CRealPlayMdl.h"
 #include "mainwindow/CGuiCenter.h"
 #include "mainwindow/CTearOffTabBar.h"
 #include "model/CDataCenter.h"
+#include "model/CDeviceListRoom.h"
 #include "model/DownloadTask.h"
 #include "model/UserRights.h"
 #include "model/XMLRoleInfo.h"
@@ -34,6 +38,8 @@
 #include "pages/devices/CDeviceAddDialog.h"
 #include "pages/devices/CDeviceSearchDialog.h"
 #include "pages/devices/CDevicesWidget.h"
+#include "pages/emap/CEditMapSources.h"
+#include "pages/emap/CViewDialog.h"
 #include "pages/events/CTimeWidget.h"
 #include "pages/liveview/CLiveViewWidget.h"
 #include "pages/liveview/CTaskEditDialog.h"
@@ -276,6 +282,25 @@ int RunSkin(int argc, char **argv, const QString &folder)
         ok = QTest::qWaitFor([&restoring] { return !restoring.IsRestoring(); }, 60000) && ok;
         ok = CDialogSeam::pendingAnswers() == 0 && ok;
 
+        // A group change and a P2P import the device list's file has no room for, and the pictures
+        // the map editor leaves out of its list, as those say them.
+        saveBox("message_group_no_room");
+        InformationBox::Show(CDeviceListRoom::NoRoomForGroupChange());
+        saveBox("message_p2p_part_refused");
+        InformationBox::Show(
+            CInitLanguage::GetInstance()
+                ->translate(QStringLiteral("Device.%1 of the account's devices were imported for P2P."))
+                .arg(12)
+            + QLatin1Char('\n')
+            + CDeviceListRoom::NoRoomForAccountDevices(
+                5, {QStringLiteral("ZQ00000013"), QStringLiteral("ZQ00000014"), QStringLiteral("ZQ00000015")}));
+        saveBox("message_pictures_left_out");
+        InformationBox::Show(
+            CInitLanguage::GetInstance()->translate(QStringLiteral("Emap.These pictures are left out of the list:"))
+            + QStringLiteral("\nHall (hall.jpg): ") + CEditMapSources::RefusalText(CMapStore::PICTURE_NOT_ITS_KIND)
+            + QStringLiteral("\nYard (yard.png): ") + CEditMapSources::RefusalText(CMapStore::PICTURE_TOO_LARGE)
+            + QStringLiteral("\nGate (gate.bmp): ") + CEditMapSources::RefusalText(CMapStore::PICTURE_MISSING));
+
         // Longer than the screen, with a word wider than it: the text scrolls both ways.
         QStringList lines;
         for (int i = 1; i <= 120; ++i)
@@ -283,6 +308,19 @@ int RunSkin(int argc, char **argv, const QString &folder)
         lines << QString(400, QLatin1Char('w'));
         saveBox("message_scrolls");
         InformationBox::Show(lines.join(QLatin1Char('\n')));
+    }
+
+    // A map spot's pop-up at its size, saying why it shows nothing.
+    for (const int result : {int(CRealPlayMdl::ResultAlreadyShown), int(CRealPlayMdl::ResultNotLoggedIn)}) {
+        CViewDialog popup;
+        popup.resize(300, 200);
+        popup.setMessage(OpenResultText(result));
+        popup.show();
+        ok = Settle(popup) && ok;
+        ok = Save(popup,
+                  name(result == CRealPlayMdl::ResultAlreadyShown ? "emap_popup_shown_elsewhere"
+                                                                  : "emap_popup_not_online"))
+            && ok;
     }
 
     CTaskEditDialog editor;
