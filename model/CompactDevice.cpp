@@ -5,7 +5,7 @@
 
 namespace {
 
-const char *const kDevice = "Device";
+const char *const kDeviceTag = "Device";
 const size_t kDeviceLength = 6;
 
 bool readInto(const std::string &text, TiXmlElement *out)
@@ -42,7 +42,7 @@ bool readPlain(const std::string &text, TiXmlElement *out, const char *const *on
             out->SetAttribute(name, text.substr(eq + 2, end - eq - 2));
         at = end + 1;
     }
-    out->SetValue(kDevice);
+    out->SetValue(kDeviceTag);
     return true;
 }
 
@@ -83,9 +83,9 @@ bool sameAttributes(const TiXmlElement &a, const TiXmlElement &b)
 
 bool CompactDevice::Text(const TiXmlElement &e, std::string *out)
 {
-    if (e.ValueStr() != kDevice || e.FirstChild())
+    if (e.ValueStr() != kDeviceTag || e.FirstChild())
         return false;
-    std::string text = kDevice;
+    std::string text = kDeviceTag;
     bool plain = true;
     for (const TiXmlAttribute *a = e.FirstAttribute(); a; a = a->Next()) {
         text += ' ';
@@ -97,7 +97,7 @@ bool CompactDevice::Text(const TiXmlElement &e, std::string *out)
     // in, some printers let "&#x" through unencoded): only what reads back exactly is kept as text.
     TiXmlElement back("");
     if (!plain
-        && (!readInto(text, &back) || back.ValueStr() != kDevice || back.FirstChild() || !sameAttributes(e, back)))
+        && (!readInto(text, &back) || back.ValueStr() != kDeviceTag || back.FirstChild() || !sameAttributes(e, back)))
         return false;
     *out = std::move(text);
     return true;
@@ -109,12 +109,12 @@ bool CompactDevice::IsCompact(const TiXmlNode *n)
     if (!n || n->Type() != TiXmlNode::TINYXML_UNKNOWN)
         return false;
     const char *v = n->Value();
-    return std::strncmp(v, kDevice, kDeviceLength) == 0 && (v[kDeviceLength] == ' ' || v[kDeviceLength] == '/');
+    return std::strncmp(v, kDeviceTag, kDeviceLength) == 0 && (v[kDeviceLength] == ' ' || v[kDeviceLength] == '/');
 }
 
 bool CompactDevice::IsDevice(const TiXmlNode *n)
 {
-    return IsCompact(n) || (n && n->Type() == TiXmlNode::TINYXML_ELEMENT && n->ValueStr() == kDevice);
+    return IsCompact(n) || (n && n->Type() == TiXmlNode::TINYXML_ELEMENT && n->ValueStr() == kDeviceTag);
 }
 
 TiXmlNode *CompactDevice::First(const TiXmlNode *parent)
