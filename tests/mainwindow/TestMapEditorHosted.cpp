@@ -225,7 +225,7 @@ private slots:
             QStringList boxes;
             QTRY_VERIFY_WITH_TIMEOUT(!(boxes += TakeInformationTexts()).isEmpty(), 60000);
             QCOMPARE(boxes, QStringList{told});
-            window.on_closeBtn_clicked(false, false);
+            QCOMPARE(QuitByCloseButton(window, 60000), int(FatherTabWidget::EXIT_CODE_USER));
         }
         // The next row's map folder holds only its own picture beside the hall's.
         if (QFileInfo(path).isDir())

@@ -116,7 +116,8 @@ private slots:
                 return;
             poll.stop();
             auto *name = dialog->findChild<QLineEdit *>(QStringLiteral("fileNameEdit"));
-            name->clear();
+            // The proposed name selected whole and typed over, as the operator does.
+            QTest::keyClick(name, Qt::Key_A, Qt::ControlModifier);
             QTest::keyClicks(name, QStringLiteral("SystemConfig"));
             // Its question runs inside the key press: after this tick, with a look at it then.
             QTimer::singleShot(0, name, [name] { QTest::keyClick(name, Qt::Key_Return); });
@@ -124,7 +125,7 @@ private slots:
                 QTRY_VERIFY(qobject_cast<QMessageBox *>(QApplication::activeModalWidget()));
                 auto *question = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
                 asked = question->text();
-                question->button(QMessageBox::Yes)->click();
+                QTest::mouseClick(question->button(QMessageBox::Yes), Qt::LeftButton);
             });
         });
         poll.start();
