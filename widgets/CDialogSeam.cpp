@@ -1,5 +1,7 @@
 #include "widgets/CDialogSeam.h"
 
+#include "widgets/CSaveFileDialog.h"
+
 #include <QDialog>
 #include <QFileDialog>
 #include <QLabel>
@@ -77,15 +79,6 @@ QString FilterSuffix(const QString &filter)
     return suffix;
 }
 
-// `path` with `.suffix` added when its file name has no dot (and a suffix is given).
-QString WithSuffix(const QString &path, const QString &suffix)
-{
-    const QString name = path.section(QLatin1Char('/'), -1);
-    if (suffix.isEmpty() || name.isEmpty() || name.contains(QLatin1Char('.')))
-        return path;
-    return path + QLatin1Char('.') + suffix;
-}
-
 } // namespace
 
 int CDialogSeam::exec(QDialog *dialog)
@@ -139,13 +132,10 @@ QString CDialogSeam::getSaveFileName(QWidget *parent, const QString &caption, co
     if (intercepting())
         return fileAnswer(SaveFile, caption, directory, filter, suffix);
     // As QFileDialog::getSaveFileName, with the suffix the dialog adds (and asks about).
-    QFileDialog dialog(parent, caption, directory, filter);
-    dialog.setAcceptMode(QFileDialog::AcceptSave);
-    dialog.setDefaultSuffix(suffix);
+    CSaveFileDialog dialog(parent, caption, directory, filter, suffix);
     if (dialog.exec() != QDialog::Accepted)
         return QString();
-    // The dialog leaves a name typed with a folder that holds a dot ("/tmp/my.dir/name") as it is.
-    return WithSuffix(dialog.selectedFiles().value(0), suffix);
+    return dialog.selectedFiles().value(0);
 }
 
 QString CDialogSeam::getExistingDirectory(QWidget *parent, const QString &caption, const QString &directory)
@@ -168,7 +158,7 @@ QString CDialogSeam::fileAnswer(Kind kind, const QString &caption, const QString
         qWarning("CDialogSeam: no path queued for the file dialog \"%s\"", qPrintable(caption));
     } else {
         record.answered = true;
-        record.path = WithSuffix(s.fileAnswers.front(), suffix);
+        record.path = CSaveFileDialog::WithSuffix(s.fileAnswers.front(), suffix);
         s.fileAnswers.pop_front();
     }
     s.shown.append(record);

@@ -98,12 +98,23 @@ private slots:
         QCOMPARE(CDialogSeam::shown().value(0).path, returned);
     }
 
-    // The dialog itself adds the suffix to the name the operator types, and asks about the file of
-    // that name when it is there already.
+    // The name the operator types gets the suffix before the dialog asks about the file of that name
+    // when it is there already: typed alone, and typed as a path through a folder with a dot (which
+    // the dialog's own rule leaves without one).
+    void theDialogAsksAboutTheSuffixedName_data()
+    {
+        QTest::addColumn<QString>("typed"); // "<dir>" stands for the dialog's folder
+        QTest::newRow("name") << "SystemConfig";
+        QTest::newRow("path through a dotted folder") << "<dir>/SystemConfig";
+    }
     void theDialogAsksAboutTheSuffixedName()
     {
-        QTemporaryDir dir;
-        const QString existing = dir.filePath(QStringLiteral("SystemConfig.ini"));
+        QFETCH(QString, typed);
+        QTemporaryDir root;
+        QVERIFY(QDir(root.path()).mkdir(QStringLiteral("backups.2026")));
+        const QString dir = root.filePath(QStringLiteral("backups.2026"));
+        typed.replace(QStringLiteral("<dir>"), dir);
+        const QString existing = dir + QStringLiteral("/SystemConfig.ini");
         QFile file(existing);
         QVERIFY(file.open(QIODevice::WriteOnly));
         file.close();
@@ -118,7 +129,7 @@ private slots:
             auto *name = dialog->findChild<QLineEdit *>(QStringLiteral("fileNameEdit"));
             // The proposed name selected whole and typed over, as the operator does.
             QTest::keyClick(name, Qt::Key_A, Qt::ControlModifier);
-            QTest::keyClicks(name, QStringLiteral("SystemConfig"));
+            QTest::keyClicks(name, typed);
             // Its question runs inside the key press: after this tick, with a look at it then.
             QTimer::singleShot(0, name, [name] { QTest::keyClick(name, Qt::Key_Return); });
             QTimer::singleShot(0, dialog, [&asked] {
@@ -129,8 +140,7 @@ private slots:
             });
         });
         poll.start();
-        QCOMPARE(CDialogSeam::getSaveFileName(nullptr, QStringLiteral("Backup"),
-                                              dir.filePath(QStringLiteral("SystemConfig")),
+        QCOMPARE(CDialogSeam::getSaveFileName(nullptr, QStringLiteral("Backup"), dir + QStringLiteral("/SystemConfig"),
                                               QStringLiteral("Settings files (*.ini)")),
                  existing);
         QVERIFY2(asked.contains(QStringLiteral("SystemConfig.ini")), qPrintable(asked));
