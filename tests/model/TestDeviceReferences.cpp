@@ -104,6 +104,8 @@ private slots:
         center->LoadAll();
         // Dropped from memory; the file follows at the plan's next save.
         QCOMPARE(PlanNamesTheGate(), qMakePair(!dropped, true));
+        QVERIFY(center->GetBackupManager()->Save() >= 0);
+        QCOMPARE(PlanNamesTheGate(), qMakePair(!dropped, !dropped));
     }
 };
 
