@@ -362,13 +362,18 @@ private slots:
     void exportIsWhatThePageShowed_data()
     {
         QTest::addColumn<int>("log");
+        QTest::addColumn<QString>("typed"); // the file name chosen in the save dialog
         QTest::addColumn<QStringList>("attributes");
-        QTest::newRow("alarm log") << 1 << QStringList{"No.", "Device_Name", "Channel_No.", "Time", "Event_Type"};
-        QTest::newRow("operation log") << 0 << QStringList{"No.", "Time", "Event_Type"};
+        QTest::newRow("alarm log") << 1 << "log1.xml"
+                                   << QStringList{"No.", "Device_Name", "Channel_No.", "Time", "Event_Type"};
+        // The dialog's filter gives a name chosen without a suffix its ".xml".
+        QTest::newRow("operation log, named without a suffix")
+            << 0 << "log0" << QStringList{"No.", "Time", "Event_Type"};
     }
     void exportIsWhatThePageShowed()
     {
         QFETCH(int, log);
+        QFETCH(QString, typed);
         QFETCH(QStringList, attributes);
         Search(log);
         const QList<QStringList> shown = Shown(Table());
@@ -376,7 +381,7 @@ private slots:
         const QString file = m_out.filePath(QStringLiteral("log%1.xml").arg(log));
         CDialogSeam::Scope seam;
         CDesktopSeam::Scope desktop;
-        CDialogSeam::answerPath(file);
+        CDialogSeam::answerPath(m_out.filePath(typed));
         CDialogSeam::answerResult(1); // open it
         Child<QPushButton>("btnBackup")->click();
         QVERIFY(!Child<QPushButton>("btnBackup")->isEnabled());
