@@ -112,11 +112,6 @@ int CCloudAccountChanges::FindGroup(Cloud cloud)
     return mark == 0 ? found : mark == STORE_TOO_LARGE ? mark : 0;
 }
 
-QString CCloudAccountChanges::NoRoomForGroup()
-{
-    return CDeviceListRoom::NoRoomForAccountGroup();
-}
-
 void CCloudAccountChanges::Compose(const Record &d, DEVICE_INFO *record, DEVICE_INFO *stored)
 {
     record->Clear();
@@ -263,7 +258,7 @@ bool CCloudAccountChanges::Step(ICloudDeviceSink *sink, const QDeadlineTimer &de
             // Without room for the group (or its mark) nothing goes on as though it were there.
             if (m_groupId == STORE_TOO_LARGE) {
                 m_groupId = 0;
-                sink->Tell(NoRoomForGroup());
+                sink->Tell(CDeviceListRoom::NoRoomForAccountGroup());
                 m_phase = TELL;
                 break;
             }

@@ -76,8 +76,6 @@ public:
     // group of that name or the one that holds the account's devices, which is marked then.
     // 0 when there is none; STORE_TOO_LARGE when the device list's file has no room for the mark.
     static int FindGroup(Cloud cloud);
-    // Told when the device list's file has no room for an account's group (or its mark).
-    static QString NoRoomForGroup();
 
 private:
     enum Phase { JUDGE, GROUP, STORE, COLLECT, REMOVE, TELL, DONE };

@@ -9,6 +9,7 @@
 #include "engine/FieldText.h"
 #include "engine/ICloudDeviceSink.h"
 #include "model/CDataCenter.h"
+#include "model/CDeviceListRoom.h"
 #include "model/StoreResult.h"
 #include "msg/AlarmMsgFields.h"
 #include "msg/LogicMsgIds.h"
@@ -188,7 +189,7 @@ void CLoginDeviceMdl::ZQImport(const Inner_Msg_t &msg, CNetSdkWrapper *cloud)
         // A group the list's file has no room for ends the import: no device goes elsewhere.
         if (!room) {
             if (ICloudDeviceSink *sink = ICloudDeviceSink::Get())
-                sink->Tell(CCloudAccountChanges::NoRoomForGroup());
+                sink->Tell(CDeviceListRoom::NoRoomForAccountGroup());
         }
         out = room ? 0 : -1;
     }

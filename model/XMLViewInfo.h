@@ -4,7 +4,6 @@
 #include "model/ViewRecord.h"
 
 #include <QMap>
-#include <QSet>
 #include <QString>
 #include <functional>
 

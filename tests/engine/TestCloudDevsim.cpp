@@ -7,6 +7,7 @@
 #include "LoginTestFixture.h"
 #include "app/CAppContext.h"
 #include "app/CInitLanguage.h"
+#include "model/CDeviceListRoom.h"
 #include "model/LoweredSizeBound.h"
 #include "model/StoredGroups.h"
 #include "msg/AlarmMsgFields.h"
@@ -616,7 +617,7 @@ private slots:
             ++after;
         QCOMPARE(after, groups);
         QCOMPARE(dc->DeviceIds().size(), devices);
-        QCOMPARE(m_sink->Told(), QStringList(CCloudAccountChanges::NoRoomForGroup()));
+        QCOMPARE(m_sink->Told(), QStringList(CDeviceListRoom::NoRoomForAccountGroup()));
         QVERIFY(m_sink->Told().value(0).contains(QLatin1String("(16 bytes are left)")));
     }
 
